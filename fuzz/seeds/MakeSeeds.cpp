@@ -37,6 +37,8 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/vfw.h"
+#include "plugins/Cataract/DirArrow.h"
+#include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
 #include "plugins/Vevuz/RiverSurface.h"
@@ -1161,6 +1163,27 @@ void VevuzRecords(Seeds& seeds)
     seeds.add(2, Record(&river));
 }
 
+void CataractRecords(Seeds& seeds)
+{
+    WaterFall2 plain;
+    seeds.add(Record(&plain));
+    // Shown arrows in new directions, keyed tracks, a motion trace and a
+    // collision object written with the waterfall.
+    WaterFall2 keyed;
+    keyed.setDrawGrav(1);
+    keyed.getGravObj()->set_pos({10, 0, -150});
+    keyed.getWindObj()->set_pos({0, 80, 0});
+    keyed.m_psys.trace_time = 0.5f;
+    keyed.m_psg_num_track.insert_key(new GDoubleAnimatableParameter(0, 50));
+    keyed.m_psg_num_track.insert_key(new GDoubleAnimatableParameter(100, 150));
+    keyed.m_grav_track.insert_key(new GSUSDoubleAnimatableParameter(20, 9.5));
+    ZMatrix land(2, 0, 0, 10, 10);
+    GCollection in(10, 10, false);
+    in.insert(&land);
+    keyed.set_BC_objects(&in);
+    seeds.add(Record(&keyed));
+}
+
 /// Plant files of every version and tag, written with the engine's record
 /// writers: a plant with a parameter group, two parts and a thumbnail, the
 /// same plant behind the legacy tags, a script-only file and a geometry
@@ -1309,6 +1332,7 @@ int main(int argc, char** argv)
         {"fuzz_raw_mesh", RawMeshes},
         {"fuzz_plant_file", PlantFiles},
         {"fuzz_vevuz_records", VevuzRecords},
+        {"fuzz_cataract_records", CataractRecords},
         {"fuzz_3ds", Files3DS},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},

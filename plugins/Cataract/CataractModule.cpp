@@ -1,0 +1,32 @@
+#include "CataractModule.h"
+
+#include "CataractResource.h"
+#include "DirArrow.h"
+#include "WaterFall2.h"
+#include "WaterfallCreation.h"
+
+#include "base/ModuleRegistry.h"
+#include "scene3d/selection/ObjectSelector.h"
+
+// The entry point reports the module to the base library on attach.
+MRV_DEFINE_LIBRARY_MODULE(g_hCataractModule)
+
+// The module's classes and scene-tree items, registered in this order.
+G_IMPLEMENT_META(DirArrow, G3D_Object, &g_hCataractModule)
+namespace
+{
+const ObjectSelectorItemRegistrator gDirArrowItems(DirArrowSelectorItem::gMetaClass_,
+                                                   DirArrow::gMetaClass_);
+} // namespace
+G_IMPLEMENT_META(DirArrowSelectorItem, G3DObjectSelectorItem, &g_hCataractModule)
+G_IMPLEMENT_META(Waterfall2SelectorItem, RenderableObjectSelectorItem, &g_hCataractModule)
+namespace
+{
+const ObjectSelectorItemRegistrator gWaterfallItems(Waterfall2SelectorItem::gMetaClass_,
+                                                    WaterFall2::gMetaClass_);
+} // namespace
+G_IMPLEMENT_META(WaterFall2, RenderableObject, &g_hCataractModule)
+G_IMPLEMENT_META(CreateWaterfall2Context, CreateObjectContext, &g_hCataractModule)
+const GHelpObject CreateWaterfall2Context::m_helpObject(&g_hCataractModule,
+                                                        IDH_CATARACT_CREATE_WATERFALL);
+G_IMPLEMENT_META(WaterFall2Creator, G3D_Creator, &g_hCataractModule)

@@ -1,0 +1,504 @@
+#include "WaterFall2.h"
+
+#include "CataractModule.h"
+#include "DirArrow.h"
+
+#include "plugins/Vevuz/RiverSurface.h"
+
+#include "base/CLog.h"
+#include "base/GCollection.h"
+#include "base/GException.h"
+#include "base/GSUSInfo.h"
+#include "base/pstream.h"
+#include "gui/NamesMapper.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/meshes/GTriMesh.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/terrain/ZMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+int WaterFall2::instances = 0;
+
+namespace
+{
+/// Option bit of a waterfall's responder word.
+constexpr unsigned long kWaterfallOption = 0x1000;
+
+// Arrows of a new waterfall.
+constexpr double kArrowLength = 200.0;
+const RGB_Color kGravNormal(0, 160, 96), kGravSelected(32, 192, 128);
+const RGB_Color kWindNormal(96, 160, 0), kWindSelected(128, 192, 32);
+
+// Limits of a stored record beyond which it is refused.
+constexpr int32_t kMostFramesPerSecond = 100000;
+constexpr int32_t kMostSubsteps = 10000;
+
+template <auto Field, class Key> void WaterfallTakeFloat(const WaterFall2& w, Key& k)
+{
+    k.value = double(w.*Field);
+}
+template <auto Field, class Key> void WaterfallApplyFloat(WaterFall2& w, const Key& k)
+{
+    w.*Field = float(k.value);
+}
+template <auto Field, class Key> void WaterfallTakeEmitter(const WaterFall2& w, Key& k)
+{
+    k.value = double(w.m_psg.*Field);
+}
+template <auto Field, class Key> void WaterfallApplyEmitter(WaterFall2& w, const Key& k)
+{
+    w.m_psg.*Field = float(k.value);
+}
+using WaterfallCountKey = decltype(WaterFall2::m_psg_num_track)::Key;
+void WaterfallTakeNum(const WaterFall2& w, WaterfallCountKey& k)
+{
+    k.value = double(w.m_psg.m_psg_num);
+}
+void WaterfallApplyNum(WaterFall2& w, const WaterfallCountKey& k)
+{
+    const double rounded = std::floor(k.value + 0.5);
+    w.m_psg.m_psg_num = int32_t(std::clamp(rounded, 0.0, 2147483647.0));
+}
+
+Vector3D WaterfallUnit(Vector3D v)
+{
+    v.normalize();
+    return v;
+}
+} // namespace
+
+#define WF2_EMITTER_TRACK(track, field)                                                            \
+    track(*this, "WaterFall2_" #track,                                                             \
+          &WaterfallTakeEmitter<&WaterFall2Emitter::field, decltype(WaterFall2::track)::Key>,      \
+          &WaterfallApplyEmitter<&WaterFall2Emitter::field, decltype(WaterFall2::track)::Key>)
+#define WF2_TRACK(track, field)                                                                    \
+    track(*this, "WaterFall2_" #track,                                                             \
+          &WaterfallTakeFloat<&WaterFall2::field, decltype(WaterFall2::track)::Key>,               \
+          &WaterfallApplyFloat<&WaterFall2::field, decltype(WaterFall2::track)::Key>)
+
+WaterFall2::WaterFall2()
+    : m_psg_num_track(*this, "WaterFall2_m_psg_num_track", &WaterfallTakeNum, &WaterfallApplyNum),
+      WF2_EMITTER_TRACK(m_psg_v0_track, m_psg_v0), WF2_EMITTER_TRACK(m_psg_dv0_track, m_psg_dv0),
+      WF2_EMITTER_TRACK(m_psg_a0h_track, m_psg_a0h), WF2_EMITTER_TRACK(m_psg_a0v_track, m_psg_a0v),
+      WF2_EMITTER_TRACK(m_psg_msv_track, m_psg_msv), WF2_TRACK(m_grav_track, m_grav),
+      WF2_TRACK(m_wind_track, m_wind)
+{
+    m_start_state.frame = 0;
+    m_state.frame = 0;
+    m_psys.air_drag = 0.1f;
+    m_psys.contact_distance = 1.0f;
+    m_psys.rest_speed = 1.0f;
+    m_psys.substeps = 2;
+    m_psys.fps = 25;
+    m_psys.life_time = 40.0f;
+    m_psys.foam_decay = 0.2f;
+    m_psys.foam_gain = 0.4f;
+    m_psys.trace_time = 0.0f;
+    m_psys.generator = &m_psg;
+    m_psg.owner = this;
+
+    ++instances;
+    GString label;
+    label.format("%s_%d", static_cast<const char*>(NamesMapper::user_name_for(gMetaClass_)),
+                 instances);
+    set_label(label.c_str());
+    set_options(kWaterfallOption, true);
+    for (Scene_Iterator it; it(); ++it)
+        if (g_cast<ProjectableMesh>(it.object()))
+            add_BC_object(it.object());
+    set_width(kDefaultWidth);
+    OnCreate();
+    m_wireframe = 0;
+    m_rebuild = true;
+    set_options(ofSelectable, true);
+    attach_callbacks(true);
+}
+
+WaterFall2::~WaterFall2()
+{
+    for (TGPointer<DirArrow>* arrow : {&m_grav_arrow, &m_wind_arrow})
+        if (DirArrow* a = arrow->get())
+        {
+            arrow->reset();
+            delete a;
+        }
+    attach_callbacks(false);
+}
+
+void WaterFall2::OnCreate()
+{
+    struct Setup
+    {
+        TGPointer<DirArrow>& slot;
+        RGB_Color normal, selected;
+        const char* name;
+        Vector3D direction;
+    } setups[] = {
+        {m_grav_arrow, kGravNormal, kGravSelected, "WaterFall2GravArrow", {0, 0, -kArrowLength}},
+        {m_wind_arrow, kWindNormal, kWindSelected, "WaterFall2WindArrow", {0, -kArrowLength, 0}},
+    };
+    for (Setup& s : setups)
+    {
+        auto* arrow = new DirArrow;
+        arrow->set_normal_color(s.normal);
+        arrow->set_selected_color(s.selected);
+        arrow->set_color_name(s.name);
+        arrow->set_pos(s.direction);
+        s.slot = arrow;
+    }
+    for (Setup& s : setups)
+        s.slot->attachTo(this);
+}
+
+// --- geometry ------------------------------------------------------------------------------
+
+void WaterFall2::set_width(double w)
+{
+    const Matrix3D m = get_loc_matr();
+    set_loc_matr(Matrix3D::shift(m.get_shift()) * m.get_rotate() * Matrix3D::scale(w, w, w));
+}
+
+void WaterFall2::assign_loc_matr(const Matrix3D& m)
+{
+    const double s = m.get_scale().y;
+    RenderableObject::assign_loc_matr(Matrix3D::shift(m.get_shift()) * m.get_rotate() *
+                                      Matrix3D::scale(s, s, s));
+}
+
+GBox WaterFall2::bounding_box()
+{
+    return GBox(GBasicBox(Vector3D(-0.5, -0.5, 0), Vector3D(0.5, 0.5, 1)));
+}
+
+// --- arrows ----------------------------------------------------------------------------------
+
+int WaterFall2::getDrawGrav() const
+{
+    const DirArrow* a = getGravObj();
+    return a && a->is_shown() ? 1 : 0;
+}
+
+int WaterFall2::getDrawWind() const
+{
+    const DirArrow* a = getWindObj();
+    return a && a->is_shown() ? 1 : 0;
+}
+
+void WaterFall2::setDrawGrav(int on)
+{
+    if (DirArrow* a = getGravObj())
+        on ? a->show() : a->hide();
+}
+
+void WaterFall2::setDrawWind(int on)
+{
+    if (DirArrow* a = getWindObj())
+        on ? a->show() : a->hide();
+}
+
+// --- collision objects ---------------------------------------------------------------------
+
+bool WaterFall2::add_BC_object(G3D_Object* o)
+{
+    if (!o)
+        return false;
+    const unsigned long id = o->uid();
+    auto at = std::lower_bound(m_bc_objects.begin(), m_bc_objects.end(), id,
+                               [](const BCEntry& e, unsigned long key) { return e.id < key; });
+    for (auto it = at; it != m_bc_objects.end() && it->id == id; ++it)
+        if (it->object.get() == o)
+            return false;
+    m_bc_objects.insert(at, BCEntry{TGPointer<G3D_Object>(o), id});
+    return true;
+}
+
+void WaterFall2::remove_nonBC_objects()
+{
+    for (size_t i = m_bc_objects.size(); i-- > 0;)
+    {
+        G3D_Object* o = m_bc_objects[i].object.get();
+        if (!o || !(g_cast<RenderableMesh>(o) || g_cast<GTriMesh>(o)))
+            m_bc_objects.erase(m_bc_objects.begin() + long(i));
+    }
+}
+
+void WaterFall2::get_BC_objects(GCollection* out)
+{
+    remove_nonBC_objects();
+    if (!out)
+        return;
+    for (size_t i = m_bc_objects.size(); i-- > 0;)
+        out->insert(m_bc_objects[i].object.get());
+}
+
+void WaterFall2::set_BC_objects(GCollection* in)
+{
+    m_bc_objects.clear();
+    if (in)
+        for (long i = 0; i < in->getCount(); ++i)
+            add_BC_object(static_cast<G3D_Object*>(in->at(i)));
+    m_rebuild = true;
+}
+
+bool WaterFall2::has_BC_object(G3D_Object* o) const
+{
+    if (!o)
+        return false;
+    for (const BCEntry& e : m_bc_objects)
+        if (e.object.get() == o)
+            return true;
+    return false;
+}
+
+std::vector<G3D_Object*> WaterFall2::bc_objects() const
+{
+    std::vector<G3D_Object*> out;
+    for (const BCEntry& e : m_bc_objects)
+        out.push_back(e.object.get());
+    return out;
+}
+
+// --- river and splashes --------------------------------------------------------------------
+
+RiverSurface* WaterFall2::get_river() const
+{
+    return m_river.get();
+}
+
+void WaterFall2::set_river(RiverSurface* river)
+{
+    m_river = river;
+    m_rebuild = true;
+}
+
+void WaterFall2::add_splash(float time, const vec3f& position, const vec3f& velocity)
+{
+    m_splashes.push_back(WF2Splash{time, position, velocity});
+}
+
+void WaterFall2::remove_splashes(int frame)
+{
+    const float t = float(frame) / float(std::max(m_psys.fps, 1));
+    for (size_t i = m_splashes.size(); i-- > 0;)
+        if (m_splashes[i].time >= t)
+            m_splashes.erase(m_splashes.begin() + long(i));
+}
+
+// --- call-backs and frames -----------------------------------------------------------------
+
+void WaterFall2::attach_callbacks(bool on)
+{
+    m_callbacks_on = on;
+    for (G3D_Object::Reason reason : {G3D_Object::command_done, G3D_Object::child_removed})
+        if (on)
+            G3D_Object::RegisterCallback(reason, &WaterFall2::WF2ObjectChangedCallBack, this);
+        else
+            G3D_Object::UnRegisterCallback(reason, &WaterFall2::WF2ObjectChangedCallBack, this);
+    if (on)
+        ZMatrix::RegisterCallback(0, &WaterFall2::WF2SkinDoneCallBack, this);
+    else
+        ZMatrix::UnRegisterCallback(0, &WaterFall2::WF2SkinDoneCallBack, this);
+}
+
+void WaterFall2::WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
+{
+    auto* w = static_cast<WaterFall2*>(client);
+    if (!info)
+        return;
+    G3D_Object* o = reason == G3D_Object::child_removed
+                        ? static_cast<G3D_Object::RemoveInfo*>(info)->child
+                        : *static_cast<G3D_Object**>(info);
+    if (reason == G3D_Object::command_done &&
+        (o == w || o == w->getGravObj() || o == w->getWindObj()))
+        w->m_rebuild = true;
+    else if (w->has_BC_object(o))
+        w->m_rebuild = true;
+}
+
+void WaterFall2::WF2SkinDoneCallBack(GCallBackReason, void* info, void* client)
+{
+    auto* w = static_cast<WaterFall2*>(client);
+    if (info && w->has_BC_object(*static_cast<ZMatrix**>(info)))
+        w->m_rebuild = true;
+}
+
+void WaterFall2::go_to_frame(long frame, GAnimationTrack::Field field)
+{
+    RenderableObject::go_to_frame(frame, field);
+    if (!m_callbacks_on)
+        return;
+    for (DirArrow* a : {getGravObj(), getWindObj()})
+        if (a)
+            a->go_to_frame(frame, field);
+    const Matrix3D back = make_global().get_rotate().inversed();
+    auto force = [&](DirArrow* a, float strength)
+    {
+        if (!a)
+            return vec3f{};
+        const Vector3D d = WaterfallUnit(back * a->get_pos()) * double(strength);
+        return vec3f{float(d.x), float(d.y), float(d.z)};
+    };
+    m_psys.gravity = force(getGravObj(), m_grav);
+    m_psys.wind = force(getWindObj(), m_wind);
+}
+
+// --- the record ------------------------------------------------------------------------------
+
+void WaterFall2::write(opstream& os)
+{
+    os.writeByte(kRecordVersion);
+    RenderableObject::write(os);
+    for (DirArrow* a : {getGravObj(), getWindObj()})
+    {
+        DirArrow spare;
+        DirArrow* written = a ? a : &spare;
+        written->shouldWrite(true);
+        os.writeStreamable(written);
+        written->shouldWrite(false);
+    }
+    os << m_ambient << m_diffuse << m_specular << m_power << m_opacity << m_color;
+    os << m_foam_ambient << m_foam_diffuse << m_foam_specular << m_foam_power << m_foam_opacity
+       << m_foam_color;
+    os << m_visual_size << int32_t(m_wireframe);
+    const Vector3D none(0, 0, 0);
+    os << m_grav << int32_t(getDrawGrav());
+    const Vector3D grav = getGravObj() ? getGravObj()->get_pos() : none;
+    os << grav.x << grav.y << grav.z;
+    os << m_wind << int32_t(getDrawWind());
+    const Vector3D wind = getWindObj() ? getWindObj()->get_pos() : none;
+    os << wind.x << wind.y << wind.z;
+    os << m_land_friction << m_land_bounce << m_water_friction << m_water_bounce;
+    os << m_psys.air_drag << m_psys.life_time << m_psys.substeps << m_psys.fps;
+    os << m_psys.foam_decay << m_psys.foam_gain;
+    os << m_psys.contact_distance << m_psys.rest_speed;
+    os << m_psg.m_psg_v0 << m_psg.m_psg_dv0 << m_psg.m_psg_a0h << m_psg.m_psg_a0v;
+    os << m_psg.m_first_frame << m_psg.m_last_frame << m_psg.m_seed << m_psg.m_psg_num;
+    os << m_psg.m_creation_offset << m_psg.m_appear_period << m_psg.m_psg_msv;
+    os << int32_t(m_splashes_on) << m_splash_probability << m_splash_size0 << m_splash_size1;
+    os << m_splash_opacity << m_splash_life_time << m_splash_height;
+    os.writePointer(get_river());
+    os << m_wave_probability << m_wave_amplitude << m_wave_phase_speed << m_wave_length;
+    os << m_wave_period << m_wave_radius << m_terminal_velocity << m_wave_life_time;
+    remove_nonBC_objects();
+    os << int32_t(m_bc_objects.size());
+    for (const BCEntry& e : m_bc_objects)
+        os.writePointer(e.object.get());
+    os << m_psg_num_track << m_psg_v0_track << m_psg_dv0_track << m_psg_a0h_track << m_psg_a0v_track
+       << m_psg_msv_track << m_grav_track << m_wind_track;
+    os << m_psys.trace_time;
+}
+
+void WaterFall2::read(ipstream& is)
+{
+    const int version = is.readByte();
+    if (version > kRecordVersion)
+        MRV_LOG("WaterFall2 record of version %d read as version %d", version, int(kRecordVersion));
+    RenderableObject::read(is);
+    set_options(kWaterfallOption, true);
+    if (version >= 3)
+        for (TGPointer<DirArrow>* slot : {&m_grav_arrow, &m_wind_arrow})
+        {
+            if (!slot->get())
+                *slot = new DirArrow;
+            is.readStreamable(slot->get());
+            (*slot)->shouldWrite(false);
+        }
+    for (DirArrow* a : {getGravObj(), getWindObj()})
+        a->attachTo(this);
+
+    const double scale = GSUSInfo::InputScale();
+    auto length = [&](float& v)
+    {
+        is >> v;
+        v = float(v * scale);
+    };
+    int32_t word = 0;
+    is >> m_ambient >> m_diffuse >> m_specular >> m_power >> m_opacity >> m_color;
+    is >> m_foam_ambient >> m_foam_diffuse >> m_foam_specular >> m_foam_power >> m_foam_opacity >>
+        m_foam_color;
+    length(m_visual_size);
+    is >> word;
+    m_wireframe = version >= 4 ? word : 0;
+    Vector3D grav, wind;
+    length(m_grav);
+    is >> word >> grav.x >> grav.y >> grav.z;
+    setDrawGrav(word);
+    getGravObj()->set_pos(grav);
+    length(m_wind);
+    is >> word >> wind.x >> wind.y >> wind.z;
+    setDrawWind(word);
+    getWindObj()->set_pos(wind);
+    is >> m_land_friction >> m_land_bounce >> m_water_friction >> m_water_bounce;
+    is >> m_psys.air_drag >> m_psys.life_time >> m_psys.substeps >> m_psys.fps;
+    is >> m_psys.foam_decay >> m_psys.foam_gain;
+    m_psys.foam_gain = float(m_psys.foam_gain / scale);
+    length(m_psys.contact_distance);
+    length(m_psys.rest_speed);
+    length(m_psg.m_psg_v0);
+    length(m_psg.m_psg_dv0);
+    is >> m_psg.m_psg_a0h >> m_psg.m_psg_a0v;
+    is >> m_psg.m_first_frame >> m_psg.m_last_frame >> m_psg.m_seed >> m_psg.m_psg_num;
+    is >> m_psg.m_creation_offset >> m_psg.m_appear_period >> m_psg.m_psg_msv;
+    if (!(m_psg.m_psg_msv > 0))
+        m_psg.m_psg_msv = WaterFall2Emitter::kLeastSizeVariation;
+    is >> word >> m_splash_probability;
+    m_splashes_on = word;
+    length(m_splash_size0);
+    length(m_splash_size1);
+    is >> m_splash_opacity >> m_splash_life_time;
+    length(m_splash_height);
+    m_river = is.readPointer<RiverSurface>();
+    is >> m_wave_probability;
+    length(m_wave_amplitude);
+    length(m_wave_phase_speed);
+    length(m_wave_length);
+    is >> m_wave_period;
+    length(m_wave_radius);
+    length(m_terminal_velocity);
+    if (version >= 2)
+        is >> m_wave_life_time;
+    int32_t n = 0;
+    is >> n;
+    is.check();
+    if (n < 0)
+        throw InvalidPStream_Exception("WaterFall2: a negative number of collision objects");
+    is.checkCount(uint64_t(n));
+    // The stored list replaces the one the constructor took from the scene.
+    m_bc_objects.clear();
+    for (int32_t i = 0; i < n; ++i)
+        add_BC_object(is.readPointer<G3D_Object>());
+    if (version >= 2)
+        is >> m_psg_num_track >> m_psg_v0_track >> m_psg_dv0_track >> m_psg_a0h_track >>
+            m_psg_a0v_track >> m_psg_msv_track >> m_grav_track >> m_wind_track;
+    if (version >= 5)
+        is >> m_psys.trace_time;
+    is.check();
+    if (m_psys.fps < 1 || m_psys.fps > kMostFramesPerSecond || m_psys.substeps < 1 ||
+        m_psys.substeps > kMostSubsteps)
+        throw InvalidPStream_Exception("WaterFall2: a frame rate or step count out of range");
+    is.checkFinite({m_grav,
+                    m_wind,
+                    m_psys.air_drag,
+                    m_psys.life_time,
+                    m_psys.foam_decay,
+                    m_psys.foam_gain,
+                    m_psys.contact_distance,
+                    m_psys.rest_speed,
+                    m_psys.trace_time,
+                    m_psg.m_psg_v0,
+                    m_psg.m_psg_dv0,
+                    m_psg.m_psg_a0h,
+                    m_psg.m_psg_a0v,
+                    m_psg.m_creation_offset,
+                    m_psg.m_appear_period,
+                    m_psg.m_psg_msv,
+                    grav.x,
+                    grav.y,
+                    grav.z,
+                    wind.x,
+                    wind.y,
+                    wind.z});
+}

@@ -1,0 +1,193 @@
+// WaterFall2: the waterfall, a renderable object that sends a stream of
+// water particles from a line along its local Y axis (width: its uniform
+// scale) in the direction of its local X axis. It holds the look of plain
+// and foamed water, the physics and emitter parameters with eight animated
+// ones, a gravity and a wind arrow, the collision objects (weak, ordered by
+// object id), an optional river, the splashes made on it and the particle
+// engine with its two arrays. Its record is version 5; versions 1 to 4 are
+// read as they were stored, later ones as 5 (logged).
+//
+// Particles live in the waterfall's frame without its scale, so a moving
+// waterfall carries its whole cloud. Labels are Waterfall_N from a counter
+// that only grows.
+#pragma once
+
+#include "WaterFall2Emitter.h"
+#include "psys/PSys.h"
+
+#include "animation/GDoubleAnimation.h"
+#include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
+#include "base/GObject.h"
+#include "image/Colors.h"
+#include "scene3d/RenderableObject.h"
+
+#include <vector>
+
+class DirArrow;
+class GCollection;
+class RiverSurface;
+
+/// A splash made on the river: its birth time, position (the waterfall's
+/// unscaled frame) and velocity.
+struct WF2Splash
+{
+    float time = 0;
+    vec3f position;
+    vec3f velocity;
+};
+
+class WaterFall2 : public RenderableObject, public PSysCallBack
+{
+public:
+    static constexpr uint8_t kRecordVersion = 5;
+    /// The default width of a new waterfall.
+    static constexpr double kDefaultWidth = 100.0;
+
+    /// A waterfall labelled by the counter, with its arrows, every terrain
+    /// of the scene as a collision object, and its call-backs attached.
+    WaterFall2();
+    WaterFall2(const WaterFall2&) = delete;
+    WaterFall2& operator=(const WaterFall2&) = delete;
+    /// Deletes the live arrows and detaches the call-backs.
+    ~WaterFall2() override;
+
+    /// Waterfalls made since the module loaded.
+    static int instances;
+
+    // --- geometry ------------------------------------------------------------------
+    /// Rotation and position kept, scale (w, w, w).
+    void set_width(double w);
+    /// Rotation and position of m with a uniform scale of m's Y scale.
+    void assign_loc_matr(const Matrix3D& m) override;
+    /// (-0.5, -0.5, 0) to (0.5, 0.5, 1), whatever the particles.
+    GBox bounding_box() override;
+
+    // --- arrows ---------------------------------------------------------------------
+    DirArrow* getGravObj() const { return m_grav_arrow.get(); }
+    DirArrow* getWindObj() const { return m_wind_arrow.get(); }
+    int getDrawGrav() const;
+    int getDrawWind() const;
+    void setDrawGrav(int on);
+    void setDrawWind(int on);
+
+    // --- collision objects -------------------------------------------------------------
+    /// The live meshes, last entry first; drops the others from the set.
+    void get_BC_objects(GCollection* out);
+    /// The set becomes the elements of in (duplicates dropped); marks the
+    /// waterfall for rebuilding.
+    void set_BC_objects(GCollection* in);
+    bool has_BC_object(G3D_Object* o) const;
+    /// The entries in the set's order (null for one that is gone).
+    std::vector<G3D_Object*> bc_objects() const;
+
+    // --- river -------------------------------------------------------------------------
+    RiverSurface* get_river() const;
+    void set_river(RiverSurface* river);
+
+    // --- splashes -------------------------------------------------------------------
+    void add_splash(float time, const vec3f& position, const vec3f& velocity);
+    void clear_splashes() { m_splashes.clear(); }
+    /// Drops the splashes born at or after frame / fps.
+    void remove_splashes(int frame);
+    const std::vector<WF2Splash>& splashes() const { return m_splashes; }
+
+    // --- rebuilding, frames and call-backs ------------------------------------------------
+    void setRebuild() { m_rebuild = true; }
+    bool getRebuild() const { return m_rebuild; }
+    /// Registers (on) or unregisters the waterfall's object and terrain
+    /// call-backs, which mark it for rebuilding.
+    void attach_callbacks(bool on);
+    bool callbacks_attached() const { return m_callbacks_on; }
+    /// The scene part, then (with the call-backs attached) the arrows and
+    /// the engine's gravity and wind in the particle frame.
+    void go_to_frame(long frame, GAnimationTrack::Field field) override;
+
+    // --- engine call-backs -----------------------------------------------------------------
+    void psysDrawSeg(const WF2Particle&, const WF2Particle&, float, PSysCallBackData&) override {}
+    bool psysEvalEnd(PSysCallBackData&) override { return false; }
+
+    void write(opstream& os) override;
+    /// Refuses with the stream error: counts beyond the record, rates or
+    /// steps below 1, numbers that are not finite.
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+    // The parameters, public for the pages and the plug-ins that build
+    // waterfalls.
+    ParticleArray m_start_state;
+    ParticleArray m_state;
+    int m_splashes_on = 1;
+    float m_splash_probability = 0.2f;
+    float m_splash_size0 = 15.0f;
+    float m_splash_size1 = 25.0f;
+    float m_splash_opacity = 0.05f;
+    float m_splash_life_time = 25.0f;
+    float m_splash_height = 25.0f;
+    float m_wave_probability = 0.3f;
+    float m_wave_amplitude = 0.25f;
+    float m_wave_phase_speed = 1.0f;
+    float m_wave_length = 1.0f;
+    float m_wave_period = 1.0f;
+    float m_wave_radius = 0.0f;
+    float m_terminal_velocity = 5.0f;
+    float m_wave_life_time = 1.0f;
+    int m_wireframe = 0;
+    PSys m_psys;
+    WaterFall2Emitter m_psg;
+    float m_land_friction = 0.1f;
+    float m_land_bounce = 0.1f;
+    float m_water_friction = 10.0f;
+    float m_water_bounce = 0.5f;
+    float m_ambient = 0.3f;
+    float m_diffuse = 0.7f;
+    float m_specular = 0.7f;
+    float m_power = 3.0f;
+    GFColor m_color{0.7f, 0.9f, 1.0f};
+    float m_opacity = 0.4f;
+    float m_foam_ambient = 0.3f;
+    float m_foam_diffuse = 0.7f;
+    float m_foam_specular = 0.3f;
+    float m_foam_power = 1.0f;
+    GFColor m_foam_color{1.0f, 1.0f, 1.0f};
+    float m_foam_opacity = 0.8f;
+    float m_visual_size = 5.0f;
+    float m_grav = 10.0f;
+    float m_wind = 0.0f;
+
+    OwnerBoundTrack<GDoubleAnimationTrack, WaterFall2> m_psg_num_track;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, WaterFall2> m_psg_v0_track;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, WaterFall2> m_psg_dv0_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, WaterFall2> m_psg_a0h_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, WaterFall2> m_psg_a0v_track;
+    OwnerBoundTrack<GDoubleAnimationTrack, WaterFall2> m_psg_msv_track;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, WaterFall2> m_grav_track;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, WaterFall2> m_wind_track;
+
+private:
+    struct BCEntry
+    {
+        TGPointer<G3D_Object> object;
+        /// The ordering key, stable from run to run.
+        unsigned long id;
+    };
+
+    /// Makes both arrows, colours and directions them, and binds them.
+    void OnCreate();
+    /// Adds o in id order; false for null or one already there.
+    bool add_BC_object(G3D_Object* o);
+    /// Drops the entries that are gone or are no renderable or triangle
+    /// mesh, last first.
+    void remove_nonBC_objects();
+    static void WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client);
+    static void WF2SkinDoneCallBack(GCallBackReason reason, void* info, void* client);
+
+    TGPointer<RiverSurface> m_river;
+    std::vector<BCEntry> m_bc_objects;
+    std::vector<WF2Splash> m_splashes;
+    bool m_rebuild = true;
+    TGPointer<DirArrow> m_grav_arrow;
+    TGPointer<DirArrow> m_wind_arrow;
+    bool m_callbacks_on = false;
+};

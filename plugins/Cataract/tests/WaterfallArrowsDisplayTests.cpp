@@ -1,0 +1,63 @@
+// A selected waterfall with both arrows shown in a wire view on an Xvfb
+// screen: the context layer draws the gravity and the wind arrow from the
+// waterfall's position with their heads, each in its own colour.
+// The screenshot is kept as build/screenshots/cataract-arrows.png.
+#include "platform/program/DisplayStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace mrvtest;
+
+namespace
+{
+/// The pixels of the view, the axes' corner left out, that are strongly
+/// coloured with more blue than red (the cyan gravity arrow) or more red
+/// than blue (the yellow wind arrow); the grid and the background are grey.
+struct ArrowPixels
+{
+    long bluish = 0, reddish = 0;
+};
+
+ArrowPixels CountArrowPixels(const XwdImage& screen, const RECT& v)
+{
+    constexpr int kAxesCorner = 90;
+    ArrowPixels n;
+    for (int y = v.top; y < v.bottom; ++y)
+        for (int x = v.left; x < v.right; ++x)
+        {
+            if (x < v.left + kAxesCorner && y > v.bottom - kAxesCorner)
+                continue;
+            const uint32_t c = screen.At(x, y);
+            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            if (g < 120 || std::abs(r - b) < 60)
+                continue;
+            (b > r ? n.bluish : n.reddish) += 1;
+        }
+    return n;
+}
+} // namespace
+
+TEST(WaterfallArrowsDisplay, TheSelectedWaterfallShowsBothArrowsWithTheirHeads)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("arrows.xwd");
+    ScriptedApp app(stage.x(), {MRV_CATARACT_ARROWS_APP}, stage.env());
+    ASSERT_TRUE(app.started());
+    RECT view{};
+    XwdImage shown;
+    const bool taken = TakeWhenShown(app, stage, dump, &shown, &view);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(taken) << app.said();
+    // The gravity arrow is some 150 pixels long, the wind arrow 110, each
+    // with a head of 15.
+    const ArrowPixels n = CountArrowPixels(shown, view);
+    EXPECT_GT(n.bluish, 120);
+    EXPECT_GT(n.reddish, 90);
+    EXPECT_TRUE(KeepScreenshot(dump, "cataract-arrows.png", "720x620+0+0"));
+}
