@@ -367,6 +367,13 @@
 #define IDS_TOOLBAR_CONTROL_PANEL 57347
 #define IDS_TOOLBAR_MAIN_FRAME 57348
 #define IDS_TOOLBAR_TOOL_PALETTE 57349
+// The pictures of the frame's own tool bars, and the cursors over a bar
+// that scrolls by dragging and while it is dragged.
+#define IDB_TOOLBAR_CONTROL_PANEL 113
+#define IDB_TOOLBAR_MAIN_FRAME 114
+#define IDB_TOOLBAR_TOOL_PALETTE 14070
+#define IDC_BAR_SCROLL 14000
+#define IDC_BAR_SCROLL_DRAG 14001
 #define IDS_MENU_NAMES_SELECTION 57353
 #define IDS_MENU_NAMES_PIVOT 57354
 #define IDD_TOOLBAR_MANAGER 14733
