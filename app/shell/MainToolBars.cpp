@@ -31,6 +31,19 @@ GToolBarIL gMainBarsMainFrameImages(&g_hAppModule, IDS_TOOLBAR_MAIN_FRAME,
 GToolBarIL gMainBarsToolPaletteImages(&g_hAppModule, IDS_TOOLBAR_TOOL_PALETTE,
                                       GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
                                                      IDB_TOOLBAR_TOOL_PALETTE));
+// The skeleton-line and landscape editors' bars.
+GToolBarIL gMainBarsSkeletonLineImages(&g_hAppModule, IDS_TOOLBAR_SKELETON_LINE,
+                                       GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                      IDB_TOOLBAR_SKELETON_LINE));
+GToolBarIL gMainBarsLandscapeImages(&g_hAppModule, IDS_TOOLBAR_LANDSCAPE,
+                                    GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                   IDB_TOOLBAR_LANDSCAPE));
+// The plant bar's pictures go to its actions; kept by the library, the
+// strip only leaves the registry once its pictures are given.
+GToolBarIL gMainBarsPlantActionImages(&g_hAppModule, IDS_TOOLBAR_PLANT,
+                                      GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                     IDB_TOOLBAR_PLANT),
+                                      true, GActionToolBarLoader::kActionStripKey);
 
 void Place(CWnd& wnd, const CRect& r, bool show = true)
 {

@@ -11,6 +11,7 @@
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
+#include "scene3d/actions/ActionIconList.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,25 @@ public:
 std::vector<bool> SizedEditOwner::bigAsked;
 G_IMPLEMENT_META(SizedEditOwner, AbstractCtrlOwner, nullptr)
 ACTION_IMPLEMENT_INFO(SizedEditOwner)
+
+/// Two actions whose pictures come from an action strip.
+class StripFirstAction : public AbstractAction
+{
+public:
+    ACTION_DECLARE_INFO()
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(StripFirstAction, AbstractAction, nullptr)
+ACTION_IMPLEMENT_INFO(StripFirstAction)
+
+class StripSecondAction : public AbstractAction
+{
+public:
+    ACTION_DECLARE_INFO()
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(StripSecondAction, AbstractAction, nullptr)
+ACTION_IMPLEMENT_INFO(StripSecondAction)
 
 struct Entry
 {
@@ -211,6 +231,65 @@ TEST_F(ActionToolBars, TheFrameBarsButtonsShowTheirPicturesInTheOrderOfTheirActi
         // Every picture of the strip but those of actions still missing.
         EXPECT_GE(pictured * 16, strip.width - 16);
     }
+}
+
+TEST_F(ActionToolBars, AnActionStripGivesEachNamedActionThePictureAtItsPlaceAheadOfItsOwn)
+{
+    AbstractAction* first = contexts.get_action(GString("StripFirstAction"));
+    AbstractAction* second = contexts.get_action(GString("StripSecondAction"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The second action already holds a file picture and a resource one:
+    // the strip's goes between them.
+    ActionIconList* list = second->ai_icon_list();
+    ASSERT_NE(list, nullptr);
+    list->insert(new ActionIcon(16, 15, "nowhere", "Second16.bmp", nullptr, nullptr));
+    list->insert(new ActionIcon(16, 15, g_hAppModule, unsigned(IDB_AREA_OBJECTS)));
+    // Pictures of the tool palette: 0 delete, 1 duplicate, 2 move, 3 scale.
+    auto* strip = new GToolBarIL(
+        &g_hAppModule,
+        GString("Strip;0;Button;StripFirstAction;SizedEditOwner;Nope;StripSecondAction"),
+        GToolBarImages(16, 15, IDB_TOOLBAR_TOOL_PALETTE), true,
+        GActionToolBarLoader::kActionStripKey);
+    GActionToolBarLoader::ConvertActionStrips();
+    EXPECT_EQ(GToolBarIL::g_vpToolBarIL.indexOf(strip), -1) << "the strip leaves the registry";
+    delete strip;
+
+    const TextPicture palette =
+        ReadTextPicture(std::string(MRV_APP_RESOURCES) + "/ToolPaletteToolbar.pix");
+    auto differing = [&](HICON icon, int picture)
+    {
+        HIMAGELIST one = ImageList_Create(16, 15, ILC_COLOR24 | ILC_MASK, 1, 1);
+        ImageList_AddIcon(one, icon);
+        const auto drawn = DrawnImage(one, 0);
+        ImageList_Destroy(one);
+        int n = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const COLORREF want = palette.rows[size_t(y)][size_t(picture * 16 + x)];
+                n += drawn[size_t(y)][size_t(x)] !=
+                     (want == RGB(192, 192, 192) ? RGB(0, 200, 0) : want);
+            }
+        return n;
+    };
+    // Behind the action manager's file pictures, or before the first
+    // resource picture.
+    ActionIconList* firsts = first->ai_icon_list();
+    const long last = firsts->getCount() - 1;
+    ASSERT_GE(last, 0);
+    for (long i = 0; i < last; ++i)
+        EXPECT_TRUE(firsts->at(i)->isFileBased()) << i;
+    ASSERT_FALSE(firsts->at(last)->isFileBased());
+    EXPECT_EQ(differing(firsts->at(last)->getIcon(0), 1), 0) << "duplicate";
+    ASSERT_GE(list->getCount(), 3);
+    const long resource = list->getCount() - 1;
+    EXPECT_EQ(list->at(resource)->getId(0), unsigned(IDB_AREA_OBJECTS));
+    for (long i = 0; i < resource - 1; ++i)
+        EXPECT_TRUE(list->at(i)->isFileBased()) << i;
+    ASSERT_FALSE(list->at(resource - 1)->isFileBased());
+    EXPECT_EQ(differing(list->at(resource - 1)->getIcon(0), 4), 0)
+        << "scale, after the unknown name's";
 }
 
 TEST_F(ActionToolBars, StringItemsGiveButtonsSeparatorsAndHiddenButtons)
