@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/editor/PropertiesEditor.h"
 #include "gui/GToolBarLoader.h"
 #include "gui/MsgBox.h"
 #include "platform/commctrl.h"
@@ -183,6 +184,15 @@ void GMainToolBarTop::Layout()
         Place(bar, CRect(x, inner.bottom - kUnit.cy, x + width, inner.bottom));
         x += width + kGap;
     }
+}
+
+LRESULT GMainToolBarTop::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        if (PropertiesEditor* editor = PropertiesEditor::get_editor())
+            if (editor->command_toolbar() == m_bars[2].getActionLoader())
+                editor->set_command_toolbar(nullptr);
+    return GScrollingDockBar::WindowProc(message, wParam, lParam);
 }
 
 // ---- the bottom bar

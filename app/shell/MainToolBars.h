@@ -65,6 +65,8 @@ public:
 protected:
     void Layout() override;
     int InnerLength() const override { return getInnerRect().Width(); }
+    /// A bar that goes takes its third tool bar from the editor.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     std::array<GActionToolBarCtrl, 3> m_bars;
