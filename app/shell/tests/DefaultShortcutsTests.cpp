@@ -55,8 +55,8 @@ struct DefaultShortcuts : SceneFixture
     /// to the view port as its message loop does; true when it is taken.
     bool Press(UINT key, int modifiers)
     {
-        const UINT held[][2] = {{1, VK_SHIFT}, {1, VK_LSHIFT}, {2, VK_CONTROL},
-                                {2, VK_LCONTROL}, {4, VK_MENU}, {4, VK_LMENU}};
+        const UINT held[][2] = {{1, VK_SHIFT},    {1, VK_LSHIFT}, {2, VK_CONTROL},
+                                {2, VK_LCONTROL}, {4, VK_MENU},   {4, VK_LMENU}};
         for (const auto& h : held)
             if (modifiers & int(h[0]))
                 MrvInjectKey(h[1], TRUE);

@@ -1,0 +1,98 @@
+// The units of measure: the registry keeps ratios to four decimal places,
+// cut rather than rounded, and gives back every setting; the page applies a
+// change as one undo step and nothing at all without one, and undoing
+// restores only the kinds of settings that changed.
+#include "app/shell/UnitsPreference.h"
+#include "gui/RegistryManager.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
+#include "scene3d/actions/UndoBuffer.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/// A registry profile of its own, an undo buffer, and the unit settings
+/// put back afterwards.
+struct UnitSettings : ::testing::Test
+{
+    UnitSettings()
+    {
+        SetEnvironmentVariableA("MRV_REGISTRY_FILE", folder.file("registry.txt").c_str());
+        RegistryManager::get().Initialize("Velmark", "UnitsTests");
+    }
+    ~UnitSettings() override
+    {
+        GSUSInfo::SetInfo(info);
+        GSUSInfo::SetViewInfo(view);
+        undo.flush();
+        UndoBuffer::Set(undoBefore);
+        SetEnvironmentVariableA("MRV_REGISTRY_FILE", nullptr);
+    }
+    long Stored(const char* key)
+    {
+        return long(RegistryManager::get().GetProfileInt("SUnits", key, -1));
+    }
+
+    mrvtest::ScratchFolder folder{"mrv-units-"};
+    const GSUSInfo::SUSInfo info = GSUSInfo::GetInfo();
+    const GSUSInfo::SUSViewInfo view = GSUSInfo::GetViewInfo();
+    UndoBuffer undo;
+    UndoBuffer* undoBefore = UndoBuffer::Set(&undo);
+    UnitsPreference preference;
+};
+} // namespace
+
+TEST_F(UnitSettings, TheRegistryKeepsFourDecimalPlacesCutAndGivesEverySettingBack)
+{
+    GSUSInfo::SetInfo(SUSUnit::Centimetres, 1.23456, true);
+    GSUSInfo::SetViewInfo(GSUSInfo::ViewCustom, SUSUnit::Millimetres, SUSUnit::Inches, 2.5, true,
+                          SUSUnit::Yards, 0.99999);
+    preference.save();
+    const struct
+    {
+        const char* key;
+        long stored;
+    } cases[] = {
+        {"Convert", 1},    {"Ratio", 12345},         {"Unit", SUSUnit::Centimetres},
+        {"View", 1},       {"Metric", 48},           {"British", SUSUnit::Inches},
+        {"Fractional", 1}, {"BritishRatioKey", 25000}, {"Custom", SUSUnit::Yards},
+        {"CustomRatio", 9999},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Stored(c.key), c.stored) << c.key;
+
+    GSUSInfo::SetInfo(GSUSInfo::SUSInfo());
+    GSUSInfo::SetViewInfo(GSUSInfo::SUSViewInfo());
+    preference.load();
+    EXPECT_TRUE(GSUSInfo::GetInfo() == GSUSInfo::SUSInfo(SUSUnit::Centimetres, 1.2345, true));
+    EXPECT_TRUE(GSUSInfo::GetViewInfo() ==
+                GSUSInfo::SUSViewInfo(GSUSInfo::ViewCustom, SUSUnit::Millimetres,
+                                      SUSUnit::Inches, 2.5, true, SUSUnit::Yards, 0.9999));
+}
+
+TEST_F(UnitSettings, APageWithoutAChangeLeavesNoStepAndAChangeIsOneThatUndoesOnlyItsKind)
+{
+    CUnitsPage page;
+    preference.data_to_page(page);
+    preference.data_from_page(page);
+    EXPECT_EQ(undo.get_current(), -1) << "nothing changed, nothing kept";
+
+    page.m_info.unit = SUSUnit::Feet;
+    page.m_info.ratio = 3;
+    preference.data_from_page(page);
+    EXPECT_EQ(undo.get_current(), 0);
+    EXPECT_TRUE(GSUSInfo::GetInfo() == GSUSInfo::SUSInfo(SUSUnit::Feet, 3, info.convert));
+
+    // The view was not part of the change: undo leaves a later view alone.
+    GSUSInfo::SUSViewInfo later = view;
+    later.view = GSUSInfo::ViewGeneric;
+    GSUSInfo::SetViewInfo(later);
+    ASSERT_TRUE(undo.canUndo());
+    undo.Undo();
+    EXPECT_TRUE(GSUSInfo::GetInfo() == info);
+    EXPECT_EQ(GSUSInfo::GetViewInfo().view, GSUSInfo::ViewGeneric);
+    ASSERT_TRUE(undo.canRedo());
+    undo.Redo();
+    EXPECT_EQ(GSUSInfo::GetInfo().unit, SUSUnit::Feet);
+}
