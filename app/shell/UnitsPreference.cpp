@@ -28,6 +28,39 @@ double UnitsReadRatio(long stored)
 {
     return double(stored) / kUnitsRatioStep;
 }
+
+/// Fills list `id` of the dialog with the offered units (of `flags` when
+/// not 0), each row carrying its unit, and selects the row of `chosen`
+/// (the first row when it is not there).
+void UnitsFillList(HWND dialog, int id, unsigned flags, SUSUnit::Unit chosen)
+{
+    HWND list = ::GetDlgItem(dialog, id);
+    if (!list)
+        throw std::runtime_error("Error creating dialog");
+    ::SendMessageA(list, CB_RESETCONTENT, 0, 0);
+    LRESULT selected = 0;
+    for (int i = 0; i < GSUSInfo::getCount(); ++i)
+    {
+        const SUSUnit& unit = GSUSInfo::at(i);
+        if (!unit.offered || (flags && !(unit.flags & flags)))
+            continue;
+        const LRESULT row = ::SendMessageA(list, CB_ADDSTRING, 0, LPARAM(unit.name));
+        if (row < 0 || ::SendMessageA(list, CB_SETITEMDATA, WPARAM(row), LPARAM(unit.id)) == CB_ERR)
+            throw std::runtime_error("Error creating dialog");
+        if (unit.id == chosen)
+            selected = row;
+    }
+    ::SendMessageA(list, CB_SETCURSEL, WPARAM(selected), 0);
+}
+
+/// The unit of the selected row of list `id`, `current` without one.
+SUSUnit::Unit UnitsSelected(HWND dialog, int id, SUSUnit::Unit current)
+{
+    const LRESULT row = ::SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+    if (row == CB_ERR)
+        return current;
+    return SUSUnit::Unit(::SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, WPARAM(row), 0));
+}
 } // namespace
 
 // ---- the command
@@ -115,37 +148,10 @@ void CUnitsPage::DoDataExchange(CDataExchange* dx)
 BOOL CUnitsPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    const struct
-    {
-        int id;
-        unsigned flags; // 0: every offered unit
-        SUSUnit::Unit chosen;
-    } lists[] = {
-        {IDC_UNITS_SYSTEM, 0, m_info.unit},
-        {IDC_UNITS_US_LIST, SUSUnit::US, m_view.british},
-        {IDC_UNITS_METRIC_LIST, SUSUnit::Metric, m_view.metric},
-        {IDC_UNITS_CUSTOM_LIST, 0, m_view.custom},
-    };
-    for (const auto& list : lists)
-    {
-        auto* box = static_cast<CComboBox*>(GetDlgItem(list.id));
-        if (!box)
-            throw std::runtime_error("Error creating dialog");
-        box->ResetContent();
-        int chosen = 0;
-        for (int i = 0; i < GSUSInfo::getCount(); ++i)
-        {
-            const SUSUnit& unit = GSUSInfo::at(i);
-            if (!unit.offered || (list.flags && !(unit.flags & list.flags)))
-                continue;
-            const int row = box->AddString(unit.name);
-            if (row < 0 || box->SetItemData(row, DWORD_PTR(unit.id)) == CB_ERR)
-                throw std::runtime_error("Error creating dialog");
-            if (unit.id == list.chosen)
-                chosen = row;
-        }
-        box->SetCurSel(chosen);
-    }
+    UnitsFillList(m_hWnd, IDC_UNITS_SYSTEM, 0, m_info.unit);
+    UnitsFillList(m_hWnd, IDC_UNITS_US_LIST, SUSUnit::US, m_view.british);
+    UnitsFillList(m_hWnd, IDC_UNITS_METRIC_LIST, SUSUnit::Metric, m_view.metric);
+    UnitsFillList(m_hWnd, IDC_UNITS_CUSTOM_LIST, 0, m_view.custom);
     ShowView(m_view.view);
     if (CWnd* hidden = GetDlgItem(IDC_UNITS_HIDDEN_LIST))
     {
@@ -186,24 +192,73 @@ BOOL CUnitsPage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CPropertyPage::OnCommand(wParam, lParam);
 }
 
-SUSUnit::Unit CUnitsPage::Selected(int list, SUSUnit::Unit current)
-{
-    auto* box = static_cast<CComboBox*>(GetDlgItem(list));
-    const int row = box ? box->GetCurSel() : CB_ERR;
-    return row == CB_ERR ? current : SUSUnit::Unit(box->GetItemData(row));
-}
-
 void CUnitsPage::OnOK()
 {
     CPropertyPage::OnOK();
-    m_info.unit = Selected(IDC_UNITS_SYSTEM, m_info.unit);
-    m_view.custom = Selected(IDC_UNITS_CUSTOM_LIST, m_view.custom);
-    m_view.metric = Selected(IDC_UNITS_METRIC_LIST, m_view.metric);
-    m_view.british = Selected(IDC_UNITS_US_LIST, m_view.british);
+    m_info.unit = UnitsSelected(m_hWnd, IDC_UNITS_SYSTEM, m_info.unit);
+    m_view.custom = UnitsSelected(m_hWnd, IDC_UNITS_CUSTOM_LIST, m_view.custom);
+    m_view.metric = UnitsSelected(m_hWnd, IDC_UNITS_METRIC_LIST, m_view.metric);
+    m_view.british = UnitsSelected(m_hWnd, IDC_UNITS_US_LIST, m_view.british);
     // Shown values take the new units.
     for (PropertiesEditor* editor : PropertiesEditor::GetAll())
         if (GEditorHandler* handler = editor ? editor->get_root_handler() : nullptr)
             handler->delayed_refresh_subtree();
+}
+
+// ---- the conversion dialog
+// -----------------------------------------------------------------------
+
+GSUSImportExportDialog::GSUSImportExportDialog(CWnd* parent) : CDialog(IDD_UNITS_CONVERSION, parent)
+{
+}
+
+void GSUSImportExportDialog::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Text(dx, IDC_UNITS_RATIO, m_ratio);
+}
+
+BOOL GSUSImportExportDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    UnitsFillList(m_hWnd, IDC_UNITS_SYSTEM, 0, m_unit);
+    return TRUE;
+}
+
+void GSUSImportExportDialog::OnOK()
+{
+    m_unit = UnitsSelected(m_hWnd, IDC_UNITS_SYSTEM, m_unit);
+    CDialog::OnOK();
+}
+
+bool GSUSImportExportDialog::GetImportScale(double& scale)
+{
+    long ratio = UnitsStoredRatio(GSUSInfo::DefaultImportRatio());
+    long unit = long(GSUSInfo::DefaultImportUnits());
+    GPreference::ReadPrefLong(kUnitsSection, "IORatio", ratio);
+    GPreference::ReadPrefLong(kUnitsSection, "IOUnit", unit);
+    GSUSInfo::DefaultImportUnits(SUSUnit::Unit(unit));
+    GSUSInfo::DefaultImportRatio(UnitsReadRatio(ratio));
+
+    GSUSImportExportDialog dialog(AfxGetMainWnd());
+    dialog.m_unit = GSUSInfo::DefaultImportUnits();
+    dialog.m_ratio = GSUSInfo::DefaultImportRatio();
+    if (dialog.DoModal() != IDOK)
+        return false;
+    GSUSInfo::DefaultImportUnits(dialog.m_unit);
+    GSUSInfo::DefaultImportRatio(dialog.m_ratio);
+    scale = GSUSInfo::ImportScale();
+    GPreference::WritePrefLong(kUnitsSection, "IORatio", UnitsStoredRatio(dialog.m_ratio));
+    GPreference::WritePrefLong(kUnitsSection, "IOUnit", long(dialog.m_unit));
+    return true;
+}
+
+bool GSUSImportExportDialog::GetImportExportRatio(double& ratio)
+{
+    if (GSUSInfo::Convert())
+        return GetImportScale(ratio);
+    ratio = GSUSInfo::Scale();
+    return true;
 }
 
 // ---- the preference

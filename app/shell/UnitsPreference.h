@@ -58,10 +58,28 @@ public:
 private:
     /// Checks the radio button of the view kind and enables its controls.
     void ShowView(int view);
-    /// The unit of the selected row, or `current` when none is selected.
-    SUSUnit::Unit Selected(int list, SUSUnit::Unit current);
 
     int m_convert = 0;
+};
+
+/// "Units conversion": the unit a foreign file is measured in, asked before
+/// an importer or exporter scales the file's coordinates.
+class GSUSImportExportDialog : public CDialog
+{
+public:
+    explicit GSUSImportExportDialog(CWnd* parent = nullptr);
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    /// Asks for the file's unit (the last choice, kept in the registry,
+    /// offered first); false when cancelled, else the scale of the choice.
+    static bool GetImportScale(double& scale);
+    /// With automatic conversion the asked scale, else the plain one.
+    static bool GetImportExportRatio(double& ratio);
+
+    double m_ratio = 1.0;
+    SUSUnit::Unit m_unit = SUSUnit::Metres;
 };
 
 class UnitsPreference : public GPreference

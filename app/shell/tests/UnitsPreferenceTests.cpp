@@ -1,14 +1,19 @@
 // The units of measure: the registry keeps ratios to four decimal places,
 // cut rather than rounded, and gives back every setting; the page applies a
 // change as one undo step and nothing at all without one, and undoing
-// restores only the kinds of settings that changed.
+// restores only the kinds of settings that changed; the conversion dialog
+// is asked only with automatic conversion and offers the last choice again.
+#include "app/AppResource.h"
 #include "app/shell/UnitsPreference.h"
 #include "gui/RegistryManager.h"
+#include "platform/program/DialogUser.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/UndoBuffer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -54,9 +59,15 @@ TEST_F(UnitSettings, TheRegistryKeepsFourDecimalPlacesCutAndGivesEverySettingBac
         const char* key;
         long stored;
     } cases[] = {
-        {"Convert", 1},    {"Ratio", 12345},         {"Unit", SUSUnit::Centimetres},
-        {"View", 1},       {"Metric", 48},           {"British", SUSUnit::Inches},
-        {"Fractional", 1}, {"BritishRatioKey", 25000}, {"Custom", SUSUnit::Yards},
+        {"Convert", 1},
+        {"Ratio", 12345},
+        {"Unit", SUSUnit::Centimetres},
+        {"View", 1},
+        {"Metric", 48},
+        {"British", SUSUnit::Inches},
+        {"Fractional", 1},
+        {"BritishRatioKey", 25000},
+        {"Custom", SUSUnit::Yards},
         {"CustomRatio", 9999},
     };
     for (const auto& c : cases)
@@ -67,8 +78,8 @@ TEST_F(UnitSettings, TheRegistryKeepsFourDecimalPlacesCutAndGivesEverySettingBac
     preference.load();
     EXPECT_TRUE(GSUSInfo::GetInfo() == GSUSInfo::SUSInfo(SUSUnit::Centimetres, 1.2345, true));
     EXPECT_TRUE(GSUSInfo::GetViewInfo() ==
-                GSUSInfo::SUSViewInfo(GSUSInfo::ViewCustom, SUSUnit::Millimetres,
-                                      SUSUnit::Inches, 2.5, true, SUSUnit::Yards, 0.9999));
+                GSUSInfo::SUSViewInfo(GSUSInfo::ViewCustom, SUSUnit::Millimetres, SUSUnit::Inches,
+                                      2.5, true, SUSUnit::Yards, 0.9999));
 }
 
 TEST_F(UnitSettings, APageWithoutAChangeLeavesNoStepAndAChangeIsOneThatUndoesOnlyItsKind)
@@ -95,4 +106,65 @@ TEST_F(UnitSettings, APageWithoutAChangeLeavesNoStepAndAChangeIsOneThatUndoesOnl
     ASSERT_TRUE(undo.canRedo());
     undo.Redo();
     EXPECT_EQ(GSUSInfo::GetInfo().unit, SUSUnit::Feet);
+}
+
+TEST_F(UnitSettings, TheConversionDialogIsAskedOnlyWithConversionAndOffersTheLastChoice)
+{
+    double ratio = 0;
+    GSUSInfo::SetInfo(SUSUnit::Centimetres, 2, false);
+    auto ask = [&](const std::function<void(HWND)>& user)
+    {
+        return mrvtest::ActInDialog(
+            user, [&] { return GSUSImportExportDialog::GetImportExportRatio(ratio); });
+    };
+    // Without conversion: the plain scale, no dialog.
+    mrvtest::DialogRun run = ask([](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_TRUE(run.result);
+    EXPECT_FALSE(run.opened);
+    EXPECT_DOUBLE_EQ(ratio, GSUSInfo::Scale());
+
+    GSUSInfo::SetInfo(SUSUnit::Centimetres, 2, true);
+    run = ask([](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_TRUE(run.opened);
+    EXPECT_FALSE(run.result) << "cancelled";
+
+    // Feet, 2.5 a unit: the import scale, remembered in the registry.
+    run = ask(
+        [](HWND dialog)
+        {
+            HWND list = GetDlgItem(dialog, IDC_UNITS_SYSTEM);
+            const int rows = int(SendMessage(list, CB_GETCOUNT, 0, 0));
+            for (int row = 0; row < rows; ++row)
+                if (SendMessage(list, CB_GETITEMDATA, row, 0) == SUSUnit::Feet)
+                    SendMessage(list, CB_SETCURSEL, row, 0);
+            SetDlgItemTextA(dialog, IDC_UNITS_RATIO, "2.5");
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+    ASSERT_TRUE(run.opened);
+    EXPECT_TRUE(run.result);
+    EXPECT_DOUBLE_EQ(ratio, GSUSInfo::ImportScale());
+    EXPECT_EQ(GSUSInfo::DefaultImportUnits(), SUSUnit::Feet);
+    EXPECT_EQ(Stored("IOUnit"), SUSUnit::Feet);
+    EXPECT_EQ(Stored("IORatio"), 25000);
+
+    // The next time it opens on that choice, also when the defaults were
+    // lost meanwhile (a new start).
+    GSUSInfo::DefaultImportUnits(SUSUnit::Metres);
+    GSUSInfo::DefaultImportRatio(1);
+    long shownUnit = 0;
+    std::string shownRatio;
+    run = ask(
+        [&](HWND dialog)
+        {
+            HWND list = GetDlgItem(dialog, IDC_UNITS_SYSTEM);
+            const LRESULT row = SendMessage(list, CB_GETCURSEL, 0, 0);
+            shownUnit = long(SendMessage(list, CB_GETITEMDATA, WPARAM(row), 0));
+            char text[32] = {};
+            GetDlgItemTextA(dialog, IDC_UNITS_RATIO, text, sizeof text);
+            shownRatio = text;
+            PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    ASSERT_TRUE(run.opened);
+    EXPECT_EQ(shownUnit, SUSUnit::Feet);
+    EXPECT_EQ(std::stod(shownRatio), 2.5);
 }
