@@ -5,6 +5,7 @@
 // is asked only with automatic conversion and offers the last choice again.
 #include "app/AppResource.h"
 #include "app/shell/UnitsPreference.h"
+#include "app/shell/tests/PreferenceSheetDriver.h"
 #include "gui/RegistryManager.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/TestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace
@@ -167,4 +169,62 @@ TEST_F(UnitSettings, TheConversionDialogIsAskedOnlyWithConversionAndOffersTheLas
     ASSERT_TRUE(run.opened);
     EXPECT_EQ(shownUnit, SUSUnit::Feet);
     EXPECT_EQ(std::stod(shownRatio), 2.5);
+}
+
+TEST_F(UnitSettings, ThePageListsTheOfferedUnitsOfEachKindAndAViewButtonEnablesItsControls)
+{
+    GSUSInfo::SetInfo(SUSUnit::Metres, 1, false);
+    GSUSInfo::SetViewInfo(GSUSInfo::ViewMetric, SUSUnit::Metres, SUSUnit::Feet, 1, false,
+                          SUSUnit::Inches, 1);
+    std::set<long> offered, us, metric;
+    for (int i = 0; i < GSUSInfo::getCount(); ++i)
+        if (const SUSUnit& unit = GSUSInfo::at(i); unit.offered)
+        {
+            offered.insert(unit.id);
+            if (unit.flags & SUSUnit::US)
+                us.insert(unit.id);
+            if (unit.flags & SUSUnit::Metric)
+                metric.insert(unit.id);
+        }
+    std::set<long> shown[4];
+    long selected[4] = {};
+    bool enabled[3] = {};
+    GPreferencesList list(true);
+    PreferenceSheetDriver driver(
+        {[&](CPropertySheet& sheet)
+         {
+             ASSERT_TRUE(PreferenceSheetDriver::Show(sheet, "Units"));
+             HWND page = sheet.GetActivePage()->GetSafeHwnd();
+             const int ids[] = {IDC_UNITS_SYSTEM, IDC_UNITS_US_LIST, IDC_UNITS_METRIC_LIST,
+                                IDC_UNITS_CUSTOM_LIST};
+             for (int k = 0; k < 4; ++k)
+             {
+                 const int rows = int(SendDlgItemMessageA(page, ids[k], CB_GETCOUNT, 0, 0));
+                 for (int row = 0; row < rows; ++row)
+                     shown[k].insert(
+                         long(SendDlgItemMessageA(page, ids[k], CB_GETITEMDATA, row, 0)));
+                 const LRESULT row = SendDlgItemMessageA(page, ids[k], CB_GETCURSEL, 0, 0);
+                 selected[k] =
+                     long(SendDlgItemMessageA(page, ids[k], CB_GETITEMDATA, WPARAM(row), 0));
+             }
+             SendMessageA(GetDlgItem(page, IDC_UNITS_CUSTOM), BM_CLICK, 0, 0);
+             enabled[0] = IsWindowEnabled(GetDlgItem(page, IDC_UNITS_CUSTOM_LIST));
+             enabled[1] = IsWindowEnabled(GetDlgItem(page, IDC_UNITS_CUSTOM_RATIO));
+             enabled[2] = IsWindowEnabled(GetDlgItem(page, IDC_UNITS_METRIC_LIST));
+             EXPECT_EQ(IsDlgButtonChecked(page, IDC_UNITS_METRIC), BST_UNCHECKED);
+             PreferenceSheetDriver::Press(sheet, IDOK);
+         }});
+    list.show_dialog();
+    EXPECT_EQ(shown[0], offered);
+    EXPECT_EQ(shown[1], us);
+    EXPECT_EQ(shown[2], metric);
+    EXPECT_EQ(shown[3], offered);
+    EXPECT_EQ(selected[0], SUSUnit::Metres);
+    EXPECT_EQ(selected[1], SUSUnit::Feet);
+    EXPECT_EQ(selected[3], SUSUnit::Inches);
+    EXPECT_TRUE(enabled[0] && enabled[1]) << "the custom list and ratio";
+    EXPECT_FALSE(enabled[2]) << "the metric list";
+    // OK applies the custom view as one step.
+    EXPECT_EQ(GSUSInfo::GetViewInfo().view, GSUSInfo::ViewCustom);
+    EXPECT_EQ(undo.get_current(), 0);
 }
