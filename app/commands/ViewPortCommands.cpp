@@ -264,7 +264,9 @@ bool SetAsWVPCommand::SetAbstractInfo(unsigned long info)
 
 bool SetAsWVPCommand::isEnable()
 {
-    return EnabledFor(get_WVP(), true);
+    // Asked of the catalogue's object too, made before any view port: the
+    // view port a run would now act on.
+    return EnabledFor(WorldViewPort::GetFirst(), true);
 }
 
 void SetAsWVPCommand::set_viewport_info()

@@ -226,6 +226,7 @@ public:
     /// actions (null: none); its default content is the loader's own
     /// description, or "Object;PEPageHelpCommand" without a loader.
     void set_command_toolbar(GToolBarLoader* loader);
+    GToolBarLoader* command_toolbar() const { return m_commandBar; }
     /// The root handler fills the command tool bar while a selected object
     /// is visible, else it gets its default content; its parent lays out.
     virtual void update_command_toolbar();

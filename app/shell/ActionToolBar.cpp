@@ -6,10 +6,12 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
+#include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/ActionManager.h"
 
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -143,12 +145,67 @@ int GActionToolBarLoader::ItemOfButton(int button) const
     return entry == button ? int(items.size() > 0 ? items.size() - 1 : 0) : -1;
 }
 
+void GActionToolBarLoader::ConvertActionStrips()
+{
+    std::vector<GToolBarIL*> strips;
+    for (long i = 0; i < GToolBarIL::g_vpToolBarIL.getCount(); ++i)
+        if (GToolBarIL::g_vpToolBarIL.at(i)->getKey() == kActionStripKey)
+            strips.push_back(GToolBarIL::g_vpToolBarIL.at(i));
+    for (GToolBarIL* strip : strips)
+    {
+        const std::string text = strip->getString().c_str();
+        std::vector<std::string> items;
+        for (size_t start = 0, end = 0; end != std::string::npos; start = end + 1)
+        {
+            end = text.find(';', start);
+            items.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        }
+        int image = 0;
+        for (size_t i = 1; i < items.size(); ++i)
+        {
+            const char* item = items[i].c_str();
+            if (IsSeparatorItem(item))
+                continue;
+            const int index = image++;
+            AbstractAction* action = IsButtonItem(item) ? nullptr : FindAction(item);
+            ActionIconList* list = action && !dynamic_cast<AbstractCtrlOwner*>(action)
+                                       ? action->ai_icon_list()
+                                       : nullptr;
+            if (!list)
+                continue;
+            auto* icon = new ActionIcon(strip->getWidth(), strip->getHeight(), 0u);
+            for (int kind = 0; kind < 3; ++kind)
+            {
+                HIMAGELIST pictures = strip->getImage(kind);
+                if (pictures && index < ImageList_GetImageCount(pictures))
+                    icon->setIcon(kind, ImageList_GetIcon(pictures, index, ILD_NORMAL));
+            }
+            if (!icon->getHandle(0))
+            {
+                delete icon;
+                continue;
+            }
+            long at = list->getCount();
+            for (long h = 0; h < list->getCount(); ++h)
+                if (!list->at(h)->isFileBased())
+                {
+                    at = h;
+                    break;
+                }
+            list->at_insert(at, icon);
+        }
+        strip->Destroy();
+    }
+}
+
 int GActionToolBarLoader::BuildToolBar(unsigned* ids, int idCount, char** items, int itemCount,
                                        GToolBarImages* images, TGVector<TBBUTTON>& buttons,
                                        TGVector<GString>& texts, CImageList* lists[3])
 {
     for (int state = 0; state < 3; ++state)
         lists[state] = CreateImageList(state, images, idCount + itemCount, true);
+    static std::once_flag converted;
+    std::call_once(converted, &GActionToolBarLoader::ConvertActionStrips);
     const int stripCount = lists[0] ? lists[0]->GetImageCount() : 0;
     const SIZE size = getImageSize();
     int image = 0;

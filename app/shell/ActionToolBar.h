@@ -44,6 +44,9 @@ class GActionToolBarLoader : public GToolBarLoader
 public:
     /// Pixels between an embedded control and the next button.
     static constexpr int kControlGap = 10;
+    /// The key of registered image strips whose pictures go to the
+    /// actions they name rather than to tool bars.
+    static constexpr int kActionStripKey = 1;
 
     explicit GActionToolBarLoader(CToolBarCtrl* ctrl);
     explicit GActionToolBarLoader(GToolBar* bar);
@@ -65,6 +68,12 @@ public:
     /// counting the separators and skipping the "Button" items; the item
     /// count for a button after the last, -1 for none.
     int ItemOfButton(int button) const;
+    /// Gives each action named by a registered action strip the strip's
+    /// picture at the action's place in it (separators take none, "Button"
+    /// takes one unused), inserted in the action's icon list before its
+    /// first holder of resource pictures; the strips then leave the
+    /// registry. The first build in the process calls it.
+    static void ConvertActionStrips();
 
 protected:
     int BuildToolBar(unsigned* ids, int idCount, char** items, int itemCount,

@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/editor/PropertiesEditor.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/EnhancedMenu.h"
@@ -472,6 +473,10 @@ BOOL CMainFrame::CreateToolBars()
     m_creationEntry = std::make_unique<CreationBarEntry>(this);
     RegisterToolWindow(AnimationBar, m_animationEntry.get());
     RegisterToolWindow(CreationBar, m_creationEntry.get());
+    // The editor fills the top bar's third tool bar until the manager's
+    // "Object" bar takes its place.
+    if (::PropertiesEditor* editor = ::PropertiesEditor::get_editor())
+        editor->set_command_toolbar(m_topBar->getToolBar(2).getActionLoader());
     if (GToolBarManager::Get().Create(this))
     {
         // The managed bars replace the frame's own top and left bars.

@@ -2,8 +2,11 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/editor/PropertiesEditor.h"
+#include "gui/GToolBarLoader.h"
 #include "gui/MsgBox.h"
 #include "platform/commctrl.h"
+#include "platform/gdi.h"
 #include "platform/windows_ui.h"
 
 #include <algorithm>
@@ -16,6 +19,32 @@ constexpr UINT kToolBarId = 59392;
 constexpr DWORD kStatusStyle = WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE;
 /// Half a unit between the top bar's tool bars.
 constexpr int kGap = GDockBar::kUnit.cx / 2;
+
+// The pictures of the frame's own tool bars, 16 by 15 each, found by the
+// bars' titles while the library is loaded.
+constexpr int kMainBarImageWidth = 16, kMainBarImageHeight = 15;
+GToolBarIL gMainBarsControlPanelImages(&g_hAppModule, IDS_TOOLBAR_CONTROL_PANEL,
+                                       GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                      IDB_TOOLBAR_CONTROL_PANEL));
+GToolBarIL gMainBarsMainFrameImages(&g_hAppModule, IDS_TOOLBAR_MAIN_FRAME,
+                                    GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                   IDB_TOOLBAR_MAIN_FRAME));
+GToolBarIL gMainBarsToolPaletteImages(&g_hAppModule, IDS_TOOLBAR_TOOL_PALETTE,
+                                      GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                     IDB_TOOLBAR_TOOL_PALETTE));
+// The skeleton-line and landscape editors' bars.
+GToolBarIL gMainBarsSkeletonLineImages(&g_hAppModule, IDS_TOOLBAR_SKELETON_LINE,
+                                       GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                      IDB_TOOLBAR_SKELETON_LINE));
+GToolBarIL gMainBarsLandscapeImages(&g_hAppModule, IDS_TOOLBAR_LANDSCAPE,
+                                    GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                   IDB_TOOLBAR_LANDSCAPE));
+// The plant bar's pictures go to its actions; kept by the library, the
+// strip only leaves the registry once its pictures are given.
+GToolBarIL gMainBarsPlantActionImages(&g_hAppModule, IDS_TOOLBAR_PLANT,
+                                      GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                     IDB_TOOLBAR_PLANT),
+                                      true, GActionToolBarLoader::kActionStripKey);
 
 void Place(CWnd& wnd, const CRect& r, bool show = true)
 {
@@ -61,6 +90,15 @@ bool GScrollingDockBar::isScrollable() const
     return InnerLength() < m_extent;
 }
 
+void GScrollingDockBar::ShowScrollCursor()
+{
+    if (!m_hoverCursor)
+        m_hoverCursor = ::LoadCursorA(g_hAppModule, MAKEINTRESOURCE(IDC_BAR_SCROLL));
+    if (!m_dragCursor)
+        m_dragCursor = ::LoadCursorA(g_hAppModule, MAKEINTRESOURCE(IDC_BAR_SCROLL_DRAG));
+    ::SetCursor(m_dragging ? m_dragCursor : m_hoverCursor);
+}
+
 void GScrollingDockBar::DragTo(int position)
 {
     int allowed = AllowedScroll(m_offset, position - m_last, InnerLength(), m_extent);
@@ -83,6 +121,7 @@ LRESULT GScrollingDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             m_dragging = true;
             m_last = along;
             SetCapture();
+            ShowScrollCursor();
         }
         return 0;
     case WM_LBUTTONUP:
@@ -90,14 +129,23 @@ LRESULT GScrollingDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         {
             m_dragging = false;
             ::ReleaseCapture();
+            if (isScrollable())
+                ShowScrollCursor();
         }
         return 0;
+    case WM_SETCURSOR:
+        // Over a bar that does not scroll the default cursor applies.
+        if (!isScrollable())
+            break;
+        ShowScrollCursor();
+        return TRUE;
     case WM_MOUSEMOVE:
         DragTo(along);
         return 0;
     default:
-        return GDockBar::WindowProc(message, wParam, lParam);
+        break;
     }
+    return GDockBar::WindowProc(message, wParam, lParam);
 }
 
 // ---- the top bar
@@ -136,6 +184,15 @@ void GMainToolBarTop::Layout()
         Place(bar, CRect(x, inner.bottom - kUnit.cy, x + width, inner.bottom));
         x += width + kGap;
     }
+}
+
+LRESULT GMainToolBarTop::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        if (PropertiesEditor* editor = PropertiesEditor::get_editor())
+            if (editor->command_toolbar() == m_bars[2].getActionLoader())
+                editor->set_command_toolbar(nullptr);
+    return GScrollingDockBar::WindowProc(message, wParam, lParam);
 }
 
 // ---- the bottom bar

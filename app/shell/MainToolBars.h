@@ -27,6 +27,7 @@ class GScrollingDockBar : public GDockBar
 public:
     using GDockBar::GDockBar;
     int getScrollOffset() const { return m_offset; }
+    bool isDragging() const { return m_dragging; }
     int getExtent() const { return m_extent; }
     bool isScrollable() const;
     /// The mouse moved to `position` (along the bar) while dragging.
@@ -36,11 +37,16 @@ protected:
     /// The inner length along the bar.
     virtual int InnerLength() const = 0;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    /// Shows the cursor of hovering or dragging.
+    void ShowScrollCursor();
 
     int m_offset = 0;
     int m_extent = 0;
     bool m_dragging = false;
     int m_last = 0;
+    /// Over a bar that scrolls, and while it is dragged (loaded on first use).
+    HCURSOR m_hoverCursor = nullptr;
+    HCURSOR m_dragCursor = nullptr;
 };
 
 class GMainToolBarTop : public GScrollingDockBar
@@ -59,6 +65,8 @@ public:
 protected:
     void Layout() override;
     int InnerLength() const override { return getInnerRect().Width(); }
+    /// A bar that goes takes its third tool bar from the editor.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     std::array<GActionToolBarCtrl, 3> m_bars;

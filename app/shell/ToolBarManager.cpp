@@ -4,6 +4,7 @@
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/CreationToolBar.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/MainToolBars.h"
 #include "app/shell/ResizeToolBar.h"
 #include "app/shell/ToolBarManagerDlg.h"
 #include "base/CRC.h"
@@ -229,8 +230,13 @@ bool GToolBarManager::Create(CMainFrame* frame)
 
 void GToolBarManager::Destroy()
 {
+    // The editor's commands go back to the frame's top bar while it lives.
     if (PropertiesEditor* editor = PropertiesEditor::get_editor())
-        editor->set_command_toolbar(nullptr);
+    {
+        GMainToolBarTop* top = m_owner ? m_owner->GetTopBar() : nullptr;
+        editor->set_command_toolbar(top && top->GetSafeHwnd() ? top->getToolBar(2).getActionLoader()
+                                                              : nullptr);
+    }
     for (auto it = m_bars.rbegin(); it != m_bars.rend(); ++it)
         if ((*it)->m_hWnd)
             (*it)->DestroyWindow();

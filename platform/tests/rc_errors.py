@@ -14,6 +14,7 @@ CASES = {
     "bad control": ("1 DIALOG 0,0,10,10\nBEGIN\n  WIDGET 1, 0,0,1,1\nEND\n", "unknown control"),
     "missing file": ('1 BITMAP "nowhere.bmp"\n', "cannot find file"),
     "bad picture": ('1 ICON "bad.pix"\n', "expected 2 rows"),
+    "wide icon": ('1 ICON "wide.pix"\n', "width and height must be 1 to 256"),
     "empty menu": ("1 MENU\nBEGIN\nEND\n", "empty menu"),
     "bad bmp": ('1 BITMAP "fake.bmp"\n', "not a BMP file"),
     "bad icon": ('1 ICON "fake.ico"\n', "not an icon"),
@@ -44,6 +45,8 @@ failures = 0
 with tempfile.TemporaryDirectory() as d:
     with open(os.path.join(d, "bad.pix"), "w") as f:
         f.write("width 2\nheight 2\ncolor a 000000\npixels\naa\n")
+    with open(os.path.join(d, "wide.pix"), "w") as f:
+        f.write("width 300\nheight 1\ncolor a 000000\npixels\n" + "a" * 300 + "\n")
     for name in ("fake.bmp", "fake.ico"):
         with open(os.path.join(d, name), "wb") as f:
             f.write(b"XX\x01")

@@ -330,10 +330,17 @@ def version_node(key, value, is_text, children):
 
 # ------------------------------------------------------------- pictures ---
 
-def read_pix(path):
+# Icons and cursors are at most 256 a side; a bitmap, such as a tool bar's
+# strip of button pictures, may be wider.
+ICON_SIDE_LIMIT = 256
+BITMAP_SIDE_LIMIT = 4096
+
+
+def read_pix(path, limit=ICON_SIDE_LIMIT):
     """A text picture: 'width N', 'height N', optional 'hotspot X Y',
     'color C RRGGBB' or 'color C transparent' per character, then 'pixels'
-    and one line of characters per row, top row first."""
+    and one line of characters per row, top row first; each side at most
+    `limit`."""
     width = height = None
     hot = (0, 0)
     colors = {}
@@ -363,8 +370,8 @@ def read_pix(path):
                 in_pixels = True
             else:
                 raise RcError("%s:%d: bad line %r" % (path, n, s))
-    if not width or not height or width > 256 or height > 256:
-        raise RcError("%s: width and height must be 1 to 256" % path)
+    if not width or not height or width > limit or height > limit:
+        raise RcError("%s: width and height must be 1 to %d" % (path, limit))
     if len(rows) != height or any(len(r) != width for r in rows):
         raise RcError("%s: expected %d rows of %d characters" % (path, height, width))
     pixels = []
@@ -442,7 +449,7 @@ def load_images(path, kind):
 
 def load_bitmap(path):
     if path.lower().endswith(".pix"):
-        w, h, _, px = read_pix(path)
+        w, h, _, px = read_pix(path, BITMAP_SIDE_LIMIT)
         return dib_24(w, h, px, path)
     with open(path, "rb") as f:
         data = f.read()

@@ -76,9 +76,10 @@ private:
 };
 
 /// Declares and implements (in a source file) the shortcut class
-/// ShortcutFor_<ActionClass> with its default key and modifiers.
-#define ACTION_SHORTCUT(ActionClass, DefaultKey, DefaultFlags, module)                             \
-    class ShortcutFor_##ActionClass : public AbstractShortcut                                      \
+/// ShortcutFor_<Stem> that binds the action class named `ActionName` (a
+/// string, which may carry a namespace) with its default key and modifiers.
+#define ACTION_SHORTCUT_NAMED(Stem, ActionName, DefaultKey, DefaultFlags, module)                  \
+    class ShortcutFor_##Stem : public AbstractShortcut                                             \
     {                                                                                              \
     public:                                                                                        \
         unsigned short hot_key(const unsigned short* key) override                                 \
@@ -95,11 +96,15 @@ private:
     private:                                                                                       \
         static ::ShortcutStorage& storage()                                                        \
         {                                                                                          \
-            static ::ShortcutStorage values(DefaultKey, DefaultFlags, #ActionClass);               \
+            static ::ShortcutStorage values(DefaultKey, DefaultFlags, ActionName);                 \
             return values;                                                                         \
         }                                                                                          \
     };                                                                                             \
-    G_IMPLEMENT_META(ShortcutFor_##ActionClass, AbstractShortcut, module)
+    G_IMPLEMENT_META(ShortcutFor_##Stem, AbstractShortcut, module)
+
+/// The shortcut class ShortcutFor_<ActionClass> of an action class.
+#define ACTION_SHORTCUT(ActionClass, DefaultKey, DefaultFlags, module)                             \
+    ACTION_SHORTCUT_NAMED(ActionClass, #ActionClass, DefaultKey, DefaultFlags, module)
 
 class ShortcutManager : public GCollection
 {

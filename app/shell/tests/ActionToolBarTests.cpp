@@ -1,7 +1,8 @@
 // Action tool bars built from their strings: buttons of actions, default
 // and sized separators, no entry for "Button", hidden buttons for unknown
 // names that stay in the string, and the controls of control owners
-// created in their places at the size the image width asks for.
+// created in their places at the size the image width asks for; the
+// frame's own bars show the pictures of their text-picture files.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/ActionCategories.h"
@@ -10,9 +11,13 @@
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
+#include "scene3d/actions/ActionIconList.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,25 @@ public:
 std::vector<bool> SizedEditOwner::bigAsked;
 G_IMPLEMENT_META(SizedEditOwner, AbstractCtrlOwner, nullptr)
 ACTION_IMPLEMENT_INFO(SizedEditOwner)
+
+/// Two actions whose pictures come from an action strip.
+class StripFirstAction : public AbstractAction
+{
+public:
+    ACTION_DECLARE_INFO()
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(StripFirstAction, AbstractAction, nullptr)
+ACTION_IMPLEMENT_INFO(StripFirstAction)
+
+class StripSecondAction : public AbstractAction
+{
+public:
+    ACTION_DECLARE_INFO()
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(StripSecondAction, AbstractAction, nullptr)
+ACTION_IMPLEMENT_INFO(StripSecondAction)
 
 struct Entry
 {
@@ -91,6 +115,182 @@ struct ActionToolBars : SceneFixture
     GActionToolBarCtrl ctrl;
 };
 } // namespace
+
+namespace
+{
+/// A text picture ("width", "height", "color C RRGGBB" lines, then
+/// "pixels" and its rows), read as colours by row.
+struct TextPicture
+{
+    int width = 0, height = 0;
+    std::vector<std::vector<COLORREF>> rows;
+};
+
+TextPicture ReadTextPicture(const std::string& path)
+{
+    TextPicture picture;
+    std::ifstream in(path);
+    std::map<char, COLORREF> colours;
+    std::string line;
+    bool pixels = false;
+    while (std::getline(in, line))
+    {
+        if (pixels)
+        {
+            std::vector<COLORREF> row;
+            for (char c : line)
+                row.push_back(colours.at(c));
+            picture.rows.push_back(row);
+            continue;
+        }
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word == "width")
+            words >> picture.width;
+        else if (word == "height")
+            words >> picture.height;
+        else if (word == "pixels")
+            pixels = true;
+        else if (word == "color")
+        {
+            std::string name, hex;
+            words >> name >> hex;
+            const unsigned long v = std::stoul(hex, nullptr, 16);
+            colours[name[0]] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+        }
+    }
+    return picture;
+}
+
+/// Image `index` of the list drawn over green, as colours by row.
+std::vector<std::vector<COLORREF>> DrawnImage(HIMAGELIST list, int index)
+{
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP target = ::CreateBitmap(cx, cy, 1, 32, nullptr);
+    HGDIOBJ old = ::SelectObject(dc, target);
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x)
+            ::SetPixelV(dc, x, y, RGB(0, 200, 0));
+    ImageList_Draw(list, index, dc, 0, 0, ILD_TRANSPARENT);
+    std::vector<std::vector<COLORREF>> rows{size_t(cy), std::vector<COLORREF>(size_t(cx))};
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x)
+            rows[size_t(y)][size_t(x)] = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(target);
+    ::DeleteDC(dc);
+    return rows;
+}
+} // namespace
+
+TEST_F(ActionToolBars, TheFrameBarsButtonsShowTheirPicturesInTheOrderOfTheirActions)
+{
+    const struct
+    {
+        unsigned string;
+        const char* file;
+    } cases[] = {
+        {IDS_TOOLBAR_CONTROL_PANEL, "ControlPanelToolbar.pix"},
+        {IDS_TOOLBAR_MAIN_FRAME, "MainFrameToolbar.pix"},
+        {IDS_TOOLBAR_TOOL_PALETTE, "ToolPaletteToolbar.pix"},
+    };
+    const COLORREF kClear = RGB(192, 192, 192), kUnder = RGB(0, 200, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const TextPicture strip = ReadTextPicture(std::string(MRV_APP_RESOURCES) + "/" + c.file);
+        ASSERT_EQ(strip.height, 15);
+        ASSERT_EQ(int(strip.rows.size()), strip.height);
+        ASSERT_EQ(ctrl->LoadToolBar(g_hAppModule, c.string, 0), 1);
+        auto list = reinterpret_cast<HIMAGELIST>(ctrl.SendMessage(TB_GETIMAGELIST));
+        ASSERT_NE(list, nullptr);
+        int pictured = 0;
+        for (int i = 0; i < ctrl.GetButtonCount(); ++i)
+        {
+            TBBUTTON b{};
+            ctrl.GetButton(i, &b);
+            if ((b.fsStyle & TBSTYLE_SEP) || (b.fsState & TBSTATE_HIDDEN))
+                continue;
+            // Each action's button shows the next picture of the strip.
+            ASSERT_EQ(b.iBitmap, pictured) << "button " << i;
+            EXPECT_EQ(b.fsStyle & BTNS_SHOWTEXT, 0) << "button " << i;
+            const auto drawn = DrawnImage(list, b.iBitmap);
+            int differing = 0;
+            for (int y = 0; y < strip.height; ++y)
+                for (int x = 0; x < 16; ++x)
+                {
+                    const COLORREF want = strip.rows[size_t(y)][size_t(pictured * 16 + x)];
+                    differing += drawn[size_t(y)][size_t(x)] != (want == kClear ? kUnder : want);
+                }
+            EXPECT_EQ(differing, 0) << "button " << i;
+            ++pictured;
+        }
+        // Every picture of the strip but those of actions still missing.
+        EXPECT_GE(pictured * 16, strip.width - 16);
+    }
+}
+
+TEST_F(ActionToolBars, AnActionStripGivesEachNamedActionThePictureAtItsPlaceAheadOfItsOwn)
+{
+    AbstractAction* first = contexts.get_action(GString("StripFirstAction"));
+    AbstractAction* second = contexts.get_action(GString("StripSecondAction"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The second action already holds a file picture and a resource one:
+    // the strip's goes between them.
+    ActionIconList* list = second->ai_icon_list();
+    ASSERT_NE(list, nullptr);
+    list->insert(new ActionIcon(16, 15, "nowhere", "Second16.bmp", nullptr, nullptr));
+    list->insert(new ActionIcon(16, 15, g_hAppModule, unsigned(IDB_AREA_OBJECTS)));
+    // Pictures of the tool palette: 0 delete, 1 duplicate, 2 move, 3 scale.
+    auto* strip = new GToolBarIL(
+        &g_hAppModule,
+        GString("Strip;0;Button;StripFirstAction;SizedEditOwner;Nope;StripSecondAction"),
+        GToolBarImages(16, 15, IDB_TOOLBAR_TOOL_PALETTE), true,
+        GActionToolBarLoader::kActionStripKey);
+    GActionToolBarLoader::ConvertActionStrips();
+    EXPECT_EQ(GToolBarIL::g_vpToolBarIL.indexOf(strip), -1) << "the strip leaves the registry";
+    delete strip;
+
+    const TextPicture palette =
+        ReadTextPicture(std::string(MRV_APP_RESOURCES) + "/ToolPaletteToolbar.pix");
+    auto differing = [&](HICON icon, int picture)
+    {
+        HIMAGELIST one = ImageList_Create(16, 15, ILC_COLOR24 | ILC_MASK, 1, 1);
+        ImageList_AddIcon(one, icon);
+        const auto drawn = DrawnImage(one, 0);
+        ImageList_Destroy(one);
+        int n = 0;
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const COLORREF want = palette.rows[size_t(y)][size_t(picture * 16 + x)];
+                n += drawn[size_t(y)][size_t(x)] !=
+                     (want == RGB(192, 192, 192) ? RGB(0, 200, 0) : want);
+            }
+        return n;
+    };
+    // Behind the action manager's file pictures, or before the first
+    // resource picture.
+    ActionIconList* firsts = first->ai_icon_list();
+    const long last = firsts->getCount() - 1;
+    ASSERT_GE(last, 0);
+    for (long i = 0; i < last; ++i)
+        EXPECT_TRUE(firsts->at(i)->isFileBased()) << i;
+    ASSERT_FALSE(firsts->at(last)->isFileBased());
+    EXPECT_EQ(differing(firsts->at(last)->getIcon(0), 1), 0) << "duplicate";
+    ASSERT_GE(list->getCount(), 3);
+    const long resource = list->getCount() - 1;
+    EXPECT_EQ(list->at(resource)->getId(0), unsigned(IDB_AREA_OBJECTS));
+    for (long i = 0; i < resource - 1; ++i)
+        EXPECT_TRUE(list->at(i)->isFileBased()) << i;
+    ASSERT_FALSE(list->at(resource - 1)->isFileBased());
+    EXPECT_EQ(differing(list->at(resource - 1)->getIcon(0), 4), 0)
+        << "scale, after the unknown name's";
+}
 
 TEST_F(ActionToolBars, StringItemsGiveButtonsSeparatorsAndHiddenButtons)
 {

@@ -1,9 +1,11 @@
 // The main frame's own bars: the bottom bar's rows expanded and collapsed,
 // its status lines registered with the message boxes and filled from
 // another thread through message 1361, and the drag-scrolling of the top
-// and left bars, which never passes either end.
+// and left bars, which never passes either end, with the cursors of a bar
+// that scrolls.
 #include "app/shell/MainToolBars.h"
 #include "gui/MsgBox.h"
+#include "platform/gdi.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 
@@ -148,4 +150,77 @@ TEST(BarScrolling, TheOffsetNeverBecomesPositiveNorLetsTheEndPassTheInnerEnd)
     for (const auto& c : cases)
         EXPECT_EQ(AllowedScroll(c.offset, c.movement, c.inner, c.extent), c.allowed)
             << c.offset << " " << c.movement;
+}
+
+namespace
+{
+/// The cursor shown, told by the hot spot and the colour there of the two
+/// scroll cursors: "hover" (white), "drag" (black) or "other".
+std::string CursorShown()
+{
+    ICONINFO info{};
+    HCURSOR cursor = ::GetCursor();
+    if (!cursor || !::GetIconInfo(cursor, &info))
+        return "other";
+    std::string kind = "other";
+    if (info.xHotspot == 15 && info.yHotspot == 15 && info.hbmColor)
+    {
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, info.hbmColor);
+        const COLORREF centre = ::GetPixel(dc, 15, 15);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        kind = centre == RGB(255, 255, 255) ? "hover" : centre == RGB(0, 0, 0) ? "drag" : "other";
+    }
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        ::DeleteObject(info.hbmMask);
+    return kind;
+}
+} // namespace
+
+TEST(BarScrolling, ABarThatScrollsShowsTheHoverCursorAndWhileDraggedTheDragCursor)
+{
+    const struct
+    {
+        int frameWidth;
+        const char *over, *pressed, *released;
+    } cases[] = {
+        {1000, "other", "other", "other"}, // everything fits: the default cursor
+        {20, "hover", "drag", "hover"},
+    };
+    CWinApp app;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.frameWidth);
+        auto* frame = new CFrameWnd;
+        ASSERT_TRUE(frame->Create(nullptr, "Bars"));
+        frame->SetWindowPos(nullptr, 0, 0, c.frameWidth, 300, SWP_NOZORDER);
+        GMainToolBarTop bar;
+        ASSERT_TRUE(bar.Create(frame));
+        frame->RecalcLayout();
+        EXPECT_EQ(bar.isScrollable(), c.frameWidth < 100);
+        HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);
+        auto hover = [&]
+        {
+            ::SetCursor(arrow);
+            bar.SendMessage(WM_SETCURSOR, WPARAM(bar.GetSafeHwnd()),
+                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        };
+        hover();
+        EXPECT_EQ(CursorShown(), c.over);
+        ::SetCursor(arrow);
+        bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        EXPECT_EQ(CursorShown(), c.pressed);
+        EXPECT_EQ(bar.isDragging(), c.frameWidth < 100);
+        ::SetCursor(arrow);
+        bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        if (bar.isScrollable())
+            EXPECT_EQ(CursorShown(), c.released);
+        hover();
+        EXPECT_EQ(CursorShown(), c.released);
+        bar.DestroyWindow();
+        frame->DestroyWindow();
+    }
 }

@@ -109,10 +109,11 @@ TEST_F(ActionReports, EveryActionGetsALineInFixedColumnsAndItsKindsAndCategoryFi
     ASSERT_EQ(reported, contexts.getActionCount());
     std::vector<std::string> all = Lines(folder.file("!AllActions.txt"));
     ASSERT_EQ(int(all.size()), reported);
-    // The columns: 32 | 32 | 5 | 16 | 24 | the name again.
+    // The columns: 32 | 32 | 5 | 16 | 24 | the name again; its shortcut has
+    // no key.
     const std::string restrict = std::string("RestrictToXCommand") + std::string(14, ' ') + " | " +
                                  "Restrict to X Axis" + std::string(14, ' ') + " | " +
-                                 std::string(5, ' ') + " | " + std::string(16, ' ') + " | " +
+                                 std::string(5, ' ') + " | none" + std::string(12, ' ') + " | " +
                                  "Manipulation" + std::string(12, ' ') + " | RestrictToXCommand";
     EXPECT_NE(std::find(all.begin(), all.end(), restrict), all.end());
 

@@ -5,8 +5,10 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/ActionCategories.h"
+#include "app/editor/PropertiesEditor.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/MainToolBars.h"
 #include "app/shell/ResizeToolBar.h"
 #include "app/shell/ToolBarManager.h"
 #include "app/shell/ToolBarManagerDlg.h"
@@ -336,4 +338,36 @@ TEST(ToolBarManagerSizes, TheMenuChecksTheNearestSizeAndTheFirstOfEquals)
                 .name,
             c.name)
             << c.width;
+}
+
+TEST_F(ToolBarManagerTest, TheEditorsCommandsGoToTheObjectBarThenBackToTheTopBarUntilItGoes)
+{
+    Stop();
+    PropertiesEditor editor;
+    ASSERT_EQ(PropertiesEditor::get_editor(), &editor);
+    frame = new CMainFrame;
+    ASSERT_TRUE(frame->LoadFrameAndMenu(IDR_MAINFRAME, IDR_MRVTYPE));
+    app.m_pMainWnd = frame;
+    ASSERT_TRUE(frame->CreateToolBars());
+    GToolBar* object = manager.getToolBar(GString("Object;"));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(editor.command_toolbar(), object->getLoader());
+
+    // Without the manager the top bar's third tool bar takes the commands
+    // and lays out with them.
+    manager.Destroy();
+    GMainToolBarTop* top = frame->GetTopBar();
+    ASSERT_NE(top, nullptr);
+    GActionToolBarCtrl& third = top->getToolBar(2);
+    EXPECT_EQ(editor.command_toolbar(), third.getActionLoader());
+    const int extent = top->getExtent();
+    editor.update_command_toolbar();
+    EXPECT_STREQ(third.getActionLoader()->getToolBarString().c_str(), "Object;PEPageHelpCommand");
+    EXPECT_GT(top->getExtent(), extent);
+
+    // A frame that goes leaves the editor no bar of its own.
+    frame->DestroyWindow();
+    frame = nullptr;
+    app.m_pMainWnd = nullptr;
+    EXPECT_EQ(editor.command_toolbar(), nullptr);
 }
