@@ -37,11 +37,6 @@ struct CountedKey : GVector3DAnimatableParameter
     ~CountedKey() override { ++gKeysDeleted; }
 };
 
-struct DestroyCommandObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-
 /// A film 0 to 99 at frame 15 on a controller of its own, an undo buffer,
 /// and an object whose position track has keys at 10 (x 1) and 20 (x 2).
 struct KeyCommands : ::testing::Test
@@ -87,7 +82,7 @@ struct KeyCommands : ::testing::Test
     MovieController controller;
     UndoBuffer undo;
     UndoBuffer* undoBefore = UndoBuffer::Set(&undo);
-    std::unique_ptr<G3D_Object, DestroyCommandObject> object{new G3D_Object};
+    std::unique_ptr<G3D_Object, GStreamableDestroyer> object{new G3D_Object};
     GAnimatableParameter* at10 = nullptr;
     GAnimatableParameter* at20 = nullptr;
 };
@@ -263,7 +258,7 @@ TEST_F(KeyCommands, TheTwoKeyModesAreNeverOnTogether)
 
 TEST_F(KeyCommands, ASnapshotOfTwoTracksSwapsOnUndoAndRedo)
 {
-    std::unique_ptr<G3D_Object, DestroyCommandObject> other{new G3D_Object};
+    std::unique_ptr<G3D_Object, GStreamableDestroyer> other{new G3D_Object};
     Track(other.get()).insert_key(new CountedKey(5, 5));
     TrackServiceCollection tracks;
     tracks.append(new TrackServiceItem(&Track(), nullptr, "a", RGB_Color()));

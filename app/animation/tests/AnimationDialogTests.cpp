@@ -20,11 +20,6 @@
 
 namespace
 {
-struct DestroyAnimatedObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-
 /// A film 0 to 99 on a controller of its own at frame 50, with an object
 /// whose position track has keys at 10 and 20.
 struct FilmDialogs : ::testing::Test
@@ -62,7 +57,7 @@ struct FilmDialogs : ::testing::Test
 
     MovieController* before = MovieController::Get();
     MovieController controller;
-    std::unique_ptr<G3D_Object, DestroyAnimatedObject> object{new G3D_Object};
+    std::unique_ptr<G3D_Object, GStreamableDestroyer> object{new G3D_Object};
     mrvtest::MessageBoxAnswer boxes{IDOK};
 };
 } // namespace

@@ -22,11 +22,6 @@
 
 namespace
 {
-struct DestroyObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-
 /// A film 0 to 99 at frame 15, an undo buffer, a bar whose current track
 /// is an object's position track with keys at 10 (x 1) and 20 (x 2).
 struct AnimatorBarButtons : ::testing::Test
@@ -69,7 +64,7 @@ struct AnimatorBarButtons : ::testing::Test
     MovieController controller;
     UndoBuffer undo;
     UndoBuffer* undoBefore = UndoBuffer::Set(&undo);
-    std::unique_ptr<G3D_Object, DestroyObject> object{new G3D_Object};
+    std::unique_ptr<G3D_Object, GStreamableDestroyer> object{new G3D_Object};
     CAnimatorBar bar;
 };
 } // namespace

@@ -244,11 +244,6 @@ TEST_F(UpdateMasks, ACompoundCommandRefreshesOnceWithItsChildrensMasks)
 
 namespace
 {
-struct DestroyObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-
 /// A controller of its own, installed while the fixture lives, and an
 /// object without keys at the origin.
 struct AutomaticKeys : ::testing::Test
@@ -284,7 +279,7 @@ struct AutomaticKeys : ::testing::Test
     MovieController controller;
     UndoBuffer undo;
     UndoBuffer* undoBefore = UndoBuffer::Set(&undo);
-    std::unique_ptr<G3D_Object, DestroyObject> object{new G3D_Object};
+    std::unique_ptr<G3D_Object, GStreamableDestroyer> object{new G3D_Object};
 };
 } // namespace
 
@@ -355,7 +350,7 @@ TEST_F(AutomaticKeys, WithoutAnAnimatingControllerNoKeyIsSet)
 
 TEST(AutomaticKeyTracks, DisabledTracksAreLeftOutAndRemovingTakesTheLastEntry)
 {
-    std::unique_ptr<G3D_Object, DestroyObject> object(new G3D_Object);
+    std::unique_ptr<G3D_Object, GStreamableDestroyer> object(new G3D_Object);
     GeneralAnimationCommand command;
     GAnimationTrack& position = object->get_position_track();
     GAnimationTrack& matrix = object->get_rot_scale_track();

@@ -19,11 +19,7 @@
 
 namespace
 {
-struct DestroyObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-using LightHolder = std::unique_ptr<UniformLightSource3D, DestroyObject>;
+using LightHolder = std::unique_ptr<UniformLightSource3D, GStreamableDestroyer>;
 using Watch = TGPointer<ShadowMaskCommon>;
 
 /// An undo buffer of its own and a spot light.

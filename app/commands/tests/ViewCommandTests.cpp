@@ -48,11 +48,6 @@ bool Same(const CameraParameters_Info& a, const CameraParameters_Info& b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct DestroyViewObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-
 /// Wire-frame view ports (top, then front: the active one) over a scene of
 /// one object.
 struct Views : SceneFixture
@@ -85,7 +80,7 @@ struct Views : SceneFixture
     }
     std::vector<GProjection*> frames;
     std::vector<WorldViewPort*> ports;
-    std::unique_ptr<Camera, DestroyViewObject> camera{new Camera};
+    std::unique_ptr<Camera, GStreamableDestroyer> camera{new Camera};
 };
 } // namespace
 

@@ -24,11 +24,6 @@ using commandtest::SceneFixture;
 
 namespace
 {
-struct DestroyViewPortObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-
 /// Two wire-frame view ports (top, then front: the active one) over a scene
 /// of one object, and a camera.
 struct Ports : SceneFixture
@@ -50,7 +45,7 @@ struct Ports : SceneFixture
     /// Runs the class as the view port frame's menu does: by name, undo on.
     static bool Run(const char* name) { return AbstractCommand::Execute(GString(name), true); }
     std::vector<WorldViewPort*> ports;
-    std::unique_ptr<Camera, DestroyViewPortObject> camera{new Camera};
+    std::unique_ptr<Camera, GStreamableDestroyer> camera{new Camera};
 };
 
 void ExpectNear(const Vector3D& got, const Vector3D& want)

@@ -62,11 +62,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD ms = 60000)
     }
 }
 
-struct DestroyObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-using ObjectHolder = std::unique_ptr<G3D_Object, DestroyObject>;
+using ObjectHolder = std::unique_ptr<G3D_Object, GStreamableDestroyer>;
 
 std::vector<std::string> gShownMovies;
 void NoteMovie(const char* path)

@@ -24,11 +24,7 @@ namespace
 {
 constexpr double kManipulationDegree = M_PI / 180;
 
-struct DestroyManipulated
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-template <class T> using Holder = std::unique_ptr<T, DestroyManipulated>;
+template <class T> using Holder = std::unique_ptr<T, GStreamableDestroyer>;
 
 /// An undo buffer and a selector of their own.
 struct Manipulation : ::testing::Test

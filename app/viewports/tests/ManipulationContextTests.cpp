@@ -400,7 +400,7 @@ public:
     std::vector<std::vector<Vector3D>> faces;
 };
 
-double Area(const std::vector<Vector3D>& face)
+double FaceArea(const std::vector<Vector3D>& face)
 {
     Vector3D sum(0, 0, 0);
     for (size_t i = 1; i + 1 < face.size(); ++i)
@@ -462,7 +462,7 @@ TEST(Gizmo, EveryHeadIsWellFormedInEveryDirection)
                                                 h.head, 75, 1.0f);
             ASSERT_EQ(q.faces.size(), h.faces) << h.head;
             for (const auto& face : q.faces)
-                EXPECT_GT(Area(face), 1e-6 * kPixel * kPixel) << h.head << " " << d.x;
+                EXPECT_GT(FaceArea(face), 1e-6 * kPixel * kPixel) << h.head << " " << d.x;
         }
     }
 }

@@ -48,11 +48,7 @@ namespace
 {
 const ObjectSelectorItemRegistrator gCountedItems(CountedItem::gMetaClass_, Counted::gMetaClass_);
 
-struct DestroyObject
-{
-    void operator()(G3D_Object* object) const { GStreamable::destroy(object); }
-};
-using Holder = std::unique_ptr<G3D_Object, DestroyObject>;
+using Holder = std::unique_ptr<G3D_Object, GStreamableDestroyer>;
 
 /// A selector of its own; in a scene a group g holding a and a group h
 /// holding b.
