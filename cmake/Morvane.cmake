@@ -202,7 +202,11 @@ function(mrv_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
   mrv_test_output(${name})
-  mrv_batch(${name})
+  # A program of chosen suites has other neighbours in each batch than the
+  # full one, so names that never meet in the full build could clash.
+  if(NOT MRV_TEST_SUITES)
+    mrv_batch(${name})
+  endif()
   mrv_precompile(${name} ${MRV_TEST_PCH_HEADERS})
   # Test bodies are mostly GoogleTest's macros, whose optimisation costs
   # more than it saves; the code under test keeps the build's own level.
