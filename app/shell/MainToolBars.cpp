@@ -222,6 +222,7 @@ BOOL GMainToolBarBottom::Create(CWnd* frame, GDockBar* previous)
     m_animator.Create(this);
     m_slider.Create(this, kPlaceholder, kSliderId, 0x50000000);
     m_slider.setThumbWidth(kThumbUnits * kUnit.cx);
+    m_animator.add_further_window(&m_slider);
     Layout();
     return TRUE;
 }

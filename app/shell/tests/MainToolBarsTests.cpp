@@ -2,12 +2,14 @@
 // its status lines registered with the message boxes and filled from
 // another thread through message 1361, and the drag-scrolling of the top
 // and left bars, which never passes either end, with the cursors of a bar
-// that scrolls.
+// that scrolls; the frame slider follows the animator bar while a
+// rendering runs.
 #include "app/shell/MainToolBars.h"
 #include "gui/MsgBox.h"
 #include "platform/gdi.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,20 @@ TEST_F(BottomBar, ExpandedItHasThreeRowsAndCollapsedOneWithTheMessageAndInformat
     bar.set_expanded(true);
     EXPECT_EQ(Height(), 76);
     EXPECT_TRUE(Shown(bar.getFrameSlider()));
+}
+
+TEST_F(BottomBar, TheFrameSliderIsDisabledWhileARenderingRuns)
+{
+    ASSERT_TRUE(created);
+    CAnimatorBar& animator = bar.getAnimatorBar();
+    animator.idle();
+    EXPECT_TRUE(bar.getFrameSlider().IsWindowEnabled());
+    ViewPortSettings::SequentialRendering(true);
+    animator.idle();
+    EXPECT_FALSE(bar.getFrameSlider().IsWindowEnabled());
+    ViewPortSettings::SequentialRendering(false);
+    animator.idle();
+    EXPECT_TRUE(bar.getFrameSlider().IsWindowEnabled());
 }
 
 TEST_F(BottomBar, StatusTextFromAnotherThreadReachesItsLineAndTheLinesAreReleasedAtTheEnd)
