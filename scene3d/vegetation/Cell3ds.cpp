@@ -5,8 +5,8 @@
 #include "math/GeometryExceptions.h"
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DModule.h"
-#include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/IFile3DS.h"
 #include "scene3d/meshes/MatEntry.h"
 #include "scene3d/meshes/MaterialsTable.h"
@@ -177,7 +177,7 @@ Matrix3D& Cell3ds::get_transform_matrix()
     const Vector3D axes[3] = {data.axes.x, data.axes.y, data.axes.z};
     const Vector3D units[3] = {Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1)};
     const double extents[3] = {size.x, size.y, size.z};
-    Vector3D target[3], scale;
+    Vector3D target[3];
     double inverse[3];
     for (int i = 0; i < 3; ++i)
     {
@@ -188,8 +188,8 @@ Matrix3D& Cell3ds::get_transform_matrix()
         target[i] = flat ? (length > 0 ? axes[i] / length : units[i]) : axes[i];
         inverse[i] = flat ? 1.0 : 1.0 / extents[i];
     }
-    const Matrix3D toUnit = Matrix3D::scale(inverse[0], inverse[1], inverse[2]) *
-                            Matrix3D::shift(Vector3D() - lo);
+    const Matrix3D toUnit =
+        Matrix3D::scale(inverse[0], inverse[1], inverse[2]) * Matrix3D::shift(Vector3D() - lo);
     *transform = Cell3dsFrameMatrix(data.origin, target[0], target[1], target[2]) * toUnit;
     return *transform;
 }

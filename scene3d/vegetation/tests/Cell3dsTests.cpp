@@ -31,16 +31,33 @@ namespace
 // unit axes and a card in the plane z = 2.
 const std::string& MeshCellFile()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         using namespace chunks3ds;
         const std::string file = File({
             Material("Bark"),
             Material("Leaf"),
             MeshObject("Box",
-                       {{3, 4, 5}, {5, 4, 5}, {5, 5, 5}, {3, 5, 5},
-                        {3, 4, 6}, {5, 4, 6}, {5, 5, 6}, {3, 5, 6}},
-                       {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                        {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}},
+                       {{3, 4, 5},
+                        {5, 4, 5},
+                        {5, 5, 5},
+                        {3, 5, 5},
+                        {3, 4, 6},
+                        {5, 4, 6},
+                        {5, 5, 6},
+                        {3, 5, 6}},
+                       {{0, 2, 1},
+                        {0, 3, 2},
+                        {4, 5, 6},
+                        {4, 6, 7},
+                        {0, 1, 5},
+                        {0, 5, 4},
+                        {1, 2, 6},
+                        {1, 6, 5},
+                        {2, 3, 7},
+                        {2, 7, 6},
+                        {3, 0, 4},
+                        {3, 4, 7}},
                        "Bark", std::vector<uint32_t>(12, 0)),
             MeshObject("Tetra", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
                        {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}}, "Leaf", {0, 0, 0, 0}),
@@ -174,8 +191,8 @@ TEST(MeshCells, RecordsReadTheObjectAndRefuseOneTheFileLacks)
         written.fileName = GFile(MeshCellFile().c_str());
         written.objectIndex = c.index;
         written.backMaterial = 3;
-        written.box = GBox(Vector3D(1, 2, 3), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
-                           Vector3D(0, 0, 1));
+        written.box =
+            GBox(Vector3D(1, 2, 3), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1));
         ompstream os;
         written.write(os);
         impstream is(os.buffer(), os.length());
