@@ -386,6 +386,11 @@ void CellTree::walk(CellSuite* suite, GRenderer* renderer, Visit visit, Branch b
 {
     if (!suite)
         return;
+    // The branch's deformers find the tree through its cells, also in the
+    // first walk after the cells were made or read.
+    for (long i = 0; i < suite->getCount(); ++i)
+        if (Cell* cell = suite->at(i))
+            cell->data.tree = this;
     suite->apply_deformers();
     current_suite = suite;
     for (long i = 0; i < suite->getCount(); ++i)
