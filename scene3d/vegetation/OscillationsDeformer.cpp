@@ -79,16 +79,16 @@ void OscillationsDeformer::reset_wind_field()
     if (wind_field && key.seed == m_field.seed && key.count == m_field.count &&
         key.length == m_field.length && key.velocity == m_field.velocity)
         return;
-    wind_field = std::make_unique<Ripples>(std::max(0, int(n_sources)), key.length, velocity,
-                                           long(seed));
+    wind_field =
+        std::make_unique<Ripples>(std::max(0, int(n_sources)), key.length, velocity, long(seed));
     m_field = key;
 }
 
 void OscillationsDeformer::make_const_wind()
 {
-    const Vector3D wind = Matrix3D::rot(Vector3D(0, 0, 1), effective_azimuth() *
-                                                               std::numbers::pi * (1.0 / 180)) &
-                          Vector3D(bias, 0, 0);
+    const Vector3D wind =
+        Matrix3D::rot(Vector3D(0, 0, 1), effective_azimuth() * std::numbers::pi * (1.0 / 180)) &
+        Vector3D(bias, 0, 0);
     const_wind = OscillationXY(wind);
 }
 
@@ -260,8 +260,8 @@ void CellOscillations::apply(CellData& data)
 {
     if (!is_applicable_to(data) || !data.tree)
         return;
-    const Vector2D p = OscillationXY(data.tree->make_global().get_shift()) +
-                       OscillationXY(data.origin);
+    const Vector2D p =
+        OscillationXY(data.tree->make_global().get_shift()) + OscillationXY(data.origin);
     if (bias == 0)
     {
         do_apply_at(p, data);

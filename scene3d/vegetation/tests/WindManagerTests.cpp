@@ -1,0 +1,200 @@
+// The wind manager: the wizard's kinds of wind, a trunk calibrated so that
+// replaying its steps swings the tip by the set share of the trunk, a trunk
+// that does not move, the overall controls laid over the oscillations
+// without changing them (a strength of 0 included), and the record.
+#include "scene3d/vegetation/WindManager.h"
+
+#include "base/pstream.h"
+#include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/vegetation/CellTree.h"
+#include "scene3d/vegetation/HermitLeaf.h"
+#include "scene3d/vegetation/LineCell.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/StumpCell.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace
+{
+constexpr int kManagedStumps = 5;
+constexpr float kManagedStumpLength = 1.5f;
+
+// A plant whose trunk of stumps (or of plain line cells) grows upwards,
+// with a leaf at its top, and whose one deformer is the manager.
+struct ManagedPlant
+{
+    explicit ManagedPlant(bool lines = false)
+    {
+        plant.root = new CellSuite;
+        for (int i = 0; i < kManagedStumps; ++i)
+        {
+            CellData d;
+            d.axes.x = Vector3D(0, 0, 1);
+            d.axes.y = Vector3D(0.2 - 0.03 * i, 0, 0);
+            d.axes.z = Vector3D(0, 0.2 - 0.03 * i, 0);
+            d.rest_axes = d.axes;
+            Cell* cell = lines ? static_cast<Cell*>(new LineCell(d, kManagedStumpLength, 1))
+                               : new StumpCell(d, kManagedStumpLength, 1);
+            plant.root->insert(cell);
+        }
+        plant.deformers = std::make_unique<CellDeformers>();
+        manager = new WindManager;
+        plant.deformers->insert(manager);
+        plant.updateBox();
+        straightTip = tip();
+    }
+    Vector3D tip() const { return plant.root->at(kManagedStumps - 1)->data.apex; }
+    // The largest swing of the tip over the calibration's steps.
+    double replay()
+    {
+        manager->use_local_time(1);
+        double largest = 0;
+        for (int i = 0; i < WindManager::CalibrationSteps; ++i)
+        {
+            manager->local_time = i;
+            plant.updateBox();
+            largest = std::max(largest, (tip() - straightTip).length());
+        }
+        manager->use_local_time(0);
+        return largest;
+    }
+    Plant plant;
+    WindManager* manager;
+    Vector3D straightTip;
+};
+
+std::string ManagedBytes(GStreamable& object)
+{
+    ompstream os;
+    object.write(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+} // namespace
+
+TEST(WindManagers, TheWizardBuildsTheKindOfWindAskedFor)
+{
+    struct Case
+    {
+        long type;
+        unsigned char result;
+        long oscillations;
+    };
+    for (const Case& c : {Case{0, 1, 0}, Case{5, 0, 0}, Case{1, 1, 1}, Case{4, 1, 1}})
+    {
+        SCOPED_TRACE(c.type);
+        ManagedPlant p;
+        p.manager->oscillations.insert(new CellOscillations);
+        EXPECT_EQ(p.manager->build_animation(&p.plant, c.type), c.result);
+        EXPECT_EQ(p.manager->wind_type, c.type);
+        ASSERT_EQ(p.manager->oscillations.getCount(), c.oscillations);
+        if (c.oscillations)
+            EXPECT_NE(g_cast<TrunkOscillations>(p.manager->oscillations.at(0)), nullptr);
+        // The plant keeps its trunk.
+        EXPECT_EQ(p.plant.root->getCount(), kManagedStumps);
+        EXPECT_EQ(p.manager->m_use_local_time, 0);
+    }
+}
+
+TEST(WindManagers, ACalibratedTrunkSwingsItsTipByTheSetShareOfItsLength)
+{
+    struct Case
+    {
+        long type;
+        double share;
+    };
+    const double length = kManagedStumps * kManagedStumpLength;
+    for (const Case& c : {Case{1, 0.15}, Case{2, 0.0375}})
+    {
+        SCOPED_TRACE(c.type);
+        ManagedPlant p;
+        ASSERT_EQ(p.manager->build_animation(&p.plant, c.type), 1);
+        ASSERT_EQ(p.manager->oscillations.getCount(), 1);
+        EXPECT_NEAR(p.replay(), c.share * length, 0.01 * c.share * length);
+    }
+    // A trunk the wind cannot bend keeps no deformer.
+    ManagedPlant lines(true);
+    EXPECT_EQ(lines.manager->build_trunk_oscillations(&lines.plant, false), 1);
+    EXPECT_EQ(lines.manager->oscillations.getCount(), 0);
+}
+
+TEST(WindManagers, TheControlsLieOverTheOscillationsWithoutChangingThem)
+{
+    ManagedPlant p;
+    ASSERT_EQ(p.manager->build_animation(&p.plant, 1), 1);
+    auto* leaves = new CellOscillations;
+    leaves->cell_class = "StumpCell";
+    leaves->bias = 0.4;
+    p.manager->oscillations.insert(leaves);
+    std::string before[2];
+    for (int i = 0; i < 2; ++i)
+        before[i] = ManagedBytes(*p.manager->oscillations.at(i));
+    struct Case
+    {
+        double amplitude, volatility, azimuth;
+    };
+    for (const Case& c : {Case{3, 2, 45}, Case{0, 0, 90}, Case{0, 1, 0}})
+    {
+        SCOPED_TRACE(c.amplitude);
+        p.manager->amplitude = c.amplitude;
+        p.manager->volatility = c.volatility;
+        p.manager->azimuth = c.azimuth;
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            p.plant.updateBox();
+            for (long i = 0; i < p.plant.root->getCount(); ++i)
+            {
+                const CellData& d = p.plant.root->at(i)->data;
+                ASSERT_TRUE(std::isfinite(d.apex.x) && std::isfinite(d.apex.y) &&
+                            std::isfinite(d.apex.z));
+            }
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(ManagedBytes(*p.manager->oscillations.at(i)), before[i]) << i;
+    }
+    // The manager's record comes back whole.
+    const std::string bytes = ManagedBytes(*p.manager);
+    impstream is(bytes.data(), long(bytes.size()));
+    WindManager read;
+    read.read(is);
+    EXPECT_EQ(ManagedBytes(read), bytes);
+    EXPECT_EQ(read.oscillations.getCount(), 2);
+    EXPECT_EQ(read.wind_type, 1);
+}
+
+TEST(WindManagers, OldRecordsHaveNoWindTypeAndStrangeOnesAreRefused)
+{
+    WindManager manager;
+    manager.wind_type = 3;
+    manager.to_roots = 1;
+    std::string bytes = ManagedBytes(manager);
+    // Version 0 ends after the oscillations.
+    bytes[0] = 0;
+    bytes.resize(bytes.size() - 5);
+    impstream old(bytes.data(), long(bytes.size()));
+    WindManager read;
+    read.wind_type = 2;
+    read.to_roots = 1;
+    read.read(old);
+    EXPECT_EQ(read.wind_type, 0);
+    EXPECT_EQ(read.to_roots, 0);
+    EXPECT_EQ(old.bytesLeft(), 0);
+
+    // A record whose one entry is a plant, not an oscillation.
+    WindManager empty;
+    const std::string emptyBytes = ManagedBytes(empty);
+    ompstream other;
+    Plant plant;
+    other.writeStreamablePointer(&plant, true);
+    // The count (0) stands before the wind type and the roots flag.
+    const size_t countAt = emptyBytes.size() - 9;
+    const std::string refused = emptyBytes.substr(0, countAt) + std::string("\x01\0\0\0", 4) +
+                                std::string(other.buffer(), size_t(other.length())) +
+                                emptyBytes.substr(countAt + 4);
+    impstream is(refused.data(), long(refused.size()));
+    WindManager r;
+    EXPECT_ANY_THROW(r.read(is));
+}
