@@ -293,8 +293,7 @@ void WindManager::animate_cells_in_wind(CellTree* tree, bool stumps)
             for (size_t k = 0; k < std::size(kParts); ++k)
             {
                 const WindPartSettings& part = kParts[k];
-                if (made[k] || (part.stumpsOnly && !stumps) ||
-                    std::string(name) != part.cellClass)
+                if (made[k] || (part.stumpsOnly && !stumps) || std::string(name) != part.cellClass)
                     continue;
                 made[k] = true;
                 auto* wind = new CellOscillations;
