@@ -134,6 +134,8 @@ unsigned char WindManager::build_animation(CellTree* tree, long type)
 unsigned char WindManager::build_wind_in_trees_for(CellTree* tree, long type)
 {
     build_trunk_oscillations(tree, type == RigidTrees);
+    if (tree)
+        build_subbranch_oscillations(tree->root);
     animate_cells_in_wind(tree, false);
     use_local_time(0);
     WindStatus("");
@@ -143,7 +145,11 @@ unsigned char WindManager::build_wind_in_trees_for(CellTree* tree, long type)
 unsigned char WindManager::build_current_for(CellTree* tree, long type)
 {
     if (type == RigidCurrent)
+    {
         build_trunk_oscillations(tree, false);
+        if (tree)
+            build_subbranch_oscillations(tree->root);
+    }
     animate_cells_in_wind(tree, type != RigidCurrent);
     const GBox box = tree ? tree->box : GBox();
     const double mean = (box.getXlen() + box.getYlen() + box.getZlen()) / 3;
@@ -209,36 +215,10 @@ unsigned char WindManager::build_trunk_oscillations(CellTree* tree, bool rigid)
     trunk->switch_on(0);
     tree->updateBox();
     trunk->switch_on(1);
-    Cell* tip = alone->at(alone->getCount() - 1);
-    const Vector3D start = tip->data.apex;
-    auto largestSwing = [&]
-    {
-        double largest = 0;
-        for (int i = 0; i < CalibrationSteps; ++i)
-        {
-            trunk->local_time = i;
-            tree->updateBox();
-            largest = std::max(largest, (tip->data.apex - start).length());
-            if (i % kWindStatusStep == 0)
-                WindStatus("Animating trunk..." + std::string(size_t(i / kWindStatusStep), '*'));
-        }
-        return largest;
-    };
-    // The swing grows a little slower than the strength: a second pass
-    // corrects what the first left.
+    const std::vector<Vector3D> start{alone->at(alone->getCount() - 1)->data.apex};
     const double target = TrunkSwing * length / (rigid ? RigidTrunkDivisor : 1.0);
-    bool moves = true;
-    for (int pass = 0; pass < kCalibrationPasses && moves; ++pass)
-    {
-        const double largest = largestSwing();
-        moves = largest > 0 && target > 0;
-        if (!moves)
-            break;
-        const double f = largest / target;
-        trunk->amplitude /= f;
-        if (std::fabs(f - 1) < kCalibrationTolerance)
-            break;
-    }
+    const bool moves =
+        target > 0 && calibrate(tree, alone, trunk, "Animating trunk...", start, target);
     tree->quiet = 0;
     WindStatus(kWorkingText);
     if (!moves)
@@ -247,6 +227,166 @@ unsigned char WindManager::build_trunk_oscillations(CellTree* tree, bool rigid)
     GStreamable::destroy(alone);
     tree->updateBox();
     return 1;
+}
+
+double WindManager::largest_swing(CellTree* tree, CellSuite* branch, const char* text,
+                                  const std::vector<Vector3D>& reference,
+                                  std::vector<Vector3D>* record)
+{
+    double largest = 0;
+    for (int i = 0; i < CalibrationSteps; ++i)
+    {
+        set_local_time(i);
+        tree->updateBox();
+        const Vector3D tip = branch->at(branch->getCount() - 1)->data.apex;
+        if (record)
+            record->push_back(tip);
+        if (!reference.empty())
+        {
+            const Vector3D& from = reference.size() == 1 ? reference[0] : reference[size_t(i)];
+            largest = std::max(largest, (tip - from).length());
+        }
+        if (text && i % kWindStatusStep == 0)
+            WindStatus(text + std::string(size_t(i / kWindStatusStep), '*'));
+    }
+    return largest;
+}
+
+bool WindManager::calibrate(CellTree* tree, CellSuite* branch, OscillationsDeformer* deformer,
+                            const char* text, const std::vector<Vector3D>& reference, double target)
+{
+    // The swing grows a little slower than the strength: a further pass
+    // corrects what the one before left.
+    for (int pass = 0; pass < kCalibrationPasses; ++pass)
+    {
+        const double largest = largest_swing(tree, branch, text, reference, nullptr);
+        if (!(largest > 0))
+            return false;
+        const double f = largest / target;
+        deformer->amplitude /= f;
+        if (std::fabs(f - 1) < kCalibrationTolerance)
+            break;
+    }
+    return true;
+}
+
+double WindManager::branch_measure(CellSuite* suite) const
+{
+    if (!suite || suite->isEmpty() || !suite->at(0) || !suite->at(suite->getCount() - 1))
+        return 0;
+    if (!to_roots && OscillationsDeformer::below_root(suite))
+        return 0;
+    const Vector3D rise = suite->at(suite->getCount() - 1)->data.apex - suite->at(0)->data.origin;
+    return suite->get_length() + std::fabs(rise.z);
+}
+
+CellSuite* WindManager::main_branch(const std::vector<CellSuite*>& sorted) const
+{
+    if (sorted.size() < 2)
+        return nullptr;
+    const int32_t deepest = sorted.back()->depth;
+    for (int32_t depth = sorted.front()->depth + 1; depth <= deepest; ++depth)
+    {
+        CellSuite* best = nullptr;
+        double most = 0;
+        for (CellSuite* suite : sorted)
+            if (suite->depth == depth)
+                if (const double m = branch_measure(suite); m > most)
+                    best = suite, most = m;
+        if (best)
+            return best;
+    }
+    return nullptr;
+}
+
+namespace
+{
+// The path of branches from `from` down to `to`, both included; empty when
+// `to` does not grow below `from`.
+bool WindPathTo(CellSuite* from, CellSuite* to, std::vector<CellSuite*>& path)
+{
+    path.push_back(from);
+    if (from == to)
+        return true;
+    for (long i = 0; i < from->getCount(); ++i)
+        if (Cell* cell = from->at(i); cell && cell->branch && WindPathTo(cell->branch, to, path))
+            return true;
+    path.pop_back();
+    return false;
+}
+
+// Deep copies of the cells along the path only: every side branch off the
+// path is left out. The copy of the path's last branch is `deepest`.
+CellSuite* WindPrunedCopy(const std::vector<CellSuite*>& path, CellSuite*& deepest)
+{
+    CellSuite* top = nullptr;
+    Cell* carrier = nullptr;
+    for (size_t k = 0; k < path.size(); ++k)
+    {
+        auto* copy = new CellSuite;
+        copy->depth = path[k]->depth;
+        Cell* next = nullptr;
+        for (long i = 0; i < path[k]->getCount(); ++i)
+        {
+            Cell* cell = path[k]->at(i);
+            if (!cell)
+                continue;
+            CellSuite* own = cell->branch;
+            cell->branch = nullptr;
+            auto* clone = static_cast<Cell*>(cell->clone(true));
+            cell->branch = own;
+            copy->insert(clone);
+            if (k + 1 < path.size() && own == path[k + 1])
+                next = clone;
+        }
+        if (carrier)
+            carrier->branch = copy;
+        else
+            top = copy;
+        carrier = next;
+        deepest = copy;
+    }
+    return top;
+}
+} // namespace
+
+unsigned char WindManager::build_subbranch_oscillations(CellSuite* suite)
+{
+    if (!suite || suite->isEmpty() || !suite->at(0) || !suite->at(0)->data.tree)
+        return 0;
+    WindStatus(kWorkingText);
+    CellTree* tree = suite->at(0)->data.tree;
+    CellSuite* main = main_branch(sorted_branches(suite));
+    std::vector<CellSuite*> path;
+    if (!main || !WindPathTo(tree->root, main, path))
+        return 0;
+    CellSuite* root = tree->root;
+    CellSuite* deepest = nullptr;
+    CellSuite* copy = WindPrunedCopy(path, deepest);
+    tree->root = copy;
+    tree->updateBox();
+    tree->quiet = 1;
+    // The motion the branch already has from the deformers built so far.
+    std::vector<Vector3D> before;
+    largest_swing(tree, deepest, nullptr, {}, &before);
+    unsigned char result = 0;
+    if (TrunkOscillations* own = make_trunk_deformer(main))
+    {
+        own->apply_to_roots(to_roots != 0);
+        oscillations.insert(own);
+        const double d = suite->depth;
+        const double target = deepest->get_length() * (TrunkSwing + (1 - TrunkSwing) * d / (d + 1));
+        result = target > 0 && calibrate(tree, deepest, own, "Animating branch...", before, target);
+        if (!result)
+            oscillations.free(own);
+    }
+    tree->quiet = 0;
+    tree->root = root;
+    GStreamable::destroy(copy);
+    tree->updateBox();
+    if (result)
+        build_subbranch_oscillations(main);
+    return result;
 }
 
 std::vector<CellSuite*> WindManager::sorted_branches(CellSuite* suite)

@@ -10,6 +10,7 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/GCollection.h"
+#include "math/Vector3D.h"
 #include "scene3d/vegetation/CellDeformer.h"
 #include "scene3d/vegetation/OscillationsDeformer.h"
 
@@ -64,6 +65,11 @@ public:
     /// A calibrated trunk deformer for the root branch; a trunk that does
     /// not move keeps none. 0 without a root branch.
     unsigned char build_trunk_oscillations(CellTree* tree, bool rigid);
+    /// A calibrated deformer for the main branch below the branch, whose
+    /// own swing over the motion it already has reaches 15 % of its length
+    /// (more for deeper levels); then the next level down. 0 when no
+    /// branch is found or the branch does not move.
+    unsigned char build_subbranch_oscillations(CellSuite* suite);
     /// One cell deformer for the first leaf, tape and (when asked) stump of
     /// the tree's branches in order of depth and length, and for its
     /// needle cells unless they draw needles along themselves.
@@ -74,6 +80,13 @@ public:
     TrunkOscillations* make_trunk_deformer(CellSuite* suite);
     /// The branch and every branch below it, by depth, then shorter first.
     static std::vector<CellSuite*> sorted_branches(CellSuite* suite);
+    /// 0 for an empty branch or, unless the roots count, one below the
+    /// root; else its length plus its rise.
+    double branch_measure(CellSuite* suite) const;
+    /// Below the depth of the list's first branch, the branch of largest
+    /// measure of the shallowest depth that has one; null for a list of
+    /// fewer than two branches.
+    CellSuite* main_branch(const std::vector<CellSuite*>& sorted) const;
 
     /// Version 1: the deformer's block, the controls and their tracks, the
     /// oscillations, the wind type and the roots flag (not in version 0).
@@ -94,6 +107,16 @@ public:
     G_DECLARE_META()
 
 private:
+    /// The largest swing of the tip of `branch` over the calibration's
+    /// steps, measured from `reference` (one position per step, or one for
+    /// all); `record` (when given) receives the tip's positions.
+    double largest_swing(CellTree* tree, CellSuite* branch, const char* text,
+                         const std::vector<Vector3D>& reference, std::vector<Vector3D>* record);
+    /// Scales the deformer's strength until the swing is `target`; false
+    /// when nothing moves.
+    bool calibrate(CellTree* tree, CellSuite* branch, OscillationsDeformer* deformer,
+                   const char* text, const std::vector<Vector3D>& reference, double target);
+
     WindScaling m_scaling;
 
     OwnerBoundTrack<GDoubleAnimationTrack, WindManager> m_amplitude_track{

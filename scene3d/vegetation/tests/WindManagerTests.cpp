@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -66,6 +68,22 @@ struct ManagedPlant
     WindManager* manager;
     Vector3D straightTip;
 };
+
+// A side branch of `count` stumps growing along `direction`.
+CellSuite* ManagedBranch(const Vector3D& direction, int count)
+{
+    auto* branch = new CellSuite;
+    for (int i = 0; i < count; ++i)
+    {
+        CellData d;
+        d.axes.x = direction.normalized();
+        d.axes.y = Vector3D(0.05, 0, 0);
+        d.axes.z = d.axes.x * d.axes.y;
+        d.rest_axes = d.axes;
+        branch->insert(new StumpCell(d, 1.0f, 1));
+    }
+    return branch;
+}
 
 std::string ManagedBytes(GStreamable& object)
 {
@@ -197,4 +215,62 @@ TEST(WindManagers, OldRecordsHaveNoWindTypeAndStrangeOnesAreRefused)
     impstream is(refused.data(), long(refused.size()));
     WindManager r;
     EXPECT_ANY_THROW(r.read(is));
+}
+
+TEST(WindManagers, TheMainBranchIsTheLargestAboveTheRootAndSwingsByItsShare)
+{
+    struct Case
+    {
+        const char* what;
+        bool roots;
+        int main; // the carrying stump of the branch chosen, -1 none
+    };
+    for (const Case& c : {Case{"above the root", false, 3}, Case{"with the roots", true, 1}})
+    {
+        SCOPED_TRACE(c.what);
+        ManagedPlant p;
+        // A long branch hanging down from the second stump, a shorter one
+        // rising from the fourth.
+        p.plant.root->at(1)->branch = ManagedBranch(Vector3D(1, 0, -3), 6);
+        p.plant.root->at(3)->branch = ManagedBranch(Vector3D(0, 1, 1), 3);
+        p.manager->to_roots = c.roots;
+        p.plant.updateBox();
+        const auto sorted = WindManager::sorted_branches(p.plant.root);
+        ASSERT_EQ(sorted.size(), 3u);
+        EXPECT_EQ(p.manager->main_branch(sorted), p.plant.root->at(c.main)->branch);
+        EXPECT_EQ(p.manager->main_branch({sorted[0]}), nullptr);
+    }
+
+    // Wind in trees: the trunk's deformer, then the main branch's, whose own
+    // swing over the trunk's motion reaches 15 % of the branch.
+    ManagedPlant p;
+    CellSuite* side = ManagedBranch(Vector3D(0, 1, 1), 4);
+    p.plant.root->at(2)->branch = side;
+    p.plant.updateBox();
+    ASSERT_EQ(p.manager->build_animation(&p.plant, 1), 1);
+    ASSERT_EQ(p.manager->oscillations.getCount(), 2);
+    auto* own = g_cast<TrunkOscillations>(p.manager->oscillations.at(1));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->start_depth, 1);
+    EXPECT_EQ(own->end_depth, 1);
+    p.manager->use_local_time(1);
+    std::vector<Vector3D> without;
+    own->switch_on(0);
+    for (int i = 0; i < WindManager::CalibrationSteps; ++i)
+    {
+        p.manager->local_time = i;
+        p.plant.updateBox();
+        without.push_back(side->at(side->getCount() - 1)->data.apex);
+    }
+    own->switch_on(1);
+    double largest = 0;
+    for (int i = 0; i < WindManager::CalibrationSteps; ++i)
+    {
+        p.manager->local_time = i;
+        p.plant.updateBox();
+        largest = std::max(
+            largest, (side->at(side->getCount() - 1)->data.apex - without[size_t(i)]).length());
+    }
+    const double share = 0.15 * side->get_length();
+    EXPECT_NEAR(largest, share, 0.01 * share);
 }
