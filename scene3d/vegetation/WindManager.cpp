@@ -389,6 +389,46 @@ unsigned char WindManager::build_subbranch_oscillations(CellSuite* suite)
     return result;
 }
 
+CellTree* WindManager::get_preview_plant_for(CellTree* tree)
+{
+    if (!tree || !tree->root || tree->root->isEmpty())
+        return nullptr;
+    GWaitCursor wait;
+    // The plant cloned without its cells: its deformers are copied along.
+    CellSuite* root = tree->root;
+    auto* none = new CellSuite;
+    tree->root = none;
+    auto* clone = g_cast<CellTree>(tree->clone(true));
+    tree->root = root;
+    GStreamable::destroy(none);
+    if (!clone)
+        return nullptr;
+    clone->current_suite = nullptr;
+    // Down the main branches as far as they go.
+    CellSuite* last = nullptr;
+    for (std::vector<CellSuite*> sorted = sorted_branches(root);;)
+    {
+        CellSuite* next = sorted.size() == 1 ? sorted.front() : main_branch(sorted);
+        if (!next || next == last)
+            break;
+        last = next;
+        sorted = sorted_branches(next);
+    }
+    std::vector<CellSuite*> path;
+    CellSuite* deepest = nullptr;
+    CellSuite* copy =
+        last && WindPathTo(root, last, path) ? WindPrunedCopy(path, deepest) : nullptr;
+    if (!copy)
+    {
+        GStreamable::destroy(clone);
+        return nullptr;
+    }
+    GStreamable::destroy(clone->root);
+    clone->root = copy;
+    clone->cells_box = clone->undisturbed_box = tree->undisturbed_box;
+    return clone;
+}
+
 std::vector<CellSuite*> WindManager::sorted_branches(CellSuite* suite)
 {
     std::vector<CellSuite*> all;

@@ -75,6 +75,12 @@ public:
     /// needle cells unless they draw needles along themselves.
     void animate_cells_in_wind(CellTree* tree, bool stumps);
 
+    /// A reduced copy of the plant for the animated wind preview: the path
+    /// from the root down the main branches only, with a copy of the
+    /// plant's deformers of its own (so freeing the preview leaves the
+    /// plant's), and the plant's undisturbed box. Null for a plant without
+    /// cells. The caller owns it.
+    CellTree* get_preview_plant_for(CellTree* tree);
     /// The oscillation of a trunk for the branch, not yet calibrated; null
     /// when the branch has no tree or no length.
     TrunkOscillations* make_trunk_deformer(CellSuite* suite);

@@ -274,3 +274,42 @@ TEST(WindManagers, TheMainBranchIsTheLargestAboveTheRootAndSwingsByItsShare)
     const double share = 0.15 * side->get_length();
     EXPECT_NEAR(largest, share, 0.01 * share);
 }
+
+TEST(WindManagers, ThePreviewPlantFollowsTheMainBranchesWithDeformersOfItsOwn)
+{
+    ManagedPlant p;
+    CellSuite* main = ManagedBranch(Vector3D(0, 1, 1), 4);
+    main->at(1)->branch = ManagedBranch(Vector3D(1, 1, 1), 3);
+    p.plant.root->at(2)->branch = main;
+    p.plant.root->at(3)->branch = ManagedBranch(Vector3D(-1, 0, 1), 2);
+    p.plant.updateBox();
+    p.manager->oscillations.insert(new TrunkOscillations);
+    GOwned<CellTree> preview(p.manager->get_preview_plant_for(&p.plant));
+    ASSERT_NE(preview, nullptr);
+    // The trunk, the main branch and its own side branch, nothing else.
+    ASSERT_EQ(preview->root->getCount(), kManagedStumps);
+    long branches = 0;
+    for (CellSuite* s : WindManager::sorted_branches(preview->root))
+        branches += s != preview->root;
+    EXPECT_EQ(branches, 2);
+    ASSERT_NE(preview->root->at(2)->branch, nullptr);
+    EXPECT_EQ(preview->root->at(3)->branch, nullptr);
+    EXPECT_EQ(preview->root->at(2)->branch->getCount(), 4);
+    EXPECT_NE(preview->root->at(2)->branch->at(1)->branch, nullptr);
+    EXPECT_TRUE(preview->undisturbed_box.origin() == p.plant.undisturbed_box.origin());
+    EXPECT_TRUE(preview->undisturbed_box.size() == p.plant.undisturbed_box.size());
+    // Its deformers are a copy: freeing the preview leaves the plant's.
+    ASSERT_NE(preview->get_deformers(), nullptr);
+    EXPECT_NE(preview->get_deformers(), p.plant.get_deformers());
+    EXPECT_EQ(preview->get_deformers()->getCount(), 1);
+    preview.reset();
+    ASSERT_EQ(p.plant.get_deformers()->getCount(), 1);
+    EXPECT_EQ(p.plant.get_deformers()->at(0), p.manager);
+    EXPECT_EQ(p.manager->oscillations.getCount(), 1);
+    p.plant.updateBox();
+
+    // A plant without cells has no preview.
+    Plant bare;
+    bare.root = new CellSuite;
+    EXPECT_EQ(p.manager->get_preview_plant_for(&bare), nullptr);
+}
