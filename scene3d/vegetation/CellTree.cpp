@@ -438,9 +438,13 @@ void CellTree::drawBranch(CellSuite* suite, GRenderer& renderer, RendererType ty
         suite, &renderer, [&](Cell* cell) { cell->draw(renderer, type); },
         [&](Cell* cell, CellSuite*)
         {
+            // By the branch's own box: the cell carrying it may stand
+            // outside a view (a strip of the picture) that the branch
+            // reaches into.
             const Projector& view = m_cull ? *m_cull : renderer;
-            if (type < RendererType::SoftwareVertex || !renderer.getIO() ||
-                view.isBoxVisible(cell->bounding_box()))
+            const GBasicBox& reach = cell->branch->bounds;
+            if (type < RendererType::SoftwareVertex || !renderer.getIO() || Inverted(reach) ||
+                view.isBoxVisible(GBox(reach)))
                 drawBranch(cell->branch, renderer, type);
         });
 }
@@ -467,6 +471,7 @@ GBasicBox CellTree::updateBoxFor(CellSuite* suite)
         {
             cell->branch->depth = carrier->depth + 1;
             const GBasicBox below = updateBoxFor(cell->branch);
+            cell->branch->bounds = below;
             Unite(result, below);
             if (IsJoint(cell))
                 cell->box = GBox(below);
