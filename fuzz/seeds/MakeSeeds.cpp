@@ -97,6 +97,7 @@
 #include "scene3d/vegetation/StumpCell.h"
 #include "scene3d/vegetation/TapeCell.h"
 #include "scene3d/vegetation/TreeContents.h"
+#include "scene3d/vegetation/WindManager.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -720,6 +721,11 @@ void SceneRecords(Seeds& seeds)
     materials->insert(new Shader(Shader::MaterialShader, "leaf"));
     leafy->set_materials(materials);
     leafy->density_track().insert_key(new GDoubleAnimatableParameter(4, 0.5));
+    // Its wind: a manager driving a trunk and a leaf oscillation.
+    auto* wind = new WindManager;
+    wind->oscillations.insert(new TrunkOscillations);
+    wind->oscillations.insert(new CellOscillations);
+    leafy->deformers->insert(wind);
     add(leafy);
     // A flip board with a picture of its own, turning fully to the viewer.
     auto* board = new FlipBoard;

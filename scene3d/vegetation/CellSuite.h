@@ -37,6 +37,9 @@ public:
 
     int32_t depth = 0;
     CellSuite* parent = nullptr;
+    /// Where the branch and all below it stood at the tree's last box
+    /// computation (none before one); a drawing skips a side branch by it.
+    GBasicBox bounds;
     Cell* current = nullptr;
 
     G_DECLARE_META()

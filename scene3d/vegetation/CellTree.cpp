@@ -386,6 +386,11 @@ void CellTree::walk(CellSuite* suite, GRenderer* renderer, Visit visit, Branch b
 {
     if (!suite)
         return;
+    // The branch's deformers find the tree through its cells, also in the
+    // first walk after the cells were made or read.
+    for (long i = 0; i < suite->getCount(); ++i)
+        if (Cell* cell = suite->at(i))
+            cell->data.tree = this;
     suite->apply_deformers();
     current_suite = suite;
     for (long i = 0; i < suite->getCount(); ++i)
@@ -433,9 +438,13 @@ void CellTree::drawBranch(CellSuite* suite, GRenderer& renderer, RendererType ty
         suite, &renderer, [&](Cell* cell) { cell->draw(renderer, type); },
         [&](Cell* cell, CellSuite*)
         {
+            // By the branch's own box: the cell carrying it may stand
+            // outside a view (a strip of the picture) that the branch
+            // reaches into.
             const Projector& view = m_cull ? *m_cull : renderer;
-            if (type < RendererType::SoftwareVertex || !renderer.getIO() ||
-                view.isBoxVisible(cell->bounding_box()))
+            const GBasicBox& reach = cell->branch->bounds;
+            if (type < RendererType::SoftwareVertex || !renderer.getIO() || Inverted(reach) ||
+                view.isBoxVisible(GBox(reach)))
                 drawBranch(cell->branch, renderer, type);
         });
 }
@@ -462,6 +471,7 @@ GBasicBox CellTree::updateBoxFor(CellSuite* suite)
         {
             cell->branch->depth = carrier->depth + 1;
             const GBasicBox below = updateBoxFor(cell->branch);
+            cell->branch->bounds = below;
             Unite(result, below);
             if (IsJoint(cell))
                 cell->box = GBox(below);

@@ -23,6 +23,14 @@ Vector3D Hermite(const Vector3D& p0, const Vector3D& p1, const Vector3D& t0, con
                  double u);
 /// The unit vector along v; a zero vector stays zero.
 Vector3D Unit(const Vector3D& v);
+/// The doubled detail of displaced (and again of antialiased) surfaces.
+constexpr int Doubled(int n)
+{
+    return 2 * n + 3;
+}
+/// The growth of a displaced surface's box: across, and of the radius
+/// before the origin.
+constexpr double kDisplacedWidth = 3.0, kDisplacedRadius = 1.5;
 } // namespace CellSegments
 
 class LineCell : public ShadedCell

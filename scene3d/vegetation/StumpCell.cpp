@@ -23,14 +23,6 @@ constexpr uint8_t kFirstDoubleSided = 4;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The largest weight of a Hermite end tangent.
 constexpr double kStumpCellTangentBulge = 4.0 / 27.0;
-// Box growth with displacement: across, and of the radius before the origin.
-constexpr double kDisplacedWidth = 3.0, kDisplacedRadius = 1.5;
-
-// The doubled detail of displaced (and again of antialiased) surfaces.
-int Doubled(int n)
-{
-    return 2 * n + 3;
-}
 
 // A length of a pixel distance along one axis: never 0.
 long AtLeastOne(long d)
@@ -104,9 +96,9 @@ void StumpCell::calcSegmentsNumber(GRenderer& renderer, RendererType type)
     }
     if (has_displacement_shaders())
     {
-        along = Doubled(along), across = Doubled(across);
+        along = CellSegments::Doubled(along), across = CellSegments::Doubled(across);
         if (renderer.use_antialiasing_mask())
-            along = Doubled(along), across = Doubled(across);
+            along = CellSegments::Doubled(along), across = CellSegments::Doubled(across);
     }
     segmentsAlong = along;
     acrossBeforeTaper = segmentsAcross = across;
@@ -248,9 +240,9 @@ GBox StumpCell::bounding_box()
     double along = l + 2 * r;
     if (has_displacement_shaders())
     {
-        w *= kDisplacedWidth;
+        w *= CellSegments::kDisplacedWidth;
         along += r;
-        r *= kDisplacedRadius;
+        r *= CellSegments::kDisplacedRadius;
     }
     const Vector3D x = CellSegments::Unit(data.axes.x), y = CellSegments::Unit(data.axes.y),
                    z = CellSegments::Unit(data.axes.z);

@@ -22,15 +22,8 @@ constexpr uint8_t kTapeCellVersion = 0;
 constexpr double kShortest = 1e-12;
 // How far the back side of an export stands off the front.
 constexpr double kBackSideOffset = 0.01;
-// The box: half-width in units of the tension and radius; growth with
-// displacement across and of the radius before the origin.
+// The box: half-width in units of the tension and radius.
 constexpr double kBoxWidth = 0.7;
-constexpr double kTapeDisplacedWidth = 3.0, kTapeDisplacedRadius = 1.5;
-
-int TapeDoubled(int n)
-{
-    return 2 * n + 3;
-}
 } // namespace
 
 TapeCell::TapeCell(const CellData& d, float len, float tens, unsigned char flag)
@@ -78,9 +71,9 @@ void TapeCell::calcSegmentsNumber(GRenderer& renderer, RendererType type)
     }
     if (has_displacement_shaders())
     {
-        along = across = TapeDoubled(along);
+        along = across = CellSegments::Doubled(along);
         if (renderer.use_antialiasing_mask())
-            along = across = TapeDoubled(along);
+            along = across = CellSegments::Doubled(along);
     }
     segmentsAlong = along;
     segmentsAcross = across;
@@ -219,9 +212,9 @@ GBox TapeCell::bounding_box()
     double length = (data.apex - data.origin).length() + 2 * r;
     if (has_displacement_shaders())
     {
-        w *= kTapeDisplacedWidth;
+        w *= CellSegments::kDisplacedWidth;
         length += r;
-        r *= kTapeDisplacedRadius;
+        r *= CellSegments::kDisplacedRadius;
     }
     const Vector3D x = CellSegments::Unit(data.axes.x), y = CellSegments::Unit(data.axes.y),
                    z = CellSegments::Unit(data.axes.z);

@@ -1,7 +1,8 @@
 // The drawn cell kinds: stumps as tubes (coverage of a side view, ring
 // normals, the ring handed from stump to stump, OpenGL redraws), the level
 // of detail of lines, stumps, tapes and leaves, the Hermite leaf's halves,
-// area and thinning, the materials cells choose, and old cell records.
+// area and thinning, the materials cells choose, old cell records, and side
+// branches drawn by their own reach.
 #include "scene3d/vegetation/HermitLeaf.h"
 #include "scene3d/vegetation/JumpCell.h"
 #include "scene3d/vegetation/LineCell.h"
@@ -584,4 +585,27 @@ TEST(CellKindGeometry, DegenerateCellsGiveNoNaNVertices)
                 }
         }
     }
+}
+
+TEST(CellKindGeometry, ASideBranchReachingIntoTheViewIsDrawnWhenItsCarrierIsOutside)
+{
+    // A stump left of the view carries a branch that grows into it, as a
+    // strip of a picture sees a plant standing in the strip beside.
+    Plant plant;
+    plant.root = new CellSuite;
+    const CellData along =
+        Frame(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 5, 0), Vector3D(0, 0, 5));
+    auto* carrier = new StumpCell(along, 40, 1);
+    carrier->branch = new CellSuite;
+    carrier->branch->insert(new StumpCell(along, 100, 1));
+    plant.root->insert(carrier);
+    plant.root_offset = Vector3D(-100, 30, kDepth);
+    plant.updateBox();
+    plant.need_rebuild_box(false);
+    Filler f(120, 60);
+    plant.draw(f.renderer, RendererType::SoftwarePixel);
+    const auto covered = f.covered();
+    ASSERT_GT(covered.size(), 200u);
+    for (const auto& [x, y] : covered)
+        ASSERT_LE(x, 41) << "beyond the branch's end";
 }
