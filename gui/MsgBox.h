@@ -35,6 +35,9 @@ public:
         InfoLineCount = 6
     };
 
+    /// The flags of an error with an OK button.
+    static constexpr unsigned long ErrorFlags = 1025;
+
     static unsigned long message_box(const char* text, unsigned long flags);
     static unsigned long message_box(unsigned long flags, const char* format, ...)
         __attribute__((format(printf, 2, 3)));

@@ -17,7 +17,6 @@
 
 namespace
 {
-const unsigned long kErrorNotice = 1025;
 const unsigned long kQuestionNoDefault = 776;
 const unsigned long kQuestion = 768;
 const unsigned long kNo = 7;
@@ -227,7 +226,7 @@ bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& l
             }
             if (!written)
             {
-                GMessageBox(kErrorNotice, g_h3DModule, 12045u, long(part_x), long(part_y),
+                GMessageBox(MsgBox::ErrorFlags, g_h3DModule, 12045u, long(part_x), long(part_y),
                             target.c_str());
                 ok = false;
             }
@@ -281,7 +280,7 @@ bool Camera::save_bitmaps(const PixelMap& given, const CameraOutputFormatList& l
                     ? GString::Format(GString(g_h3DModule, 12051u).c_str(), target.c_str(),
                                       why.isEmpty() ? "?" : why.c_str())
                     : GString::Format(GString(g_h3DModule, 12044u).c_str(), target.c_str());
-            GMessageBox(kErrorNotice, "%s", text.c_str());
+            GMessageBox(MsgBox::ErrorFlags, "%s", text.c_str());
             m_output_error = text;
             ok = false;
         }
@@ -316,14 +315,14 @@ bool Camera::CheckFilePaths()
                 usable = true;
             else
             {
-                GMessageBox(kErrorNotice, g_h3DModule, 12042u, LabelOf(*this),
+                GMessageBox(MsgBox::ErrorFlags, g_h3DModule, 12042u, LabelOf(*this),
                             f.display_string().c_str(), f.get_filename().c_str());
                 failed = true;
             }
         }
         else
         {
-            GMessageBox(kErrorNotice, g_h3DModule, 12047u, LabelOf(*this),
+            GMessageBox(MsgBox::ErrorFlags, g_h3DModule, 12047u, LabelOf(*this),
                         f.display_string().c_str());
             failed = true;
         }
@@ -334,7 +333,7 @@ bool Camera::CheckFilePaths()
     if (!failed && m_input_type == StaticInputBitmap && !m_input_path.isEmpty() &&
         !m_input_path.exists())
     {
-        GMessageBox(kErrorNotice, g_h3DModule, 12043u, LabelOf(*this), m_input_path.c_str());
+        GMessageBox(MsgBox::ErrorFlags, g_h3DModule, 12043u, LabelOf(*this), m_input_path.c_str());
         failed = true;
     }
     if (failed)
@@ -358,7 +357,7 @@ bool Camera::CheckAllFilePaths()
     }
     if (!any)
     {
-        GMessageBox(kErrorNotice, g_h3DModule, 12040u);
+        GMessageBox(MsgBox::ErrorFlags, g_h3DModule, 12040u);
         EvokeCallback(output_check_failed, nullptr);
         return false;
     }
@@ -393,7 +392,7 @@ bool Camera::CheckFileNames(long frame, bool& ask)
         const GFile picture = MakeFramePath(m_input_path, frame, m_use_framenumber_as_extension);
         if (!picture.exists())
         {
-            GMessageBox(kErrorNotice, g_h3DModule, 12043u, LabelOf(*this), picture.c_str());
+            GMessageBox(MsgBox::ErrorFlags, g_h3DModule, 12043u, LabelOf(*this), picture.c_str());
             return false;
         }
     }
@@ -409,7 +408,7 @@ bool Camera::CheckFileNames(long frame, bool& ask)
             continue;
         if (several && !WritesParts(f))
         {
-            GMessageBox(kErrorNotice, g_h3DModule, 12046u, LabelOf(*this),
+            GMessageBox(MsgBox::ErrorFlags, g_h3DModule, 12046u, LabelOf(*this),
                         f.display_string().c_str());
             return false;
         }

@@ -23,7 +23,6 @@ constexpr unsigned long kYes = 6;
 constexpr unsigned long kNo = 7;
 constexpr unsigned long kOverwriteStyle = 768;
 constexpr unsigned long kReplaceAllStyle = 771;
-constexpr unsigned long kInvalidStyle = 1025;
 constexpr unsigned long kNewFileStyle = 1026;
 constexpr unsigned long kNotChangedStyle = 1024;
 // Resource-file modes.
@@ -160,7 +159,7 @@ void MaterialsTable::load_from(const GFile& file, bool must_exist)
     if (!usable)
     {
         if (must_exist)
-            MsgBox::message_box("Invalid resource file.", kInvalidStyle);
+            MsgBox::message_box("Invalid resource file.", MsgBox::ErrorFlags);
         else
             MsgBox::message_box("New file assumed.", kNewFileStyle);
         return;

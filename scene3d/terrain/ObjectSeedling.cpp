@@ -25,7 +25,6 @@ namespace
 {
 const uint8_t kDataVersion = 1;
 const unsigned kObjectSeedlingInvalidContentsText = 12102;
-const unsigned long kInvalidContentsStyle = 1025;
 // m_Ignore of the placing conditions: bit 0 switches them off, bit 1 lets
 // objects stand on roads.
 const int32_t kConditionsOff = 1;
@@ -439,9 +438,8 @@ ObjectSeedlingGenerator::ObjectSeedlingGenerator(GardenerContents* contents)
     if (!set)
     {
         ViewPortSettings::CallOnRenderingWindowThread(
-            [] {
-                GMessageBox(kInvalidContentsStyle, g_h3DModule, kObjectSeedlingInvalidContentsText);
-            });
+            []
+            { GMessageBox(MsgBox::ErrorFlags, g_h3DModule, kObjectSeedlingInvalidContentsText); });
         return;
     }
     m_ofObjectSet = true;

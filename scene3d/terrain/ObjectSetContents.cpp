@@ -53,8 +53,6 @@ const unsigned kLostSampleText = 12103, kAlreadyPresentText = 12104, kNotAccepte
 const unsigned long kLostSampleStyle = 1024, kAlreadyPresentStyle = 3074, kNotAcceptedStyle = 0,
                     kReplaceIconStyle = 770;
 const unsigned long kAnswerCancel = 2, kAnswerYes = 6;
-// Messages about samples that cannot be drawn as their contents asks.
-const unsigned long kSampleReportStyle = 1025;
 
 using LengthTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, Objcnt_data>;
 using AngleTrack = OwnerBoundTrack<GDoubleAnimationTrack, Objcnt_data>;
@@ -339,7 +337,7 @@ void ObjectSetContents::ReportSample(unsigned text, const GObjectPlace& place)
 {
     const GString name = place.get_string();
     ViewPortSettings::CallOnRenderingWindowThread(
-        [text, name] { GMessageBox(kSampleReportStyle, g_h3DModule, text, name.c_str()); });
+        [text, name] { GMessageBox(MsgBox::ErrorFlags, g_h3DModule, text, name.c_str()); });
 }
 
 int ObjectSetContents::flip_board_count()

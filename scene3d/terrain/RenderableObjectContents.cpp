@@ -23,7 +23,6 @@ G_IMPLEMENT_META_BUILDER(RenderableObjectContents, ObjectSetContents, &g_h3DModu
 namespace
 {
 const unsigned kNotRenderableText = 12170, kRenderableGeneratorContentsText = 12171;
-const unsigned long kRenderableGeneratorContentsStyle = 1025;
 // The construct flag of the behaviours the contents makes.
 const unsigned char kRenderableContentsAreasFlag = 1;
 
@@ -285,10 +284,7 @@ RenderableObjectSeedlingGenerator::RenderableObjectSeedlingGenerator(GardenerCon
     if (g_cast<RenderableObjectContents>(contents))
         return;
     ViewPortSettings::CallOnRenderingWindowThread(
-        [] {
-            GMessageBox(kRenderableGeneratorContentsStyle, g_h3DModule,
-                        kRenderableGeneratorContentsText);
-        });
+        [] { GMessageBox(MsgBox::ErrorFlags, g_h3DModule, kRenderableGeneratorContentsText); });
 }
 
 Seedling* RenderableObjectSeedlingGenerator::current()

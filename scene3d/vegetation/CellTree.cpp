@@ -29,8 +29,7 @@ constexpr uint8_t kFirstWithOffset = 5;
 constexpr uint8_t kFirstWithDeformers = 7;
 // The responder state bit every plant carries.
 constexpr unsigned long kPlantState = 0x1000;
-// Message-box flags: an error, and a yes/no question; the "yes" answer.
-constexpr unsigned long kErrorFlags = 1025;
+// Message-box flags: a warning, and a yes/no question; the "yes" answer.
 constexpr unsigned long kWarningFlags = 1024;
 constexpr unsigned long kQuestionFlags = 768;
 constexpr unsigned long kYes = 6;
@@ -336,7 +335,7 @@ void CellTree::read(ipstream& is)
     if (saved_version > version)
         throw OldVersionOfClass_Exception(saved_version, "CellTree");
     if (saved_version < kFirstSupported)
-        MsgBox::message_box("Sorry, old plants versions\nare not supported.", kErrorFlags);
+        MsgBox::message_box("Sorry, old plants versions\nare not supported.", MsgBox::ErrorFlags);
     else
     {
         freeDynamicData();

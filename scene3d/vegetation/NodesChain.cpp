@@ -12,8 +12,6 @@ namespace
 {
 // Differences of texture coordinates below this count as none.
 constexpr double kSmallestStep = 1e-12;
-// An error box with an OK button.
-constexpr unsigned long kErrorFlags = 1025;
 } // namespace
 
 NodesChain::NodesChain()
@@ -68,12 +66,12 @@ Cylinder::Cylinder(NodesChain* lo, NodesChain* up, unsigned char both, unsigned 
 {
     if (lower->nOfNodes < kMinNodes || upper->nOfNodes < kMinNodes)
     {
-        MsgBox::message_box("Too few nodes in Cylinder constructor!", kErrorFlags);
+        MsgBox::message_box("Too few nodes in Cylinder constructor!", MsgBox::ErrorFlags);
         return;
     }
     auto endsOk = [](const NodesChain& r) { return r.q.front().x == 0.0 && r.q.back().x == 1.0; };
     if (!endsOk(*lower) || !endsOk(*upper))
-        MsgBox::message_box("Invalid local coordiantes for Cylinder", kErrorFlags);
+        MsgBox::message_box("Invalid local coordiantes for Cylinder", MsgBox::ErrorFlags);
 }
 
 bool Cylinder::someNodesNotDrawnYet() const

@@ -17,8 +17,6 @@
 
 namespace
 {
-// Message-box flags of the paging errors.
-constexpr unsigned long kOverlayableErrorFlags = 1025;
 // Stream modes of a swap file.
 constexpr int kReadMode = IO_Read;
 constexpr int kWriteMode = IO_Write;
@@ -110,7 +108,7 @@ unsigned char Overlayable::swapIn()
     }
     if (stream->fail())
     {
-        MsgBox::message_box(kOverlayableErrorFlags, "Object data corrupted.\nFile:%s",
+        MsgBox::message_box(MsgBox::ErrorFlags, "Object data corrupted.\nFile:%s",
                             swap_file.c_str());
         swap_enabled = 0;
         return 0;
@@ -124,7 +122,7 @@ unsigned char Overlayable::swapIn()
     {
         // A damaged swap file: what was read goes, and paging stops.
         freeDynamicData();
-        MsgBox::message_box(kOverlayableErrorFlags, "Object data corrupted.\nFile:%s",
+        MsgBox::message_box(MsgBox::ErrorFlags, "Object data corrupted.\nFile:%s",
                             swap_file.c_str());
         swap_enabled = 0;
         return 0;
@@ -245,5 +243,5 @@ char* Overlayable::getSwapFileNameCopy() const
 
 void Overlayable::swapError(const char* text)
 {
-    MsgBox::message_box(text, kOverlayableErrorFlags);
+    MsgBox::message_box(text, MsgBox::ErrorFlags);
 }
