@@ -43,9 +43,9 @@ struct EnvironFaceView
     Vector3D direction, up;
 };
 const EnvironFaceView kEnvironFaceViews[EnvironMapShader::kFaces] = {
-    {Vector3D(0, 0, 1), Vector3D(-1, 0, 0)},  {Vector3D(0, 0, -1), Vector3D(1, 0, 0)},
-    {Vector3D(0, 1, 0), Vector3D(0, 0, 1)},   {Vector3D(0, -1, 0), Vector3D(0, 0, 1)},
-    {Vector3D(1, 0, 0), Vector3D(0, 0, 1)},   {Vector3D(-1, 0, 0), Vector3D(0, 0, 1)},
+    {Vector3D(0, 0, 1), Vector3D(-1, 0, 0)}, {Vector3D(0, 0, -1), Vector3D(1, 0, 0)},
+    {Vector3D(0, 1, 0), Vector3D(0, 0, 1)},  {Vector3D(0, -1, 0), Vector3D(0, 0, 1)},
+    {Vector3D(1, 0, 0), Vector3D(0, 0, 1)},  {Vector3D(-1, 0, 0), Vector3D(0, 0, 1)},
 };
 
 bool InterruptedByKeyInEnvironMaps(GRenderer&, void*)
@@ -235,8 +235,8 @@ void EnvironMapShader::InitCollections()
         return;
     for (Scene_Iterator it(true); it(); ++it)
         if (G3D_Object* o = it.object())
-            for (const char* kind : {"Abstract_BrokenLine3D", "Projector_Manager", "ViewTarget",
-                                     "LightSource"})
+            for (const char* kind :
+                 {"Abstract_BrokenLine3D", "Projector_Manager", "ViewTarget", "LightSource"})
                 if (o->isKindOf(kind))
                 {
                     m_excluded.emplace_back(o);
@@ -326,8 +326,8 @@ PixelMap* EnvironMapShader::BuildCubeFace(EMRenderInfo& info, int face)
     const EnvironFaceView& view = kEnvironFaceViews[size_t(face)];
     const double fov = double(m_fov) * std::numbers::pi / 180.0;
     const double d = 0.5 / std::tan(fov / 2.0);
-    const CameraParameters_Info camera(m_centre + view.direction * d, view.direction, view.up,
-                                       1.0f, float(fov));
+    const CameraParameters_Info camera(m_centre + view.direction * d, view.direction, view.up, 1.0f,
+                                       float(fov));
     const GPoint size(m_resolution, m_resolution);
     EnvironMapForkRendering rendering(info, m_buffer_kind, nullptr);
     rendering.set_projector_info(ProjectorInfo(camera.convert_to_viewport_info(size), size));

@@ -53,8 +53,7 @@ struct MapStartsCount
     }
     ~MapStartsCount()
     {
-        EnvironMapShader::UnRegisterCallback(&CountMapStarts, EnvironMapShader::MapStarts,
-                                             &count);
+        EnvironMapShader::UnRegisterCallback(&CountMapStarts, EnvironMapShader::MapStarts, &count);
     }
     int count = 0;
 };
@@ -135,8 +134,7 @@ TEST(EnvironMapRendering, CubeFacesShowTheWallEachDirectionReachesAndRenderOnce)
         const PixelMap* map = shader->GetFace(face);
         ASSERT_NE(map, nullptr);
         int px = 0, py = 0;
-        OpenedEnvironMap::CubeMapCoordinates(r, face, map->get_width(), map->get_height(), px,
-                                             py);
+        OpenedEnvironMap::CubeMapCoordinates(r, face, map->get_width(), map->get_height(), px, py);
         const RGB_Color seen = map->get_pixel(px, py), wanted = RoomColour(wall, quadrant);
         right += seen.red == wanted.red && seen.green == wanted.green && seen.blue == wanted.blue;
     }

@@ -5,8 +5,8 @@
 
 #include "image/PixelMap.h"
 #include "math/GBox.h"
-#include "render/SurfaceParameters.h"
 #include "render/GRenderer.h"
+#include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/shaders/Shader.h"
@@ -42,9 +42,7 @@ private:
 class TrianglesObject : public RenderableObject
 {
 public:
-    explicit TrianglesObject(std::vector<Triangle> triangles) : m_triangles(std::move(triangles))
-    {
-    }
+    explicit TrianglesObject(std::vector<Triangle> triangles) : m_triangles(std::move(triangles)) {}
 
     void draw(GRenderer& r, RendererType) override
     {
