@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -129,4 +131,24 @@ TEST(CloudLayer, AnEyeAtTheLayerSeesNothingAndOneAboveSeesTheMirroredLayer)
     DrawLayer(layer, LayerView(Vector3D(0, 0, h + 400), Vector3D(0.3, 0, 1), Vector3D(1, 0, 0)),
               away);
     EXPECT_EQ(Changed(away, before), 0);
+}
+
+// Threads drawing one layer at once each put the picture one thread puts:
+// a drawing reads the layer and changes nothing of it.
+TEST(CloudLayerThreads, LayersDrawnAtOnceEqualTheSoloPicture)
+{
+    Clouds layer;
+    const ProjectorInfo view =
+        LayerView(Vector3D(0, 0, 10), Vector3D(0.3, 0.2, 1), Vector3D(1, 0, 0));
+    Z_Buffer solo = Picture(true);
+    DrawLayer(layer, view, solo);
+    constexpr int kLayerThreads = 4;
+    std::vector<Z_Buffer> pictures(kLayerThreads, Picture(true));
+    std::vector<std::thread> threads;
+    for (Z_Buffer& picture : pictures)
+        threads.emplace_back([&layer, &view, &picture] { DrawLayer(layer, view, picture); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const Z_Buffer& picture : pictures)
+        EXPECT_EQ(Changed(picture, solo), 0);
 }
