@@ -161,6 +161,19 @@ public:
     void set_excluded_objects(GCollection* objects);
 
     // Map files. Errors are shown in message boxes and give false.
+    /// Asks for a file of the map type (cube or plane) and loads it;
+    /// generate becomes "Never" on success, the maps go on a failure, and
+    /// a cancelled box changes nothing.
+    bool LoadMap(int type);
+    bool LoadMap() { return LoadMap(m_map_type); }
+    /// Asks for a file and saves the maps there: a cube as a ".cub"
+    /// description with its faces or as a panorama strip, a plane map as a
+    /// picture. Nothing without a first map.
+    bool SaveMap();
+    /// The file box for a map of the type: "*.cub" for cubes (and, to save,
+    /// the pictures), the pictures for plane maps, each picture pattern only
+    /// when a registered codec reads (or writes) it. False when cancelled.
+    static bool PromptLoadSave(GFile& file, bool load, int type);
     /// Reads a cube description file and its six faces; the maps read
     /// before an error stay.
     bool LoadCubeMap(GFile& file);
