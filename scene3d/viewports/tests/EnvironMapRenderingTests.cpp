@@ -6,6 +6,9 @@
 #include "math/Projector.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/shaders/ShadingLight.h"
+#include "scene3d/shaders/tests/ShadedSheets.h"
+#include "scene3d/sky/Clouds.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/tests/EnvironMapScene.h"
 
@@ -289,4 +292,63 @@ TEST(EnvironMapRendering, LockedPlaneMapsAreKeptAndReplayed)
     // Unlocked, every preparation renders.
     shader->prepare_maps(water, view, RendererType::SoftwarePixel);
     EXPECT_EQ(starts.count, 3);
+}
+
+// A lake under a sky with a cloud layer mirrors a green hill behind it and
+// a red ball over it; the picture is kept for the eye.
+TEST(EnvironMapRendering, ALakeMirrorsTheHillAndTheBallUnderTheClouds)
+{
+    EnvironSceneScope s;
+    auto* sky = new NewSkyWithClouds(1000.0f, 90.0f);
+    s.scene.insert(sky);
+    auto* layer = new Clouds;
+    layer->setCloudsHeight(300.0f);
+    s.scene.insert(layer);
+    std::vector<Triangle> surface;
+    AddQuad(surface, Vector3D(-60, -30, 0), Vector3D(120, 0, 0), Vector3D(0, 80, 0));
+    auto* water = Painted(surface, GFColor(0.8f, 0.9f, 1.0f));
+    auto* shader = new EnvironMapShader;
+    shader->SetType(EnvironMapShader::PlaneMap);
+    shader->SetGenerate(EnvironMapShader::EveryFrame);
+    shader->SetKa(0.1f);
+    shader->SetKd(0);
+    shader->SetKs(0.9f);
+    *water + shader;
+    // A cone of a hill beyond the water, and the ball over it.
+    std::vector<Triangle> hill;
+    constexpr int kHillSides = 24;
+    const Vector3D top(10, 70, 25);
+    for (int i = 0; i < kHillSides; ++i)
+    {
+        const double a = 2 * std::numbers::pi * i / kHillSides,
+                     b = 2 * std::numbers::pi * (i + 1) / kHillSides;
+        hill.push_back({Vector3D(10 + 30 * std::cos(a), 70 + 20 * std::sin(a), 0),
+                        Vector3D(10 + 30 * std::cos(b), 70 + 20 * std::sin(b), 0), top});
+    }
+    auto* mound = Painted(hill, GFColor(0.2f, 0.6f, 0.2f));
+    auto* ball = Painted(Ball(Vector3D(-8, 10, 4), 3), GFColor(1, 0, 0));
+    for (G3D_Object* o : {water, mound, ball})
+        s.scene.insert(o);
+
+    const ProjectorInfo view = LookAt(Vector3D(0, -40, 12), Vector3D(0, 20, 4), 320, 240, 0.9f);
+    const PixelMap picture = RenderObjects({sky, water, mound, ball, layer}, view, 3);
+    const PixelMap below = RenderObjects(
+        {std::unique_ptr<G3D_Object>(Painted(Ball(Vector3D(-8, 10, -4), 3), GFColor(1, 0, 0)))
+             .get()},
+        view, 1);
+    // Where the mirrored ball lies, the water shows red.
+    long mirrored = 0, red = 0;
+    for (int y = 0; y < view.getYResolution(); ++y)
+        for (int x = 0; x < view.getXResolution(); ++x)
+        {
+            const RGB_Color b = below.get_pixel(x, y);
+            if (b.red < 128 || b.green > 60)
+                continue;
+            ++mirrored;
+            const RGB_Color c = picture.get_pixel(x, y);
+            red += c.red > c.green + 40 && c.red > c.blue + 40;
+        }
+    ASSERT_GT(mirrored, 100);
+    EXPECT_GE(red, mirrored * 9 / 10);
+    EXPECT_TRUE(sheets::KeepForTheEye(picture, "shaders-water"));
 }
