@@ -12,6 +12,8 @@
 #define IDS_CLOUDS_DRAWING 12075
 #define IDS_SKY_FLAT 12076
 #define IDS_SKY_CANT_DRAW 12077
+#define IDS_CLOUDS_LAYER_DRAWING 12125
+#define IDS_GLOBAL_TEXTURE_CREATING 12239
 
 // The texture filters' texts on the information line.
 #define IDS_FILTERING_TEXTURE 12176

@@ -26,6 +26,8 @@
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/MeshAreaBehaviour.h"
 #include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/WaterSurface.h"
+#include "scene3d/shaders/RipplesShader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/Clouds.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
@@ -225,6 +227,39 @@ void CMrv20App::OnCreateSky()
 
 namespace
 {
+/// The water surface of the water command: 2^5 cells a side over its size,
+/// with the stock ripples (19 sources, wave length 0.007, velocity 1.3,
+/// magnitude 0.001).
+constexpr unsigned short kWaterPower = 5;
+constexpr float kWaterSize = 30.30303f;
+constexpr int kWaterRippleSources = 19;
+constexpr float kWaterRippleLength = 0.007f, kWaterRippleVelocity = 1.3f,
+                kWaterRippleMagnitude = 0.001f;
+} // namespace
+
+void CMrv20App::OnCreateWater()
+{
+    G3D_Object* scene = G3D_Object::Scene();
+    if (!scene)
+        return;
+    auto* water = new WaterSurface(nullptr, kWaterPower, kWaterSize, 0.0f);
+    water->attach(new RipplesShader(kWaterRippleSources, kWaterRippleLength, kWaterRippleVelocity,
+                                    kWaterRippleMagnitude));
+    scene->insert(water);
+}
+
+void CMrv20App::OnCreateCloudsLayer()
+{
+    G3D_Object* scene = G3D_Object::Scene();
+    if (!scene)
+        return;
+    auto* layer = new Clouds;
+    G3D_Creator::SetUniqueLabel(*layer, nullptr);
+    scene->insert(layer);
+}
+
+namespace
+{
 // The default terrain: 2^6 cells a side, from (-500, -500), 15.625 apart.
 constexpr unsigned short kLandscapePower = 6;
 constexpr float kLandscapeOrigin = -500.0f;
@@ -279,9 +314,7 @@ void CMrv20App::OnUpdateCreateCommands(CCmdUI* cmd)
 {
     switch (cmd->m_nID)
     {
-    case ID_CREATE_WATER:
     case ID_CREATE_FLIPBOARD:
-    case ID_CREATE_CLOUDS_LAYER:
     case ID_CREATE_ROAD:
         cmd->Enable(FALSE);
         return;

@@ -107,6 +107,11 @@ public:
     /// under 90 degrees.
     void OnCreateCamera();
     void OnCreateSky();
+    /// Command 37011: a water surface of 2^5 cells over 30.30303 with the
+    /// stock ripples; command 37123: a cloud layer labelled from its class
+    /// name.
+    void OnCreateWater();
+    void OnCreateCloudsLayer();
     /// The default terrain: 64 x 64 nodes of 15.625 from (-500, -500), with
     /// the area editor's and the modifiers' shaders and one area of grey
     /// default material over the whole chart, and one forester; labelled
@@ -115,8 +120,8 @@ public:
     /// Inserts a default terrain into the scene; no command is bound to it.
     void OnCreateLandscape();
     /// The create and object-file commands: enabled while no rendering
-    /// runs; water, flip boards, cloud layers and roads stay disabled until
-    /// their classes exist.
+    /// runs; flip boards and roads stay disabled until their commands
+    /// exist.
     void OnUpdateCreateCommands(CCmdUI* cmd);
     /// Command 37034: the times of the last rendering and animation
     /// recording in an information box.

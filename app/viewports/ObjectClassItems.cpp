@@ -19,6 +19,7 @@
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/meshes/WaterSurface.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/shaders/Shader.h"
@@ -68,6 +69,8 @@ const ObjectSelectorItemRegistrator gTargets(ViewTargetSelectorItem::gMetaClass_
                                              ViewTarget::gMetaClass_);
 const ObjectSelectorItemRegistrator gLibraryObjects(ODB_MediatorSelectorItem::gMetaClass_,
                                                     ODB_Mediator::gMetaClass_);
+const ObjectSelectorItemRegistrator gWaterSurfaces(WaterSurfaceSelectorItem::gMetaClass_,
+                                                   WaterSurface::gMetaClass_);
 
 // The named colours of the parts of a camera and a vista point.
 constexpr long kNormal = 0, kSelected = 100;

@@ -11,6 +11,7 @@
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/viewports/EnvironMapRendering.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -284,6 +285,10 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
 
     const unsigned long px = m_film_mode ? m_parts_x : 1, py = m_film_mode ? m_parts_y : 1;
     MovieController* mc = MovieController::Get();
+    // The plane maps of the first part are kept per field for the others.
+    G3D_ObjectListToRender list;
+    port->get_rendering_list(list);
+    EnvironMapsLock maps(list);
     for (unsigned long i = 0; i < px; ++i)
         for (unsigned long j = 0; j < py; ++j)
             for (int k = 0; k < passes; ++k)
@@ -315,6 +320,7 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
                 if ((always_load_bitmap || m_input_type == SeriesInputBitmap || !first) && k != 1)
                     load_bitmap(port, frame, i, j);
                 port->SetPrepareShadowMaps(first);
+                maps.set_state(first ? EnvironMapShader::LockRecord : EnvironMapShader::LockReplay);
 
                 update_viewport(k != 1, i, j);
                 port = GetWVP(0);
@@ -359,9 +365,10 @@ void Camera::update_viewport(bool redraw, unsigned long i, unsigned long j)
     m_parts_x = sx;
     m_parts_y = sy;
     m_film_mode = film;
-    // The part is rendered as a window of the whole picture.
-    port->set_initial_projector_info(full);
+    // The part is rendered as a window of the whole picture (set after the
+    // view, which would take the part for the whole).
     SetView(*this, *port, part);
+    port->set_initial_projector_info(full);
     if (GetViewportFrame())
     {
         HWND frame = m_frameWnd;

@@ -23,6 +23,13 @@ public:
     /// Surfaces made so far.
     static int GetnInstance();
 
+    /// The top view of the water as its shaders colour it, 128 x 128: the
+    /// surface sampled at 512 x 512 points and scaled down. The Phong
+    /// shaders of its areas' materials are off meanwhile and then as they
+    /// were. False, leaving `out` alone, without an environment-map shader.
+    bool create_global_texture(PixelMap& out) override;
+    using ProjectableMesh::create_global_texture;
+
     /// Byte 4, then the projectable mesh.
     void write(opstream& os) override;
     void read(ipstream& is) override;

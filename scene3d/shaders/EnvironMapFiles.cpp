@@ -4,6 +4,7 @@
 
 #include "base/GException.h"
 #include "base/GFile.h"
+#include "gui/GStandardDialog.h"
 #include "gui/MsgBox.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
@@ -331,4 +332,74 @@ PixelMap* EnvironMapShader::DisplayMap() const
         if (const PixelMap* map = m_maps[size_t(face)])
             CopyInto(*cross, *map, place[face][0] * side, place[face][1] * side);
     return cross;
+}
+
+namespace
+{
+// "Cube Map", "Plane Map", "Load:", "Save:"
+constexpr unsigned kCubeMapTitle = 12081, kPlaneMapTitle = 12082;
+constexpr unsigned kLoadTitle = 12083, kSaveTitle = 12084;
+/// The pictures a map may be kept in; those no codec handles are left out.
+const std::array<const char*, 5> kMapPictureExtensions = {".tga", ".bmp", ".jpg", ".tif", ".pict"};
+
+bool CodecHandlesEnvironMapExtension(const char* extension, bool load)
+{
+    ImageReaderWriterList codecs;
+    AbstractImageReaderWriter::GetAllInfo(
+        codecs, load ? AbstractImageReaderWriter::CanRead : AbstractImageReaderWriter::CanWrite, 0);
+    const GFile probe((std::string("map") + extension).c_str());
+    for (long i = 0; i < codecs.getCount(); ++i)
+    {
+        ImageFileFilter filter;
+        codecs.at(i)->file_name_filter(filter);
+        if (AbstractImageReaderWriter::CompareExtensions(probe, filter))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool EnvironMapShader::PromptLoadSave(GFile& file, bool load, int type)
+{
+    std::string title = GString(g_h3DModule, load ? kLoadTitle : kSaveTitle).c_str();
+    title += GString(g_h3DModule, type == PlaneMap ? kPlaneMapTitle : kCubeMapTitle).c_str();
+    std::string filter;
+    if (type != PlaneMap)
+        filter += "*.cub|*.cub|";
+    if (type == PlaneMap || !load)
+        for (const char* extension : kMapPictureExtensions)
+            if (CodecHandlesEnvironMapExtension(extension, load))
+                filter += std::string("*") + extension + "|*" + extension + "|";
+    filter += "|";
+    return GStandardDialog::ChooseFile(title.c_str(), filter.c_str(), load, file);
+}
+
+bool EnvironMapShader::LoadMap(int type)
+{
+    GFile file;
+    if (!PromptLoadSave(file, true, type))
+        return false;
+    const bool loaded = type == CubeMap    ? LoadCubeMap(file)
+                        : type == PlaneMap ? LoadPlaneMap(file)
+                                           : false;
+    if (loaded)
+        m_generate = Never;
+    else
+        DeleteCube();
+    return loaded;
+}
+
+bool EnvironMapShader::SaveMap()
+{
+    if (!m_maps[0])
+        return false;
+    GFile file;
+    if (!PromptLoadSave(file, false, m_map_type))
+        return false;
+    if (m_map_type != CubeMap)
+        return SavePlaneMap(file);
+    std::string extension = file.get_extension().c_str();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".cub" ? SaveCubeMap(file) : SavePanoramicMap(file);
 }

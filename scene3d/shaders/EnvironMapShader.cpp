@@ -15,6 +15,7 @@
 G_IMPLEMENT_META(EnvironMapShader, Shader, &g_h3DModule)
 
 std::atomic<bool> EnvironMapShader::Busy{false};
+Matrix3D EnvironMapShader::mr;
 
 namespace
 {
@@ -23,6 +24,12 @@ constexpr uint8_t kVersionDepthBuffer = 6;
 constexpr uint8_t kEnvironMapShaderVersion = 7;
 /// How far, in scene units, a tilted normal moves the plane-map look-up.
 constexpr double kTiltReach = 10.0;
+
+GCallBackList& EnvironMapCallbacks()
+{
+    static GCallBackList* list = new GCallBackList;
+    return *list;
+}
 } // namespace
 
 #define ENVIRON_TRACK(field)                                                                       \
@@ -34,12 +41,79 @@ EnvironMapShader::EnvironMapShader()
     : Shader(PhotometricShader, "EnvironMapShader"), ENVIRON_TRACK(Ka), ENVIRON_TRACK(Kd),
       ENVIRON_TRACK(Ks), ENVIRON_TRACK(N)
 {
+    InitCollections();
 }
 
 EnvironMapShader::~EnvironMapShader()
 {
-    m_lock = LockOff;
+    maps_lock(LockOff);
     DeleteCube();
+}
+
+void EnvironMapShader::RegisterCallback(GCallBackFunction f, GCallBackReason reason, void* data)
+{
+    EnvironMapCallbacks().attach_callback(f, reason, data);
+}
+
+void EnvironMapShader::UnRegisterCallback(GCallBackFunction f, GCallBackReason reason, void* data)
+{
+    EnvironMapCallbacks().detach_callback(f, reason, data);
+}
+
+void EnvironMapShader::EvokeCallback(GCallBackReason reason, void* info)
+{
+    EnvironMapCallbacks().call(reason, info);
+}
+
+Matrix3D EnvironMapShader::Mirror(const Vector3D& n, const Vector3D& point)
+{
+    const double d = 2.0 * (n & point);
+    return Matrix3D(1 - 2 * n.x * n.x, -2 * n.x * n.y, -2 * n.x * n.z, d * n.x, //
+                    -2 * n.y * n.x, 1 - 2 * n.y * n.y, -2 * n.y * n.z, d * n.y, //
+                    -2 * n.z * n.x, -2 * n.z * n.y, 1 - 2 * n.z * n.z, d * n.z, //
+                    0, 0, 0, 1);
+}
+
+// ---------------------------------------------------------------- maps and their lock
+
+bool EnvironMapShader::is_stored(const PixelMap* map) const
+{
+    return map && (m_field_maps[0] == map || m_field_maps[1] == map);
+}
+
+PixelMap* EnvironMapShader::stored_plane_map(int field) const
+{
+    return field == 0 || field == 1 ? m_field_maps[size_t(field)] : nullptr;
+}
+
+void EnvironMapShader::set_plane_map(PixelMap* picture)
+{
+    if (m_maps[0] != picture && !is_stored(m_maps[0]))
+        delete m_maps[0];
+    m_maps[0] = picture;
+}
+
+void EnvironMapShader::store_plane_map(int field, PixelMap* picture)
+{
+    PixelMap*& kept = m_field_maps[size_t(field & 1)];
+    PixelMap* old = kept;
+    kept = picture;
+    if (old && old != picture && !is_stored(old) &&
+        std::find(m_maps.begin(), m_maps.end(), old) == m_maps.end())
+        delete old;
+}
+
+void EnvironMapShader::maps_lock(LockState state)
+{
+    if (state == LockOff && m_lock != LockOff)
+        for (PixelMap*& kept : m_field_maps)
+        {
+            PixelMap* old = kept;
+            kept = nullptr;
+            if (old && old != m_maps[0] && !is_stored(old))
+                delete old;
+        }
+    m_lock = state;
 }
 
 void EnvironMapShader::SetResolution(int v)
@@ -65,7 +139,7 @@ void EnvironMapShader::SetFace(int face, PixelMap* picture)
         delete picture;
         return;
     }
-    if (m_maps[size_t(face)] != picture)
+    if (m_maps[size_t(face)] != picture && !is_stored(m_maps[size_t(face)]))
         delete m_maps[size_t(face)];
     m_maps[size_t(face)] = picture;
 }
@@ -74,7 +148,8 @@ void EnvironMapShader::DeleteCube()
 {
     for (PixelMap*& map : m_maps)
     {
-        delete map;
+        if (!is_stored(map))
+            delete map;
         map = nullptr;
     }
 }
@@ -172,15 +247,32 @@ GFColor EnvironMapShader::GetPlaneColor(const SurfaceLocalParameters& s, GRender
     const PixelMap* map = m_maps[0];
     if (Busy.load() || !map || !map->has_pixels())
         return GFColor();
-    // A map of a locked rendering covers the whole picture, else the part.
-    int width = renderer.raster_width(), height = renderer.raster_height();
+    // A map of a locked rendering covers the whole picture, else the part
+    // the renderer's strip belongs to.
+    const ProjectorInfo& part = renderer.get_full_projector_info(GRenderer::FullViewport);
+    int width = part.getXResolution(), height = part.getYResolution();
     GPoint origin = renderer.get_origin_in_full_viewport(GRenderer::FullViewport);
+    if (origin.x + renderer.raster_width() > width || origin.y + renderer.raster_height() > height)
+    {
+        width = renderer.raster_width();
+        height = renderer.raster_height();
+        origin = GPoint(0, 0);
+    }
     if (m_lock != LockOff)
     {
+        // The part of a camera's frame is a window of the whole picture:
+        // its place there is read from the two windows.
         const ProjectorInfo& full = renderer.get_full_projector_info(GRenderer::PictureViewport);
         width = full.getXResolution();
         height = full.getYResolution();
         origin = renderer.get_origin_in_full_viewport(GRenderer::PictureViewport);
+        const double pw = full.getPixelWidth(), ph = full.getPixelHeight();
+        if (pw > 0 && ph > 0)
+        {
+            const ProjectorInfo& part = renderer.get_full_projector_info(GRenderer::FullViewport);
+            origin.x += int32_t(std::lround((part.getLeft() - full.getLeft()) / pw));
+            origin.y += int32_t(std::lround((full.getTop() - part.getTop()) / ph));
+        }
     }
     if (width <= 1 || height <= 1)
         return GFColor();

@@ -8,17 +8,24 @@
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
+#include "base/CallBack.h"
 #include "base/GObject.h"
+#include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/viewports/RendererType.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+class G3D_Object_List;
+class GBox;
 class GCollection;
 class GFile;
+class Projector;
+struct EMRenderInfo;
 
 class EnvironMapShader : public Shader
 {
@@ -95,7 +102,11 @@ public:
     double get_map_scale() const { return m_map_scale; }
     bool draw_hidden_object() const { return m_draw_hidden; }
     LockState maps_lock() const { return m_lock; }
-    void maps_lock(LockState state) { m_lock = state; }
+    /// Sets the lock state; back to off, the plane maps kept per video
+    /// field go, but for the one in use.
+    void maps_lock(LockState state);
+    /// The plane map kept for a video field (0 or 1) while locked.
+    PixelMap* stored_plane_map(int field) const;
     /// The object the shader was last attached to (null when detached).
     G3D_Object* GetObject() const { return m_object; }
 
@@ -105,8 +116,42 @@ public:
     PixelMap* GetFace(int face) const;
     /// Takes the picture over as the face; the face held before is deleted.
     void SetFace(int face, PixelMap* picture);
-    /// Deletes the six maps.
+    /// Deletes the six maps (a plane map kept for a video field stays with
+    /// the fields).
     void DeleteCube();
+
+    /// Renders the maps that are due for the object as the projector sees
+    /// it: nothing while another map is being rendered, or when the
+    /// projector does not see the object's box. Generate "First Frame"
+    /// becomes "Never" after it. Defined beside the view ports' rendering
+    /// (scene3d/viewports/EnvironMapRendering.cpp).
+    void prepare_maps(G3D_Object* object, Projector& projector, RendererType type);
+
+    /// The centre of the object's box and the object's rotation at the last
+    /// preparation, and the last plane-map mirror.
+    const Vector3D& centre() const { return m_centre; }
+    const Matrix3D& object_rotation() const { return m_rotation; }
+    const Matrix3D& mirror() const { return m_mirror; }
+    /// The rotation part of the last plane-map mirror of any shader.
+    static Matrix3D* getMirror() { return &mr; }
+    /// The reflection through the plane through `point` with unit normal n.
+    static Matrix3D Mirror(const Vector3D& n, const Vector3D& point);
+
+    /// Reasons of the class-wide call-backs around each rendered map; the
+    /// information is a `MapRendering`.
+    enum MapReason
+    {
+        MapStarts = 0,
+        MapEnds = 1,
+    };
+    struct MapRendering
+    {
+        EnvironMapShader* shader;
+        const EMRenderInfo* info;
+    };
+    static void RegisterCallback(GCallBackFunction f, GCallBackReason reason, void* data);
+    static void UnRegisterCallback(GCallBackFunction f, GCallBackReason reason, void* data);
+    static void EvokeCallback(GCallBackReason reason, void* info);
 
     /// Drops the objects destroyed meanwhile, then inserts the others
     /// (as GObject*) into the collection, the last first.
@@ -116,6 +161,19 @@ public:
     void set_excluded_objects(GCollection* objects);
 
     // Map files. Errors are shown in message boxes and give false.
+    /// Asks for a file of the map type (cube or plane) and loads it;
+    /// generate becomes "Never" on success, the maps go on a failure, and
+    /// a cancelled box changes nothing.
+    bool LoadMap(int type);
+    bool LoadMap() { return LoadMap(m_map_type); }
+    /// Asks for a file and saves the maps there: a cube as a ".cub"
+    /// description with its faces or as a panorama strip, a plane map as a
+    /// picture. Nothing without a first map.
+    bool SaveMap();
+    /// The file box for a map of the type: "*.cub" for cubes (and, to save,
+    /// the pictures), the pictures for plane maps, each picture pattern only
+    /// when a registered codec reads (or writes) it. False when cancelled.
+    static bool PromptLoadSave(GFile& file, bool load, int type);
     /// Reads a cube description file and its six faces; the maps read
     /// before an error stay.
     bool LoadCubeMap(GFile& file);
@@ -160,9 +218,27 @@ protected:
     GFColor GetPlaneColor(const SurfaceLocalParameters& s, GRenderer& renderer) const;
     GFColor GetPlaneColor(const SurfaceLocalParameters& s, GRenderer& renderer, float& alpha) const;
 
+    // Map rendering (scene3d/viewports/EnvironMapRendering.cpp).
+    void PrepareCubeMap(EMRenderInfo& info);
+    /// The face rendered from the centre along its axis.
+    PixelMap* BuildCubeFace(EMRenderInfo& info, int face);
+    void PreparePlaneMap(EMRenderInfo& info, const GBox& box);
+    /// Leaves the scene's lines, projector managers, view targets and
+    /// lights out of the maps.
+    void InitCollections();
+    /// Every object of the scene but the excluded ones and the attached
+    /// object, in traversal order.
+    void get_draw_object_list(G3D_Object_List& list);
+
 private:
     static float Unit(float v) { return v > 1.0f ? 1.0f : (v >= 0.0f ? v : 0.0f); }
     void remove_deleted_objects();
+    bool is_stored(const PixelMap* map) const;
+    /// Makes the picture the plane map; the one before goes unless a video
+    /// field keeps it.
+    void set_plane_map(PixelMap* picture);
+    /// Keeps the picture for the field; what the field kept before goes.
+    void store_plane_map(int field, PixelMap* picture);
     bool cube_error(const GFile& file, unsigned text_id, int line, const char* detail,
                     const char* line_text);
 
@@ -177,6 +253,11 @@ private:
     LockState m_lock = LockOff;
     G3D_Object* m_object = nullptr;
     std::array<PixelMap*, kFaces> m_maps{};
+    std::array<PixelMap*, 2> m_field_maps{};
+    Vector3D m_centre;
+    Matrix3D m_rotation;
+    Matrix3D m_mirror;
+    static Matrix3D mr;
     std::vector<GPointer> m_excluded;
     OwnerBoundTrack<GDoubleAnimationTrack, EnvironMapShader> m_Ka_track, m_Kd_track, m_Ks_track,
         m_N_track;

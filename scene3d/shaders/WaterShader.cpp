@@ -1,4 +1,5 @@
 #include "scene3d/shaders/WaterShader.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -127,11 +128,16 @@ void WaterShader::cover(long index)
 void WaterShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
     EnvironMapShader::prepare_to_draw(object, renderer);
+    const unsigned rendering = GForkRendering::CurrentRendering();
     std::lock_guard<std::mutex> lock(PreparationLock());
-    // Only the first of the threads that draw at once sets the water's
-    // volume and sizes and clears the bits: the others may be shading.
-    if (m_users++ > 0 || m_prepared)
+    // The bits are sized and cleared once per rendering, by the first of its
+    // threads that prepares, and only while no other thread draws with
+    // them; outside a rendering, by the first preparation after all relaxed.
+    const bool fresh =
+        rendering != 0 ? rendering != m_rendering : (m_rendering != 0 || !m_prepared);
+    if (m_users++ > 0 || !fresh)
         return;
+    m_rendering = rendering;
     m_prototype->depth_scale = m_deep_at;
     m_prototype->deep_color = GFColor(m_deep_color);
     m_prototype->shallow_color = GFColor(m_surface_color);
@@ -150,7 +156,7 @@ void WaterShader::relax_after_draw(G3D_Object* object, GRenderer& renderer)
     EnvironMapShader::relax_after_draw(object, renderer);
     std::lock_guard<std::mutex> lock(PreparationLock());
     // The bits stay until every thread that used them is done.
-    if (m_users > 0 && --m_users == 0)
+    if (m_users > 0 && --m_users == 0 && m_rendering == 0)
         m_prepared = false;
 }
 

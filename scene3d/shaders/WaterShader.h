@@ -75,6 +75,8 @@ private:
     bool m_prepared = false;
     /// Preparations not yet relaxed.
     int m_users = 0;
+    /// The rendering the bits belong to (0: none of a rendering's strips).
+    unsigned m_rendering = 0;
     std::unique_ptr<ABS_PWater> m_prototype;
     OwnerBoundTrack<GFColorAnimationTrack, WaterShader> m_surface_color_track, m_deep_color_track;
     OwnerBoundTrack<GDoubleAnimationTrack, WaterShader> m_deep_at_track, m_refraction_track,

@@ -111,8 +111,18 @@ void GForkRendering::build_renderers()
     }
 }
 
+namespace
+{
+std::atomic<unsigned> gLastForkRenderingNumber{0};
+thread_local unsigned tForkRenderingDrawn = 0;
+} // namespace
+
 void GForkRendering::run()
 {
+    // Never 0, which stands for a drawing outside any rendering.
+    do
+        m_number = ++gLastForkRenderingNumber;
+    while (m_number == 0);
     build_renderers();
     if (separate_main_thread())
     {
@@ -153,9 +163,17 @@ double GForkRendering::LastStripsSpan()
     return gStripsSpan;
 }
 
+unsigned GForkRendering::CurrentRendering()
+{
+    return tForkRenderingDrawn;
+}
+
 void GForkRendering::draw_strip(int i)
 {
     const auto start = std::chrono::steady_clock::now();
+    const unsigned outer = tForkRenderingDrawn;
+    tForkRenderingDrawn = m_number;
+    GScopeExit back([outer] { tForkRenderingDrawn = outer; });
     if (GRenderer* r = m_renderers.at(i))
         render_strip(*r);
     m_stripSeconds[size_t(i)] =

@@ -81,6 +81,10 @@ public:
     /// strip to the end of its last (the rest of a run is its serial part).
     static double LastStripsSpan();
 
+    /// The number of the rendering whose strip the calling thread draws
+    /// (each run has its own), 0 outside a strip.
+    static unsigned CurrentRendering();
+
     static unsigned MainThreadFunction(void* fork);
     /// Draws strips until none is left; the argument is the fork.
     static unsigned ThreadFunction(void* fork);
@@ -106,6 +110,7 @@ private:
     std::atomic<int> m_nextStrip{0};
     unsigned char m_flags = SeparateStrips;
     int m_count = 0;
+    unsigned m_number = 0;
 };
 
 class OnePathCriticalSection : public GCriticalSection

@@ -13,6 +13,7 @@
 #include "scene3d/filters/Z_Buffer_Tools.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/viewports/EnvironMapRendering.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
 #include "scene3d/viewports/RenderingProgress.h"
@@ -186,6 +187,9 @@ public:
             for (int i = LightSource::getCount(); i-- > 0 && !m_port.rendering_was_canceled();)
                 if (LightSource* light = LightSource::at(i); light->isVisible())
                     light->initShadowMap(m_port);
+        // Then the environment maps of the shaders the list uses.
+        if (IsSoftware(m_type) && !m_port.rendering_was_canceled())
+            EnvironMapShaderCollector(m_list).prepare_maps(m_port, m_type);
         if (m_full && !m_port.get_a_buffer())
             background();
         return !m_port.rendering_was_canceled();

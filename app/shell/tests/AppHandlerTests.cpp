@@ -15,6 +15,7 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/FloraContents.h"
@@ -23,10 +24,14 @@
 #include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/MeshAreaBehaviour.h"
 #include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/WaterSurface.h"
+#include "scene3d/shaders/RipplesShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/sky/Clouds.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -288,6 +293,32 @@ TEST(AppObjectFiles, AnObjectSavedIsReadBackEqualAndAFileOfAnythingElseIsRefused
     }
 }
 
+// The water command puts a rippled water surface into the scene, the cloud
+// layer command a labelled cloud layer.
+TEST(AppCreation, WaterAndCloudsLayerJoinTheScene)
+{
+    CMrv20App app;
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    app.OnCreateWater();
+    app.OnCreateCloudsLayer();
+    G3D_Object::SetScene(nullptr);
+    ASSERT_EQ(scene.getCount(), 2);
+    auto* water = g_cast<WaterSurface>(scene.at(0));
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->get_nu(), 33);
+    EXPECT_NEAR(water->get_x(32) - water->get_x(0), 30.30303, 1e-4);
+    Shader* shaders = water->get_shaders();
+    ASSERT_NE(shaders, nullptr);
+    bool rippled = false;
+    for (long i = 0; i < shaders->getCount(); ++i)
+        rippled = rippled || g_cast<RipplesShader>(shaders->at(i)) != nullptr;
+    EXPECT_TRUE(rippled);
+    auto* layer = g_cast<Clouds>(scene.at(1));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_STRNE(layer->get_label(), "");
+}
+
 TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
 {
     CMrv20App app;
@@ -304,10 +335,10 @@ TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
         {G3D_MenuBasedClass::kCreatorsFirstId + 3, true, false},
         {G3D_MenuBasedClass::kImportersFirstId, true, false},
         {G3D_MenuBasedClass::kExportersFirstId + 31, true, false},
-        // Until their classes exist.
-        {ID_CREATE_WATER, false, false},
+        {ID_CREATE_WATER, true, false},
+        {ID_CREATE_CLOUDS_LAYER, true, false},
+        // Until their commands exist.
         {ID_CREATE_FLIPBOARD, false, false},
-        {ID_CREATE_CLOUDS_LAYER, false, false},
         {ID_CREATE_ROAD, false, false},
     };
     for (bool rendering : {false, true})

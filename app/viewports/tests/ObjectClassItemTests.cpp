@@ -19,6 +19,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/meshes/WaterSurface.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/shaders/Shader.h"
@@ -244,6 +245,17 @@ TEST_F(ClassItems, ABrokenLineTakesTheColourOfItsCountAndLeavesTheThreadsGenerat
     EXPECT_TRUE(item->get_default_color() == expected);
     EXPECT_EQ(Math::LRand(), Math::RandomStep(12345));
     EXPECT_TRUE(item->accept_selectable_group(&SelectableSkeletons::gMetaClass_));
+}
+
+TEST_F(ClassItems, AWaterSurfaceIsAWaterObjectOfItsOwnColour)
+{
+    auto* water = new WaterSurface("lake", 2, 8);
+    doc->insert(water);
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(water);
+    ASSERT_NE(g_cast<WaterSurfaceSelectorItem>(item), nullptr);
+    EXPECT_TRUE(item->get_default_color() == RGB_Color(100, 100, 255));
+    EXPECT_TRUE(item->accept_selectable_group(&SelectableWaterObjects::gMetaClass_));
+    EXPECT_FALSE(item->accept_selectable_group(&SelectableCameras::gMetaClass_));
 }
 
 TEST_F(ClassItems, EachKindMayBeMovedScaledAndTurnedAlongItsOwnAxes)

@@ -4,6 +4,7 @@
 #include "scene3d/tests/RenderTestScene.h"
 
 #include "animation/MovieController.h"
+#include "base/ScopeExit.h"
 #include "image/BMPReaderWriter.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
@@ -14,12 +15,14 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/tests/EnvironMapScene.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -175,6 +179,69 @@ TEST(CameraRendering, TiledFieldedSupersampledFramesEqualTheWholeFrame)
             Differing(pa, PixelMap(kCameraRenderingW, kCameraRenderingH, AbstractImage::RGB), 10),
             kCameraRenderingW * kCameraRenderingH / 10);
     }
+}
+
+namespace
+{
+void CountCameraMapStarts(GCallBackReason, void*, void* data)
+{
+    ++*static_cast<int*>(data);
+}
+} // namespace
+
+// A camera rendering a frame in 2 x 2 parts makes the water's plane map for
+// its first part only, and the parts reflect what the whole frame does.
+TEST(CameraRendering, TiledFramesMakeTheMapsOfTheirFirstPartOnly)
+{
+    Settings s;
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    GScopeExit noScene([] { G3D_Object::SetScene(nullptr); });
+    std::vector<envscene::Triangle> surface;
+    envscene::AddQuad(surface, Vector3D(-20, -90, 0), Vector3D(140, 0, 0), Vector3D(0, 100, 0));
+    auto* water = envscene::Painted(surface, GFColor(1, 1, 1));
+    // Turned over, so that the water faces the camera.
+    water->set_loc_matr(Matrix3D::rot(Vector3D(1, 0, 0), std::numbers::pi));
+    auto* shader = new EnvironMapShader;
+    shader->SetType(EnvironMapShader::PlaneMap);
+    shader->SetGenerate(EnvironMapShader::EveryFrame);
+    *water + shader;
+    auto* ball = envscene::Painted(envscene::Ball(Vector3D(30, 20, -20), 6), GFColor(1, 0, 0));
+    scene.insert(water);
+    scene.insert(ball);
+
+    FilmCamera whole(s.folder + "/whole.bmp", 1, false, 1);
+    FilmCamera tiled(s.folder + "/tiled.bmp", 2, false, 1);
+    ASSERT_TRUE(whole.start(*water));
+    ASSERT_TRUE(tiled.start(*water));
+    whole.camera.GetWVP(0)->rendering_list().insert(ball);
+    tiled.camera.GetWVP(0)->rendering_list().insert(ball);
+    int starts = 0;
+    EnvironMapShader::RegisterCallback(&CountCameraMapStarts, EnvironMapShader::MapStarts, &starts);
+    EXPECT_TRUE(whole.camera.render_frame(1, true, false));
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(tiled.camera.render_frame(1, true, false));
+    EXPECT_EQ(starts, 2);
+    EnvironMapShader::UnRegisterCallback(&CountCameraMapStarts, EnvironMapShader::MapStarts,
+                                         &starts);
+    EXPECT_EQ(shader->maps_lock(), EnvironMapShader::LockOff);
+    whole.stop();
+    tiled.stop();
+
+    const PixelMap a = ReadBMP(s.folder + "/whole0001.bmp"),
+                   b = ReadBMP(s.folder + "/tiled0001.bmp");
+    ASSERT_EQ(a.get_width(), kCameraRenderingW);
+    ASSERT_EQ(b.get_width(), kCameraRenderingW);
+    long red = 0;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x)
+        {
+            const RGB_Color c = a.get_pixel(x, y);
+            red += c.red > 128 && c.green < 60 && c.blue < 60;
+        }
+    // The ball and its reflection.
+    EXPECT_GT(red, 100);
+    EXPECT_LE(Differing(a, b, 1), kCameraRenderingW * kCameraRenderingH / 200);
 }
 
 // A frame for the files is shown in no window: its rendering marks nothing

@@ -3,8 +3,15 @@
 #include "scene3d/meshes/WaterSurface.h"
 
 #include "base/pstream.h"
+#include "image/PixelMap.h"
 #include "math/Matrix3D.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/FloraContents.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/WaterDetector.h"
+#include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/shaders/StockShaders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +25,48 @@ void Destroy(ProjectableMesh* m)
     m->shut_down();
     delete m;
 }
+
+/// An area over the whole chart whose material holds a Phong shader,
+/// switched off or not.
+PhongPhotometricShader* AddPhongArea(MeshShader& mesh, bool off)
+{
+    auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
+    for (const Vector2D& v :
+         {Vector2D(-0.1, -0.1), Vector2D(1.1, -0.1), Vector2D(1.1, 1.1), Vector2D(-0.1, 1.1)})
+        region->add_point_data(v);
+    auto* area = new Area(region);
+    auto* flora = new FloraContents("contents");
+    auto* phong = new PhongPhotometricShader;
+    phong->Disable(off ? 1 : 0);
+    flora->get_material()->insert(phong);
+    area->add_contents(flora);
+    mesh.get_area_collection()->insert_area(area);
+    return phong;
+}
 } // namespace
+
+// The global texture needs the water's environment-map shader and is
+// 128 x 128; the Phong shaders of the areas are as they were afterwards,
+// the one switched off too.
+TEST(WaterSurface, GlobalTextureLeavesThePhongShadersAsTheyWere)
+{
+    auto* water = new WaterSurface("lake", 2, 8);
+    auto* mesh = new MeshShader("Area Editor");
+    water->attach(mesh);
+    PhongPhotometricShader* on = AddPhongArea(*mesh, false);
+    PhongPhotometricShader* off = AddPhongArea(*mesh, true);
+    PixelMap texture(3, 3, AbstractImage::RGB);
+    EXPECT_FALSE(water->create_global_texture(texture));
+    EXPECT_EQ(texture.get_width(), 3);
+
+    water->attach(new EnvironMapShader);
+    ASSERT_TRUE(water->create_global_texture(texture));
+    EXPECT_EQ(texture.get_width(), 128);
+    EXPECT_EQ(texture.get_height(), 128);
+    EXPECT_EQ(on->isDisabled(), 0);
+    EXPECT_NE(off->isDisabled(), 0);
+    Destroy(water);
+}
 
 TEST(WaterSurface, GridIsCentredOnTheOrigin)
 {

@@ -3,6 +3,7 @@
 #include "scene3d/shaders/EnvironMapShader.h"
 
 #include "base/GFile.h"
+#include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -248,4 +249,60 @@ TEST(EnvironMapFiles, PanoramaAndCrossLayTheFacesOut)
     EXPECT_EQ(read.GetMap(), nullptr);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "Error loading " + folder.file("missing.tga") + ".");
+}
+
+namespace
+{
+/// Answers the file box with a path (empty: cancelled) and keeps what it
+/// was shown.
+struct EnvironMapFileBox
+{
+    EnvironMapFileBox() { GStandardDialog::ChooseFile = &Answer; }
+    ~EnvironMapFileBox() { GStandardDialog::ChooseFile = saved; }
+    static bool Answer(const char* title, const char* filter, bool, GFile& file)
+    {
+        titles.push_back(title);
+        filters.push_back(filter);
+        if (answer.empty())
+            return false;
+        file = GFile(answer.c_str());
+        return true;
+    }
+    decltype(GStandardDialog::ChooseFile) saved = GStandardDialog::ChooseFile;
+    static inline std::string answer;
+    static inline std::vector<std::string> titles, filters;
+};
+} // namespace
+
+// The file box offers the cube files and, to save, the pictures a codec
+// writes, never "*.pict"; the chosen ".cub" is written and loads back, and
+// a cancelled box changes nothing.
+TEST(EnvironMapFiles, TheFileBoxOffersWhatCodecsHandleAndSavesAndLoadsTheChosenCube)
+{
+    mrvtest::ScratchFolder scratch("mrv_envbox");
+    EnvironMapFileBox box;
+    EnvironMapShader saved;
+    FillCube(saved);
+    EnvironMapFileBox::answer = scratch.file("sky.cub");
+    ASSERT_TRUE(saved.SaveMap());
+    ASSERT_EQ(EnvironMapFileBox::filters.size(), 1u);
+    EXPECT_EQ(EnvironMapFileBox::titles.back(), "Save:Cube Map");
+    const std::string& offered = EnvironMapFileBox::filters.back();
+    for (const char* pattern : {"*.cub", "*.tga", "*.bmp"})
+        EXPECT_NE(offered.find(pattern), std::string::npos) << pattern << " in " << offered;
+    EXPECT_EQ(offered.find("*.pict"), std::string::npos) << offered;
+    EXPECT_TRUE(fs::exists(scratch.file("skyUP.TGA")));
+
+    EnvironMapShader loaded;
+    loaded.SetGenerate(EnvironMapShader::EveryFrame);
+    EnvironMapFileBox::answer.clear();
+    EXPECT_FALSE(loaded.LoadMap(EnvironMapShader::CubeMap));
+    EXPECT_EQ(loaded.GetGenerate(), EnvironMapShader::EveryFrame);
+    EnvironMapFileBox::answer = scratch.file("sky.cub");
+    ASSERT_TRUE(loaded.LoadMap(EnvironMapShader::CubeMap));
+    EXPECT_EQ(loaded.GetGenerate(), EnvironMapShader::Never);
+    EXPECT_EQ(EnvironMapFileBox::titles.back(), "Load:Cube Map");
+    EXPECT_EQ(EnvironMapFileBox::filters.back().find("*.tga"), std::string::npos);
+    for (int face = 0; face < EnvironMapShader::kFaces; ++face)
+        EXPECT_TRUE(SamePixels(*loaded.GetFace(face), *saved.GetFace(face))) << face;
 }

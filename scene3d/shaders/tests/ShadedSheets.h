@@ -86,10 +86,10 @@ private:
     std::vector<Quad> m_quads;
 };
 
-/// The object (its pixels' corner at the origin) rendered per pixel into a
+/// The objects (their pixels' corner at the origin) rendered per pixel into a
 /// width × height depth buffer on
 /// `threads` rendering threads; the view port's rendering hooks run first.
-inline PixelMap Render(G3D_Object& object, int width, int height, int threads)
+inline PixelMap Render(const std::vector<G3D_Object*>& objects, int width, int height, int threads)
 {
     const int savedThreads = GForkRendering::m_CPUNumber;
     const RendererType savedAuto = G3D_Object::WhatAutomaticRedraw();
@@ -98,11 +98,13 @@ inline PixelMap Render(G3D_Object& object, int width, int height, int threads)
     WorldViewPort port;
     port.setProjectorInfo(rendertest::PixelAlignedView(width, height));
     // The view port's view is centred on the origin.
-    object.set_loc_matr(Matrix3D::shift(Vector3D(-width / 2.0, -height / 2.0, 0)));
+    for (G3D_Object* object : objects)
+        object->set_loc_matr(Matrix3D::shift(Vector3D(-width / 2.0, -height / 2.0, 0)));
     port.UseABuffer(false);
     ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
-    port.rendering_list().insert(&object);
+    for (G3D_Object* object : objects)
+        port.rendering_list().insert(object);
     GForkRendering::m_CPUNumber = threads;
     port.background_rendering(true);
     port.draw_list(port.rendering_list(), true);
@@ -113,6 +115,11 @@ inline PixelMap Render(G3D_Object& object, int width, int height, int threads)
     G3D_Object::WhatAutomaticRedraw(savedAuto);
     ViewPortSettings::NeedSaveLastRenderedPicture(true);
     return picture;
+}
+
+inline PixelMap Render(G3D_Object& object, int width, int height, int threads)
+{
+    return Render(std::vector<G3D_Object*>{&object}, width, height, threads);
 }
 
 /// Saves the picture as build/screenshots/<name>.png for the eye, when the

@@ -246,7 +246,9 @@ TEST(WaterShader, RecordsOfEveryVersionRead)
 TEST(WaterThreads, ASecondWaterPolygonOverACoveredPixelAddsNothing)
 {
     // Far water over the whole picture, nearer water over its left half:
-    // the nearer adds nothing where the far one covered the pixels.
+    // the nearer adds nothing where the far one covered the pixels, whether
+    // it is a polygon of the same object or of another object drawn later
+    // with the same shader.
     const GFColor saved = ShadingLight::Ambient();
     ShadingLight::Ambient(GFColor(0.5f, 0.5f, 0.5f));
     const sheets::Quad far{0, 0, kW * 4, kH * 4, 40, 0, 1, 1, 0};
@@ -259,11 +261,20 @@ TEST(WaterThreads, ASecondWaterPolygonOverACoveredPixelAddsNothing)
         sheets::SheetObject two({far, near});
         two.attach(new WaterShader);
         const PixelMap both = sheets::Render(two, kW * 4, kH * 4, threads);
-        int differing = 0;
-        for (int y = 0; y < alone.get_height(); ++y)
-            for (int x = 0; x < alone.get_width(); ++x)
-                differing += !(alone.get_pixel(x, y) == both.get_pixel(x, y));
-        EXPECT_EQ(differing, 0) << threads << " threads";
+        sheets::SheetObject first({far}), second({near});
+        first.attach(new WaterShader);
+        second.borrow_shaders(first.get_shaders());
+        // The list is drawn from its first object on.
+        const PixelMap shared = sheets::Render({&first, &second}, kW * 4, kH * 4, threads);
+        second.borrow_shaders(nullptr);
+        for (const PixelMap* picture : {&both, &shared})
+        {
+            int differing = 0;
+            for (int y = 0; y < alone.get_height(); ++y)
+                for (int x = 0; x < alone.get_width(); ++x)
+                    differing += !(alone.get_pixel(x, y) == picture->get_pixel(x, y));
+            EXPECT_EQ(differing, 0) << threads << " threads";
+        }
         EXPECT_NE(alone.get_pixel(kW, kH), RGB_Color(0, 0, 0)) << threads << " threads";
     }
     ShadingLight::Ambient(saved);

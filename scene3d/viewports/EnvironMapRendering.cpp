@@ -1,0 +1,538 @@
+// The rendering of environment maps: a shader's preparation of its cube or
+// plane maps, the threads that render one map, and the collector and lock of
+// the shaders a render list uses.
+#include "scene3d/viewports/EnvironMapRendering.h"
+
+#include "animation/MovieController.h"
+#include "base/ScopeExit.h"
+#include "image/GTools.h"
+#include "image/PixelMap.h"
+#include "math/GBox.h"
+#include "math/GClippingVolume.h"
+#include "math/Projector.h"
+#include "render/A_Buffer.h"
+#include "render/GFilledPolygonRenderer.h"
+#include "render/GRendererABufferInputOutput.h"
+#include "render/GRendererInputOutput.h"
+#include "render/RenderingQueue.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/RenderableObject.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/TextureContents.h"
+#include "scene3d/filters/SceneFilters.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/meshes/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+/// Shaders nest; deeper than this is taken for a loop.
+constexpr int kDeepestShaderNesting = 64;
+
+/// The view direction and up of each cube face, in the order of the faces.
+struct EnvironFaceView
+{
+    Vector3D direction, up;
+};
+const EnvironFaceView kEnvironFaceViews[EnvironMapShader::kFaces] = {
+    {Vector3D(0, 0, 1), Vector3D(-1, 0, 0)}, {Vector3D(0, 0, -1), Vector3D(1, 0, 0)},
+    {Vector3D(0, 1, 0), Vector3D(0, 0, 1)},  {Vector3D(0, -1, 0), Vector3D(0, 0, 1)},
+    {Vector3D(1, 0, 0), Vector3D(0, 0, 1)},  {Vector3D(-1, 0, 0), Vector3D(0, 0, 1)},
+};
+
+bool InterruptedByKeyInEnvironMaps(GRenderer&, void*)
+{
+    return GTools::InterruptedByKey();
+}
+
+/// The video field the movie controller renders: 1 for the second.
+int CurrentFieldOfEnvironMaps()
+{
+    const MovieController* movie = MovieController::Get();
+    return movie && movie->getCurrentField() == GAnimationTrack::second_field ? 1 : 0;
+}
+
+GFilledPolygonRenderer::PolygonRendererType EnvironMapShading(RendererType type)
+{
+    switch (type)
+    {
+    case RendererType::SoftwareVertex:
+        return GFilledPolygonRenderer::PerVertex;
+    case RendererType::SoftwarePixel:
+        return GFilledPolygonRenderer::PerPixel;
+    default:
+        return GFilledPolygonRenderer::Flat;
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------- one map on threads
+
+EnvironMapForkRendering::EnvironMapForkRendering(const EMRenderInfo& info, int buffer_kind,
+                                                 const GClippingVolume* clipping)
+    : m_info(info), m_buffer_kind(buffer_kind), m_clipping(clipping)
+{
+}
+
+EnvironMapForkRendering::~EnvironMapForkRendering()
+{
+    delete m_picture;
+}
+
+GRenderer* EnvironMapForkRendering::create_renderer()
+{
+    auto* r = new GFilledPolygonRenderer;
+    r->set_renderer_type(EnvironMapShading(m_info.type));
+    r->setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+    if (m_clipping)
+        r->additional_clipping(*m_clipping);
+    if (m_coverage)
+    {
+        r->setIO(new GRendererABufferInputOutput(*m_coverage), true);
+        r->set_antialiasing_scheme(m_coverage->get_antialiasing_scheme());
+    }
+    else
+    {
+        r->setIO(new GRendererZBufferInputOutput(*m_depth), true);
+        r->set_antialiasing_scheme(0);
+    }
+    return r;
+}
+
+void EnvironMapForkRendering::set_interrupt_function(GRenderer& renderer)
+{
+    renderer.setInterruptFunc(&InterruptedByKeyInEnvironMaps, nullptr);
+}
+
+void EnvironMapForkRendering::prepare_main_thread()
+{
+    RenderingProgress::RI_TypeOf_Rendering = 1;
+    if (m_coverage)
+        m_coverage->initCaches();
+}
+
+void EnvironMapForkRendering::render_strip(GRenderer& r)
+{
+    r.initialize();
+    G3D_Scene* scene = G3D_Object::Scene();
+    const bool filters = m_info.apply_filters && !IsLineDrawing(m_info.type);
+    if (filters)
+    {
+        if (scene)
+            scene->get_filters().preprocess(r, true);
+        for (int i = LightSource::getCount(); i-- > 0 && !r.interrupted();)
+            if (LightSource::at(i)->isVisible())
+                LightSource::at(i)->prepare_to_draw(r);
+    }
+    const unsigned flags = m_info.draw_hidden ? unsigned(G3D_Object::dfHidden) : 0u;
+    if (!r.interrupted())
+    {
+        if (IsLineDrawing(m_info.type))
+        {
+            for (long i = 0; i < m_info.objects.getCount() && !r.interrupted(); ++i)
+                if (G3D_Object* o = m_info.objects.at(i))
+                    o->do_draw(r, RendererType::SoftwareVertex, flags);
+        }
+        else
+        {
+            RenderingQueue queue(r);
+            for (long i = 0; i < m_info.objects.getCount() && !r.interrupted(); ++i)
+                if (G3D_Object* o = m_info.objects.at(i))
+                    o->do_collect_objects_for_draw(queue, r, m_info.type, flags);
+            for (long i = 0; i < queue.getCount() && !r.interrupted(); ++i)
+                queue.at(i)->perform_draw(r);
+        }
+    }
+    const long first = r.getProjectorInfo().getResolutionOrigin().x;
+    const long last = first + r.raster_width() - 1;
+    if (m_coverage && !r.interrupted() && last >= first)
+        m_coverage->flushCaches(first, last);
+    if (filters && scene && !r.interrupted())
+    {
+        scene->get_filters().postprocess(r, true);
+        if (m_coverage && !r.interrupted() && last >= first)
+            m_coverage->flushCaches(first, last);
+    }
+}
+
+void EnvironMapForkRendering::relax_main_thread()
+{
+    Z_Buffer* buffer = m_coverage ? static_cast<Z_Buffer*>(m_coverage.get()) : m_depth.get();
+    if (m_info.apply_filters && !IsLineDrawing(m_info.type))
+        if (G3D_Scene* scene = G3D_Object::Scene())
+        {
+            RFilterInfo info{get_projector_info(),
+                             GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)};
+            scene->get_filters().postprocess(*buffer, info);
+        }
+    std::unique_ptr<Z_Buffer> resolved;
+    if (m_coverage)
+    {
+        resolved = std::make_unique<Z_Buffer>(m_coverage->get_width(), m_coverage->get_height(),
+                                              AbstractImage::RGBAlpha);
+        toZfromA(*resolved, *m_coverage);
+        buffer = resolved.get();
+    }
+    const int w = buffer->get_width(), h = buffer->get_height();
+    auto* picture = new PixelMap(w, h, AbstractImage::RGBAlpha);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const RGBA_Color c = buffer->get_pixel(x, y);
+            const bool drawn = buffer->GetDepth(x, y) < Z_Buffer::EmptyDepth;
+            picture->set_pixel(x, y, RGBA_Color(c.red, c.green, c.blue, drawn ? 255 : 0));
+        }
+    delete m_picture;
+    m_picture = picture;
+}
+
+void EnvironMapForkRendering::finalize_main_thread()
+{
+    GForkRendering::finalize_main_thread();
+    RenderingProgress::RI_TypeOf_Rendering = 0;
+    if (m_coverage)
+        m_coverage->deleteCaches();
+}
+
+PixelMap* EnvironMapForkRendering::render()
+{
+    const ProjectorInfo& info = get_projector_info();
+    const long w = info.getXResolution(), h = info.getYResolution();
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    if (m_buffer_kind == EnvironMapShader::ZBuffer)
+        m_depth = std::make_unique<Z_Buffer>(w, h, AbstractImage::RGBAlpha);
+    else
+    {
+        m_coverage = std::make_unique<A_Buffer>(w, h);
+        m_coverage->set_antialiasing_scheme(
+            m_buffer_kind == EnvironMapShader::ABufferAntialiased ? 1 : 0);
+        m_coverage->set_projector_info(info, m_clipping);
+    }
+    separate_main_thread(false);
+    run();
+    PixelMap* picture = m_picture;
+    m_picture = nullptr;
+    m_depth.reset();
+    m_coverage.reset();
+    return picture;
+}
+
+// ---------------------------------------------------------------- the shader's side
+
+void EnvironMapShader::InitCollections()
+{
+    m_excluded.clear();
+    if (!G3D_Object::Scene())
+        return;
+    for (Scene_Iterator it(true); it(); ++it)
+        if (G3D_Object* o = it.object())
+            for (const char* kind :
+                 {"Abstract_BrokenLine3D", "Projector_Manager", "ViewTarget", "LightSource"})
+                if (o->isKindOf(kind))
+                {
+                    m_excluded.emplace_back(o);
+                    break;
+                }
+}
+
+void EnvironMapShader::get_draw_object_list(G3D_Object_List& list)
+{
+    remove_deleted_objects();
+    list.remove_all();
+    if (!G3D_Object::Scene())
+        return;
+    for (Scene_Iterator it(true); it(); ++it)
+    {
+        G3D_Object* o = it.object();
+        if (!o || o == m_object)
+            continue;
+        bool excluded = false;
+        for (const GPointer& p : m_excluded)
+            excluded = excluded || p.get() == o;
+        if (!excluded)
+            list.insert(o);
+    }
+}
+
+void EnvironMapShader::prepare_maps(G3D_Object* object, Projector& projector, RendererType type)
+{
+    if (Busy.load() || !object)
+        return;
+    const Matrix3D global = object->make_global();
+    GBox box = object->bounding_box();
+    try
+    {
+        box.modify(global);
+    }
+    catch (const GException&)
+    {
+        return;
+    }
+    if (!projector.isBoxVisible(box))
+        return;
+    if (Busy.exchange(true))
+        return;
+    GScopeExit idle([] { Busy.store(false); });
+    m_centre = box.getCenter();
+    auto* mesh = g_cast<ProjectableMesh>(object);
+    m_rotation = mesh ? mesh->getRotMatrix() : global.get_rotate();
+
+    EMRenderInfo info;
+    info.object = object;
+    info.projector = &projector;
+    info.type = type;
+    info.draw_hidden = m_draw_hidden;
+    if (auto* port = dynamic_cast<WorldViewPort*>(&projector))
+        info.apply_filters = port->need_apply_filters();
+    get_draw_object_list(info.objects);
+
+    if (m_map_type == CubeMap)
+        PrepareCubeMap(info);
+    else if (m_map_type == PlaneMap)
+        PreparePlaneMap(info, box);
+    if (m_generate == FirstFrame)
+        m_generate = Never;
+}
+
+void EnvironMapShader::PrepareCubeMap(EMRenderInfo& info)
+{
+    if (m_generate == Never)
+        return;
+    // A locked rendering's later parts use the faces of its first part.
+    if (m_lock == LockReplay &&
+        std::all_of(m_maps.begin(), m_maps.end(), [](const PixelMap* m) { return m != nullptr; }))
+        return;
+    DeleteCube();
+    for (int face = 0; face < kFaces; ++face)
+    {
+        MapRendering record{this, &info};
+        EvokeCallback(MapStarts, &record);
+        m_maps[size_t(face)] = BuildCubeFace(info, face);
+        EvokeCallback(MapEnds, &record);
+    }
+}
+
+PixelMap* EnvironMapShader::BuildCubeFace(EMRenderInfo& info, int face)
+{
+    const EnvironFaceView& view = kEnvironFaceViews[size_t(face)];
+    const double fov = double(m_fov) * std::numbers::pi / 180.0;
+    const double d = 0.5 / std::tan(fov / 2.0);
+    const CameraParameters_Info camera(m_centre + view.direction * d, view.direction, view.up, 1.0f,
+                                       float(fov));
+    const GPoint size(m_resolution, m_resolution);
+    EnvironMapForkRendering rendering(info, m_buffer_kind, nullptr);
+    rendering.set_projector_info(ProjectorInfo(camera.convert_to_viewport_info(size), size));
+    return rendering.render();
+}
+
+void EnvironMapShader::PreparePlaneMap(EMRenderInfo& info, const GBox& box)
+{
+    const ProjectorInfo& view = info.projector->getProjectorInfo();
+    const int w = int(view.getXResolution() * m_map_scale);
+    const int h = int(view.getYResolution() * m_map_scale);
+    if (m_generate == Never || w <= 0 || h <= 0)
+        return;
+    const int field = CurrentFieldOfEnvironMaps();
+    if (m_lock == LockReplay)
+    {
+        if (PixelMap* kept = m_field_maps[size_t(field)])
+            set_plane_map(kept);
+        return;
+    }
+    DeleteCube();
+    const Vector3D n = (m_rotation & Vector3D(0, 0, 1)).normalized();
+    m_mirror = Mirror(n, m_centre);
+    mr = m_mirror;
+    mr.set_shift(Vector3D(0, 0, 0));
+
+    // The view's camera mirrored: the plane turned, up turned over, and
+    // the window and eye flipped vertically.
+    ProjectorInfo mirrored = view;
+    mirrored.setPlaneParameters(m_mirror * view.getPlaneOrigin(), mr & view.getPlaneNormal(),
+                                -(mr & view.getPlaneUp()));
+    mirrored.setViewportWindowInfo(GViewportWindowInfo(
+        Vector2D(view.getLeft(), -(view.getBottom() + view.getHeight())), view.getSize()));
+    const Vector3D eye = view.getEyePosition();
+    mirrored.setEyePosition(Vector3D(eye.x, -eye.y, eye.z));
+    mirrored.setResolution(GPoint(w, h));
+    mirrored.setResolutionOrigin(GPoint(int(view.getResolutionOrigin().x * m_map_scale),
+                                        int(view.getResolutionOrigin().y * m_map_scale)));
+
+    // Only the mirrored side of the plane, and nothing between the camera
+    // and the object.
+    GClippingVolume clipping;
+    clipping.add_halfspace(m_centre, n);
+    Projector camera;
+    camera.setProjectorInfo(mirrored);
+    const Vector3D from = camera.focusWorldPoint();
+    const Vector3D along = mirrored.getPlaneNormal();
+    double nearest = 0;
+    int corner = -1;
+    for (int i = 0; i < 8; ++i)
+    {
+        const double distance = (box.get_vertex(i) - from) & along;
+        if (corner < 0 || distance < nearest)
+            nearest = distance, corner = i;
+    }
+    if (corner >= 0 && nearest > 0)
+        clipping.add_halfspace(box.get_vertex(corner), along);
+
+    MapRendering record{this, &info};
+    EvokeCallback(MapStarts, &record);
+    EnvironMapForkRendering rendering(info, m_buffer_kind, &clipping);
+    rendering.set_projector_info(mirrored);
+    PixelMap* picture = rendering.render();
+    EvokeCallback(MapEnds, &record);
+    set_plane_map(picture);
+    if (m_lock == LockRecord)
+        store_plane_map(field, picture);
+}
+
+// ---------------------------------------------------------------- the collector and the lock
+
+EnvironMapShaderCollector::EnvironMapShaderCollector(const G3D_Object_List& list,
+                                                     unsigned long mode)
+{
+    collect(list, mode);
+}
+
+EnvironMapShaderCollector::EnvironMapShaderCollector(const G3D_ObjectListToRender& list)
+{
+    collect(list, list.mask());
+}
+
+EnvironMapShaderCollector::~EnvironMapShaderCollector() = default;
+
+EnvironMapShader* EnvironMapShaderCollector::shader_at(long i) const
+{
+    return i >= 0 && i < getCount() ? m_pairs[size_t(i)].shader.get() : nullptr;
+}
+
+G3D_Object* EnvironMapShaderCollector::object_at(long i) const
+{
+    return i >= 0 && i < getCount() ? m_pairs[size_t(i)].object.get() : nullptr;
+}
+
+bool EnvironMapShaderCollector::next(EnvironMapShader*& shader, G3D_Object*& object)
+{
+    while (m_cursor < m_pairs.size())
+    {
+        const Pair& pair = m_pairs[m_cursor++];
+        shader = pair.shader.get();
+        object = pair.object.get();
+        if (shader && object)
+            return true;
+    }
+    shader = nullptr;
+    object = nullptr;
+    return false;
+}
+
+void EnvironMapShaderCollector::collect(const G3D_Object_List& list, unsigned long mode)
+{
+    m_pairs.clear();
+    m_cursor = 0;
+    for (long i = list.getCount(); i-- > 0;)
+        visit_object(list.at(i), mode);
+}
+
+void EnvironMapShaderCollector::visit_object(G3D_Object* object, unsigned long mode)
+{
+    if (!object)
+        return;
+    const bool any = (mode & G3D_ObjectListToRender::IgnoreState) != 0;
+    if (!any && !object->is_shown())
+        return;
+    if (auto* renderable = g_cast<RenderableObject>(object))
+    {
+        if (auto* plant = g_cast<Plant>(object))
+        {
+            if (MaterialsTable* table = plant->get_materials())
+                for (long i = 0; i < table->getCount(); ++i)
+                    visit_shader(table->at(i), object, 0);
+        }
+        else
+            visit_shader(renderable->get_shaders(), object, 0);
+    }
+    if (mode & G3D_ObjectListToRender::WithSubObjects)
+        for (short i = short(object->getCount() - 1); i >= 0; --i)
+            visit_object(object->at(i), mode);
+}
+
+void EnvironMapShaderCollector::visit_shader(Shader* shader, G3D_Object* object, int depth)
+{
+    if (!shader || depth > kDeepestShaderNesting)
+        return;
+    for (long i = 0; i < shader->getCount(); ++i)
+        visit_shader(shader->at(i), object, depth + 1);
+    if (auto* mesh = g_cast<MeshShader>(shader))
+    {
+        if (AreaCollection* areas = mesh->get_area_collection())
+            for (long i = 0; i < areas->getCount(); ++i)
+                if (const Area* area = areas->area_at(int(i)))
+                    for (long j = 0; j < area->get_contents_count(); ++j)
+                        if (auto* texture = g_cast<TextureContents>(area->get_contents(int(j))))
+                            visit_shader(texture->get_material(), object, depth + 1);
+    }
+    else if (auto* material = g_cast<EmulatedMaterial3DS>(shader))
+    {
+        if (MaterialsTable* table = material->get_entries_table())
+            for (long i = 0; i < table->getCount(); ++i)
+                visit_shader(table->at(i), object, depth + 1);
+    }
+    else if (auto* environ = g_cast<EnvironMapShader>(shader))
+        m_pairs.push_back(Pair{environ, object});
+}
+
+void EnvironMapShaderCollector::prepare_maps(WorldViewPort& port, RendererType type)
+{
+    rewind();
+    EnvironMapShader* shader = nullptr;
+    G3D_Object* object = nullptr;
+    while (!port.rendering_was_canceled() && next(shader, object))
+    {
+        if (shader->maps_lock() != EnvironMapShader::LockOff)
+        {
+            Projector whole;
+            whole.setProjectorInfo(port.get_initial_projector_info().getXResolution() > 0
+                                       ? port.get_initial_projector_info()
+                                       : port.getProjectorInfo());
+            shader->prepare_maps(object, whole, type);
+        }
+        else
+            shader->prepare_maps(object, port, type);
+    }
+}
+
+EnvironMapsLock::EnvironMapsLock(const G3D_ObjectListToRender& list)
+    : EnvironMapShaderCollector(list)
+{
+    set_state(EnvironMapShader::LockRecord);
+}
+
+EnvironMapsLock::EnvironMapsLock(const G3D_Object_List& list, unsigned long mode)
+    : EnvironMapShaderCollector(list, mode)
+{
+    set_state(EnvironMapShader::LockRecord);
+}
+
+EnvironMapsLock::~EnvironMapsLock()
+{
+    set_state(EnvironMapShader::LockOff);
+}
+
+void EnvironMapsLock::set_state(EnvironMapShader::LockState state)
+{
+    for (long i = 0; i < getCount(); ++i)
+        if (EnvironMapShader* shader = shader_at(i))
+            shader->maps_lock(state);
+}

@@ -1,0 +1,115 @@
+// Rendering the maps of environment-map shaders: the record a preparation
+// hands to the map builders, the rendering of one map on threads, the
+// collector of the environment-map shaders a render list uses, and the lock
+// that keeps their plane maps per video field over a camera's frame.
+#pragma once
+
+#include "base/GObject.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/viewports/GForkRendering.h"
+
+#include <memory>
+#include <vector>
+
+class A_Buffer;
+class GClippingVolume;
+class PixelMap;
+class Projector;
+class Z_Buffer;
+
+/// One preparation of a shader's maps.
+struct EMRenderInfo
+{
+    G3D_Object* object = nullptr;
+    Projector* projector = nullptr;
+    RendererType type = RendererType::SoftwarePixel;
+    /// What is drawn into the maps.
+    G3D_Object_List objects;
+    bool draw_hidden = false;
+    /// Rendering filters and the lights' preparation run.
+    bool apply_filters = true;
+};
+
+/// Renders the draw list of a preparation into a new four-channel picture
+/// of the projector information's size, through a depth buffer or a
+/// coverage buffer (with anti-aliasing for buffer kind 2).
+class EnvironMapForkRendering : public GForkRendering
+{
+public:
+    EnvironMapForkRendering(const EMRenderInfo& info, int buffer_kind,
+                            const GClippingVolume* clipping);
+    ~EnvironMapForkRendering() override;
+
+    GRenderer* create_renderer() override;
+    void set_interrupt_function(GRenderer& renderer) override;
+    void prepare_main_thread() override;
+    void render_strip(GRenderer& renderer) override;
+    void relax_main_thread() override;
+    void finalize_main_thread() override;
+
+    /// Renders on this thread and hands the picture over (null when the
+    /// information has no pixels). Alpha is 0 where nothing was drawn.
+    PixelMap* render();
+
+private:
+    const EMRenderInfo& m_info;
+    int m_buffer_kind;
+    const GClippingVolume* m_clipping;
+    std::unique_ptr<Z_Buffer> m_depth;
+    std::unique_ptr<A_Buffer> m_coverage;
+    PixelMap* m_picture = nullptr;
+};
+
+/// The environment-map shaders of the objects of a render list, each with
+/// the object it shades. Mode bit 1 visits the objects' children, bit 2
+/// hidden objects too.
+class EnvironMapShaderCollector
+{
+public:
+    EnvironMapShaderCollector(const G3D_Object_List& list, unsigned long mode);
+    explicit EnvironMapShaderCollector(const G3D_ObjectListToRender& list);
+    virtual ~EnvironMapShaderCollector();
+
+    long getCount() const { return long(m_pairs.size()); }
+    EnvironMapShader* shader_at(long i) const;
+    G3D_Object* object_at(long i) const;
+
+    /// The cursor: back to the first pair, and to the next; false past the
+    /// last pair.
+    void rewind() { m_cursor = 0; }
+    bool next(EnvironMapShader*& shader, G3D_Object*& object);
+
+    /// Prepares the maps of every pair for the view port while it is not
+    /// cancelled: a locked shader is given the view's whole picture, the
+    /// others the port itself.
+    void prepare_maps(WorldViewPort& port, RendererType type);
+
+private:
+    struct Pair
+    {
+        TGPointer<EnvironMapShader> shader;
+        TGPointer<G3D_Object> object;
+    };
+    void collect(const G3D_Object_List& list, unsigned long mode);
+    void visit_object(G3D_Object* object, unsigned long mode);
+    void visit_shader(Shader* shader, G3D_Object* object, int depth);
+
+    std::vector<Pair> m_pairs;
+    size_t m_cursor = 0;
+};
+
+/// The collector that locks the plane maps of its shaders: recorded per
+/// video field when made, replayed or recorded again as it is told, and
+/// freed when it goes.
+class EnvironMapsLock : public EnvironMapShaderCollector
+{
+public:
+    explicit EnvironMapsLock(const G3D_ObjectListToRender& list);
+    EnvironMapsLock(const G3D_Object_List& list, unsigned long mode);
+    ~EnvironMapsLock() override;
+    EnvironMapsLock(const EnvironMapsLock&) = delete;
+    EnvironMapsLock& operator=(const EnvironMapsLock&) = delete;
+
+    void set_state(EnvironMapShader::LockState state);
+};
