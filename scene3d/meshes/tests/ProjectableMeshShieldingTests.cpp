@@ -21,7 +21,7 @@ namespace
 {
 constexpr int kW = 320, kH = 240;
 
-class White : public GRendererEvaluator
+class ShieldingWhite : public GRendererEvaluator
 {
 public:
     void calculate_color(SurfaceLocalParameters& s, GRenderer&) override
@@ -51,7 +51,7 @@ public:
         GFilledPolygonRenderer::putPolygon(poly, clip, strip);
     }
     FMatrix depth;
-    White white;
+    ShieldingWhite white;
     long triangles = 0;
 };
 
