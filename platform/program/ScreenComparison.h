@@ -97,6 +97,8 @@ inline bool TakeXScreen(const XServer& x, const std::string& dump, XwdImage* scr
 struct PixelMatch
 {
     long same = 0, total = 0;
+    /// The smallest rectangle holding every pixel that differs.
+    RECT differing{0, 0, 0, 0};
 };
 
 /// Compares two screens of one size in the rectangles (clipped to them).
@@ -111,7 +113,16 @@ inline PixelMatch CompareScreens(const XwdImage& a, const XwdImage& b,
             for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, a.width); ++x)
             {
                 ++m.total;
-                m.same += a.At(x, y) == b.At(x, y);
+                if (a.At(x, y) == b.At(x, y))
+                {
+                    ++m.same;
+                    continue;
+                }
+                RECT& d = m.differing;
+                if (d.right <= d.left)
+                    d = RECT{x, y, x + 1, y + 1};
+                d = RECT{std::min<LONG>(d.left, x), std::min<LONG>(d.top, y),
+                         std::max<LONG>(d.right, x + 1), std::max<LONG>(d.bottom, y + 1)};
             }
     return m;
 }

@@ -50,14 +50,24 @@ TEST(ToolBarsDisplay, TheBarsDockedFloatingAndTheirDialogAreShownAsComposed)
     const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     const bool captured = ready && app.waitFor("MRV_CAPTURE: wrote");
     XwdImage ours, screen;
-    const bool taken = captured && TakeXScreen(x, dump, &screen);
     ASSERT_TRUE(ready) << app.said();
     ASSERT_TRUE(captured) << app.said();
-    ASSERT_TRUE(taken);
     ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));
-    const PixelMatch match = CompareScreens(screen, ours, {view});
+    // A loaded server may show the last of the picture a little later.
+    PixelMatch match;
+    bool taken = false;
+    WaitUntil(
+        [&]
+        {
+            taken = TakeXScreen(x, dump, &screen);
+            match = taken ? CompareScreens(screen, ours, {view}) : PixelMatch();
+            return taken && match.same == match.total;
+        });
+    ASSERT_TRUE(taken);
     EXPECT_GT(match.total, 0);
-    EXPECT_EQ(match.same, match.total);
+    EXPECT_EQ(match.same, match.total)
+        << "differing in " << match.differing.left << " " << match.differing.top << " "
+        << match.differing.right << " " << match.differing.bottom;
     constexpr uint32_t kText = 0x000000, kFace = 0xC0C0C0;
     // The docked bars' button texts run below the menu bar.
     const RECT bars{view.left, view.top, view.left + 600, view.top + 60};
