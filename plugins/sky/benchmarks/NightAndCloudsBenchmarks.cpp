@@ -1,5 +1,5 @@
 // The night layers and the cloud pattern over a 1920 x 1080 picture, on 1,
-// 8 and all threads (one picture a thread). The stars (at their defaults
+// 2, 4, 8 and all threads (one picture a thread). The stars (at their defaults
 // and at 10 a cell) and the moon with a filtered picture are drawn per
 // pixel into a depth-buffer picture beside a plain loop written here that
 // writes one constant colour into every pixel of the same picture: the
@@ -229,12 +229,12 @@ void Noise(benchmark::State& state)
 }
 
 BENCHMARK(NightLayer)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 8, 0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2, 4, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
 BENCHMARK(Noise)
-    ->ArgsProduct({{0, 1}, {1, 8, 0}})
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -259,6 +259,15 @@ int main(int argc, char** argv)
         if (value > 0)
             std::printf("%s: %5.3f\n", what, value);
     };
+    // The speed-ups on 2, 4 and 8 threads over the same work on one.
+    auto scaling = [&reporter](const std::string& what, const char* bench, int kind)
+    {
+        std::printf("%s, 2, 4 and 8 threads over 1 (aim 6 on 8):", what.c_str());
+        for (int threads : {2, 4, 8})
+            if (const double r = reporter.ratio(Name(bench, kind, threads), Name(bench, kind, 1)))
+                std::printf(" %5.3f", r);
+        std::printf("\n");
+    };
     for (int kind = 0; kind < 3; ++kind)
     {
         const std::string k = names[kind];
@@ -266,8 +275,7 @@ int main(int argc, char** argv)
               reporter.ratio(Name("NightLayer", kind, 1), fill));
         print((k + ", all threads, x the fill bound per core").c_str(),
               reporter.ratio(Name("NightLayer", kind, 0), fill) / Cores());
-        print((k + ", 8 threads over 1 (aim 6)").c_str(),
-              reporter.ratio(Name("NightLayer", kind, 8), Name("NightLayer", kind, 1)));
+        scaling(k, "NightLayer", kind);
     }
 #ifdef MRV_HAVE_LIBNOISE
     std::printf("noise anchor: ten libnoise coherent value noise values a pixel\n");
@@ -283,10 +291,8 @@ int main(int argc, char** argv)
           reporter.ratio(Name("Noise", 1, 1), Name("NightLayer", 3, 1)));
     print("clouds layer per pixel, all threads, x the time of ten noise values",
           reporter.ratio(Name("Noise", 1, 0), Name("NightLayer", 3, 0)));
-    print("clouds layer, 8 threads over 1 (aim 6)",
-          reporter.ratio(Name("NightLayer", 3, 8), Name("NightLayer", 3, 1)));
-    print("cloud pattern, 8 threads over 1 (aim 6)",
-          reporter.ratio(Name("Noise", 0, 8), Name("Noise", 0, 1)));
+    scaling("clouds layer", "NightLayer", 3);
+    scaling("cloud pattern", "Noise", 0);
     benchmark::Shutdown();
     return 0;
 }
