@@ -10,6 +10,11 @@ namespace
 int32_t gLattice[ValueNoiseTables::LatticeSize][ValueNoiseTables::LatticeSize];
 double gValues[ValueNoiseTables::ValueCount];
 constexpr uint32_t ValueMask = ValueNoiseTables::ValueCount - 1;
+/// The lattice's entries as the value index reads them, their bits under
+/// the mask: the same indices from a table half the size, so that more of
+/// it stays in the nearest cache.
+uint16_t gLatticeIndex[ValueNoiseTables::LatticeSize][ValueNoiseTables::LatticeSize];
+static_assert(ValueMask <= UINT16_MAX);
 
 /// floor(x) as a 32-bit cell: saturated outside the range, NaN at the low end.
 inline int32_t Cell(double x)
@@ -22,10 +27,21 @@ inline int32_t Cell(double x)
     return int32_t(f);
 }
 
+constexpr int32_t Period = ValueNoiseTables::LatticePeriod;
+
 inline int Row(int32_t c)
 {
-    constexpr int32_t p = ValueNoiseTables::LatticePeriod;
-    return int((c % p + p) % p);
+    const int32_t r = c % Period;
+    return int(r < 0 ? r + Period : r);
+}
+
+/// The row of the cell after c, whose row is r: the next row, the first
+/// after the last, and past the largest cell the wrapped cell's row.
+inline int NextRow(int32_t c, int r)
+{
+    if (c == INT32_MAX)
+        return Row(INT32_MIN);
+    return r + 1 == Period ? 0 : r + 1;
 }
 
 /// The four corner values of the cell (ix, iy): v00, v10, v01, v11.
@@ -33,13 +49,14 @@ inline void Corners(int32_t ix, int32_t iy, long seed, double v[4])
 {
     const int32_t ix1 = int32_t(uint32_t(ix) + 1u);
     const int32_t iy1 = int32_t(uint32_t(iy) + 1u);
-    const int r0 = Row(ix), r1 = Row(ix1), c0 = Row(iy), c1 = Row(iy1);
+    const int r0 = Row(ix), c0 = Row(iy);
+    const int r1 = NextRow(ix, r0), c1 = NextRow(iy, c0);
     const uint32_t s = uint32_t(seed);
     const uint32_t sx0 = uint32_t(ix) * s, sx1 = uint32_t(ix1) * s;
-    v[0] = gValues[(uint32_t(gLattice[r0][c0]) + sx0 + uint32_t(iy)) & ValueMask];
-    v[1] = gValues[(uint32_t(gLattice[r1][c0]) + sx1 + uint32_t(iy)) & ValueMask];
-    v[2] = gValues[(uint32_t(gLattice[r0][c1]) + sx0 + uint32_t(iy1)) & ValueMask];
-    v[3] = gValues[(uint32_t(gLattice[r1][c1]) + sx1 + uint32_t(iy1)) & ValueMask];
+    v[0] = gValues[(gLatticeIndex[r0][c0] + sx0 + uint32_t(iy)) & ValueMask];
+    v[1] = gValues[(gLatticeIndex[r1][c0] + sx1 + uint32_t(iy)) & ValueMask];
+    v[2] = gValues[(gLatticeIndex[r0][c1] + sx0 + uint32_t(iy1)) & ValueMask];
+    v[3] = gValues[(gLatticeIndex[r1][c1] + sx1 + uint32_t(iy1)) & ValueMask];
 }
 
 inline double Weight(double f, double c)
@@ -83,9 +100,12 @@ inline void TwoLayers(double x1, double y1, double x2, double y2, long seed, dou
 void ValueNoiseTables::Build()
 {
     Math::SetRand(LatticeSeed);
-    for (auto& row : gLattice)
-        for (int32_t& entry : row)
-            entry = int32_t(Math::Rand() * 9990000.0 + 10000.0);
+    for (int r = 0; r < LatticeSize; ++r)
+        for (int c = 0; c < LatticeSize; ++c)
+        {
+            gLattice[r][c] = int32_t(Math::Rand() * 9990000.0 + 10000.0);
+            gLatticeIndex[r][c] = uint16_t(uint32_t(gLattice[r][c]) & ValueMask);
+        }
     Math::SetRand(ValueSeed);
     for (double& v : gValues)
         v = Math::Rand();

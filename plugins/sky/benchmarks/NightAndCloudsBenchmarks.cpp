@@ -1,13 +1,16 @@
 // The night layers and the cloud pattern over a 1920 x 1080 picture, on 1,
-// 8 and all threads (one picture a thread). The stars (at their defaults
+// 2, 4, 8 and all threads (one picture a thread). The stars (at their defaults
 // and at 10 a cell) and the moon with a filtered picture are drawn per
 // pixel into a depth-buffer picture beside a plain loop written here that
 // writes one constant colour into every pixel of the same picture: the
 // least any per-pixel layer does, so its rate is the fill bound. The cloud
-// pattern (4.7 octaves) is evaluated once a pixel beside ten evaluations
-// of the plain value noise a pixel: its octaves cost two lattice look-ups
-// with gradients each, about ten plain values, so the two do the same noise
-// work. The altostratus clouds layer (the same 4.7 octaves) is drawn per
+// pattern (4.7 octaves) is evaluated once a pixel beside ten values of
+// libnoise's coherent value noise a pixel (ten of our plain value noise
+// where libnoise is not installed): the same work, since the pattern's
+// five octaves each interpolate two smoothed lattice cells with value and
+// gradient, ten cells' corner look-ups and blends of four values and two
+// slopes, where each libnoise value interpolates one smoothed cell of eight
+// corners. The altostratus clouds layer (the same 4.7 octaves) is drawn per
 // pixel under one parallel light beside the same ten noise values a pixel:
 // its pixel is one pattern evaluation, that is the anchor's noise work,
 // with a shell crossing and one light's shading on top. Prints the ratios
@@ -27,6 +30,9 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 
 #include <benchmark/benchmark.h>
+#ifdef MRV_HAVE_LIBNOISE
+#include <libnoise/noisegen.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +179,21 @@ double Coordinate(int i)
     return 0.0037 * i + 0.5;
 }
 
+/// The anchor's ten noise values at the pixel (u, v), each at its own
+/// scale and seed.
+double AnchorNoise(double u, double v)
+{
+    double sum = 0;
+    for (int k = 0; k < kAnchorValues; ++k)
+#ifdef MRV_HAVE_LIBNOISE
+        sum +=
+            noise::ValueCoherentNoise3D(u * (k + 1), v * (k + 1), 0.5 + k, k, noise::QUALITY_STD);
+#else
+        sum += VNoise2D::value(u * (k + 1), v * (k + 1), k, 1.0);
+#endif
+    return sum;
+}
+
 /// Argument 0: 0 the cloud pattern, 1 the anchor; argument 1: threads.
 void Noise(benchmark::State& state)
 {
@@ -191,8 +212,7 @@ void Noise(benchmark::State& state)
                           {
                               const double u = Coordinate(x), v = Coordinate(y);
                               if (anchor)
-                                  for (int k = 0; k < kAnchorValues; ++k)
-                                      sum += VNoise2D::value(u * (k + 1), v * (k + 1), k, 1.0);
+                                  sum += AnchorNoise(u, v);
                               else
                               {
                                   double density, opacity;
@@ -209,12 +229,12 @@ void Noise(benchmark::State& state)
 }
 
 BENCHMARK(NightLayer)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 8, 0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2, 4, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
 BENCHMARK(Noise)
-    ->ArgsProduct({{0, 1}, {1, 8, 0}})
+    ->ArgsProduct({{0, 1}, {1, 2, 4, 8, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -239,6 +259,15 @@ int main(int argc, char** argv)
         if (value > 0)
             std::printf("%s: %5.3f\n", what, value);
     };
+    // The speed-ups on 2, 4 and 8 threads over the same work on one.
+    auto scaling = [&reporter](const std::string& what, const char* bench, int kind)
+    {
+        std::printf("%s, 2, 4 and 8 threads over 1 (aim 6 on 8):", what.c_str());
+        for (int threads : {2, 4, 8})
+            if (const double r = reporter.ratio(Name(bench, kind, threads), Name(bench, kind, 1)))
+                std::printf(" %5.3f", r);
+        std::printf("\n");
+    };
     for (int kind = 0; kind < 3; ++kind)
     {
         const std::string k = names[kind];
@@ -246,9 +275,14 @@ int main(int argc, char** argv)
               reporter.ratio(Name("NightLayer", kind, 1), fill));
         print((k + ", all threads, x the fill bound per core").c_str(),
               reporter.ratio(Name("NightLayer", kind, 0), fill) / Cores());
-        print((k + ", 8 threads over 1 (aim 6)").c_str(),
-              reporter.ratio(Name("NightLayer", kind, 8), Name("NightLayer", kind, 1)));
+        scaling(k, "NightLayer", kind);
     }
+#ifdef MRV_HAVE_LIBNOISE
+    std::printf("noise anchor: ten libnoise coherent value noise values a pixel\n");
+#else
+    std::printf(
+        "noise anchor: libnoise not installed, ten of our own value noise values a pixel\n");
+#endif
     print("cloud pattern, 1 thread, x the time of ten noise values (goal 1.5 at most)",
           reporter.ratio(Name("Noise", 1, 1), Name("Noise", 0, 1)));
     print("cloud pattern, all threads, x the time of ten noise values",
@@ -257,10 +291,8 @@ int main(int argc, char** argv)
           reporter.ratio(Name("Noise", 1, 1), Name("NightLayer", 3, 1)));
     print("clouds layer per pixel, all threads, x the time of ten noise values",
           reporter.ratio(Name("Noise", 1, 0), Name("NightLayer", 3, 0)));
-    print("clouds layer, 8 threads over 1 (aim 6)",
-          reporter.ratio(Name("NightLayer", 3, 8), Name("NightLayer", 3, 1)));
-    print("cloud pattern, 8 threads over 1 (aim 6)",
-          reporter.ratio(Name("Noise", 0, 8), Name("Noise", 0, 1)));
+    scaling("clouds layer", "NightLayer", 3);
+    scaling("cloud pattern", "Noise", 0);
     benchmark::Shutdown();
     return 0;
 }
