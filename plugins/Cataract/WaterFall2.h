@@ -26,6 +26,7 @@
 
 class DirArrow;
 class GCollection;
+class RenderingProgress;
 class RiverSurface;
 
 /// A splash made on the river: its birth time, position (the waterfall's
@@ -103,9 +104,19 @@ public:
     /// the engine's gravity and wind in the particle frame.
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
 
+    // --- computation ------------------------------------------------------------------------
+    /// Brings m_state to the current frame of the movie controller: a
+    /// pending rebuild first, the run-in from the emitter's first frame to
+    /// frame 0 once (kept in m_start_state), a restart from that state when
+    /// the frame lies behind m_state's, and the waterfall back at the
+    /// current frame afterwards. True when Esc stopped it; the array being
+    /// computed is then discarded (frame kNoFrame).
+    bool recalc();
+
     // --- engine call-backs -----------------------------------------------------------------
     void psysDrawSeg(const WF2Particle&, const WF2Particle&, float, PSysCallBackData&) override {}
-    bool psysEvalEnd(PSysCallBackData&) override { return false; }
+    /// Shows the progress of the computation; true once Esc was pressed.
+    bool psysEvalEnd(PSysCallBackData& data) override;
 
     void write(opstream& os) override;
     /// Refuses with the stream error: counts beyond the record, rates or
@@ -180,6 +191,14 @@ private:
     /// Drops the entries that are gone or are no renderable or triangle
     /// mesh, last first.
     void remove_nonBC_objects();
+    /// Empties the splashes, the engine's collision objects and both
+    /// arrays, and drops the entries that are no collision object.
+    void rebuild();
+    /// The run-in into m_start_state; true when Esc stopped it.
+    bool run_in(PSysCallBackData& data);
+    /// A filled rendering of a view port that previews no material starts:
+    /// computes the shown waterfall's particles of the current frame.
+    static void WF2RenderingBegCallBack(GCallBackReason reason, void* info, void* client);
     static void WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client);
     static void WF2SkinDoneCallBack(GCallBackReason reason, void* info, void* client);
 
@@ -190,4 +209,6 @@ private:
     TGPointer<DirArrow> m_grav_arrow;
     TGPointer<DirArrow> m_wind_arrow;
     bool m_callbacks_on = false;
+    /// The report of the computation that runs, else null.
+    RenderingProgress* m_progress = nullptr;
 };
