@@ -6,6 +6,10 @@
 
 #include "plugins/Vevuz/RiverSurface.h"
 
+#include "app/viewports/ManipulatorContext.h"
+#include "render/GRenderer.h"
+#include "scene3d/selection/ObjectSelector.h"
+
 #include "animation/MovieController.h"
 #include "base/CLog.h"
 #include "base/GCollection.h"
@@ -25,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 int WaterFall2::instances = 0;
 
@@ -200,6 +205,64 @@ void WaterFall2::assign_loc_matr(const Matrix3D& m)
 GBox WaterFall2::bounding_box()
 {
     return GBox(GBasicBox(Vector3D(-0.5, -0.5, 0), Vector3D(0.5, 0.5, 1)));
+}
+
+// --- drawing -----------------------------------------------------------------------------
+
+namespace
+{
+/// Length of a symbol arrow's head in pixels.
+constexpr double kSymbolHeadPixels = 10.0;
+} // namespace
+
+void WaterFall2::DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q)
+{
+    renderer.putLine(p, q);
+    const Vector3D d = q - p;
+    const double length = d.length();
+    if (length <= 0)
+        return;
+    const Vector3D up(0, 0, 1);
+    const double head =
+        std::min(kSymbolHeadPixels * CommonManipulatorContext::PixelSize(renderer, q), length / 4);
+    const Vector3D c = q - d * (head / length);
+    const Vector3D s1 = WaterfallUnit(d * up) * (head / 2);
+    const Vector3D s2 = up * (head / 2);
+    const Vector3D corners[4] = {c + s2, c + s1, c - s2, c - s1};
+    for (int i = 0; i < 4; ++i)
+        renderer.putTriangle(corners[i], corners[(i + 1) % 4], q);
+}
+
+void WaterFall2::draw(GRenderer& renderer, RendererType type)
+{
+    const GTransformation saved = renderer.fromLocalToWorld();
+    const Matrix3D g = make_global();
+    renderer.setLocalCSMatrix(Matrix3D::shift(g.get_shift()) * g.get_rotate());
+    if (IsLineDrawing(type))
+    {
+        const double h = get_loc_matr().get_scale().y / 2;
+        const double a = double(m_psg.m_psg_a0h) / 2 * std::numbers::pi / 180;
+        const Vector3D o(0, 0, 0);
+        DrawSymbolArrow(renderer, o, Vector3D(h, 0, 0));
+        for (const double side : {1.0, -1.0})
+        {
+            const Vector3D end(0, side * h, 0);
+            renderer.putLine(o, end);
+            DrawSymbolArrow(renderer, end,
+                            Vector3D(h * std::cos(a), side * h * (1 + std::sin(a)), 0));
+        }
+        const ObjectSelector* selector = ObjectSelector::Get();
+        const int mode = selector ? selector->get_draw_mode() : ObjectSelector::DrawNormal;
+        const bool points = m_wireframe && (mode == ObjectSelector::DrawNormal ||
+                                            mode == ObjectSelector::ContextDrawNormal);
+        if (points && ((selector && selector->isEraseMode()) || !recalc()))
+            for (int32_t i = 0; i < m_state.count; ++i)
+            {
+                const vec3f& p = m_state.records[i].pos;
+                renderer.putPixel(Vector3D(p.x, p.y, p.z));
+            }
+    }
+    renderer.setLocalCSTransform(saved);
 }
 
 // --- arrows ----------------------------------------------------------------------------------

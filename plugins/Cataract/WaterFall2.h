@@ -64,6 +64,18 @@ public:
     /// (-0.5, -0.5, 0) to (0.5, 0.5, 1), whatever the particles.
     GBox bounding_box() override;
 
+    // --- drawing ---------------------------------------------------------------------------
+    /// In the particle frame (the global matrix without its scale), the
+    /// renderer's local system restored on every exit. Line drawings show
+    /// the emitter's symbol (the stream's direction, the emitter line and
+    /// the horizontal spread) and, with m_wireframe set in the normal draw
+    /// modes, the particles of the current frame as points (computed first
+    /// unless the selector erases; none when Esc stopped it).
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// A line from p to q with a four-sided head at q of 10 pixels, at most
+    /// a quarter of the line, about the up axis (0, 0, 1).
+    static void DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q);
+
     // --- arrows ---------------------------------------------------------------------
     DirArrow* getGravObj() const { return m_grav_arrow.get(); }
     DirArrow* getWindObj() const { return m_wind_arrow.get(); }

@@ -112,9 +112,9 @@ TEST(WaterfallComputation, RunsInOnceContinuesForwardAndRestartsFromTheKeptState
         long frame;
         std::vector<int32_t> resets;
     } steps[] = {
-        {30, {}},  // forward from the last computed frame
-        {20, {0}}, // back: the kept frame-0 state, its objects told
-        {20, {}},  // the same frame again changes nothing
+        {30, {}},       // forward from the last computed frame
+        {20, {0}},      // back: the kept frame-0 state, its objects told
+        {20, {}},       // the same frame again changes nothing
         {-5, {0, -20}}, // before the kept state: from the emitter's first frame
     };
     for (const Step& s : steps)
