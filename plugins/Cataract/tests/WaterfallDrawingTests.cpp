@@ -80,7 +80,8 @@ TEST(WaterfallWireDrawing, ShowsTheEmitterSymbolInTheUnscaledFrameOfTheWaterfall
     DrawingStage stage;
     WaterFall2& w = *stage.fall;
     // Turned a quarter about Z and moved: local x runs along world y.
-    w.set_loc_matr(Matrix3D::shift(Vector3D(5, 6, 7)) * Matrix3D::rot(Vector3D(0, 0, 1), std::numbers::pi / 2) *
+    w.set_loc_matr(Matrix3D::shift(Vector3D(5, 6, 7)) *
+                   Matrix3D::rot(Vector3D(0, 0, 1), std::numbers::pi / 2) *
                    Matrix3D::scale(100, 100, 100));
     WaterfallDrawnShapes shapes;
     const Matrix3D before = shapes.fromLocalToWorld().forward();
@@ -166,7 +167,8 @@ TEST(WaterfallWireDrawing, ShowsTheComputedParticlesInTheNormalModesOnly)
         for (int32_t i = 0; i < w.m_state.count; ++i)
         {
             const vec3f& p = w.m_state.records[i].pos;
-            ExpectNearPoint(shapes.points[size_t(i)], Vector3D(double(p.x) + 1, double(p.y) + 2, double(p.z) + 3));
+            ExpectNearPoint(shapes.points[size_t(i)],
+                            Vector3D(double(p.x) + 1, double(p.y) + 2, double(p.z) + 3));
         }
     }
     ObjectSelector::Install(nullptr);
