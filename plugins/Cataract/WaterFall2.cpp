@@ -78,17 +78,9 @@ void WaterfallApplyNum(WaterFall2& w, const WaterfallCountKey& k)
 constexpr const char* kCalculatingText =
     "Calculating Waterfall... %2.1lf%% done. Press Esc to interrupt.";
 
-GString WaterfallText(unsigned id, const char* fallback)
-{
-    GString t;
-    if (!t.loadString(g_hCataractModule, id) || t.isEmpty())
-        t = fallback;
-    return t;
-}
+} // namespace
 
-/// The movie controller's frame being processed, truncated towards zero;
-/// 0 without a controller.
-int32_t WaterfallCurrentFrame()
+int32_t WaterFall2::CurrentFrame()
 {
     const MovieController* movie = MovieController::Get();
     if (!movie)
@@ -96,6 +88,9 @@ int32_t WaterfallCurrentFrame()
     const double t = std::trunc(movie->getCurrentProcTime());
     return int32_t(std::clamp(t, -2147483647.0, 2147483646.0));
 }
+
+namespace
+{
 
 Vector3D WaterfallUnit(Vector3D v)
 {
@@ -262,6 +257,8 @@ void WaterFall2::draw(GRenderer& renderer, RendererType type)
                 renderer.putPixel(Vector3D(p.x, p.y, p.z));
             }
     }
+    else
+        draw_filled(renderer, type);
     renderer.setLocalCSTransform(saved);
 }
 
@@ -490,10 +487,10 @@ bool WaterFall2::recalc()
         m_rebuild = false;
         rebuild();
     }
-    RenderingProgress progress(WaterfallText(IDS_CATARACT_CALCULATING_PROGRESS, kCalculatingText));
+    RenderingProgress progress(CataractText(IDS_CATARACT_CALCULATING_PROGRESS, kCalculatingText));
     m_progress = &progress;
     PSysCallBackData data;
-    const int32_t cur = WaterfallCurrentFrame();
+    const int32_t cur = CurrentFrame();
     bool stopped = m_start_state.frame > 0 && run_in(data);
     if (!stopped)
     {

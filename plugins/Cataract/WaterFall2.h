@@ -28,6 +28,7 @@ class DirArrow;
 class GCollection;
 class RenderingProgress;
 class RiverSurface;
+struct WF2DiscEnd;
 
 /// A splash made on the river: its birth time, position (the waterfall's
 /// unscaled frame) and velocity.
@@ -124,9 +125,15 @@ public:
     /// current frame afterwards. True when Esc stopped it; the array being
     /// computed is then discarded (frame kNoFrame).
     bool recalc();
+    /// The movie controller's frame being processed, truncated towards
+    /// zero; 0 without a controller.
+    static int32_t CurrentFrame();
 
     // --- engine call-backs -----------------------------------------------------------------
-    void psysDrawSeg(const WF2Particle&, const WF2Particle&, float, PSysCallBackData&) override {}
+    /// While drawing, the discs of one flight piece: along the piece, or
+    /// at the trace positions of a particle that keeps one (filled types).
+    void psysDrawSeg(const WF2Particle& from, const WF2Particle& to, float h,
+                     PSysCallBackData& data) override;
     /// Shows the progress of the computation; true once Esc was pressed.
     bool psysEvalEnd(PSysCallBackData& data) override;
 
@@ -206,6 +213,15 @@ private:
     /// Empties the splashes, the engine's collision objects and both
     /// arrays, and drops the entries that are no collision object.
     void rebuild();
+    struct Drawing;
+    /// Filled types: every particle of m_state moved through one more
+    /// frame as a copy, its pieces drawn as discs, then the splashes.
+    void draw_filled(GRenderer& renderer, RendererType type);
+    /// p's photometry mixed by its foam and lit at position.
+    WF2DiscEnd look(const WF2Particle& p, const vec3f& position, Drawing& d) const;
+    void draw_pair(const WF2Particle& a, const WF2Particle& b, Drawing& d);
+    void draw_trace(const WF2Particle& p, Drawing& d);
+    void put_discs(Drawing& d);
     /// The run-in into m_start_state; true when Esc stopped it.
     bool run_in(PSysCallBackData& data);
     /// A filled rendering of a view port that previews no material starts:
@@ -223,4 +239,6 @@ private:
     bool m_callbacks_on = false;
     /// The report of the computation that runs, else null.
     RenderingProgress* m_progress = nullptr;
+    /// The filled drawing that runs, else null.
+    Drawing* m_drawing = nullptr;
 };

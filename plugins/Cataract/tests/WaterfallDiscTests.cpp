@@ -19,7 +19,7 @@ TEST(WaterfallDiscs, TheSpotIsOpaqueInTheMiddleAndFadesSmoothlyToTheRim)
         float u, v, opacity;
     } cases[] = {
         {0.5f, 0.5f, 0.8f},
-        {0.75f, 0.5f, 0.4f},        // halfway out: 3/4 - 1/4 of the way eased
+        {0.75f, 0.5f, 0.4f},             // halfway out: 3/4 - 1/4 of the way eased
         {0.5f, 0.625f, 0.8f * 0.84375f}, // a quarter out: 0.75^2 (3 - 1.5)
         {1.0f, 0.5f, 0.0f},
         {0.0f, 0.0f, 0.0f}, // beyond the rim
@@ -41,8 +41,8 @@ TEST(WaterfallDiscs, AParticleAppearsAfterItsPeriodEasedIn)
     {
         float age, period, vis;
     } cases[] = {
-        {-1.5f, 1, 0}, {-1, 1, 0}, {-0.75f, 1, 0.15625f}, {-0.5f, 1, 0.5f}, {0, 1, 1}, {3, 1, 1},
-        {0, 0, 0},     {0.01f, 0, 1},
+        {-1.5f, 1, 0}, {-1, 1, 0}, {-0.75f, 1, 0.15625f}, {-0.5f, 1, 0.5f}, {0, 1, 1},
+        {3, 1, 1},     {0, 0, 0},  {0.01f, 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(WF2Discs::Appearance(c.age, c.period), c.vis, 1e-6)
@@ -100,8 +100,7 @@ TEST(WaterfallDiscs, SplashesGrowRiseAndFadeOverTheirLife)
         float opacity;
     } cases[] = {
         {0.5, false, 0, 0, 0}, // made after the time drawn
-        {1.0, true, 2, 15, 0.05f},
-        {13.5, true, 2 + 12.5, 20, 0.025f},
+        {1.0, true, 2, 15, 0.05f},      {13.5, true, 2 + 12.5, 20, 0.025f},
         {26.0, true, 2 + 25, 25, 0.0f}, // the end of its life
         {26.5, false, 0, 0, 0},
     };
