@@ -78,6 +78,11 @@ void WaterfallApplyNum(WaterFall2& w, const WaterfallCountKey& k)
 constexpr const char* kCalculatingText =
     "Calculating Waterfall... %2.1lf%% done. Press Esc to interrupt.";
 
+Vector3D WaterfallUnit(Vector3D v)
+{
+    v.normalize();
+    return v;
+}
 } // namespace
 
 int32_t WaterFall2::CurrentFrame()
@@ -88,16 +93,6 @@ int32_t WaterFall2::CurrentFrame()
     const double t = std::trunc(movie->getCurrentProcTime());
     return int32_t(std::clamp(t, -2147483647.0, 2147483646.0));
 }
-
-namespace
-{
-
-Vector3D WaterfallUnit(Vector3D v)
-{
-    v.normalize();
-    return v;
-}
-} // namespace
 
 #define WF2_EMITTER_TRACK(track, field)                                                            \
     track(*this, "WaterFall2_" #track,                                                             \
