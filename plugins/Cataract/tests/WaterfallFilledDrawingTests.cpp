@@ -108,3 +108,35 @@ TEST(WaterfallFilledDrawing, DrawsEachPathAndSplashAsRoundSpotsAndStopsAtEsc)
         EXPECT_EQ(r.fromLocalToWorld().forward(), local);
     }
 }
+
+TEST(WaterfallFilledDrawing, AParticleWithATraceIsDrawnAsAFadingTail)
+{
+    FilledStage stage;
+    WaterFall2& w = *stage.fall;
+    w.m_splashes_on = 0;
+    w.m_state.count = 1; // the particle at (16, 16) alone
+    w.m_psys.trace_time = 1;
+    WF2Particle& p = w.m_state.records[0];
+    // A ring of a second at 25 frames a second, filled from (4, 16) to
+    // (14, 16), two disc sizes apart; the frame's steps come after them.
+    const float trail[] = {4, 9, 14};
+    for (int i = 0; i < 3; ++i)
+        p.trace[i] = {trail[i], 16, 10};
+    p.trace_count = WF2Particle::kTraceCapacity;
+    p.trace_head = 2;
+
+    rendertest::TestRenderer r(32, 32);
+    ShaderRendererEvaluator materials(nullptr, false);
+    r.setEvaluator(&materials, false);
+    w.draw(r, RendererType::SoftwarePixel);
+    float most[3] = {0, 0, 0};
+    for (const auto& s : r.sink().of(rendertest::SinkRecord::Point))
+        for (int i = 0; i < 3; ++i)
+            if (std::hypot(double(s.x) + 0.5 - trail[i], double(s.y) + 0.5 - 16) <= 1)
+                most[i] = std::max(most[i], s.sample.opacity);
+    // The oldest positions, far behind the frame's own path, are drawn, the
+    // older the fainter.
+    EXPECT_GT(most[0], 0);
+    EXPECT_GT(most[1], most[0]);
+    EXPECT_GT(most[2], most[1]);
+}
