@@ -30,3 +30,11 @@ G_IMPLEMENT_META(CreateWaterfall2Context, CreateObjectContext, &g_hCataractModul
 const GHelpObject CreateWaterfall2Context::m_helpObject(&g_hCataractModule,
                                                         IDH_CATARACT_CREATE_WATERFALL);
 G_IMPLEMENT_META(WaterFall2Creator, G3D_Creator, &g_hCataractModule)
+
+GString CataractText(unsigned id, const char* fallback)
+{
+    GString t;
+    if (!t.loadString(g_hCataractModule, id) || t.isEmpty())
+        t = fallback;
+    return t;
+}

@@ -2,6 +2,10 @@
 // name it.
 #pragma once
 
+#include "base/GString.h"
 #include "platform/windef.h"
 
 extern HINSTANCE g_hCataractModule;
+
+/// The module's string id, or fallback when its table lacks it.
+GString CataractText(unsigned id, const char* fallback);

@@ -1,24 +1,35 @@
 #include "WaterFall2.h"
 
 #include "CataractModule.h"
+#include "CataractResource.h"
 #include "DirArrow.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 
+#include "app/viewports/ManipulatorContext.h"
+#include "render/GRenderer.h"
+#include "scene3d/selection/ObjectSelector.h"
+
+#include "animation/MovieController.h"
 #include "base/CLog.h"
 #include "base/GCollection.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/GLongTask.h"
 #include "gui/NamesMapper.h"
+#include "image/GTools.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/meshes/GTriMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 int WaterFall2::instances = 0;
 
@@ -63,12 +74,25 @@ void WaterfallApplyNum(WaterFall2& w, const WaterfallCountKey& k)
     w.m_psg.m_psg_num = int32_t(std::clamp(rounded, 0.0, 2147483647.0));
 }
 
+/// The computation's progress line when the module's table lacks it.
+constexpr const char* kCalculatingText =
+    "Calculating Waterfall... %2.1lf%% done. Press Esc to interrupt.";
+
 Vector3D WaterfallUnit(Vector3D v)
 {
     v.normalize();
     return v;
 }
 } // namespace
+
+int32_t WaterFall2::CurrentFrame()
+{
+    const MovieController* movie = MovieController::Get();
+    if (!movie)
+        return 0;
+    const double t = std::trunc(movie->getCurrentProcTime());
+    return int32_t(std::clamp(t, -2147483647.0, 2147483646.0));
+}
 
 #define WF2_EMITTER_TRACK(track, field)                                                            \
     track(*this, "WaterFall2_" #track,                                                             \
@@ -171,6 +195,66 @@ void WaterFall2::assign_loc_matr(const Matrix3D& m)
 GBox WaterFall2::bounding_box()
 {
     return GBox(GBasicBox(Vector3D(-0.5, -0.5, 0), Vector3D(0.5, 0.5, 1)));
+}
+
+// --- drawing -----------------------------------------------------------------------------
+
+namespace
+{
+/// Length of a symbol arrow's head in pixels.
+constexpr double kSymbolHeadPixels = 10.0;
+} // namespace
+
+void WaterFall2::DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q)
+{
+    renderer.putLine(p, q);
+    const Vector3D d = q - p;
+    const double length = d.length();
+    if (length <= 0)
+        return;
+    const Vector3D up(0, 0, 1);
+    const double head =
+        std::min(kSymbolHeadPixels * CommonManipulatorContext::PixelSize(renderer, q), length / 4);
+    const Vector3D c = q - d * (head / length);
+    const Vector3D s1 = WaterfallUnit(d * up) * (head / 2);
+    const Vector3D s2 = up * (head / 2);
+    const Vector3D corners[4] = {c + s2, c + s1, c - s2, c - s1};
+    for (int i = 0; i < 4; ++i)
+        renderer.putTriangle(corners[i], corners[(i + 1) % 4], q);
+}
+
+void WaterFall2::draw(GRenderer& renderer, RendererType type)
+{
+    const GTransformation saved = renderer.fromLocalToWorld();
+    const Matrix3D g = make_global();
+    renderer.setLocalCSMatrix(Matrix3D::shift(g.get_shift()) * g.get_rotate());
+    if (IsLineDrawing(type))
+    {
+        const double h = get_loc_matr().get_scale().y / 2;
+        const double a = double(m_psg.m_psg_a0h) / 2 * std::numbers::pi / 180;
+        const Vector3D o(0, 0, 0);
+        DrawSymbolArrow(renderer, o, Vector3D(h, 0, 0));
+        for (const double side : {1.0, -1.0})
+        {
+            const Vector3D end(0, side * h, 0);
+            renderer.putLine(o, end);
+            DrawSymbolArrow(renderer, end,
+                            Vector3D(h * std::cos(a), side * h * (1 + std::sin(a)), 0));
+        }
+        const ObjectSelector* selector = ObjectSelector::Get();
+        const int mode = selector ? selector->get_draw_mode() : ObjectSelector::DrawNormal;
+        const bool points = m_wireframe && (mode == ObjectSelector::DrawNormal ||
+                                            mode == ObjectSelector::ContextDrawNormal);
+        if (points && ((selector && selector->isEraseMode()) || !recalc()))
+            for (int32_t i = 0; i < m_state.count; ++i)
+            {
+                const vec3f& p = m_state.records[i].pos;
+                renderer.putPixel(Vector3D(p.x, p.y, p.z));
+            }
+    }
+    else
+        draw_filled(renderer, type);
+    renderer.setLocalCSTransform(saved);
 }
 
 // --- arrows ----------------------------------------------------------------------------------
@@ -298,9 +382,26 @@ void WaterFall2::attach_callbacks(bool on)
         else
             G3D_Object::UnRegisterCallback(reason, &WaterFall2::WF2ObjectChangedCallBack, this);
     if (on)
+    {
         ZMatrix::RegisterCallback(0, &WaterFall2::WF2SkinDoneCallBack, this);
+        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                &WaterFall2::WF2RenderingBegCallBack, this);
+    }
     else
+    {
         ZMatrix::UnRegisterCallback(0, &WaterFall2::WF2SkinDoneCallBack, this);
+        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                                  &WaterFall2::WF2RenderingBegCallBack, this);
+    }
+}
+
+void WaterFall2::WF2RenderingBegCallBack(GCallBackReason, void* info, void* client)
+{
+    auto* w = static_cast<WaterFall2*>(client);
+    const auto* i = static_cast<const ViewPortSettings::Reason_BaseInfo*>(info);
+    if (i && i->viewport && !i->preview && i->renderer_type > RendererType::Wireframe &&
+        w->is_shown())
+        w->recalc();
 }
 
 void WaterFall2::WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
@@ -343,6 +444,77 @@ void WaterFall2::go_to_frame(long frame, GAnimationTrack::Field field)
     };
     m_psys.gravity = force(getGravObj(), m_grav);
     m_psys.wind = force(getWindObj(), m_wind);
+}
+
+// --- computation ----------------------------------------------------------------------------
+
+void WaterFall2::rebuild()
+{
+    m_splashes.clear();
+    m_psys.bc_objects.clear();
+    remove_nonBC_objects();
+    m_start_state.reset(0, ParticleArray::kNoFrame);
+    m_state.reset(0, ParticleArray::kNoFrame);
+}
+
+bool WaterFall2::run_in(PSysCallBackData& data)
+{
+    if (!m_psys.generator)
+    {
+        m_start_state.reset(0, 0);
+        return false;
+    }
+    // Standing after frame 0, the array restarts from the emitter's first
+    // frame, every collision object told so, and stops at frame 0 with the
+    // dead removed.
+    if (!m_psys.eval(0, m_start_state, this, data))
+        return false;
+    GTools::ResetInterrupt();
+    m_start_state.reset(0, ParticleArray::kNoFrame);
+    return true;
+}
+
+bool WaterFall2::recalc()
+{
+    GWaitCursor wait;
+    if (m_rebuild)
+    {
+        m_rebuild = false;
+        rebuild();
+    }
+    RenderingProgress progress(CataractText(IDS_CATARACT_CALCULATING_PROGRESS, kCalculatingText));
+    m_progress = &progress;
+    PSysCallBackData data;
+    const int32_t cur = CurrentFrame();
+    bool stopped = m_start_state.frame > 0 && run_in(data);
+    if (!stopped)
+    {
+        if (cur < m_state.frame && m_state.reset(m_start_state.count, m_start_state.frame))
+        {
+            std::copy(m_start_state.records, m_start_state.records + m_start_state.count,
+                      m_state.records);
+            for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
+                o->reset_to_frame(m_start_state.frame);
+        }
+        data = PSysCallBackData{};
+        if (m_psys.eval(cur, m_state, this, data))
+        {
+            GTools::ResetInterrupt();
+            m_state.reset(0, ParticleArray::kNoFrame);
+            stopped = true;
+        }
+    }
+    // The emitter moved the waterfall through the frames it computed.
+    go_to_frame(cur, GAnimationTrack::Field(0));
+    m_progress = nullptr;
+    return stopped;
+}
+
+bool WaterFall2::psysEvalEnd(PSysCallBackData& data)
+{
+    if (m_progress && data.total > 0)
+        m_progress->info(std::min(double(data.done + 1) / double(data.total), 1.0));
+    return GTools::InterruptedByKey();
 }
 
 // --- the record ------------------------------------------------------------------------------

@@ -26,7 +26,9 @@
 
 class DirArrow;
 class GCollection;
+class RenderingProgress;
 class RiverSurface;
+struct WF2DiscEnd;
 
 /// A splash made on the river: its birth time, position (the waterfall's
 /// unscaled frame) and velocity.
@@ -62,6 +64,18 @@ public:
     void assign_loc_matr(const Matrix3D& m) override;
     /// (-0.5, -0.5, 0) to (0.5, 0.5, 1), whatever the particles.
     GBox bounding_box() override;
+
+    // --- drawing ---------------------------------------------------------------------------
+    /// In the particle frame (the global matrix without its scale), the
+    /// renderer's local system restored on every exit. Line drawings show
+    /// the emitter's symbol (the stream's direction, the emitter line and
+    /// the horizontal spread) and, with m_wireframe set in the normal draw
+    /// modes, the particles of the current frame as points (computed first
+    /// unless the selector erases; none when Esc stopped it).
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// A line from p to q with a four-sided head at q of 10 pixels, at most
+    /// a quarter of the line, about the up axis (0, 0, 1).
+    static void DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q);
 
     // --- arrows ---------------------------------------------------------------------
     DirArrow* getGravObj() const { return m_grav_arrow.get(); }
@@ -103,9 +117,25 @@ public:
     /// the engine's gravity and wind in the particle frame.
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
 
+    // --- computation ------------------------------------------------------------------------
+    /// Brings m_state to the current frame of the movie controller: a
+    /// pending rebuild first, the run-in from the emitter's first frame to
+    /// frame 0 once (kept in m_start_state), a restart from that state when
+    /// the frame lies behind m_state's, and the waterfall back at the
+    /// current frame afterwards. True when Esc stopped it; the array being
+    /// computed is then discarded (frame kNoFrame).
+    bool recalc();
+    /// The movie controller's frame being processed, truncated towards
+    /// zero; 0 without a controller.
+    static int32_t CurrentFrame();
+
     // --- engine call-backs -----------------------------------------------------------------
-    void psysDrawSeg(const WF2Particle&, const WF2Particle&, float, PSysCallBackData&) override {}
-    bool psysEvalEnd(PSysCallBackData&) override { return false; }
+    /// While drawing, the discs of one flight piece: along the piece, or
+    /// at the trace positions of a particle that keeps one (filled types).
+    void psysDrawSeg(const WF2Particle& from, const WF2Particle& to, float h,
+                     PSysCallBackData& data) override;
+    /// Shows the progress of the computation; true once Esc was pressed.
+    bool psysEvalEnd(PSysCallBackData& data) override;
 
     void write(opstream& os) override;
     /// Refuses with the stream error: counts beyond the record, rates or
@@ -180,6 +210,23 @@ private:
     /// Drops the entries that are gone or are no renderable or triangle
     /// mesh, last first.
     void remove_nonBC_objects();
+    /// Empties the splashes, the engine's collision objects and both
+    /// arrays, and drops the entries that are no collision object.
+    void rebuild();
+    struct Drawing;
+    /// Filled types: every particle of m_state moved through one more
+    /// frame as a copy, its pieces drawn as discs, then the splashes.
+    void draw_filled(GRenderer& renderer, RendererType type);
+    /// p's photometry mixed by its foam and lit at position.
+    WF2DiscEnd look(const WF2Particle& p, const vec3f& position, Drawing& d) const;
+    void draw_pair(const WF2Particle& a, const WF2Particle& b, Drawing& d);
+    void draw_trace(const WF2Particle& p, Drawing& d);
+    void put_discs(Drawing& d);
+    /// The run-in into m_start_state; true when Esc stopped it.
+    bool run_in(PSysCallBackData& data);
+    /// A filled rendering of a view port that previews no material starts:
+    /// computes the shown waterfall's particles of the current frame.
+    static void WF2RenderingBegCallBack(GCallBackReason reason, void* info, void* client);
     static void WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client);
     static void WF2SkinDoneCallBack(GCallBackReason reason, void* info, void* client);
 
@@ -190,4 +237,8 @@ private:
     TGPointer<DirArrow> m_grav_arrow;
     TGPointer<DirArrow> m_wind_arrow;
     bool m_callbacks_on = false;
+    /// The report of the computation that runs, else null.
+    RenderingProgress* m_progress = nullptr;
+    /// The filled drawing that runs, else null.
+    Drawing* m_drawing = nullptr;
 };

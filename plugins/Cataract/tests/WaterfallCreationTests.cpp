@@ -7,6 +7,7 @@
 #include "plugins/Cataract/WaterfallCreation.h"
 
 #include "app/viewports/tests/ManipulationFixture.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,39 @@ TEST_F(WaterfallCreating, ArrowsAreDrawnFromTheWaterfallInTheContextDrawModesOnl
     }
     EXPECT_TRUE(shapes(ObjectSelector::DrawNormal, RendererType::Wireframe).lines.empty());
     EXPECT_TRUE(shapes(ObjectSelector::ContextDrawNormal, RendererType::OpenGL).lines.empty());
+}
+
+TEST_F(WaterfallCreating, AFilledDrawingOfAViewComputesTheShownWaterfallFirst)
+{
+    ASSERT_TRUE(port);
+    auto* w = new WaterFall2;
+    w->m_psg.m_first_frame = -10;
+    w->m_psg.m_psg_num = 5;
+    doc->insert(w);
+    struct Case
+    {
+        RendererType type;
+        bool shown;
+        bool computed;
+    } cases[] = {
+        {RendererType::OpenGL, true, true},
+        {RendererType::SoftwarePixel, true, true},
+        {RendererType::Wireframe, true, false},
+        {RendererType::OpenGL, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " shown " << c.shown);
+        w->setRebuild();
+        c.shown ? w->show() : w->hide();
+        port->set_renderer_type(c.type);
+        ViewPortSettings::Reason_BaseInfo info;
+        info.viewport = port;
+        info.full = true;
+        ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
+        EXPECT_EQ(!w->getRebuild(), c.computed);
+        if (c.computed)
+            EXPECT_EQ(w->m_start_state.frame, 0);
+    }
+    port->set_renderer_type(RendererType::Wireframe);
 }

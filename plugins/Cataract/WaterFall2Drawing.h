@@ -1,0 +1,64 @@
+// What a waterfall's filled drawing puts on the screen: camera-facing discs
+// (a flip board with a round-spot shader) along the path each particle
+// travels during the frame, its trace, and the splashes on the river. The
+// disc layouts are worked out here apart from the board that draws them.
+#pragma once
+
+#include "image/Colors.h"
+#include "math/Vector3D.h"
+#include "scene3d/shaders/Shader.h"
+
+#include <vector>
+
+struct WF2Splash;
+
+/// The round spot of a disc: the colour, and the opacity fading smoothly
+/// from the middle to nothing at the rim.
+class WaterFall2Shader : public Shader
+{
+public:
+    WaterFall2Shader();
+    bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+
+    GFColor color{0, 0, 0};
+    float opacity = 0;
+};
+
+/// One disc to draw, in the particle frame.
+struct WF2Disc
+{
+    Vector3D position;
+    double size = 0;
+    GFColor color;
+    float opacity = 0;
+};
+
+/// A particle's place, age and lit look at one end of a segment.
+struct WF2DiscEnd
+{
+    Vector3D position;
+    float age = 0;
+    GFColor color;
+    float opacity = 0;
+};
+
+namespace WF2Discs
+{
+/// How far a particle of this age has appeared: 0 before, 1 once it has,
+/// eased over the appear period (a period of 0 appears at any positive age).
+float Appearance(float age, float appear_period);
+
+/// The discs of a segment from a to b of discs size across, where pixel is
+/// the larger pixel size at its ends and screen_distance its length on the
+/// screen in pixels: one disc per disc size covered, at least one, the
+/// segment's opacity shared among them; discs under two pixels are drawn at
+/// two with the opacity of the covered part.
+void Pair(const WF2DiscEnd& a, const WF2DiscEnd& b, double size, double pixel,
+          double screen_distance, float appear_period, std::vector<WF2Disc>& out);
+
+/// The splashes alive at time t (seconds): white discs that grow from
+/// size0 to size1, rise along their velocity by height and fade out over
+/// life seconds.
+void Splashes(const std::vector<WF2Splash>& splashes, double t, float life, float height,
+              float opacity, float size0, float size1, std::vector<WF2Disc>& out);
+} // namespace WF2Discs
