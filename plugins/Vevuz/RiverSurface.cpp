@@ -1,6 +1,7 @@
 #include "RiverSurface.h"
 
 #include "MeshBuilder.h"
+#include "RiverPerturbations.h"
 #include "RiverSurfaceModifier.h"
 #include "RiverWarnings.h"
 #include "VevuzModule.h"
@@ -287,8 +288,39 @@ void RiverSurface::rescale(double factor)
 {
     m_maxSpeed /= factor;
     m_ripplesPeriod *= factor;
+    for (RiverPerturbations* set : get_perturbation_sets())
+        set->rescale(factor);
     for (RiverSurfaceModifier* m : river_modifiers())
         m->rescale(factor);
+}
+
+std::vector<RiverPerturbations*> RiverSurface::get_perturbation_sets() const
+{
+    std::vector<RiverPerturbations*> out;
+    for (const TGPointer<RiverPerturbations>& set : m_perturbations)
+        if (set)
+            out.push_back(set.get());
+    return out;
+}
+
+void RiverSurface::add_perturbation_set(RiverPerturbations* set)
+{
+    if (!set || std::find(m_perturbations.begin(), m_perturbations.end(),
+                          TGPointer<RiverPerturbations>(set)) != m_perturbations.end())
+        return;
+    m_perturbations.emplace_back(set);
+}
+
+void RiverSurface::remove_perturbation_set(RiverPerturbations* set)
+{
+    std::erase_if(m_perturbations,
+                  [set](const TGPointer<RiverPerturbations>& p) { return !p || p.get() == set; });
+}
+
+void RiverSurface::collect_perturbations()
+{
+    for (RiverPerturbations* set : get_perturbation_sets())
+        set->collect_perturbations();
 }
 
 std::vector<RiverSurfaceModifier*> RiverSurface::river_modifiers()
@@ -473,6 +505,11 @@ void RiverSurface::read(ipstream& is)
 
 void RiverSurface::finish_read(int v)
 {
+    // The sets are the river's behaviours, read with its base part.
+    m_perturbations.clear();
+    for (GBehaviour* b = get_behaviours(); b; b = b->get_next())
+        if (auto* set = g_cast<RiverPerturbations>(b))
+            m_perturbations.emplace_back(set);
     // Warnings of the check wait until the project is read.
     RiverWarnings::Hold hold;
     if (get_left_shore())

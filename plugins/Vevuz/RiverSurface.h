@@ -22,6 +22,7 @@
 
 class GRenderer;
 class MeshBuilder;
+class RiverPerturbations;
 class RiverSurfaceModifier;
 
 class Area;
@@ -117,6 +118,14 @@ public:
     void post_draw(GRenderer* renderer);
     /// The river modifiers in list order.
     std::vector<RiverSurfaceModifier*> river_modifiers();
+
+    // --- the perturbation sets ----------------------------------------------------------
+    /// The live sets in their order; the river does not own them (they are
+    /// its behaviours).
+    std::vector<RiverPerturbations*> get_perturbation_sets() const;
+    /// Appends the set unless it is there already.
+    void add_perturbation_set(RiverPerturbations* set);
+    void remove_perturbation_set(RiverPerturbations* set);
 
     // --- the mesh's answers -------------------------------------------------------------
     bool gl_list_enabled(RendererType type) override;
@@ -225,8 +234,8 @@ public:
     G_DECLARE_META()
 
 protected:
-    /// The perturbation sets collect their items; none yet.
-    virtual void collect_perturbations() {}
+    /// Every perturbation set collects its items.
+    virtual void collect_perturbations();
     /// The ripples laid into the mesh when they are shown there; none yet.
     virtual void add_mesh_ripples() {}
 
@@ -286,4 +295,5 @@ private:
     int m_builtNy = 0;
     TGVector<Vector3D> m_leftPoints;
     TGVector<Vector3D> m_rightPoints;
+    std::vector<TGPointer<RiverPerturbations>> m_perturbations;
 };

@@ -125,9 +125,9 @@ TEST(RiverModifiers, RebuildCallsTheEnabledModifiersInOrder)
     EXPECT_EQ(first->get_owner(), s.river);
 
     s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
-    const std::vector<std::string> rebuild = {
-        "validity", "grid", "areas",  "first apply", "last apply", "normals", "perturbations",
-        "ripples",  "normals"};
+    const std::vector<std::string> rebuild = {"validity",      "grid",       "areas",
+                                              "first apply",   "last apply", "normals",
+                                              "perturbations", "ripples",    "normals"};
     EXPECT_EQ(s.log, rebuild);
     EXPECT_FALSE(s.river->get_mesh_changed());
 
@@ -148,9 +148,9 @@ TEST(RiverModifiers, RebuildCallsTheEnabledModifiersInOrder)
     s.log.clear();
     s.river->post_draw(nullptr);
     s.river->rescale(2);
-    EXPECT_EQ(s.log, (std::vector<std::string>{"first post_draw", "off post_draw",
-                                               "last post_draw", "first rescale 2",
-                                               "off rescale 2", "last rescale 2"}));
+    EXPECT_EQ(s.log,
+              (std::vector<std::string>{"first post_draw", "off post_draw", "last post_draw",
+                                        "first rescale 2", "off rescale 2", "last rescale 2"}));
 }
 
 // A command on a shore tells every
