@@ -41,7 +41,9 @@
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
@@ -1161,6 +1163,18 @@ void VevuzRecords(Seeds& seeds)
     RiverSurface river;
     river.set_max_speed(1.5);
     seeds.add(2, Record(&river));
+    // A river carrying a perturbation set and a modifier.
+    GOwned<RiverSurface> carrying(new RiverSurface);
+    auto* set = new RiverPerturbations;
+    carrying->attach_behaviour(set);
+    set->set_what_from(RiverPerturbations::kFromSceneObjects);
+    set->set_on_off(1);
+    auto* modifier = new RiverSurfaceModifier;
+    carrying->attach_modifier(modifier);
+    modifier->set_mesh_factor(3);
+    seeds.add(2, Record(carrying.get()));
+    seeds.add(2, Record(set));
+    seeds.add(2, Record(modifier));
 }
 
 void CataractRecords(Seeds& seeds)

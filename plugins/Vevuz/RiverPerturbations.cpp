@@ -254,8 +254,7 @@ void RiverPerturbations::collect_scene_objects(RenderableObject* object)
         for (const Vector2D& centre : centres)
         {
             // Without a landscape no land rises above the water.
-            if (river->get_land() &&
-                river->getHeightOfLand(centre.x, centre.y) > kTinyPerturbation)
+            if (river->get_land() && river->getHeightOfLand(centre.x, centre.y) > kTinyPerturbation)
                 continue;
             float s = 0, t = 0;
             if (!river->PointBelongsToTheChannel(Vector3D(centre.x, centre.y, 0), s, t))

@@ -35,10 +35,10 @@ struct PerturbationItem
     Vector2D flow_dir; ///< the flow at the centre
     double radius;
     double amplitude_factor = 1.0;
-    double channel_s; ///< across the channel: 0 at the left shore
-    double channel_t; ///< along the channel
-    double phase = 0.0;              ///< frames
-    G3D_Object* source = nullptr;    ///< the scene object that made it, not owned
+    double channel_s;                  ///< across the channel: 0 at the left shore
+    double channel_t;                  ///< along the channel
+    double phase = 0.0;                ///< frames
+    G3D_Object* source = nullptr;      ///< the scene object that made it, not owned
     double start_time = kFromTheStart; ///< the frame it begins at
 };
 
