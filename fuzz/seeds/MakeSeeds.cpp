@@ -44,6 +44,7 @@
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
+#include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
@@ -1175,6 +1176,16 @@ void VevuzRecords(Seeds& seeds)
     seeds.add(2, Record(carrying.get()));
     seeds.add(2, Record(set));
     seeds.add(2, Record(modifier));
+    // The four kinds of sets.
+    ForkTraceOnRiver fork;
+    seeds.add(2, Record(&fork));
+    CircularWavesOnRiver rings(0.5, 2.0, 4.0, 16, 1000, 1);
+    seeds.add(2, Record(&rings));
+    IrregularWavesOnRiver cavity;
+    seeds.add(2, Record(&cavity));
+    WavesFromStretchedSource stretched;
+    stretched.set_sources_number(3);
+    seeds.add(2, Record(&stretched));
 }
 
 void CataractRecords(Seeds& seeds)

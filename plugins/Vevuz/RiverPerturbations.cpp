@@ -24,25 +24,21 @@ G_IMPLEMENT_META(RiverPerturbations, GBehaviour, &g_hVevuzModule)
 
 namespace
 {
-constexpr double kTinyPerturbation = 1e-12;
 constexpr double kDefaultWavePeriod = 8.0;
 constexpr double kDefaultWaveLength = 5.0;
 constexpr double kDefaultWaveAmplitude = 1.0;
-// Items live unlimited: the largest single-precision value.
-constexpr double kUnlimitedLife = std::numeric_limits<float>::max();
 // A plant perturbs the water only about its trunk.
 constexpr double kPlantTrunkShare = 0.3;
 // The twelve edges of a box give at most one crossing each.
 constexpr int kBoxEdges = 12;
 // A reference is at least a byte of the stream.
 constexpr uint64_t kLeastReferenceBytes = 1;
+} // namespace
 
-// The factor of a rate: 2 pi / x, or 1 for a degenerate x.
-double PerturbationRate(double x)
+double RiverPerturbations::RateOf(double x)
 {
     return x > kTinyPerturbation ? 2.0 * std::numbers::pi / x : 1.0;
 }
-} // namespace
 
 PerturbationItem::PerturbationItem(const Vector2D& c, double r, double s, double t)
     : centre(c), radius(r), channel_s(s), channel_t(t)
@@ -60,9 +56,9 @@ void RiverPerturbations::setDefault()
 {
     m_waveAmplitude = kDefaultWaveAmplitude;
     m_wavePeriod = kDefaultWavePeriod;
-    m_omega = PerturbationRate(m_wavePeriod);
+    m_omega = RateOf(m_wavePeriod);
     m_waveLength = kDefaultWaveLength;
-    m_waveNumber = PerturbationRate(m_waveLength);
+    m_waveNumber = RateOf(m_waveLength);
     m_lifeTime = kUnlimitedLife;
     m_whatFrom = kFromAreas;
     m_onOff = 0;
@@ -74,13 +70,10 @@ RiverSurface* RiverPerturbations::get_river() const
     return m_river.get();
 }
 
-template <class T> void RiverPerturbations::change(T& field, T value)
+void RiverPerturbations::mark_river()
 {
-    RiverSurface* river = get_river();
-    if (field == value || !river)
-        return;
-    field = value;
-    river->set_mesh_changed();
+    if (RiverSurface* river = get_river())
+        river->set_mesh_changed();
 }
 
 void RiverPerturbations::set_what_from(int from)
@@ -108,7 +101,7 @@ void RiverPerturbations::set_wave_period(double period)
     if (period < kTinyPerturbation || period == m_wavePeriod || !get_river())
         return;
     change(m_wavePeriod, period);
-    m_omega = PerturbationRate(period);
+    m_omega = RateOf(period);
 }
 
 void RiverPerturbations::set_wave_length(double length)
@@ -116,7 +109,7 @@ void RiverPerturbations::set_wave_length(double length)
     if (length < kTinyPerturbation || length == m_waveLength || !get_river())
         return;
     change(m_waveLength, length);
-    m_waveNumber = PerturbationRate(length);
+    m_waveNumber = RateOf(length);
 }
 
 void RiverPerturbations::set_life_time(double frames)
@@ -386,8 +379,8 @@ void RiverPerturbations::read(ipstream& is)
     m_waveAmplitude = amplitude * scale;
     m_wavePeriod = period;
     m_waveLength = length * scale;
-    m_omega = PerturbationRate(m_wavePeriod);
-    m_waveNumber = PerturbationRate(m_waveLength);
+    m_omega = RateOf(m_wavePeriod);
+    m_waveNumber = RateOf(m_waveLength);
     auto oldWhatFrom = [&is]
     {
         const int32_t a = int32_t(is.readDWord());

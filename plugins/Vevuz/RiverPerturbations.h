@@ -46,6 +46,12 @@ class RiverPerturbations : public GBehaviour
 {
 public:
     static constexpr uint8_t kRecordVersion = 4;
+    /// Lengths, periods and heights below this are none.
+    static constexpr double kTinyPerturbation = 1e-12;
+    /// The life time of items that live unlimited: the largest float.
+    static constexpr double kUnlimitedLife = 3.4028234663852886e38;
+    /// 2 pi / x, or 1 for a degenerate x.
+    static double RateOf(double x);
     enum WhatFrom : int32_t
     {
         kFromAreas = 0,
@@ -129,10 +135,17 @@ protected:
     void collect_scene_objects(RenderableObject* object);
     void look_over_areas();
     /// Stores value when it differs and there is a river, and marks it.
-    template <class T> void change(T& field, T value);
+    template <class T> void change(T& field, T value)
+    {
+        if (field == value || !get_river())
+            return;
+        field = value;
+        mark_river();
+    }
+    /// Raises the river's mesh mark; nothing without a river.
+    void mark_river();
     std::vector<PerturbationItem>& items() { return m_items; }
 
-private:
     G3D_Object_List m_objects;
     TGPointer<RiverSurface> m_river;
     int32_t m_whatFrom = kFromAreas;
