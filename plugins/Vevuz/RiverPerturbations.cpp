@@ -152,7 +152,7 @@ Vector3D RiverPerturbations::add_wave(const Vector2D& point, const Vector2D& uv,
 {
     Vector3D sum;
     for (PerturbationItem& item : m_items)
-        sum = sum + add_perturbation(&item, point, uv, time);
+        sum += add_perturbation(&item, point, uv, time);
     return sum;
 }
 

@@ -186,9 +186,9 @@ Vector3D ForkTraceOnRiver::add_perturbation(PerturbationItem* item, const Vector
     const double dist = std::sqrt(along * along + across * across);
     if (dist < kTinyPerturbation || dist > m_waveLength)
         return Vector3D();
-    double h =
-        (std::cos((t + item->phase) * 2 * kWavePi / m_wavePeriod) * m_oscillationAmp + m_forkAngle) *
-        0.5;
+    double h = (std::cos((t + item->phase) * 2 * kWavePi / m_wavePeriod) * m_oscillationAmp +
+                m_forkAngle) *
+               0.5;
     if (kWavePi / 2 - h < kTinyPerturbation)
         h = kWidestHalfOpening;
     else if (h < kTinyPerturbation)
@@ -275,9 +275,8 @@ CircularWavesOnRiver::CircularWavesOnRiver()
     CircularWavesOnRiver::setDefault();
 }
 
-CircularWavesOnRiver::CircularWavesOnRiver(double amplitude, double phase_speed,
-                                           double wave_length, int gen_period, int relax_period,
-                                           int ignore_flow)
+CircularWavesOnRiver::CircularWavesOnRiver(double amplitude, double phase_speed, double wave_length,
+                                           int gen_period, int relax_period, int ignore_flow)
 {
     RiverPerturbations::setDefault();
     m_waveAmplitude = amplitude;
@@ -346,9 +345,11 @@ double CircularWavesOnRiver::river_max_speed() const
 
 Vector2D CircularWavesOnRiver::getShift(const Vector2D& d, const Vector2D& dir) const
 {
+    if (m_ignoreFlow)
+        return Vector2D();
     const double speed = river_max_speed();
-    const double n = Vector2D::norm(d);
-    if (m_ignoreFlow || speed < kTinyPerturbation || n < kTinyPerturbation)
+    const double n = std::sqrt(d.x * d.x + d.y * d.y);
+    if (speed < kTinyPerturbation || n < kTinyPerturbation)
         return Vector2D();
     const Vector2D e(d.x / n, d.y / n);
     const double mu = m_phaseSpeed / speed, c = dir & e;
@@ -405,8 +406,8 @@ Vector3D CircularWavesOnRiver::add_perturbation(PerturbationItem* item, const Ve
     if (m_ignoreFlow == 0 && m_phaseSpeed < river_max_speed())
         return Vector3D();
     const Vector2D from = point - item->centre;
-    const Vector2D d = from + getShift(from, item->flow_dir);
-    const double rho = Vector2D::norm(d);
+    const Vector2D d = m_ignoreFlow ? from : from + getShift(from, item->flow_dir);
+    const double rho = std::sqrt(d.x * d.x + d.y * d.y);
     if (rho < kRingHole * item->radius)
         return Vector3D();
     double tau = t + item->phase;
