@@ -379,6 +379,7 @@ void RiverPerturbations::read(ipstream& is)
     m_waveAmplitude = amplitude * scale;
     m_wavePeriod = period;
     m_waveLength = length * scale;
+    is.checkFinite({m_waveAmplitude, m_waveLength});
     m_omega = RateOf(m_wavePeriod);
     m_waveNumber = RateOf(m_waveLength);
     auto oldWhatFrom = [&is]

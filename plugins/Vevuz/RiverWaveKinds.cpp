@@ -256,6 +256,7 @@ void ForkTraceOnRiver::read(ipstream& is)
     if (v == 0)
     {
         m_forkWidth = m_waveLength * m_forkWidth * 0.5;
+        is.checkFinite({m_forkWidth});
         return;
     }
     m_enableModulations = int32_t(is.readDWord());
@@ -265,7 +266,9 @@ void ForkTraceOnRiver::read(ipstream& is)
         m_modOmega[size_t(i)] = ReadWaveDouble(is);
         m_modWaveNumber[size_t(i)] = ReadWaveDouble(is) / scale;
     }
-    is.check();
+    // Scaled numbers that overflow would be written back unreadable.
+    is.checkFinite(
+        {m_forkWidth, m_modulationAmp, m_modWaveNumber[0], m_modWaveNumber[1], m_modWaveNumber[2]});
 }
 
 // ------------------------------------------------------------- the circular waves
@@ -444,6 +447,7 @@ void CircularWavesOnRiver::read(ipstream& is)
     if (v > kCircularRecordVersion)
         throw OldVersionOfClass_Exception(v, "CircularWavesOnRiver");
     m_phaseSpeed = ReadWaveDouble(is) * GSUSInfo::InputScale();
+    is.checkFinite({m_phaseSpeed});
     m_genPeriod = int32_t(is.readDWord());
     m_relaxPeriod = int32_t(is.readDWord());
     if (v >= 1)
@@ -532,7 +536,7 @@ void IrregularWavesOnRiver::read(ipstream& is)
     m_traceLength = ReadWaveDouble(is) * scale;
     m_traceRaster = ReadWaveDouble(is);
     m_cavityDepth = ReadWaveDouble(is) * scale;
-    is.check();
+    is.checkFinite({m_traceLength, m_cavityDepth});
 }
 
 // ------------------------------------------------------- the stretched sources

@@ -199,8 +199,8 @@ TEST(RiverWaveKinds, StretchedSourcesAlongTheObject)
     }
 }
 
-// Records: a version-0 fork converts its width; hostile source counts are
-// refused.
+// Records: a version-0 fork converts its width; hostile widths and source
+// counts are refused.
 TEST(RiverWaveKinds, RecordsReadAsStored)
 {
     RiverPerturbations base; // wave length 5
@@ -214,6 +214,16 @@ TEST(RiverWaveKinds, RecordsReadAsStored)
         back.read(is);
         EXPECT_DOUBLE_EQ(back.get_fork_width(), 5 * 3 * 0.5);
         EXPECT_NEAR(back.get_fork_angle(), 1.0 * 180 / kWaveTestPi, 1e-9);
+    }
+    // A width whose conversion overflows would be written back unreadable.
+    ompstream overflowing;
+    base.write(overflowing);
+    overflowing.writeByte(0);
+    overflowing << 1.0 << 1e308 << 99.0 << 0.2;
+    {
+        impstream is(overflowing.buffer(), overflowing.length());
+        ForkTraceOnRiver back;
+        EXPECT_THROW(back.read(is), InvalidPStream_Exception);
     }
 
     WavesFromStretchedSource sources;
