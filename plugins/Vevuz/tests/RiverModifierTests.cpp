@@ -4,6 +4,7 @@
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
 
 #include "base/pstream.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
 
@@ -75,6 +76,20 @@ private:
     std::vector<std::string>& m_log;
 };
 
+HINSTANCE gSurfStandInModule = nullptr;
+} // namespace
+
+// The surf of the river modifiers, which lands later: a stand-in of its
+// name on the modifier base.
+class SurfOnRiverSurface : public RiverSurfaceModifier
+{
+public:
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(SurfOnRiverSurface, RiverSurfaceModifier, &gSurfStandInModule)
+
+namespace
+{
 // A river scene whose river logs its steps.
 struct LoggingRiverScene
 {
@@ -151,6 +166,26 @@ TEST(RiverModifiers, RebuildCallsTheEnabledModifiersInOrder)
     EXPECT_EQ(s.log,
               (std::vector<std::string>{"first post_draw", "off post_draw", "last post_draw",
                                         "first rescale 2", "off rescale 2", "last rescale 2"}));
+}
+
+// A surf goes first in the river's list and a second one is refused with
+// warning 20; other modifiers are appended.
+TEST(RiverModifiers, ASurfGoesFirstAndOnlyOnce)
+{
+    std::vector<std::string> log;
+    RiverScene s;
+    auto* plain = new LoggingRiverModifier(log, "plain");
+    s.river->attach_modifier(plain);
+    auto* surf = new SurfOnRiverSurface;
+    s.river->attach_modifier(surf);
+    mrvtest::MessageBoxAnswer boxes;
+    SurfOnRiverSurface second;
+    s.river->attach_modifier(&second);
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"There can't be more than one Surf on the river."});
+    EXPECT_EQ(s.river->river_modifiers(), (std::vector<RiverSurfaceModifier*>{surf, plain}));
+    EXPECT_EQ(surf->get_owner(), s.river);
+    EXPECT_EQ(second.get_owner(), nullptr);
 }
 
 // A command on a shore tells every
