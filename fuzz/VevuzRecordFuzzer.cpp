@@ -1,11 +1,14 @@
 // Fuzz target of the water plug-in's records: the first byte chooses a
-// linear or a cubic shore spline or a river, the rest is its record. A
-// spline read is evaluated along its length, written again, and must read
-// back to the same bytes; a river read is written again and must read back.
+// linear or a cubic shore spline or an object record (a river, a
+// perturbation set, a river modifier), the rest is its record. A spline
+// read is evaluated along its length, written again, and must read back to
+// the same bytes; an object read is written again and must read back.
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/Splines.h"
 
 #include <cstddef>
@@ -38,6 +41,30 @@ int ReadRiver(const uint8_t* data, size_t size)
     catch (const GException&)
     {
         return 0;
+    }
+    if (auto* set = g_cast<RiverPerturbations>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(set, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        auto* copy = g_cast<RiverPerturbations>(back);
+        if (!copy || copy->get_what_from() != set->get_what_from() ||
+            copy->get_enable_reflections() != 0 ||
+            copy->get_objects().getCount() != set->get_objects().getCount())
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    if (auto* modifier = g_cast<RiverSurfaceModifier>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(modifier, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        auto* copy = g_cast<RiverSurfaceModifier>(back);
+        if (!copy || copy->get_mesh_factor() != modifier->get_mesh_factor())
+            __builtin_trap();
+        GStreamable::destroy(back);
     }
     if (RiverSurface* river = g_cast<RiverSurface>(object))
     {

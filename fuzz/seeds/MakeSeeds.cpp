@@ -41,7 +41,10 @@
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverSurfaceModifier.h"
+#include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
@@ -1167,6 +1170,28 @@ void VevuzRecords(Seeds& seeds)
     RiverSurface river;
     river.set_max_speed(1.5);
     seeds.add(2, Record(&river));
+    // A river carrying a perturbation set and a modifier.
+    GOwned<RiverSurface> carrying(new RiverSurface);
+    auto* set = new RiverPerturbations;
+    carrying->attach_behaviour(set);
+    set->set_what_from(RiverPerturbations::kFromSceneObjects);
+    set->set_on_off(1);
+    auto* modifier = new RiverSurfaceModifier;
+    carrying->attach_modifier(modifier);
+    modifier->set_mesh_factor(3);
+    seeds.add(2, Record(carrying.get()));
+    seeds.add(2, Record(set));
+    seeds.add(2, Record(modifier));
+    // The four kinds of sets.
+    ForkTraceOnRiver fork;
+    seeds.add(2, Record(&fork));
+    CircularWavesOnRiver rings(0.5, 2.0, 4.0, 16, 1000, 1);
+    seeds.add(2, Record(&rings));
+    IrregularWavesOnRiver cavity;
+    seeds.add(2, Record(&cavity));
+    WavesFromStretchedSource stretched;
+    stretched.set_sources_number(3);
+    seeds.add(2, Record(&stretched));
 }
 
 void CataractRecords(Seeds& seeds)

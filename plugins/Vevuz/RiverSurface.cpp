@@ -1,6 +1,8 @@
 #include "RiverSurface.h"
 
 #include "MeshBuilder.h"
+#include "RiverPerturbations.h"
+#include "RiverSurfaceModifier.h"
 #include "RiverWarnings.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 G_IMPLEMENT_META(RiverSurface, Emulated3DSMesh, &g_hVevuzModule)
 
@@ -69,6 +72,8 @@ constexpr double kOldFramesPerSecond = 30.0;
 // Records before version 11 kept the ripple amplitude eight times larger.
 constexpr double kOldAmplitudeScale = 0.125;
 constexpr double kMaxSmoothing = 1.0;
+// The surf modifier: at most one, first in the list.
+constexpr std::string_view kSurfClassName = "SurfOnRiverSurface";
 // New records show the ripples in shaders; before version 13, in the mesh.
 constexpr int kRipplesInMesh = 0;
 // Records before these versions kept the material on the river itself, and
@@ -283,6 +288,82 @@ void RiverSurface::rescale(double factor)
 {
     m_maxSpeed /= factor;
     m_ripplesPeriod *= factor;
+    for (RiverPerturbations* set : get_perturbation_sets())
+        set->rescale(factor);
+    for (RiverSurfaceModifier* m : river_modifiers())
+        m->rescale(factor);
+}
+
+std::vector<RiverPerturbations*> RiverSurface::get_perturbation_sets() const
+{
+    std::vector<RiverPerturbations*> out;
+    for (const TGPointer<RiverPerturbations>& set : m_perturbations)
+        if (set)
+            out.push_back(set.get());
+    return out;
+}
+
+void RiverSurface::add_perturbation_set(RiverPerturbations* set)
+{
+    if (!set || std::find(m_perturbations.begin(), m_perturbations.end(),
+                          TGPointer<RiverPerturbations>(set)) != m_perturbations.end())
+        return;
+    m_perturbations.emplace_back(set);
+}
+
+void RiverSurface::remove_perturbation_set(RiverPerturbations* set)
+{
+    std::erase_if(m_perturbations,
+                  [set](const TGPointer<RiverPerturbations>& p) { return !p || p.get() == set; });
+}
+
+void RiverSurface::collect_perturbations()
+{
+    for (RiverPerturbations* set : get_perturbation_sets())
+        set->collect_perturbations();
+}
+
+std::vector<RiverSurfaceModifier*> RiverSurface::river_modifiers()
+{
+    std::vector<RiverSurfaceModifier*> out;
+    G3D_Modifiers_List& list = get_modifiers();
+    for (long i = 0; i < list.getCount(); ++i)
+        if (auto* m = g_cast<RiverSurfaceModifier>(list.at(i)))
+            out.push_back(m);
+    return out;
+}
+
+void RiverSurface::attach_modifier(ExternalObjectModifier* modifier)
+{
+    if (!modifier)
+        return;
+    if (std::string_view(modifier->getMetaClass()->getName()) == kSurfClassName)
+    {
+        G3D_Modifiers_List& list = get_modifiers();
+        for (long i = 0; i < list.getCount(); ++i)
+            if (std::string_view(list.at(i)->getMetaClass()->getName()) == kSurfClassName)
+            {
+                RiverWarnings::ShowNow(IDS_VEVUZ_ONE_SURF);
+                return;
+            }
+        modifier->attach_to_object(this, 1);
+        list.at_insert(0, modifier);
+    }
+    else
+        Emulated3DSMesh::attach_modifier(modifier);
+    set_mesh_changed();
+}
+
+void RiverSurface::notifyModifiers()
+{
+    for (RiverSurfaceModifier* m : river_modifiers())
+        m->set_river_mesh_changed();
+}
+
+void RiverSurface::post_draw(GRenderer* renderer)
+{
+    for (RiverSurfaceModifier* m : river_modifiers())
+        m->post_draw(renderer);
 }
 
 bool RiverSurface::gl_list_enabled(RendererType type)
@@ -424,6 +505,11 @@ void RiverSurface::read(ipstream& is)
 
 void RiverSurface::finish_read(int v)
 {
+    // The sets are the river's behaviours, read with its base part.
+    m_perturbations.clear();
+    for (GBehaviour* b = get_behaviours(); b; b = b->get_next())
+        if (auto* set = g_cast<RiverPerturbations>(b))
+            m_perturbations.emplace_back(set);
     // Warnings of the check wait until the project is read.
     RiverWarnings::Hold hold;
     if (get_left_shore())
@@ -637,8 +723,16 @@ void RiverSurface::PrepareRiverMesh(RendererType type)
     if (type <= RendererType::Wireframe)
         return;
     rebuild_areas();
-    // The modifiers, the perturbations and the ripples of the mesh join
-    // here with their classes; the normals follow what they move.
+    for (RiverSurfaceModifier* m : river_modifiers())
+        if (m->isEnable())
+            m->do_apply();
+    // The perturbations and the ripples follow the normals of the moved
+    // mesh, and the normals then follow the ripples.
+    if (!calculate_normals())
+        return;
+    collect_perturbations();
+    if (m_perturbationsType == kRipplesInMesh)
+        add_mesh_ripples();
     if (calculate_normals())
         m_meshChanged = false;
 }
@@ -720,7 +814,7 @@ void RiverSurface::ObjectCallback(GCallBackReason, void* info, void* data)
         river->AssignSplines(1);
     else
         return;
-    // The modifiers are told here with their classes.
+    river->notifyModifiers();
     int nx = 0, ny = 0;
     if (river->check_validity(nx, ny, false, false) && river->BuildRiverMesh(nx, ny))
         river->rebuild_areas();

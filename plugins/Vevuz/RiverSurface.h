@@ -18,8 +18,12 @@
 #include "scene3d/meshes/Emulated3DSMesh.h"
 
 #include <memory>
+#include <vector>
 
+class GRenderer;
 class MeshBuilder;
+class RiverPerturbations;
+class RiverSurfaceModifier;
 
 class Area;
 class ProjectableBrokenLine3D;
@@ -100,8 +104,28 @@ public:
     void set_mesh_changed() { m_meshChanged = true; }
 
     /// The time scale changed by factor: the flow slows and the ripples
-    /// lengthen by it.
+    /// lengthen by it, and the modifiers are rescaled.
     void rescale(double factor);
+
+    // --- the modifiers of the mesh ------------------------------------------------------
+    /// A surf (class "SurfOnRiverSurface") goes first, and a second one is
+    /// refused with warning 20; every other modifier is appended. Either
+    /// raises mesh_changed.
+    void attach_modifier(ExternalObjectModifier* modifier) override;
+    /// Raises river_mesh_changed of every river modifier.
+    void notifyModifiers();
+    /// post_draw of every river modifier in list order, enabled or not.
+    void post_draw(GRenderer* renderer);
+    /// The river modifiers in list order.
+    std::vector<RiverSurfaceModifier*> river_modifiers();
+
+    // --- the perturbation sets ----------------------------------------------------------
+    /// The live sets in their order; the river does not own them (they are
+    /// its behaviours).
+    std::vector<RiverPerturbations*> get_perturbation_sets() const;
+    /// Appends the set unless it is there already.
+    void add_perturbation_set(RiverPerturbations* set);
+    void remove_perturbation_set(RiverPerturbations* set);
 
     // --- the mesh's answers -------------------------------------------------------------
     bool gl_list_enabled(RendererType type) override;
@@ -157,11 +181,13 @@ public:
     /// (the mesh is then empty).
     virtual int BuildRiverMesh(int nx, int ny);
     /// Vertex normals turned by the orientation; false on an error.
-    bool calculate_normals();
+    virtual bool calculate_normals();
     /// Fits the line of every area of the mesh to the new grid.
-    void rebuild_areas();
+    virtual void rebuild_areas();
     /// Brings the mesh up to date before a rendering of the given type:
-    /// validity, grid, areas, normals; clears mesh_changed on success.
+    /// validity, grid, areas, the enabled modifiers' do_apply in list order,
+    /// normals, the perturbations, the ripples in the mesh, normals again;
+    /// clears mesh_changed on success. The wire view needs only the grid.
     void PrepareRiverMesh(RendererType type);
 
     // --- channel measures -------------------------------------------------------------
@@ -206,6 +232,12 @@ public:
     void read(ipstream& is) override;
 
     G_DECLARE_META()
+
+protected:
+    /// Every perturbation set collects its items.
+    virtual void collect_perturbations();
+    /// The ripples laid into the mesh when they are shown there; none yet.
+    virtual void add_mesh_ripples() {}
 
 private:
     void setDefaultFlowParameters();
@@ -263,4 +295,5 @@ private:
     int m_builtNy = 0;
     TGVector<Vector3D> m_leftPoints;
     TGVector<Vector3D> m_rightPoints;
+    std::vector<TGPointer<RiverPerturbations>> m_perturbations;
 };

@@ -77,6 +77,13 @@ bool RiverWarnings::Warn(const RiverSurface& river, unsigned id)
     return true;
 }
 
+void RiverWarnings::ShowNow(unsigned id)
+{
+    GString text;
+    text.loadString(g_hVevuzModule, id);
+    Show(text);
+}
+
 void RiverWarnings::Forget(const RiverSurface& river)
 {
     State& s = Shared();

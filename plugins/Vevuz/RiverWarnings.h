@@ -16,6 +16,9 @@ public:
     /// Shows (or queues) warning `id` of the module for the river unless it
     /// was shown for the river's current epoch. False when it was.
     static bool Warn(const RiverSurface& river, unsigned id);
+    /// Shows warning `id` of the module at once, for an answer to the
+    /// user's own action.
+    static void ShowNow(unsigned id);
     /// Drops what was shown for a river that goes.
     static void Forget(const RiverSurface& river);
     /// Shows the queued warnings when called on the GUI thread outside a

@@ -5,9 +5,12 @@
 // river between two sampled 200-point shores beside a plain loop that fills
 // the same vertices, (s, t) and faces from the same two point lists; the
 // spline and sampling time of those shores is reported beside it. Prints
-// the ratios.
+// the ratios. The waves of a set of 100 circular-wave items summed at 10^6
+// water points beside a plain loop that sums the same closed formula over
+// the same items and points.
 #include "plugins/Vevuz/MeshBuilder.h"
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/Splines.h"
 
 #include "platform/program/BenchmarkRatios.h"
@@ -16,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -180,6 +184,97 @@ void RiverShoreSampling(benchmark::State& state)
         benchmark::DoNotOptimize(r.rows);
     }
 }
+// --- the waves of a perturbation set --------------------------------------------------
+
+constexpr int kWaveItems = 100;
+constexpr int kWaterPoints = 1000 * 1000;
+constexpr double kRingSpeed = 2.0, kRingLength = 4.0, kRingTime = 50.0;
+constexpr int kRingGeneration = 16, kRingRelaxation = 1000;
+
+// A set of rings whose items the benchmark lays itself, attached to no river.
+class BenchRings : public CircularWavesOnRiver
+{
+public:
+    BenchRings()
+        : CircularWavesOnRiver(1.0, kRingSpeed, kRingLength, kRingGeneration, kRingRelaxation, 1)
+    {
+        for (int i = 0; i < kWaveItems; ++i)
+        {
+            PerturbationItem item(Vector2D(10.0 * (i % 10), 10.0 * (i / 10)), 1.0, 0.5, 0.5);
+            item.phase = i % 7;
+            items().push_back(item);
+        }
+    }
+};
+
+std::vector<Vector2D> WaterPoints()
+{
+    std::vector<Vector2D> points;
+    points.reserve(kWaterPoints);
+    for (int i = 0; i < kWaterPoints; ++i)
+        points.emplace_back(-50.0 + 200.0 * (i % 1000) / 1000.0,
+                            -50.0 + 200.0 * (i / 1000) / 1000.0);
+    return points;
+}
+
+void WaterPointsDone(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * int64_t(kWaterPoints));
+}
+
+void SetWaves(benchmark::State& state)
+{
+    BenchRings rings;
+    const std::vector<Vector2D> points = WaterPoints();
+    const Vector2D uv(0.5, 0.5);
+    for (auto _ : state)
+    {
+        double sum = 0;
+        for (const Vector2D& p : points)
+            sum += rings.add_wave(p, uv, kRingTime).z;
+        benchmark::DoNotOptimize(sum);
+    }
+    WaterPointsDone(state);
+}
+
+// The same items' rings written out: the closed formula with the same
+// bursts, amplitude limits and hole, over the same points and time.
+void PlainWaves(benchmark::State& state)
+{
+    BenchRings rings;
+    const std::vector<PerturbationItem> items = rings.get_items();
+    const std::vector<Vector2D> points = WaterPoints();
+    const double k = 2 * std::numbers::pi / kRingLength, nearA = 1 / (2 * std::numbers::pi);
+    const long period = kRingGeneration + kRingRelaxation;
+    for (auto _ : state)
+    {
+        double sum = 0;
+        for (const Vector2D& p : points)
+            for (const PerturbationItem& item : items)
+            {
+                const double dx = p.x - item.centre.x, dy = p.y - item.centre.y;
+                const double rho = std::sqrt(dx * dx + dy * dy);
+                if (rho < 0.05 * item.radius)
+                    continue;
+                const double tau = kRingTime + item.phase;
+                const double phi = (rho - kRingSpeed * tau) * k;
+                double a = 1 / (rho * k);
+                if (phi > 0 || a < 0.001)
+                    continue;
+                if (1 / (2 * std::numbers::pi * a) < 1)
+                    a = nearA;
+                const long kk = long(tau) % period;
+                bool active = false;
+                for (int b = 0; b < 3 && !active; ++b)
+                    active = rho >= double(kk + b * period - kRingGeneration) * kRingSpeed &&
+                             rho < double(kk + b * period) * kRingSpeed;
+                if (active)
+                    sum += a - a * std::cos(phi);
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+    WaterPointsDone(state);
+}
 } // namespace
 
 BENCHMARK(RiverGrid)->Unit(benchmark::kMillisecond);
@@ -188,6 +283,8 @@ BENCHMARK(RiverShoreSampling)->Unit(benchmark::kMillisecond);
 BENCHMARK(SplineAlongCurve)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainHermite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SampleShores)->Unit(benchmark::kMillisecond);
+BENCHMARK(SetWaves)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainWaves)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -202,6 +299,11 @@ int main(int argc, char** argv)
     const double grid = reporter.ratio("RiverGrid", "PlainGrid");
     if (grid > 0)
         std::printf("river grid of 100 x 1000 %6.3f x the plain grid loop (goal 0.8 x)\n", grid);
+    const double waves = reporter.ratio("SetWaves", "PlainWaves");
+    if (waves > 0)
+        std::printf("waves of 100 circular items at 10^6 points %6.3f x the plain formula loop "
+                    "(goal 0.8 x)\n",
+                    waves);
     benchmark::Shutdown();
     return 0;
 }
