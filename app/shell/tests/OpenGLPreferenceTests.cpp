@@ -6,6 +6,7 @@
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/shell/OpenGLPreference.h"
+#include "app/shell/tests/PreferenceRegistry.h"
 #include "app/shell/tests/PreferenceSheetDriver.h"
 #include "gui/RegistryManager.h"
 #include "platform/program/TestSupport.h"
@@ -24,23 +25,15 @@ namespace
 /// A registry profile of its own and the switches put back afterwards.
 struct OpenGLSwitches : ::testing::Test
 {
-    OpenGLSwitches()
-    {
-        SetEnvironmentVariableA("MRV_REGISTRY_FILE", folder.file("registry.txt").c_str());
-        RegistryManager::get().Initialize("Velmark", "OpenGLTests");
-        OpenGLRenderer::gl_prop = SOpenGLProperties();
-    }
-    ~OpenGLSwitches() override
-    {
-        OpenGLRenderer::gl_prop = before;
-        SetEnvironmentVariableA("MRV_REGISTRY_FILE", nullptr);
-    }
+    OpenGLSwitches() { OpenGLRenderer::gl_prop = SOpenGLProperties(); }
+    ~OpenGLSwitches() override { OpenGLRenderer::gl_prop = before; }
     static long StoredOpenGL(const char* key)
     {
         return long(int(RegistryManager::get().GetProfileInt("OpenGLOptions", key, -1)));
     }
 
     mrvtest::ScratchFolder folder{"mrv-opengl-"};
+    PreferenceRegistry registry{folder.file("registry.txt"), "OpenGLTests"};
     const SOpenGLProperties before = OpenGLRenderer::gl_prop;
     OpenGLPreference preference;
 };
@@ -53,9 +46,9 @@ struct OpenGLPageShown
     std::string filter;
 };
 
-constexpr int kOpenGLChecks[] = {IDC_OPENGL_LIGHTING,     IDC_OPENGL_SMOOTH,
-                                 IDC_OPENGL_BACK_FACES,   IDC_OPENGL_HW_DOUBLE_BUFFER,
-                                 IDC_OPENGL_FLIPBOARDS,   IDC_OPENGL_SAVE_ZBUFFER};
+constexpr int kOpenGLChecks[] = {IDC_OPENGL_LIGHTING,   IDC_OPENGL_SMOOTH,
+                                 IDC_OPENGL_BACK_FACES, IDC_OPENGL_HW_DOUBLE_BUFFER,
+                                 IDC_OPENGL_FLIPBOARDS, IDC_OPENGL_SAVE_ZBUFFER};
 
 OpenGLPageShown ReadOpenGLPage(HWND page)
 {
@@ -77,19 +70,19 @@ TEST_F(OpenGLSwitches, AnEmptyRegistryShowsTheInitialSwitchesAndOkKeepsFiveForTh
     preference.load();
     OpenGLPageShown first, second;
     GPreferencesList list(true);
-    PreferenceSheetDriver driver(
-        {[&](CPropertySheet& sheet)
-         {
-             ASSERT_TRUE(PreferenceSheetDriver::Show(sheet, "OpenGL"));
-             HWND page = sheet.GetActivePage()->GetSafeHwnd();
-             first = ReadOpenGLPage(page);
-             // Every check box the other way round, and "Bilinear".
-             for (int id : kOpenGLChecks)
-                 SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0);
-             SendDlgItemMessageA(page, IDC_OPENGL_TEXTURE_FILTER, CB_SETCURSEL, 1, 0);
-             second = ReadOpenGLPage(page);
-             PreferenceSheetDriver::Press(sheet, IDOK);
-         }});
+    PreferenceSheetDriver driver({[&](CPropertySheet& sheet)
+                                  {
+                                      ASSERT_TRUE(PreferenceSheetDriver::Show(sheet, "OpenGL"));
+                                      HWND page = sheet.GetActivePage()->GetSafeHwnd();
+                                      first = ReadOpenGLPage(page);
+                                      // Every check box the other way round, and "Bilinear".
+                                      for (int id : kOpenGLChecks)
+                                          SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0);
+                                      SendDlgItemMessageA(page, IDC_OPENGL_TEXTURE_FILTER,
+                                                          CB_SETCURSEL, 1, 0);
+                                      second = ReadOpenGLPage(page);
+                                      PreferenceSheetDriver::Press(sheet, IDOK);
+                                  }});
     ASSERT_TRUE(list.show_dialog());
     EXPECT_EQ(first.checked, (std::vector<bool>{true, true, true, false, false, false}));
     EXPECT_EQ(first.filter, "Full");
