@@ -53,9 +53,7 @@ ON_BN_CLICKED(IDC_COLORS_RESET_ALL, OnResetAll)
 ON_NOTIFY(NM_DBLCLK, IDC_COLORS_LIST, OnDoubleClick)
 END_MESSAGE_MAP()
 
-NamedColorsPage::NamedColorsPage() : CPropertyPage(IDD_PREF_NAMED_COLORS), m_colors(LiveColors())
-{
-}
+NamedColorsPage::NamedColorsPage() : CPropertyPage(IDD_PREF_NAMED_COLORS), m_colors(LiveColors()) {}
 
 NamedColorsPage::~NamedColorsPage() = default;
 
@@ -104,8 +102,8 @@ void NamedColorsPage::Rebuild()
     m_list.DeleteAllItems();
     for (int i = int(m_colors->getCount()) - 1; i >= 0; --i)
         if (!HiddenLabel(m_colors->at(i)->label))
-            m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, 0, m_colors->at(i)->label.c_str(),
-                              0, 0, i, LPARAM(i));
+            m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, 0,
+                              m_colors->at(i)->label.c_str(), 0, 0, i, LPARAM(i));
     m_list.Invalidate();
     ColorsChanged();
 }
@@ -180,8 +178,7 @@ void NamedColorsPage::OnLoad()
     const std::string initial = NamedColorsPreference::StyleColorsFile();
     CFileDialog dialog(TRUE, "ini", initial.c_str(),
                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER, kColorsFilter, this);
-    if (dialog.DoModal() == IDOK && m_colors &&
-        m_colors->load(LPCSTR(dialog.GetPathName()), false))
+    if (dialog.DoModal() == IDOK && m_colors && m_colors->load(LPCSTR(dialog.GetPathName()), false))
         Rebuild();
 }
 

@@ -78,7 +78,8 @@ struct NamedColorSettings : ::testing::Test
     {
         unsigned char* data = nullptr;
         unsigned size = 0;
-        if (!RegistryManager::get().GetProfileBinary("Advanced", "NamedColors", data, size) || !data)
+        if (!RegistryManager::get().GetProfileBinary("Advanced", "NamedColors", data, size) ||
+            !data)
             return {};
         std::unique_ptr<unsigned char[]> owned(data);
         impstream is(data, long(size));
@@ -94,8 +95,8 @@ struct NamedColorSettings : ::testing::Test
     NamedColorsPreference preference;
 };
 
-const std::vector<std::string> kStyleColors = {
-    "Icon,2=__mask,192,192,192", "Sel,0=Normal,0,128,0", "Sel,1=Selected,255,0,0"};
+const std::vector<std::string> kStyleColors = {"Icon,2=__mask,192,192,192", "Sel,0=Normal,0,128,0",
+                                               "Sel,1=Selected,255,0,0"};
 } // namespace
 
 TEST_F(NamedColorSettings, TheRegistryColoursTheStylesEntriesUnlessTheStyleWasChanged)
@@ -107,9 +108,9 @@ TEST_F(NamedColorSettings, TheRegistryColoursTheStylesEntriesUnlessTheStyleWasCh
 
     Start(false);
     preference.load();
-    EXPECT_EQ(Lines(Live()), (std::vector<std::string>{"Icon,2=__mask,192,192,192",
-                                                       "Sel,0=Normal,1,2,3",
-                                                       "Sel,1=Selected,255,0,0"}));
+    EXPECT_EQ(Lines(Live()),
+              (std::vector<std::string>{"Icon,2=__mask,192,192,192", "Sel,0=Normal,1,2,3",
+                                        "Sel,1=Selected,255,0,0"}));
 
     Start(true);
     preference.load();
@@ -152,24 +153,24 @@ TEST_F(NamedColorSettings, ThePageHidesUnderscoredLabelsAndCancelResetsOnlyTheSe
         EXPECT_EQ(PreferenceSheetDriver::Left(), 0u);
     }
     EXPECT_EQ(rows, (std::vector<std::string>{"Normal", "Selected"}));
-    EXPECT_EQ(Lines(Live()), (std::vector<std::string>{"Icon,2=__mask,40,50,60",
-                                                       "Sel,0=Normal,10,20,30",
-                                                       "Sel,1=Selected,255,0,0"}));
+    EXPECT_EQ(Lines(Live()),
+              (std::vector<std::string>{"Icon,2=__mask,40,50,60", "Sel,0=Normal,10,20,30",
+                                        "Sel,1=Selected,255,0,0"}));
     // The hidden entry travels with the others.
     preference.save();
     EXPECT_EQ(StoredLines(), Lines(Live()));
 
     // Reset All: the style's file again, a colour added meanwhile gone.
     Live().add_entry("Extra", 1, "Extra", RGB_Color(1, 1, 1));
-    PreferenceSheetDriver driver(
-        {[&](CPropertySheet& sheet)
-         {
-             ASSERT_TRUE(PreferenceSheetDriver::Show(sheet, "Colors"));
-             HWND page = sheet.GetActivePage()->GetSafeHwnd();
-             SendMessageA(GetDlgItem(page, IDC_COLORS_RESET_ALL), BM_CLICK, 0, 0);
-             afterResetAll = Lines(Live());
-             PreferenceSheetDriver::Press(sheet, IDOK);
-         }});
+    PreferenceSheetDriver driver({[&](CPropertySheet& sheet)
+                                  {
+                                      ASSERT_TRUE(PreferenceSheetDriver::Show(sheet, "Colors"));
+                                      HWND page = sheet.GetActivePage()->GetSafeHwnd();
+                                      SendMessageA(GetDlgItem(page, IDC_COLORS_RESET_ALL), BM_CLICK,
+                                                   0, 0);
+                                      afterResetAll = Lines(Live());
+                                      PreferenceSheetDriver::Press(sheet, IDOK);
+                                  }});
     EXPECT_TRUE(list.show_dialog());
     EXPECT_EQ(afterResetAll, kStyleColors);
     EXPECT_EQ(StoredLines(), kStyleColors);
