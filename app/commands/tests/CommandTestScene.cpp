@@ -30,6 +30,9 @@ SceneFixture::~SceneFixture()
     undo.flush();
     if (doc)
         doc->closeAllWindows();
+    // No loop runs to end: a main window would leave a quit message that
+    // ends the next test's modal loop before it starts.
+    app.m_pMainWnd = nullptr;
     main->DestroyWindow();
     if (tmpl && doc)
         tmpl->RemoveDocument(doc);

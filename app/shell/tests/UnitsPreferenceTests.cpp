@@ -5,6 +5,7 @@
 // is asked only with automatic conversion and offers the last choice again.
 #include "app/AppResource.h"
 #include "app/shell/UnitsPreference.h"
+#include "app/shell/tests/PreferenceRegistry.h"
 #include "app/shell/tests/PreferenceSheetDriver.h"
 #include "gui/RegistryManager.h"
 #include "platform/program/DialogUser.h"
@@ -23,18 +24,12 @@ namespace
 /// put back afterwards.
 struct UnitSettings : ::testing::Test
 {
-    UnitSettings()
-    {
-        SetEnvironmentVariableA("MRV_REGISTRY_FILE", folder.file("registry.txt").c_str());
-        RegistryManager::get().Initialize("Velmark", "UnitsTests");
-    }
     ~UnitSettings() override
     {
         GSUSInfo::SetInfo(info);
         GSUSInfo::SetViewInfo(view);
         undo.flush();
         UndoBuffer::Set(undoBefore);
-        SetEnvironmentVariableA("MRV_REGISTRY_FILE", nullptr);
     }
     long Stored(const char* key)
     {
@@ -42,6 +37,7 @@ struct UnitSettings : ::testing::Test
     }
 
     mrvtest::ScratchFolder folder{"mrv-units-"};
+    PreferenceRegistry registry{folder.file("registry.txt"), "UnitsTests"};
     const GSUSInfo::SUSInfo info = GSUSInfo::GetInfo();
     const GSUSInfo::SUSViewInfo view = GSUSInfo::GetViewInfo();
     UndoBuffer undo;
