@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -27,8 +28,17 @@ struct FrameLog
 {
     void add(long frame)
     {
-        std::lock_guard<std::mutex> lock(m);
-        frames.push_back(frame);
+        {
+            std::lock_guard<std::mutex> lock(m);
+            frames.push_back(frame);
+        }
+        // A run that reaches the held frame waits there until it is let go,
+        // so that it cannot come round to where it started meanwhile.
+        if (frame == holdAt.load())
+        {
+            heldAt = frame;
+            mrvtest::WaitUntil([&] { return holdAt.load() != frame; });
+        }
     }
     std::vector<long> take()
     {
@@ -52,6 +62,7 @@ struct FrameLog
     }
     std::mutex m;
     std::vector<long> frames;
+    std::atomic<long> holdAt{-1}, heldAt{-1};
 };
 
 void NoteFrame(GCallBackReason reason, void* info, void* data)
@@ -183,18 +194,21 @@ TEST_F(MoviePlayer, StopAndWaitEndsTheThreadEmptiesTheSlotAndEntersNothing)
 
 TEST_F(MoviePlayer, TheEndOfAReplacedRunLeavesTheNewRunAlone)
 {
+    // Each run is held a few frames from where it starts, so that both have
+    // moved when they end.
+    log.holdAt = 12;
     Start(10, 1);
-    ASSERT_TRUE(mrvtest::WaitUntil([&] { return log.size() >= 2; }));
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return log.heldAt.load() == 12; }));
+    log.holdAt = 8;
     // The first run ends and posts its end; the second one runs meanwhile.
     auto* second = new CAnimationMoviePlayer(&bar, -1);
     ASSERT_TRUE(bar.set_animation_player(second));
     EXPECT_EQ(Entries(), 1); // the first play-back's change
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return log.heldAt.load() == 8; }));
     Drain();
     EXPECT_EQ(bar.get_animation_player(), second);
     EXPECT_TRUE(CAnimationPlayer::IsRunning());
-    // Stopped before it moved, the second run would have nothing to enter.
-    const size_t moved = log.size();
-    ASSERT_TRUE(mrvtest::WaitUntil([&] { return log.went_down_after(moved); }));
+    log.holdAt = -1;
     bar.OnStop();
     ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return bar.get_animation_player() == nullptr; }));
     EXPECT_EQ(Entries(), 2);
