@@ -6,6 +6,7 @@
 // user marks.
 #pragma once
 
+#include "base/CallBack.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "gui/GTreeCtrl.h"

@@ -3,6 +3,7 @@
 // group, ungroup, rename and delete as single undo steps, refused ones
 // leaving no step; and what a drag inside the tree takes and where it goes.
 #include "app/browsers/SceneTreeControl.h"
+#include "app/commands/GeneralCommand.h"
 #include "app/commands/tests/CommandTestScene.h"
 
 #include "platform/program/MessageBoxAnswer.h"
