@@ -112,3 +112,9 @@
 #define IDD_SCENE_OVERWRITE 12250
 #define IDC_SCENE_OVERWRITE 12251
 #define IDC_SCENE_MERGE 12252
+// The select-by-name dialog: its tree and its marking buttons.
+#define IDD_SELECT_BY_NAME 12027
+#define IDC_SELECT_BY_NAME_TREE 12006
+#define IDC_SELECT_BY_NAME_ALL 35077
+#define IDC_SELECT_BY_NAME_NONE 35078
+#define IDC_SELECT_BY_NAME_INVERT 35080

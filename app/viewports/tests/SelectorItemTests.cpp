@@ -361,3 +361,29 @@ TEST_F(Items, ACommandOnTheObjectRaisesItsCallBack)
     undo.flush();
     UndoBuffer::Set(before);
 }
+
+TEST(ItemCopies, ACopyAndItsSourceBothLoseTheirObjectWithIt)
+{
+    auto* object = new G3D_Object;
+    G3DObjectSelectorItem source;
+    source.set_object(object);
+    source.add_color_attr(ColorAttr(3, RGB_Color(1, 2, 3), RGB_Color(), RGB_Color(4, 5, 6)));
+    G3DObjectSelectorItem copy(source);
+    G3DObjectSelectorItem assigned;
+    assigned = source;
+    for (G3DObjectSelectorItem* item : {&source, &copy, &assigned})
+    {
+        EXPECT_EQ(item->g3D_Object(), object);
+        ASSERT_EQ(item->color_attrs().size(), 1u);
+        EXPECT_EQ(item->getColorAttr(3)->context, RGB_Color(4, 5, 6));
+    }
+    // Each copy holds attributes of its own.
+    copy.set_attr_colors(0, RGB_Color(9, 9, 9), RGB_Color(8, 8, 8));
+    EXPECT_EQ(source.getColorAttr(3)->normal, RGB_Color(1, 2, 3));
+    delete object;
+    for (G3DObjectSelectorItem* item : {&source, &copy, &assigned})
+    {
+        EXPECT_EQ(item->get_object(), nullptr);
+        EXPECT_EQ(item->g3D_Object(), nullptr);
+    }
+}

@@ -1,0 +1,193 @@
+#include "app/browsers/PropertiesDockBar.h"
+
+#include "app/viewports/MainSplitter.h"
+
+#include <algorithm>
+
+namespace
+{
+/// The ids of the empty views while the tree and the editor fill the rows:
+/// none of them is a pane id of a one-column splitter.
+constexpr UINT kParkedPlaceholderIds[2] = {AFX_IDW_PANE_FIRST + 1, AFX_IDW_PANE_FIRST + 2};
+
+SIZE WindowSizeOf(CWnd& window)
+{
+    CRect r;
+    window.GetWindowRect(&r);
+    return SIZE{r.Width(), r.Height()};
+}
+
+void MoveIfChanged(CWnd& window, const CRect& wanted)
+{
+    CRect now;
+    window.GetWindowRect(&now);
+    if (CWnd* parent = window.GetParent())
+        parent->ScreenToClient(&now);
+    if (now != wanted)
+        window.MoveWindow(&wanted);
+}
+} // namespace
+
+// ---------------------------------------------------------- GPropertiesSplitter
+
+BEGIN_MESSAGE_MAP(GPropertiesSplitter, CSplitterWnd)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+GPropertiesSplitter::GPropertiesSplitter() = default;
+GPropertiesSplitter::~GPropertiesSplitter() = default;
+
+bool GPropertiesSplitter::create(CWnd* parent, CWnd* tree, PropertiesEditor* editor)
+{
+    m_tree = tree;
+    m_editor = editor;
+    m_last = SIZE{-1, -1};
+    if (!CreateStatic(parent, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
+        return false;
+    for (int row = 0; row < 2; ++row)
+    {
+        if (!CreateView(row, 0, RUNTIME_CLASS(GEmptyWnd), SIZE{0, 0}, nullptr))
+            return false;
+        m_placeholders[row] = GetPane(row, 0);
+    }
+    const SIZE e = WindowSizeOf(*editor);
+    CRect here;
+    GetWindowRect(&here);
+    parent->ScreenToClient(&here);
+    SetWindowPos(nullptr, here.left, here.top, e.cx + m_cxBorder,
+                 e.cy + m_cyBorder + kTreeRowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetColumnInfo(0, e.cx, e.cx);
+    SetRowInfo(0, kTreeRowHeight, 0);
+    CRect client;
+    GetClientRect(&client);
+    m_last = SIZE{client.Width(), client.Height()};
+    return true;
+}
+
+void GPropertiesSplitter::attach_panes()
+{
+    if (m_attached || !m_tree || !m_editor)
+        return;
+    for (int row = 0; row < 2; ++row)
+    {
+        m_placeholders[row]->ShowWindow(SW_HIDE);
+        m_placeholders[row]->SetDlgCtrlID(kParkedPlaceholderIds[row]);
+    }
+    CWnd* panes[2] = {m_tree, m_editor};
+    for (int row = 0; row < 2; ++row)
+    {
+        panes[row]->SetParent(this);
+        panes[row]->SetDlgCtrlID(IdFromRowCol(row, 0));
+        panes[row]->ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
+    }
+    m_attached = true;
+}
+
+void GPropertiesSplitter::detach_panes(CWnd* parent)
+{
+    if (!m_attached)
+        return;
+    for (CWnd* pane : {m_tree, static_cast<CWnd*>(m_editor)})
+    {
+        pane->SetParent(parent);
+        pane->SetDlgCtrlID(AFX_IDW_PANE_FIRST);
+        pane->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    }
+    for (int row = 0; row < 2; ++row)
+    {
+        m_placeholders[row]->SetDlgCtrlID(IdFromRowCol(row, 0));
+        m_placeholders[row]->ShowWindow(SW_SHOW);
+    }
+    m_attached = false;
+}
+
+void GPropertiesSplitter::OnSize(UINT type, int cx, int cy)
+{
+    if (type == SIZE_MINIMIZED || cx == 0 || cy == 0)
+        return;
+    if (!GetSafeHwnd())
+        m_last = SIZE{-1, -1};
+    if (m_last.cx == -1 && m_last.cy == -1)
+    {
+        CSplitterWnd::OnSize(type, cx, cy);
+        return;
+    }
+    const int change = cy - m_last.cy;
+    int editorRow = 0, editorMin = 0;
+    GetRowInfo(1, editorRow, editorMin);
+    const int needed = m_editor ? m_editor->get_height_withoutree() : 0;
+    const int share = editorRow > needed ? change / 2 : std::min(change, 0);
+    int treeRow = 0, treeMin = 0;
+    GetRowInfo(0, treeRow, treeMin);
+    SetRowInfo(0, std::max(treeMin, treeRow + share), treeMin);
+    m_last = SIZE{cx, cy};
+    CSplitterWnd::OnSize(type, cx, cy);
+}
+
+// ----------------------------------------------------------- GPropertiesDockBar
+
+GPropertiesDockBar::GPropertiesDockBar() : GDockBar(Right, 0) {}
+
+GPropertiesDockBar::~GPropertiesDockBar()
+{
+    if (m_editor.GetSafeHwnd())
+        m_editor.DestroyWindow();
+    if (m_treeDialog.GetSafeHwnd())
+        m_treeDialog.DestroyWindow();
+    if (m_splitter.GetSafeHwnd())
+        m_splitter.DestroyWindow();
+}
+
+BOOL GPropertiesDockBar::Create(CWnd* frame, UINT id, GDockBar* previous)
+{
+    if (!GDockBar::Create(frame, id, previous))
+        return FALSE;
+    if (!m_treeDialog.Create(this))
+        return FALSE;
+    m_treeSize = WindowSizeOf(m_treeDialog);
+    if (!m_editor.CreateEditorWindow(this))
+        return FALSE;
+    PropertiesEditor::set_editor(&m_editor);
+    m_editorSize = WindowSizeOf(m_editor);
+    if (!m_splitter.create(this, &m_treeDialog, &m_editor))
+        return FALSE;
+    m_splitter.attach_panes();
+    m_splitter.RecalcLayout();
+    setThickness(WindowSizeOf(m_splitter).cx + 2 * kBorder.cx);
+    m_created = true;
+    return TRUE;
+}
+
+SIZE GPropertiesDockBar::get_editor_size()
+{
+    return SIZE{m_editorSize.cx, m_editor.get_height_withoutree()};
+}
+
+void GPropertiesDockBar::Layout()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (!m_created || IsIconic() || client.Width() == 0 || client.Height() == 0)
+        return;
+    if (client.Width() < m_editorSize.cx + kSideBySideMargin)
+    {
+        m_splitter.attach_panes();
+        m_splitter.ShowWindow(SW_SHOW);
+    }
+    else if (m_splitter.is_attached())
+    {
+        m_splitter.detach_panes(this);
+        m_splitter.ShowWindow(SW_HIDE);
+    }
+    const CRect area = getInnerRect();
+    if (m_splitter.is_attached())
+    {
+        MoveIfChanged(m_splitter, area);
+        m_splitter.RecalcLayout();
+        return;
+    }
+    const int editorLeft = std::max(0, int(area.right - m_editorSize.cx - 4));
+    MoveIfChanged(m_editor, CRect(editorLeft, area.top, area.right, area.bottom));
+    MoveIfChanged(m_treeDialog,
+                  CRect(area.left, area.top, std::max(0, editorLeft - 1), area.bottom));
+}

@@ -1,0 +1,74 @@
+// The dock bar at the main window's edge that holds the scene tree and the
+// property editor: side by side when the bar is wide enough for both,
+// else one above the other in a two-row splitter (GPropertiesSplitter).
+#pragma once
+
+#include "app/animation/GDockBar.h"
+#include "app/browsers/SceneTreeDialogs.h"
+#include "app/editor/PropertiesEditor.h"
+#include "platform/mfc/afxext.h"
+
+class GPropertiesSplitter : public CSplitterWnd
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    /// The tree row's height when the splitter is made.
+    static constexpr int kTreeRowHeight = 150;
+
+    GPropertiesSplitter();
+    ~GPropertiesSplitter() override;
+
+    /// A static splitter of two rows in `parent`, an empty view in each,
+    /// sized for the editor below a tree row.
+    bool create(CWnd* parent, CWnd* tree, PropertiesEditor* editor);
+    /// The tree and the editor go into rows 0 and 1.
+    void attach_panes();
+    /// The tree and the editor go back to `parent`, the empty views into
+    /// the rows.
+    void detach_panes(CWnd* parent);
+    bool is_attached() const { return m_attached; }
+
+    /// A change of height goes half to the tree row while the editor row
+    /// has more room than the editor needs, else a growth goes to the
+    /// editor and a shrinking to the tree.
+    void OnSize(UINT type, int cx, int cy);
+
+private:
+    CWnd* m_tree = nullptr;
+    PropertiesEditor* m_editor = nullptr;
+    CWnd* m_placeholders[2] = {};
+    SIZE m_last{-1, -1};
+    bool m_attached = false;
+};
+
+class GPropertiesDockBar : public GDockBar
+{
+public:
+    /// Side by side needs the editor's width and this much for the tree.
+    static constexpr int kSideBySideMargin = 10;
+
+    GPropertiesDockBar();
+    ~GPropertiesDockBar() override;
+
+    /// The bar after `previous` in `frame`, its tree and editor (which
+    /// becomes the application's property editor) and the splitter; the
+    /// bar is as wide as the splitter.
+    BOOL Create(CWnd* frame, UINT id, GDockBar* previous = nullptr);
+    /// The editor's width as created and its height without the tree.
+    SIZE get_editor_size();
+
+    GSceneTreeDialog& tree_dialog() { return m_treeDialog; }
+    PropertiesEditor& editor() { return m_editor; }
+    GPropertiesSplitter& splitter() { return m_splitter; }
+
+protected:
+    void Layout() override;
+
+private:
+    GPropertiesSplitter m_splitter;
+    GSceneTreeDialog m_treeDialog;
+    PropertiesEditor m_editor;
+    SIZE m_treeSize{0, 0};
+    SIZE m_editorSize{0, 0};
+    bool m_created = false;
+};

@@ -1,0 +1,306 @@
+// The scene tree against a scene: its items, nesting, texts and bold states
+// as the scene changes; clicks that select in one undo step; the menu's
+// group, ungroup, rename and delete as single undo steps, refused ones
+// leaving no step; and what a drag inside the tree takes and where it goes.
+#include "app/browsers/SceneTreeControl.h"
+#include "app/commands/GeneralCommand.h"
+#include "app/commands/tests/CommandTestScene.h"
+
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/windows_ui.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Object.h"
+#include "scene3d/G3D_Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using commandtest::SceneFixture;
+
+namespace
+{
+/// A main tree over a scene holding g (a group of a, b and an auxiliary
+/// helper with a child of its own) and an object c without a label.
+struct SceneTree : SceneFixture
+{
+    SceneTree()
+    {
+        g->set_label("g");
+        a->set_label("a");
+        b->set_label("b");
+        helper->set_label("helper");
+        helper->auxiliary(true);
+        helper->insert(new G3D_Object);
+        // insert puts a child first: g holds helper, a, b; the scene g, c.
+        g->insert(b);
+        g->insert(a);
+        g->insert(helper);
+        doc->insert(c);
+        doc->insert(g);
+        doc->set_label("");
+        EXPECT_EQ(G3D_Object::Scene(), static_cast<G3D_Scene*>(doc));
+        EXPECT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 400,
+                                  nullptr, nullptr));
+        EXPECT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES |
+                                    TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS,
+                                CRect(0, 0, 280, 380), &host, 12006));
+        tree.allow_mark(true);
+        // The preference by which a plain click marks only its item.
+        tree.unmark_all_items_on_click(true);
+        tree.initial_update();
+        tree.expand_all();
+    }
+    ~SceneTree() override
+    {
+        tree.DestroyWindow();
+        host.DestroyWindow();
+    }
+
+    /// The tree as text: each item's text, "*" when bold, "+" when marked,
+    /// its children in brackets.
+    std::string Outline(HTREEITEM item = nullptr)
+    {
+        std::string out;
+        for (HTREEITEM i = item ? tree.GetChildItem(item) : tree.GetRootItem(); i;
+             i = tree.GetNextSiblingItem(i))
+        {
+            if (!out.empty())
+                out += ' ';
+            out += LPCSTR(tree.GetItemText(i));
+            if (tree.GetItemState(i, TVIS_BOLD) & TVIS_BOLD)
+                out += '*';
+            if (tree.item_marked(i))
+                out += '+';
+            if (tree.GetChildItem(i))
+                out += "(" + Outline(i) + ")";
+        }
+        return out;
+    }
+    void Mouse(UINT message, HTREEITEM item, UINT keys)
+    {
+        CPoint p(270, 370); // below every item
+        if (item)
+        {
+            CRect r;
+            ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+            p = r.CenterPoint();
+        }
+        tree.SendMessage(message, keys, MAKELPARAM(p.x, p.y));
+        if (message == WM_LBUTTONDOWN)
+            tree.SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(p.x, p.y));
+    }
+    G3D_Object_List Selected()
+    {
+        G3D_Object_List list;
+        selector.get_selected_G3D_Object_List(list, false);
+        return list;
+    }
+    static G3D_Object_List ListOf(std::vector<G3D_Object*> objects)
+    {
+        G3D_Object_List list;
+        for (G3D_Object* o : objects)
+            list.insert(o);
+        return list;
+    }
+    static bool SameObjects(const G3D_Object_List& x, std::vector<G3D_Object*> y)
+    {
+        if (size_t(x.getCount()) != y.size())
+            return false;
+        for (G3D_Object* o : y)
+            if (x.indexOf(o) < 0)
+                return false;
+        return true;
+    }
+
+    G3D_Group* g = new G3D_Group;
+    G3D_Object* a = new G3D_Object;
+    G3D_Object* b = new G3D_Object;
+    G3D_Object* helper = new G3D_Object;
+    G3D_Object* c = new G3D_Object;
+    CWnd host;
+    GMainSceneTreeControl tree;
+};
+} // namespace
+
+TEST_F(SceneTree, ItemsFollowTheScene)
+{
+    // A class name stands for a missing label; the auxiliary helper and its
+    // child have no items.
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+    EXPECT_EQ(tree.find_item(helper), nullptr);
+    EXPECT_EQ(tree.find_item(static_cast<G3D_Object*>(helper->at(0))), nullptr);
+
+    // A new object after an auxiliary first sibling goes first under its
+    // owner; labels and hiding reach the items; a removed object's item goes.
+    auto* d = new G3D_Object;
+    d->set_label("d");
+    g->insert_after(d, helper);
+    EXPECT_EQ(Outline(), "Scene*(g*(d* a* b*) G3D_Object*)");
+    c->set_label("c");
+    a->hide();
+    EXPECT_EQ(Outline(), "Scene*(g*(d* a b*) c*)");
+    g->remove(d);
+    delete d;
+    EXPECT_EQ(Outline(), "Scene*(g*(a b*) c*)");
+}
+
+TEST_F(SceneTree, ClicksSelectInOneUndoStepKeptWithTheTreeBit)
+{
+    // A click on an item selects its object in one step that keeps the
+    // scene-tree bit in its mask.
+    Mouse(WM_LBUTTONDOWN, tree.find_item(a), 0);
+    EXPECT_TRUE(SameObjects(Selected(), {a}));
+    ASSERT_EQ(undo.get_current(), 0);
+    // (The fast-selection preference may add the selection-only bit.)
+    EXPECT_EQ(undo.get_command(0)->get_mask() & ~GeneralCommand::SelectionOnly, 12349ul);
+    // Empty space with marks clears the selection; with none it does nothing.
+    Mouse(WM_LBUTTONDOWN, nullptr, 0);
+    EXPECT_EQ(Selected().getCount(), 0);
+    EXPECT_EQ(undo.get_current(), 1);
+    Mouse(WM_LBUTTONDOWN, nullptr, 0);
+    EXPECT_EQ(undo.get_current(), 1);
+    undo.Undo();
+    EXPECT_TRUE(SameObjects(Selected(), {a}));
+    EXPECT_EQ(Outline(), "Scene*(g*(a*+ b*) G3D_Object*)");
+}
+
+TEST_F(SceneTree, RightClickReplacesTheMarksOnlyOnAnUnmarkedItemWithoutKeys)
+{
+    const struct
+    {
+        G3D_Object* clicked;
+        UINT keys;
+        std::vector<G3D_Object*> after;
+    } cases[] = {
+        {c, 0, {c}},
+        {c, MK_CONTROL, {a, b}},
+        {c, MK_SHIFT, {a, b}},
+        {b, 0, {a, b}},
+    };
+    for (const auto& k : cases)
+    {
+        tree.set_marked_objects(ListOf({a, b}));
+        Mouse(WM_RBUTTONDOWN, tree.find_item(k.clicked), k.keys);
+        G3D_Object_List marked;
+        tree.get_marked_objects(marked);
+        EXPECT_TRUE(SameObjects(marked, k.after)) << k.keys;
+    }
+}
+
+TEST_F(SceneTree, TheSelectionBecomesTheMarksThroughTheCommandsRefresh)
+{
+    SelectorItemList list;
+    list.insert(CreateObjectSelectorItemFor(b));
+    selector.new_selection(list);
+    GeneralCommand::update_ui(GeneralCommand::SceneTreeSelection, nullptr);
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*+) G3D_Object*)");
+    // A passive tree leaves its marks alone.
+    tree.influenceFocusOnScene(false);
+    selector.new_selection(SelectorItemList());
+    tree.update_selection();
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*+) G3D_Object*)");
+}
+
+TEST_F(SceneTree, GroupTakesTheFirstFreeNameAndIsOneStep)
+{
+    c->set_label("Group00");
+    b->set_label("Group01");
+    EXPECT_EQ(tree.default_group_name(), "Group02");
+    tree.set_marked_objects(ListOf({a, c}));
+    ASSERT_TRUE(tree.group_marked("Group02"));
+    EXPECT_EQ(undo.get_current(), 0);
+    auto* group = static_cast<G3D_Object*>(doc->find_sub_object("Group02"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->get_owner(), static_cast<GResponder*>(doc));
+    EXPECT_EQ(a->get_owner(), static_cast<GResponder*>(group));
+    EXPECT_EQ(c->get_owner(), static_cast<GResponder*>(group));
+    undo.Undo();
+    EXPECT_EQ(a->get_owner(), static_cast<GResponder*>(g));
+    EXPECT_EQ(c->get_owner(), static_cast<GResponder*>(doc));
+    EXPECT_EQ(Outline(), "Scene*(g*(a* Group01*) Group00*)");
+}
+
+TEST_F(SceneTree, RefusedMovesAndRenamesChangeNothing)
+{
+    mrvtest::MessageBoxAnswer boxes(IDOK);
+    // A group into its own member, and empty labels.
+    tree.set_marked_objects(ListOf({g}));
+    EXPECT_FALSE(tree.make_as_subobjects(*a, ListOf({g}), nullptr));
+    tree.set_marked_objects(ListOf({a, b}));
+    EXPECT_FALSE(tree.rename_marked_to({"x", ""}));
+    EXPECT_EQ(undo.get_current(), -1);
+    EXPECT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(Outline(), "Scene*(g*(a*+ b*+) G3D_Object*)");
+}
+
+TEST_F(SceneTree, RenameOfSeveralAndUngroupAreOneStepEach)
+{
+    tree.set_marked_objects(ListOf({a, b, c}));
+    G3D_Object_List marked;
+    tree.get_marked_objects(marked);
+    std::vector<GString> labels;
+    for (long i = 0; i < marked.getCount(); ++i)
+        labels.push_back(GString("n") + GSceneTreeControl::ItemText(marked.at(i)));
+    ASSERT_TRUE(tree.rename_marked_to(labels));
+    EXPECT_EQ(undo.get_current(), 0);
+    // The renames refresh the marks from the (empty) selection.
+    EXPECT_EQ(Outline(), "Scene*(g*(na* nb*) nG3D_Object*)");
+    undo.Undo();
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+
+    tree.set_marked_objects(ListOf({a}));
+    tree.unmerge_marked();
+    EXPECT_EQ(a->get_owner(), static_cast<GResponder*>(doc));
+    EXPECT_EQ(undo.get_current(), 0);
+    undo.Undo();
+    EXPECT_EQ(a->get_owner(), static_cast<GResponder*>(g));
+}
+
+TEST_F(SceneTree, DeleteAsksAndDeletesOnYesOnly)
+{
+    tree.set_marked_objects(ListOf({b}));
+    {
+        mrvtest::MessageBoxAnswer boxes(IDNO);
+        tree.delete_marked();
+        ASSERT_EQ(boxes.texts().size(), 1u);
+        EXPECT_EQ(boxes.texts()[0], "Are you sure you want to delete marked objects ?");
+    }
+    EXPECT_EQ(b->get_owner(), static_cast<GResponder*>(g));
+    mrvtest::MessageBoxAnswer boxes(IDYES);
+    tree.delete_marked();
+    EXPECT_EQ(b->get_owner(), nullptr);
+    EXPECT_EQ(Outline(), "Scene*(g*(a*) G3D_Object*)");
+    undo.Undo();
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+}
+
+TEST_F(SceneTree, ADragTakesOnlyTheSceneWithItAndFallsBackToTheScene)
+{
+    tree.set_marked_objects(ListOf({a, doc}));
+    G3D_Object_List dragged;
+    tree.get_dragged_objects(tree.find_item(a), dragged);
+    EXPECT_TRUE(SameObjects(dragged, {doc}));
+    // An unmarked item drags itself alone.
+    G3D_Object_List alone;
+    tree.get_dragged_objects(tree.find_item(c), alone);
+    EXPECT_TRUE(SameObjects(alone, {c}));
+    // g cannot go under its own member a: the scene takes it instead; the
+    // scene itself goes nowhere.
+    EXPECT_EQ(tree.move_target_for(ListOf({g}), tree.find_item(a)), tree.GetRootItem());
+    EXPECT_EQ(tree.move_target_for(ListOf({c}), tree.find_item(g)), tree.find_item(g));
+    EXPECT_EQ(tree.move_target_for(ListOf({doc}), tree.find_item(g)), nullptr);
+}
+
+TEST_F(SceneTree, HideFromTheMenuHidesExactlyTheMarkedObjects)
+{
+    tree.set_marked_objects(ListOf({a, c}));
+    tree.select_marked_objects();
+    tree.OnHideMarkedObjects();
+    EXPECT_FALSE(a->is_shown() || c->is_shown());
+    EXPECT_TRUE(b->is_shown() && g->is_shown());
+    EXPECT_EQ(Outline(), "Scene*(g*(a+ b*) G3D_Object+)");
+    undo.Undo();
+    EXPECT_TRUE(a->is_shown() && c->is_shown());
+}
