@@ -41,9 +41,9 @@ public:
 
 /// A borderless frame whose client area is width x height, with ten
 /// windows for the slots.
-struct Area
+struct PaneArea
 {
-    Area(int width, int height)
+    PaneArea(int width, int height)
     {
         frame = new CFrameWnd;
         EXPECT_TRUE(frame->Create(nullptr, "Layout", WS_POPUP | WS_VISIBLE,
@@ -55,7 +55,7 @@ struct Area
                                                frame, UINT(100 + i)));
         }
     }
-    ~Area()
+    ~PaneArea()
     {
         for (auto& w : windows)
             if (w->m_hWnd)
@@ -116,7 +116,7 @@ TEST(SplitterScripts, LayoutAndParameterScriptsReadAsWritten)
     for (const LayoutRow& row : layouts)
     {
         SCOPED_TRACE(row.script);
-        Area area(400, 300);
+        PaneArea area(400, 300);
         TestLayout layout("t", row.script, "", nullptr);
         area.Bind(layout);
         GMainSplitter* root =
@@ -165,7 +165,7 @@ TEST(SplitterScripts, LayoutAndParameterScriptsReadAsWritten)
 
 TEST(SplitterScripts, FractionsOfTheWholeAreaGiveTheIdealSizes)
 {
-    Area area(1000, 800);
+    PaneArea area(1000, 800);
     {
         // Two columns and one row: shares (7 + 4) / 2 = 5 and 4 / 1 = 4;
         // 1000 x 0.5 + 0.5 - 5 = 495 and 800 x 1.0 + 0.5 - 4 = 796.
@@ -218,7 +218,7 @@ TEST(SplitterScripts, FractionsOfTheWholeAreaGiveTheIdealSizes)
 
 TEST(SplitterLayouts, RecordedSizesDetachAndStoredRecords)
 {
-    Area area(1000, 800);
+    PaneArea area(1000, 800);
     TestLayout layout("Quad", "C22 W0 W1 W2 W3", "W0=0.5,0.5 W1=0.5,0.5 W2=0.5,0.5 W3=0.5,0.5",
                       nullptr);
     area.Bind(layout);
