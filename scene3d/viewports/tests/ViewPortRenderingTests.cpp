@@ -100,7 +100,8 @@ const PixelMap& Picture(const WorldViewPort& port)
 }
 
 /// Pixels whose channels differ by more than `tolerance`.
-long Differing(const PixelMap& a, const PixelMap& b, int tolerance, int* largest = nullptr)
+long DifferingViewPortPixels(const PixelMap& a, const PixelMap& b, int tolerance,
+                             int* largest = nullptr)
 {
     long n = 0;
     int most = 0;
@@ -204,7 +205,7 @@ TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
     EXPECT_EQ(depths, 0);
     // At ratio 1 the save buffer is the picture.
     ASSERT_NE(port.getSaveBuffer(), nullptr);
-    EXPECT_EQ(Differing(*port.getSaveBuffer(), got, 0), 0);
+    EXPECT_EQ(DifferingViewPortPixels(*port.getSaveBuffer(), got, 0), 0);
     port.rendering_list().remove_all();
 }
 
@@ -248,11 +249,11 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
             Render(sequential, threads, false);
             // At most one level apart, on at most one pixel in a thousand.
             int largest = 0;
-            EXPECT_LE(Differing(Picture(threaded), Picture(one), 0, &largest),
+            EXPECT_LE(DifferingViewPortPixels(Picture(threaded), Picture(one), 0, &largest),
                       kViewPortRenderingW * kViewPortRenderingH / 1000)
                 << "kind " << kind << ", " << threads << " threads";
             EXPECT_LE(largest, 1) << "kind " << kind << ", " << threads << " threads";
-            EXPECT_EQ(Differing(Picture(sequential), Picture(threaded), 0), 0)
+            EXPECT_EQ(DifferingViewPortPixels(Picture(sequential), Picture(threaded), 0), 0)
                 << "kind " << kind << ", " << threads << " threads";
             threaded.rendering_list().remove_all();
             sequential.rendering_list().remove_all();
