@@ -231,13 +231,8 @@ void ShadowMaskCommon::reset()
 
 void ShadowMaskCommon::setDepthMap(std::unique_ptr<ShadowDepthMap> map)
 {
-    std::unique_ptr<ShadowDepthMap> old;
-    {
-        std::unique_lock<std::shared_mutex> lock(m_map_guard);
-        old = std::move(m_map);
-        m_map = std::move(map);
-    }
-    // The old map is freed once no lookup holds it, outside the guard.
+    // The old map is freed once no lookup holds it.
+    m_map.replace(std::move(map));
 }
 
 void ShadowMaskCommon::setDepthBuffer(FMatrix* matrix)
@@ -255,31 +250,44 @@ void ShadowMaskCommon::setDepthBuffer(FMatrix* matrix)
 
 const FMatrix* ShadowMaskCommon::getDepthBuffer() const
 {
-    std::shared_lock<std::shared_mutex> lock(m_map_guard);
-    return m_map ? &m_map->depths() : nullptr;
+    const ShadowDepthMap* map = m_map.get();
+    return map ? &map->depths() : nullptr;
 }
 
 A_Buffer* ShadowMaskCommon::getABuffer() const
 {
-    std::shared_lock<std::shared_mutex> lock(m_map_guard);
-    return m_map ? m_map->abuffer.get() : nullptr;
+    const ShadowDepthMap* map = m_map.get();
+    return map ? map->abuffer.get() : nullptr;
 }
 
 bool ShadowMaskCommon::has_map() const
 {
-    std::shared_lock<std::shared_mutex> lock(m_map_guard);
-    return m_map != nullptr;
+    return m_map.get() != nullptr;
 }
+
+namespace
+{
+/// The view of the held map, or without one, the mask's own view read
+/// against set_view.
+bool SeenByShadowMask(const ShadowDepthMap* held, const Projector& own,
+                      std::shared_mutex& viewGuard, const Vector3D& P)
+{
+    if (held)
+        return held->projector.clipping_volume().contains(P);
+    std::shared_lock<std::shared_mutex> lock(viewGuard);
+    return own.clipping_volume().contains(P);
+}
+} // namespace
 
 bool ShadowMaskCommon::sees(const Vector3D& P) const
 {
-    std::shared_lock<std::shared_mutex> lock(m_map_guard);
-    return (m_map ? m_map->projector : m_projector).clipping_volume().contains(P);
+    const GReadSection reading;
+    return SeenByShadowMask(m_map.read(), m_projector, m_view_guard, P);
 }
 
 void ShadowMaskCommon::set_view(const CameraParameters_Info& c)
 {
-    std::unique_lock<std::shared_mutex> lock(m_map_guard);
+    std::unique_lock<std::shared_mutex> lock(m_view_guard);
     m_projector.setCameraInfo(c);
 }
 
@@ -299,20 +307,22 @@ double ShadowMaskCommon::get_intensity(const Vector3D& P, const Vector3D& N) con
 {
     if (!m_use_shadow || RecordingOnThisThread())
         return 1.0;
-    std::shared_lock<std::shared_mutex> lock(m_map_guard);
-    if (!m_map)
+    const GReadSection reading;
+    const ShadowDepthMap* held = m_map.read();
+    if (!held)
         return 1.0;
-    return shadow_intensity(*m_map, P, N);
+    return shadow_intensity(*held, P, N);
 }
 
 bool ShadowMaskCommon::get_intensity_if_seen(const Vector3D& P, const Vector3D& N,
                                              double& intensity) const
 {
-    std::shared_lock<std::shared_mutex> lock(m_map_guard);
-    if (!(m_map ? m_map->projector : m_projector).clipping_volume().contains(P))
+    const GReadSection reading;
+    const ShadowDepthMap* held = m_map.read();
+    if (!SeenByShadowMask(held, m_projector, m_view_guard, P))
         return false;
     intensity =
-        !m_use_shadow || RecordingOnThisThread() || !m_map ? 1.0 : shadow_intensity(*m_map, P, N);
+        !m_use_shadow || RecordingOnThisThread() || !held ? 1.0 : shadow_intensity(*held, P, N);
     return true;
 }
 
@@ -782,11 +792,11 @@ G_IMPLEMENT_CLASS_CALLBACKS(ShadowMaskCommon)
 
 void ShadowMaskCommon::write_map(opstream& os) const
 {
-    std::shared_lock<std::shared_mutex> lock(m_map_guard);
-    if (m_map->abuffer)
-        os.writeStreamable(m_map->abuffer.get());
+    const ShadowDepthMap* map = m_map.get();
+    if (map->abuffer)
+        os.writeStreamable(map->abuffer.get());
     else
-        m_map->matrix->write_matrix(os);
+        map->matrix->write_matrix(os);
 }
 
 std::unique_ptr<ShadowDepthMap> ShadowMaskCommon::read_map(ipstream& is, bool abuffer,
@@ -986,8 +996,8 @@ float OmniShadowMap::sample_in_foreign_prj(const ShadowDepthMap& own, const Vect
 {
     if (!m_siblings)
         return -1.0f;
-    // The other face whose view holds Q, found and sampled under one hold
-    // of its map (a face being swapped is passed over). Neighbours of one
+    // The other face whose view holds Q, found and sampled in one read of
+    // its map. Neighbours of one
     // lookup mostly fall into one face: the face found last is asked first.
     // Faces of a cube share only their borders, so the order changes no
     // answer that matters.
@@ -1001,11 +1011,9 @@ float OmniShadowMap::sample_in_foreign_prj(const ShadowDepthMap& own, const Vect
         // A face destroyed elsewhere is passed over.
         if (!sibling || sibling == this)
             continue;
-        std::shared_lock<std::shared_mutex> lock(sibling->m_map_guard, std::try_to_lock);
-        if (!lock.owns_lock())
-            continue;
-        const ShadowDepthMap* held = sibling->m_map.get();
-        if (!(held ? held->projector : sibling->m_projector).clipping_volume().contains(Q))
+        const GReadSection reading;
+        const ShadowDepthMap* held = sibling->m_map.read();
+        if (!SeenByShadowMask(held, sibling->m_projector, sibling->m_view_guard, Q))
             continue;
         hint = k;
         // A face without a map counts as lit.

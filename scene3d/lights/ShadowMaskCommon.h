@@ -1,8 +1,9 @@
 // Shadow masks: a depth map rendered from a light's point of view and the
 // filtered lookup that tells how much of the light reaches a point. The map
 // is rendered in bands on several threads into a new matrix built aside,
-// then swapped in whole: lookups hold the map they read (a shared guard),
-// so none ever sees a map that is being freed or half made.
+// then published whole: lookups read the map inside a read section (no
+// lock, so threads never contend), and a replaced map is freed only once
+// the lookups that may hold it have ended.
 //
 // OmniShadowMap is one face of the cube of six maps of a point light.
 // The classes of scene objects that cast no shadow register themselves at
@@ -13,6 +14,7 @@
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "base/Locks.h"
+#include "base/ReadMostly.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
 #include "scene3d/viewports/GForkRendering.h"
@@ -125,7 +127,7 @@ public:
     /// The mask's identity: grows with every mask made, so masks order by
     /// their making (a light's masks by their reading).
     uint64_t identity() const { return m_identity; }
-    /// Drops the depth map (once no lookup holds it).
+    /// Drops the depth map (freed once no lookup holds it).
     void reset();
 
     /// The map is read only while no other thread can swap it (the GUI
@@ -242,10 +244,11 @@ protected:
     GString m_map_name;
     GString m_full_name;
 
-    /// Lookups hold it shared while they read the map; a swap holds it
-    /// alone.
-    mutable std::shared_mutex m_map_guard;
-    std::unique_ptr<ShadowDepthMap> m_map;
+    /// Guards the projector against set_view for lookups of a mask without
+    /// a map (those with one read the map's own projector).
+    mutable std::shared_mutex m_view_guard;
+    /// The map, read by lookups inside a GReadSection; replaced whole.
+    GPublished<ShadowDepthMap> m_map;
     const uint64_t m_identity;
 };
 

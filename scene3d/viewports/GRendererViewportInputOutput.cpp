@@ -143,10 +143,13 @@ RGB_Color GRendererViewportInputOutput::get_color(int x, int y)
     y += m_origin.y;
     if (!m_picture || !m_picture->contains(x, y))
         return RGB_Color();
-    if (in_strip() && !own_column(x))
-        return RGB_Color();
-    if (m_plainZ)
+    if (in_strip())
+    {
+        // The strip's own column: no other strip writes it.
+        if (!own_column(x))
+            return RGB_Color();
         return m_picture->get_pixel(x, y);
+    }
     GSingleLock lock(m_lock);
     return m_picture->get_pixel(x, y);
 }
@@ -157,6 +160,8 @@ RGBA_Color GRendererViewportInputOutput::get_alpha_color(int x, int y)
     y += m_origin.y;
     if (!m_picture || !m_picture->contains(x, y) || (in_strip() && !own_column(x)))
         return RGBA_Color();
+    if (in_strip())
+        return m_picture->get_rgba(x, y);
     GSingleLock lock(m_lock);
     return m_picture->get_rgba(x, y);
 }
@@ -463,10 +468,11 @@ void GRendererViewportInputOutput::line(int x1, int y1, float z1, int x2, int y2
     }
     const long X1 = long(x1) + m_origin.x, Y1 = long(y1) + m_origin.y;
     const long X2 = long(x2) + m_origin.x, Y2 = long(y2) + m_origin.y;
-    GSingleLock lock(m_lock);
     if (in_strip())
     {
-        // The line's pixels in the strip's own columns.
+        // The line's pixels in the strip's own columns, without the lock as
+        // samples are (strip_points, plain_points); the changed rectangle
+        // is gathered and handed over with theirs.
         const int64_t clip[4] = {std::max(0L, m_stripFirst), 0,
                                  std::min(long(m_depth->getRows()), m_stripEnd),
                                  m_depth->getCols()};
@@ -483,11 +489,12 @@ void GRendererViewportInputOutput::line(int x1, int y1, float z1, int x2, int y2
                              });
         const long l = std::max({std::min(X1, X2), m_stripFirst, 0L});
         const long r = std::min(std::max(X1, X2), m_stripEnd - 1);
-        if (r >= l)
-            m_port.mark_dirty(GRect(int32_t(l), int32_t(std::min(Y1, Y2)), int32_t(r - l + 1),
-                                    int32_t(std::labs(Y2 - Y1) + 1)));
+        if (r >= l && m_marks)
+            gather(l, std::min(Y1, Y2), r, std::max(Y1, Y2));
+        return;
     }
-    else if (m_depth)
+    GSingleLock lock(m_lock);
+    if (m_depth)
         m_depth->Line(X1, Y1, z1, X2, Y2, z2, c, m_xor);
     else if (m_picture)
     {

@@ -448,13 +448,14 @@ double LlvmpipeDemoInChild(int threads)
 void StoredDemoFrame(benchmark::State& state)
 {
     const int threads = int(state.range(0));
-    GForkRendering::m_CPUNumber = threads;
     StoredDemo demo;
     if (!demo.failure.empty())
     {
         state.SkipWithError(demo.failure.c_str());
         return;
     }
+    // After the loading: the project's stored preferences set the count.
+    GForkRendering::m_CPUNumber = threads;
     if (!demo.frame()) // once untimed
     {
         state.SkipWithError("the frame was not rendered");

@@ -100,7 +100,8 @@ const PixelMap& Picture(const WorldViewPort& port)
 }
 
 /// Pixels whose channels differ by more than `tolerance`.
-long Differing(const PixelMap& a, const PixelMap& b, int tolerance, int* largest = nullptr)
+long DifferingViewPortPixels(const PixelMap& a, const PixelMap& b, int tolerance,
+                             int* largest = nullptr)
 {
     long n = 0;
     int most = 0;
@@ -204,7 +205,7 @@ TEST(ViewPortRendering, OpaqueTrianglesEqualOneRendererIntoADepthBuffer)
     EXPECT_EQ(depths, 0);
     // At ratio 1 the save buffer is the picture.
     ASSERT_NE(port.getSaveBuffer(), nullptr);
-    EXPECT_EQ(Differing(*port.getSaveBuffer(), got, 0), 0);
+    EXPECT_EQ(DifferingViewPortPixels(*port.getSaveBuffer(), got, 0), 0);
     port.rendering_list().remove_all();
 }
 
@@ -248,11 +249,11 @@ TEST(ViewPortRendering, EveryBufferKindOnSeveralThreads)
             Render(sequential, threads, false);
             // At most one level apart, on at most one pixel in a thousand.
             int largest = 0;
-            EXPECT_LE(Differing(Picture(threaded), Picture(one), 0, &largest),
+            EXPECT_LE(DifferingViewPortPixels(Picture(threaded), Picture(one), 0, &largest),
                       kViewPortRenderingW * kViewPortRenderingH / 1000)
                 << "kind " << kind << ", " << threads << " threads";
             EXPECT_LE(largest, 1) << "kind " << kind << ", " << threads << " threads";
-            EXPECT_EQ(Differing(Picture(sequential), Picture(threaded), 0), 0)
+            EXPECT_EQ(DifferingViewPortPixels(Picture(sequential), Picture(threaded), 0), 0)
                 << "kind " << kind << ", " << threads << " threads";
             threaded.rendering_list().remove_all();
             sequential.rendering_list().remove_all();
@@ -711,6 +712,63 @@ TEST(ViewPortRendering, FiltersAreRestoredAfterTheRendering)
 
 // A disabled view port of an OpenGL type ends idle without call-backs of
 // the drawing.
+namespace
+{
+/// Draws as a sky does, straight into its strip's output: a far vertical
+/// line down every column, then on every third row a nearer horizontal
+/// line whose colour is made from the pixel it reads back first.
+class StripLinesObject : public G3D_Object
+{
+public:
+    static RGB_Color Far() { return RGB_Color(40, 120, 200); }
+    /// The nearer line's colour over a read pixel.
+    static RGB_Color Near(const RGB_Color& read)
+    {
+        return RGB_Color((unsigned char)(255 - read.red), read.blue, read.green);
+    }
+    void draw(GRenderer& r, RendererType) override
+    {
+        GRendererInputOutput* io = r.getIO();
+        const int w = r.raster_width(), h = r.raster_height();
+        for (int x = 0; x < w; ++x)
+            io->put_line(x, 0, 50.0f, x, h - 1, 50.0f, Far());
+        for (int y = 0; y < h; y += 3)
+            io->put_line(0, y, 40.0f, w - 1, y, 40.0f, Near(io->get_color(0, y)));
+    }
+};
+} // namespace
+
+// Lines drawn and read back by the strips themselves (as the sky's are) give
+// the same picture on any number of threads, in every buffer kind.
+TEST(ViewPortRendering, LinesOfTheStripsOnSeveralThreads)
+{
+    RenderingSettings settings;
+    StripLinesObject lines;
+    for (int kind :
+         {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_ABuffer})
+        for (int threads : {1, 3, 8})
+        {
+            WorldViewPort port;
+            Aim(port);
+            UseBuffer(port, kind);
+            port.set_renderer_type(RendererType::SoftwarePixel);
+            port.rendering_list().insert(&lines);
+            Render(port, threads, true);
+            const PixelMap& got = Picture(port);
+            long wrong = 0;
+            for (int y = 0; y < kViewPortRenderingH; ++y)
+                for (int x = 0; x < kViewPortRenderingW; ++x)
+                {
+                    const RGB_Color want = y % 3 == 0
+                                               ? StripLinesObject::Near(StripLinesObject::Far())
+                                               : StripLinesObject::Far();
+                    wrong += !(got.get_pixel(x, y) == want);
+                }
+            EXPECT_EQ(wrong, 0) << "kind " << kind << ", " << threads << " threads";
+            port.rendering_list().remove_all();
+        }
+}
+
 TEST(ViewPortRendering, DisabledViewPortEndsIdle)
 {
     WorldViewPort port;
