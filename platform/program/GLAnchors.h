@@ -1,12 +1,16 @@
 // What the benchmarks' OpenGL anchors share: a context over plain memory
 // made current for the anchor's scope, a GLSL program built from its two
-// sources, and a picture of the context written as a 24-bit BMP file.
+// sources, a picture of the context written as a 24-bit BMP file, and a
+// run of this program again as a child that times llvmpipe.
 #pragma once
 
+#include "platform/module.h"
 #include "platform/opengl.h"
+#include "platform/processes.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,5 +148,36 @@ inline GLuint BuildProgram(const char* vertex, const char* fragment)
     }
     useProgram(p);
     return p;
+}
+
+/// Runs this program again with llvmpipe on `threads` threads, passing it
+/// `child` and a file in `folder` where the child writes the seconds it
+/// timed; those seconds, or -1 when the child could not run.
+inline double LlvmpipeSecondsInChild(int threads, const std::string& folder,
+                                     const char* child = "--llvmpipe-child")
+{
+    char self[4096] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    const std::string out = folder + "/llvmpipe_" + std::to_string(threads) + "_" +
+                            std::to_string(GetCurrentProcessId()) + ".txt";
+    std::string line = std::string("\"") + self + "\" " + child + " \"" + out + "\"";
+    MrvGLSetRenderThreads(threads);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+        return -1;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+    double seconds = -1;
+    {
+        std::ifstream in(out);
+        in >> seconds;
+    }
+    std::remove(out.c_str());
+    return seconds;
 }
 } // namespace mrvbench

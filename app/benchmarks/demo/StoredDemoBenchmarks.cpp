@@ -421,30 +421,6 @@ double LlvmpipeDemoSeconds(int frames)
     return times[times.size() / 2];
 }
 
-/// Runs this program again with llvmpipe on `threads` threads.
-double LlvmpipeDemoInChild(int threads)
-{
-    char self[4096] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    const std::string out = DemoFolder() + "/llvmpipe_" + std::to_string(threads) + ".txt";
-    std::string line = std::string("\"") + self + "\" --llvmpipe-child \"" + out + "\"";
-    MrvGLSetRenderThreads(threads);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::vector<char> command(line.begin(), line.end());
-    command.push_back(0);
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        return -1;
-    WaitForSingleObject(info.hProcess, INFINITE);
-    CloseHandle(info.hProcess);
-    double seconds = -1;
-    std::ifstream in(out);
-    in >> seconds;
-    return seconds;
-}
-
 void StoredDemoFrame(benchmark::State& state)
 {
     const int threads = int(state.range(0));
@@ -506,7 +482,7 @@ int main(int argc, char** argv)
     { return reporter.rate("StoredDemoFrame/" + std::to_string(n) + "/iterations:3/real_time"); };
     std::map<int, double> gl;
     for (int n : counts)
-        if (const double seconds = LlvmpipeDemoInChild(n); seconds > 0)
+        if (const double seconds = mrvbench::LlvmpipeSecondsInChild(n, DemoFolder()); seconds > 0)
             gl[n] = 1.0 / seconds;
     std::printf("\n%-8s %10s %12s %10s %10s %11s %10s %10s\n", "threads", "ours f/s",
                 "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "serial ms", "cpu ms/f");

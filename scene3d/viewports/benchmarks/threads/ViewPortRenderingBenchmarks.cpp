@@ -338,34 +338,13 @@ double LlvmpipeShadedSeconds(int frames)
     return times[times.size() / 2];
 }
 
-/// Runs this program again with llvmpipe on `threads` threads; `child` is
-/// the option that says which anchor the child times.
-double LlvmpipeInChild(int threads, const char* child = "--llvmpipe-child")
+/// Runs this program again with llvmpipe on `threads` threads; `child`
+/// says which anchor the child times.
+double LlvmpipeInChild(int threads, const char* child)
 {
-    char self[4096] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
     char folder[4096] = {};
     GetTempPathA(sizeof folder, folder);
-    const std::string out = std::string(folder) + "mrv_llvmpipe_" + std::to_string(threads) + "_" +
-                            std::to_string(GetCurrentProcessId()) + ".txt";
-    std::string line = std::string("\"") + self + "\" " + child + " \"" + out + "\"";
-    MrvGLSetRenderThreads(threads);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::vector<char> command(line.begin(), line.end());
-    command.push_back(0);
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-        return -1;
-    WaitForSingleObject(info.hProcess, INFINITE);
-    CloseHandle(info.hProcess);
-    double seconds = -1;
-    std::ifstream in(out);
-    in >> seconds;
-    in.close();
-    DeleteFileA(out.c_str());
-    return seconds;
+    return mrvbench::LlvmpipeSecondsInChild(threads, folder, child);
 }
 
 std::vector<int> ThreadCounts()
@@ -409,7 +388,7 @@ int main(int argc, char** argv)
     { return reporter.rate("ViewPort/" + std::to_string(n) + "/iterations:3/real_time"); };
     std::map<int, double> gl;
     for (int n : counts)
-        if (const double s = LlvmpipeInChild(n); s > 0)
+        if (const double s = LlvmpipeInChild(n, "--llvmpipe-child"); s > 0)
             gl[n] = 1.0 / s;
     std::printf("\n%-8s %12s %12s %10s %10s %12s %10s %10s %10s\n", "threads", "ours f/s",
                 "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "lock", "serial ms", "cpu ms/f");
