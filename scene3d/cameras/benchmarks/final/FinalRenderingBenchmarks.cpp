@@ -30,6 +30,7 @@
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
+#include "scene3d/viewports/benchmarks/FrameScaling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,7 +126,7 @@ struct DemoStage
     Camera camera;
 };
 
-std::map<int, double> gSerial, gCpu;
+mrvbench::FrameCosts gCosts;
 
 // ---- llvmpipe ------------------------------------------------------------------------------
 
@@ -252,21 +253,7 @@ void DemoFrame(benchmark::State& state)
         state.SkipWithError("the frame was not rendered");
         return;
     }
-    double last = 0;
-    const std::clock_t cpuStart = std::clock();
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        if (!stage.frame(k++))
-            state.SkipWithError("the frame was not rendered");
-        last = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    if (state.iterations() > 0)
-        gCpu[threads] =
-            double(std::clock() - cpuStart) / CLOCKS_PER_SEC / double(state.iterations());
-    gSerial[threads] = 1e3 * (last - GForkRendering::LastStripsSpan());
-    state.counters["frames/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    mrvbench::TimeFrames(state, threads, gCosts, [&] { return stage.frame(k++); });
 }
 } // namespace
 
@@ -299,16 +286,7 @@ int main(int argc, char** argv)
     for (int n : counts)
         if (const double seconds = mrvbench::LlvmpipeSecondsInChild(n, Folder()); seconds > 0)
             gl[n] = 1.0 / seconds;
-    std::printf("\n%-8s %10s %12s %10s %10s %11s %10s %10s\n", "threads", "ours f/s",
-                "llvmpipe f/s", "ours up", "llvm up", "ours/llvm", "serial ms", "cpu ms/f");
-    for (int n : counts)
-    {
-        const double o = ours(n), g = gl.count(n) ? gl[n] : 0;
-        std::printf("%-8d %10.3f %12.3f %9.2fx %9.2fx %10.3fx %10.1f %10.1f\n", n, o, g,
-                    ours(1) > 0 ? o / ours(1) : 0, g > 0 && gl.count(1) ? g / gl[1] : 0,
-                    g > 0 ? o / g : 0, gSerial[n], 1e3 * gCpu[n]);
-    }
-    std::printf("goals: ours up >= 1.9x on 2 threads, >= 5.5x on 8\n");
+    mrvbench::PrintFrameScaling(counts, ours, gl, gCosts);
     if (std::getenv("MRV_TEST_KEEP"))
         std::printf("pictures kept in %s\n", Folder().c_str());
     benchmark::Shutdown();
