@@ -445,35 +445,7 @@ void StoredDemoFrame(benchmark::State& state)
 int main(int argc, char** argv)
 {
     const mrvtest::MessageBoxAnswer yes(IDYES);
-    if (DemoFolder().empty())
-    {
-        std::fprintf(stderr, "no folder for the pictures\n");
-        return 1;
-    }
-    if (argc == 3 && std::strcmp(argv[1], "--llvmpipe-child") == 0)
-    {
-        std::ofstream(argv[2]) << LlvmpipeDemoSeconds(3) << "\n";
-        return 0;
-    }
-    const std::vector<int> counts = {1, 2, 4, 8};
-    for (int n : counts)
-        benchmark::RegisterBenchmark("StoredDemoFrame", StoredDemoFrame)
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3)
-            ->UseRealTime();
-    mrvbench::RateReporter reporter("frames/s");
-    if (!mrvbench::RunSelected(argc, argv, reporter))
-        return 1;
-    const auto ours = [&](int n)
-    { return reporter.rate("StoredDemoFrame/" + std::to_string(n) + "/iterations:3/real_time"); };
-    std::map<int, double> gl;
-    for (int n : counts)
-        if (const double seconds = mrvbench::LlvmpipeSecondsInChild(n, DemoFolder()); seconds > 0)
-            gl[n] = 1.0 / seconds;
-    mrvbench::PrintFrameScaling(counts, ours, gl, gCosts);
-    if (std::getenv("MRV_TEST_KEEP"))
-        std::printf("pictures kept in %s\n", DemoFolder().c_str());
-    benchmark::Shutdown();
-    return 0;
+    return mrvbench::RunFrameScaling(
+        argc, argv, "StoredDemoFrame", 3, DemoFolder(), [] { return LlvmpipeDemoSeconds(3); },
+        StoredDemoFrame, gCosts);
 }

@@ -1,17 +1,25 @@
 // What the final-rendering benchmarks share: frames timed on a number of
-// threads with their processor time and the part outside the strips, and
-// the table of their speed-ups beside llvmpipe's own on the same scene.
+// threads with their processor time and the part outside the strips, the
+// table of their speed-ups beside llvmpipe's own on the same scene, and the
+// main that runs them.
 #pragma once
 
 #include "scene3d/viewports/GForkRendering.h"
+
+#include "platform/program/BenchmarkRatios.h"
+#include "platform/program/GLAnchors.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace mrvbench
@@ -64,5 +72,50 @@ inline void PrintFrameScaling(const std::vector<int>& counts,
                     at(costs.serial, n), at(costs.cpu, n));
     }
     std::printf("goals: ours up >= 1.9x on 2 threads, >= 5.5x on 8\n");
+}
+
+/// The main of a final-rendering benchmark. Run as `--llvmpipe-child
+/// <file>`, it writes `anchorSeconds()` there; otherwise it times `frames`
+/// (registered as `name`, `iterations` each) on 1, 2, 4 and 8 threads, runs
+/// itself again as llvmpipe's child on each count, and prints the table.
+/// The pictures go to `folder`; 1 when there is none or a run failed.
+inline int RunFrameScaling(int argc, char** argv, const char* name, int iterations,
+                           const std::string& folder, const std::function<double()>& anchorSeconds,
+                           void (*frames)(benchmark::State&), const FrameCosts& costs)
+{
+    if (folder.empty())
+    {
+        std::fprintf(stderr, "no folder for the pictures\n");
+        return 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--llvmpipe-child") == 0)
+    {
+        std::ofstream(argv[2]) << anchorSeconds() << "\n";
+        return 0;
+    }
+    const std::vector<int> counts = {1, 2, 4, 8};
+    for (int n : counts)
+        benchmark::RegisterBenchmark(name, frames)
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(iterations)
+            ->UseRealTime();
+    RateReporter reporter("frames/s");
+    if (!RunSelected(argc, argv, reporter))
+        return 1;
+    const auto ours = [&](int n)
+    {
+        return reporter.rate(std::string(name) + "/" + std::to_string(n) +
+                             "/iterations:" + std::to_string(iterations) + "/real_time");
+    };
+    std::map<int, double> gl;
+    for (int n : counts)
+        if (const double seconds = LlvmpipeSecondsInChild(n, folder); seconds > 0)
+            gl[n] = 1.0 / seconds;
+    PrintFrameScaling(counts, ours, gl, costs);
+    if (std::getenv("MRV_TEST_KEEP"))
+        std::printf("pictures kept in %s\n", folder.c_str());
+    benchmark::Shutdown();
+    return 0;
 }
 } // namespace mrvbench
