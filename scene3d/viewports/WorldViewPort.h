@@ -538,9 +538,11 @@ private:
     bool m_offScreen = false;
     int m_redrawRequests = 0;
     unsigned long m_lastRedrawMask = 0;
-    bool m_needRedraw = true;
-    bool m_needCaption = true;
-    bool m_needGrid = true;
+    // A camera's rendering thread moves its view port while the GUI thread
+    // draws it.
+    std::atomic<bool> m_needRedraw{true};
+    std::atomic<bool> m_needCaption{true};
+    std::atomic<bool> m_needGrid{true};
     // Render threads switch flags while the GUI thread reads them.
     std::atomic<uint32_t> m_flags{AlphaChannel};
     std::atomic<bool> m_renderingWasCanceled{false};
