@@ -26,18 +26,9 @@ bool SameWaterfall(const WaterFall2& a, const WaterFall2& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> bytes(data, data + size);
-    fuzz::ResealRecords(bytes);
-    impstream is(bytes.data(), long(bytes.size()));
-    GStreamable* object = nullptr;
-    try
-    {
-        object = is.readPointer();
-    }
-    catch (const GException&)
-    {
+    GStreamable* object = fuzz::ReadResealedObject(data, size);
+    if (!object)
         return 0;
-    }
     if (WaterFall2* w = g_cast<WaterFall2>(object))
     {
         ompstream os;

@@ -1,5 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "base/GException.h"
+#include "base/pstream.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
 
@@ -102,5 +104,20 @@ void LoadPlugins(const char* paths)
             std::fprintf(stderr, "%s: not loaded: %s\n", path.c_str(), MrvGetLoadError());
             std::exit(2);
         }
+}
+
+GStreamable* ReadResealedObject(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> bytes(data, data + size);
+    ResealRecords(bytes);
+    impstream is(bytes.data(), long(bytes.size()));
+    try
+    {
+        return is.readPointer();
+    }
+    catch (const GException&)
+    {
+        return nullptr;
+    }
 }
 } // namespace fuzz

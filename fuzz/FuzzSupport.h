@@ -1,11 +1,14 @@
 // Shared by the fuzz targets: a scratch folder of the process, files
-// written whole, and the CRC that seals an outermost object record.
+// written whole, the CRC that seals an outermost object record, and the
+// object such a record holds.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class GStreamable;
 
 namespace fuzz
 {
@@ -25,4 +28,8 @@ void LoadPlugins(const char* paths);
 /// the other from the start) right again, where the record's header says it
 /// stands; stops at a header that does not fit.
 void ResealRecords(std::vector<uint8_t>& bytes);
+/// The object of the first record of the bytes, resealed first so that the
+/// reader sees the damaged content; null when the reader refuses it. The
+/// object is the caller's.
+GStreamable* ReadResealedObject(const uint8_t* data, size_t size);
 } // namespace fuzz

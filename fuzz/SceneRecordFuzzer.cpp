@@ -13,18 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> bytes(data, data + size);
-    fuzz::ResealRecords(bytes);
-    impstream is(bytes.data(), long(bytes.size()));
-    GStreamable* object = nullptr;
-    try
-    {
-        object = is.readPointer();
-    }
-    catch (const GException&)
-    {
+    GStreamable* object = fuzz::ReadResealedObject(data, size);
+    if (!object)
         return 0;
-    }
     if (G3D_Object* o = g_cast<G3D_Object>(object))
     {
         ompstream os;

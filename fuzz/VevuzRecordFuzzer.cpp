@@ -30,18 +30,9 @@ std::string Written(CommonSpline& spline)
 // the reader sees the damaged content); one read is written and read again.
 int ReadRiver(const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> bytes(data, data + size);
-    fuzz::ResealRecords(bytes);
-    impstream is(bytes.data(), long(bytes.size()));
-    GStreamable* object = nullptr;
-    try
-    {
-        object = is.readPointer();
-    }
-    catch (const GException&)
-    {
+    GStreamable* object = fuzz::ReadResealedObject(data, size);
+    if (!object)
         return 0;
-    }
     if (auto* set = g_cast<RiverPerturbations>(object))
     {
         ompstream os;
