@@ -63,6 +63,9 @@ bool ReadGroup(IffChunk& group, IffContext& context)
     const long long w = context.tiles.width, h = context.tiles.height;
     if (w <= 0 || h <= 0 || w > kChunkMaxSide || h > kChunkMaxSide || w * h > kIffMaxPixels)
         return false;
+    const long long channels = layout & CimgHeader::HasAlpha ? 4 : 3;
+    if (group.available() < IffLeastCodedBytes(IffCoding::Maya, w * h * channels))
+        return false; // too short to hold its tiles
     context.reader =
         std::make_unique<ImageReadHelper>(context.image, AbstractImage::RGBAlpha, int(w), int(h),
                                           nullptr, context.origin, context.size);
@@ -316,12 +319,16 @@ void IffChunk::get(float& value)
     std::memcpy(&value, &bits, 4);
 }
 
+long long IffChunk::available() const
+{
+    const long long n = std::max(0LL, m_left);
+    const long stream = m_stream.bytesLeft();
+    return stream >= 0 ? std::min<long long>(n, stream) : n;
+}
+
 bool IffChunk::read_rest(std::vector<uint8_t>& bytes)
 {
-    long long n = std::max(0LL, m_left);
-    const long stream = m_stream.bytesLeft();
-    if (stream >= 0)
-        n = std::min<long long>(n, stream);
+    const long long n = available();
     // Chunks of pictures within the budget: four bytes of colour and four
     // of depth a pixel, and the run-length headers.
     if (n > 9 * kIffMaxPixels)
@@ -412,6 +419,13 @@ bool IffWriteChunk(opstream& s, int alignment, uint32_t id, IffContext& context)
 }
 
 // ---- run-length coding
+
+long long IffLeastCodedBytes(IffCoding coding, long long n)
+{
+    if (coding == IffCoding::Raw)
+        return n;
+    return (n + kMaxPacket - 1) / kMaxPacket * 2; // a header and a byte per longest run
+}
 
 bool IffDecode(IffCoding coding, const uint8_t*& p, const uint8_t* end, uint8_t* out, size_t n)
 {

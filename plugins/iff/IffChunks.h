@@ -60,6 +60,8 @@ public:
     uint32_t id() const { return m_id; }
     uint32_t size() const { return m_size; }
     long long left() const { return m_left; }
+    /// The unread bytes the stream still holds: no more than left().
+    long long available() const;
 
 private:
     ipstream& m_stream;
@@ -192,5 +194,8 @@ enum class IffCoding
 /// False when the input ends or a packet would pass n (out then holds what
 /// was decoded).
 bool IffDecode(IffCoding coding, const uint8_t*& p, const uint8_t* end, uint8_t* out, size_t n);
+/// The fewest coded bytes that can decode to n bytes: a file shorter than
+/// this for its picture is refused before the picture is made.
+long long IffLeastCodedBytes(IffCoding coding, long long n);
 /// Appends the coded bytes of [data, data + n) to out.
 void IffEncode(IffCoding coding, const uint8_t* data, size_t n, std::vector<uint8_t>& out);

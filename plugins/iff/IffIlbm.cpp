@@ -98,14 +98,16 @@ bool ReadBody(IffChunk& c, IffContext& x)
         return false;
     if (h.compression > 1 || (long long)h.w * h.h > kIffMaxPixels)
         return false;
+    const IffCoding coding = h.compression ? IffCoding::ByteRun1 : IffCoding::Raw;
+    const size_t rowBytes = PlaneRowBytes(h.w);
+    const int planes = h.planes + (h.masking == kMaskPlane ? 1 : 0);
+    if (c.available() < (long long)h.h * planes * IffLeastCodedBytes(coding, (long long)rowBytes))
+        return false; // too short to hold its lines
     std::vector<uint8_t> body;
     if (!c.read_rest(body))
         return false;
     ImageReadHelper helper(x.image, rgb ? AbstractImage::RGB : AbstractImage::Index, h.w, h.h,
                            rgb ? nullptr : &x.palette, x.origin, x.size);
-    const IffCoding coding = h.compression ? IffCoding::ByteRun1 : IffCoding::Raw;
-    const size_t rowBytes = PlaneRowBytes(h.w);
-    const int planes = h.planes + (h.masking == kMaskPlane ? 1 : 0);
     std::vector<uint8_t> plane(rowBytes);
     std::vector<uint8_t> row(size_t(h.w) * 3);
     const uint8_t* p = body.data();

@@ -386,28 +386,36 @@ TEST(IffCodec, HostileFilesAreRefused)
         EXPECT_FALSE(Decode(bad.data(), bad.size(), map));
     }
 
-    // A huge tile header and an alpha-only one.
+    // A huge tile header, an alpha-only one, and one far larger than its tiles.
     const size_t header = Find(good, "TBHD").at(0) + 8;
-    for (int which : {0, 1})
+    for (int which : {0, 1, 2})
     {
         std::string bad = good;
         if (which == 0)
             bad.replace(header, 8, std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8));
-        else
+        else if (which == 1)
             bad[header + 15] = 2;
+        else
+            bad.replace(header, 8, std::string("\0\0\x40\0\0\0\x40\0", 8));
         PixelMap map;
         EXPECT_FALSE(Decode(bad.data(), bad.size(), map));
+        EXPECT_EQ(map.get_width(), 0);
     }
 
-    // An uncompressed ILBM whose BODY is empty.
-    {
-        const std::string bmhd("\0\x04\0\x02\0\0\0\0\x08\0\0\0\0\0\x01\x01\0\x04\0\x02", 20);
-        const std::string ilbm = std::string("FORM") + std::string("\0\0\0\x28", 4) + "ILBM" +
-                                 "BMHD" + std::string("\0\0\0\x14", 4) + bmhd + "BODY" +
-                                 std::string(4, '\0');
-        PixelMap map;
-        Decode(ilbm.data(), ilbm.size(), map);
-    }
+    // An uncompressed ILBM whose BODY is empty, small or huge, or claims
+    // more bytes than the file holds: nothing to read.
+    for (const char* body : {"\0\0\0\0", "\x7f\0\0\0"})
+        for (const char* size : {"\0\x04\0\x02", "\x24\x52\x4f\x46"})
+        {
+            const std::string bmhd = std::string(size, 4) +
+                                     std::string("\0\0\0\0\x08\0\0\0\0\0\x01\x01\0\x04\0\x02", 16);
+            const std::string ilbm = std::string("FORM") + std::string("\0\0\0\x28", 4) + "ILBM" +
+                                     "BMHD" + std::string("\0\0\0\x14", 4) + bmhd + "BODY" +
+                                     std::string(body, 4);
+            PixelMap map;
+            EXPECT_FALSE(Decode(ilbm.data(), ilbm.size(), map));
+            EXPECT_EQ(map.get_width(), 0);
+        }
 
     // FORMs nested 100000 deep.
     std::string deep;
