@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,10 +105,10 @@ void PaletteCollection::write_item(opstream& os, void* item)
 
 void* PaletteCollection::read_item(ipstream& is)
 {
-    Palette_Item* p = new Palette_Item;
+    auto p = std::make_unique<Palette_Item>();
     p->number = int32_t(is.readDWord());
     is >> p->color;
-    return p;
+    return p.release();
 }
 
 void PaletteCollection::write(opstream& os)
@@ -335,11 +336,11 @@ void NamedColorCollection::write_item(opstream& os, void* item)
 
 void* NamedColorCollection::read_item(ipstream& is)
 {
-    NamedColorItem* p = new NamedColorItem;
+    auto p = std::make_unique<NamedColorItem>();
     is >> p->name;
     p->number = int32_t(is.readDWord());
     is >> p->label >> p->color;
-    return p;
+    return p.release();
 }
 
 void NamedColorCollection::write(opstream& os)
@@ -390,9 +391,9 @@ void ColorCollection::write_item(opstream& os, void* item)
 
 void* ColorCollection::read_item(ipstream& is)
 {
-    RGB_Color* c = new RGB_Color;
+    auto c = std::make_unique<RGB_Color>();
     is >> *c;
-    return c;
+    return c.release();
 }
 
 // ---------------------------------------------------------------- OrderedColorCollection
@@ -474,7 +475,7 @@ void OrderedColorCollection::write_item(opstream& os, void* item)
 
 void* OrderedColorCollection::read_item(ipstream& is)
 {
-    OrderedColor* c = new OrderedColor;
+    auto c = std::make_unique<OrderedColor>();
     c->load(is);
-    return c;
+    return c.release();
 }

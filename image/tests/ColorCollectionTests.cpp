@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <zlib.h>
 
 namespace
 {
@@ -211,16 +212,55 @@ TEST(ColorCollections, OrderedColors)
               std::string::npos);
 }
 
-TEST(ColorCollections, TruncatedStreamsAreRefused)
+namespace
 {
-    NamedColorCollection c;
-    c.add_entry("name", 1, "label", RGB_Color(1, 2, 3));
-    c.add_entry("other", 2, "label", RGB_Color(1, 2, 3));
+// Every cut of the record is refused, and so is a count of one item more
+// than the record holds; what was read before is freed (the leak checker of
+// the sanitized build sees the rest).
+template <class C> void ExpectEveryCutRefused(C& c)
+{
     ompstream out;
     out.writeStreamablePointer(&c, false);
-    for (long cut = 1; cut < out.length(); cut += 3)
+    for (long cut = 1; cut < out.length(); ++cut)
     {
         impstream in(out.buffer(), cut);
-        EXPECT_THROW(delete in.readPointer<NamedColorCollection>(), GException) << cut;
+        EXPECT_THROW(delete in.readPointer<C>(), GException) << cut;
     }
+
+    std::string bytes(out.buffer(), size_t(out.length()));
+    const auto le = [](long v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    const size_t at = bytes.find(le(c.getCount()) + le(c.getDelta()));
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, le(c.getCount() + 1));
+    const size_t crcAt = bytes.size() - 4;
+    bytes.replace(crcAt, 4,
+                  le(long(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(crcAt)))));
+    impstream in(bytes.data(), long(bytes.size()));
+    EXPECT_THROW(delete in.readPointer<C>(), GException);
+}
+} // namespace
+
+TEST(ColorCollections, TruncatedStreamsAreRefused)
+{
+    NamedColorCollection named;
+    named.add_entry("name", 1, "label", RGB_Color(1, 2, 3));
+    named.add_entry("other", 2, "label", RGB_Color(1, 2, 3));
+    ExpectEveryCutRefused(named);
+
+    PaletteCollection palette;
+    palette.add_entry(10, RGB_Color(1, 0, 0));
+    palette.add_entry(20, RGB_Color(2, 0, 0));
+    ExpectEveryCutRefused(palette);
+
+    ColorCollection colors;
+    colors.insert(new RGB_Color(0, 9, 0));
+    colors.insert(new RGB_Color(1, 0, 0));
+    ExpectEveryCutRefused(colors);
+
+    OrderedColorCollection ordered;
+    ordered.insert(new OrderedColor(RGB_Color(255, 0, 0), 1.0));
+    ordered.insert(new OrderedColor(RGB_Color(0, 0, 255), 0.0));
+    ExpectEveryCutRefused(ordered);
 }

@@ -5,6 +5,8 @@
 #include "math/Projector.h"
 #include "scene3d/Scene3DMeta.h"
 
+#include <memory>
+
 G3D_IMPLEMENT_ANIMATABLE_META(BrokenLine3D, Abstract_BrokenLine3D,
                               &::G3DStreamBuilder<BrokenLine3D>)
 
@@ -122,9 +124,9 @@ void BrokenLine3D::write_item(opstream& os, void* record)
 
 void* BrokenLine3D::read_item(ipstream& is)
 {
-    auto* v = new Vector3D(0, 0, 0);
+    auto v = std::make_unique<Vector3D>(0, 0, 0);
     is >> *v;
-    return v;
+    return v.release();
 }
 
 void BrokenLine3D::write(opstream& os)
