@@ -41,6 +41,7 @@
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
+#include "plugins/Landshaper/AdvancedFootprints.h"
 #include "plugins/Landshaper/BoundaryConditions.h"
 #include "plugins/Landshaper/SkinInAreas.h"
 #include "plugins/Landshaper/TerraceMaker.h"
@@ -1211,6 +1212,9 @@ void LandshaperRecords(Seeds& seeds)
     seeds.add(Record(&skin));
     BoundaryConditions boundary;
     seeds.add(Record(&boundary));
+    AdvancedFootprints footprints;
+    footprints.set_bias(0.5);
+    seeds.add(Record(&footprints));
 }
 
 void CataractRecords(Seeds& seeds)

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 LANDSHAPER_IMPLEMENT_MODIFIER_META(SmoothingInAreas, MeshModifierBehaviour)
@@ -27,6 +28,7 @@ constexpr uint8_t kSmoothingInAreasVersion = 3;
 constexpr double kSmoothingInAreasDefaultRadius = 16.0;
 // Below this the weights of a mean are taken as summing to nothing.
 constexpr double kSmoothingTinyWeight = 1e-12;
+constexpr double kSmoothingDegreesPerRadian = 180.0 / std::numbers::pi;
 } // namespace
 
 SmoothingInAreas::SmoothingInAreas()
@@ -192,4 +194,25 @@ void SmoothingInAreas::read(ipstream& is)
         m_averaging_radius = radius;
         m_dirty = 1;
     }
+}
+
+PlacingConditions SmoothingInAreas::read_inline_conditions(ipstream& is,
+                                                           const PlacingConditions& base)
+{
+    const int32_t ignore = int32_t(is.readDWord());
+    double azimuth = 0, range = 0, steepest = 0, flattest = 0, highest = 0, lowest = 0, facing = 0;
+    is >> azimuth >> range >> steepest >> flattest >> highest >> lowest >> facing;
+    is.check();
+    is.checkFinite({azimuth, range, steepest, flattest, highest, lowest, facing});
+    PlacingConditions c(base);
+    c.m_Ignore = ignore;
+    c.m_Azimuth = azimuth * kSmoothingDegreesPerRadian;
+    c.m_AzimuthRange = range * kSmoothingDegreesPerRadian;
+    c.m_MaxSlopeAngle = steepest * kSmoothingDegreesPerRadian;
+    c.m_MinSlopeAngle = flattest * kSmoothingDegreesPerRadian;
+    c.m_MaxH = highest * GSUSInfo::InputScale();
+    c.m_MinH = lowest * GSUSInfo::InputScale();
+    c.m_ExposureThresholdAngle = facing * kSmoothingDegreesPerRadian;
+    c.set_auxiliary();
+    return c;
 }

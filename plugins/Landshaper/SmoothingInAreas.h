@@ -57,6 +57,12 @@ protected:
     };
     /// The frame of the working matrix over its grid rectangle.
     MatrixFrame matrix_frame(const ProjectableMesh& mesh) const;
+    /// The placing conditions as older records of the derived modifiers
+    /// keep them inline: the switch, azimuth, azimuth range, steepest and
+    /// flattest slope in radians, highest and lowest altitude (scaled by
+    /// the file), the facing-test slope in radians. Values that are not
+    /// finite are refused with the stream error.
+    static PlacingConditions read_inline_conditions(ipstream& is, const PlacingConditions& base);
 
     double m_averaging_radius = 16.0;
 };

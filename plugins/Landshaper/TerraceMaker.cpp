@@ -272,22 +272,7 @@ void TerraceMaker::read(ipstream& is)
         {lengths[0], lengths[1], lengths[2], lengths[3], lengths[4], direction.x, direction.y});
     PlacingConditions conditions(m_conditions);
     if (version == 0)
-    {
-        const int32_t ignore = int32_t(is.readDWord());
-        double azimuth = 0, range = 0, steepest = 0, flattest = 0, highest = 0, lowest = 0,
-               facing = 0;
-        is >> azimuth >> range >> steepest >> flattest >> highest >> lowest >> facing;
-        is.check();
-        is.checkFinite({azimuth, range, steepest, flattest, highest, lowest, facing});
-        conditions.m_Ignore = ignore;
-        conditions.m_Azimuth = azimuth * kTerraceDegreesPerRadian;
-        conditions.m_AzimuthRange = range * kTerraceDegreesPerRadian;
-        conditions.m_MaxSlopeAngle = steepest * kTerraceDegreesPerRadian;
-        conditions.m_MinSlopeAngle = flattest * kTerraceDegreesPerRadian;
-        conditions.m_MaxH = highest * GSUSInfo::InputScale();
-        conditions.m_MinH = lowest * GSUSInfo::InputScale();
-        conditions.m_ExposureThresholdAngle = facing * kTerraceDegreesPerRadian;
-    }
+        conditions = read_inline_conditions(is, m_conditions);
     const double scale = GSUSInfo::InputScale();
     m_width_average = lengths[0] * scale;
     m_width_variance = lengths[1] * scale;
