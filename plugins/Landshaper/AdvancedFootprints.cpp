@@ -3,6 +3,7 @@
 #include "LandshaperModule.h"
 #include "LandshaperResource.h"
 
+#include "base/CLog.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
@@ -417,6 +418,9 @@ void AdvancedFootprints::read(ipstream& is)
 {
     const uint8_t version = is.readByte();
     is.check();
+    if (version > kFootprintsVersion)
+        MRV_LOG("AdvancedFootprints record of version %d read as version %d", version,
+                int(kFootprintsVersion));
     SmoothingInAreas::read(is);
     double width = 0, angular = 0, vertical = 0, eccentricity = 0, variation = 0;
     int32_t seed = 0;

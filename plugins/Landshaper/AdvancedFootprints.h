@@ -86,8 +86,9 @@ public:
     /// profile (a pointer), the direction, the bias.
     void write(opstream& os) override;
     /// Versions 0 to 2 (0 and 1 with the placing conditions inline, 0
-    /// without profile, direction and bias); values that are not finite are
-    /// refused with the stream error.
+    /// without profile, direction and bias; newer ones read as 2 and
+    /// logged); values that are not finite are refused with the stream
+    /// error.
     void read(ipstream& is) override;
 
     G_DECLARE_META()

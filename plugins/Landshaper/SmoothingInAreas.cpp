@@ -4,6 +4,7 @@
 #include "LandshaperResource.h"
 
 #include "base/BaseStrings.h"
+#include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -169,6 +170,9 @@ void SmoothingInAreas::read(ipstream& is)
 {
     const uint8_t version = is.readByte();
     is.check();
+    if (version > kSmoothingInAreasVersion)
+        MRV_LOG("SmoothingInAreas record of version %d read as version %d", version,
+                int(kSmoothingInAreasVersion));
     MeshModifierBehaviour::read(is);
     if (version == 0)
     {

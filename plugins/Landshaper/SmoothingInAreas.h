@@ -36,7 +36,7 @@ public:
 
     /// Version 3: the modifier's record, then the radius.
     void write(opstream& os) override;
-    /// Versions 0 to 3 (newer ones read as 3); a radius that is not a
+    /// Versions 0 to 3 (newer ones read as 3 and logged); a radius that is not a
     /// finite non-negative length is refused with the stream error.
     void read(ipstream& is) override;
 

@@ -4,6 +4,7 @@
 #include "LandshaperResource.h"
 
 #include "base/BaseStrings.h"
+#include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -259,6 +260,9 @@ void TerraceMaker::read(ipstream& is)
 {
     const uint8_t version = is.readByte();
     is.check();
+    if (version > kTerraceMakerVersion)
+        MRV_LOG("TerraceMaker record of version %d read as version %d", version,
+                int(kTerraceMakerVersion));
     SmoothingInAreas::read(is);
     double lengths[5] = {};
     for (double& l : lengths)

@@ -78,7 +78,8 @@ public:
     /// type, the direction.
     void write(opstream& os) override;
     /// Versions 0 (with the placing conditions inline, angles in radians)
-    /// and 1; lengths are scaled by the file. Values that are not finite
+    /// and 1 (newer ones read as 1 and logged); lengths are scaled by the
+    /// file. Values that are not finite
     /// are refused with the stream error.
     void read(ipstream& is) override;
 

@@ -146,20 +146,23 @@ TEST(SmoothingInAreas, RecordsKeepTheRadiusScaledByTheFile)
         EXPECT_TRUE(back.get_changed());
     }
     // Older versions: 1 keeps the default radius, 2 carries a scaled one
-    // after a dropped 32-bit value and double.
+    // after a dropped 32-bit value and double; a newer one reads as 3.
     struct OldRecord
     {
         uint8_t version;
         double expected; // before the file's scale; -1: the default radius
-    } cases[] = {{1, -1}, {2, 7.0}};
+    } cases[] = {{1, -1}, {2, 7.0}, {4, 7.0}};
     for (const OldRecord& c : cases)
     {
         ompstream os;
         os.writeByte(c.version);
         SmoothingInAreas base;
         base.MeshModifierBehaviour::write(os);
-        os.writeDWord(3);
-        os << 99.0;
+        if (c.version <= 2)
+        {
+            os.writeDWord(3);
+            os << 99.0;
+        }
         if (c.version >= 2)
             os << 7.0;
         landshapertest::InputScaleGuard scale;
