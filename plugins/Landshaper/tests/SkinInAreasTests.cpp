@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -177,4 +178,47 @@ TEST(SkinInAreas, RecordsRoundTripAndHostileOnesAreRefused)
     EXPECT_EQ(refused.get_evolution(), 1.0);
     EXPECT_THROW(landshapertest::ReadInto(refused, bytes.substr(0, bytes.size() - 4)),
                  InvalidPStream_Exception);
+}
+
+// Two skins computed at once on threads of their own, each on its own
+// terrain, give the heights one computed alone gives: the module's lock
+// takes them one after the other and each draws its noise from its own
+// thread's generator.
+TEST(SkinThreads, SkinsOnTwoThreadsGiveTheHeightsOfOneAlone)
+{
+    struct Alone
+    {
+        Alone()
+            : z(new ZMatrix(4, 0, 0, 1, 1)), m(new SkinInAreas), work(33, 33),
+              area(landshapertest::RectangleArea(0, 0, 1, 1))
+        {
+            z->attach_behaviour(m);
+            m->set_area(area.get());
+            for (int i = 0; i < 33; ++i)
+                for (int j = 0; j < 33; ++j)
+                    work[i][j] = float((i * 7 + j * 3) % 11);
+            m->set_initial_values(&work, 2, GRect(0, 0, 17, 17));
+        }
+        ~Alone()
+        {
+            z->shut_down();
+            delete z;
+        }
+        ZMatrix* z;
+        SkinInAreas* m;
+        FMatrix work;
+        landshapertest::AreaPtr area;
+    };
+    Alone reference, first, second;
+    reference.m->apply();
+    std::thread a([&] { first.m->apply(); });
+    std::thread b([&] { second.m->apply(); });
+    a.join();
+    b.join();
+    for (int i = 0; i < 33; ++i)
+        for (int j = 0; j < 33; ++j)
+        {
+            ASSERT_EQ(first.work[i][j], reference.work[i][j]) << i << "," << j;
+            ASSERT_EQ(second.work[i][j], reference.work[i][j]) << i << "," << j;
+        }
 }
