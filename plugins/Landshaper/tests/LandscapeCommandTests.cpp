@@ -8,6 +8,7 @@
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "math/Math.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/actions/ActionIconList.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
@@ -121,6 +122,20 @@ TEST_F(LandscapeTool, CreateLandscapeMakesAReadyLandscapeInOneStep)
 
     undo.Undo();
     EXPECT_EQ(z->get_owner(), nullptr);
+}
+
+TEST_F(LandscapeTool, TheCommandSpeaksWithTheModulesTextsAndIcon)
+{
+    CreateLandscapeCommand command;
+    EXPECT_STREQ(command.ai_tooltip(nullptr, true), "Landscape");
+    EXPECT_STREQ(command.ai_menuitem(nullptr, true), "Landscape");
+    EXPECT_EQ(command.GetHelpID(), 37008u);
+    ActionIconList* icons = command.ai_icon_list();
+    ASSERT_NE(icons, nullptr);
+    EXPECT_GE(icons->getCount(), 1);
+    EXPECT_EQ(MakeSkinCommand().GetHelpID(), 50u);
+    EXPECT_EQ(SmoothLandscapeCommand().GetHelpID(), 51u);
+    EXPECT_EQ(ClearSkinCommand().GetHelpID(), 52u);
 }
 
 TEST_F(LandscapeTool, AConverterOfAnotherModuleIsAttachedAndApplied)
