@@ -6,22 +6,31 @@
 //   same inside test: the same sums without the modifier's frame;
 // - 30 terraces (31 cut) beside a loop that takes the same terraces and
 //   evaluates the same first-match test and ramp per cell and terrace;
+// - footprints of 1000 boxes beside a loop that takes the same footprints
+//   and evaluates the same radius, bias, profile and noise per cell and
+//   footprint (the spline of the profile included);
 // - the skin in the area (a working grid twice as fine, 20 steps) beside
 //   the landed Diffusion::diffuse run 20 times on a grid of the same size
 //   with the same border held: the solver alone, without burning lines,
 //   noise or the write-back.
 // Prints the ratios (modifier rate / plain rate).
+#include "plugins/Landshaper/AdvancedFootprints.h"
 #include "plugins/Landshaper/SkinInAreas.h"
 #include "plugins/Landshaper/SmoothingInAreas.h"
 #include "plugins/Landshaper/TerraceMaker.h"
 
 #include "math/DiffusionSolver.h"
 #include "math/FMatrix.h"
+#include "math/GBox.h"
 #include "math/Math.h"
+#include "math/SimpleSpline.h"
 #include "platform/program/BenchmarkRatios.h"
+#include "render/GRenderer.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/Contents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
+#include "scene3d/meshes/Forester.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <benchmark/benchmark.h>
@@ -209,6 +218,117 @@ void PlainTerraces(benchmark::State& state)
     ReportCells(state, long(kBenchSide) * kBenchSide);
 }
 
+constexpr int kBenchBoxes = 1000;
+
+/// Contents that draw 1000 boxes in a grid over the area's half.
+class BenchBoxGarden : public GardenerContents
+{
+public:
+    void draw_garden(GRenderer& renderer, RendererType, RenderableMesh*, Area*) override
+    {
+        renderer.setLocalCSMatrix(Matrix3D());
+        for (int k = 0; k < kBenchBoxes; ++k)
+        {
+            const double x = 20 + 12 * (k % 40), y = 20 + 40 * (k / 40);
+            renderer.putBox(GBox(Vector3D(x, y, -5), Vector3D(8, 0, 0), Vector3D(0, 8, 0),
+                                 Vector3D(0, 0, 100)));
+        }
+    }
+};
+
+/// The footprints modifier over the area's half, its garden of boxes.
+struct BenchFootprints
+{
+    explicit BenchFootprints(BenchTerrain& t) : terrain(t), garden(new BenchBoxGarden)
+    {
+        auto* p = new Polyangle(RGB_Color(255, 255, 255), 0);
+        for (const Vector2D& c :
+             {Vector2D(0, 0), Vector2D(0.5, 0), Vector2D(0.5, 1), Vector2D(0, 1)})
+            p->add_point_data(c);
+        area = new Area(garden, p);
+        area->set_area_boundary(&boundary);
+        m = new AdvancedFootprints;
+        t.z->attach_behaviour(m);
+        m->set_area(area);
+    }
+    ~BenchFootprints()
+    {
+        terrain.z->detach_behaviour(m);
+        delete m;
+        GStreamable::destroy(area);
+    }
+    void hand_over() { m->set_initial_values(terrain.z, 1, GRect(0, 0, kBenchSide, kBenchSide)); }
+    BenchTerrain& terrain;
+    BenchBoxGarden* garden;
+    Forester boundary;
+    Area* area;
+    AdvancedFootprints* m;
+};
+
+void FootprintsInArea(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    BenchFootprints f(t);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        f.hand_over();
+        state.ResumeTiming();
+        f.m->apply();
+        benchmark::DoNotOptimize((*t.z)[100][100]);
+    }
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+void PlainFootprints(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    BenchFootprints f(t);
+    f.hand_over();
+    f.m->apply();
+    const std::vector<AdvancedFootprints::Footprint> prints = f.m->footprints();
+    const SimpleSpline& profile = *f.m->get_profile();
+    PointArray inside(f.area->get_region());
+    const Vector2D north(0, 1);
+    const double width = f.m->get_width_coefficient(), wobble = f.m->get_angular_variation();
+    const double bias = f.m->get_bias(), noise = f.m->get_height_variation();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+        Math::SetRand(f.m->get_random_seed());
+        FMatrix& M = *t.z;
+        for (int i = 2; i < kBenchSide - 2; ++i)
+            for (int j = 2; j < kBenchSide - 2; ++j)
+            {
+                const float u = float(i / 1024.0), v = float(j / 1024.0);
+                if (!inside.contains(u, v))
+                    continue;
+                const float w = f.area->get_weight(u, v);
+                for (const AdvancedFootprints::Footprint& p : prints)
+                {
+                    const Vector2D o(i - p.cx, j - p.cy);
+                    const double r = Vector2D::norm(o);
+                    const double theta = o ^ p.major_axis;
+                    const double g = 1 + wobble * AdvancedFootprints::angular_factor(theta);
+                    const double ec = p.eccentricity * std::cos(theta);
+                    const double R = p.minor_radius * width * g / std::sqrt(1 - ec * ec);
+                    if (!(R >= 1e-12) || r > R)
+                        continue;
+                    const double s =
+                        p.vertical_scale * g * (1 - (1 - std::cos(o ^ north)) * bias * 0.5);
+                    int hint = 0;
+                    const double depth = profile.get(r / R, hint) * s;
+                    M[i][j] += float((depth + (2 * Math::Rand() - 1) * (1 - r / R) * noise) * w);
+                }
+            }
+        benchmark::DoNotOptimize(M[100][100]);
+    }
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
 // The area's half of the grid, twice as fine.
 constexpr int kBenchSkinRows = (kBenchSide / 2) * kBenchSkinFactor + 1;
 constexpr int kBenchSkinCols = (kBenchSide - 1) * kBenchSkinFactor + 1;
@@ -269,6 +389,8 @@ BENCHMARK(SmoothingInArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWeightedMean)->Unit(benchmark::kMillisecond);
 BENCHMARK(TerracesInArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainTerraces)->Unit(benchmark::kMillisecond);
+BENCHMARK(FootprintsInArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainFootprints)->Unit(benchmark::kMillisecond);
 BENCHMARK(SkinInArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainDiffusion)->Unit(benchmark::kMillisecond);
 
@@ -283,6 +405,7 @@ int main(int argc, char** argv)
         double goal;
     } lines[] = {{"SmoothingInArea", "PlainWeightedMean", "smoothing in an area, k = 16", 1.0},
                  {"TerracesInArea", "PlainTerraces", "31 terraces in an area", 1.0},
+                 {"FootprintsInArea", "PlainFootprints", "1000 footprints in an area", 1.0},
                  {"SkinInArea", "PlainDiffusion", "skin in an area, 20 steps", 0.8}};
     for (const auto& l : lines)
         if (const double r = reporter.ratio(l.ours, l.anchor))
