@@ -41,6 +41,10 @@
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
+#include "plugins/Landshaper/AdvancedFootprints.h"
+#include "plugins/Landshaper/BoundaryConditions.h"
+#include "plugins/Landshaper/SkinInAreas.h"
+#include "plugins/Landshaper/TerraceMaker.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
@@ -1194,6 +1198,25 @@ void VevuzRecords(Seeds& seeds)
     seeds.add(2, Record(&stretched));
 }
 
+void LandshaperRecords(Seeds& seeds)
+{
+    SmoothingInAreas smoothing;
+    smoothing.set_averaging_radius(4);
+    seeds.add(Record(&smoothing));
+    TerraceMaker terraces;
+    terraces.set_terrace_type(TerraceMaker::Circular);
+    terraces.set_azimuth(30);
+    seeds.add(Record(&terraces));
+    SkinInAreas skin;
+    skin.set_evolution(2);
+    seeds.add(Record(&skin));
+    BoundaryConditions boundary;
+    seeds.add(Record(&boundary));
+    AdvancedFootprints footprints;
+    footprints.set_bias(0.5);
+    seeds.add(Record(&footprints));
+}
+
 void CataractRecords(Seeds& seeds)
 {
     WaterFall2 plain;
@@ -1364,6 +1387,7 @@ int main(int argc, char** argv)
         {"fuzz_plant_file", PlantFiles},
         {"fuzz_vevuz_records", VevuzRecords},
         {"fuzz_cataract_records", CataractRecords},
+        {"fuzz_landshaper_records", LandshaperRecords},
         {"fuzz_3ds", Files3DS},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},

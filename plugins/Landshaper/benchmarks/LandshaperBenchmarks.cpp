@@ -1,0 +1,415 @@
+// The landscape modifiers, one thread, on a 1025 x 1025 terrain with an
+// area over half of it, each beside a plain loop written here that does the
+// same work:
+// - smoothing with a radius of 16 steps (33 x 33 = 1089 taps a cell) beside
+//   a weighted-mean loop over the same cells with the same weights and the
+//   same inside test: the same sums without the modifier's frame;
+// - 30 terraces (31 cut) beside a loop that takes the same terraces and
+//   evaluates the same first-match test and ramp per cell and terrace;
+// - footprints of 1000 boxes beside a loop that takes the same footprints
+//   and evaluates the same radius, bias, profile and noise per cell and
+//   footprint (the spline of the profile included);
+// - the skin in the area (a working grid twice as fine, 20 steps) beside
+//   the landed Diffusion::diffuse run 20 times on a grid of the same size
+//   with the same border held: the solver alone, without burning lines,
+//   noise or the write-back.
+// Prints the ratios (modifier rate / plain rate).
+#include "plugins/Landshaper/AdvancedFootprints.h"
+#include "plugins/Landshaper/SkinInAreas.h"
+#include "plugins/Landshaper/SmoothingInAreas.h"
+#include "plugins/Landshaper/TerraceMaker.h"
+
+#include "math/DiffusionSolver.h"
+#include "math/FMatrix.h"
+#include "math/GBox.h"
+#include "math/Math.h"
+#include "math/SimpleSpline.h"
+#include "platform/program/BenchmarkRatios.h"
+#include "render/GRenderer.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/Contents.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/lines/PointArray.h"
+#include "scene3d/meshes/Forester.h"
+#include "scene3d/terrain/ZMatrix.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr unsigned short kBenchPower = 10; // 1025 nodes a side
+constexpr int kBenchSide = 1025;
+constexpr double kBenchRadius = 16;
+constexpr int kBenchSkinFactor = 2;
+constexpr int kBenchSkinSteps = 20;
+
+/// The terrain with rolling heights and an area over its half u <= 0.5.
+struct BenchTerrain
+{
+    BenchTerrain() : z(new ZMatrix(kBenchPower, 0, 0, 1, 1))
+    {
+        for (int i = 0; i < kBenchSide; ++i)
+            for (int j = 0; j < kBenchSide; ++j)
+                z->set(i, j, float(30 + 10 * std::sin(i * 0.01) * std::cos(j * 0.013)));
+        start = *static_cast<FMatrix*>(z);
+        auto* p = new Polyangle(RGB_Color(255, 255, 255), 0);
+        for (const Vector2D& c :
+             {Vector2D(0, 0), Vector2D(0.5, 0), Vector2D(0.5, 1), Vector2D(0, 1)})
+            p->add_point_data(c);
+        area = new Area(p);
+    }
+    ~BenchTerrain()
+    {
+        z->shut_down();
+        delete z;
+        GStreamable::destroy(area);
+    }
+    void reset() { *static_cast<FMatrix*>(z) = start; }
+    ZMatrix* z;
+    FMatrix start;
+    Area* area;
+};
+
+BenchTerrain& Terrain()
+{
+    static BenchTerrain terrain;
+    return terrain;
+}
+
+void ReportCells(benchmark::State& state, long cells)
+{
+    state.SetItemsProcessed(state.iterations() * cells);
+}
+
+void SmoothingInArea(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    auto* m = new SmoothingInAreas;
+    t.z->attach_behaviour(m);
+    m->set_area(t.area);
+    m->set_averaging_radius(kBenchRadius);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        m->set_initial_values(t.z, 1, GRect(0, 0, kBenchSide, kBenchSide));
+        state.ResumeTiming();
+        m->apply();
+        benchmark::DoNotOptimize((*t.z)[512][256]);
+    }
+    t.z->detach_behaviour(m);
+    delete m;
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+void PlainWeightedMean(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    const int k = int(kBenchRadius), n = k + 1;
+    std::vector<float> w(size_t(n) * n);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b)
+            w[size_t(a) * n + b] =
+                float(SmoothingInAreas::smoothing_weight(std::hypot(a, b), kBenchRadius));
+    double total = 0;
+    for (int a = -k; a <= k; ++a)
+        for (int b = -k; b <= k; ++b)
+            total += w[size_t(std::abs(a)) * n + std::abs(b)];
+    PointArray inside(t.area->get_region());
+    FMatrix out(kBenchSide, kBenchSide);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+        FMatrix& M = *t.z;
+        for (int i = k + 2; i < kBenchSide - k - 2; ++i)
+            for (int j = k + 2; j < kBenchSide - k - 2; ++j)
+            {
+                out[i][j] = M[i][j];
+                if (!inside.contains(float(i / 1024.0), float(j / 1024.0)))
+                    continue;
+                double sum = 0;
+                for (int a = -k; a <= k; ++a)
+                    for (int b = -k; b <= k; ++b)
+                        sum += double(w[size_t(std::abs(a)) * n + std::abs(b)]) * M[i + a][j + b];
+                out[i][j] = float(sum / total);
+            }
+        for (int i = k + 2; i < kBenchSide - k - 2; ++i)
+            for (int j = k + 2; j < kBenchSide - k - 2; ++j)
+                M[i][j] = out[i][j];
+        benchmark::DoNotOptimize(M[512][256]);
+    }
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+TerraceMaker* BenchTerraces(BenchTerrain& t)
+{
+    auto* m = new TerraceMaker;
+    t.z->attach_behaviour(m);
+    m->set_area(t.area);
+    m->conditions().m_Ignore = 1;
+    m->set_averaging_radius(0.5); // the cut alone: no smoothing
+    m->set_width_average(60);
+    m->set_depth_average(30);
+    return m;
+}
+
+void TerracesInArea(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    TerraceMaker* m = BenchTerraces(t);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        m->set_initial_values(t.z, 1, GRect(0, 0, kBenchSide, kBenchSide));
+        state.ResumeTiming();
+        m->apply();
+        benchmark::DoNotOptimize((*t.z)[512][256]);
+    }
+    t.z->detach_behaviour(m);
+    delete m;
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+void PlainTerraces(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    TerraceMaker* m = BenchTerraces(t);
+    PointArray inside(t.area->get_region());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+        Math::SetRand(m->get_random_seed());
+        const std::vector<TerraceMaker::Terrace> terraces = m->create_terraces(*t.z, &inside, 0, 0);
+        FMatrix& M = *t.z;
+        for (int i = 2; i < kBenchSide - 2; ++i)
+            for (int j = 2; j < kBenchSide - 2; ++j)
+            {
+                if (!inside.contains(float(i / 1024.0), float(j / 1024.0)))
+                    continue;
+                for (const TerraceMaker::Terrace& r : terraces)
+                {
+                    const double a =
+                        std::fabs((i - r.cx) * r.width_axis.x + (j - r.cy) * r.width_axis.y);
+                    const double b =
+                        std::fabs((i - r.cx) * r.depth_axis.x + (j - r.cy) * r.depth_axis.y);
+                    if (a > r.half_width || b > r.half_depth)
+                        continue;
+                    const double h = M[i][j];
+                    double d = r.level - h;
+                    d *= std::min(1.0, 2 * (r.half_width - a) / r.half_width);
+                    d *= std::min(1.0, 2 * (r.half_depth - b) / r.half_depth);
+                    M[i][j] = float(Math::Rand() * m->get_random_height() + h + d);
+                    break;
+                }
+            }
+        benchmark::DoNotOptimize(M[512][256]);
+    }
+    t.z->detach_behaviour(m);
+    delete m;
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+constexpr int kBenchBoxes = 1000;
+
+/// Contents that draw 1000 boxes in a grid over the area's half.
+class BenchBoxGarden : public GardenerContents
+{
+public:
+    void draw_garden(GRenderer& renderer, RendererType, RenderableMesh*, Area*) override
+    {
+        renderer.setLocalCSMatrix(Matrix3D());
+        for (int k = 0; k < kBenchBoxes; ++k)
+        {
+            const double x = 20 + 12 * (k % 40), y = 20 + 40 * (k / 40);
+            renderer.putBox(GBox(Vector3D(x, y, -5), Vector3D(8, 0, 0), Vector3D(0, 8, 0),
+                                 Vector3D(0, 0, 100)));
+        }
+    }
+};
+
+/// The footprints modifier over the area's half, its garden of boxes.
+struct BenchFootprints
+{
+    explicit BenchFootprints(BenchTerrain& t) : terrain(t), garden(new BenchBoxGarden)
+    {
+        auto* p = new Polyangle(RGB_Color(255, 255, 255), 0);
+        for (const Vector2D& c :
+             {Vector2D(0, 0), Vector2D(0.5, 0), Vector2D(0.5, 1), Vector2D(0, 1)})
+            p->add_point_data(c);
+        area = new Area(garden, p);
+        area->set_area_boundary(&boundary);
+        m = new AdvancedFootprints;
+        t.z->attach_behaviour(m);
+        m->set_area(area);
+    }
+    ~BenchFootprints()
+    {
+        terrain.z->detach_behaviour(m);
+        delete m;
+        GStreamable::destroy(area);
+    }
+    void hand_over() { m->set_initial_values(terrain.z, 1, GRect(0, 0, kBenchSide, kBenchSide)); }
+    BenchTerrain& terrain;
+    BenchBoxGarden* garden;
+    Forester boundary;
+    Area* area;
+    AdvancedFootprints* m;
+};
+
+void FootprintsInArea(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    BenchFootprints f(t);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        f.hand_over();
+        state.ResumeTiming();
+        f.m->apply();
+        benchmark::DoNotOptimize((*t.z)[100][100]);
+    }
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+void PlainFootprints(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    BenchFootprints f(t);
+    f.hand_over();
+    f.m->apply();
+    const std::vector<AdvancedFootprints::Footprint> prints = f.m->footprints();
+    const SimpleSpline& profile = *f.m->get_profile();
+    PointArray inside(f.area->get_region());
+    const Vector2D north(0, 1);
+    const double width = f.m->get_width_coefficient(), wobble = f.m->get_angular_variation();
+    const double bias = f.m->get_bias(), noise = f.m->get_height_variation();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        state.ResumeTiming();
+        Math::SetRand(f.m->get_random_seed());
+        FMatrix& M = *t.z;
+        for (int i = 2; i < kBenchSide - 2; ++i)
+            for (int j = 2; j < kBenchSide - 2; ++j)
+            {
+                const float u = float(i / 1024.0), v = float(j / 1024.0);
+                if (!inside.contains(u, v))
+                    continue;
+                const float w = f.area->get_weight(u, v);
+                for (const AdvancedFootprints::Footprint& p : prints)
+                {
+                    const Vector2D o(i - p.cx, j - p.cy);
+                    const double r = Vector2D::norm(o);
+                    const double theta = o ^ p.major_axis;
+                    const double g = 1 + wobble * AdvancedFootprints::angular_factor(theta);
+                    const double ec = p.eccentricity * std::cos(theta);
+                    const double R = p.minor_radius * width * g / std::sqrt(1 - ec * ec);
+                    if (!(R >= 1e-12) || r > R)
+                        continue;
+                    const double s =
+                        p.vertical_scale * g * (1 - (1 - std::cos(o ^ north)) * bias * 0.5);
+                    int hint = 0;
+                    const double depth = profile.get(r / R, hint) * s;
+                    M[i][j] += float((depth + (2 * Math::Rand() - 1) * (1 - r / R) * noise) * w);
+                }
+            }
+        benchmark::DoNotOptimize(M[100][100]);
+    }
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+// The area's half of the grid, twice as fine.
+constexpr int kBenchSkinRows = (kBenchSide / 2) * kBenchSkinFactor + 1;
+constexpr int kBenchSkinCols = (kBenchSide - 1) * kBenchSkinFactor + 1;
+
+void SkinInArea(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    auto* m = new SkinInAreas;
+    t.z->attach_behaviour(m);
+    m->set_area(t.area);
+    FMatrix work(kBenchSkinRows, kBenchSkinCols);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        work = 10.0f;
+        m->set_initial_values(&work, kBenchSkinFactor, GRect(0, 0, kBenchSide / 2 + 1, kBenchSide));
+        state.ResumeTiming();
+        m->apply();
+        benchmark::DoNotOptimize(work[100][100]);
+    }
+    t.z->detach_behaviour(m);
+    delete m;
+    ReportCells(state, long(kBenchSkinRows) * kBenchSkinCols);
+}
+
+void PlainDiffusion(benchmark::State& state)
+{
+    FMatrix work(kBenchSkinRows, kBenchSkinCols);
+    BitMatrix held{short(kBenchSkinRows), short(kBenchSkinCols)};
+    for (int i = 0; i < kBenchSkinRows; ++i)
+    {
+        held.set_bit(i, 0);
+        held.set_bit(i, kBenchSkinCols - 1);
+    }
+    for (int j = 0; j < kBenchSkinCols; ++j)
+    {
+        held.set_bit(0, j);
+        held.set_bit(kBenchSkinRows - 1, j);
+    }
+    const double cell = 1.0 / kBenchSkinFactor;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        work = 10.0f;
+        state.ResumeTiming();
+        Diffusion d(kBenchSkinRows, kBenchSkinCols, true);
+        d.set_conditions(&held, &work);
+        for (int s = 0; s < kBenchSkinSteps; ++s)
+            d.diffuse((1.0 * 0.5 + 0.3) * 140, cell, 0.001 * cell * cell);
+        d.get_results(&work);
+        benchmark::DoNotOptimize(work[100][100]);
+    }
+    ReportCells(state, long(kBenchSkinRows) * kBenchSkinCols);
+}
+} // namespace
+
+BENCHMARK(SmoothingInArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainWeightedMean)->Unit(benchmark::kMillisecond);
+BENCHMARK(TerracesInArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainTerraces)->Unit(benchmark::kMillisecond);
+BENCHMARK(FootprintsInArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainFootprints)->Unit(benchmark::kMillisecond);
+BENCHMARK(SkinInArea)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainDiffusion)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    mrvbench::RateReporter reporter;
+    if (!mrvbench::RunSelected(argc, argv, reporter))
+        return 1;
+    const struct
+    {
+        const char *ours, *anchor, *label;
+        double goal;
+    } lines[] = {{"SmoothingInArea", "PlainWeightedMean", "smoothing in an area, k = 16", 1.0},
+                 {"TerracesInArea", "PlainTerraces", "31 terraces in an area", 1.0},
+                 {"FootprintsInArea", "PlainFootprints", "1000 footprints in an area", 1.0},
+                 {"SkinInArea", "PlainDiffusion", "skin in an area, 20 steps", 0.8}};
+    for (const auto& l : lines)
+        if (const double r = reporter.ratio(l.ours, l.anchor))
+            std::printf("%-32s %6.3f x the plain loop's rate (goal %.1f x)\n", l.label, r, l.goal);
+    benchmark::Shutdown();
+    return 0;
+}
