@@ -427,6 +427,8 @@ void AdvancedFootprints::read(ipstream& is)
     is >> width >> angular >> vertical >> eccentricity >> variation >> seed;
     is.check();
     is.checkFinite({width, angular, vertical, eccentricity, variation});
+    // Kept scaled: an overflow would write back unreadable.
+    is.checkFinite({vertical * GSUSInfo::InputScale(), variation * GSUSInfo::InputScale()});
     PlacingConditions conditions(m_conditions);
     if (version <= 1)
         conditions = read_inline_conditions(is, m_conditions);

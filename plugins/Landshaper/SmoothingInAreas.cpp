@@ -216,6 +216,7 @@ PlacingConditions SmoothingInAreas::read_inline_conditions(ipstream& is,
     c.m_MinSlopeAngle = flattest * kSmoothingDegreesPerRadian;
     c.m_MaxH = highest * GSUSInfo::InputScale();
     c.m_MinH = lowest * GSUSInfo::InputScale();
+    is.checkFinite({c.m_MaxH, c.m_MinH}); // as kept, so that they write back readable
     c.m_ExposureThresholdAngle = facing * kSmoothingDegreesPerRadian;
     c.set_auxiliary();
     return c;

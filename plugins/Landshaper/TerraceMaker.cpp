@@ -272,17 +272,20 @@ void TerraceMaker::read(ipstream& is)
     Vector2D direction;
     is >> direction;
     is.check();
+    // Scaled as they are kept: a length that overflows would be written back unreadable.
+    const double scale = GSUSInfo::InputScale();
+    for (double& l : lengths)
+        l *= scale;
     is.checkFinite(
         {lengths[0], lengths[1], lengths[2], lengths[3], lengths[4], direction.x, direction.y});
     PlacingConditions conditions(m_conditions);
     if (version == 0)
         conditions = read_inline_conditions(is, m_conditions);
-    const double scale = GSUSInfo::InputScale();
-    m_width_average = lengths[0] * scale;
-    m_width_variance = lengths[1] * scale;
-    m_depth_average = lengths[2] * scale;
-    m_depth_variance = lengths[3] * scale;
-    m_random_height = lengths[4] * scale;
+    m_width_average = lengths[0];
+    m_width_variance = lengths[1];
+    m_depth_average = lengths[2];
+    m_depth_variance = lengths[3];
+    m_random_height = lengths[4];
     m_terrace_number = number;
     m_random_seed = seed;
     m_terrace_type = type;
