@@ -40,7 +40,8 @@ void LandingHandler::set_data(PEPage& pe)
     G3D_Object* object = edited();
     if (!page || !object)
         return;
-    const Vector3D position = CommonManipulatorContext::ParentGlobal(*object) * object->get_shift_vector();
+    const Vector3D position =
+        CommonManipulatorContext::ParentGlobal(*object) * object->get_shift_vector();
     page->height_above_zero = position.z / GSUSInfo::GetViewScale();
     page->update_lands_list();
     GEditorHandler::set_data(pe);
@@ -57,7 +58,7 @@ int LandingHandler::get_data(PEPage& pe)
     Vector3D position = parent * object->get_shift_vector();
     position.z = page->height_above_zero.get() * GSUSInfo::GetViewScale();
     update_and_redraw_object(pe, object->construct_loc_matr(object->get_rot_scale_loc_matr(),
-                                                             parent.inversed() * position));
+                                                            parent.inversed() * position));
     page->register_callbacks();
     return 1;
 }

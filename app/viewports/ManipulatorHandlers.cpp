@@ -34,14 +34,12 @@ constexpr double kMinTypedSize = 1e-9;
 constexpr double kMaxTypedSize = 1e30;
 
 /// The controls of the step row, hidden on pages of plain objects.
-constexpr unsigned kStepRow[] = {IDC_MANIP_STEP_CAPTION, IDC_MANIP_STEP_LABEL_X,
-                                 IDC_MANIP_STEP_LABEL_Y, IDC_MANIP_STEP_LABEL_Z,
-                                 IDC_MANIP_STEP_X,       IDC_MANIP_STEP_Y,
-                                 IDC_MANIP_STEP_Z};
+constexpr unsigned kStepRow[] = {
+    IDC_MANIP_STEP_CAPTION, IDC_MANIP_STEP_LABEL_X, IDC_MANIP_STEP_LABEL_Y, IDC_MANIP_STEP_LABEL_Z,
+    IDC_MANIP_STEP_X,       IDC_MANIP_STEP_Y,       IDC_MANIP_STEP_Z};
 constexpr unsigned kValueIds[ManipulatorPEPage::ValueCount] = {
     IDC_MANIP_X,      IDC_MANIP_Y,      IDC_MANIP_Z,    IDC_MANIP_STEP_X,
     IDC_MANIP_STEP_Y, IDC_MANIP_STEP_Z, IDC_MANIP_ANGLE};
-
 
 Vector3D StepsShown(const Vector3D& steps, double scale)
 {
@@ -330,8 +328,9 @@ void ManipulatorPropertyHandler::map_controls_to_tracks(PEPage& page)
     if (!object)
         return;
     const bool position = g_cast<ShiftHandler>(this) != nullptr;
-    GAnimationTrack& track = position ? static_cast<GAnimationTrack&>(object->get_position_track())
-                                      : static_cast<GAnimationTrack&>(object->get_rot_scale_track());
+    GAnimationTrack& track = position
+                                 ? static_cast<GAnimationTrack&>(object->get_position_track())
+                                 : static_cast<GAnimationTrack&>(object->get_rot_scale_track());
     const int count = position ? 3 : 4;
     for (int i = 0; i < count; ++i)
     {
@@ -454,7 +453,8 @@ void ShiftHandler::set_data(PEPage& pe)
     if (!page || !object)
         return;
     const double scale = GSUSInfo::GetViewScale();
-    const Vector3D position = CommonManipulatorContext::ParentGlobal(*object) * object->get_shift_vector();
+    const Vector3D position =
+        CommonManipulatorContext::ParentGlobal(*object) * object->get_shift_vector();
     ShowValues(*page, ManipulatorPEPage::X, StepsShown(position, scale));
     ShowValues(*page, ManipulatorPEPage::StepX, StepsShown(ManipulatorParametres::Move, scale));
     GEditorHandler::set_data(pe);
@@ -479,7 +479,8 @@ int ShiftHandler::get_data(PEPage& pe)
     const Vector3D local = CommonManipulatorContext::ParentGlobal(*object).inversed() * typed;
     // The steps first: the new matrix refills the page from the object.
     ManipulatorParametres::Move = ValuesOf(*page, ManipulatorPEPage::StepX) * scale;
-    update_and_redraw_object(pe, object->construct_loc_matr(object->get_rot_scale_loc_matr(), local));
+    update_and_redraw_object(pe,
+                             object->construct_loc_matr(object->get_rot_scale_loc_matr(), local));
     return 1;
 }
 
@@ -518,17 +519,15 @@ Matrix3D ScaleHandler::GetNewLocMatr(G3D_Object& object, const Vector3D& size)
                          object.get_shift_vector());
 }
 
-Matrix3D ScaleHandler::GetNewLocMatr(const Matrix3D& local, const Vector3D& size,
-                                     const GBox& box, const Vector3D& centre,
-                                     const Vector3D& shift)
+Matrix3D ScaleHandler::GetNewLocMatr(const Matrix3D& local, const Vector3D& size, const GBox& box,
+                                     const Vector3D& centre, const Vector3D& shift)
 {
     const Vector3D old(FlooredLength(box.getXlen()), FlooredLength(box.getYlen()),
                        FlooredLength(box.getZlen()));
     const Vector3D wanted(FlooredLength(size.x), FlooredLength(size.y), FlooredLength(size.z));
     const Vector3D s = local.get_scale();
     return Matrix3D::shift(shift) * local.get_rotate() *
-           Matrix3D::scale(wanted.x / old.x * s.x, wanted.y / old.y * s.y,
-                           wanted.z / old.z * s.z) *
+           Matrix3D::scale(wanted.x / old.x * s.x, wanted.y / old.y * s.y, wanted.z / old.z * s.z) *
            Matrix3D::shift(-centre);
 }
 
@@ -577,8 +576,8 @@ Matrix3D RotationHandler::GetNewLocMatr(G3D_Object& object, const Vector3D& axis
     return GetNewLocMatr(object.get_loc_matr(), axis, angle, object.get_center(), absolute);
 }
 
-Matrix3D RotationHandler::GetNewLocMatr(const Matrix3D& local, const Vector3D& axis,
-                                        double angle, const Vector3D& centre, bool absolute)
+Matrix3D RotationHandler::GetNewLocMatr(const Matrix3D& local, const Vector3D& axis, double angle,
+                                        const Vector3D& centre, bool absolute)
 {
     const double turns = angle / (2 * kPi);
     if (std::fabs(turns - std::trunc(turns)) < kManipEpsilon)

@@ -13,6 +13,7 @@
 // editors of scale and rotation curves build their matrices with them too.
 #pragma once
 
+#include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "base/CallBack.h"
@@ -20,7 +21,6 @@
 #include "gui/GBitmapStretcher.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
-#include "app/controls/PageControls.h"
 
 class G3D_Object;
 class GBox;

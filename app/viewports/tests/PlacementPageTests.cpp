@@ -9,10 +9,10 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/controls/TablePages.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PageCommands.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/controls/TablePages.h"
 #include "app/viewports/EditColorHandler.h"
 #include "app/viewports/ManipulatorHandlers.h"
 #include "app/viewports/PivotPages.h"
@@ -150,9 +150,9 @@ TEST_F(PlacementPages, TheMovePageTypesGlobalDisplayUnitsAndItsPageCommandUndoes
     command->set_editor(&editor);
     // Global (100, 200, 300) is the group's origin: the pivot at the
     // group's (0, 0, 0), the box's matrix a shift by minus the pivot.
-    ASSERT_EQ(Type({{IDC_MANIP_X, "1"}, {IDC_MANIP_Y, "2"}, {IDC_MANIP_Z, "3"},
-                    {IDC_MANIP_STEP_X, "2"}}),
-              1);
+    ASSERT_EQ(
+        Type({{IDC_MANIP_X, "1"}, {IDC_MANIP_Y, "2"}, {IDC_MANIP_Z, "3"}, {IDC_MANIP_STEP_X, "2"}}),
+        1);
     ExpectMatrixNear(box->get_loc_matr(), Matrix3D::shift(Vector3D(-1, -1, -1)));
     EXPECT_DOUBLE_EQ(ManipulatorParametres::Move.x, 200);
     ASSERT_TRUE(command->Do());
@@ -180,9 +180,9 @@ TEST_F(PlacementPages, TheRotatePageReplacesTheRotationAboutThePivot)
 
     // 90 degrees about the parent's Z through the pivot (6, 0, 0): the 30
     // degrees about X are gone.
-    ASSERT_EQ(Type({{IDC_MANIP_X, "0"}, {IDC_MANIP_Y, "0"}, {IDC_MANIP_Z, "2"},
-                    {IDC_MANIP_ANGLE, "90"}}),
-              1);
+    ASSERT_EQ(
+        Type({{IDC_MANIP_X, "0"}, {IDC_MANIP_Y, "0"}, {IDC_MANIP_Z, "2"}, {IDC_MANIP_ANGLE, "90"}}),
+        1);
     ExpectMatrixNear(box->get_loc_matr(), RotZ90Placed(6, -1, 0));
     ExpectVectorNear(Shown(*page), Vector3D(0, 0, 1));
     EXPECT_NEAR(page->values[ManipulatorPEPage::Angle].get(), 90, 1e-9);
@@ -190,9 +190,9 @@ TEST_F(PlacementPages, TheRotatePageReplacesTheRotationAboutThePivot)
     // No turn at all is a turn of 8e-5 radians about the axis.
     box->set_center(Vector3D(0, 0, 0));
     box->set_loc_matr(Matrix3D::gHI);
-    ASSERT_EQ(Type({{IDC_MANIP_X, "1"}, {IDC_MANIP_Y, "0"}, {IDC_MANIP_Z, "0"},
-                    {IDC_MANIP_ANGLE, "0"}}),
-              1);
+    ASSERT_EQ(
+        Type({{IDC_MANIP_X, "1"}, {IDC_MANIP_Y, "0"}, {IDC_MANIP_Z, "0"}, {IDC_MANIP_ANGLE, "0"}}),
+        1);
     const double c = std::cos(8e-5), s = std::sin(8e-5);
     const double rows[16] = {1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0, 0, 0, 0, 1};
     ExpectMatrixNear(box->get_loc_matr(), Matrix3D(rows));
@@ -223,8 +223,7 @@ TEST_F(PlacementPages, TheScalePageSizesAlongTheEdgesAboutThePivot)
     // The pivot (1, 1, 1) turned to (-1, 1, 1), shifted to (2, 1, 1); X
     // scaled by a half about it.
     ExpectMatrixNear(box->get_loc_matr(), Matrix3D::shift(Vector3D(2, 1, 1)) *
-                                              RotZ90Placed(0, 0, 0) *
-                                              Matrix3D::scale(0.5, 1, 1) *
+                                              RotZ90Placed(0, 0, 0) * Matrix3D::scale(0.5, 1, 1) *
                                               Matrix3D::shift(Vector3D(-1, -1, -1)));
 
     const Matrix3D kept = box->get_loc_matr();
@@ -292,7 +291,8 @@ TEST_F(PlacementPages, ThePivotPageMovesThePivotAndFindsItsChoiceAgain)
     auto* page = dynamic_cast<CPESetCenterDialog*>(editor.get_current_page());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->choice, CPESetCenterDialog::BoxCentre);
-    ExpectVectorNear(Vector3D(page->x.get(), page->y.get(), page->z.get()), Vector3D(1.1, 0.1, 0.1));
+    ExpectVectorNear(Vector3D(page->x.get(), page->y.get(), page->z.get()),
+                     Vector3D(1.1, 0.1, 0.1));
     EXPECT_TRUE(page->GetDlgItem(IDC_PIVOT_X)->GetStyle() & ES_READONLY);
     EXPECT_TRUE(mrvtest::KeepWindowScreenshot(editor.m_hWnd, "pivot-page.png"));
 
