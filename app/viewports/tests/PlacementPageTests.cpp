@@ -35,6 +35,19 @@
 
 using commandtest::SceneFixture;
 
+/// What the object pages give every movable object: a "Manipulator" node.
+class PlacedObjectHandler : public GEditorHandler
+{
+public:
+    void collect_subnodes(GEditorHandlerCollection& children) override
+    {
+        children.insert(new ManipulatorHandler);
+    }
+    G_DECLARE_META()
+};
+
+G_IMPLEMENT_META(PlacedObjectHandler, GEditorHandler, &g_hAppModule)
+
 namespace
 {
 constexpr double kPlacementPi = 3.14159265358979323846;
@@ -141,10 +154,6 @@ TEST_F(PlacementPages, TheMovePageTypesGlobalDisplayUnitsAndItsPageCommandUndoes
     ExpectVectorNear(Shown(*page), Vector3D(0.99, 2.11, 3.01));
     // The step row belongs to the manipulator's own page.
     EXPECT_FALSE(page->GetDlgItem(IDC_MANIP_STEP_X)->IsWindowVisible());
-    CString shown;
-    page->GetDlgItemText(IDC_MANIP_Y, shown);
-    EXPECT_STREQ(shown, "2.11");
-    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(editor.m_hWnd, "move-page.png"));
 
     auto* command = new GeneralPEPageCommand;
     command->set_editor(&editor);
@@ -294,7 +303,6 @@ TEST_F(PlacementPages, ThePivotPageMovesThePivotAndFindsItsChoiceAgain)
     ExpectVectorNear(Vector3D(page->x.get(), page->y.get(), page->z.get()),
                      Vector3D(1.1, 0.1, 0.1));
     EXPECT_TRUE(page->GetDlgItem(IDC_PIVOT_X)->GetStyle() & ES_READONLY);
-    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(editor.m_hWnd, "pivot-page.png"));
 
     // "Define" with the global point (1, 0.2, 0) in display units: the
     // box's own (0, 2, 0), which is no predefined point.
@@ -419,4 +427,44 @@ TEST_F(PlacementPages, AChosenEditColourBecomesTheObjectsOwn)
         EXPECT_TRUE(own.red == 0 && own.green == 0 && own.blue == 255) << k.entry;
         page->DestroyWindow();
     }
+}
+
+TEST_F(PlacementPages, TheEditorShowsTheBranchOfAnObjectInDisplayUnits)
+{
+    NamesMapper::Reset();
+    NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE);
+    const GEditorRegistrator boxes(&PlacedObjectHandler::gMetaClass_, &Box3D::gMetaClass_);
+    ViewScaleFor hundred(100);
+    group->set_loc_matr(RotZ90Placed(100, 200, 300));
+    box->set_loc_matr(Matrix3D::shift(Vector3D(10, 0, 0)));
+    box->set_label("box");
+    editor.set_current(nullptr, nullptr);
+    editor.set_root_handler(nullptr);
+    root = nullptr;
+    editor.set_new_object(box, false, true);
+    GEditorHandler* top = editor.get_root_handler();
+    ASSERT_TRUE(top && top->get_subnodes() && top->get_subnodes()->getCount() == 1);
+    auto* branch = dynamic_cast<ManipulatorHandler*>(top->get_subnodes()->at(0));
+    ASSERT_TRUE(branch && branch->get_subnodes());
+    EXPECT_EQ(std::string(branch->get_node_text()), "Manipulator");
+    const char* const labels[] = {"Move", "Scale", "Rotate", "Object Pivot",
+                                  "Height above Surface"};
+    ASSERT_EQ(branch->get_subnodes()->getCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(std::string(branch->get_subnodes()->at(i)->get_node_text()), labels[i]);
+    // The tree holds the branch and its five pages below the object's
+    // root, which has no item of its own.
+    EXPECT_EQ(editor.handler_tree().GetCount(), 6u);
+
+    editor.make_current(branch->get_shift_handler());
+    CString shown;
+    editor.get_current_page()->GetDlgItemText(IDC_MANIP_Y, shown);
+    EXPECT_STREQ(shown, "2.11");
+    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(editor.m_hWnd, "move-page.png"));
+    editor.make_current(branch->get_subnodes()->at(3));
+    ASSERT_TRUE(dynamic_cast<CPESetCenterDialog*>(editor.get_current_page()));
+    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(editor.m_hWnd, "pivot-page.png"));
+    editor.set_current(nullptr, nullptr);
+    editor.set_root_handler(nullptr);
+    NamesMapper::Reset();
 }
