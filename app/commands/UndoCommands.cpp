@@ -1,5 +1,6 @@
 #include "app/commands/UndoCommands.h"
 
+#include "gui/MsgBox.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -84,10 +85,9 @@ bool UndoCommand::isEnable()
 
 bool UndoCommand::execute_command()
 {
-    UndoBuffer* buffer = GetUndoBuffer();
-    if (!buffer || !buffer->canUndo())
-        return false;
-    buffer->Undo();
+    MsgBox::PutInfo("%s", ai_statusbar(nullptr, false));
+    if (UndoBuffer* buffer = GetUndoBuffer())
+        buffer->Undo();
     return true;
 }
 
@@ -112,10 +112,9 @@ bool RedoCommand::isEnable()
 
 bool RedoCommand::execute_command()
 {
-    UndoBuffer* buffer = GetUndoBuffer();
-    if (!buffer || !buffer->canRedo())
-        return false;
-    buffer->Redo();
+    MsgBox::PutInfo("%s", ai_statusbar(nullptr, false));
+    if (UndoBuffer* buffer = GetUndoBuffer())
+        buffer->Redo();
     return true;
 }
 

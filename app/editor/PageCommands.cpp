@@ -7,25 +7,14 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/UndoBuffer.h"
 
+#include <typeinfo>
+
 APP_ACTION_IMPLEMENT(GeneralPEPageCommand, GeneralCommand)
 G_IMPLEMENT_META(CopyPastePEPageCommand, GeneralPEPageCommand, &::g_hAppModule)
 
 namespace
 {
-struct Wanted
-{
-    const GMetaClass* handlerClass;
-    GObject* object;
-};
-
-bool IsNotWanted(GEditorHandler& handler, void* data)
-{
-    const auto* wanted = static_cast<const Wanted*>(data);
-    return !(handler.getMetaClass() == wanted->handlerClass &&
-             handler.get_object() == wanted->object);
-}
-
-CTrackAndTypeList CopyOf(const CTrackAndTypeList& tracks)
+CTrackAndTypeList CopyOfTracks(const CTrackAndTypeList& tracks)
 {
     CTrackAndTypeList copy;
     for (const CTrackAndType& entry : tracks)
@@ -37,6 +26,25 @@ CTrackAndTypeList CopyOf(const CTrackAndTypeList& tracks)
     }
     return copy;
 }
+
+/// A page without a window filled by the handler from its object.
+PEPage* FilledPageOf(GEditorHandler& handler)
+{
+    PEPage* page = handler.get_editor(&PropertiesEditor::PageHolder());
+    if (page)
+        handler.set_data(*page);
+    return page;
+}
+
+/// The location matrix is the page's value for the three placement pages
+/// and for the height page, whose values alone cannot give it back.
+bool IsPlacement(const GEditorHandler& handler)
+{
+    if (PropertiesEditor::is_moving_handler(handler))
+        return true;
+    const GMetaClass* landing = GMetaClass::FindByName("LandingHandler");
+    return landing && handler.getMetaClass() == landing;
+}
 } // namespace
 
 GeneralPEPageCommand::GeneralPEPageCommand()
@@ -46,68 +54,153 @@ GeneralPEPageCommand::GeneralPEPageCommand()
 
 GeneralPEPageCommand::~GeneralPEPageCommand() = default;
 
+PropertiesEditor* GeneralPEPageCommand::get_editor() const
+{
+    return static_cast<PropertiesEditor*>(editor_ref.get());
+}
+
 void GeneralPEPageCommand::set_editor(PropertiesEditor* pe)
 {
     editor_ref = pe;
-    editor = pe;
     UndoBuffer* buffer = pe ? pe->getUndoBuffer() : nullptr;
     setUndoBuffer(buffer);
     SetEnableUndo(buffer != nullptr);
+    before_tracks.clear();
+    after_tracks.clear();
     GEditorHandler* handler = pe ? pe->get_current_handler() : nullptr;
-    if (!handler)
+    if (!handler || !handler->get_object())
         return;
-    handler_class = handler->getMetaClass();
-    object_ref = handler->get_object();
-    object = handler->get_object();
-    if (PEPage* page = pe->get_current_page())
-        PropertiesEditor::copy_tracks_from_page(*page, tracks_before);
-    if (PropertiesEditor::is_moving_handler(*handler))
-    {
-        if (auto* placed = g_cast<G3D_Object>(object))
-            placement_before = placed->get_loc_matr();
-        return;
-    }
-    page_before.reset(handler->get_editor(&PropertiesEditor::PageHolder()));
-    if (page_before)
-        handler->set_data(*page_before);
-}
-
-GEditorHandler* GeneralPEPageCommand::recorded_handler()
-{
-    auto* pe = static_cast<PropertiesEditor*>(editor_ref.get());
-    GObject* target = object_ref.get();
-    if (!pe || !target || !handler_class)
-        return nullptr;
-    GEditorHandler* current = pe->get_current_handler();
-    if (current && current->getMetaClass() == handler_class && current->get_object() == target)
-        return current;
-    Wanted wanted{handler_class, target};
-    GEditorHandler* found = pe->traverse_handlers_tree(&IsNotWanted, &wanted);
-    if (found)
-        pe->make_current(found);
-    return found;
-}
-
-bool GeneralPEPageCommand::write(PEPage* values, const Matrix3D& placement,
-                                 const CTrackAndTypeList* tracks)
-{
-    GEditorHandler* handler = recorded_handler();
-    auto* pe = static_cast<PropertiesEditor*>(editor_ref.get());
-    if (!handler || !pe)
-        return false;
-    const bool moving = PropertiesEditor::is_moving_handler(*handler);
-    if (moving)
+    placement = IsPlacement(*handler);
+    if (placement)
         if (auto* placed = g_cast<G3D_Object>(handler->get_object()))
-            placed->set_loc_matr(placement);
-    PEPage* current = pe->get_current_page();
-    if (tracks && current)
-        PropertiesEditor::paste_tracks_to_page(*current, *tracks);
-    if (values && !handler->get_data(*values))
+            before_matrix = placed->get_loc_matr();
+    PEPage* page = pe->get_current_page();
+    if (!page)
+        return;
+    track_pairs.clear();
+    CWndTrackPairList& pairs = page->GetTrackPairsList();
+    for (long i = 0; i < pairs.getCount(); ++i)
+        if (GAnimationTrack* track = pairs.at(i)->get_track())
+            track_pairs.emplace_back(track);
+    tracks_recorded = true;
+    PropertiesEditor::copy_tracks_from_page(*page, before_tracks);
+    handler_class = handler->getMetaClass();
+    edited_object = handler->get_object();
+    before_page.reset(FilledPageOf(*handler));
+}
+
+bool GeneralPEPageCommand::execute_command()
+{
+    PropertiesEditor* pe = get_editor();
+    GEditorHandler* handler = pe ? pe->get_current_handler() : nullptr;
+    if (!handler || !handler->get_object())
         return false;
-    if (!values && !moving)
-        return false;
-    pe->updatePage();
+    PEPage* page = pe->get_current_page();
+    if (!page)
+        return true;
+    if (placement)
+        if (auto* placed = g_cast<G3D_Object>(handler->get_object()))
+            after_matrix = placed->get_loc_matr();
+    PropertiesEditor::copy_tracks_from_page(*page, after_tracks);
+    after_page.reset(FilledPageOf(*handler));
     return true;
+}
+
+bool GeneralPEPageCommand::change_tracks(const CTrackAndTypeList& saved)
+{
+    if (!tracks_recorded)
+        return true;
+    // Entry i was taken from the track of pair i; keys go back only onto
+    // that very track, never onto another that took its place.
+    bool all = saved.size() <= track_pairs.size();
+    for (size_t i = 0; i < saved.size() && i < track_pairs.size(); ++i)
+    {
+        GAnimationTrack* track = track_pairs[i].get();
+        if (!track || saved[i].type != &track->getTypeInfo_())
+        {
+            all = false;
+            continue;
+        }
+        track->free_all();
+        for (const auto& key : saved[i].keys)
+            track->insert_key(key->copy());
+    }
+    return all;
+}
+
+GEditorHandler* GeneralPEPageCommand::fresh_handler(GObject& object) const
+{
+    if (!handler_class)
+        return nullptr;
+    auto* handler = dynamic_cast<GEditorHandler*>(handler_class->buildObject());
+    if (handler)
+        handler->set_object(&object);
+    return handler;
+}
+
+void GeneralPEPageCommand::refresh_shown_page(GObject& object, const PEPage* values)
+{
+    PropertiesEditor* pe = get_editor();
+    PEPage* shown = pe ? pe->get_current_page() : nullptr;
+    GEditorHandler* current = pe ? pe->get_current_handler() : nullptr;
+    if (!shown || !current || current->get_object() != &object)
+        return;
+    if (values && typeid(*values) != typeid(*shown))
+        return;
+    current->set_data(*shown);
+    shown->store_control_values();
+}
+
+bool GeneralPEPageCommand::Undo()
+{
+    GObject* object = edited_object.get();
+    if (!object || !handler_class || !before_page || !get_editor())
+        return false;
+    std::unique_ptr<GEditorHandler> handler(fresh_handler(*object));
+    if (!handler)
+        return false;
+    const bool tracksBack = change_tracks(before_tracks);
+    const bool written = handler->get_data(*before_page) != 0;
+    if (placement)
+    {
+        auto* placed = g_cast<G3D_Object>(object);
+        if (!placed)
+            return false;
+        placed->set_loc_matr(before_matrix);
+    }
+    refresh_shown_page(*object, before_page.get());
+    handler->set_object(nullptr);
+    handler.reset();
+    const bool children = AbstractCommand::Undo();
+    return children && written && tracksBack;
+}
+
+bool GeneralPEPageCommand::Redo()
+{
+    GObject* object = edited_object.get();
+    PropertiesEditor* pe = get_editor();
+    if (!object || !handler_class || !after_page || !pe)
+        return false;
+    std::unique_ptr<GEditorHandler> handler(fresh_handler(*object));
+    if (!handler)
+        return false;
+    const bool tracksBack = change_tracks(after_tracks);
+    const bool written = handler->get_data(*after_page) != 0;
+    if (pe->get_root_handler())
+    {
+        if (placement)
+        {
+            auto* placed = g_cast<G3D_Object>(object);
+            if (!placed)
+                return false;
+            placed->set_loc_matr(after_matrix);
+        }
+        refresh_shown_page(*object, after_page.get());
+    }
+    handler->set_object(nullptr);
+    handler.reset();
+    const bool children = AbstractCommand::Redo();
+    return children && written && tracksBack;
 }
 
 CopyPastePEPageCommand::CopyPastePEPageCommand() = default;
@@ -116,27 +209,66 @@ CopyPastePEPageCommand::~CopyPastePEPageCommand() = default;
 
 void CopyPastePEPageCommand::set_curr_page(PEPage& page)
 {
-    if (page_after.get() != &page)
-        page_after.reset(&page);
+    if (after_page.get() != &page)
+        after_page.reset(&page);
 }
 
 void CopyPastePEPageCommand::set_curr_tracks(const CTrackAndTypeList& tracks)
 {
-    tracks_after = CopyOf(tracks);
+    CTrackAndTypeList copy = CopyOfTracks(tracks);
+    for (CTrackAndType& entry : copy)
+        after_tracks.emplace_back(std::move(entry));
     with_tracks = true;
 }
 
 bool CopyPastePEPageCommand::execute_command()
 {
-    return write(page_after.get(), placement_after, with_tracks ? &tracks_after : nullptr);
-}
-
-bool CopyPastePEPageCommand::Undo()
-{
-    return write(page_before.get(), placement_before, with_tracks ? &tracks_before : nullptr);
+    PropertiesEditor* pe = get_editor();
+    GEditorHandler* handler = pe ? pe->get_current_handler() : nullptr;
+    GObject* object = handler ? handler->get_object() : nullptr;
+    if (!object)
+        return false;
+    if (placement)
+        if (auto* placed = g_cast<G3D_Object>(object))
+            placed->set_loc_matr(after_matrix);
+    if (after_page)
+    {
+        // Copied keys land on the tracks of this page of the same type; a
+        // track of another type keeps its keys.
+        change_tracks(after_tracks);
+        if (!handler->get_data(*after_page))
+            return false;
+    }
+    refresh_shown_page(*object, nullptr);
+    return true;
 }
 
 bool CopyPastePEPageCommand::Redo()
 {
-    return execute_command();
+    GObject* object = edited_object.get();
+    PropertiesEditor* pe = get_editor();
+    if (!object || !handler_class || !pe)
+        return false;
+    std::unique_ptr<GEditorHandler> handler(fresh_handler(*object));
+    if (!handler)
+        return false;
+    change_tracks(after_tracks);
+    bool ok = true;
+    if (pe->get_root_handler())
+    {
+        if (placement)
+        {
+            auto* placed = g_cast<G3D_Object>(object);
+            if (!placed)
+                ok = false;
+            else
+                placed->set_loc_matr(after_matrix);
+        }
+        else if (after_page && !handler->get_data(*after_page))
+            ok = false;
+        if (ok)
+            refresh_shown_page(*object, nullptr);
+    }
+    handler->set_object(nullptr);
+    return ok;
 }

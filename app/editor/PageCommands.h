@@ -1,8 +1,10 @@
-// Changes made on property pages as undoable steps: the page command,
-// which records the editor, the node and the page's values before the
-// change, and the paste of copied page values (with or without the copied
-// keys), which writes a page of values into the current node's object and
-// on undo writes the values and keys from before back.
+// Changes made on property pages as undoable steps. The page command
+// records, before the change, the editor, the handler's class and object,
+// a page filled with the object's values, the keys of the page's tracks
+// and, for a placement page, the object's location matrix; its first run
+// records the same after the change. Undo and redo write one record back
+// through a fresh handler of the recorded class. The paste of copied page
+// values is the same command with the "after" record given by the caller.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
@@ -10,7 +12,9 @@
 #include "math/Matrix3D.h"
 
 #include <memory>
+#include <vector>
 
+class GAnimationTrack;
 class GEditorHandler;
 class GMetaClass;
 class PEPage;
@@ -23,40 +27,52 @@ public:
 
     GeneralPEPageCommand();
     ~GeneralPEPageCommand() override;
-    bool execute_command() override { return false; }
 
     /// Binds the command to the editor and its undo buffer (undo on when
-    /// the editor has one) and records the state before: the current
-    /// page's tracks, a moving handler's location matrix, the handler's
-    /// class and object and a page filled with the present values.
+    /// the editor has one) and records the state before the change; called
+    /// before the change is made.
     void set_editor(PropertiesEditor* editor);
+    /// The editor, null once it is gone.
+    PropertiesEditor* get_editor() const;
+
+    /// Records the state after the change; false without editor, current
+    /// handler or object. Without a page nothing is recorded.
+    bool execute_command() override;
+    /// Writes the state before back; false when the object, the editor or
+    /// the record is gone, when the handler refuses the values or when the
+    /// recorded tracks are no longer the object's.
+    bool Undo() override;
+    /// Writes the state after back; the matrix and the page only while the
+    /// editor has a root handler.
+    bool Redo() override;
 
     APP_ACTION_FRAME()
 
 protected:
-    /// The editor's current handler when it is the recorded one (found in
-    /// the editor's tree otherwise); null when it is gone.
-    GEditorHandler* recorded_handler();
-    /// Writes a page of values (and, for a moving handler, the matrix)
-    /// into the recorded handler's object, the keys of matching tracks
-    /// replaced by `tracks`; then the page is refilled.
-    bool write(PEPage* values, const Matrix3D& placement, const CTrackAndTypeList* tracks);
+    /// The keys of `saved` back onto the tracks they were taken from: false
+    /// (nothing written) when a track is gone or no longer of its type.
+    bool change_tracks(const CTrackAndTypeList& saved);
+    /// A new handler of the recorded class on the object, or null.
+    GEditorHandler* fresh_handler(GObject& object) const;
+    /// The editor's page refreshed when its handler edits `object` and the
+    /// page is of the kind of `values` (any kind with null).
+    void refresh_shown_page(GObject& object, const PEPage* values);
+    bool placement_page() const { return placement; }
 
     GPointer editor_ref;
-    PropertiesEditor* editor = nullptr;
-    PropertiesEditor* editor_given = nullptr;
     const GMetaClass* handler_class = nullptr;
-    GPointer object_ref;
-    GObject* object = nullptr;
-    GObject* object_given = nullptr;
+    GPointer edited_object;
     /// The pages before and after the change; the command's own.
-    std::unique_ptr<PEPage> page_before;
-    std::unique_ptr<PEPage> page_after;
-    Matrix3D placement_before;
-    Matrix3D placement_after;
-    CTrackAndTypeList tracks_before;
-    CTrackAndTypeList tracks_after;
-    bool with_tracks = false;
+    std::unique_ptr<PEPage> before_page;
+    std::unique_ptr<PEPage> after_page;
+    CTrackAndTypeList before_tracks;
+    CTrackAndTypeList after_tracks;
+    /// The tracks of the page's pairs when the state before was recorded.
+    std::vector<TGPointer<GAnimationTrack>> track_pairs;
+    bool tracks_recorded = false;
+    Matrix3D before_matrix;
+    Matrix3D after_matrix;
+    bool placement = false;
 };
 
 /// The paste of copied page values. It has no texts of its own: those of
@@ -69,14 +85,17 @@ public:
 
     /// Takes the page over as the page after the change.
     void set_curr_page(PEPage& page);
-    void set_curr_loc_matr(const Matrix3D& matrix) { placement_after = matrix; }
-    /// The keys to paste onto tracks of the same type (copies are kept).
+    void set_curr_loc_matr(const Matrix3D& matrix) { after_matrix = matrix; }
+    /// The keys to paste onto the page's tracks (copies are kept).
     void set_curr_tracks(const CTrackAndTypeList& tracks);
 
-    /// Fails without editor, current handler or object.
+    /// Writes the pasted state; fails without editor, current handler or
+    /// object, or when the handler refuses the values.
     bool execute_command() override;
-    bool Undo() override;
     bool Redo() override;
 
     G_DECLARE_META()
+
+private:
+    bool with_tracks = false;
 };

@@ -141,6 +141,9 @@ public:
     int get_gizmo_kind() const { return gizmo_kind; }
     GObject* get_current_target() const { return current_target.get(); }
     const SelectorItemList& get_own_list() const { return own_list; }
+    /// The world matrix of the object's parent (its scene-object owners);
+    /// the placement pages type global values with it too.
+    static Matrix3D ParentGlobal(const G3D_Object& object);
 
     APP_ACTION_FRAME()
 
@@ -162,8 +165,6 @@ protected:
     GRenderer* frame_renderer();
     /// The axis-aligned box around the world bounds of the target objects.
     GBasicBox selection_bounds();
-    /// The world matrix of the object's parent (its scene-object owners).
-    static Matrix3D ParentGlobal(const G3D_Object& object);
 
     GPointer current_target;
     TGPointer<G3DObjectSelectorItem> single_item;
