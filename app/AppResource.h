@@ -381,6 +381,8 @@
 #define IDB_TOOLBAR_SKELETON_LINE 14079
 #define IDB_TOOLBAR_LANDSCAPE 14075
 #define IDB_TOOLBAR_PLANT 14077
+// The page-help picture of the "Object" bar.
+#define IDB_PE_PAGE_HELP 14023
 // The units page.
 #define IDD_PREF_UNITS 14365
 #define IDC_UNITS_SYSTEM 14644
