@@ -530,3 +530,14 @@
 #define IDC_SELECT_OBJECT_EXCLUDE 14611
 #define IDC_SELECT_OBJECT_CAPTION 14618
 #define IDC_SELECT_OBJECT_TREE 14184
+// The movie player: the movie dialog with its movie and picture controls,
+// the splash picture dialog and its bitmap, and the player's messages.
+#define IDD_FLASH_PLAYER 14730
+#define IDC_FLASH_MOVIE 14780
+#define IDC_FLASH_PICTURE 14345
+#define IDD_FLASH_SPLASH 14084
+#define IDC_FLASH_SPLASH_PICTURE 14644
+#define IDB_FLASH_SPLASH 216
+#define IDS_FLASH_NO_OCX 64501
+#define IDS_FLASH_OLD_PLAYER 64502
+#define IDS_FLASH_NO_MOVIE 64503
