@@ -541,3 +541,7 @@
 #define IDS_FLASH_NO_OCX 64501
 #define IDS_FLASH_OLD_PLAYER 64502
 #define IDS_FLASH_NO_MOVIE 64503
+// The help movies of the Help menu ("Shortcuts", a command that does
+// nothing, "What's new", "Getting started", "Features list").
+#define ID_HELP_MOVIE_SHORTCUTS 15005
+#define ID_HELP_MOVIE_FEATURES 15009

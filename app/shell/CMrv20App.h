@@ -143,6 +143,9 @@ public:
     void OnUpdateViewLastrenderedpicture(CCmdUI* cmd);
     /// Command 37130: the movie maker of the program folder.
     void OnToolsClipforge();
+    /// Commands 15005 to 15009: the help movies in the help player, made
+    /// on first use; 15006 does nothing.
+    void OnHelpMovie(UINT id);
     /// Commands 39463 and 39464: the two tutorials' help.
     void OnHelpGettingstarted();
     void OnHelpNewfeaturestutorial();

@@ -207,8 +207,7 @@ BOOL GFlashPlayer::OnInitDialog()
         if (HBITMAP handle = m_stretcher.GetBitmap();
             handle && ::GetObject(handle, sizeof bitmap, &bitmap))
             size = CSize(bitmap.bmWidth, bitmap.bmHeight);
-        m_stretcher.SetWindowPos(nullptr, 0, 0, size.cx, size.cy,
-                                 SWP_NOZORDER | SWP_SHOWWINDOW);
+        m_stretcher.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_SHOWWINDOW);
     }
     else if (!SetUpPicture(size))
         return FALSE;
@@ -247,8 +246,8 @@ void GFlashPlayer::ShowHelp(const GString& title, const GString& movie)
     ShowPlayerWindow();
 }
 
-bool GFlashPlayer::FindLibraryEntry(const char* index, const GString& library,
-                                    const GString& item, LibraryEntry* entry)
+bool GFlashPlayer::FindLibraryEntry(const char* index, const GString& library, const GString& item,
+                                    LibraryEntry* entry)
 {
     FILE* file = std::fopen(index, "r");
     if (!file)

@@ -7,6 +7,7 @@
 #include "app/shell/GFlashPlayer.h"
 
 #include "app/AppResource.h"
+#include "app/shell/CMrv20App.h"
 #include "image/PixelMap.h"
 #include "platform/messages.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -38,7 +39,8 @@ bool ReadFlashTestBmp(const std::string& path, FlashTestPicture* picture)
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24)
         return false;
-    auto u32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+    auto u32 = [&](size_t at)
+    { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
     const uint32_t offset = u32(10);
     picture->width = int(u32(18));
     picture->height = int(u32(22));
@@ -49,7 +51,8 @@ bool ReadFlashTestBmp(const std::string& path, FlashTestPicture* picture)
     for (int y = 0; y < picture->height; ++y)
         for (int x = 0; x < picture->width; ++x)
         {
-            const unsigned char* p = &b[offset + size_t(picture->height - 1 - y) * row + size_t(x) * 3];
+            const unsigned char* p =
+                &b[offset + size_t(picture->height - 1 - y) * row + size_t(x) * 3];
             picture->pixels[size_t(y) * size_t(picture->width) + size_t(x)] =
                 uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
         }
@@ -132,14 +135,15 @@ TEST(FlashPlayer, TheSplashShowsItsPictureAndClosesOnItsTimerOrAPress)
     {
         UINT message;
         bool closes;
-    } presses[] = {{WM_KEYDOWN, true},      {WM_SYSKEYDOWN, true},   {WM_LBUTTONDOWN, true},
-                   {WM_RBUTTONDOWN, true},  {WM_MBUTTONDOWN, true},  {WM_NCLBUTTONDOWN, true},
+    } presses[] = {{WM_KEYDOWN, true},       {WM_SYSKEYDOWN, true},    {WM_LBUTTONDOWN, true},
+                   {WM_RBUTTONDOWN, true},   {WM_MBUTTONDOWN, true},   {WM_NCLBUTTONDOWN, true},
                    {WM_NCRBUTTONDOWN, true}, {WM_NCMBUTTONDOWN, true}, {WM_KEYUP, false},
-                   {WM_MOUSEMOVE, false},   {WM_CHAR, false},        {WM_LBUTTONUP, false}};
+                   {WM_MOUSEMOVE, false},    {WM_CHAR, false},         {WM_LBUTTONUP, false}};
     for (const auto& press : presses)
         EXPECT_EQ(GFlashPlayer::ClosesSplash(press.message), press.closes) << press.message;
 }
 
+// Each help command but 15006 asks the player, which shows its message.
 TEST(FlashPlayer, AHelpMovieShowsThePlayersMessageAndNoWindow)
 {
     mrvtest::MessageBoxAnswer boxes;
@@ -150,6 +154,18 @@ TEST(FlashPlayer, AHelpMovieShowsThePlayersMessageAndNoWindow)
     EXPECT_EQ(boxes.boxes()[0].text, FlashPlayerMessage(IDS_FLASH_OLD_PLAYER));
     EXPECT_EQ(boxes.boxes()[0].text,
               "You need Flash Player version 6 or higher to see Flash Movies");
+
+    CMrv20App app;
+    const struct
+    {
+        UINT id;
+        size_t boxes;
+    } commands[] = {{15005, 2}, {15006, 2}, {15007, 3}, {15008, 4}, {15009, 5}};
+    for (const auto& command : commands)
+    {
+        app.OnCmdMsg(command.id, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(boxes.boxes().size(), command.boxes) << command.id;
+    }
 }
 
 TEST(FlashPlayer, ALibraryItemShowsTheStillPictureItsIndexLineNames)
