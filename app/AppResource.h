@@ -381,6 +381,8 @@
 #define IDB_TOOLBAR_SKELETON_LINE 14079
 #define IDB_TOOLBAR_LANDSCAPE 14075
 #define IDB_TOOLBAR_PLANT 14077
+// The page-help picture of the "Object" bar.
+#define IDB_PE_PAGE_HELP 14023
 // The units page.
 #define IDD_PREF_UNITS 14365
 #define IDC_UNITS_SYSTEM 14644
@@ -564,3 +566,18 @@
 // The pages of an empty and of a multiple selection.
 #define IDD_NO_SELECTION 14366
 #define IDD_MULTI_SELECTION 14676
+// The movie player: the movie dialog with its movie and picture controls,
+// the splash picture dialog and its bitmap, and the player's messages.
+#define IDD_FLASH_PLAYER 14730
+#define IDC_FLASH_MOVIE 14780
+#define IDC_FLASH_PICTURE 14345
+#define IDD_FLASH_SPLASH 14084
+#define IDC_FLASH_SPLASH_PICTURE 14644
+#define IDB_FLASH_SPLASH 216
+#define IDS_FLASH_NO_OCX 64501
+#define IDS_FLASH_OLD_PLAYER 64502
+#define IDS_FLASH_NO_MOVIE 64503
+// The help movies of the Help menu ("Shortcuts", a command that does
+// nothing, "What's new", "Getting started", "Features list").
+#define ID_HELP_MOVIE_SHORTCUTS 15005
+#define ID_HELP_MOVIE_FEATURES 15009

@@ -21,6 +21,7 @@
 #include "image/BMPReaderWriter.h"
 #include "image/ColorCollections.h"
 #include "image/ImageReaderWriter.h"
+#include "math/Matrix3D.h"
 #include "platform/fileapi.h"
 #include "platform/module.h"
 #include "scene3d/areas/Area.h"
@@ -34,7 +35,9 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/WaterSurface.h"
 #include "scene3d/shaders/ColorDeviation.h"
+#include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/NewNoiseData.h"
 #include "scene3d/shaders/NoiseFunction.h"
@@ -190,6 +193,32 @@ PolyMesh* MakeBlock(const char* label, double x, double y, double w, double h,
     return mesh;
 }
 
+/// The lake: a square of water in the dip south-west of the middle hill,
+/// a little above the ground there, so that the rising ground towards the
+/// hill and the red block makes its shore. Its water mirrors them and the
+/// sky in a plane map made for every frame, over a faint colour of its own.
+constexpr unsigned short kLakePower = 4;
+constexpr float kLakeSize = 24.0f;
+const Vector3D kLakeCentre(-28, -18, 1.3);
+/// The water's own colour, faint under the mirrored scene.
+const RGB_Color kLakeColour(60, 90, 120);
+constexpr float kLakeAmbient = 0.15f, kLakeMirror = 0.85f;
+
+WaterSurface* MakeLake()
+{
+    auto* lake = new WaterSurface("Lake", kLakePower, kLakeSize);
+    lake->set_loc_matr(Matrix3D::shift(kLakeCentre));
+    lake->attach(new ConstantColorShader(kLakeColour));
+    auto* mirror = new EnvironMapShader;
+    mirror->SetType(EnvironMapShader::PlaneMap);
+    mirror->SetGenerate(EnvironMapShader::EveryFrame);
+    mirror->SetKa(kLakeAmbient);
+    mirror->SetKd(0);
+    mirror->SetKs(kLakeMirror);
+    lake->attach(mirror);
+    return lake;
+}
+
 /// The camera's writer: JPEG when the codec module loads, else BMP.
 AbstractImageReaderWriter* MakeWriter(const char*& extension)
 {
@@ -237,6 +266,7 @@ int main(int argc, char** argv)
                                RGB_Color(255, 232, 64)));
         scene.insert(MakeBlock("Blue block", 5, 20, 10, 6, RGB_Color(50, 90, 200),
                                RGB_Color(160, 176, 255)));
+        scene.insert(MakeLake());
         // Clouds low enough to show over the hills.
         scene.insert(new NewSkyWithClouds(1000.0f, 90.0f));
         // A fog whose haze is full 300 units away: the far terrain fades

@@ -10,6 +10,7 @@
 //                     "READY", "VIEW", "SHOWN" of the box;
 //   "close"           ends the program.
 // Without the variable nothing of this exists.
+#include "app/shell/CMrv20App.h"
 #include "platform/program/ScriptedAppSide.h"
 
 #include "platform/menus.h"
@@ -143,6 +144,8 @@ struct Scripted
         const char* on = std::getenv("MRV_SCRIPTED");
         if (!on || !*on)
             return;
+        // The test reads the main window alone.
+        CMrv20App::AllowSplash(false);
         MrvSetIdleHook(&AnswerWhenShown);
         std::thread(&ReadCommands).detach();
     }

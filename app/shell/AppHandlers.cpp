@@ -2,6 +2,7 @@
 // undo and the flushing of the undo buffer, the design history, the help
 // contexts of menu commands and the companion programs.
 #include "app/shell/CMrv20App.h"
+#include "app/shell/GFlashPlayer.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -570,6 +571,44 @@ void CMrv20App::OnToolsClipforge()
 {
     const GString folder = ProgramFolder();
     StartCompanion(folder, "CLIPFORGE.EXE", {}, folder.c_str());
+}
+
+namespace
+{
+/// The help movies of commands 15005 to 15009 (15006 has none).
+struct HelpMovie
+{
+    UINT id;
+    const char* title;
+    const char* movie;
+    bool shortcuts;
+};
+constexpr HelpMovie kHelpMovies[] = {
+    {15005, "Shortcuts", "mvshortcuts.swf", true},
+    {15007, "What's new", "mvwhatsnew.swf", false},
+    {15008, "Getting started", "mvgettingstarted.swf", false},
+    {15009, "Features list", "mvfeatureslist.swf", false},
+};
+
+/// The player of the help movies, made on first use, until program end.
+GFlashPlayer& HelpMoviePlayer()
+{
+    static GFlashPlayer player;
+    return player;
+}
+} // namespace
+
+void CMrv20App::OnHelpMovie(UINT id)
+{
+    for (const HelpMovie& movie : kHelpMovies)
+        if (movie.id == id)
+        {
+            GFlashPlayer& player = HelpMoviePlayer();
+            if (player.GetSafeHwnd())
+                player.DestroyWindow();
+            player.SetNeedShortcuts(movie.shortcuts);
+            player.ShowHelp(GString(movie.title), GString(movie.movie));
+        }
 }
 
 void CMrv20App::OnHelpGettingstarted()

@@ -1,4 +1,5 @@
 #include "app/shell/CMrv20App.h"
+#include "app/shell/GFlashPlayer.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -160,6 +161,7 @@ ON_COMMAND(ID_SHOW_LAST_RENDERING_TIME, OnShowLastRenderingTime)
 ON_COMMAND(ID_VIEW_LAST_RENDERED_PICTURE, OnViewLastrenderedpicture)
 ON_UPDATE_COMMAND_UI(ID_VIEW_LAST_RENDERED_PICTURE, OnUpdateViewLastrenderedpicture)
 ON_COMMAND(ID_TOOLS_CLIPFORGE, OnToolsClipforge)
+ON_COMMAND_RANGE(ID_HELP_MOVIE_SHORTCUTS, ID_HELP_MOVIE_FEATURES, OnHelpMovie)
 ON_COMMAND(ID_HELP_GETTING_STARTED, OnHelpGettingstarted)
 ON_COMMAND(ID_HELP_NEW_FEATURES, OnHelpNewfeaturestutorial)
 ON_COMMAND(ID_OBJECT_SAVE, OnObjectSave)
@@ -199,6 +201,8 @@ std::atomic<int> gExitStatus{0};
 const char* const kImagesSection = "Images";
 const char* const kBudgetEntry = "PictureBudgetMegapixels";
 constexpr uint64_t kPixelsPerMegapixel = 1000000;
+/// How long the splash stays once the start-up is done.
+constexpr UINT kSplashMilliseconds = 3000;
 ContextManager* gContextManager = nullptr;
 
 bool AskForMissingFile(GFile& file);
@@ -346,6 +350,13 @@ BOOL CMrv20App::InitInstance()
         ViewPortSettings::UseLandingFor(water, false);
     RedirectionPreference().load();
     StartupPreference::setup_user_interface_style();
+    // Never in an unattended run, nor for a program a test drives.
+    if (!m_commandLine.m_bRunEmbedded && !m_commandLine.m_bRunAutomated &&
+        m_commandLine.m_bShowSplash && s_splashAllowed && !MrvIsUnattended() && !MrvIsHeadless())
+    {
+        m_splash = std::make_unique<GFlashPlayer>();
+        m_splash->ShowSplash(false);
+    }
 
     for (const char* mask : {"*.mxi", "*.mxm", "*.abe"})
         load_external_modules(mask, "MXMS");
@@ -353,6 +364,11 @@ BOOL CMrv20App::InitInstance()
 
     m_preferences.collect();
     m_preferences.load();
+    if (m_splash && m_splash->GetSafeHwnd())
+    {
+        m_splash->StartKillTimer(kSplashMilliseconds);
+        m_splashTimer = true;
+    }
     CAnimatedPreviewPlayer::SetMovieViewer(&CMrv20App::doViewPicture);
 
     // The scene's context manager is the system's action manager.
@@ -555,7 +571,18 @@ BOOL CMrv20App::PreTranslateMessage(MSG* msg)
         WorldViewPort::CancelRendering();
         return TRUE;
     }
-    return GWinApp::PreTranslateMessage(msg);
+    const BOOL handled = GWinApp::PreTranslateMessage(msg);
+    if (m_splashTimer && m_splash && m_splash->GetSafeHwnd() &&
+        GFlashPlayer::ClosesSplash(msg->message))
+        m_splash->DestroyWindow();
+    return handled;
+}
+
+int CMrv20App::DoMessageBox(LPCSTR prompt, UINT type, UINT promptId)
+{
+    if (m_splashTimer && m_splash && m_splash->GetSafeHwnd())
+        m_splash->DestroyWindow();
+    return GWinApp::DoMessageBox(prompt, type, promptId);
 }
 
 BOOL CMrv20App::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
@@ -655,6 +682,8 @@ int CMrv20App::ExitInstance()
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
         CLog::output("MRV about to close, CMrv20App::ExitInstance()");
     EvokeCallback(app_exiting, this);
+    if (m_splash && m_splash->GetSafeHwnd())
+        m_splash->DestroyWindow();
     if (m_ddeWindow.GetSafeHwnd())
         m_ddeWindow.DestroyWindow();
     release_external_classes();

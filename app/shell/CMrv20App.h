@@ -11,6 +11,7 @@
 #include "gui/GPreference.h"
 #include "gui/GWinApp.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class G3D_Importer;
 class UniformLightSource3D;
 class ZMatrix;
 class G3D_Object;
+class GFlashPlayer;
 
 class CMrv20App : public GWinApp
 {
@@ -35,7 +37,14 @@ public:
     /// redirections of the program folder's own mrv.ini only; after each
     /// mask every module's name table is read.
     void load_external_modules(const char* mask, const char* subfolder) override;
+    /// While the splash's close timer runs, a key or mouse press closes
+    /// the splash once the message is handled.
     BOOL PreTranslateMessage(MSG* msg) override;
+    /// The splash goes first, so that no message box hides behind it.
+    int DoMessageBox(LPCSTR prompt, UINT type, UINT promptId) override;
+    /// Whether the start-up may show the splash (a program driven by a
+    /// display test shows none).
+    static void AllowSplash(bool allowed) { s_splashAllowed = allowed; }
     BOOL ProcessShellCommand(CCommandLineInfo& info) override;
     /// Its own map, then the scene document.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -134,6 +143,9 @@ public:
     void OnUpdateViewLastrenderedpicture(CCmdUI* cmd);
     /// Command 37130: the movie maker of the program folder.
     void OnToolsClipforge();
+    /// Commands 15005 to 15009: the help movies in the help player, made
+    /// on first use; 15006 does nothing.
+    void OnHelpMovie(UINT id);
     /// Commands 39463 and 39464: the two tutorials' help.
     void OnHelpGettingstarted();
     void OnHelpNewfeaturestutorial();
@@ -218,4 +230,7 @@ private:
     std::vector<G3D_Creator*> m_creators;
     std::vector<G3D_Importer*> m_importers;
     std::vector<G3D_Exporter*> m_exporters;
+    std::unique_ptr<GFlashPlayer> m_splash;
+    bool m_splashTimer = false;
+    static inline bool s_splashAllowed = true;
 };

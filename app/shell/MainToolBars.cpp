@@ -45,6 +45,25 @@ GToolBarIL gMainBarsPlantActionImages(&g_hAppModule, IDS_TOOLBAR_PLANT,
                                       GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
                                                      IDB_TOOLBAR_PLANT),
                                       true, GActionToolBarLoader::kActionStripKey);
+// The frame's own bars' pictures go to their actions too, so the manager's
+// bars ("Main", "Viewports", "Windows"...) show them; the page help has a
+// picture of its own for the "Object" bar.
+GToolBarIL gMainBarsControlPanelActionImages(&g_hAppModule, IDS_TOOLBAR_CONTROL_PANEL,
+                                             GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                            IDB_TOOLBAR_CONTROL_PANEL),
+                                             true, GActionToolBarLoader::kActionStripKey);
+GToolBarIL gMainBarsMainFrameActionImages(&g_hAppModule, IDS_TOOLBAR_MAIN_FRAME,
+                                          GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                         IDB_TOOLBAR_MAIN_FRAME),
+                                          true, GActionToolBarLoader::kActionStripKey);
+GToolBarIL gMainBarsToolPaletteActionImages(&g_hAppModule, IDS_TOOLBAR_TOOL_PALETTE,
+                                            GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                           IDB_TOOLBAR_TOOL_PALETTE),
+                                            true, GActionToolBarLoader::kActionStripKey);
+GToolBarIL gMainBarsPageHelpActionImages(&g_hAppModule, GString("Object;PEPageHelpCommand"),
+                                         GToolBarImages(kMainBarImageWidth, kMainBarImageHeight,
+                                                        IDB_PE_PAGE_HELP),
+                                         true, GActionToolBarLoader::kActionStripKey);
 
 void Place(CWnd& wnd, const CRect& r, bool show = true)
 {

@@ -1,6 +1,8 @@
 #include "scene3d/sky/Clouds.h"
 
+#include "base/GException.h"
 #include "base/GString.h"
+#include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "image/ColorCollections.h"
 #include "render/GRenderer.h"
@@ -40,6 +42,8 @@ constexpr float kCloudsLayerAngle = 90.0f;
 constexpr double kCloudsLayerLeastWeight = 1e-12;
 /// The raster angle below which a view counts as parallel.
 constexpr double kCloudsLayerLeastAngle = 1e-12;
+/// The version of the layer's record.
+constexpr uint8_t kCloudsLayerVersion = 11;
 /// Rows between two progress reports.
 constexpr long kCloudsLayerProgressRows = 10;
 
@@ -137,6 +141,36 @@ double Clouds::get_ellipse(const Vector3D& d, const Vector3D& p, double r, doubl
     const double Z = U + std::sqrt(U * U + X / T);
     const double w = Z - p.z;
     return std::sqrt((w * d.x / d.z) * (w * d.x / d.z) + (w * d.y / d.z) * (w * d.y / d.z) + w * w);
+}
+
+void Clouds::write(opstream& os)
+{
+    os.writeByte(kCloudsLayerVersion);
+    G3D_Object::write(os);
+    clouds.write(os);
+    os << earth_radius << clouds_radius << origin_from_center << clouds_angle << hor_ang_cos
+       << mixt_param << zenith_color << horizont_color << clouds_height;
+    os << m_mixture_param_track << m_horizont_cos_track << m_zenith_color_track
+       << m_horizont_color_track << m_clouds_height_track;
+}
+
+void Clouds::read(ipstream& is)
+{
+    is.readByte(); // the layout is the same in every version
+    G3D_Object::read(is);
+    clouds.read(is);
+    const double scale = GSUSInfo::InputScale();
+    is >> earth_radius >> clouds_radius >> origin_from_center >> clouds_angle >> hor_ang_cos >>
+        mixt_param >> zenith_color >> horizont_color >> clouds_height;
+    earth_radius = float(earth_radius * scale);
+    clouds_radius = float(clouds_radius * scale);
+    clouds_height = float(clouds_height * scale);
+    if (!std::isfinite(earth_radius) || !std::isfinite(clouds_radius) ||
+        !std::isfinite(clouds_height) || !std::isfinite(clouds_angle))
+        throw InvalidPStream_Exception("cloud layer with a radius, angle or height not a number");
+    is >> m_mixture_param_track >> m_horizont_cos_track >> m_zenith_color_track >>
+        m_horizont_color_track >> m_clouds_height_track;
+    recompute_tile();
 }
 
 void Clouds::collect_objects_for_draw(RenderingQueue& queue, GRenderer&, RendererType type,

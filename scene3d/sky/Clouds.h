@@ -32,6 +32,13 @@ public:
     Clouds();
     ~Clouds() override;
 
+    /// Version 11: the object, the noise, the spheroid, the sky's values, the
+    /// height and the five tracks; lengths read are scaled to today's unit.
+    void write(opstream& os) override;
+    /// Reads the same layout whatever the version byte; radii and height
+    /// that are not finite numbers are refused with the stream error.
+    void read(ipstream& is) override;
+
     uint16_t Priority() override { return 0x3FFF; }
     /// One GCloudLayer_RQElement of kind 4.
     void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,

@@ -300,13 +300,15 @@ TEST_F(ActionToolBars, StringItemsGiveButtonsSeparatorsAndHiddenButtons)
         const char* string;
         std::vector<Entry> expected;
     } cases[] = {
+        // The frame's picture strips give these actions their pictures,
+        // each the next image of the bar.
         {"T;SelectionContext;0;MoveContext;Nope",
-         {{Id("SelectionContext"), 0, 0, -2},
+         {{Id("SelectionContext"), 0, 0, 0},
           {0, TBSTYLE_SEP, 0, 0},
-          {Id("MoveContext"), 0, 0, -2},
+          {Id("MoveContext"), 0, 0, 1},
           {0, 0, TBSTATE_HIDDEN, -2}}},
         {"T;12;Button", {{0, TBSTYLE_SEP, 0, 12}}},
-        {"T;button;ScaleContext;", {{Id("ScaleContext"), 0, 0, -2}}},
+        {"T;button;ScaleContext;", {{Id("ScaleContext"), 0, 0, 0}}},
     };
     for (const auto& c : cases)
     {

@@ -11,6 +11,7 @@
 #include "app/shell/tests/PreferenceSheetDriver.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/MessagePump.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/AbstractAction.h"
@@ -92,8 +93,8 @@ TEST_F(ShortcutPageFixture, TheHotKeyEditShowsTheCombinationTypedAndNotTheCharac
 TEST_F(ShortcutPageFixture, ACategoryShowsItsActionsAssignMovesTheKeyAndResetBringsTheTableBack)
 {
     std::map<std::string, std::string> all, category, assigned, reset;
-    std::string categoryName;
-    bool onlyThatCategory = true;
+    std::string categoryName, typed;
+    bool onlyThatCategory = true, kept = false;
     GPreferencesList list(true);
     PreferenceSheetDriver driver(
         {[&](CPropertySheet& sheet)
@@ -102,6 +103,19 @@ TEST_F(ShortcutPageFixture, ACategoryShowsItsActionsAssignMovesTheKeyAndResetBri
              auto* page = dynamic_cast<CEditShortcutPage*>(sheet.GetActivePage());
              ASSERT_NE(page, nullptr);
              all = Rows(*page);
+             // Ctrl+K typed into the page's hot-key edit shows as a
+             // combination; the page so is kept as shortcuts-page.png.
+             SetActiveWindow(sheet.GetSafeHwnd());
+             page->m_hotKey.SetFocus();
+             MrvInjectKey(VK_CONTROL, TRUE);
+             MrvInjectKey('K', TRUE);
+             MrvInjectChar('k');
+             mrvtest::PumpPendingMessages();
+             MrvInjectKey('K', FALSE);
+             MrvInjectKey(VK_CONTROL, FALSE);
+             mrvtest::PumpPendingMessages();
+             typed = LPCSTR(page->m_hotKey.GetHotKeyText());
+             kept = mrvtest::KeepWindowScreenshot(sheet.GetSafeHwnd(), "shortcuts-page.png");
              // The category "Selection": its actions alone.
              const int selection = page->m_category.FindStringExact(-1, "Selection");
              ASSERT_GE(selection, 0);
@@ -134,6 +148,8 @@ TEST_F(ShortcutPageFixture, ACategoryShowsItsActionsAssignMovesTheKeyAndResetBri
              PreferenceSheetDriver::Press(sheet, IDOK);
          }});
     ASSERT_TRUE(list.show_dialog());
+    EXPECT_EQ(typed, "Ctrl+K");
+    EXPECT_TRUE(kept);
     EXPECT_EQ(all.at("LoadSceneCommand"), "Ctrl+L");
     EXPECT_EQ(all.at("UndoCommand"), "Ctrl+Z");
     EXPECT_FALSE(category.empty());

@@ -7,10 +7,14 @@
 #include "base/GDynamicLinkLibrary.h"
 #include "base/pstream.h"
 #include "platform/program/TestSupport.h"
+#include "scene3d/meshes/WaterSurface.h"
+#include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/terrain/ZMatrix.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,4 +78,56 @@ TEST(StoredDemo, TheDemoProjectIsWrittenBackAsStored)
     else
         EXPECT_TRUE(second == first) << "written a second time: first difference at offset "
                                      << FirstDifference(second, first);
+}
+
+// The demo's lake lies in a dip of the ground: the water covers ground
+// below it and the ground rises out of it at its shore; its
+// environment-map shader mirrors the scene in a plane map made every frame.
+TEST(StoredDemo, TheLakeLiesInADipAndMirrorsInAPlaneMap)
+{
+    static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
+    if (!codec.isLoaded())
+        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+    const std::vector<unsigned char> stored = mrvtest::ReadBytes(MRV_STORED_DEMO);
+    const std::string input(stored.begin(), stored.end());
+    CMRVScene doc;
+    impstream is(input.data(), long(input.size()));
+    ASSERT_TRUE(doc.loadProjectFromStream(is));
+    WaterSurface* lake = nullptr;
+    ZMatrix* ground = nullptr;
+    for (long i = 0; i < doc.getCount(); ++i)
+    {
+        if (auto* water = g_cast<WaterSurface>(doc.at(i)))
+            lake = water;
+        if (auto* terrain = g_cast<ZMatrix>(doc.at(i)))
+            ground = terrain;
+    }
+    ASSERT_NE(lake, nullptr);
+    ASSERT_NE(ground, nullptr);
+    const EnvironMapShader* shader = nullptr;
+    if (Shader* shaders = lake->get_shaders())
+        for (long i = 0; i < shaders->getCount() && !shader; ++i)
+            shader = g_cast<EnvironMapShader>(shaders->at(i));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetType(), EnvironMapShader::PlaneMap);
+    EXPECT_EQ(shader->GetGenerate(), EnvironMapShader::EveryFrame);
+
+    // The ground's height at the lake's nodes, from the nearest ground node.
+    const Matrix3D place = lake->get_loc_matr();
+    const double step = ground->get_x(1) - ground->get_x(0);
+    long under = 0, above = 0;
+    for (unsigned short i = 0; i < lake->get_nu(); ++i)
+        for (unsigned short j = 0; j < lake->get_nu(); ++j)
+        {
+            const Vector3D node =
+                place * Vector3D(lake->get_x(i), lake->get_y(j), lake->get_z(i, j));
+            const long gi = std::lround((node.x - ground->get_x(0)) / step);
+            const long gj = std::lround((node.y - ground->get_y(0)) / step);
+            ASSERT_TRUE(gi >= 0 && gj >= 0 && gi < ground->get_nu() && gj < ground->get_nu());
+            const double height = ground->get_z((unsigned short)gi, (unsigned short)gj);
+            under += height < node.z;
+            above += height > node.z;
+        }
+    EXPECT_GT(under, 0) << "water over the ground";
+    EXPECT_GT(above, 0) << "a shore";
 }

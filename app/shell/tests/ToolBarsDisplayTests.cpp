@@ -1,6 +1,6 @@
 // The main frame's bars on an Xvfb screen, as its program composed them
 // (its MRV_CAPTURE picture): the docked "Main" and "Object" bars with their
-// buttons' texts below the menu, the bottom bar's status lines with the
+// buttons' pictures below the menu, the bottom bar's status lines with the
 // information line's text, and the frame slider; then the "Object" bar
 // floating in a frame of its own, and the Toolbars dialog. The screenshots
 // are kept as build/screenshots/main-bars.png, floating-bar.png and
@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 using namespace mrvtest;
 
@@ -24,6 +27,62 @@ long Count(const XwdImage& image, const RECT& r, uint32_t colour)
         for (int x = r.left; x < r.right; ++x)
             n += image.At(x, y) == colour;
     return n;
+}
+
+/// The pictures of a tool-bar bitmap file of the application's resources
+/// (its "color" lines and rows of "pixels"), as 0xRRGGBB values.
+struct BarPictures
+{
+    std::vector<std::vector<uint32_t>> rows;
+};
+
+BarPictures ReadBarPictures(const std::string& name)
+{
+    BarPictures pictures;
+    std::ifstream in(std::string(MRV_APP_RESOURCES) + "/" + name);
+    std::map<char, uint32_t> colours;
+    std::string line;
+    bool inPixels = false;
+    while (std::getline(in, line))
+    {
+        char key = 0;
+        unsigned value = 0;
+        if (inPixels)
+        {
+            std::vector<uint32_t> row;
+            for (char c : line)
+                row.push_back(colours[c]);
+            pictures.rows.push_back(row);
+        }
+        else if (line == "pixels")
+            inPixels = true;
+        else if (std::sscanf(line.c_str(), "color %c %x", &key, &value) == 2)
+            colours[key] = value;
+    }
+    return pictures;
+}
+
+/// Whether the 16 by 15 picture `index` of the strip shows somewhere
+/// inside the rectangle, pixel for pixel, scaled to the bars' default
+/// "Middle" buttons of 20 by 20 by the nearest pixel.
+bool ShowsBarPicture(const XwdImage& image, const RECT& r, const BarPictures& strip, int index)
+{
+    constexpr int kPictureW = 16, kPictureH = 15, kShown = 20;
+    if (int(strip.rows.size()) < kPictureH)
+        return false;
+    for (int y = r.top; y + kShown <= r.bottom; ++y)
+        for (int x = r.left; x + kShown <= r.right; ++x)
+        {
+            bool same = true;
+            for (int j = 0; j < kShown && same; ++j)
+                for (int i = 0; i < kShown && same; ++i)
+                    same = image.At(x + i, y + j) ==
+                           strip.rows[j * kPictureH / kShown]
+                                     [index * kPictureW + i * kPictureW / kShown];
+            if (same)
+                return true;
+        }
+    return false;
 }
 
 /// The rectangle of a "VIEW l t r b" line.
@@ -69,9 +128,23 @@ TEST(ToolBarsDisplay, TheBarsDockedFloatingAndTheirDialogAreShownAsComposed)
         << "differing in " << match.differing.left << " " << match.differing.top << " "
         << match.differing.right << " " << match.differing.bottom;
     constexpr uint32_t kText = 0x000000, kFace = 0xC0C0C0;
-    // The docked bars' button texts run below the menu bar.
-    const RECT bars{view.left, view.top, view.left + 600, view.top + 60};
-    EXPECT_GT(Count(ours, bars, kText), 200);
+    // The docked "Main" bar shows its actions' pictures, the frame's own
+    // strips' pictures as drawn: "New", "Open" and "Save", the final
+    // rendering and "Move".
+    const RECT bars{view.left, view.top, view.left + 800, view.top + 80};
+    const BarPictures mainFrame = ReadBarPictures("MainFrameToolbar.pix");
+    const BarPictures palette = ReadBarPictures("ToolPaletteToolbar.pix");
+    struct Shown
+    {
+        const BarPictures& strip;
+        int index;
+        const char* action;
+    };
+    for (const Shown& shown :
+         {Shown{mainFrame, 0, "NewSceneCommand"}, Shown{mainFrame, 1, "LoadSceneCommand"},
+          Shown{mainFrame, 2, "SaveSceneCommand"},
+          Shown{mainFrame, 14, "FinalRenderingFrameCommand"}, Shown{palette, 2, "MoveContext"}})
+        EXPECT_TRUE(ShowsBarPicture(ours, bars, shown.strip, shown.index)) << shown.action;
     // The bottom bar: the information line says "Ready", the slider's
     // channel runs across its first row.
     const RECT bottom{view.left, view.bottom - 76, view.right, view.bottom};
@@ -83,9 +156,9 @@ TEST(ToolBarsDisplay, TheBarsDockedFloatingAndTheirDialogAreShownAsComposed)
     ASSERT_TRUE(Announced(app.ask("float", "VIEW "), &floating)) << app.said();
     ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
     ASSERT_TRUE(TakeXScreen(x, dump, &screen));
-    EXPECT_GT(floating.right - floating.left, 40);
-    // Its button's text, disabled without a properties editor: drawn, not
-    // in the button face.
+    EXPECT_GT(floating.right - floating.left, 20);
+    // Its button's page-help picture, disabled without a properties
+    // editor: drawn, not in the button face.
     const long area = long(floating.right - floating.left) * (floating.bottom - floating.top);
     EXPECT_GT(area - Count(screen, floating, kFace), 30) << "the floating bar's button text";
     EXPECT_TRUE(KeepScreenshot(dump, "floating-bar.png"));

@@ -9,6 +9,7 @@
 #include "app/shell/tests/PreferenceSheetDriver.h"
 #include "gui/RegistryManager.h"
 #include "platform/program/DialogUser.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/UndoBuffer.h"
@@ -184,7 +185,7 @@ TEST_F(UnitSettings, ThePageListsTheOfferedUnitsOfEachKindAndAViewButtonEnablesI
         }
     std::set<long> shown[4];
     long selected[4] = {};
-    bool enabled[3] = {};
+    bool enabled[3] = {}, kept = false;
     GPreferencesList list(true);
     PreferenceSheetDriver driver(
         {[&](CPropertySheet& sheet)
@@ -203,6 +204,7 @@ TEST_F(UnitSettings, ThePageListsTheOfferedUnitsOfEachKindAndAViewButtonEnablesI
                  selected[k] =
                      long(SendDlgItemMessageA(page, ids[k], CB_GETITEMDATA, WPARAM(row), 0));
              }
+             kept = mrvtest::KeepWindowScreenshot(sheet.GetSafeHwnd(), "units-page.png");
              SendMessageA(GetDlgItem(page, IDC_UNITS_CUSTOM), BM_CLICK, 0, 0);
              enabled[0] = IsWindowEnabled(GetDlgItem(page, IDC_UNITS_CUSTOM_LIST));
              enabled[1] = IsWindowEnabled(GetDlgItem(page, IDC_UNITS_CUSTOM_RATIO));
@@ -211,6 +213,7 @@ TEST_F(UnitSettings, ThePageListsTheOfferedUnitsOfEachKindAndAViewButtonEnablesI
              PreferenceSheetDriver::Press(sheet, IDOK);
          }});
     list.show_dialog();
+    EXPECT_TRUE(kept) << "units-page.png";
     EXPECT_EQ(shown[0], offered);
     EXPECT_EQ(shown[1], us);
     EXPECT_EQ(shown[2], metric);

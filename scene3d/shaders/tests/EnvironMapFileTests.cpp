@@ -2,14 +2,20 @@
 // plane pictures, read back by our readers and by ImageMagick.
 #include "scene3d/shaders/EnvironMapShader.h"
 
+#include "base/GDynamicLinkLibrary.h"
 #include "base/GFile.h"
 #include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
+#include "platform/dlgs.h"
+#include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
+#include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -305,4 +311,59 @@ TEST(EnvironMapFiles, TheFileBoxOffersWhatCodecsHandleAndSavesAndLoadsTheChosenC
     EXPECT_EQ(EnvironMapFileBox::filters.back().find("*.tga"), std::string::npos);
     for (int face = 0; face < EnvironMapShader::kFaces; ++face)
         EXPECT_TRUE(SamePixels(*loaded.GetFace(face), *saved.GetFace(face))) << face;
+}
+
+namespace
+{
+bool& EnvironMapSaveBoxKept()
+{
+    static bool kept = false;
+    return kept;
+}
+} // namespace
+
+// The program's own "Save:" file box of a cube map lists the cube files and
+// the pictures a codec writes, JPEG with its plug-in, never "*.pict"; it is
+// kept as envmap-save.png and cancelled.
+TEST(EnvironMapFiles, TheSaveFileBoxListsTheWritablePicturesAndIsKept)
+{
+    ASSERT_NE(scenetest::JpegCodec().getHandle(), nullptr) << "the JPEG plug-in";
+    EnvironMapShader shader;
+    FillCube(shader);
+    std::vector<std::string> types;
+    std::string caption;
+    EnvironMapSaveBoxKept() = false;
+    const mrvtest::DialogRun run = mrvtest::ActInDialog(
+        [&](HWND box)
+        {
+            char text[128] = {};
+            GetWindowTextA(box, text, sizeof text);
+            caption = text;
+            const int rows = int(SendDlgItemMessageA(box, cmb1, CB_GETCOUNT, 0, 0));
+            for (int row = 0; row < rows; ++row)
+            {
+                char type[128] = {};
+                SendDlgItemMessageA(box, cmb1, CB_GETLBTEXT, WPARAM(row), LPARAM(type));
+                types.emplace_back(type);
+            }
+            // Taken from the box's own loop, once it is shown.
+            SetTimer(box, 1, 1,
+                     [](HWND shown, UINT, UINT_PTR timer, DWORD)
+                     {
+                         KillTimer(shown, timer);
+                         EnvironMapSaveBoxKept() =
+                             mrvtest::KeepWindowScreenshot(shown, "envmap-save.png");
+                         PostMessageA(shown, WM_COMMAND, IDCANCEL, 0);
+                     });
+        },
+        [&] { return shader.SaveMap(); });
+    ASSERT_TRUE(run.opened) << "the file box never opened";
+    EXPECT_FALSE(run.result) << "cancelled";
+    EXPECT_TRUE(EnvironMapSaveBoxKept());
+    EXPECT_EQ(caption, "Save:Cube Map");
+    auto lists = [&](const std::string& pattern)
+    { return std::find(types.begin(), types.end(), pattern) != types.end(); };
+    for (const char* pattern : {"*.cub", "*.tga", "*.bmp", "*.jpg"})
+        EXPECT_TRUE(lists(pattern)) << pattern;
+    EXPECT_FALSE(lists("*.pict"));
 }

@@ -1,14 +1,19 @@
 // A cloud layer drawn over a rendered picture: nearer pixels stay, the
 // layer's depth is where the ray meets it, an eye at the layer sees
 // nothing and an eye above sees the layer as the mirrored eye below does.
+#include "base/GException.h"
+#include "base/pstream.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/sky/Clouds.h"
+#include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -131,6 +136,78 @@ TEST(CloudLayer, AnEyeAtTheLayerSeesNothingAndOneAboveSeesTheMirroredLayer)
     DrawLayer(layer, LayerView(Vector3D(0, 0, h + 400), Vector3D(0.3, 0, 1), Vector3D(1, 0, 0)),
               away);
     EXPECT_EQ(Changed(away, before), 0);
+}
+
+namespace
+{
+/// A layer's record of version 11 as the layout lists it, field by field;
+/// `height` is the layer's height.
+void WriteCloudLayerV11(Clouds& source, float height, opstream& os)
+{
+    os.writeByte(11);
+    source.G3D_Object::write(os);
+    source.get_clouds().write(os);
+    os << 2e6f << 2.005e6f << Vector3D(0, 0, 2e6) << float(M_PI / 3) << 0.25f << 0.5f;
+    os << RGB_Color(10, 20, 30) << RGB_Color(70, 80, 90) << height;
+    GDoubleAnimationTrack mixture, horizon;
+    GFColorAnimationTrack zenithColour, horizonColour;
+    GSUSDoubleAnimationTrack heights;
+    heights.insert_key(new GSUSDoubleAnimatableParameter(4, 1500.0));
+    os << mixture << horizon << zenithColour << horizonColour << heights;
+}
+
+std::string CloudLayerBytes(Clouds& layer)
+{
+    ompstream os;
+    layer.write(os);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+} // namespace
+
+// The record of version 11 read field by field, written back byte for
+// byte, drawn as the layer it was written from; a height that is not a
+// number is refused with the stream error.
+TEST(CloudLayerRecord, ReadsVersion11WritesItBackAndRefusesAHeightNotANumber)
+{
+    Clouds source;
+    storedfiles::KeepRecord("Clouds-v11", "Clouds",
+                            [&](opstream& out) { WriteCloudLayerV11(source, 1200.0f, out); });
+    ompstream os;
+    WriteCloudLayerV11(source, 1200.0f, os);
+    Clouds layer;
+    impstream is(os.buffer(), os.length());
+    layer.read(is);
+    EXPECT_EQ(is.tellg(), os.length());
+    EXPECT_FLOAT_EQ(layer.get_earth_radius(), 2e6f);
+    EXPECT_FLOAT_EQ(layer.get_clouds_radius(), 2.005e6f);
+    EXPECT_FLOAT_EQ(float(layer.getCloudsHeight()), 1200.0f);
+    EXPECT_FLOAT_EQ(layer.getHorAngCos(), 0.25f);
+    EXPECT_FLOAT_EQ(layer.getMixtParam(), 0.5f);
+    EXPECT_TRUE(layer.getZenithColor() == RGB_Color(10, 20, 30));
+    EXPECT_TRUE(layer.getHorizontColor() == RGB_Color(70, 80, 90));
+    // The tile is recomputed from the radii and the angle.
+    EXPECT_FLOAT_EQ(layer.get_clouds_tile(), float(2 * 5000.0 * std::sin(M_PI / 6)));
+    EXPECT_EQ(CloudLayerBytes(layer), std::string(os.buffer(), size_t(os.length())));
+
+    // A layer read back from today's record draws the picture its source
+    // draws.
+    Clouds back;
+    const std::string bytes = CloudLayerBytes(layer);
+    impstream again(bytes.data(), long(bytes.size()));
+    back.read(again);
+    const ProjectorInfo view =
+        LayerView(Vector3D(0, 0, 10), Vector3D(0.3, 0, 1), Vector3D(1, 0, 0));
+    Z_Buffer drawnSource = Picture(false), drawnBack = Picture(false);
+    DrawLayer(layer, view, drawnSource);
+    DrawLayer(back, view, drawnBack);
+    EXPECT_GT(Changed(drawnSource, Picture(false)), 100);
+    EXPECT_EQ(Changed(drawnBack, drawnSource), 0);
+
+    ompstream hostile;
+    WriteCloudLayerV11(source, std::numeric_limits<float>::quiet_NaN(), hostile);
+    Clouds refused;
+    impstream bad(hostile.buffer(), hostile.length());
+    EXPECT_THROW(refused.read(bad), InvalidPStream_Exception);
 }
 
 // Threads drawing one layer at once each put the picture one thread puts:
