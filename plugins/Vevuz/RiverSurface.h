@@ -21,6 +21,8 @@
 #include <vector>
 
 class GRenderer;
+class RenderingProgress;
+class GPoint;
 class MeshBuilder;
 class RiverPerturbations;
 class RiverSurfaceModifier;
@@ -116,6 +118,32 @@ public:
     void notifyModifiers();
     /// post_draw of every river modifier in list order, enabled or not.
     void post_draw(GRenderer* renderer);
+
+    // --- drawing (RiverDrawing.cpp); reads only what the rendering hook prepared -------
+    /// Box (0) and skeleton (1): the shores with flow arrows; wire frame
+    /// (2): the thinned grid, or the shores when the river is not drawn in
+    /// wire; software types: the mesh's triangles in culled 25 x 25 patches
+    /// with progress (string 9), stopped by the renderer's interruption
+    /// (then no post_draw).
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// The two shores at z = 0 joined at their ends, an arrow head at every
+    /// 8th of the spline_segments pieces of each.
+    virtual void draw_shores(GRenderer& renderer);
+    /// Every step-th row and column of the grid, step = 100 / the level.
+    void draw_wire(GRenderer& renderer);
+    /// level_of_details, or with auto_details a tenth of the renderer's
+    /// adaptive level held to 10 ... 100.
+    int get_adaptive_lod() const;
+    /// The two triangles of every cell of the patch [from, to) with full
+    /// surface parameters; false when the progress reports cancellation.
+    bool draw_patch(GRenderer& renderer, RenderingProgress& progress, const GPoint& from,
+                    const GPoint& to, int nx, int ny);
+    /// The patch's vertices' x and y range and the mesh's z range against
+    /// the renderer's view.
+    bool patch_is_visible(GRenderer& renderer, const GPoint& from, const GPoint& to, int nx);
+    /// The OpenGL preview: a flat translucent strip of 25 cross-sections
+    /// between the shore splines at the river's height; checked silently.
+    void gl_draw(GRenderer& renderer) override;
     /// The river modifiers in list order.
     std::vector<RiverSurfaceModifier*> river_modifiers();
 

@@ -4,6 +4,7 @@
 enum VevuzString : unsigned
 {
     IDS_VEVUZ_MESH_PROGRESS = 5,
+    IDS_VEVUZ_DRAW_PROGRESS = 9,
     IDS_VEVUZ_RIVER_LABEL = 13,
     IDS_VEVUZ_ONE_SURF = 20,
     IDS_VEVUZ_SHORE_MISSING = 22,
