@@ -126,8 +126,8 @@ bool RiverSurface::patch_is_visible(GRenderer& renderer, const GPoint& from, con
     return renderer.isBoxVisible(GBox(GBasicBox(Vector3D(x0, y0, zmin), Vector3D(x1, y1, zmax))));
 }
 
-bool RiverSurface::draw_patch(GRenderer& renderer, RenderingProgress& progress,
-                              const GPoint& from, const GPoint& to, int nx, int ny)
+bool RiverSurface::draw_patch(GRenderer& renderer, RenderingProgress& progress, const GPoint& from,
+                              const GPoint& to, int nx, int ny)
 {
     if (!patch_is_visible(renderer, from, to, nx))
         return true;

@@ -126,8 +126,8 @@ TEST(RiverDrawing, ShoresCarryArrowsDownstream)
             const Vector3D base = 0.5 * (t[1] + t[2]);
             EXPECT_GT(t[0].x - base.x, 0.0);
             EXPECT_NEAR(t[1].x, t[2].x, 1e-9);
-            EXPECT_NEAR(std::fabs(t[1].y - t[2].y), 0.5 * (t[0].x - left[long(k - 1) * (n - 1) / 29].x),
-                        1e-9);
+            EXPECT_NEAR(std::fabs(t[1].y - t[2].y),
+                        0.5 * (t[0].x - left[long(k - 1) * (n - 1) / 29].x), 1e-9);
         }
         for (const auto& line : r.lines)
             EXPECT_EQ(line[0].z, 0.0);
@@ -162,7 +162,8 @@ TEST(RiverDrawing, TheWireViewThinsTheGridByItsLevel)
     {
         bool automatic;
         int own, adaptive, level;
-    } cases[] = {{false, 37, 500, 37}, {true, 37, 50, 10}, {true, 37, 470, 47}, {true, 37, 5000, 100}};
+    } cases[] = {
+        {false, 37, 500, 37}, {true, 37, 50, 10}, {true, 37, 470, 47}, {true, 37, 5000, 100}};
     for (const auto& c : cases)
     {
         s.river->set_auto_details(c.automatic);
