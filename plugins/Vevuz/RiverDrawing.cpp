@@ -111,8 +111,7 @@ void RiverSurface::draw(GRenderer& renderer, RendererType type)
 bool RiverSurface::patch_is_visible(GRenderer& renderer, const GPoint& from, const GPoint& to,
                                     int nx)
 {
-    float zmin = 0, zmax = 0;
-    get_heights_range(zmin, zmax);
+    const float zmin = m_builtZMin, zmax = m_builtZMax;
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
     for (int j = from.y; j <= to.y; ++j)
         for (int i = from.x; i <= to.x; ++i)

@@ -387,6 +387,11 @@ void RiverSurface::get_heights_range(float& min, float& max)
     max = float(hi);
 }
 
+void RiverSurface::keep_heights_range()
+{
+    get_heights_range(m_builtZMin, m_builtZMax);
+}
+
 void RiverSurface::go_to_frame(long frame, GAnimationTrack::Field field)
 {
     m_meshChanged = true;
@@ -726,6 +731,7 @@ void RiverSurface::PrepareRiverMesh(RendererType type)
     for (RiverSurfaceModifier* m : river_modifiers())
         if (m->isEnable())
             m->do_apply();
+    keep_heights_range();
     // The perturbations and the ripples follow the normals of the moved
     // mesh, and the normals then follow the ripples.
     if (!calculate_normals())
@@ -733,6 +739,7 @@ void RiverSurface::PrepareRiverMesh(RendererType type)
     collect_perturbations();
     if (m_perturbationsType == kRipplesInMesh)
         add_mesh_ripples();
+    keep_heights_range();
     if (calculate_normals())
         m_meshChanged = false;
 }
@@ -962,6 +969,7 @@ int RiverSurface::BuildRiverMesh(int nx, int ny)
     MsgBox::put_information();
     m_builtNx = nx;
     m_builtNy = ny;
+    keep_heights_range();
     return 1;
 }
 

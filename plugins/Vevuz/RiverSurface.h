@@ -138,8 +138,8 @@ public:
     /// surface parameters; false when the progress reports cancellation.
     bool draw_patch(GRenderer& renderer, RenderingProgress& progress, const GPoint& from,
                     const GPoint& to, int nx, int ny);
-    /// The patch's vertices' x and y range and the mesh's z range against
-    /// the renderer's view.
+    /// The patch's vertices' x and y range and the mesh's z range (as the
+    /// last rebuild left it) against the renderer's view.
     bool patch_is_visible(GRenderer& renderer, const GPoint& from, const GPoint& to, int nx);
     /// The OpenGL preview: a flat translucent strip of 25 cross-sections
     /// between the shore splines at the river's height; checked silently.
@@ -274,6 +274,8 @@ private:
     /// Records before version 7: the river's shaders go into a "Material"
     /// contents of one area over the whole surface.
     void moveShadersToFloraContent();
+    /// Keeps the vertices' height range for the drawing's patch boxes.
+    void keep_heights_range();
     /// Shows warning id through the module's sink.
     void warn(unsigned id);
     static void RenderingHook(GCallBackReason reason, void* info, void* data);
@@ -321,6 +323,9 @@ private:
     // The grid size of the mesh last built.
     int m_builtNx = 0;
     int m_builtNy = 0;
+    // The height range of the mesh as the rendering hook left it.
+    float m_builtZMin = 0.0f;
+    float m_builtZMax = 0.0f;
     TGVector<Vector3D> m_leftPoints;
     TGVector<Vector3D> m_rightPoints;
     std::vector<TGPointer<RiverPerturbations>> m_perturbations;

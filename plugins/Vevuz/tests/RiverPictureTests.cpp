@@ -99,7 +99,8 @@ TEST(RiverPictures, TheSkeletonShowsShoresAndArrows)
     // Arrow k of the 29 pieces of a shore ends at sample k (n - 1) / 29;
     // its base stands across the shore halfway back to the piece's start,
     // a quarter piece wide on each side.
-    for (const TGVector<Vector3D>* shore : {&s.river->get_left_points(), &s.river->get_right_points()})
+    for (const TGVector<Vector3D>* shore :
+         {&s.river->get_left_points(), &s.river->get_right_points()})
     {
         const long n = shore->getCount();
         for (int k : {8, 16, 24})
