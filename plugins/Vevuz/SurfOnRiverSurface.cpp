@@ -1,6 +1,7 @@
 #include "SurfOnRiverSurface.h"
 #include "RiverSurface.h"
 #include "RiverWarnings.h"
+#include "RiverWizard.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
 
@@ -66,9 +67,9 @@ SurfOnRiverSurface::SurfOnRiverSurface()
     : m_angularFrequency(2 * kSurfPi / 30.0),
       m_lastComputedFrame((MovieController::Get() ? MovieController::Get()->getFirstFrame() : 0) -
                           1),
-      m_ampVarTrack(*this, "SurfOnRiverSurface_m_AmplVar_track",
-                    TrackAccessors<&SurfOnRiverSurface::get_amp_var,
-                                   &SurfOnRiverSurface::set_amp_var>()),
+      m_ampVarTrack(
+          *this, "SurfOnRiverSurface_m_AmplVar_track",
+          TrackAccessors<&SurfOnRiverSurface::get_amp_var, &SurfOnRiverSurface::set_amp_var>()),
       m_averageAmpTrack(*this, "SurfOnRiverSurface_m_AverageAmplitude_track",
                         TrackAccessors<&SurfOnRiverSurface::get_average_amp,
                                        &SurfOnRiverSurface::set_average_amp>()),
@@ -83,7 +84,8 @@ SurfOnRiverSurface::SurfOnRiverSurface()
                                        &SurfOnRiverSurface::set_front_width>()),
       m_quietWidthTrack(*this, "SurfOnRiverSurface_m_QuietWidth_track",
                         TrackAccessors<&SurfOnRiverSurface::get_quiet_width,
-                                       &SurfOnRiverSurface::set_quiet_width>())
+                                       &SurfOnRiverSurface::set_quiet_width>()),
+      m_wizard(new SurfWizard(this))
 {
 }
 
@@ -464,12 +466,12 @@ void SurfOnRiverSurface::write(opstream& os)
     os << m_frontWidth << m_quietWidth;
     os.writeDWord(uint32_t(m_randomSeed));
     os.writeDWord(uint32_t(m_garmNumber));
-    // The wet sand and the surf wizard come with their own classes.
+    // The wet sand comes with its own class.
     os.writeStreamablePointer(nullptr, false);
     os.writeDWord(uint32_t(m_waveForm));
     os << m_ampVarTrack << m_averageAmpTrack << m_breakersAppearTrack << m_overturnTrack
        << m_frontWidthTrack << m_quietWidthTrack;
-    os.writeStreamablePointer(nullptr, false);
+    os.writeStreamablePointer(m_wizard.get(), false);
     os << m_waveDecayFactor;
 }
 
@@ -524,8 +526,11 @@ void SurfOnRiverSurface::read(ipstream& is)
         is >> m_ampVarTrack >> m_averageAmpTrack >> m_breakersAppearTrack >> m_overturnTrack >>
             m_frontWidthTrack >> m_quietWidthTrack;
     if (v >= 5)
-        if (GStreamable* wizard = is.readOwnedPointer())
-            GStreamable::destroy(wizard);
+        if (auto* wizard = is.readOwnedPointer<SurfWizard>())
+        {
+            m_wizard.reset(wizard);
+            m_wizard->set_surf(this);
+        }
     if (v == 6)
     {
         is.readPointer();

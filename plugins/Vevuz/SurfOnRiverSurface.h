@@ -6,7 +6,7 @@
 // Its record is version 8 (versions 0 to 8 are read, later ones as 8 with
 // a log line): the ExternalObjectModifier part, the version byte, the
 // RiverSurfaceModifier part (from version 8), the wave fields, the wet sand
-// and the surf wizard as pointers (written empty), the wave form, the six
+// (written empty) and the surf wizard as pointers, the wave form, the six
 // tracks and the wave decay factor.
 #pragma once
 
@@ -19,7 +19,10 @@
 #include "math/Vector3D.h"
 
 #include <array>
+#include <memory>
 #include <vector>
+
+class SurfWizard;
 
 class SurfOnRiverSurface : public RiverSurfaceModifier
 {
@@ -82,6 +85,8 @@ public:
     double get_wave_period() const;
     double get_azimuth() const;
     long get_last_computed_frame() const { return m_lastComputedFrame; }
+    /// The Surf Manager of this surf, which it owns.
+    SurfWizard* get_surf_wizard() const { return m_wizard.get(); }
 
     // --- the wave's shape -----------------------------------------------------------------
     /// The horizontal shift of the crest's front at phase U (above 0.1667).
@@ -141,4 +146,5 @@ private:
     FractionTrack m_overturnTrack;
     LengthTrack m_frontWidthTrack;
     LengthTrack m_quietWidthTrack;
+    std::unique_ptr<SurfWizard, GStreamableDestroyer> m_wizard;
 };

@@ -189,8 +189,9 @@ TEST(RiverSurf, NoLandscapeOrEscLeavesTheWater)
         const std::vector<Vector3D> flat = r.vertices();
         r.surf->do_apply();
         RiverWarnings::Flush();
-        EXPECT_EQ(boxes.texts(), std::vector<std::string>{
-                                     "There is no landscape in the Scene. Surf cannot be applied."});
+        EXPECT_EQ(boxes.texts(),
+                  std::vector<std::string>{
+                      "There is no landscape in the Scene. Surf cannot be applied."});
         const std::vector<Vector3D> after = r.vertices();
         for (size_t v = 0; v < flat.size(); ++v)
             ASSERT_TRUE(SameBits(flat[v], after[v]));
