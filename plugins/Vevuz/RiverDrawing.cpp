@@ -3,6 +3,7 @@
 // ready before the strips start (the rendering hook), and the polygon each
 // patch fills belongs to that call.
 #include "RiverSurface.h"
+#include "SurfOnRiverSurface.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
 
@@ -251,6 +252,35 @@ void RiverSurface::draw_shores(GRenderer& renderer)
     renderer.putLine(RiverOnWaterPlane(m_leftPoints[nl - 1]),
                      RiverOnWaterPlane(m_rightPoints[nr - 1]));
     shore(m_rightPoints);
+    draw_aux_lines(renderer);
+}
+
+void RiverSurface::draw_aux_lines(GRenderer& renderer)
+{
+    SurfOnRiverSurface* surf = get_surf();
+    const long n = std::min(m_leftPoints.getCount(), m_rightPoints.getCount());
+    if (!surf || n < 2)
+        return;
+    const double a = surf->get_breakers_appear(), o = surf->get_overturn_dist();
+    const int pieces = std::max(2, 2 * m_splineSegments);
+    // The point at fraction f across from shore `from` towards shore `to`.
+    auto line =
+        [&](const TGVector<Vector3D>& from, const TGVector<Vector3D>& to, double f, int every)
+    {
+        auto at = [&](long m) { return RiverOnWaterPlane(f * to[m] + (1 - f) * from[m]); };
+        Vector3D previous = at(0);
+        for (int k = 1; k <= pieces - 1; ++k)
+        {
+            const Vector3D p = at(long(k) * (n - 1) / (pieces - 1));
+            if (k % every == 0)
+                renderer.putLine(previous, p);
+            previous = p;
+        }
+    };
+    line(m_leftPoints, m_rightPoints, a, 2);
+    line(m_leftPoints, m_rightPoints, o, 3);
+    line(m_rightPoints, m_leftPoints, a, 2);
+    line(m_rightPoints, m_leftPoints, o, 3);
 }
 
 void RiverSurface::gl_draw(GRenderer& renderer)

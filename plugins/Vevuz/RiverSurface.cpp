@@ -4,6 +4,7 @@
 #include "RiverPerturbations.h"
 #include "RiverSurfaceModifier.h"
 #include "RiverWarnings.h"
+#include "SurfOnRiverSurface.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
 
@@ -321,6 +322,14 @@ void RiverSurface::collect_perturbations()
 {
     for (RiverPerturbations* set : get_perturbation_sets())
         set->collect_perturbations();
+}
+
+SurfOnRiverSurface* RiverSurface::get_surf()
+{
+    for (RiverSurfaceModifier* m : river_modifiers())
+        if (auto* surf = g_cast<SurfOnRiverSurface>(m))
+            return surf;
+    return nullptr;
 }
 
 std::vector<RiverSurfaceModifier*> RiverSurface::river_modifiers()

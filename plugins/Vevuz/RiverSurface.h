@@ -26,6 +26,7 @@ class GPoint;
 class MeshBuilder;
 class RiverPerturbations;
 class RiverSurfaceModifier;
+class SurfOnRiverSurface;
 
 class Area;
 class ProjectableBrokenLine3D;
@@ -129,6 +130,10 @@ public:
     /// The two shores at z = 0 joined at their ends, an arrow head at every
     /// 8th of the spline_segments pieces of each.
     virtual void draw_shores(GRenderer& renderer);
+    /// With a surf, dashed lines where its breakers appear (every second
+    /// piece) and where its waves overturn (every third), measured from
+    /// each shore.
+    void draw_aux_lines(GRenderer& renderer);
     /// Every step-th row and column of the grid, step = 100 / the level.
     void draw_wire(GRenderer& renderer);
     /// level_of_details, or with auto_details a tenth of the renderer's
@@ -146,6 +151,8 @@ public:
     void gl_draw(GRenderer& renderer) override;
     /// The river modifiers in list order.
     std::vector<RiverSurfaceModifier*> river_modifiers();
+    /// The river's surf (first in its list), or null.
+    SurfOnRiverSurface* get_surf();
 
     // --- the perturbation sets ----------------------------------------------------------
     /// The live sets in their order; the river does not own them (they are

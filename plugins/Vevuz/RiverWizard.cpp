@@ -143,9 +143,7 @@ SurfWizard::SurfWizard(SurfOnRiverSurface* surf)
 {
 }
 
-SurfWizard::SurfWizard(const SurfWizard& other) : RiverWizard(other), m_surf(other.m_surf.get())
-{
-}
+SurfWizard::SurfWizard(const SurfWizard& other) : RiverWizard(other), m_surf(other.m_surf.get()) {}
 
 SurfWizard& SurfWizard::operator=(const SurfWizard& other)
 {
@@ -214,8 +212,7 @@ double SurfWizard::get_quiet_water_width()
 
 double SurfWizard::get_zero_level()
 {
-    return RiverWizard::get_zero_level() -
-           get_surf_amplitude() * WizardMix(m_strength, 3.0, 1.2);
+    return RiverWizard::get_zero_level() - get_surf_amplitude() * WizardMix(m_strength, 3.0, 1.2);
 }
 
 int SurfWizard::need_to_refresh_handlers()

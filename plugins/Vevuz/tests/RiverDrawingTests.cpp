@@ -3,6 +3,7 @@
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
 
 #include "render/OpenGLRenderer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -132,6 +134,29 @@ TEST(RiverDrawing, ShoresCarryArrowsDownstream)
         for (const auto& line : r.lines)
             EXPECT_EQ(line[0].z, 0.0);
     }
+}
+
+// With a surf the skeleton adds dashed lines where the breakers appear
+// (every second of 59 pieces) and where the waves overturn (every third),
+// measured from each shore.
+TEST(RiverDrawing, ASurfAddsItsBreakingLines)
+{
+    RiverScene s;
+    s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
+    auto* surf = new SurfOnRiverSurface;
+    s.river->attach_modifier(surf);
+    surf->set_breakers_appear(0.2);
+    surf->set_overturn_dist(0.1);
+    PrimitiveRecorder r;
+    s.river->draw(r, RendererType::Skeleton);
+    ASSERT_EQ(r.lines.size(), 60u + 2u * 29u + 2u * 19u);
+    std::map<long, int> rows;
+    for (size_t i = 60; i < r.lines.size(); ++i)
+    {
+        EXPECT_EQ(r.lines[i][0].y, r.lines[i][1].y);
+        ++rows[std::lround(r.lines[i][0].y)];
+    }
+    EXPECT_EQ(rows, (std::map<long, int>{{-90, 19}, {-80, 29}, {-20, 29}, {-10, 19}}));
 }
 
 // An invisible river draws nothing in any type although its mesh is there.
