@@ -352,6 +352,29 @@ bool SurfOnRiverSurface::surf(long frame, int nx, int ny)
     if (!(width >= kSurfTiny))
         return false;
     const Vector2D kUnit = SurfUnit(m_k);
+    // The shores' normals depend only on the row and the side: per row the
+    // wave's angle to the normal (B') and the cosine J, for the left side,
+    // the right side and the middle column.
+    struct BankAngles
+    {
+        double b, j;
+    };
+    std::vector<std::array<BankAngles, 3>> banks(static_cast<size_t>(ny));
+    for (int j = 0; j < ny; ++j)
+    {
+        const double w = double(j) / (ny - 1);
+        const double sides[3] = {0.0, 1.0, 0.5};
+        for (int side = 0; side < 3; ++side)
+        {
+            const Vector2D bank = get_normal_to_bank(sides[side], w);
+            const Vector2D n(dir * bank.x, dir * bank.y);
+            double b = n ^ m_k;
+            if (b > kSurfPi / 2)
+                b = kSurfPi - b;
+            const Vector2D nUnit = SurfUnit(n);
+            banks[size_t(j)][size_t(side)] = {b, kUnit.x * nUnit.x + kUnit.y * nUnit.y};
+        }
+    }
     GString progress;
     progress.loadString(g_hVevuzModule, IDS_VEVUZ_SURF_PROGRESS);
     int shown = -1;
@@ -366,24 +389,19 @@ bool SurfOnRiverSurface::surf(long frame, int nx, int ny)
         if (percent != shown)
             MsgBox::put_information(progress.c_str(), shown = percent, 1, 1);
         const double m = double(i) / (nx - 1);
+        const size_t side = m < 0.5 ? 0 : m > 0.5 ? 1 : 2;
         for (int j = 0; j < ny; ++j)
         {
             const long v = long(j) * nx + i;
             Vector3D p = river->ivector(v);
-            const double w = double(j) / (ny - 1);
             const double phi = m_k.x * p.x + m_k.y * p.y - m_angularFrequency * double(frame);
             double a = m_averageAmp + m_ampVar * std::cos(phi / kSurfSwingWaves);
-            const Vector2D bank = get_normal_to_bank(m, w);
-            const Vector2D n(dir * bank.x, dir * bank.y);
             const double u = SurfWrapped(phi) / kSurfPi;
-            double b = n ^ m_k;
-            if (b > kSurfPi / 2)
-                b = kSurfPi - b;
-            const double e = u * m_waveLength * std::cos(b) * 0.5 / width;
+            const BankAngles& bank = banks[size_t(j)][side];
+            const double e = u * m_waveLength * std::cos(bank.b) * 0.5 / width;
             const double nearer = m < 0.5 ? m : 1 - m;
             const double f = std::clamp(nearer + e, 0.0, 1.0);
-            const Vector2D nUnit = SurfUnit(n);
-            const double jdot = kUnit.x * nUnit.x + kUnit.y * nUnit.y;
+            const double jdot = bank.j;
             const double k = f < m_overturnDist && m_overturnDist > kSurfTiny
                                  ? get_amplitude_modulation(f / m_overturnDist, jdot)
                                  : 1;

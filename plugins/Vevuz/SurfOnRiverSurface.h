@@ -101,6 +101,8 @@ public:
     bool compute_fourier_coeff();
     /// The front pattern at t, 0 below 0.01.
     double get_front_amplitude(double t) const;
+    /// The offset of the fronts of wave i (0 to 9) that the last frame drew.
+    double get_front_offset(int i) const { return m_frontOffsets[size_t(i)]; }
     /// The wave's number of whole turns, 0 to 9.
     static int get_front_number(double phi);
     /// One frame of waves on every vertex; false on Esc (the vertices done

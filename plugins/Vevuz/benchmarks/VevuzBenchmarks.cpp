@@ -10,11 +10,14 @@
 // the same items and points. The software drawing of a 200 x 2000 river
 // at 1920 x 1080 through 1, 2, 4 and all strips beside the same triangles
 // with the same surface parameters fed to the same renderers by a plain
-// loop, with the speed-up from one strip.
+// loop, with the speed-up from one strip. One frame of a river's surf on
+// the 100 x 1000 grid beside a plain loop of the same planar waves and
+// fronts.
 #include "plugins/Vevuz/MeshBuilder.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/Splines.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
 
 #include "math/ViewportRecords.h"
 #include "platform/program/BenchmarkRatios.h"
@@ -287,6 +290,79 @@ void PlainWaves(benchmark::State& state)
     }
     WaterPointsDone(state);
 }
+// --- the surf of a river ------------------------------------------------------------------
+
+// The surf of the 100 x 1000 river above, one frame; the flat grid is put
+// back before each frame in both benchmarks.
+struct SurfedRiver
+{
+    SampledRiver r;
+    SurfOnRiverSurface* surf = new SurfOnRiverSurface;
+    std::vector<Vector3D> flat;
+    SurfedRiver()
+    {
+        r.river.BuildRiverMesh(kGridColumns, r.rows);
+        r.river.attach_modifier(surf);
+        surf->set_azimuth(20);
+        surf->set_front_width(300);
+        surf->set_quiet_width(400);
+        for (long v = 0; v < r.river.get_vertices_count(); ++v)
+            flat.push_back(r.river.ivector(v));
+    }
+    void restore()
+    {
+        for (size_t v = 0; v < flat.size(); ++v)
+            r.river.ivector(long(v)) = flat[v];
+    }
+};
+
+void SurfFrame(benchmark::State& state)
+{
+    SurfedRiver d;
+    long frame = 0;
+    for (auto _ : state)
+    {
+        d.restore();
+        benchmark::DoNotOptimize(d.surf->surf(frame++, kGridColumns, d.r.rows));
+    }
+    Grid(state, d.r.rows);
+}
+
+// The same planar waves with the same amplitude swing and the same fronts
+// (the surf's own harmonics and front offsets), written as a plain loop
+// over the same vertices, without the shores' modulation and breaking.
+void PlainSurfFrame(benchmark::State& state)
+{
+    SurfedRiver d;
+    SurfOnRiverSurface& s = *d.surf;
+    d.surf->surf(0, kGridColumns, d.r.rows);
+    const double pi = std::numbers::pi;
+    const double k0 = 2 * pi / s.get_wave_length(), az = s.get_azimuth() * pi / 180;
+    const double kx = -std::sin(az) * k0, ky = std::cos(az) * k0;
+    const double q =
+        2 * pi / std::min(d.r.river.getAverageLength(), s.get_front_width() + s.get_quiet_width());
+    const double omega = s.get_angular_frequency(), a0 = s.get_average_amp(), var = s.get_amp_var();
+    long frame = 0;
+    for (auto _ : state)
+    {
+        d.restore();
+        s.compute_fourier_coeff();
+        for (long v = 0; v < long(d.flat.size()); ++v)
+        {
+            Vector3D& p = d.r.river.ivector(v);
+            const double phi = kx * p.x + ky * p.y - omega * double(frame);
+            const double r = p.x * std::cos(az) + p.y * std::sin(az);
+            const double front = s.get_front_amplitude(
+                (r + s.get_front_offset(SurfOnRiverSurface::get_front_number(phi))) * q);
+            const double a = (a0 + var * std::cos(phi / 9)) * front;
+            p.z += a * (1 + std::cos(phi)) / 2;
+        }
+        ++frame;
+        benchmark::DoNotOptimize(d.r.river.ivector(0));
+    }
+    Grid(state, d.r.rows);
+}
+
 // --- the software drawing of a river ------------------------------------------------------
 
 // A river of 200 x 2000 vertices between two straight shore lines, drawn
@@ -488,6 +564,8 @@ BENCHMARK(PlainHermite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SampleShores)->Unit(benchmark::kMillisecond);
 BENCHMARK(SetWaves)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWaves)->Unit(benchmark::kMillisecond);
+BENCHMARK(SurfFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSurfFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(RiverDrawing)
     ->Arg(1)
     ->Arg(2)
@@ -521,6 +599,11 @@ int main(int argc, char** argv)
         std::printf("waves of 100 circular items at 10^6 points %6.3f x the plain formula loop "
                     "(goal 0.8 x)\n",
                     waves);
+    const double surf = reporter.ratio("SurfFrame", "PlainSurfFrame");
+    if (surf > 0)
+        std::printf("surf of a 100 x 1000 river per frame %6.3f x the plain planar-wave loop "
+                    "(goal 0.8 x; the surf also bends the waves at the shores)\n",
+                    surf);
     const std::string one = "RiverDrawing/1/real_time";
     for (int n : {1, 2, 4, AllStrips()})
     {
