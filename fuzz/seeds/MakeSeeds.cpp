@@ -45,6 +45,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
+#include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
 #include "plugins/sky/AltostratusClouds.h"
@@ -1201,6 +1202,9 @@ void VevuzRecords(Seeds& seeds)
     GOwned<RiverSurface> surfed(new RiverSurface);
     surfed->attach_modifier(new SurfOnRiverSurface);
     seeds.add(2, Record(surfed.get()));
+    SeaBedModifier bed;
+    bed.set_depth(10);
+    seeds.add(2, Record(&bed));
 }
 
 void CataractRecords(Seeds& seeds)
