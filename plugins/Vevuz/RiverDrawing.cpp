@@ -63,18 +63,22 @@ void RiverSurface::draw(GRenderer& renderer, RendererType type)
         draw_shores(renderer);
         return;
     }
-    int nx = 0, ny = 0;
+    // The strips only read the river: the check of the last rebuild and
+    // the grid it left stand for check_validity, which pairs and orients
+    // the shores.
+    const int nx = m_builtNx, ny = m_builtNy;
+    const bool built = m_lastValid && nx >= 2 && ny >= 2 && n_vertices() == long(nx) * ny;
     if (type == RendererType::Wireframe)
     {
         if (m_invisibleFlag)
             return;
         if (!m_drawInWire)
             draw_shores(renderer);
-        else if (check_validity(nx, ny, false, false))
+        else if (built)
             draw_wire(renderer);
         return;
     }
-    if (!IsSoftware(type) || !is_visible() || !check_validity(nx, ny, false, false))
+    if (!IsSoftware(type) || !is_visible() || !built)
         return;
     if (rendering_for_shadow_map(renderer, type))
     {
@@ -82,10 +86,6 @@ void RiverSurface::draw(GRenderer& renderer, RendererType type)
         return;
     }
     if (m_invisibleFlag || EnvironMapShader::IsBusy())
-        return;
-    // Only a mesh of the checked size is drawn: a rebuild that failed or
-    // was stopped left none.
-    if (m_builtNx != nx || m_builtNy != ny || n_vertices() != long(nx) * ny)
         return;
     begin_render(renderer, true);
     if (auto* filled = dynamic_cast<GFilledPolygonRenderer*>(&renderer))
