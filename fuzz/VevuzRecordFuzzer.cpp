@@ -10,6 +10,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/Splines.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,11 @@ int ReadRiver(const uint8_t* data, size_t size)
         GStreamable* back = again.readPointer();
         auto* copy = g_cast<RiverSurfaceModifier>(back);
         if (!copy || copy->get_mesh_factor() != modifier->get_mesh_factor())
+            __builtin_trap();
+        auto* surf = g_cast<SurfOnRiverSurface>(modifier);
+        auto* surfCopy = g_cast<SurfOnRiverSurface>(back);
+        if (surf && (!surfCopy || surfCopy->get_garm_number() != surf->get_garm_number() ||
+                     surfCopy->get_wave_length() != surf->get_wave_length()))
             __builtin_trap();
         GStreamable::destroy(back);
     }

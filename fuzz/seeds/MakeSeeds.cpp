@@ -49,7 +49,9 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
+#include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/CompoundSky.h"
@@ -1196,6 +1198,17 @@ void VevuzRecords(Seeds& seeds)
     WavesFromStretchedSource stretched;
     stretched.set_sources_number(3);
     seeds.add(2, Record(&stretched));
+    // A surf with keyed tracks and on a river.
+    SurfOnRiverSurface surf;
+    surf.set_garm_number(6);
+    surf.set_azimuth(30);
+    seeds.add(2, Record(&surf));
+    GOwned<RiverSurface> surfed(new RiverSurface);
+    surfed->attach_modifier(new SurfOnRiverSurface);
+    seeds.add(2, Record(surfed.get()));
+    SeaBedModifier bed;
+    bed.set_depth(10);
+    seeds.add(2, Record(&bed));
 }
 
 void LandshaperRecords(Seeds& seeds)

@@ -1,18 +1,25 @@
 #include "RiverPerturbations.h"
 
 #include "RiverSurface.h"
+#include "SceneIteratorRenderer.h"
 #include "VevuzModule.h"
+#include "VevuzResource.h"
 
 #include "animation/MovieController.h"
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
 #include "math/GBox.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/Contents.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/Plant.h"
 
 #include <algorithm>
@@ -197,6 +204,25 @@ void RiverPerturbations::look_over_areas()
         return;
     m_items.clear();
     Math::SetRand(river->get_random_seed());
+    G3D_Scene* scene = G3D_Object::Scene();
+    SceneIteratorRenderer collector(river, this,
+                                    scene ? scene->bounding_box() : river->bounding_box());
+    MsgBox::put_information("%s", GString(g_hVevuzModule, IDS_VEVUZ_COLLECTING_OBJECTS).c_str());
+    // The gardens draw their objects as boxes, which the collector takes.
+    auto draw_gardens = [&](Area* area, RenderableMesh* under)
+    {
+        if (!area || !under)
+            return;
+        for (long j = 0; j < area->get_contents_count(); ++j)
+            if (auto* garden = g_cast<GardenerContents>(area->get_contents(int(j))))
+                garden->draw_garden(collector, RendererType::BoundingBoxes, under, area);
+    };
+    if (ZMatrix* land = river->get_land())
+        draw_gardens(river->get_land_area(), land);
+    if (AreaCollection* areas = river->get_areas_list())
+        for (long i = 0; i < areas->getCount(); ++i)
+            draw_gardens(areas->area_at(int(i)), river);
+    MsgBox::put_information();
 }
 
 void RiverPerturbations::look_over_scene()

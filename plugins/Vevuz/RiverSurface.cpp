@@ -4,6 +4,7 @@
 #include "RiverPerturbations.h"
 #include "RiverSurfaceModifier.h"
 #include "RiverWarnings.h"
+#include "SurfOnRiverSurface.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
 
@@ -323,6 +324,14 @@ void RiverSurface::collect_perturbations()
         set->collect_perturbations();
 }
 
+SurfOnRiverSurface* RiverSurface::get_surf()
+{
+    for (RiverSurfaceModifier* m : river_modifiers())
+        if (auto* surf = g_cast<SurfOnRiverSurface>(m))
+            return surf;
+    return nullptr;
+}
+
 std::vector<RiverSurfaceModifier*> RiverSurface::river_modifiers()
 {
     std::vector<RiverSurfaceModifier*> out;
@@ -385,6 +394,11 @@ void RiverSurface::get_heights_range(float& min, float& max)
     }
     min = float(lo);
     max = float(hi);
+}
+
+void RiverSurface::keep_heights_range()
+{
+    get_heights_range(m_builtZMin, m_builtZMax);
 }
 
 void RiverSurface::go_to_frame(long frame, GAnimationTrack::Field field)
@@ -726,6 +740,7 @@ void RiverSurface::PrepareRiverMesh(RendererType type)
     for (RiverSurfaceModifier* m : river_modifiers())
         if (m->isEnable())
             m->do_apply();
+    keep_heights_range();
     // The perturbations and the ripples follow the normals of the moved
     // mesh, and the normals then follow the ripples.
     if (!calculate_normals())
@@ -733,6 +748,7 @@ void RiverSurface::PrepareRiverMesh(RendererType type)
     collect_perturbations();
     if (m_perturbationsType == kRipplesInMesh)
         add_mesh_ripples();
+    keep_heights_range();
     if (calculate_normals())
         m_meshChanged = false;
 }
@@ -962,6 +978,7 @@ int RiverSurface::BuildRiverMesh(int nx, int ny)
     MsgBox::put_information();
     m_builtNx = nx;
     m_builtNy = ny;
+    keep_heights_range();
     return 1;
 }
 

@@ -21,9 +21,12 @@
 #include <vector>
 
 class GRenderer;
+class RenderingProgress;
+class GPoint;
 class MeshBuilder;
 class RiverPerturbations;
 class RiverSurfaceModifier;
+class SurfOnRiverSurface;
 
 class Area;
 class ProjectableBrokenLine3D;
@@ -116,8 +119,40 @@ public:
     void notifyModifiers();
     /// post_draw of every river modifier in list order, enabled or not.
     void post_draw(GRenderer* renderer);
+
+    // --- drawing (RiverDrawing.cpp); reads only what the rendering hook prepared -------
+    /// Box (0) and skeleton (1): the shores with flow arrows; wire frame
+    /// (2): the thinned grid, or the shores when the river is not drawn in
+    /// wire; software types: the mesh's triangles in culled 25 x 25 patches
+    /// with progress (string 9), stopped by the renderer's interruption
+    /// (then no post_draw).
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// The two shores at z = 0 joined at their ends, an arrow head at every
+    /// 8th of the spline_segments pieces of each.
+    virtual void draw_shores(GRenderer& renderer);
+    /// With a surf, dashed lines where its breakers appear (every second
+    /// piece) and where its waves overturn (every third), measured from
+    /// each shore.
+    void draw_aux_lines(GRenderer& renderer);
+    /// Every step-th row and column of the grid, step = 100 / the level.
+    void draw_wire(GRenderer& renderer);
+    /// level_of_details, or with auto_details a tenth of the renderer's
+    /// adaptive level held to 10 ... 100.
+    int get_adaptive_lod() const;
+    /// The two triangles of every cell of the patch [from, to) with full
+    /// surface parameters; false when the progress reports cancellation.
+    bool draw_patch(GRenderer& renderer, RenderingProgress& progress, const GPoint& from,
+                    const GPoint& to, int nx, int ny);
+    /// The patch's vertices' x and y range and the mesh's z range (as the
+    /// last rebuild left it) against the renderer's view.
+    bool patch_is_visible(GRenderer& renderer, const GPoint& from, const GPoint& to, int nx);
+    /// The OpenGL preview: a flat translucent strip of 25 cross-sections
+    /// between the shore splines at the river's height; checked silently.
+    void gl_draw(GRenderer& renderer) override;
     /// The river modifiers in list order.
     std::vector<RiverSurfaceModifier*> river_modifiers();
+    /// The river's surf (first in its list), or null.
+    SurfOnRiverSurface* get_surf();
 
     // --- the perturbation sets ----------------------------------------------------------
     /// The live sets in their order; the river does not own them (they are
@@ -246,6 +281,8 @@ private:
     /// Records before version 7: the river's shaders go into a "Material"
     /// contents of one area over the whole surface.
     void moveShadersToFloraContent();
+    /// Keeps the vertices' height range for the drawing's patch boxes.
+    void keep_heights_range();
     /// Shows warning id through the module's sink.
     void warn(unsigned id);
     static void RenderingHook(GCallBackReason reason, void* info, void* data);
@@ -293,6 +330,9 @@ private:
     // The grid size of the mesh last built.
     int m_builtNx = 0;
     int m_builtNy = 0;
+    // The height range of the mesh as the rendering hook left it.
+    float m_builtZMin = 0.0f;
+    float m_builtZMax = 0.0f;
     TGVector<Vector3D> m_leftPoints;
     TGVector<Vector3D> m_rightPoints;
     std::vector<TGPointer<RiverPerturbations>> m_perturbations;

@@ -84,6 +84,11 @@ void RiverWarnings::ShowNow(unsigned id)
     Show(text);
 }
 
+void RiverWarnings::ShowNow(const GString& text)
+{
+    Show(text);
+}
+
 void RiverWarnings::Forget(const RiverSurface& river)
 {
     State& s = Shared();

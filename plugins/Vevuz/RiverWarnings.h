@@ -19,6 +19,7 @@ public:
     /// Shows warning `id` of the module at once, for an answer to the
     /// user's own action.
     static void ShowNow(unsigned id);
+    static void ShowNow(const GString& text);
     /// Drops what was shown for a river that goes.
     static void Forget(const RiverSurface& river);
     /// Shows the queued warnings when called on the GUI thread outside a

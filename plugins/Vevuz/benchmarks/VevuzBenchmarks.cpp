@@ -7,19 +7,34 @@
 // spline and sampling time of those shores is reported beside it. Prints
 // the ratios. The waves of a set of 100 circular-wave items summed at 10^6
 // water points beside a plain loop that sums the same closed formula over
-// the same items and points.
+// the same items and points. The software drawing of a 200 x 2000 river
+// at 1920 x 1080 through 1, 2, 4 and all strips beside the same triangles
+// with the same surface parameters fed to the same renderers by a plain
+// loop, with the speed-up from one strip. One frame of a river's surf on
+// the 100 x 1000 grid beside a plain loop of the same planar waves and
+// fronts.
 #include "plugins/Vevuz/MeshBuilder.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/Splines.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
 
+#include "math/ViewportRecords.h"
 #include "platform/program/BenchmarkRatios.h"
+#include "render/GFilledPolygonRenderer.h"
+#include "render/GRendererInputOutput.h"
+#include "render/SurfaceParameters.h"
+#include "scene3d/lines/ProjectableBrokenLine3D.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -275,6 +290,270 @@ void PlainWaves(benchmark::State& state)
     }
     WaterPointsDone(state);
 }
+// --- the surf of a river ------------------------------------------------------------------
+
+// The surf of the 100 x 1000 river above, one frame; the flat grid is put
+// back before each frame in both benchmarks.
+struct SurfedRiver
+{
+    SampledRiver r;
+    SurfOnRiverSurface* surf = new SurfOnRiverSurface;
+    std::vector<Vector3D> flat;
+    SurfedRiver()
+    {
+        r.river.BuildRiverMesh(kGridColumns, r.rows);
+        r.river.attach_modifier(surf);
+        surf->set_azimuth(20);
+        surf->set_front_width(300);
+        surf->set_quiet_width(400);
+        for (long v = 0; v < r.river.get_vertices_count(); ++v)
+            flat.push_back(r.river.ivector(v));
+    }
+    void restore()
+    {
+        for (size_t v = 0; v < flat.size(); ++v)
+            r.river.ivector(long(v)) = flat[v];
+    }
+};
+
+void SurfFrame(benchmark::State& state)
+{
+    SurfedRiver d;
+    long frame = 0;
+    for (auto _ : state)
+    {
+        d.restore();
+        benchmark::DoNotOptimize(d.surf->surf(frame++, kGridColumns, d.r.rows));
+    }
+    Grid(state, d.r.rows);
+}
+
+// The same planar waves with the same amplitude swing and the same fronts
+// (the surf's own harmonics and front offsets), written as a plain loop
+// over the same vertices, without the shores' modulation and breaking.
+void PlainSurfFrame(benchmark::State& state)
+{
+    SurfedRiver d;
+    SurfOnRiverSurface& s = *d.surf;
+    d.surf->surf(0, kGridColumns, d.r.rows);
+    const double pi = std::numbers::pi;
+    const double k0 = 2 * pi / s.get_wave_length(), az = s.get_azimuth() * pi / 180;
+    const double kx = -std::sin(az) * k0, ky = std::cos(az) * k0;
+    const double q =
+        2 * pi / std::min(d.r.river.getAverageLength(), s.get_front_width() + s.get_quiet_width());
+    const double omega = s.get_angular_frequency(), a0 = s.get_average_amp(), var = s.get_amp_var();
+    long frame = 0;
+    for (auto _ : state)
+    {
+        d.restore();
+        s.compute_fourier_coeff();
+        for (long v = 0; v < long(d.flat.size()); ++v)
+        {
+            Vector3D& p = d.r.river.ivector(v);
+            const double phi = kx * p.x + ky * p.y - omega * double(frame);
+            const double r = p.x * std::cos(az) + p.y * std::sin(az);
+            const double front = s.get_front_amplitude(
+                (r + s.get_front_offset(SurfOnRiverSurface::get_front_number(phi))) * q);
+            const double a = (a0 + var * std::cos(phi / 9)) * front;
+            p.z += a * (1 + std::cos(phi)) / 2;
+        }
+        ++frame;
+        benchmark::DoNotOptimize(d.r.river.ivector(0));
+    }
+    Grid(state, d.r.rows);
+}
+
+// --- the software drawing of a river ------------------------------------------------------
+
+// A river of 200 x 2000 vertices between two straight shore lines, drawn
+// stretched over a 1920 x 1080 view.
+constexpr int kDrawColumns = 200, kDrawRows = 2000;
+constexpr double kDrawStep = 0.5;
+constexpr int kViewW = 1920, kViewH = 1080;
+const Matrix3D kDrawStretch =
+    Matrix3D::shift(Vector3D(10, 1040, 50)) * Matrix3D::scale(1.9, 10.0, 1.0);
+
+// The view's rows first to first + rows: local (x, y, z) lands on pixel
+// (x, y - first) of the strip at depth z.
+ProjectorInfo StripView(int first, int rows)
+{
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
+                    GViewportWindowInfo(Vector2D(0, -double(first + rows)), Vector2D(kViewW, rows)),
+                    0, 0.0f);
+    v.setEyePosition(Vector3D(kViewW / 2.0, -(first + rows / 2.0), 1.0));
+    return ProjectorInfo(v, GPoint(kViewW, rows));
+}
+
+// Keeps nothing of the samples.
+class DroppingSink : public GRendererInputOutput
+{
+public:
+    void set_pixel(int, int, float, const RGB_Color&) override {}
+    void set_point(const SurfaceOutputParameters&) override {}
+};
+
+// One colour for every sample.
+class FlatWater : public GRendererEvaluator
+{
+public:
+    void calculate_color(SurfaceLocalParameters& s, GRenderer&) override
+    {
+        s.output.color = GFColor(0.2f, 0.4f, 0.9f);
+    }
+};
+
+// One strip's renderer.
+struct StripRenderer
+{
+    FlatWater water;
+    GFilledPolygonRenderer r;
+    StripRenderer(int first, int rows)
+    {
+        r.setProjectorInfo(StripView(first, rows));
+        r.setIO(new DroppingSink, true);
+        r.setEvaluator(&water, false);
+        r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+        r.setLocalCSMatrix(kDrawStretch);
+    }
+    ~StripRenderer() { r.setEvaluator(nullptr, false); }
+};
+
+struct DrawnRiver
+{
+    ProjectableBrokenLine3D* left = new ProjectableBrokenLine3D;
+    ProjectableBrokenLine3D* right = new ProjectableBrokenLine3D;
+    RiverSurface river;
+    DrawnRiver()
+    {
+        const double length = kDrawStep * (kDrawRows - 1), width = kDrawStep * (kDrawColumns - 1);
+        for (int i = 0; i <= 10; ++i)
+        {
+            left->insert_last({length * i / 10, 0, 0});
+            right->insert_last({length * i / 10, -width, 0});
+        }
+        river.set_left_shore(left);
+        river.set_right_shore(right);
+        river.AssignSplines(0);
+        river.AssignSplines(1);
+        river.set_river_mesh_step(kDrawStep);
+        river.set_state(GResponder::sfVisible, true);
+        river.PrepareRiverMesh(RendererType::SoftwarePixel);
+    }
+    ~DrawnRiver()
+    {
+        river.set_left_shore(nullptr);
+        river.set_right_shore(nullptr);
+        GStreamableDestroyer()(left);
+        GStreamableDestroyer()(right);
+    }
+};
+
+// Runs draw on every strip renderer, one thread each.
+template <class Draw> void OnStrips(std::vector<std::unique_ptr<StripRenderer>>& strips, Draw draw)
+{
+    if (strips.size() == 1)
+    {
+        draw(strips[0]->r);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (auto& strip : strips)
+        threads.emplace_back([&draw, &strip] { draw(strip->r); });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+std::vector<std::unique_ptr<StripRenderer>> Strips(int count)
+{
+    std::vector<std::unique_ptr<StripRenderer>> strips;
+    for (int k = 0; k < count; ++k)
+    {
+        const int first = kViewH * k / count, next = kViewH * (k + 1) / count;
+        strips.push_back(std::make_unique<StripRenderer>(first, next - first));
+    }
+    return strips;
+}
+
+void RiverDrawing(benchmark::State& state)
+{
+    DrawnRiver d;
+    int nx = 0, ny = 0;
+    d.river.getNxNyNumber(nx, ny);
+    if (nx != kDrawColumns || ny != kDrawRows || d.river.get_vertices_count() != long(nx) * ny)
+    {
+        state.SkipWithError("the river did not build its grid");
+        return;
+    }
+    auto strips = Strips(int(state.range(0)));
+    for (auto _ : state)
+        OnStrips(strips, [&](GRenderer& r) { d.river.draw(r, RendererType::SoftwarePixel); });
+    state.SetItemsProcessed(state.iterations() * int64_t(2) * (nx - 1) * (ny - 1));
+}
+
+// The same triangles with the same corners' position, normal, (s, t) and
+// derivatives along s and t, read from arrays and fed to the same renderer
+// per strip, without patches or culling.
+void PlainDrawing(benchmark::State& state)
+{
+    DrawnRiver d;
+    const int nx = kDrawColumns, ny = kDrawRows;
+    struct Corner
+    {
+        Vector3D p, n, ds, dt;
+        float s, t;
+    };
+    std::vector<Corner> corners(size_t(nx) * ny);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+        {
+            const long v = long(j) * nx + i;
+            const long a = i + 1 < nx ? v : v - 1, b = j + 1 < ny ? v : v - nx;
+            Corner& c = corners[size_t(v)];
+            c.p = d.river.ivector(v);
+            c.n = d.river.normal(v);
+            c.ds = double(nx - 1) * (d.river.ivector(a + 1) - d.river.ivector(a));
+            c.dt = double(ny - 1) * (d.river.ivector(b + nx) - d.river.ivector(b));
+            d.river.get_parametric_coordinates(v, c.s, c.t);
+        }
+    auto strips = Strips(int(state.range(0)));
+    auto draw = [&](GRenderer& r)
+    {
+        GRenderablePolygon polygon(3);
+        auto put = [&](long a, long b, long c)
+        {
+            polygon.setCount(3);
+            const long abc[3] = {a, b, c};
+            for (int k = 0; k < 3; ++k)
+            {
+                SurfaceLocalParameters& s = *polygon.at(k);
+                s = SurfaceLocalParameters();
+                const Corner& q = corners[size_t(abc[k])];
+                s.position = q.p;
+                s.normal = q.n;
+                s.u = q.s;
+                s.v = q.t;
+                s.dPdu = q.ds;
+                s.dPdv = q.dt;
+            }
+            r.putPolygon(polygon, true, false);
+        };
+        for (int j = 0; j + 1 < ny; ++j)
+            for (int i = 0; i + 1 < nx; ++i)
+            {
+                const long v = long(j) * nx + i;
+                put(v, v + 1, v + nx + 1);
+                put(v, v + nx + 1, v + nx);
+            }
+    };
+    for (auto _ : state)
+        OnStrips(strips, draw);
+    state.SetItemsProcessed(state.iterations() * int64_t(2) * (nx - 1) * (ny - 1));
+}
+
+int AllStrips()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 } // namespace
 
 BENCHMARK(RiverGrid)->Unit(benchmark::kMillisecond);
@@ -285,6 +564,22 @@ BENCHMARK(PlainHermite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SampleShores)->Unit(benchmark::kMillisecond);
 BENCHMARK(SetWaves)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWaves)->Unit(benchmark::kMillisecond);
+BENCHMARK(SurfFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSurfFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(RiverDrawing)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(AllStrips())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PlainDrawing)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(AllStrips())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -304,6 +599,24 @@ int main(int argc, char** argv)
         std::printf("waves of 100 circular items at 10^6 points %6.3f x the plain formula loop "
                     "(goal 0.8 x)\n",
                     waves);
+    const double surf = reporter.ratio("SurfFrame", "PlainSurfFrame");
+    if (surf > 0)
+        std::printf("surf of a 100 x 1000 river per frame %6.3f x the plain planar-wave loop "
+                    "(goal 0.8 x; the surf also bends the waves at the shores)\n",
+                    surf);
+    const std::string one = "RiverDrawing/1/real_time";
+    for (int n : {1, 2, 4, AllStrips()})
+    {
+        const std::string ours = "RiverDrawing/" + std::to_string(n) + "/real_time";
+        const std::string plain = "PlainDrawing/" + std::to_string(n) + "/real_time";
+        const double drawing = reporter.ratio(ours.c_str(), plain.c_str());
+        const double speedup = reporter.ratio(ours.c_str(), one.c_str());
+        if (drawing > 0)
+            std::printf(
+                "drawing of a 200 x 2000 river at 1920 x 1080 on %2d strips %6.3f x the plain "
+                "triangle loop (goal 0.9 x), %5.2f x faster than on 1 strip\n",
+                n, drawing, speedup);
+    }
     benchmark::Shutdown();
     return 0;
 }

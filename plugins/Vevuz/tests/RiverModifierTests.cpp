@@ -2,6 +2,7 @@
 
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
 
 #include "base/pstream.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -76,17 +77,7 @@ private:
     std::vector<std::string>& m_log;
 };
 
-HINSTANCE gSurfStandInModule = nullptr;
 } // namespace
-
-// The surf of the river modifiers, which lands later: a stand-in of its
-// name on the modifier base.
-class SurfOnRiverSurface : public RiverSurfaceModifier
-{
-public:
-    G_DECLARE_META()
-};
-G_IMPLEMENT_META(SurfOnRiverSurface, RiverSurfaceModifier, &gSurfStandInModule)
 
 namespace
 {
