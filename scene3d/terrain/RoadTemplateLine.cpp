@@ -112,8 +112,7 @@ void RoadTemplateLine::snap_to_surfaces()
     const Matrix3D global = make_global(), local = global.inversed();
     for (unsigned short i = 0; i < points_number(); ++i)
         if (BrokenLineVertex* vertex = at(i))
-            vertex->set_vertex_direct(local *
-                                      m_projector.put_on_surface(global * get_vertex(i)));
+            vertex->set_vertex_direct(local * m_projector.put_on_surface(global * get_vertex(i)));
 }
 
 void RoadTemplateLine::object_modified()

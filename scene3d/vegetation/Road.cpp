@@ -104,8 +104,7 @@ double RoadCell::get_careen_angle() const
     if (!road || !data.previous || data.previous == &data)
         return 0.0;
     const CellData& before = *data.previous;
-    const double S =
-        (before.origin - data.origin).length() + (data.origin - data.apex).length();
+    const double S = (before.origin - data.origin).length() + (data.origin - data.apex).length();
     const Vector3D hp = before.rest_axes.x, h = data.rest_axes.x;
     const double a = hp ^ h;
     const double v = road->get_speed_limit();

@@ -122,10 +122,7 @@ public:
         double tilt = 0.0;
         double reach = 10.0;
     };
-    const std::optional<OldCameraSettings>& get_old_camera_settings() const
-    {
-        return m_oldCamera;
-    }
+    const std::optional<OldCameraSettings>& get_old_camera_settings() const { return m_oldCamera; }
     GObject* get_camera_object() const { return m_ownCamera ? m_camera.get() : nullptr; }
 
     virtual double detector(const Vector3D& p);

@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-using namespace scenetest;
-
 namespace
 {
 // A scene holding one template line through the given points with a road
@@ -30,8 +28,8 @@ namespace
 class RoadScene
 {
 public:
-    explicit RoadScene(const std::vector<Vector3D>& points,
-                       const Matrix3D& placement = Matrix3D(), bool underLine = true)
+    explicit RoadScene(const std::vector<Vector3D>& points, const Matrix3D& placement = Matrix3D(),
+                       bool underLine = true)
     {
         G3D_Object::SetScene(&scene);
         line = new RoadTemplateLine();
@@ -52,7 +50,7 @@ public:
     RoadScene(const RoadScene&) = delete;
     RoadScene& operator=(const RoadScene&) = delete;
 
-    Tree<G3D_Scene> scene;
+    scenetest::Tree<G3D_Scene> scene;
     RoadTemplateLine* line = nullptr;
     Road* road = nullptr;
 };
@@ -119,9 +117,7 @@ TEST(RoadCells, BankInBendsFromTheSpeedLimit)
     {
         const double second = 7.0;
         const std::vector<Vector3D> points = {
-            {0, 0, 0},
-            {10, 0, 0},
-            {10 + second * std::cos(c.turn), second * std::sin(c.turn), 0}};
+            {0, 0, 0}, {10, 0, 0}, {10 + second * std::cos(c.turn), second * std::sin(c.turn), 0}};
         RoadScene s(points);
         s.road->set_speed_limit(c.speed);
         s.road->build();
@@ -174,7 +170,8 @@ TEST(RoadSettings, SidewalkIsKeptWithinTheRoad)
 // (1 - sidewalk) half-widths of the centreline, wherever the road stands.
 TEST(RoadDetection, CarriagewayIsABufferOfTheCentreline)
 {
-    const Matrix3D placement = Matrix3D::shift(Vector3D(100, -40, 3)) * Matrix3D::rot(Vector3D(0, 0, 1), 0.7);
+    const Matrix3D placement =
+        Matrix3D::shift(Vector3D(100, -40, 3)) * Matrix3D::rot(Vector3D(0, 0, 1), 0.7);
     RoadScene s({{0, 0, 0}, {20, 0, 0}, {40, 0, 0}}, placement);
     s.road->set_sidewalk_width(0.2);
     const double half = (1 - 0.2) * s.road->get_width();
@@ -197,7 +194,7 @@ TEST(RoadDetection, CarriagewayIsABufferOfTheCentreline)
 
 TEST(RoadDetection, NoRoadsAnswerNothing)
 {
-    Tree<G3D_Scene> scene;
+    scenetest::Tree<G3D_Scene> scene;
     G3D_Object::SetScene(&scene);
     RoadDetector detector;
     EXPECT_EQ(detector.probe(Vector3D(0, 0, 0)), 0.0f);
@@ -221,13 +218,13 @@ TEST(RoadFootprints, TrianglesCutEachCellIntoParts)
     auto right = [](double t) { return Vector3D(20 + 20 * t, -2, 0); };
     Vector3D a, b, c;
     f.getTriangle(45, a, b, c);
-    EXPECT_LT(Distance(a, left(0)), 1e-9);
-    EXPECT_LT(Distance(b, left(1.0 / 22)), 1e-9);
-    EXPECT_LT(Distance(c, right(0)), 1e-9);
+    EXPECT_LT(scenetest::Distance(a, left(0)), 1e-9);
+    EXPECT_LT(scenetest::Distance(b, left(1.0 / 22)), 1e-9);
+    EXPECT_LT(scenetest::Distance(c, right(0)), 1e-9);
     f.getTriangle(44, a, b, c);
-    EXPECT_LT(Distance(a, right(1.0 / 22)), 1e-9);
-    EXPECT_LT(Distance(b, left(1.0 / 22)), 1e-9);
-    EXPECT_LT(Distance(c, right(0)), 1e-9);
+    EXPECT_LT(scenetest::Distance(a, right(1.0 / 22)), 1e-9);
+    EXPECT_LT(scenetest::Distance(b, left(1.0 / 22)), 1e-9);
+    EXPECT_LT(scenetest::Distance(c, right(0)), 1e-9);
     s.road->set_skeleton_width(0);
     EXPECT_EQ(f.getTrianglesCount(), 0);
     EXPECT_EQ(f.getSegmentsCount(), 44) << "segments stay, on the axis";
@@ -292,7 +289,7 @@ TEST(RoadRecords, RoundTripByteForByte)
     road.set_smoothing(Road::SmoothStart | Road::SmoothEnd);
     const std::string first = RoadRecord(road);
 
-    Tree<Road> copy;
+    scenetest::Tree<Road> copy;
     {
         impstream is(first.data(), long(first.size()));
         copy.read(is);
@@ -325,14 +322,14 @@ TEST(RoadRecords, HostileRecordsAreRefused)
     const std::string whole = RoadRecord(*s.road);
     for (size_t cut = 1; cut < whole.size(); cut += 7)
     {
-        Tree<Road> road;
+        scenetest::Tree<Road> road;
         impstream is(whole.data(), long(cut));
         EXPECT_THROW(road.read(is), InvalidPStream_Exception) << "cut at " << cut;
     }
     std::string later = whole;
     later[0] = char(Road::kVersion + 1);
     {
-        Tree<Road> road;
+        scenetest::Tree<Road> road;
         impstream is(later.data(), long(later.size()));
         EXPECT_THROW(road.read(is), InvalidPStream_Exception);
     }
