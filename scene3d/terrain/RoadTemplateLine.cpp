@@ -197,9 +197,11 @@ void RoadTemplateLine::read(ipstream& is)
     {
         const uint32_t count = is.readDWord();
         is.checkCount(count, 4);
+        // Stored from the last to the first: each one read goes in front,
+        // so that the list keeps its order through a save and a load.
         for (uint32_t i = 0; i < count; ++i)
             if (auto* land = is.readPointer<ProjectableMesh>())
-                m_lands.emplace_back(land);
+                m_lands.emplace(m_lands.begin(), land);
     }
     is.check();
 }

@@ -24,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace
 {
 constexpr int kRoadPicW = 240, kRoadPicH = 160;
