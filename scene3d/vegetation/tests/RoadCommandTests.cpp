@@ -81,8 +81,8 @@ struct RoadCommandScene : ::testing::Test
 using RoadCommands = RoadCommandScene;
 } // namespace
 
-// The object on top is the one inserted last. With a skeleton line on top, Cancel leaves the scene as it was and OK
-// puts a template line with the same vertices in its place.
+// The object on top is the one inserted last. With a skeleton line on top, Cancel leaves the scene
+// as it was and OK puts a template line with the same vertices in its place.
 TEST_F(RoadCommands, ASkeletonLineOnTopIsConvertedWhenTheUserAgrees)
 {
     auto* skeleton = new ProjectableBrokenLine3D(0);
