@@ -10,6 +10,7 @@
 #include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/lights/LightSource.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
@@ -133,6 +134,75 @@ TEST(RoadShadingPicture, GroundUnderTheCarriagewayIsNotDrawn)
     EXPECT_GT(road, 3000);
     EXPECT_GT(compared, kRoadPicW * kRoadPicH * 9 / 10);
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(a, "road-on-mesh"));
+}
+
+// A road drawn by the plant machinery over ground that wears the shader:
+// the carriageway of its straight leg is road throughout, the ground
+// beside it is drawn, and the leg after the bend is drawn too.
+TEST(RoadShadingPicture, ABentRoadCoversItsGround)
+{
+    LightSource::Ambient(GFColor(0.5f, 0.5f, 0.5f));
+    PositionalLight sun(Vector3D(120, 80, -300), GFColor(0.8f, 0.8f, 0.8f), 1.0, true);
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    const double roadDepth = kGroundDepth - 1;
+    const Vector3D corner(200, 120, roadDepth);
+    const Vector3D points[] = {{30, 120, roadDepth}, corner, {200, 20, roadDepth}};
+    auto* line = new RoadTemplateLine();
+    for (const Vector3D& p : points)
+        line->insert_last(p);
+    scene.insert(line);
+    auto* road = new Road(line);
+    line->insert(road);
+    road->set_width(kRoadHalfWidth);
+    road->set_sidewalk_width(kRoadSidewalk);
+    road->build();
+    road->prepare_cell_materials();
+
+    A_Buffer a(kRoadPicW, kRoadPicH);
+    a.ClearBuffer(kRoadPicBackground);
+    GFilledPolygonRenderer r;
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    r.setProjectorInfo(rendertest::PixelAlignedView(kRoadPicW, kRoadPicH));
+    r.setIO(new GRendererABufferInputOutput(a), true);
+    r.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+    scenetest::Tree<PolyMesh> ground;
+    FillGround(ground);
+    auto* material = new Shader(Shader::MaterialShader, nullptr);
+    material->insert(new ConstantColorShader(kGroundColour));
+    material->insert(new RoadOnMeshShader);
+    ground.new_shaders(material, true);
+    r.setLocalCSMatrix(ground.make_global());
+    material->prepare_to_draw(&ground, r);
+    ground.draw(r, RendererType::SoftwarePixel);
+    r.setLocalCSMatrix(road->make_global());
+    road->begin_render(r, 0);
+    road->draw(r, RendererType::SoftwarePixel);
+    road->end_render(r);
+    G3D_Object::SetScene(nullptr);
+
+    auto isRoad = [&](int x, int y)
+    {
+        const RGB_Color c = a.GetPixel(x, y);
+        return !(c == kRoadPicBackground) && !(c == kGroundColour);
+    };
+    // The first leg, away from the bend and the start: road over the whole
+    // carriageway, ground beside it.
+    for (int x = 45; x < 180; ++x)
+    {
+        for (int y = 113; y <= 127; ++y)
+            ASSERT_TRUE(isRoad(x, y)) << x << "," << y;
+        EXPECT_EQ(a.GetPixel(x, 100), kGroundColour) << x;
+        EXPECT_EQ(a.GetPixel(x, 140), kGroundColour) << x;
+    }
+    // The second leg turns up from the bend: its tape, a Hermite curve whose
+    // tangents are the two headings, swings out beyond the corner on its way.
+    int second = 0;
+    for (int y = 20; y < 100; ++y)
+        for (int x = 185; x < kRoadPicW; ++x)
+            second += isRoad(x, y);
+    EXPECT_GT(second, 600);
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(a, "roads"));
 }
 
 // Eight renderers on eight threads shade the same samples as one renderer
