@@ -8,6 +8,7 @@
 #include "math/Matrix3D.h"
 #include "math/Vector2D.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/RoadDetector.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -312,6 +313,61 @@ TEST(RoadRecords, RoundTripByteForByte)
     EXPECT_EQ(second, first);
     RoadTemplateLine* readLine = copy.get_template();
     GStreamable::destroy(readLine);
+}
+
+// A record of version 5, written field by field as that version stored
+// them: the camera and its animation settings are kept, the fields version 5
+// did not have take their defaults (the mound width 1.5 widths).
+TEST(RoadRecords, VersionFiveKeepsItsCameraSettings)
+{
+    ompstream os;
+    os.writeByte(5);
+    scenetest::Tree<Plant> plant;
+    plant.write(os);
+    os << 0.3 << 2.0 << 6.0;                   // height above surface, width, speed limit
+    os.writeStreamablePointer(nullptr, false); // the template line
+    os.writeStreamablePointer(nullptr, false);
+    os.writeByte(1); // second flag
+    os.writeByte(0); // align to surface
+    ProjectorOnMultipleMeshes(false).write(os);
+    os.writeByte(0);  // snap template
+    os.writeDWord(7); // frames per point
+    os.writeByte(1);  // reverse
+    os.writeByte(1);  // own camera
+    Point3D camera(Vector3D(1, 2, 3), RGB_Color(1, 2, 3));
+    os.writeStreamablePointer(&camera, false);
+    os.writeStreamablePointer(nullptr, false); // the vista point
+    os.writeDWord(4);                          // look ahead
+    os << 12.5 << 2.5 << 0.25;                 // reach, height, tilt
+    os.writeByte(0);                           // use vista points
+    os.writeDWord(3);                          // point step
+    os.writeByte(0);                           // third flag
+    const std::string record(os.buffer(), size_t(os.length()));
+
+    scenetest::Tree<Road> road;
+    impstream is(record.data(), long(record.size()));
+    road.read(is);
+    EXPECT_EQ(road.get_height_above_surface(), 0.3);
+    EXPECT_EQ(road.get_width(), 2.0);
+    EXPECT_EQ(road.get_speed_limit(), 6.0);
+    EXPECT_EQ(road.get_skeleton_width(), 3.0);
+    EXPECT_EQ(road.get_mesh_density(), 10);
+    EXPECT_EQ(road.get_smoothing(), 0);
+    EXPECT_EQ(road.get_critical_opacity(), 0);
+    GObject* read = road.get_camera_object();
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(road.get_old_camera_settings().has_value());
+    const Road::OldCameraSettings& c = *road.get_old_camera_settings();
+    EXPECT_EQ(c.frames_per_point, 7);
+    EXPECT_TRUE(c.reverse);
+    EXPECT_EQ(c.look_ahead, 4);
+    EXPECT_EQ(c.reach, 12.5);
+    EXPECT_EQ(c.height, 2.5);
+    EXPECT_EQ(c.tilt, 0.25);
+    EXPECT_FALSE(c.use_vista_points);
+    EXPECT_EQ(c.point_step, 3);
+    EXPECT_EQ(c.first_frame, 0) << "version 5 has no first frame";
+    GStreamable::destroy(g_cast<G3D_Object>(read));
 }
 
 // Cut records, a later version and numbers that are no numbers are refused
