@@ -34,6 +34,7 @@
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/RoadCommands.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -311,12 +312,16 @@ void CMrv20App::OnCreateLandscape()
         GStreamable::destroy(terrain);
 }
 
+void CMrv20App::OnCreateRoadTemplate()
+{
+    CreateNewRoadTemplate();
+}
+
 void CMrv20App::OnUpdateCreateCommands(CCmdUI* cmd)
 {
     switch (cmd->m_nID)
     {
     case ID_CREATE_FLIPBOARD:
-    case ID_CREATE_ROAD:
         cmd->Enable(FALSE);
         return;
     default:

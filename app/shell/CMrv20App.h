@@ -128,6 +128,7 @@ public:
     static ZMatrix* MakeLandscape();
     /// Inserts a default terrain into the scene; no command is bound to it.
     void OnCreateLandscape();
+    void OnCreateRoadTemplate();
     /// The create and object-file commands: enabled while no rendering
     /// runs; flip boards and roads stay disabled until their commands
     /// exist.

@@ -18,6 +18,8 @@
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/RipplesShader.h"
+#include "scene3d/terrain/RoadTemplateLine.h"
+#include "scene3d/vegetation/Road.h"
 
 APP_ACTION_IMPLEMENT(CreateViewTargetCommand, CreateObjectCommand)
 APP_ACTION_IMPLEMENT(CreateProjectorManagerCommand, CreateObjectCommand)
@@ -233,9 +235,16 @@ const CreateCommandRegistrator gFlipBoardCreation(&CreateFlipBoardCommand::gMeta
 const CreateCommandRegistrator gVistaCreation(&CreateTessinVistaPointCommand::gMetaClass_,
                                               GMetaClass::FindByName("TessinVistaPoint"));
 
+// A road along a road template line, as the road library makes it.
+G3D_Object* MakeRoadAlong(GObject* line)
+{
+    auto* way = g_cast<RoadTemplateLine>(line);
+    return way ? new Road(way) : nullptr;
+}
+
 CreateRoadCommand::RoadMaker& InstalledRoadMaker()
 {
-    static CreateRoadCommand::RoadMaker maker = nullptr;
+    static CreateRoadCommand::RoadMaker maker = &MakeRoadAlong;
     return maker;
 }
 } // namespace

@@ -102,10 +102,10 @@ protected:
     bool create_object() override;
 };
 
-/// A road along its template line. The road is built by its class name
-/// with the template as its line, through the maker the road's library
-/// installs; without a template, with one that is no road template line or
-/// without the road class, nothing is inserted.
+/// A road along its template line, built through the installed maker (by
+/// default a `Road` on the template line); without a template, with one
+/// that is no road template line or without the road class, nothing is
+/// inserted.
 class CreateRoadCommand : public CreateObjectCommand
 {
 public:

@@ -96,6 +96,7 @@
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/terrain/RenderableObjectContents.h"
+#include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/CellSuite.h"
@@ -103,6 +104,7 @@
 #include "scene3d/vegetation/HermitLeaf.h"
 #include "scene3d/vegetation/JumpCell.h"
 #include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/Road.h"
 #include "scene3d/vegetation/StumpCell.h"
 #include "scene3d/vegetation/TapeCell.h"
 #include "scene3d/vegetation/TreeContents.h"
@@ -904,6 +906,20 @@ void SceneRecords(Seeds& seeds)
     group->insert_before(new Forester, nullptr);
     scene->insert_before(new Disturber1, nullptr);
     add(scene);
+
+    // A road on its template line, banked in a bend, with a footprint.
+    auto* roads = new G3D_Scene;
+    auto* way = new RoadTemplateLine();
+    for (const Vector3D& v : {Vector3D(0, 0, 0), Vector3D(10, 0, 1), Vector3D(14, 6, 1)})
+        way->insert_last(v);
+    roads->insert_before(way, nullptr);
+    auto* road = new Road(way);
+    road->set_skeleton_width(2.5);
+    road->set_steps_height(0.5);
+    road->set_smoothing(Road::SmoothStart | Road::SmoothEnd);
+    way->insert_before(road, nullptr);
+    road->build();
+    add(roads);
 }
 } // namespace
 

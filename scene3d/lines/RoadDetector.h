@@ -1,12 +1,32 @@
-// The probe that tells whether a point of a scene lies on a road. No road
-// kind exists yet, so every point is off the roads.
+// A snapshot of the roads of the scene that tells whether a point lies on
+// a road's carriageway and which road is closest to a point. It holds
+// plain pointers: make a fresh detector for each task, while its roads
+// live. Its members are defined beside the roads (vegetation/).
 #pragma once
 
+#include "base/GCollection.h"
+
+class Road;
 class Vector3D;
 
 class RoadDetector
 {
 public:
-    /// 0 off every road; otherwise the road's number.
-    int probe(const Vector3D&) const { return 0; }
+    /// Every road of the current scene, in traversal order.
+    RoadDetector();
+    ~RoadDetector();
+    RoadDetector(const RoadDetector&) = delete;
+    RoadDetector& operator=(const RoadDetector&) = delete;
+
+    long getRoadsCount() const { return m_roads.getCount(); }
+    const GCollection& getRoadsCollection() const { return m_roads; }
+
+    /// 0 off every road; the largest road answer (1 on a carriageway).
+    float probe(const Vector3D& point) const;
+    /// The road nearest the point, null with no road that answers.
+    Road* getClosestRoadTo(const Vector3D& point) const;
+    Road* road_at(long i) const { return static_cast<Road*>(m_roads.at(i)); }
+
+private:
+    GCollection m_roads{0, 10, false};
 };

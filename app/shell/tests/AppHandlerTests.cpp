@@ -30,6 +30,7 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/Clouds.h"
 #include "scene3d/terrain/MeshModifierShader.h"
+#include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewports/GProjection.h"
@@ -319,6 +320,27 @@ TEST(AppCreation, WaterAndCloudsLayerJoinTheScene)
     EXPECT_STRNE(layer->get_label(), "");
 }
 
+// The road template command adds an empty road template line, whose
+// points the user places next, to a scene that holds something.
+TEST(AppCreation, RoadTemplateCommandAddsATemplateLine)
+{
+    CMrv20App app;
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    app.OnCreateRoadTemplate();
+    EXPECT_EQ(scene.getCount(), 0) << "an empty scene stays empty";
+    app.OnCreateWater();
+    app.OnCreateRoadTemplate();
+    G3D_Object::SetScene(nullptr);
+    ASSERT_EQ(scene.getCount(), 2);
+    RoadTemplateLine* line = nullptr;
+    for (short i = 0; i < scene.getCount(); ++i)
+        if (auto* found = g_cast<RoadTemplateLine>(scene.at(i)))
+            line = found;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->points_number(), 0);
+}
+
 TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
 {
     CMrv20App app;
@@ -337,9 +359,9 @@ TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
         {G3D_MenuBasedClass::kExportersFirstId + 31, true, false},
         {ID_CREATE_WATER, true, false},
         {ID_CREATE_CLOUDS_LAYER, true, false},
-        // Until their commands exist.
+        {ID_CREATE_ROAD, true, false},
+        // Until its command exists.
         {ID_CREATE_FLIPBOARD, false, false},
-        {ID_CREATE_ROAD, false, false},
     };
     for (bool rendering : {false, true})
     {

@@ -10,6 +10,8 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/terrain/RoadTemplateLine.h"
+#include "scene3d/vegetation/Road.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,21 @@ TEST_F(Creation, ATargetOfNoManagerIsCopiedAlone)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->manager(), nullptr);
     EXPECT_EQ(Children().size(), before + 1);
+}
+
+// With the maker the application starts with, a road is laid along a
+// living template line.
+TEST_F(Creation, ARoadIsLaidAlongItsTemplateLine)
+{
+    auto* line = new RoadTemplateLine();
+    line->insert_last(Vector3D(0, 0, 0));
+    line->insert_last(Vector3D(8, 2, 0));
+    doc->insert(line);
+    auto* command = new CreateRoadCommand;
+    command->set_template(line);
+    auto* road = g_cast<Road>(Run(command));
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(road->get_template(), line);
 }
 
 TEST_F(Creation, ARoadNeedsALivingRoadTemplateLineAndElseInsertsNothing)
