@@ -20,6 +20,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
+#include "scene3d/meshes/WaterSurface.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <functional>
 #include <numbers>
+#include <vector>
 
 namespace
 {
@@ -45,13 +47,17 @@ PixelMap SkyFrame(int type, const std::function<void(CompoundSky&)>& fill)
     if (!demo.failure().empty())
         return PixelMap();
     CScene& scene = demo.document();
+    // The sky goes, and so does the lake: its mirrored sky is not what these
+    // frames compare.
+    std::vector<G3D_Object*> gone;
     for (G3D_Object_Traverser it(&scene, true); it(); ++it)
-        if (auto* old = g_cast<NewSkyWithClouds>(it.object()))
-        {
-            scene.remove(old);
-            GStreamable::destroy(old);
-            break;
-        }
+        if (g_cast<NewSkyWithClouds>(it.object()) || g_cast<WaterSurface>(it.object()))
+            gone.push_back(it.object());
+    for (G3D_Object* old : gone)
+    {
+        scene.remove(old);
+        GStreamable::destroy(old);
+    }
     demo.camera()->set_viewport_rendering_type(type);
     if (!fill)
         return demo.record();
