@@ -4,6 +4,7 @@
 #include "CataractResource.h"
 #include "DirArrow.h"
 #include "RiverBCObject.h"
+#include "WaterFall2Drawing.h"
 #include "psys/LandBCObject.h"
 #include "psys/MeshBCObject.h"
 
@@ -402,9 +403,16 @@ void WaterFall2::WF2RenderingBegCallBack(GCallBackReason, void* info, void* clie
 {
     auto* w = static_cast<WaterFall2*>(client);
     const auto* i = static_cast<const ViewPortSettings::Reason_BaseInfo*>(info);
+    // The drawing's pieces are prepared here, once, and the rendering's
+    // strips only draw them.
     if (i && i->viewport && !i->preview && i->renderer_type > RendererType::Wireframe &&
         w->is_shown())
-        w->recalc();
+    {
+        if (w->recalc())
+            w->discard_drawing();
+        else
+            w->prepare_drawing();
+    }
 }
 
 void WaterFall2::WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
