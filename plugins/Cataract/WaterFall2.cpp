@@ -74,8 +74,7 @@ void WaterfallTakeNum(const WaterFall2& w, WaterfallCountKey& k)
 }
 void WaterfallApplyNum(WaterFall2& w, const WaterfallCountKey& k)
 {
-    const double rounded = std::floor(k.value + 0.5);
-    w.m_psg.m_psg_num = int32_t(std::clamp(rounded, 0.0, 2147483647.0));
+    w.m_psg.m_psg_num = WaterFall2Emitter::BirthsOf(k.value);
 }
 
 /// The computation's progress line when the module's table lacks it.
