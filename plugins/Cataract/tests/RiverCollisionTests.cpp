@@ -1,5 +1,6 @@
 #include "plugins/Cataract/RiverBCObject.h"
 #include "plugins/Cataract/WaterFall2.h"
+#include "plugins/Cataract/WaterFall2Drawing.h"
 #include "plugins/Cataract/psys/LandBCObject.h"
 
 #include "animation/MovieController.h"
@@ -205,8 +206,8 @@ bool RiverCollSameSplashes(const WaterFall2& a, const WaterFall2& b)
 } // namespace
 
 // A waterfall over the river makes waves and splashes from its computation;
-// computing frame 30 and then 20 gives what a fresh computation of 20
-// gives, particles and splashes alike.
+// computing frame 30, drawing it, and then computing 20 gives what a fresh
+// computation of 20 gives, particles and splashes alike.
 TEST_F(RiverCollStage, AFallIntoTheRiverRecomputesTheSame)
 {
     WaterFall2& w = *fall;
@@ -215,6 +216,12 @@ TEST_F(RiverCollStage, AFallIntoTheRiverRecomputesTheSame)
     ASSERT_FALSE(w.recalc());
     ASSERT_NE(dynamic_cast<RiverBCObject*>(w.m_psys.bc_objects.first()), nullptr);
     ASSERT_FALSE(w.splashes().empty());
+    // Drawing in between makes no waves or splashes and moves nothing.
+    const size_t splashes = w.splashes().size();
+    ASSERT_FALSE(w.prepare_drawing());
+    ASSERT_NE(w.prepared_drawing(), nullptr);
+    EXPECT_FALSE(w.prepared_drawing()->pieces.empty());
+    EXPECT_EQ(w.splashes().size(), splashes);
     at(20);
     ASSERT_FALSE(w.recalc());
     for (const WF2Splash& s : w.splashes())
