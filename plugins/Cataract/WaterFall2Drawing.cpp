@@ -151,11 +151,13 @@ void WaterFall2::discard_drawing()
 
 bool WaterFall2::prepare_drawing()
 {
-    m_prepared.reset();
     const int32_t fps = m_psys.fps, substeps = m_psys.substeps;
     // Nothing computed: nothing to draw, and the waterfall stays where it is.
     if (!m_psys.generator || fps < 1 || substeps < 1 || m_state.frame == ParticleArray::kNoFrame)
+    {
+        m_prepared.reset();
         return false;
+    }
     RenderingProgress progress(CataractText(IDS_CATARACT_DRAWING_PROGRESS, kDrawingText));
     auto prepared = std::make_unique<WF2Prepared>();
     m_preparing = prepared.get();

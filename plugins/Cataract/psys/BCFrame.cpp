@@ -11,6 +11,8 @@ void BCFrame::update(const G3D_Object& owner, const G3D_Object& target)
     const auto* parent = g_cast<G3D_Object>(owner.get_owner());
     const Matrix3D parent_global = parent ? parent->make_global() : Matrix3D::gHI;
     to_local = target.make_local() * parent_global * unscaled;
+    for (int i = 0; i < 12; ++i)
+        m_affine[i] = to_local[i];
     to_owner = to_local.inversed().get_rotate();
     up = owner_dir(Vector3D(0, 0, 1));
 }

@@ -22,10 +22,21 @@ struct BCFrame
 
     /// Recomputes the three from where owner and target stand now.
     void update(const G3D_Object& owner, const G3D_Object& target);
-    /// A particle-frame point in the target's local frame.
-    Vector3D local(const vec3f& p) const { return to_local * Vector3D(p.x, p.y, p.z); }
+    /// A particle-frame point in the target's local frame (the frames are
+    /// affine: the linear part and the shift of to_local).
+    Vector3D local(const vec3f& p) const
+    {
+        const double* m = m_affine;
+        return Vector3D(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
+                        m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                        m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+    }
     /// A local direction of the target turned into the particle frame.
     vec3f owner_dir(const Vector3D& d) const;
+
+private:
+    /// The upper three rows of to_local.
+    double m_affine[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 };
 
 /// The unit vector of d, or d itself when it has no length.

@@ -22,6 +22,10 @@ void LandBCObject::update_transform(int32_t)
     if (m_owner)
         m_frame.update(*m_owner, *m_terrain);
     m_terrain->getHeightRange(m_min_height, m_max_height);
+    m_x0 = m_terrain->get_x(0);
+    m_y0 = m_terrain->get_y(0);
+    m_dx = m_terrain->get_dx();
+    m_dy = m_terrain->get_dy();
 }
 
 bool LandBCObject::refresh_grid()
@@ -34,8 +38,7 @@ bool LandBCObject::refresh_grid()
 LandBCObject::GridPoint LandBCObject::grid_point(const vec3f& p) const
 {
     const Vector3D l = m_frame.local(p);
-    return {(l.x - m_terrain->get_x(0)) / m_terrain->get_dx(),
-            (l.y - m_terrain->get_y(0)) / m_terrain->get_dy(), l.z};
+    return {(l.x - m_x0) / m_dx, (l.y - m_y0) / m_dy, l.z};
 }
 
 bool LandBCObject::in_grid(const GridPoint& q) const

@@ -67,4 +67,6 @@ private:
     int32_t m_last_v = 0;
     float m_min_height = 0;
     float m_max_height = 0;
+    /// The grid's origin and steps, taken with the frame.
+    double m_x0 = 0, m_y0 = 0, m_dx = 1, m_dy = 1;
 };
