@@ -3,6 +3,10 @@
 #include "CataractModule.h"
 #include "CataractResource.h"
 #include "DirArrow.h"
+#include "RiverBCObject.h"
+#include "WaterFall2Drawing.h"
+#include "psys/LandBCObject.h"
+#include "psys/MeshBCObject.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
 
@@ -70,8 +74,7 @@ void WaterfallTakeNum(const WaterFall2& w, WaterfallCountKey& k)
 }
 void WaterfallApplyNum(WaterFall2& w, const WaterfallCountKey& k)
 {
-    const double rounded = std::floor(k.value + 0.5);
-    w.m_psg.m_psg_num = int32_t(std::clamp(rounded, 0.0, 2147483647.0));
+    w.m_psg.m_psg_num = WaterFall2Emitter::BirthsOf(k.value);
 }
 
 /// The computation's progress line when the module's table lacks it.
@@ -399,9 +402,16 @@ void WaterFall2::WF2RenderingBegCallBack(GCallBackReason, void* info, void* clie
 {
     auto* w = static_cast<WaterFall2*>(client);
     const auto* i = static_cast<const ViewPortSettings::Reason_BaseInfo*>(info);
+    // The drawing's pieces are prepared here, once, and the rendering's
+    // strips only draw them.
     if (i && i->viewport && !i->preview && i->renderer_type > RendererType::Wireframe &&
         w->is_shown())
-        w->recalc();
+    {
+        if (w->recalc())
+            w->discard_drawing();
+        else
+            w->prepare_drawing();
+    }
 }
 
 void WaterFall2::WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
@@ -444,6 +454,11 @@ void WaterFall2::go_to_frame(long frame, GAnimationTrack::Field field)
     };
     m_psys.gravity = force(getGravObj(), m_grav);
     m_psys.wind = force(getWindObj(), m_wind);
+    for (const BCEntry& e : m_bc_objects)
+        if (G3D_Object* o = e.object.get())
+            o->go_to_frame(frame, field);
+    for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
+        o->update_transform(int32_t(frame));
 }
 
 // --- computation ----------------------------------------------------------------------------
@@ -453,6 +468,47 @@ void WaterFall2::rebuild()
     m_splashes.clear();
     m_psys.bc_objects.clear();
     remove_nonBC_objects();
+    // The engine's list runs against the set's order with the river first,
+    // which wins ties of the contact search.
+    std::vector<BCObject*> built;
+    for (const BCEntry& e : m_bc_objects)
+    {
+        G3D_Object* o = e.object.get();
+        if (!o)
+            continue;
+        BCObject* made = nullptr;
+        if (auto* land = g_cast<ProjectableMesh>(o))
+            made = new LandBCObject(this, land);
+        else if (auto* mesh = g_cast<RenderableMesh>(o))
+        {
+            auto* m = new MeshBCObject(this, mesh);
+            m->fill();
+            made = m;
+        }
+        else if (auto* tri = g_cast<GTriMesh>(o))
+        {
+            auto* m = new TriMeshBCObject(this, tri);
+            m->fill();
+            made = m;
+        }
+        if (!made)
+            continue;
+        made->friction = m_land_friction;
+        made->bounce = m_land_bounce;
+        built.push_back(made);
+    }
+    if (RiverSurface* river = get_river())
+    {
+        auto* water = new RiverBCObject(this, river);
+        water->friction = m_water_friction;
+        water->bounce = m_water_bounce;
+        m_psys.bc_objects.append(water);
+    }
+    for (size_t i = built.size(); i-- > 0;)
+        m_psys.bc_objects.append(built[i]);
+    const int32_t now = CurrentFrame();
+    for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
+        o->update_transform(now);
     m_start_state.reset(0, ParticleArray::kNoFrame);
     m_state.reset(0, ParticleArray::kNoFrame);
 }

@@ -22,13 +22,17 @@
 #include "image/Colors.h"
 #include "scene3d/RenderableObject.h"
 
+#include <memory>
 #include <vector>
 
 class DirArrow;
 class GCollection;
 class RenderingProgress;
 class RiverSurface;
+struct WF2Disc;
 struct WF2DiscEnd;
+struct WF2PieceEnd;
+struct WF2Prepared;
 
 /// A splash made on the river: its birth time, position (the waterfall's
 /// unscaled frame) and velocity.
@@ -129,9 +133,22 @@ public:
     /// zero; 0 without a controller.
     static int32_t CurrentFrame();
 
+    // --- drawing preparation -----------------------------------------------------------------
+    /// Prepares what filled drawings draw, on the thread that starts the
+    /// rendering: every particle of m_state moved as a copy through one
+    /// more frame, the pieces of their paths kept, then the splash discs of
+    /// the current frame. Nothing is prepared when nothing was computed.
+    /// True when Esc stopped it (the interruption is left set and the
+    /// splashes are left out).
+    bool prepare_drawing();
+    /// Forgets what was prepared: filled drawings then draw nothing.
+    void discard_drawing();
+    /// What filled drawings draw, or null.
+    const WF2Prepared* prepared_drawing() const { return m_prepared.get(); }
+
     // --- engine call-backs -----------------------------------------------------------------
-    /// While drawing, the discs of one flight piece: along the piece, or
-    /// at the trace positions of a particle that keeps one (filled types).
+    /// While preparing, keeps one flight piece with the trace of a particle
+    /// that keeps one.
     void psysDrawSeg(const WF2Particle& from, const WF2Particle& to, float h,
                      PSysCallBackData& data) override;
     /// Shows the progress of the computation; true once Esc was pressed.
@@ -214,14 +231,13 @@ private:
     /// arrays, and drops the entries that are no collision object.
     void rebuild();
     struct Drawing;
-    /// Filled types: every particle of m_state moved through one more
-    /// frame as a copy, its pieces drawn as discs, then the splashes.
-    void draw_filled(GRenderer& renderer, RendererType type);
+    /// Filled types: the prepared pieces as discs, then the splashes.
+    void draw_filled(GRenderer& renderer, RendererType type) const;
     /// p's photometry mixed by its foam and lit at position.
-    WF2DiscEnd look(const WF2Particle& p, const vec3f& position, Drawing& d) const;
-    void draw_pair(const WF2Particle& a, const WF2Particle& b, Drawing& d);
-    void draw_trace(const WF2Particle& p, Drawing& d);
-    void put_discs(Drawing& d);
+    WF2DiscEnd look(const WF2PieceEnd& p, const Vector3D& position, Drawing& d) const;
+    void draw_pair(const WF2PieceEnd& a, const WF2PieceEnd& b, Drawing& d) const;
+    void draw_trace(const WF2PieceEnd& p, const Vector3D* trace, int32_t count, Drawing& d) const;
+    static void put_discs(const std::vector<WF2Disc>& discs, Drawing& d);
     /// The run-in into m_start_state; true when Esc stopped it.
     bool run_in(PSysCallBackData& data);
     /// A filled rendering of a view port that previews no material starts:
@@ -239,6 +255,8 @@ private:
     bool m_callbacks_on = false;
     /// The report of the computation that runs, else null.
     RenderingProgress* m_progress = nullptr;
-    /// The filled drawing that runs, else null.
-    Drawing* m_drawing = nullptr;
+    /// The preparation that runs, else null.
+    WF2Prepared* m_preparing = nullptr;
+    /// What filled drawings draw; null when nothing is prepared.
+    std::unique_ptr<WF2Prepared> m_prepared;
 };

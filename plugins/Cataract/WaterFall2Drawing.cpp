@@ -134,13 +134,80 @@ struct WaterFall2::Drawing
     RendererType type;
     FlipBoard& board;
     WaterFall2Shader& shader;
-    std::vector<WF2Disc> discs;
 };
 
-void WaterFall2::draw_filled(GRenderer& renderer, RendererType type)
+namespace
 {
-    RenderingProgress progress(CataractText(IDS_CATARACT_DRAWING_PROGRESS, kDrawingText),
-                               &renderer);
+WF2PieceEnd WF2End(const WF2Particle& p)
+{
+    return WF2PieceEnd{WF2Point(p.pos), WF2Point(p.vel), p.age, p.foam, p.size};
+}
+} // namespace
+
+void WaterFall2::discard_drawing()
+{
+    m_prepared.reset();
+}
+
+bool WaterFall2::prepare_drawing()
+{
+    const int32_t fps = m_psys.fps, substeps = m_psys.substeps;
+    // Nothing computed: nothing to draw, and the waterfall stays where it is.
+    if (!m_psys.generator || fps < 1 || substeps < 1 || m_state.frame == ParticleArray::kNoFrame)
+    {
+        m_prepared.reset();
+        return false;
+    }
+    RenderingProgress progress(CataractText(IDS_CATARACT_DRAWING_PROGRESS, kDrawingText));
+    auto prepared = std::make_unique<WF2Prepared>();
+    m_preparing = prepared.get();
+    m_progress = &progress;
+    PSysCallBackData data;
+    bool stopped = false;
+    const int32_t frame = m_state.frame;
+    const int32_t born = std::max(m_psys.generator->count(frame), 0);
+    const double tf = double(frame) / fps, dt = m_psys.step();
+    data.total = int64_t(m_state.count) + born;
+    for (int32_t i = 0; i < m_state.count && !stopped; ++i)
+    {
+        data.done = i;
+        WF2Particle copy = m_state.records[i];
+        m_psys.advance_steps(substeps, tf, dt, copy, this, data);
+        stopped = psysEvalEnd(data);
+    }
+    for (int32_t j = 0; j < born && !stopped; ++j)
+    {
+        data.done = int64_t(m_state.count) + j;
+        WF2Particle p;
+        const float tau = std::clamp(m_psys.generator->init(p), 0.0f, 1.0f);
+        const double tb = tf + double(tau) / fps;
+        if (m_psys.settle(tb, p, true))
+        {
+            const int k = int(std::ceil(double(substeps) * tau));
+            const double t2 = tf + k * dt;
+            if (m_psys.advance(tb, t2, p, this, data))
+                m_psys.advance_steps(substeps - k, t2, dt, p, this, data);
+        }
+        stopped = psysEvalEnd(data);
+    }
+    // The emitter moved the waterfall to the frame drawn.
+    go_to_frame(CurrentFrame(), GAnimationTrack::Field(0));
+    if (!stopped && m_splashes_on)
+        WF2Discs::Splashes(m_splashes, double(CurrentFrame()) / fps, m_splash_life_time,
+                           m_splash_height, m_splash_opacity, m_splash_size0, m_splash_size1,
+                           prepared->splashes);
+    prepared->stopped = stopped;
+    m_progress = nullptr;
+    m_preparing = nullptr;
+    m_prepared = std::move(prepared);
+    return stopped;
+}
+
+void WaterFall2::draw_filled(GRenderer& renderer, RendererType type) const
+{
+    const WF2Prepared* prepared = m_prepared.get();
+    if (!prepared)
+        return;
     std::unique_ptr<FlipBoard, WF2BoardRelease> board(new FlipBoard);
     auto* shader = new WaterFall2Shader;
     board->setTransparent(true);
@@ -152,68 +219,41 @@ void WaterFall2::draw_filled(GRenderer& renderer, RendererType type)
             white->set_pixel(x, y, RGB_Color(255, 255, 255));
     board->set_picture(white);
     board->attach(shader);
-    Drawing d{renderer, type, *board, *shader, {}};
-    m_drawing = &d;
-    m_progress = &progress;
-    PSysCallBackData data;
-    bool stopped = false;
-    const int32_t fps = m_psys.fps, substeps = m_psys.substeps;
-    // Nothing computed: no particles, and the waterfall stays where it is.
-    if (m_psys.generator && fps >= 1 && substeps >= 1 && m_state.frame != ParticleArray::kNoFrame)
+    Drawing d{renderer, type, *board, *shader};
+    for (const WF2Piece& piece : prepared->pieces)
     {
-        const int32_t frame = m_state.frame;
-        const int32_t born = std::max(m_psys.generator->count(frame), 0);
-        const double tf = double(frame) / fps, dt = m_psys.step();
-        data.total = int64_t(m_state.count) + born;
-        for (int32_t i = 0; i < m_state.count && !stopped; ++i)
-        {
-            data.done = i;
-            WF2Particle copy = m_state.records[i];
-            m_psys.advance_steps(substeps, tf, dt, copy, this, data);
-            stopped = psysEvalEnd(data);
-        }
-        for (int32_t j = 0; j < born && !stopped; ++j)
-        {
-            data.done = int64_t(m_state.count) + j;
-            WF2Particle p;
-            const float tau = std::clamp(m_psys.generator->init(p), 0.0f, 1.0f);
-            const double tb = tf + double(tau) / fps;
-            if (m_psys.settle(tb, p, true))
-            {
-                const int k = int(std::ceil(double(substeps) * tau));
-                const double t2 = tf + k * dt;
-                if (m_psys.advance(tb, t2, p, this, data))
-                    m_psys.advance_steps(substeps - k, t2, dt, p, this, data);
-            }
-            stopped = psysEvalEnd(data);
-        }
-        // The emitter moved the waterfall to the frame drawn.
-        go_to_frame(CurrentFrame(), GAnimationTrack::Field(0));
+        if (piece.trace_count > 1 && type >= RendererType::OpenGL)
+            draw_trace(piece.to, prepared->traces.data() + piece.trace_first, piece.trace_count, d);
+        else
+            draw_pair(piece.from, piece.to, d);
     }
-    if (!stopped && m_splashes_on)
-    {
-        d.discs.clear();
-        WF2Discs::Splashes(m_splashes, double(CurrentFrame()) / std::max(fps, 1),
-                           m_splash_life_time, m_splash_height, m_splash_opacity, m_splash_size0,
-                           m_splash_size1, d.discs);
-        put_discs(d);
-    }
-    m_progress = nullptr;
-    m_drawing = nullptr;
+    put_discs(prepared->splashes, d);
 }
 
 void WaterFall2::psysDrawSeg(const WF2Particle& from, const WF2Particle& to, float,
                              PSysCallBackData&)
 {
-    if (!m_drawing)
+    WF2Prepared* prepared = m_preparing;
+    if (!prepared)
         return;
-    if (to.trace_count > 1 && m_drawing->type >= RendererType::OpenGL)
-        draw_trace(to, *m_drawing);
-    else
-        draw_pair(from, to, *m_drawing);
+    WF2Piece piece{WF2End(from), WF2End(to), 0, 0};
+    if (to.trace_count > 1)
+    {
+        const int n = std::clamp(to.trace_count, 0, WF2Particle::kTraceCapacity);
+        piece.trace_first = int32_t(prepared->traces.size());
+        piece.trace_count = n;
+        for (int i = 0; i < n; ++i)
+        {
+            const int slot =
+                ((to.trace_head - i) % WF2Particle::kTraceCapacity + WF2Particle::kTraceCapacity) %
+                WF2Particle::kTraceCapacity;
+            prepared->traces.push_back(WF2Point(to.trace[slot]));
+        }
+    }
+    prepared->pieces.push_back(piece);
 }
 
-WF2DiscEnd WaterFall2::look(const WF2Particle& p, const vec3f& position, Drawing& d) const
+WF2DiscEnd WaterFall2::look(const WF2PieceEnd& p, const Vector3D& position, Drawing& d) const
 {
     const float w = std::clamp(p.foam, 0.0f, 1.0f);
     const float ambient = WF2Mix(m_ambient, m_foam_ambient, w);
@@ -223,9 +263,9 @@ WF2DiscEnd WaterFall2::look(const WF2Particle& p, const vec3f& position, Drawing
     const GFColor color = m_color * (1 - w) + m_foam_color * w;
     GRenderer& r = d.renderer;
     SurfaceLocalParameters s;
-    s.position = WF2Point(position);
+    s.position = position;
     s.eye_direction = r.fromLocalPointToEye(s.position);
-    s.normal = WF2Point(p.vel).normalized();
+    s.normal = p.velocity.normalized();
     const GTransformation& toWorld = r.fromLocalToWorld();
     const Vector3D t = toWorld.normalToTransformedCS(s.normal).normalized();
     const Vector3D e = (toWorld.dirToTransformedCS(s.eye_direction) * -1.0).normalized();
@@ -251,41 +291,38 @@ WF2DiscEnd WaterFall2::look(const WF2Particle& p, const vec3f& position, Drawing
     return end;
 }
 
-void WaterFall2::draw_pair(const WF2Particle& a, const WF2Particle& b, Drawing& d)
+void WaterFall2::draw_pair(const WF2PieceEnd& a, const WF2PieceEnd& b, Drawing& d) const
 {
-    const WF2DiscEnd ea = look(a, a.pos, d), eb = look(b, b.pos, d);
+    const WF2DiscEnd ea = look(a, a.position, d), eb = look(b, b.position, d);
     GRenderer& r = d.renderer;
     const double pixel = std::max(CommonManipulatorContext::PixelSize(r, ea.position),
                                   CommonManipulatorContext::PixelSize(r, eb.position));
     const Vector2D sa = r.getPoint(ea.position), sb = r.getPoint(eb.position);
     const double screen = std::hypot(sb.x - sa.x, sb.y - sa.y);
-    d.discs.clear();
+    std::vector<WF2Disc> discs;
     WF2Discs::Pair(ea, eb, double(m_visual_size) * a.size, pixel, screen, m_psg.m_appear_period,
-                   d.discs);
-    put_discs(d);
+                   discs);
+    put_discs(discs, d);
 }
 
-void WaterFall2::draw_trace(const WF2Particle& p, Drawing& d)
+void WaterFall2::draw_trace(const WF2PieceEnd& p, const Vector3D* trace, int32_t n,
+                            Drawing& d) const
 {
     const float vis = WF2Discs::Appearance(p.age, m_psg.m_appear_period);
     if (vis < 0.0001f)
         return;
     const float frames = m_psys.trace_time * float(m_psys.fps);
-    const int n = std::clamp(p.trace_count, 0, WF2Particle::kTraceCapacity);
     double size = double(m_visual_size) * p.size;
-    const float o = look(p, p.pos, d).opacity;
+    const float o = look(p, p.position, d).opacity;
     Vector3D last(3.4028234663852886e+38, 3.4028234663852886e+38, 3.4028234663852886e+38);
-    d.discs.clear();
+    std::vector<WF2Disc> discs;
     for (int i = 0; i < n; ++i)
     {
-        const int slot =
-            ((p.trace_head - i) % WF2Particle::kTraceCapacity + WF2Particle::kTraceCapacity) %
-            WF2Particle::kTraceCapacity;
-        const vec3f at = p.trace[slot];
-        const Vector3D position = WF2Point(at);
-        if ((at.x == 0 && at.y == 0 && at.z == 0) || (position - last).length() < 0.3 * size)
+        const Vector3D position = trace[i];
+        if ((position.x == 0 && position.y == 0 && position.z == 0) ||
+            (position - last).length() < 0.3 * size)
             continue;
-        const WF2DiscEnd lit = look(p, at, d);
+        const WF2DiscEnd lit = look(p, position, d);
         float oi = (1 - float(i) / frames) * o * vis;
         if (oi < 0)
             break;
@@ -296,16 +333,16 @@ void WaterFall2::draw_trace(const WF2Particle& p, Drawing& d)
             oi *= float((n_px / 2) * (n_px / 2));
             size = 2 * pixel;
         }
-        d.discs.push_back(WF2Disc{position, size, lit.color, oi / std::sqrt(float(n))});
+        discs.push_back(WF2Disc{position, size, lit.color, oi / std::sqrt(float(n))});
         last = position;
     }
-    put_discs(d);
+    put_discs(discs, d);
 }
 
-void WaterFall2::put_discs(Drawing& d)
+void WaterFall2::put_discs(const std::vector<WF2Disc>& discs, Drawing& d)
 {
     GRenderer& r = d.renderer;
-    for (const WF2Disc& disc : d.discs)
+    for (const WF2Disc& disc : discs)
     {
         d.board.set_size(disc.size, disc.size);
         d.shader.color = disc.color;

@@ -62,3 +62,33 @@ void Pair(const WF2DiscEnd& a, const WF2DiscEnd& b, double size, double pixel,
 void Splashes(const std::vector<WF2Splash>& splashes, double t, float life, float height,
               float opacity, float size0, float size1, std::vector<WF2Disc>& out);
 } // namespace WF2Discs
+
+/// A particle's state at one end of a prepared piece of its path.
+struct WF2PieceEnd
+{
+    Vector3D position;
+    Vector3D velocity;
+    float age = 0;
+    float foam = 0;
+    float size = 0;
+};
+
+/// One piece of a particle's path prepared for drawing, and for a particle
+/// that keeps a trace where its trace positions lie in the prepared list.
+struct WF2Piece
+{
+    WF2PieceEnd from, to;
+    int32_t trace_first = 0;
+    int32_t trace_count = 0;
+};
+
+/// What a rendering draws of a waterfall, prepared once on the thread that
+/// starts it: the pieces of every particle's path through the frame, their
+/// traces (newest first), the splash discs, and whether Esc cut it short.
+struct WF2Prepared
+{
+    std::vector<WF2Piece> pieces;
+    std::vector<Vector3D> traces;
+    std::vector<WF2Disc> splashes;
+    bool stopped = false;
+};

@@ -19,7 +19,28 @@ int32_t WaterFall2Emitter::count(int32_t frame)
         return 0;
     const uint32_t f = uint32_t(frame);
     Math::SetRand(long(int32_t(f * f * f + uint32_t(m_seed))));
-    return m_psg_num;
+    return std::clamp(m_psg_num, 0, kMostBirthsPerFrame);
+}
+
+int32_t WaterFall2Emitter::planned(int32_t frame)
+{
+    if (frame < m_first_frame || frame > m_last_frame)
+        return 0;
+    if (owner)
+    {
+        auto& track = owner->m_psg_num_track;
+        decltype(WaterFall2::m_psg_num_track)::Key key(0);
+        if (track.is_enabled() && !track.isEmpty() &&
+            track.get_parameter_for_frame(frame, key, GAnimationTrack::Field(0)))
+            return BirthsOf(key.value);
+    }
+    return std::clamp(m_psg_num, 0, kMostBirthsPerFrame);
+}
+
+int32_t WaterFall2Emitter::BirthsOf(double number)
+{
+    const double rounded = std::floor(number + 0.5);
+    return int32_t(std::clamp(rounded, 0.0, double(kMostBirthsPerFrame)));
 }
 
 float WaterFall2Emitter::init(WF2Particle& p)

@@ -14,13 +14,21 @@ class WaterFall2Emitter : public PSysGenerator
 public:
     /// The least size variation: the engine divides by particle sizes.
     static constexpr float kLeastSizeVariation = 0.1f;
+    /// The most particles born in one frame.
+    static constexpr int32_t kMostBirthsPerFrame = 1000000;
 
     int32_t first_frame() override { return m_first_frame; }
     /// Moves the owner to the frame, takes its width, and within the
     /// emission frames seeds the generator with f^3 + seed and answers the
     /// births per frame.
     int32_t count(int32_t frame) override;
+    /// The births of the frame from the particle-number track's value
+    /// there (or the present number), without moving the owner.
+    int32_t planned(int32_t frame) override;
     float init(WF2Particle& p) override;
+    /// The births per frame of a particle number: rounded, within 0 and
+    /// kMostBirthsPerFrame.
+    static int32_t BirthsOf(double number);
 
     /// Length of the emitter line (the owner's Y scale).
     float width = 100.0f;

@@ -5,14 +5,22 @@
 // the same births with the same exact-drag formulas, step for step: the same
 // work without the engine's records, traces, foam and collision bookkeeping.
 // The rain form (spinning flakes braking by their face) runs the same
-// births and is reported against the same loop. Prints the ratios.
+// births and is reported against the same loop. The same run-in onto one
+// 1025 x 1025 terrain as collision object runs beside that loop extended by
+// the ground test every landscape object makes: a bilinear height of the
+// grid at the end of each step and a bounce off it. Prints the ratios.
 #include "plugins/Cataract/WaterFall2Emitter.h"
+#include "plugins/Cataract/psys/LandBCObject.h"
 #include "plugins/Cataract/psys/PSys.h"
+
+#include "scene3d/G3D_Object.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 
 #include "platform/program/BenchmarkRatios.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -187,11 +195,132 @@ void PlainRunIn(benchmark::State& state)
     }
     ReportSteps(state, frames);
 }
+
+// The ground under the stream: 1025 x 1025 points one unit apart from
+// (-100, -512), 20 below the emitter, falling gently away and rippled.
+constexpr int kGroundSide = 1025;
+constexpr float kGroundX0 = -100, kGroundY0 = -512;
+constexpr float kGroundBounce = 0.1f;
+
+float GroundHeight(int i, int j)
+{
+    return -20.0f - 0.02f * float(i) +
+           0.5f * std::sin(0.05f * float(i)) * std::cos(0.07f * float(j));
+}
+
+ProjectableMesh* MakeGround()
+{
+    auto* land = new ProjectableMesh(kGroundSide, kGroundSide, kGroundX0, kGroundY0, 1, 1);
+    for (int i = 0; i < kGroundSide; ++i)
+        for (int j = 0; j < kGroundSide; ++j)
+            land->set(i, j, GroundHeight(i, j));
+    land->reset_bounding_box();
+    return land;
+}
+
+void EngineRunInOnTerrain(benchmark::State& state)
+{
+    WaterFall2Emitter emitter;
+    PSys engine;
+    SetUpEngine(engine);
+    engine.generator = &emitter;
+    G3D_Object owner;
+    GOwned<ProjectableMesh> land(MakeGround());
+    auto* object = new LandBCObject(&owner, land.get());
+    object->bounce = kGroundBounce;
+    object->friction = 0.1f;
+    object->update_transform(0);
+    engine.bc_objects.append(object);
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        ParticleArray arr;
+        PSysCallBackData data;
+        engine.eval(kFrame, arr, nullptr, data);
+        benchmark::DoNotOptimize(arr.records);
+        frames = data.total;
+    }
+    ReportSteps(state, frames);
+}
+
+// The plain loop's flights, each step followed by the bilinear height of
+// the same grid under its end and a bounce of the vertical speed when the
+// particle went below it.
+void PlainRunInOnTerrain(benchmark::State& state)
+{
+    const Births b = DrawBirths();
+    std::vector<float> heights(size_t(kGroundSide) * kGroundSide);
+    for (int i = 0; i < kGroundSide; ++i)
+        for (int j = 0; j < kGroundSide; ++j)
+            heights[size_t(i) * kGroundSide + size_t(j)] = GroundHeight(i, j);
+    const int32_t first = kFrame - int32_t(b.first_of_frame.size()) + 1;
+    const double dt = 1.0 / 50;
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        Flights f{b.px, b.py, b.pz, b.vx, b.vy, b.vz, b.drag, b.age};
+        auto ground = [&](size_t i)
+        {
+            const float gx = f.px[i] - kGroundX0, gy = f.py[i] - kGroundY0;
+            if (!(gx >= 0 && gy >= 0 && gx <= kGroundSide - 1 && gy <= kGroundSide - 1))
+                return;
+            const int iu = std::min(int(gx), kGroundSide - 2),
+                      iv = std::min(int(gy), kGroundSide - 2);
+            const float fu = gx - float(iu), fv = gy - float(iv);
+            const float* r0 = &heights[size_t(iu) * kGroundSide + size_t(iv)];
+            const float* r1 = r0 + kGroundSide;
+            const float a = r0[0] + (r1[0] - r0[0]) * fu, c = r0[1] + (r1[1] - r0[1]) * fu;
+            const float h = a + (c - a) * fv;
+            if (f.pz[i] < h)
+            {
+                f.pz[i] = h;
+                if (f.vz[i] < 0)
+                    f.vz[i] *= -kGroundBounce;
+            }
+        };
+        frames = 0;
+        size_t live = 0;
+        for (size_t g = 0; g + 1 < b.first_of_frame.size(); ++g)
+        {
+            const double tg = double(first + int32_t(g)) / 25;
+            for (size_t i = 0; i < live; ++i)
+                for (int k = 0; k < 2; ++k)
+                {
+                    f.fly(i, float(dt));
+                    ground(i);
+                }
+            frames += int64_t(live);
+            const size_t end = size_t(b.first_of_frame[g + 1]);
+            for (size_t i = live; i < end; ++i)
+            {
+                const float tau = b.tau[i];
+                const int kb = int(std::ceil(2.0 * tau));
+                const double tb = double(tau) / 25 + tg, tend = kb * dt + tg;
+                if (tend > tb)
+                {
+                    f.fly(i, float(tend - tb));
+                    ground(i);
+                }
+                for (int k = 0; k < 2 - kb; ++k)
+                {
+                    f.fly(i, float(dt));
+                    ground(i);
+                }
+            }
+            frames += int64_t(end - live);
+            live = end;
+        }
+        benchmark::DoNotOptimize(f.pz.data());
+    }
+    ReportSteps(state, frames);
+}
 } // namespace
 
 BENCHMARK(EngineRunIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(FlakeRunIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRunIn)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineRunInOnTerrain)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainRunInOnTerrain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -205,6 +334,10 @@ int main(int argc, char** argv)
     if (const double r = reporter.ratio("FlakeRunIn", "PlainRunIn"))
         std::printf("spinning flakes' run-in to frame 0 %6.3f x the plain exact-drag loop's "
                     "rate\n",
+                    r);
+    if (const double r = reporter.ratio("EngineRunInOnTerrain", "PlainRunInOnTerrain"))
+        std::printf("waterfall run-in onto a 1025 x 1025 terrain %6.3f x the plain loop's rate "
+                    "with the same bilinear ground test (goal 0.8 x)\n",
                     r);
     benchmark::Shutdown();
     return 0;

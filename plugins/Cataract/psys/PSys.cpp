@@ -384,10 +384,17 @@ bool PSysT<P>::eval(int32_t frame, Array& arr, CallBack* cb, PSysCallBackData& d
     data.total = 0;
     int64_t born = 0;
     const int64_t m0 = arr.count;
+    // The totals move nothing; Esc is heard while they are summed.
     for (int64_t g = s; g < frame; ++g)
     {
-        born += std::max<int32_t>(generator->count(int32_t(g)), 0);
+        born += std::max<int32_t>(generator->planned(int32_t(g)), 0);
         data.total += born + m0;
+        PSysCallBackData quiet;
+        if (cb && cb->psysEvalEnd(quiet))
+        {
+            arr.frame = frame;
+            return true;
+        }
     }
     if (!arr.grow(born, frame))
         return false;

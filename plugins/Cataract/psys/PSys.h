@@ -103,7 +103,12 @@ public:
     /// The frame at which emission starts.
     virtual int32_t first_frame() = 0;
     /// Particles born during that frame (a negative answer counts as 0).
+    /// It may move the owner's scene to the frame and seed the thread's
+    /// generator.
     virtual int32_t count(int32_t frame) = 0;
+    /// The same number for the totals of the progress, without moving
+    /// anything; count itself unless the owner says otherwise.
+    virtual int32_t planned(int32_t frame) { return count(frame); }
     /// Fills a new record and returns its birth moment as a fraction of
     /// the frame in [0, 1].
     virtual float init(P& particle) = 0;

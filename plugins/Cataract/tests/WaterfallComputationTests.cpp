@@ -196,3 +196,66 @@ TEST(WaterfallComputation, AChangeMarkedForRebuildingStartsAgainWithoutSplashes)
     EXPECT_EQ(w.m_state.frame, 5);
     ExpectSameParticles(w.m_state, ComputationReference(w, 5).arr);
 }
+
+// The progress totals of the defaults' run-in (100 births a frame from
+// frame -200) are 100 + 200 + ... + 20,000; they are summed without moving
+// the scene, from the particle-number track's values, which the scene
+// would give (0.5 rounds to 1), with Esc heard meanwhile; births per
+// frame stop at the cap.
+TEST(WaterfallComputation, TotalsFollowTheTrackWithoutMovingTheSceneAndHearEsc)
+{
+    WaterFall2Emitter emitter;
+    emitter.width = float(WaterFall2::kDefaultWidth);
+    PSys engine;
+    engine.generator = &emitter;
+    engine.gravity = {0, 0, -10};
+    struct TotalsProbe : PSysCallBack
+    {
+        int64_t total = 0;
+        void psysDrawSeg(const WF2Particle&, const WF2Particle&, float, PSysCallBackData&) override
+        {
+        }
+        bool psysEvalEnd(PSysCallBackData& data) override
+        {
+            total = std::max(total, data.total);
+            return stop;
+        }
+        bool stop = false;
+    } probe;
+    ParticleArray arr;
+    PSysCallBackData data;
+    ASSERT_FALSE(engine.eval(0, arr, &probe, data));
+    EXPECT_EQ(probe.total, 2010000);
+    EXPECT_EQ(arr.count, 20000);
+    // Esc while the totals are summed stops before any birth.
+    ParticleArray stopped;
+    probe.stop = true;
+    EXPECT_TRUE(engine.eval(0, stopped, &probe, data));
+    EXPECT_EQ(stopped.count, 0);
+
+    ComputationStage stage;
+    WaterFall2& w = *stage.fall;
+    w.m_psg.m_first_frame = 0;
+    w.m_psg_num_track.insert_key(new GDoubleAnimatableParameter(0, 100));
+    w.m_psg_num_track.insert_key(new GDoubleAnimatableParameter(50, 0));
+    w.m_psg_num_track.insert_key(new GDoubleAnimatableParameter(60, 0.5));
+    w.go_to_frame(7, GAnimationTrack::Field(0));
+    const int32_t at_seven = w.m_psg.m_psg_num;
+    int32_t last = 101;
+    for (int32_t f : {0, 10, 25, 49, 50, 60})
+    {
+        SCOPED_TRACE(f);
+        const int32_t planned = w.m_psg.planned(f);
+        EXPECT_EQ(w.m_psg.m_psg_num, at_seven) << "the scene stays at its frame";
+        EXPECT_EQ(planned, w.m_psg.count(f)) << "what the scene gives at the frame";
+        if (f <= 50)
+            EXPECT_LT(planned, last);
+        last = planned;
+        w.go_to_frame(7, GAnimationTrack::Field(0));
+    }
+    EXPECT_EQ(w.m_psg.planned(60), 1);
+
+    emitter.m_psg_num = 5000000;
+    EXPECT_EQ(emitter.count(3), WaterFall2Emitter::kMostBirthsPerFrame);
+    EXPECT_EQ(emitter.planned(3), WaterFall2Emitter::kMostBirthsPerFrame);
+}

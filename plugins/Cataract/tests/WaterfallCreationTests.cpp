@@ -182,7 +182,7 @@ TEST_F(WaterfallCreating, ArrowsAreDrawnFromTheWaterfallInTheContextDrawModesOnl
     EXPECT_TRUE(shapes(ObjectSelector::ContextDrawNormal, RendererType::OpenGL).lines.empty());
 }
 
-TEST_F(WaterfallCreating, AFilledDrawingOfAViewComputesTheShownWaterfallFirst)
+TEST_F(WaterfallCreating, AFilledDrawingOfAViewComputesAndPreparesTheShownWaterfallFirst)
 {
     ASSERT_TRUE(port);
     auto* w = new WaterFall2;
@@ -204,6 +204,7 @@ TEST_F(WaterfallCreating, AFilledDrawingOfAViewComputesTheShownWaterfallFirst)
     {
         SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " shown " << c.shown);
         w->setRebuild();
+        w->discard_drawing();
         c.shown ? w->show() : w->hide();
         port->set_renderer_type(c.type);
         ViewPortSettings::Reason_BaseInfo info;
@@ -211,6 +212,7 @@ TEST_F(WaterfallCreating, AFilledDrawingOfAViewComputesTheShownWaterfallFirst)
         info.full = true;
         ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
         EXPECT_EQ(!w->getRebuild(), c.computed);
+        EXPECT_EQ(w->prepared_drawing() != nullptr, c.computed) << "the drawing prepared";
         if (c.computed)
             EXPECT_EQ(w->m_start_state.frame, 0);
     }

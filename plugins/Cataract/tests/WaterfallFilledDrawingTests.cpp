@@ -68,11 +68,15 @@ TEST(WaterfallFilledDrawing, DrawsEachPathAndSplashAsRoundSpotsAndStopsAtEsc)
         ShaderRendererEvaluator materials(nullptr, false);
         r.setEvaluator(&materials, false);
         const Matrix3D local = r.fromLocalToWorld().forward();
+        // Nothing prepared, nothing drawn: the strips never simulate.
+        w.draw(r, RendererType::SoftwarePixel);
+        EXPECT_TRUE(r.sink().of(rendertest::SinkRecord::Point).empty());
         if (esc)
             GTools::Interrupt();
-        w.draw(r, RendererType::SoftwarePixel);
-        EXPECT_EQ(GTools::GetFlag(), esc) << "the drawing leaves the interruption as it is";
+        EXPECT_EQ(w.prepare_drawing(), esc);
+        EXPECT_EQ(GTools::GetFlag(), esc) << "the preparation leaves the interruption as it is";
         GTools::ResetInterrupt();
+        w.draw(r, RendererType::SoftwarePixel);
 
         // Each particle moves one pixel along x during the frame; its discs
         // are 5 pixels across, the splash's 4.
@@ -128,6 +132,7 @@ TEST(WaterfallFilledDrawing, AParticleWithATraceIsDrawnAsAFadingTail)
     rendertest::TestRenderer r(32, 32);
     ShaderRendererEvaluator materials(nullptr, false);
     r.setEvaluator(&materials, false);
+    ASSERT_FALSE(w.prepare_drawing());
     w.draw(r, RendererType::SoftwarePixel);
     float most[3] = {0, 0, 0};
     for (const auto& s : r.sink().of(rendertest::SinkRecord::Point))
