@@ -380,6 +380,7 @@ BOOL CMrv20App::InitInstance()
     }
     m_pMainWnd = frame;
     frame->CreateToolBars();
+    frame->CreatePropertiesBar();
     // Each menu gets its own entries of the plug-ins.
     add_external_menus(frame->m_hMenuDefault);
     add_external_menus(scenes->m_hMenuShared);
