@@ -78,7 +78,9 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
     EXPECT_EQ(bars(false, 450, 40, 900), 1);
     EXPECT_EQ(bars(true, 700, 0, 1100), 1);
     EXPECT_EQ(bars(false, 900, 40, 900), 1);
-    EXPECT_EQ(ours.At(1220, 500), kBar);
+    // The properties bar stacks its tree over the editor there: the
+    // editor's white node tree.
+    EXPECT_EQ(ours.At(1220, 500), 0xFFFFFFu);
     EXPECT_EQ(ours.At(300, 920), kEmpty);
     // Under the scene window the bottom bar, 76 pixels high, in the button
     // face: the frame slider's row above the status lines.
