@@ -63,7 +63,7 @@ BOOL GContainerDialog::Create(UINT id, HICON icon, CRuntimeClass* childClass, CW
     return done;
 }
 
-BOOL GContainerDialog::Create(UINT id, HICON icon, CWnd* child, CWnd* parent)
+BOOL GContainerDialog::Create(UINT id, HICON icon, CWnd* parent)
 {
     if (!GDialog::Create(id, parent))
         return FALSE;
@@ -72,10 +72,15 @@ BOOL GContainerDialog::Create(UINT id, HICON icon, CWnd* child, CWnd* parent)
         SendMessage(WM_SETICON, kContainerBigIcon, reinterpret_cast<LPARAM>(icon));
         SendMessage(WM_SETICON, kContainerSmallIcon, reinterpret_cast<LPARAM>(icon));
     }
-    if (!child)
+    return TRUE;
+}
+
+BOOL GContainerDialog::Create(UINT id, HICON icon, CWnd* child, CWnd* parent)
+{
+    if (!Create(id, icon, parent) || !child)
         return FALSE;
-    if (!child->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 1, 1),
-                       this, kChildId))
+    if (!child->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 1, 1), this,
+                       kChildId))
         return FALSE;
     m_child = child;
     CRect window;
@@ -136,7 +141,11 @@ void GContainerDialog::SetDefaultPos()
         return;
     CRect client;
     parent->GetClientRect(&client);
-    const CRect place = DefaultRect(client);
+    CRect place = DefaultRect(client);
+    // A floating dialog is placed on the screen, over the parent's client
+    // area.
+    if (!(GetStyle() & WS_CHILD))
+        parent->ClientToScreen(&place);
     MoveWindow(&place, TRUE);
 }
 

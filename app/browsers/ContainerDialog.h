@@ -26,6 +26,8 @@ public:
     /// dialog, the child object or its window cannot be made.
     BOOL Create(UINT id, HICON icon, CRuntimeClass* childClass, CWnd* parent);
     BOOL Create(UINT id, HICON icon, CWnd* child, CWnd* parent);
+    /// The dialog alone, hidden, for a window that does not exist yet.
+    BOOL Create(UINT id, HICON icon, CWnd* parent);
 
     /// Shown: a child client fills the client area and shows, and the
     /// dialog shows in its normal state. Else both are hidden.

@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/browsers/ContainerDialog.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
@@ -551,6 +552,30 @@ BOOL CMainFrame::CreatePropertiesBar()
     RegisterToolWindow(PropertiesEditor, m_propertiesEntry.get());
     RecalcLayout();
     return TRUE;
+}
+
+BOOL CMainFrame::CreateContainers()
+{
+    const UINT resources[ContainerCount] = {IDD_CONTAINER_LIBRARY, IDD_CONTAINER_LANDSCAPE_PAINTER,
+                                            IDD_CONTAINER_CURVE_EDITOR};
+    HICON icon = ::LoadIconA(g_hAppModule, MAKEINTRESOURCE(IDR_MAINFRAME));
+    for (int i = 0; i < ContainerCount; ++i)
+    {
+        if (m_containers[i])
+            continue;
+        auto container = std::make_unique<GContainerDialog>();
+        if (!container->Create(resources[i], icon, this))
+            return FALSE;
+        container->SetDefaultPos();
+        container->Activate(false);
+        m_containers[i] = std::move(container);
+    }
+    return TRUE;
+}
+
+GContainerDialog* CMainFrame::GetContainer(Container which) const
+{
+    return which >= 0 && which < ContainerCount ? m_containers[which].get() : nullptr;
 }
 
 void CMainFrame::OnCustomizeToolbars()

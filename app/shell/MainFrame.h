@@ -11,6 +11,7 @@
 class GMainToolBarBottom;
 class GMainToolBarLeft;
 class GMainToolBarTop;
+class GContainerDialog;
 class GPropertiesDockBar;
 class GSplitterFrame;
 struct LayoutStruct;
@@ -58,6 +59,21 @@ public:
     /// FALSE when it cannot be made.
     BOOL CreatePropertiesBar();
     GPropertiesDockBar* GetPropertiesBar() const { return m_propertiesBar.get(); }
+
+    /// The floating container windows.
+    enum Container
+    {
+        LibraryContainer,
+        LandscapePainterContainer,
+        CurveEditorContainer,
+        ContainerCount
+    };
+    /// The three container dialogs, hidden and placed inside the frame;
+    /// they carry no child until their windows exist. FALSE when one cannot
+    /// be made.
+    BOOL CreateContainers();
+    /// Null before CreateContainers or out of range.
+    GContainerDialog* GetContainer(Container which) const;
 
     /// The size of the MDI client; 0 x 0 without one.
     SIZE GetClientSize() const;
@@ -138,6 +154,7 @@ private:
     std::unique_ptr<ToolWindowEntry> m_creationEntry;
     std::unique_ptr<GPropertiesDockBar> m_propertiesBar;
     std::unique_ptr<ToolWindowEntry> m_propertiesEntry;
+    std::unique_ptr<GContainerDialog> m_containers[ContainerCount];
     GMRVMDIClient m_mdiClient;
 };
 

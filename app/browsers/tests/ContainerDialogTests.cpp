@@ -38,8 +38,8 @@ struct Container : ::testing::Test
     {
         EXPECT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 1010, 555,
                                     nullptr, nullptr));
-        EXPECT_TRUE(dialog.Create(IDD_CONTAINER_LIBRARY, nullptr,
-                                  RUNTIME_CLASS(WheelNotingChild), &parent));
+        EXPECT_TRUE(dialog.Create(IDD_CONTAINER_LIBRARY, nullptr, RUNTIME_CLASS(WheelNotingChild),
+                                  &parent));
     }
     ~Container() override
     {

@@ -4,6 +4,7 @@
 // names of new and renamed bars, and the nearest size of the menu.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/browsers/ContainerDialog.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/commands/ActionCategories.h"
 #include "app/editor/PropertiesEditor.h"
@@ -401,4 +402,33 @@ TEST_F(ToolBarManagerTest, ThePropertiesBarIsTheEditorsWindowAndTakesItsStripWhi
     // A frame that goes takes its entry with it.
     Stop();
     EXPECT_EQ(CMainFrame::GetToolWindow(CMainFrame::PropertiesEditor), nullptr);
+}
+
+TEST_F(ToolBarManagerTest, TheFrameKeepsThreeHiddenContainersInsideIt)
+{
+    ASSERT_TRUE(frame->CreateContainers());
+    CRect client;
+    frame->GetClientRect(&client);
+    const struct
+    {
+        CMainFrame::Container which;
+        const char* caption;
+    } cases[] = {{CMainFrame::LibraryContainer, "Library"},
+                 {CMainFrame::LandscapePainterContainer, "Landscape Painter"},
+                 {CMainFrame::CurveEditorContainer, "Curve Editor"}};
+    for (const auto& c : cases)
+    {
+        GContainerDialog* container = frame->GetContainer(c.which);
+        ASSERT_NE(container, nullptr) << c.caption;
+        CString caption;
+        container->GetWindowText(caption);
+        EXPECT_STREQ(LPCSTR(caption), c.caption);
+        EXPECT_FALSE(container->GetStyle() & WS_VISIBLE) << c.caption;
+        EXPECT_FALSE(container->IsChildClient()) << c.caption;
+        CRect placed;
+        container->GetWindowRect(&placed);
+        frame->ScreenToClient(&placed);
+        EXPECT_EQ(placed, GContainerDialog::DefaultRect(client)) << c.caption;
+    }
+    EXPECT_EQ(frame->GetContainer(CMainFrame::ContainerCount), nullptr);
 }
