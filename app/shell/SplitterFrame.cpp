@@ -534,6 +534,9 @@ bool GSplitterFrame::AttachTopLayout()
     {
         m_topSplitter->RecalcLayout();
         ViewportVisibility(true);
+        // The properties bar shows in its pane.
+        if (m_propertiesBar && m_top->IsWindowAttached(m_propertiesBar))
+            m_propertiesBar->ShowWindow(SW_SHOW);
     }
     return m_topSplitter != nullptr;
 }
