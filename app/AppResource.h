@@ -515,6 +515,7 @@
 #define IDS_SCT_CANT_MAKE_SUBNODE 12140
 #define IDS_SCT_CANT_GET_OBJECT 12142
 #define IDS_SCT_EMPTY_NAME 10005
+#define IDS_SCT_DISTRIBUTE_IN_AREA 14675
 #define IDD_SCENE_TREE 14003
 #define IDC_SCENE_TREE 12006
 // The landing page.
@@ -581,3 +582,8 @@
 // nothing, "What's new", "Getting started", "Features list").
 #define ID_HELP_MOVIE_SHORTCUTS 15005
 #define ID_HELP_MOVIE_FEATURES 15009
+
+// The container dialogs of the main frame.
+#define IDD_CONTAINER_LANDSCAPE_PAINTER 14779
+#define IDD_CONTAINER_CURVE_EDITOR 14780
+#define IDD_CONTAINER_LIBRARY 14781

@@ -152,6 +152,9 @@ BOOL GPropertiesDockBar::Create(CWnd* frame, UINT id, GDockBar* previous)
     if (!m_splitter.create(this, &m_treeDialog, &m_editor))
         return FALSE;
     m_splitter.attach_panes();
+    // Both dialogs are made hidden; the bar shows them wherever they sit.
+    m_treeDialog.ShowWindow(SW_SHOW);
+    m_editor.ShowWindow(SW_SHOW);
     m_splitter.RecalcLayout();
     setThickness(WindowSizeOf(m_splitter).cx + 2 * kBorder.cx);
     m_created = true;

@@ -5,17 +5,24 @@
 #include "app/browsers/HideShowCommand.h"
 #include "app/commands/CommandRefresh.h"
 #include "app/commands/TreeCommands.h"
+#include "app/nature/ContentsDragDrop.h"
 #include "app/viewports/CreationCommands.h"
 #include "app/viewports/SceneCommands.h"
 #include "app/viewports/SelectionCommands.h"
+#include "app/viewports/WVPDragDropContext.h"
 #include "base/GCollection.h"
+#include "gui/GMover.h"
 #include "gui/GStandardDialog.h"
 #include "gui/MsgBox.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/Contents.h"
+#include "scene3d/meshes/AbstractLineOnMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/shaders/Shader.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <cstdio>
@@ -52,6 +59,7 @@ ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, OnBeginlabeledit)
 ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, OnEndLabelEdit)
 ON_WM_RBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
+ON_NOTIFY_REFLECT(TVN_BEGINDRAG, OnBegindrag)
 END_MESSAGE_MAP()
 
 GSceneTreeControl::GSceneTreeControl() : callback_data(this)
@@ -509,17 +517,250 @@ void GSceneTreeControl::get_dragged_objects(HTREEITEM item, G3D_Object_List& lis
 
 HTREEITEM GSceneTreeControl::move_target_for(const G3D_Object_List& dragged, HTREEITEM item)
 {
+    return target_for(
+        item,
+        [](G3D_Object* object, const void* list)
+        {
+            return InsertCommand::CanInsertG3DList(*static_cast<const G3D_Object_List*>(list),
+                                                   *object, nullptr);
+        },
+        &dragged);
+}
+
+HTREEITEM GSceneTreeControl::target_for(HTREEITEM item, bool (*fits)(G3D_Object*, const void*),
+                                        const void* what)
+{
     HTREEITEM candidate = item ? item : GetRootItem();
     while (candidate)
     {
         G3D_Object* object = find_object(candidate);
-        if (object && InsertCommand::CanInsertG3DList(dragged, *object, nullptr))
+        if (object && fits(object, what))
             return candidate;
-        if (candidate == GetRootItem())
-            return nullptr;
-        candidate = GetRootItem();
+        candidate = candidate == GetRootItem() ? nullptr : GetRootItem();
     }
     return nullptr;
+}
+
+namespace
+{
+// The message box's Yes/No/Cancel question and its answers.
+constexpr unsigned long kSceneTreeYesNoCancel = 0x0100 | 0x0800;
+constexpr unsigned long kSceneTreeYes = 6;
+constexpr unsigned long kSceneTreeNo = 7;
+
+/// Shows the wait cursor while it lives.
+struct SceneTreeWaitCursor
+{
+    SceneTreeWaitCursor() : before(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+    ~SceneTreeWaitCursor() { SetCursor(before); }
+    SceneTreeWaitCursor(const SceneTreeWaitCursor&) = delete;
+    SceneTreeWaitCursor& operator=(const SceneTreeWaitCursor&) = delete;
+    HCURSOR before;
+};
+
+void SceneTreeShowError(UINT id)
+{
+    MsgBox::message_box(GString(g_hAppModule, id).c_str(), 1);
+}
+
+bool SceneTreeIsAreaDrop(const DraggedObjectsIterator& it)
+{
+    return it.isKindOf(&Contents::gMetaClass_) || it.isKindOf(&Area::gMetaClass_) ||
+           it.isKindOf(&Shader::gMetaClass_);
+}
+
+/// The objects a drag inside a tree carries, in the order of the drag.
+void SceneTreeDraggedObjects(const GMover& mover, G3D_Object_List& list)
+{
+    list.setOwner(false);
+    for (int i = 0; i < mover.get_dragged_object_count(); ++i)
+        if (auto* object = g_cast<G3D_Object>(mover.dragged_object(i)->get_object(false)))
+            list.insert(object);
+}
+} // namespace
+
+Area* GSceneTreeControl::area_of_line(G3D_Object* object)
+{
+    auto* line = g_cast<AbstractLineOnMesh>(object);
+    return line ? line->get_area() : nullptr;
+}
+
+void GSceneTreeControl::OnBegindrag(NMHDR* notice, LRESULT* result)
+{
+    *result = 0;
+    if (!influenceOnScene())
+        return;
+    auto* tv = reinterpret_cast<NMTREEVIEW*>(notice);
+    G3D_Object_List dragged;
+    get_dragged_objects(tv->itemNew.hItem, dragged);
+    GMover mover(this);
+    for (long i = 0; i < dragged.getCount(); ++i)
+    {
+        G3D_Object* object = dragged.at(i);
+        if (!g_cast<AbstractLineOnMesh>(object))
+            mover.add_dragged_object(new StreamableDraggedObject(object));
+        else if (Area* area = area_of_line(object);
+                 area && dragged.getCount() == 1 && area->get_contents_count() > 0)
+            mover.add_dragged_object(new StreamableDraggedObject(area));
+    }
+    if (mover.get_dragged_object_count() > 0)
+        mover.do_dragdrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+}
+
+bool GSceneTreeControl::drop_fits(const GMover& mover, G3D_Object* object)
+{
+    for (int i = 0; i < mover.get_dragged_object_count(); ++i)
+    {
+        const GMetaClass* meta = mover.dragged_object(i)->get_object_class_id();
+        if (!meta)
+            continue;
+        if (meta->isKindOf(&Area::gMetaClass_))
+        {
+            if (g_cast<AbstractLineOnMesh>(object))
+                return true;
+        }
+        else if (meta->isKindOf(&G3D_Scene::gMetaClass_))
+        {
+            if (object == G3D_Object::Scene())
+                return true;
+        }
+        else if (object->can_insert(meta))
+            return true;
+    }
+    return false;
+}
+
+DROPEFFECT GSceneTreeControl::OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point)
+{
+    return OnDragOver(data, keyState, point);
+}
+
+DROPEFFECT GSceneTreeControl::OnDragOver(COleDataObject* data, DWORD, CPoint point)
+{
+    GMover* mover = GMover::GetMover(data);
+    if (!influenceOnScene() || ViewPortSettings::RenderingRunning() || !mover)
+    {
+        SelectDropTarget(nullptr);
+        return DROPEFFECT_NONE;
+    }
+    const bool inside = mover->get_sender() == this;
+    HTREEITEM target = nullptr;
+    if (inside)
+    {
+        G3D_Object_List dragged;
+        SceneTreeDraggedObjects(*mover, dragged);
+        target = move_target_for(dragged, HitTest(point));
+    }
+    else
+        target = target_for(
+            HitTest(point),
+            [](G3D_Object* object, const void* from)
+            { return drop_fits(*static_cast<const GMover*>(from), object); },
+            mover);
+    SelectDropTarget(target);
+    if (!target)
+        return DROPEFFECT_NONE;
+    return inside ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+void GSceneTreeControl::OnDragLeave()
+{
+    SelectDropTarget(nullptr);
+}
+
+bool GSceneTreeControl::drop_into_area(COleDataObject* data, Area* area)
+{
+    ContentsDragDrop drop;
+    drop.set_current_area(area);
+    return drop.dropped(GMover::GetMover(data), nullptr, true) != 0;
+}
+
+BOOL GSceneTreeControl::OnDrop(COleDataObject* data, DROPEFFECT, CPoint)
+{
+    HTREEITEM item = GetDropHilightItem();
+    SelectDropTarget(nullptr);
+    G3D_Object* target = find_object(item);
+    GMover* mover = GMover::GetMover(data);
+    if (!target || !mover || !influenceOnScene() || ViewPortSettings::RenderingRunning())
+        return FALSE;
+    if (mover->get_sender() == this)
+    {
+        G3D_Object_List dragged;
+        SceneTreeDraggedObjects(*mover, dragged);
+        if (!InsertCommand::CanInsertG3DList(dragged, *target, nullptr))
+            return FALSE;
+        auto* moves = new GeneralCommand;
+        for (long i = dragged.getCount() - 1; i >= 0; --i)
+            moves->insert(new InsertCommand(dragged.at(i), target, 0));
+        moves->Do();
+        return TRUE;
+    }
+    Area* area = area_of_line(target);
+    for (DraggedObjectsIterator it(data); it; ++it)
+    {
+        if (it.isKindOf(&G3D_Scene::gMetaClass_))
+        {
+            auto* scene = g_cast<G3D_Scene>(getRootObject());
+            if (!scene)
+                continue;
+            const WVPDragDropContext::SceneAnswer answer = WVPDragDropContext::AskSceneQuestion();
+            if (answer == WVPDragDropContext::Cancel)
+                return TRUE;
+            SceneTreeWaitCursor wait;
+            GObject* taken = WVPDragDropContext::TakeDragged(it);
+            auto* dropped = g_cast<G3D_Scene>(taken);
+            if (!dropped)
+            {
+                ContentsDragDrop::FreeTaken(taken);
+                SceneTreeShowError(IDS_SCT_CANT_GET_OBJECT);
+                continue;
+            }
+            scene->assign_scene(dropped, answer == WVPDragDropContext::Merge);
+            GStreamable::destroy(dropped);
+        }
+        else if (it.isKindOf(&G3D_Object::gMetaClass_))
+        {
+            if (area)
+            {
+                GClassDictionary takers;
+                Contents::GetCanAcceptDrop(it.get_class_id(), takers, false, false);
+                if (takers.getCount() > 0)
+                {
+                    const unsigned long answer = MsgBox::message_box(
+                        GString(g_hAppModule, IDS_SCT_DISTRIBUTE_IN_AREA).c_str(),
+                        kSceneTreeYesNoCancel);
+                    if (answer != kSceneTreeYes && answer != kSceneTreeNo)
+                        return FALSE;
+                    if (answer == kSceneTreeYes)
+                        return drop_into_area(data, area) ? TRUE : FALSE;
+                }
+            }
+            SceneTreeWaitCursor wait;
+            GObject* taken = WVPDragDropContext::TakeDragged(it);
+            auto* object = g_cast<G3D_Object>(taken);
+            if (!object)
+            {
+                ContentsDragDrop::FreeTaken(taken);
+                SceneTreeShowError(IDS_SCT_CANT_GET_OBJECT);
+                continue;
+            }
+            const GString name = it.name();
+            if (!name.isEmpty())
+                object->set_label(name.c_str());
+            auto* create = new CreateObjectCommand;
+            create->set_object(object);
+            create->set_parent_object(target);
+            create->Do();
+        }
+        else if (SceneTreeIsAreaDrop(it))
+        {
+            if (!area)
+                return FALSE;
+            drop_into_area(data, area);
+            return TRUE;
+        }
+    }
+    return TRUE;
 }
 
 void GSceneTreeControl::OnHideMarkedObjects()
@@ -621,6 +862,11 @@ void GSceneTreeControl::OnLButtonDblClk(UINT, CPoint)
 
 void GSceneTreeControl::OnContextMenu(CWnd*, CPoint point)
 {
+    open_popup_menu(point);
+}
+
+void GSceneTreeControl::open_popup_menu(CPoint point)
+{
     if (!allowPopupMenu())
         return;
     CMenu menu;
@@ -636,6 +882,20 @@ void GSceneTreeControl::PreSubclassWindow()
     Register(this);
     if (accelerators.load(g_hAppModule, IDR_SCENE_TREE_ACCEL))
         accelerators.assign_to(GetSafeHwnd());
+}
+
+BOOL GSceneTreeControl::PreTranslateMessage(MSG* msg)
+{
+    const bool shiftF10 = (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
+                          msg->wParam == VK_F10 && (::GetKeyState(VK_SHIFT) & 0x8000);
+    if (msg->hwnd == GetSafeHwnd() && (shiftF10 || msg->message == WM_CONTEXTMENU))
+    {
+        CPoint origin(5, 5);
+        ClientToScreen(&origin);
+        open_popup_menu(origin);
+        return TRUE;
+    }
+    return GTreeCtrl::PreTranslateMessage(msg);
 }
 
 BOOL GSceneTreeControl::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)

@@ -14,9 +14,11 @@
 
 #include <vector>
 
+class Area;
 class G3D_Object;
 class G3D_Object_List;
 class GeneralCommand;
+class GMover;
 class GSceneTreeControl;
 class GStringCollection;
 
@@ -162,9 +164,31 @@ public:
     void OnRButtonDown(UINT flags, CPoint point);
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnContextMenu(CWnd* wnd, CPoint point);
+    /// With influence on the scene, drags the objects get_dragged_objects
+    /// names (a line whose area has contents stands for its area), copy and
+    /// move allowed.
+    void OnBegindrag(NMHDR* notice, LRESULT* result);
+
+    /// The effect of a drop on the item under the point, else on the root:
+    /// a move of objects dragged inside this tree that the item can take; a
+    /// copy of dragged entries from elsewhere of which one fits the item's
+    /// object. The item that fits is drop-highlighted.
+    DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
+    DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+    /// Moves the objects dragged inside the tree under the highlighted
+    /// item's object in one undo step, or creates the entries dragged from
+    /// elsewhere under it, a scene going to the scene's assign_scene.
+    BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+    void OnDragLeave() override;
+
+    /// Opens the menu at a screen point.
+    void open_popup_menu(CPoint screen);
 
 protected:
     void PreSubclassWindow() override;
+    /// Shift+F10 and a posted context-menu message open the menu at the
+    /// client origin plus (5, 5).
+    BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
     /// Menu commands that change the scene may run.
@@ -175,6 +199,14 @@ protected:
 
 private:
     void set_option(Option bit, bool on);
+    /// The item itself when its object fits, else the root when that fits,
+    /// else null.
+    HTREEITEM target_for(HTREEITEM item, bool (*fits)(G3D_Object*, const void*), const void* what);
+    /// Whether an entry dragged from elsewhere fits the object.
+    static bool drop_fits(const GMover& mover, G3D_Object* object);
+    /// The area of an object that is a line on a mesh; null otherwise.
+    static Area* area_of_line(G3D_Object* object);
+    bool drop_into_area(COleDataObject* data, Area* area);
     static void SceneCallback(GCallBackReason reason, void* info, void* data);
     static void FocusCallback(GCallBackReason reason, void* info, void* data);
 

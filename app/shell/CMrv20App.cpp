@@ -397,6 +397,8 @@ BOOL CMrv20App::InitInstance()
     }
     m_pMainWnd = frame;
     frame->CreateToolBars();
+    frame->CreatePropertiesBar();
+    frame->CreateContainers();
     // Each menu gets its own entries of the plug-ins.
     add_external_menus(frame->m_hMenuDefault);
     add_external_menus(scenes->m_hMenuShared);

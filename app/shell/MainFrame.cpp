@@ -2,6 +2,9 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/browsers/ContainerDialog.h"
+#include "app/browsers/PropertiesDockBar.h"
+#include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
@@ -29,6 +32,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
@@ -65,13 +69,14 @@ CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame()
 {
-    for (ToolWindow window : {AnimationBar, CreationBar})
-    {
-        ToolWindowEntry* mine =
-            window == AnimationBar ? m_animationEntry.get() : m_creationEntry.get();
+    const std::pair<ToolWindow, ToolWindowEntry*> entries[] = {
+        {AnimationBar, m_animationEntry.get()},
+        {CreationBar, m_creationEntry.get()},
+        {PropertiesEditor, m_propertiesEntry.get()},
+    };
+    for (const auto& [window, mine] : entries)
         if (mine && GetToolWindow(window) == mine)
             RegisterToolWindow(window, nullptr);
-    }
 }
 
 CMainFrame* CMainFrame::Get()
@@ -485,6 +490,92 @@ BOOL CMainFrame::CreateToolBars()
     }
     RecalcLayout();
     return TRUE;
+}
+
+namespace
+{
+/// The dock bar of the scene tree and the property editor as the
+/// properties-editor window.
+class PropertiesBarEntry : public ToolWindowEntry
+{
+public:
+    explicit PropertiesBarEntry(CMainFrame* frame) : m_frame(frame) {}
+    bool is_visible() override
+    {
+        // Shown by its own style, also while the frame is hidden.
+        GPropertiesDockBar* bar = m_frame->GetPropertiesBar();
+        return bar && bar->GetSafeHwnd() && (bar->GetStyle() & WS_VISIBLE);
+    }
+    void show() override { set(true); }
+    void hide() override { set(false); }
+    CWnd* page() override
+    {
+        GPropertiesDockBar* bar = m_frame->GetPropertiesBar();
+        return bar ? bar->editor().get_current_page() : nullptr;
+    }
+
+private:
+    void set(bool on)
+    {
+        if (GPropertiesDockBar* bar = m_frame->GetPropertiesBar())
+            bar->ShowWindow(on ? SW_SHOW : SW_HIDE);
+        m_frame->RecalcLayout();
+    }
+    CMainFrame* m_frame;
+};
+
+/// The properties bar's id, after the frame's own bars.
+constexpr UINT kPropertiesBarId = 0xE833;
+} // namespace
+
+BOOL CMainFrame::CreatePropertiesBar()
+{
+    if (m_propertiesBar)
+        return TRUE;
+    auto bar = std::make_unique<GPropertiesDockBar>();
+    if (!bar->Create(this, kPropertiesBarId, m_leftBar.get()))
+    {
+        if (bar->GetSafeHwnd())
+            bar->DestroyWindow();
+        return FALSE;
+    }
+    m_propertiesBar = std::move(bar);
+    // The manager's "Object" bar holds the editor's commands while it has
+    // bars, else the top bar's third tool bar.
+    GToolBarManager& manager = GToolBarManager::Get();
+    GToolBar* object = manager.getOwner() ? manager.getToolBar(GString("Object;")) : nullptr;
+    if (object)
+        m_propertiesBar->editor().set_command_toolbar(object->getLoader());
+    else if (m_topBar)
+        m_propertiesBar->editor().set_command_toolbar(m_topBar->getToolBar(2).getActionLoader());
+    m_propertiesEntry = std::make_unique<PropertiesBarEntry>(this);
+    RegisterToolWindow(PropertiesEditor, m_propertiesEntry.get());
+    RecalcLayout();
+    return TRUE;
+}
+
+BOOL CMainFrame::CreateContainers()
+{
+    const UINT resources[ContainerCount] = {IDD_CONTAINER_LIBRARY, IDD_CONTAINER_LANDSCAPE_PAINTER,
+                                            IDD_CONTAINER_CURVE_EDITOR};
+    HICON icon = ::LoadIconA(g_hAppModule, MAKEINTRESOURCE(IDR_MAINFRAME));
+    for (int i = 0; i < ContainerCount; ++i)
+    {
+        if (m_containers[i])
+            continue;
+        auto container = std::make_unique<GContainerDialog>();
+        if (!container->Create(resources[i], icon, this))
+            return FALSE;
+        container->SetDefaultPos();
+        container->Activate(false);
+        m_containers[i] = std::move(container);
+    }
+    return TRUE;
+}
+
+GContainerDialog* CMainFrame::GetContainer(Container which) const
+{
+    return which >= 0 && which < ContainerCount ? m_containers[which].get() : nullptr;
 }
 
 void CMainFrame::OnCustomizeToolbars()

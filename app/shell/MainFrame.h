@@ -11,6 +11,8 @@
 class GMainToolBarBottom;
 class GMainToolBarLeft;
 class GMainToolBarTop;
+class GContainerDialog;
+class GPropertiesDockBar;
 class GSplitterFrame;
 struct LayoutStruct;
 /// A tool window of the main frame as the application's commands reach it.
@@ -50,6 +52,28 @@ public:
     GMainToolBarTop* GetTopBar() const { return m_topBar.get(); }
     GMainToolBarBottom* GetBottomBar() const { return m_bottomBar.get(); }
     GMainToolBarLeft* GetLeftBar() const { return m_leftBar.get(); }
+    /// The dock bar of the scene tree and the property editor on the right,
+    /// after the frame's bars, whose editor becomes the application's
+    /// property editor with the top bar's third tool bar as its command
+    /// bar; it is the properties-editor window of the tool-window entries.
+    /// FALSE when it cannot be made.
+    BOOL CreatePropertiesBar();
+    GPropertiesDockBar* GetPropertiesBar() const { return m_propertiesBar.get(); }
+
+    /// The floating container windows.
+    enum Container
+    {
+        LibraryContainer,
+        LandscapePainterContainer,
+        CurveEditorContainer,
+        ContainerCount
+    };
+    /// The three container dialogs, hidden and placed inside the frame;
+    /// they carry no child until their windows exist. FALSE when one cannot
+    /// be made.
+    BOOL CreateContainers();
+    /// Null before CreateContainers or out of range.
+    GContainerDialog* GetContainer(Container which) const;
 
     /// The size of the MDI client; 0 x 0 without one.
     SIZE GetClientSize() const;
@@ -128,6 +152,9 @@ private:
     std::unique_ptr<GMainToolBarLeft> m_leftBar;
     std::unique_ptr<ToolWindowEntry> m_animationEntry;
     std::unique_ptr<ToolWindowEntry> m_creationEntry;
+    std::unique_ptr<GPropertiesDockBar> m_propertiesBar;
+    std::unique_ptr<ToolWindowEntry> m_propertiesEntry;
+    std::unique_ptr<GContainerDialog> m_containers[ContainerCount];
     GMRVMDIClient m_mdiClient;
 };
 

@@ -1,6 +1,7 @@
 #include "app/shell/SplitterFrame.h"
 
 #include "animation/MovieController.h"
+#include "app/browsers/PropertiesDockBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/viewports/MainSplitter.h"
 #include "app/viewports/SplitterViewPort.h"
@@ -218,6 +219,16 @@ BOOL GSplitterFrame::Create(LPCSTR className, LPCSTR title, DWORD style, const R
     {
         main->SetSplitterFrame(this);
         main->GetMDIClient().SetBorderStyle(GMRVMDIClient::Raised, true, 0);
+        // The properties bar leaves the main frame's edge for its pane of
+        // the top layout.
+        if (GPropertiesDockBar* bar = main->GetPropertiesBar(); bar && bar->GetSafeHwnd())
+        {
+            bar->setTakesSpace(false);
+            bar->ShowWindow(SW_HIDE);
+            bar->SetParent(this);
+            m_propertiesBar = bar;
+            main->RecalcLayout();
+        }
     }
     FillClient();
     return TRUE;
@@ -254,7 +265,15 @@ void GSplitterFrame::OnDestroy()
     {
         main->SetSplitterFrame(nullptr);
         main->GetMDIClient().SetBorderStyle(GMRVMDIClient::SystemBorder, false, 0);
+        // The properties bar goes back to the main frame's edge, hidden.
+        if (m_propertiesBar && m_propertiesBar->GetSafeHwnd())
+        {
+            m_propertiesBar->ShowWindow(SW_HIDE);
+            m_propertiesBar->SetParent(main);
+            m_propertiesBar->setTakesSpace(true);
+        }
     }
+    m_propertiesBar = nullptr;
     // The view ports are children of the splitters: they go with the frame
     // whatever tree holds them.
     CMDIChildWnd::OnDestroy();
@@ -482,10 +501,15 @@ void GSplitterFrame::UpdateAttachList(SplitterLayout& layout)
                                             : static_cast<CWnd*>(m_placeholder);
             entry.pane_flags = kOtherPane;
         }
+        else if (kind == SplitterLayout::kPropertiesBar && top && m_propertiesBar)
+        {
+            entry.window = m_propertiesBar;
+            entry.pane_flags = kOtherPane;
+        }
         else if (kind == SplitterLayout::kLibrary || kind == SplitterLayout::kPropertiesBar ||
                  kind == SplitterLayout::kTrackBar)
-            // The library, properties and track bars join here when they
-            // exist; until then their cells are empty panes.
+            // The library and track bars join here when they exist; until
+            // then their cells are empty panes.
             entry.pane_flags = kOtherPane;
     }
 }
@@ -510,6 +534,9 @@ bool GSplitterFrame::AttachTopLayout()
     {
         m_topSplitter->RecalcLayout();
         ViewportVisibility(true);
+        // The properties bar shows in its pane.
+        if (m_propertiesBar && m_top->IsWindowAttached(m_propertiesBar))
+            m_propertiesBar->ShowWindow(SW_SHOW);
     }
     return m_topSplitter != nullptr;
 }

@@ -1,8 +1,9 @@
 // The scene window: an MDI child frame without caption or border that
 // fills the MDI client and stays at the bottom, so that other view frames
 // float above it. Its top layout places the view-port area beside the
-// properties pane and above the track bar (empty panes until those bars
-// exist); the view-port area holds one of fourteen named layouts of up to
+// properties pane, which holds the main frame's properties bar while the
+// frame lives, and above the track bar (an empty pane until that bar
+// exists); the view-port area holds one of fourteen named layouts of up to
 // four view ports, or one view shown alone. The frame remembers the split
 // positions per layout and stores all of it with the project and in the
 // registry.
@@ -19,6 +20,7 @@
 
 class GEmptyWnd;
 class GMainSplitter;
+class GPropertiesDockBar;
 class SplitterViewPort;
 class ipstream;
 class opstream;
@@ -153,6 +155,8 @@ private:
     GMainSplitter* m_layoutSplitter = nullptr;
     GMainSplitter* m_single = nullptr;
     GEmptyWnd* m_placeholder = nullptr;
+    /// The main frame's properties bar while this frame holds it.
+    GPropertiesDockBar* m_propertiesBar = nullptr;
     struct SingleRecord
     {
         CWnd* window = nullptr;

@@ -50,19 +50,6 @@ void CantGetObject()
     MsgBox::message_box(text.c_str(), 1);
 }
 
-/// The dragged object, owned by the caller; null when it cannot be had.
-GObject* Take(const DraggedObjectsIterator& it)
-{
-    try
-    {
-        return it.get(true);
-    }
-    catch (const std::exception&)
-    {
-        return nullptr;
-    }
-}
-
 COleDataObject* Data(void* data)
 {
     return static_cast<COleDataObject*>(data);
@@ -113,6 +100,23 @@ WVPDragDropContext::AskAboutScene WVPDragDropContext::SetSceneQuestion(AskAboutS
     AskAboutScene before = SceneQuestion();
     SceneQuestion() = ask ? ask : &AskWithDialog;
     return before;
+}
+
+WVPDragDropContext::SceneAnswer WVPDragDropContext::AskSceneQuestion()
+{
+    return SceneQuestion()();
+}
+
+GObject* WVPDragDropContext::TakeDragged(const DraggedObjectsIterator& it)
+{
+    try
+    {
+        return it.get(true);
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
 }
 
 void WVPDragDropContext::make_current()
@@ -198,10 +202,10 @@ int WVPDragDropContext::onDrop(void* data, unsigned, const GPoint& point, GObjec
     {
         if (scene && it.isKindOf(&G3D_Scene::gMetaClass_))
         {
-            const SceneAnswer answer = SceneQuestion()();
+            const SceneAnswer answer = AskSceneQuestion();
             if (answer == Cancel)
                 return 1;
-            GObject* taken = Take(it);
+            GObject* taken = TakeDragged(it);
             auto* dropped_scene = g_cast<G3D_Scene>(taken);
             if (!dropped_scene)
             {
@@ -216,7 +220,7 @@ int WVPDragDropContext::onDrop(void* data, unsigned, const GPoint& point, GObjec
         {
             if (get_current_area())
                 return drop_into_area(data);
-            GObject* taken = Take(it);
+            GObject* taken = TakeDragged(it);
             auto* object = g_cast<G3D_Object>(taken);
             if (!object)
             {

@@ -14,6 +14,7 @@
 #include "app/nature/ContentsDragDrop.h"
 #include "scene3d/actions/ContextManager.h"
 
+class DraggedObjectsIterator;
 class WorldViewPort;
 
 class WVPDragDropContext : public AbstractDragDropContext, public ContentsDragDrop
@@ -43,6 +44,10 @@ public:
     /// The question shown; answers the one before. The default shows the
     /// "Confirmation" dialog.
     static AskAboutScene SetSceneQuestion(AskAboutScene ask);
+    /// Asks the question set last (the scene tree asks it too).
+    static SceneAnswer AskSceneQuestion();
+    /// The dragged object, owned by the caller; null when it cannot be had.
+    static GObject* TakeDragged(const DraggedObjectsIterator& it);
 
     G_DECLARE_META()
 

@@ -65,6 +65,8 @@ TEST_F(DockBar, NarrowStacksTheTreeOverTheEditorAndWideSetsThemSideBySide)
     // Created narrow, stacked: the bar is as wide as the splitter.
     EXPECT_TRUE(bar.splitter().is_attached());
     EXPECT_EQ(bar.getThickness(), WidthOf(bar.splitter()) + inner);
+    EXPECT_TRUE(bar.tree_dialog().GetStyle() & WS_VISIBLE);
+    EXPECT_TRUE(bar.editor().GetStyle() & WS_VISIBLE);
 
     Size(editorWidth + 300, 500);
     ASSERT_FALSE(bar.splitter().is_attached());

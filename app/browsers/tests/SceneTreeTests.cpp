@@ -5,8 +5,11 @@
 #include "app/browsers/SceneTreeControl.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/viewports/WVPDragDropContext.h"
+#include "gui/GMover.h"
 
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/MessagePump.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
@@ -302,5 +305,161 @@ TEST_F(SceneTree, HideFromTheMenuHidesExactlyTheMarkedObjects)
     EXPECT_TRUE(b->is_shown() && g->is_shown());
     EXPECT_EQ(Outline(), "Scene*(g*(a+ b*) G3D_Object+)");
     undo.Undo();
+    EXPECT_TRUE(a->is_shown() && c->is_shown());
+}
+
+namespace
+{
+/// The scene tree with drags through the framework's drag and drop, made of
+/// injected mouse input.
+struct SceneTreeDrags : SceneTree
+{
+    POINT ScreenOf(HTREEITEM item)
+    {
+        CRect r;
+        EXPECT_TRUE(tree.GetItemRect(item, &r, TRUE));
+        POINT p{r.CenterPoint().x, r.CenterPoint().y};
+        ::ClientToScreen(tree.GetSafeHwnd(), &p);
+        return p;
+    }
+    /// Presses on one item, drags to the other and releases there, then runs
+    /// the messages until the drag has ended.
+    void DragInside(HTREEITEM from, HTREEITEM to)
+    {
+        const POINT a = ScreenOf(from), b = ScreenOf(to);
+        // A click beside the tree first, so that the press is never taken
+        // for the second click of a double click.
+        MrvInjectMouse(WM_LBUTTONDOWN, 290, 395, 0);
+        MrvInjectMouse(WM_LBUTTONUP, 290, 395, 0);
+        MrvInjectMouse(WM_LBUTTONDOWN, a.x, a.y, 0);
+        MrvInjectMouse(WM_MOUSEMOVE, a.x + 2, a.y + 12, MK_LBUTTON);
+        MrvInjectMouse(WM_MOUSEMOVE, (a.x + b.x) / 2, (a.y + b.y) / 2, MK_LBUTTON);
+        MrvInjectMouse(WM_MOUSEMOVE, b.x, b.y, MK_LBUTTON);
+        MrvInjectMouse(WM_LBUTTONUP, b.x, b.y, 0);
+        mrvtest::PumpMessagesUntil([] { return !::GetCapture(); });
+        mrvtest::PumpPendingMessages();
+    }
+    /// Drags the mover from outside the tree onto the item and drops it.
+    DROPEFFECT DropFromOutside(GMover& mover, HTREEITEM on)
+    {
+        const POINT to = ScreenOf(on);
+        MrvInjectMouse(WM_LBUTTONDOWN, 290, 395, 0);
+        MrvInjectMouse(WM_MOUSEMOVE, (290 + to.x) / 2, (395 + to.y) / 2, MK_LBUTTON);
+        MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+        MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
+        return mover.do_dragdrop(DROPEFFECT_COPY);
+    }
+    /// A library entry out of the scene.
+    G3D_Object* Entry(const char* label)
+    {
+        auto* entry = new G3D_Object;
+        entry->set_label(label);
+        entries.push_back(entry);
+        return entry;
+    }
+    ~SceneTreeDrags() override
+    {
+        for (G3D_Object* e : entries)
+            GStreamable::destroy(e);
+    }
+    std::vector<G3D_Object*> entries;
+};
+
+int gScenesAskedInTheTree = 0;
+WVPDragDropContext::SceneAnswer CancelTheDroppedScene()
+{
+    ++gScenesAskedInTheTree;
+    return WVPDragDropContext::Cancel;
+}
+} // namespace
+
+TEST_F(SceneTreeDrags, MovesInsideTheTreeAreOneUndoStepAndFallBackToTheScene)
+{
+    const struct
+    {
+        std::vector<G3D_Object*> marked;
+        G3D_Object* from;
+        G3D_Object* onto;
+        std::string after;
+        std::string orAfter; // the marks have no set order
+    } cases[] = {
+        // The dragged objects go first under the item's object.
+        {{}, b, a, "Scene*(g*(a*(b*)) G3D_Object*)", ""},
+        {{c}, c, g, "Scene*(g*(G3D_Object* a* b*))", ""},
+        {{a, b}, b, c, "Scene*(g* G3D_Object*(a* b*))", "Scene*(g* G3D_Object*(b* a*))"},
+        // A group cannot go under its own member: the scene takes it.
+        {{}, g, a, "Scene*(g*(a* b*) G3D_Object*)", ""},
+    };
+    for (const auto& k : cases)
+    {
+        const int steps = undo.get_current();
+        tree.set_marked_objects(ListOf(k.marked));
+        DragInside(tree.find_item(k.from), tree.find_item(k.onto));
+        tree.expand_all();
+        tree.mark_all(false);
+        const std::string now = Outline();
+        EXPECT_TRUE(now == k.after || now == k.orAfter) << now << " for " << k.after;
+        EXPECT_EQ(k.from->get_owner(), k.from == g ? static_cast<GResponder*>(doc) : k.onto);
+        EXPECT_EQ(undo.get_current(), steps + 1) << k.after;
+        EXPECT_EQ(tree.GetDropHilightItem(), nullptr);
+        undo.Undo();
+        tree.expand_all();
+        EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)") << k.after;
+    }
+}
+
+TEST_F(SceneTreeDrags, EntriesFromElsewhereBecomeNamedObjectsUnderTheItemOneStepEach)
+{
+    GMover mover;
+    mover.add_dragged_object(new StreamableDraggedObject(Entry("Rock")));
+    mover.add_dragged_object(new StreamableDraggedObject(Entry("Fern")));
+    EXPECT_EQ(DropFromOutside(mover, tree.find_item(g)), DROPEFFECT(DROPEFFECT_COPY));
+    tree.expand_all();
+    // Each creation selects its object, the last one thus marked.
+    EXPECT_EQ(Outline(), "Scene*(g*(Fern*+ Rock* a* b*) G3D_Object*)");
+    EXPECT_EQ(entries[0]->get_owner(), nullptr) << "copies go in, the entries stay out";
+    EXPECT_EQ(undo.get_current(), 1);
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+
+    // A passive tree takes nothing, and a dropped scene that is cancelled
+    // changes nothing.
+    tree.influenceOnScene(false);
+    GMover refused;
+    refused.add_dragged_object(new StreamableDraggedObject(Entry("Moss")));
+    EXPECT_EQ(DropFromOutside(refused, tree.find_item(g)), DROPEFFECT(DROPEFFECT_NONE));
+    tree.influenceOnScene(true);
+    auto before = WVPDragDropContext::SetSceneQuestion(&CancelTheDroppedScene);
+    auto* other = new G3D_Scene;
+    GMover scene;
+    scene.add_dragged_object(new StreamableDraggedObject(other));
+    // Over a group, the scene falls back to the scene item.
+    EXPECT_EQ(DropFromOutside(scene, tree.find_item(a)), DROPEFFECT(DROPEFFECT_COPY));
+    WVPDragDropContext::SetSceneQuestion(before);
+    EXPECT_EQ(gScenesAskedInTheTree, 1);
+    EXPECT_EQ(undo.get_current(), -1);
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+    GStreamable::destroy(other);
+}
+
+TEST_F(SceneTreeDrags, ShiftF10OpensTheMenuAtTheTree)
+{
+    // The first item of the menu, Hide, hides the marked objects.
+    tree.set_marked_objects(ListOf({b}));
+    tree.select_marked_objects();
+    MrvInjectKey(VK_SHIFT, TRUE);
+    mrvtest::PumpPendingMessages();
+    ASSERT_TRUE(::GetKeyState(VK_SHIFT) & 0x8000);
+    for (UINT key : {VK_DOWN, VK_RETURN})
+    {
+        MrvInjectKey(key, TRUE);
+        MrvInjectKey(key, FALSE);
+    }
+    MSG press{tree.GetSafeHwnd(), WM_KEYDOWN, VK_F10, 0, 0, {0, 0}};
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(host.GetSafeHwnd(), &press));
+    MrvInjectKey(VK_SHIFT, FALSE);
+    mrvtest::PumpMessagesUntil([&] { return !b->is_shown(); });
+    EXPECT_FALSE(b->is_shown());
     EXPECT_TRUE(a->is_shown() && c->is_shown());
 }

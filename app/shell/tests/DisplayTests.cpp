@@ -58,8 +58,8 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
     // The scene window below the docked tool bars: four view ports in the
     // quad layout, parted by one bar across and one down (each in the button face, between the two
     // 1-pixel frames of each pane's border), beside and above the empty
-    // panes of the properties and track bars. (A view's grid may end on the
-    // row next to its frame, so the view's own pixels are not compared.)
+    // pane of the track bar and the properties bar, which fills its pane. (A view's grid may end on
+    // the row next to its frame, so the view's own pixels are not compared.)
     constexpr uint32_t kFrame = 0x000000, kBar = 0xC0C0C0, kEmpty = 0x808080;
     const uint32_t bar[] = {kFrame, kFrame, kBar, kBar, kBar, kFrame, kFrame};
     auto bars = [&](bool across, int at, int from, int to)
@@ -78,7 +78,9 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
     EXPECT_EQ(bars(false, 450, 40, 900), 1);
     EXPECT_EQ(bars(true, 700, 0, 1100), 1);
     EXPECT_EQ(bars(false, 900, 40, 900), 1);
-    EXPECT_EQ(ours.At(1220, 500), kEmpty);
+    // The properties bar stacks its tree over the editor there: the
+    // editor's white node tree.
+    EXPECT_EQ(ours.At(1220, 500), 0xFFFFFFu);
     EXPECT_EQ(ours.At(300, 920), kEmpty);
     // Under the scene window the bottom bar, 76 pixels high, in the button
     // face: the frame slider's row above the status lines.

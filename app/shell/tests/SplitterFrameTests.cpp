@@ -2,8 +2,10 @@
 // kinds have panes, the layout commands cycle through them without undo
 // steps, one view is shown alone and put back exactly, and the frame's
 // block of a project and its registry value come back as written (and are
-// refused, changing nothing, when they are not ours).
+// refused, changing nothing, when they are not ours); the main frame's
+// properties bar sits in its pane while it lives.
 #include "app/AppResource.h"
+#include "app/browsers/PropertiesDockBar.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/shell/LayoutCommands.h"
 #include "app/shell/LayoutStruct.h"
@@ -353,4 +355,40 @@ TEST(LayoutKinds, PanesOfEveryKindSplitARectangle)
     EXPECT_EQ(panes[3].top, 121);
     EXPECT_EQ(panes[3].right, 110);
     EXPECT_EQ(panes[3].bottom, 220);
+}
+
+TEST_F(SceneWindow, ItHoldsThePropertiesBarInItsPaneAndGivesItBackWhenItGoes)
+{
+    ASSERT_NE(scene, nullptr);
+    scene->DestroyWindow();
+    PumpFrame();
+    ASSERT_TRUE(frame->CreatePropertiesBar());
+    GPropertiesDockBar* bar = frame->GetPropertiesBar();
+    ASSERT_NE(bar, nullptr);
+    auto clientWidth = [&]
+    {
+        CRect r;
+        ::GetWindowRect(frame->m_hWndMDIClient, &r);
+        return r.Width();
+    };
+    const int withBar = clientWidth();
+
+    scene = dynamic_cast<GSplitterFrame*>(tmpl->CreateNewFrame(doc, nullptr));
+    ASSERT_NE(scene, nullptr);
+    tmpl->InitialUpdateFrame(scene, doc, TRUE);
+    ASSERT_TRUE(scene->AttachLayout(0));
+    PumpFrame();
+    // The bar leaves the frame's edge for the scene window's pane.
+    EXPECT_FALSE(bar->takesSpace());
+    EXPECT_TRUE(::IsChild(scene->GetSafeHwnd(), bar->GetSafeHwnd()));
+    EXPECT_TRUE(bar->GetStyle() & WS_VISIBLE);
+    EXPECT_EQ(clientWidth(), withBar + bar->getThickness());
+
+    scene->DestroyWindow();
+    PumpFrame();
+    scene = nullptr;
+    ASSERT_TRUE(::IsWindow(bar->GetSafeHwnd())) << "given back, not destroyed";
+    EXPECT_EQ(bar->GetParent(), frame);
+    EXPECT_TRUE(bar->takesSpace());
+    EXPECT_FALSE(bar->GetStyle() & WS_VISIBLE);
 }

@@ -4,6 +4,8 @@
 // names of new and renamed bars, and the nearest size of the menu.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/browsers/ContainerDialog.h"
+#include "app/browsers/PropertiesDockBar.h"
 #include "app/commands/ActionCategories.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/shell/ActionToolBar.h"
@@ -370,4 +372,63 @@ TEST_F(ToolBarManagerTest, TheEditorsCommandsGoToTheObjectBarThenBackToTheTopBar
     frame = nullptr;
     app.m_pMainWnd = nullptr;
     EXPECT_EQ(editor.command_toolbar(), nullptr);
+}
+
+TEST_F(ToolBarManagerTest, ThePropertiesBarIsTheEditorsWindowAndTakesItsStripWhileShown)
+{
+    ASSERT_TRUE(frame->CreatePropertiesBar());
+    GPropertiesDockBar* bar = frame->GetPropertiesBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(PropertiesEditor::get_editor(), &bar->editor());
+    GToolBar* object = manager.getToolBar(GString("Object;"));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(bar->editor().command_toolbar(), object->getLoader());
+
+    // The property editor's show/hide entry is the bar's: hidden, the bar
+    // gives its strip back to the client.
+    ToolWindowEntry* entry = CMainFrame::GetToolWindow(CMainFrame::PropertiesEditor);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->is_visible());
+    const SIZE shown = frame->GetClientSize();
+    entry->hide();
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_FALSE(entry->is_visible());
+    EXPECT_EQ(frame->GetClientSize().cx, shown.cx + bar->getThickness());
+    EXPECT_EQ(frame->GetClientSize().cy, shown.cy);
+    entry->show();
+    EXPECT_TRUE(entry->is_visible());
+    EXPECT_EQ(frame->GetClientSize().cx, shown.cx);
+
+    // A frame that goes takes its entry with it.
+    Stop();
+    EXPECT_EQ(CMainFrame::GetToolWindow(CMainFrame::PropertiesEditor), nullptr);
+}
+
+TEST_F(ToolBarManagerTest, TheFrameKeepsThreeHiddenContainersInsideIt)
+{
+    ASSERT_TRUE(frame->CreateContainers());
+    CRect client;
+    frame->GetClientRect(&client);
+    const struct
+    {
+        CMainFrame::Container which;
+        const char* caption;
+    } cases[] = {{CMainFrame::LibraryContainer, "Library"},
+                 {CMainFrame::LandscapePainterContainer, "Landscape Painter"},
+                 {CMainFrame::CurveEditorContainer, "Curve Editor"}};
+    for (const auto& c : cases)
+    {
+        GContainerDialog* container = frame->GetContainer(c.which);
+        ASSERT_NE(container, nullptr) << c.caption;
+        CString caption;
+        container->GetWindowText(caption);
+        EXPECT_STREQ(LPCSTR(caption), c.caption);
+        EXPECT_FALSE(container->GetStyle() & WS_VISIBLE) << c.caption;
+        EXPECT_FALSE(container->IsChildClient()) << c.caption;
+        CRect placed;
+        container->GetWindowRect(&placed);
+        frame->ScreenToClient(&placed);
+        EXPECT_EQ(placed, GContainerDialog::DefaultRect(client)) << c.caption;
+    }
+    EXPECT_EQ(frame->GetContainer(CMainFrame::ContainerCount), nullptr);
 }
