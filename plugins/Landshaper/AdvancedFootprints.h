@@ -94,13 +94,6 @@ public:
     G_DECLARE_META()
 
 private:
-    template <class T> void set_value(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        m_dirty = 1;
-    }
     /// The profile exists with two points or more; its ends are moved to
     /// x = 0 and x = 1.
     bool normalize_profile();

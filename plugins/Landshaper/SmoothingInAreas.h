@@ -43,6 +43,14 @@ public:
     G_DECLARE_META()
 
 protected:
+    /// Sets a setting and marks the modifier changed when the value is new.
+    template <class T> void set_value(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        m_dirty = 1;
+    }
     /// The smoothing pass alone: the working matrix's cells inside the area
     /// (all without one) take their weighted mean; the first and last
     /// radius + 2 rows and columns stay.

@@ -86,13 +86,6 @@ public:
     G_DECLARE_META()
 
 private:
-    template <class T> void set_value(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = value;
-        m_dirty = 1;
-    }
     /// The mean of the grid nodes inside the area (all without one); the
     /// largest float in both coordinates when none is inside.
     void area_centroid(ProjectableMesh& mesh, PointArray* inside, double& cx, double& cy) const;

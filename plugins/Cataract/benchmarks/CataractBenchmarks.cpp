@@ -44,22 +44,28 @@ void ReportSteps(benchmark::State& state, int64_t particle_frames)
     state.SetItemsProcessed(state.iterations() * particle_frames * 2);
 }
 
-void EngineRunIn(benchmark::State& state)
+/// Times the engine's run-in to the benchmark frame into a fresh array.
+template <class Array, class Engine> void TimeEngineRunIn(benchmark::State& state, Engine& engine)
 {
-    WaterFall2Emitter emitter;
-    PSys engine;
-    SetUpEngine(engine);
-    engine.generator = &emitter;
     int64_t frames = 0;
     for (auto _ : state)
     {
-        ParticleArray arr;
+        Array arr;
         PSysCallBackData data;
         engine.eval(kFrame, arr, nullptr, data);
         benchmark::DoNotOptimize(arr.records);
         frames = data.total;
     }
     ReportSteps(state, frames);
+}
+
+void EngineRunIn(benchmark::State& state)
+{
+    WaterFall2Emitter emitter;
+    PSys engine;
+    SetUpEngine(engine);
+    engine.generator = &emitter;
+    TimeEngineRunIn<ParticleArray>(state, engine);
 }
 
 // The waterfall's births with the flake fields of the rain: an orientation
@@ -94,16 +100,7 @@ void FlakeRunIn(benchmark::State& state)
     SetUpEngine(engine);
     engine.mode = ZivaEngineFields::kFlakes;
     engine.generator = &emitter;
-    int64_t frames = 0;
-    for (auto _ : state)
-    {
-        ZivaParticleArray arr;
-        PSysCallBackData data;
-        engine.eval(kFrame, arr, nullptr, data);
-        benchmark::DoNotOptimize(arr.records);
-        frames = data.total;
-    }
-    ReportSteps(state, frames);
+    TimeEngineRunIn<ZivaParticleArray>(state, engine);
 }
 
 // The births of every frame, drawn once from the same emitter.
@@ -231,16 +228,7 @@ void EngineRunInOnTerrain(benchmark::State& state)
     object->friction = 0.1f;
     object->update_transform(0);
     engine.bc_objects.append(object);
-    int64_t frames = 0;
-    for (auto _ : state)
-    {
-        ParticleArray arr;
-        PSysCallBackData data;
-        engine.eval(kFrame, arr, nullptr, data);
-        benchmark::DoNotOptimize(arr.records);
-        frames = data.total;
-    }
-    ReportSteps(state, frames);
+    TimeEngineRunIn<ParticleArray>(state, engine);
 }
 
 // The plain loop's flights, each step followed by the bilinear height of

@@ -85,13 +85,10 @@ void ReportCells(benchmark::State& state, long cells)
     state.SetItemsProcessed(state.iterations() * cells);
 }
 
-void SmoothingInArea(benchmark::State& state)
+/// Times a modifier over the whole grid from the same heights each time,
+/// then takes it off the terrain and deletes it.
+void TimeWholeGridModifier(benchmark::State& state, BenchTerrain& t, MeshModifierBehaviour* m)
 {
-    BenchTerrain& t = Terrain();
-    auto* m = new SmoothingInAreas;
-    t.z->attach_behaviour(m);
-    m->set_area(t.area);
-    m->set_averaging_radius(kBenchRadius);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -104,6 +101,16 @@ void SmoothingInArea(benchmark::State& state)
     t.z->detach_behaviour(m);
     delete m;
     ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+void SmoothingInArea(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    auto* m = new SmoothingInAreas;
+    t.z->attach_behaviour(m);
+    m->set_area(t.area);
+    m->set_averaging_radius(kBenchRadius);
+    TimeWholeGridModifier(state, t, m);
 }
 
 void PlainWeightedMean(benchmark::State& state)
@@ -163,18 +170,7 @@ void TerracesInArea(benchmark::State& state)
 {
     BenchTerrain& t = Terrain();
     TerraceMaker* m = BenchTerraces(t);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        t.reset();
-        m->set_initial_values(t.z, 1, GRect(0, 0, kBenchSide, kBenchSide));
-        state.ResumeTiming();
-        m->apply();
-        benchmark::DoNotOptimize((*t.z)[512][256]);
-    }
-    t.z->detach_behaviour(m);
-    delete m;
-    ReportCells(state, long(kBenchSide) * kBenchSide);
+    TimeWholeGridModifier(state, t, m);
 }
 
 void PlainTerraces(benchmark::State& state)
