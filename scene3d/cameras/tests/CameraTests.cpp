@@ -28,7 +28,7 @@ namespace
 {
 const double kPi = 3.14159265358979323846;
 
-double Distance(const Vector3D& a, const Vector3D& b)
+double CameraDistance(const Vector3D& a, const Vector3D& b)
 {
     return (a - b).length();
 }
@@ -174,7 +174,7 @@ TEST(ProjectorManager, ParameterLimits)
     pm.set_raster_angle(-0.1f);
     EXPECT_EQ(pm.get_raster_angle(), 0.0f);
     EXPECT_EQ(pm.get_focus_distance(), 0.0f);
-    EXPECT_LT(Distance(pm.get_eye(), pm.get_center()), 1e-12);
+    EXPECT_LT(CameraDistance(pm.get_eye(), pm.get_center()), 1e-12);
     pm.set_raster_angle(3.2f);
     EXPECT_EQ(pm.get_raster_angle(), float(kPi * 0.9994444105360243));
     pm.set_height(0);
@@ -199,7 +199,7 @@ TEST(ProjectorManager, FollowingAParallelViewLeavesFiniteValues)
     const Vector3D t = pm.get_target();
     EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z));
     EXPECT_EQ(pm.get_raster_angle(), 0.0f);
-    EXPECT_LT(Distance(pm.get_center(), Vector3D(1, 2, 3)), 1e-9);
+    EXPECT_LT(CameraDistance(pm.get_center(), Vector3D(1, 2, 3)), 1e-9);
 }
 
 // A drag starts from the state at its start, whether the manager or its
@@ -625,7 +625,7 @@ TEST(CameraRecords, ProjectorManagerVersions)
         EXPECT_FLOAT_EQ(pm.get_raster_angle(), float(2 * std::atan(0.25)));
         EXPECT_FLOAT_EQ(pm.get_careen(), 0.25f);
         ASSERT_NE(pm.target(), nullptr);
-        EXPECT_LT(Distance(pm.get_target(), Vector3D(10, 2, 3)), 1e-9);
+        EXPECT_LT(CameraDistance(pm.get_target(), Vector3D(10, 2, 3)), 1e-9);
     }
     {
         // Version 3: the angle field holds a focus distance.
@@ -686,7 +686,7 @@ TEST(CameraRecords, CameraVersions)
         EXPECT_FLOAT_EQ(c.get_raster_angle(), float(2 * std::atan(0.5)));
         EXPECT_FLOAT_EQ(c.get_careen(), 0.1f);
         ASSERT_NE(c.target(), nullptr);
-        EXPECT_LT(Distance(c.get_dir().normalized(), Vector3D(0, 1, 0)), 1e-9);
+        EXPECT_LT(CameraDistance(c.get_dir().normalized(), Vector3D(0, 1, 0)), 1e-9);
     }
     {
         // Version 7: mask as a word, ranges, the second path pair and overwrite off.
