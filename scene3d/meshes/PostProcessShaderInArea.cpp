@@ -122,8 +122,7 @@ bool PostProcessShaderInArea::doit(SurfaceLocalParameters& s, GRenderer& rendere
     if (element)
     {
         element->color = BlendInAreaLayer(element->color, r, q);
-        element->opacity =
-            std::max((1 - q) * element->opacity + q * a, MinElementOpacity);
+        element->opacity = std::max((1 - q) * element->opacity + q * a, MinElementOpacity);
         s.output.color = element->color;
         s.output.opacity = element->opacity;
     }

@@ -33,7 +33,10 @@ void WindInTheGrass::make_const_wind()
 {
     const Vector3D wind =
         Matrix3D::rot(Vector3D(0, 0, 1), azimuth * (std::numbers::pi / 180)) & Vector3D(bias, 0, 0);
-    constant_wind = Vector2D(wind.x, wind.y);
+    // Written only when it changes: drawings of one frame on several
+    // threads reset it to the same value while others read it.
+    if (wind.x != constant_wind.x || wind.y != constant_wind.y)
+        constant_wind = Vector2D(wind.x, wind.y);
 }
 
 void WindInTheGrass::reset_wind_field()
@@ -119,8 +122,8 @@ void LightBreezeInTheGrass::deflect_normal(GRenderer& renderer, SurfaceLocalPara
     if (!on)
         return;
     const Vector2D g = field_gradient(renderer, surface);
-    Vector3D n(surface.normal.x + normal_amplitude * g.x,
-               surface.normal.y + normal_amplitude * g.y, surface.normal.z);
+    Vector3D n(surface.normal.x + normal_amplitude * g.x, surface.normal.y + normal_amplitude * g.y,
+               surface.normal.z);
     const double len = n.length();
     if (len > 0)
         surface.normal = n / len;

@@ -195,8 +195,8 @@ TEST(GrassWind, RecordsKeepValuesAndOldOnesHaveNoTracks)
 
     // Version 0 of both blocks: the values without tracks.
     std::string bytes;
-    bytes += '\0';                                                  // breeze version
-    bytes += '\0';                                                  // wind version
+    bytes += '\0'; // breeze version
+    bytes += '\0'; // wind version
     const double doubles[4] = {0.5, 0.6, 0.0, 0.2};
     bytes.append(reinterpret_cast<const char*>(doubles), sizeof doubles);
     bytes += '\1';
