@@ -25,8 +25,7 @@ using GrassColorKey = GFColorAnimatableParameter;
 // The placing conditions of a new grass: switched off, heights -10 to 300,
 // slopes 0 to 60 degrees, exposure threshold 1.
 constexpr int kGrassConditionsOff = 1;
-constexpr float kGrassLowest = -10, kGrassHighest = 300, kGrassSteepest = 60,
-                kGrassExposure = 1;
+constexpr float kGrassLowest = -10, kGrassHighest = 300, kGrassSteepest = 60, kGrassExposure = 1;
 
 void TakeGrassColor(const RGB_Color& c, GrassColorKey& key)
 {
@@ -50,12 +49,12 @@ bool GrassOldTrackValue(GSUSDoubleAnimationTrack& track, long frame, double& val
 } // namespace
 
 GrassDialogData::GrassDialogData()
-    : m_deltaVVelocityTrack(*this, "GrassDialogData_m_deltaVVelocity_track",
-                            TrackAccessors<&GrassDialogData::deltaVVelocity,
-                                           &GrassDialogData::deltaVVelocity>{}),
-      m_deltaHVelocityTrack(*this, "GrassDialogData_m_deltaHVelocity_track",
-                            TrackAccessors<&GrassDialogData::deltaHVelocity,
-                                           &GrassDialogData::deltaHVelocity>{}),
+    : m_deltaVVelocityTrack(
+          *this, "GrassDialogData_m_deltaVVelocity_track",
+          TrackAccessors<&GrassDialogData::deltaVVelocity, &GrassDialogData::deltaVVelocity>{}),
+      m_deltaHVelocityTrack(
+          *this, "GrassDialogData_m_deltaHVelocity_track",
+          TrackAccessors<&GrassDialogData::deltaHVelocity, &GrassDialogData::deltaHVelocity>{}),
       m_clumpNBladesTrack(
           *this, "GrassDialogData_m_clumpNBlades_track",
           +[](const GrassDialogData& o, GrassKey& k) { k.value = o.clumpNBlades; },
@@ -104,9 +103,9 @@ GrassDialogData::GrassDialogData()
           TrackAccessors<&GrassDialogData::bladesWidth, &GrassDialogData::bladesWidth>{})
 {
     m_phong = std::make_unique<PhongPhotometricShader>(1.0f, 0.7f, 0.2f, 1.0f);
-    m_conditions = std::make_unique<PlacingConditions>(
-        kGrassConditionsOff, kGrassLowest, kGrassHighest, 0.0f, kGrassSteepest, kGrassExposure,
-        0.0f, 360.0f);
+    m_conditions =
+        std::make_unique<PlacingConditions>(kGrassConditionsOff, kGrassLowest, kGrassHighest, 0.0f,
+                                            kGrassSteepest, kGrassExposure, 0.0f, 360.0f);
     m_distrib = std::make_unique<DistribConditions>();
     m_wind = new LightBreezeInTheGrass;
     setDefault();
@@ -255,8 +254,7 @@ void GrassDialogData::write(opstream& os)
     os << m_deltaVVelocityTrack << m_deltaHVelocityTrack << m_clumpNBladesTrack
        << m_clumpDeltaNBladesTrack << m_clumpsRadiusTrack << m_clumpsDensityTrack
        << m_colorRatioTrack << m_colorVarianceTrack << m_greenColorTrack << m_yellowColorTrack
-       << m_soilColorTrack << m_meshMinAltitudeTrack << m_meshMaxAltitudeTrack
-       << m_combinedTrack;
+       << m_soilColorTrack << m_meshMinAltitudeTrack << m_meshMaxAltitudeTrack << m_combinedTrack;
     os << int(reseedBlades) << int(clipToArea) << int(avoidRoads);
     os << bladesWidth << m_bladesWidthTrack;
     os.writeStreamable(m_distrib.get());
@@ -472,6 +470,6 @@ void GrassColorData::update(GrassDialogData* data)
     root1 = root2 = GFColor(data->soilColor);
     GetMeanColors();
     const float v = data->colorVariance;
-    variance = GFColor(std::min(v, 1 - top2.red), std::min(v, 1 - top2.green),
-                       std::min(v, 1 - top2.blue));
+    variance =
+        GFColor(std::min(v, 1 - top2.red), std::min(v, 1 - top2.green), std::min(v, 1 - top2.blue));
 }

@@ -44,8 +44,7 @@ float GrassMeanHeightOf(const GrassDialogData& block)
 
 // --- Meadow ---------------------------------------------------------------------------------
 
-Meadow::Meadow(float radius, const Vector2D& centre, GrassDialogData* block,
-               RoadDetector* detector)
+Meadow::Meadow(float radius, const Vector2D& centre, GrassDialogData* block, RoadDetector* detector)
     : m_blade(block), m_clump(block), m_colors(block), m_block(block), m_detector(detector),
       m_radius(radius), m_centre(centre)
 {
@@ -88,6 +87,11 @@ void Meadow::draw(GRenderer& renderer, RendererType type)
     const bool shaded = int(type) > int(RendererType::Wireframe);
     if (shaded)
         begin_render(renderer, 1);
+    // A breeze makes the renderer's field at its first use and reseeds the
+    // generator for it: made here, before the clumps reseed it, so that no
+    // blade's draws depend on which blade a strip of the picture met first.
+    if (auto* breeze = dynamic_cast<LightBreezeInTheGrass*>(m_block->get_wind()))
+        breeze->wind_field(renderer);
     const double r2 = double(m_radius) * m_radius;
     for (int32_t i = 0; i <= m_count && !renderer.interrupted(); ++i)
         for (int32_t j = 0; j <= m_count; ++j)
@@ -178,8 +182,10 @@ GBox Meadow::bounding_box()
     }
     const double up = m_blade.GetMaxVVelocity() * t + range;
     const Vector3D a = m_block->make_pos(m_lower), b = m_block->make_pos(m_upper);
-    const Vector3D lo(std::min(a.x, b.x) - side, std::min(a.y, b.y) - side, std::min(a.z, b.z) - up);
-    const Vector3D hi(std::max(a.x, b.x) + side, std::max(a.y, b.y) + side, std::max(a.z, b.z) + up);
+    const Vector3D lo(std::min(a.x, b.x) - side, std::min(a.y, b.y) - side,
+                      std::min(a.z, b.z) - up);
+    const Vector3D hi(std::max(a.x, b.x) + side, std::max(a.y, b.y) + side,
+                      std::max(a.z, b.z) + up);
     return GBox(lo, Vector3D(hi.x - lo.x, 0, 0), Vector3D(0, hi.y - lo.y, 0),
                 Vector3D(0, 0, hi.z - lo.z));
 }
@@ -249,14 +255,14 @@ void Clump::draw(GRenderer& renderer, RendererType type, long seed, Meadow* mead
     GrassDialogData* block = m_clump.data;
     const double t = m_blade.flightSpread + m_blade.flight;
     const double r = m_blade.GetMaxHVelocity() * t + m_clump.clumpsRadius;
-    // Blades up to their width outside the view still show.
-    const double m = m_meanHeight * block->bladesWidth;
+    m_depth = renderer.GetDepth(m_root);
+    // Blades up to their width and soft rim outside the view still show.
+    const double m = m_meanHeight * block->bladesWidth + 2 * Blade::PixelSize(renderer, m_root);
     const Vector3D lo = m_root - Vector3D(r + m, r + m, m);
     const double high = m_blade.GetMaxVVelocity() * t + 2 * m;
     if (!renderer.isBoxVisible(GBox(lo, Vector3D(2 * (r + m), 0, 0), Vector3D(0, 2 * (r + m), 0),
                                     Vector3D(0, 0, high))))
         return;
-    m_depth = renderer.GetDepth(m_root);
     const float N = get_n_steps(renderer);
     const double o = std::clamp(0.025 * m_size, 0.0, 1.0);
     const double f = 5 * (o * o * (3 - 2 * o) + 0.01);
@@ -337,7 +343,7 @@ GFColor Blade::GetDrawColor(double x) const
     return MixGrassColor(m_data.bladeColor, m_data.rootColor, f);
 }
 
-double Blade::pixel_size(GRenderer& renderer, const Vector3D& p) const
+double Blade::PixelSize(GRenderer& renderer, const Vector3D& p)
 {
     const ProjectorInfo& view = renderer.get_full_projector_info(GRenderer::FullViewport);
     const double width = view.getPixelWidth();
@@ -366,6 +372,7 @@ void Blade::draw(GRenderer& renderer, RendererType, long line_id)
     const bool antialiased = io && io->HasABuffer();
     const double width = double(m_data.get_data()->bladesWidth) * m_meanHeight;
     GRenderer::SLineHist hist;
+    const bool clipping = renderer.use_3D_clipping();
     Vector3D P = m_root;
     for (long k = 0; k < N; ++k)
     {
@@ -375,9 +382,20 @@ void Blade::draw(GRenderer& renderer, RendererType, long line_id)
         const double f0 = std::max(0.0, 1 - k / N), f1 = std::max(0.0, 1 - (k + 1) / N);
         m_drawColor = GetDrawColor((N - k - 1) / N);
         if (antialiased)
-            renderer.putAALine2(P, next, float(f0 * width / (pixel_size(renderer, P) + 1e-12)),
-                                float(f1 * width / (pixel_size(renderer, next) + 1e-12)),
+        {
+            // A segment in front of the eye goes whole to the raster, which
+            // keeps to the renderer's own pixels: cut at the side of a strip
+            // of the picture, it would end there with a soft cap and its
+            // joints would differ from the picture drawn in one piece.
+            const bool whole = clipping && renderer.getDepth(P) > 0 && renderer.getDepth(next) > 0;
+            if (whole)
+                renderer.use_3D_clipping(false);
+            renderer.putAALine2(P, next, float(f0 * width / (PixelSize(renderer, P) + 1e-12)),
+                                float(f1 * width / (PixelSize(renderer, next) + 1e-12)),
                                 m_drawColor, 1.0f, &hist, line_id);
+            if (whole)
+                renderer.use_3D_clipping(true);
+        }
         else
             renderer.putLine(P, next, RGB_Color(m_drawColor));
         P = next;

@@ -134,8 +134,11 @@ public:
     const Vector3D& get_root() const { return m_root; }
 
 private:
-    /// The pixel size at a point, for widths in pixels.
-    double pixel_size(GRenderer& renderer, const Vector3D& p) const;
+public:
+    /// The size of a pixel at a point of the renderer's whole view.
+    static double PixelSize(GRenderer& renderer, const Vector3D& p);
+
+private:
     void light(GRenderer& renderer, GFColor& c);
 
     Vector2D m_place;

@@ -44,8 +44,7 @@ TEST(GrassParameters, UnitScaleConvertsSpeedsRadiusDensityAndTheirKeys)
     grass.clumpsRadius = 1.5f;
     grass.clumpsDensity = 32;
     grass.clumps_density_track().insert_key(new GDoubleAnimatableParameter(3, 64));
-    grass.combined_track().insert_key(
-        new GVector3DAnimatableParameter(2, Vector3D(0.9, 0.3, 1.2)));
+    grass.combined_track().insert_key(new GVector3DAnimatableParameter(2, Vector3D(0.9, 0.3, 1.2)));
     contents.set_patch_radius(2.5);
     ompstream os;
     os.writeStreamablePointer(&contents, true);

@@ -23,7 +23,7 @@ using namespace scenetest;
 
 namespace
 {
-constexpr int W = 160, H = 120;
+constexpr int kDrawnW = 160, kDrawnH = 120;
 
 // A view port drawing into an off-screen preview renderer.
 struct Drawn
@@ -34,7 +34,7 @@ struct Drawn
         ViewPortSettings::BackgroundColor(RGB_Color(0, 0, 60));
         OpenGLRenderer::gl_prop = SOpenGLProperties();
         OpenGLRenderer::gl_prop.lighting = false;
-        view.set_resolution(GPoint(W, H), true);
+        view.set_resolution(GPoint(kDrawnW, kDrawnH), true);
         gl.setProjectorInfo(view.getProjectorInfo());
         gl.SetWindow(nullptr);
         view.opengl_renderer(&gl);
@@ -63,7 +63,8 @@ struct Drawn
             for (int dx = -1; dx <= 1; ++dx)
             {
                 const int px = int(std::floor(x)) + dx, py = int(std::floor(y)) + dy;
-                if (px >= 0 && py >= 0 && px < W && py < H && !(At(px, py) == background))
+                if (px >= 0 && py >= 0 && px < kDrawnW && py < kDrawnH &&
+                    !(At(px, py) == background))
                     return true;
             }
         return false;
@@ -90,14 +91,15 @@ TEST(ViewPortGrid, StepFollowsTheWorldSizeOfFivePixels)
     for (const Case& c : cases)
     {
         WorldViewPort view;
-        view.set_resolution(GPoint(W, H), true);
+        view.set_resolution(GPoint(kDrawnW, kDrawnH), true);
         view.set_type(WorldViewPort::WVP_Top);
-        view.setCameraInfo(TopCamera(c.unitsPer5Pixels / 5 * H, 0));
+        view.setCameraInfo(TopCamera(c.unitsPer5Pixels / 5 * kDrawnH, 0));
         view.calculate_grid_step(view);
         EXPECT_NEAR(view.grid_step(), c.step, c.step * 1e-9) << c.unitsPer5Pixels;
         EXPECT_EQ(view.grid_plane(), 0);
         // The box covers the view, snapped to the step and one step wider.
-        const double halfW = c.unitsPer5Pixels / 5 * W / 2, halfH = c.unitsPer5Pixels / 5 * H / 2;
+        const double halfW = c.unitsPer5Pixels / 5 * kDrawnW / 2,
+                     halfH = c.unitsPer5Pixels / 5 * kDrawnH / 2;
         EXPECT_LE(view.grid_min().x, -halfW - c.step * 0.999);
         EXPECT_GE(view.grid_max().x, halfW);
         EXPECT_GE(view.grid_max().y, halfH);
@@ -108,14 +110,14 @@ TEST(ViewPortGrid, StepFollowsTheWorldSizeOfFivePixels)
     }
     // A front view lies its grid in the XZ plane.
     WorldViewPort front;
-    front.set_resolution(GPoint(W, H), true);
+    front.set_resolution(GPoint(kDrawnW, kDrawnH), true);
     front.set_type(WorldViewPort::WVP_Front);
     front.calculate_grid_step(front);
     EXPECT_EQ(front.grid_plane(), 1);
     EXPECT_EQ(front.grid_min().y, 0);
     // A perspective view towards the horizon keeps a finite grid.
     WorldViewPort persp(true);
-    persp.set_resolution(GPoint(W, H), true);
+    persp.set_resolution(GPoint(kDrawnW, kDrawnH), true);
     persp.setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 5), Vector3D(0, 1, -0.05).normalized(),
                                               Vector3D(0, 0, 1), 4.0f, 1.0f));
     persp.calculate_grid_step(persp);
@@ -164,15 +166,15 @@ TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
     d.view.rendering_list().remove(box);
     const RGB_Color background = d.view.get_background_color(RendererType::Wireframe);
     // The pinhole: the eye behind the view plane's centre by the focal
-    // distance, pixels of height / H units on that plane.
+    // distance, pixels of height / kDrawnH units on that plane.
     const double focal = (height / 2) / std::tan(angle / 2);
     const Vector3D eye(0, 0, 20 + focal);
-    const double pixelsPerUnit = H / height;
+    const double pixelsPerUnit = kDrawnH / height;
     auto project = [&](const Vector3D& p, double& x, double& y)
     {
         const double depth = eye.z - p.z;
-        x = W / 2.0 + (p.x - eye.x) * focal / depth * pixelsPerUnit;
-        y = H / 2.0 - (p.y - eye.y) * focal / depth * pixelsPerUnit;
+        x = kDrawnW / 2.0 + (p.x - eye.x) * focal / depth * pixelsPerUnit;
+        y = kDrawnH / 2.0 - (p.y - eye.y) * focal / depth * pixelsPerUnit;
     };
     int checked = 0;
     for (int e = 0; e < 12; ++e)
@@ -190,7 +192,7 @@ TEST(ViewPortDrawing, BoxFromTheTopMatchesAPinholeModel)
     }
     EXPECT_EQ(checked, 108);
     // Inside the box's top face nothing is drawn.
-    EXPECT_EQ(d.At(W / 2, H / 2), background);
+    EXPECT_EQ(d.At(kDrawnW / 2, kDrawnH / 2), background);
     EXPECT_EQ(d.At(3, 3), background);
 }
 
@@ -209,8 +211,8 @@ TEST(ViewPortDrawing, LinesKeepTheirColoursWithTheLightingOfThePreviewsOn)
     d.view.draw_scene(true);
     d.view.rendering_list().remove(box);
     long yellow = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
+    for (int y = 0; y < kDrawnH; ++y)
+        for (int x = 0; x < kDrawnW; ++x)
             yellow += d.At(x, y) == RGB_Color(255, 255, 0);
     // The top face's outline at least (6 x 4 units at 10 pixels a unit).
     EXPECT_GT(yellow, 150);
@@ -239,8 +241,8 @@ TEST(ViewPortDrawing, APointLightIsAnOctahedronOfEightPixelsWhereverItStands)
         GStreamable::destroy(static_cast<Projector_Manager*>(light));
 
         // Where the pinhole puts the light.
-        const double k = focal / (20 + focal - at.z) * (H / height);
-        const double x = W / 2.0 + at.x * k, y = H / 2.0 - at.y * k;
+        const double k = focal / (20 + focal - at.z) * (kDrawnH / height);
+        const double x = kDrawnW / 2.0 + at.x * k, y = kDrawnH / 2.0 - at.y * k;
         const RGB_Color background = d.view.get_background_color(RendererType::Wireframe);
         // Seen from above: a square of corners 8 pixels out on the axes.
         for (const auto& p : {std::pair(8, 0), std::pair(0, 8), std::pair(-8, 0), std::pair(0, -8),
@@ -265,20 +267,21 @@ TEST(ViewPortDrawing, AxisTripodStays33PixelsFromTheCorner)
         d.view.draw_axes(true);
         d.view.draw_scene(true);
         // X to the right, Z up; Y points into the screen (half intensity).
-        const RGB_Color red = d.At(33 + 15, H - 33);
-        RGB_Color blue = d.At(33, H - 33 - 15);
+        const RGB_Color red = d.At(33 + 15, kDrawnH - 33);
+        RGB_Color blue = d.At(33, kDrawnH - 33 - 15);
         for (int x : {32, 34})
-            if (d.At(x, H - 33 - 15).blue > blue.blue)
-                blue = d.At(x, H - 33 - 15);
+            if (d.At(x, kDrawnH - 33 - 15).blue > blue.blue)
+                blue = d.At(x, kDrawnH - 33 - 15);
         EXPECT_GT(red.red, 200) << height;
         EXPECT_EQ(red.green, 0);
         EXPECT_GT(blue.blue, 200) << height;
         EXPECT_EQ(blue.red, 0);
         // Nothing left of the tripod's origin on its row.
-        EXPECT_EQ(d.At(33 - 6, H - 33), d.view.get_background_color(RendererType::Wireframe));
+        EXPECT_EQ(d.At(33 - 6, kDrawnH - 33), d.view.get_background_color(RendererType::Wireframe));
         // The arrow head ends 40 pixels from the origin.
-        EXPECT_GT(d.At(33 + 38, H - 33).red, 200);
-        EXPECT_EQ(d.At(33 + 44, H - 33), d.view.get_background_color(RendererType::Wireframe));
+        EXPECT_GT(d.At(33 + 38, kDrawnH - 33).red, 200);
+        EXPECT_EQ(d.At(33 + 44, kDrawnH - 33),
+                  d.view.get_background_color(RendererType::Wireframe));
     }
 }
 
@@ -353,8 +356,8 @@ TEST(ViewPortDrawing, RedrawsAreScheduledByMessagesAndTimers)
     gl.SetWindow(nullptr);
     // The window deletes its view when destroyed.
     auto* view = new WorldViewPort;
-    ASSERT_TRUE(view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &owner, 1,
-                             nullptr));
+    ASSERT_TRUE(view->Create(nullptr, "View", WS_CHILD | WS_VISIBLE, CRect(0, 0, kDrawnW, kDrawnH),
+                             &owner, 1, nullptr));
     view->set_renderer_type(RendererType::Wireframe);
     view->opengl_renderer(&gl);
     const HWND w = view->GetSafeHwnd();
@@ -481,11 +484,11 @@ TEST(ViewPortDrawing, ATerrainFromTheTopShowsItsHeightMap)
         d.view.rendering_list().remove(terrain);
         const RGB_Color background = d.view.get_background_color(RendererType::Skeleton);
         int coloured = 0;
-        for (int y = H / 4; y < 3 * H / 4; y += 4)
-            for (int x = W / 4; x < 3 * W / 4; x += 4)
+        for (int y = kDrawnH / 4; y < 3 * kDrawnH / 4; y += 4)
+            for (int x = kDrawnW / 4; x < 3 * kDrawnW / 4; x += 4)
                 coloured += !(d.At(x, y) == background);
         if (c.mapped)
-            EXPECT_GT(coloured, 0.9 * (W / 8) * (H / 8));
+            EXPECT_GT(coloured, 0.9 * (kDrawnW / 8) * (kDrawnH / 8));
         else
             EXPECT_EQ(coloured, 0);
     }
