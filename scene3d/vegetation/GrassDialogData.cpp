@@ -1,5 +1,6 @@
 #include "scene3d/vegetation/GrassDialogData.h"
 
+#include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
@@ -289,6 +290,9 @@ void GrassDialogData::load(ipstream& is)
 void GrassDialogData::read(ipstream& is)
 {
     const uint8_t v = is.readByte();
+    is.check();
+    if (v > version)
+        throw OldVersionOfClass_Exception(v, "GrassDialogData");
     const double s = GSUSInfo::InputScale();
     const double root = std::sqrt(s);
     read_values(is);

@@ -1,6 +1,7 @@
 #include "scene3d/vegetation/WindInTheGrass.h"
 
 #include "animation/MovieController.h"
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
 #include "render/SurfaceParameters.h"
@@ -67,6 +68,9 @@ void WindInTheGrass::write(opstream& os)
 void WindInTheGrass::read(ipstream& is)
 {
     const uint8_t stored = is.readByte();
+    is.check();
+    if (stored > version)
+        throw OldVersionOfClass_Exception(stored, "WindInTheGrass");
     is >> blade_amplitude >> normal_amplitude >> azimuth >> bias;
     on = is.readByte();
     if (stored >= 1)
@@ -140,6 +144,9 @@ void LightBreezeInTheGrass::write(opstream& os)
 void LightBreezeInTheGrass::read(ipstream& is)
 {
     const uint8_t stored = is.readByte();
+    is.check();
+    if (stored > version)
+        throw OldVersionOfClass_Exception(stored, "LightBreezeInTheGrass");
     WindInTheGrass::read(is);
     int sources = 0, seeded = 0;
     is >> sources >> length >> velocity >> seeded >> time_scale;

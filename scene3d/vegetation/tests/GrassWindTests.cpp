@@ -217,8 +217,13 @@ TEST(GrassWind, RecordsKeepValuesAndOldOnesHaveNoTracks)
     EXPECT_EQ(read.get_seed(), 9);
     EXPECT_EQ(read.get_time_scale(), 4.0);
 
-    // A block cut short is refused with the stream error.
+    // A block cut short, or of a later version, is refused with the stream
+    // error.
     impstream cut(bytes.data(), 20);
     LightBreezeInTheGrass refused;
     EXPECT_ANY_THROW(refused.read(cut));
+    std::string later = bytes;
+    later[1] = 2;
+    impstream newer(later.data(), long(later.size()));
+    EXPECT_ANY_THROW(refused.read(newer));
 }

@@ -42,10 +42,7 @@ struct MeadowSegment
 class SegmentRecorder : public GRenderer
 {
 public:
-    SegmentRecorder() : m_buffer(8, 8)
-    {
-        setIO(new GRendererABufferInputOutput(m_buffer), true);
-    }
+    SegmentRecorder() : m_buffer(8, 8) { setIO(new GRendererABufferInputOutput(m_buffer), true); }
     using GRenderer::putAALine2;
     void putAALine2(const Vector3D& a, const Vector3D& b, float w1, float w2, const GFColor& c,
                     float, SLineHist*, long id) override
