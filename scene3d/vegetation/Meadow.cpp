@@ -1,6 +1,7 @@
 #include "scene3d/vegetation/Meadow.h"
 
 #include "math/GBox.h"
+#include "math/GClippingVolume.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"
 #include "render/GRendererInputOutput.h"
@@ -356,15 +357,64 @@ double Blade::PixelSize(GRenderer& renderer, const Vector3D& p)
     return width * (depth + focus) / focus;
 }
 
-void Blade::draw(GRenderer& renderer, RendererType, long line_id)
+void Blade::start_flight(double N, double& tau, double& w, Vector3D& d) const
 {
-    const double N = m_steps;
-    const double tau = (Math::Rand(m_data.flightSpread) + m_data.flight) / N;
-    double w = (Math::Rand(m_data.verticalSpread) + m_data.vertical) * (1 + 0.25 / N);
-    Vector3D d;
+    tau = (Math::Rand(m_data.flightSpread) + m_data.flight) / N;
+    w = (Math::Rand(m_data.verticalSpread) + m_data.vertical) * (1 + 0.25 / N);
     d.x = Math::Rand(m_data.sideways);
     d.y = Math::Rand(m_data.sideways);
     d.z = 0;
+}
+
+void Blade::draw_3d(GRenderer& renderer, RendererType)
+{
+    double N = m_steps;
+    if (renderer.use_antialiasing_mask())
+        N = 1.5 * N + 2;
+    const double c = double(m_meanHeight) * m_data.get_data()->bladesWidth;
+    Vector3D P = m_root, A = P + Vector3D(c, 0, 0), B = P + Vector3D(0, c, -c);
+    double tau = 0, w = 0;
+    Vector3D d;
+    start_flight(N, tau, w, d);
+    get_phong_colors(renderer);
+    if (WindInTheGrass* wind = m_data.get_wind())
+        wind->deflect_blade(renderer, *this, d);
+    const GClippingVolume& volume = renderer.clipping_volume();
+    for (long k = 0; k < N; ++k)
+    {
+        w -= tau;
+        const Vector3D step(tau * d.x, tau * d.y, tau * w);
+        const Vector3D P1 = P + step;
+        Vector3D A1 = A + step, B1 = B + step;
+        if (N > 6 && k >= N / 2)
+        {
+            const double phi = (N - k - 1) / (N - k);
+            A1 = A1 * phi + P1 * (1 - phi);
+            B1 = B1 * phi + P1 * (1 - phi);
+        }
+        m_drawColor = GetDrawColor((N - k - 1) / N);
+        const bool seen = volume.contains(P) || volume.contains(A) || volume.contains(B) ||
+                          volume.contains(P1) || volume.contains(A1) || volume.contains(B1);
+        if (seen)
+        {
+            const RGB_Color colour(m_drawColor);
+            renderer.putTriangle(P, P1, A1, colour);
+            renderer.putTriangle(P, A, A1, colour);
+            renderer.putTriangle(P, P1, B1, colour);
+            renderer.putTriangle(P, B, B1, colour);
+        }
+        P = P1;
+        A = A1;
+        B = B1;
+    }
+}
+
+void Blade::draw(GRenderer& renderer, RendererType, long line_id)
+{
+    const double N = m_steps;
+    double tau = 0, w = 0;
+    Vector3D d;
+    start_flight(N, tau, w, d);
     get_phong_colors(renderer);
     if (WindInTheGrass* wind = m_data.get_wind())
         wind->deflect_blade(renderer, *this, d);

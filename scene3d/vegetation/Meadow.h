@@ -130,6 +130,10 @@ public:
     /// The ballistic path in ⌈steps⌉ segments, antialiased into an
     /// A-buffer, else as plain lines.
     void draw(GRenderer& renderer, RendererType type, long line_id);
+    /// The ribbon form (the grass preview's): three rails along the path,
+    /// the side ones drawn in to the centre over the upper half, four
+    /// triangles a step.
+    void draw_3d(GRenderer& renderer, RendererType type);
 
     const Vector3D& get_root() const { return m_root; }
 
@@ -140,6 +144,9 @@ public:
 
 private:
     void light(GRenderer& renderer, GFColor& c);
+    /// The step, the vertical speed and the sideways direction, drawn in
+    /// this order from the generator.
+    void start_flight(double N, double& tau, double& w, Vector3D& d) const;
 
     Vector2D m_place;
     Vector3D m_root;

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -154,6 +155,54 @@ TEST(Meadows, BladeFollowsTheBallisticPathWithoutWind)
     EXPECT_EQ(recorder.segments.back().w2, 0.0f);
     // The root is the root colour, the tip the blade colour (both lit).
     EXPECT_GT(recorder.segments.back().c.green, recorder.segments.front().c.green);
+}
+
+TEST(Meadows, RibbonRailsFollowThePathAndMeetAtTheTip)
+{
+    struct RibbonRecorder : GRenderer
+    {
+        using GRenderer::putTriangle;
+        void putTriangle(const Vector3D& a, const Vector3D& b, const Vector3D& c,
+                         const RGB_Color&) override
+        {
+            corners.push_back({a, b, c});
+        }
+        std::vector<std::array<Vector3D, 3>> corners;
+    };
+    GrassDialogData grass;
+    BladeData data(&grass);
+    RibbonRecorder recorder;
+    recorder.setProjectorInfo(MeadowTopView(4, 64));
+    const float N = 8;
+    const float mean = grass.compute_mean_height();
+    Blade blade(data, Vector2D(0.5, 0.25), N, mean);
+    Math::SetRand(99);
+    blade.draw_3d(recorder, RendererType::SoftwarePixel);
+
+    // The centre rail is the blade's ballistic path from the same draws.
+    Math::SetRand(99);
+    const double tau = (Math::Rand(0.8 * 0.2) + 0.8) / N;
+    double w = (Math::Rand(0.8 * 0.2) + 0.8) * (1 + 0.25 / N);
+    const double dx = Math::Rand(0.8 * 0.2), dy = Math::Rand(0.8 * 0.2);
+    ASSERT_EQ(recorder.corners.size(), size_t(4 * N));
+    Vector3D P(0.5, 0.25, 0);
+    const double c = mean * 0.005;
+    // The side rail A starts c along x from the root.
+    EXPECT_NEAR(recorder.corners[1][1].x, P.x + c, 1e-6);
+    for (int k = 0; k < int(N); ++k)
+    {
+        w -= tau;
+        const Vector3D next = P + Vector3D(tau * dx, tau * dy, tau * w);
+        const auto& t = recorder.corners[size_t(4 * k)]; // (P, P', A')
+        EXPECT_NEAR(t[0].z, P.z, 1e-6) << k;
+        EXPECT_NEAR(t[1].x, next.x, 1e-6) << k;
+        EXPECT_NEAR(t[1].z, next.z, 1e-6) << k;
+        P = next;
+    }
+    // At the last step the side rails are drawn into the tip.
+    const auto& last = recorder.corners[size_t(4 * (N - 1))];
+    EXPECT_NEAR((last[2] - last[1]).length(), 0.0, 1e-12);
+    EXPECT_NEAR((recorder.corners.back()[2] - last[1]).length(), 0.0, 1e-12);
 }
 
 TEST(Meadows, FirstBladesOfClumpsAreAlikeAndADrawingRepeats)
