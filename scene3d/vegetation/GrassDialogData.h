@@ -51,6 +51,9 @@ public:
     Vector3D make_pos(const Vector2D& p) const;
     /// The mesh's normal at p; (0, 0, 1) without a mesh.
     Vector3D make_normal(const Vector2D& p) const;
+    /// The most length one unit of parameters spans: the mesh scale on a
+    /// mesh, else the clump radius (as make_pos scales).
+    double param_to_world() const { return m_mesh ? meshScale : clumpsRadius; }
     /// Both at once (one mesh query).
     void make_pos_and_normal(const Vector2D& p, Vector3D& point, Vector3D& normal) const;
     /// ((1 + deltaVVelocity)·VVelocity)² / 2.

@@ -100,6 +100,11 @@ void Meadow::draw(GRenderer& renderer, RendererType type)
             if (renderer.interrupted())
                 break;
             const Vector2D p = grid_point(i, j);
+            // Every position reseeds the generator: one whose clump cannot
+            // reach the renderer's view (a strip of the picture) is skipped
+            // without changing what any other draws.
+            if (shaded && !clump_may_show(p, renderer))
+                continue;
             const long h = grid_seed(i, j);
             Math::SetRand(h);
             const double q = 97 * Math::Rand() + 3;
@@ -114,6 +119,28 @@ void Meadow::draw(GRenderer& renderer, RendererType type)
         end_render(renderer);
     m_outline.reset();
     m_outlineTried = false;
+}
+
+bool Meadow::clump_may_show(const Vector2D& p, GRenderer& renderer) const
+{
+    const double world = m_block->param_to_world();
+    const double t = m_blade.flightSpread + m_blade.flight;
+    const double side = m_spacing * world + m_blade.GetMaxHVelocity() * t +
+                        m_clump.clumpsRadius / m_block->meshScale * world;
+    double range = 0;
+    if (RenderableMesh* mesh = m_block->get_mesh())
+    {
+        float lo = 0, hi = 0;
+        mesh->get_heights_range(lo, hi);
+        range = double(hi) - lo;
+    }
+    const Vector3D root = m_block->make_pos(p);
+    const double m = m_meanHeight * m_block->bladesWidth + 2 * Blade::PixelSize(renderer, root);
+    const double reach = side + m;
+    const double high = m_blade.GetMaxVVelocity() * t + 2 * m + 2 * range;
+    return renderer.isBoxVisible(GBox(root - Vector3D(reach, reach, m + range),
+                                      Vector3D(2 * reach, 0, 0), Vector3D(0, 2 * reach, 0),
+                                      Vector3D(0, 0, high)));
 }
 
 void Meadow::draw_clump(Vector2D p, GRenderer& renderer, RendererType type, long seed)
@@ -255,7 +282,10 @@ void Clump::draw(GRenderer& renderer, RendererType type, long seed, Meadow* mead
         return;
     GrassDialogData* block = m_clump.data;
     const double t = m_blade.flightSpread + m_blade.flight;
-    const double r = m_blade.GetMaxHVelocity() * t + m_clump.clumpsRadius;
+    // Blades stand up to the clump radius away, in parameters scaled back
+    // to lengths.
+    const double r = m_blade.GetMaxHVelocity() * t +
+                     m_clump.clumpsRadius / block->meshScale * block->param_to_world();
     m_depth = renderer.GetDepth(m_root);
     // Blades up to their width and soft rim outside the view still show.
     const double m = m_meanHeight * block->bladesWidth + 2 * Blade::PixelSize(renderer, m_root);

@@ -38,6 +38,9 @@ public:
     /// Lights prepared for the block's mesh.
     void begin_render(GRenderer& renderer, int flag) override;
 
+    /// False when no blade of a clump at the grid position can reach the
+    /// renderer's view.
+    bool clump_may_show(const Vector2D& p, GRenderer& renderer) const;
     /// Jitters the position and draws the clump there unless it is on a road.
     void draw_clump(Vector2D p, GRenderer& renderer, RendererType type, long seed);
     /// The placing and distribution conditions at the parameters.

@@ -65,11 +65,12 @@ ProjectorInfo MeadowTopView(double w, int pixels)
     return ProjectorInfo(v, GPoint(pixels, pixels));
 }
 
-// The clumps a meadow makes while it draws.
+// The clumps a meadow makes while it draws (in a line mode, which no view
+// culls).
 uint32_t ClumpsMadeBy(Meadow& meadow, GRenderer& renderer)
 {
     const uint32_t before = Clump::get_id();
-    meadow.draw(renderer, RendererType::SoftwarePixel);
+    meadow.draw(renderer, RendererType::Wireframe);
     return Clump::get_id() - before;
 }
 } // namespace
