@@ -87,7 +87,9 @@ long PixelOf(double v)
         return -1073741824L;
     if (!(v < 1073741823.0))
         return 1073741823L;
-    return long(v);
+    // Down, not toward zero: a point just left of a strip of the picture
+    // lies in the pixel before the strip, as it does in the whole picture.
+    return long(std::floor(v));
 }
 
 long Sign(long d, double fallback)

@@ -103,6 +103,7 @@
 #include "scene3d/vegetation/CellTree.h"
 #include "scene3d/vegetation/HermitLeaf.h"
 #include "scene3d/vegetation/JumpCell.h"
+#include "scene3d/vegetation/MeadowContents.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/Road.h"
 #include "scene3d/vegetation/StumpCell.h"
@@ -793,6 +794,12 @@ void SceneRecords(Seeds& seeds)
         family->get_boxes()->insert(
             new GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 2)));
         first->add_contents(family);
+        // Grass with its breeze, a combined key and the switches.
+        auto* grass = new MeadowContents;
+        grass->get_grass().combined_track().insert_key(
+            new GVector3DAnimatableParameter(2, Vector3D(0.9, 0.3, 1.2)));
+        grass->get_grass().reseedBlades = true;
+        first->add_contents(grass);
         // A profile that raises a picture inside the area.
         auto* profile = new GeometricMethod1;
         profile->set_channel(1);

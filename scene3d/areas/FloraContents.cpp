@@ -6,6 +6,8 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/shaders/Shader.h"
 
+#include <algorithm>
+
 G_IMPLEMENT_META_BUILDER(FloraContents, TextureContents, &g_h3DModule,
                          &::G3DStreamBuilder<FloraContents>)
 
@@ -89,4 +91,21 @@ void FloraContents::read(ipstream& is)
     take_record(record);
     m_conditions.take(conditions);
     set_enabled(enabled);
+}
+
+void FloraContents::add_postprocess_shader(Shader* shader)
+{
+    if (shader && !holds_postprocess_shader(shader))
+        m_postprocess.push_back(shader);
+}
+
+void FloraContents::remove_postprocess_shader(Shader* shader)
+{
+    std::erase(m_postprocess, shader);
+}
+
+bool FloraContents::holds_postprocess_shader(const Shader* shader) const
+{
+    return shader &&
+           std::find(m_postprocess.begin(), m_postprocess.end(), shader) != m_postprocess.end();
 }

@@ -7,6 +7,10 @@
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/areas/TextureContents.h"
 
+#include <vector>
+
+class Shader;
+
 class FloraContents : public TextureContents
 {
 public:
@@ -26,6 +30,12 @@ public:
     PlacingConditions getPlacingConditions() override { return m_conditions; }
     virtual bool add_string_to_list(GObject* object);
 
+    /// The post-process shaders that belong to this contents (not owned):
+    /// a shader that paints only inside the area finds its area by them.
+    void add_postprocess_shader(Shader* shader);
+    void remove_postprocess_shader(Shader* shader);
+    bool holds_postprocess_shader(const Shader* shader) const;
+
     /// Version 4: the texture record, the conditions, the switch.
     void write(opstream& os) override;
     /// Versions up to 4 (the old conditions up to 2, no switch up to 3); a
@@ -36,4 +46,7 @@ public:
     PlacingConditions m_conditions;
 
     G_DECLARE_META()
+
+private:
+    std::vector<Shader*> m_postprocess;
 };

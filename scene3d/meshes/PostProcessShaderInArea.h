@@ -1,0 +1,67 @@
+// PostProcessShaderInArea: paints a lit colour over the samples of a mesh
+// that fall inside one area drawn on that mesh (foam on water, say), as
+// strong as the area's soft border and the placing conditions of its flora
+// contents make it there. The area is the one whose flora contents lists
+// this shader, found through the mesh's mesh shader at every preparation.
+// A derived class gives the layer's colour and opacity per sample; this
+// class lights the colour with an optional Phong shader and blends it into
+// the sample, or into the A-buffer element the sample carries.
+#pragma once
+
+#include "scene3d/shaders/Shader.h"
+
+#include <memory>
+#include <vector>
+
+class Area;
+class AreaBorderFractalizer;
+class GFColor;
+class PhongPhotometricShader;
+class PlacingConditions;
+class PointArray;
+
+class PostProcessShaderInArea : public Shader
+{
+public:
+    /// The lowest opacity left in an A-buffer element the layer thins.
+    static constexpr float MinElementOpacity = 0.001f;
+
+    PostProcessShaderInArea();
+    ~PostProcessShaderInArea() override;
+
+    Area* get_area() const { return m_area; }
+    void set_area(Area* area) { m_area = area; }
+    PointArray* get_points() const { return m_points; }
+    void set_points(PointArray* points) { m_points = points; }
+    PhongPhotometricShader* get_phong() const { return m_phong; }
+    void set_phong(PhongPhotometricShader* phong) { m_phong = phong; }
+    PlacingConditions* get_conditions() const { return m_conditions; }
+    void set_conditions(PlacingConditions* conditions) { m_conditions = conditions; }
+    const std::vector<AreaBorderFractalizer*>& get_fractalizers() const { return m_fractalizers; }
+
+    /// Finds the area (the first whose flora contents, last to first, lists
+    /// this shader, among the areas of the object's first mesh shader), its
+    /// fractalizers, outline and conditions; keeps the last found when the
+    /// object has none.
+    void prepare_to_draw(G3D_Object* object, GRenderer& renderer) override;
+    /// False, leaving the sample, outside the area or where the conditions
+    /// refuse it; else blends the lit layer into the sample and answers
+    /// true (a black layer writes nothing).
+    bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+
+    /// The layer's colour at the sample: black here.
+    virtual GFColor get_color(const SurfaceLocalParameters& s, GRenderer& renderer);
+    /// The layer's opacity at the sample: 1 here.
+    virtual float get_opacity(const SurfaceLocalParameters& s, GRenderer& renderer);
+
+    G_DECLARE_META()
+
+private:
+    Area* m_area = nullptr;
+    PointArray* m_points = nullptr;
+    /// The outline array made by the last preparation.
+    std::unique_ptr<PointArray> m_own_points;
+    PhongPhotometricShader* m_phong = nullptr;
+    PlacingConditions* m_conditions = nullptr;
+    std::vector<AreaBorderFractalizer*> m_fractalizers;
+};

@@ -1,0 +1,159 @@
+#include "scene3d/vegetation/MeadowContents.h"
+
+#include "base/GException.h"
+#include "base/GSUSInfo.h"
+#include "base/pstream.h"
+#include "math/GBox.h"
+#include "scene3d/Scene3DMeta.h"
+#include "scene3d/areas/PlacingConditions.h"
+#include "scene3d/lines/RoadDetector.h"
+#include "scene3d/vegetation/Meadow.h"
+#include "scene3d/vegetation/WindInTheGrass.h"
+
+G_IMPLEMENT_META_BUILDER(MeadowContents, GardenerContents, &g_h3DModule,
+                         &::G3DStreamBuilder<MeadowContents>)
+
+namespace
+{
+// A patch is this many seedling distances across its radius.
+constexpr double kPatchPerDistance = 1.5;
+
+// A renderer's road probe in its local storage.
+struct GrassRoadProbe : GRendererLocalStorageItem
+{
+    RoadDetector detector;
+};
+} // namespace
+
+MeadowContents::MeadowContents() : patchRadius(kPatchPerDistance * get_distance())
+{
+    set_wireframe_color(m_grass.greenColor);
+}
+
+MeadowContents::MeadowContents(StreamableInit init)
+    : GardenerContents(init), patchRadius(kPatchPerDistance * get_distance())
+{
+    set_wireframe_color(m_grass.greenColor);
+}
+
+MeadowContents::~MeadowContents() = default;
+
+PlacingConditions MeadowContents::getPlacingConditions()
+{
+    return m_grass.get_placing_conditions();
+}
+
+void MeadowContents::go_to_frame(long frame, GAnimationTrack::Field field)
+{
+    GardenerContents::go_to_frame(frame, field);
+    m_grass.go_to_frame(frame, field);
+    if (WindInTheGrass* wind = m_grass.get_wind())
+        wind->go_to_frame(frame, field);
+}
+
+RoadDetector* MeadowContents::road_detector(GRenderer& renderer)
+{
+    auto* probe = static_cast<GrassRoadProbe*>(m_roadSlot.get(renderer));
+    if (!probe)
+    {
+        probe = new GrassRoadProbe;
+        m_roadSlot.set(renderer, probe);
+    }
+    return &probe->detector;
+}
+
+void MeadowContents::draw_garden(GRenderer& renderer, RendererType type, RenderableMesh* mesh,
+                                 Area* area)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_settleLock);
+        m_grass.settle(mesh);
+    }
+    GardenerContents::draw_garden(renderer, type, mesh, area);
+}
+
+SeedlingGenerator* MeadowContents::makeSeedlingGenerator()
+{
+    return new GrassSeedlingGenerator(this, &m_grass, float(patchRadius));
+}
+
+void MeadowContents::write(opstream& os)
+{
+    os.writeByte(version);
+    GardenerContents::write(os);
+    m_grass.write(os);
+    os << patchRadius << int(1) << m_patchRadiusTrack;
+}
+
+void MeadowContents::read(ipstream& is)
+{
+    const uint8_t a = is.readByte();
+    is.check();
+    if (a > version)
+        throw OldVersionOfClass_Exception(a, "MeadowContents");
+    GardenerContents::read(is);
+    if (a < 3)
+    {
+        GFile icon;
+        is >> icon;
+        m_grass.load(is);
+    }
+    else
+        m_grass.read(is);
+    if (a >= 1)
+    {
+        double radius = 0;
+        is >> radius;
+        is.check();
+        patchRadius = radius * GSUSInfo::InputScale();
+    }
+    else
+        patchRadius = kPatchPerDistance * get_distance();
+    if (a > 1)
+        is.readDWord();
+    if (a > 3)
+        is >> m_patchRadiusTrack;
+    is.check();
+    set_wireframe_color(m_grass.greenColor);
+}
+
+// --- seedlings ------------------------------------------------------------------------------
+
+void GrassSeedling::settle(RenderableMesh* mesh, const Vector2D& point)
+{
+    Seedling::settle(mesh, point);
+    if (mesh != m_grass->get_mesh())
+        m_grass->set_mesh(mesh);
+}
+
+double GrassSeedling::getHeight()
+{
+    return m_grass->compute_mean_height();
+}
+
+GBox GrassSeedling::bounding_box(G3D_Object*, const Matrix3D&)
+{
+    Meadow meadow(m_patchRadius / m_grass->meshScale, m_point, m_grass, nullptr);
+    return meadow.bounding_box();
+}
+
+void GrassSeedling::draw(GRenderer& renderer, RendererType type)
+{
+    if (renderer.interrupted())
+        return;
+    if (int(type) < int(RendererType::OpenGL))
+    {
+        Seedling::draw(renderer, type);
+        return;
+    }
+    auto* contents = static_cast<MeadowContents*>(m_contents);
+    Meadow meadow(m_patchRadius / m_grass->meshScale, m_point, m_grass,
+                  contents->road_detector(renderer));
+    meadow.set_area(contents->get_area());
+    meadow.draw(renderer, type);
+}
+
+Seedling* GrassSeedlingGenerator::current()
+{
+    return new GrassSeedling(static_cast<MeadowContents*>(m_contents), m_grass, m_patchRadius);
+}
