@@ -9,7 +9,8 @@
 //   "about"           opens the About box and answers "DIALOG l t r b" and
 //                     "READY", "VIEW", "SHOWN" of the box;
 //   "close"           ends the program.
-// Without the variable nothing of this exists.
+// Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
+// the splash never shows.
 #include "app/shell/CMrv20App.h"
 #include "platform/program/ScriptedAppSide.h"
 
@@ -141,11 +142,14 @@ struct Scripted
 {
     Scripted()
     {
+        // A test that reads the first picture the program shows, or drives
+        // it, reads the main window alone.
+        const char* capture = std::getenv("MRV_CAPTURE");
         const char* on = std::getenv("MRV_SCRIPTED");
+        if ((capture && *capture) || (on && *on))
+            CMrv20App::AllowSplash(false);
         if (!on || !*on)
             return;
-        // The test reads the main window alone.
-        CMrv20App::AllowSplash(false);
         MrvSetIdleHook(&AnswerWhenShown);
         std::thread(&ReadCommands).detach();
     }

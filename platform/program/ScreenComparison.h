@@ -127,7 +127,6 @@ inline PixelMatch CompareScreens(const XwdImage& a, const XwdImage& b,
     return m;
 }
 
-/// The whole screen as one rectangle.
 /// The view a scripted application announced (AnnounceView in
 /// ScriptedAppSide.h) in what it said; false when it said none.
 inline bool ParseAnnouncedView(const std::string& said, RECT* view)
@@ -141,6 +140,28 @@ inline bool ParseAnnouncedView(const std::string& said, RECT* view)
     return true;
 }
 
+/// Takes the X screen into `dump` and `screen` again, within the wait
+/// bound, until it shows `ours` in `areas`: a loaded server may put the
+/// last of a picture up a little later. The match of the last take; `taken`
+/// says whether any take succeeded.
+inline PixelMatch TakeXScreenShowing(const XServer& x, const std::string& dump,
+                                     const XwdImage& ours, const std::vector<RECT>& areas,
+                                     XwdImage* screen, bool* taken)
+{
+    PixelMatch match;
+    *taken = false;
+    WaitUntil(
+        [&]
+        {
+            const bool now = TakeXScreen(x, dump, screen);
+            *taken = *taken || now;
+            match = now ? CompareScreens(*screen, ours, areas) : PixelMatch();
+            return now && match.total > 0 && match.same == match.total;
+        });
+    return match;
+}
+
+/// The whole screen as one rectangle.
 inline RECT WholeScreen(const XwdImage& screen)
 {
     return RECT{0, 0, screen.width, screen.height};

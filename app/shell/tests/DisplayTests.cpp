@@ -25,16 +25,19 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
     // shown and its presenter has put it on the X screen.
     const bool captured = app.waitFor("MRV_CAPTURE: wrote");
     XwdImage ours, screen;
-    const bool taken = captured && TakeXScreen(stage.x(), dump, &screen);
     EXPECT_TRUE(app.running()) << app.said();
     ASSERT_TRUE(captured) << app.said();
     ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));
+    bool taken = false;
+    const PixelMatch match =
+        TakeXScreenShowing(stage.x(), dump, ours, {WholeScreen(ours)}, &screen, &taken);
     ASSERT_TRUE(taken);
     ASSERT_EQ(ours.width, 1280);
     ASSERT_EQ(ours.height, 1024);
-    const PixelMatch match = CompareScreens(screen, ours, {WholeScreen(ours)});
     EXPECT_EQ(match.total, 1280L * 1024L);
-    EXPECT_EQ(match.same, match.total);
+    EXPECT_EQ(match.same, match.total)
+        << "differing in " << match.differing.left << " " << match.differing.top << " "
+        << match.differing.right << " " << match.differing.bottom;
 
     // Maximised: the caption runs across the top of the screen in the
     // active caption colour; below it the menu bar and the MDI client.
@@ -104,12 +107,13 @@ TEST(MorvaneDisplay, OpensTheDemoWithItsHeightMapAndBlocksShown)
     ASSERT_TRUE(app.started());
     const bool captured = app.waitFor("MRV_CAPTURE: wrote");
     XwdImage ours, screen;
-    const bool taken = captured && TakeXScreen(stage.x(), dump, &screen);
     EXPECT_TRUE(app.running()) << app.said();
     ASSERT_TRUE(captured) << app.said();
     ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));
+    bool taken = false;
+    const PixelMatch match =
+        TakeXScreenShowing(stage.x(), dump, ours, {WholeScreen(ours)}, &screen, &taken);
     ASSERT_TRUE(taken);
-    const PixelMatch match = CompareScreens(screen, ours, {WholeScreen(ours)});
     EXPECT_EQ(match.same, match.total);
 
     std::map<uint32_t, long> colours;

@@ -112,16 +112,8 @@ TEST(ToolBarsDisplay, TheBarsDockedFloatingAndTheirDialogAreShownAsComposed)
     ASSERT_TRUE(ready) << app.said();
     ASSERT_TRUE(captured) << app.said();
     ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));
-    // A loaded server may show the last of the picture a little later.
-    PixelMatch match;
     bool taken = false;
-    WaitUntil(
-        [&]
-        {
-            taken = TakeXScreen(x, dump, &screen);
-            match = taken ? CompareScreens(screen, ours, {view}) : PixelMatch();
-            return taken && match.same == match.total;
-        });
+    const PixelMatch match = TakeXScreenShowing(x, dump, ours, {view}, &screen, &taken);
     ASSERT_TRUE(taken);
     EXPECT_GT(match.total, 0);
     EXPECT_EQ(match.same, match.total)
