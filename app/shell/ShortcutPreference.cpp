@@ -127,7 +127,7 @@ IMPLEMENT_DYNCREATE(CEditShortcutPage, CPropertyPage)
 BEGIN_MESSAGE_MAP(CEditShortcutPage, CPropertyPage)
 ON_BN_CLICKED(IDC_SHORTCUT_ASSIGN, OnAssign)
 ON_BN_CLICKED(IDC_SHORTCUT_REMOVE, OnRemove)
-ON_BN_CLICKED(IDC_SHORTCUT_RESET, OnReset)
+ON_BN_CLICKED(IDC_SHORTCUT_RESET, OnResetShortcuts)
 ON_BN_CLICKED(IDC_SHORTCUT_IMPORT, OnImport)
 ON_BN_CLICKED(IDC_SHORTCUT_EXPORT, OnExport)
 ON_CBN_SELCHANGE(IDC_SHORTCUT_CATEGORY, OnCategoryChanged)
@@ -273,10 +273,15 @@ void CEditShortcutPage::OnRemove()
     ShowOwnerOfHotKey();
 }
 
-void CEditShortcutPage::OnReset()
+void CEditShortcutPage::OnResetShortcuts()
 {
     ShortcutManager::Get()->RestoreDefaults();
     BuildRows(false);
+}
+
+void CEditShortcutPage::OnReset()
+{
+    ShortcutManager::Get()->readRegistry();
 }
 
 void CEditShortcutPage::OnImport()

@@ -59,10 +59,15 @@ public:
     CHotKeyEdit m_hotKey;
     CEdit m_assignedTo;
 
+    /// Cancel of the sheet: the shortcuts as the registry keeps them, so
+    /// that changes made on the page are dropped.
+    void OnReset() override;
+
 protected:
     void OnAssign();
     void OnRemove();
-    void OnReset();
+    /// The Reset button: every shortcut at its default.
+    void OnResetShortcuts();
     void OnImport();
     void OnExport();
     void OnCategoryChanged();

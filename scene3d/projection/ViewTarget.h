@@ -44,7 +44,7 @@ public:
     Vector3D get_center() override;
     Vector3D location() override { return get_target(); }
     void locate(const Vector3D& target, const Vector3D&) override { set_target(target); }
-    void do_local_shift(const Vector3D& v) { add_loc_matr(Matrix3D::shift(v)); }
+    void do_local_shift(const Vector3D& v) override { add_loc_matr(Matrix3D::shift(v)); }
 
     void write(opstream& os) override;
     void read(ipstream& is) override;

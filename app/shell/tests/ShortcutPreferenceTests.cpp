@@ -168,3 +168,31 @@ TEST_F(ShortcutPageFixture, ACategoryShowsItsActionsAssignMovesTheKeyAndResetBri
         std::string(shortcuts->getShortcutByName("LoadSceneCommand")->getHotKeyString().c_str()),
         "none");
 }
+
+TEST_F(ShortcutPageFixture, CancelKeepsTheStoredShortcutsAndDropsThePagesChanges)
+{
+    // A stored shortcut away from its default.
+    GString stored("UndoCommand Ctrl+L");
+    shortcuts->addShortcat(stored);
+    shortcuts->writeRegistry();
+    GPreferencesList list(true);
+    PreferenceSheetDriver driver({[&](CPropertySheet& sheet)
+                                  {
+                                      ASSERT_TRUE(PreferenceSheetDriver::Show(sheet, "Shortcut"));
+                                      auto* page =
+                                          dynamic_cast<CEditShortcutPage*>(sheet.GetActivePage());
+                                      ASSERT_NE(page, nullptr);
+                                      const int redo = RowOf(*page, "RedoCommand");
+                                      ASSERT_GE(redo, 0);
+                                      page->m_list.SetItemState(redo, LVIS_SELECTED | LVIS_FOCUSED,
+                                                                LVIS_SELECTED | LVIS_FOCUSED);
+                                      page->m_hotKey.SetHotKeyText("Ctrl+K", false);
+                                      page->SendDlgItemMessage(IDC_SHORTCUT_ASSIGN, BM_CLICK, 0, 0);
+                                      PreferenceSheetDriver::Press(sheet, IDCANCEL);
+                                  }});
+    list.show_dialog();
+    auto key = [&](const char* action)
+    { return std::string(shortcuts->getShortcutByName(action)->getHotKeyString().c_str()); };
+    EXPECT_EQ(key("UndoCommand"), "Ctrl+L") << "not put back to its default";
+    EXPECT_NE(key("RedoCommand"), "Ctrl+K") << "the page's change dropped";
+}

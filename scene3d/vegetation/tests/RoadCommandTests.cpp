@@ -7,6 +7,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/Road.h"

@@ -89,6 +89,27 @@ void FillGround(PolyMesh& mesh)
     mesh.update_edges();
     mesh.update_box();
 }
+/// The picture's buffer cleared and a per-pixel renderer into it.
+void SetUpRoadPicture(A_Buffer& a, GFilledPolygonRenderer& r)
+{
+    a.ClearBuffer(kRoadPicBackground);
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    r.setProjectorInfo(rendertest::PixelAlignedView(kRoadPicW, kRoadPicH));
+    r.setIO(new GRendererABufferInputOutput(a), true);
+    r.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+}
+
+/// The ground filled, its material of its own colour with the road shader
+/// on it; the material.
+Shader* RoadGround(PolyMesh& ground)
+{
+    FillGround(ground);
+    auto* material = new Shader(Shader::MaterialShader, nullptr);
+    material->insert(new ConstantColorShader(kGroundColour));
+    material->insert(new RoadOnMeshShader);
+    ground.new_shaders(material, true);
+    return material;
+}
 } // namespace
 
 // The ground is drawn everywhere but on the carriageway, where the
@@ -98,19 +119,10 @@ TEST(RoadShadingPicture, GroundUnderTheCarriagewayIsNotDrawn)
 {
     RoadShadingScene s;
     A_Buffer a(kRoadPicW, kRoadPicH);
-    a.ClearBuffer(kRoadPicBackground);
     GFilledPolygonRenderer r;
-    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
-    r.setProjectorInfo(rendertest::PixelAlignedView(kRoadPicW, kRoadPicH));
-    r.setIO(new GRendererABufferInputOutput(a), true);
-    r.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
-
+    SetUpRoadPicture(a, r);
     scenetest::Tree<PolyMesh> ground;
-    FillGround(ground);
-    auto* material = new Shader(Shader::MaterialShader, nullptr);
-    material->insert(new ConstantColorShader(kGroundColour));
-    material->insert(new RoadOnMeshShader);
-    ground.new_shaders(material, true);
+    RoadGround(ground);
     r.setLocalCSMatrix(ground.make_global());
     ground.draw(r, RendererType::SoftwarePixel);
 
@@ -160,18 +172,10 @@ TEST(RoadShadingPicture, ABentRoadCoversItsGround)
     road->prepare_cell_materials();
 
     A_Buffer a(kRoadPicW, kRoadPicH);
-    a.ClearBuffer(kRoadPicBackground);
     GFilledPolygonRenderer r;
-    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
-    r.setProjectorInfo(rendertest::PixelAlignedView(kRoadPicW, kRoadPicH));
-    r.setIO(new GRendererABufferInputOutput(a), true);
-    r.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+    SetUpRoadPicture(a, r);
     scenetest::Tree<PolyMesh> ground;
-    FillGround(ground);
-    auto* material = new Shader(Shader::MaterialShader, nullptr);
-    material->insert(new ConstantColorShader(kGroundColour));
-    material->insert(new RoadOnMeshShader);
-    ground.new_shaders(material, true);
+    Shader* material = RoadGround(ground);
     r.setLocalCSMatrix(ground.make_global());
     material->prepare_to_draw(&ground, r);
     ground.draw(r, RendererType::SoftwarePixel);
