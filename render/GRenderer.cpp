@@ -699,6 +699,8 @@ void GRenderer::putPixel(SurfaceLocalParameters& s, bool project)
     if (m_evaluator)
         m_evaluator->calculate_color(s, *this);
     putPoint(s.output);
+    // The element, if the evaluator made one, is the sink's now.
+    s.output.element = nullptr;
 }
 
 const GRenderer::PixelRays& GRenderer::pixel_rays() const
