@@ -1199,6 +1199,9 @@ SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(SurfaceLocalParameter
         *m_tmp *= f2;
         s += *m_tmp;
     }
+    // The element a shader made for the sample last time went with it to
+    // the sink: a new sample starts without one.
+    s.output.element = nullptr;
     s.output.depth = float(depth);
     s.output.x = x;
     s.output.y = y;
@@ -1273,7 +1276,8 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
             flushRun();
         SurfaceOutputParameters& o = m_run[m_runCount++];
         o = v0.output;
-        o.element = m_sample->output.element;
+        // Nothing shaded it, so no element rides with it.
+        o.element = nullptr;
         o.color = color;
         o.opacity += m_d1->output.opacity * f1 + m_d2->output.opacity * f2;
         o.depth = float(centre);
@@ -1627,7 +1631,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 // The output of an unshaded sample, all but what varies.
                 const SurfaceLocalParameters& v0 = *poly.at(0);
                 SurfaceOutputParameters base = v0.output;
-                base.element = m_sample->output.element;
+                base.element = nullptr;
                 base.y = y;
                 base.coverage = 1.0f;
                 base.mask = m_fullMask;
@@ -1930,6 +1934,7 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
                 return;
             SurfaceLocalParameters& s = *m_tmp;
             s.assign(L);
+            s.output.element = nullptr;
             if (right.x > left.x)
             {
                 const double u = double(x - left.x) / double(right.x - left.x);

@@ -1,5 +1,7 @@
 #include "render/GRenderer.h"
 
+#include "render/ABE.h"
+#include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 
@@ -526,6 +528,12 @@ void GRenderer::putPoint(const SurfaceOutputParameters& s)
 {
     if (m_io && m_fieldInfo.row_in_field(s.y))
         m_io->set_point(s);
+    else if (s.element)
+    {
+        // No sink takes the element over: it goes back to its pool.
+        const A_Buffer* buffer = m_io ? m_io->getABuffer() : nullptr;
+        s.element->deleteThis(buffer ? buffer->getPMR() : nullptr);
+    }
 }
 
 void GRenderer::putGFPixel(long x, long y, float depth, const GFColor& c, float opacity)
@@ -701,6 +709,8 @@ void GRenderer::putPixel(SurfaceLocalParameters& s, bool project)
     if (m_evaluator)
         m_evaluator->calculate_color(s, *this);
     putPoint(s.output);
+    // The element, if the evaluator made one, is the sink's now.
+    s.output.element = nullptr;
 }
 
 const GRenderer::PixelRays& GRenderer::pixel_rays() const

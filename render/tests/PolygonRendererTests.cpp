@@ -1,4 +1,7 @@
+#include "render/ABE.h"
+#include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
+#include "render/GRendererABufferInputOutput.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 
@@ -1210,4 +1213,87 @@ TEST(ScanConversion, RowsOfSamplesAreShadedAsOneByOne)
             if (scheme != 0) // one sample a pixel covers it wholly or not at all
                 EXPECT_GT(recorder.longestEdge, 1) << what;
         }
+}
+
+namespace
+{
+/// Makes every sample it shades into an element of its own, as a shader
+/// carrying a volume does, unless the sample already has one; counts the
+/// samples that arrived carrying an element.
+class ElementMakingEvaluator : public GRendererEvaluator
+{
+public:
+    explicit ElementMakingEvaluator(A_Buffer& buffer) : m_buffer(buffer) {}
+    void calculate_color(SurfaceLocalParameters& s, GRenderer&) override
+    {
+        s.output.color = GFColor(0.2f, 0.4f, 0.8f);
+        s.output.opacity = 0.5f;
+        if (s.output.element)
+        {
+            ++arrivedWithElement;
+            return;
+        }
+        s.output.element = ABV_C::create(m_buffer.getPMR(), s.output.min_depth, s.output.max_depth,
+                                         s.output.opacity, s.output.color, s.output.surface_id,
+                                         s.output.mask, s.output.coverage, s.output.depth);
+        ++made;
+    }
+    int made = 0;
+    int arrivedWithElement = 0;
+
+private:
+    A_Buffer& m_buffer;
+};
+} // namespace
+
+// A sample handed to the A-buffer with an element of its shader's making
+// gives the element away: the next sample the renderer shades comes
+// without one, so that no element is put into two pixels (or twice into
+// one), whatever the way of scanning.
+TEST(PolygonRenderer, EachShadedSampleMakesItsOwnElement)
+{
+    constexpr int kElemW = 24, kElemH = 20;
+    const struct
+    {
+        int scheme;
+        double increase;
+        const char* what;
+    } cases[] = {
+        {0, 0.0, "point sampling"},
+        {0, 1.0, "point sampling between rounded edges"},
+        {1, 0.0, "coverage"},
+    };
+    for (const auto& c : cases)
+    {
+        A_Buffer a(kElemW, kElemH);
+        a.ClearBuffer(RGB_Color(0, 0, 0));
+        GFilledPolygonRenderer r;
+        r.setProjectorInfo(PixelAlignedView(kElemW, kElemH));
+        r.setIO(new GRendererABufferInputOutput(a), true);
+        ElementMakingEvaluator eval(a);
+        r.setEvaluator(&eval, false);
+        r.set_antialiasing_scheme(c.scheme);
+        r.set_increase(c.increase);
+        r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+        // A quad with straight and slanted edges, so that whole pixels and
+        // pixels an edge crosses are both shaded.
+        GRenderablePolygon poly(4);
+        const Vector3D corners[4] = {
+            {2.3, 1.5, 8}, {20.6, 3.2, 8}, {18.1, 17.7, 8}, {3.4, 15.2, 8}};
+        for (int i = 0; i < 4; ++i)
+        {
+            poly.at(i)->position = corners[i];
+            poly.at(i)->normal = Vector3D(0, 0, -1);
+        }
+        r.putPolygon(poly, true, false);
+        r.setEvaluator(nullptr, false);
+        EXPECT_EQ(eval.arrivedWithElement, 0) << c.what;
+        EXPECT_GT(eval.made, 150) << c.what;
+        // Every pixel the quad covers wholly holds the blue half of it.
+        long blue = 0;
+        for (int y = 0; y < kElemH; ++y)
+            for (int x = 0; x < kElemW; ++x)
+                blue += A_Buffer::getCount(a.getPixelInfo(x, y)) > 0;
+        EXPECT_GT(blue, 150) << c.what;
+    }
 }

@@ -1,6 +1,9 @@
 #include "render/tests/fixtures/RenderFixtures.h"
 
+#include "render/ABE.h"
+#include "render/A_Buffer.h"
 #include "render/GRenderer.h"
+#include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 
@@ -854,4 +857,40 @@ TEST(RendererSamples, LocalSystemParityAndAdaptiveLOD)
     EXPECT_EQ(e.cast_to_(GRendererEvaluator::gTypeInfo_), &e);
     EXPECT_EQ(e.get_surface_ID(), 1);
     EXPECT_STREQ(GRendererLocalStorageItem::gTypeInfo_.name(), "GRendererLocalStorageItem");
+}
+
+// A sample carrying an A-buffer element on a row outside the field being
+// drawn is not stored, and its element goes back to the pool it came from;
+// one on a row of the field is stored.
+TEST(GRendererTest, AnElementOutsideTheFieldGoesBackToItsPool)
+{
+    A_Buffer buffer(8, 8);
+    buffer.ClearBuffer(RGB_Color(0, 0, 0));
+    buffer.initCaches(); // its elements come from pools
+    FixedAlloc::PoolManagerRegistry* pools = buffer.getPMR();
+    ASSERT_NE(pools, nullptr);
+    const FixedAlloc::PoolManager* pool = pools->getPoolManager(sizeof(ABV_C));
+    ASSERT_NE(pool, nullptr);
+    GRenderer r;
+    r.setProjectorInfo(PixelAlignedView(8, 8));
+    r.setIO(new GRendererABufferInputOutput(buffer), true);
+    r.set_field_info(GFieldRenderingInfo(GFieldRenderingInfo::FirstField, 1));
+    const size_t before = pool->getUsedCount();
+    for (long row : {1L, 2L})
+    {
+        SurfaceOutputParameters s;
+        s.x = 3;
+        s.y = row;
+        s.depth = s.min_depth = s.max_depth = 5.0f;
+        s.opacity = 0.5f;
+        s.color = GFColor(0, 0, 1);
+        s.mask = ~0ul;
+        s.element = ABV_C::create(pools, 5.0f, 5.0f, 0.5f, s.color, 1, s.mask, 1.0f, 5.0f);
+        ASSERT_EQ(pool->getUsedCount(), before + 1) << row;
+        r.putPoint(s);
+    }
+    EXPECT_EQ(pool->getUsedCount(), before + 1);
+    buffer.flushCaches(0, 7);
+    EXPECT_EQ(A_Buffer::getCount(buffer.getPixelInfo(3, 1)), 0);
+    EXPECT_EQ(A_Buffer::getCount(buffer.getPixelInfo(3, 2)), 1);
 }

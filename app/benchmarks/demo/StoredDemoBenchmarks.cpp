@@ -1,8 +1,9 @@
 // The final rendering of the stored demo project, as the program opens it
-// (its ground, blocks, clouded sky, fog and shadowed sun), through its camera
-// at 1280 x 960 writing BMP files on 1, 2, 4 and 8 threads, beside llvmpipe
-// drawing the project's ground and block triangles through the same camera
-// with as many of its own threads (LP_NUM_THREADS, a child process each).
+// (its ground, blocks, lake, clouded sky, fog and shadowed sun), through its
+// camera at 1280 x 960 writing BMP files on 1, 2, 4 and 8 threads, beside
+// llvmpipe drawing the project's ground, block and lake triangles through the
+// same camera with as many of its own threads (LP_NUM_THREADS, a child
+// process each).
 // The run ends with both frame rates, both speed-ups over their own
 // one-thread time, their ratio, the frame time outside the strips and the
 // processor time per frame.
@@ -12,7 +13,10 @@
 // gradient, the smooth-step fog at the same distances, a sky of three-octave
 // noise clouds behind, resolved over sub-pixel samples (4 against our 32) and
 // written as the same BMP file, on as many threads; the painted rock area of
-// the ground is drawn as ground.
+// the ground is drawn as ground; the lake, as our lake's plane map mirrors the
+// scene in it each frame, by a second pass of the sky and of every triangle
+// mirrored in the lake's plane into the lake's pixels, the lake's faint
+// colour over it.
 #include "app/shell/CMRVScene.h"
 #include "base/GDynamicLinkLibrary.h"
 #include "image/BMPReaderWriter.h"
@@ -30,6 +34,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/GRecorder.h"
 #include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/WaterSurface.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -229,10 +234,13 @@ const char* const kSkyVertex = R"(#version 120
 void main() { gl_Position = gl_Vertex; })";
 
 /// The triangles the demo holds: its height-field ground and its polygon
-/// meshes, corners with normals, alpha 1 on the ground.
+/// meshes, corners with normals, alpha 1 on the ground; apart, its lake's
+/// triangles in the world and the lake's height.
 struct DemoTriangles
 {
     std::vector<float> xyz, normals, colours;
+    std::vector<float> lake;
+    double lakeHeight = 0;
     void add(const Vector3D& p, const Vector3D& n, float r, float g, float b, float a)
     {
         xyz.insert(xyz.end(), {float(p.x), float(p.y), float(p.z)});
@@ -252,7 +260,21 @@ DemoTriangles CollectDemoTriangles()
     for (Scene_Iterator it(true); it(); ++it)
     {
         G3D_Object* o = it.object();
-        if (auto* ground = dynamic_cast<ZMatrix*>(o))
+        if (auto* water = dynamic_cast<WaterSurface*>(o))
+        {
+            const Matrix3D world = water->get_loc_matr();
+            for (unsigned short i = 0; i + 1 < water->get_nu(); ++i)
+                for (unsigned short j = 0; j + 1 < water->get_nv(); ++j)
+                    for (const auto& [a, b] :
+                         {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+                    {
+                        const Vector3D p = world * water->get_vertex((unsigned short)(i + a),
+                                                                     (unsigned short)(j + b));
+                        t.lake.insert(t.lake.end(), {float(p.x), float(p.y), float(p.z)});
+                        t.lakeHeight = p.z;
+                    }
+        }
+        else if (auto* ground = dynamic_cast<ZMatrix*>(o))
         {
             for (unsigned short i = 0; i + 1 < ground->get_nu(); ++i)
                 for (unsigned short j = 0; j + 1 < ground->get_nv(); ++j)
@@ -282,6 +304,13 @@ DemoTriangles CollectDemoTriangles()
     }
     return t;
 }
+
+/// The lake's colour as the demo's ambient light shows it through its
+/// ambient term (app/demo/MakeDemo.cpp: colour 60, 90, 120; Ka 0.15).
+constexpr float kLakeAmbientTerm = 0.15f;
+const float kLakeShown[3] = {60 / 255.0f * 0.3f * kLakeAmbientTerm,
+                             90 / 255.0f * 0.33f * kLakeAmbientTerm,
+                             120 / 255.0f * 0.38f * kLakeAmbientTerm};
 
 /// A row-major matrix as OpenGL's column-major one.
 void LoadDemoMatrix(const Matrix3D& m)
@@ -354,19 +383,42 @@ double LlvmpipeDemoSeconds(int frames)
     const Matrix3D camera =
         Matrix3D::shift(Vector3D(0, 0, -n)) * view.fromLocalToViewport().forward();
 
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, tris.xyz.data());
-    glNormalPointer(GL_FLOAT, 0, tris.normals.data());
-    glColorPointer(4, GL_FLOAT, 0, tris.colours.data());
+    const auto sceneArrays = [&]
+    {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, tris.xyz.data());
+        glNormalPointer(GL_FLOAT, 0, tris.normals.data());
+        glColorPointer(4, GL_FLOAT, 0, tris.colours.data());
+    };
+    const auto lakeArrays = [&]
+    {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, tris.lake.data());
+    };
+    // The sky over the whole frame (its program ignores the matrices).
+    const auto skyQuad = [&]
+    {
+        useProgram(sky);
+        glBegin(GL_QUADS);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+    };
     const GLsizei count = GLsizei(tris.xyz.size() / 3);
+    const GLsizei lakeCount = GLsizei(tris.lake.size() / 3);
     const std::string file = DemoFolder() + "/llvmpipe.bmp";
     std::vector<double> times;
     for (int k = 0; k <= frames; ++k)
     {
         const auto start = std::chrono::steady_clock::now();
-        // The depth map, drawn into the plain framebuffer and copied.
+        sceneArrays();
+        // The depth map, drawn into the plain framebuffer and copied; the
+        // lake casts no shadow.
         MrvGLBindMultisampleTarget(0);
         useProgram(0);
         glViewport(0, 0, kMap, kDemoHeight);
@@ -387,13 +439,7 @@ double LlvmpipeDemoSeconds(int frames)
         glEnable(GL_MULTISAMPLE);
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
-        useProgram(sky);
-        glBegin(GL_QUADS);
-        glVertex2f(-1, -1);
-        glVertex2f(1, -1);
-        glVertex2f(1, 1);
-        glVertex2f(-1, 1);
-        glEnd();
+        skyQuad();
         glEnable(GL_DEPTH_TEST);
         useProgram(lit);
         glMatrixMode(GL_TEXTURE);
@@ -408,6 +454,39 @@ double LlvmpipeDemoSeconds(int frames)
         glMatrixMode(GL_MODELVIEW);
         LoadDemoMatrix(camera);
         glDrawArrays(GL_TRIANGLES, 0, count);
+        if (lakeCount > 0)
+        {
+            // The lake's visible pixels get alpha 0.
+            useProgram(0);
+            lakeArrays();
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+            glColor4f(0, 0, 0, 0);
+            glDrawArrays(GL_TRIANGLES, 0, lakeCount);
+            // The sky and every triangle mirrored in the lake's plane, kept
+            // only there.
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_DST_ALPHA);
+            glDisable(GL_DEPTH_TEST);
+            skyQuad();
+            glEnable(GL_DEPTH_TEST);
+            useProgram(lit);
+            sceneArrays();
+            glTranslated(0, 0, 2 * tris.lakeHeight);
+            glScaled(1, 1, -1);
+            glDrawArrays(GL_TRIANGLES, 0, count);
+            // The lake's own colour added over its pixels.
+            LoadDemoMatrix(camera);
+            useProgram(0);
+            lakeArrays();
+            glDisable(GL_DEPTH_TEST);
+            glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+            glColor4f(kLakeShown[0], kLakeShown[1], kLakeShown[2], 1);
+            glDrawArrays(GL_TRIANGLES, 0, lakeCount);
+            glDisable(GL_BLEND);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
         MrvGLResolveMultisampleTarget(fbo, kDemoWidth, kDemoHeight);
         glFinish();
         if (!target.writeBMP(file))

@@ -87,9 +87,10 @@ private:
 };
 
 /// The objects (their pixels' corner at the origin) rendered per pixel into a
-/// width × height depth buffer on
+/// width × height depth buffer (or A-buffer) on
 /// `threads` rendering threads; the view port's rendering hooks run first.
-inline PixelMap Render(const std::vector<G3D_Object*>& objects, int width, int height, int threads)
+inline PixelMap Render(const std::vector<G3D_Object*>& objects, int width, int height, int threads,
+                       bool aBuffer = false)
 {
     const int savedThreads = GForkRendering::m_CPUNumber;
     const RendererType savedAuto = G3D_Object::WhatAutomaticRedraw();
@@ -100,7 +101,7 @@ inline PixelMap Render(const std::vector<G3D_Object*>& objects, int width, int h
     // The view port's view is centred on the origin.
     for (G3D_Object* object : objects)
         object->set_loc_matr(Matrix3D::shift(Vector3D(-width / 2.0, -height / 2.0, 0)));
-    port.UseABuffer(false);
+    port.UseABuffer(aBuffer);
     ViewPortSettings::UsePyramidalDepthBuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
     for (G3D_Object* object : objects)
@@ -117,9 +118,9 @@ inline PixelMap Render(const std::vector<G3D_Object*>& objects, int width, int h
     return picture;
 }
 
-inline PixelMap Render(G3D_Object& object, int width, int height, int threads)
+inline PixelMap Render(G3D_Object& object, int width, int height, int threads, bool aBuffer = false)
 {
-    return Render(std::vector<G3D_Object*>{&object}, width, height, threads);
+    return Render(std::vector<G3D_Object*>{&object}, width, height, threads, aBuffer);
 }
 
 /// Saves the picture as build/screenshots/<name>.png for the eye, when the

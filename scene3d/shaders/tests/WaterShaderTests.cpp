@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -315,4 +316,64 @@ TEST(WaterShader, CoverageBufferSamplesCarryTheWaterVolume)
         r.putPoint(again.output);
         water->relax_after_draw(nullptr, r);
     }
+}
+
+namespace
+{
+/// Water that counts the samples reaching it with an element already
+/// riding on them (left over from an earlier pixel) and the volumes made.
+class WaterWatchingElements : public WaterShader
+{
+public:
+    bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override
+    {
+        if (s.output.element)
+            ++arrivedWithElement;
+        const bool done = WaterShader::doit(s, renderer);
+        if (dynamic_cast<ABV_PWater*>(s.output.element))
+            ++volumes;
+        return done;
+    }
+    std::atomic<int> arrivedWithElement{0};
+    std::atomic<int> volumes{0};
+};
+} // namespace
+
+TEST(WaterThreads, WaterRenderedThroughTheABufferMakesAVolumePerSample)
+{
+    // Water carrying its volume, through the A-buffer: every sample reaches
+    // the shader bare and gets a volume of its own (one left over from an
+    // earlier pixel would be put into two pixels, and freed while a pixel
+    // still lists it), and flat water gives one colour everywhere, on any
+    // number of threads.
+    const GFColor saved = ShadingLight::Ambient();
+    ShadingLight::Ambient(GFColor(0.5f, 0.5f, 0.5f));
+    const sheets::Quad waterQuad{0, 0, kW * 4, kH * 4, 20, 0, 1, 1, 0};
+    std::vector<PixelMap> pictures;
+    for (int threads : {1, 7})
+    {
+        sheets::SheetObject waterSheet({waterQuad});
+        auto* water = new WaterWatchingElements;
+        water->SetKa(1);
+        water->SetKd(0);
+        water->SetKs(0);
+        water->SetDepth(25.0f);
+        water->SetWaterSurfaceColor(RGB_Color(200, 100, 0));
+        water->SetWaterDeepColor(RGB_Color(0, 50, 250));
+        waterSheet.attach(water);
+        pictures.push_back(sheets::Render(waterSheet, kW * 4, kH * 4, threads, true));
+        EXPECT_EQ(water->arrivedWithElement.load(), 0) << threads << " threads";
+        EXPECT_GE(water->volumes.load(), kW * 4 * kH * 4) << threads << " threads";
+    }
+    const RGB_Color middle = pictures[0].get_pixel(kW * 2, kH * 2);
+    EXPECT_NE(middle, RGB_Color(0, 0, 0));
+    for (const PixelMap& picture : pictures)
+    {
+        int differing = 0;
+        for (int y = 0; y < picture.get_height(); ++y)
+            for (int x = 0; x < picture.get_width(); ++x)
+                differing += !(picture.get_pixel(x, y) == middle);
+        EXPECT_EQ(differing, 0);
+    }
+    ShadingLight::Ambient(saved);
 }
