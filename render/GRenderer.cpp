@@ -835,9 +835,14 @@ void GRenderer::putAALine2(const Vector3D& a, const Vector3D& b, float w1, float
     Vector3D p = a, q = b;
     if (!clipAALine(p, q, w1, w2))
         return;
+    // The end points rounded to floats in the whole raster, not in this
+    // renderer's part of it, whose offset would round them otherwise.
+    const GPoint& origin = getProjectorInfo().getResolutionOrigin();
+    const double ox = origin.x, oy = origin.y;
     const Vector2D pa = getPoint(p), pb = getPoint(q);
-    putAALine2(float(pa.x), float(pa.y), float(getDepth(p)), float(pb.x), float(pb.y),
-               float(getDepth(q)), w1, w2, c, opacity, hist, id);
+    putAALine2At(float(pa.x + ox), float(pa.y + oy), float(getDepth(p)), float(pb.x + ox),
+                 float(pb.y + oy), float(getDepth(q)), w1, w2, c, opacity, hist, id, origin.x,
+                 origin.y);
 }
 
 void GRenderer::putAALine(float x1, float y1, float z1, float x2, float y2, float z2, float w1,
@@ -912,6 +917,13 @@ void GRenderer::putAALine(float x1, float y1, float z1, float x2, float y2, floa
 void GRenderer::putAALine2(float x1, float y1, float z1, float x2, float y2, float z2, float w1,
                            float w2, const GFColor& c, float opacity, SLineHist* hist, long id)
 {
+    putAALine2At(x1, y1, z1, x2, y2, z2, w1, w2, c, opacity, hist, id, 0, 0);
+}
+
+void GRenderer::putAALine2At(float x1, float y1, float z1, float x2, float y2, float z2, float w1,
+                             float w2, const GFColor& c, float opacity, SLineHist* hist, long id,
+                             long ox, long oy)
+{
     if (!m_io || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
         !std::isfinite(y2))
         return;
@@ -944,7 +956,9 @@ void GRenderer::putAALine2(float x1, float y1, float z1, float x2, float y2, flo
     const double reachF = seg.L * std::max(h1, h2) / std::fabs(xMajor ? seg.dx : seg.dy) + 1.5;
     const bool degenerate = !(reachF < 1073741824.0);
     const long reach = degenerate ? 0 : long(reachF);
-    const int width = raster_width(), height = raster_height();
+    // This renderer's pixels in the whole raster: [x0, x9] by [y0, y9].
+    const long x0 = ox, x9 = ox + raster_width() - 1;
+    const long y0 = oy, y9 = oy + raster_height() - 1;
 
     // Solid core, one-pixel soft rim.
     auto write = [&](long x, long y, double z, double h, double d)
@@ -960,22 +974,26 @@ void GRenderer::putAALine2(float x1, float y1, float z1, float x2, float y2, flo
             coverage = 1.0 - rim * rim;
         }
         if (coverage > 0.001)
-            putAAPixel(x, y, float(z), c, float(coverage * opacity), id, true);
+            putAAPixel(x - ox, y - oy, float(z), c, float(coverage * opacity), id, true);
     };
 
     if (!degenerate)
     {
-        const long minorSize = xMajor ? height : width;
-        WalkMajor(xMajor ? ix1 : iy1, xMajor ? iy1 : ix1, steps, xMajor ? ady : adx,
-                  xMajor ? xStep : yStep, xMajor ? yStep : xStep, xMajor ? width : height,
+        // The walk along the major axis keeps to this renderer's part of it.
+        const long majorOrigin = xMajor ? ox : oy;
+        const long minorFirst = xMajor ? y0 : x0, minorLast = xMajor ? y9 : x9;
+        WalkMajor((xMajor ? ix1 : iy1) - majorOrigin, xMajor ? iy1 : ix1, steps, xMajor ? ady : adx,
+                  xMajor ? xStep : yStep, xMajor ? yStep : xStep,
+                  xMajor ? x9 - x0 + 1 : y9 - y0 + 1,
                   [&](long major, long minor)
                   {
-                      const long lo = std::max(0L, minor - reach);
-                      const long hi = std::min(minorSize - 1, minor + reach);
+                      major += majorOrigin;
+                      const long lo = std::max(minorFirst, minor - reach);
+                      const long hi = std::min(minorLast, minor + reach);
                       for (long k = lo; k <= hi; ++k)
                       {
                           const long x = xMajor ? major : k, y = xMajor ? k : major;
-                          if (!m_fieldInfo.row_in_field(y))
+                          if (!m_fieldInfo.row_in_field(y - oy))
                               continue;
                           double z, h, d;
                           seg.at(x, y, z, h, d);
@@ -1008,11 +1026,11 @@ void GRenderer::putAALine2(float x1, float y1, float z1, float x2, float y2, flo
             cy += alongThis;
             cx += alongPrev;
         }
-        const long xa = std::max(0L, cx), xb = std::min(long(width) - 1, cx + n - 1);
-        const long ya = std::max(0L, cy), yb = std::min(long(height) - 1, cy + n - 1);
+        const long xa = std::max(x0, cx), xb = std::min(x9, cx + n - 1);
+        const long ya = std::max(y0, cy), yb = std::min(y9, cy + n - 1);
         for (long y = ya; y <= yb; ++y)
         {
-            if (!m_fieldInfo.row_in_field(y))
+            if (!m_fieldInfo.row_in_field(y - oy))
                 continue;
             for (long x = xa; x <= xb; ++x)
             {

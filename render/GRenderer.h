@@ -401,6 +401,13 @@ private:
     /// The end points of a 3-D line clipped and its widths adjusted; false
     /// when nothing is left.
     bool clipAALine(Vector3D& a, Vector3D& b, float& w1, float& w2) const;
+    /// putAALine2 with its end points in the raster of which this
+    /// renderer's own lies at (ox, oy): every value of a pixel is reckoned
+    /// there, so the renderers of the strips of one picture all colour a
+    /// pixel as the renderer of the whole picture does.
+    void putAALine2At(float x1, float y1, float z1, float x2, float y2, float z2, float w1,
+                      float w2, const GFColor& c, float opacity, SLineHist* hist, long id, long ox,
+                      long oy);
 
     GRendererInputOutput* m_io = nullptr;
     GRendererEvaluator* m_evaluator = nullptr;
