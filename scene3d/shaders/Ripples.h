@@ -120,6 +120,10 @@ public:
 
     /// The default seed of fields.
     static constexpr long DefaultSeed = 21071963;
+    /// The most sources a stored wind field may ask for; a record asking for
+    /// more (or fewer than none) is refused.
+    static constexpr int MostStoredSources = 4096;
+    static bool StoredSourcesValid(int count) { return count >= 0 && count <= MostStoredSources; }
 
 protected:
     CircularWave2D& source_at(int i) { return m_waves[size_t(i)]; }

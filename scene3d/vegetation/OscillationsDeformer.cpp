@@ -1,6 +1,7 @@
 #include "scene3d/vegetation/OscillationsDeformer.h"
 
 #include "animation/MovieController.h"
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
 #include "scene3d/Scene3DMeta.h"
@@ -156,6 +157,8 @@ void OscillationsDeformer::read(ipstream& is)
         m_azimuth_track >> m_bias_track;
     to_roots = stored != 0 ? (is.readByte() != 0 ? 1 : 0) : 0;
     is.check();
+    if (!Ripples::StoredSourcesValid(sources))
+        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     n_sources = sources;
     seed = seeded;
 }

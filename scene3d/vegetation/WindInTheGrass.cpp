@@ -153,6 +153,8 @@ void LightBreezeInTheGrass::read(ipstream& is)
     if (stored >= 1)
         is >> m_length_track >> m_velocity_track >> m_time_scale_track;
     is.check();
+    if (!Ripples::StoredSourcesValid(sources))
+        throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     n_sources = sources;
     seed = seeded;
 }

@@ -4,6 +4,7 @@
 // steady wind, and the deformers' records.
 #include "scene3d/vegetation/OscillationsDeformer.h"
 
+#include "base/GException.h"
 #include "base/pstream.h"
 #include "scene3d/shaders/Ripples.h"
 #include "scene3d/vegetation/CellSuite.h"
@@ -225,6 +226,18 @@ TEST(OscillationRecords, DeformersComeBackAsWrittenAndOldBlocksKeepTheRootsAlone
     EXPECT_EQ(trunk2->end_depth, 3);
     EXPECT_STREQ(cells2->cell_class.c_str(), "TapeCell");
     EXPECT_EQ(cells2->cell_material, 4);
+
+    // A field of a billion sources would take gigabytes: refused.
+    for (long sources : {-1L, 1000000000L})
+    {
+        TrunkOscillations huge;
+        huge.set_n_sources(sources);
+        ompstream hugeOut;
+        huge.write(hugeOut);
+        impstream hugeIn(hugeOut.buffer(), hugeOut.length());
+        TrunkOscillations refused;
+        EXPECT_THROW(refused.read(hugeIn), InvalidPStream_Exception) << sources;
+    }
 
     // A block of version 0 ends before the roots flag.
     OscillationsDeformer plain;
