@@ -11,6 +11,7 @@
 #include "app/viewports/SelectionCommands.h"
 #include "app/viewports/WVPDragDropContext.h"
 #include "base/GCollection.h"
+#include "gui/GLongTask.h"
 #include "gui/GMover.h"
 #include "gui/GStandardDialog.h"
 #include "gui/MsgBox.h"
@@ -27,6 +28,13 @@
 
 #include <cstdio>
 #include <vector>
+
+namespace
+{
+// The message box's Yes/No and Yes/No/Cancel questions.
+constexpr unsigned long kSceneTreeYesNo = 0x0100;
+constexpr unsigned long kSceneTreeYesNoCancel = kSceneTreeYesNo | 0x0800;
+} // namespace
 
 G_IMPLEMENT_META(SCTCallbackUserData, GObject, &::g_hAppModule)
 
@@ -361,7 +369,7 @@ void GSceneTreeControl::delete_marked()
     if (marked.getCount() == 0)
         return;
     const GString question(g_hAppModule, IDS_SCT_DELETE_MARKED);
-    if (MsgBox::message_box(question.c_str(), 0x0100) != 6)
+    if (MsgBox::message_box(question.c_str(), kSceneTreeYesNo) != IDYES)
         return;
     auto* command = new DeleteCommand;
     command->Set(marked, 0);
@@ -543,20 +551,6 @@ HTREEITEM GSceneTreeControl::target_for(HTREEITEM item, bool (*fits)(G3D_Object*
 
 namespace
 {
-// The message box's Yes/No/Cancel question and its answers.
-constexpr unsigned long kSceneTreeYesNoCancel = 0x0100 | 0x0800;
-constexpr unsigned long kSceneTreeYes = 6;
-constexpr unsigned long kSceneTreeNo = 7;
-
-/// Shows the wait cursor while it lives.
-struct SceneTreeWaitCursor
-{
-    SceneTreeWaitCursor() : before(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
-    ~SceneTreeWaitCursor() { SetCursor(before); }
-    SceneTreeWaitCursor(const SceneTreeWaitCursor&) = delete;
-    SceneTreeWaitCursor& operator=(const SceneTreeWaitCursor&) = delete;
-    HCURSOR before;
-};
 
 void SceneTreeShowError(UINT id)
 {
@@ -706,7 +700,7 @@ BOOL GSceneTreeControl::OnDrop(COleDataObject* data, DROPEFFECT, CPoint)
             const WVPDragDropContext::SceneAnswer answer = WVPDragDropContext::AskSceneQuestion();
             if (answer == WVPDragDropContext::Cancel)
                 return TRUE;
-            SceneTreeWaitCursor wait;
+            GWaitCursor wait;
             GObject* taken = WVPDragDropContext::TakeDragged(it);
             auto* dropped = g_cast<G3D_Scene>(taken);
             if (!dropped)
@@ -729,13 +723,13 @@ BOOL GSceneTreeControl::OnDrop(COleDataObject* data, DROPEFFECT, CPoint)
                     const unsigned long answer = MsgBox::message_box(
                         GString(g_hAppModule, IDS_SCT_DISTRIBUTE_IN_AREA).c_str(),
                         kSceneTreeYesNoCancel);
-                    if (answer != kSceneTreeYes && answer != kSceneTreeNo)
+                    if (answer != IDYES && answer != IDNO)
                         return FALSE;
-                    if (answer == kSceneTreeYes)
+                    if (answer == IDYES)
                         return drop_into_area(data, area) ? TRUE : FALSE;
                 }
             }
-            SceneTreeWaitCursor wait;
+            GWaitCursor wait;
             GObject* taken = WVPDragDropContext::TakeDragged(it);
             auto* object = g_cast<G3D_Object>(taken);
             if (!object)
