@@ -812,8 +812,9 @@ bool GRenderer::clipAALine(Vector3D& a, Vector3D& b, float& w1, float& w2) const
         const float L = float((a0 - b0).length()) + 1e-12f;
         const float s = float((a - a0).length()) / L;
         const float e = float((b - b0).length()) / L;
-        w1 = (1.0f - s) * w1 + s * w2;
-        w2 = (1.0f - e) * w2 + e * w1;
+        const float start = w1, end = w2;
+        w1 = (1.0f - s) * start + s * end;
+        w2 = (1.0f - e) * end + e * start;
     }
     return true;
 }

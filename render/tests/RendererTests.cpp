@@ -598,6 +598,20 @@ TEST(RendererAALine, LocalPointsAreClippedAndTheWidthFollows)
     const Pixels lit = r.sink().pixels(SinkRecord::FloatPixel);
     EXPECT_TRUE(lit.count({0, 4}));
     EXPECT_FALSE(lit.count({0, 3}));
+    // Both widths move from the unclipped ones: the end's to
+    // 0.75 * 9 + 0.25 * 1 = 7. The clipped line draws as the 2-D line
+    // between the clip points with those widths.
+    const auto clipped = r.sink().of(SinkRecord::FloatPixel);
+    r.sink().forget();
+    r.putAALine(0.0f, 5.5f, 2.0f, 20.0f, 5.5f, 2.0f, 3.0f, 7.0f, GFColor(1, 1, 1), 1.0f);
+    const auto plain = r.sink().of(SinkRecord::FloatPixel);
+    ASSERT_EQ(clipped.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+    {
+        EXPECT_EQ(clipped[i].x, plain[i].x);
+        EXPECT_EQ(clipped[i].y, plain[i].y);
+        EXPECT_NEAR(clipped[i].opacity, plain[i].opacity, 1e-5) << plain[i].x << "," << plain[i].y;
+    }
 
     r.sink().forget();
     r.putAALine(Vector3D(-10, 5.5, 2), Vector3D(-5, 5.5, 2), 1.0f, 9.0f, GFColor(1, 1, 1), 1.0f);
