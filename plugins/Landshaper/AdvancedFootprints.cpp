@@ -7,7 +7,6 @@
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
-#include "image/GTools.h"
 #include "math/GBox.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"
@@ -368,36 +367,27 @@ void AdvancedFootprints::apply()
     const Vector2D L = LocalAzimuth(*mesh, m_direction);
     PointArray inside(area->get_region());
     const GString status = LandshaperText(IDS_LANDSHAPER_FOOTPRINTS_PROGRESS, "%d");
-    for (int i = 2; i < rows - 2; ++i)
+    const auto press_cell = [&](int i, int j, double x, double y)
     {
-        if (GTools::InterruptedByKey())
-        {
-            MsgBox::put_information();
+        double u, v;
+        chart_of(*mesh, x, y, u, v);
+        if (!inside.contains(float(u), float(v)))
             return;
-        }
-        MsgBox::put_information(status.c_str(), i * 100 / rows);
-        const double x = frame.x(i);
-        for (int j = 2; j < cols - 2; ++j)
+        const float w = area->get_weight(float(u), float(v));
+        if (!passes_conditions(x, y, *mesh))
+            return;
+        // Every footprint that reaches the point adds its share.
+        for (const Footprint& f : m_footprints)
         {
-            const double y = frame.y(j);
-            double u, v;
-            chart_of(*mesh, x, y, u, v);
-            if (!inside.contains(float(u), float(v)))
+            double depth = 0, reach = 0;
+            if (!footprint_reach(f, x, y, L, depth, reach))
                 continue;
-            const float w = area->get_weight(float(u), float(v));
-            if (!passes_conditions(x, y, *mesh))
-                continue;
-            // Every footprint that reaches the point adds its share.
-            for (const Footprint& f : m_footprints)
-            {
-                double depth = 0, reach = 0;
-                if (!footprint_reach(f, x, y, L, depth, reach))
-                    continue;
-                const double noise = (2 * Math::Rand() - 1) * (1 - reach) * m_height_variation;
-                M[i][j] += float((depth + noise) * w);
-            }
+            const double noise = (2 * Math::Rand() - 1) * (1 - reach) * m_height_variation;
+            M[i][j] += float((depth + noise) * w);
         }
-    }
+    };
+    if (!visit_inner_cells(frame, status, press_cell))
+        return;
     MsgBox::put_information(status.c_str(), 100);
     MeshModifierBehaviour::apply();
     MsgBox::put_information();

@@ -9,6 +9,7 @@
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
+#include "image/GTools.h"
 #include "math/FMatrix.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/PointArray.h"
@@ -77,6 +78,24 @@ SmoothingInAreas::MatrixFrame SmoothingInAreas::matrix_frame(const ProjectableMe
     f.rows = m_matrix ? int(m_matrix->getRows()) : 0;
     f.cols = m_matrix ? int(m_matrix->getCols()) : 0;
     return f;
+}
+
+bool SmoothingInAreas::visit_inner_cells(const MatrixFrame& frame, const GString& status,
+                                         const std::function<void(int, int, double, double)>& visit)
+{
+    for (int i = 2; i < frame.rows - 2; ++i)
+    {
+        if (GTools::InterruptedByKey())
+        {
+            MsgBox::put_information();
+            return false;
+        }
+        MsgBox::put_information(status.c_str(), i * 100 / frame.rows);
+        const double x = frame.x(i);
+        for (int j = 2; j < frame.cols - 2; ++j)
+            visit(i, j, x, frame.y(j));
+    }
+    return true;
 }
 
 void SmoothingInAreas::apply()

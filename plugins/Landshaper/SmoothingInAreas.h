@@ -7,6 +7,8 @@
 
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 
+#include <functional>
+
 class ProjectableMesh;
 
 class SmoothingInAreas : public MeshModifierBehaviour
@@ -65,6 +67,11 @@ protected:
     };
     /// The frame of the working matrix over its grid rectangle.
     MatrixFrame matrix_frame(const ProjectableMesh& mesh) const;
+    /// Calls visit(i, j, x, y) for every cell two rows and columns in from
+    /// the frame's edges, row by row, showing `status` with the percentage
+    /// of rows done; false when Esc stopped it (the status line cleared).
+    static bool visit_inner_cells(const MatrixFrame& frame, const GString& status,
+                                  const std::function<void(int, int, double, double)>& visit);
     /// The placing conditions as older records of the derived modifiers
     /// keep them inline: the switch, azimuth, azimuth range, steepest and
     /// flattest slope in radians, highest and lowest altitude (scaled by

@@ -9,7 +9,6 @@
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
-#include "image/GTools.h"
 #include "math/FMatrix.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"
@@ -190,56 +189,47 @@ void TerraceMaker::apply()
     if (rows < 3 || cols < 3)
         return;
     const GString status = LandshaperText(IDS_LANDSHAPER_TERRACES_PROGRESS, "%d");
-    for (int i = 2; i < rows - 2; ++i)
+    const auto level_cell = [&](int i, int j, double x, double y)
     {
-        if (GTools::InterruptedByKey())
+        if (inside)
         {
-            MsgBox::put_information();
+            double u, v;
+            chart_of(*mesh, x, y, u, v);
+            if (!inside->contains(float(u), float(v)))
+                return;
+        }
+        if (!passes_conditions(x, y, *mesh))
             return;
-        }
-        MsgBox::put_information(status.c_str(), i * 100 / rows);
-        const double x = frame.x(i);
-        for (int j = 2; j < cols - 2; ++j)
+        const Terrace* hit = nullptr;
+        double a = 0, b = 0;
+        for (const Terrace& t : terraces)
         {
-            const double y = frame.y(j);
-            if (inside)
-            {
-                double u, v;
-                chart_of(*mesh, x, y, u, v);
-                if (!inside->contains(float(u), float(v)))
-                    continue;
-            }
-            if (!passes_conditions(x, y, *mesh))
+            // A terrace without width or depth has no ramp to follow.
+            if (!(t.half_width > 0) || !(t.half_depth > 0))
                 continue;
-            const Terrace* hit = nullptr;
-            double a = 0, b = 0;
-            for (const Terrace& t : terraces)
+            const Vector2D o(x - t.cx, y - t.cy);
+            a = std::fabs(o.x * t.width_axis.x + o.y * t.width_axis.y);
+            b = std::fabs(o.x * t.depth_axis.x + o.y * t.depth_axis.y);
+            if (a <= t.half_width && b <= t.half_depth)
             {
-                // A terrace without width or depth has no ramp to follow.
-                if (!(t.half_width > 0) || !(t.half_depth > 0))
-                    continue;
-                const Vector2D o(x - t.cx, y - t.cy);
-                a = std::fabs(o.x * t.width_axis.x + o.y * t.width_axis.y);
-                b = std::fabs(o.x * t.depth_axis.x + o.y * t.depth_axis.y);
-                if (a <= t.half_width && b <= t.half_depth)
-                {
-                    hit = &t;
-                    break;
-                }
+                hit = &t;
+                break;
             }
-            if (!hit)
-                continue;
-            const double h = M[i][j];
-            double d = hit->level - h;
-            const double ta = 2 * (hit->half_width - a) / hit->half_width;
-            if (ta < 1)
-                d *= ta;
-            const double tb = 2 * (hit->half_depth - b) / hit->half_depth;
-            if (tb < 1)
-                d *= tb;
-            M[i][j] = float(Math::Rand() * m_random_height + h + d);
         }
-    }
+        if (!hit)
+            return;
+        const double h = M[i][j];
+        double d = hit->level - h;
+        const double ta = 2 * (hit->half_width - a) / hit->half_width;
+        if (ta < 1)
+            d *= ta;
+        const double tb = 2 * (hit->half_depth - b) / hit->half_depth;
+        if (tb < 1)
+            d *= tb;
+        M[i][j] = float(Math::Rand() * m_random_height + h + d);
+    };
+    if (!visit_inner_cells(frame, status, level_cell))
+        return;
     MsgBox::put_information(status.c_str(), 100);
     smooth();
     MeshModifierBehaviour::apply();
