@@ -47,19 +47,17 @@ GFColor SceneUmbrasample::mix(const GFColor& color, float&, float)
 }
 
 PixelUmbrasample::PixelUmbrasample(float zmin, float zmax, float opacity, const GFColor& color,
-                                   SceneUmbrasample* body, uint32_t mask, float area,
-                                   float depth, int32_t surf_id)
+                                   SceneUmbrasample* body, uint32_t mask, float area, float depth,
+                                   int32_t surf_id)
     : ABV_Kind(zmin, zmax, opacity, color, surf_id, mask, area, depth), body(body)
 {
 }
 
-ABV_C* PixelUmbrasample::create(FixedAlloc::PoolManagerRegistry* registry, float zmin,
-                                float zmax, float opacity, const GFColor& color,
-                                SceneUmbrasample* body, uint32_t mask, float area, float depth,
-                                int32_t surf_id)
+ABV_C* PixelUmbrasample::create(FixedAlloc::PoolManagerRegistry* registry, float zmin, float zmax,
+                                float opacity, const GFColor& color, SceneUmbrasample* body,
+                                uint32_t mask, float area, float depth, int32_t surf_id)
 {
-    return ABV_Kind::create(registry, zmin, zmax, opacity, color, body, mask, area, depth,
-                            surf_id);
+    return ABV_Kind::create(registry, zmin, zmax, opacity, color, body, mask, area, depth, surf_id);
 }
 
 ABE* PixelUmbrasample::clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* b) const

@@ -46,8 +46,8 @@ public:
 
     /// A pooled sample (the heap without a pool); null when out of memory.
     static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float zmin, float zmax,
-                         float opacity, const GFColor& color, SceneUmbrasample* body,
-                         uint32_t mask, float area, float depth, int32_t surf_id);
+                         float opacity, const GFColor& color, SceneUmbrasample* body, uint32_t mask,
+                         float area, float depth, int32_t surf_id);
 
     /// With the given body when it is a shadow record, else with this one's.
     ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;

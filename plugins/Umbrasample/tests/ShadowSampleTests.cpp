@@ -87,9 +87,9 @@ TEST(ShadowSamples, RecordsRoundTripByClassAndRefuseShortOrBadBytes)
     ABS_C* bodies[] = {&reader};
     ABE* e = nullptr;
     int32_t glob = -1;
-    ASSERT_EQ(ABE_Fabric::getFabric().readElementRecord(element.data(), n, nullptr, bodies, 1, e,
-                                                        glob),
-              n);
+    ASSERT_EQ(
+        ABE_Fabric::getFabric().readElementRecord(element.data(), n, nullptr, bodies, 1, e, glob),
+        n);
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->classID(), PixelUmbrasample::ClassID);
     auto* s = static_cast<PixelUmbrasample*>(e);
