@@ -1,7 +1,9 @@
 // Fuzz target of the A-buffer element records: the first byte chooses
 // element records (0) or global records (1); every record read is packed
 // again, and the samples go into a pixel that is then resolved. The
-// shadow-sample library's elements are among those rebuilt.
+// shadow-sample and water-sample libraries' elements are among those
+// rebuilt.
+#include "plugins/Aquasample/WaterSamples.h"
 #include "plugins/Umbrasample/ShadowSamples.h"
 
 #include "render/ABE_Stock.h"
@@ -25,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FixedAlloc::PoolManagerRegistry* registry = buffer.getPMR();
     ABS_PWater water;
     SceneUmbrasample shadow;
-    ABS_C* bodies[] = {&water, &shadow};
+    ABS_Water fresnel;
+    ABS_C* bodies[] = {&water, &shadow, &fresnel};
     const ABE_Fabric& fabric = ABE_Fabric::getFabric();
     std::vector<char> out;
     while (left > 0)
@@ -33,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ABE* e = nullptr;
         int32_t g = -1;
         const long n = globals ? fabric.readGlobalRecord(in, left, e)
-                               : fabric.readElementRecord(in, left, registry, bodies, 2, e, g);
+                               : fabric.readElementRecord(in, left, registry, bodies, 3, e, g);
         if (n <= 0)
             break;
         if (e)

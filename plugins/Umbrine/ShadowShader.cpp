@@ -137,8 +137,7 @@ void ShadowShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 void ShadowShader::attaching_to_object(G3D_Object* object, bool attach)
 {
     Shader::attaching_to_object(object, attach);
-    ProjectableMesh* mesh =
-        attach ? g_cast<ProjectableMesh>(object) : nullptr;
+    ProjectableMesh* mesh = attach ? g_cast<ProjectableMesh>(object) : nullptr;
     m_mesh = mesh;
 }
 

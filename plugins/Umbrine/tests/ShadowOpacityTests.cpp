@@ -33,7 +33,8 @@ public:
     void draw(GRenderer& r, RendererType) override
     {
         begin_render(r, 0);
-        const Vector3D c[4] = {{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}};
+        const Vector3D c[4] = {
+            {-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}};
         GRenderablePolygon poly(3);
         for (int t = 0; t < 2; ++t)
         {

@@ -34,7 +34,8 @@ TEST(UmbrineModule, RegistersItsClassesAndTheirDisplayNames)
     }
     char names[512] = {0};
     ASSERT_GT(LoadStringA(g_hUmbrineModule, 64500, names, sizeof names), 0);
-    EXPECT_STREQ(names, "ShadowOpacityShader=(Shadow Opacity) ShadowOpacityHandler=(Shadow Opacity)");
+    EXPECT_STREQ(names,
+                 "ShadowOpacityShader=(Shadow Opacity) ShadowOpacityHandler=(Shadow Opacity)");
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hUmbrineModule, 64500);
     EXPECT_EQ(NamesMapper::user_name_for(GMetaClass::FindByName("ShadowOpacityShader")),
