@@ -68,8 +68,7 @@ public:
     /// A pooled sample (the heap without a pool); null when out of memory.
     static ABV_C* create(FixedAlloc::PoolManagerRegistry* registry, float zmin, float zmax,
                          float reflectance, GFColor diffuse, GFColor reflection, float spots,
-                         ABS_Water* body, uint32_t mask, float area, float depth,
-                         int32_t surf_id);
+                         ABS_Water* body, uint32_t mask, float area, float depth, int32_t surf_id);
 
     /// With the given body when it is water, else with this one's.
     ABE* clone(FixedAlloc::PoolManagerRegistry* registry, ABS_C* body) const override;

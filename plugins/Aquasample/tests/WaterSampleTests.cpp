@@ -37,9 +37,9 @@ ABS_Water Body()
 GFColor Expected(const ABS_Water& w, float R, const GFColor& Dl, const GFColor& E, float t,
                  float thickness)
 {
-    const GFColor T = WaterRefraction(kFloor + w.shallow_color_amplitude * t, thickness,
-                                      w.surface_color, w.deep_color, w.deep_depth, w.saturation,
-                                      w.value);
+    const GFColor T =
+        WaterRefraction(kFloor + w.shallow_color_amplitude * t, thickness, w.surface_color,
+                        w.deep_color, w.deep_depth, w.saturation, w.value);
     return T * (1 - R) + E * (R * w.reflection_coeff) + Dl * w.phong_coeff;
 }
 
@@ -60,8 +60,8 @@ TEST(WaterRefraction, ThinWaterShowsTheFloorAndDeepWaterTheDeepColour)
     ExpectNearColor(WaterRefraction(kFloor, 50.0, surface, deep, 10.0, 1.0, 1.0), deep, 3e-3f);
     ExpectNearColor(WaterRefraction(kFloor, 0.1, surface, deep, 0.0, 1.0, 1.0), deep, 3e-3f);
     // Factors above 1 clamp the channel at 255 instead of wrapping.
-    const GFColor bright = WaterRefraction(GFColor(0.9f, 0.5f, 0.5f), 0.0, surface, deep, 10.0,
-                                           3.0, 3.0);
+    const GFColor bright =
+        WaterRefraction(GFColor(0.9f, 0.5f, 0.5f), 0.0, surface, deep, 10.0, 3.0, 3.0);
     EXPECT_NEAR(bright.red, 1.0f, 1e-6f);
     EXPECT_LT(bright.green, 0.05f);
     // A thickness that is not a number gives no NaN.
@@ -93,9 +93,9 @@ TEST(WaterSamples, AWaterPixelResolvesAsTheShadingDefinesAndTravelsInItsRecords)
     char packed[ABS_Water::PackedSize];
     EXPECT_EQ(water.Pack(packed), int(water.SizeOf()));
     ABE* bodyBack = nullptr;
-    ASSERT_EQ(ABE_Fabric::getFabric().readGlobalRecord(global.data(), long(global.size()),
-                                                       bodyBack),
-              long(global.size()));
+    ASSERT_EQ(
+        ABE_Fabric::getFabric().readGlobalRecord(global.data(), long(global.size()), bodyBack),
+        long(global.size()));
     ASSERT_NE(bodyBack, nullptr);
     ASSERT_EQ(bodyBack->classID(), ABS_Water::ClassID);
     auto* body = static_cast<ABS_Water*>(bodyBack);
@@ -116,8 +116,8 @@ TEST(WaterSamples, AWaterPixelResolvesAsTheShadingDefinesAndTravelsInItsRecords)
     b.initCaches();
     ABE* e = nullptr;
     int32_t glob = -1;
-    ASSERT_EQ(ABE_Fabric::getFabric().readElementRecord(element.data(), n, b.getPMR(), bodies, 1,
-                                                        e, glob),
+    ASSERT_EQ(ABE_Fabric::getFabric().readElementRecord(element.data(), n, b.getPMR(), bodies, 1, e,
+                                                        glob),
               n);
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->classID(), ABV_Water::ClassID);
