@@ -38,15 +38,14 @@ void WaterBackgroundCache::clear(int width, int height)
 }
 
 #define WATER_TRACK(field)                                                                         \
-    m_##field##_track(*this, "WaterPhotometryShader_m_" #field "_track",                           \
-                      TrackAccessors<&WaterPhotometryShader::m_##field,                            \
-                                     &WaterPhotometryShader::m_##field>())
+    m_##field##_track(                                                                             \
+        *this, "WaterPhotometryShader_m_" #field "_track",                                         \
+        TrackAccessors<&WaterPhotometryShader::m_##field, &WaterPhotometryShader::m_##field>())
 
 WaterPhotometryShader::WaterPhotometryShader()
     : WATER_TRACK(SurfaceColor), WATER_TRACK(DeepColor), WATER_TRACK(DeepDepth),
       WATER_TRACK(SnellCoeff), WATER_TRACK(ReflectionCoeff), WATER_TRACK(Polarization),
-      WATER_TRACK(PhongCoeff), WATER_TRACK(Saturation), WATER_TRACK(Value),
-      m_Body(new ABS_Water)
+      WATER_TRACK(PhongCoeff), WATER_TRACK(Saturation), WATER_TRACK(Value), m_Body(new ABS_Water)
 {
     set_label(NamesMapper::user_name_for(gMetaClass_));
     SetType(PlaneMap);
@@ -122,8 +121,8 @@ double WaterPhotometryShader::getReflectionIntensity(double theta) const
     const double a = std::sin(theta - thetaT), b = std::sin(theta + thetaT);
     const double tanMinus = a / std::sqrt(1.0 - a * a);
     const double cosPlus = std::sqrt(1.0 - b * b);
-    const double tanPlus = std::fabs(cosPlus) <= kWaterNormalIncidence ? kWaterRightAngleTangent
-                                                                       : b / cosPlus;
+    const double tanPlus =
+        std::fabs(cosPlus) <= kWaterNormalIncidence ? kWaterRightAngleTangent : b / cosPlus;
     const double P = m_Polarization;
     return P * (tanMinus * tanMinus) / (tanPlus * tanPlus) + (1.0 - P) * (a * a) / (b * b);
 }
@@ -194,19 +193,19 @@ bool WaterPhotometryShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
         t = float(std::acos(std::min(1.0, s.normal.z)) * kWaterSpotsPerRadian);
         B += m_ShallowColorAmplitude * t;
     }
-    const GFColor T = WaterRefraction(B, D0 - z, m_SurfaceColor, m_DeepColor, m_DeepDepth,
-                                      m_Saturation, m_Value);
+    const GFColor T =
+        WaterRefraction(B, D0 - z, m_SurfaceColor, m_DeepColor, m_DeepDepth, m_Saturation, m_Value);
     const GFColor mirrored = E + S;
     if (io && io->HasABuffer() && !out.element)
         if (A_Buffer* a = io->getABuffer())
         {
-            out.element = ABV_Water::create(a->getPMR(), out.min_depth, out.max_depth, float(R),
-                                            Dl, mirrored, t, m_Body, uint32_t(out.mask),
-                                            out.coverage, float(z), int32_t(out.surface_id));
+            out.element = ABV_Water::create(a->getPMR(), out.min_depth, out.max_depth, float(R), Dl,
+                                            mirrored, t, m_Body, uint32_t(out.mask), out.coverage,
+                                            float(z), int32_t(out.surface_id));
             out.opacity = float(R);
         }
-    out.color = T * float(1.0 - R) + mirrored * float(R * m_ReflectionCoeff) +
-                Dl * float(m_PhongCoeff);
+    out.color =
+        T * float(1.0 - R) + mirrored * float(R * m_ReflectionCoeff) + Dl * float(m_PhongCoeff);
     // The first sample that covers enough of its pixel remembers what lay
     // behind the water there.
     if (io && cached && out.coverage > CacheFillCoverage &&
@@ -248,8 +247,7 @@ void WaterPhotometryShader::write(opstream& os)
     os.writeByte(1);
     EnvironMapShader::write(os);
     os << m_SurfaceColor << m_DeepColor << m_SnellCoeff << m_DeepDepth << m_PhongCoeff
-       << m_ReflectionCoeff << m_Polarization << m_Saturation << m_Value
-       << m_ShallowColorAmplitude;
+       << m_ReflectionCoeff << m_Polarization << m_Saturation << m_Value << m_ShallowColorAmplitude;
     os.writeDWord(uint32_t(m_ShallowLighting));
     os << m_SurfaceColor_track << m_DeepColor_track << m_DeepDepth_track << m_SnellCoeff_track
        << m_ReflectionCoeff_track << m_Polarization_track << m_PhongCoeff_track

@@ -22,9 +22,12 @@ TEST(AqualumeModule, RegistersTheShaderAndItsNames)
     EXPECT_EQ(meta->getModule(), g_hAqualumeModule);
 
     const std::pair<unsigned, const char*> strings[] = {
-        {66, "Phong Component"}, {67, "Reflected Light Intensity"},
-        {68, "Polarization"},    {69, "Refraction Index"},
-        {70, "Surface Color "},  {71, "Deep Color "},
+        {66, "Phong Component"},
+        {67, "Reflected Light Intensity"},
+        {68, "Polarization"},
+        {69, "Refraction Index"},
+        {70, "Surface Color "},
+        {71, "Deep Color "},
         {72, "Deep at"},
         {64500, "WaterPhotometryShader=(Fresnel Water) WaterPhotometryHandler=(Components Mixing) "
                 "WaterColorsHandler=(Colors/Depth) FrenselWaterHandler=(Fresnel Water) "

@@ -113,8 +113,7 @@ struct OpenWater : WaterPhotometryShader
 
 /// The shading as defined, step by step, for a sample over background B at
 /// depth D0; the light, highlight and mirror image are the base's.
-GFColor TranscribedWater(OpenWater& w, SurfaceLocalParameters s, GRenderer& r,
-                         GFColor B, double D0)
+GFColor TranscribedWater(OpenWater& w, SurfaceLocalParameters s, GRenderer& r, GFColor B, double D0)
 {
     const double z = s.output.depth;
     const GFColor C = s.output.color + w.getSurfaceColor();
@@ -131,10 +130,10 @@ GFColor TranscribedWater(OpenWater& w, SurfaceLocalParameters s, GRenderer& r,
     const GFColor E = w.GetPlaneColor(s, r);
     const Vector3D V = s.eye_direction.normalized();
     const double theta = std::acos(std::clamp(V & s.normal, -1.0, 1.0));
-    const double R = std::clamp(
-        theta <= 1e-12 ? std::pow((w.getSnellCoeff() - 1) / (w.getSnellCoeff() + 1), 2)
-                       : FresnelByCosines(w.getSnellCoeff(), w.getPolarization(), theta),
-        0.0, 1.0);
+    const double R =
+        std::clamp(theta <= 1e-12 ? std::pow((w.getSnellCoeff() - 1) / (w.getSnellCoeff() + 1), 2)
+                                  : FresnelByCosines(w.getSnellCoeff(), w.getPolarization(), theta),
+                   0.0, 1.0);
     if (w.getShallowLighting() && s.normal.z > 0)
     {
         const double t = std::acos(s.normal.z) * 6 / kPi;
@@ -166,8 +165,8 @@ GFColor TranscribedWater(OpenWater& w, SurfaceLocalParameters s, GRenderer& r,
 
 int ChannelGap(const RGB_Color& a, const RGB_Color& b)
 {
-    return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green),
-                     std::abs(a.blue - b.blue)});
+    return std::max(
+        {std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
 }
 
 long ListedTimes(const ABS_C* body)
@@ -230,8 +229,8 @@ TEST(FresnelWater, EveryPixelOfAQuadOverAFloorFollowsTheShading)
         double deep;
         bool spots;
         double saturation, value;
-    } cases[] = {{10, false, 0.8, 0.7}, {0, false, 0.8, 0.7}, {10, true, 0.8, 0.7},
-                 {10, false, 3.0, 3.0}};
+    } cases[] = {
+        {10, false, 0.8, 0.7}, {0, false, 0.8, 0.7}, {10, true, 0.8, 0.7}, {10, false, 3.0, 3.0}};
     for (const auto& c : cases)
     {
         OpenWater w;
@@ -249,8 +248,7 @@ TEST(FresnelWater, EveryPixelOfAQuadOverAFloorFollowsTheShading)
             for (int x = 0; x < W; ++x)
             {
                 SurfaceLocalParameters s = QuadSample(x, y, c.spots);
-                const GFColor expected =
-                    TranscribedWater(w, s, r, GFColor(kRedFloor), kFloorDepth);
+                const GFColor expected = TranscribedWater(w, s, r, GFColor(kRedFloor), kFloorDepth);
                 ASSERT_TRUE(w.doit(s, r));
                 worst = std::max(worst, ChannelGap(RGB_Color(s.output.color), RGB_Color(expected)));
             }
