@@ -38,9 +38,9 @@ struct BenchFloorRenderer : GRenderer
     BenchFloorRenderer() : floor(W, H, AbstractImage::RGB)
     {
         ProjectorInfo info = getProjectorInfo();
-        GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1),
-                                           Vector3D(0, -1, 0)),
-                        GViewportWindowInfo(Vector2D(0, -H), Vector2D(W, H)), 0, 0.0f);
+        GViewportInfo v(
+            GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, -1, 0)),
+            GViewportWindowInfo(Vector2D(0, -H), Vector2D(W, H)), 0, 0.0f);
         v.setEyePosition(Vector3D(W / 2.0, -H / 2.0, 1.0));
         setProjectorInfo(ProjectorInfo(v, GPoint(W, H)));
         floor.FillDepth(20.0f);

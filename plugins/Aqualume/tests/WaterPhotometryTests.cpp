@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -424,4 +425,42 @@ TEST(FresnelWater, AnAttachedObjectIsNotMirrored)
     w.get_excluded_objects(&again);
     EXPECT_EQ(again.getCount(), excluded.getCount());
     w.attaching_to_object(&river, false);
+}
+
+TEST(FresnelWaterThreads, EachRendererKeepsItsOwnCacheOnItsThread)
+{
+    // One shader, a renderer per thread as in a threaded rendering: every
+    // thread's pixels are those of one thread alone.
+    AmbientKeeper ambient(GFColor(0.3f, 0.3f, 0.3f));
+    WaterPhotometryShader w;
+    w.setDeepColor(GFColor(0.0f, 0.15f, 0.3f));
+    w.setShallowLighting(true);
+    auto shade = [&](int y0, int y1, std::vector<RGB_Color>& out)
+    {
+        FloorRenderer r;
+        w.prepare_to_draw(nullptr, r);
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                // Each pixel twice: the second is shaded against the cache.
+                SurfaceLocalParameters s = QuadSample(x, y, true);
+                w.doit(s, r);
+                r.floor.SetDepth(x, y, s.output.depth);
+                r.floor.SetPixel(x, y, RGB_Color(s.output.color));
+                SurfaceLocalParameters again = QuadSample(x, y, true);
+                again.output.depth -= 1.0f;
+                w.doit(again, r);
+                out[size_t(y * W + x)] = RGB_Color(again.output.color);
+            }
+    };
+    std::vector<RGB_Color> one(size_t(W * H));
+    shade(0, H, one);
+    std::vector<RGB_Color> many(size_t(W * H));
+    std::vector<std::thread> threads;
+    constexpr int kBands = 4;
+    for (int t = 0; t < kBands; ++t)
+        threads.emplace_back(shade, H * t / kBands, H * (t + 1) / kBands, std::ref(many));
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(many, one);
 }

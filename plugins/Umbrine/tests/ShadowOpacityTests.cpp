@@ -92,7 +92,7 @@ SurfaceLocalParameters QuadSample()
 }
 } // namespace
 
-TEST(ShadowOpacity, AQuadCastsALighterShadowInAnABufferMap)
+TEST(ShadowOpacityThreads, AQuadCastsALighterShadowInAnABufferMap)
 {
     // A thin quad of opacity 0.4 hangs over the floor under a light
     // straight above: the floor under it receives 0.6 of the light; the
