@@ -135,6 +135,6 @@ void ShadowContents::read(ipstream& is)
     is.readByte();
     Contents::read(is);
     is.readByte();
-    delete is.readOwnedPointer<ShadowShader>();
+    GStreamable::destroy(is.readOwnedPointer<ShadowShader>());
     is.check();
 }

@@ -74,14 +74,14 @@ ShadowShader::ShadowShader()
 
 ShadowShader::~ShadowShader()
 {
-    delete m_polygon;
+    GStreamable::destroy(m_polygon);
 }
 
 void ShadowShader::set_polygon(Polyangle* polygon)
 {
     if (polygon == m_polygon)
         return;
-    delete m_polygon;
+    GStreamable::destroy(m_polygon);
     m_polygon = polygon;
 }
 
