@@ -1,6 +1,11 @@
 // Fuzz target of the A-buffer element records: the first byte chooses
 // element records (0) or global records (1); every record read is packed
-// again, and the samples go into a pixel that is then resolved.
+// again, and the samples go into a pixel that is then resolved. The
+// shadow-sample and water-sample libraries' elements are among those
+// rebuilt.
+#include "plugins/Aquasample/WaterSamples.h"
+#include "plugins/Umbrasample/ShadowSamples.h"
+
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 
@@ -21,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.initCaches();
     FixedAlloc::PoolManagerRegistry* registry = buffer.getPMR();
     ABS_PWater water;
-    ABS_C* bodies[] = {&water};
+    SceneUmbrasample shadow;
+    ABS_Water fresnel;
+    ABS_C* bodies[] = {&water, &shadow, &fresnel};
     const ABE_Fabric& fabric = ABE_Fabric::getFabric();
     std::vector<char> out;
     while (left > 0)
@@ -29,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ABE* e = nullptr;
         int32_t g = -1;
         const long n = globals ? fabric.readGlobalRecord(in, left, e)
-                               : fabric.readElementRecord(in, left, registry, bodies, 1, e, g);
+                               : fabric.readElementRecord(in, left, registry, bodies, 3, e, g);
         if (n <= 0)
             break;
         if (e)

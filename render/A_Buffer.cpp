@@ -138,6 +138,11 @@ void A_Buffer::setGrowDownDelta(short v)
 long A_Buffer::PutABS(ABS_C* body)
 {
     std::vector<ABS_C*>& list = bodies();
+    // A body already listed keeps its place: registering twice lists it
+    // once, and one RemoveABS takes it out.
+    const auto it = std::find(list.begin(), list.end(), body);
+    if (it != list.end())
+        return long(it - list.begin());
     list.push_back(body);
     body->SetShaderID(long(list.size()) - 1);
     return long(list.size()) - 1;

@@ -304,6 +304,8 @@ public:
     float transparencyAA(double x, double y, float transparency, double z, double& depth);
 
     // Scene bodies.
+    /// Lists a body and answers its index; a body already listed keeps
+    /// its index.
     static long PutABS(ABS_C* body);
     static void RemoveABS(ABS_C* body);
     static ABS_C* GetABS(long i);

@@ -424,7 +424,14 @@ TEST(ABufferElements, StockSamplesAndBodies)
     EXPECT_TRUE(drop.isTransparent());
     o = 0.0f;
     ExpectColor(drop.transform(GFColor(1, 0, 0), o, 7.0f), 0.5f, 0.25f, 0.25f);
+    // A body listed twice is listed once, and one removal leaves nothing
+    // behind to point at it.
+    const long before = A_Buffer::GetABSCount();
+    EXPECT_EQ(A_Buffer::PutABS(&body), id);
+    EXPECT_EQ(A_Buffer::GetABSCount(), before);
     A_Buffer::RemoveABS(&body);
+    for (long i = 0; i < A_Buffer::GetABSCount(); ++i)
+        EXPECT_NE(A_Buffer::GetABS(i), &body);
 
     // Backgrounds.
     PixelMap pic(2, 2, AbstractImage::RGBAlpha);

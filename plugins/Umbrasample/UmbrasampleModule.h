@@ -1,0 +1,6 @@
+// The shadow-sample library's module handle.
+#pragma once
+
+#include "platform/windef.h"
+
+extern HINSTANCE g_hUmbrasampleModule;
