@@ -65,9 +65,8 @@ template <class Part> void ScattererPartRoundTrip(const uint8_t* data, size_t si
     back.load(again);
     ompstream second;
     back.save(second);
-    if (second.length() != os.length() ||
-        std::string(second.buffer(), size_t(second.length())) !=
-            std::string(os.buffer(), size_t(os.length())))
+    if (second.length() != os.length() || std::string(second.buffer(), size_t(second.length())) !=
+                                              std::string(os.buffer(), size_t(os.length())))
         __builtin_trap();
 }
 } // namespace

@@ -23,10 +23,10 @@ template <class T, class Base> GRTTIObject* PlacedContentsBuilder()
 
 #define SCATTERER_IMPLEMENT_PLACED_META(Class, ContentsBase, Placement)                            \
     G_IMPLEMENT_RTTI2(Class, ContentsBase, Placement)                                              \
-    const ::GMetaClass Class::gMetaClass_(                                                         \
-        &g_hScattererModule, Class::gTypeInfo_, #Class,                                            \
-        &PlacedContentsBuilder<Class, ContentsBase>, &::GDefaultDestroyer<Class>, 2,               \
-        ::GTwoBases<ContentsBase, Placement>::list);                                               \
+    const ::GMetaClass Class::gMetaClass_(&g_hScattererModule, Class::gTypeInfo_, #Class,          \
+                                          &PlacedContentsBuilder<Class, ContentsBase>,             \
+                                          &::GDefaultDestroyer<Class>, 2,                          \
+                                          ::GTwoBases<ContentsBase, Placement>::list);             \
     const ::GMetaClass* Class::getMetaClass() const                                                \
     {                                                                                              \
         return &gMetaClass_;                                                                       \
@@ -87,8 +87,8 @@ void PlacedContents<ContentsBase, Placement>::read(ipstream& is)
     const uint8_t stored = is.readByte();
     is.check();
     if (stored > version)
-        MRV_LOG("%s record of version %d read as version %d",
-                ContentsBase::getClassName(), int(stored), int(version));
+        MRV_LOG("%s record of version %d read as version %d", ContentsBase::getClassName(),
+                int(stored), int(version));
     ContentsBase::read(is);
     Placement::load(is);
 }

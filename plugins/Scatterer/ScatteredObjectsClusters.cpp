@@ -93,8 +93,8 @@ bool ScatteredObjectsClusters::build_garden(Garden* garden, RenderableMesh* mesh
     const uint32_t s = uint32_t(contents->get_seed());
     RandomVec2D centres(GardenerContents::StreamSeed(s), GardenerContents::StreamSeed(7u * s),
                         min.x, min.y, max.x, max.y);
-    RandomVec2D offsets(GardenerContents::StreamSeed(7u * s),
-                        GardenerContents::StreamSeed(13u * s), 1, 1, -1, -1);
+    RandomVec2D offsets(GardenerContents::StreamSeed(7u * s), GardenerContents::StreamSeed(13u * s),
+                        1, 1, -1, -1);
     Random_Long sizes(GardenerContents::StreamSeed(s));
     long planted = 0;
     bool capped = false;

@@ -197,8 +197,8 @@ TEST(ScatteredClusters, BuildsThatPlantNothingOrDoNotStart)
     auto generator = std::make_unique<CountingGenerator>(false);
     EXPECT_FALSE(s.clusters.ScatteredObjectsClusters::build_garden(&s.garden, nullptr, &s.area,
                                                                    generator.get()));
-    EXPECT_FALSE(s.clusters.ScatteredObjectsClusters::build_garden(&s.garden, s.mesh.get(),
-                                                                   nullptr, generator.get()));
+    EXPECT_FALSE(s.clusters.ScatteredObjectsClusters::build_garden(&s.garden, s.mesh.get(), nullptr,
+                                                                   generator.get()));
     ScatteredObjectsClusters alone;
     EXPECT_FALSE(alone.build_garden(&s.garden, s.mesh.get(), &s.area, generator.get()));
     EXPECT_EQ(s.garden.get_seedlings_count(), 0);

@@ -12,8 +12,8 @@
 #include "math/GBox.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/areas/Area.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/areas/Area.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/Plant.h"
@@ -41,8 +41,7 @@ TEST(ScattererModule, EveryClassIsBuiltByNameAndFoundUnderItsBases)
         {"RenderableScattererInArea", &RenderableObjectContents::gMetaClass_,
          &Scatterer::gMetaClass_},
         {"GrassArrayInArea", &MeadowContents::gMetaClass_, &Scatterer::gMetaClass_},
-        {"TreesClustersInArea", &TreeContents::gMetaClass_,
-         &ScatteredObjectsClusters::gMetaClass_},
+        {"TreesClustersInArea", &TreeContents::gMetaClass_, &ScatteredObjectsClusters::gMetaClass_},
         {"RenderableObjectsClustersInArea", &RenderableObjectContents::gMetaClass_,
          &ScatteredObjectsClusters::gMetaClass_},
         {"Scatterer", &GObject::gMetaClass_, nullptr},
@@ -164,15 +163,15 @@ TEST(ScattererModule, TheNameTablesNameTheClassesAndTheirLibraryCategories)
         const char* name;
         const char* shown;
         const char* category;
-    } names[] = {{"TreesArrayInArea", "Vegetation Array", "Vegetation/Grass"},
-                 {"RenderableScattererInArea", "Shaded Objects Array", "Scattered Objects"},
-                 {"GrassArrayInArea", "Grass Array", "Vegetation/Grass"},
-                 {"TreesClustersInArea", "Clusters of Vegetation", "Vegetation/Grass"},
-                 {"RenderableObjectsClustersInArea", "Clusters of Shaded Objects",
-                  "Scattered Objects"},
-                 {"AreaFractalizer", "Area Boundary Fractalizer", "Utilities"},
-                 {"LocationFractalizer", "Altitude Fractalizer", "Utilities"},
-                 {"NormalFractalizer", "Exposure Fractalizer", "Utilities"}};
+    } names[] = {
+        {"TreesArrayInArea", "Vegetation Array", "Vegetation/Grass"},
+        {"RenderableScattererInArea", "Shaded Objects Array", "Scattered Objects"},
+        {"GrassArrayInArea", "Grass Array", "Vegetation/Grass"},
+        {"TreesClustersInArea", "Clusters of Vegetation", "Vegetation/Grass"},
+        {"RenderableObjectsClustersInArea", "Clusters of Shaded Objects", "Scattered Objects"},
+        {"AreaFractalizer", "Area Boundary Fractalizer", "Utilities"},
+        {"LocationFractalizer", "Altitude Fractalizer", "Utilities"},
+        {"NormalFractalizer", "Exposure Fractalizer", "Utilities"}};
     for (const auto& n : names)
     {
         const GMetaClass* meta = GMetaClass::FindByName(n.name);

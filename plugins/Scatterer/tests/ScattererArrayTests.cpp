@@ -53,8 +53,13 @@ TEST(ScattererArray, PlantsEveryNodeOfTheLinesFromTheLastNodeOfTheLastLine)
 {
     ArrayStage s;
     auto five = LineThrough({{10, 10, 1}, {20, 10, 2}, {30, 10, 3}, {40, 10, 4}, {50, 10, 5}});
-    auto seven = LineThrough(
-        {{10, 50, 0}, {20, 50, 0}, {30, 50, 0}, {40, 50, 0}, {50, 50, 0}, {60, 50, 0}, {70, 50, 0}});
+    auto seven = LineThrough({{10, 50, 0},
+                              {20, 50, 0},
+                              {30, 50, 0},
+                              {40, 50, 0},
+                              {50, 50, 0},
+                              {60, 50, 0},
+                              {70, 50, 0}});
     s.array.add_line(five.get());
     s.array.add_line(seven.get());
     int steps = 0;
@@ -85,7 +90,7 @@ TEST(ScattererArray, ANodeOutsideTheAreaMakesNoSeedlingAndDrawsNothing)
     s.array.add_line(line.get());
     int steps = 0;
     ASSERT_TRUE(s.array.Scatterer::build_garden(&s.garden, s.mesh.get(), &half,
-                                                 new CountingGenerator(false, &steps)));
+                                                new CountingGenerator(false, &steps)));
     EXPECT_EQ(steps, 2);
     const std::vector<Vector2D> got = s.points();
     ASSERT_EQ(got.size(), 2u);
@@ -99,7 +104,7 @@ TEST(ScattererArray, BoundaryPointsAreWrappedOnceIntoTheUnitSquareAndPlantedLast
     Area wrapped(RegionOf({{-0.25, 0.5}, {1.25, 0.5}, {1, 1}}));
     s.array.setSettleInBoundaryNodes(true);
     ASSERT_TRUE(s.array.Scatterer::build_garden(&s.garden, s.mesh.get(), &wrapped,
-                                                 new CountingGenerator(false)));
+                                                new CountingGenerator(false)));
     const std::vector<Vector2D> got = s.points();
     ASSERT_EQ(got.size(), 3u);
     const Vector2D want[] = {{1, 1}, {0.25, 0.5}, {0.75, 0.5}};
@@ -182,11 +187,11 @@ TEST(ScattererArray, BuildsThatPlantNothingOrDoNotStart)
         s.array.add_line(line.get());
         s.array.setSettleInBoundaryNodes(c.boundary);
         auto generator = std::make_unique<CountingGenerator>(false);
-        RenderableMesh* mesh = !c.mesh ? nullptr
+        RenderableMesh* mesh = !c.mesh         ? nullptr
                                : c.projectable ? static_cast<RenderableMesh*>(s.mesh.get())
                                                : &loose;
         EXPECT_FALSE(s.array.Scatterer::build_garden(&s.garden, mesh, c.area ? &s.area : nullptr,
-                                                      c.generator ? generator.get() : nullptr));
+                                                     c.generator ? generator.get() : nullptr));
         EXPECT_EQ(s.garden.get_seedlings_count(), 0);
     }
     // A placement part that belongs to no gardener contents.
