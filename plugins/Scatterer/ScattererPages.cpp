@@ -283,7 +283,7 @@ void AreaFractalizerHandler::map_controls_to_tracks(PEPage& page)
 
 // ---------------------------------------------------------------- contents
 
-#define SCATTERER_IMPLEMENT_CONTENTS_HANDLER(Class, Base, Placement)                              \
+#define SCATTERER_IMPLEMENT_CONTENTS_HANDLER(Class, Base, Placement)                               \
     G_IMPLEMENT_META(Class, Base, &g_hScattererModule)                                             \
     void Class::collect_subnodes(GEditorHandlerCollection& children)                               \
     {                                                                                              \
@@ -295,8 +295,7 @@ SCATTERER_IMPLEMENT_CONTENTS_HANDLER(TreesArrayInAreaHandler, TreeContentsEditor
                                      ScattererHandler)
 SCATTERER_IMPLEMENT_CONTENTS_HANDLER(RenderableScattererInAreaHandler,
                                      RenderableObjectContentsEditorHandler, ScattererHandler)
-SCATTERER_IMPLEMENT_CONTENTS_HANDLER(GrassArrayInAreaHandler, GrassEditorHandler,
-                                     ScattererHandler)
+SCATTERER_IMPLEMENT_CONTENTS_HANDLER(GrassArrayInAreaHandler, GrassEditorHandler, ScattererHandler)
 SCATTERER_IMPLEMENT_CONTENTS_HANDLER(TreesClustersInAreaHandler, TreeContentsEditorHandler,
                                      ObjectsClustersHandler)
 SCATTERER_IMPLEMENT_CONTENTS_HANDLER(RenderableObjectsClustersInAreaHandler,
@@ -322,6 +321,5 @@ const GEditorRegistrator kLocationFractalizerEditor(&LocationFractalizerHandler:
                                                     &LocationFractalizer::gMetaClass_);
 const GEditorRegistrator kNormalFractalizerEditor(&NormalFractalizerHandler::gMetaClass_,
                                                   &NormalFractalizer::gMetaClass_);
-const GEditorRegistrator kScattererEditor(&ScattererHandler::gMetaClass_,
-                                          &Scatterer::gMetaClass_);
+const GEditorRegistrator kScattererEditor(&ScattererHandler::gMetaClass_, &Scatterer::gMetaClass_);
 } // namespace

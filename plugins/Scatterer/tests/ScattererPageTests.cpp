@@ -71,7 +71,8 @@ TEST_F(PageStage, TickedSkeletonLinesBecomeTheArrayAndUntickingAllMarksTheGarden
     doc->insert(first);
     TreesArrayInArea array;
     ScattererHandler handler;
-    auto* skeletons = dynamic_cast<ScattererPage*>(Open(handler, static_cast<TreeContents*>(&array)));
+    auto* skeletons =
+        dynamic_cast<ScattererPage*>(Open(handler, static_cast<TreeContents*>(&array)));
     ASSERT_NE(skeletons, nullptr);
     EXPECT_EQ(g_cast<Scatterer>(handler.get_object()), static_cast<Scatterer*>(&array));
 
@@ -108,7 +109,8 @@ TEST_F(PageStage, TickedSkeletonLinesBecomeTheArrayAndUntickingAllMarksTheGarden
     grass.set_area(nullptr);
     ASSERT_FALSE(grass.get_dirty());
     ScattererHandler grassHandler;
-    auto* grassPage = dynamic_cast<ScattererPage*>(Open(grassHandler, static_cast<MeadowContents*>(&grass)));
+    auto* grassPage =
+        dynamic_cast<ScattererPage*>(Open(grassHandler, static_cast<MeadowContents*>(&grass)));
     ASSERT_NE(grassPage, nullptr);
     ASSERT_EQ(grassHandler.get_data(*grassPage), 1);
     EXPECT_EQ(grass.get_lines_count(), 0);
@@ -202,8 +204,10 @@ TEST(ScattererHandlers, EachContentsShowsItsPlacementPageFirst)
         GardenerContents* (*make)();
         const GMetaClass* placement;
     } cases[] = {
-        {[]() -> GardenerContents* { return new TreesArrayInArea; }, &ScattererHandler::gMetaClass_},
-        {[]() -> GardenerContents* { return new GrassArrayInArea; }, &ScattererHandler::gMetaClass_},
+        {[]() -> GardenerContents* { return new TreesArrayInArea; },
+         &ScattererHandler::gMetaClass_},
+        {[]() -> GardenerContents* { return new GrassArrayInArea; },
+         &ScattererHandler::gMetaClass_},
         {[]() -> GardenerContents* { return new RenderableScattererInArea; },
          &ScattererHandler::gMetaClass_},
         {[]() -> GardenerContents* { return new TreesClustersInArea; },

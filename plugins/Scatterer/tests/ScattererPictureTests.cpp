@@ -68,9 +68,7 @@ struct ScattererPictureBoxes
 void ScattererPutBox(GRenderer& r, const ScattererBox& b)
 {
     auto at = [&](int i, int j, int k)
-    {
-        return b.corner + Vector3D(i * b.size.x, j * b.size.y, k * b.size.z);
-    };
+    { return b.corner + Vector3D(i * b.size.x, j * b.size.y, k * b.size.z); };
     const struct
     {
         int corners[4][3];
@@ -136,15 +134,20 @@ TEST(ScattererPicture, TreesAlongLinesRockClustersAndARoughenedMeadow)
 
     // Trees at the nodes of two skeleton lines across the hill.
     TreesArrayInArea trees;
-    auto west = LineThrough({{-350, -300, 0}, {-300, -150, 0}, {-260, 0, 0}, {-220, 150, 0},
-                             {-200, 300, 0}});
-    auto east = LineThrough({{150, -350, 0}, {220, -250, 0}, {280, -120, 0}, {320, 0, 0},
-                             {330, 130, 0}, {320, 260, 0}, {300, 380, 0}});
+    auto west = LineThrough(
+        {{-350, -300, 0}, {-300, -150, 0}, {-260, 0, 0}, {-220, 150, 0}, {-200, 300, 0}});
+    auto east = LineThrough({{150, -350, 0},
+                             {220, -250, 0},
+                             {280, -120, 0},
+                             {320, 0, 0},
+                             {330, 130, 0},
+                             {320, 260, 0},
+                             {300, 380, 0}});
     trees.add_line(west.get());
     trees.add_line(east.get());
     Garden treeGarden(t.z, &trees);
-    ASSERT_TRUE(trees.Scatterer::build_garden(&treeGarden, t.z, &whole,
-                                              new CountingGenerator(true)));
+    ASSERT_TRUE(
+        trees.Scatterer::build_garden(&treeGarden, t.z, &whole, new CountingGenerator(true)));
     ASSERT_EQ(treeGarden.get_seedlings_count(), 12);
 
     // Rock clusters over the meadow's rectangle.
@@ -176,9 +179,9 @@ TEST(ScattererPicture, TreesAlongLinesRockClustersAndARoughenedMeadow)
     }
 
     const PixelMap rough = ScattererRender(t, boxes);
-    for (AreaFractalizer* f : {static_cast<AreaFractalizer*>(t.boundary),
-                               static_cast<AreaFractalizer*>(t.altitude),
-                               static_cast<AreaFractalizer*>(t.exposure)})
+    for (AreaFractalizer* f :
+         {static_cast<AreaFractalizer*>(t.boundary), static_cast<AreaFractalizer*>(t.altitude),
+          static_cast<AreaFractalizer*>(t.exposure)})
         f->set_enabled(false);
     const PixelMap smooth = ScattererRender(t, boxes);
     EXPECT_GT(ScattererDifferingPixels(rough, smooth), 2000) << "the fractalizers show";

@@ -7,8 +7,8 @@
 
 #include "plugins/Scatterer/AreaFractalizer.h"
 
-#include "math/ViewportRecords.h"
 #include "math/Vector2D.h"
+#include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/areas/Area.h"
