@@ -58,8 +58,8 @@ struct BenchClusters
             for (unsigned short j = 0; j < z->get_nv(); ++j)
                 z->set(i, j, float(30 + 10 * std::sin(i * 0.01) * std::cos(j * 0.013)));
         contents.set_distance(40);
-        contents.set_n_obj_min(100);
-        contents.set_n_obj_max(260);
+        contents.set_n_obj_min(190);
+        contents.set_n_obj_max(490);
         contents.set_diam_min(10);
         contents.set_diam_max(30);
     }
