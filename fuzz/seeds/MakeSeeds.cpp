@@ -45,6 +45,8 @@
 #include "plugins/Landshaper/BoundaryConditions.h"
 #include "plugins/Landshaper/SkinInAreas.h"
 #include "plugins/Landshaper/TerraceMaker.h"
+#include "plugins/Scatterer/AreaFractalizer.h"
+#include "plugins/Scatterer/PlacedContents.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
@@ -77,6 +79,7 @@
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/Forester.h"
@@ -1253,6 +1256,37 @@ void LandshaperRecords(Seeds& seeds)
     seeds.add(Record(&footprints));
 }
 
+/// Fractalizers and contents with placement parts as object records (a
+/// choice byte 0 ahead), and the bare placement parts (choices 1 and 2).
+void ScattererRecords(Seeds& seeds)
+{
+    LocationFractalizer altitude;
+    altitude.set_details(5);
+    seeds.add(0, Record(&altitude));
+    NormalFractalizer exposure;
+    seeds.add(0, Record(&exposure));
+    AreaFractalizer boundary;
+    boundary.set_amplitude(-0.5);
+    seeds.add(0, Record(&boundary));
+    ProjectableBrokenLine3D line;
+    line.insert_last(Vector3D(1, 2, 3));
+    line.insert_last(Vector3D(4, 5, 6));
+    TreesArrayInArea trees;
+    trees.add_line(&line);
+    trees.add_line(nullptr);
+    trees.setUseHeight(true);
+    seeds.add(0, Record(&trees));
+    GrassArrayInArea grass;
+    grass.setSettleInBoundaryNodes(true);
+    seeds.add(0, Record(&grass));
+    RenderableObjectsClustersInArea rocks;
+    rocks.set_n_obj_max(70);
+    rocks.set_respect_area(1);
+    seeds.add(0, Record(&rocks));
+    seeds.add(1, Written([&](opstream& os) { trees.Scatterer::save(os); }));
+    seeds.add(2, Written([&](opstream& os) { rocks.ScatteredObjectsClusters::save(os); }));
+}
+
 void CataractRecords(Seeds& seeds)
 {
     WaterFall2 plain;
@@ -1424,6 +1458,7 @@ int main(int argc, char** argv)
         {"fuzz_vevuz_records", VevuzRecords},
         {"fuzz_cataract_records", CataractRecords},
         {"fuzz_landshaper_records", LandshaperRecords},
+        {"fuzz_scatterer_records", ScattererRecords},
         {"fuzz_3ds", Files3DS},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},

@@ -196,9 +196,19 @@ public:
     void write(opstream& os) override;
     void read(ipstream& is) override;
 
+    /// The stream seed of a contents' seed: seeds are taken as wrapping
+    /// unsigned 32-bit numbers reduced into [0, 2^31), the range of the
+    /// generators' states, so that the first value lies in its range.
+    static long StreamSeed(uint32_t seed) { return long(seed & 0x7fffffffu); }
+
     G_DECLARE_META()
 
 protected:
+    /// Placers of their own fill a new garden and then swap it in for the
+    /// present one, as a seeding pass does.
+    void swap_in_garden(std::shared_ptr<Garden> garden);
+    /// The garden is up to date.
+    void clear_dirty() { m_dirty.store(false, std::memory_order_release); }
     /// Old records held a scale range; kinds with one take it.
     virtual void applyMinMaxScale(double, double) {}
     /// The generator of one seeding pass; the caller deletes it. Null: the

@@ -90,15 +90,16 @@ bool HoldsFractalizer(Area* area)
     return false;
 }
 
-/// The key of a probe of the sample that the area's enabled fractalizers
-/// moved, in contents order.
-GPoint FractalKeyOf(const SurfaceLocalParameters& s, Area* area)
+/// A probe of the sample that the area's enabled fractalizers moved, in
+/// contents order: its parameters find the area, its point and normal meet
+/// the contents' conditions.
+std::unique_ptr<SurfaceLocalParameters> FractalProbeOf(const SurfaceLocalParameters& s, Area* area)
 {
     std::unique_ptr<SurfaceLocalParameters> probe = CopyOf(s);
     for (long c = 0; c < area->get_contents_count(); ++c)
         if (AreaBorderFractalizer* f = FractalizerAt(area, c))
             f->apply(*probe);
-    return KeyOf(MeshShader::Wrap(probe->u), MeshShader::Wrap(probe->v));
+    return probe;
 }
 } // namespace
 
@@ -367,8 +368,14 @@ template <class F> void MeshShader::for_areas_at(const SurfaceLocalParameters& s
         PointArray* points = m_pointArrays[i].get();
         if (!points)
             continue;
-        const GPoint key = m_fractalBorders[i] ? FractalKeyOf(s, m_areas[i]) : plain;
-        if (points->contains(key) && !visit(i, *points, key))
+        std::unique_ptr<SurfaceLocalParameters> probe;
+        GPoint key = plain;
+        if (m_fractalBorders[i])
+        {
+            probe = FractalProbeOf(s, m_areas[i]);
+            key = KeyOf(Wrap(probe->u), Wrap(probe->v));
+        }
+        if (points->contains(key) && !visit(i, *points, key, probe ? *probe : s))
             return;
     }
 }
@@ -384,25 +391,26 @@ bool MeshShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
         float opacity = 0, covered = 0;
         bool any = false;
         const bool several = m_areas.size() > 1;
-        for_areas_at(s,
-                     [&](size_t i, PointArray& points, const GPoint& key)
-                     {
-                         const bool useWeight = several && i != 0;
-                         float weight = useWeight ? points.get_weight(key) : 1.0f;
-                         std::unique_ptr<SurfaceLocalParameters> result = CopyOf(s);
-                         float coverage = 1;
-                         if (get_color_in_area(renderer, m_areas[i], s, *result, coverage))
-                         {
-                             any = true;
-                             if (useWeight)
-                                 weight *= coverage;
-                             const float a = (1 - covered) * weight;
-                             color += result->output.color * a;
-                             opacity += a * result->output.opacity;
-                             covered += a;
-                         }
-                         return weight <= kWhole;
-                     });
+        for_areas_at(
+            s,
+            [&](size_t i, PointArray& points, const GPoint& key, const SurfaceLocalParameters& seen)
+            {
+                const bool useWeight = several && i != 0;
+                float weight = useWeight ? points.get_weight(key) : 1.0f;
+                std::unique_ptr<SurfaceLocalParameters> result = CopyOf(s);
+                float coverage = 1;
+                if (get_color_in_area(renderer, m_areas[i], seen, *result, coverage))
+                {
+                    any = true;
+                    if (useWeight)
+                        weight *= coverage;
+                    const float a = (1 - covered) * weight;
+                    color += result->output.color * a;
+                    opacity += a * result->output.opacity;
+                    covered += a;
+                }
+                return weight <= kWhole;
+            });
         s.output.color = color;
         s.output.opacity = any ? opacity : 1.0f;
     }
@@ -471,20 +479,20 @@ TextureContents* MeshShader::select_contents(const SurfaceLocalParameters& s, bo
     float best = -1;
     TextureContents* result = nullptr;
     for_areas_at(*at,
-                 [&](size_t i, PointArray&, const GPoint&)
+                 [&](size_t i, PointArray&, const GPoint&, const SurfaceLocalParameters& seen)
                  {
                      float w = 0;
                      if (byOrder)
                      {
                          int last = int(m_areas[i]->get_contents_count()) - 1;
-                         if (FloraContents* found = get_main_content(*at, m_areas[i], w, last))
+                         if (FloraContents* found = get_main_content(seen, m_areas[i], w, last))
                          {
                              result = found;
                              return false;
                          }
                          return true;
                      }
-                     if (TextureContents* found = MainContentsInArea(*at, m_areas[i], w, false);
+                     if (TextureContents* found = MainContentsInArea(seen, m_areas[i], w, false);
                          found && best < w)
                      {
                          best = w;

@@ -100,7 +100,9 @@ private:
     bool collect_areas();
     void prepare_areas();
     /// The collected areas whose outline holds the sample, from the last;
-    /// an area with border fractalizers is asked with the probe they move.
+    /// an area with border fractalizers is asked with the probe they move,
+    /// and its contents' conditions see that probe (the visitor's last
+    /// argument; the sample itself elsewhere).
     template <class F> void for_areas_at(const SurfaceLocalParameters& s, F visit) const;
     /// The materials of the collected contents, last area first.
     template <class F> void for_materials(F visit) const;

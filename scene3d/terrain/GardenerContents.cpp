@@ -51,14 +51,6 @@ GCriticalSection& GardenLock()
 
 using DistanceTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, GardenerContents>;
 using ReflectionsTrack = OwnerBoundTrack<GDoubleAnimationTrack, GardenerContents>;
-
-/// The stream seed of a contents' seed: seeds are taken as wrapping
-/// unsigned 32-bit numbers reduced into [0, 2^31), the range of the
-/// generators' states, so that the first value lies in its range.
-long StreamSeed(uint32_t seed)
-{
-    return long(seed & 0x7fffffffu);
-}
 } // namespace
 
 GardenerContents::GardenerContents()
@@ -208,6 +200,12 @@ long GardenerContents::seedlings_number(RenderableMesh* mesh, Vector2D& upper, V
     const double candidates = mesh->get_mesh_square() * (upper.x - lower.x) * (upper.y - lower.y) /
                               (distance * distance * (b.x - a.x) * (b.y - a.y));
     return std::isfinite(candidates) ? long(candidates) : 0;
+}
+
+void GardenerContents::swap_in_garden(std::shared_ptr<Garden> garden)
+{
+    GSingleLock lock(GardenLock());
+    m_garden.swap(garden);
 }
 
 bool GardenerContents::build_garden(RenderableMesh* mesh)

@@ -94,6 +94,8 @@ public:
     static void GlDrawInstance(GRenderer& renderer, G3D_Object* object, const Matrix3D& matrix);
 
     const ObjectSeedlingData& data() const { return *m_data; }
+    /// For placers that scale or lift the drawn object.
+    ObjectSeedlingData& data() { return *m_data; }
     bool of_object_set() const { return m_ofObjectSet; }
 
     /// The process-wide cache of sample objects.

@@ -33,6 +33,8 @@ public:
     virtual void settle(RenderableMesh* mesh, const Vector2D& point);
     virtual Vector2D getPoint() { return m_point; }
     virtual Vector3D getRoot() { return m_root; }
+    /// Moves the root (placers that stand an object above it).
+    void set_root(const Vector3D& root) { m_root = root; }
     /// The contents' wireframe height.
     virtual double getHeight();
     /// Boxes and wire frames: a line from the root up by the height.

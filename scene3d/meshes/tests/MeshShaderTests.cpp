@@ -250,6 +250,57 @@ TEST(MeshShader, FractalizersMoveTheBorderOfTheirAreaOnly)
     }
 }
 
+namespace
+{
+/// A fractalizer that lifts the probe's point and turns its normal.
+class Roughen : public FractalizerContents
+{
+public:
+    Roughen(double lift, const Vector3D& normal) : m_lift(lift), m_normal(normal) {}
+    void apply(SurfaceLocalParameters& probe) override
+    {
+        probe.position.z += m_lift;
+        probe.normal = m_normal;
+    }
+
+private:
+    double m_lift;
+    Vector3D m_normal;
+};
+} // namespace
+
+TEST(MeshShader, AnAreasConditionsSeeTheProbeItsFractalizersMoved)
+{
+    // Red contents below height 5 on slopes up to 45 degrees over blue
+    // contents everywhere, in one area. The probe lifted above 5, or tilted
+    // beyond 45 degrees, leaves the red contents out; the sample itself
+    // stays flat at height 0.
+    struct Case
+    {
+        const char* what;
+        double lift;
+        Vector3D normal;
+        float red;
+    } const cases[] = {{"unchanged", 0, {0, 0, 1}, 1},
+                       {"lifted above the highest altitude", 10, {0, 0, 1}, 0},
+                       {"tilted to 60 degrees", 0, {0.8660254037844386, 0, 0.5}, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PaintedMesh p;
+        auto* red = new FloraContents(PlacingConditions(0, -1e9f, 5, 0, 45, 0, 0, 360), "low");
+        Shader* empty = red->get_material();
+        red->set_material(Material(1, 0, 0));
+        GStreamable::destroy(empty);
+        Area* low = p.add_area(Box(0, 0, 1, 1), {Grow(Material(0, 0, 1)), red});
+        low->add_contents(new Roughen(c.lift, c.normal));
+        p.shader->prepare_to_draw(p.mesh, p.renderer);
+        const GFColor color = p.shade(0.5f, 0.5f);
+        ExpectColor(color, c.red, 0, 1 - c.red);
+        p.shader->relax_after_draw(p.mesh, p.renderer);
+    }
+}
+
 TEST(MeshShader, TheHeaviestContentsWinsByWeight)
 {
     PaintedMesh p;

@@ -1,0 +1,35 @@
+// Resource ids of the scattering plug-in.
+#pragma once
+
+enum ScattererResource : unsigned
+{
+    /// The curve names of the fractalizers' tracks.
+    IDS_SCATTERER_BOUNDARY_FRAGMENT = 1,
+    IDS_SCATTERER_AMPLITUDE = 2,
+    /// The status line of a cluster garden that reached its cap.
+    IDS_SCATTERER_GARDEN_CAPPED = 3,
+    /// The name tables.
+    IDS_SCATTERER_NAMES = 64500,
+    IDS_SCATTERER_CATEGORIES = 64501,
+};
+
+enum ScattererDialogs : unsigned
+{
+    IDD_SCATTERER_CLUSTERS = 101,
+    IDD_SCATTERER_FRACTALIZER = 102,
+    IDD_SCATTERER_SKELETONS = 103,
+
+    IDC_SCATTERER_DIAM_MIN = 1000,
+    IDC_SCATTERER_DIAM_MAX = 1001,
+    IDC_SCATTERER_RESPECT_AREA = 1002,
+    IDC_SCATTERER_N_OBJ_MIN = 1003,
+    IDC_SCATTERER_N_OBJ_MAX = 1004,
+    IDC_SCATTERER_BOUNDARY_SCALE = 1005,
+    IDC_SCATTERER_SCALE = 1006,
+    IDC_SCATTERER_AMPLITUDE = 1007,
+    IDC_SCATTERER_DETAILS = 1008,
+    IDC_SCATTERER_CLASS_NAME = 1009,
+    IDC_SCATTERER_TREE = 1010,
+    IDC_SCATTERER_USE_HEIGHT = 1011,
+    IDC_SCATTERER_BOUNDARY = 1012,
+};
