@@ -1,0 +1,19 @@
+// The module's start-up: the meta-class of each class (its type record
+// first) and the registrators, in the order of the module's class table.
+// Unloading destroys them in reverse.
+#include "MappersModule.h"
+
+#include "MappingModifier.h"
+
+#include "base/ModuleRegistry.h"
+#include "scene3d/meshes/Emulated3DSMesh.h"
+
+MRV_DEFINE_LIBRARY_MODULE(g_hMappersModule)
+
+G_IMPLEMENT_META(MappingModifier, ExternalObjectModifier, &g_hMappersModule)
+
+namespace
+{
+const GModifierRegistrator gMappingModifierOnMeshes(&MappingModifier::gMetaClass_,
+                                                    &Emulated3DSMesh::gMetaClass_, false);
+} // namespace
