@@ -4,11 +4,23 @@
 #include "MappersModule.h"
 
 #include "MappingModifier.h"
+#include "MappingShaders.h"
 
 #include "base/ModuleRegistry.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hMappersModule)
+
+G_IMPLEMENT_ABSTRACT_META(MappingShader, Shader, &g_hMappersModule)
+G_IMPLEMENT_META(SphericalMappingShader, MappingShader, &g_hMappersModule)
+G_IMPLEMENT_META(CylinderMappingShader, MappingShader, &g_hMappersModule)
+G_IMPLEMENT_META(PlanarMappingShader, MappingShader, &g_hMappersModule)
+
+namespace
+{
+// The modifier's listeners, made here in the order of the class table.
+GClassCallBacks& gMappingModifierListeners = MappingModifier::ClassCallBacks();
+} // namespace
 
 G_IMPLEMENT_META(MappingModifier, ExternalObjectModifier, &g_hMappersModule)
 

@@ -5,6 +5,7 @@
 #include "plugins/mappers/MappingModifier.h"
 
 #include "MapperMeshes.h"
+#include "MapperShaderSupport.h"
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
@@ -126,15 +127,6 @@ void ReadModifier(MappingModifier& m, const std::vector<uint8_t>& bytes)
     EXPECT_EQ(is.tellg(), long(bytes.size()));
 }
 
-/// The record as a writer whose unit was `factor` of ours wrote it: the
-/// writer's scale in the persistent base part (after the modifier's and
-/// the base modifier's version bytes and the base part's own).
-std::vector<uint8_t> WrittenWithUnitFactor(std::vector<uint8_t> bytes, double factor)
-{
-    const double scale = factor * GSUSInfo::Scale();
-    std::memcpy(&bytes[3], &scale, sizeof scale);
-    return bytes;
-}
 } // namespace
 
 TEST(MappingModifier, CoordinatesFollowTheTranscriptionOnASphereAndABox)
@@ -327,7 +319,7 @@ TEST(MappingModifier, RecordRoundTripsAndOlderOrDamagedOnesReadAsStored)
         // The unit factor scales the shift, not the direction.
         const double saved = GSUSInfo::InputScale();
         MappingModifier back;
-        ReadModifier(back, WrittenWithUnitFactor(bytes, 2));
+        ReadModifier(back, mapperstest::WithWriterScale(bytes, 2));
         GSUSInfo::InputScale(saved * GSUSInfo::Scale());
         EXPECT_EQ(back.get_shift(), Vector3D(2, 4, 6));
         EXPECT_EQ(back.get_dir(), Vector3D(0, 0.6, 0.8));
