@@ -5,6 +5,7 @@
 
 #include "MappingModifier.h"
 #include "MappingShaders.h"
+#include "UVModifierShader.h"
 
 #include "base/ModuleRegistry.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
@@ -15,6 +16,7 @@ G_IMPLEMENT_ABSTRACT_META(MappingShader, Shader, &g_hMappersModule)
 G_IMPLEMENT_META(SphericalMappingShader, MappingShader, &g_hMappersModule)
 G_IMPLEMENT_META(CylinderMappingShader, MappingShader, &g_hMappersModule)
 G_IMPLEMENT_META(PlanarMappingShader, MappingShader, &g_hMappersModule)
+G_IMPLEMENT_META(UVModifierShader, Shader, &g_hMappersModule)
 
 namespace
 {
