@@ -15,7 +15,28 @@ using mappers::Pi;
 using mappers::Tiny;
 using mappers::TwoPi;
 
-G_IMPLEMENT_CLASS_CALLBACKS(MappingModifier)
+// The listeners live as long as the module: made by its start-up, they go
+// when it is unloaded.
+GClassCallBacks& MappingModifier::ClassCallBacks()
+{
+    static GClassCallBacks listeners;
+    return listeners;
+}
+
+bool MappingModifier::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return ClassCallBacks().attach(reason, f, data);
+}
+
+int MappingModifier::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
+{
+    return ClassCallBacks().detach(reason, f, data);
+}
+
+int MappingModifier::EvokeCallback(GCallBackReason reason, void* info)
+{
+    return ClassCallBacks().call(reason, info);
+}
 
 MappingModifier::MappingModifier() = default;
 
