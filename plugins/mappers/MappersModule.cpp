@@ -3,6 +3,7 @@
 // Unloading destroys them in reverse.
 #include "MappersModule.h"
 
+#include "MapperCommands.h"
 #include "MappingModifier.h"
 #include "MappingShaders.h"
 #include "UVModifierShader.h"
@@ -17,6 +18,12 @@ G_IMPLEMENT_META(SphericalMappingShader, MappingShader, &g_hMappersModule)
 G_IMPLEMENT_META(CylinderMappingShader, MappingShader, &g_hMappersModule)
 G_IMPLEMENT_META(PlanarMappingShader, MappingShader, &g_hMappersModule)
 G_IMPLEMENT_META(UVModifierShader, Shader, &g_hMappersModule)
+G_IMPLEMENT_META(MappingModifierCommand, GeneralCommand, &g_hMappersModule)
+ACTION_IMPLEMENT_INFO(MappingModifierCommand)
+const GHelpObject MappingModifierCommand::m_helpObject(&g_hMappersModule, 50);
+G_IMPLEMENT_META(SmoothingGroupsCommand, GeneralCommand, &g_hMappersModule)
+ACTION_IMPLEMENT_INFO(SmoothingGroupsCommand)
+const GHelpObject SmoothingGroupsCommand::m_helpObject(&g_hMappersModule, 51);
 
 namespace
 {

@@ -1,6 +1,7 @@
 // The module as the application sees it: its meta-classes in the order of
 // its start-up, the modifier offered for meshes, its messages and the
 // names and hidden classes it gives the whole application.
+#include "plugins/mappers/MapperCommands.h"
 #include "plugins/mappers/MappersModule.h"
 
 #include "base/GRTTIObject.h"
@@ -27,9 +28,10 @@ TEST(MappersModule, RegistersItsClassesInOrder)
 {
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteMappersClass, &names);
-    const std::vector<std::string> order = {"MappingShader",         "SphericalMappingShader",
-                                            "CylinderMappingShader", "PlanarMappingShader",
-                                            "UVModifierShader",      "MappingModifier"};
+    const std::vector<std::string> order = {"MappingShader",          "SphericalMappingShader",
+                                            "CylinderMappingShader",  "PlanarMappingShader",
+                                            "UVModifierShader",       "MappingModifierCommand",
+                                            "SmoothingGroupsCommand", "MappingModifier"};
     EXPECT_EQ(names, order);
     struct Row
     {
@@ -42,6 +44,8 @@ TEST(MappersModule, RegistersItsClassesInOrder)
                         {"CylinderMappingShader", "MappingShader", true},
                         {"PlanarMappingShader", "MappingShader", true},
                         {"UVModifierShader", "Shader", true},
+                        {"MappingModifierCommand", "GeneralCommand", true},
+                        {"SmoothingGroupsCommand", "GeneralCommand", true},
                         {"MappingModifier", "ExternalObjectModifier", true}};
     for (const Row& row : rows)
     {
@@ -57,6 +61,13 @@ TEST(MappersModule, RegistersItsClassesInOrder)
             meta->destroyObject(object);
         }
     }
+    // The commands' help objects, on the module.
+    MappingModifierCommand parametric;
+    SmoothingGroupsCommand smoothing;
+    EXPECT_EQ(parametric.GetHelpID(), 50u);
+    EXPECT_EQ(smoothing.GetHelpID(), 51u);
+    EXPECT_EQ(parametric.get_mask(), 0x28u);
+
     // The modifier is offered for meshes.
     const GModifierRegistrator* offered = nullptr;
     for (const GModifierRegistrator* r = GModifierRegistrator::First(); r; r = r->next())
