@@ -12,6 +12,8 @@
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -232,4 +234,34 @@ TEST_F(MapperCommands, SmoothingGroupsByTypeWithUndo)
     EXPECT_TRUE(run.opened);
     EXPECT_FALSE(run.result);
     EXPECT_EQ(undo.getCount(), count);
+}
+
+TEST_F(MapperCommands, TheFirstViewPortGivesTheDirectionAndAChangedMeshIsLeftAlone)
+{
+    GProjection* frame = Open(WorldViewPort::WVP_Front);
+    ASSERT_NE(frame, nullptr);
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    ASSERT_NE(port, nullptr);
+    Emulated3DSMesh* mesh = SelectedBox();
+    const Vector3D want = (mesh->make_local() & port->getWorldNormal()).normalized();
+    auto* command = new MappingModifierCommand;
+    ASSERT_TRUE(
+        mrvtest::ActInDialog(Filling({}, {1044}), [command] { return command->Do(); }).result);
+    ASSERT_NE(command->get_modifier(), nullptr);
+    EXPECT_NEAR((command->get_modifier()->get_dir() - want).length(), 0, 1e-6);
+    EXPECT_NE(want, Vector3D(0, 0, 1));
+
+    // A vertex count changed since: undo and redo refuse and change nothing.
+    const auto now = Flat(Coordinates(*mesh));
+    std::vector<Vector3D> points;
+    for (long i = 0; i < mesh->get_vertices_count(); ++i)
+        points.push_back(mesh->get_vertex(i));
+    points.push_back(Vector3D(9, 9, 9));
+    mapperstest::FillMapperMesh(*mesh, points, {{0, 1, 2}});
+    const auto grown = Flat(Coordinates(*mesh));
+    EXPECT_FALSE(command->Undo());
+    EXPECT_FALSE(command->Redo());
+    EXPECT_EQ(Flat(Coordinates(*mesh)), grown);
+    EXPECT_NE(grown.size(), now.size());
+    frame->DestroyWindow();
 }
