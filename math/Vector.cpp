@@ -245,6 +245,12 @@ ipstream& operator>>(ipstream& is, Vector3D& v)
     return is;
 }
 
+ipstream& ReadUnscaledVector(ipstream& is, Vector3D& v)
+{
+    ReadVectorUnscaled(is, v);
+    return is;
+}
+
 // --- Vector2D -------------------------------------------------------------------
 
 double Vector2D::operator^(const Vector2D& v) const

@@ -120,6 +120,9 @@ std::istream& operator>>(std::istream& is, Vector3D& v);
 opstream& operator<<(opstream& os, const Vector3D& v);
 /// Reads the current or the older float layout and applies the unit factor.
 ipstream& operator>>(ipstream& is, Vector3D& v);
+/// Reads either layout without the unit factor: for directions, which the
+/// factor of lengths would make longer.
+ipstream& ReadUnscaledVector(ipstream& is, Vector3D& v);
 
 constexpr Vector3D Vector3D::gEx{1.0, 0.0, 0.0};
 constexpr Vector3D Vector3D::gEy{0.0, 1.0, 0.0};

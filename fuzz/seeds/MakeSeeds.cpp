@@ -54,6 +54,10 @@
 #include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/extrude/ExtrudeShader.h"
+#include "plugins/mappers/MappingModifier.h"
+#include "plugins/mappers/MappingShaders.h"
+#include "plugins/mappers/UVModifierShader.h"
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/CompoundSky.h"
@@ -1287,6 +1291,31 @@ void ScattererRecords(Seeds& seeds)
     seeds.add(2, Written([&](opstream& os) { rocks.ScatteredObjectsClusters::save(os); }));
 }
 
+void MapperRecords(Seeds& seeds)
+{
+    MappingModifier modifier;
+    modifier.set_mapping_type(MappingModifier::Spherical);
+    modifier.set_dir(Vector3D(0, 0.6, 0.8));
+    modifier.set_shift(Vector3D(1, 2, 3));
+    seeds.add(Record(&modifier));
+    PlanarMappingShader planar;
+    planar.set_zdir(Vector3D(1, 0, 1));
+    seeds.add(Record(&planar));
+    CylinderMappingShader cylinder;
+    cylinder.set_center_mode(MappingShader::BoxCenter);
+    seeds.add(Record(&cylinder));
+    SphericalMappingShader sphere;
+    seeds.add(Record(&sphere));
+    UVModifierShader uv;
+    uv.set_use_st_coord(false);
+    uv.set_mapping_type(UVModifierShader::Cubic);
+    seeds.add(Record(&uv));
+    ExtrudeShader extrude;
+    extrude.set_disp_value(0.04);
+    extrude.set_zero_shift(0.5);
+    seeds.add(Record(&extrude));
+}
+
 void CataractRecords(Seeds& seeds)
 {
     WaterFall2 plain;
@@ -1459,6 +1488,7 @@ int main(int argc, char** argv)
         {"fuzz_cataract_records", CataractRecords},
         {"fuzz_landshaper_records", LandshaperRecords},
         {"fuzz_scatterer_records", ScattererRecords},
+        {"fuzz_mapper_records", MapperRecords},
         {"fuzz_3ds", Files3DS},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},

@@ -82,6 +82,7 @@ public:
 
     double get_bump_value() const { return m_bump_value; }
     void set_bump_value(double b) { m_bump_value = b; }
+    GDoubleAnimationTrack& bump_value_track() { return m_bump_value_track; }
 
     /// Version 2: the advanced texture shader, the bump value, its track.
     /// Versions 1 (no track) and 2 read, and records of "Bumping_Shader",

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 G_IMPLEMENT_RTTI(AffineMappingShader, Shader)
@@ -50,6 +51,16 @@ PixelMapLocation LocationOf(const char* file)
 }
 
 typedef PixelMapLocationAnimatableParameter LocationKey;
+
+/// The older whole-number word of the pyramidal scale (twice the scale),
+/// saturated at the ends of its range; NaN gives 0.
+int32_t PyramidalScaleWord(float scale)
+{
+    const double twice = double(scale) * 2.0;
+    if (!(twice > -2147483648.0))
+        return twice == twice ? INT32_MIN : 0;
+    return twice < 2147483647.0 ? int32_t(twice) : INT32_MAX;
+}
 } // namespace
 
 // ---------------------------------------------------------------- AffineMappingShader
@@ -417,7 +428,7 @@ void TextureShader::write(opstream& os)
     os.writeByte(kVersion);
     os.writeStreamable(&m_location);
     os << m_anti_aliasing << m_map_location_track;
-    os.writeDWord(uint32_t(int32_t(m_pyramidal_scale * 2.0f)));
+    os.writeDWord(uint32_t(PyramidalScaleWord(m_pyramidal_scale)));
     os.writeDWord(m_filtering_method);
     os.writeDWord(m_use_alpha ? 1 : 0);
     os << m_pyramidal_scale;

@@ -404,6 +404,18 @@ TEST(TextureShader, RecordsOfEveryVersionRead)
     back.read(is);
     EXPECT_EQ(written(back), nine);
     EXPECT_EQ(back.get_pyramidal_scale(), 1.25f);
+    // A scale beyond the older whole-number word (a damaged record's, say)
+    // is written with the word saturated, and still goes round.
+    for (float huge : {9.5e30f, -9.5e30f, 3e9f})
+    {
+        shader.set_pyramidal_scale(huge);
+        const std::string bytes = written(shader);
+        TextureShader wide(PixelMapLocation(), nullptr);
+        impstream wideStream(bytes.data(), long(bytes.size()));
+        wide.read(wideStream);
+        EXPECT_EQ(wide.get_pyramidal_scale(), huge);
+        EXPECT_EQ(written(wide), bytes);
+    }
 
     OldRecord later = records[9];
     later.version = 10;

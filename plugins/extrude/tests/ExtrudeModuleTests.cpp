@@ -1,0 +1,31 @@
+// The extrude module: its class, built by name, and its names.
+#include "plugins/extrude/ExtrudeModule.h"
+
+#include "base/GRTTIObject.h"
+#include "gui/NamesMapper.h"
+#include "platform/module.h"
+
+#include <gtest/gtest.h>
+
+TEST(ExtrudeModule, RegistersTheShaderAndItsNames)
+{
+    const GMetaClass* meta = GMetaClass::FindByName("ExtrudeShader");
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->getModule(), g_hExtrudeModule);
+    ASSERT_NE(meta->getBase(), nullptr);
+    EXPECT_STREQ(meta->getBase()->getName(), "AdvancedBumpingShader");
+    GRTTIObject* object = meta->buildObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getMetaClass(), meta);
+    meta->destroyObject(object);
+
+    NamesMapper::Reset();
+    NamesMapper::InitializeFromMXM(g_hExtrudeModule, 64500);
+    EXPECT_EQ(NamesMapper::user_name_for(meta), "Displacement Shader");
+    char names[512] = {0};
+    ASSERT_GT(LoadStringA(g_hExtrudeModule, 64500, names, sizeof names), 0);
+    EXPECT_STREQ(names, "ExtrudeMainHandler=(Displacement Shader) "
+                        "ExtrudeShaderHandler=(Displacement Amplitude) "
+                        "ExtrudeShader=(Displacement Shader)");
+    NamesMapper::Reset();
+}
