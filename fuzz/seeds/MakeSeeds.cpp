@@ -73,6 +73,8 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
+#include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -927,6 +929,21 @@ void SceneRecords(Seeds& seeds)
     way->insert_before(road, nullptr);
     road->build();
     add(roads);
+
+    // Two vista points, one with a port and a saved part of its round view,
+    // and the template line between them.
+    auto* vistas = new G3D_Scene;
+    auto* east = new TessinVistaPoint;
+    auto* port = new VistaPointPort;
+    port->set_sector(2);
+    port->set_entry(true);
+    east->get_ports().insert(port);
+    auto* west = new TessinVistaPoint;
+    west->set_loc_matr(Matrix3D::shift(Vector3D(-30, 4, 0)));
+    vistas->insert_before(east, nullptr);
+    vistas->insert_before(west, nullptr);
+    vistas->insert_before(new RoadTemplateLine(east, west), nullptr);
+    add(vistas);
 }
 } // namespace
 
