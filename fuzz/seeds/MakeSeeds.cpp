@@ -73,6 +73,7 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
+#include "scene3d/cameras/CameraModifiers.h"
 #include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/document/CScene.h"
@@ -943,6 +944,13 @@ void SceneRecords(Seeds& seeds)
     vistas->insert_before(east, nullptr);
     vistas->insert_before(west, nullptr);
     vistas->insert_before(new RoadTemplateLine(east, west), nullptr);
+    // A camera with the collision detector and the along-road animator.
+    auto* flyer = new Camera(Vector3D(0, -10, 4), Vector3D(0, 10, 4), 0, 0.9f, 0.1f, 64, 48);
+    auto* collision = new CameraCollisionDetector;
+    collision->set_HeightAboveSurface(3.5);
+    flyer->attach_modifier(collision);
+    flyer->attach_modifier(new CameraAlongRoadAnimator);
+    vistas->insert_before(flyer, nullptr);
     add(vistas);
 }
 } // namespace

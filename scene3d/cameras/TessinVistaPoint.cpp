@@ -11,6 +11,7 @@
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/Scene3DMeta.h"
 #include "scene3d/SelectorServices.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/VistaPointPort.h"
@@ -46,8 +47,8 @@ constexpr const char* kNewFileName = "New file name to save";
 constexpr const char* kRenderingSector = "Rendering sector %d of %d";
 // Message-box styles: a question with Yes and No, an error with OK; the
 // answers of Yes and of a cancelled file box.
-constexpr unsigned long kYesNoStyle = 768, kErrorStyle = 1025;
-constexpr unsigned long kAnswerYes = 6, kFileBoxCancelled = 2;
+constexpr unsigned long kVistaYesNoStyle = 768, kVistaErrorStyle = 1025;
+constexpr unsigned long kVistaAnswerYes = 6, kFileBoxCancelled = 2;
 // A sector title names the vista point from this picture height on.
 constexpr int kTitledHeight = 128;
 // The drawn rays: so many focal distances long, and shrunk to so many
@@ -85,8 +86,8 @@ public:
         CWinApp* app = AfxGetApp();
         if (app && app->m_pMainWnd)
         {
-            m_frame = GProjection::CreateFrameWindow(app->m_pMainWnd, size, camera, false,
-                                                     nullptr, false);
+            m_frame = GProjection::CreateFrameWindow(app->m_pMainWnd, size, camera, false, nullptr,
+                                                     false);
             m_port = m_frame ? m_frame->get_viewport() : nullptr;
             return;
         }
@@ -291,8 +292,8 @@ RoadTemplateLine* TessinVistaPoint::make_road_template(TessinVistaPoint* other)
 {
     if (!other)
         return nullptr;
-    if (!compatible_with(*other) && MsgBox::message_box(kDifferentParameters, kYesNoStyle) !=
-                                        kAnswerYes)
+    if (!compatible_with(*other) &&
+        MsgBox::message_box(kDifferentParameters, kVistaYesNoStyle) != kVistaAnswerYes)
         return nullptr;
     return new RoadTemplateLine(this, other);
 }
@@ -319,7 +320,8 @@ void TessinVistaPoint::set_keyframe_for(Camera* c, long frame)
 {
     if (!c || !c->target() || m_sector_count == 0)
         return;
-    auto value_at = [frame](GVector3DAnimationTrack& track, const Vector3D& fallback) {
+    auto value_at = [frame](GVector3DAnimationTrack& track, const Vector3D& fallback)
+    {
         auto* key = static_cast<GVector3DAnimatableParameter*>(track.get_key(frame));
         return key ? key->value : fallback;
     };
@@ -336,13 +338,15 @@ void TessinVistaPoint::set_keyframe_for(Camera* c, long frame)
     m_active_sector = saved;
     if (!m)
         return;
-    auto put_vector = [frame](GVector3DAnimationTrack& track, const Vector3D& v) {
+    auto put_vector = [frame](GVector3DAnimationTrack& track, const Vector3D& v)
+    {
         if (auto* key = static_cast<GVector3DAnimatableParameter*>(track.get_key(frame)))
             key->value = v;
         else
             track.insert_key(new GVector3DAnimatableParameter(frame, v));
     };
-    auto put_double = [frame](GDoubleAnimationTrack& track, double v) {
+    auto put_double = [frame](GDoubleAnimationTrack& track, double v)
+    {
         if (auto* key = static_cast<GDoubleAnimatableParameter*>(track.get_key(frame)))
             key->value = v;
         else
@@ -442,11 +446,11 @@ void TessinVistaPoint::generate_round_view()
     if (m_round_view)
     {
         bool drop = true;
-        if (MsgBox::message_box(kUseSaved, kYesNoStyle) == kAnswerYes)
+        if (MsgBox::message_box(kUseSaved, kVistaYesNoStyle) == kVistaAnswerYes)
         {
             if (m_round_view->get_width() == n * sw && m_round_view->get_height() == h)
                 drop = false;
-            else if (MsgBox::message_box(kInvalidSaved, kYesNoStyle) != kAnswerYes)
+            else if (MsgBox::message_box(kInvalidSaved, kVistaYesNoStyle) != kVistaAnswerYes)
                 return;
         }
         if (drop)
@@ -463,7 +467,8 @@ void TessinVistaPoint::generate_round_view()
         if (!p)
         {
             MsgBox::put_information();
-            if (i > 0 && MsgBox::message_box(kSaveIntermediate, kYesNoStyle) == kAnswerYes)
+            if (i > 0 &&
+                MsgBox::message_box(kSaveIntermediate, kVistaYesNoStyle) == kVistaAnswerYes)
             {
                 m_next_sector = i;
                 return;
@@ -487,8 +492,8 @@ void TessinVistaPoint::generate_round_view()
     if (m_supersampling)
     {
         MsgBox::put_information("%s", kFiltering);
-        auto* filtered =
-            new PixelMap(int(m_picture_height / m_aspect * n), m_picture_height, AbstractImage::RGB);
+        auto* filtered = new PixelMap(int(m_picture_height / m_aspect * n), m_picture_height,
+                                      AbstractImage::RGB);
         PixelMapTools::Resize(*m_round_view, *filtered, false);
         delete m_round_view;
         m_round_view = filtered;
@@ -496,7 +501,7 @@ void TessinVistaPoint::generate_round_view()
     }
     while (!PixelMapTools::SaveToFile(*m_round_view, m_output_file.c_str(), false))
     {
-        MsgBox::message_box(kErrorStyle, kCannotSave, m_output_file.c_str());
+        MsgBox::message_box(kVistaErrorStyle, kCannotSave, m_output_file.c_str());
         GFile chosen = GFile("*.tif");
         if (MsgBox::file_box("*.tif", kNewFileName, "~N~ame", chosen) == kFileBoxCancelled)
         {

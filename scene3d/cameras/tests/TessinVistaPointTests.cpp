@@ -42,38 +42,40 @@ std::string VistaBytes(const ompstream& os)
 /// without the camera size), as an older program wrote it.
 std::string OldVistaRecord(uint8_t version, uint16_t sectors, double windowHeight)
 {
-    scenetest::FixtureRecord record("TessinVistaPoint", [=](opstream& os) {
-        os.writeByte(version);
-        G3D_Object plain;
-        plain.G3D_Object::write(os);
-        os.writeWord(sectors);
-        os << GFile("old.tif");
-        os.writeByte(0);         // replace if exists
-        os.writeByte(1);         // display output
-        os.writeByte(4);         // renderer type
-        os.writeByte(0);         // supersampling
-        os.writeWord(3);         // supersampling factor
-        os.writeWord(100);       // picture height
-        os << windowHeight;      // window height
-        os.writeWord(100);       // sector width
-        if (version >= 1)
-        {
-            os.writeWord(2); // active sector
-            PortCollection ports;
-            auto* port = new VistaPointPort;
-            port->set_sector(5);
-            port->set_entry(true);
-            ports.insert(port);
-            os.writeStreamablePointer(&ports, false);
-        }
-        if (version >= 2)
-        {
-            os << 0.75;
-            os.writeByte(1);
-            os.writeStreamablePointer(nullptr, false);
-            os.writeDWord(0);
-        }
-    });
+    scenetest::FixtureRecord record("TessinVistaPoint",
+                                    [=](opstream& os)
+                                    {
+                                        os.writeByte(version);
+                                        G3D_Object plain;
+                                        plain.G3D_Object::write(os);
+                                        os.writeWord(sectors);
+                                        os << GFile("old.tif");
+                                        os.writeByte(0);    // replace if exists
+                                        os.writeByte(1);    // display output
+                                        os.writeByte(4);    // renderer type
+                                        os.writeByte(0);    // supersampling
+                                        os.writeWord(3);    // supersampling factor
+                                        os.writeWord(100);  // picture height
+                                        os << windowHeight; // window height
+                                        os.writeWord(100);  // sector width
+                                        if (version >= 1)
+                                        {
+                                            os.writeWord(2); // active sector
+                                            PortCollection ports;
+                                            auto* port = new VistaPointPort;
+                                            port->set_sector(5);
+                                            port->set_entry(true);
+                                            ports.insert(port);
+                                            os.writeStreamablePointer(&ports, false);
+                                        }
+                                        if (version >= 2)
+                                        {
+                                            os << 0.75;
+                                            os.writeByte(1);
+                                            os.writeStreamablePointer(nullptr, false);
+                                            os.writeDWord(0);
+                                        }
+                                    });
     return scenetest::WriteRecord(record);
 }
 
