@@ -2,8 +2,8 @@
 
 #include "animation/MovieController.h"
 #include "base/GException.h"
-#include "base/pstream.h"
 #include "base/GSUSInfo.h"
+#include "base/pstream.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/cameras/Camera.h"

@@ -290,8 +290,8 @@ TEST(CameraAlongRoadAnimator, OldRoadsHandTheirCameraSettingsOn)
     for (int i = 0; i < 2; ++i)
         G3D_Object::EvokeCallback(G3D_Object::project_read, &scene);
     ASSERT_EQ(camera->get_modifiers().getCount(), 1);
-    auto* animator = g_cast<CameraAlongRoadAnimator>(static_cast<GObject*>(
-        static_cast<ExternalObjectModifier*>(camera->get_modifiers().at(0))));
+    auto* animator = g_cast<CameraAlongRoadAnimator>(
+        static_cast<GObject*>(static_cast<ExternalObjectModifier*>(camera->get_modifiers().at(0))));
     ASSERT_NE(animator, nullptr);
     EXPECT_EQ(animator->get_road(), road);
     EXPECT_EQ(animator->m_frames_per_point, 7);

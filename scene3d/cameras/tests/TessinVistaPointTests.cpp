@@ -10,6 +10,7 @@
 #include "image/PixelMap.h"
 #include "math/Matrix3D.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
@@ -364,6 +365,7 @@ TEST(TessinVistaPointRoundView, BoardsLandInTheirSectorsColumns)
     // Sector 7 lies left of sector 6: the seam is at column 32.
     EXPECT_EQ(Dominant(round.get_pixel(31, middle)), 0);
     EXPECT_EQ(Dominant(round.get_pixel(32, middle)), 0);
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(round, "vista-round-view"));
 }
 
 // A rendering stopped in sector 3 keeps what it made when asked to; the
