@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace manipulationtest;
@@ -299,4 +300,34 @@ TEST_F(ClassItems, EachKindMayBeMovedScaledAndTurnedAlongItsOwnAxes)
     ASSERT_EQ(item->color_attrs().size(), 2u);
     EXPECT_TRUE(item->color_attrs()[1].code == item->color_attrs()[0].code);
     EXPECT_TRUE(item->color_attrs()[1].normal == RGB_Color(128, 0, 128));
+}
+
+// A vista point opens the view port of its active sector over the main
+// window: a frame of the picture's size titled with the sector, looking
+// along the sector from its window.
+TEST_F(ClassItems, AVistaPointOpensTheViewOfItsActiveSector)
+{
+    auto* vista = new TessinVistaPoint;
+    vista->set_picture_height(150);
+    vista->set_sector_width(200);
+    vista->set_active_sector(2);
+    vista->update_parameters();
+    doc->insert(vista);
+    WorldViewPort* port = vista->open_viewport();
+    ASSERT_NE(port, nullptr);
+    CFrameWnd* sector = port->GetParentFrame();
+    ASSERT_NE(sector, nullptr);
+    EXPECT_NE(sector, static_cast<CFrameWnd*>(frame));
+    const CameraParameters_Info view = port->getCameraInfo();
+    EXPECT_LT((view.normal - Vector3D(0, 1, 0)).length(), 1e-5);
+    EXPECT_LT((view.position - Vector3D(0, vista->get_focal_distance(), 0)).length(), 1e-5);
+    EXPECT_EQ(port->get_resolution().x, 200);
+    EXPECT_EQ(port->get_resolution().y, 150);
+    char title[64] = {};
+    ::GetWindowTextA(sector->GetSafeHwnd(), title, sizeof title);
+    EXPECT_NE(std::string(title).find(" 3 of 8 "), std::string::npos) << title;
+    sector->DestroyWindow();
+    // Without an active sector there is nothing to open.
+    vista->set_active_sector(vista->get_sector_count());
+    EXPECT_EQ(vista->open_viewport(), nullptr);
 }
