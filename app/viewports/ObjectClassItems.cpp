@@ -12,6 +12,7 @@
 #include "scene3d/areas/Contents.h"
 #include "scene3d/areas/TextureContents.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
@@ -67,6 +68,8 @@ const ObjectSelectorItemRegistrator gLights(UniformLightSelectorItem::gMetaClass
                                             UniformLightSource3D::gMetaClass_);
 const ObjectSelectorItemRegistrator gTargets(ViewTargetSelectorItem::gMetaClass_,
                                              ViewTarget::gMetaClass_);
+const ObjectSelectorItemRegistrator gVistaPoints(VistaPointSelectorItem::gMetaClass_,
+                                                 TessinVistaPoint::gMetaClass_);
 const ObjectSelectorItemRegistrator gLibraryObjects(ODB_MediatorSelectorItem::gMetaClass_,
                                                     ODB_Mediator::gMetaClass_);
 const ObjectSelectorItemRegistrator gWaterSurfaces(WaterSurfaceSelectorItem::gMetaClass_,

@@ -79,6 +79,9 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
+#include "scene3d/cameras/CameraModifiers.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
+#include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -934,6 +937,28 @@ void SceneRecords(Seeds& seeds)
     way->insert_before(road, nullptr);
     road->build();
     add(roads);
+
+    // Two vista points, one with a port and a saved part of its round view,
+    // and the template line between them.
+    auto* vistas = new G3D_Scene;
+    auto* east = new TessinVistaPoint;
+    auto* port = new VistaPointPort;
+    port->set_sector(2);
+    port->set_entry(true);
+    east->get_ports().insert(port);
+    auto* west = new TessinVistaPoint;
+    west->set_loc_matr(Matrix3D::shift(Vector3D(-30, 4, 0)));
+    vistas->insert_before(east, nullptr);
+    vistas->insert_before(west, nullptr);
+    vistas->insert_before(new RoadTemplateLine(east, west), nullptr);
+    // A camera with the collision detector and the along-road animator.
+    auto* flyer = new Camera(Vector3D(0, -10, 4), Vector3D(0, 10, 4), 0, 0.9f, 0.1f, 64, 48);
+    auto* collision = new CameraCollisionDetector;
+    collision->set_HeightAboveSurface(3.5);
+    flyer->attach_modifier(collision);
+    flyer->attach_modifier(new CameraAlongRoadAnimator);
+    vistas->insert_before(flyer, nullptr);
+    add(vistas);
 }
 } // namespace
 

@@ -2,12 +2,18 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "gui/GEvent.h"
+#include "gui/MsgBox.h"
+#include "image/GTools.h"
+#include "math/Math.h"
 #include "math/Matrix3D.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/lines/BrokenLineVertex.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/WaterDetector.h"
 #include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/VistaPointEnds.h"
 
 #include <cmath>
 
@@ -16,8 +22,19 @@ G3D_IMPLEMENT_ANIMATABLE_META(RoadTemplateLine, ProjectableBrokenLine3D,
 
 namespace
 {
-// The label suffix of a template line.
+// The label suffix of a template line, and the label of one between two
+// vista points.
 constexpr const char* kTemplateSuffix = "_RoadTemplate";
+constexpr const char* kVistaTemplateLabel = "RoadTemplate_%s_%s";
+constexpr const char* kFractalizing = "Fractalizing...";
+constexpr const char* kCalculatingCriterion = "Calculating pedestrian criterion.";
+constexpr const char* kOptimizingCriterion = "Optimizing... Criterion: %d";
+constexpr const char* kOptimizing = "Optimizing...";
+// The precision of the points found between two others.
+constexpr double kInbetweenPrecision = 0.01;
+// An optimisation ends when a step gains less than this share of the
+// criterion.
+constexpr double kTemplateOptimizeGain = 1e-3;
 } // namespace
 
 GCallBackList& RoadTemplateLine::Callbacks()
@@ -55,7 +72,33 @@ RoadTemplateLine::RoadTemplateLine(ProjectableBrokenLine3D* line) : RoadTemplate
         insert_last(line->get_vertex(i));
 }
 
-RoadTemplateLine::~RoadTemplateLine() = default;
+RoadTemplateLine::RoadTemplateLine(G3D_Object* from, G3D_Object* to) : ProjectableBrokenLine3D(0)
+{
+    m_startVista = from;
+    m_endVista = to;
+    make_land_modificator();
+    GString label;
+    label.format(kVistaTemplateLabel, from && from->get_label() ? from->get_label() : "",
+                 to && to->get_label() ? to->get_label() : "");
+    set_label(label.c_str());
+    if (!from || !to)
+        return;
+    Vector3D p1 = VistaPointEnds::Location(*from), p2 = VistaPointEnds::Location(*to);
+    double cost = 0;
+    const Vector3D m = m_projector.inbetween_point(p1, p2, get_lambda(), kInbetweenPrecision, cost);
+    const Matrix3D local = make_global().inversed();
+    insert_last(local * p1);
+    insert_last(local * m);
+    insert_last(local * p2);
+    refine();
+    snap_to_ends();
+}
+
+RoadTemplateLine::~RoadTemplateLine()
+{
+    if (m_water)
+        m_projector.set_water(nullptr);
+}
 
 void RoadTemplateLine::set_default()
 {
@@ -115,6 +158,216 @@ void RoadTemplateLine::snap_to_surfaces()
             vertex->set_vertex_direct(local * m_projector.put_on_surface(global * get_vertex(i)));
 }
 
+Vector3D RoadTemplateLine::world_vertex(unsigned short i, const Matrix3D& global)
+{
+    return global * get_vertex(i);
+}
+
+void RoadTemplateLine::set_world_vertex(unsigned short i, const Vector3D& p, const Matrix3D& local)
+{
+    if (BrokenLineVertex* vertex = at(i))
+        vertex->set_vertex_direct(local * p);
+}
+
+void RoadTemplateLine::fractal()
+{
+    const bool onSurfaces = influenceOnLandscape() == 0;
+    if (onSurfaces)
+        snap_to_surfaces();
+    const int count = points_number();
+    if (count < 2)
+        return;
+    MsgBox::put_information("%s", kFractalizing);
+    const Matrix3D global = make_global(), local = global.inversed();
+    for (int n = get_closed() ? count - 1 : count - 2; n >= 0; --n)
+    {
+        const int next = n + 1 == int(points_number()) ? 0 : n + 1;
+        const Vector3D a = get_vertex(static_cast<unsigned short>(n));
+        const Vector3D b = get_vertex(static_cast<unsigned short>(next));
+        const double length = (b - a).length();
+        if (!(length > 1e-12))
+            continue;
+        Vector3D p = (a + b) * 0.5;
+        p.z += Math::Rand(length) * get_shift_z();
+        p.y += Math::Rand(length) * get_shift_y();
+        p.x += Math::Rand(length) * get_shift_x();
+        if (onSurfaces)
+            p = local * m_projector.put_on_surface(global * p);
+        insert_at_vertex(create_item(p), static_cast<unsigned short>(n + 1), 1);
+    }
+    EvokeCallback(kChanged, this);
+    MsgBox::put_information();
+}
+
+void RoadTemplateLine::refine()
+{
+    for (int32_t i = 0; i < m_refineCount; ++i)
+    {
+        if (GTools::InterruptedByKey())
+        {
+            MsgBox::put_information();
+            return;
+        }
+        if (m_fractalPeriod != 0 && i % m_fractalPeriod == 0)
+            fractal();
+        refinement_step();
+    }
+    snap_to_ends();
+    EvokeCallback(kChanged, this);
+}
+
+double RoadTemplateLine::refinement_step()
+{
+    const int count = points_number();
+    if (count < 3)
+        return 0;
+    const Matrix3D global = make_global(), local = global.inversed();
+    const double lambda = get_lambda();
+    double forward = 0, backward = 0;
+    for (int i = 0; i <= count - 3; ++i)
+    {
+        Vector3D p0 = world_vertex(static_cast<unsigned short>(i), global);
+        Vector3D p2 = world_vertex(static_cast<unsigned short>(i + 2), global);
+        set_world_vertex(static_cast<unsigned short>(i + 1),
+                         m_projector.inbetween_point(p0, p2, lambda, kInbetweenPrecision, forward),
+                         local);
+    }
+    for (int i = count - 3; i >= 0; --i)
+    {
+        Vector3D p0 = world_vertex(static_cast<unsigned short>(i), global);
+        Vector3D p2 = world_vertex(static_cast<unsigned short>(i + 2), global);
+        set_world_vertex(static_cast<unsigned short>(i + 1),
+                         m_projector.inbetween_point(p0, p2, lambda, kInbetweenPrecision, backward),
+                         local);
+    }
+    gl_set_dirty();
+    return backward;
+}
+
+double RoadTemplateLine::calculate_criterion()
+{
+    snap_to_surfaces();
+    const int count = points_number();
+    if (count < 3)
+        return 0;
+    MsgBox::put_information("%s", kCalculatingCriterion);
+    const Matrix3D global = make_global();
+    const double lambda = get_lambda();
+    double sum = 0;
+    for (int i = 0; i <= count - 3; ++i)
+    {
+        const Vector3D p0 = world_vertex(static_cast<unsigned short>(i), global);
+        const Vector3D p1 = world_vertex(static_cast<unsigned short>(i + 1), global);
+        const Vector3D p2 = world_vertex(static_cast<unsigned short>(i + 2), global);
+        sum += ProjectorOnMultipleMeshes::pedestrian_criterion(p0, p1, p2, lambda);
+        double depth = 0;
+        if (m_water && m_water->under_water(p1, depth))
+            sum += kUnderWaterPenalty;
+    }
+    MsgBox::put_information(kOptimizingCriterion, int(sum));
+    return sum;
+}
+
+void RoadTemplateLine::optimize()
+{
+    MsgBox::put_information("%s", kOptimizing);
+    m_projector.smart_rebuild_skin();
+    m_projector.set_water(nullptr);
+    m_water.reset();
+    if (m_bypassWater)
+    {
+        m_water = std::make_unique<WaterDetector>(true);
+        m_projector.set_water(m_water.get());
+    }
+    // Each step is judged by the whole line's criterion, the same measure
+    // before and after it: a step that makes it worse is taken back.
+    double best = calculate_criterion();
+    for (int step = 0; step < kMaxOptimizeSteps; ++step)
+    {
+        if (GTools::InterruptedByKey())
+            break;
+        std::vector<Vector3D> saved;
+        for (unsigned short i = 0; i < points_number(); ++i)
+            saved.push_back(get_vertex(i));
+        refinement_step();
+        const double c = calculate_criterion();
+        if (!(c <= best))
+        {
+            for (unsigned short i = 0; i < points_number() && i < saved.size(); ++i)
+                if (BrokenLineVertex* vertex = at(i))
+                    vertex->set_vertex_direct(saved[i]);
+            gl_set_dirty();
+            break;
+        }
+        const double gain = best - c;
+        best = c;
+        if (gain <= kTemplateOptimizeGain * std::abs(best))
+            break;
+    }
+    MsgBox::put_information(kOptimizingCriterion, int(best));
+    EvokeCallback(kChanged, this);
+    MsgBox::put_information();
+}
+
+void RoadTemplateLine::snap_to_ends()
+{
+    const int count = points_number();
+    if (count < 2)
+        return;
+    const Matrix3D global = make_global(), local = global.inversed();
+    G3D_Object* start = m_startVista.get();
+    G3D_Object* end = m_endVista.get();
+    bool moved = false;
+    auto place = [&](unsigned short i, const Vector3D& p)
+    {
+        const Vector3D before = get_vertex(i);
+        set_world_vertex(i, p, local);
+        moved = moved || get_vertex(i) != before;
+    };
+    if (start)
+        place(0, m_projector.put_on_surface(VistaPointEnds::Location(*start)));
+    if (end)
+        place(static_cast<unsigned short>(count - 1),
+              m_projector.put_on_surface(VistaPointEnds::Location(*end)));
+    if (count >= 4)
+    {
+        if (start)
+            place(1, m_projector.put_on_surface(
+                         VistaPointEnds::SnapToBestDirection(*start, world_vertex(1, global))));
+        if (end)
+        {
+            const auto i = static_cast<unsigned short>(count - 2);
+            place(i, m_projector.put_on_surface(
+                         VistaPointEnds::SnapToBestDirection(*end, world_vertex(i, global))));
+            gl_set_dirty();
+            EvokeCallback(kChanged, this);
+            return;
+        }
+    }
+    if (moved)
+    {
+        gl_set_dirty();
+        EvokeCallback(kChanged, this);
+    }
+}
+
+void RoadTemplateLine::handle_event(GEvent& event)
+{
+    if (event.what == 512 &&
+        (event.command == kFractalCommand || event.command == kSnapToEndsCommand))
+    {
+        hide();
+        if (event.command == kFractalCommand)
+            fractal();
+        else
+            snap_to_ends();
+        show();
+        clear_event(event);
+        return;
+    }
+    ProjectableBrokenLine3D::handle_event(event);
+}
+
 void RoadTemplateLine::object_modified()
 {
     ProjectableBrokenLine3D::object_modified();
@@ -151,9 +404,8 @@ void RoadTemplateLine::write(opstream& os)
 {
     os.writeByte(kVersion);
     ProjectableBrokenLine3D::write(os);
-    // The start and end vista points.
-    os.writeStreamablePointer(nullptr, false);
-    os.writeStreamablePointer(nullptr, false);
+    os.writeStreamablePointer(m_startVista.get(), false);
+    os.writeStreamablePointer(m_endVista.get(), false);
     m_projector.write(os);
     os << m_lambda << m_lambdaTrack;
     os.writeByte(m_bypassWater ? 1 : 0);
@@ -173,9 +425,14 @@ void RoadTemplateLine::read(ipstream& is)
     if (v > kVersion)
         throw InvalidPStream_Exception();
     ProjectableBrokenLine3D::read(is);
-    // Vista points of a kind this library does not build read as none.
-    is.readPointer();
-    is.readPointer();
+    // Anything but a vista point at an end reads as none.
+    G3D_Object* ends[2] = {};
+    for (G3D_Object*& end : ends)
+        if (G3D_Object* object = is.readPointer<G3D_Object>())
+            end = VistaPointEnds::IsVistaPoint(object) ? object : nullptr;
+    is.check();
+    m_startVista = ends[0];
+    m_endVista = ends[1];
     if (v >= 1)
         m_projector.read(is);
     if (v >= 2)

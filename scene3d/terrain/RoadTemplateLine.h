@@ -10,6 +10,9 @@
 #include "scene3d/meshes/SurfaceDetector.h"
 
 #include <cstdint>
+#include <memory>
+
+class WaterDetector;
 
 class RoadTemplateLine : public ProjectableBrokenLine3D
 {
@@ -23,6 +26,10 @@ public:
     RoadTemplateLine(bool closed, RGB_Color normal, RGB_Color selected);
     /// A template line through the vertices of `line`, in their order.
     explicit RoadTemplateLine(ProjectableBrokenLine3D* line);
+    /// A line between two vista points: their locations and the best point
+    /// between them on the surfaces, refined, its ends snapped. Lands are
+    /// left empty.
+    RoadTemplateLine(G3D_Object* from, G3D_Object* to);
     ~RoadTemplateLine() override;
 
     void set_default();
@@ -44,6 +51,40 @@ public:
     /// Every vertex put on the surfaces, unless the line shapes the land.
     void snap_to_surfaces();
 
+    /// The vista points at the ends (null for none).
+    G3D_Object* get_start_vista_point() const { return m_startVista.get(); }
+    G3D_Object* get_end_vista_point() const { return m_endVista.get(); }
+    int32_t get_refine_count() const { return m_refineCount; }
+    void set_refine_count(int32_t n) { m_refineCount = n; }
+    int32_t get_fractal_period() const { return m_fractalPeriod; }
+    void set_fractal_period(int32_t n) { m_fractalPeriod = n; }
+
+    /// Refine-count passes, subdividing on every fractal-period-th; an
+    /// Escape stops it before a pass, leaving the last finished one.
+    void refine();
+    /// Every inner vertex moved to the best point between its neighbours,
+    /// forward then backward; the criterion of the backward pass.
+    double refinement_step();
+    /// The pedestrian criterion of the line, with a penalty for vertices
+    /// under water while the line avoids water.
+    double calculate_criterion();
+    /// Refinement steps while they improve the criterion; ends after a
+    /// bounded number of steps or on Escape, keeping the last finished one.
+    void optimize();
+    /// The end vertices on their vista points, the next ones on their best
+    /// sector rays.
+    void snap_to_ends();
+    /// Subdivides every segment at its midpoint, shifted at random.
+    void fractal() override;
+    void handle_event(GEvent& event) override;
+
+    /// The bound on the refinement steps of one optimisation.
+    static constexpr int kMaxOptimizeSteps = 200;
+    /// The criterion added for a vertex under water.
+    static constexpr double kUnderWaterPenalty = 1000;
+    /// The commands of the line: subdivide, snap the ends.
+    static constexpr unsigned long kFractalCommand = 8174, kSnapToEndsCommand = 19700;
+
     void object_modified() override;
     void draw(GRenderer& renderer, RendererType type) override;
     void unfractal() override;
@@ -59,6 +100,9 @@ public:
 
 private:
     static GCallBackList& Callbacks();
+    /// Vertex i in world coordinates.
+    Vector3D world_vertex(unsigned short i, const Matrix3D& global);
+    void set_world_vertex(unsigned short i, const Vector3D& p, const Matrix3D& local);
     static void TakeLambda(const RoadTemplateLine& line, GDoubleAnimatableParameter& key);
     static void ApplyLambda(RoadTemplateLine& line, const GDoubleAnimatableParameter& key);
 
@@ -69,6 +113,10 @@ private:
     SurfaceDetector::MeshList m_lands;
     bool m_bypassWater = true;
     bool m_secondOption = true;
+    TGPointer<G3D_Object> m_startVista, m_endVista;
+    // Made by optimize when the line avoids water; the projector is given
+    // it, and the line keeps it as long as the projector may ask it.
+    std::unique_ptr<WaterDetector> m_water;
     OwnerBoundTrack<GDoubleAnimationTrack, RoadTemplateLine> m_lambdaTrack{
         *this, "RoadTemplateLine_m_lambda_track", &TakeLambda, &ApplyLambda};
 };

@@ -571,9 +571,25 @@ void Road::TemplateChanged(GCallBackReason, void* info, void* data)
         road->m_dirty = true;
 }
 
+void Road::rebuild_lands_without_road()
+{
+    RoadTemplateLine* line = get_template();
+    if (!line)
+        return;
+    m_surfaces.copy_from(line->get_lands_to_align_with());
+    const double skeleton = m_skeleton;
+    m_skeleton = 0;
+    footprint_changed();
+    m_surfaces.smart_rebuild_skin();
+    m_skeleton = skeleton;
+    footprint_changed();
+}
+
 void Road::rebuild_before_drawing(bool full)
 {
     clear();
+    if (RoadTemplateLine* line = get_template(); full && line && line->influenceOnLandscape() == 0)
+        rebuild_lands_without_road();
     build();
     if (full && m_skeleton != 0)
     {

@@ -84,6 +84,14 @@ public:
     /// The attached footprint (attached first when there is none).
     RoadFootprint* footprint();
     void footprint_changed();
+    /// The surfaces of the template's lands rebuilt without the road's own
+    /// footprint (its skeleton width 0 meanwhile), so that the road is laid
+    /// on the ground as it is without it.
+    void rebuild_lands_without_road();
+    /// The view port's rebuild before it draws: new cells, laid on the
+    /// lands without the road for a full rendering of a line that leaves
+    /// the land alone, then the footprint pressed in again.
+    void rebuild_before_drawing(bool full);
     /// The road cells of the root suite, in order.
     int cells_count() const;
     RoadCell* cell_at(int i) const;
@@ -144,7 +152,6 @@ private:
     void mark_vegetation_for_reseeding();
     /// Swaps in a new cell list under the lock and frees the old one.
     void replace_cells(CellSuite* suite);
-    void rebuild_before_drawing(bool full);
     static void TemplateChanged(GCallBackReason reason, void* info, void* data);
     static void ViewPortDrawing(GCallBackReason reason, void* info, void* data);
 

@@ -17,6 +17,7 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/AbstractAction.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 
 #include <gtest/gtest.h>
@@ -83,12 +84,11 @@ TEST_F(Creators, TheCreateMenuCountsFrom37144WithTheLightsInTheirPopup)
     G3D_MenuBasedClass::FillMenu(
         bar, std::vector<G3D_MenuBasedClass*>(collected.begin(), collected.end()),
         G3D_MenuBasedClass::kCreatorsFirstId);
-    // The vista point stays out while its class is not there.
     EXPECT_EQ(mrvtest::MenuItems(bar),
               "[&Create: 37144:Camera [Light Source: 37145:Point Light 37146:Parallel "
-              "Light 37147:Spot Light] [&Water Objects: 37148:Lake] 37149:Flipboard]");
+              "Light 37147:Spot Light] [&Water Objects: 37148:Lake] 37149:Flipboard "
+              "37150:Vista Point]");
     ::DestroyMenu(bar);
-    EXPECT_EQ(Find("CreateTessinVistaPointCommand"), nullptr);
 }
 
 TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
@@ -114,18 +114,12 @@ TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
         }
         return line;
     };
+    // The vista point's button sorts in among the views.
     EXPECT_EQ(bar(), "CreateParallelLightContext CreatePointLightContext "
-                     "CreateSpotLightContext | CreateCameraContext | CreateLakeCommand | "
+                     "CreateSpotLightContext | CreateCameraContext "
+                     "CreateTessinVistaPointCommand | CreateLakeCommand | "
                      "CreateFlipBoardContext");
     {
-        // Once the vista point's class is there, its creator comes in and
-        // its button sorts in among the others.
-        const GMetaClass vista(Box3D::gMetaClass_, "TessinVistaPoint");
-        Collect();
-        EXPECT_EQ(bar(), "CreateParallelLightContext CreatePointLightContext "
-                         "CreateSpotLightContext | CreateCameraContext "
-                         "CreateTessinVistaPointCommand | CreateLakeCommand | "
-                         "CreateFlipBoardContext");
         ASSERT_NE(Find("CreateLakeCommand"), nullptr);
         GString name;
         Find("CreateLakeCommand")->menu_name(name);
@@ -136,6 +130,16 @@ TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
         Find("CreateLakeCommand")->create_it();
         EXPECT_EQ(G3D_Object::Scene()->getCount(), before + 1);
         EXPECT_EQ(undo.getCount(), 1);
+        // So does the vista point, a vista point of its class.
+        ASSERT_NE(Find("CreateTessinVistaPointCommand"), nullptr);
+        Find("CreateTessinVistaPointCommand")->create_it();
+        ASSERT_EQ(G3D_Object::Scene()->getCount(), before + 2);
+        EXPECT_EQ(undo.getCount(), 2);
+        int vistaPoints = 0;
+        for (short i = 0; i < G3D_Object::Scene()->getCount(); ++i)
+            vistaPoints += g_cast<TessinVistaPoint>(
+                               static_cast<GObject*>(G3D_Object::Scene()->at(i))) != nullptr;
+        EXPECT_EQ(vistaPoints, 1);
         for (G3D_Creator* c : collected)
             c->getMetaClass()->destroyObject(c);
         collected.clear();

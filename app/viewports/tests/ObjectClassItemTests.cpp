@@ -15,6 +15,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace manipulationtest;
@@ -264,9 +266,9 @@ TEST_F(ClassItems, EachKindMayBeMovedScaledAndTurnedAlongItsOwnAxes)
     auto* spot = new UniformLightSource3D(UniformLightSource3D::Spot, false);
     auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
     auto* sky = new NewSkyWithClouds;
-    for (G3D_Object* o : std::initializer_list<G3D_Object*>{volume, spot, camera, sky})
+    auto* vista = new TessinVistaPoint;
+    for (G3D_Object* o : std::initializer_list<G3D_Object*>{volume, spot, camera, sky, vista})
         doc->insert(o);
-    VistaPointSelectorItem vista;
     const struct
     {
         G3DObjectSelectorItem* item;
@@ -275,7 +277,7 @@ TEST_F(ClassItems, EachKindMayBeMovedScaledAndTurnedAlongItsOwnAxes)
         {Item(volume), 7, 8, 0}, {Item(spot), 7, 0, 0},
         {Item(camera), 7, 0, 0}, {Item(camera->target()), 7, 0, 0},
         {Item(sky), 0, 0, 0},    {Item(G3D_Object::Scene()), 0, 0, 0},
-        {&vista, 7, 0, 4},
+        {Item(vista), 7, 0, 4},
     };
     for (const auto& c : cases)
     {
@@ -291,9 +293,41 @@ TEST_F(ClassItems, EachKindMayBeMovedScaledAndTurnedAlongItsOwnAxes)
     scene->set_selection(true);
     EXPECT_FALSE(IsSelected(camera));
     scene->set_selection(false);
-    // A vista point's second part is picked as the first.
-    vista.init_colors();
-    ASSERT_EQ(vista.color_attrs().size(), 2u);
-    EXPECT_TRUE(vista.color_attrs()[1].code == vista.color_attrs()[0].code);
-    EXPECT_TRUE(vista.color_attrs()[1].normal == RGB_Color(128, 0, 128));
+    // A vista point's item is the vista points' own; its second part is
+    // picked as the first.
+    auto* item = dynamic_cast<VistaPointSelectorItem*>(Item(vista));
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->color_attrs().size(), 2u);
+    EXPECT_TRUE(item->color_attrs()[1].code == item->color_attrs()[0].code);
+    EXPECT_TRUE(item->color_attrs()[1].normal == RGB_Color(128, 0, 128));
+}
+
+// A vista point opens the view port of its active sector over the main
+// window: a frame of the picture's size titled with the sector, looking
+// along the sector from its window.
+TEST_F(ClassItems, AVistaPointOpensTheViewOfItsActiveSector)
+{
+    auto* vista = new TessinVistaPoint;
+    vista->set_picture_height(150);
+    vista->set_sector_width(200);
+    vista->set_active_sector(2);
+    vista->update_parameters();
+    doc->insert(vista);
+    WorldViewPort* port = vista->open_viewport();
+    ASSERT_NE(port, nullptr);
+    CFrameWnd* sector = port->GetParentFrame();
+    ASSERT_NE(sector, nullptr);
+    EXPECT_NE(sector, static_cast<CFrameWnd*>(frame));
+    const CameraParameters_Info view = port->getCameraInfo();
+    EXPECT_LT((view.normal - Vector3D(0, 1, 0)).length(), 1e-5);
+    EXPECT_LT((view.position - Vector3D(0, vista->get_focal_distance(), 0)).length(), 1e-5);
+    EXPECT_EQ(port->get_resolution().x, 200);
+    EXPECT_EQ(port->get_resolution().y, 150);
+    char title[64] = {};
+    ::GetWindowTextA(sector->GetSafeHwnd(), title, sizeof title);
+    EXPECT_NE(std::string(title).find(" 3 of 8 "), std::string::npos) << title;
+    sector->DestroyWindow();
+    // Without an active sector there is nothing to open.
+    vista->set_active_sector(vista->get_sector_count());
+    EXPECT_EQ(vista->open_viewport(), nullptr);
 }

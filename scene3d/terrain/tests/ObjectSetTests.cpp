@@ -8,13 +8,17 @@
 #include "math/Matrix3D.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/lines/RoadDetector.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/terrain/ObjectSetContents.h"
+#include "scene3d/terrain/RoadTemplateLine.h"
+#include "scene3d/vegetation/Road.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 
 using namespace scenetest;
 
@@ -494,4 +500,51 @@ TEST(ObjectSetDrop, ADroppedSampleIsCheckedAgainstTheSamplesBeforeTheAddCommandT
         ObjectSeedling::Cache.free_object_at(GObjectPlace(c.dropped.c_str(), 1), &set);
     }
     ObjectData::b_show_warning = true;
+}
+
+// With a road across the area, the garden keeps every seedling of the
+// garden without it but those the road covers, and none stands on it.
+TEST(ObjectSeedlings, NothingIsSeededOnARoad)
+{
+    auto mesh = std::make_unique<ProjectableMesh>(2, 2, 0.0f, 0.0f, 100.0f, 100.0f);
+    std::unique_ptr<Area> area(TriangleArea());
+    Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    auto grow = [&]
+    {
+        ObjectSetContents set;
+        AddSamples(set, {2, 4});
+        set.set_distance(4);
+        set.set_area(area.get());
+        EXPECT_TRUE(set.build_garden(mesh.get()));
+        std::set<std::pair<double, double>> out;
+        for (int k = 0; k < set.get_seedlings_count(); ++k)
+        {
+            const Vector3D r = const_cast<ObjectSeedling&>(SeedlingAt(set, k)).getRoot();
+            out.insert({r.x, r.y});
+        }
+        return out;
+    };
+    const auto open = grow();
+    auto* line = new RoadTemplateLine();
+    line->insert_last(Vector3D(0, 30, 0));
+    line->insert_last(Vector3D(100, 30, 0));
+    scene.insert(line);
+    auto* road = new Road(line);
+    line->insert(road);
+    road->set_width(8);
+    road->build();
+    const RoadDetector detector;
+    int covered = 0;
+    for (const auto& [x, y] : open)
+        covered += detector.probe(Vector3D(x, y, 0)) != 0;
+    ASSERT_GT(covered, 0);
+    const auto beside = grow();
+    EXPECT_EQ(beside.size() + size_t(covered), open.size());
+    for (const auto& [x, y] : beside)
+    {
+        EXPECT_TRUE(open.count({x, y})) << x << "," << y;
+        EXPECT_EQ(detector.probe(Vector3D(x, y, 0)), 0.0f) << x << "," << y;
+    }
+    G3D_Object::SetScene(nullptr);
 }

@@ -4,14 +4,18 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "image/GTools.h"
 #include "math/Matrix3D.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,40 @@ ProjectableMesh* TemplateLinePlane(double c, double g, const char* label)
     m->set_label(label);
     return m;
 }
+
+// A grid over [0, 40] x [0, 40] of hills and hollows.
+ProjectableMesh* TemplateLineBumps()
+{
+    auto* m = new ProjectableMesh(41, 41, 0.0f, 0.0f, 1.0f, 1.0f);
+    for (int i = 0; i < 41; ++i)
+        for (int j = 0; j < 41; ++j)
+            m->set(i, j, float(4 * std::sin(i * 0.4) * std::cos(j * 0.3)));
+    return m;
+}
+
+/// Counts the changes told while it lives; can stop a refinement at the
+/// first subdivision.
+struct TemplateLineChanges
+{
+    TemplateLineChanges()
+    {
+        RoadTemplateLine::RegisterCallback(RoadTemplateLine::kChanged, &Hear, this);
+    }
+    ~TemplateLineChanges()
+    {
+        RoadTemplateLine::UnRegisterCallback(RoadTemplateLine::kChanged, &Hear, this);
+        GTools::ResetInterrupt();
+    }
+    static void Hear(GCallBackReason, void*, void* data)
+    {
+        auto* self = static_cast<TemplateLineChanges*>(data);
+        ++self->told;
+        if (self->interrupt)
+            GTools::Interrupt();
+    }
+    int told = 0;
+    bool interrupt = false;
+};
 
 std::string TemplateLineRecord(RoadTemplateLine& line)
 {
@@ -150,4 +188,113 @@ TEST(RoadTemplateLineCallbacks, ChangesAreTold)
     line.object_modified();
     EXPECT_EQ(told, &line);
     EXPECT_EQ(RoadTemplateLine::UnRegisterCallback(RoadTemplateLine::kChanged, hear, nullptr), 1);
+}
+
+// A line between two vista points starts with their locations and the best
+// point between them; the default refinement subdivides three times. An
+// Escape before the first pass leaves the three vertices, and one after the
+// first subdivision leaves that pass's five, telling nothing more.
+TEST(RoadTemplateLineVistaPoints, RefinementBetweenTwoVistaPoints)
+{
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    scene.insert(TemplateLinePlane(3, 0.25, "Slope"));
+    auto* from = new TessinVistaPoint;
+    from->set_loc_matr(Matrix3D::shift(Vector3D(5, 5, 0)));
+    auto* to = new TessinVistaPoint;
+    to->set_loc_matr(Matrix3D::shift(Vector3D(35, 30, 0)));
+    scene.insert(from);
+    scene.insert(to);
+    {
+        TemplateLineChanges changes;
+        GTools::Interrupt();
+        scenetest::Tree<RoadTemplateLine> line(from, to);
+        EXPECT_EQ(line.points_number(), 3);
+        EXPECT_EQ(line.get_start_vista_point(), from);
+        EXPECT_EQ(line.get_end_vista_point(), to);
+        EXPECT_EQ(std::string(line.get_label()), "RoadTemplate_" + std::string(from->get_label()) +
+                                                     "_" + std::string(to->get_label()));
+        GTools::ResetInterrupt();
+        line.refine();
+        EXPECT_EQ(line.points_number(), 17);
+        // The ends stand on the vista points' ground, the next vertices on
+        // their best sector rays.
+        const Vector3D first = line.get_vertex(0), last = line.get_vertex(16);
+        EXPECT_LT(scenetest::Distance(first, Vector3D(5, 5, 3 + 0.25 * 5)), 1e-4);
+        EXPECT_LT(scenetest::Distance(last, Vector3D(35, 30, 3 + 0.25 * 35)), 1e-4);
+        for (const auto& [vertex, vista] : {std::pair{1, from}, std::pair{15, to}})
+        {
+            const Vector3D v = line.get_vertex(static_cast<unsigned short>(vertex));
+            const Vector3D ray = vista->snap_to_best_direction(v);
+            EXPECT_LT(std::hypot(ray.x - v.x, ray.y - v.y), 1e-4) << vertex;
+            EXPECT_NEAR(v.z, 3 + 0.25 * v.x, 1e-4) << vertex;
+        }
+    }
+    {
+        scenetest::Tree<RoadTemplateLine> line(from, to);
+        ASSERT_EQ(line.points_number(), 17);
+        TemplateLineChanges changes;
+        changes.interrupt = true;
+        line.refine();
+        EXPECT_EQ(line.points_number(), 33);
+        EXPECT_EQ(changes.told, 1);
+    }
+    G3D_Object::SetScene(nullptr);
+}
+
+// Optimising on hills ends with a criterion no worse than at its start,
+// and the ends stay where they were.
+TEST(RoadTemplateLineOptimisation, TheCriterionDoesNotGetWorse)
+{
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    scene.insert(TemplateLineBumps());
+    scenetest::Tree<RoadTemplateLine> line;
+    line.influenceOnLandscape(0);
+    for (int i = 0; i <= 8; ++i)
+        line.insert_last(Vector3D(2 + 4 * i, 4 + 3 * i + (i % 2 ? 3 : -3), 0));
+    const double before = line.calculate_criterion();
+    const Vector3D first = line.get_vertex(0), last = line.get_vertex(8);
+    TemplateLineChanges changes;
+    line.optimize();
+    const double after = line.calculate_criterion();
+    EXPECT_LE(after, before);
+    EXPECT_LT(after, before * 0.999);
+    EXPECT_EQ(line.get_vertex(0), first);
+    EXPECT_EQ(line.get_vertex(8), last);
+    EXPECT_EQ(changes.told, 1);
+    G3D_Object::SetScene(nullptr);
+}
+
+// The vista points at the ends come back through a save and a load.
+TEST(RoadTemplateLineRecords, VistaPointsAtTheEndsAreKept)
+{
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    auto* from = new TessinVistaPoint;
+    auto* to = new TessinVistaPoint;
+    to->set_loc_matr(Matrix3D::shift(Vector3D(20, 0, 0)));
+    scene.insert(from);
+    scene.insert(to);
+    auto* line = new RoadTemplateLine(from, to);
+    scenetest::Tree<G3D_Group> group;
+    scene.remove(from);
+    scene.remove(to);
+    group.insert(from);
+    group.insert(to);
+    group.insert(line);
+    const std::string record = scenetest::WriteRecord(group);
+    G3D_Object::SetScene(nullptr);
+    std::unique_ptr<G3D_Group, void (*)(GStreamable*)> back(
+        scenetest::ReadRecord<G3D_Group>(record), &GStreamable::destroy);
+    ASSERT_TRUE(back);
+    RoadTemplateLine* read = nullptr;
+    for (GResponder_Traverser it(back.get(), true); it(); ++it)
+        if (auto* l = g_cast<RoadTemplateLine>(static_cast<GObject*>(it.object())))
+            read = l;
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->get_start_vista_point(), nullptr);
+    ASSERT_NE(read->get_end_vista_point(), nullptr);
+    EXPECT_STREQ(read->get_start_vista_point()->get_label(), from->get_label());
+    EXPECT_STREQ(read->get_end_vista_point()->get_label(), to->get_label());
 }

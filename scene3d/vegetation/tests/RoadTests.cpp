@@ -10,6 +10,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/RoadDetector.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/CellSuite.h"
@@ -272,6 +273,69 @@ TEST(RoadFootprints, PressTheRoadIntoAHeightGrid)
             EXPECT_EQ(bits.get_bit(i, j) != 0, under) << i << "," << j;
             EXPECT_FLOAT_EQ(heights.at(i, j), under ? 1.0f : 5.0f) << i << "," << j;
         }
+}
+
+namespace
+{
+/// Level ground that notes, at each rebuild of its skin, how many triangles
+/// the road's footprint presses into it then.
+class FootprintWatchingGround : public ProjectableMesh
+{
+public:
+    FootprintWatchingGround() : ProjectableMesh(21, 21, 0.0f, 0.0f, 1.0f, 1.0f) {}
+    void update_skin() override
+    {
+        if (road)
+            seen.push_back(road->footprint()->getTrianglesCount());
+    }
+    Road* road = nullptr;
+    std::vector<int> seen;
+};
+} // namespace
+
+// Before a full rendering, a road on a line that leaves the land alone has
+// its lands rebuilt without its footprint first, is laid on them, and then
+// presses its footprint in again; on a line that shapes the land, and for
+// a preview, the lands are rebuilt once with the footprint, or not at all.
+TEST(RoadFootprints, AFullRebuildLaysTheRoadOnTheLandsWithoutIt)
+{
+    const struct
+    {
+        int influence;
+        bool full;
+        bool without;
+    } cases[] = {{0, true, true}, {1, true, false}, {0, false, false}};
+    for (const auto& c : cases)
+    {
+        scenetest::Tree<G3D_Scene> scene;
+        G3D_Object::SetScene(&scene);
+        auto* ground = new FootprintWatchingGround;
+        scene.insert(ground);
+        auto* line = new RoadTemplateLine();
+        line->insert_last(Vector3D(2.5, 10.5, 0));
+        line->insert_last(Vector3D(17.5, 10.5, 0));
+        line->influenceOnLandscape(c.influence);
+        scene.insert(line);
+        ASSERT_EQ(line->get_lands_to_align_with().size(), 1u);
+        auto* road = new Road(line);
+        line->insert(road);
+        road->set_skeleton_width(3);
+        road->build();
+        const int pressed = road->footprint()->getTrianglesCount();
+        ASSERT_GT(pressed, 0);
+        ground->road = road;
+        road->rebuild_before_drawing(c.full);
+        std::vector<int> expected;
+        if (c.without)
+            expected.push_back(0);
+        if (c.full)
+            expected.push_back(pressed);
+        EXPECT_EQ(ground->seen, expected) << c.influence << c.full;
+        EXPECT_EQ(road->get_skeleton_width(), 3);
+        EXPECT_TRUE(road->footprint()->get_changed() || !c.full);
+        EXPECT_EQ(road->cells_count(), 1);
+        G3D_Object::SetScene(nullptr);
+    }
 }
 
 // A road's record of version 11 reads back and writes the same bytes.

@@ -1,0 +1,102 @@
+// The modifiers of cameras. CameraCollisionDetector keeps a camera a least
+// height above chosen surfaces: at every change of the movie clock it
+// measures the projection centre's height above them and lifts camera and
+// target together when the camera is too low. CameraAlongRoadAnimator holds
+// the settings for flying a camera along a road, which the editors' key-frame
+// command reads; applying it changes nothing.
+#pragma once
+
+#include "animation/GSUSDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
+#include "base/CallBack.h"
+#include "base/GObject.h"
+#include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/meshes/SurfaceDetector.h"
+
+#include <cstdint>
+
+class Camera;
+class G3D_Object;
+class Road;
+
+class CameraCollisionDetector : public ExternalObjectModifier
+{
+public:
+    static constexpr uint8_t kVersion = 0;
+    static constexpr double kDefaultHeight = 10.0;
+
+    CameraCollisionDetector();
+    ~CameraCollisionDetector() override;
+    CameraCollisionDetector(const CameraCollisionDetector&) = delete;
+    CameraCollisionDetector& operator=(const CameraCollisionDetector&) = delete;
+
+    double get_HeightAboveSurface() const { return m_HeightAboveSurface; }
+    void set_HeightAboveSurface(double h) { m_HeightAboveSurface = h; }
+    SurfaceDetector& get_detector() { return m_detector; }
+    double getOldJump() const { return m_OldJump; }
+    void setOldJump(double jump) { m_OldJump = jump; }
+
+    /// Lifts a camera owner that is too low over the surfaces, with its
+    /// target; 1 when it moved the camera. Nothing while switched off.
+    int apply() override;
+    /// Switching off takes the last lift back from a target that no keys
+    /// hold; the camera stays where it is.
+    void setEnable(int on) override;
+
+    void write(opstream& os) override;
+    /// Lengths are scaled by the unit input scale.
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+private:
+    static void ClockMoved(GCallBackReason reason, void* info, void* data);
+    Camera* camera() const;
+
+    SurfaceDetector m_detector;
+    double m_HeightAboveSurface = kDefaultHeight;
+    double m_OldJump = 0;
+    OwnerBoundTrack<GSUSDoubleAnimationTrack, CameraCollisionDetector> m_HeightAboveSurface_track;
+};
+
+class CameraAlongRoadAnimator : public ExternalObjectModifier
+{
+public:
+    static constexpr uint8_t kVersion = 1;
+
+    CameraAlongRoadAnimator();
+    CameraAlongRoadAnimator(const CameraAlongRoadAnimator& other);
+    ~CameraAlongRoadAnimator() override;
+    CameraAlongRoadAnimator& operator=(const CameraAlongRoadAnimator&) = delete;
+
+    void set_default_parameters();
+    /// Attached to an object, the road nearest its location is followed;
+    /// detached, none.
+    void attach_to_object(G3D_Object* object, int attach) override;
+    Road* get_road() const { return m_road.get(); }
+    void set_road(Road* road);
+
+    /// Gives every camera that an old road carried an animator of the
+    /// road's stored settings, unless it has one for that road.
+    static void AttachToOldRoads(G3D_Object* root);
+
+    void write(opstream& os) override;
+    /// Lengths but the tilt are scaled by the unit input scale.
+    void read(ipstream& is) override;
+
+    int32_t m_first_frame = 0;
+    int32_t m_point_step = 1;
+    int32_t m_frames_per_point = 10;
+    bool m_reverse = false;
+    int32_t m_look_ahead = 5;
+    double m_height = 1.0;
+    bool m_use_vista_points = true;
+    double m_tilt = 0.0;
+    double m_reach = 10.0;
+    double m_side_offset = 0.0;
+
+    G_DECLARE_META()
+
+private:
+    TGPointer<Road> m_road;
+};
