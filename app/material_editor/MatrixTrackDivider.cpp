@@ -24,14 +24,14 @@ void SetMatrixComponent(Vector3D& v, int component, double value)
     (component == 0 ? v.x : component == 1 ? v.y : v.z) = value;
 }
 
-double FlooredEdge(double length)
+double FlooredBoxEdge(double length)
 {
     return std::max(std::fabs(length), ScaleHandler::kMinLength);
 }
 
 /// The product of the local matrices of the object's ancestors at the
 /// frame, the root's leftmost.
-Matrix3D AncestorsMatrixAt(G3D_Object& object, long frame)
+Matrix3D AncestorsMatrixAtFrame(G3D_Object& object, long frame)
 {
     Matrix3D product = Matrix3D::gHI;
     for (GResponder* p = object.get_owner(); p; p = p->get_owner())
@@ -41,17 +41,17 @@ Matrix3D AncestorsMatrixAt(G3D_Object& object, long frame)
 }
 
 /// The object's box as the scene shows it with rotation-and-scale `m`.
-GBox ShownBox(G3D_Object& object, long frame, const Matrix3D& m)
+GBox MatrixShownBox(G3D_Object& object, long frame, const Matrix3D& m)
 {
     GBox box = object.bounding_box();
-    box.modify(AncestorsMatrixAt(object, frame) * m);
+    box.modify(AncestorsMatrixAtFrame(object, frame) * m);
     return box;
 }
 
-Vector3D EdgeLengths(const GBox& box)
+Vector3D MatrixEdgeLengths(const GBox& box)
 {
-    return Vector3D(FlooredEdge(box.getXlen()), FlooredEdge(box.getYlen()),
-                    FlooredEdge(box.getZlen()));
+    return Vector3D(FlooredBoxEdge(box.getXlen()), FlooredBoxEdge(box.getYlen()),
+                    FlooredBoxEdge(box.getZlen()));
 }
 
 using MatrixTrack = TGAnimationTrack<GMatrix3DAnimatableParameter>;
@@ -69,7 +69,8 @@ bool IsMatrixComponent(int component)
 }
 } // namespace
 
-// ---- MatrixTrackDivider --------------------------------------------------------------------------
+// ---- MatrixTrackDivider
+// --------------------------------------------------------------------------
 
 MatrixTrackDivider* MatrixTrackDivider::get_axisX()
 {
@@ -112,7 +113,7 @@ double MatrixTrackDivider::get_value(GAnimationTrack* track, long frame)
     GMatrix3DAnimatableParameter key(frame);
     if (!object || !IsMatrixComponent(m_component) ||
         !static_cast<MatrixTrack*>(track)->get_parameter_for_frame(frame, key,
-                                                                    GAnimationTrack::first_field))
+                                                                   GAnimationTrack::first_field))
         return kMissingValue;
     if (m_component <= Angle)
     {
@@ -121,7 +122,7 @@ double MatrixTrackDivider::get_value(GAnimationTrack* track, long frame)
         return m_component == Angle ? angle * kDegreesPerRadian
                                     : MatrixComponentOf(axis, m_component);
     }
-    const Vector3D sizes = EdgeLengths(ShownBox(*object, frame, key.value));
+    const Vector3D sizes = MatrixEdgeLengths(MatrixShownBox(*object, frame, key.value));
     return MatrixComponentOf(sizes, m_component - ScaleX) / GSUSInfo::GetViewScale();
 }
 
@@ -146,8 +147,8 @@ void MatrixTrackDivider::set_value(GAnimationTrack* track, long frame, double va
         key->value = RotationHandler::GetNewLocMatr(m, axis, angle, centre, true);
         return;
     }
-    const GBox box = ShownBox(*object, frame, m);
-    Vector3D sizes = EdgeLengths(box);
+    const GBox box = MatrixShownBox(*object, frame, m);
+    Vector3D sizes = MatrixEdgeLengths(box);
     SetMatrixComponent(sizes, m_component - ScaleX, value * GSUSInfo::GetViewScale());
     key->value = ScaleHandler::GetNewLocMatr(m, sizes, box, centre, m * centre);
 }

@@ -13,44 +13,44 @@ namespace
 {
 constexpr double kColourByteFraction = 0.00392156862745098; // 1 / 255
 constexpr double kColourByteScale = 255.0;
-constexpr double kFullTurn = 360.0;
-constexpr double kQuarterTurn = 90.0;
+constexpr double kAzimuthFullTurn = 360.0;
+constexpr double kAzimuthQuarterTurn = 90.0;
 
 /// The typed track, or null for a missing track or one of another type.
-template <class Key> TGAnimationTrack<Key>* TypedTrack(GAnimationTrack* track)
+template <class Key> TGAnimationTrack<Key>* DividerTypedTrack(GAnimationTrack* track)
 {
     return dynamic_cast<TGAnimationTrack<Key>*>(track);
 }
 
 /// The track's value at the frame; false when it has none.
-template <class Key> bool ValueAtFrame(TGAnimationTrack<Key>* track, long frame, Key& out)
+template <class Key> bool DividerValueAtFrame(TGAnimationTrack<Key>* track, long frame, Key& out)
 {
     return track && track->get_parameter_for_frame(frame, out, GAnimationTrack::first_field);
 }
 
 /// The key at the frame that an edit writes into, or null.
-template <class Key> Key* KeyAtFrame(GAnimationTrack* track, long frame)
+template <class Key> Key* DividerKeyAtFrame(GAnimationTrack* track, long frame)
 {
-    TGAnimationTrack<Key>* typed = TypedTrack<Key>(track);
+    TGAnimationTrack<Key>* typed = DividerTypedTrack<Key>(track);
     return typed ? typed->get_typed_key(frame) : nullptr;
 }
 
-double ComponentOf(const Vector3D& v, int component)
+double DividerComponentOf(const Vector3D& v, int component)
 {
     return component == 0 ? v.x : component == 1 ? v.y : v.z;
 }
 
-void SetComponent(Vector3D& v, int component, double value)
+void SetDividerComponent(Vector3D& v, int component, double value)
 {
     (component == 0 ? v.x : component == 1 ? v.y : v.z) = value;
 }
 
-bool IsComponent(int component, int count)
+bool IsDividerComponent(int component, int count)
 {
     return component >= 0 && component < count;
 }
 
-float& ColourComponent(GFColor& c, int component)
+float& DividerColourComponent(GFColor& c, int component)
 {
     return component == 0 ? c.red : component == 1 ? c.green : c.blue;
 }
@@ -67,14 +67,14 @@ DoubleTrackDivider::DoubleTrackDivider(double minimum, double maximum, double sc
 double DoubleTrackDivider::get_value(GAnimationTrack* track, long frame)
 {
     GDoubleAnimatableParameter key(frame);
-    if (!ValueAtFrame(TypedTrack<GDoubleAnimatableParameter>(track), frame, key))
+    if (!DividerValueAtFrame(DividerTypedTrack<GDoubleAnimatableParameter>(track), frame, key))
         return kMissingValue;
     return key.value * m_scale + m_offset;
 }
 
 void DoubleTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
-    if (auto* key = KeyAtFrame<GDoubleAnimatableParameter>(track, frame))
+    if (auto* key = DividerKeyAtFrame<GDoubleAnimatableParameter>(track, frame))
         key->value = (std::clamp(value, m_minimum, m_maximum) - m_offset) / m_scale;
 }
 
@@ -87,14 +87,14 @@ IntTrackDivider::IntTrackDivider(int minimum, int maximum) : m_minimum(minimum),
 double IntTrackDivider::get_value(GAnimationTrack* track, long frame)
 {
     GDoubleAnimatableParameter key(frame);
-    if (!ValueAtFrame(TypedTrack<GDoubleAnimatableParameter>(track), frame, key))
+    if (!DividerValueAtFrame(DividerTypedTrack<GDoubleAnimatableParameter>(track), frame, key))
         return kMissingInt;
     return key.value;
 }
 
 void IntTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
-    auto* key = KeyAtFrame<GDoubleAnimatableParameter>(track, frame);
+    auto* key = DividerKeyAtFrame<GDoubleAnimatableParameter>(track, frame);
     if (!key || std::isnan(value))
         return;
     // Clamped as a double first: a huge number has no int to truncate to.
@@ -102,7 +102,8 @@ void IntTrackDivider::set_value(GAnimationTrack* track, long frame, double value
     key->value = whole;
 }
 
-// ---- SUSDoubleTrackDivider -----------------------------------------------------------------------
+// ---- SUSDoubleTrackDivider
+// -----------------------------------------------------------------------
 
 SUSDoubleTrackDivider::SUSDoubleTrackDivider(double minimum, double maximum, double scale,
                                              double offset)
@@ -113,38 +114,40 @@ SUSDoubleTrackDivider::SUSDoubleTrackDivider(double minimum, double maximum, dou
 double SUSDoubleTrackDivider::get_value(GAnimationTrack* track, long frame)
 {
     GSUSDoubleAnimatableParameter key(frame);
-    if (!ValueAtFrame(TypedTrack<GSUSDoubleAnimatableParameter>(track), frame, key))
+    if (!DividerValueAtFrame(DividerTypedTrack<GSUSDoubleAnimatableParameter>(track), frame, key))
         return kMissingValue;
     return (key.value * m_scale + m_offset) / GSUSInfo::GetViewScale();
 }
 
 void SUSDoubleTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
-    if (auto* key = KeyAtFrame<GSUSDoubleAnimatableParameter>(track, frame))
+    if (auto* key = DividerKeyAtFrame<GSUSDoubleAnimatableParameter>(track, frame))
     {
         const double d = std::clamp(value * GSUSInfo::GetViewScale(), m_minimum, m_maximum);
         key->value = (d - m_offset) / m_scale;
     }
 }
 
-// ---- AzimuthTrackDivider -------------------------------------------------------------------------
+// ---- AzimuthTrackDivider
+// -------------------------------------------------------------------------
 
 double AzimuthTrackDivider::get_value(GAnimationTrack* track, long frame)
 {
     GDoubleAnimatableParameter key(frame);
-    if (!ValueAtFrame(TypedTrack<GDoubleAnimatableParameter>(track), frame, key))
+    if (!DividerValueAtFrame(DividerTypedTrack<GDoubleAnimatableParameter>(track), frame, key))
         return kMissingValue;
-    const double a = key.value - kQuarterTurn;
-    return a < 0 ? a + kFullTurn : a;
+    const double a = key.value - kAzimuthQuarterTurn;
+    return a < 0 ? a + kAzimuthFullTurn : a;
 }
 
 void AzimuthTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
-    if (auto* key = KeyAtFrame<GDoubleAnimatableParameter>(track, frame))
-        key->value = (value > 0 ? std::min(value, kFullTurn) : 0.0) + kQuarterTurn;
+    if (auto* key = DividerKeyAtFrame<GDoubleAnimatableParameter>(track, frame))
+        key->value = (value > 0 ? std::min(value, kAzimuthFullTurn) : 0.0) + kAzimuthQuarterTurn;
 }
 
-// ---- ColorTrackDivider ---------------------------------------------------------------------------
+// ---- ColorTrackDivider
+// ---------------------------------------------------------------------------
 
 ColorTrackDivider* ColorTrackDivider::getRed()
 {
@@ -164,22 +167,23 @@ ColorTrackDivider* ColorTrackDivider::getBlue()
 double ColorTrackDivider::get_value(GAnimationTrack* track, long frame)
 {
     GFColorAnimatableParameter key(frame);
-    if (!IsComponent(m_component, 3) ||
-        !ValueAtFrame(TypedTrack<GFColorAnimatableParameter>(track), frame, key))
+    if (!IsDividerComponent(m_component, 3) ||
+        !DividerValueAtFrame(DividerTypedTrack<GFColorAnimatableParameter>(track), frame, key))
         return kMissingValue;
-    return ColourComponent(key.value, m_component) * kColourByteScale;
+    return DividerColourComponent(key.value, m_component) * kColourByteScale;
 }
 
 void ColorTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
-    if (!IsComponent(m_component, 3))
+    if (!IsDividerComponent(m_component, 3))
         return;
-    if (auto* key = KeyAtFrame<GFColorAnimatableParameter>(track, frame))
-        ColourComponent(key->value, m_component) =
+    if (auto* key = DividerKeyAtFrame<GFColorAnimatableParameter>(track, frame))
+        DividerColourComponent(key->value, m_component) =
             float(std::clamp(value * kColourByteFraction, 0.0, 1.0));
 }
 
-// ---- VectorTrackDivider --------------------------------------------------------------------------
+// ---- VectorTrackDivider
+// --------------------------------------------------------------------------
 
 VectorTrackDivider* VectorTrackDivider::getX()
 {
@@ -199,21 +203,22 @@ VectorTrackDivider* VectorTrackDivider::getZ()
 double VectorTrackDivider::get_value(GAnimationTrack* track, long frame)
 {
     GVector3DAnimatableParameter key(frame);
-    if (!IsComponent(m_component, 3) ||
-        !ValueAtFrame(TypedTrack<GVector3DAnimatableParameter>(track), frame, key))
+    if (!IsDividerComponent(m_component, 3) ||
+        !DividerValueAtFrame(DividerTypedTrack<GVector3DAnimatableParameter>(track), frame, key))
         return kMissingValue;
-    return ComponentOf(key.value, m_component) / GSUSInfo::GetViewScale();
+    return DividerComponentOf(key.value, m_component) / GSUSInfo::GetViewScale();
 }
 
 void VectorTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
-    if (!IsComponent(m_component, 3))
+    if (!IsDividerComponent(m_component, 3))
         return;
-    if (auto* key = KeyAtFrame<GVector3DAnimatableParameter>(track, frame))
-        SetComponent(key->value, m_component, value * GSUSInfo::GetViewScale());
+    if (auto* key = DividerKeyAtFrame<GVector3DAnimatableParameter>(track, frame))
+        SetDividerComponent(key->value, m_component, value * GSUSInfo::GetViewScale());
 }
 
-// ---- RangedVectorTrackDivider --------------------------------------------------------------------
+// ---- RangedVectorTrackDivider
+// --------------------------------------------------------------------
 
 RangedVectorTrackDivider::RangedVectorTrackDivider(int component, double minimum, double maximum)
     : m_component(component), m_minimum(minimum), m_maximum(maximum)
@@ -238,16 +243,16 @@ RangedVectorTrackDivider* RangedVectorTrackDivider::getZ(double minimum, double 
 double RangedVectorTrackDivider::get_value(GAnimationTrack* track, long frame)
 {
     GVector3DAnimatableParameter key(frame);
-    if (!IsComponent(m_component, 3) ||
-        !ValueAtFrame(TypedTrack<GVector3DAnimatableParameter>(track), frame, key))
+    if (!IsDividerComponent(m_component, 3) ||
+        !DividerValueAtFrame(DividerTypedTrack<GVector3DAnimatableParameter>(track), frame, key))
         return kMissingValue;
-    return ComponentOf(key.value, m_component);
+    return DividerComponentOf(key.value, m_component);
 }
 
 void RangedVectorTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
-    if (!IsComponent(m_component, 3))
+    if (!IsDividerComponent(m_component, 3))
         return;
-    if (auto* key = KeyAtFrame<GVector3DAnimatableParameter>(track, frame))
-        SetComponent(key->value, m_component, std::clamp(value, m_minimum, m_maximum));
+    if (auto* key = DividerKeyAtFrame<GVector3DAnimatableParameter>(track, frame))
+        SetDividerComponent(key->value, m_component, std::clamp(value, m_minimum, m_maximum));
 }

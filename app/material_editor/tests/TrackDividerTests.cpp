@@ -79,16 +79,16 @@ TEST(TrackDividers, ShowAndStoreAsWorkedOutByHand)
     auto number = [](Tracks& t) -> GAnimationTrack* { return &t.number; };
     auto numberAfter = [](Tracks& t) { return t.Number(); };
     const Case cases[] = {
-        {"azimuth 45", 1, [] { return new AzimuthTrackDivider; }, number, 45, 315, 400,
-         numberAfter, 450},
+        {"azimuth 45", 1, [] { return new AzimuthTrackDivider; }, number, 45, 315, 400, numberAfter,
+         450},
         {"azimuth 90", 1, [] { return new AzimuthTrackDivider; }, number, 90, 0, -5, numberAfter,
          90},
         {"percent", 1, [] { return new DoubleTrackDivider(0, 100, 100, 0); }, number, 0.5, 50, 150,
          numberAfter, 1.0},
         {"offset", 1, [] { return new DoubleTrackDivider(-10, 10, 2, 1); }, number, 3, 7, -4,
          numberAfter, -2.5},
-        {"integer", 1, [] { return new IntTrackDivider(0, 100); }, number, 12, 12, 7.9,
-         numberAfter, 7},
+        {"integer", 1, [] { return new IntTrackDivider(0, 100); }, number, 12, 12, 7.9, numberAfter,
+         7},
         {"integer below", 1, [] { return new IntTrackDivider(0, 100); }, number, 12, 12, -3,
          numberAfter, 0},
         {"integer above", 1, [] { return new IntTrackDivider(0, 100); }, number, 12, 12, 1e300,
@@ -146,8 +146,7 @@ TEST(TrackDividers, MissingForeignOrBadChannelsReadTheMissingValueAndWriteNothin
         {"azimuth", [] { return new AzimuthTrackDivider; }, &tracks.colour, 3.4028235e38},
         {"colour 3", [] { return new ColorTrackDivider(3); }, &tracks.colour, 3.4028235e38},
         {"vector -1", [] { return new VectorTrackDivider(-1); }, &tracks.vector, 3.4028235e38},
-        {"ranged 7", [] { return new RangedVectorTrackDivider(7); }, &tracks.vector,
-         3.4028235e38},
+        {"ranged 7", [] { return new RangedVectorTrackDivider(7); }, &tracks.vector, 3.4028235e38},
         {"matrix", [] { return MatrixTrackDivider::get_scaleX(); }, &tracks.vector, 3.4028235e38},
     };
     for (const Case& c : cases)
