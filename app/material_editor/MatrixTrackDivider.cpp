@@ -129,7 +129,7 @@ double MatrixTrackDivider::get_value(GAnimationTrack* track, long frame)
 void MatrixTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
     G3D_Object* object = MatrixOwner(track);
-    if (!object || !IsMatrixComponent(m_component))
+    if (!object || !IsMatrixComponent(m_component) || std::isnan(value))
         return;
     GMatrix3DAnimatableParameter* key = static_cast<MatrixTrack*>(track)->get_typed_key(frame);
     if (!key)

@@ -74,6 +74,8 @@ double DoubleTrackDivider::get_value(GAnimationTrack* track, long frame)
 
 void DoubleTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
+    if (std::isnan(value))
+        return;
     if (auto* key = DividerKeyAtFrame<GDoubleAnimatableParameter>(track, frame))
         key->value = (std::clamp(value, m_minimum, m_maximum) - m_offset) / m_scale;
 }
@@ -94,8 +96,10 @@ double IntTrackDivider::get_value(GAnimationTrack* track, long frame)
 
 void IntTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
+    if (std::isnan(value))
+        return;
     auto* key = DividerKeyAtFrame<GDoubleAnimatableParameter>(track, frame);
-    if (!key || std::isnan(value))
+    if (!key)
         return;
     // Clamped as a double first: a huge number has no int to truncate to.
     const double whole = std::trunc(std::clamp(value, double(m_minimum), double(m_maximum)));
@@ -121,6 +125,8 @@ double SUSDoubleTrackDivider::get_value(GAnimationTrack* track, long frame)
 
 void SUSDoubleTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
+    if (std::isnan(value))
+        return;
     if (auto* key = DividerKeyAtFrame<GSUSDoubleAnimatableParameter>(track, frame))
     {
         const double d = std::clamp(value * GSUSInfo::GetViewScale(), m_minimum, m_maximum);
@@ -142,6 +148,8 @@ double AzimuthTrackDivider::get_value(GAnimationTrack* track, long frame)
 
 void AzimuthTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
+    if (std::isnan(value))
+        return;
     if (auto* key = DividerKeyAtFrame<GDoubleAnimatableParameter>(track, frame))
         key->value = (value > 0 ? std::min(value, kAzimuthFullTurn) : 0.0) + kAzimuthQuarterTurn;
 }
@@ -175,6 +183,8 @@ double ColorTrackDivider::get_value(GAnimationTrack* track, long frame)
 
 void ColorTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
+    if (std::isnan(value))
+        return;
     if (!IsDividerComponent(m_component, 3))
         return;
     if (auto* key = DividerKeyAtFrame<GFColorAnimatableParameter>(track, frame))
@@ -211,6 +221,8 @@ double VectorTrackDivider::get_value(GAnimationTrack* track, long frame)
 
 void VectorTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
+    if (std::isnan(value))
+        return;
     if (!IsDividerComponent(m_component, 3))
         return;
     if (auto* key = DividerKeyAtFrame<GVector3DAnimatableParameter>(track, frame))
@@ -251,6 +263,8 @@ double RangedVectorTrackDivider::get_value(GAnimationTrack* track, long frame)
 
 void RangedVectorTrackDivider::set_value(GAnimationTrack* track, long frame, double value)
 {
+    if (std::isnan(value))
+        return;
     if (!IsDividerComponent(m_component, 3))
         return;
     if (auto* key = DividerKeyAtFrame<GVector3DAnimatableParameter>(track, frame))

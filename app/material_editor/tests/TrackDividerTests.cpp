@@ -124,6 +124,9 @@ TEST(TrackDividers, ShowAndStoreAsWorkedOutByHand)
         EXPECT_DOUBLE_EQ(divider->get_value(track, 0), c.shown);
         divider->set_value(track, 0, c.entered);
         EXPECT_FLOAT_EQ(float(c.storedAfter(tracks)), float(c.expected));
+        // A number that is none stores nothing.
+        divider->set_value(track, 0, std::nan(""));
+        EXPECT_FLOAT_EQ(float(c.storedAfter(tracks)), float(c.expected));
     }
 }
 
