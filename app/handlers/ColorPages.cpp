@@ -18,15 +18,16 @@ constexpr double kColourPageLongestDistance = 1e38;
 constexpr double kColourPageDistanceAtStart = 1000.0;
 constexpr double kHSVFactorMax = 10000.0;
 
-const PageTable kColorPageTable{
-    "ColorPEPage",
-    IDD_COLOR_PAGE,
-    {{PageField::Number, IDC_COLOR_BLUE, 0.0, kColourNumberMax},
-     {PageField::Number, IDC_COLOR_GREEN, 0.0, kColourNumberMax},
-     {PageField::Number, IDC_COLOR_RED, 0.0, kColourNumberMax},
-     {PageField::Number, IDC_COLOR_MAX_DISTANCE, kColourPageShortestDistance, kColourPageLongestDistance},
-     {PageField::Number, IDC_COLOR_DISTANCE, kColourPageShortestDistance, kColourPageLongestDistance}},
-    {}};
+const PageTable kColorPageTable{"ColorPEPage",
+                                IDD_COLOR_PAGE,
+                                {{PageField::Number, IDC_COLOR_BLUE, 0.0, kColourNumberMax},
+                                 {PageField::Number, IDC_COLOR_GREEN, 0.0, kColourNumberMax},
+                                 {PageField::Number, IDC_COLOR_RED, 0.0, kColourNumberMax},
+                                 {PageField::Number, IDC_COLOR_MAX_DISTANCE,
+                                  kColourPageShortestDistance, kColourPageLongestDistance},
+                                 {PageField::Number, IDC_COLOR_DISTANCE,
+                                  kColourPageShortestDistance, kColourPageLongestDistance}},
+                                {}};
 
 const PageTable kTuneHSVTable{"TuneHSVPEPage",
                               IDD_TUNE_HSV_PAGE,
@@ -198,19 +199,23 @@ std::vector<PageCurve> ColourCurves(std::function<GAnimationTrack*(GObject&)> tr
                             const RGB_Color& colour,
                             const std::function<GAnimationTrack*(GObject&)>& t)
     {
-        PageCurve curve{t, std::move(divider), prefixId ? prefixId : nameId,
-                        prefixId ? nameId : 0u, colour};
+        PageCurve curve{t, std::move(divider), prefixId ? prefixId : nameId, prefixId ? nameId : 0u,
+                        colour};
         return curve;
     };
-    return {named(IDS_CURVE_RED, [] { return ColorTrackDivider::getRed(); },
-                  GCurveEditor::getRColor(), track),
-            named(IDS_CURVE_GREEN, [] { return ColorTrackDivider::getGreen(); },
-                  GCurveEditor::getGColor(), track),
-            named(IDS_CURVE_BLUE, [] { return ColorTrackDivider::getBlue(); },
-                  GCurveEditor::getBColor(), track)};
+    return {named(
+                IDS_CURVE_RED, [] { return ColorTrackDivider::getRed(); },
+                GCurveEditor::getRColor(), track),
+            named(
+                IDS_CURVE_GREEN, [] { return ColorTrackDivider::getGreen(); },
+                GCurveEditor::getGColor(), track),
+            named(
+                IDS_CURVE_BLUE, [] { return ColorTrackDivider::getBlue(); },
+                GCurveEditor::getBColor(), track)};
 }
 
-// ---- ConstantColorEditorHandler ------------------------------------------------------------------
+// ---- ConstantColorEditorHandler
+// ------------------------------------------------------------------
 
 G_IMPLEMENT_META(ConstantColorEditorHandler, GEditorHandler, &g_hAppModule)
 
@@ -269,7 +274,8 @@ void ConstantColorEditorHandler::map_controls_to_tracks(PEPage& page)
         colour->wnd_track_pair(colour->pick_button(), *ConstantColourTrack(*object));
 }
 
-// ---- TuneHSVEditorHandler ------------------------------------------------------------------------
+// ---- TuneHSVEditorHandler
+// ------------------------------------------------------------------------
 
 G_IMPLEMENT_META(TuneHSVEditorHandler, ShaderEditorHandler, &g_hAppModule)
 

@@ -45,7 +45,8 @@ private:
 /// Dialog 14061: hue, saturation and value factors 0 to 10000.
 MRV_DECLARE_TABLE_PAGE(TuneHSVPEPage)
 
-class ConstantColorEditorHandler : public TableObjectHandler<ShaderEditorHandler, ConstantColorShader>
+class ConstantColorEditorHandler
+    : public TableObjectHandler<ShaderEditorHandler, ConstantColorShader>
 {
 public:
     const PageTable& page_table() const override;

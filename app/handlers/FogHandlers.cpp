@@ -18,7 +18,6 @@ constexpr double kLongestFog = 1e38;
 const RGB_Color kTopHeightCurve(155, 0, 155);
 const RGB_Color kBottomHeightCurve(80, 0, 80);
 
-
 /// A curve of a double value between `minimum` and `maximum`, shown as it
 /// is stored; a length of a filter (a scene-unit track) in the user's units.
 std::function<TrackDivider*()> FogValueDivider(double minimum, double maximum, bool sceneUnits)
@@ -63,10 +62,10 @@ PEPage* MakeFogColourPage(CWnd* parent)
 /// distance, maximum distance, in the order get_data writes them.
 template <class Handler> std::vector<PageBinding> OneColourFogBindings()
 {
-    std::vector<PageBinding> b = FloatColourBindings(
-        [](GObject& o) { return Handler::Edited(o).get_color(); },
-        [](GObject& o, const GFColor& c) { Handler::Edited(o).set_color(c); },
-        [](GObject& o) { return &Handler::Edited(o).color_track(); });
+    std::vector<PageBinding> b =
+        FloatColourBindings([](GObject& o) { return Handler::Edited(o).get_color(); },
+                            [](GObject& o, const GFColor& c) { Handler::Edited(o).set_color(c); },
+                            [](GObject& o) { return &Handler::Edited(o).color_track(); });
     PageBinding distance{IDC_COLOR_DISTANCE};
     distance.get = [](GObject& o) { return double(Handler::Edited(o).get_distance()); };
     distance.set = [](GObject& o, double v) { Handler::Edited(o).set_distance(v); };
@@ -144,8 +143,7 @@ template <class Handler> std::map<unsigned, PageBinding> TwoColourFogBindingsByI
         [](GObject& o, double v) { H::Edited(o).set_topHeight(v); },
         [](GObject& o) { return &H::Edited(o).top_height_track(); });
     number(
-        IDC_TWO_FOG_MAX_DISTANCE,
-        [](GObject& o) { return double(H::Edited(o).get_maxdistance()); },
+        IDC_TWO_FOG_MAX_DISTANCE, [](GObject& o) { return double(H::Edited(o).get_maxdistance()); },
         [](GObject& o, double v) { H::Edited(o).set_maxdistance(v); },
         [](GObject& o) { return &H::Edited(o).maxdistance_track(); });
     // Colours go to the buttons rounded, and back as they are.
@@ -183,9 +181,8 @@ template <class Handler> std::vector<PageCurve> TwoColourFogCurves(bool sceneUni
     using H = Handler;
     std::vector<PageCurve> c =
         ColourCurves([](GObject& o) { return &H::Edited(o).top_color_track(); }, IDS_CURVE_TOP);
-    for (PageCurve& bottom :
-         ColourCurves([](GObject& o) { return &H::Edited(o).bottom_color_track(); },
-                      IDS_CURVE_BOTTOM))
+    for (PageCurve& bottom : ColourCurves(
+             [](GObject& o) { return &H::Edited(o).bottom_color_track(); }, IDS_CURVE_BOTTOM))
         c.push_back(bottom);
     const RGB_Color lone = GCurveEditor::getDColor();
     // Intensities are plain doubles in both; lengths of a filter are not.
@@ -199,8 +196,8 @@ template <class Handler> std::vector<PageCurve> TwoColourFogCurves(bool sceneUni
                  FogValueDivider(0.0, kLongestFog, sceneUnits), IDS_CURVE_TRANSPARENCY,
                  IDS_CURVE_DISTANCE, lone});
     c.push_back({[](GObject& o) { return &H::Edited(o).maxdistance_track(); },
-                 FogValueDivider(0.0, kLongestFog, sceneUnits), IDS_CURVE_MAX,
-                 IDS_CURVE_DISTANCE, lone});
+                 FogValueDivider(0.0, kLongestFog, sceneUnits), IDS_CURVE_MAX, IDS_CURVE_DISTANCE,
+                 lone});
     c.push_back({[](GObject& o) { return &H::Edited(o).top_height_track(); },
                  FogValueDivider(-kLongestFog, kLongestFog, sceneUnits), IDS_CURVE_TOP,
                  IDS_CURVE_HEIGHT, kTopHeightCurve});
@@ -211,7 +208,8 @@ template <class Handler> std::vector<PageCurve> TwoColourFogCurves(bool sceneUni
 }
 } // namespace
 
-// ---- FogEditorHandler ----------------------------------------------------------------------------
+// ---- FogEditorHandler
+// ----------------------------------------------------------------------------
 
 G_IMPLEMENT_META(FogEditorHandler, ShaderEditorHandler, &g_hAppModule)
 
@@ -257,7 +255,8 @@ void FogEditorHandler::catchdrag(GMover& mover)
     DragFogObject(edited(), mover);
 }
 
-// ---- TwoColorFogEditorHandler --------------------------------------------------------------------
+// ---- TwoColorFogEditorHandler
+// --------------------------------------------------------------------
 
 G_IMPLEMENT_META(TwoColorFogEditorHandler, ShaderEditorHandler, &g_hAppModule)
 
@@ -295,7 +294,8 @@ void TwoColorFogEditorHandler::catchdrag(GMover& mover)
     DragFogObject(edited(), mover);
 }
 
-// ---- GRenderingFilterEditorHandler ---------------------------------------------------------------
+// ---- GRenderingFilterEditorHandler
+// ---------------------------------------------------------------
 
 G_IMPLEMENT_ABSTRACT_META(GRenderingFilterEditorHandler, GEditorHandler, &g_hAppModule)
 
@@ -319,7 +319,8 @@ void GRenderingFilterEditorHandler::catchdrag(GMover& mover)
     DragFogObject(get_object(), mover);
 }
 
-// ---- FogRFilterEditorHandler ---------------------------------------------------------------------
+// ---- FogRFilterEditorHandler
+// ---------------------------------------------------------------------
 
 G_IMPLEMENT_META(FogRFilterEditorHandler, GRenderingFilterEditorHandler, &g_hAppModule)
 
@@ -350,7 +351,8 @@ void FogRFilterEditorHandler::map_controls_to_tracks(PEPage& page)
     PairFogColourButton(*this, edited(), page);
 }
 
-// ---- TwoColorFogRFilterEditorHandler -------------------------------------------------------------
+// ---- TwoColorFogRFilterEditorHandler
+// -------------------------------------------------------------
 
 G_IMPLEMENT_META(TwoColorFogRFilterEditorHandler, GRenderingFilterEditorHandler, &g_hAppModule)
 
@@ -382,6 +384,7 @@ const GEditorRegistrator gTwoColorFogRegistration(&TwoColorFogEditorHandler::gMe
                                                   &TwoColorFog::gMetaClass_);
 const GEditorRegistrator gFogFilterRegistration(&FogRFilterEditorHandler::gMetaClass_,
                                                 &FogRFilter::gMetaClass_);
-const GEditorRegistrator gTwoColorFogFilterRegistration(
-    &TwoColorFogRFilterEditorHandler::gMetaClass_, &TwoColorFogRFilter::gMetaClass_);
+const GEditorRegistrator
+    gTwoColorFogFilterRegistration(&TwoColorFogRFilterEditorHandler::gMetaClass_,
+                                   &TwoColorFogRFilter::gMetaClass_);
 } // namespace

@@ -57,8 +57,8 @@ void OpacityRamp::build()
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             m_ramp->set_pixel(x, y,
-                              OpacityMixedColour(m_checker->get_pixel(x, y), 1.0 - double(x) / kWidth,
-                                          RampColor()));
+                              OpacityMixedColour(m_checker->get_pixel(x, y),
+                                                 1.0 - double(x) / kWidth, RampColor()));
     m_sample = std::make_unique<PixelMap>(*m_checker);
 }
 
@@ -85,8 +85,8 @@ void OpacityRamp::compute_sample(double opacity)
     build();
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            m_sample->set_pixel(x, y,
-                                OpacityMixedColour(m_checker->get_pixel(x, y), opacity, RampColor()));
+            m_sample->set_pixel(
+                x, y, OpacityMixedColour(m_checker->get_pixel(x, y), opacity, RampColor()));
 }
 
 // ---- ConstantOpacityPEPage ---------------------------------------------------------------------
@@ -104,8 +104,8 @@ ConstantOpacityPEPage::ConstantOpacityPEPage(CWnd* parent) : PEPage(IDD_CONST_OP
 ConstantOpacityPEPage::~ConstantOpacityPEPage()
 {
     // The shared pictures stay: the views only show them.
-    for (CWnd* control : {static_cast<CWnd*>(&m_edit), static_cast<CWnd*>(&m_ramp),
-                          static_cast<CWnd*>(&m_sample)})
+    for (CWnd* control :
+         {static_cast<CWnd*>(&m_edit), static_cast<CWnd*>(&m_ramp), static_cast<CWnd*>(&m_sample)})
         if (control->m_hWnd)
             control->UnsubclassWindow();
 }
@@ -168,8 +168,8 @@ void ConstantOpacityPEPage::OnLButtonDown(UINT flags, CPoint point)
         PEPage::OnLButtonDown(flags, point);
         return;
     }
-    const float chosen =
-        float((1.0 - double(point.x - ramp.left) / double(ramp.right - ramp.left)) * kOpacityPercent);
+    const float chosen = float(
+        (1.0 - double(point.x - ramp.left) / double(ramp.right - ramp.left)) * kOpacityPercent);
     if (chosen == float(opacity))
         return;
     auto* command = new ConstOpacityCtrlCommand;
@@ -287,9 +287,10 @@ void ConstantOpacityEditorHandler::map_tracks_to_dividers(TrackServiceCollection
         return;
     CString name;
     name.LoadString(IDS_CURVE_OPACITY);
-    tracks->append(new TrackServiceItem(&object->opacity_track(),
-                                        new DoubleTrackDivider(0.0, kOpacityPercent, kOpacityPercent, 0.0),
-                                        GString((const char*)name), GCurveEditor::getDColor()));
+    tracks->append(
+        new TrackServiceItem(&object->opacity_track(),
+                             new DoubleTrackDivider(0.0, kOpacityPercent, kOpacityPercent, 0.0),
+                             GString((const char*)name), GCurveEditor::getDColor()));
 }
 
 void ConstantOpacityEditorHandler::set_object(GObject* object)

@@ -20,7 +20,8 @@ unsigned ShaderPropertyEditorHandler::get_menu_idr()
     return IDR_PE_COPY_PASTE_MENU;
 }
 
-// ---- PreviewRenderTypeCtrlOwner ------------------------------------------------------------------
+// ---- PreviewRenderTypeCtrlOwner
+// ------------------------------------------------------------------
 
 namespace
 {

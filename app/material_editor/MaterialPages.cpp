@@ -6,21 +6,20 @@ namespace
 {
 constexpr double kTwoColorFogLongestDistance = 1e38;
 
-const PageTable kTwoColorFogTable{"TwoColorFogPage",
-                                  IDD_TWO_COLOR_FOG_PAGE,
-                                  {{PageField::Color, IDC_TWO_FOG_BOTTOM_COLOR},
-                                   {PageField::Color, IDC_TWO_FOG_TOP_COLOR},
-                                   {PageField::Number, IDC_TWO_FOG_TOP_HEIGHT},
-                                   {PageField::Number, IDC_TWO_FOG_BOTTOM_HEIGHT},
-                                   {PageField::Number, IDC_TWO_FOG_TOP, 0.0, 1.0},
-                                   {PageField::Number, IDC_TWO_FOG_BOTTOM, 0.0, 1.0},
-                                   {PageField::Number, IDC_TWO_FOG_START, 0.0, kTwoColorFogLongestDistance},
-                                   {PageField::Number, IDC_TWO_FOG_TRANSPARENCY, 0.0,
-                                    kTwoColorFogLongestDistance},
-                                   {PageField::Number, IDC_TWO_FOG_MAX_DISTANCE, 0.0,
-                                    kTwoColorFogLongestDistance},
-                                   {PageField::Check, IDC_TWO_FOG_NO_3D}},
-                                  {}};
+const PageTable kTwoColorFogTable{
+    "TwoColorFogPage",
+    IDD_TWO_COLOR_FOG_PAGE,
+    {{PageField::Color, IDC_TWO_FOG_BOTTOM_COLOR},
+     {PageField::Color, IDC_TWO_FOG_TOP_COLOR},
+     {PageField::Number, IDC_TWO_FOG_TOP_HEIGHT},
+     {PageField::Number, IDC_TWO_FOG_BOTTOM_HEIGHT},
+     {PageField::Number, IDC_TWO_FOG_TOP, 0.0, 1.0},
+     {PageField::Number, IDC_TWO_FOG_BOTTOM, 0.0, 1.0},
+     {PageField::Number, IDC_TWO_FOG_START, 0.0, kTwoColorFogLongestDistance},
+     {PageField::Number, IDC_TWO_FOG_TRANSPARENCY, 0.0, kTwoColorFogLongestDistance},
+     {PageField::Number, IDC_TWO_FOG_MAX_DISTANCE, 0.0, kTwoColorFogLongestDistance},
+     {PageField::Check, IDC_TWO_FOG_NO_3D}},
+    {}};
 
 const PageTable kTrunkOscillationsTable{"TrunkOscillationsPage",
                                         IDD_TRUNK_OSCILLATIONS_PAGE,

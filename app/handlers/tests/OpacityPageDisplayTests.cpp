@@ -79,6 +79,6 @@ TEST(OpacityPageDisplay, TheRampAndTheSampleShowTheBoardAtFortyPercent)
     const int sampleB = RedOf(screen.At(r.sampleX + 18, r.sampleY + 1));
     EXPECT_NEAR(std::min(sampleA, sampleB), 153, 3); // 255 x 0.6
     EXPECT_GE(std::max(sampleA, sampleB), 252);
-    EXPECT_TRUE(KeepScreenshot(dump, "opacity-page.png",
-                               CropOf(RECT{r.left, r.top, r.right, r.bottom})));
+    EXPECT_TRUE(
+        KeepScreenshot(dump, "opacity-page.png", CropOf(RECT{r.left, r.top, r.right, r.bottom})));
 }

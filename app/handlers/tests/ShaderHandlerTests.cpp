@@ -4,6 +4,7 @@
 // hand, the opacity ramp driven by mouse messages with undo, the fog pages'
 // conversions, ranges, switch and curves, and refused entries that reach
 // no object and leave no undo step.
+#include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/editor/PreviewViewPort.h"
@@ -16,13 +17,14 @@
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GFColorAnimation.h"
+#include "gui/NamesMapper.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
+#include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
-#include "scene3d/actions/UndoBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +116,8 @@ std::vector<std::string> Names(TrackServiceCollection& items)
 }
 } // namespace
 
-// ---- registration and casts ----------------------------------------------------------------------
+// ---- registration and casts
+// ----------------------------------------------------------------------
 
 TEST(ShaderHandlers, EachClassGetsItsHandlerAndCastsFollowTheMetaClassParents)
 {
@@ -155,7 +158,8 @@ TEST(ShaderHandlers, EachClassGetsItsHandlerAndCastsFollowTheMetaClassParents)
     EXPECT_EQ(items.getCount(), 0);
 }
 
-// ---- the preview render-type box -----------------------------------------------------------------
+// ---- the preview render-type box
+// -----------------------------------------------------------------
 
 TEST(PreviewRenderType, ChoosingInOneBoxSetsTheDefaultAndMovesTheOthers)
 {
@@ -181,6 +185,12 @@ TEST(PreviewRenderType, ChoosingInOneBoxSetsTheDefaultAndMovesTheOthers)
     EXPECT_EQ(PreviewViewPort::GetDefaultRenderType(), 5);
     second->GetLBText(second->GetCurSel(), shown);
     EXPECT_STREQ((const char*)shown, "Production");
+    // The tool bars' customisation lists the box by its display name.
+    GString names;
+    EXPECT_TRUE(names.loadString(g_hAppModule, IDS_NAMES_TABLE_RENDERING));
+    NamesMapper::Initialize(CString(names.c_str()));
+    EXPECT_STREQ((const char*)NamesMapper::user_name_for(owner.getMetaClass()),
+                 "Preview Viewport Rendering Type");
     // Another notice of the box changes nothing.
     EXPECT_EQ(owner.OnCmdMsg(first, CBN_SELCHANGE, false, 0, 0, &result), 0);
 
@@ -189,7 +199,8 @@ TEST(PreviewRenderType, ChoosingInOneBoxSetsTheDefaultAndMovesTheOthers)
     PreviewViewPort::SetDefaultRenderType(before);
 }
 
-// ---- the colour page -----------------------------------------------------------------------------
+// ---- the colour page
+// -----------------------------------------------------------------------------
 
 TEST_F(ShaderEditing, ColourPageShowsTheNumbersAndRefusesOneOutOfRange)
 {
@@ -246,7 +257,8 @@ TEST_F(ShaderEditing, HueSaturationAndValueGoBothWaysAndShowAsThreeCurves)
     EXPECT_EQ(Names(items), (std::vector<std::string>{"Hue", "Saturation", "Value"}));
 }
 
-// ---- the opacity ramp ----------------------------------------------------------------------------
+// ---- the opacity ramp
+// ----------------------------------------------------------------------------
 
 namespace
 {
@@ -324,7 +336,8 @@ TEST(OpacityCurve, ShowsPercentAndStoresTheClampedUnitValue)
     EXPECT_DOUBLE_EQ(key->value, 1.0);
 }
 
-// ---- fogs ----------------------------------------------------------------------------------------
+// ---- fogs
+// ----------------------------------------------------------------------------------------
 
 TEST_F(ShaderEditing, FogColoursTruncateOnTheEditsAndRoundOnTheButtons)
 {
@@ -409,19 +422,10 @@ TEST(FogCurves, OneAndTwoColourFogsListTheirCurvesInThePagesOrder)
     EXPECT_EQ(one.at(3)->get_track(), &fog.maxdistance_track());
     EXPECT_EQ(one.at(4)->get_track(), &fog.distance_track());
 
-    const std::vector<std::string> layered{"Top Red",
-                                           "Top Green",
-                                           "Top Blue",
-                                           "Bottom Red",
-                                           "Bottom Green",
-                                           "Bottom Blue",
-                                           "Top Intensity",
-                                           "Bottom Intensity",
-                                           "Starts at",
-                                           "Transparency Distance",
-                                           "Max Distance",
-                                           "Top Height ",
-                                           "Bottom Height "};
+    const std::vector<std::string> layered{
+        "Top Red",      "Top Green",     "Top Blue",         "Bottom Red", "Bottom Green",
+        "Bottom Blue",  "Top Intensity", "Bottom Intensity", "Starts at",  "Transparency Distance",
+        "Max Distance", "Top Height ",   "Bottom Height "};
     TwoColorFog shader;
     TwoColorFogEditorHandler shaderHandler;
     shaderHandler.set_object(&shader);
