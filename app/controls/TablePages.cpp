@@ -3,6 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
+#include "app/material_editor/TrackDividers.h"
 #include "gui/GNumEdit.h"
 #include "platform/mfc/afxdlg.h"
 
@@ -272,19 +273,54 @@ void TablePEPage::idle()
     apply_enable_rules(PageEnableRule::AtIdle);
 }
 
-// ---- TableEditorHandler ----------------------------------------------------------------------
+// ---- PageTableBinder -------------------------------------------------------------------------
 
-PEPage* TableEditorHandler::get_editor(CWnd* parent)
+namespace
+{
+/// The field of the control, or null.
+const PageField* TableFieldOf(const PageTable& table, unsigned controlId)
+{
+    for (const PageField& field : table.fields)
+        if (field.controlId == controlId)
+            return &field;
+    return nullptr;
+}
+
+/// A divider that shows a number field's track as the field shows it.
+std::function<TrackDivider*()> DividerInFieldUnits(const PageField* field)
+{
+    if (!field || field->kind != PageField::Number)
+        return nullptr;
+    const double offset = field->toPage(0.0);
+    const double scale = field->toPage(1.0) - offset;
+    if (!(scale != 0.0) || !std::isfinite(scale))
+        return nullptr;
+    const double minimum = field->min, maximum = field->max;
+    return [=] { return new DoubleTrackDivider(minimum, maximum, scale, offset); };
+}
+} // namespace
+
+std::vector<PageCurve> PageTableBinder::curves() const
+{
+    std::vector<PageCurve> list;
+    for (const PageBinding& binding : bindings())
+        if (binding.track)
+            list.push_back({binding.track,
+                            DividerInFieldUnits(TableFieldOf(page_table(), binding.controlId)),
+                            binding.trackNameId, 0, binding.curveColour});
+    return list;
+}
+
+PEPage* PageTableBinder::make_table_page(CWnd* parent) const
 {
     const PageTable& table = page_table();
     return table.make ? table.make(parent) : nullptr;
 }
 
-int TableEditorHandler::get_data(PEPage& base)
+int PageTableBinder::table_get_data(GObject* object, PEPage& base) const
 {
     auto* page = dynamic_cast<TablePEPage*>(&base);
-    GObject* object = get_object();
-    if (!page || !object || !page->UpdateData(TRUE))
+    if (!page || !object || &page->table() != &page_table() || !page->UpdateData(TRUE))
         return 0;
     const PageTable& table = page->table();
     for (const PageBinding& binding : bindings())
@@ -305,11 +341,10 @@ int TableEditorHandler::get_data(PEPage& base)
     return 1;
 }
 
-void TableEditorHandler::set_data(PEPage& base)
+void PageTableBinder::table_set_data(GObject* object, PEPage& base) const
 {
     auto* page = dynamic_cast<TablePEPage*>(&base);
-    GObject* object = get_object();
-    if (!page || !object)
+    if (!page || !object || &page->table() != &page_table())
         return;
     const PageTable& table = page->table();
     for (const PageBinding& binding : bindings())
@@ -331,10 +366,9 @@ void TableEditorHandler::set_data(PEPage& base)
     page->apply_enable_rules(PageEnableRule::OnFill);
 }
 
-void TableEditorHandler::map_controls_to_tracks(PEPage& base)
+void PageTableBinder::table_map_controls(GObject* object, PEPage& base) const
 {
     auto* page = dynamic_cast<TablePEPage*>(&base);
-    GObject* object = get_object();
     if (!page || !object)
         return;
     for (const PageBinding& binding : bindings())
@@ -344,23 +378,54 @@ void TableEditorHandler::map_controls_to_tracks(PEPage& base)
                     page->wnd_track_pair(*control, *track);
 }
 
-void TableEditorHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
+void PageTableBinder::table_map_curves(GObject* object, TrackServiceCollection* tracks) const
 {
-    GObject* object = get_object();
     if (!tracks || !object)
         return;
-    for (const PageBinding& binding : bindings())
+    for (const PageCurve& curve : curves())
     {
-        GAnimationTrack* track = binding.track ? binding.track(*object) : nullptr;
+        GAnimationTrack* track = curve.track ? curve.track(*object) : nullptr;
         if (!track)
             continue;
         CString name;
-        if (binding.trackNameId)
-            name.LoadString(binding.trackNameId);
-        // No divider yet: the curve editor shows the stored values.
-        tracks->append(
-            new TrackServiceItem(track, nullptr, GString((const char*)name), binding.curveColour));
+        if (curve.nameId)
+            name.LoadString(curve.nameId);
+        if (curve.nameId2)
+        {
+            CString second;
+            second.LoadString(curve.nameId2);
+            name += second;
+        }
+        tracks->append(new TrackServiceItem(track, curve.divider ? curve.divider() : nullptr,
+                                            GString((const char*)name), curve.colour));
     }
+}
+
+// ---- TableEditorHandler ----------------------------------------------------------------------
+
+PEPage* TableEditorHandler::get_editor(CWnd* parent)
+{
+    return make_table_page(parent);
+}
+
+int TableEditorHandler::get_data(PEPage& page)
+{
+    return table_get_data(get_object(), page);
+}
+
+void TableEditorHandler::set_data(PEPage& page)
+{
+    table_set_data(get_object(), page);
+}
+
+void TableEditorHandler::map_controls_to_tracks(PEPage& page)
+{
+    table_map_controls(get_object(), page);
+}
+
+void TableEditorHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
+{
+    table_map_curves(get_object(), tracks);
 }
 
 MRV_IMPLEMENT_TABLE_PAGE(ObjectColorPEPage, kObjectColorTable)

@@ -30,6 +30,7 @@
 #include <vector>
 
 class GAnimationTrack;
+class TrackDivider;
 
 /// Conversions between an object's stored value and the number a page
 /// shows: functions, so that truncation, rounding and negation are exact.
@@ -212,22 +213,56 @@ struct PageBinding
     RGB_Color curveColour;
 };
 
-/// A handler whose page is a table page: get_data and set_data follow the
-/// bindings (through the fields' conversions), map_controls_to_tracks the
-/// bindings' tracks.
-class TableEditorHandler : public GEditorHandler
+/// One curve of the curve editor: the track, a new divider of it for each
+/// item (null: the stored values are shown), the name (a string of the
+/// handler's module, or two joined: "Top " + "Red"; 0: the control's own
+/// text) and the curve's colour.
+struct PageCurve
+{
+    std::function<GAnimationTrack*(GObject& object)> track;
+    std::function<TrackDivider*()> divider;
+    unsigned nameId = 0;
+    unsigned nameId2 = 0;
+    RGB_Color colour;
+};
+
+/// The table side of a handler: the page kind, how its values go between
+/// page and object, and the object's curves. Handlers of any base mix it
+/// in and pass their checked object (null: nothing happens).
+class PageTableBinder
 {
 public:
+    virtual ~PageTableBinder() = default;
     virtual const PageTable& page_table() const = 0;
     virtual const std::vector<PageBinding>& bindings() const = 0;
+    /// The curves in the curve editor's order. The default: one per bound
+    /// track, shown in the page's units (a number field's conversion as the
+    /// divider's scale and offset, its range as the divider's).
+    virtual std::vector<PageCurve> curves() const;
 
+    /// A page of the table's kind, or null.
+    PEPage* make_table_page(CWnd* parent) const;
+    /// The page's values into the object; 0 (the object unchanged) when
+    /// the page is not of the table or a value is refused.
+    int table_get_data(GObject* object, PEPage& page) const;
+    void table_set_data(GObject* object, PEPage& page) const;
+    void table_map_controls(GObject* object, PEPage& page) const;
+    /// One item per curve whose track the object has.
+    void table_map_curves(GObject* object, TrackServiceCollection* tracks) const;
+};
+
+/// A handler whose page is a table page: get_data and set_data follow the
+/// bindings (through the fields' conversions), map_controls_to_tracks the
+/// bindings' tracks, map_tracks_to_dividers the curves.
+class TableEditorHandler : public GEditorHandler, public PageTableBinder
+{
+public:
     PEPage* get_editor(CWnd* parent) override;
     /// The page's values into the object; 0 (the object unchanged) when a
     /// value is refused.
     int get_data(PEPage& page) override;
     void set_data(PEPage& page) override;
     void map_controls_to_tracks(PEPage& page) override;
-    /// One curve-editor item per bound track.
     void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
 };
 

@@ -14,10 +14,12 @@ const GHelpObject AbstractCtrlOwner::m_helpObject(&g_h3DModule, 10031);
 
 namespace
 {
+/// Never destroyed: owners built by an application's action manager go
+/// with the application object, after the statics made later than it.
 std::vector<AbstractCtrlOwner*>& Owners()
 {
-    static std::vector<AbstractCtrlOwner*> owners;
-    return owners;
+    static auto* const owners = new std::vector<AbstractCtrlOwner*>;
+    return *owners;
 }
 
 HWND gLockedCtrl = nullptr;

@@ -98,6 +98,15 @@ public:
     void write(opstream& os) override;
     void read(ipstream& is) override;
     TwoColorFogShadik* element() const;
+    GAnimationTrack& bottom_track() { return m_bottomTrack; }
+    GAnimationTrack& top_track() { return m_topTrack; }
+    GAnimationTrack& farest_track() { return m_farestTrack; }
+    GAnimationTrack& nearest_track() { return m_nearestTrack; }
+    GAnimationTrack& bottom_height_track() { return m_bottomHeightTrack; }
+    GAnimationTrack& top_height_track() { return m_topHeightTrack; }
+    GAnimationTrack& bottom_color_track() { return m_bottomColorTrack; }
+    GAnimationTrack& top_color_track() { return m_topColorTrack; }
+    GAnimationTrack& maxdistance_track() { return m_maxTrack; }
 
     G_DECLARE_META()
 

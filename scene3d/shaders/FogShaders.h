@@ -31,6 +31,9 @@ public:
     void read(ipstream& is) override;
 
     const FogShadik& element() const { return *m_shadik; }
+    GAnimationTrack& distance_track() { return m_distance_track; }
+    GAnimationTrack& color_track() { return m_color_track; }
+    GAnimationTrack& maxdistance_track() { return m_maxdistance_track; }
 
     G_DECLARE_META()
 
@@ -75,6 +78,15 @@ public:
     void read(ipstream& is) override;
 
     const TwoColorFogShadik& element() const { return *m_shadik; }
+    GAnimationTrack& bottom_track() { return m_bottom_track; }
+    GAnimationTrack& top_track() { return m_top_track; }
+    GAnimationTrack& farest_track() { return m_farest_track; }
+    GAnimationTrack& nearest_track() { return m_nearest_track; }
+    GAnimationTrack& bottom_height_track() { return m_bottom_height_track; }
+    GAnimationTrack& top_height_track() { return m_top_height_track; }
+    GAnimationTrack& bottom_color_track() { return m_bottom_color_track; }
+    GAnimationTrack& top_color_track() { return m_top_color_track; }
+    GAnimationTrack& maxdistance_track() { return m_maxdistance_track; }
 
     G_DECLARE_META()
 

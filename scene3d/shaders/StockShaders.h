@@ -59,6 +59,7 @@ public:
 
     const RGB_Color& get_color() const { return m_color; }
     void set_color(const RGB_Color& c) { m_color = c; }
+    GAnimationTrack& color_track() { return m_color_track; }
 
     G_DECLARE_META()
 
@@ -83,6 +84,7 @@ public:
 
     const float& get_opacity() const { return m_opacity; }
     void set_opacity(float v) { m_opacity = v; }
+    GAnimationTrack& opacity_track() { return m_opacity_track; }
 
     G_DECLARE_META()
 
@@ -109,6 +111,9 @@ public:
     void set_hue(float v) { m_hue = v; }
     void set_saturation(float v) { m_saturation = v; }
     void set_value(float v) { m_value = v; }
+    GAnimationTrack& hue_track() { return m_hue_track; }
+    GAnimationTrack& saturation_track() { return m_saturation_track; }
+    GAnimationTrack& value_track() { return m_value_track; }
 
     G_DECLARE_META()
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -172,8 +173,10 @@ TEST_P(EveryPageTable, FillsReadsBackAndRefusesANumberOutOfRange)
             continue;
         SCOPED_TRACE(field.controlId);
         const TableValues before = back;
+        // Beyond the bound by more than the rounding of a huge bound.
         char text[64];
-        std::snprintf(text, sizeof text, "%.6f", field.max + 1.0);
+        std::snprintf(text, sizeof text, "%.17g",
+                      field.max + std::max(1.0, std::fabs(field.max) * 1e-3));
         page->GetDlgItem(int(field.controlId))->SetWindowText(text);
         gPromptCount = 0;
         EXPECT_EQ(handler.get_data(*page), 0);

@@ -1,0 +1,84 @@
+// The constant-opacity page on an Xvfb screen: the opacity edit shows 40,
+// the ramp fades the black and white checker board from the board itself
+// at its left to white at its right, and the sample shows the board at
+// 40 %: black cells as 60 % white, white cells white. The screenshot is
+// kept as build/screenshots/opacity-page.png.
+#include "platform/program/DisplayStage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+using namespace mrvtest;
+
+namespace
+{
+struct OpacityReport
+{
+    std::string edit;
+    int rampX = 0, rampY = 0, sampleX = 0, sampleY = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool ParseOpacityReport(const std::string& said, OpacityReport* r)
+{
+    const size_t at = said.find("READY\n");
+    if (at == std::string::npos)
+        return false;
+    std::istringstream lines(said.substr(at + 6));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("EDIT ", 0) == 0)
+            r->edit = line.substr(5);
+        std::sscanf(line.c_str(), "RAMP %d %d", &r->rampX, &r->rampY);
+        std::sscanf(line.c_str(), "SAMPLE %d %d", &r->sampleX, &r->sampleY);
+        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
+                        &r->bottom) == 4)
+            return true;
+    }
+    return false;
+}
+
+int RedOf(uint32_t pixel)
+{
+    return int((pixel >> 16) & 0xFF);
+}
+} // namespace
+
+TEST(OpacityPageDisplay, TheRampAndTheSampleShowTheBoardAtFortyPercent)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
+
+    ScriptedApp app(stage.x(), {MRV_OPACITY_PAGE_APP}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    OpacityReport r;
+    const bool ready = taken && ParseOpacityReport(app.said(), &r);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(ready) << app.said();
+
+    EXPECT_EQ(r.edit, "40");
+    // Two neighbouring cells (16 pixels apart) of the first row of cells:
+    // one black, one white, on the ramp's left and in the sample.
+    const int rampA = RedOf(screen.At(r.rampX + 2, r.rampY + 1));
+    const int rampB = RedOf(screen.At(r.rampX + 18, r.rampY + 1));
+    EXPECT_LE(std::min(rampA, rampB), 8);
+    EXPECT_GE(std::max(rampA, rampB), 247);
+    // At the ramp's right end every cell is nearly white.
+    EXPECT_GE(RedOf(screen.At(r.rampX + 125, r.rampY + 1)), 240);
+    EXPECT_GE(RedOf(screen.At(r.rampX + 125, r.rampY + 5)), 240);
+    const int sampleA = RedOf(screen.At(r.sampleX + 2, r.sampleY + 1));
+    const int sampleB = RedOf(screen.At(r.sampleX + 18, r.sampleY + 1));
+    EXPECT_NEAR(std::min(sampleA, sampleB), 153, 3); // 255 x 0.6
+    EXPECT_GE(std::max(sampleA, sampleB), 252);
+    EXPECT_TRUE(
+        KeepScreenshot(dump, "opacity-page.png", CropOf(RECT{r.left, r.top, r.right, r.bottom})));
+}

@@ -1,0 +1,17 @@
+// Two pages whose handlers live elsewhere: the two-colour fog page of the
+// fog shader and fog filter handlers, and the wind page of a plant's trunk
+// oscillation. Each declares its controls, their values and ranges; the
+// handlers move the values between page and object.
+#pragma once
+
+#include "app/controls/TablePages.h"
+
+/// Dialog 14123: the top and bottom colours, heights and intensities, the
+/// start, transparency and maximum distances and "No 3D effects", over
+/// the page's picture.
+MRV_DECLARE_TABLE_PAGE(TwoColorFogPage)
+
+/// Dialog 14105: amplitude, spectrum decal, time scale, spatial and time
+/// coherence, chaos, the starting and ending branch depths, the random
+/// seed and "apply to roots"; no range of its own.
+MRV_DECLARE_TABLE_PAGE(TrunkOscillationsPage)
