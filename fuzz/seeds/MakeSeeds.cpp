@@ -52,6 +52,7 @@
 #include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Ziva/Ziva.h"
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/CompoundSky.h"
@@ -1274,6 +1275,26 @@ void CataractRecords(Seeds& seeds)
     seeds.add(Record(&keyed));
 }
 
+void ZivaRecords(Seeds& seeds)
+{
+    Ziva plain;
+    seeds.add(Record(&plain));
+    // Snow with hidden and turned arrows, keyed tracks and a collision
+    // object written with the rain.
+    Ziva keyed;
+    keyed.m_psys.mode = 1;
+    keyed.setDrawWind(0);
+    keyed.getGravObj()->set_pos({10, 0, -150});
+    keyed.getWindObj()->set_pos({0, 80, 0});
+    keyed.m_psg_num_track.insert_key(new GDoubleAnimatableParameter(0, 50));
+    keyed.m_wind_track.insert_key(new GSUSDoubleAnimatableParameter(20, 9.5));
+    ZMatrix land(2, 0, 0, 10, 10);
+    GCollection in(10, 10, false);
+    in.insert(&land);
+    keyed.set_BC_objects(&in);
+    seeds.add(Record(&keyed));
+}
+
 /// Plant files of every version and tag, written with the engine's record
 /// writers: a plant with a parameter group, two parts and a thumbnail, the
 /// same plant behind the legacy tags, a script-only file and a geometry
@@ -1423,6 +1444,7 @@ int main(int argc, char** argv)
         {"fuzz_plant_file", PlantFiles},
         {"fuzz_vevuz_records", VevuzRecords},
         {"fuzz_cataract_records", CataractRecords},
+        {"fuzz_ziva_records", ZivaRecords},
         {"fuzz_landshaper_records", LandshaperRecords},
         {"fuzz_3ds", Files3DS},
         {"fuzz_jpeg", Jpeg},
