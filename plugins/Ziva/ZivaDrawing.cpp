@@ -23,6 +23,8 @@ namespace
 {
 /// The rendering-queue kind of the rain's element.
 constexpr RQueueElement::Type kRainQueueKind = 4;
+/// Particles drawn between two reports of a filled drawing.
+constexpr size_t kRainReportEvery = 64;
 /// The arrows at the plane's corners: a fifth of the local z unit.
 constexpr double kRainCornerArrow = 0.2;
 
@@ -230,10 +232,10 @@ void Ziva::draw(GRenderer& renderer, RendererType type)
             }
         }
         // Strips draw at once: the report is this drawing's own, and Esc
-        // is left set so that the whole rendering stops.
-        if (n > 0)
-            progress.info(double(k + 1) / double(n));
-        if (GTools::InterruptedByKey())
+        // is left set so that the whole rendering stops. Both are asked
+        // every few particles.
+        if ((k + 1) % kRainReportEvery == 0 &&
+            (!progress.info(double(k + 1) / double(n)) || GTools::InterruptedByKey()))
             break;
     }
     if (snow)
