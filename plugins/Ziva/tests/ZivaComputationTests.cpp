@@ -8,6 +8,7 @@
 
 #include "plugins/Vevuz/RiverWaveKinds.h"
 
+#include "image/GTools.h"
 #include "math/Math.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
@@ -378,4 +379,19 @@ TEST_F(ZivaComputation, FlakeAttitudesStayUnit)
         const float* q = rain->m_state.records[i].orientation;
         EXPECT_NEAR(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3], 1, 1e-4) << i;
     }
+}
+
+// Esc during a computation stops it: the cache being computed is emptied
+// and the next computation starts again.
+TEST_F(ZivaComputation, EscStopsTheComputationAndEmptiesItsCache)
+{
+    auto rain = Stage::Rain(0, 0, 5000, 200);
+    at(5);
+    GTools::Interrupt();
+    EXPECT_TRUE(rain->recalc());
+    EXPECT_EQ(rain->m_start_state.frame, ZivaParticleArray::kNoFrame);
+    EXPECT_FALSE(GTools::InterruptedByKey()) << "the interruption is reset";
+    EXPECT_FALSE(rain->recalc());
+    EXPECT_EQ(rain->m_state.frame, 5);
+    EXPECT_EQ(rain->m_state.count, 20 * 15);
 }

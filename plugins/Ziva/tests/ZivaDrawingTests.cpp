@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -289,5 +291,46 @@ TEST(ZivaDrawOrder, FlakeAxesAndTheDepthOrder)
     {
         EXPECT_EQ(pairs[i].particle, want[i].particle) << i;
         EXPECT_EQ(pairs[i].depth, want[i].depth) << i;
+    }
+}
+
+using RainThreads = RainDrawing;
+
+// Strips draw at once on threads of their own: each of four drawings at
+// once puts exactly what one drawing alone puts, drops and flakes.
+TEST_F(RainThreads, FilledDrawingsAtOnceMatchTheSoloDrawing)
+{
+    ASSERT_GT(rain->m_state.count, 1);
+    for (int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        rain->m_psys.mode = mode;
+        const RainKept solo = Draw(RendererType::SoftwarePixel);
+        std::vector<RainKept> kept(4);
+        std::vector<std::thread> threads;
+        for (RainKept& k : kept)
+            threads.emplace_back(
+                [this, &k]
+                {
+                    RainShapes s;
+                    rain->draw(s, RendererType::SoftwarePixel);
+                    k = s.kept;
+                });
+        for (std::thread& t : threads)
+            t.join();
+        for (const RainKept& k : kept)
+        {
+            ASSERT_EQ(k.streaks.size(), solo.streaks.size());
+            ASSERT_EQ(k.polygons.size(), solo.polygons.size());
+            for (size_t i = 0; i < k.streaks.size(); ++i)
+            {
+                EXPECT_EQ(k.streaks[i].a, solo.streaks[i].a) << i;
+                EXPECT_EQ(k.streaks[i].b, solo.streaks[i].b) << i;
+                EXPECT_EQ(k.streaks[i].wa, solo.streaks[i].wa) << i;
+            }
+            for (size_t i = 0; i < k.polygons.size(); ++i)
+                EXPECT_EQ(k.polygons[i].corners[2].position, solo.polygons[i].corners[2].position)
+                    << i;
+        }
     }
 }

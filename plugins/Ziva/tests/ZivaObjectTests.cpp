@@ -129,10 +129,11 @@ TEST(ZivaObject, TheLocalZUnitIsTheLongerSideAndFramesLeaveTheMatrixAlone)
     ExpectRainVector(z.get_loc_matr().get_scale(), Vector3D(2000, 500, 2000));
     EXPECT_LT(scenetest::MaxDifference(z.get_loc_matr().get_rotate(), turn), 1e-12);
     // Moving to a frame takes the plane's place without scale for the
-    // collision frames and gives back the very matrix it had.
+    // collision frames and gives back the very matrix it had: a new plane
+    // keeps its z scale of 1.
     Ziva flat;
-    flat.set_loc_matr(Matrix3D::scale(2000, 500, 1));
     const Matrix3D m = flat.get_loc_matr();
+    ASSERT_EQ(m.get_scale().z, 1.0);
     flat.go_to_frame(3, GAnimationTrack::Field(0));
     EXPECT_EQ(scenetest::MaxDifference(flat.get_loc_matr(), m), 0.0);
 }
