@@ -54,6 +54,7 @@
 #include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Ziva/Ziva.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "plugins/mappers/MappingModifier.h"
 #include "plugins/mappers/MappingShaders.h"
@@ -79,9 +80,6 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
-#include "scene3d/cameras/CameraModifiers.h"
-#include "scene3d/cameras/TessinVistaPoint.h"
-#include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -937,28 +935,6 @@ void SceneRecords(Seeds& seeds)
     way->insert_before(road, nullptr);
     road->build();
     add(roads);
-
-    // Two vista points, one with a port and a saved part of its round view,
-    // and the template line between them.
-    auto* vistas = new G3D_Scene;
-    auto* east = new TessinVistaPoint;
-    auto* port = new VistaPointPort;
-    port->set_sector(2);
-    port->set_entry(true);
-    east->get_ports().insert(port);
-    auto* west = new TessinVistaPoint;
-    west->set_loc_matr(Matrix3D::shift(Vector3D(-30, 4, 0)));
-    vistas->insert_before(east, nullptr);
-    vistas->insert_before(west, nullptr);
-    vistas->insert_before(new RoadTemplateLine(east, west), nullptr);
-    // A camera with the collision detector and the along-road animator.
-    auto* flyer = new Camera(Vector3D(0, -10, 4), Vector3D(0, 10, 4), 0, 0.9f, 0.1f, 64, 48);
-    auto* collision = new CameraCollisionDetector;
-    collision->set_HeightAboveSurface(3.5);
-    flyer->attach_modifier(collision);
-    flyer->attach_modifier(new CameraAlongRoadAnimator);
-    vistas->insert_before(flyer, nullptr);
-    add(vistas);
 }
 } // namespace
 
@@ -1362,6 +1338,26 @@ void CataractRecords(Seeds& seeds)
     seeds.add(Record(&keyed));
 }
 
+void ZivaRecords(Seeds& seeds)
+{
+    Ziva plain;
+    seeds.add(Record(&plain));
+    // Snow with hidden and turned arrows, keyed tracks and a collision
+    // object written with the rain.
+    Ziva keyed;
+    keyed.m_psys.mode = 1;
+    keyed.setDrawWind(0);
+    keyed.getGravObj()->set_pos({10, 0, -150});
+    keyed.getWindObj()->set_pos({0, 80, 0});
+    keyed.m_psg_num_track.insert_key(new GDoubleAnimatableParameter(0, 50));
+    keyed.m_wind_track.insert_key(new GSUSDoubleAnimatableParameter(20, 9.5));
+    ZMatrix land(2, 0, 0, 10, 10);
+    GCollection in(10, 10, false);
+    in.insert(&land);
+    keyed.set_BC_objects(&in);
+    seeds.add(Record(&keyed));
+}
+
 /// Plant files of every version and tag, written with the engine's record
 /// writers: a plant with a parameter group, two parts and a thumbnail, the
 /// same plant behind the legacy tags, a script-only file and a geometry
@@ -1511,6 +1507,7 @@ int main(int argc, char** argv)
         {"fuzz_plant_file", PlantFiles},
         {"fuzz_vevuz_records", VevuzRecords},
         {"fuzz_cataract_records", CataractRecords},
+        {"fuzz_ziva_records", ZivaRecords},
         {"fuzz_landshaper_records", LandshaperRecords},
         {"fuzz_scatterer_records", ScattererRecords},
         {"fuzz_mapper_records", MapperRecords},

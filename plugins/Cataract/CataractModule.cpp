@@ -2,6 +2,7 @@
 
 #include "CataractResource.h"
 #include "DirArrow.h"
+#include "RiverAssignment.h"
 #include "WaterFall2.h"
 #include "WaterfallCreation.h"
 
@@ -30,6 +31,10 @@ G_IMPLEMENT_META(CreateWaterfall2Context, CreateObjectContext, &g_hCataractModul
 const GHelpObject CreateWaterfall2Context::m_helpObject(&g_hCataractModule,
                                                         IDH_CATARACT_CREATE_WATERFALL);
 G_IMPLEMENT_META(WaterFall2Creator, G3D_Creator, &g_hCataractModule)
+G_IMPLEMENT_META(WF2AssignRiverCommand, GeneralCommand, &g_hCataractModule)
+ACTION_IMPLEMENT_INFO(WF2AssignRiverCommand)
+G_IMPLEMENT_META(WF2AssignRiverContext, SelectionContext, &g_hCataractModule)
+ACTION_IMPLEMENT_INFO(WF2AssignRiverContext)
 
 GString CataractText(unsigned id, const char* fallback)
 {

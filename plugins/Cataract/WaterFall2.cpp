@@ -208,19 +208,19 @@ namespace
 constexpr double kSymbolHeadPixels = 10.0;
 } // namespace
 
-void WaterFall2::DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q)
+void WaterFall2::DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q,
+                                 const Vector3D& side)
 {
     renderer.putLine(p, q);
     const Vector3D d = q - p;
     const double length = d.length();
     if (length <= 0)
         return;
-    const Vector3D up(0, 0, 1);
     const double head =
         std::min(kSymbolHeadPixels * CommonManipulatorContext::PixelSize(renderer, q), length / 4);
     const Vector3D c = q - d * (head / length);
-    const Vector3D s1 = WaterfallUnit(d * up) * (head / 2);
-    const Vector3D s2 = up * (head / 2);
+    const Vector3D s1 = WaterfallUnit(d * side) * (head / 2);
+    const Vector3D s2 = side * (head / 2);
     const Vector3D corners[4] = {c + s2, c + s1, c - s2, c - s1};
     for (int i = 0; i < 4; ++i)
         renderer.putTriangle(corners[i], corners[(i + 1) % 4], q);

@@ -78,8 +78,10 @@ public:
     /// unless the selector erases; none when Esc stopped it).
     void draw(GRenderer& renderer, RendererType type) override;
     /// A line from p to q with a four-sided head at q of 10 pixels, at most
-    /// a quarter of the line, about the up axis (0, 0, 1).
-    static void DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q);
+    /// a quarter of the line, about the side axis (a unit vector across the
+    /// line; the up axis (0, 0, 1) unless given).
+    static void DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q,
+                                const Vector3D& side = Vector3D(0, 0, 1));
 
     // --- arrows ---------------------------------------------------------------------
     DirArrow* getGravObj() const { return m_grav_arrow.get(); }

@@ -253,6 +253,29 @@ void WaterFall2::psysDrawSeg(const WF2Particle& from, const WF2Particle& to, flo
     prepared->pieces.push_back(piece);
 }
 
+GFColor StrandLight(const SurfaceLocalParameters& s, GRenderer& r, Shader* owner,
+                    const StrandLook& look)
+{
+    const GTransformation& toWorld = r.fromLocalToWorld();
+    const Vector3D t = toWorld.normalToTransformedCS(s.normal).normalized();
+    const Vector3D e = (toWorld.dirToTransformedCS(s.eye_direction) * -1.0).normalized();
+    const double cv = t & e, sv = std::sqrt(std::max(0.0, 1 - cv * cv));
+    GFColor diffuse_sum, specular_sum;
+    for (Illuminance light(s, r, owner); light; ++light)
+    {
+        if (light.direction.sqlength() == 0)
+            continue;
+        const double cl = t & light.direction.normalized();
+        const double sl = std::sqrt(std::max(0.0, 1 - cl * cl));
+        diffuse_sum += light.color * float(sl);
+        const double q = sl * sv - cl * cv;
+        if (q > 0)
+            specular_sum += light.color * float(std::pow(q, double(look.power)));
+    }
+    return (ShadingLight::gAmbient * look.ambient + diffuse_sum * look.diffuse) * look.color +
+           specular_sum * look.specular;
+}
+
 WF2DiscEnd WaterFall2::look(const WF2PieceEnd& p, const Vector3D& position, Drawing& d) const
 {
     const float w = std::clamp(p.foam, 0.0f, 1.0f);
@@ -266,27 +289,11 @@ WF2DiscEnd WaterFall2::look(const WF2PieceEnd& p, const Vector3D& position, Draw
     s.position = position;
     s.eye_direction = r.fromLocalPointToEye(s.position);
     s.normal = p.velocity.normalized();
-    const GTransformation& toWorld = r.fromLocalToWorld();
-    const Vector3D t = toWorld.normalToTransformedCS(s.normal).normalized();
-    const Vector3D e = (toWorld.dirToTransformedCS(s.eye_direction) * -1.0).normalized();
-    const double cv = t & e, sv = std::sqrt(std::max(0.0, 1 - cv * cv));
-    GFColor diffuse_sum, specular_sum;
-    for (Illuminance light(s, r, &d.shader); light; ++light)
-    {
-        if (light.direction.sqlength() == 0)
-            continue;
-        const double cl = t & light.direction.normalized();
-        const double sl = std::sqrt(std::max(0.0, 1 - cl * cl));
-        diffuse_sum += light.color * float(sl);
-        const double q = sl * sv - cl * cv;
-        if (q > 0)
-            specular_sum += light.color * float(std::pow(q, double(power)));
-    }
+    StrandLook strand{ambient, diffuse, specular, power, color};
     WF2DiscEnd end;
     end.position = s.position;
     end.age = p.age;
-    end.color = (ShadingLight::gAmbient * ambient + diffuse_sum * diffuse) * color +
-                specular_sum * specular;
+    end.color = StrandLight(s, r, &d.shader, strand);
     end.opacity = WF2Mix(m_opacity, m_foam_opacity, w);
     return end;
 }

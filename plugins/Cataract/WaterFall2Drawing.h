@@ -11,6 +11,27 @@
 #include <vector>
 
 struct WF2Splash;
+class GRenderer;
+class SurfaceLocalParameters;
+
+/// The photometry of a thin strand (a drop's streak).
+struct StrandLook
+{
+    float ambient = 0.3f;
+    float diffuse = 0.7f;
+    float specular = 0.7f;
+    float power = 3.0f;
+    GFColor color{1, 1, 1};
+};
+
+/// The colour of a strand sample whose normal holds the strand's direction:
+/// each light that has a direction adds its colour times the sine of its
+/// angle to the strand to the diffuse sum, and times (sL sE - cL cE) to the
+/// power to the specular sum where that is positive (E the view from the
+/// eye); (ambient light x ambient + diffuse sum x diffuse) x colour +
+/// specular sum x specular, the highlight untinted.
+GFColor StrandLight(const SurfaceLocalParameters& s, GRenderer& r, Shader* owner,
+                    const StrandLook& look);
 
 /// The round spot of a disc: the colour, and the opacity fading smoothly
 /// from the middle to nothing at the rim.

@@ -9,6 +9,8 @@
 // 1025 x 1025 terrain as collision object runs beside that loop extended by
 // the ground test every landscape object makes: a bilinear height of the
 // grid at the end of each step and a bounce off it. Prints the ratios.
+#include "PlainFlights.h"
+
 #include "plugins/Cataract/WaterFall2Emitter.h"
 #include "plugins/Cataract/psys/LandBCObject.h"
 #include "plugins/Cataract/psys/PSys.h"
@@ -104,91 +106,22 @@ void FlakeRunIn(benchmark::State& state)
 }
 
 // The births of every frame, drawn once from the same emitter.
-struct Births
-{
-    std::vector<int32_t> first_of_frame;
-    std::vector<float> px, py, pz, vx, vy, vz, drag, age, tau;
-};
-
-Births DrawBirths()
+plainflights::Births DrawBirths()
 {
     WaterFall2Emitter emitter;
-    Births b;
-    for (int32_t g = emitter.first_frame(); g < kFrame; ++g)
-    {
-        b.first_of_frame.push_back(int32_t(b.px.size()));
-        const int32_t n = emitter.count(g);
-        for (int32_t i = 0; i < n; ++i)
-        {
-            WF2Particle p;
-            b.tau.push_back(emitter.init(p));
-            b.px.push_back(p.pos.x);
-            b.py.push_back(p.pos.y);
-            b.pz.push_back(p.pos.z);
-            b.vx.push_back(p.vel.x);
-            b.vy.push_back(p.vel.y);
-            b.vz.push_back(p.vel.z);
-            b.drag.push_back(0.1f / p.size);
-            b.age.push_back(p.age);
-        }
-    }
-    b.first_of_frame.push_back(int32_t(b.px.size()));
-    return b;
+    return plainflights::Draw<WF2Particle>(emitter, emitter.first_frame(), kFrame, 0.1f);
 }
-
-struct Flights
-{
-    std::vector<float> px, py, pz, vx, vy, vz, drag, age;
-
-    void fly(size_t i, float h)
-    {
-        const float k = drag[i];
-        const float e = std::exp(-k * h);
-        const float wz = kGravity.z / k; // the wind is 0: the terminal velocity
-        const float c = (1.0f - e) / k;
-        px[i] += vx[i] * c;
-        py[i] += vy[i] * c;
-        pz[i] += (vz[i] - wz) * c + wz * h;
-        vx[i] *= e;
-        vy[i] *= e;
-        vz[i] = (vz[i] - wz) * e + wz;
-        age[i] += h;
-    }
-};
 
 void PlainRunIn(benchmark::State& state)
 {
-    const Births b = DrawBirths();
+    const plainflights::Births b = DrawBirths();
     const int32_t first = kFrame - int32_t(b.first_of_frame.size()) + 1;
-    const double dt = 1.0 / 50;
     int64_t frames = 0;
     for (auto _ : state)
     {
-        Flights f{b.px, b.py, b.pz, b.vx, b.vy, b.vz, b.drag, b.age};
-        frames = 0;
-        size_t live = 0;
-        for (size_t g = 0; g + 1 < b.first_of_frame.size(); ++g)
-        {
-            const double tg = double(first + int32_t(g)) / 25;
-            for (size_t i = 0; i < live; ++i)
-                for (int k = 0; k < 2; ++k)
-                    f.fly(i, float(dt));
-            frames += int64_t(live);
-            const size_t end = size_t(b.first_of_frame[g + 1]);
-            for (size_t i = live; i < end; ++i)
-            {
-                const float tau = b.tau[i];
-                const int kb = int(std::ceil(2.0 * tau));
-                const double tb = double(tau) / 25 + tg, tend = kb * dt + tg;
-                if (tend > tb)
-                    f.fly(i, float(tend - tb));
-                for (int k = 0; k < 2 - kb; ++k)
-                    f.fly(i, float(dt));
-            }
-            frames += int64_t(end - live);
-            live = end;
-        }
-        benchmark::DoNotOptimize(f.pz.data());
+        float sum = 0;
+        frames = plainflights::Run(b, first, 2, 25, kGravity.z, plainflights::NoGround, sum);
+        benchmark::DoNotOptimize(sum);
     }
     ReportSteps(state, frames);
 }
@@ -236,69 +169,23 @@ void EngineRunInOnTerrain(benchmark::State& state)
 // particle went below it.
 void PlainRunInOnTerrain(benchmark::State& state)
 {
-    const Births b = DrawBirths();
-    std::vector<float> heights(size_t(kGroundSide) * kGroundSide);
+    const plainflights::Births b = DrawBirths();
+    plainflights::Ground ground;
+    ground.side = kGroundSide;
+    ground.x0 = kGroundX0;
+    ground.y0 = kGroundY0;
+    ground.bounce = kGroundBounce;
+    ground.heights.resize(size_t(kGroundSide) * kGroundSide);
     for (int i = 0; i < kGroundSide; ++i)
         for (int j = 0; j < kGroundSide; ++j)
-            heights[size_t(i) * kGroundSide + size_t(j)] = GroundHeight(i, j);
+            ground.heights[size_t(i) * kGroundSide + size_t(j)] = GroundHeight(i, j);
     const int32_t first = kFrame - int32_t(b.first_of_frame.size()) + 1;
-    const double dt = 1.0 / 50;
     int64_t frames = 0;
     for (auto _ : state)
     {
-        Flights f{b.px, b.py, b.pz, b.vx, b.vy, b.vz, b.drag, b.age};
-        auto ground = [&](size_t i)
-        {
-            const float gx = f.px[i] - kGroundX0, gy = f.py[i] - kGroundY0;
-            if (!(gx >= 0 && gy >= 0 && gx <= kGroundSide - 1 && gy <= kGroundSide - 1))
-                return;
-            const int iu = std::min(int(gx), kGroundSide - 2),
-                      iv = std::min(int(gy), kGroundSide - 2);
-            const float fu = gx - float(iu), fv = gy - float(iv);
-            const float* r0 = &heights[size_t(iu) * kGroundSide + size_t(iv)];
-            const float* r1 = r0 + kGroundSide;
-            const float a = r0[0] + (r1[0] - r0[0]) * fu, c = r0[1] + (r1[1] - r0[1]) * fu;
-            const float h = a + (c - a) * fv;
-            if (f.pz[i] < h)
-            {
-                f.pz[i] = h;
-                if (f.vz[i] < 0)
-                    f.vz[i] *= -kGroundBounce;
-            }
-        };
-        frames = 0;
-        size_t live = 0;
-        for (size_t g = 0; g + 1 < b.first_of_frame.size(); ++g)
-        {
-            const double tg = double(first + int32_t(g)) / 25;
-            for (size_t i = 0; i < live; ++i)
-                for (int k = 0; k < 2; ++k)
-                {
-                    f.fly(i, float(dt));
-                    ground(i);
-                }
-            frames += int64_t(live);
-            const size_t end = size_t(b.first_of_frame[g + 1]);
-            for (size_t i = live; i < end; ++i)
-            {
-                const float tau = b.tau[i];
-                const int kb = int(std::ceil(2.0 * tau));
-                const double tb = double(tau) / 25 + tg, tend = kb * dt + tg;
-                if (tend > tb)
-                {
-                    f.fly(i, float(tend - tb));
-                    ground(i);
-                }
-                for (int k = 0; k < 2 - kb; ++k)
-                {
-                    f.fly(i, float(dt));
-                    ground(i);
-                }
-            }
-            frames += int64_t(end - live);
-            live = end;
-        }
-        benchmark::DoNotOptimize(f.pz.data());
+        float sum = 0;
+        frames = plainflights::Run(b, first, 2, 25, kGravity.z, ground, sum);
+        benchmark::DoNotOptimize(sum);
     }
     ReportSteps(state, frames);
 }

@@ -422,9 +422,14 @@ bool PSysT<P>::eval(int32_t frame, Array& arr, CallBack* cb, PSysCallBackData& d
         for (int64_t i = 0; i < nb && m < arr.count; ++i)
         {
             P& p = arr.records[m];
-            const float tau = std::clamp(generator->init(p), 0.0f, 1.0f);
+            const float moment = generator->init(p);
+            const float tau = std::clamp(moment, 0.0f, 1.0f);
             const double tb = double(tau) / fps + tg;
-            if (settle(tb, p, false))
+            // A record the generator could not place is never born: it
+            // meets nothing and goes with the dead.
+            if (moment < 0)
+                p.age = life_time;
+            else if (settle(tb, p, false))
             {
                 const int kb = int(std::ceil(double(substeps) * tau));
                 const double tend = kb * dt + tg;

@@ -110,7 +110,8 @@ public:
     /// anything; count itself unless the owner says otherwise.
     virtual int32_t planned(int32_t frame) { return count(frame); }
     /// Fills a new record and returns its birth moment as a fraction of
-    /// the frame in [0, 1].
+    /// the frame in [0, 1]; a negative answer: the record is not born (it
+    /// meets no collision object and is removed with the dead).
     virtual float init(P& particle) = 0;
 };
 

@@ -55,7 +55,8 @@ TEST(CataractModule, RegistersItsClassesInOrder)
     GMetaClass::ForEach(&CollectModuleClasses, &names);
     EXPECT_EQ(names, (std::vector<std::string>{"DirArrow", "DirArrowSelectorItem",
                                                "Waterfall2SelectorItem", "WaterFall2",
-                                               "CreateWaterfall2Context", "WaterFall2Creator"}));
+                                               "CreateWaterfall2Context", "WaterFall2Creator",
+                                               "WF2AssignRiverCommand", "WF2AssignRiverContext"}));
 }
 
 TEST_F(WaterfallCreating, AClickPlacesAWaterfallWithBothArrowsInOneUndoStep)

@@ -1,0 +1,18 @@
+#include "ZivaAssignRiver.h"
+
+#include "Ziva.h"
+
+RiverSurface* ZivaAssignRiverCommand::river_of(G3D_Object* object) const
+{
+    auto* z = g_cast<Ziva>(object);
+    return z ? z->get_river() : nullptr;
+}
+
+bool ZivaAssignRiverCommand::bind(G3D_Object* object, RiverSurface* river)
+{
+    auto* z = g_cast<Ziva>(object);
+    if (!z)
+        return false;
+    z->set_river(river);
+    return true;
+}

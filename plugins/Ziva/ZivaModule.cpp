@@ -1,0 +1,35 @@
+#include "ZivaModule.h"
+
+#include "Ziva.h"
+#include "ZivaAssignRiver.h"
+#include "ZivaCreation.h"
+#include "ZivaResource.h"
+
+#include "base/ModuleRegistry.h"
+#include "scene3d/selection/ObjectSelector.h"
+
+// The entry point reports the module to the base library on attach.
+MRV_DEFINE_LIBRARY_MODULE(g_hZivaModule)
+
+// The module's classes and scene-tree item, registered in this order.
+G_IMPLEMENT_META(ZivaSelectorItem, RenderableObjectSelectorItem, &g_hZivaModule)
+namespace
+{
+const ObjectSelectorItemRegistrator gRainItems(ZivaSelectorItem::gMetaClass_, Ziva::gMetaClass_);
+} // namespace
+G_IMPLEMENT_META(Ziva, ParametricMesh, &g_hZivaModule)
+G_IMPLEMENT_META(CreateZivaContext, CreateObjectContext, &g_hZivaModule)
+const GHelpObject CreateZivaContext::m_helpObject(&g_hZivaModule, IDH_ZIVA_CREATE_RAIN);
+G_IMPLEMENT_META(ZivaCreator, G3D_Creator, &g_hZivaModule)
+G_IMPLEMENT_META(ZivaAssignRiverCommand, GeneralCommand, &g_hZivaModule)
+ACTION_IMPLEMENT_INFO(ZivaAssignRiverCommand)
+G_IMPLEMENT_META(ZivaAssignRiverContext, SelectionContext, &g_hZivaModule)
+ACTION_IMPLEMENT_INFO(ZivaAssignRiverContext)
+
+GString ZivaText(unsigned id, const char* fallback)
+{
+    GString t;
+    if (!t.loadString(g_hZivaModule, id) || t.isEmpty())
+        t = fallback;
+    return t;
+}

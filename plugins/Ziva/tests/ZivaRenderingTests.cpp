@@ -1,0 +1,161 @@
+// Software renderings of rain and snow through a view port's strips: the
+// render-start hook computes the rain once and the strips only draw its
+// cache, kept as build/screenshots/ziva-rain.png and ziva-snow.png. Flakes
+// give the same picture on any number of strips; the renderer's
+// anti-aliased lines of the drops are clipped to each strip's own view and
+// still differ along the strips' edges.
+#include "plugins/Ziva/Ziva.h"
+
+#include "animation/MovieController.h"
+#include "base/GCollection.h"
+#include "image/GTools.h"
+#include "image/PixelMap.h"
+#include "platform/program/ScreenComparison.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/tests/SceneTestSupport.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int kRainPictureW = 640, kRainPictureH = 480;
+const RGB_Color kRainNight(20, 24, 40);
+
+// Class-wide rendering settings for one test, restored afterwards.
+struct RainRenderingSettings
+{
+    int cpu = GForkRendering::m_CPUNumber;
+    RendererType automatic = G3D_Object::WhatAutomaticRedraw();
+    RainRenderingSettings()
+    {
+        G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
+        ViewPortSettings::NeedSaveLastRenderedPicture(false);
+    }
+    ~RainRenderingSettings()
+    {
+        GForkRendering::m_CPUNumber = cpu;
+        G3D_Object::WhatAutomaticRedraw(automatic);
+        ViewPortSettings::NeedSaveLastRenderedPicture(true);
+        GTools::ResetInterrupt();
+    }
+};
+
+// A rain 120 above a tilted ground it falls on, lit by one light, seen
+// from the front and above at frame 10.
+struct RainRenderingStage
+{
+    RainRenderingSettings settings;
+    MovieController* before = MovieController::Get();
+    MovieController movie;
+    scenetest::Tree<G3D_Scene> scene;
+    GOwned<ProjectableMesh> ground{new ProjectableMesh(33, 33, -160, -160, 10, 10)};
+    PositionalLight sun{Vector3D(-200, -250, 300), GFColor(1, 0.95f, 0.85f), 1.0, true};
+    Ziva* rain = nullptr;
+
+    explicit RainRenderingStage(int mode)
+    {
+        MovieController::Set(&movie);
+        G3D_Object::SetScene(&scene);
+        scene.set_state(GResponder::sfExposed, true);
+        for (int i = 0; i < 33; ++i)
+            for (int j = 0; j < 33; ++j)
+                ground->set(i, j, float(-0.2 * i));
+        ground->reset_bounding_box();
+        rain = new Ziva;
+        rain->assign_loc_matr(Matrix3D::shift({0, 0, 120}) * Matrix3D::scale(300, 300, 1));
+        rain->m_first_frame = -40;
+        rain->m_psg_num = mode ? 60 : 120;
+        rain->m_psys.mode = mode;
+        rain->m_grav = mode ? 40 : 400;
+        rain->m_opacity = 0.6f;
+        rain->m_visual_size = mode ? 3 : 1;
+        rain->m_visual_time = 2;
+        GCollection in(10, 10, false);
+        in.insert(ground.get());
+        rain->set_BC_objects(&in);
+        scene.insert(rain);
+        movie.setCurrentFrame(10, GAnimationTrack::Field(0));
+    }
+    ~RainRenderingStage()
+    {
+        G3D_Object::SetScene(nullptr);
+        MovieController::Set(before);
+    }
+
+    // A fresh view port's picture of the rain on this many threads.
+    std::unique_ptr<PixelMap> render(int threads)
+    {
+        WorldViewPort port;
+        const Vector3D target(0, 0, 60), eye(0, -420, 160);
+        const Vector3D forward = (target - eye).normalized();
+        const Vector3D up = (Vector3D(0, 0, 1) - forward * forward.z).normalized();
+        GViewportInfo v(GViewportPlaneInfo(eye, forward, up),
+                        GViewportWindowInfo(Vector2D(-200, -150), Vector2D(400, 300)), 0, 0.0f);
+        v.setEyePosition(Vector3D(0, 0, 1));
+        port.setProjectorInfo(ProjectorInfo(v, GPoint(kRainPictureW, kRainPictureH)));
+        port.set_renderer_type(RendererType::SoftwarePixel);
+        port.set_background_color(kRainNight);
+        port.draw_background_color(true);
+        port.rendering_list().insert(rain);
+        GForkRendering::m_CPUNumber = threads;
+        port.background_rendering(true);
+        port.draw_list(port.rendering_list(), true);
+        port.wait_rendering();
+        port.rendering_list().remove_all();
+        const PixelMap* picture = port.get_picture();
+        if (!picture)
+            return nullptr;
+        auto copy = std::make_unique<PixelMap>(kRainPictureW, kRainPictureH, AbstractImage::RGB);
+        for (int y = 0; y < kRainPictureH; ++y)
+            for (int x = 0; x < kRainPictureW; ++x)
+                copy->set_pixel(x, y, picture->get_pixel(x, y));
+        return copy;
+    }
+};
+
+long RainDifferingPixels(const PixelMap& a, const PixelMap& b)
+{
+    long n = 0;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x)
+            n += !(a.get_pixel(x, y) == b.get_pixel(x, y));
+    return n;
+}
+} // namespace
+
+TEST(ZivaRendering, RainAndSnowFromTheRenderStartOnOneAndFourStrips)
+{
+    struct Case
+    {
+        int mode;
+        const char* screenshot;
+        bool same_on_strips;
+    } cases[] = {{0, "ziva-rain", false}, {1, "ziva-snow", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.screenshot);
+        RainRenderingStage stage(c.mode);
+        const std::unique_ptr<PixelMap> one = stage.render(1);
+        ASSERT_TRUE(one);
+        EXPECT_EQ(stage.rain->m_state.frame, 10) << "the rendering's start computed it";
+        long shown = 0;
+        for (int y = 0; y < kRainPictureH; ++y)
+            for (int x = 0; x < kRainPictureW; ++x)
+                shown += !(one->get_pixel(x, y) == kRainNight);
+        EXPECT_GT(shown, 500);
+        EXPECT_TRUE(mrvtest::KeepPictureScreenshot(*one, c.screenshot));
+        const std::unique_ptr<PixelMap> four = stage.render(4);
+        ASSERT_TRUE(four);
+        if (c.same_on_strips)
+            EXPECT_EQ(RainDifferingPixels(*four, *one), 0);
+        else
+            EXPECT_LT(RainDifferingPixels(*four, *one), shown / 10);
+    }
+}
