@@ -107,8 +107,9 @@ void ReadToolLabels()
     const GMetaClass* dolly = GMetaClass::FindByName("ProjectorManagerDollyContext");
     if (dolly && std::strcmp(NamesMapper::user_name_for(dolly), dolly->getName()) != 0)
         return;
-    for (unsigned id : {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS,
-                        IDS_NAMES_TABLE_ANIM_KEYS, IDS_NAMES_TABLE_ANIM_MODES})
+    for (unsigned id :
+         {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS, IDS_NAMES_TABLE_ANIM_KEYS,
+          IDS_NAMES_TABLE_ANIM_MODES, IDS_NAMES_TABLE_PAINTER})
     {
         GString labels;
         if (labels.loadString(g_hAppModule, id))
