@@ -7,7 +7,9 @@
 #include "app/painter/PainterCursors.h"
 #include "app/painter/PainterDrawArea.h"
 #include "app/shell/ActionToolBar.h"
+#include "app/shell/MainFrame.h"
 #include "gui/GLongTask.h"
+#include "gui/GToolBarLoader.h"
 #include "gui/MsgBox.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -21,6 +23,7 @@ IMPLEMENT_DYNCREATE(GLandscapePainter, CWnd)
 
 BEGIN_MESSAGE_MAP(GLandscapePainter, CWnd)
 ON_WM_SHOWWINDOW()
+ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
@@ -106,10 +109,32 @@ private:
     bool m_before;
 };
 
+// The tool bars' pictures, 16 by 15 a button.
+constexpr int kPainterImageWidth = 16, kPainterImageHeight = 15;
+GToolBarIL gPainterMainBarImages(&g_hAppModule, IDS_PAINTER_MAIN_TOOLBAR,
+                                 GToolBarImages(kPainterImageWidth, kPainterImageHeight,
+                                                IDB_PAINTER_MAIN_TOOLBAR));
+GToolBarIL gPainterToolsBarImages(&g_hAppModule, IDS_PAINTER_TOOLS_TOOLBAR,
+                                  GToolBarImages(kPainterImageWidth, kPainterImageHeight,
+                                                 IDB_PAINTER_TOOLS_TOOLBAR));
+
+/// The painter as the main frame's container window.
+class PainterContainerWindow : public ContainerWindowMaker
+{
+public:
+    void init() override { GLandscapePainter::getPainter()->Init(); }
+    CWnd* window() override { return GLandscapePainter::getPainter(); }
+};
+
 // The painter exists from the library's load on.
 struct PainterAtLoad
 {
-    PainterAtLoad() { GLandscapePainter::getPainter(); }
+    PainterAtLoad()
+    {
+        GLandscapePainter::getPainter();
+        CMainFrame::RegisterContainerWindow(CMainFrame::LandscapePainterContainer, &window);
+    }
+    PainterContainerWindow window;
 } gPainterAtLoad;
 } // namespace
 
@@ -148,12 +173,10 @@ BOOL GLandscapePainter::Create(LPCTSTR className, LPCTSTR windowName, DWORD styl
     m_toolsBar = std::make_unique<GActionToolBarCtrl>();
     const CRect unit(0, 0, 1, 1);
     if (!m_mainBar->Create(this, unit, kPainterMainBarId) ||
-        !(*m_mainBar)
-             ->LoadToolBar(g_hAppModule, IDS_PAINTER_MAIN_TOOLBAR, IDB_PAINTER_MAIN_TOOLBAR))
+        !(*m_mainBar)->LoadToolBar(g_hAppModule, IDS_PAINTER_MAIN_TOOLBAR, 0))
         return FALSE;
     if (!m_toolsBar->Create(this, unit, kPainterToolsBarId) ||
-        !(*m_toolsBar)
-             ->LoadToolBar(g_hAppModule, IDS_PAINTER_TOOLS_TOOLBAR, IDB_PAINTER_TOOLS_TOOLBAR))
+        !(*m_toolsBar)->LoadToolBar(g_hAppModule, IDS_PAINTER_TOOLS_TOOLBAR, 0))
         return FALSE;
     m_mainBar->SentMessagesTo(this);
     m_toolsBar->SentMessagesTo(this);
@@ -597,6 +620,19 @@ void GLandscapePainter::OnShowWindow(BOOL show, UINT status)
         ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, &TerrainChanged, this);
         m_callbackRegistered = false;
     }
+}
+
+void GLandscapePainter::OnDestroy()
+{
+    // A window destroyed while shown is hidden no more.
+    m_visible = false;
+    if (m_callbackRegistered)
+        ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, &TerrainChanged, this);
+    m_callbackRegistered = false;
+    CWnd::OnDestroy();
+    m_drawArea.reset();
+    m_toolsBar.reset();
+    m_mainBar.reset();
 }
 
 void GLandscapePainter::layoutChildren(int cx, int cy)

@@ -150,6 +150,7 @@ protected:
     void AddRemoveGreyscale(LandscapePictureProfileNew* layer, bool add);
 
     void OnShowWindow(BOOL show, UINT status);
+    void OnDestroy();
     void OnSize(UINT type, int cx, int cy);
     void OnPaint();
     void OnLButtonDown(UINT flags, CPoint point);

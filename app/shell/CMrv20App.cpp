@@ -379,6 +379,10 @@ BOOL CMrv20App::InitInstance()
     StartupPreference::ApplyStylePaths();
     gContextManager->Init();
     ObjectSelector::Get()->Init();
+    // The windows of the containers that other parts make (the painter).
+    for (int i = 0; i < CMainFrame::ContainerCount; ++i)
+        if (ContainerWindowMaker* maker = CMainFrame::GetContainerWindow(CMainFrame::Container(i)))
+            maker->init();
 
     auto* scenes = new CSceneTemplate(IDR_MRVTYPE, RUNTIME_CLASS(CMRVScene),
                                       RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));

@@ -5,10 +5,13 @@
 #include "app/painter/LandscapePainter.h"
 
 #include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/browsers/ContainerDialog.h"
 #include "app/commands/CommandRefresh.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/painter/PainterCommands.h"
 #include "app/painter/PainterCursors.h"
+#include "app/painter/PainterDrawArea.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -236,5 +239,65 @@ TEST_F(PainterLayers, ATerrainDeletedLeavesThePainterWithoutLandscape)
     EXPECT_EQ(painter.getLandscape(), nullptr);
     EXPECT_EQ(painter.getProfile(), nullptr);
     EXPECT_TRUE(painter.getProfileCollection().empty());
+}
+/// The painter in its container dialog, shown.
+struct ShownPainterFixture : PainterFixture
+{
+    ShownPainterFixture()
+    {
+        EXPECT_TRUE(container.Create(IDD_CONTAINER_LANDSCAPE_PAINTER, nullptr, &painter, main));
+        container.Activate(true);
+    }
+    ~ShownPainterFixture() override
+    {
+        painter.setLandscape(nullptr, false);
+        container.DestroyWindow();
+    }
+    GContainerDialog container;
+};
+
+using ShownPainter = ShownPainterFixture;
+
+TEST_F(ShownPainter, AsksOnceForAFirstLayerAndMakesItAsOneStep)
+{
+    ASSERT_TRUE(painter.GetSafeHwnd());
+    ASSERT_TRUE(painter.isPainterVisible());
+    ASSERT_NE(painter.getDrawArea(), nullptr);
+    mrvtest::MessageBoxAnswer answer(IDYES);
+    painter.setLandscape(Terrain(5), true);
+    ASSERT_EQ(answer.texts().size(), 1u);
+    EXPECT_EQ(answer.texts()[0], "There is no greyscale layer for this Landscape. Create new one?");
+    EXPECT_EQ(undo.getCount(), 1);
+    ASSERT_EQ(painter.getProfileCollection().size(), 1u);
+    EXPECT_EQ(painter.getProfile()->getPosition(), GRect(0, 0, 512, 512));
+    // Zoomed to the square terrain inside the draw area.
+    const DrawAreaInfo& view = painter.getDrawArea()->getInfo();
+    EXPECT_EQ(view.width, view.height);
+}
+
+TEST_F(ShownPainter, ALayerChangeReappliesOnlyThatLayerAndRefreshesThePainter)
+{
+    mrvtest::MessageBoxAnswer answer(IDNO);
+    ZMatrix* z = Terrain(5);
+    painter.setLandscape(z, false);
+    LandscapePictureProfileNew* layer = Layer(CRect(0, 0, 512, 512));
+    ASSERT_NE(layer, nullptr);
+    int rebuilds = 0;
+    auto count = [](GCallBackReason, void*, void* data) { ++*static_cast<int*>(data); };
+    ZMatrix::RegisterCallback(ZMatrix::skin_rebuilt, count, &rebuilds);
+    const float before = (*z)[0][0];
+    auto* command = new BaseGreyscaleModifyCommand;
+    command->Set(layer);
+    GreyscaleMap& map = layer->getGreyscaleMap();
+    for (long r = 0; r < map.getRows(); ++r)
+        for (long c = 0; c < map.getCols(); ++c)
+            map[r][c] += 40;
+    ASSERT_TRUE(command->Do());
+    ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, count, &rebuilds);
+    EXPECT_EQ(command->get_mask(), BaseGreyscaleModifyCommand::kOpenMask);
+    EXPECT_EQ(rebuilds, 0);
+    EXPECT_FLOAT_EQ((*z)[0][0], before + 40);
+    undo.Undo();
+    EXPECT_FLOAT_EQ((*z)[0][0], before);
 }
 } // namespace
