@@ -153,9 +153,6 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define CS_PARENTDC 0x0080
 #define CS_NOCLOSE 0x0200
 #define CS_SAVEBITS 0x0800
-// Byte alignment of a window and its client: nothing to align here.
-#define CS_BYTEALIGNCLIENT 0x1000
-#define CS_BYTEALIGNWINDOW 0x2000
 #define CS_GLOBALCLASS 0x4000
 
 typedef struct tagWNDCLASSA

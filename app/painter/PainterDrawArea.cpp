@@ -18,6 +18,10 @@ END_MESSAGE_MAP()
 
 namespace
 {
+// The class styles of byte-aligned windows and clients (nothing to align
+// on this platform).
+constexpr UINT kByteAlignClient = 0x1000, kByteAlignWindow = 0x2000;
+
 /// Columns and rows of the landscape greyscale (at least one each).
 void CanvasCells(long& columns, long& rows)
 {
@@ -50,7 +54,7 @@ GPainterDrawArea::~GPainterDrawArea()
 
 BOOL GPainterDrawArea::Create(const CRect& rect, CWnd* parent, UINT id)
 {
-    LPCSTR cls = AfxRegisterWndClass(CS_BYTEALIGNWINDOW | CS_BYTEALIGNCLIENT, nullptr, nullptr);
+    LPCSTR cls = AfxRegisterWndClass(kByteAlignWindow | kByteAlignClient, nullptr, nullptr);
     return CWnd::Create(cls, "", WS_CHILD | WS_VISIBLE, rect, parent, id);
 }
 
