@@ -275,6 +275,26 @@ TEST_F(ShownPainter, AsksOnceForAFirstLayerAndMakesItAsOneStep)
     EXPECT_EQ(view.width, view.height);
 }
 
+TEST_F(ShownPainter, ATerrainDeletedWhileShownLeavesAnEmptyCanvas)
+{
+    mrvtest::MessageBoxAnswer answer(IDYES);
+    ZMatrix* z = Terrain(5);
+    painter.setLandscape(z, true);
+    ASSERT_NE(painter.getProfile(), nullptr);
+    undo.flush();
+    terrain = nullptr;
+    z->shut_down();
+    delete z;
+    // The canvas repaints from what is left before any refresh comes.
+    painter.getDrawArea()->InvalidateCanvasFull();
+    painter.getDrawArea()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_FALSE(painter.getDrawArea()->isCanvasDirty()) << "painted";
+    EXPECT_EQ(painter.getLandscape(), nullptr);
+    painter.updateByCommand(0, nullptr);
+    EXPECT_TRUE(painter.getProfileCollection().empty());
+    EXPECT_EQ(painter.getProfile(), nullptr);
+}
+
 TEST_F(ShownPainter, ALayerChangeReappliesOnlyThatLayerAndRefreshesThePainter)
 {
     mrvtest::MessageBoxAnswer answer(IDNO);
