@@ -648,3 +648,17 @@
 #define IDS_CURVE_DISTANCE 14758
 #define IDS_CURVE_HEIGHT 14759
 #define IDS_CURVE_TRANSPARENCY 14771
+// The landscape painter: its title, tool bars and their pictures, the
+// question for a first layer, the file titles and failures, the names of
+// its commands.
+#define IDS_PAINTER_TITLE 64507
+#define IDS_PAINTER_MAIN_TOOLBAR 64508
+#define IDS_PAINTER_TOOLS_TOOLBAR 64510
+#define IDS_PAINTER_LOAD_TITLE 64512
+#define IDS_PAINTER_SAVE_TITLE 64514
+#define IDS_PAINTER_NO_LAYER 64517
+#define IDS_PAINTER_CANT_LOAD 64518
+#define IDS_PAINTER_CANT_SAVE 64519
+#define IDB_PAINTER_MAIN_TOOLBAR 14736
+#define IDB_PAINTER_TOOLS_TOOLBAR 14751
+#define IDS_NAMES_TABLE_PAINTER 14334

@@ -107,8 +107,9 @@ void ReadToolLabels()
     const GMetaClass* dolly = GMetaClass::FindByName("ProjectorManagerDollyContext");
     if (dolly && std::strcmp(NamesMapper::user_name_for(dolly), dolly->getName()) != 0)
         return;
-    for (unsigned id : {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS,
-                        IDS_NAMES_TABLE_ANIM_KEYS, IDS_NAMES_TABLE_ANIM_MODES})
+    for (unsigned id :
+         {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS, IDS_NAMES_TABLE_ANIM_KEYS,
+          IDS_NAMES_TABLE_ANIM_MODES, IDS_NAMES_TABLE_PAINTER})
     {
         GString labels;
         if (labels.loadString(g_hAppModule, id))
@@ -378,6 +379,10 @@ BOOL CMrv20App::InitInstance()
     StartupPreference::ApplyStylePaths();
     gContextManager->Init();
     ObjectSelector::Get()->Init();
+    // The windows of the containers that other parts make (the painter).
+    for (int i = 0; i < CMainFrame::ContainerCount; ++i)
+        if (ContainerWindowMaker* maker = CMainFrame::GetContainerWindow(CMainFrame::Container(i)))
+            maker->init();
 
     auto* scenes = new CSceneTemplate(IDR_MRVTYPE, RUNTIME_CLASS(CMRVScene),
                                       RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));

@@ -73,6 +73,7 @@ CMainFrame::~CMainFrame()
         {AnimationBar, m_animationEntry.get()},
         {CreationBar, m_creationEntry.get()},
         {PropertiesEditor, m_propertiesEntry.get()},
+        {LandscapePainter, m_painterEntry.get()},
     };
     for (const auto& [window, mine] : entries)
         if (mine && GetToolWindow(window) == mine)
@@ -554,6 +555,27 @@ BOOL CMainFrame::CreatePropertiesBar()
     return TRUE;
 }
 
+namespace
+{
+ContainerWindowMaker* gContainerWindows[CMainFrame::ContainerCount] = {};
+
+/// A container with its window, as the tool-window commands reach it.
+class ContainerToolWindowEntry : public ToolWindowEntry
+{
+public:
+    explicit ContainerToolWindowEntry(GContainerDialog* container) : m_container(container) {}
+    bool is_visible() override
+    {
+        return m_container->GetSafeHwnd() && m_container->IsWindowVisible();
+    }
+    void show() override { m_container->Activate(true); }
+    void hide() override { m_container->Activate(false); }
+
+private:
+    GContainerDialog* m_container;
+};
+} // namespace
+
 BOOL CMainFrame::CreateContainers()
 {
     const UINT resources[ContainerCount] = {IDD_CONTAINER_LIBRARY, IDD_CONTAINER_LANDSCAPE_PAINTER,
@@ -564,11 +586,22 @@ BOOL CMainFrame::CreateContainers()
         if (m_containers[i])
             continue;
         auto container = std::make_unique<GContainerDialog>();
-        if (!container->Create(resources[i], icon, this))
+        ContainerWindowMaker* maker = GetContainerWindow(Container(i));
+        CWnd* child = maker ? maker->window() : nullptr;
+        const BOOL made = child ? container->Create(resources[i], icon, child, this)
+                                : container->Create(resources[i], icon, this);
+        if (!made)
             return FALSE;
         container->SetDefaultPos();
         container->Activate(false);
         m_containers[i] = std::move(container);
+    }
+    // The painter's window, once it is there, is the painter's tool window.
+    GContainerDialog* painter = m_containers[LandscapePainterContainer].get();
+    if (!m_painterEntry && painter->GetChild())
+    {
+        m_painterEntry = std::make_unique<ContainerToolWindowEntry>(painter);
+        RegisterToolWindow(LandscapePainter, m_painterEntry.get());
     }
     return TRUE;
 }
@@ -576,6 +609,21 @@ BOOL CMainFrame::CreateContainers()
 GContainerDialog* CMainFrame::GetContainer(Container which) const
 {
     return which >= 0 && which < ContainerCount ? m_containers[which].get() : nullptr;
+}
+
+ContainerWindowMaker* CMainFrame::RegisterContainerWindow(Container which,
+                                                          ContainerWindowMaker* maker)
+{
+    if (which < 0 || which >= ContainerCount)
+        return nullptr;
+    ContainerWindowMaker* before = gContainerWindows[which];
+    gContainerWindows[which] = maker;
+    return before;
+}
+
+ContainerWindowMaker* CMainFrame::GetContainerWindow(Container which)
+{
+    return which >= 0 && which < ContainerCount ? gContainerWindows[which] : nullptr;
 }
 
 void CMainFrame::OnCustomizeToolbars()

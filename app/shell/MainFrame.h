@@ -28,6 +28,19 @@ public:
     virtual CWnd* page() { return nullptr; }
 };
 
+/// The window of a container that a part of the application above the
+/// shell makes (the landscape painter): registered when its library loads,
+/// readied once at start-up and put into its container by the main frame.
+class ContainerWindowMaker
+{
+public:
+    virtual ~ContainerWindowMaker() = default;
+    /// Once at start-up, after the context managers.
+    virtual void init() = 0;
+    /// The window object, not yet created; the maker keeps it.
+    virtual CWnd* window() = 0;
+};
+
 class CMainFrame : public CMDIFrameWnd
 {
     DECLARE_DYNCREATE(CMainFrame)
@@ -74,6 +87,10 @@ public:
     BOOL CreateContainers();
     /// Null before CreateContainers or out of range.
     GContainerDialog* GetContainer(Container which) const;
+    /// The maker of a container's window (null: none); the one before.
+    static ContainerWindowMaker* RegisterContainerWindow(Container which,
+                                                         ContainerWindowMaker* maker);
+    static ContainerWindowMaker* GetContainerWindow(Container which);
 
     /// The size of the MDI client; 0 x 0 without one.
     SIZE GetClientSize() const;
@@ -155,6 +172,7 @@ private:
     std::unique_ptr<GPropertiesDockBar> m_propertiesBar;
     std::unique_ptr<ToolWindowEntry> m_propertiesEntry;
     std::unique_ptr<GContainerDialog> m_containers[ContainerCount];
+    std::unique_ptr<ToolWindowEntry> m_painterEntry;
     GMRVMDIClient m_mdiClient;
 };
 

@@ -124,6 +124,36 @@ void LandscapePictureProfileNew::setResolution(GPoint p)
     set_changed(true);
 }
 
+void LandscapePictureProfileNew::copyLayerState(const LandscapePictureProfileNew& from)
+{
+    if (&from == this)
+        return;
+    m_width = from.m_width;
+    m_height = from.m_height;
+    m_x = from.m_x;
+    m_y = from.m_y;
+    m_map = from.m_map;
+    m_savedHeights = from.m_savedHeights;
+    m_heightsSaved = from.m_heightsSaved;
+}
+
+void LandscapePictureProfileNew::swapLayerState(LandscapePictureProfileNew& other)
+{
+    if (&other == this)
+        return;
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    std::swap(m_x, other.m_x);
+    std::swap(m_y, other.m_y);
+    const GreyscaleMap map(m_map);
+    m_map = other.m_map;
+    other.m_map = map;
+    const FMatrix heights(m_savedHeights);
+    m_savedHeights = other.m_savedHeights;
+    other.m_savedHeights = heights;
+    std::swap(m_heightsSaved, other.m_heightsSaved);
+}
+
 void LandscapePictureProfileNew::setDoubleParameter(double& field, double value)
 {
     if (field == value)

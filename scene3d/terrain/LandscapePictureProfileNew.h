@@ -56,6 +56,14 @@ public:
     void resizeImage(int columns, int rows) { m_map.resizeImage(columns, rows); }
     void drawImage(GreyscaleMap* target, const CRect& r) const { m_map.drawImage(target, r); }
 
+    /// The layer state alone (canvas, position, map with its range, saved
+    /// heights and their flag) taken from another layer, or exchanged with
+    /// it; nothing of the behaviour part changes and nothing is resampled.
+    void copyLayerState(const LandscapePictureProfileNew& from);
+    void swapLayerState(LandscapePictureProfileNew& other);
+    const FMatrix& savedHeights() const { return m_savedHeights; }
+    bool hasSavedHeights() const { return m_heightsSaved; }
+
     /// Byte 0, the behaviour part, canvas width and height, position, map.
     void write(opstream& os) override;
     /// Refuses a canvas without area or beyond the largest terrain.

@@ -424,11 +424,20 @@ TEST_F(ToolBarManagerTest, TheFrameKeepsThreeHiddenContainersInsideIt)
         container->GetWindowText(caption);
         EXPECT_STREQ(LPCSTR(caption), c.caption);
         EXPECT_FALSE(container->GetStyle() & WS_VISIBLE) << c.caption;
-        EXPECT_FALSE(container->IsChildClient()) << c.caption;
+        // Only the painter's window exists so far: its container carries it.
+        EXPECT_EQ(container->IsChildClient(), c.which == CMainFrame::LandscapePainterContainer)
+            << c.caption;
         CRect placed;
         container->GetWindowRect(&placed);
         frame->ScreenToClient(&placed);
         EXPECT_EQ(placed, GContainerDialog::DefaultRect(client)) << c.caption;
     }
     EXPECT_EQ(frame->GetContainer(CMainFrame::ContainerCount), nullptr);
+    ToolWindowEntry* painter = CMainFrame::GetToolWindow(CMainFrame::LandscapePainter);
+    ASSERT_NE(painter, nullptr);
+    EXPECT_FALSE(painter->is_visible());
+    painter->show();
+    EXPECT_TRUE(frame->GetContainer(CMainFrame::LandscapePainterContainer)->IsWindowVisible());
+    painter->hide();
+    EXPECT_FALSE(painter->is_visible());
 }

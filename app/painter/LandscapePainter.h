@@ -1,0 +1,202 @@
+// The landscape painter: the one window in which the user shapes a terrain
+// by painting greyscale layers. It follows the layers of its terrain (held
+// by weak reference, as are the layers), turns the heights below the
+// current layer into a canvas of cells (column c along the terrain's x,
+// row r against its y, so the bottom-left cell is grid point (0, 0)), and
+// keeps the palettes the canvas is drawn in. Commands refresh it through
+// its refresh entry; every undoable change of a layer goes through a
+// BaseGreyscaleModifyCommand.
+#pragma once
+
+#include "app/painter/PainterBrush.h"
+#include "base/GObject.h"
+#include "image/Colors.h"
+#include "platform/mfc/afxwin.h"
+#include "scene3d/terrain/GreyscaleMap.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class AbstractCommand;
+class GCallBackReason;
+class GActionToolBarCtrl;
+class GPainterDrawArea;
+class LandscapePictureProfileNew;
+class ZMatrix;
+
+class GLandscapePainter : public CWnd
+{
+    DECLARE_DYNCREATE(GLandscapePainter)
+    DECLARE_MESSAGE_MAP()
+public:
+    static constexpr int kPaletteSize = 256;
+    /// The canvas without a layer: cells a side.
+    static constexpr int kCanvasSide = 512;
+    /// The named colours of the painter.
+    static constexpr const char* kNamedColors = "LandscapePainter";
+    enum NamedColor
+    {
+        BackgroundColor = 0,
+        BrushPaletteStart = 1,
+        BrushPaletteEnd = 2,
+        BrushPreviewText = 3,
+    };
+    /// The colour schemes; UserScheme keeps the scheme colours.
+    enum ColorScheme
+    {
+        GreyScheme = 0,
+        RedScheme = 1,
+        GreenScheme = 2,
+        BlueScheme = 3,
+        UserScheme = 4,
+    };
+    using Palette = std::array<RGB_Color, kPaletteSize>;
+
+    GLandscapePainter();
+    ~GLandscapePainter() override;
+
+    /// The single painter, built when the library loads.
+    static GLandscapePainter* getPainter();
+
+    /// Once at start-up: the brush, the effects, the interface palette and
+    /// the painter's refresh entry.
+    void Init();
+    /// The window, its tool bars and its draw area; FALSE at the first part
+    /// that cannot be made.
+    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, CCreateContext* context = nullptr) override;
+
+    ZMatrix* getLandscape() const;
+    /// Nothing for the landscape in hand; else collects its layers, asks
+    /// for a first one while the painter shows (string 64517) and zooms.
+    void setLandscape(ZMatrix* landscape, bool zoom);
+    LandscapePictureProfileNew* getProfile() const;
+    void setProfile(LandscapePictureProfileNew* layer);
+    /// The layers of the landscape that are still alive, in list order.
+    std::vector<LandscapePictureProfileNew*> getProfileCollection() const;
+    /// The first layer whose rectangle holds the canvas point; null if none.
+    LandscapePictureProfileNew* getProfileByPos(int x, int y) const;
+    /// The layers from the landscape's post-process modifiers; the current
+    /// one stays current while the landscape has it, else the last.
+    void collectProfiles();
+    void createNewGreyscale(const CRect& rect);
+    void deleteGreyscale();
+    void duplicateGreyscale();
+    /// The landscape greyscale and the three height intervals.
+    void calculateLandHeights();
+    /// The reaction to a command (null: a refresh of no command). Hidden,
+    /// the layers are only recollected.
+    void updateByCommand(unsigned long mask, AbstractCommand* command);
+    void updateCanvas();
+    void updateDialogsAndControls();
+    void zoomExtents();
+
+    GPainterBrush* getBrush() { return &m_brush; }
+    GreyscaleMap* getLandscapeGreyscale() { return &m_landGreyscale; }
+    GPainterDrawArea* getDrawArea() const { return m_drawArea.get(); }
+    const RGB_Color* getPalette() const { return m_schemePalette.data(); }
+    const RGB_Color* getHeightsMapPalette() const { return m_heightsPalette.data(); }
+    const RGB_Color* getInterfaceBrushPalette() const { return m_brushPalette.data(); }
+
+    int getColorScheme() const { return m_colorScheme; }
+    void setColorScheme(int scheme);
+    void setColorScheme(RGB_Color low, RGB_Color high);
+    float getColorShift() const { return m_colorShift; }
+    void setColorShift(float shift);
+    RGB_Color getColorFromScheme(float value, float low, float high) const;
+    RGB_Color getColorFromScheme(float height) const;
+
+    bool getShowAsHeightsMap() const { return m_showAsHeightsMap; }
+    void setShowAsHeightsMap(bool on) { m_showAsHeightsMap = on; }
+    void toggleShowAsHeightsMap() { m_showAsHeightsMap = !m_showAsHeightsMap; }
+    bool getShowProfileBounds() const { return m_showProfileBounds; }
+    void setShowProfileBounds(bool on) { m_showProfileBounds = on; }
+    void toggleShowProfileBounds() { m_showProfileBounds = !m_showProfileBounds; }
+    bool getApplyInRealtime() const { return m_applyInRealtime; }
+    void setApplyInRealtime(bool on) { m_applyInRealtime = on; }
+    void toggleApplyInRealtime() { m_applyInRealtime = !m_applyInRealtime; }
+
+    void getGreyHeightInterval(float* minimum, float* maximum) const;
+    void setGreyHeightInterval(float minimum, float maximum);
+    void getBaseHeightInterval(float* minimum, float* maximum) const;
+    void setBaseHeightInterval(float minimum, float maximum);
+    void getSumHeightInterval(float* minimum, float* maximum) const;
+    float getAspect() const { return m_aspect; }
+
+    int getLBMouseAction() const { return m_lbAction; }
+    void setLBMouseAction(int action) { m_lbAction = action; }
+    int getRBMouseAction() const { return m_rbAction; }
+    void setRBMouseAction(int action) { m_rbAction = action; }
+    int getPressureMode() const { return m_pressureMode; }
+    void setPressureMode(int mode) { m_pressureMode = mode; }
+    /// The draw area exists and has an open tablet context.
+    bool isTabletPresent() const;
+    bool isPainterVisible() const { return m_visible; }
+
+    /// The dialogs come with the brush tools and effects; until then these
+    /// show nothing.
+    void showColorFiler() {}
+    void showEffects() {}
+    void showMerging() {}
+    void showOptions() {}
+    void showPriorities() {}
+
+    /// The terrain call-back the painter registers while it shows.
+    static void TerrainChanged(GCallBackReason reason, void* info, void* data);
+
+protected:
+    /// Adds the layer to the landscape or takes it out, as an undoable step.
+    void AddRemoveGreyscale(LandscapePictureProfileNew* layer, bool add);
+
+    void OnShowWindow(BOOL show, UINT status);
+    void OnDestroy();
+    void OnSize(UINT type, int cx, int cy);
+    void OnPaint();
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+
+private:
+    void rebuildHeightsMapPalette();
+    void rebuildBrushPalette();
+    void updateProfileControls();
+    void layoutChildren(int cx, int cy);
+    /// The canvas rectangle of a whole layer: its position on the canvas.
+    static CRect LayerRect(const LandscapePictureProfileNew& layer);
+    void appendAndSelect(LandscapePictureProfileNew* layer);
+
+    std::unique_ptr<GActionToolBarCtrl> m_mainBar;
+    std::unique_ptr<GActionToolBarCtrl> m_toolsBar;
+    std::unique_ptr<GPainterDrawArea> m_drawArea;
+    bool m_showProfileBounds = true;
+    bool m_showAsHeightsMap = false;
+    bool m_applyInRealtime = false;
+    float m_colorShift = 0;
+    GPainterBrush m_brush;
+    Palette m_schemePalette{};
+    Palette m_heightsPalette{};
+    Palette m_brushPalette{};
+    int m_lbAction = int(BrushAction::Elevation);
+    int m_rbAction = int(BrushAction::Digging);
+    TGPointer<ZMatrix> m_landscape;
+    std::vector<TGPointer<LandscapePictureProfileNew>> m_profiles;
+    TGPointer<LandscapePictureProfileNew> m_profile;
+    int m_colorScheme = GreyScheme;
+    RGB_Color m_lowColor;
+    RGB_Color m_highColor;
+    GreyscaleMap m_landGreyscale;
+    float m_aspect = 1.0f;
+    float m_greyMin = 0, m_greyMax = 0;
+    float m_baseMin = 0, m_baseMax = 0;
+    float m_sumMin = 0, m_sumMax = 0;
+    bool m_visible = false;
+    bool m_stripDragging = false;
+    CPoint m_lastMouse;
+    int m_pressureMode = 0;
+    /// Off around the painter's own rebuilds of the terrain.
+    bool m_notify = true;
+    bool m_callbackRegistered = false;
+};

@@ -1,0 +1,122 @@
+// The landscape painter in its container on a screen of its own: a 129 ×
+// 129 terrain (a hill above a sea) with one layer over part of the canvas,
+// drawn in the heights-map palette. Once shown it says where the painter
+// and its canvas lie ("PAINTER", "CANVAS": left top right bottom on the
+// screen), then "READY", "VIEW ..." and "SHOWN"; "close" ends the program.
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/browsers/ContainerDialog.h"
+#include "app/painter/LandscapePainter.h"
+#include "app/painter/PainterDrawArea.h"
+#include "gui/GWinApp.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/program/ScriptedAppSide.h"
+#include "platform/windows_ui.h"
+#include "scene3d/actions/ContextManager.h"
+#include "scene3d/terrain/LandscapePictureProfileNew.h"
+#include "scene3d/terrain/ZMatrix.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+void SayWherePainterLies(const char* name, HWND window, const RECT& inside)
+{
+    POINT a{inside.left, inside.top}, b{inside.right, inside.bottom};
+    ClientToScreen(window, &a);
+    ClientToScreen(window, &b);
+    std::printf("%s %ld %ld %ld %ld\n", name, long(a.x), long(a.y), long(b.x), long(b.y));
+}
+
+class PainterApp : public GWinApp
+{
+public:
+    BOOL InitInstance() override
+    {
+        if (!GWinApp::InitInstance() || !g_hAppModule)
+            return FALSE;
+        m_contexts.Init();
+        auto* main = new CFrameWnd;
+        if (!main->Create(nullptr, "Painter", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                          CRect(0, 0, 760, 620)))
+            return FALSE;
+        m_pMainWnd = main;
+        GLandscapePainter& painter = *GLandscapePainter::getPainter();
+        painter.Init();
+        if (!m_container.Create(IDD_CONTAINER_LANDSCAPE_PAINTER, nullptr, &painter, main))
+            return FALSE;
+        m_container.SetWindowPos(nullptr, 20, 20, 700, 560, SWP_NOZORDER);
+
+        // A hill of 60 above a sea 20 deep; the terrain keeps these heights.
+        m_terrain = new ZMatrix(7, 0, 0, 1, 1);
+        m_terrain->set_option_rebuild_skin(0);
+        for (int i = 0; i < 129; ++i)
+            for (int j = 0; j < 129; ++j)
+            {
+                const double r2 = (i - 70) * (i - 70) + (j - 60) * (j - 60);
+                (*m_terrain)[i][j] = float(80 * std::exp(-r2 / 1800.0) - 20);
+            }
+        painter.setShowAsHeightsMap(true);
+        // Set while hidden, so no question for a first layer.
+        painter.setLandscape(m_terrain, false);
+        painter.createNewGreyscale(CRect(60, 120, 300, 330));
+        m_container.Activate(true);
+        painter.zoomExtents();
+        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
+        return TRUE;
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        const BOOL more = GWinApp::OnIdle(count);
+        GLandscapePainter& painter = *GLandscapePainter::getPainter();
+        GPainterDrawArea* area = painter.getDrawArea();
+        if (!m_ready && area && painter.IsWindowVisible() && !area->isCanvasDirty())
+        {
+            m_ready = true;
+            RECT whole{};
+            painter.GetClientRect(&whole);
+            SayWherePainterLies("PAINTER", painter.m_hWnd, whole);
+            const DrawAreaInfo& v = area->getInfo();
+            SayWherePainterLies("CANVAS", area->m_hWnd,
+                                RECT{v.left, v.top, v.left + v.width, v.top + v.height});
+            const GRect p = painter.getProfile()->getPosition();
+            CRect layer(p.x, p.y, p.x + p.w, p.y + p.h);
+            area->convertRelativeToScreen(layer);
+            SayWherePainterLies("LAYER", area->m_hWnd, layer);
+            mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
+        }
+        return more;
+    }
+
+    int ExitInstance() override
+    {
+        GLandscapePainter::getPainter()->setLandscape(nullptr, false);
+        if (m_container.m_hWnd)
+            m_container.DestroyWindow();
+        if (m_terrain)
+        {
+            m_terrain->shut_down();
+            delete m_terrain;
+        }
+        std::printf("CLOSED\n");
+        std::fflush(stdout);
+        return GWinApp::ExitInstance();
+    }
+
+private:
+    ContextManager m_contexts;
+    GContainerDialog m_container;
+    ZMatrix* m_terrain = nullptr;
+    bool m_ready = false;
+};
+
+PainterApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    return AfxWinMain(argc, argv);
+}
