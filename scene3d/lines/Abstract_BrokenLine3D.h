@@ -132,6 +132,8 @@ public:
     // --- editing state -------------------------------------------------------------------------
     /// The cursor editing the line, null when none.
     G3D_Object* get_cursor() const;
+    /// The cursor now editing the line (a child the caller inserted).
+    void set_cursor(G3D_Object* cursor) { m_cursor = cursor; }
     LinePointCreator* get_cursor_creator() const { return m_cursorCreator; }
     /// Takes the creator; the old one is deleted.
     void set_cursor_creator(LinePointCreator* creator);

@@ -9,6 +9,8 @@
 #include "math/Projector.h"
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/lines/SplineCursor.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <cmath>
 #include <memory>
@@ -22,7 +24,6 @@ void DeleteHermiteRecord(void* record)
     delete static_cast<HVector3D*>(record);
 }
 
-constexpr int32_t kMaxSplineSubdivisions = 10000;
 constexpr double kSplineRatioFloor = 0.00001;
 
 // Scales v to length g; a zero vector stays zero.
@@ -98,7 +99,7 @@ HVector3D* HSpline::at(unsigned short i) const
 
 void HSpline::set_subdivisions(int n)
 {
-    m_subdivisions = std::max(1, std::min(n, kMaxSplineSubdivisions));
+    m_subdivisions = std::max(1, std::min(n, MaxSubdivisions));
     destroy_segment_length();
 }
 
@@ -490,8 +491,222 @@ void HSpline::read(ipstream& is)
     }
     const int32_t subdivisions = int32_t(is.readDWord());
     is.check();
-    if (subdivisions < 0 || subdivisions > kMaxSplineSubdivisions)
+    if (subdivisions < 0 || subdivisions > MaxSubdivisions)
         throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     m_subdivisions = subdivisions;
     destroy_segment_length();
+}
+
+// --- editing -----------------------------------------------------------------------------
+
+bool HSpline::used_regime(unsigned long regime) const
+{
+    return regime == SegmentRegime || BrokenLine3D::used_regime(regime);
+}
+
+HVector3D HSpline::find_tangent_at_vector(const Vector3D& position, unsigned short left,
+                                          unsigned short right, double& c)
+{
+    c = 0.5;
+    const Vector3D t = (get_vertex(right) - get_vertex(left)) / 2;
+    HVector3D record(position, t, t);
+    Projector* view = ViewPortSettings::FirstProjector();
+    if (!view || !curved())
+        return record;
+    const unsigned short segment =
+        right == 0 && get_closed() && left == points_number() - 1 ? points_number() : right;
+    const int k = in_segment(*view, segment, view->getPixel(position));
+    if (k < 0)
+        return record;
+    const int n = m_subdivisions;
+    const Vector3D a = interpolation(segment, float(k) / float(n));
+    const Vector3D b = interpolation(segment, float(k + 1) / float(n));
+    const double ab = (b - a).length();
+    const double r = ab > kSplineRatioFloor ? (position - a).length() / ab : 0.0;
+    const double at = (k + r) / n;
+    const Vector3D tangentThere = tangent(segment, float(at));
+    c = length_fraction(segment, at);
+    record.in_tangent = c * tangentThere;
+    record.out_tangent = (1 - c) * tangentThere;
+    return record;
+}
+
+G3D_Object* HSpline::create_cursor(const Vector3D& position, long index, unsigned short left,
+                                   bool has_left, unsigned short right, bool has_right)
+{
+    const unsigned short n = points_number();
+    auto copy = [this](int i) -> std::unique_ptr<HVector3D>
+    {
+        const HVector3D* r = at(static_cast<unsigned short>(i));
+        return r ? std::make_unique<HVector3D>(*r) : nullptr;
+    };
+    std::unique_ptr<HVector3D> l, c, r;
+    unsigned char autoTangents = 0, drawTangents = 1;
+    if (has_left && has_right && (index == right || (get_closed() && index == n)))
+    {
+        double share = 0.5;
+        c = std::make_unique<HVector3D>(find_tangent_at_vector(position, left, right, share));
+        l = copy(left);
+        r = copy(right);
+        if (l)
+            l->out_tangent *= share;
+        if (r)
+            r->in_tangent *= 1 - share;
+        drawTangents = 0;
+    }
+    else if (has_left && has_right)
+    {
+        c = copy(int(index));
+        l = copy(left);
+        r = copy(right);
+    }
+    else if (has_left)
+    {
+        l = copy(left);
+        if (index == n)
+        {
+            c = copy(left);
+            if (create_line() && left > 0)
+                r = copy(left - 1);
+            autoTangents = 1;
+            drawTangents = 0;
+        }
+        else
+            c = copy(int(index));
+    }
+    else
+    {
+        if (has_right)
+            r = copy(right);
+        if (right == 0)
+        {
+            c = copy(0);
+            autoTangents = 1;
+            drawTangents = 0;
+        }
+        else
+            c = copy(int(index));
+    }
+    auto* cursor = new SplineCursor(l.get(), c.get(), r.get(), m_subdivisions, index, autoTangents,
+                                    drawTangents);
+    cursor->shouldWrite(false);
+    return cursor;
+}
+
+void HSpline::change_position(G3D_Object* object)
+{
+    auto* cursor = g_cast<SplineCursor>(object);
+    if (!cursor || !cursor->get_current())
+        return;
+    const long index = cursor->get_index();
+    const unsigned short n = points_number();
+    if (index < 0 || index >= n)
+        return;
+    const auto i = static_cast<unsigned short>(index);
+    set_tangents(i, cursor->get_current()->in_tangent, cursor->get_current()->out_tangent);
+    const bool ends = i == 0 || (!get_closed() && i == n - 1);
+    if (get_regime() != 5030 || ends)
+        return;
+    if (const HVector3D* l = cursor->get_left())
+        set_tangents(static_cast<unsigned short>(i - 1), l->in_tangent, l->out_tangent);
+    if (const HVector3D* r = cursor->get_right())
+        set_tangents(i == n - 1 ? 0 : static_cast<unsigned short>(i + 1), r->in_tangent,
+                     r->out_tangent);
+}
+
+bool HSpline::tension(const Projector& projector, const GPoint& pixel)
+{
+    if (get_cursor())
+        return false;
+    const unsigned short a = in_line(projector, pixel);
+    const unsigned short n = points_number();
+    if (a == 0 || n < 2)
+        return false;
+    auto record = [this](int i) { return at(static_cast<unsigned short>(i)); };
+    const bool closing = get_closed() && a == n;
+    const HVector3D* left = nullptr;
+    if (a == 1)
+        left = get_closed() ? record(n - 1) : nullptr;
+    else
+        left = record(closing ? n - 2 : a - 2);
+    const HVector3D* far = nullptr;
+    if (a == 1)
+        far = n > 2 ? record(2) : nullptr;
+    else if (closing)
+        far = n > 2 ? record(1) : nullptr;
+    else if (a == n - 1)
+        far = get_closed() ? record(0) : nullptr;
+    else
+        far = record(a + 1);
+    unsigned short first = 0, second = 0;
+    number_points_segment(a, first, second);
+    auto* cursor =
+        new SplineCursor(left, record(first), record(second), far, m_subdivisions, a, 0.0f);
+    cursor->shouldWrite(false);
+    if (!insert_before(cursor, nullptr))
+    {
+        GStreamable::destroy(cursor);
+        return false;
+    }
+    set_cursor(cursor);
+    return true;
+}
+
+void HSpline::end_tension_in_segment()
+{
+    auto* cursor = g_cast<SplineCursor>(get_cursor());
+    if (!cursor)
+        return;
+    remove_cursor();
+    unsigned short first = 0, second = 0;
+    const long segment = cursor->get_index();
+    if (segment >= 1 && segment <= segment_number())
+    {
+        number_points_segment(static_cast<unsigned short>(segment), first, second);
+        if (const HVector3D* c = cursor->get_current())
+            set_tangents(first, c->in_tangent, c->out_tangent);
+        if (const HVector3D* r = cursor->get_right())
+            set_tangents(second, r->in_tangent, r->out_tangent);
+    }
+    cursor->condemn();
+}
+
+void HSpline::handle_event(GEvent& event)
+{
+    BrokenLine3D::handle_event(event);
+    const bool segmentRegime = get_regime() == SegmentRegime;
+    if (event.what == PointCursor::kBroadcastKind && event.command == PointCursor::kAccepted &&
+        segmentRegime && event.pointer() == static_cast<void*>(get_cursor()))
+    {
+        end_tension_in_segment();
+        return;
+    }
+    if (event.what == GEvent::evMouseDown && segmentRegime && !get_cursor())
+    {
+        if (Projector* view = PointedViewport())
+            tension(*view, GPoint(event.mouse.x, event.mouse.y));
+        return;
+    }
+    if (event.what != GEvent::evCommand)
+        return;
+    switch (event.command)
+    {
+    case SegmentRegime:
+        change_regime(SegmentRegime);
+        break;
+    case 5031:
+        if (!segmentRegime)
+            return;
+        change_regime(0);
+        break;
+    case 5016:
+        gl_set_dirty();
+        break;
+    case 5017:
+        create_tangent();
+        break;
+    default:
+        return;
+    }
+    clear_event(event);
 }

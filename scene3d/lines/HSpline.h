@@ -9,9 +9,16 @@
 #include "scene3d/lines/BrokenLine3D.h"
 #include "scene3d/lines/HVector3D.h"
 
+class SplineCursor;
+
 class HSpline : public BrokenLine3D
 {
 public:
+    /// The most subdivisions a record may ask.
+    static constexpr int32_t MaxSubdivisions = 10000;
+    /// The regime in which segments are dragged.
+    static constexpr unsigned long SegmentRegime = 5015;
+
     HSpline(unsigned char creating = 0, const RGB_Color& normal = RGB_Color(0, 255, 0),
             const RGB_Color& select = RGB_Color(255, 255, 0));
     HSpline(const Vector3D& creation_point, unsigned char creating, const RGB_Color& normal,
@@ -74,6 +81,27 @@ public:
     void draw_segment(unsigned short segment, GRenderer& renderer) override;
     void draw_lines(GRenderer& renderer) override;
     bool type_renderer(RendererType type) override;
+
+    // --- editing ------------------------------------------------------------------------------
+    /// The line's regimes and the segment regime.
+    bool used_regime(unsigned long regime) const override;
+    /// A spline cursor for the vertex; on a segment (index = right) the
+    /// neighbours' tangents are shared at the point's arc-length fraction.
+    G3D_Object* create_cursor(const Vector3D& position, long index, unsigned short left,
+                              bool has_left, unsigned short right, bool has_right) override;
+    /// Takes a spline cursor's tangents back into the vertex it edits.
+    void change_position(G3D_Object* cursor) override;
+    /// A record at position with the curve's tangent there, split at the
+    /// arc-length fraction c of the segment left -> right (0.5 without a
+    /// view port).
+    HVector3D find_tangent_at_vector(const Vector3D& position, unsigned short left,
+                                     unsigned short right, double& c);
+    /// Starts a segment drag under the pixel of the projector; false when
+    /// no segment is there.
+    bool tension(const Projector& projector, const GPoint& pixel);
+    /// Ends a segment drag: the segment takes the cursor's tangents.
+    void end_tension_in_segment();
+    void handle_event(GEvent& event) override;
 
     /// The broken line's record, byte 1, the subdivisions.
     void write(opstream& os) override;
