@@ -45,7 +45,7 @@ double SplineDistance(const Vector3D& a, const Vector3D& b)
 }
 
 // The smallest distance from p to the spline's curve, sampled finely.
-double DistanceToCurve(HSpline& spline, const Vector3D& p)
+double SplineDistanceToCurve(HSpline& spline, const Vector3D& p)
 {
     double best = 1e300;
     for (unsigned short s = 1; s <= spline.segment_number(); ++s)
@@ -154,7 +154,7 @@ TEST(HSpline, SplittingKeepsTheShape)
     ASSERT_EQ(loop.points_number(), 6);
     for (unsigned short s = 1; s <= loop.segment_number(); ++s)
         for (int k = 0; k <= 10; ++k)
-            EXPECT_LT(DistanceToCurve(original, loop.interpolation(s, k / 10.0f)), 0.05)
+            EXPECT_LT(SplineDistanceToCurve(original, loop.interpolation(s, k / 10.0f)), 0.05)
                 << s << " " << k;
 }
 

@@ -22,12 +22,12 @@ const HVector3D kCursorCurrent(Vector3D(2, 0, 0), Vector3D(1, 0, 0), Vector3D(1,
 const HVector3D kCursorRight(Vector3D(4, 1, 0), Vector3D(1, -1, 0), Vector3D(1, -1, 0));
 const HVector3D kCursorFar(Vector3D(6, 0, 0), Vector3D(1, 0, 0), Vector3D(1, 0, 0));
 
-bool SameRecord(const HVector3D& a, const HVector3D& b)
+bool SameCursorRecord(const HVector3D& a, const HVector3D& b)
 {
     return a.point == b.point && a.in_tangent == b.in_tangent && a.out_tangent == b.out_tangent;
 }
 
-bool FiniteRecord(const HVector3D& r)
+bool FiniteCursorRecord(const HVector3D& r)
 {
     for (const Vector3D* v : {&r.point, &r.in_tangent, &r.out_tangent})
         if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z))
@@ -35,14 +35,14 @@ bool FiniteRecord(const HVector3D& r)
     return true;
 }
 
-GOwned<SplineCursor> SegmentCursor(float parameter)
+GOwned<SplineCursor> SegmentModeCursor(float parameter)
 {
     GOwned<SplineCursor> cursor(new SplineCursor(&kCursorLeft, &kCursorCurrent, &kCursorRight,
                                                  &kCursorFar, 10, 2, parameter));
     return cursor;
 }
 
-GEvent KeyEvent(uint16_t key)
+GEvent CursorKeyEvent(uint16_t key)
 {
     GEvent e;
     e.what = GEvent::evKeyDown;
@@ -77,11 +77,12 @@ TEST(SplineCursor, KeysStepThroughTheModes)
         GOwned<SplineCursor> cursor(
             new SplineCursor(&kCursorLeft, &kCursorCurrent, &kCursorRight, 10, 1, 0, 1));
         cursor->select_mode(c.from);
-        GEvent e = KeyEvent(c.key);
+        GEvent e = CursorKeyEvent(c.key);
         cursor->handle_event(e);
         EXPECT_EQ(SplineCursor::Mode(), c.to) << c.from << " key " << c.key;
         EXPECT_EQ(e.what == GEvent::evNothing, c.taken) << c.from << " key " << c.key;
-        EXPECT_TRUE(SameRecord(*cursor->get_current(), kCursorCurrent)) << "keys move nothing";
+        EXPECT_TRUE(SameCursorRecord(*cursor->get_current(), kCursorCurrent))
+            << "keys move nothing";
     }
 }
 
@@ -93,7 +94,7 @@ TEST(SplineCursor, TangentDragsTurnTogetherOrRefuseToFlip)
     // Against the old tangent: tension and bias change nothing.
     cursor->tension(Vector3D(-3, 0, 0));
     cursor->bias(Vector3D(-3, 0, 0));
-    EXPECT_TRUE(SameRecord(*cursor->get_current(), kCursorCurrent));
+    EXPECT_TRUE(SameCursorRecord(*cursor->get_current(), kCursorCurrent));
 
     // Sideways: both tangents turn by the same angle and stay aligned.
     cursor->tension(Vector3D(0, 1, 0));
@@ -121,37 +122,40 @@ TEST(SplineCursor, TangentDragsTurnTogetherOrRefuseToFlip)
 TEST(SplineCursor, SegmentDragsAreDefinedEverywhere)
 {
     // Exactly the middle behaves as just below it.
-    GOwned<SplineCursor> middle = SegmentCursor(0.5f), below = SegmentCursor(0.49998f);
+    GOwned<SplineCursor> middle = SegmentModeCursor(0.5f), below = SegmentModeCursor(0.49998f);
     const Vector3D delta(0.1, 0.3, -0.2);
     middle->tension_in_segment(delta);
     below->tension_in_segment(delta);
     EXPECT_EQ(middle->get_segment_parameter(), 0.49998f);
-    EXPECT_TRUE(SameRecord(*middle->get_current(), *below->get_current()));
-    EXPECT_TRUE(SameRecord(*middle->get_right(), *below->get_right()));
-    EXPECT_FALSE(SameRecord(*middle->get_right(), kCursorRight)) << "the drag moved something";
+    EXPECT_TRUE(SameCursorRecord(*middle->get_current(), *below->get_current()));
+    EXPECT_TRUE(SameCursorRecord(*middle->get_right(), *below->get_right()));
+    EXPECT_FALSE(SameCursorRecord(*middle->get_right(), kCursorRight))
+        << "the drag moved something";
 
     // Where the drag's denominator vanishes the tangents stay, finite.
     const float singular = float((3 - std::sqrt(5.0)) / 2);
     for (float s :
          {singular, std::nextafter(singular, 0.0f), std::nextafter(singular, 1.0f), 0.0f, 1.0f})
     {
-        GOwned<SplineCursor> cursor = SegmentCursor(s);
+        GOwned<SplineCursor> cursor = SegmentModeCursor(s);
         cursor->tension_in_segment(delta);
-        EXPECT_TRUE(SameRecord(*cursor->get_current(), kCursorCurrent)) << s;
-        EXPECT_TRUE(SameRecord(*cursor->get_right(), kCursorRight)) << s;
+        EXPECT_TRUE(SameCursorRecord(*cursor->get_current(), kCursorCurrent)) << s;
+        EXPECT_TRUE(SameCursorRecord(*cursor->get_right(), kCursorRight)) << s;
         GOwned<SplineCursor> back(ReadRecord<SplineCursor>(WriteRecord(*cursor)));
         ASSERT_TRUE(back) << s;
-        EXPECT_TRUE(FiniteRecord(*back->get_current()) && FiniteRecord(*back->get_right())) << s;
+        EXPECT_TRUE(FiniteCursorRecord(*back->get_current()) &&
+                    FiniteCursorRecord(*back->get_right()))
+            << s;
     }
 }
 
 TEST(SplineCursor, RecordsOfBothVersions)
 {
-    GOwned<SplineCursor> segment = SegmentCursor(0.25f);
+    GOwned<SplineCursor> segment = SegmentModeCursor(0.25f);
     GOwned<SplineCursor> back(ReadRecord<SplineCursor>(WriteRecord(*segment)));
     ASSERT_TRUE(back);
-    EXPECT_TRUE(SameRecord(*back->get_left(), kCursorLeft));
-    EXPECT_TRUE(SameRecord(*back->get_far(), kCursorFar));
+    EXPECT_TRUE(SameCursorRecord(*back->get_left(), kCursorLeft));
+    EXPECT_TRUE(SameCursorRecord(*back->get_far(), kCursorFar));
     EXPECT_EQ(back->get_segment_parameter(), 0.25f);
     EXPECT_EQ(back->get_auto_tangents(), 1);
 
@@ -174,8 +178,8 @@ TEST(SplineCursor, RecordsOfBothVersions)
     ASSERT_TRUE(v0);
     EXPECT_FALSE(v0->get_left());
     ASSERT_TRUE(v0->get_current());
-    EXPECT_TRUE(SameRecord(*v0->get_current(), kCursorCurrent));
-    EXPECT_TRUE(SameRecord(*v0->get_right(), kCursorRight));
+    EXPECT_TRUE(SameCursorRecord(*v0->get_current(), kCursorCurrent));
+    EXPECT_TRUE(SameCursorRecord(*v0->get_right(), kCursorRight));
     EXPECT_FALSE(v0->get_far());
     EXPECT_EQ(v0->get_segment_parameter(), 0);
 }
@@ -207,7 +211,7 @@ TEST(SplineCursor, TheSplineTakesTheEditBack)
     spline.change_position(cursor);
     EXPECT_EQ(spline.at(1)->in_tangent, cursor->get_current()->in_tangent);
     EXPECT_NE(spline.at(1)->in_tangent, before1.in_tangent);
-    EXPECT_TRUE(SameRecord(*spline.at(0), before0));
+    EXPECT_TRUE(SameCursorRecord(*spline.at(0), before0));
 
     // The segment regime is an editing regime of splines and its commands
     // answer.

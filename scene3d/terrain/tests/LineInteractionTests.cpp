@@ -24,7 +24,8 @@ namespace
 {
 // A grid of 41 x 41 nodes over [0, 20] x [0, 20] (step 0.5) with heights
 // from a function of x and y.
-std::unique_ptr<Tree<ProjectableMesh>> GroundOf(const std::function<double(double, double)>& f)
+std::unique_ptr<Tree<ProjectableMesh>>
+FittingGroundOf(const std::function<double(double, double)>& f)
 {
     auto mesh = std::make_unique<Tree<ProjectableMesh>>(41, 41, 0.0f, 0.0f, 0.5f, 0.5f);
     for (int i = 0; i < 41; ++i)
@@ -33,14 +34,14 @@ std::unique_ptr<Tree<ProjectableMesh>> GroundOf(const std::function<double(doubl
     return mesh;
 }
 
-double Bump(double x, double centre)
+double FittingBump(double x, double centre)
 {
     return 3 * std::exp(-(x - centre) * (x - centre) / 4);
 }
 
 // The height of every sample the fitting looks at (step half a grid step)
 // above the surface, at its lowest.
-double LowestClearance(ProjectableMesh& mesh, Abstract_BrokenLine3D& line)
+double FittingLowestClearance(ProjectableMesh& mesh, Abstract_BrokenLine3D& line)
 {
     double lowest = 1e300;
     const double h = 0.25;
@@ -61,7 +62,7 @@ double LowestClearance(ProjectableMesh& mesh, Abstract_BrokenLine3D& line)
 
 TEST(LineInteraction, FlatGroundPutsEveryVertexAtTheHeightAndAddsNone)
 {
-    auto ground = GroundOf([](double, double) { return 2.0; });
+    auto ground = FittingGroundOf([](double, double) { return 2.0; });
     for (double start : {10.0, -5.0, 2.0})
     {
         Tree<BrokenLine3D> line;
@@ -85,7 +86,7 @@ TEST(LineInteraction, FlatGroundPutsEveryVertexAtTheHeightAndAddsNone)
 
 TEST(LineInteraction, LiftsMoveTheVerticesTheirModeChooses)
 {
-    auto ground = GroundOf([](double, double) { return 1.0; });
+    auto ground = FittingGroundOf([](double, double) { return 1.0; });
     struct Case
     {
         int mode;
@@ -111,7 +112,7 @@ TEST(LineInteraction, LiftsMoveTheVerticesTheirModeChooses)
 
 TEST(LineInteraction, FittingAcrossARidgeLeavesNoSampleInTheGround)
 {
-    auto ridge = GroundOf([](double x, double) { return Bump(x, 10); });
+    auto ridge = FittingGroundOf([](double x, double) { return FittingBump(x, 10); });
     for (double height : {0.5, 0.1})
     {
         Tree<BrokenLine3D> line;
@@ -119,7 +120,7 @@ TEST(LineInteraction, FittingAcrossARidgeLeavesNoSampleInTheGround)
         line.insert_last(Vector3D(19, 10, 0));
         LineInteraction::adaptate_line_to_mesh(*ridge, line, height);
         EXPECT_GT(line.points_number(), 3) << height;
-        EXPECT_GT(LowestClearance(*ridge, line), 1e-6) << height;
+        EXPECT_GT(FittingLowestClearance(*ridge, line), 1e-6) << height;
         EXPECT_EQ(line.get_vertex(0).z, height + ridge->make_z(1, 10));
     }
     Tree<HSpline> spline;
@@ -128,7 +129,7 @@ TEST(LineInteraction, FittingAcrossARidgeLeavesNoSampleInTheGround)
     spline.create_tangent();
     LineInteraction::adaptate_spline_to_mesh(*ridge, spline, 0.5);
     EXPECT_GT(spline.points_number(), 2);
-    EXPECT_GT(LowestClearance(*ridge, spline), 1e-6);
+    EXPECT_GT(FittingLowestClearance(*ridge, spline), 1e-6);
     for (unsigned short i = 0; i < spline.points_number(); ++i)
     {
         Vector3D in, out;
@@ -141,7 +142,8 @@ TEST(LineInteraction, MarksStayOnTheirVerticesThroughInsertions)
 {
     // Two bumps, one under each segment; the middle vertex floats between
     // them and is not marked.
-    auto bumps = GroundOf([](double x, double) { return Bump(x, 5) + Bump(x, 15); });
+    auto bumps =
+        FittingGroundOf([](double x, double) { return FittingBump(x, 5) + FittingBump(x, 15); });
     Tree<BrokenLine3D> line;
     const Vector3D first(0, 10, 1), middle(10, 10, 1), last(20, 10, 1);
     for (const Vector3D& p : {first, middle, last})
@@ -188,7 +190,7 @@ TEST(LineInteraction, SplineTangentsFollowTheGroundBetweenExtrema)
 
 TEST(LineInteraction, DegenerateLinesGiveDefinedAnswers)
 {
-    auto ground = GroundOf([](double x, double) { return x / 4; });
+    auto ground = FittingGroundOf([](double x, double) { return x / 4; });
     Tree<BrokenLine3D> empty, single, still;
     single.insert_last(Vector3D(3, 3, -1));
     still.insert_last(Vector3D(5, 5, 0));
