@@ -84,7 +84,9 @@
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/lines/HSpline.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/lines/SplineCursor.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/Forester.h"
@@ -99,6 +101,7 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/shaders/WaterShader.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/terrain/Bits_Pointer.h"
 #include "scene3d/terrain/GeometryContents.h"
 #include "scene3d/terrain/LandscapePictureProfile.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
@@ -708,6 +711,25 @@ void SceneRecords(Seeds& seeds)
     auto* point = new Point3D(Vector3D(1, 2, 3), RGB_Color(10, 20, 30));
     Animate(*point, 0.1);
     add(point);
+
+    // A closed spline with derived tangents, a spline cursor over one of its
+    // segments, and a bit array.
+    auto* spline = new HSpline;
+    for (const Vector3D& v : {Vector3D(0, 0, 0), Vector3D(4, 1, 0), Vector3D(5, 5, 2)})
+        spline->insert_last(v);
+    spline->set_closed(1);
+    spline->create_tangent();
+    spline->set_subdivisions(6);
+    {
+        GOwned<SplineCursor> cursor(new SplineCursor(spline->at(2), spline->at(0), spline->at(1),
+                                                     spline->at(2), 6, 1, 0.25f));
+        seeds.add(Record(cursor.get()));
+    }
+    add(spline);
+    Bits_Pointer bits(19);
+    for (unsigned long b : {0ul, 7ul, 8ul, 18ul})
+        bits.set_1(b);
+    seeds.add(Record(&bits));
     auto* line = new Line3D(Vector3D(0, 0, 0), Vector3D(4, 5, 6), RGB_Color(1, 2, 3));
     line->get_v0_track().insert_key(new GVector3DAnimatableParameter(5, Vector3D(1, 1, 1)));
     line->get_v1_track().insert_key(new GVector3DAnimatableParameter(9, Vector3D(2, 0, 2)));

@@ -3,17 +3,24 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "math/GBox.h"
 #include "math/GClippingVolume.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/Scene3DResource.h"
+#include "scene3d/editing/PointCursor.h"
 #include "scene3d/lines/LinePointCreator.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 G_IMPLEMENT_RTTI2(Abstract_BrokenLine3D, G3D_Object, GAnimatableObject)
 const ::GMetaClass Abstract_BrokenLine3D::gMetaClass_(&g_h3DModule,
@@ -563,7 +570,8 @@ G_IMPLEMENT_CLASS_CALLBACKS(Abstract_BrokenLine3D)
 
 void Abstract_BrokenLine3D::shut_down()
 {
-    change_regime(0);
+    // The object's own regime only: the regime of all lines stays.
+    G3D_Object::set_regime(0);
     G3D_Object::shut_down();
     m_vertices.free_all();
     destroy_segment_length();
@@ -625,7 +633,7 @@ void Abstract_BrokenLine3D::read(ipstream& is)
     m_closed = version < 3 ? 0 : is.readByte();
     is.check();
     init_options();
-    change_regime(0);
+    G3D_Object::set_regime(0);
     if (version >= 5)
     {
         GStreamable* object = ReadOwnedPointer(is);
@@ -635,4 +643,262 @@ void Abstract_BrokenLine3D::read(ipstream& is)
             GStreamable::destroy(object);
         set_cursor_creator(creator ? creator : new LinePointCreator);
     }
+}
+
+// --- editing -----------------------------------------------------------------------------
+
+namespace
+{
+constexpr unsigned long kLineChangedRegime = 5036;
+constexpr GEvent::GEventType kLineSceneNotice = 2048;
+constexpr unsigned long kEditingMouseShape = 5;
+// A question with OK and Cancel.
+constexpr unsigned long kCopyQuestion = 3075;
+
+// Where labels are looked up: the scene, else the root of the line's tree.
+GResponder* LabelSearchRoot(GResponder* object)
+{
+    if (GResponder* scene = G3D_Object::Scene())
+        return scene;
+    while (object->get_owner())
+        object = object->get_owner();
+    return object;
+}
+} // namespace
+
+void Abstract_BrokenLine3D::remove_cursor()
+{
+    if (G3D_Object* cursor = get_cursor(); cursor && cursor->get_owner() == this)
+        remove(cursor);
+    m_cursor = nullptr;
+}
+
+void Abstract_BrokenLine3D::delete_cursor()
+{
+    G3D_Object* cursor = get_cursor();
+    if (!cursor)
+        return;
+    remove_cursor();
+    cursor->condemn();
+}
+
+G3D_Object* Abstract_BrokenLine3D::create_cursor(const Vector3D& position, long index,
+                                                 unsigned short left, bool has_left,
+                                                 unsigned short right, bool has_right)
+{
+    Vector3D neighbours[2];
+    unsigned count = 0;
+    if (has_left && left < points_number())
+        neighbours[count++] = get_vertex(left);
+    if (has_right && right < points_number())
+        neighbours[count++] = get_vertex(right);
+    PointCursor* cursor = m_cursorCreator->create(position, index, count, neighbours);
+    if (cursor)
+        cursor->shouldWrite(false);
+    return cursor;
+}
+
+G3D_Object* Abstract_BrokenLine3D::cursor_definition(unsigned short a, unsigned char adding,
+                                                     unsigned short b)
+{
+    const unsigned short n = points_number();
+    Vector3D position = CreationPoint;
+    auto alone = [&](long index, unsigned count) -> G3D_Object*
+    {
+        PointCursor* cursor = m_cursorCreator->create(position, index, count, &position);
+        if (cursor)
+            cursor->shouldWrite(false);
+        return cursor;
+    };
+    auto make = [&](unsigned short index, int left, int right)
+    {
+        return create_cursor(position, index, static_cast<unsigned short>(std::max(left, 0)),
+                             left >= 0, static_cast<unsigned short>(std::max(right, 0)),
+                             right >= 0);
+    };
+    constexpr int none = -1;
+    if (n == 0)
+    {
+        if (Projector* view = ViewPortSettings::FirstProjector();
+            view && !view->clipping_volume().contains(CreationPoint))
+        {
+            const Vector3D centre = view->getCenter();
+            const Vector3D direction = view->getDir().normalized();
+            double g = (CreationPoint - centre) & direction;
+            if (!(g > 0))
+                g = 1;
+            CreationPoint = centre + g * direction;
+            position = CreationPoint;
+        }
+        return alone(b, 1);
+    }
+    if (adding)
+    {
+        if (n == 1)
+            return alone(b, 1);
+        if (a == n - 1 && b == n)
+            return make(b, b - 1, none);
+        if (a == n - 1 && b == 0)
+            return make(0, none, 0);
+        if (a == n - 1)
+            return make(b, b - 1, b);
+        if (a == 1 && b == 0)
+            return make(0, none, 0);
+        if (a == 1)
+            return make(b, 0, 1);
+        if (m_closed && a == n)
+            return make(b, n - 1, 0);
+        return make(b, a - 1, a);
+    }
+    if (a == 1 && b == 0)
+    {
+        if (n == 1)
+            return alone(0, 0);
+        if (m_closed && n > 2)
+            return make(0, n - 1, 1);
+        return make(0, none, 1);
+    }
+    if (a == 1 && b == n - 1)
+        return make(b, 0, none);
+    if (a == 1)
+        return make(b, 0, 2);
+    if (a == n - 1 && b == n - 1)
+        return b == 0 ? alone(0, 0) : make(b, n - 2, m_closed ? 0 : none);
+    return make(b, a - 1, a + 1);
+}
+
+Abstract_BrokenLine3D* Abstract_BrokenLine3D::cut_on_segment(unsigned short segment)
+{
+    const unsigned short n = points_number();
+    if (segment == 0 || segment > segment_number() || n < 2)
+        return nullptr;
+    if (m_closed)
+    {
+        // Vertex segment becomes vertex 0; the closing segment stays, opened.
+        std::vector<void*> records;
+        for (unsigned short i = 0; i < n; ++i)
+            records.push_back(m_vertices.at((segment + i) % n));
+        for (unsigned short i = 0; i < n; ++i)
+            m_vertices.at_put(i, records[i]);
+        set_closed(0);
+        update_internal_data();
+        return nullptr;
+    }
+    auto* clone = g_cast<Abstract_BrokenLine3D>(GStreamable::clone(true));
+    if (!clone)
+        return nullptr;
+    clone->destroy_all();
+    clone->m_cursor = nullptr;
+    for (int i = n - 1; i >= segment; --i)
+        delete_vertex(static_cast<unsigned short>(i));
+    for (int i = segment - 1; i >= 0; --i)
+        clone->delete_vertex(static_cast<unsigned short>(i));
+    update_internal_data();
+    clone->update_internal_data();
+    return clone;
+}
+
+bool Abstract_BrokenLine3D::copy()
+{
+    if (MsgBox::message_box(GString(g_h3DModule, IDS_LINE_COPY_ASK).c_str(), kCopyQuestion) != 1)
+        return false;
+    Vector3D shift = Vector3D::gEx;
+    if (Projector* view = ViewPortSettings::FirstProjector(); view && points_number() > 0)
+    {
+        const GPoint at = view->getPixel(get_vertex(0));
+        shift = view->pixelToLocal(GPoint(at.x + 2, at.y)) - view->pixelToLocal(at);
+    }
+    auto* clone = g_cast<Abstract_BrokenLine3D>(GStreamable::clone(true));
+    if (!clone)
+        return false;
+    clone->destroy_all();
+    clone->m_cursor = nullptr;
+    for (unsigned short i = 0; i < clone->points_number(); ++i)
+        clone->set_vertex(clone->get_vertex(i) - shift, i);
+    GResponder* parent = get_owner();
+    if (!parent || !parent->insert_before(clone, nullptr))
+    {
+        GStreamable::destroy(clone);
+        return false;
+    }
+    clone->change_regime(LineRegime);
+    return true;
+}
+
+GString Abstract_BrokenLine3D::next_free_label()
+{
+    const std::string label = get_label() ? get_label() : "";
+    size_t digits = label.size();
+    while (digits > 0 && label[digits - 1] >= '0' && label[digits - 1] <= '9')
+        --digits;
+    const std::string stem = label.substr(0, digits), number = label.substr(digits);
+    const bool keepWidth = number.size() > 1 && number[0] == '0';
+    // Runs of digits too long for a number start again from their value's end.
+    unsigned long long n = number.empty() || number.size() > 18 ? 0 : std::stoull(number);
+    GResponder* root = LabelSearchRoot(this);
+    for (;;)
+    {
+        ++n;
+        char text[32];
+        std::snprintf(text, sizeof text, "%0*llu", keepWidth ? int(number.size()) : 1, n);
+        const std::string candidate = stem + text;
+        if (!root->find_sub_object(candidate.c_str()))
+            return GString(candidate.c_str());
+    }
+}
+
+bool Abstract_BrokenLine3D::set_new_label()
+{
+    GString label = next_free_label();
+    if (MsgBox::InputBox(GString(g_h3DModule, IDS_LINE_CUT_LINE).c_str(), label) != 1)
+        return false;
+    set_label(label.c_str());
+    return true;
+}
+
+void Abstract_BrokenLine3D::set_regime(unsigned long regime)
+{
+    const unsigned long old = LineRegime;
+    if (regime != old)
+    {
+        delete_cursor();
+        if (G3D_Scene* scene = G3D_Object::Scene())
+            GResponder::message(scene, kLineSceneNotice, kLineChangedRegime,
+                                static_cast<void*>(this));
+    }
+    if (used_regime(old) && !used_regime(regime))
+        hide_points();
+    else if (!used_regime(old) && used_regime(regime))
+        show_points();
+    select_command(old, false);
+    G3D_Object::set_regime(used_regime(regime) ? 0 : regime);
+    LineRegime = regime;
+    select_command(regime, true);
+    select_command(0, true);
+}
+
+void Abstract_BrokenLine3D::set_state(unsigned long bits, unsigned char on)
+{
+    if ((bits & 0x40) && !on)
+        hide_points();
+    G3D_Object::set_state(bits, on);
+    if ((bits & 0x40) && on)
+    {
+        if (used_regime(LineRegime))
+            show_points();
+        else
+            hide_points();
+    }
+    // Starting point creation when an empty line is shown is left to the
+    // creation commands: shown also means read from a project, and a
+    // project's empty line must not gain a vertex by being read.
+}
+
+void Abstract_BrokenLine3D::mouse_ran_round(const GEvent& event)
+{
+    if (get_cursor())
+        return;
+    const unsigned long r = LineRegime;
+    mouse_shape(const_cast<GEvent&>(event),
+                int(r == 5024 || r == 5025 || r == 5030 ? kEditingMouseShape : 0));
 }

@@ -10,6 +10,7 @@
 #include "base/CallBack.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
+#include "base/GString.h"
 #include "image/Colors.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Object.h"
@@ -96,7 +97,7 @@ public:
     int in_item(const Projector& projector, const GPoint& mouse);
     /// The segment within 4 pixels of the mouse (the closing one first),
     /// else 0.
-    unsigned short in_line(const Projector& projector, const GPoint& mouse);
+    virtual unsigned short in_line(const Projector& projector, const GPoint& mouse);
     /// The box of the vertices; a flat axis gets a unit slab about them.
     GBox bounding_box() override;
 
@@ -131,6 +132,8 @@ public:
     // --- editing state -------------------------------------------------------------------------
     /// The cursor editing the line, null when none.
     G3D_Object* get_cursor() const;
+    /// The cursor now editing the line (a child the caller inserted).
+    void set_cursor(G3D_Object* cursor) { m_cursor = cursor; }
     LinePointCreator* get_cursor_creator() const { return m_cursorCreator; }
     /// Takes the creator; the old one is deleted.
     void set_cursor_creator(LinePointCreator* creator);
@@ -141,6 +144,39 @@ public:
     /// Ends point creation for all lines.
     virtual void fixation() { CreatingLine = 0; }
     static unsigned char create_line() { return CreatingLine; }
+    /// Condemns the cursor and takes it out of the line's children.
+    void delete_cursor();
+    /// Takes the cursor out of the children and forgets it.
+    void remove_cursor();
+    /// A cursor made by the creator at the position for vertex index, tied
+    /// to the neighbours named (left before right); it is not written.
+    virtual G3D_Object* create_cursor(const Vector3D& position, long index, unsigned short left,
+                                      bool has_left, unsigned short right, bool has_right);
+    /// Chooses the neighbours of the cursor that adds (adding non-zero) or
+    /// moves vertex b near vertex a, and makes it.
+    virtual G3D_Object* cursor_definition(unsigned short a, unsigned char adding, unsigned short b);
+    /// A closed line is opened at vertex segment (null comes back); an open
+    /// line keeps vertices 0 .. segment - 1 and the clone it returns the
+    /// rest, the segment between them gone. The caller inserts the clone.
+    virtual Abstract_BrokenLine3D* cut_on_segment(unsigned short segment);
+    /// After the confirmation, a clone two pixels aside joins the line's
+    /// parent; false when refused.
+    bool copy();
+    /// The label with its number increased until no object of the scene
+    /// has it ("Line009" -> "Line010").
+    GString next_free_label();
+    /// Offers next_free_label in the "Cut line" box; true when taken.
+    bool set_new_label();
+    /// The regime of all lines: the cursor goes, the markers follow the
+    /// regime, the commands' selection changes.
+    void set_regime(unsigned long regime) override;
+    /// Focus shows or hides the markers by regime; activating an empty line
+    /// starts point creation.
+    void set_state(unsigned long bits, unsigned char on) override;
+    void mouse_ran_round(const GEvent& event) override;
+    /// Hooks of the editing kinds; nothing in the line.
+    virtual void insert_cursor(G3D_Object*, unsigned char, unsigned char) {}
+    virtual void change_position(G3D_Object*) {}
 
     // Class-wide state of line editing.
     static Vector3D CreationPoint;

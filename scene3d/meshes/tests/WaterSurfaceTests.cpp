@@ -20,7 +20,7 @@
 
 namespace
 {
-void Destroy(ProjectableMesh* m)
+void DestroyWaterMesh(ProjectableMesh* m)
 {
     m->shut_down();
     delete m;
@@ -65,7 +65,7 @@ TEST(WaterSurface, GlobalTextureLeavesThePhongShadersAsTheyWere)
     EXPECT_EQ(texture.get_height(), 128);
     EXPECT_EQ(on->isDisabled(), 0);
     EXPECT_NE(off->isDisabled(), 0);
-    Destroy(water);
+    DestroyWaterMesh(water);
 }
 
 TEST(WaterSurface, GridIsCentredOnTheOrigin)
@@ -87,7 +87,7 @@ TEST(WaterSurface, GridIsCentredOnTheOrigin)
         EXPECT_FLOAT_EQ(water->get_x(1) - water->get_x(0), c.step) << c.power;
         EXPECT_FLOAT_EQ(water->get_x(static_cast<unsigned short>(c.points - 1)), c.size / 2);
         EXPECT_EQ(std::string(water->get_label()), "lake");
-        Destroy(water);
+        DestroyWaterMesh(water);
     }
 }
 
@@ -113,8 +113,8 @@ TEST(WaterSurface, BuiltByNameItIsNamedByItsCount)
     EXPECT_EQ(is.tellg(), os.length());
     EXPECT_EQ(back->get_nu(), 33);
     EXPECT_FLOAT_EQ(back->get_x(0), -500.0f);
-    Destroy(back);
-    Destroy(built);
+    DestroyWaterMesh(back);
+    DestroyWaterMesh(built);
 }
 
 TEST(WaterDetector, PointsAtOrBelowALevelInsideItsBoxAreUnderWater)
@@ -149,9 +149,9 @@ TEST(WaterDetector, PointsAtOrBelowALevelInsideItsBoxAreUnderWater)
         EXPECT_DOUBLE_EQ(depth, c.depth) << c.p.x << " " << c.p.y << " " << c.p.z;
     }
     // A surface destroyed meanwhile no longer counts.
-    Destroy(lake);
+    DestroyWaterMesh(lake);
     double depth = 99;
     EXPECT_EQ(detector.under_water(Vector3D(0, 0, 2), depth), 0);
     EXPECT_EQ(depth, 0);
-    Destroy(pond);
+    DestroyWaterMesh(pond);
 }
