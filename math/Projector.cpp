@@ -21,16 +21,15 @@ bool gCutInParallelProjection = false;
 constexpr double kPixelLow = -1073741824.0; // -2^30
 constexpr double kPixelHigh = 1073741823.0; // 2^30 - 1
 
-/// Clamped to the pixel range and rounded down, so that a point left of or
-/// above a strip of a picture falls in the pixel it falls in of the whole
-/// picture less the strip's offset; NaN lies off the picture.
+/// Clamped to the pixel range and truncated toward zero; NaN lies off
+/// the picture.
 int32_t PixelCoordinate(double v)
 {
     if (std::isnan(v) || v <= kPixelLow)
         return int32_t(kPixelLow);
     if (v >= kPixelHigh)
         return int32_t(kPixelHigh);
-    return int32_t(std::floor(v));
+    return int32_t(v);
 }
 typedef std::vector<Vector3D> Polygon;
 

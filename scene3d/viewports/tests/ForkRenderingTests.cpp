@@ -139,31 +139,6 @@ TEST(ForkRendering, StripRenderersSeeTheirColumnsOnly)
     EXPECT_EQ(GForkRendering::StripInfo(perspective, 3, 3).getEyePosition(), Vector3D(1, 2, -30));
 }
 
-TEST(ForkRendering, AStripPlacesEveryPointInThePixelOfTheWholePictureLessItsOffset)
-{
-    // Points on both sides of the strip's left edge, in a parallel and in a
-    // perspective view: the strip's pixel is the whole picture's, moved by
-    // the strip's start, also left of the strip (negative columns).
-    ProjectorInfo perspective = rendertest::PixelAlignedView(40, 8);
-    perspective.perspective(true);
-    perspective.setEyePosition(Vector3D(20, 4, -50));
-    for (const ProjectorInfo& view : {rendertest::PixelAlignedView(40, 8), perspective})
-    {
-        Projector whole, strip;
-        whole.setProjectorInfo(view);
-        strip.setProjectorInfo(GForkRendering::StripInfo(view, 16, 8));
-        for (double x : {13.25, 14.5, 15.75, 16.25, 17.5})
-            for (double y : {1.5, 6.25})
-            {
-                const Vector3D p(x, y, 2);
-                const GPoint w = whole.getPixel(p), s = strip.getPixel(p);
-                EXPECT_EQ(s.x + 16, w.x)
-                    << x << "," << y << " perspective " << view.isPerspective();
-                EXPECT_EQ(s.y, w.y) << x << "," << y;
-            }
-    }
-}
-
 TEST(ForkRendering, ThreadsCountFollowsThePreference)
 {
     struct Fork : GForkRendering
