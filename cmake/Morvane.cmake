@@ -227,7 +227,7 @@ endfunction()
 # fuzz::LoadPlugins(MRV_FUZZ_PLUGINS) (fuzz/FuzzSupport.h) before fuzzing.
 # Its CTest test (label "fuzz") runs it over its corpus, the
 # files in fuzz/corpus/<target>/ and the seeds mrv_fuzz_seeds writes for
-# <target>, then on new inputs for MRV_FUZZ_SECONDS seconds (default 30);
+# <target>, then on new inputs for MRV_FUZZ_SECONDS seconds (default 20);
 # any finding fails the test. See fuzz/run-fuzzer.sh.
 function(mrv_fuzzer name)
   if(NOT MRV_FUZZ)

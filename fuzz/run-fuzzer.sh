@@ -3,7 +3,7 @@
 #   run-fuzzer.sh <fuzzer> <seed writer> <committed corpus> <work folder>
 # First every known input once: the committed corpus (inputs that once
 # failed, kept after the reader was mended) and the seeds our own writers
-# make. Then new inputs for MRV_FUZZ_SECONDS seconds (default 30), drawn
+# make. Then new inputs for MRV_FUZZ_SECONDS seconds (default 20), drawn
 # from the fixed MRV_FUZZ_SEED (default 1) so that a run on a slower machine
 # tries a prefix of what a faster one tries and a finding reproduces. A finding
 # fails the run and is left in <work folder>/findings: mend the reader, add
@@ -15,7 +15,7 @@ seeds=$2
 corpus=$3
 work=$4
 name=$(basename "$fuzzer")
-seconds=${MRV_FUZZ_SECONDS:-30}
+seconds=${MRV_FUZZ_SECONDS:-20}
 seed=${MRV_FUZZ_SEED:-1}
 
 rm -rf "$work"

@@ -10,7 +10,7 @@
 #               benchmarks use), every test run there.
 #   --fuzz      the same build as the test command (built if needed), and
 #               each fuzz target (fuzz/) run there over its corpus, then on
-#               new inputs for MRV_FUZZ_SECONDS (30) seconds.
+#               new inputs for MRV_FUZZ_SECONDS (20) seconds.
 #   --tsan      builds the test programs of the threaded code under
 #               ThreadSanitizer in build-tsan/ and runs their threaded
 #               suites (TSAN_TARGETS and TSAN_SUITES below), built of only
