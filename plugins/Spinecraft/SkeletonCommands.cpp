@@ -89,8 +89,9 @@ DeleteNodesSkeletonCommandUndoData::DeleteNodesSkeletonCommandUndoData(
 {
 }
 
-MoveNodesSkeletonCommandUndoData::MoveNodesSkeletonCommandUndoData(
-    ProjectableBrokenLine3D* l, const TGVector<Vector3D>& before, const TGVector<int>& indices)
+MoveNodesSkeletonCommandUndoData::MoveNodesSkeletonCommandUndoData(ProjectableBrokenLine3D* l,
+                                                                   const TGVector<Vector3D>& before,
+                                                                   const TGVector<int>& indices)
     : SkeletonCommandUndoData(l), indices(indices)
 {
     after = positions;

@@ -141,8 +141,8 @@ TEST_F(SkeletonCommands, APositionRecordedTwiceDeletesTwoVerticesOnlyWhenTwoLieT
 
 TEST_F(SkeletonCommands, CommandsWithoutALineFailAndAreNotKept)
 {
-    for (const char* name : {"AddNodeSkeletonCommand", "DeleteNodesSkeletonCommand",
-                             "MoveNodesSkeletonCommand"})
+    for (const char* name :
+         {"AddNodeSkeletonCommand", "DeleteNodesSkeletonCommand", "MoveNodesSkeletonCommand"})
     {
         GRTTIObject* built = GMetaClass::BuildByName(name);
         auto* command = built ? g_cast<AbstractCommand>(built) : nullptr;
