@@ -86,7 +86,8 @@ const Points kTriangle = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
 
 bool BitIdentical(const Points& a, const Points& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3D)) == 0;
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3D)) == 0;
 }
 } // namespace
 
