@@ -9,6 +9,7 @@
 #include "math/Math.h"
 #include "math/Matrix3D.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/actions/ContextManager.h"
 #include "scene3d/lines/BrokenLine3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -175,8 +176,14 @@ TEST_F(SkeletonCommands, MovingSetsTheMovedVerticesAndFailsWhenTheCountChanged)
     line->set_vertex(Vector3D(3, 5, 0), 3);
     const Points dragged = Vertices(*line);
     ASSERT_TRUE((new MoveNodesSkeletonCommand(line, before, moved))->Do());
+    contexts.Init();
+    contexts.activate_context(GString("SelectionContext"), false);
     undo.Undo();
     EXPECT_EQ(Vertices(*line), Row(4));
+    AbstractContext* current = ContextManager::GetCurrentContext();
+    ASSERT_NE(current, nullptr);
+    EXPECT_STREQ(current->getMetaClass()->getName(), "MoveNodesSkeletonEditorContext")
+        << "undoing a move makes the move-nodes tool current";
     undo.Redo();
     EXPECT_EQ(Vertices(*line), dragged);
 

@@ -1,6 +1,7 @@
 // The module: the classes it registers and their order, the anchor through
 // which exported code finds the module, the texts its classes take from
 // its name table and the help ids its version block numbers.
+#include "plugins/Spinecraft/NodeContexts.h"
 #include "plugins/Spinecraft/SkeletonCommands.h"
 #include "plugins/Spinecraft/SpinecraftModule.h"
 
@@ -52,9 +53,9 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteSpinecraftClass, &names);
     const std::vector<std::string> expected = {
-        "CloseSkeletonCommand",   "FractalSkeletonCommand",     "UnFractalSkeletonCommand",
-        "AddNodeSkeletonCommand", "DeleteNodesSkeletonCommand", "MoveNodesSkeletonCommand",
-        "Spinecraft::InstanceHolder"};
+        "MoveNodesSkeletonEditorContext", "CloseSkeletonCommand",      "FractalSkeletonCommand",
+        "UnFractalSkeletonCommand",       "AddNodeSkeletonCommand",    "DeleteNodesSkeletonCommand",
+        "MoveNodesSkeletonCommand",       "Spinecraft::InstanceHolder"};
     EXPECT_EQ(names, expected);
 
     const GMetaClass* anchor = GMetaClass::FindByName("Spinecraft::InstanceHolder");
@@ -76,7 +77,7 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
     {
         GRTTIObject* built = GMetaClass::BuildByName(name.c_str());
         ASSERT_NE(built, nullptr) << name;
-        if (name != "Spinecraft::InstanceHolder")
+        if (name.find("Command") != std::string::npos)
             EXPECT_TRUE(built->getMetaClass()->isKindOf(command)) << name;
         built->getMetaClass()->destroyObject(built);
     }
@@ -88,6 +89,8 @@ TEST(SpinecraftModule, HelpIdsCarryTheModulesSpecialBuild)
     CloseSkeletonCommand close;
     FractalSkeletonCommand fractal;
     UnFractalSkeletonCommand thin;
+    MoveNodesSkeletonEditorContext moveNodes;
+    EXPECT_EQ(moveNodes.GetHelpID(), 120 + kSpecialBuild);
     EXPECT_EQ(close.GetHelpID(), 123 + kSpecialBuild);
     EXPECT_EQ(fractal.GetHelpID(), 125 + kSpecialBuild);
     EXPECT_EQ(thin.GetHelpID(), 126 + kSpecialBuild);
@@ -102,15 +105,21 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
     DeleteNodesSkeletonCommand remove;
     MoveNodesSkeletonCommand move;
     ThinningCommand derived;
+    MoveNodesSkeletonEditorContext moveNodes;
     const struct
     {
         AbstractAction* action;
         const char* text;
     } cases[] = {
-        {&close, "Close Skeleton"}, {&fractal, "Fractalize Skeleton"},
-        {&thin, "Defractalize Skeleton"}, {&add, "Add Nodes"}, {&move, "Move Nodes"},
+        {&close, "Close Skeleton"},
+        {&fractal, "Fractalize Skeleton"},
+        {&thin, "Defractalize Skeleton"},
+        {&add, "Add Nodes"},
+        {&move, "Move Nodes"},
+        {&moveNodes, "Move Nodes"},
         // It keeps its base's hooks, which show nothing for it.
-        {&remove, ""}, {&derived, ""},
+        {&remove, ""},
+        {&derived, ""},
     };
     for (const auto& c : cases)
     {
