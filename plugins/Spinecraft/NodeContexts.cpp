@@ -18,8 +18,8 @@ GMetaIndex& MoveNodesSkeletonEditorContext::Index()
     return index;
 }
 
-const GMetaClass*
-MoveNodesSkeletonEditorContext::SelectMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class)
+const GMetaClass* MoveNodesSkeletonEditorContext::SelectMoveNodesSkeletonEditorContextFor(
+    const GMetaClass* item_class)
 {
     return item_class ? ManipulationDispatch::Select(Index(), item_class) : nullptr;
 }

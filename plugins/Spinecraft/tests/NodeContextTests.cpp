@@ -20,10 +20,7 @@ namespace
 class SkeletonNodeMover : public SelectionContext
 {
 public:
-    GString getDefaultContext() const override
-    {
-        return GString("MoveNodesSkeletonEditorContext");
-    }
+    GString getDefaultContext() const override { return GString("MoveNodesSkeletonEditorContext"); }
     APP_ACTION_FRAME()
 };
 } // namespace
