@@ -4,6 +4,7 @@
 #include "plugins/Spinecraft/SkeletonCommands.h"
 #include "plugins/Spinecraft/SkeletonNodePositions.h"
 
+#include "animation/MovieController.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "base/GString.h"
 #include "math/Math.h"
@@ -11,6 +12,7 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/lines/BrokenLineVertex.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/selection/ObjectSelector.h"
 
@@ -192,4 +194,33 @@ TEST_F(SkeletonCommands, MovingSetsTheMovedVerticesAndFailsWhenTheCountChanged)
     undo.flush();
     EXPECT_FALSE(stale->Do());
     EXPECT_FALSE(undo.canUndo());
+}
+
+TEST_F(SkeletonCommands, UndoLeavesTheRestoredVerticesOfAnAnimatedLineWithoutKeys)
+{
+    MovieController* controller = MovieController::Get();
+    ASSERT_NE(controller, nullptr);
+    for (bool deleting : {false, true})
+    {
+        SCOPED_TRACE(deleting ? "delete" : "add");
+        ProjectableBrokenLine3D* line = Line(Row(3));
+        line->animate_points(true, true);
+        controller->setAnimate(true);
+        controller->setCurrentFrame(10, GAnimationTrack::first_field, true);
+        line->set_vertex(Vector3D(1, 5, 0), 1);
+        controller->setAnimate(false);
+        ASSERT_GT(line->at(1)->track().getCount(), 0);
+        const Points keyed = Vertices(*line);
+        TGVector<Vector3D> nodes(4);
+        nodes.append(SkeletonNodeWorldPosition(*line, 0));
+        AbstractCommand* command =
+            deleting ? static_cast<AbstractCommand*>(new DeleteNodesSkeletonCommand(line, nodes))
+                     : new AddNodeSkeletonCommand(line, 0, 2, Vector3D(9, 9, 9));
+        ASSERT_TRUE(command->Do());
+        undo.Undo();
+        EXPECT_EQ(Vertices(*line), keyed);
+        for (unsigned short i = 0; i < line->points_number(); ++i)
+            EXPECT_EQ(line->at(i)->track().getCount(), 0) << "vertex " << i;
+        controller->setCurrentFrame(0, GAnimationTrack::first_field, true);
+    }
 }
