@@ -1,0 +1,36 @@
+// The skeleton plug-in's module handle and its anchor: meta-classes and
+// help objects take the handle's address; exported code that may run on
+// behalf of another module finds this module's resources through the
+// anchor's meta-class.
+#pragma once
+
+#include "base/GObject.h"
+#include "platform/windef.h"
+
+extern HINSTANCE g_hSpinecraftModule;
+
+namespace Spinecraft
+{
+/// Never built: its meta-class only tells which module this is.
+class InstanceHolder : public GObject
+{
+public:
+    G_DECLARE_META()
+};
+
+/// The module of the anchor's meta-class, whichever module calls.
+HINSTANCE Module();
+} // namespace Spinecraft
+
+/// The meta-class and texts of a command or context class of this module.
+#define SPINECRAFT_ACTION_IMPLEMENT(Class, Base)                                                   \
+    G_IMPLEMENT_META(Class, Base, &::g_hSpinecraftModule)                                          \
+    ACTION_IMPLEMENT_INFO(Class)
+
+/// Beside it for a class with a help id of its own.
+#define SPINECRAFT_ACTION_IMPLEMENT_HELP(Class, help_id)                                           \
+    const ::GHelpObject Class::m_helpObject(&::g_hSpinecraftModule, help_id);                      \
+    unsigned long Class::GetHelpID() const                                                         \
+    {                                                                                              \
+        return m_helpObject.GetHelpID();                                                           \
+    }
