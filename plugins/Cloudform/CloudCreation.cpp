@@ -39,8 +39,7 @@ ActionIconList* Create3DCloudCommand::ai_icon_list()
 APP_ACTION_RESOURCE_TEXT_(Create3DCloudCommand, ai_tooltip, tooltip, IDS_CLOUDFORM_3D_CLOUD)
 APP_ACTION_RESOURCE_TEXT_(Create3DCloudCommand, ai_menuitem, menuitem, IDS_CLOUDFORM_3D_CLOUD)
 APP_ACTION_RESOURCE_TEXT_(Create3DCloudCommand, ai_statusbar, statusbar, IDS_CLOUDFORM_3D_CLOUD)
-APP_ACTION_RESOURCE_TEXT_(Create3DCloudCommand, ai_description, description,
-                          IDS_CLOUDFORM_3D_CLOUD)
+APP_ACTION_RESOURCE_TEXT_(Create3DCloudCommand, ai_description, description, IDS_CLOUDFORM_3D_CLOUD)
 ACTION_IMPLEMENT_TEXT_(Create3DCloudCommand, ai_category, category)
 
 bool Create3DCloudCommand::create_object()

@@ -13,8 +13,8 @@ MRV_DEFINE_LIBRARY_MODULE(g_hCloudformModule)
 // the type's.
 G_IMPLEMENT_RTTI(G3DCloud, RenderableObject)
 const GMetaClass G3DCloud::gMetaClass_(&g_hCloudformModule, G3DCloud::gTypeInfo_,
-                                       "G3DCloud::Cloudformimulation",
-                                       &GDefaultBuilder<G3DCloud>, &GDefaultDestroyer<G3DCloud>,
+                                       "G3DCloud::Cloudformimulation", &GDefaultBuilder<G3DCloud>,
+                                       &GDefaultDestroyer<G3DCloud>,
                                        &RenderableObject::gMetaClass_);
 const GMetaClass* G3DCloud::getMetaClass() const
 {

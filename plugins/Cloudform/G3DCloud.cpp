@@ -98,8 +98,7 @@ void G3DCloud::subdivide_puff(CloudPuff& parent, CloudPuffs& out) const
     // stored details.
     if (parent.level >= kDeepestLevel)
         return;
-    const int32_t n =
-        std::min(parent.level >= 1 ? m_density / 2 : m_density, kMostDensity);
+    const int32_t n = std::min(parent.level >= 1 ? m_density / 2 : m_density, kMostDensity);
     const Matrix3D stretch = Matrix3D::scale(parent.scale[0], parent.scale[1], parent.scale[2]);
     for (int32_t k = 0; k < n; ++k)
     {
@@ -108,7 +107,8 @@ void G3DCloud::subdivide_puff(CloudPuff& parent, CloudPuffs& out) const
         const double dz = 4 * Math::Rand() - 2;
         Vector3D d(dx, dy, dz);
         d.normalize();
-        const double dist = 0.75 * parent.radius + Math::Rand() * (parent.radius - 0.75 * parent.radius);
+        const double dist =
+            0.75 * parent.radius + Math::Rand() * (parent.radius - 0.75 * parent.radius);
         d = stretch * (d * dist);
         const double s = 1 + 2 * Math::Rand();
         Math::Rand(); // drawn and discarded: part of the sequence
@@ -140,8 +140,8 @@ Vector3D G3DCloud::drift_offset()
 
 Matrix3D G3DCloud::puff_matrix(const CloudPuff& puff, const Matrix3D& drawing)
 {
-    Matrix3D m = Matrix3D::shift(puff.centre) *
-                 Matrix3D::scale(puff.scale[0], puff.scale[1], puff.scale[2]);
+    Matrix3D m =
+        Matrix3D::shift(puff.centre) * Matrix3D::scale(puff.scale[0], puff.scale[1], puff.scale[2]);
     for (const CloudPuff* a = puff.parent; a; a = a->parent)
         m = Matrix3D::shift(a->centre) * m;
     return drawing * m;

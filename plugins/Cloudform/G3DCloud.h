@@ -65,8 +65,8 @@ public:
     /// (-sin a, cos a, 0) for the azimuth a, kept in m_direction.
     Vector3D drift_direction();
     /// The drift at the global movie controller's procedural time (the
-    /// clock the sky drifts by), truncated toward zero to whole seconds: time x velocity along the direction when the
-    /// drift is on, else (0, 0, 0).
+    /// clock the sky drifts by), truncated toward zero to whole seconds: time x velocity along the
+    /// direction when the drift is on, else (0, 0, 0).
     Vector3D drift_offset();
     /// The local-to-world matrix of a puff under the cloud's drawing matrix:
     /// its own stretch then its centre, moved (never stretched) by the

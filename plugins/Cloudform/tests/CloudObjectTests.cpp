@@ -8,6 +8,8 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
+#include "render/RenderingQueue.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +111,10 @@ TEST(CloudPuffTree, GrowsAsTranscribedInTheOrderOfItsDraws)
         size_t count;
     };
     // 182 is the default cloud; density 1 gives level-1 puffs no children.
-    const Case cases[] = {{7, 1, 25, 23234, 182}, {3, 3, 6, 99, 3 + 18 + 54 + 162},
-                          {4, 3, 1, 5, 8},        {0, 1, 25, 1, 0},
+    const Case cases[] = {{7, 1, 25, 23234, 182},
+                          {3, 3, 6, 99, 3 + 18 + 54 + 162},
+                          {4, 3, 1, 5, 8},
+                          {0, 1, 25, 1, 0},
                           {5, 0, 25, 7, 5}};
     for (const Case& k : cases)
     {
@@ -152,14 +156,16 @@ TEST(CloudBuildThreads, SameRecordsOnAnyThreadWhileOthersBuild)
     std::vector<CloudPuffs> there(4);
     std::vector<std::thread> threads;
     for (CloudPuffs& out : there)
-        threads.emplace_back([&cloud, &out] {
-            // Another seed on this thread's generator first: the build
-            // reseeds it.
-            G3DCloud other;
-            other.m_seed = 17;
-            CloudBuilt(other);
-            cloud.build_ellipsoids(nullptr, out);
-        });
+        threads.emplace_back(
+            [&cloud, &out]
+            {
+                // Another seed on this thread's generator first: the build
+                // reseeds it.
+                G3DCloud other;
+                other.m_seed = 17;
+                CloudBuilt(other);
+                cloud.build_ellipsoids(nullptr, out);
+            });
     for (std::thread& t : threads)
         t.join();
     for (const CloudPuffs& out : there)
@@ -215,7 +221,7 @@ TEST(CloudDrift, MovesInWholeSecondsAlongTheAzimuth)
         double x, y;
     };
     const Case cases[] = {
-        {0, 0.9, 0, 0, 0},    {0, -0.9, 0, 0, 0},   {2, 0.9, 0, 0, 10},
+        {0, 0.9, 0, 0, 0},    {0, -0.9, 0, 0, 0},    {2, 0.9, 0, 0, 10},
         {2, 0.9, 90, -10, 0}, {-3, 0.5, 180, 0, 10}, // -2.5 s: backwards
     };
     for (const Case& k : cases)
@@ -363,4 +369,20 @@ TEST(CloudRecord, ANewCloudIsScaledBy100AndCarriesACloudsShader)
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getCount(), 1);
     EXPECT_NE(g_cast<CloudsShader>(root->at(0)), nullptr);
+}
+
+TEST(CloudQueue, EveryCloudQueuesOneElementOfKind4AtAFixedDistance)
+{
+    rendertest::TestRenderer r(32, 32);
+    RenderingQueue queue(r);
+    G3DCloud near_cloud, far_cloud;
+    far_cloud.set_loc_matr(Matrix3D::shift(Vector3D(0, 0, 5000)) * far_cloud.get_loc_matr());
+    near_cloud.collect_objects_for_draw(queue, r, G3D_Object::RendererType::SoftwareVertex, 1);
+    far_cloud.collect_objects_for_draw(queue, r, G3D_Object::RendererType::SoftwareVertex, 1);
+    ASSERT_EQ(queue.getCount(), 2);
+    for (long i = 0; i < queue.getCount(); ++i)
+    {
+        EXPECT_EQ(queue.at(i)->get_type(), G3DCloud::kQueueKind);
+        EXPECT_EQ(queue.at(i)->get_distance(), -100000.0f);
+    }
 }

@@ -21,7 +21,8 @@ double ShaderTestTexture(const CloudsShader& s, double x, double y, double z)
     double sx = 0, sy = 0;
     for (int i = 0; i < s.m_terms; ++i)
     {
-        const double fx = s.m_frequency_x * std::pow(2.0, i), fy = s.m_frequency_y * std::pow(2.0, i);
+        const double fx = s.m_frequency_x * std::pow(2.0, i),
+                     fy = s.m_frequency_y * std::pow(2.0, i);
         const double a = s.m_amplitude * std::pow(2.0, -0.5 * i);
         sx += a * std::sin(fx * x + pi / 2 * std::sin(fy * y / 2) + pi * std::sin(fx * z / 2)) +
               s.m_contrast;
