@@ -39,6 +39,8 @@
 #include "platform/vfw.h"
 #include "plugins/Cataract/DirArrow.h"
 #include "plugins/Cataract/WaterFall2.h"
+#include "plugins/Cloudform/CloudsShader.h"
+#include "plugins/Cloudform/G3DCloud.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
 #include "plugins/Landshaper/AdvancedFootprints.h"
@@ -1283,6 +1285,22 @@ void LandshaperRecords(Seeds& seeds)
     seeds.add(Record(&footprints));
 }
 
+/// A default cloud, a deep one with drift, and a clouds shader.
+void CloudformRecords(Seeds& seeds)
+{
+    G3DCloud cloud;
+    seeds.add(Record(&cloud));
+    G3DCloud deep;
+    deep.m_clusters = 3;
+    deep.m_details = 3;
+    deep.m_density = 6;
+    deep.m_drift = true;
+    seeds.add(Record(&deep));
+    CloudsShader shader;
+    shader.m_terms = 5;
+    seeds.add(Record(&shader));
+}
+
 /// Fractalizers and contents with placement parts as object records (a
 /// choice byte 0 ahead), and the bare placement parts (choices 1 and 2).
 void ScattererRecords(Seeds& seeds)
@@ -1532,6 +1550,7 @@ int main(int argc, char** argv)
         {"fuzz_ziva_records", ZivaRecords},
         {"fuzz_landshaper_records", LandshaperRecords},
         {"fuzz_scatterer_records", ScattererRecords},
+        {"fuzz_cloudform_records", CloudformRecords},
         {"fuzz_mapper_records", MapperRecords},
         {"fuzz_3ds", Files3DS},
         {"fuzz_jpeg", Jpeg},

@@ -1,0 +1,29 @@
+#include "CloudformModule.h"
+
+#include "CloudsShader.h"
+#include "G3DCloud.h"
+
+#include "base/Locks.h"
+#include "base/ModuleRegistry.h"
+
+// The entry point reports the module to the base library on attach.
+MRV_DEFINE_LIBRARY_MODULE(g_hCloudformModule)
+
+// The cloud is registered under the name project files keep, which is not
+// the type's.
+G_IMPLEMENT_RTTI(G3DCloud, RenderableObject)
+const GMetaClass G3DCloud::gMetaClass_(&g_hCloudformModule, G3DCloud::gTypeInfo_,
+                                       "G3DCloud::Cloudformimulation", &GDefaultBuilder<G3DCloud>,
+                                       &GDefaultDestroyer<G3DCloud>,
+                                       &RenderableObject::gMetaClass_);
+const GMetaClass* G3DCloud::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+G_IMPLEMENT_META(CloudsShader, Shader, &g_hCloudformModule)
+
+GCriticalSection& CloudformBuildLock()
+{
+    static GCriticalSection lock;
+    return lock;
+}

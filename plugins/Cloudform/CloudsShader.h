@@ -1,0 +1,49 @@
+// CloudsShader: the shader of 3-D clouds, a texture of two sine sums fixed
+// in the world. Its record is version 2; versions 0 and 1 read with the
+// defaults of what they lack.
+#pragma once
+
+#include "image/Colors.h"
+#include "scene3d/shaders/Shader.h"
+
+#include <cstdint>
+
+class CloudsShader : public Shader
+{
+public:
+    static constexpr uint8_t kRecordVersion = 2;
+    /// The most terms a sum takes: beyond them the doubled frequencies
+    /// leave the doubles' range; records with more are refused.
+    static constexpr int32_t kMostTerms = 64;
+
+    CloudsShader();
+    ~CloudsShader() override;
+
+    /// The texture T = Sx x Sy at a world point: n terms of each sine sum,
+    /// each term doubling the frequencies and dividing the amplitude by
+    /// the square root of 2; 0 without terms.
+    double texture_value(double x, double y, double z) const;
+    /// The greatest value of each sum, the sum of (A_i + C), squared.
+    double squared_norm() const;
+
+    void write(opstream& os) override;
+    /// Refuses with the stream error a later version and more terms than
+    /// kMostTerms.
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+    int32_t m_terms = 3;
+    double m_amplitude = 0.6;
+    double m_contrast = 0.0;
+    double m_frequency_x = 0.01;
+    double m_frequency_y = 0.01;
+    int32_t m_reserved = 0;
+    double m_ambient = 0.05;
+    double m_texture = 0.9;
+    double m_diffuse = 0.3;
+    double m_specular = 0.3;
+    GFColor m_color{1, 1, 1};
+    /// The width of a puff's soft edge, in scene units.
+    double m_border_blur = 120;
+};
