@@ -318,6 +318,14 @@ void RiverSurface::remove_perturbation_set(RiverPerturbations* set)
                   [set](const TGPointer<RiverPerturbations>& p) { return !p || p.get() == set; });
 }
 
+bool RiverSurface::checkExternalPerturbations() const
+{
+    for (RiverPerturbations* set : get_perturbation_sets())
+        if (set->get_on_off())
+            return true;
+    return false;
+}
+
 void RiverSurface::collect_perturbations()
 {
     for (RiverPerturbations* set : get_perturbation_sets())

@@ -161,6 +161,13 @@ public:
     /// Appends the set unless it is there already.
     void add_perturbation_set(RiverPerturbations* set);
     void remove_perturbation_set(RiverPerturbations* set);
+    /// The river's own list of sets, read by the perturbations shader.
+    const std::vector<TGPointer<RiverPerturbations>>& perturbation_set_list() const
+    {
+        return m_perturbations;
+    }
+    /// Whether one of the live sets is switched on.
+    bool checkExternalPerturbations() const;
 
     // --- the mesh's answers -------------------------------------------------------------
     bool gl_list_enabled(RendererType type) override;
