@@ -7,6 +7,7 @@
 #include "SurfOnRiverSurface.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
+#include "WaveShaders.h"
 
 #include "animation/MovieController.h"
 #include "app/viewports/SelectorItems.h"
@@ -783,6 +784,8 @@ void RiverSurface::attach_river_callbacks(bool attach)
                                                 &RenderingHook, self);
         ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &RenderingHook,
                                                 self);
+        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_RenderingCanceled,
+                                                &RenderingHook, self);
         G3D_Object::RegisterCallback(G3D_Object::command_done, &ObjectCallback, self);
         SimpleSpline::RegisterCallback(kSplineChanged, &SplineCallback, self);
     }
@@ -790,6 +793,8 @@ void RiverSurface::attach_river_callbacks(bool attach)
     {
         SimpleSpline::UnRegisterCallback(kSplineChanged, &SplineCallback, self);
         G3D_Object::UnRegisterCallback(G3D_Object::command_done, &ObjectCallback, self);
+        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_RenderingCanceled,
+                                                  &RenderingHook, self);
         ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawEnded,
                                                   &RenderingHook, self);
         ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
@@ -801,7 +806,14 @@ void RiverSurface::RenderingHook(GCallBackReason reason, void* info, void* data)
 {
     auto* river = static_cast<RiverSurface*>(data);
     auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
-    if (!i || !i->viewport || i->preview || !river->is_shown() || river->m_invisibleFlag != 0)
+    if (!i || !i->viewport)
+        return;
+    // Whatever became of the river or the rendering meanwhile, the wave
+    // shaders of a rendering leave when it ends or is cancelled.
+    if (reason == ViewPortSettings::Reason_DrawEnded ||
+        reason == ViewPortSettings::Reason_RenderingCanceled)
+        river->end_wave_shaders(i->viewport);
+    if (i->preview || !river->is_shown() || river->m_invisibleFlag != 0)
         return;
     if (reason == ViewPortSettings::Reason_DrawEnded)
     {
@@ -815,10 +827,93 @@ void RiverSurface::RenderingHook(GCallBackReason reason, void* info, void* data)
         river->setDefaultLandscape();
     if (i->renderer_type < RendererType::Wireframe)
         return;
-    // The wet sand and the ripple shaders join here with their classes.
+    // The wet sand joins here with its class.
     river->set_projector(i->viewport);
     RiverWarnings::Hold hold;
     river->PrepareRiverMesh(i->renderer_type);
+    if (i->renderer_type > RendererType::OpenGL && river->m_perturbationsType == kShaderWaves)
+        river->begin_wave_shaders(i->viewport);
+}
+
+void RiverSurface::begin_wave_shaders(const WorldViewPort* port)
+{
+    if (std::find(m_waveShaderPorts.begin(), m_waveShaderPorts.end(), port) ==
+        m_waveShaderPorts.end())
+        m_waveShaderPorts.push_back(port);
+    add_rem_perturbation_shaders(true);
+}
+
+void RiverSurface::end_wave_shaders(const WorldViewPort* port)
+{
+    const auto at = std::find(m_waveShaderPorts.begin(), m_waveShaderPorts.end(), port);
+    if (at == m_waveShaderPorts.end())
+        return;
+    m_waveShaderPorts.erase(at);
+    if (m_waveShaderPorts.empty())
+        add_rem_perturbation_shaders(false);
+}
+
+namespace
+{
+// Takes the river's wave shaders out of the material and condemns them.
+void RemoveRiverWaveShaders(Shader& material)
+{
+    for (long i = material.getCount(); i-- > 0;)
+        if (auto* wave = g_cast<GeneralWaveShader>(material.at(i)))
+        {
+            material.at_remove(i);
+            wave->condemn();
+        }
+}
+
+// Inserts the wave shader unless the material holds one of its type word
+// already: the material's own is never replaced.
+void InsertRiverWaveShader(Shader& material, Shader* wave)
+{
+    if (material.search_by_type(wave->getType()))
+    {
+        GStreamable::destroy(wave);
+        return;
+    }
+    material.insert(wave);
+}
+} // namespace
+
+void RiverSurface::add_rem_perturbation_shaders(bool add)
+{
+    AreaCollection* areas = get_areas_list();
+    if (!areas)
+        return;
+    const bool perturbations = checkExternalPerturbations();
+    for (long a = areas->getCount(); a-- > 0;)
+    {
+        Area* area = areas->area_at(int(a));
+        if (!area)
+            continue;
+        for (long c = area->get_contents_count(); c-- > 0;)
+        {
+            auto* flora = g_cast<FloraContents>(area->get_contents(int(c)));
+            Shader* material = flora ? flora->get_material() : nullptr;
+            if (!material)
+                continue;
+            bool foam = false, held = false;
+            for (long k = 0; k < material->getCount(); ++k)
+            {
+                foam = foam || material->at(k)->isKindOf("FoamShader");
+                held = held || g_cast<GeneralWaveShader>(material->at(k)) != nullptr;
+            }
+            if (add && !foam)
+            {
+                if (held)
+                    continue;
+                if (perturbations)
+                    InsertRiverWaveShader(*material, new ExternalPerturbationsShader);
+                InsertRiverWaveShader(*material, new FlowingRipplesShader);
+            }
+            else
+                RemoveRiverWaveShaders(*material);
+        }
+    }
 }
 
 void RiverSurface::ObjectCallback(GCallBackReason, void* info, void* data)

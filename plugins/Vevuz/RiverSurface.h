@@ -38,6 +38,10 @@ class RiverSurface : public Emulated3DSMesh
 {
 public:
     static constexpr uint8_t kRecordVersion = 13;
+    /// The perturbation types: waves displace the mesh, or wave shaders
+    /// draw them during a software rendering.
+    static constexpr int kMeshWaves = 0;
+    static constexpr int kShaderWaves = 1;
 
     RiverSurface();
     explicit RiverSurface(StreamableInit init);
@@ -168,6 +172,12 @@ public:
     }
     /// Whether one of the live sets is switched on.
     bool checkExternalPerturbations() const;
+    /// Puts the wave shaders into the materials of the river's flora
+    /// contents (add) or takes them out and condemns them. A material that
+    /// holds a foam shader gets none and loses any; one already holding
+    /// the river's shaders gets no second; a shader of the material's own
+    /// with the same type word is kept, and the wave shader left out.
+    void add_rem_perturbation_shaders(bool add);
 
     // --- the mesh's answers -------------------------------------------------------------
     bool gl_list_enabled(RendererType type) override;
@@ -293,6 +303,10 @@ private:
     /// Shows warning id through the module's sink.
     void warn(unsigned id);
     static void RenderingHook(GCallBackReason reason, void* info, void* data);
+    /// A software rendering in the port starts or ends: the wave shaders
+    /// come in with the first and leave with the last.
+    void begin_wave_shaders(const WorldViewPort* port);
+    void end_wave_shaders(const WorldViewPort* port);
     static void ObjectCallback(GCallBackReason reason, void* info, void* data);
     static void SplineCallback(GCallBackReason reason, void* info, void* data);
     /// A new shore, step or validity: warnings may be shown again.
@@ -343,4 +357,7 @@ private:
     TGVector<Vector3D> m_leftPoints;
     TGVector<Vector3D> m_rightPoints;
     std::vector<TGPointer<RiverPerturbations>> m_perturbations;
+    // The view ports whose software rendering holds the river's wave
+    // shaders; the last one to end takes them out.
+    std::vector<const WorldViewPort*> m_waveShaderPorts;
 };

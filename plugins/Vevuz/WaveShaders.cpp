@@ -36,6 +36,15 @@ constexpr double kOctaveAmplitudeFall = 0.7;
 constexpr double kRippleTimeScale = 0.1;
 constexpr double kRippleWaveLengthShare = 0.3;
 constexpr double kPerturbationWaveLengthShare = 0.7;
+
+// Each strip of a rendering prepares the material again while other strips
+// shade with it; the values are the same, so a field is written only when
+// it changes and the strips never race.
+template <class T> void StoreWhenChanged(T& field, const T& value)
+{
+    if (!(field == value))
+        field = value;
+}
 } // namespace
 
 // --- GeneralWaveShader ---------------------------------------------------------------
@@ -44,19 +53,23 @@ GeneralWaveShader::GeneralWaveShader() : Shader(MaterialShader, nullptr) {}
 
 void GeneralWaveShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
-    m_river = g_cast<RiverSurface>(object);
-    m_waveLength = characteristic_wave_length();
-    RiverSurface* river = m_river.get();
-    m_riverTime = river ? river->get_time() : 0.0;
-    m_eyePoint = Vector3D();
-    m_pixelScale = -1;
+    RiverSurface* river = g_cast<RiverSurface>(object);
+    if (m_river.get() != river)
+        m_river = river;
+    const double waveLength = characteristic_wave_length();
+    StoreWhenChanged(m_waveLength, waveLength);
+    StoreWhenChanged(m_riverTime, river ? river->get_time() : 0.0);
+    Vector3D eye;
+    double scale = -1;
     const ProjectorInfo& view = renderer.getProjectorInfo();
     const double focus = view.focus_distance();
     if (focus > kWaveEpsilon)
     {
-        m_pixelScale = focus * m_waveLength / view.getPixelHeight();
-        m_eyePoint = renderer.focusLocalPoint();
+        scale = focus * waveLength / view.getPixelHeight();
+        eye = renderer.focusLocalPoint();
     }
+    StoreWhenChanged(m_pixelScale, scale);
+    StoreWhenChanged(m_eyePoint, eye);
 }
 
 double GeneralWaveShader::characteristic_wave_length()
@@ -69,8 +82,7 @@ double GeneralWaveShader::detail_weight(double distance) const
     double pixels = kFullDetailPixels;
     if (m_pixelScale > kWaveEpsilon && distance > kWaveEpsilon)
         pixels = m_pixelScale / distance;
-    const double weight =
-        (pixels - kLeastDetailPixels) / (kFullDetailPixels - kLeastDetailPixels);
+    const double weight = (pixels - kLeastDetailPixels) / (kFullDetailPixels - kLeastDetailPixels);
     return std::clamp(weight, 0.0, 1.0);
 }
 
@@ -97,12 +109,12 @@ void FlowingRipplesShader::prepare_to_draw(G3D_Object* object, GRenderer& render
     RiverSurface* river = m_river.get();
     if (!river)
         return;
-    m_amplitude = river->get_ripples_amp();
-    m_acrossSpacing = kAcrossSpacingScale * river->get_x_wave_length();
-    m_alongSpacing = kAlongSpacingScale * river->get_y_wave_length();
-    m_seed = river->get_random_seed();
+    StoreWhenChanged(m_amplitude, river->get_ripples_amp());
+    StoreWhenChanged(m_acrossSpacing, kAcrossSpacingScale * river->get_x_wave_length());
+    StoreWhenChanged(m_alongSpacing, kAlongSpacingScale * river->get_y_wave_length());
+    StoreWhenChanged(m_seed, int32_t(river->get_random_seed()));
     const double length = river->getAverageLength();
-    m_flowRate = length > kWaveEpsilon ? river->get_max_speed() / length : 0.0;
+    StoreWhenChanged(m_flowRate, length > kWaveEpsilon ? river->get_max_speed() / length : 0.0);
 }
 
 double FlowingRipplesShader::characteristic_wave_length()

@@ -27,8 +27,7 @@ class SteadyWaveSet : public RiverPerturbations
 {
 public:
     explicit SteadyWaveSet(const Vector3D& wave) : m_wave(wave) {}
-    Vector3D add_perturbation(PerturbationItem*, const Vector2D&, const Vector2D&,
-                              double) override
+    Vector3D add_perturbation(PerturbationItem*, const Vector2D&, const Vector2D&, double) override
     {
         return m_wave;
     }
@@ -90,8 +89,8 @@ Vector2D TranscribedRippleGradient(double amp, double across, double along, long
     {
         double n = 0;
         Vector2D g;
-        VNoise2D::get_value_and_grad(times[i], spaces[i] * u / across, spaces[i] * v / along,
-                                     seed, n, g, 0);
+        VNoise2D::get_value_and_grad(times[i], spaces[i] * u / across, spaces[i] * v / along, seed,
+                                     n, g, 0);
         const double k = -amps[i] * n * (n * n + 1);
         sum.x += k * g.x;
         sum.y += k * g.y;
