@@ -12,8 +12,8 @@
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/areas/Area.h"
-#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/MeshAreaBehaviour.h"
 #include "scene3d/meshes/MeshShader.h"
@@ -209,8 +209,11 @@ TEST(WaveShaderThreads, TheSameFrameGivesTheSamePictureInAnyStrips)
     const std::vector<RGB_Color> flat = rendering.render(*s.river, 1);
     const auto shades = [](std::vector<RGB_Color> pixels)
     {
-        std::sort(pixels.begin(), pixels.end(), [](const RGB_Color& a, const RGB_Color& b)
-                  { return (a.red << 16 | a.green << 8 | a.blue) < (b.red << 16 | b.green << 8 | b.blue); });
+        std::sort(pixels.begin(), pixels.end(),
+                  [](const RGB_Color& a, const RGB_Color& b) {
+                      return (a.red << 16 | a.green << 8 | a.blue) <
+                             (b.red << 16 | b.green << 8 | b.blue);
+                  });
         return std::unique(pixels.begin(), pixels.end()) - pixels.begin();
     };
     EXPECT_LE(shades(flat), 2);
