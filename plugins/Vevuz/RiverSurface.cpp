@@ -76,8 +76,6 @@ constexpr double kOldAmplitudeScale = 0.125;
 constexpr double kMaxSmoothing = 1.0;
 // The surf modifier: at most one, first in the list.
 constexpr std::string_view kSurfClassName = "SurfOnRiverSurface";
-// New records show the ripples in shaders; before version 13, in the mesh.
-constexpr int kRipplesInMesh = 0;
 // Records before these versions kept the material on the river itself, and
 // areas of the old kind.
 constexpr int kFirstAreaRecord = 7;
@@ -260,6 +258,11 @@ void RiverSurface::set_ripples_amp(double amplitude)
 void RiverSurface::set_ripples_period(double period)
 {
     change(m_ripplesPeriod, period);
+}
+
+void RiverSurface::set_ripples_smoothing(double smoothing)
+{
+    change(m_ripplesSmoothing, smoothing);
 }
 
 void RiverSurface::set_x_wave_length(double length)
@@ -520,8 +523,8 @@ void RiverSurface::read(ipstream& is)
         m_xWaveLength = ReadNumber(is);
         m_yWaveLength = ReadNumber(is);
     }
-    else
-        m_perturbationsType = kRipplesInMesh;
+    else // before version 13 the ripples were in the mesh
+        m_perturbationsType = kMeshWaves;
     is.check();
     finish_read(v);
 }
@@ -755,7 +758,7 @@ void RiverSurface::PrepareRiverMesh(RendererType type)
     if (!calculate_normals())
         return;
     collect_perturbations();
-    if (m_perturbationsType == kRipplesInMesh)
+    if (m_perturbationsType == kMeshWaves)
         add_mesh_ripples();
     keep_heights_range();
     if (calculate_normals())
@@ -1184,6 +1187,8 @@ void RiverSurface::get_st_dir(int j, Vector2D& u, Vector2D& v) const
 
 double RiverSurface::getSpeedCoefficient(double x)
 {
+    if (!m_speedProfile || !(x >= 0 && x <= 1))
+        return 0;
     int hint = 0;
     return m_speedProfile->get(x, hint);
 }

@@ -24,6 +24,7 @@ class GRenderer;
 class RenderingProgress;
 class GPoint;
 class MeshBuilder;
+class RiverInternalArrays;
 class RiverPerturbations;
 class RiverSurfaceModifier;
 class SurfOnRiverSurface;
@@ -101,6 +102,7 @@ public:
     void set_max_speed(double speed);
     void set_ripples_amp(double amplitude);
     void set_ripples_period(double period);
+    void set_ripples_smoothing(double smoothing);
     void set_x_wave_length(double length);
     void set_y_wave_length(double length);
     void set_random_seed(int seed);
@@ -242,6 +244,16 @@ public:
     /// clears mesh_changed on success. The wire view needs only the grid.
     void PrepareRiverMesh(RendererType type);
 
+    // --- the ripples in the mesh -------------------------------------------------------
+    /// The drifting ripples of every inner column into the arrays' heights,
+    /// smoothed, with the external perturbations, then added to the mesh.
+    void rectangular_stream(double time, RiverInternalArrays& arrays);
+    /// Adds the switched-on sets' wave heights; nothing for shader waves or
+    /// with every set off. Esc stops after the current column.
+    void addExternalPerturbations(double time, RiverInternalArrays& arrays);
+    /// Raises every inner vertex whose normal points up by its height.
+    void recalculate(const RiverInternalArrays& arrays);
+
     // --- channel measures -------------------------------------------------------------
     /// Mean and least distance between the shores at t = 0, 0.1 ... 0.9.
     virtual double getAverageWidth();
@@ -288,8 +300,9 @@ public:
 protected:
     /// Every perturbation set collects its items.
     virtual void collect_perturbations();
-    /// The ripples laid into the mesh when they are shown there; none yet.
-    virtual void add_mesh_ripples() {}
+    /// The ripples laid into the mesh when they are shown there: the
+    /// rectangular stream at the river's time on the built grid.
+    virtual void add_mesh_ripples();
 
 private:
     void setDefaultFlowParameters();

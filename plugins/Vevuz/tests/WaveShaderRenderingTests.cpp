@@ -203,9 +203,8 @@ TEST(WaveShaderThreads, TheSameFrameGivesTheSamePictureInAnyStrips)
                             std::abs(one[i].green - four[i].green),
                             std::abs(one[i].blue - four[i].blue)});
     EXPECT_LE(largest, 1);
-    // Without the shaders the water is flat: one shade over the river.
-    s.river->set_perturbations_type(RiverSurface::kMeshWaves);
-    s.river->set_mesh_changed();
+    // Without ripples the water is flat: one shade over the river.
+    s.river->set_ripples_amp(0);
     const std::vector<RGB_Color> flat = rendering.render(*s.river, 1);
     const auto shades = [](std::vector<RGB_Color> pixels)
     {
