@@ -22,18 +22,18 @@ namespace
 constexpr double kRippleNoiseStep = 1000 * std::numbers::pi;
 // A noise value becomes a phase by this factor.
 constexpr double kRipplePhaseScale = 100;
-constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kRippleTwoPi = 2 * std::numbers::pi;
 constexpr double kRippleEpsilon = 1e-12;
 // The diffusion that smooths the heights: grid spacing and time step.
 constexpr double kSmoothingSpacing = 1.0;
 constexpr double kSmoothingStep = 0.5;
 
 // The status line of a column loop, cleared on every way out.
-class ColumnStatus
+class RippleColumnStatus
 {
 public:
-    explicit ColumnStatus(unsigned id) { m_text.loadString(g_hVevuzModule, id); }
-    ~ColumnStatus() { MsgBox::put_information(); }
+    explicit RippleColumnStatus(unsigned id) { m_text.loadString(g_hVevuzModule, id); }
+    ~RippleColumnStatus() { MsgBox::put_information(); }
     void show(int column, int columns) const
     {
         MsgBox::put_information(m_text.c_str(), 100 * column / columns);
@@ -46,8 +46,8 @@ private:
 
 RiverInternalArrays::RiverInternalArrays(int nx, int ny, long seed, double amplitude,
                                          double max_speed, const SimpleSpline* speedProfile)
-    : columns(nx), rows(ny), column_spline(ny), heights(nx, ny), amplitudes(nx, ny),
-      phases(nx, ny), speeds(size_t(nx)), profile(size_t(nx) + 1)
+    : columns(nx), rows(ny), column_spline(ny), heights(nx, ny), amplitudes(nx, ny), phases(nx, ny),
+      speeds(size_t(nx)), profile(size_t(nx) + 1)
 {
     heights.zero();
     profile[size_t(nx)] = 1;
@@ -60,12 +60,11 @@ RiverInternalArrays::RiverInternalArrays(int nx, int ny, long seed, double ampli
         sum += p;
         for (int j = 0; j < ny; ++j)
         {
-            const double v =
-                VNoise2D::value(i * kRippleNoiseStep, j * kRippleNoiseStep, seed, 0);
+            const double v = VNoise2D::value(i * kRippleNoiseStep, j * kRippleNoiseStep, seed, 0);
             amplitudes[i][j] = float(amplitude * v);
             double phase = kRipplePhaseScale * v;
-            while (phase > kTwoPi) // at most 16 turns: v is below 1
-                phase -= kTwoPi;
+            while (phase > kRippleTwoPi) // at most 16 turns: v is below 1
+                phase -= kRippleTwoPi;
             phases[i][j] = float(phase);
         }
     }
@@ -94,9 +93,9 @@ void RiverSurface::add_mesh_ripples()
 void RiverSurface::rectangular_stream(double time, RiverInternalArrays& arrays)
 {
     const int nx = arrays.columns, ny = arrays.rows;
-    const double omega = m_ripplesPeriod > kRippleEpsilon ? kTwoPi / m_ripplesPeriod : 0.0;
+    const double omega = m_ripplesPeriod > kRippleEpsilon ? kRippleTwoPi / m_ripplesPeriod : 0.0;
     {
-        ColumnStatus status(IDS_VEVUZ_RIPPLES_PROGRESS);
+        RippleColumnStatus status(IDS_VEVUZ_RIPPLES_PROGRESS);
         for (int i = 1; i + 1 < nx; ++i)
         {
             status.show(i, nx);
@@ -134,7 +133,7 @@ void RiverSurface::addExternalPerturbations(double time, RiverInternalArrays& ar
         return;
     const int nx = arrays.columns, ny = arrays.rows;
     const std::vector<RiverPerturbations*> sets = get_perturbation_sets();
-    ColumnStatus status(IDS_VEVUZ_EXTERNAL_PROGRESS);
+    RippleColumnStatus status(IDS_VEVUZ_EXTERNAL_PROGRESS);
     for (int i = 1; i + 1 < nx; ++i)
     {
         if (GTools::InterruptedByKey())

@@ -2,6 +2,7 @@
 
 #include "MeshBuilder.h"
 #include "RiverPerturbations.h"
+#include "RiverRipples.h"
 #include "RiverSurfaceModifier.h"
 #include "RiverWarnings.h"
 #include "SurfOnRiverSurface.h"
@@ -1187,10 +1188,7 @@ void RiverSurface::get_st_dir(int j, Vector2D& u, Vector2D& v) const
 
 double RiverSurface::getSpeedCoefficient(double x)
 {
-    if (!m_speedProfile || !(x >= 0 && x <= 1))
-        return 0;
-    int hint = 0;
-    return m_speedProfile->get(x, hint);
+    return RiverInternalArrays::ProfileValue(m_speedProfile.get(), x);
 }
 
 namespace

@@ -283,7 +283,7 @@ public:
     /// The landscape's height under (x, y) of the river; the largest float
     /// without a landscape.
     double getHeightOfLand(double x, double y);
-    /// The speed profile at x across the channel.
+    /// The speed profile at x across the channel; 0 outside [0, 1].
     virtual double getSpeedCoefficient(double x);
     /// 1 with the channel coordinates of p (x and y) when p lies in the built
     /// grid (edges included), else 0.

@@ -24,8 +24,7 @@ class RaisingWaveSet : public RiverPerturbations
 {
 public:
     explicit RaisingWaveSet(double height) : m_height(height) {}
-    Vector3D add_perturbation(PerturbationItem*, const Vector2D&, const Vector2D&,
-                              double) override
+    Vector3D add_perturbation(PerturbationItem*, const Vector2D&, const Vector2D&, double) override
     {
         return Vector3D(0, 0, m_height);
     }
@@ -66,7 +65,7 @@ void FlattenProfile(SimpleSpline& profile)
 }
 
 // The sum of squared steps between neighbours of the inner grid.
-double Roughness(const FMatrix& h, int nx, int ny)
+double HeightRoughness(const FMatrix& h, int nx, int ny)
 {
     double sum = 0;
     for (int i = 1; i + 2 < nx; ++i)
@@ -88,8 +87,8 @@ TEST(RiverRipples, ArraysFollowTheNoiseAndTheProfile)
     for (int i : {0, 2, 4})
         for (int j : {0, 3})
         {
-            const double v = VNoise2D::value(i * 1000 * std::numbers::pi,
-                                             j * 1000 * std::numbers::pi, 321, 0);
+            const double v =
+                VNoise2D::value(i * 1000 * std::numbers::pi, j * 1000 * std::numbers::pi, 321, 0);
             EXPECT_FLOAT_EQ(a.amplitudes[i][j], float(0.3 * v));
             EXPECT_FLOAT_EQ(a.phases[i][j], float(std::fmod(100 * v, 2 * std::numbers::pi)));
         }
@@ -124,8 +123,8 @@ TEST(RiverRipples, StreamRaisesTheInnerGridAndSmoothingSoftensIt)
     BuiltRiver smooth(0.1);
     RiverInternalArrays b = smooth.arrays();
     smooth.s.river->rectangular_stream(0, b);
-    EXPECT_LT(Roughness(b.heights, smooth.nx, smooth.ny),
-              0.9 * Roughness(a.heights, raw.nx, raw.ny));
+    EXPECT_LT(HeightRoughness(b.heights, smooth.nx, smooth.ny),
+              0.9 * HeightRoughness(a.heights, raw.nx, raw.ny));
 }
 
 // A profile of zero everywhere: no ripples and no drift, the mesh stays.

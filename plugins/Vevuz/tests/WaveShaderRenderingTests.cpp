@@ -53,7 +53,7 @@ struct WaveShaderCount
     int ripples = 0, perturbations = 0, foreign = 0;
 };
 
-WaveShaderCount CountIn(const Shader& material)
+WaveShaderCount WaveShadersIn(const Shader& material)
 {
     WaveShaderCount n;
     for (long i = 0; i < material.getCount(); ++i)
@@ -66,7 +66,7 @@ WaveShaderCount CountIn(const Shader& material)
 }
 
 // A perturbation set of the river, switched on or off.
-RiverPerturbations* SetOn(RiverSurface& river, int on)
+RiverPerturbations* RiverSetSwitched(RiverSurface& river, int on)
 {
     auto* set = new RiverPerturbations;
     river.attach_behaviour(set);
@@ -85,7 +85,7 @@ struct MaterialProbe
     static void Call(GCallBackReason, void*, void* data)
     {
         auto* self = static_cast<MaterialProbe*>(data);
-        self->seen = CountIn(*self->material);
+        self->seen = WaveShadersIn(*self->material);
         if (self->hide)
             self->hide->set_invisible_flag(1);
     }
@@ -163,7 +163,7 @@ TEST(WaveShaderThreads, RenderingHoldsTheWaveShadersWhileItRuns)
         s.river->set_loc_matr(Matrix3D::shift(Vector3D(10, 130, 5)));
         s.river->set_perturbations_type(c.type);
         Shader* material = WaterMaterialOf(*s.river);
-        SetOn(*s.river, c.setOn);
+        RiverSetSwitched(*s.river, c.setOn);
         MaterialProbe probe{material, c.hidden ? s.river : nullptr};
         ViewPortSettings::RegisterCallback(ViewPortSettings::Reason_DrawObjects,
                                            &MaterialProbe::Call, &probe);
@@ -173,7 +173,7 @@ TEST(WaveShaderThreads, RenderingHoldsTheWaveShadersWhileItRuns)
         EXPECT_EQ(probe.seen.ripples, c.during.ripples);
         EXPECT_EQ(probe.seen.perturbations, c.during.perturbations);
         EXPECT_EQ(probe.seen.foreign, c.during.foreign);
-        const WaveShaderCount after = CountIn(*material);
+        const WaveShaderCount after = WaveShadersIn(*material);
         EXPECT_EQ(after.ripples + after.perturbations, 0);
         EXPECT_EQ(after.foreign, 1);
     }
@@ -225,10 +225,10 @@ TEST(WaveShaderLists, TheMaterialsOwnShadersStay)
 {
     RiverScene s;
     Shader* material = WaterMaterialOf(*s.river);
-    SetOn(*s.river, 1);
+    RiverSetSwitched(*s.river, 1);
     s.river->add_rem_perturbation_shaders(true);
     s.river->add_rem_perturbation_shaders(true);
-    WaveShaderCount n = CountIn(*material);
+    WaveShaderCount n = WaveShadersIn(*material);
     EXPECT_EQ(n.ripples, 1);
     EXPECT_EQ(n.perturbations, 1);
     s.river->add_rem_perturbation_shaders(false);
@@ -236,12 +236,12 @@ TEST(WaveShaderLists, TheMaterialsOwnShadersStay)
     auto* ownBump = new Shader(Shader::BumpingShader, "own bump");
     material->insert(ownBump);
     s.river->add_rem_perturbation_shaders(true);
-    n = CountIn(*material);
+    n = WaveShadersIn(*material);
     EXPECT_EQ(n.ripples, 0);
     EXPECT_EQ(n.perturbations, 1);
     EXPECT_EQ(material->search_by_type(Shader::BumpingShader), ownBump);
     s.river->add_rem_perturbation_shaders(false);
-    n = CountIn(*material);
+    n = WaveShadersIn(*material);
     EXPECT_EQ(n.perturbations, 0);
     EXPECT_EQ(n.foreign, 2);
     EXPECT_EQ(material->search_by_type(Shader::BumpingShader), ownBump);

@@ -37,7 +37,7 @@ private:
 };
 
 // A sample on flat water at (x, y, 0) with unit tangents along x and y.
-SurfaceLocalParameters FlatSample(double x, double y, float u, float v)
+SurfaceLocalParameters FlatWaterSample(double x, double y, float u, float v)
 {
     SurfaceLocalParameters s;
     s.position = Vector3D(x, y, 0);
@@ -62,7 +62,7 @@ void ExpectSameSample(const SurfaceLocalParameters& a, const SurfaceLocalParamet
 // A perspective view: the eye 100 in front of a 40-unit-high window that
 // is 200 pixels high, so one unit at distance 1 covers 100 x 200 / 40 = 500
 // pixels.
-ProjectorInfo PerspectiveView()
+ProjectorInfo WavePerspectiveView()
 {
     GViewportInfo v(GViewportPlaneInfo(Vector3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(0, 1, 0)),
                     GViewportWindowInfo(Vector2D(-20, -20), Vector2D(40, 40)), 1, 100.0f);
@@ -112,7 +112,7 @@ TEST(WaveShaders, AnObjectThatIsNoRiverKeepsTheSample)
     EXPECT_EQ(ripples.get_river(), nullptr);
     EXPECT_FALSE(perturbations.is_bound());
 
-    const SurfaceLocalParameters before = FlatSample(5, 6, 0.5f, 0.5f);
+    const SurfaceLocalParameters before = FlatWaterSample(5, 6, 0.5f, 0.5f);
     SurfaceLocalParameters a = before, b = before;
     EXPECT_FALSE(ripples.doit(a, r));
     EXPECT_TRUE(perturbations.doit(b, r));
@@ -136,7 +136,7 @@ TEST(WaveShaders, DetailWeightFollowsThePixelsAWaveCovers)
             EXPECT_EQ(ripples.detail_weight(d), 1.0) << d;
     }
     GRenderer deep;
-    deep.setProjectorInfo(PerspectiveView());
+    deep.setProjectorInfo(WavePerspectiveView());
     ripples.prepare_to_draw(s.river, deep);
     // 0.3 (4 + 5) = 2.7 units a wave, at 500 pixels a unit at distance 1.
     const double scale = 2.7 * 500;
@@ -167,7 +167,7 @@ TEST(WaveShaders, RipplesTiltTheNormalByThreeOctavesOfNoise)
     EXPECT_NEAR(ripples.get_along_spacing(), 0.009, 1e-15);
 
     const float u = 0.4f, v = 0.9f;
-    SurfaceLocalParameters sample = FlatSample(1, 2, u, v);
+    SurfaceLocalParameters sample = FlatWaterSample(1, 2, u, v);
     ASSERT_TRUE(ripples.doit(sample, r));
     const double V = ripples.drifted_v(v);
     const Vector2D g = TranscribedRippleGradient(0.3, 0.06, 0.009, 4711, 2.5, u, V);
@@ -181,9 +181,9 @@ TEST(WaveShaders, RipplesTiltTheNormalByThreeOctavesOfNoise)
 
     s.river->set_ripples_amp(0);
     ripples.prepare_to_draw(s.river, r);
-    SurfaceLocalParameters calm = FlatSample(1, 2, u, v);
+    SurfaceLocalParameters calm = FlatWaterSample(1, 2, u, v);
     EXPECT_FALSE(ripples.doit(calm, r));
-    ExpectSameSample(calm, FlatSample(1, 2, u, v));
+    ExpectSameSample(calm, FlatWaterSample(1, 2, u, v));
 }
 
 // The pattern drifts back by flow rate x time and is raised by whole
@@ -234,9 +234,9 @@ TEST(WaveShaders, PerturbationsRaiseAndTiltFlatWater)
         ExternalPerturbationsShader idle;
         idle.prepare_to_draw(s.river, r);
         EXPECT_FALSE(idle.is_bound());
-        SurfaceLocalParameters sample = FlatSample(150, -50, 0.5f, 0.5f);
+        SurfaceLocalParameters sample = FlatWaterSample(150, -50, 0.5f, 0.5f);
         EXPECT_TRUE(idle.doit(sample, r));
-        ExpectSameSample(sample, FlatSample(150, -50, 0.5f, 0.5f));
+        ExpectSameSample(sample, FlatWaterSample(150, -50, 0.5f, 0.5f));
     }
 
     on->set_on_off(1);
@@ -248,7 +248,7 @@ TEST(WaveShaders, PerturbationsRaiseAndTiltFlatWater)
     shader.prepare_to_draw(s.river, r);
     EXPECT_EQ(shader.get_river_time(), 3);
 
-    SurfaceLocalParameters sample = FlatSample(150, -50, 0.5f, 0.5f);
+    SurfaceLocalParameters sample = FlatWaterSample(150, -50, 0.5f, 0.5f);
     ASSERT_TRUE(shader.doit(sample, r));
     // Two items of (0.2, -0.4, 1.5); the parallel view draws in full.
     EXPECT_DOUBLE_EQ(sample.position.z, 3.0);
