@@ -1,8 +1,9 @@
 // Fuzz target of the water plug-in's records: the first byte chooses a
 // linear or a cubic shore spline or an object record (a river, a
-// perturbation set, a river modifier), the rest is its record. A spline
-// read is evaluated along its length, written again, and must read back to
-// the same bytes; an object read is written again and must read back.
+// perturbation set, a river modifier, a wave shader), the rest is its
+// record. A spline read is evaluated along its length, written again, and
+// must read back to the same bytes; an object read is written again and
+// must read back.
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
@@ -11,6 +12,7 @@
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WaveShaders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +62,18 @@ int ReadRiver(const uint8_t* data, size_t size)
         auto* surfCopy = g_cast<SurfOnRiverSurface>(back);
         if (surf && (!surfCopy || surfCopy->get_garm_number() != surf->get_garm_number() ||
                      surfCopy->get_wave_length() != surf->get_wave_length()))
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    if (auto* wave = g_cast<GeneralWaveShader>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(wave, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        auto* copy = g_cast<GeneralWaveShader>(back);
+        if (!copy || copy->getMetaClass() != wave->getMetaClass() ||
+            copy->getType() != wave->getType() || copy->getCount() != wave->getCount())
             __builtin_trap();
         GStreamable::destroy(back);
     }

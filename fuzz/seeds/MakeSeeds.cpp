@@ -56,6 +56,7 @@
 #include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WaveShaders.h"
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "plugins/mappers/MappingModifier.h"
@@ -1264,6 +1265,11 @@ void VevuzRecords(Seeds& seeds)
     SeaBedModifier bed;
     bed.set_depth(10);
     seeds.add(2, Record(&bed));
+    // The wave shaders, whose record is the shader's.
+    FlowingRipplesShader ripples;
+    seeds.add(2, Record(&ripples));
+    ExternalPerturbationsShader perturbations;
+    seeds.add(2, Record(&perturbations));
 }
 
 void LandshaperRecords(Seeds& seeds)

@@ -2,11 +2,13 @@
 
 #include "MeshBuilder.h"
 #include "RiverPerturbations.h"
+#include "RiverRipples.h"
 #include "RiverSurfaceModifier.h"
 #include "RiverWarnings.h"
 #include "SurfOnRiverSurface.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
+#include "WaveShaders.h"
 
 #include "animation/MovieController.h"
 #include "app/viewports/SelectorItems.h"
@@ -75,8 +77,6 @@ constexpr double kOldAmplitudeScale = 0.125;
 constexpr double kMaxSmoothing = 1.0;
 // The surf modifier: at most one, first in the list.
 constexpr std::string_view kSurfClassName = "SurfOnRiverSurface";
-// New records show the ripples in shaders; before version 13, in the mesh.
-constexpr int kRipplesInMesh = 0;
 // Records before these versions kept the material on the river itself, and
 // areas of the old kind.
 constexpr int kFirstAreaRecord = 7;
@@ -261,6 +261,11 @@ void RiverSurface::set_ripples_period(double period)
     change(m_ripplesPeriod, period);
 }
 
+void RiverSurface::set_ripples_smoothing(double smoothing)
+{
+    change(m_ripplesSmoothing, smoothing);
+}
+
 void RiverSurface::set_x_wave_length(double length)
 {
     change(m_xWaveLength, length);
@@ -316,6 +321,14 @@ void RiverSurface::remove_perturbation_set(RiverPerturbations* set)
 {
     std::erase_if(m_perturbations,
                   [set](const TGPointer<RiverPerturbations>& p) { return !p || p.get() == set; });
+}
+
+bool RiverSurface::checkExternalPerturbations() const
+{
+    for (RiverPerturbations* set : get_perturbation_sets())
+        if (set->get_on_off())
+            return true;
+    return false;
 }
 
 void RiverSurface::collect_perturbations()
@@ -511,8 +524,8 @@ void RiverSurface::read(ipstream& is)
         m_xWaveLength = ReadNumber(is);
         m_yWaveLength = ReadNumber(is);
     }
-    else
-        m_perturbationsType = kRipplesInMesh;
+    else // before version 13 the ripples were in the mesh
+        m_perturbationsType = kMeshWaves;
     is.check();
     finish_read(v);
 }
@@ -746,7 +759,7 @@ void RiverSurface::PrepareRiverMesh(RendererType type)
     if (!calculate_normals())
         return;
     collect_perturbations();
-    if (m_perturbationsType == kRipplesInMesh)
+    if (m_perturbationsType == kMeshWaves)
         add_mesh_ripples();
     keep_heights_range();
     if (calculate_normals())
@@ -775,6 +788,8 @@ void RiverSurface::attach_river_callbacks(bool attach)
                                                 &RenderingHook, self);
         ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &RenderingHook,
                                                 self);
+        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_RenderingCanceled,
+                                                &RenderingHook, self);
         G3D_Object::RegisterCallback(G3D_Object::command_done, &ObjectCallback, self);
         SimpleSpline::RegisterCallback(kSplineChanged, &SplineCallback, self);
     }
@@ -782,6 +797,8 @@ void RiverSurface::attach_river_callbacks(bool attach)
     {
         SimpleSpline::UnRegisterCallback(kSplineChanged, &SplineCallback, self);
         G3D_Object::UnRegisterCallback(G3D_Object::command_done, &ObjectCallback, self);
+        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_RenderingCanceled,
+                                                  &RenderingHook, self);
         ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawEnded,
                                                   &RenderingHook, self);
         ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
@@ -793,7 +810,14 @@ void RiverSurface::RenderingHook(GCallBackReason reason, void* info, void* data)
 {
     auto* river = static_cast<RiverSurface*>(data);
     auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
-    if (!i || !i->viewport || i->preview || !river->is_shown() || river->m_invisibleFlag != 0)
+    if (!i || !i->viewport)
+        return;
+    // Whatever became of the river or the rendering meanwhile, the wave
+    // shaders of a rendering leave when it ends or is cancelled.
+    if (reason == ViewPortSettings::Reason_DrawEnded ||
+        reason == ViewPortSettings::Reason_RenderingCanceled)
+        river->end_wave_shaders(i->viewport);
+    if (i->preview || !river->is_shown() || river->m_invisibleFlag != 0)
         return;
     if (reason == ViewPortSettings::Reason_DrawEnded)
     {
@@ -807,10 +831,93 @@ void RiverSurface::RenderingHook(GCallBackReason reason, void* info, void* data)
         river->setDefaultLandscape();
     if (i->renderer_type < RendererType::Wireframe)
         return;
-    // The wet sand and the ripple shaders join here with their classes.
+    // The wet sand joins here with its class.
     river->set_projector(i->viewport);
     RiverWarnings::Hold hold;
     river->PrepareRiverMesh(i->renderer_type);
+    if (i->renderer_type > RendererType::OpenGL && river->m_perturbationsType == kShaderWaves)
+        river->begin_wave_shaders(i->viewport);
+}
+
+void RiverSurface::begin_wave_shaders(const WorldViewPort* port)
+{
+    if (std::find(m_waveShaderPorts.begin(), m_waveShaderPorts.end(), port) ==
+        m_waveShaderPorts.end())
+        m_waveShaderPorts.push_back(port);
+    add_rem_perturbation_shaders(true);
+}
+
+void RiverSurface::end_wave_shaders(const WorldViewPort* port)
+{
+    const auto at = std::find(m_waveShaderPorts.begin(), m_waveShaderPorts.end(), port);
+    if (at == m_waveShaderPorts.end())
+        return;
+    m_waveShaderPorts.erase(at);
+    if (m_waveShaderPorts.empty())
+        add_rem_perturbation_shaders(false);
+}
+
+namespace
+{
+// Takes the river's wave shaders out of the material and condemns them.
+void RemoveRiverWaveShaders(Shader& material)
+{
+    for (long i = material.getCount(); i-- > 0;)
+        if (auto* wave = g_cast<GeneralWaveShader>(material.at(i)))
+        {
+            material.at_remove(i);
+            wave->condemn();
+        }
+}
+
+// Inserts the wave shader unless the material holds one of its type word
+// already: the material's own is never replaced.
+void InsertRiverWaveShader(Shader& material, Shader* wave)
+{
+    if (material.search_by_type(wave->getType()))
+    {
+        GStreamable::destroy(wave);
+        return;
+    }
+    material.insert(wave);
+}
+} // namespace
+
+void RiverSurface::add_rem_perturbation_shaders(bool add)
+{
+    AreaCollection* areas = get_areas_list();
+    if (!areas)
+        return;
+    const bool perturbations = checkExternalPerturbations();
+    for (long a = areas->getCount(); a-- > 0;)
+    {
+        Area* area = areas->area_at(int(a));
+        if (!area)
+            continue;
+        for (long c = area->get_contents_count(); c-- > 0;)
+        {
+            auto* flora = g_cast<FloraContents>(area->get_contents(int(c)));
+            Shader* material = flora ? flora->get_material() : nullptr;
+            if (!material)
+                continue;
+            bool foam = false, held = false;
+            for (long k = 0; k < material->getCount(); ++k)
+            {
+                foam = foam || material->at(k)->isKindOf("FoamShader");
+                held = held || g_cast<GeneralWaveShader>(material->at(k)) != nullptr;
+            }
+            if (add && !foam)
+            {
+                if (held)
+                    continue;
+                if (perturbations)
+                    InsertRiverWaveShader(*material, new ExternalPerturbationsShader);
+                InsertRiverWaveShader(*material, new FlowingRipplesShader);
+            }
+            else
+                RemoveRiverWaveShaders(*material);
+        }
+    }
 }
 
 void RiverSurface::ObjectCallback(GCallBackReason, void* info, void* data)
@@ -1081,8 +1188,7 @@ void RiverSurface::get_st_dir(int j, Vector2D& u, Vector2D& v) const
 
 double RiverSurface::getSpeedCoefficient(double x)
 {
-    int hint = 0;
-    return m_speedProfile->get(x, hint);
+    return RiverInternalArrays::ProfileValue(m_speedProfile.get(), x);
 }
 
 namespace

@@ -24,6 +24,7 @@ class GRenderer;
 class RenderingProgress;
 class GPoint;
 class MeshBuilder;
+class RiverInternalArrays;
 class RiverPerturbations;
 class RiverSurfaceModifier;
 class SurfOnRiverSurface;
@@ -38,6 +39,10 @@ class RiverSurface : public Emulated3DSMesh
 {
 public:
     static constexpr uint8_t kRecordVersion = 13;
+    /// The perturbation types: waves displace the mesh, or wave shaders
+    /// draw them during a software rendering.
+    static constexpr int kMeshWaves = 0;
+    static constexpr int kShaderWaves = 1;
 
     RiverSurface();
     explicit RiverSurface(StreamableInit init);
@@ -97,6 +102,7 @@ public:
     void set_max_speed(double speed);
     void set_ripples_amp(double amplitude);
     void set_ripples_period(double period);
+    void set_ripples_smoothing(double smoothing);
     void set_x_wave_length(double length);
     void set_y_wave_length(double length);
     void set_random_seed(int seed);
@@ -161,6 +167,19 @@ public:
     /// Appends the set unless it is there already.
     void add_perturbation_set(RiverPerturbations* set);
     void remove_perturbation_set(RiverPerturbations* set);
+    /// The river's own list of sets, read by the perturbations shader.
+    const std::vector<TGPointer<RiverPerturbations>>& perturbation_set_list() const
+    {
+        return m_perturbations;
+    }
+    /// Whether one of the live sets is switched on.
+    bool checkExternalPerturbations() const;
+    /// Puts the wave shaders into the materials of the river's flora
+    /// contents (add) or takes them out and condemns them. A material that
+    /// holds a foam shader gets none and loses any; one already holding
+    /// the river's shaders gets no second; a shader of the material's own
+    /// with the same type word is kept, and the wave shader left out.
+    void add_rem_perturbation_shaders(bool add);
 
     // --- the mesh's answers -------------------------------------------------------------
     bool gl_list_enabled(RendererType type) override;
@@ -225,6 +244,16 @@ public:
     /// clears mesh_changed on success. The wire view needs only the grid.
     void PrepareRiverMesh(RendererType type);
 
+    // --- the ripples in the mesh -------------------------------------------------------
+    /// The drifting ripples of every inner column into the arrays' heights,
+    /// smoothed, with the external perturbations, then added to the mesh.
+    void rectangular_stream(double time, RiverInternalArrays& arrays);
+    /// Adds the switched-on sets' wave heights; nothing for shader waves or
+    /// with every set off. Esc stops after the current column.
+    void addExternalPerturbations(double time, RiverInternalArrays& arrays);
+    /// Raises every inner vertex whose normal points up by its height.
+    void recalculate(const RiverInternalArrays& arrays);
+
     // --- channel measures -------------------------------------------------------------
     /// Mean and least distance between the shores at t = 0, 0.1 ... 0.9.
     virtual double getAverageWidth();
@@ -254,7 +283,7 @@ public:
     /// The landscape's height under (x, y) of the river; the largest float
     /// without a landscape.
     double getHeightOfLand(double x, double y);
-    /// The speed profile at x across the channel.
+    /// The speed profile at x across the channel; 0 outside [0, 1].
     virtual double getSpeedCoefficient(double x);
     /// 1 with the channel coordinates of p (x and y) when p lies in the built
     /// grid (edges included), else 0.
@@ -271,8 +300,9 @@ public:
 protected:
     /// Every perturbation set collects its items.
     virtual void collect_perturbations();
-    /// The ripples laid into the mesh when they are shown there; none yet.
-    virtual void add_mesh_ripples() {}
+    /// The ripples laid into the mesh when they are shown there: the
+    /// rectangular stream at the river's time on the built grid.
+    virtual void add_mesh_ripples();
 
 private:
     void setDefaultFlowParameters();
@@ -286,6 +316,10 @@ private:
     /// Shows warning id through the module's sink.
     void warn(unsigned id);
     static void RenderingHook(GCallBackReason reason, void* info, void* data);
+    /// A software rendering in the port starts or ends: the wave shaders
+    /// come in with the first and leave with the last.
+    void begin_wave_shaders(const WorldViewPort* port);
+    void end_wave_shaders(const WorldViewPort* port);
     static void ObjectCallback(GCallBackReason reason, void* info, void* data);
     static void SplineCallback(GCallBackReason reason, void* info, void* data);
     /// A new shore, step or validity: warnings may be shown again.
@@ -336,4 +370,7 @@ private:
     TGVector<Vector3D> m_leftPoints;
     TGVector<Vector3D> m_rightPoints;
     std::vector<TGPointer<RiverPerturbations>> m_perturbations;
+    // The view ports whose software rendering holds the river's wave
+    // shaders; the last one to end takes them out.
+    std::vector<const WorldViewPort*> m_waveShaderPorts;
 };

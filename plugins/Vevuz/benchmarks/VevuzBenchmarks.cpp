@@ -12,16 +12,21 @@
 // with the same surface parameters fed to the same renderers by a plain
 // loop, with the speed-up from one strip. One frame of a river's surf on
 // the 100 x 1000 grid beside a plain loop of the same planar waves and
-// fronts.
+// fronts. The flowing-ripples shader at 10^6 samples of a river beside a
+// plain loop that sums the same three octaves of the value noise with its
+// gradient at the same points and tilts the same normal by them.
+#include "plugins/Patterna/ValueNoise.h"
 #include "plugins/Vevuz/MeshBuilder.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WaveShaders.h"
 
 #include "math/ViewportRecords.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "render/GFilledPolygonRenderer.h"
+#include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
@@ -581,6 +586,82 @@ BENCHMARK(PlainDrawing)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// 10^6 samples over the river's (u, v), flat water with unit tangents.
+constexpr int kRippleSide = 1000;
+
+SurfaceLocalParameters RippleSample(int i, int j)
+{
+    SurfaceLocalParameters s;
+    s.u = float((i + 0.5) / kRippleSide);
+    s.v = float((j + 0.5) / kRippleSide);
+    s.normal = Vector3D(0, 0, 1);
+    s.dPdu = Vector3D(1, 0, 0);
+    s.dPdv = Vector3D(0, 1, 0);
+    return s;
+}
+
+void RipplesShader(benchmark::State& state)
+{
+    SampledRiver sampled;
+    sampled.river.set_use_movie_ctrl(false);
+    *sampled.river.get_time_ptr() = 12.5;
+    GRenderer renderer;
+    FlowingRipplesShader shader;
+    shader.prepare_to_draw(&sampled.river, renderer);
+    SurfaceLocalParameters s = RippleSample(0, 0);
+    for (auto _ : state)
+        for (int i = 0; i < kRippleSide; ++i)
+            for (int j = 0; j < kRippleSide; ++j)
+            {
+                s.u = float((i + 0.5) / kRippleSide);
+                s.v = float((j + 0.5) / kRippleSide);
+                s.normal = Vector3D(0, 0, 1);
+                shader.doit(s, renderer);
+                benchmark::DoNotOptimize(s.normal);
+            }
+    state.SetItemsProcessed(state.iterations() * int64_t(kRippleSide) * kRippleSide);
+}
+
+// The same octaves, spacings, time, seed, drift and speed factor as the
+// shader takes from the river, written out as one loop.
+void PlainRipples(benchmark::State& state)
+{
+    SampledRiver sampled;
+    RiverSurface& river = sampled.river;
+    const double t = 12.5, amp = river.get_ripples_amp();
+    const double across = 0.01 * river.get_x_wave_length(),
+                 along = 0.001 * river.get_y_wave_length();
+    const double drift = river.get_max_speed() / river.getAverageLength() * t;
+    const long seed = river.get_random_seed();
+    for (auto _ : state)
+        for (int i = 0; i < kRippleSide; ++i)
+            for (int j = 0; j < kRippleSide; ++j)
+            {
+                const double u = float((i + 0.5) / kRippleSide);
+                double v = double(float((j + 0.5) / kRippleSide)) - drift;
+                if (v < 0)
+                    v += std::ceil(-v);
+                const double k = river.getSpeedCoefficient(u);
+                double gx = 0, gy = 0, ts = 0.1, xs = 1, a = amp;
+                for (int o = 0; o < 3; ++o, ts *= 1.2, xs *= 2.3, a *= 0.7)
+                {
+                    double n = 0;
+                    Vector2D g;
+                    VNoise2D::get_value_and_grad(ts * t, xs * u / across, xs * v / along, seed, n,
+                                                 g, 0);
+                    const double w = -a * n * (n * n + 1);
+                    gx += w * g.x;
+                    gy += w * g.y;
+                }
+                Vector3D normal(k * gx, k * gy, 1);
+                normal.normalize();
+                benchmark::DoNotOptimize(normal);
+            }
+    state.SetItemsProcessed(state.iterations() * int64_t(kRippleSide) * kRippleSide);
+}
+BENCHMARK(RipplesShader)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainRipples)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
@@ -604,6 +685,11 @@ int main(int argc, char** argv)
         std::printf("surf of a 100 x 1000 river per frame %6.3f x the plain planar-wave loop "
                     "(goal 0.8 x; the surf also bends the waves at the shores)\n",
                     surf);
+    const double ripples = reporter.ratio("RipplesShader", "PlainRipples");
+    if (ripples > 0)
+        std::printf("flowing ripples at 10^6 samples %6.3f x the plain three-octave noise loop "
+                    "(goal 0.8 x; the same noise, speed factor and normal tilt)\n",
+                    ripples);
     const std::string one = "RiverDrawing/1/real_time";
     for (int n : {1, 2, 4, AllStrips()})
     {
