@@ -28,6 +28,9 @@ std::string ScattererWritten(GStreamable* object)
 /// The object of a record we wrote, of the same class as `like`.
 GStreamable* ScattererReadBack(const std::string& bytes, GStreamable* like)
 {
+    // A record read before may have left another unit scale, by which the
+    // lengths read here would be scaled once more.
+    GSUSInfo::InputScale(GSUSInfo::Scale());
     impstream again(bytes.data(), long(bytes.size()));
     GStreamable* back = again.readPointer();
     if (!back || back->getMetaClass() != like->getMetaClass())
