@@ -17,8 +17,8 @@
 // Registered under "ZivaBow_", typed "ZivaBow".
 G_IMPLEMENT_RTTI(ZivaBow, FlipBoard)
 const ::GMetaClass ZivaBow::gMetaClass_(&g_hRainbowModule, ZivaBow::gTypeInfo_, "ZivaBow_",
-                                        &::GDefaultBuilder<ZivaBow>,
-                                        &::GDefaultDestroyer<ZivaBow>, &FlipBoard::gMetaClass_);
+                                        &::GDefaultBuilder<ZivaBow>, &::GDefaultDestroyer<ZivaBow>,
+                                        &FlipBoard::gMetaClass_);
 const ::GMetaClass* ZivaBow::getMetaClass() const
 {
     return &gMetaClass_;
@@ -42,7 +42,7 @@ struct BowStop
 };
 /// Violet at the inner edge to red at the outer, positions in 49ths.
 const BowStop kBowDefaultStops[] = {
-    {0, RGB_Color(117, 72, 176)},         {6.0 / 49, RGB_Color(101, 137, 220)},
+    {0, RGB_Color(117, 72, 176)},          {6.0 / 49, RGB_Color(101, 137, 220)},
     {20.0 / 49, RGB_Color(115, 223, 129)}, {37.0 / 49, RGB_Color(237, 242, 130)},
     {1, RGB_Color(254, 148, 146)},
 };
@@ -78,8 +78,7 @@ ZivaBow::ZivaBow()
       BOW_DOUBLE_TRACK(m_StopAngleTrack, "m_StopAngle", get_stop_angle, set_stop_angle),
       BOW_DOUBLE_TRACK(m_StartFadeTrack, "m_StartFade", get_start_fade, set_start_fade),
       BOW_DOUBLE_TRACK(m_EndFadeTrack, "m_EndFade", get_end_fade, set_end_fade),
-      BOW_DOUBLE_TRACK(m_TransparencyTrack, "m_Transparency", get_transparency,
-                       set_transparency),
+      BOW_DOUBLE_TRACK(m_TransparencyTrack, "m_Transparency", get_transparency, set_transparency),
       BOW_DOUBLE_TRACK(m_BorderTransparencyCoeffTrack, "m_BorderTransparencyCoeff",
                        get_border_transparency_coeff, set_border_transparency_coeff),
       m_RainbowGradientTrack(
@@ -236,8 +235,7 @@ int ZivaBow::sample_opacity(double x, double y) const
     double r = d - (m_Radius - m_Width);
     if (r > half)
         r = m_Width - r;
-    const double border =
-        m_BorderTransparencyCoeff + (1 - m_BorderTransparencyCoeff) * r / half;
+    const double border = m_BorderTransparencyCoeff + (1 - m_BorderTransparencyCoeff) * r / half;
     const double arc = m_StopAngle - m_StartAngle;
     double u = m_StartFade;
     if (m_StartFade + m_EndFade > arc)
@@ -310,8 +308,8 @@ void ZivaBow::write(opstream& os)
     os << m_Radius << m_Width;
     os.writeStreamable(&m_RainbowGradient);
     os << m_StartAngle << m_StopAngle << m_StartFade << m_EndFade << m_Transparency;
-    os << m_RadiusTrack << m_WidthTrack << m_StartAngleTrack << m_StopAngleTrack
-       << m_StartFadeTrack << m_EndFadeTrack << m_TransparencyTrack << m_RainbowGradientTrack;
+    os << m_RadiusTrack << m_WidthTrack << m_StartAngleTrack << m_StopAngleTrack << m_StartFadeTrack
+       << m_EndFadeTrack << m_TransparencyTrack << m_RainbowGradientTrack;
     os << m_Destination << m_FixedDestination;
     os << m_BorderTransparencyCoeff;
     os << m_BorderTransparencyCoeffTrack;

@@ -83,13 +83,12 @@ int main(int argc, char** argv)
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     for (const std::string& threads :
-         {std::string("/real_time/threads:1"),
-          "/real_time/threads:" + std::to_string(kBowCores)})
+         {std::string("/real_time/threads:1"), "/real_time/threads:" + std::to_string(kBowCores)})
     {
         const double ratio = reporter.ratio("RainbowSampling" + threads, "FillBound" + threads);
         if (ratio > 0)
-            std::printf("Rainbow %-12s %6.3f x the fill bound (goal 0.1 x)\n",
-                        threads.c_str() + 11, ratio);
+            std::printf("Rainbow %-12s %6.3f x the fill bound (goal 0.1 x)\n", threads.c_str() + 11,
+                        ratio);
         const double mpx = reporter.rate("RainbowSampling" + threads) / 1e6;
         if (mpx > 0)
             std::printf("Rainbow %-12s %8.1f Mpx/s\n", threads.c_str() + 11, mpx);

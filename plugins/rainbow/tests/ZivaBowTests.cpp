@@ -156,8 +156,8 @@ TEST(RainbowSampling, DefaultBowOpacityAndColoursAcrossTheBand)
         EXPECT_EQ(s.color, RGB_Color()) << d;
     }
     // The virtual picture's middle column, 185 of its 400 units up.
-    const ZivaBowSample picture = bow.compute_picture_sample(ZivaBow::kVirtualPictureSide / 2,
-                                                             ZivaBow::kVirtualPictureSide / 400 * 185);
+    const ZivaBowSample picture = bow.compute_picture_sample(
+        ZivaBow::kVirtualPictureSide / 2, ZivaBow::kVirtualPictureSide / 400 * 185);
     EXPECT_EQ(picture.opacity, 204);
 }
 
@@ -167,10 +167,10 @@ TEST(RainbowSampling, FadesAndAngleRangeFollowTheRule)
     {
         double start, stop, fs, fe, at;
     } const cases[] = {
-        {0, 180, 30, 30, 15},   {0, 180, 30, 30, 90},    {0, 180, 30, 30, 165},
-        {0, 180, 120, 120, 30}, {0, 180, 120, 120, 90},  {0, 180, 120, 120, 170},
-        {0, 180, 0, 45, 150},   {30, 150, 0, 0, 90},     {30, 150, 20, 0, 35},
-        {30, 150, 0, 0, 20},    {30, 150, 0, 0, 160},    {0, 180, 200, 0, 45},
+        {0, 180, 30, 30, 15},   {0, 180, 30, 30, 90},   {0, 180, 30, 30, 165},
+        {0, 180, 120, 120, 30}, {0, 180, 120, 120, 90}, {0, 180, 120, 120, 170},
+        {0, 180, 0, 45, 150},   {30, 150, 0, 0, 90},    {30, 150, 20, 0, 35},
+        {30, 150, 0, 0, 20},    {30, 150, 0, 0, 160},   {0, 180, 200, 0, 45},
         {10, 90, 50, 50, 40},   {10, 90, 50, 50, 80},
     };
     for (const Case& c : cases)
@@ -185,8 +185,8 @@ TEST(RainbowSampling, FadesAndAngleRangeFollowTheRule)
         const ZivaBowSample s = bow.compute_local_sample(x, y);
         const bool inside = c.at > c.start && c.at < c.stop;
         const int want = inside ? ExpectedMiddleOpacity(0.8, c.start, c.stop, c.fs, c.fe, c.at) : 0;
-        EXPECT_NEAR(s.opacity, want, 1) << c.start << "-" << c.stop << " fades " << c.fs << "/"
-                                        << c.fe << " at " << c.at;
+        EXPECT_NEAR(s.opacity, want, 1)
+            << c.start << "-" << c.stop << " fades " << c.fs << "/" << c.fe << " at " << c.at;
         EXPECT_EQ(s.color != RGB_Color(), inside) << c.at;
     }
 }
@@ -257,8 +257,8 @@ TEST(RainbowDrawing, OnlyTheBandReachesTheRenderer)
 TEST(RainbowDrawing, TurnsToTheCameraAndStandsOnTheHorizon)
 {
     // A camera without roll turns the bow as the board's facing turns it.
-    for (const Vector3D& eye : {Vector3D(1, 0, 0), Vector3D(0, -1, 0.3).normalized(),
-                                Vector3D(-1, 1, -0.2).normalized()})
+    for (const Vector3D& eye :
+         {Vector3D(1, 0, 0), Vector3D(0, -1, 0.3).normalized(), Vector3D(-1, 1, -0.2).normalized()})
     {
         Bow bow;
         rendertest::TestRenderer r(32, 32);
