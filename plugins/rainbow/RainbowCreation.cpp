@@ -27,8 +27,7 @@ unsigned long CreateZivaBowCommand::GetHelpID() const
 ActionIconList* CreateZivaBowCommand::ai_icon_list()
 {
     static ActionIconList* icons = nullptr;
-    static const ActionIcon builtin(kBowIconSize, kBowIconSize, g_hRainbowModule,
-                                    kCreateBowBitmap);
+    static const ActionIcon builtin(kBowIconSize, kBowIconSize, g_hRainbowModule, kCreateBowBitmap);
     return ActionIconListStore(*this, gMetaClass_, icons, &builtin);
 }
 

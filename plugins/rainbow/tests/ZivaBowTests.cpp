@@ -8,6 +8,7 @@
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
+#include "math/ViewportRecords.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/tests/SceneTestSupport.h"
@@ -277,6 +278,72 @@ TEST(RainbowDrawing, TurnsToTheCameraAndStandsOnTheHorizon)
     EXPECT_NEAR(across.z, 0, 1e-9);
     EXPECT_LT(Distance(m & Vector3D(1, 0, 0), Vector3D(1, 0, 0)), 1e-9);
     EXPECT_LT(Distance(m * bow.get_center(), bow.get_center()), 1e-9);
+}
+
+namespace
+{
+/// The points a drawing of the bow puts, in the order it puts them.
+std::vector<rendertest::SinkRecord> BowDrawing(ZivaBow& bow, const ProjectorInfo& view)
+{
+    rendertest::TestRenderer r(64, 48);
+    r.setProjectorInfo(view);
+    bow.draw(r, RendererType::SoftwarePixel);
+    return r.sink().of(rendertest::SinkRecord::Point);
+}
+
+bool SameDrawing(const std::vector<rendertest::SinkRecord>& a,
+                 const std::vector<rendertest::SinkRecord>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y ||
+            std::abs(a[i].sample.depth - b[i].sample.depth) > 1e-3f ||
+            std::abs(a[i].sample.opacity - b[i].sample.opacity) > 1e-4f)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST(RainbowDrawing, FixedDestinationMovesTheBowAlongThePerspectiveView)
+{
+    // 500 in front of the bow, looking along +x.
+    const CameraParameters_Info camera(Vector3D(-500, 0, 50), Vector3D(1, 0, 0), Vector3D(0, 0, 1),
+                                       48.0f, float(2 * std::atan(0.5)));
+    const ProjectorInfo perspective(camera.convert_to_viewport_info(GPoint(64, 48)),
+                                    GPoint(64, 48));
+    Bow bow;
+    bow.set_radius(100);
+    bow.set_width(40);
+    const auto free = BowDrawing(bow, perspective);
+    ASSERT_GT(free.size(), 50u);
+    rendertest::TestRenderer r(64, 48);
+    r.setProjectorInfo(perspective);
+    const double depth = r.getWorldDepth(bow.make_global() * bow.get_center());
+    bow.set_fixed_destination(true);
+    // At the depth it has, the bow is drawn as it was.
+    bow.set_destination(depth);
+    EXPECT_TRUE(SameDrawing(BowDrawing(bow, perspective), free));
+    // Twice as deep it is drawn smaller and further.
+    bow.set_destination(2 * depth);
+    const auto far = BowDrawing(bow, perspective);
+    ASSERT_FALSE(far.empty());
+    EXPECT_LT(far.size(), free.size() / 2);
+    EXPECT_GT(far[0].sample.depth, free[0].sample.depth);
+    // A parallel view is not moved.
+    auto parallel = [&]
+    {
+        rendertest::TestRenderer p(64, 64);
+        p.setProjectorInfo(rendertest::PixelAlignedView(64, 64));
+        p.setLocalCSMatrix(Matrix3D(0, 0.1, 0, 32, 0, 0, -0.1, 48, -1, 0, 0, 10, 0, 0, 0, 1));
+        bow.draw(p, RendererType::SoftwarePixel);
+        return p.sink().of(rendertest::SinkRecord::Point);
+    };
+    bow.set_fixed_destination(false);
+    const auto flat = parallel();
+    ASSERT_FALSE(flat.empty());
+    bow.set_fixed_destination(true);
+    EXPECT_TRUE(SameDrawing(parallel(), flat));
 }
 
 TEST(RainbowRecords, RoundTripScaledAndOlderVersions)
