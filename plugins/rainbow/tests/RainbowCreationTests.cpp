@@ -2,9 +2,12 @@
 // the numbered labels of new rainbows, one undo step each, and the
 // command's help id from the module's special build.
 #include "plugins/rainbow/RainbowCreation.h"
+#include "plugins/rainbow/RainbowModule.h"
 #include "plugins/rainbow/ZivaBow.h"
 
 #include "app/commands/tests/CommandTestScene.h"
+#include "base/GRTTIObject.h"
+#include "gui/NamesMapper.h"
 #include "platform/menus.h"
 #include "platform/program/MenuItems.h"
 #include "scene3d/G3D_Object.h"
@@ -61,4 +64,27 @@ TEST_F(RainbowScene, ListedAsRainbowUnderSkyWithTheModulesHelpId)
     ::DestroyMenu(bar);
     // Help number 40001 with the special build 14 in the bits from 20 on.
     EXPECT_EQ(creator.GetHelpID(), 40001ul | (14ul << 20));
+}
+
+TEST(RainbowModule, BuildsRainbowsByNameAndNamesItsClassesForTheUser)
+{
+    GRTTIObject* built = GMetaClass::BuildByName("ZivaBow_");
+    ASSERT_NE(g_cast<ZivaBow>(built), nullptr);
+    EXPECT_STREQ(built->getMetaClass()->getName(), "ZivaBow_");
+    built->getMetaClass()->destroyObject(built);
+
+    NamesMapper::Reset();
+    NamesMapper::InitializeFromMXM(g_hRainbowModule, 64500);
+    struct Case
+    {
+        const GMetaClass& meta;
+        const char* shown;
+    } const cases[] = {
+        {CreateZivaBowCommand::gMetaClass_, "Create Rainbow"},
+        // No display name: new rainbows are labelled by the class name.
+        {ZivaBow::gMetaClass_, "ZivaBow_"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(static_cast<const char*>(NamesMapper::user_name_for(c.meta)), c.shown);
+    NamesMapper::Reset();
 }
