@@ -62,6 +62,7 @@
 #include "plugins/mappers/MappingModifier.h"
 #include "plugins/mappers/MappingShaders.h"
 #include "plugins/mappers/UVModifierShader.h"
+#include "plugins/rainbow/ZivaBow.h"
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/CompoundSky.h"
@@ -871,6 +872,14 @@ void SceneRecords(Seeds& seeds)
     sky->insert(sun);
     sky->insert(new AltostratusClouds);
     add(sky);
+    // The rainbow plug-in: a smaller bow with fades and a fixed
+    // destination.
+    auto* bow = new ZivaBow;
+    bow->set_start_fade(20);
+    bow->set_end_fade(30);
+    bow->set_fixed_destination(true);
+    bow->set_radius(150);
+    add(bow);
     auto* bitmap = new BitmapSkyLayer;
     bitmap->m_min_angle = 0.25;
     add(bitmap);

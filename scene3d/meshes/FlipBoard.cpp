@@ -153,9 +153,9 @@ FlipBoard::FlipBoard()
     set_label(GetNextName().c_str());
 }
 
-GString FlipBoard::GetNextName()
+GString FlipBoard::GetNextName(const GMetaClass* meta)
 {
-    const GString user(static_cast<const char*>(NamesMapper::user_name_for(&gMetaClass_)));
+    const GString user(static_cast<const char*>(NamesMapper::user_name_for(meta)));
     G3D_Scene* scene = G3D_Object::Scene();
     if (!scene)
         return user;
@@ -662,6 +662,12 @@ void FlipBoard::draw_picture(GRenderer& renderer)
     {
         parameters.pictureWidth = parameters.picture->get_width();
         parameters.pictureHeight = parameters.picture->get_height();
+    }
+    else if (m_computedPicture)
+    {
+        // A board without a picture that computes its own colours.
+        parameters.pictureWidth = m_pictureWidth;
+        parameters.pictureHeight = m_pictureHeight;
     }
     auto height = [&]()
     { return parameters.corner[parameters.bottom].y - parameters.corner[parameters.top].y; };

@@ -79,8 +79,9 @@ public:
     ~FlipBoard() override;
 
     /// The class's user name, numbered from 0 to the first name that no
-    /// object of the scene bears; without a scene the name itself.
-    static GString GetNextName();
+    /// object of the scene bears; without a scene the name itself. A board
+    /// of a derived class names itself by its own class.
+    static GString GetNextName(const GMetaClass* meta = &gMetaClass_);
 
     Vector3D GetFBVertices(int k) const { return m_vertices[k & 3]; }
     /// The transparent flag, or an opacity shader among the object's.
@@ -183,6 +184,16 @@ public:
 
     G_DECLARE_META()
 
+protected:
+    /// The size of a picture that `compute_color` computes: without a
+    /// picture of its own the board asks it over this range.
+    void set_computed_picture_size(int width, int height)
+    {
+        m_pictureWidth = width;
+        m_pictureHeight = height;
+        m_computedPicture = true;
+    }
+
 private:
     /// Sizes the board to the box and, from type 3 on, renders the picture
     /// of the box's side that `draw` draws.
@@ -212,6 +223,7 @@ private:
     bool m_useAlpha = false;
     bool m_invertAlpha = false;
     unsigned m_externalTexture = 0;
+    bool m_computedPicture = false;
     /// The preview's texture and its context; a copy of the board makes
     /// its own.
     struct OwnTexture
