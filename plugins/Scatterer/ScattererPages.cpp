@@ -4,6 +4,8 @@
 #include "PlacedContents.h"
 #include "ScattererModule.h"
 #include "ScattererResource.h"
+#include "app/animation/TrackService.h"
+#include "app/material_editor/TrackDividers.h"
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/G3D_Group.h"
@@ -279,6 +281,24 @@ void AreaFractalizerHandler::map_controls_to_tracks(PEPage& page)
         page.wnd_track_pair(*scale, fractalizer->scale_track());
     if (CWnd* amplitude = page.GetDlgItem(IDC_SCATTERER_AMPLITUDE))
         page.wnd_track_pair(*amplitude, fractalizer->amplitude_track());
+}
+
+void AreaFractalizerHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
+{
+    auto* fractalizer = g_cast<AreaFractalizer>(get_object());
+    if (!tracks || !fractalizer)
+        return;
+    auto append = [&](GDoubleAnimationTrack& track, unsigned name, double minimum, double maximum)
+    {
+        GString text;
+        text.loadString(g_hScattererModule, name);
+        tracks->append(new TrackServiceItem(&track,
+                                            new DoubleTrackDivider(minimum, maximum, 1.0, 0.0),
+                                            text, GCurveEditor::getDColor()));
+    };
+    append(fractalizer->scale_track(), IDS_SCATTERER_BOUNDARY_FRAGMENT, 0.0, kFractalizerMaxScale);
+    append(fractalizer->amplitude_track(), IDS_SCATTERER_AMPLITUDE, -kFractalizerMaxAmplitude,
+           kFractalizerMaxAmplitude);
 }
 
 // ---------------------------------------------------------------- contents

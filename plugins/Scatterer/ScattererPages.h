@@ -103,6 +103,8 @@ public:
     /// The display name of the fractalizer's class.
     void modify_caption(CString& caption) override;
     void map_controls_to_tracks(PEPage& page) override;
+    /// The scale and amplitude curves, named from the module's strings.
+    void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
     G_DECLARE_META()
 };
 

@@ -9,13 +9,16 @@
 #include "plugins/Scatterer/ScattererPages.h"
 #include "plugins/Scatterer/ScattererResource.h"
 
+#include "app/animation/TrackService.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/material_editor/TrackDividers.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/ScreenComparison.h"
 #include "scene3d/cameras/Camera.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -195,6 +198,63 @@ TEST_F(PageStage, TheFractalizerPageTakesItsRangesOnly)
     EXPECT_EQ(altitude.get_amplitude(), -10);
     EXPECT_EQ(altitude.get_details(), 7);
     page.reset();
+}
+
+TEST(ScattererHandlers, EachFractalizerListsItsScaleAndAmplitudeCurves)
+{
+    AreaFractalizer boundary;
+    LocationFractalizer altitude;
+    NormalFractalizer exposure;
+    for (AreaFractalizer* fractalizer :
+         std::initializer_list<AreaFractalizer*>{&boundary, &altitude, &exposure})
+    {
+        SCOPED_TRACE(fractalizer->getClassName());
+        std::unique_ptr<GEditorHandler> handler(
+            GEditorHandler::CreateEditorHandlerFor(fractalizer));
+        ASSERT_NE(handler, nullptr);
+        fractalizer->set_scale(250);
+        fractalizer->set_amplitude(-2.5);
+        TrackServiceCollection items;
+        handler->map_tracks_to_dividers(&items);
+        ASSERT_EQ(items.getCount(), 2);
+        TrackServiceItem& scale = *items.at(0);
+        TrackServiceItem& amplitude = *items.at(1);
+        EXPECT_EQ(scale.get_track(), &fractalizer->scale_track());
+        EXPECT_EQ(amplitude.get_track(), &fractalizer->amplitude_track());
+        EXPECT_STREQ(scale.get_name().c_str(), "Boundary Fragment.");
+        EXPECT_STREQ(amplitude.get_name().c_str(), "Amplitude");
+        EXPECT_EQ(scale.get_color(), GCurveEditor::getDColor());
+        EXPECT_EQ(amplitude.get_color(), GCurveEditor::getDColor());
+
+        // The curves show the stored values as they are and clamp an
+        // edited number to the page's ranges.
+        const struct
+        {
+            TrackServiceItem& item;
+            double stored, entered, kept;
+        } curves[] = {{scale, 250, 2e7, 1e7},
+                      {scale, 250, -3, 0},
+                      {amplitude, -2.5, 12, 10},
+                      {amplitude, -2.5, -40, -10},
+                      {amplitude, -2.5, 0.75, 0.75}};
+        for (const auto& c : curves)
+        {
+            SCOPED_TRACE(c.item.get_name().c_str());
+            GAnimationTrack* track = c.item.get_track();
+            track->set_key_from_object(0);
+            EXPECT_DOUBLE_EQ(c.item.get_divider()->get_value(track, 0), c.stored);
+            c.item.get_divider()->set_value(track, 0, c.entered);
+            EXPECT_DOUBLE_EQ(c.item.get_divider()->get_value(track, 0), c.kept);
+        }
+    }
+
+    // A handler kept without a fractalizer lists nothing.
+    AreaFractalizerHandler none;
+    none.set_object(nullptr);
+    TrackServiceCollection items;
+    none.map_tracks_to_dividers(&items);
+    none.map_tracks_to_dividers(nullptr);
+    EXPECT_EQ(items.getCount(), 0);
 }
 
 TEST(ScattererHandlers, EachContentsShowsItsPlacementPageFirst)
