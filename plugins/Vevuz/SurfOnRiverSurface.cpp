@@ -514,16 +514,24 @@ void SurfOnRiverSurface::read(ipstream& is)
         is.checkFinite({x});
         return x;
     };
+    // Lengths are kept scaled: one that overflows would be written back
+    // unreadable.
+    auto readLength = [&]
+    {
+        const double x = readDouble() * scale;
+        is.checkFinite({x});
+        return x;
+    };
     m_azimuth = readDouble();
-    m_averageAmp = readDouble() * scale;
-    m_ampVar = readDouble() * scale;
+    m_averageAmp = readLength();
+    m_ampVar = readLength();
     m_angularFrequency = readDouble();
-    m_waveLength = readDouble() * scale;
+    m_waveLength = readLength();
     m_breakersAppear = readDouble();
     m_overturnDist = readDouble();
     m_overturnWaveFlag = int32_t(is.readDWord());
-    m_frontWidth = readDouble() * scale;
-    m_quietWidth = readDouble() * scale;
+    m_frontWidth = readLength();
+    m_quietWidth = readLength();
     m_randomSeed = int32_t(is.readDWord());
     m_garmNumber = int32_t(is.readDWord());
     if (m_garmNumber < 0 || m_garmNumber > kMaxHarmonics || !(m_angularFrequency > kSurfTiny))

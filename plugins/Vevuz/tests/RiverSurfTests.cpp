@@ -7,6 +7,7 @@
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
 
 #include "base/GException.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "image/GTools.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -261,4 +262,19 @@ TEST(RiverSurf, TheRecordReadsBack)
     impstream bad(hostile.data(), long(hostile.size()));
     SurfOnRiverSurface refused;
     EXPECT_THROW(refused.read(bad), InvalidPStream_Exception);
+
+    // A length that overflows once scaled by the file's unit (written in
+    // decametres, read in metres) would be written back unreadable: it is
+    // refused too.
+    const GSUSInfo::SUSInfo system = GSUSInfo::GetInfo();
+    GSUSInfo::SetInfo(SUSUnit::Metres, 10.0, false);
+    SurfOnRiverSurface wide;
+    wide.set_wave_length(1e308);
+    ompstream big;
+    wide.write(big);
+    GSUSInfo::SetInfo(SUSUnit::Metres, 1.0, false);
+    impstream scaled(big.buffer(), big.length());
+    SurfOnRiverSurface overflowed;
+    EXPECT_THROW(overflowed.read(scaled), InvalidPStream_Exception);
+    GSUSInfo::SetInfo(system);
 }
