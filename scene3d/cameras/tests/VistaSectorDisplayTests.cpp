@@ -27,7 +27,7 @@ struct VistaColourSpread
 };
 
 // Pixels of one clear primary: the channel is high and the other two low.
-VistaColourSpread SpreadOf(const XwdImage& screen, const RECT& view, int channel)
+VistaColourSpread VistaSpreadOf(const XwdImage& screen, const RECT& view, int channel)
 {
     VistaColourSpread s;
     for (int y = view.top; y < view.bottom; ++y)
@@ -84,8 +84,9 @@ TEST(VistaSectorDisplay, TheActiveSectorsViewShowsWhatLiesInItsAngle)
         const double a = degrees * std::numbers::pi / 180;
         return w / 2 * (1 - std::tan(a) / std::tan(std::numbers::pi / 8));
     };
-    const VistaColourSpread red = SpreadOf(ours, view, 0), green = SpreadOf(ours, view, 1),
-                            blue = SpreadOf(ours, view, 2);
+    const VistaColourSpread red = VistaSpreadOf(ours, view, 0),
+                            green = VistaSpreadOf(ours, view, 1),
+                            blue = VistaSpreadOf(ours, view, 2);
     EXPECT_GT(red.count, 40);
     EXPECT_NEAR(red.mean_x, column(0), 4);
     EXPECT_NEAR(red.mean_y, h / 2, 4);
