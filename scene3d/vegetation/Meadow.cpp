@@ -27,8 +27,6 @@ namespace
 constexpr long kMeadowSeedBase = 13200;
 // A blade's screen size is capped here (so at most 101 steps).
 constexpr double kMeadowLargestSize = 500;
-// The conditions flag that leaves roads alone.
-constexpr int32_t kMeadowRoadsAllowed = 2;
 
 GFColor MixGrassColor(const GFColor& a, const GFColor& b, double f)
 {

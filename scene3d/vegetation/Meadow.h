@@ -21,6 +21,9 @@ class Area;
 class PointArray;
 class RoadDetector;
 
+/// The placing conditions' flag that lets clumps stand on roads.
+inline constexpr int32_t kMeadowRoadsAllowed = 2;
+
 class Meadow : public RenderableObject
 {
 public:

@@ -633,6 +633,10 @@ double StepFor(double s)
         step /= 10;
     return step;
 }
+
+// More grid lines than this along an axis means the view sees the grid's
+// plane edge-on (its eye in the plane): it gets no grid.
+constexpr double kViewPortMostGridLines = 100000;
 } // namespace
 
 void WorldViewPort::calculate_grid_step(const Projector& projector)
@@ -700,8 +704,17 @@ void WorldViewPort::calculate_grid_step(const Projector& projector)
     m_gridMin = lo;
     m_gridMax = hi;
     const Vector3D extent = hi - lo;
-    m_gridCount1 = int(std::floor((extent & plane.a) / m_gridStep + 0.5));
-    m_gridCount2 = int(std::floor((extent & plane.b) / m_gridStep + 0.5));
+    const double count1 = std::floor((extent & plane.a) / m_gridStep + 0.5);
+    const double count2 = std::floor((extent & plane.b) / m_gridStep + 0.5);
+    if (!(count1 >= 0 && count1 <= kViewPortMostGridLines && count2 >= 0 &&
+          count2 <= kViewPortMostGridLines))
+    {
+        m_gridMin = m_gridMax = Vector3D(0, 0, 0);
+        m_gridStep = 1;
+        return;
+    }
+    m_gridCount1 = int(count1);
+    m_gridCount2 = int(count2);
     if (GetSafeHwnd() && ::GetFocus() == GetSafeHwnd())
         MsgBox::PutGridInfo(m_gridStep);
 }

@@ -1,7 +1,8 @@
 // Meadows: the clump positions tried inside the patch (counted here over
 // the same lattice), the cap on positions along a side, a blade recorded
 // segment by segment against the ballistic path worked out here, the first
-// blades of clumps alike without reseeding, the colour clamp, and the
+// blades of clumps alike without reseeding, the colour clamp, a road that
+// keeps clumps and blade roots off it unless its flag allows roads, and the
 // picture of a meadow contents on a terrain area, with a wind that leans
 // the blades one way (build/screenshots/vegetation-meadow.png).
 #include "scene3d/vegetation/Meadow.h"
@@ -13,12 +14,18 @@
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererABufferInputOutput.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/lines/RoadDetector.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/terrain/RoadTemplateLine.h"
+#include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/MeadowContents.h"
+#include "scene3d/vegetation/Road.h"
 #include "scene3d/vegetation/WindInTheGrass.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +269,76 @@ TEST(Meadows, PerturbedChannelAboveOneBecomesFourFifths)
         above += r > 1;
     }
     EXPECT_GT(above, 0);
+}
+
+// A road along y = 0 across a flat 8 x 8 terrain about the origin: the
+// meadow on it keeps its clumps and blade roots off the road, and the
+// placing conditions' roads flag brings every clump back.
+TEST(Meadows, NothingGrowsOnARoadUnlessRoadsAreAllowed)
+{
+    LightSource::Ambient(GFColor(1, 1, 1));
+    ProjectableMesh mesh(2, 2, -4.0f, -4.0f, 8.0f, 8.0f);
+    GrassDialogData grass;
+    grass.set_mesh(&mesh);
+    grass.clumpsDensity = 6;
+    grass.clumpNBlades = 12;
+    grass.clumpDeltaNBlades = 0;
+    grass.avoidRoads = true; // blades of clumps beside the road are probed too
+    const float radius = float(3.0 / grass.meshScale);
+    const Vector2D centre(0.5, 0.5);
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    auto clumps = [&]
+    {
+        RoadDetector detector;
+        Meadow meadow(radius, centre, &grass, &detector);
+        GRenderer renderer; // no output: clumps are made, none draws
+        return ClumpsMadeBy(meadow, renderer);
+    };
+    const uint32_t open = clumps();
+
+    auto* line = new RoadTemplateLine();
+    line->insert_last(Vector3D(-5, 0, 0));
+    line->insert_last(Vector3D(5, 0, 0));
+    scene.insert(line);
+    auto* road = new Road(line);
+    line->insert(road);
+    road->set_width(1);
+    road->build();
+    RoadDetector detector;
+    ASSERT_NE(detector.probe(Vector3D(0, 0, 0)), 0.0f);
+
+    const uint32_t beside = clumps();
+    EXPECT_GT(beside, 0u);
+    EXPECT_LT(beside, open);
+
+    SegmentRecorder recorder;
+    recorder.setProjectorInfo(MeadowTopView(8, 64));
+    {
+        Meadow meadow(radius, centre, &grass, &detector);
+        meadow.draw(recorder, RendererType::SoftwarePixel);
+    }
+    // A blade's first segment starts where the one before it does not end.
+    long roots = 0, north = 0, south = 0;
+    for (size_t k = 0; k < recorder.segments.size(); ++k)
+    {
+        const MeadowSegment& s = recorder.segments[k];
+        if (k > 0 && (s.a - recorder.segments[k - 1].b).length() < 1e-9)
+            continue;
+        ++roots;
+        EXPECT_EQ(detector.probe(s.a), 0.0f) << s.a.x << "," << s.a.y;
+        north += s.a.y > 0 && s.a.y < 2;
+        south += s.a.y < 0 && s.a.y > -2;
+    }
+    EXPECT_GT(north, 0);
+    EXPECT_GT(south, 0);
+    EXPECT_GT(roots, long(beside));
+
+    PlacingConditions& placing = grass.get_placing_conditions();
+    placing.m_Ignore |= kMeadowRoadsAllowed;
+    EXPECT_EQ(clumps(), open);
+    placing.m_Ignore &= ~kMeadowRoadsAllowed;
+    G3D_Object::SetScene(nullptr);
 }
 
 namespace

@@ -125,6 +125,17 @@ TEST(ViewPortGrid, StepFollowsTheWorldSizeOfFivePixels)
     EXPECT_GT(persp.grid_count1(), 0);
     EXPECT_LT(persp.grid_count1(), 100000);
     EXPECT_LT(persp.grid_count2(), 100000);
+    // One whose eye lies in the grid's plane, looking along it, sees the
+    // plane edge-on: no grid, rather than a count past any integer.
+    WorldViewPort level(true);
+    level.set_resolution(GPoint(kDrawingW, kDrawingH), true);
+    level.setCameraInfo(CameraParameters_Info(Vector3D(0.5, 0, 0), Vector3D(1, 0, 0),
+                                              Vector3D(0, 0, 1), 0.41f, 0.79f));
+    level.calculate_grid_step(level);
+    EXPECT_GE(level.grid_count1(), 0);
+    EXPECT_LT(level.grid_count1(), 100000);
+    EXPECT_GE(level.grid_count2(), 0);
+    EXPECT_LT(level.grid_count2(), 100000);
 }
 
 TEST(ViewPortGrid, LineColoursMarkTheAxisAndEveryTenthLine)
