@@ -1,8 +1,8 @@
 // Fuzz target of the cloud plug-in's records: the bytes are an object
 // record (its CRC made right first, so that the reader sees the damaged
 // content). A cloud or clouds shader read is written again and must read
-// back to the same record; a cloud read also grows its puffs, which stay
-// within the levels and counts a cloud allows.
+// back, and from then on its record stays the same; a cloud read also grows
+// its puffs, which stay within the levels and counts a cloud allows.
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
@@ -48,10 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (g_cast<G3DCloud>(object) || g_cast<CloudsShader>(object))
     {
-        const std::string first = CloudformWritten(object);
-        GStreamable* back = CloudformReadBack(first, object);
-        if (CloudformWritten(back) != first)
+        // The first reading may settle damaged values (a degenerate frame of
+        // the object's base, say); from then on the record stays the same.
+        GStreamable* back = CloudformReadBack(CloudformWritten(object), object);
+        const std::string second = CloudformWritten(back);
+        GStreamable* again = CloudformReadBack(second, object);
+        if (CloudformWritten(again) != second)
             __builtin_trap();
+        GStreamable::destroy(again);
         GStreamable::destroy(back);
     }
     GStreamable::destroy(object);
