@@ -49,12 +49,11 @@ TessinArena::TessinArena()
 
 TessinArena::TessinArena(const TessinArena& other)
     : G3D_Object(other), m_diameter(other.m_diameter), m_view_count(other.m_view_count),
-      m_option_1(other.m_option_1), m_option_2(other.m_option_2),
-      m_image_file(other.m_image_file), m_option_3(other.m_option_3),
-      m_option_4(other.m_option_4), m_option_5(other.m_option_5), m_option_6(other.m_option_6),
-      m_option_7(other.m_option_7), m_camera_angle(other.m_camera_angle),
-      m_camera_distance(other.m_camera_distance), m_option_8(other.m_option_8),
-      m_option_9(other.m_option_9), m_option_10(other.m_option_10),
+      m_option_1(other.m_option_1), m_option_2(other.m_option_2), m_image_file(other.m_image_file),
+      m_option_3(other.m_option_3), m_option_4(other.m_option_4), m_option_5(other.m_option_5),
+      m_option_6(other.m_option_6), m_option_7(other.m_option_7),
+      m_camera_angle(other.m_camera_angle), m_camera_distance(other.m_camera_distance),
+      m_option_8(other.m_option_8), m_option_9(other.m_option_9), m_option_10(other.m_option_10),
       m_target_height(other.m_target_height), m_focus_height(other.m_focus_height),
       m_focus_radius(other.m_focus_radius), m_view_angle(other.m_view_angle)
 {
@@ -144,8 +143,8 @@ void TessinArena::make_skeleton_lines()
     for (int i = 0; i < kSkeletonWedges; ++i)
     {
         line->insert_last(m * Vector3D(r * std::cos(i * step), r * std::sin(i * step), 0));
-        line->insert_last(
-            m * Vector3D(r * std::cos((i + 1) * step), r * std::sin((i + 1) * step), 0));
+        line->insert_last(m *
+                          Vector3D(r * std::cos((i + 1) * step), r * std::sin((i + 1) * step), 0));
         line->insert_last(o);
     }
     const GString label = GString(kSkeletonPrefix) + (get_label() ? get_label() : "");

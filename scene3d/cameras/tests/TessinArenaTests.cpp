@@ -95,8 +95,8 @@ TEST(TessinArenaViews, TheRingOfViewsLooksAtTheRaisedOrigin)
         const double a = std::numbers::pi / 2 / 10 * double(i) - std::numbers::pi / 4;
         EXPECT_NEAR(arena.get_angle_at(i), a, 1e-12);
         const Vector3D focus = arena.get_focus(i);
-        EXPECT_LT(scenetest::Distance(focus, Vector3D(2 + 15 * std::cos(a), -1 + 15 * std::sin(a),
-                                                      3 + 5)),
+        EXPECT_LT(scenetest::Distance(focus,
+                                      Vector3D(2 + 15 * std::cos(a), -1 + 15 * std::sin(a), 3 + 5)),
                   1e-12);
         const Vector3D dir = arena.get_camera_dir(i);
         EXPECT_LT(scenetest::Distance(dir, (raised - focus).normalized()), 1e-12);
@@ -194,12 +194,12 @@ TEST(TessinArenaRecords, TheRecordReadsBackAndBadOnesAreRefused)
         os << GFile("ar_7.jpg");
         for (uint8_t b : {1, 2, 3, 4}) // options 3, 7, 4, 5
             os.writeByte(b);
-        os.writeWord(9);                // option 6
-        os << 0.25 << 12.0 << 1.5;      // camera angle, distance, view angle
-        os.writeWord(640);              // option 8
-        os.writeWord(480);              // option 9
-        os << 1.25 << 6.0 << 20.0;      // target height, focus height and radius
-        os.writeByte(0);                // option 10
+        os.writeWord(9);           // option 6
+        os << 0.25 << 12.0 << 1.5; // camera angle, distance, view angle
+        os.writeWord(640);         // option 8
+        os.writeWord(480);         // option 9
+        os << 1.25 << 6.0 << 20.0; // target height, focus height and radius
+        os.writeByte(0);           // option 10
     };
     scenetest::FixtureRecord good("TessinArena", [&](opstream& os) { body(os, 0, 9.5, 12); });
     const std::string bytes = scenetest::WriteRecord(good);
