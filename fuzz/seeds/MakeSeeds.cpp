@@ -84,6 +84,9 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
+#include "scene3d/cameras/TessinArena.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
+#include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -969,6 +972,19 @@ void SceneRecords(Seeds& seeds)
     way->insert_before(road, nullptr);
     road->build();
     add(roads);
+
+    // A vista point with an entry port and an arena under it.
+    auto* vistas = new G3D_Scene;
+    auto* vista = new TessinVistaPoint;
+    auto* port = new VistaPointPort;
+    port->set_sector(2);
+    port->set_entry(true);
+    vista->get_ports().insert(port);
+    auto* arena = new TessinArena;
+    arena->set_diameter(4);
+    vista->insert_before(arena, nullptr);
+    vistas->insert_before(vista, nullptr);
+    add(vistas);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/ViewportRecords.h"
+#include "platform/fileapi.h"
 #include "platform/mfc/afxwin.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Group.h"
@@ -14,6 +15,7 @@
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/SelectorServices.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/TessinArena.h"
 #include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/terrain/VistaPointEnds.h"
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <numbers>
 
@@ -45,6 +48,14 @@ constexpr const char* kFiltering = "Filtering map...";
 constexpr const char* kCannotSave = "Error: can not save to file \n%s";
 constexpr const char* kNewFileName = "New file name to save";
 constexpr const char* kRenderingSector = "Rendering sector %d of %d";
+constexpr const char* kDatabaseMask = "*.tsn";
+constexpr const char* kDatabaseFileType = "Tessin Data Base File";
+constexpr const char* kDatabaseCaption = "~N~ame";
+constexpr const char* kDatabaseLineEnd = "\r\n";
+// The question before a database replaces a file (OK and Cancel) and its
+// answer OK; the error when the file cannot be written.
+constexpr unsigned long kDatabaseReplaceStyle = 3072, kDatabaseAnswerOk = 1;
+constexpr unsigned long kDatabaseErrorStyle = 1024;
 // Message-box styles: a question with Yes and No, an error with OK; the
 // answers of Yes and of a cancelled file box.
 constexpr unsigned long kVistaYesNoStyle = 768, kVistaErrorStyle = 1025;
@@ -652,6 +663,69 @@ void TessinVistaPoint::read(ipstream& is)
     if (!(m_focal_distance > 0))
         throw InvalidPStream_Exception();
     update_parameters();
+}
+
+// --- the vista-point database ----------------------------------------------------------------
+
+void TessinVistaPoint::write_tessin_db(std::ostream& os)
+{
+    m_ports->pack();
+    os << "/VistaPoint=" << TessinDatabaseText(get_label()).c_str()
+       << "  /Image=" << TessinDatabaseText(m_output_file.get_name().c_str()).c_str()
+       << " /NPorts=" << m_ports->getCount() << kDatabaseLineEnd;
+    for (long i = 0; i < m_ports->getCount(); ++i)
+        if (VistaPointPort* port = m_ports->port(i))
+            os << port->database_line().c_str() << kDatabaseLineEnd;
+    for (GResponder_Traverser it(this, true); it(); ++it)
+        if (auto* arena = g_cast<TessinArena>(static_cast<GObject*>(it.object())))
+            arena->write_tessin_db(os);
+}
+
+void TessinVistaPoint::write_tessin_db_lines(std::ostream& os, const char* project_name)
+{
+    os << "/MRV_Project=" << TessinDatabaseText(project_name).c_str() << kDatabaseLineEnd;
+    for (TessinVistaPoint* vista : GetAllVistaPoints())
+        vista->write_tessin_db(os);
+}
+
+bool TessinVistaPoint::write_tessin_db_to(const GFile& file, const char* project_name)
+{
+    const GString path = file;
+    if (file.exists())
+    {
+        const GString question = GString("File ") + path + " already exists.\nIt will be replaced!";
+        if (MsgBox::message_box(question, kDatabaseReplaceStyle) != kDatabaseAnswerOk)
+            return false;
+    }
+    // The lines go to a file of their own first; only a complete one
+    // replaces the file asked for.
+    const GString temporary = path + ".new";
+    bool written = false;
+    {
+        std::ofstream out(temporary.c_str(), std::ios::binary | std::ios::trunc);
+        if (out)
+        {
+            write_tessin_db_lines(out, project_name);
+            out.flush();
+            written = bool(out);
+        }
+    }
+    if (!written || !MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING))
+    {
+        DeleteFileA(temporary);
+        MsgBox::message_box(GString("Can not write to: ") + path, kDatabaseErrorStyle);
+        return false;
+    }
+    return true;
+}
+
+void TessinVistaPoint::write_tessin_db(const char* project_name)
+{
+    GFile file(fpbase::redirected_name(kDatabaseMask));
+    if (MsgBox::file_box(kDatabaseMask, kDatabaseFileType, kDatabaseCaption, file) ==
+        kFileBoxCancelled)
+        return;
+    write_tessin_db_to(file, project_name);
 }
 
 // --- what template lines ask of their ends ------------------------------------------------------

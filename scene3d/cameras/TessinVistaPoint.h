@@ -13,6 +13,7 @@
 #include "scene3d/G3D_Object.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 class Camera;
@@ -152,6 +153,20 @@ public:
     /// The image re-projected onto a cylinder, n sectors wide (owned by the
     /// caller).
     static PixelMap* CylinderCorrection(const PixelMap& image, int n);
+
+    // --- the vista-point database --------------------------------------------------------
+    /// The vista point's lines of the database: "/VistaPoint=", its ports
+    /// and the arenas among its sub-objects; every line ends with CR LF.
+    void write_tessin_db(std::ostream& os);
+    /// Asks for a "*.tsn" file (and before replacing one) and writes the
+    /// database of the scene's vista points into it.
+    static void write_tessin_db(const char* project_name);
+    /// Writes the database into file, asking first when it exists; the file
+    /// is written whole to a temporary file that then replaces it. False
+    /// when nothing was written.
+    static bool write_tessin_db_to(const GFile& file, const char* project_name);
+    /// The project line and the lines of every vista point of the scene.
+    static void write_tessin_db_lines(std::ostream& os, const char* project_name);
 
     // --- the scene object ---------------------------------------------------------------
     void draw(GRenderer& renderer, RendererType type) override;
