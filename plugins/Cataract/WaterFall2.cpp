@@ -42,10 +42,8 @@ namespace
 /// Option bit of a waterfall's responder word.
 constexpr unsigned long kWaterfallOption = 0x1000;
 
-// Arrows of a new waterfall.
+/// The length of a new waterfall's arrows.
 constexpr double kArrowLength = 200.0;
-const RGB_Color kGravNormal(0, 160, 96), kGravSelected(32, 192, 128);
-const RGB_Color kWindNormal(96, 160, 0), kWindSelected(128, 192, 32);
 
 // Limits of a stored record beyond which it is refused.
 constexpr int32_t kMostFramesPerSecond = 100000;
@@ -146,38 +144,13 @@ WaterFall2::WaterFall2()
 
 WaterFall2::~WaterFall2()
 {
-    for (TGPointer<DirArrow>* arrow : {&m_grav_arrow, &m_wind_arrow})
-        if (DirArrow* a = arrow->get())
-        {
-            arrow->reset();
-            delete a;
-        }
+    m_arrows.destroy();
     attach_callbacks(false);
 }
 
 void WaterFall2::OnCreate()
 {
-    struct Setup
-    {
-        TGPointer<DirArrow>& slot;
-        RGB_Color normal, selected;
-        const char* name;
-        Vector3D direction;
-    } setups[] = {
-        {m_grav_arrow, kGravNormal, kGravSelected, "WaterFall2GravArrow", {0, 0, -kArrowLength}},
-        {m_wind_arrow, kWindNormal, kWindSelected, "WaterFall2WindArrow", {0, -kArrowLength, 0}},
-    };
-    for (Setup& s : setups)
-    {
-        auto* arrow = new DirArrow;
-        arrow->set_normal_color(s.normal);
-        arrow->set_selected_color(s.selected);
-        arrow->set_color_name(s.name);
-        arrow->set_pos(s.direction);
-        s.slot = arrow;
-    }
-    for (Setup& s : setups)
-        s.slot->attachTo(this);
+    m_arrows.make(*this, "WaterFall2", kArrowLength);
 }
 
 // --- geometry ------------------------------------------------------------------------------
@@ -258,32 +231,6 @@ void WaterFall2::draw(GRenderer& renderer, RendererType type)
     else
         draw_filled(renderer, type);
     renderer.setLocalCSTransform(saved);
-}
-
-// --- arrows ----------------------------------------------------------------------------------
-
-int WaterFall2::getDrawGrav() const
-{
-    const DirArrow* a = getGravObj();
-    return a && a->is_shown() ? 1 : 0;
-}
-
-int WaterFall2::getDrawWind() const
-{
-    const DirArrow* a = getWindObj();
-    return a && a->is_shown() ? 1 : 0;
-}
-
-void WaterFall2::setDrawGrav(int on)
-{
-    if (DirArrow* a = getGravObj())
-        on ? a->show() : a->hide();
-}
-
-void WaterFall2::setDrawWind(int on)
-{
-    if (DirArrow* a = getWindObj())
-        on ? a->show() : a->hide();
 }
 
 // --- collision objects ---------------------------------------------------------------------
@@ -422,8 +369,7 @@ void WaterFall2::WF2ObjectChangedCallBack(GCallBackReason reason, void* info, vo
     G3D_Object* o = reason == G3D_Object::child_removed
                         ? static_cast<G3D_Object::RemoveInfo*>(info)->child
                         : *static_cast<G3D_Object**>(info);
-    if (reason == G3D_Object::command_done &&
-        (o == w || o == w->getGravObj() || o == w->getWindObj()))
+    if (reason == G3D_Object::command_done && (o == w || w->m_arrows.holds(o)))
         w->m_rebuild = true;
     else if (w->has_BC_object(o))
         w->m_rebuild = true;
@@ -441,19 +387,10 @@ void WaterFall2::go_to_frame(long frame, GAnimationTrack::Field field)
     RenderableObject::go_to_frame(frame, field);
     if (!m_callbacks_on)
         return;
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-        if (a)
-            a->go_to_frame(frame, field);
+    m_arrows.go_to_frame(frame, field);
     const Matrix3D back = make_global().get_rotate().inversed();
-    auto force = [&](DirArrow* a, float strength)
-    {
-        if (!a)
-            return vec3f{};
-        const Vector3D d = WaterfallUnit(back * a->get_pos()) * double(strength);
-        return vec3f{float(d.x), float(d.y), float(d.z)};
-    };
-    m_psys.gravity = force(getGravObj(), m_grav);
-    m_psys.wind = force(getWindObj(), m_wind);
+    m_psys.gravity = ForceArrows::Force(getGravObj(), back, m_grav);
+    m_psys.wind = ForceArrows::Force(getWindObj(), back, m_wind);
     for (const BCEntry& e : m_bc_objects)
         if (G3D_Object* o = e.object.get())
             o->go_to_frame(frame, field);
@@ -579,14 +516,7 @@ void WaterFall2::write(opstream& os)
 {
     os.writeByte(kRecordVersion);
     RenderableObject::write(os);
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-    {
-        DirArrow spare;
-        DirArrow* written = a ? a : &spare;
-        written->shouldWrite(true);
-        os.writeStreamable(written);
-        written->shouldWrite(false);
-    }
+    m_arrows.write(os);
     os << m_ambient << m_diffuse << m_specular << m_power << m_opacity << m_color;
     os << m_foam_ambient << m_foam_diffuse << m_foam_specular << m_foam_power << m_foam_opacity
        << m_foam_color;
@@ -626,16 +556,7 @@ void WaterFall2::read(ipstream& is)
         MRV_LOG("WaterFall2 record of version %d read as version %d", version, int(kRecordVersion));
     RenderableObject::read(is);
     set_options(kWaterfallOption, true);
-    if (version >= 3)
-        for (TGPointer<DirArrow>* slot : {&m_grav_arrow, &m_wind_arrow})
-        {
-            if (!slot->get())
-                *slot = new DirArrow;
-            is.readStreamable(slot->get());
-            (*slot)->shouldWrite(false);
-        }
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-        a->attachTo(this);
+    m_arrows.read(is, version >= 3, *this);
 
     const double scale = GSUSInfo::InputScale();
     auto length = [&](float& v)

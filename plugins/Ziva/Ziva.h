@@ -15,6 +15,7 @@
 
 #include "ZivaEmitter.h"
 
+#include "plugins/Cataract/ForceArrows.h"
 #include "plugins/Cataract/psys/PSys.h"
 
 #include "animation/GDoubleAnimation.h"
@@ -72,12 +73,12 @@ public:
                                   unsigned flags) override;
 
     // --- arrows ---------------------------------------------------------------------
-    DirArrow* getGravObj() const { return m_grav_arrow.get(); }
-    DirArrow* getWindObj() const { return m_wind_arrow.get(); }
-    int getDrawGrav() const;
-    int getDrawWind() const;
-    void setDrawGrav(int on);
-    void setDrawWind(int on);
+    DirArrow* getGravObj() const { return m_arrows.gravity(); }
+    DirArrow* getWindObj() const { return m_arrows.wind(); }
+    int getDrawGrav() const { return ForceArrows::Shown(getGravObj()); }
+    int getDrawWind() const { return ForceArrows::Shown(getWindObj()); }
+    void setDrawGrav(int on) { ForceArrows::Show(getGravObj(), on); }
+    void setDrawWind(int on) { ForceArrows::Show(getWindObj(), on); }
 
     // --- collision objects -----------------------------------------------------------
     /// Drops the entries that are not meshes, then inserts the rest last
@@ -188,8 +189,7 @@ private:
 
     TGPointer<RiverSurface> m_river;
     std::vector<TGPointer<G3D_Object>> m_bc_objects;
-    TGPointer<DirArrow> m_grav_arrow;
-    TGPointer<DirArrow> m_wind_arrow;
+    ForceArrows m_arrows;
     bool m_rebuild = true;
     bool m_callbacks_on = false;
     /// The report of the computation or drawing that runs, else null.
