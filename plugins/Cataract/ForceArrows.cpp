@@ -55,11 +55,6 @@ void ForceArrows::destroy()
         }
 }
 
-bool ForceArrows::holds(const G3D_Object* o) const
-{
-    return o == m_grav.get() || o == m_wind.get();
-}
-
 int ForceArrows::Shown(const DirArrow* a)
 {
     return a && a->is_shown() ? 1 : 0;

@@ -33,8 +33,6 @@ public:
 
     DirArrow* gravity() const { return m_grav.get(); }
     DirArrow* wind() const { return m_wind.get(); }
-    /// Whether o is one of the two arrows.
-    bool holds(const G3D_Object* o) const;
     /// 1 when the arrow is live and shown, else 0.
     static int Shown(const DirArrow* a);
     /// Shows (on) or hides a live arrow.

@@ -3,6 +3,7 @@
 #include "CataractModule.h"
 #include "CataractResource.h"
 #include "DirArrow.h"
+#include "ParticleSceneWatch.h"
 #include "RiverBCObject.h"
 #include "WaterFall2Drawing.h"
 #include "psys/LandBCObject.h"
@@ -326,23 +327,7 @@ void WaterFall2::remove_splashes(int frame)
 void WaterFall2::attach_callbacks(bool on)
 {
     m_callbacks_on = on;
-    for (G3D_Object::Reason reason : {G3D_Object::command_done, G3D_Object::child_removed})
-        if (on)
-            G3D_Object::RegisterCallback(reason, &WaterFall2::WF2ObjectChangedCallBack, this);
-        else
-            G3D_Object::UnRegisterCallback(reason, &WaterFall2::WF2ObjectChangedCallBack, this);
-    if (on)
-    {
-        ZMatrix::RegisterCallback(0, &WaterFall2::WF2SkinDoneCallBack, this);
-        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
-                                                &WaterFall2::WF2RenderingBegCallBack, this);
-    }
-    else
-    {
-        ZMatrix::UnRegisterCallback(0, &WaterFall2::WF2SkinDoneCallBack, this);
-        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
-                                                  &WaterFall2::WF2RenderingBegCallBack, this);
-    }
+    ParticleSceneWatch<WaterFall2>::Attach(*this, on, &WaterFall2::WF2RenderingBegCallBack);
 }
 
 void WaterFall2::WF2RenderingBegCallBack(GCallBackReason, void* info, void* client)
@@ -359,27 +344,6 @@ void WaterFall2::WF2RenderingBegCallBack(GCallBackReason, void* info, void* clie
         else
             w->prepare_drawing();
     }
-}
-
-void WaterFall2::WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
-{
-    auto* w = static_cast<WaterFall2*>(client);
-    if (!info)
-        return;
-    G3D_Object* o = reason == G3D_Object::child_removed
-                        ? static_cast<G3D_Object::RemoveInfo*>(info)->child
-                        : *static_cast<G3D_Object**>(info);
-    if (reason == G3D_Object::command_done && (o == w || w->m_arrows.holds(o)))
-        w->m_rebuild = true;
-    else if (w->has_BC_object(o))
-        w->m_rebuild = true;
-}
-
-void WaterFall2::WF2SkinDoneCallBack(GCallBackReason, void* info, void* client)
-{
-    auto* w = static_cast<WaterFall2*>(client);
-    if (info && w->has_BC_object(*static_cast<ZMatrix**>(info)))
-        w->m_rebuild = true;
 }
 
 void WaterFall2::go_to_frame(long frame, GAnimationTrack::Field field)

@@ -246,8 +246,6 @@ private:
     /// A filled rendering of a view port that previews no material starts:
     /// computes the shown waterfall's particles of the current frame.
     static void WF2RenderingBegCallBack(GCallBackReason reason, void* info, void* client);
-    static void WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client);
-    static void WF2SkinDoneCallBack(GCallBackReason reason, void* info, void* client);
 
     TGPointer<RiverSurface> m_river;
     std::vector<BCEntry> m_bc_objects;

@@ -5,6 +5,7 @@
 #include "ZivaRiverBCObject.h"
 
 #include "plugins/Cataract/DirArrow.h"
+#include "plugins/Cataract/ParticleSceneWatch.h"
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Cataract/psys/LandBCObject.h"
 #include "plugins/Cataract/psys/MeshBCObject.h"
@@ -210,23 +211,7 @@ void Ziva::set_river(RiverSurface* river)
 void Ziva::attach_callbacks(bool on)
 {
     m_callbacks_on = on;
-    for (G3D_Object::Reason reason : {G3D_Object::command_done, G3D_Object::child_removed})
-        if (on)
-            G3D_Object::RegisterCallback(reason, &Ziva::ZivaObjectChangedCallBack, this);
-        else
-            G3D_Object::UnRegisterCallback(reason, &Ziva::ZivaObjectChangedCallBack, this);
-    if (on)
-    {
-        ZMatrix::RegisterCallback(0, &Ziva::ZivaSkinDoneCallBack, this);
-        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
-                                                &Ziva::ZivaRenderingBegCallBack, this);
-    }
-    else
-    {
-        ZMatrix::UnRegisterCallback(0, &Ziva::ZivaSkinDoneCallBack, this);
-        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
-                                                  &Ziva::ZivaRenderingBegCallBack, this);
-    }
+    ParticleSceneWatch<Ziva>::Attach(*this, on, &Ziva::ZivaRenderingBegCallBack);
 }
 
 void Ziva::ZivaRenderingBegCallBack(GCallBackReason, void* info, void* client)
@@ -238,27 +223,6 @@ void Ziva::ZivaRenderingBegCallBack(GCallBackReason, void* info, void* client)
     if (i && i->viewport && !i->preview && i->renderer_type > RendererType::Wireframe &&
         z->is_shown())
         z->recalc();
-}
-
-void Ziva::ZivaObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
-{
-    auto* z = static_cast<Ziva*>(client);
-    if (!info)
-        return;
-    G3D_Object* o = reason == G3D_Object::child_removed
-                        ? static_cast<G3D_Object::RemoveInfo*>(info)->child
-                        : *static_cast<G3D_Object**>(info);
-    if (reason == G3D_Object::command_done && (o == z || z->m_arrows.holds(o)))
-        z->m_rebuild = true;
-    else if (z->has_BC_object(o))
-        z->m_rebuild = true;
-}
-
-void Ziva::ZivaSkinDoneCallBack(GCallBackReason, void* info, void* client)
-{
-    auto* z = static_cast<Ziva*>(client);
-    if (info && z->has_BC_object(*static_cast<ZMatrix**>(info)))
-        z->m_rebuild = true;
 }
 
 void Ziva::go_to_frame(long frame, GAnimationTrack::Field field)

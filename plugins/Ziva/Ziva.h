@@ -184,8 +184,6 @@ private:
     /// The run-up into the start cache; true when Esc stopped it.
     bool run_up(PSysCallBackData& data);
     static void ZivaRenderingBegCallBack(GCallBackReason reason, void* info, void* client);
-    static void ZivaObjectChangedCallBack(GCallBackReason reason, void* info, void* client);
-    static void ZivaSkinDoneCallBack(GCallBackReason reason, void* info, void* client);
 
     TGPointer<RiverSurface> m_river;
     std::vector<TGPointer<G3D_Object>> m_bc_objects;
