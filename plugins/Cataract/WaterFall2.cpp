@@ -3,6 +3,7 @@
 #include "CataractModule.h"
 #include "CataractResource.h"
 #include "DirArrow.h"
+#include "ParticleComputation.h"
 #include "ParticleSceneWatch.h"
 #include "RiverBCObject.h"
 #include "WaterFall2Drawing.h"
@@ -445,22 +446,7 @@ bool WaterFall2::recalc()
     const int32_t cur = CurrentFrame();
     bool stopped = m_start_state.frame > 0 && run_in(data);
     if (!stopped)
-    {
-        if (cur < m_state.frame && m_state.reset(m_start_state.count, m_start_state.frame))
-        {
-            std::copy(m_start_state.records, m_start_state.records + m_start_state.count,
-                      m_state.records);
-            for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
-                o->reset_to_frame(m_start_state.frame);
-        }
-        data = PSysCallBackData{};
-        if (m_psys.eval(cur, m_state, this, data))
-        {
-            GTools::ResetInterrupt();
-            m_state.reset(0, ParticleArray::kNoFrame);
-            stopped = true;
-        }
-    }
+        stopped = AdvanceParticlesTo(cur, m_psys, m_start_state, m_state, this);
     // The emitter moved the waterfall through the frames it computed.
     go_to_frame(cur, GAnimationTrack::Field(0));
     m_progress = nullptr;
@@ -469,9 +455,7 @@ bool WaterFall2::recalc()
 
 bool WaterFall2::psysEvalEnd(PSysCallBackData& data)
 {
-    if (m_progress && data.total > 0)
-        m_progress->info(std::min(double(data.done + 1) / double(data.total), 1.0));
-    return GTools::InterruptedByKey();
+    return ShowParticleProgress(m_progress, data);
 }
 
 // --- the record ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ZivaRiverBCObject.h"
 
 #include "plugins/Cataract/DirArrow.h"
+#include "plugins/Cataract/ParticleComputation.h"
 #include "plugins/Cataract/ParticleSceneWatch.h"
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Cataract/psys/LandBCObject.h"
@@ -327,22 +328,7 @@ bool Ziva::recalc()
     const int32_t cur = CurrentFrame();
     bool stopped = m_start_state.frame > 0 && run_up(data);
     if (!stopped)
-    {
-        if (cur < m_state.frame && m_state.reset(m_start_state.count, m_start_state.frame))
-        {
-            std::copy(m_start_state.records, m_start_state.records + m_start_state.count,
-                      m_state.records);
-            for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
-                o->reset_to_frame(m_start_state.frame);
-        }
-        data = PSysCallBackData{};
-        if (m_psys.eval(cur, m_state, this, data))
-        {
-            GTools::ResetInterrupt();
-            m_state.reset(0, ZivaParticleArray::kNoFrame);
-            stopped = true;
-        }
-    }
+        stopped = AdvanceParticlesTo(cur, m_psys, m_start_state, m_state, this);
     if (const int64_t unplaced = m_psg.take_unplaced())
     {
         const char* label = get_label();
@@ -357,9 +343,7 @@ bool Ziva::recalc()
 
 bool Ziva::psysEvalEnd(PSysCallBackData& data)
 {
-    if (m_progress && data.total > 0)
-        m_progress->info(std::min(double(data.done + 1) / double(data.total), 1.0));
-    return GTools::InterruptedByKey();
+    return ShowParticleProgress(m_progress, data);
 }
 
 // --- the record ------------------------------------------------------------------------------
