@@ -1,6 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "base/GException.h"
+#include "base/GObject.h"
 #include "base/pstream.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
@@ -119,5 +120,23 @@ GStreamable* ReadResealedObject(const uint8_t* data, size_t size)
     {
         return nullptr;
     }
+}
+
+void CheckObjectRewrite(const uint8_t* data, size_t size, TakesObject takes, AlikeObjects alike)
+{
+    GStreamable* object = ReadResealedObject(data, size);
+    if (!object)
+        return;
+    if (takes(*object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(object, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        if (!back || !alike(*object, *back))
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    GStreamable::destroy(object);
 }
 } // namespace fuzz

@@ -1,6 +1,7 @@
 // Shared by the fuzz targets: a scratch folder of the process, files
-// written whole, the CRC that seals an outermost object record, and the
-// object such a record holds.
+// written whole, the CRC that seals an outermost object record, the object
+// such a record holds, and the check that such an object survives being
+// written again.
 #pragma once
 
 #include <cstddef>
@@ -32,4 +33,13 @@ void ResealRecords(std::vector<uint8_t>& bytes);
 /// reader sees the damaged content; null when the reader refuses it. The
 /// object is the caller's.
 GStreamable* ReadResealedObject(const uint8_t* data, size_t size);
+
+/// Whether an object read from the bytes is of the kind a target checks.
+using TakesObject = bool (*)(const GStreamable& read);
+/// Whether the copy read back after writing `read` again holds the same.
+using AlikeObjects = bool (*)(const GStreamable& read, const GStreamable& back);
+/// The body of a record target: the object of the bytes (see
+/// ReadResealedObject), when `takes` it, is written again and read back;
+/// the process traps when that copy cannot be read or is not `alike`.
+void CheckObjectRewrite(const uint8_t* data, size_t size, TakesObject takes, AlikeObjects alike);
 } // namespace fuzz

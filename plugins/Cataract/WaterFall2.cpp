@@ -3,6 +3,8 @@
 #include "CataractModule.h"
 #include "CataractResource.h"
 #include "DirArrow.h"
+#include "ParticleComputation.h"
+#include "ParticleSceneWatch.h"
 #include "RiverBCObject.h"
 #include "WaterFall2Drawing.h"
 #include "psys/LandBCObject.h"
@@ -42,10 +44,8 @@ namespace
 /// Option bit of a waterfall's responder word.
 constexpr unsigned long kWaterfallOption = 0x1000;
 
-// Arrows of a new waterfall.
+/// The length of a new waterfall's arrows.
 constexpr double kArrowLength = 200.0;
-const RGB_Color kGravNormal(0, 160, 96), kGravSelected(32, 192, 128);
-const RGB_Color kWindNormal(96, 160, 0), kWindSelected(128, 192, 32);
 
 // Limits of a stored record beyond which it is refused.
 constexpr int32_t kMostFramesPerSecond = 100000;
@@ -146,38 +146,13 @@ WaterFall2::WaterFall2()
 
 WaterFall2::~WaterFall2()
 {
-    for (TGPointer<DirArrow>* arrow : {&m_grav_arrow, &m_wind_arrow})
-        if (DirArrow* a = arrow->get())
-        {
-            arrow->reset();
-            delete a;
-        }
+    m_arrows.destroy();
     attach_callbacks(false);
 }
 
 void WaterFall2::OnCreate()
 {
-    struct Setup
-    {
-        TGPointer<DirArrow>& slot;
-        RGB_Color normal, selected;
-        const char* name;
-        Vector3D direction;
-    } setups[] = {
-        {m_grav_arrow, kGravNormal, kGravSelected, "WaterFall2GravArrow", {0, 0, -kArrowLength}},
-        {m_wind_arrow, kWindNormal, kWindSelected, "WaterFall2WindArrow", {0, -kArrowLength, 0}},
-    };
-    for (Setup& s : setups)
-    {
-        auto* arrow = new DirArrow;
-        arrow->set_normal_color(s.normal);
-        arrow->set_selected_color(s.selected);
-        arrow->set_color_name(s.name);
-        arrow->set_pos(s.direction);
-        s.slot = arrow;
-    }
-    for (Setup& s : setups)
-        s.slot->attachTo(this);
+    m_arrows.make(*this, "WaterFall2", kArrowLength);
 }
 
 // --- geometry ------------------------------------------------------------------------------
@@ -258,32 +233,6 @@ void WaterFall2::draw(GRenderer& renderer, RendererType type)
     else
         draw_filled(renderer, type);
     renderer.setLocalCSTransform(saved);
-}
-
-// --- arrows ----------------------------------------------------------------------------------
-
-int WaterFall2::getDrawGrav() const
-{
-    const DirArrow* a = getGravObj();
-    return a && a->is_shown() ? 1 : 0;
-}
-
-int WaterFall2::getDrawWind() const
-{
-    const DirArrow* a = getWindObj();
-    return a && a->is_shown() ? 1 : 0;
-}
-
-void WaterFall2::setDrawGrav(int on)
-{
-    if (DirArrow* a = getGravObj())
-        on ? a->show() : a->hide();
-}
-
-void WaterFall2::setDrawWind(int on)
-{
-    if (DirArrow* a = getWindObj())
-        on ? a->show() : a->hide();
 }
 
 // --- collision objects ---------------------------------------------------------------------
@@ -379,23 +328,7 @@ void WaterFall2::remove_splashes(int frame)
 void WaterFall2::attach_callbacks(bool on)
 {
     m_callbacks_on = on;
-    for (G3D_Object::Reason reason : {G3D_Object::command_done, G3D_Object::child_removed})
-        if (on)
-            G3D_Object::RegisterCallback(reason, &WaterFall2::WF2ObjectChangedCallBack, this);
-        else
-            G3D_Object::UnRegisterCallback(reason, &WaterFall2::WF2ObjectChangedCallBack, this);
-    if (on)
-    {
-        ZMatrix::RegisterCallback(0, &WaterFall2::WF2SkinDoneCallBack, this);
-        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
-                                                &WaterFall2::WF2RenderingBegCallBack, this);
-    }
-    else
-    {
-        ZMatrix::UnRegisterCallback(0, &WaterFall2::WF2SkinDoneCallBack, this);
-        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
-                                                  &WaterFall2::WF2RenderingBegCallBack, this);
-    }
+    ParticleSceneWatch<WaterFall2>::Attach(*this, on, &WaterFall2::WF2RenderingBegCallBack);
 }
 
 void WaterFall2::WF2RenderingBegCallBack(GCallBackReason, void* info, void* client)
@@ -414,46 +347,15 @@ void WaterFall2::WF2RenderingBegCallBack(GCallBackReason, void* info, void* clie
     }
 }
 
-void WaterFall2::WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
-{
-    auto* w = static_cast<WaterFall2*>(client);
-    if (!info)
-        return;
-    G3D_Object* o = reason == G3D_Object::child_removed
-                        ? static_cast<G3D_Object::RemoveInfo*>(info)->child
-                        : *static_cast<G3D_Object**>(info);
-    if (reason == G3D_Object::command_done &&
-        (o == w || o == w->getGravObj() || o == w->getWindObj()))
-        w->m_rebuild = true;
-    else if (w->has_BC_object(o))
-        w->m_rebuild = true;
-}
-
-void WaterFall2::WF2SkinDoneCallBack(GCallBackReason, void* info, void* client)
-{
-    auto* w = static_cast<WaterFall2*>(client);
-    if (info && w->has_BC_object(*static_cast<ZMatrix**>(info)))
-        w->m_rebuild = true;
-}
-
 void WaterFall2::go_to_frame(long frame, GAnimationTrack::Field field)
 {
     RenderableObject::go_to_frame(frame, field);
     if (!m_callbacks_on)
         return;
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-        if (a)
-            a->go_to_frame(frame, field);
+    m_arrows.go_to_frame(frame, field);
     const Matrix3D back = make_global().get_rotate().inversed();
-    auto force = [&](DirArrow* a, float strength)
-    {
-        if (!a)
-            return vec3f{};
-        const Vector3D d = WaterfallUnit(back * a->get_pos()) * double(strength);
-        return vec3f{float(d.x), float(d.y), float(d.z)};
-    };
-    m_psys.gravity = force(getGravObj(), m_grav);
-    m_psys.wind = force(getWindObj(), m_wind);
+    m_psys.gravity = ForceArrows::Force(getGravObj(), back, m_grav);
+    m_psys.wind = ForceArrows::Force(getWindObj(), back, m_wind);
     for (const BCEntry& e : m_bc_objects)
         if (G3D_Object* o = e.object.get())
             o->go_to_frame(frame, field);
@@ -544,22 +446,7 @@ bool WaterFall2::recalc()
     const int32_t cur = CurrentFrame();
     bool stopped = m_start_state.frame > 0 && run_in(data);
     if (!stopped)
-    {
-        if (cur < m_state.frame && m_state.reset(m_start_state.count, m_start_state.frame))
-        {
-            std::copy(m_start_state.records, m_start_state.records + m_start_state.count,
-                      m_state.records);
-            for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
-                o->reset_to_frame(m_start_state.frame);
-        }
-        data = PSysCallBackData{};
-        if (m_psys.eval(cur, m_state, this, data))
-        {
-            GTools::ResetInterrupt();
-            m_state.reset(0, ParticleArray::kNoFrame);
-            stopped = true;
-        }
-    }
+        stopped = AdvanceParticlesTo(cur, m_psys, m_start_state, m_state, this);
     // The emitter moved the waterfall through the frames it computed.
     go_to_frame(cur, GAnimationTrack::Field(0));
     m_progress = nullptr;
@@ -568,9 +455,7 @@ bool WaterFall2::recalc()
 
 bool WaterFall2::psysEvalEnd(PSysCallBackData& data)
 {
-    if (m_progress && data.total > 0)
-        m_progress->info(std::min(double(data.done + 1) / double(data.total), 1.0));
-    return GTools::InterruptedByKey();
+    return ShowParticleProgress(m_progress, data);
 }
 
 // --- the record ------------------------------------------------------------------------------
@@ -579,14 +464,7 @@ void WaterFall2::write(opstream& os)
 {
     os.writeByte(kRecordVersion);
     RenderableObject::write(os);
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-    {
-        DirArrow spare;
-        DirArrow* written = a ? a : &spare;
-        written->shouldWrite(true);
-        os.writeStreamable(written);
-        written->shouldWrite(false);
-    }
+    m_arrows.write(os);
     os << m_ambient << m_diffuse << m_specular << m_power << m_opacity << m_color;
     os << m_foam_ambient << m_foam_diffuse << m_foam_specular << m_foam_power << m_foam_opacity
        << m_foam_color;
@@ -626,16 +504,7 @@ void WaterFall2::read(ipstream& is)
         MRV_LOG("WaterFall2 record of version %d read as version %d", version, int(kRecordVersion));
     RenderableObject::read(is);
     set_options(kWaterfallOption, true);
-    if (version >= 3)
-        for (TGPointer<DirArrow>* slot : {&m_grav_arrow, &m_wind_arrow})
-        {
-            if (!slot->get())
-                *slot = new DirArrow;
-            is.readStreamable(slot->get());
-            (*slot)->shouldWrite(false);
-        }
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-        a->attachTo(this);
+    m_arrows.read(is, version >= 3, *this);
 
     const double scale = GSUSInfo::InputScale();
     auto length = [&](float& v)

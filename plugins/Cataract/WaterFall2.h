@@ -12,6 +12,7 @@
 // that only grows.
 #pragma once
 
+#include "ForceArrows.h"
 #include "WaterFall2Emitter.h"
 #include "psys/PSys.h"
 
@@ -84,12 +85,12 @@ public:
                                 const Vector3D& side = Vector3D(0, 0, 1));
 
     // --- arrows ---------------------------------------------------------------------
-    DirArrow* getGravObj() const { return m_grav_arrow.get(); }
-    DirArrow* getWindObj() const { return m_wind_arrow.get(); }
-    int getDrawGrav() const;
-    int getDrawWind() const;
-    void setDrawGrav(int on);
-    void setDrawWind(int on);
+    DirArrow* getGravObj() const { return m_arrows.gravity(); }
+    DirArrow* getWindObj() const { return m_arrows.wind(); }
+    int getDrawGrav() const { return ForceArrows::Shown(getGravObj()); }
+    int getDrawWind() const { return ForceArrows::Shown(getWindObj()); }
+    void setDrawGrav(int on) { ForceArrows::Show(getGravObj(), on); }
+    void setDrawWind(int on) { ForceArrows::Show(getWindObj(), on); }
 
     // --- collision objects -------------------------------------------------------------
     /// The live meshes, last entry first; drops the others from the set.
@@ -245,15 +246,12 @@ private:
     /// A filled rendering of a view port that previews no material starts:
     /// computes the shown waterfall's particles of the current frame.
     static void WF2RenderingBegCallBack(GCallBackReason reason, void* info, void* client);
-    static void WF2ObjectChangedCallBack(GCallBackReason reason, void* info, void* client);
-    static void WF2SkinDoneCallBack(GCallBackReason reason, void* info, void* client);
 
     TGPointer<RiverSurface> m_river;
     std::vector<BCEntry> m_bc_objects;
     std::vector<WF2Splash> m_splashes;
     bool m_rebuild = true;
-    TGPointer<DirArrow> m_grav_arrow;
-    TGPointer<DirArrow> m_wind_arrow;
+    ForceArrows m_arrows;
     bool m_callbacks_on = false;
     /// The report of the computation that runs, else null.
     RenderingProgress* m_progress = nullptr;

@@ -106,6 +106,22 @@ bool Waterfall2SelectorItem::detach()
 
 // --- the creation context and its creator ---------------------------------------------
 
+GeneralCommand* MakeArrowedCreation(G3D_Object& object, DirArrow* grav, DirArrow* wind)
+{
+    if (G3D_Scene* scene = G3D_Object::Scene())
+        scene->remove(&object);
+    object.auxiliary(false);
+    auto* group = new GeneralCommand;
+    for (G3D_Object* o : {&object, static_cast<G3D_Object*>(grav), static_cast<G3D_Object*>(wind)})
+        if (o)
+        {
+            auto* create = new CreateObjectCommand;
+            create->set_object(o);
+            group->insert(create);
+        }
+    return group;
+}
+
 CreateWaterfall2Context::CreateWaterfall2Context() = default;
 
 CreateWaterfall2Context::~CreateWaterfall2Context() = default;
@@ -141,18 +157,7 @@ void CreateWaterfall2Context::create_object_command()
     auto* w = g_cast<WaterFall2>(living_object());
     if (!w)
         return;
-    if (G3D_Scene* scene = G3D_Object::Scene())
-        scene->remove(w);
-    w->auxiliary(false);
-    auto* group = new GeneralCommand;
-    for (G3D_Object* o : {static_cast<G3D_Object*>(w), static_cast<G3D_Object*>(w->getGravObj()),
-                          static_cast<G3D_Object*>(w->getWindObj())})
-        if (o)
-        {
-            auto* create = new CreateObjectCommand;
-            create->set_object(o);
-            group->insert(create);
-        }
+    GeneralCommand* group = MakeArrowedCreation(*w, w->getGravObj(), w->getWindObj());
     object = nullptr;
     group->Do();
 }

@@ -11,6 +11,15 @@
 #include "app/viewports/ObjectClassItems.h"
 #include "gui/GHelp.h"
 
+class DirArrow;
+class GeneralCommand;
+
+/// The step that commits a particle object made with its gravity and wind
+/// arrows (the waterfall, the rain): the object leaves the scene as a
+/// working object and becomes a scene object, and the group returned, not
+/// yet done, creates it and then its live arrows.
+GeneralCommand* MakeArrowedCreation(G3D_Object& object, DirArrow* grav, DirArrow* wind);
+
 class DirArrowSelectorItem : public G3DObjectSelectorItem
 {
 public:

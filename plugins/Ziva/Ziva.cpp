@@ -5,6 +5,8 @@
 #include "ZivaRiverBCObject.h"
 
 #include "plugins/Cataract/DirArrow.h"
+#include "plugins/Cataract/ParticleComputation.h"
+#include "plugins/Cataract/ParticleSceneWatch.h"
 #include "plugins/Cataract/WaterFall2.h"
 #include "plugins/Cataract/psys/LandBCObject.h"
 #include "plugins/Cataract/psys/MeshBCObject.h"
@@ -32,10 +34,8 @@ int Ziva::instances = 0;
 
 namespace
 {
-// Arrows of a new rain.
+/// The length of a new rain's arrows.
 constexpr double kRainArrowLength = 300.0;
-const RGB_Color kRainGravNormal(0, 160, 96), kRainGravSelected(32, 192, 128);
-const RGB_Color kRainWindNormal(96, 160, 0), kRainWindSelected(128, 192, 32);
 
 /// Below this the line runs along the plane.
 constexpr double kParallelLine = 1e-12;
@@ -58,11 +58,6 @@ void RainApplyNum(Ziva& z, const RainCountKey& k)
     z.m_psg_num = ZivaEmitter::BirthsOf(k.value);
 }
 
-Vector3D RainUnit(Vector3D v)
-{
-    v.normalize();
-    return v;
-}
 } // namespace
 
 #define ZIVA_TRACK(field)                                                                          \
@@ -100,12 +95,7 @@ Ziva::Ziva()
 
 Ziva::~Ziva()
 {
-    for (TGPointer<DirArrow>* arrow : {&m_grav_arrow, &m_wind_arrow})
-        if (DirArrow* a = arrow->get())
-        {
-            arrow->reset();
-            delete a;
-        }
+    m_arrows.destroy();
     attach_callbacks(false);
     // The river object takes its waves off the river.
     m_psys.bc_objects.clear();
@@ -113,35 +103,7 @@ Ziva::~Ziva()
 
 void Ziva::OnCreate()
 {
-    struct Setup
-    {
-        TGPointer<DirArrow>& slot;
-        RGB_Color normal, selected;
-        const char* name;
-        Vector3D direction;
-    } setups[] = {
-        {m_grav_arrow,
-         kRainGravNormal,
-         kRainGravSelected,
-         "ZivaGravArrow",
-         {0, 0, -kRainArrowLength}},
-        {m_wind_arrow,
-         kRainWindNormal,
-         kRainWindSelected,
-         "ZivaWindArrow",
-         {0, -kRainArrowLength, 0}},
-    };
-    for (Setup& s : setups)
-    {
-        auto* arrow = new DirArrow;
-        arrow->set_normal_color(s.normal);
-        arrow->set_selected_color(s.selected);
-        arrow->set_color_name(s.name);
-        arrow->set_pos(s.direction);
-        s.slot = arrow;
-    }
-    for (Setup& s : setups)
-        s.slot->attachTo(this);
+    m_arrows.make(*this, "Ziva", kRainArrowLength);
     m_rebuild = true;
 }
 
@@ -181,32 +143,6 @@ void Ziva::assign_loc_matr(const Matrix3D& m)
     const Vector3D s = m.get_scale();
     ParametricMesh::assign_loc_matr(Matrix3D::shift(m.get_shift()) * m.get_rotate() *
                                     Matrix3D::scale(s.x, s.y, std::max(s.x, s.y)));
-}
-
-// --- arrows ----------------------------------------------------------------------------
-
-int Ziva::getDrawGrav() const
-{
-    const DirArrow* a = getGravObj();
-    return a && a->is_shown() ? 1 : 0;
-}
-
-int Ziva::getDrawWind() const
-{
-    const DirArrow* a = getWindObj();
-    return a && a->is_shown() ? 1 : 0;
-}
-
-void Ziva::setDrawGrav(int on)
-{
-    if (DirArrow* a = getGravObj())
-        on ? a->show() : a->hide();
-}
-
-void Ziva::setDrawWind(int on)
-{
-    if (DirArrow* a = getWindObj())
-        on ? a->show() : a->hide();
 }
 
 // --- collision objects ------------------------------------------------------------------
@@ -276,23 +212,7 @@ void Ziva::set_river(RiverSurface* river)
 void Ziva::attach_callbacks(bool on)
 {
     m_callbacks_on = on;
-    for (G3D_Object::Reason reason : {G3D_Object::command_done, G3D_Object::child_removed})
-        if (on)
-            G3D_Object::RegisterCallback(reason, &Ziva::ZivaObjectChangedCallBack, this);
-        else
-            G3D_Object::UnRegisterCallback(reason, &Ziva::ZivaObjectChangedCallBack, this);
-    if (on)
-    {
-        ZMatrix::RegisterCallback(0, &Ziva::ZivaSkinDoneCallBack, this);
-        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
-                                                &Ziva::ZivaRenderingBegCallBack, this);
-    }
-    else
-    {
-        ZMatrix::UnRegisterCallback(0, &Ziva::ZivaSkinDoneCallBack, this);
-        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
-                                                  &Ziva::ZivaRenderingBegCallBack, this);
-    }
+    ParticleSceneWatch<Ziva>::Attach(*this, on, &Ziva::ZivaRenderingBegCallBack);
 }
 
 void Ziva::ZivaRenderingBegCallBack(GCallBackReason, void* info, void* client)
@@ -306,46 +226,15 @@ void Ziva::ZivaRenderingBegCallBack(GCallBackReason, void* info, void* client)
         z->recalc();
 }
 
-void Ziva::ZivaObjectChangedCallBack(GCallBackReason reason, void* info, void* client)
-{
-    auto* z = static_cast<Ziva*>(client);
-    if (!info)
-        return;
-    G3D_Object* o = reason == G3D_Object::child_removed
-                        ? static_cast<G3D_Object::RemoveInfo*>(info)->child
-                        : *static_cast<G3D_Object**>(info);
-    if (reason == G3D_Object::command_done &&
-        (o == z || o == z->getGravObj() || o == z->getWindObj()))
-        z->m_rebuild = true;
-    else if (z->has_BC_object(o))
-        z->m_rebuild = true;
-}
-
-void Ziva::ZivaSkinDoneCallBack(GCallBackReason, void* info, void* client)
-{
-    auto* z = static_cast<Ziva*>(client);
-    if (info && z->has_BC_object(*static_cast<ZMatrix**>(info)))
-        z->m_rebuild = true;
-}
-
 void Ziva::go_to_frame(long frame, GAnimationTrack::Field field)
 {
     ParametricMesh::go_to_frame(frame, field);
     if (!m_callbacks_on)
         return;
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-        if (a)
-            a->go_to_frame(frame, field);
+    m_arrows.go_to_frame(frame, field);
     const Matrix3D back = make_global().get_rotate().inversed();
-    auto force = [&](DirArrow* a, float strength)
-    {
-        if (!a)
-            return vec3f{};
-        const Vector3D d = RainUnit(back * a->get_pos()) * double(strength);
-        return vec3f{float(d.x), float(d.y), float(d.z)};
-    };
-    m_psys.gravity = force(getGravObj(), m_grav);
-    m_psys.wind = force(getWindObj(), m_wind);
+    m_psys.gravity = ForceArrows::Force(getGravObj(), back, m_grav);
+    m_psys.wind = ForceArrows::Force(getWindObj(), back, m_wind);
     for (const TGPointer<G3D_Object>& e : m_bc_objects)
         if (G3D_Object* o = e.get())
             o->go_to_frame(frame, field);
@@ -439,22 +328,7 @@ bool Ziva::recalc()
     const int32_t cur = CurrentFrame();
     bool stopped = m_start_state.frame > 0 && run_up(data);
     if (!stopped)
-    {
-        if (cur < m_state.frame && m_state.reset(m_start_state.count, m_start_state.frame))
-        {
-            std::copy(m_start_state.records, m_start_state.records + m_start_state.count,
-                      m_state.records);
-            for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
-                o->reset_to_frame(m_start_state.frame);
-        }
-        data = PSysCallBackData{};
-        if (m_psys.eval(cur, m_state, this, data))
-        {
-            GTools::ResetInterrupt();
-            m_state.reset(0, ZivaParticleArray::kNoFrame);
-            stopped = true;
-        }
-    }
+        stopped = AdvanceParticlesTo(cur, m_psys, m_start_state, m_state, this);
     if (const int64_t unplaced = m_psg.take_unplaced())
     {
         const char* label = get_label();
@@ -469,9 +343,7 @@ bool Ziva::recalc()
 
 bool Ziva::psysEvalEnd(PSysCallBackData& data)
 {
-    if (m_progress && data.total > 0)
-        m_progress->info(std::min(double(data.done + 1) / double(data.total), 1.0));
-    return GTools::InterruptedByKey();
+    return ShowParticleProgress(m_progress, data);
 }
 
 // --- the record ------------------------------------------------------------------------------
@@ -480,14 +352,7 @@ void Ziva::write(opstream& os)
 {
     os.writeByte(kRecordVersion);
     ParametricMesh::write(os);
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-    {
-        DirArrow spare;
-        DirArrow* written = a ? a : &spare;
-        written->shouldWrite(true);
-        os.writeStreamable(written);
-        written->shouldWrite(false);
-    }
+    m_arrows.write(os);
     os << int32_t(m_psys.mode) << m_opacity << m_color << m_visual_size << m_visual_time
        << int32_t(m_wireframe);
     const Vector3D none(0, 0, 0);
@@ -517,17 +382,7 @@ void Ziva::read(ipstream& is)
     if (version > kRecordVersion)
         MRV_LOG("Ziva record of version %d read as version %d", version, int(kRecordVersion));
     ParametricMesh::read(is);
-    if (version >= 4)
-        for (TGPointer<DirArrow>* slot : {&m_grav_arrow, &m_wind_arrow})
-        {
-            if (!slot->get())
-                *slot = new DirArrow;
-            is.readStreamable(slot->get());
-            (*slot)->shouldWrite(false);
-        }
-    for (DirArrow* a : {getGravObj(), getWindObj()})
-        if (a)
-            a->attachTo(this);
+    m_arrows.read(is, version >= 4, *this);
 
     const double scale = GSUSInfo::InputScale();
     auto length = [&](float& v)

@@ -15,6 +15,7 @@
 
 #include "ZivaEmitter.h"
 
+#include "plugins/Cataract/ForceArrows.h"
 #include "plugins/Cataract/psys/PSys.h"
 
 #include "animation/GDoubleAnimation.h"
@@ -72,12 +73,12 @@ public:
                                   unsigned flags) override;
 
     // --- arrows ---------------------------------------------------------------------
-    DirArrow* getGravObj() const { return m_grav_arrow.get(); }
-    DirArrow* getWindObj() const { return m_wind_arrow.get(); }
-    int getDrawGrav() const;
-    int getDrawWind() const;
-    void setDrawGrav(int on);
-    void setDrawWind(int on);
+    DirArrow* getGravObj() const { return m_arrows.gravity(); }
+    DirArrow* getWindObj() const { return m_arrows.wind(); }
+    int getDrawGrav() const { return ForceArrows::Shown(getGravObj()); }
+    int getDrawWind() const { return ForceArrows::Shown(getWindObj()); }
+    void setDrawGrav(int on) { ForceArrows::Show(getGravObj(), on); }
+    void setDrawWind(int on) { ForceArrows::Show(getWindObj(), on); }
 
     // --- collision objects -----------------------------------------------------------
     /// Drops the entries that are not meshes, then inserts the rest last
@@ -183,13 +184,10 @@ private:
     /// The run-up into the start cache; true when Esc stopped it.
     bool run_up(PSysCallBackData& data);
     static void ZivaRenderingBegCallBack(GCallBackReason reason, void* info, void* client);
-    static void ZivaObjectChangedCallBack(GCallBackReason reason, void* info, void* client);
-    static void ZivaSkinDoneCallBack(GCallBackReason reason, void* info, void* client);
 
     TGPointer<RiverSurface> m_river;
     std::vector<TGPointer<G3D_Object>> m_bc_objects;
-    TGPointer<DirArrow> m_grav_arrow;
-    TGPointer<DirArrow> m_wind_arrow;
+    ForceArrows m_arrows;
     bool m_rebuild = true;
     bool m_callbacks_on = false;
     /// The report of the computation or drawing that runs, else null.

@@ -5,11 +5,10 @@
 #include "ZivaResource.h"
 
 #include "plugins/Cataract/DirArrow.h"
+#include "plugins/Cataract/WaterfallCreation.h"
 
 #include "app/commands/ActionFrame.h"
 #include "app/commands/GeneralCommand.h"
-#include "app/viewports/CreationCommands.h"
-#include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -107,18 +106,7 @@ void CreateZivaContext::create_object_command()
     auto* z = g_cast<Ziva>(living_object());
     if (!z)
         return;
-    if (G3D_Scene* scene = G3D_Object::Scene())
-        scene->remove(z);
-    z->auxiliary(false);
-    auto* group = new GeneralCommand;
-    for (G3D_Object* o : {static_cast<G3D_Object*>(z), static_cast<G3D_Object*>(z->getGravObj()),
-                          static_cast<G3D_Object*>(z->getWindObj())})
-        if (o)
-        {
-            auto* create = new CreateObjectCommand;
-            create->set_object(o);
-            group->insert(create);
-        }
+    GeneralCommand* group = MakeArrowedCreation(*z, z->getGravObj(), z->getWindObj());
     object = nullptr;
     group->Do();
 }

@@ -6,18 +6,15 @@
 // still differ along the strips' edges.
 #include "plugins/Ziva/Ziva.h"
 
+#include "plugins/Cataract/tests/ParticleRendering.h"
+
 #include "animation/MovieController.h"
 #include "base/GCollection.h"
-#include "image/GTools.h"
-#include "image/PixelMap.h"
 #include "platform/program/ScreenComparison.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
-#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -25,33 +22,11 @@
 
 namespace
 {
-constexpr int kRainPictureW = 640, kRainPictureH = 480;
-const RGB_Color kRainNight(20, 24, 40);
-
-// Class-wide rendering settings for one test, restored afterwards.
-struct RainRenderingSettings
-{
-    int cpu = GForkRendering::m_CPUNumber;
-    RendererType automatic = G3D_Object::WhatAutomaticRedraw();
-    RainRenderingSettings()
-    {
-        G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
-        ViewPortSettings::NeedSaveLastRenderedPicture(false);
-    }
-    ~RainRenderingSettings()
-    {
-        GForkRendering::m_CPUNumber = cpu;
-        G3D_Object::WhatAutomaticRedraw(automatic);
-        ViewPortSettings::NeedSaveLastRenderedPicture(true);
-        GTools::ResetInterrupt();
-    }
-};
-
 // A rain 120 above a tilted ground it falls on, lit by one light, seen
 // from the front and above at frame 10.
 struct RainRenderingStage
 {
-    RainRenderingSettings settings;
+    particletest::RenderingSettings settings;
     MovieController* before = MovieController::Get();
     MovieController movie;
     scenetest::Tree<G3D_Scene> scene;
@@ -92,42 +67,10 @@ struct RainRenderingStage
     // A fresh view port's picture of the rain on this many threads.
     std::unique_ptr<PixelMap> render(int threads)
     {
-        WorldViewPort port;
-        const Vector3D target(0, 0, 60), eye(0, -420, 160);
-        const Vector3D forward = (target - eye).normalized();
-        const Vector3D up = (Vector3D(0, 0, 1) - forward * forward.z).normalized();
-        GViewportInfo v(GViewportPlaneInfo(eye, forward, up),
-                        GViewportWindowInfo(Vector2D(-200, -150), Vector2D(400, 300)), 0, 0.0f);
-        v.setEyePosition(Vector3D(0, 0, 1));
-        port.setProjectorInfo(ProjectorInfo(v, GPoint(kRainPictureW, kRainPictureH)));
-        port.set_renderer_type(RendererType::SoftwarePixel);
-        port.set_background_color(kRainNight);
-        port.draw_background_color(true);
-        port.rendering_list().insert(rain);
-        GForkRendering::m_CPUNumber = threads;
-        port.background_rendering(true);
-        port.draw_list(port.rendering_list(), true);
-        port.wait_rendering();
-        port.rendering_list().remove_all();
-        const PixelMap* picture = port.get_picture();
-        if (!picture)
-            return nullptr;
-        auto copy = std::make_unique<PixelMap>(kRainPictureW, kRainPictureH, AbstractImage::RGB);
-        for (int y = 0; y < kRainPictureH; ++y)
-            for (int x = 0; x < kRainPictureW; ++x)
-                copy->set_pixel(x, y, picture->get_pixel(x, y));
-        return copy;
+        return particletest::RenderPicture(rain, Vector3D(0, -420, 160), Vector3D(0, 0, 60),
+                                           Vector2D(-200, -150), Vector2D(400, 300), threads);
     }
 };
-
-long RainDifferingPixels(const PixelMap& a, const PixelMap& b)
-{
-    long n = 0;
-    for (int y = 0; y < a.get_height(); ++y)
-        for (int x = 0; x < a.get_width(); ++x)
-            n += !(a.get_pixel(x, y) == b.get_pixel(x, y));
-    return n;
-}
 } // namespace
 
 TEST(ZivaRendering, RainAndSnowFromTheRenderStartOnOneAndFourStrips)
@@ -146,16 +89,16 @@ TEST(ZivaRendering, RainAndSnowFromTheRenderStartOnOneAndFourStrips)
         ASSERT_TRUE(one);
         EXPECT_EQ(stage.rain->m_state.frame, 10) << "the rendering's start computed it";
         long shown = 0;
-        for (int y = 0; y < kRainPictureH; ++y)
-            for (int x = 0; x < kRainPictureW; ++x)
-                shown += !(one->get_pixel(x, y) == kRainNight);
+        for (int y = 0; y < particletest::kPictureH; ++y)
+            for (int x = 0; x < particletest::kPictureW; ++x)
+                shown += !(one->get_pixel(x, y) == particletest::kNight);
         EXPECT_GT(shown, 500);
         EXPECT_TRUE(mrvtest::KeepPictureScreenshot(*one, c.screenshot));
         const std::unique_ptr<PixelMap> four = stage.render(4);
         ASSERT_TRUE(four);
         if (c.same_on_strips)
-            EXPECT_EQ(RainDifferingPixels(*four, *one), 0);
+            EXPECT_EQ(particletest::DifferingPixels(*four, *one), 0);
         else
-            EXPECT_LT(RainDifferingPixels(*four, *one), shown / 10);
+            EXPECT_LT(particletest::DifferingPixels(*four, *one), shown / 10);
     }
 }

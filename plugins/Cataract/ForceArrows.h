@@ -1,0 +1,56 @@
+// ForceArrows: the gravity and the wind arrow of a particle object (the
+// waterfall, the rain), owned by it. The pair makes, colours and binds both
+// arrows, shows or hides each, writes and reads them in the owner's record,
+// takes them to a frame and turns their directions into the engine's forces
+// in the owner's frame. The arrows it holds are deleted with it.
+#pragma once
+
+#include "psys/PSys.h"
+
+#include "animation/GAnimationTrack.h"
+#include "base/GObject.h"
+
+class DirArrow;
+class G3D_Object;
+class Matrix3D;
+class ipstream;
+class opstream;
+
+class ForceArrows
+{
+public:
+    ForceArrows() = default;
+    ForceArrows(const ForceArrows&) = delete;
+    ForceArrows& operator=(const ForceArrows&) = delete;
+    ~ForceArrows();
+
+    /// Makes both arrows `length` long, gravity down and wind towards -y,
+    /// named prefix + "GravArrow" and prefix + "WindArrow", and binds them
+    /// to the owner.
+    void make(G3D_Object& owner, const char* prefix, double length);
+    /// Deletes the live arrows.
+    void destroy();
+
+    DirArrow* gravity() const { return m_grav.get(); }
+    DirArrow* wind() const { return m_wind.get(); }
+    /// 1 when the arrow is live and shown, else 0.
+    static int Shown(const DirArrow* a);
+    /// Shows (on) or hides a live arrow.
+    static void Show(DirArrow* a, int on);
+
+    /// Both arrows, a default one in place of one that is gone.
+    void write(opstream& os) const;
+    /// With `stored` both arrows are read (made first where gone); then the
+    /// live ones are bound to the owner.
+    void read(ipstream& is, bool stored, G3D_Object& owner);
+
+    /// Takes the live arrows to the frame.
+    void go_to_frame(long frame, GAnimationTrack::Field field);
+    /// The force of an arrow of the given strength in the frame that `back`
+    /// (the owner's inverse global rotation) leads to; zero for none.
+    static vec3f Force(const DirArrow* a, const Matrix3D& back, float strength);
+
+private:
+    TGPointer<DirArrow> m_grav;
+    TGPointer<DirArrow> m_wind;
+};
