@@ -11,27 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-namespace
-{
-std::string CloudformWritten(GStreamable* object)
-{
-    ompstream os;
-    os.writeStreamablePointer(object, true);
-    return std::string(os.buffer(), size_t(os.length()));
-}
-
-/// The object of a record we wrote, of the same class as `like`.
-GStreamable* CloudformReadBack(const std::string& bytes, GStreamable* like)
-{
-    impstream again(bytes.data(), long(bytes.size()));
-    GStreamable* back = again.readPointer();
-    if (!back || back->getMetaClass() != like->getMetaClass())
-        __builtin_trap();
-    return back;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -47,17 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
     }
     if (g_cast<G3DCloud>(object) || g_cast<CloudsShader>(object))
-    {
-        // The first reading may settle damaged values (a degenerate frame of
-        // the object's base, say); from then on the record stays the same.
-        GStreamable* back = CloudformReadBack(CloudformWritten(object), object);
-        const std::string second = CloudformWritten(back);
-        GStreamable* again = CloudformReadBack(second, object);
-        if (CloudformWritten(again) != second)
-            __builtin_trap();
-        GStreamable::destroy(again);
-        GStreamable::destroy(back);
-    }
+        fuzz::CheckRecordSettles(*object);
     GStreamable::destroy(object);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "base/GException.h"
 #include "base/GObject.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "platform/kernel.h"
 #include "platform/module.h"
@@ -138,5 +139,37 @@ void CheckObjectRewrite(const uint8_t* data, size_t size, TakesObject takes, Ali
         GStreamable::destroy(back);
     }
     GStreamable::destroy(object);
+}
+
+namespace
+{
+std::string RecordOf(GStreamable* object)
+{
+    ompstream os;
+    os.writeStreamablePointer(object, true);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+GStreamable* ReadBackLike(const std::string& bytes, const GStreamable& like)
+{
+    // Our own records are in the system's unit.
+    GSUSInfo::InputScale(GSUSInfo::Scale());
+    impstream again(bytes.data(), long(bytes.size()));
+    GStreamable* back = again.readPointer();
+    if (!back || back->getMetaClass() != like.getMetaClass())
+        __builtin_trap();
+    return back;
+}
+} // namespace
+
+void CheckRecordSettles(GStreamable& object)
+{
+    GStreamable* back = ReadBackLike(RecordOf(&object), object);
+    const std::string second = RecordOf(back);
+    GStreamable* again = ReadBackLike(second, object);
+    if (RecordOf(again) != second)
+        __builtin_trap();
+    GStreamable::destroy(again);
+    GStreamable::destroy(back);
 }
 } // namespace fuzz

@@ -1,6 +1,6 @@
 // Shared by the fuzz targets: a scratch folder of the process, files
 // written whole, the CRC that seals an outermost object record, the object
-// such a record holds, and the check that such an object survives being
+// such a record holds, and the checks that such an object survives being
 // written again.
 #pragma once
 
@@ -42,4 +42,10 @@ using AlikeObjects = bool (*)(const GStreamable& read, const GStreamable& back);
 /// ReadResealedObject), when `takes` it, is written again and read back;
 /// the process traps when that copy cannot be read or is not `alike`.
 void CheckObjectRewrite(const uint8_t* data, size_t size, TakesObject takes, AlikeObjects alike);
+/// The check of a record target whose reader may settle damaged values once:
+/// the object is written, read back as an object of its class, written and
+/// read again, and that last copy must write the same record; each reading
+/// is at a unit scale of 1, whatever an earlier record left. The process
+/// traps otherwise.
+void CheckRecordSettles(GStreamable& object);
 } // namespace fuzz

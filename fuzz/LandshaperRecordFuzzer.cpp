@@ -10,27 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-namespace
-{
-std::string LandshaperWritten(GStreamable* object)
-{
-    ompstream os;
-    os.writeStreamablePointer(object, true);
-    return std::string(os.buffer(), size_t(os.length()));
-}
-
-/// The object of a record we wrote, of the same class as `like`.
-GStreamable* LandshaperReadBack(const std::string& bytes, GStreamable* like)
-{
-    impstream again(bytes.data(), long(bytes.size()));
-    GStreamable* back = again.readPointer();
-    if (!back || back->getMetaClass() != like->getMetaClass())
-        __builtin_trap();
-    return back;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -38,15 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!object)
         return 0;
     if (g_cast<MeshModifierBehaviour>(object))
-    {
-        GStreamable* back = LandshaperReadBack(LandshaperWritten(object), object);
-        const std::string second = LandshaperWritten(back);
-        GStreamable* again = LandshaperReadBack(second, object);
-        if (LandshaperWritten(again) != second)
-            __builtin_trap();
-        GStreamable::destroy(again);
-        GStreamable::destroy(back);
-    }
+        fuzz::CheckRecordSettles(*object);
     GStreamable::destroy(object);
     return 0;
 }

@@ -17,51 +17,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
-namespace
-{
-std::string MapperWritten(GStreamable* object)
-{
-    ompstream os;
-    os.writeStreamablePointer(object, true);
-    return std::string(os.buffer(), size_t(os.length()));
-}
-
-/// The object of a record we wrote, of the same class as `like`.
-void MapperOwnUnit()
-{
-    GSUSInfo::InputScale(GSUSInfo::Scale());
-}
-
-GStreamable* MapperReadBack(const std::string& bytes, GStreamable* like)
-{
-    MapperOwnUnit();
-    impstream again(bytes.data(), long(bytes.size()));
-    GStreamable* back = again.readPointer();
-    if (!back || back->getMetaClass() != like->getMetaClass())
-        __builtin_trap();
-    return back;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    MapperOwnUnit();
+    // The records carry no unit of their own: each input starts at 1.
+    GSUSInfo::InputScale(GSUSInfo::Scale());
     GStreamable* object = fuzz::ReadResealedObject(data, size);
     if (!object)
         return 0;
     if (g_cast<MappingModifier>(object) || g_cast<MappingShader>(object) ||
         g_cast<UVModifierShader>(object) || g_cast<ExtrudeShader>(object))
-    {
-        GStreamable* back = MapperReadBack(MapperWritten(object), object);
-        const std::string second = MapperWritten(back);
-        GStreamable* again = MapperReadBack(second, object);
-        if (MapperWritten(again) != second)
-            __builtin_trap();
-        GStreamable::destroy(again);
-        GStreamable::destroy(back);
-    }
+        fuzz::CheckRecordSettles(*object);
     GStreamable::destroy(object);
     return 0;
 }

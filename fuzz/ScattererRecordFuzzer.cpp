@@ -18,26 +18,6 @@
 
 namespace
 {
-std::string ScattererWritten(GStreamable* object)
-{
-    ompstream os;
-    os.writeStreamablePointer(object, true);
-    return std::string(os.buffer(), size_t(os.length()));
-}
-
-/// The object of a record we wrote, of the same class as `like`.
-GStreamable* ScattererReadBack(const std::string& bytes, GStreamable* like)
-{
-    // A record read before may have left another unit scale, by which the
-    // lengths read here would be scaled once more.
-    GSUSInfo::InputScale(GSUSInfo::Scale());
-    impstream again(bytes.data(), long(bytes.size()));
-    GStreamable* back = again.readPointer();
-    if (!back || back->getMetaClass() != like->getMetaClass())
-        __builtin_trap();
-    return back;
-}
-
 bool ScattererRecordOfOurs(GStreamable* object)
 {
     return g_cast<AreaFractalizer>(object) || g_cast<Scatterer>(object) ||
@@ -93,15 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!object)
         return 0;
     if (ScattererRecordOfOurs(object))
-    {
-        GStreamable* back = ScattererReadBack(ScattererWritten(object), object);
-        const std::string second = ScattererWritten(back);
-        GStreamable* again = ScattererReadBack(second, object);
-        if (ScattererWritten(again) != second)
-            __builtin_trap();
-        GStreamable::destroy(again);
-        GStreamable::destroy(back);
-    }
+        fuzz::CheckRecordSettles(*object);
     GStreamable::destroy(object);
     return 0;
 }
