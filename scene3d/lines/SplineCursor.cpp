@@ -316,14 +316,18 @@ bool SplineCursor::define_parameter(const Projector& projector, const GPoint& pi
 {
     if (!m_current || !m_right)
         return false;
-    if (SplineCursorInBox(projector, m_current->point, pixel) ||
-        SplineCursorInBox(projector, m_right->point, pixel) || m_subdivisions < 2)
+    // The projector sees the cursor's frame; the records lie in the line's.
+    const Matrix3D to_cursor = ~get_loc_matr();
+    if (SplineCursorInBox(projector, to_cursor * m_current->point, pixel) ||
+        SplineCursorInBox(projector, to_cursor * m_right->point, pixel) || m_subdivisions < 2)
         return false;
     const int n = m_subdivisions;
     for (int k = n - 1; k >= 0; --k)
     {
-        const Vector3D a = HVector3D::interpolation(*m_current, *m_right, double(k) / n);
-        const Vector3D b = HVector3D::interpolation(*m_current, *m_right, double(k + 1) / n);
+        const Vector3D a =
+            to_cursor * HVector3D::interpolation(*m_current, *m_right, double(k) / n);
+        const Vector3D b =
+            to_cursor * HVector3D::interpolation(*m_current, *m_right, double(k + 1) / n);
         if (!SplineCursorOnLine(projector, a, b, pixel))
             continue;
         const Vector3D pa = projector.pixelToLocal(projector.getPixel(a));
@@ -343,15 +347,18 @@ SplineCursor_LastArea SplineCursor::get_area(const Projector& projector, const G
         return spline_area_none;
     if (CursorMode == segment_mode)
         return define_parameter(projector, pixel) ? spline_area_segment : spline_area_none;
-    if (SplineCursorInBox(projector, m_current->point, pixel))
+    // The projector sees the cursor's frame; the records lie in the line's.
+    const Matrix3D to_cursor = ~get_loc_matr();
+    const Vector3D current = to_cursor * m_current->point;
+    if (SplineCursorInBox(projector, current, pixel))
         return spline_area_vertex;
     if (m_drawTangents)
     {
-        if (SplineCursorOnLine(projector, m_current->point,
-                               m_current->point - m_current->out_tangent, pixel))
+        if (SplineCursorOnLine(projector, current,
+                               to_cursor * (m_current->point - m_current->out_tangent), pixel))
             return spline_area_out_handle;
-        if (SplineCursorOnLine(projector, m_current->point,
-                               m_current->point + m_current->in_tangent, pixel))
+        if (SplineCursorOnLine(projector, current,
+                               to_cursor * (m_current->point + m_current->in_tangent), pixel))
             return spline_area_in_handle;
     }
     return spline_area_none;
@@ -455,14 +462,14 @@ void SplineCursor::when_3D_dragged(Projector& projector, const GPoint& to, const
 
 // --- drawing -----------------------------------------------------------------------------
 
-void SplineCursor::draw_piece(GRenderer& renderer, const HVector3D& a, const HVector3D& b,
-                              const RGB_Color& color)
+void SplineCursor::draw_piece(GRenderer& renderer, const Matrix3D& to_cursor, const HVector3D& a,
+                              const HVector3D& b, const RGB_Color& color)
 {
     const int n = std::max(1, int(m_subdivisions));
-    Vector3D previous = HVector3D::interpolation(a, b, 1.0);
+    Vector3D previous = to_cursor * HVector3D::interpolation(a, b, 1.0);
     for (int k = n - 1; k >= 0; --k)
     {
-        const Vector3D next = HVector3D::interpolation(a, b, double(k) / n);
+        const Vector3D next = to_cursor * HVector3D::interpolation(a, b, double(k) / n);
         Vector3D p = previous, q = next;
         previous = next;
         if (renderer.clipping_volume().clip_segment(p, q))
@@ -475,38 +482,40 @@ void SplineCursor::draw(GRenderer& renderer, RendererType type)
     AddPointCursor::draw(renderer, type);
     if (!m_current)
         return;
-    // The pieces are drawn in the line's frame: the cursor's own shift is
-    // taken off.
+    // The records lie in the line's frame and the renderer draws in the
+    // cursor's, which its position shifts: the shift is taken off.
+    const Matrix3D to_cursor = ~get_loc_matr();
     const RGB_Color green = get_color(RGB_Color(0, 255, 0));
     const RGB_Color magenta = get_color(RGB_Color(255, 0, 255));
     const RGB_Color cyan = get_color(RGB_Color(0, 255, 255));
     if (CursorMode == segment_mode)
     {
         if (m_left)
-            draw_piece(renderer, *m_left, *m_current, green);
+            draw_piece(renderer, to_cursor, *m_left, *m_current, green);
         if (m_right && m_far)
-            draw_piece(renderer, *m_right, *m_far, green);
+            draw_piece(renderer, to_cursor, *m_right, *m_far, green);
         if (m_right)
-            draw_piece(renderer, *m_current, *m_right, magenta);
+            draw_piece(renderer, to_cursor, *m_current, *m_right, magenta);
     }
     else
     {
         if (m_left)
-            draw_piece(renderer, *m_left, *m_current, magenta);
+            draw_piece(renderer, to_cursor, *m_left, *m_current, magenta);
         if (!m_autoTangents && m_right)
-            draw_piece(renderer, *m_current, *m_right, cyan);
+            draw_piece(renderer, to_cursor, *m_current, *m_right, cyan);
         else if (m_autoTangents && m_right && m_left)
-            draw_piece(renderer, *m_right, *m_left, green);
+            draw_piece(renderer, to_cursor, *m_right, *m_left, green);
         else if (m_autoTangents && m_right)
-            draw_piece(renderer, *m_current, *m_right, cyan);
+            draw_piece(renderer, to_cursor, *m_current, *m_right, cyan);
     }
     if (m_drawTangents)
     {
-        Vector3D a = m_current->point, b = m_current->point + m_current->in_tangent;
+        Vector3D a = to_cursor * m_current->point,
+                 b = to_cursor * (m_current->point + m_current->in_tangent);
         if (renderer.clipping_volume().clip_segment(a, b))
             renderer.putLine(a, b, magenta);
-        a = m_current->point;
-        b = m_current->point - m_current->out_tangent;
+        a = to_cursor * m_current->point;
+        b = to_cursor * (m_current->point - m_current->out_tangent);
         if (renderer.clipping_volume().clip_segment(a, b))
             renderer.putLine(a, b, cyan);
     }

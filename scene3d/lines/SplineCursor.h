@@ -109,8 +109,8 @@ private:
     Vector3D grabbed_tangent() const;
     /// Stores a new grabbed tangent; false when it equals the old one.
     bool store_grabbed(const Vector3D& t);
-    void draw_piece(GRenderer& renderer, const HVector3D& a, const HVector3D& b,
-                    const RGB_Color& color);
+    void draw_piece(GRenderer& renderer, const Matrix3D& to_cursor, const HVector3D& a,
+                    const HVector3D& b, const RGB_Color& color);
 
     static unsigned long CursorMode;
 

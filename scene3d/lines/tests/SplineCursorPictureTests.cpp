@@ -1,7 +1,8 @@
 // A top view of a spline under its cursor in tension mode, painted line by
 // line into a picture: the curve, its vertex markers and the tangent handles
-// of the current vertex. Checked against the Hermite curve worked out here
-// and kept as build/screenshots/lines-spline-cursor.png.
+// of the current vertex, the cursor drawn and picked in its own frame as a
+// view port does. Checked against the Hermite curve worked out here and
+// kept as build/screenshots/lines-spline-cursor-painted.png.
 #include "scene3d/lines/HSpline.h"
 
 #include "image/PixelMap.h"
@@ -97,7 +98,10 @@ TEST(SplineCursorPicture, ATopViewOfASplineUnderItsCursorInTensionMode)
     ASSERT_TRUE(cursor);
     cursor->select_mode(SplineCursor::tension_mode);
     cursor->set_state(0x1000, 1);
+    // A view port draws the cursor in its own frame, shifted to its vertex.
+    painter.setLocalCSMatrix(cursor->make_global());
     cursor->draw(painter, RendererType::Wireframe);
+    painter.setLocalCSMatrix(Matrix3D::gHI);
 
     // Every point of the curve is painted.
     for (unsigned short s = 1; s <= spline.segment_number(); ++s)
@@ -119,5 +123,23 @@ TEST(SplineCursorPicture, ATopViewOfASplineUnderItsCursorInTensionMode)
     const GPoint marker = painter.getPixel(spline.get_vertex(0) + Vector3D(4, 0, 0));
     EXPECT_TRUE(SplinePictureNearColour(picture, marker, kSplineUncoloured));
 
-    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "lines-spline-cursor"));
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "lines-spline-cursor-painted"));
+
+    // Picking sees the cursor's frame as drawing does: the handles are hit
+    // where they are drawn along the spline.
+    Projector picking(painter);
+    picking.setLocalCSMatrix(cursor->make_global());
+    const struct
+    {
+        Vector3D at;
+        SplineCursor_LastArea area;
+    } picks[] = {{current.point, spline_area_vertex},
+                 {current.point + 0.6 * current.in_tangent, spline_area_in_handle},
+                 {current.point - 0.6 * current.out_tangent, spline_area_out_handle},
+                 {current.point + Vector3D(0, 30, 0), spline_area_none}};
+    for (const auto& pick : picks)
+    {
+        cursor->in(picking, painter.getPixel(pick.at));
+        EXPECT_EQ(cursor->get_last_area(), pick.area) << int(pick.area);
+    }
 }
