@@ -1,9 +1,11 @@
 // A new scene in a wire parallel view with one selected waterfall at the
 // origin, both its arrows shown (gravity straight down, wind along +Y), so
 // that the context layer draws the two arrows from the waterfall's position
-// with their heads. Once drawn it answers "READY", "VIEW l t r b" (the view
-// port's client in screen coordinates) and "SHOWN"; "close" ends the
-// program.
+// with their heads. With the argument "particles" the waterfall is not
+// selected, shows no arrows and draws the particles of frame 0, after its
+// run-in, as points in the wire view. Once drawn it answers "READY",
+// "VIEW l t r b" (the view port's client in screen coordinates) and
+// "SHOWN"; "close" ends the program.
 #include "plugins/Cataract/DirArrow.h"
 #include "plugins/Cataract/WaterFall2.h"
 
@@ -26,6 +28,8 @@
 
 namespace
 {
+bool gShowParticles = false;
+
 unsigned ReadArrowCommands(void* parameter)
 {
     HWND main = static_cast<HWND>(parameter);
@@ -65,13 +69,18 @@ public:
             doc->insert(a);
         w->getGravObj()->set_pos({0, 0, -200});
         w->getWindObj()->set_pos({0, 200, 0});
-        w->setDrawGrav(1);
-        w->setDrawWind(1);
-        auto* select = new SelectionCommand;
-        G3D_Object* selected = w;
-        select->Set(selected, SelectionCommand::NewSelection);
-        if (!select->Do())
-            return FALSE;
+        if (gShowParticles)
+            w->m_wireframe = 1;
+        else
+        {
+            w->setDrawGrav(1);
+            w->setDrawWind(1);
+            auto* select = new SelectionCommand;
+            G3D_Object* selected = w;
+            select->Set(selected, SelectionCommand::NewSelection);
+            if (!select->Do())
+                return FALSE;
+        }
 
         WorldViewPort view(true);
         m_frame = GProjection::CreateFrameWindow(nullptr, SIZE{600, 440}, view.getCameraInfo(),
@@ -139,5 +148,6 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     MrvInitModules();
+    gShowParticles = argc > 1 && std::strcmp(argv[1], "particles") == 0;
     return AfxWinMain(argc, argv);
 }
