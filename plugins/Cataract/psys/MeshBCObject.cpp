@@ -22,6 +22,55 @@ double MeshDot(const Vector3D& a, const Vector3D& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+
+/// Triangles a leaf of the collision tree holds at most.
+constexpr int32_t kMeshLeafTriangles = 4;
+/// The tree's depth is far below this for any mesh a 32-bit count holds.
+constexpr int kMeshTreeStack = 96;
+/// Boxes are widened by this share of their size, so that a step along a
+/// face is not lost to rounding.
+constexpr double kMeshBoxPadding = 1e-9;
+
+Vector3D MeshMin(const Vector3D& a, const Vector3D& b)
+{
+    return Vector3D(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+}
+
+Vector3D MeshMax(const Vector3D& a, const Vector3D& b)
+{
+    return Vector3D(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+}
+
+double MeshAxis(const Vector3D& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+/// Whether the segment p + s (q - p), s in [0, 1], meets the box.
+bool MeshSegmentMeetsBox(const Vector3D& p, const Vector3D& q, const Vector3D& lo,
+                         const Vector3D& hi)
+{
+    double s0 = 0, s1 = 1;
+    for (int k = 0; k < 3; ++k)
+    {
+        const double a = MeshAxis(p, k), d = MeshAxis(q, k) - a;
+        const double l = MeshAxis(lo, k), h = MeshAxis(hi, k);
+        if (d == 0)
+        {
+            if (a < l || a > h)
+                return false;
+            continue;
+        }
+        double e0 = (l - a) / d, e1 = (h - a) / d;
+        if (e0 > e1)
+            std::swap(e0, e1);
+        s0 = std::max(s0, e0);
+        s1 = std::min(s1, e1);
+        if (s0 > s1)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void TriangleBCObject::add_triangle(int32_t i0, int32_t i1, int32_t i2)
@@ -49,6 +98,91 @@ void TriangleBCObject::fill()
     }
 }
 
+void TriangleBCObject::ensure_tree()
+{
+    if (m_tree_triangles == m_triangles.size() && !m_nodes.empty())
+        return;
+    m_nodes.clear();
+    m_order.resize(m_triangles.size());
+    std::vector<Vector3D> centres(m_triangles.size());
+    for (size_t i = 0; i < m_triangles.size(); ++i)
+    {
+        m_order[i] = int32_t(i);
+        centres[i] = m_triangles[i].centroid;
+    }
+    m_nodes.reserve(2 * m_triangles.size() / size_t(kMeshLeafTriangles) + 1);
+    build_node(0, int32_t(m_order.size()), centres);
+    m_tree_triangles = m_triangles.size();
+    fit_tree();
+}
+
+int32_t TriangleBCObject::build_node(int32_t begin, int32_t end, std::vector<Vector3D>& centres)
+{
+    const int32_t at = int32_t(m_nodes.size());
+    m_nodes.push_back(Node());
+    if (end - begin <= kMeshLeafTriangles)
+    {
+        m_nodes[size_t(at)].first = begin;
+        m_nodes[size_t(at)].count = end - begin;
+        return at;
+    }
+    // Split at the median of the centroids along their widest axis.
+    Vector3D lo = centres[size_t(m_order[size_t(begin)])], hi = lo;
+    for (int32_t i = begin + 1; i < end; ++i)
+    {
+        lo = MeshMin(lo, centres[size_t(m_order[size_t(i)])]);
+        hi = MeshMax(hi, centres[size_t(m_order[size_t(i)])]);
+    }
+    const Vector3D size = hi - lo;
+    const int axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+    const int32_t middle = begin + (end - begin) / 2;
+    std::nth_element(m_order.begin() + begin, m_order.begin() + middle, m_order.begin() + end,
+                     [&](int32_t a, int32_t b)
+                     {
+                         const double ca = MeshAxis(centres[size_t(a)], axis),
+                                      cb = MeshAxis(centres[size_t(b)], axis);
+                         return ca < cb || (ca == cb && a < b);
+                     });
+    build_node(begin, middle, centres);
+    const int32_t second = build_node(middle, end, centres);
+    m_nodes[size_t(at)].second = second;
+    return at;
+}
+
+void TriangleBCObject::fit_tree()
+{
+    // Children follow their parent, so a backward pass sees them first.
+    for (size_t n = m_nodes.size(); n-- > 0;)
+    {
+        Node& node = m_nodes[n];
+        if (node.count > 0)
+        {
+            const BCTriangle& t0 = m_triangles[size_t(m_order[size_t(node.first)])];
+            node.lo = node.hi = vertex(t0.i0);
+            for (int32_t i = node.first; i < node.first + node.count; ++i)
+            {
+                const BCTriangle& t = m_triangles[size_t(m_order[size_t(i)])];
+                for (const int32_t v : {t.i0, t.i1, t.i2})
+                {
+                    const Vector3D p = vertex(v);
+                    node.lo = MeshMin(node.lo, p);
+                    node.hi = MeshMax(node.hi, p);
+                }
+            }
+        }
+        else
+        {
+            const Node& a = m_nodes[n + 1];
+            const Node& b = m_nodes[size_t(node.second)];
+            node.lo = MeshMin(a.lo, b.lo);
+            node.hi = MeshMax(a.hi, b.hi);
+        }
+        const Vector3D pad = (node.hi - node.lo) * kMeshBoxPadding + Vector3D(1, 1, 1) * 1e-12;
+        node.lo = node.lo - pad;
+        node.hi = node.hi + pad;
+    }
+}
+
 void TriangleBCObject::update_transform(int32_t)
 {
     if (m_owner)
@@ -66,28 +200,51 @@ const BCTriangle* TriangleBCObject::contact(const Vector3D& q, double distance, 
 {
     best = distance;
     const BCTriangle* hit = nullptr;
-    for (const BCTriangle& tri : m_triangles)
+    ensure_tree();
+    if (m_nodes.empty())
+        return nullptr;
+    const Vector3D reach(distance, distance, distance);
+    int32_t stack[kMeshTreeStack];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0)
     {
-        const Vector3D v0 = vertex(tri.i0);
-        const double di = MeshDot(q - v0, tri.normal);
-        if (!(di >= 0 && di < distance))
+        const int32_t n = stack[--top];
+        const Node& node = m_nodes[size_t(n)];
+        const Vector3D lo = node.lo - reach, hi = node.hi + reach;
+        if (q.x < lo.x || q.x > hi.x || q.y < lo.y || q.y > hi.y || q.z < lo.z || q.z > hi.z)
             continue;
-        const Vector3D e1 = vertex(tri.i1) - v0, e2 = vertex(tri.i2) - v0;
-        const Vector3D c = MeshCross(e2, tri.normal);
-        const double den = MeshDot(e1, c);
-        if (!(den >= kMeshLeastDeterminant))
-            continue;
-        const Vector3D w = q - v0;
-        const double a = MeshDot(w, c);
-        if (!(a >= 0 && a <= den))
-            continue;
-        const double b = MeshDot(MeshCross(e1, w), tri.normal);
-        if (!(b >= 0 && a + b <= den))
-            continue;
-        if (di < best)
+        if (node.count == 0)
         {
-            best = di;
-            hit = &tri;
+            stack[top++] = node.second;
+            stack[top++] = n + 1;
+            continue;
+        }
+        for (int32_t i = node.first; i < node.first + node.count; ++i)
+        {
+            const BCTriangle& tri = m_triangles[size_t(m_order[size_t(i)])];
+            const Vector3D v0 = vertex(tri.i0);
+            const double di = MeshDot(q - v0, tri.normal);
+            if (!(di >= 0 && di < distance))
+                continue;
+            const Vector3D e1 = vertex(tri.i1) - v0, e2 = vertex(tri.i2) - v0;
+            const Vector3D c = MeshCross(e2, tri.normal);
+            const double den = MeshDot(e1, c);
+            if (!(den >= kMeshLeastDeterminant))
+                continue;
+            const Vector3D w = q - v0;
+            const double a = MeshDot(w, c);
+            if (!(a >= 0 && a <= den))
+                continue;
+            const double b = MeshDot(MeshCross(e1, w), tri.normal);
+            if (!(b >= 0 && a + b <= den))
+                continue;
+            // Ties go to the lowest triangle, whatever order the tree gives.
+            if (di < best || (di == best && hit && &tri < hit))
+            {
+                best = di;
+                hit = &tri;
+            }
         }
     }
     return hit;
@@ -101,33 +258,54 @@ const BCTriangle* TriangleBCObject::crossing(const Vector3D& p, const Vector3D& 
         return nullptr;
     const Vector3D u = BCUnit(r);
     const BCTriangle* hit = nullptr;
-    for (const BCTriangle& tri : m_triangles)
+    ensure_tree();
+    if (m_nodes.empty())
+        return nullptr;
+    int32_t stack[kMeshTreeStack];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0)
     {
-        const Vector3D w = tri.centroid - p;
-        const double s = MeshDot(w, u);
-        if (w.sqlength() - s * s > tri.radius2)
+        const int32_t n = stack[--top];
+        const Node& node = m_nodes[size_t(n)];
+        if (!MeshSegmentMeetsBox(p, q, node.lo, node.hi))
             continue;
-        const Vector3D v0 = vertex(tri.i0);
-        const Vector3D t = p - v0;
-        if (!(MeshDot(t, tri.normal) >= 0 && MeshDot(v0 - q, tri.normal) >= 0))
-            continue;
-        const Vector3D e1 = vertex(tri.i1) - v0, e2 = vertex(tri.i2) - v0;
-        const Vector3D cr = MeshCross(r, e2);
-        const double den = MeshDot(e1, cr);
-        if (!(den >= kMeshLeastDeterminant))
-            continue;
-        const double a = MeshDot(t, cr);
-        if (!(a >= 0 && a <= den))
-            continue;
-        const Vector3D d = MeshCross(t, e1);
-        const double b = MeshDot(r, d);
-        if (!(b >= 0 && a + b <= den))
-            continue;
-        const double ti = MeshDot(e2, d) / den;
-        if (ti < best)
+        if (node.count == 0)
         {
-            best = ti;
-            hit = &tri;
+            stack[top++] = node.second;
+            stack[top++] = n + 1;
+            continue;
+        }
+        for (int32_t i = node.first; i < node.first + node.count; ++i)
+        {
+            const BCTriangle& tri = m_triangles[size_t(m_order[size_t(i)])];
+            const Vector3D w = tri.centroid - p;
+            const double s = MeshDot(w, u);
+            if (w.sqlength() - s * s > tri.radius2)
+                continue;
+            const Vector3D v0 = vertex(tri.i0);
+            const Vector3D t = p - v0;
+            if (!(MeshDot(t, tri.normal) >= 0 && MeshDot(v0 - q, tri.normal) >= 0))
+                continue;
+            const Vector3D e1 = vertex(tri.i1) - v0, e2 = vertex(tri.i2) - v0;
+            const Vector3D cr = MeshCross(r, e2);
+            const double den = MeshDot(e1, cr);
+            if (!(den >= kMeshLeastDeterminant))
+                continue;
+            const double a = MeshDot(t, cr);
+            if (!(a >= 0 && a <= den))
+                continue;
+            const Vector3D d = MeshCross(t, e1);
+            const double b = MeshDot(r, d);
+            if (!(b >= 0 && a + b <= den))
+                continue;
+            const double ti = MeshDot(e2, d) / den;
+            // Ties go to the lowest triangle, whatever order the tree gives.
+            if (ti < best || (ti == best && hit && &tri < hit))
+            {
+                best = ti;
+                hit = &tri;
+            }
         }
     }
     return hit;

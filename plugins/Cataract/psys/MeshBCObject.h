@@ -3,7 +3,9 @@
 // squared radius of a bounding sphere, reads the vertices from the mesh at
 // every exact test, and answers a contact by the distance of the end point
 // above a triangle it lies over and a crossing by a segment-triangle test.
-// Only front faces stop particles; ties go to the lowest triangle.
+// Only front faces stop particles; ties go to the lowest triangle. A
+// bounding-volume tree over the triangles as they were filled leads both
+// searches to the triangles near the step.
 // MeshBCObject reads a RenderableMesh, TriMeshBCObject a GTriMesh.
 #pragma once
 
@@ -53,12 +55,29 @@ protected:
     virtual Vector3D vertex(int32_t index) = 0;
 
 private:
+    /// A box of the tree: an inner node's children are the next node and
+    /// node `second`; a leaf holds `count` entries of m_order from `first`.
+    struct Node
+    {
+        Vector3D lo, hi;
+        int32_t first = 0, count = 0, second = 0;
+    };
+    /// Builds the tree when the triangles changed since it was built.
+    void ensure_tree();
+    int32_t build_node(int32_t begin, int32_t end, std::vector<Vector3D>& centres);
+    /// The boxes of the nodes around the vertices, leaves first.
+    void fit_tree();
     /// The nearest triangle the end point q lies over within distance.
     const BCTriangle* contact(const Vector3D& q, double distance, double& best);
     /// The first front face the segment p -> q crosses, at fraction best.
     const BCTriangle* crossing(const Vector3D& p, const Vector3D& q, double& best);
 
     std::vector<BCTriangle> m_triangles;
+    std::vector<Node> m_nodes;
+    /// Triangle indices, grouped by leaf.
+    std::vector<int32_t> m_order;
+    /// The triangle count the tree was built for.
+    size_t m_tree_triangles = 0;
     G3D_Object* m_owner;
     G3D_Object* m_mesh;
     BCFrame m_frame;

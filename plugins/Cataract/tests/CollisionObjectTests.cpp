@@ -304,3 +304,105 @@ TEST(MeshCollision, AWallStopsFromTheFrontOnly)
         }
     }
 }
+
+namespace
+{
+// A lumpy 41 x 41 sheet of 3,200 triangles facing up, for the searches
+// through the collision tree.
+GTriMesh* CollSheet()
+{
+    constexpr int n = 41;
+    auto* sheet = new GTriMesh;
+    sheet->SetVertexCount(n * n);
+    sheet->AllocateVertices();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            sheet->SetVertex(i * n + j, {double(i), double(j),
+                                         2 * std::sin(i * 0.3) * std::cos(j * 0.2) + 0.1 * i});
+    sheet->SetFacesCount(2 * (n - 1) * (n - 1));
+    sheet->AllocateFaces();
+    int f = 0;
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = 0; j + 1 < n; ++j)
+        {
+            const int a = i * n + j;
+            sheet->SetFace(f++, a, a + n, a + 1);
+            sheet->SetFace(f++, a + 1, a + n, a + n + 1);
+        }
+    return sheet;
+}
+
+// The first front face a segment crosses, every triangle tested in turn
+// (Moller and Trumbore's test), ties to the lowest: -1 for none.
+int CollFirstCrossing(GTriMesh& m, const Vector3D& p, const Vector3D& q, double& best)
+{
+    int found = -1;
+    best = 2;
+    const Vector3D d = q - p;
+    for (int f = 0; f < m.GetFacesCount(); ++f)
+    {
+        const Vector3D v0 = m.GetFaceVertex(f, 0), e1 = m.GetFaceVertex(f, 1) - v0,
+                       e2 = m.GetFaceVertex(f, 2) - v0;
+        const Vector3D normal = e1 * e2;
+        if ((d & normal) >= 0)
+            continue; // from behind or along the face
+        const Vector3D h = d * e2;
+        const double det = e1 & h;
+        const Vector3D s = p - v0;
+        const double u = (s & h) / det;
+        const Vector3D k = s * e1;
+        const double v = (d & k) / det, t = (e2 & k) / det;
+        if (u < 0 || v < 0 || u + v > 1 || t < 0 || t > 1)
+            continue;
+        if (t < best)
+        {
+            best = t;
+            found = f;
+        }
+    }
+    return found;
+}
+} // namespace
+
+// Steps onto a sheet of thousands of triangles: the search through the
+// tree finds the crossing that testing every triangle finds, at the same
+// fraction, and misses none.
+TEST(MeshCollision, TheTreeFindsWhatEveryTriangleFinds)
+{
+    G3D_Object owner;
+    GOwned<GTriMesh> sheet(CollSheet());
+    TriMeshBCObject object(&owner, sheet.get());
+    object.fill();
+    object.update_transform(0);
+    auto step = [&](const Vector3D& p, const Vector3D& q, float& t)
+    {
+        BaseParticle from, to;
+        from.pos = {float(p.x), float(p.y), float(p.z)};
+        to.pos = {float(q.x), float(q.y), float(q.z)};
+        vec3f push, n;
+        t = -1;
+        return object.intersect(0.0f, from, to, t, push, n, kBCSeekCrossing);
+    };
+    int crossings = 0;
+    for (int k = 0; k < 400; ++k)
+    {
+        const double x = 0.5 + 0.0975 * k, y = 39.5 - 0.0931 * k;
+        // Starts from just above the sheet to high above it, so that the
+        // crossings fall all along the steps.
+        const Vector3D p(x, y, 6.5 + 0.05 * k), q(x + 0.7 * std::sin(k), y - 0.4, -2.5);
+        // The segment in the single precision the particles carry.
+        const Vector3D pf(float(p.x), float(p.y), float(p.z)),
+            qf(float(q.x), float(q.y), float(q.z));
+        double want_t = 0;
+        const int want = CollFirstCrossing(*sheet, pf, qf, want_t);
+        float t = 0;
+        const int got = step(p, q, t);
+        ASSERT_EQ(got == kBCCrossing, want >= 0) << "step " << k;
+        if (want >= 0)
+        {
+            ++crossings;
+            EXPECT_NEAR(t, want_t, 1e-5) << "step " << k;
+        }
+    }
+    EXPECT_GT(crossings, 300);
+}

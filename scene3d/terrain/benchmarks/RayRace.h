@@ -71,7 +71,9 @@ public:
     EmbreeScene(const EmbreeScene&) = delete;
     EmbreeScene& operator=(const EmbreeScene&) = delete;
 
-    bool intersect(const Ray& r, Vector3D& hit) const
+    /// The first hit along the ray within `length` (unbounded by default).
+    bool intersect(const Ray& r, Vector3D& hit,
+                   float length = std::numeric_limits<float>::infinity()) const
     {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
@@ -83,7 +85,7 @@ public:
         rh.ray.dir_y = float(r.direction.y);
         rh.ray.dir_z = float(r.direction.z);
         rh.ray.tnear = 0;
-        rh.ray.tfar = std::numeric_limits<float>::infinity();
+        rh.ray.tfar = length;
         rh.ray.mask = ~0u;
         rh.ray.flags = 0;
         rh.ray.time = 0;

@@ -175,8 +175,8 @@ public:
         spline->set_drawPoints(1);
         scene->insert(spline);
         spline->set_state(0x1000, 1);
-        auto* cursor = g_cast<SplineCursor>(
-            spline->create_cursor(spline->get_vertex(2), 2, 1, true, 3, true));
+        auto* cursor =
+            g_cast<SplineCursor>(spline->create_cursor(spline->get_vertex(2), 2, 1, true, 3, true));
         if (!cursor || !spline->insert_before(cursor, nullptr))
             return FALSE;
         spline->set_cursor(cursor);
@@ -187,9 +187,8 @@ public:
         WorldViewPort top(false);
         top.set_type(WorldViewPort::WVP_Top);
         GChildFrame::SetCreateWithCaption(1);
-        GProjection* frame = GProjection::CreateFrameWindow(nullptr, SIZE{400, 300},
-                                                            top.getCameraInfo(), false, nullptr,
-                                                            false);
+        GProjection* frame = GProjection::CreateFrameWindow(
+            nullptr, SIZE{400, 300}, top.getCameraInfo(), false, nullptr, false);
         if (!frame)
             return FALSE;
         frame->MoveWindow(10, 10, 420, 340);

@@ -1,0 +1,166 @@
+// Mesh collision, one thread: particle steps against a rock of 10,000
+// triangles, each step a segment that starts just outside the rock and runs
+// one unit inwards, tested by the waterfall's triangle collision object for
+// the first front face it crosses, beside Embree's rtcIntersect1 on the same
+// triangles with the step as the ray's length (when Embree is installed).
+// Same work: the same segments in, the first crossing along each out (the
+// two must agree on every hit and its point), one thread each.
+#include "plugins/Cataract/psys/MeshBCObject.h"
+
+#include "scene3d/G3D_Object.h"
+#include "scene3d/meshes/GTriMesh.h"
+#include "scene3d/terrain/benchmarks/RayRace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int kRockStacks = 51, kRockSlices = 100;
+constexpr double kRockRadius = 10;
+constexpr size_t kRockSteps = 16384;
+
+double RockRadiusAt(double theta, double phi)
+{
+    return kRockRadius * (1 + 0.08 * std::sin(5 * theta) * std::cos(3 * phi) +
+                          0.03 * std::sin(17 * phi + 2 * theta));
+}
+
+// A lumpy sphere of stacks x slices vertices with outward faces: 2 x 50 x
+// 100 = 10,000 triangles (the poles' rows collapse to points).
+GTriMesh* MakeRock()
+{
+    auto* rock = new GTriMesh;
+    rock->SetVertexCount(kRockStacks * kRockSlices);
+    rock->AllocateVertices();
+    for (int i = 0; i < kRockStacks; ++i)
+        for (int j = 0; j < kRockSlices; ++j)
+        {
+            const double theta = std::numbers::pi * i / (kRockStacks - 1);
+            const double phi = 2 * std::numbers::pi * j / kRockSlices;
+            const double r = RockRadiusAt(theta, phi);
+            rock->SetVertex(i * kRockSlices + j,
+                            Vector3D(r * std::sin(theta) * std::cos(phi),
+                                     r * std::sin(theta) * std::sin(phi), r * std::cos(theta)));
+        }
+    rock->SetFacesCount(2 * (kRockStacks - 1) * kRockSlices);
+    rock->AllocateFaces();
+    int f = 0;
+    for (int i = 0; i + 1 < kRockStacks; ++i)
+        for (int j = 0; j < kRockSlices; ++j)
+        {
+            const int a = i * kRockSlices + j, b = i * kRockSlices + (j + 1) % kRockSlices;
+            const int c = a + kRockSlices, d = b + kRockSlices;
+            rock->SetFace(f++, a, c, b);
+            rock->SetFace(f++, b, c, d);
+        }
+    return rock;
+}
+
+// Steps from 0.5 outside the surface at random places, one unit long,
+// pointing inwards within 60 degrees of the centre; the same every run.
+std::vector<ray_race::Ray> RockSteps()
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<> u(-1, 1), a(0, 2 * std::numbers::pi);
+    std::vector<ray_race::Ray> steps(kRockSteps);
+    for (ray_race::Ray& s : steps)
+    {
+        const double z = u(rng), phi = a(rng), theta = std::acos(z);
+        const Vector3D out(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), z);
+        s.origin = out * (RockRadiusAt(theta, phi) + 0.5);
+        Vector3D d = -out + Vector3D(u(rng), u(rng), u(rng)) * 0.5;
+        s.direction = d / d.length();
+    }
+    return steps;
+}
+
+#ifdef MRV_HAVE_EMBREE
+void FillRockTriangles(GTriMesh& rock, RTCGeometry g)
+{
+    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0,
+                                                          RTC_FORMAT_FLOAT3, 3 * sizeof(float),
+                                                          size_t(rock.GetVertexCount())));
+    for (int i = 0; i < rock.GetVertexCount(); ++i)
+    {
+        const Vector3D& p = rock.GetVertex(i);
+        v[3 * i] = float(p.x);
+        v[3 * i + 1] = float(p.y);
+        v[3 * i + 2] = float(p.z);
+    }
+    auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0,
+                                                             RTC_FORMAT_UINT3, 3 * sizeof(unsigned),
+                                                             size_t(rock.GetFacesCount())));
+    for (int f = 0; f < rock.GetFacesCount(); ++f)
+        for (int k = 0; k < 3; ++k)
+            t[3 * f + k] = unsigned(rock.GetFaceVertexIndex(f, k));
+}
+#endif
+} // namespace
+
+/// steps_per_s ours; with Embree its steps_per_s, ours_vs_embree (Embree's
+/// time over ours, goal >= 0.5) and the steps where the two disagree.
+void BM_MeshCollisionRock(benchmark::State& state)
+{
+    GOwned<GTriMesh> rock(MakeRock());
+    G3D_Object owner;
+    TriMeshBCObject object(&owner, rock.get());
+    object.fill();
+    object.update_transform(0);
+    const std::vector<ray_race::Ray> steps = RockSteps();
+#ifdef MRV_HAVE_EMBREE
+    const ray_race::EmbreeScene embree(RTC_GEOMETRY_TYPE_TRIANGLE,
+                                       [&](RTCGeometry g) { FillRockTriangles(*rock, g); });
+#endif
+    double tOurs = 0, tEmbree = 0;
+    long hits = 0, disagreements = 0;
+    for (auto _ : state)
+    {
+        std::vector<Vector3D> mine(steps.size());
+        std::vector<char> found(steps.size());
+        const double a = ray_race::Now();
+        for (size_t k = 0; k < steps.size(); ++k)
+        {
+            BaseParticle from, to;
+            const Vector3D p = steps[k].origin, q = p + steps[k].direction;
+            from.pos = vec3f{float(p.x), float(p.y), float(p.z)};
+            to.pos = vec3f{float(q.x), float(q.y), float(q.z)};
+            float t = 0;
+            vec3f push, normal;
+            found[k] = object.intersect(0, from, to, t, push, normal, kBCSeekCrossing) ==
+                       kBCCrossing;
+            mine[k] = p + steps[k].direction * double(t);
+        }
+        tOurs += ray_race::Now() - a;
+        for (char f : found)
+            hits += f;
+#ifdef MRV_HAVE_EMBREE
+        std::vector<Vector3D> other(steps.size());
+        std::vector<char> otherFound(steps.size());
+        const double b = ray_race::Now();
+        for (size_t k = 0; k < steps.size(); ++k)
+            otherFound[k] = embree.intersect(steps[k], other[k], 1.0f);
+        tEmbree += ray_race::Now() - b;
+        for (size_t k = 0; k < steps.size(); ++k)
+            if (found[k] != otherFound[k] || (found[k] && (mine[k] - other[k]).length() > 1e-3))
+                ++disagreements;
+#endif
+    }
+    const double n = double(steps.size()) * double(state.iterations());
+    state.counters["steps_per_s"] = n / tOurs;
+    state.counters["hit_fraction"] = double(hits) / n;
+#ifdef MRV_HAVE_EMBREE
+    state.counters["embree_steps_per_s"] = n / tEmbree;
+    state.counters["ours_vs_embree"] = tEmbree / tOurs;
+    state.counters["disagreements"] = double(disagreements);
+#else
+    (void)tEmbree;
+    (void)disagreements;
+    state.SetLabel("Embree not installed: no anchor");
+#endif
+}
+BENCHMARK(BM_MeshCollisionRock)->Unit(benchmark::kMillisecond)->Iterations(2);
