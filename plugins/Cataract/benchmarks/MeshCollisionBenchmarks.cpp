@@ -131,8 +131,8 @@ void BM_MeshCollisionRock(benchmark::State& state)
             to.pos = vec3f{float(q.x), float(q.y), float(q.z)};
             float t = 0;
             vec3f push, normal;
-            found[k] = object.intersect(0, from, to, t, push, normal, kBCSeekCrossing) ==
-                       kBCCrossing;
+            found[k] =
+                object.intersect(0, from, to, t, push, normal, kBCSeekCrossing) == kBCCrossing;
             mine[k] = p + steps[k].direction * double(t);
         }
         tOurs += ray_race::Now() - a;
@@ -163,4 +163,4 @@ void BM_MeshCollisionRock(benchmark::State& state)
     state.SetLabel("Embree not installed: no anchor");
 #endif
 }
-BENCHMARK(BM_MeshCollisionRock)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MeshCollisionRock)->Unit(benchmark::kMillisecond)->Iterations(8);

@@ -46,11 +46,11 @@ double MeshAxis(const Vector3D& v, int axis)
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
-/// Whether the segment p + s (q - p), s in [0, 1], meets the box.
+/// Whether the segment p + s (q - p), s in [0, until], meets the box.
 bool MeshSegmentMeetsBox(const Vector3D& p, const Vector3D& q, const Vector3D& lo,
-                         const Vector3D& hi)
+                         const Vector3D& hi, double until)
 {
-    double s0 = 0, s1 = 1;
+    double s0 = 0, s1 = until;
     for (int k = 0; k < 3; ++k)
     {
         const double a = MeshAxis(p, k), d = MeshAxis(q, k) - a;
@@ -268,12 +268,19 @@ const BCTriangle* TriangleBCObject::crossing(const Vector3D& p, const Vector3D& 
     {
         const int32_t n = stack[--top];
         const Node& node = m_nodes[size_t(n)];
-        if (!MeshSegmentMeetsBox(p, q, node.lo, node.hi))
+        // Boxes beyond the best crossing so far hold none nearer.
+        if (!MeshSegmentMeetsBox(p, q, node.lo, node.hi, std::min(1.0, best)))
             continue;
         if (node.count == 0)
         {
-            stack[top++] = node.second;
-            stack[top++] = n + 1;
+            // The child nearer the step's start first: its crossings
+            // prune the other.
+            const Node& a = m_nodes[size_t(n + 1)];
+            const Node& b = m_nodes[size_t(node.second)];
+            const bool a_first =
+                (p - (a.lo + a.hi) * 0.5).sqlength() <= (p - (b.lo + b.hi) * 0.5).sqlength();
+            stack[top++] = a_first ? node.second : n + 1;
+            stack[top++] = a_first ? n + 1 : node.second;
             continue;
         }
         for (int32_t i = node.first; i < node.first + node.count; ++i)
