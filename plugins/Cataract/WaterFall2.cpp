@@ -201,11 +201,16 @@ void WaterFall2::DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const V
         renderer.putTriangle(corners[i], corners[(i + 1) % 4], q);
 }
 
+Matrix3D WaterFall2::particle_frame() const
+{
+    const Matrix3D g = make_global();
+    return Matrix3D::shift(g.get_shift()) * g.get_rotate();
+}
+
 void WaterFall2::draw(GRenderer& renderer, RendererType type)
 {
     const GTransformation saved = renderer.fromLocalToWorld();
-    const Matrix3D g = make_global();
-    renderer.setLocalCSMatrix(Matrix3D::shift(g.get_shift()) * g.get_rotate());
+    renderer.setLocalCSMatrix(particle_frame());
     if (IsLineDrawing(type))
     {
         const double h = get_loc_matr().get_scale().y / 2;

@@ -148,6 +148,11 @@ public:
     void discard_drawing();
     /// What filled drawings draw, or null.
     const WF2Prepared* prepared_drawing() const { return m_prepared.get(); }
+    /// The global matrix without its scale, in which the particles move.
+    Matrix3D particle_frame() const;
+    /// The discs a filled drawing of this type through the renderer puts,
+    /// in the order it puts them (in the particle frame), drawing nothing.
+    void collect_discs(GRenderer& renderer, RendererType type, std::vector<WF2Disc>& out) const;
 
     // --- engine call-backs -----------------------------------------------------------------
     /// While preparing, keeps one flight piece with the trace of a particle
@@ -236,6 +241,9 @@ private:
     struct Drawing;
     /// Filled types: the prepared pieces as discs, then the splashes.
     void draw_filled(GRenderer& renderer, RendererType type) const;
+    /// The walk of the prepared pieces and splashes that both draw_filled
+    /// and collect_discs make.
+    void put_prepared(const WF2Prepared& prepared, Drawing& d) const;
     /// p's photometry mixed by its foam and lit at position.
     WF2DiscEnd look(const WF2PieceEnd& p, const Vector3D& position, Drawing& d) const;
     void draw_pair(const WF2PieceEnd& a, const WF2PieceEnd& b, Drawing& d) const;

@@ -132,8 +132,10 @@ struct WaterFall2::Drawing
 {
     GRenderer& renderer;
     RendererType type;
-    FlipBoard& board;
+    FlipBoard* board;
     WaterFall2Shader& shader;
+    /// When set, the discs go here instead of onto the renderer.
+    std::vector<WF2Disc>* collected = nullptr;
 };
 
 namespace
@@ -219,15 +221,35 @@ void WaterFall2::draw_filled(GRenderer& renderer, RendererType type) const
             white->set_pixel(x, y, RGB_Color(255, 255, 255));
     board->set_picture(white);
     board->attach(shader);
-    Drawing d{renderer, type, *board, *shader};
-    for (const WF2Piece& piece : prepared->pieces)
+    Drawing d{renderer, type, board.get(), *shader};
+    put_prepared(*prepared, d);
+}
+
+void WaterFall2::collect_discs(GRenderer& renderer, RendererType type,
+                               std::vector<WF2Disc>& out) const
+{
+    const WF2Prepared* prepared = m_prepared.get();
+    if (!prepared)
+        return;
+    // In the particle frame, as draw puts them.
+    const GTransformation saved = renderer.fromLocalToWorld();
+    renderer.setLocalCSMatrix(particle_frame());
+    WaterFall2Shader shader;
+    Drawing d{renderer, type, nullptr, shader, &out};
+    put_prepared(*prepared, d);
+    renderer.setLocalCSTransform(saved);
+}
+
+void WaterFall2::put_prepared(const WF2Prepared& prepared, Drawing& d) const
+{
+    for (const WF2Piece& piece : prepared.pieces)
     {
-        if (piece.trace_count > 1 && type >= RendererType::OpenGL)
-            draw_trace(piece.to, prepared->traces.data() + piece.trace_first, piece.trace_count, d);
+        if (piece.trace_count > 1 && d.type >= RendererType::OpenGL)
+            draw_trace(piece.to, prepared.traces.data() + piece.trace_first, piece.trace_count, d);
         else
             draw_pair(piece.from, piece.to, d);
     }
-    put_discs(prepared->splashes, d);
+    put_discs(prepared.splashes, d);
 }
 
 void WaterFall2::psysDrawSeg(const WF2Particle& from, const WF2Particle& to, float,
@@ -348,16 +370,22 @@ void WaterFall2::draw_trace(const WF2PieceEnd& p, const Vector3D* trace, int32_t
 
 void WaterFall2::put_discs(const std::vector<WF2Disc>& discs, Drawing& d)
 {
+    if (d.collected)
+    {
+        d.collected->insert(d.collected->end(), discs.begin(), discs.end());
+        return;
+    }
     GRenderer& r = d.renderer;
+    FlipBoard& board = *d.board;
     for (const WF2Disc& disc : discs)
     {
-        d.board.set_size(disc.size, disc.size);
+        board.set_size(disc.size, disc.size);
         d.shader.color = disc.color;
         d.shader.opacity = disc.opacity;
-        d.board.set_shift_vector(disc.position);
+        board.set_shift_vector(disc.position);
         const GTransformation saved = r.fromLocalToWorld();
-        r.addLocalCSMatrix(d.board.make_global());
-        d.board.draw(r, d.type);
+        r.addLocalCSMatrix(board.make_global());
+        board.draw(r, d.type);
         r.setLocalCSTransform(saved);
     }
 }

@@ -197,8 +197,17 @@ BENCHMARK(PlainRunIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineRunInOnTerrain)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRunInOnTerrain)->Unit(benchmark::kMillisecond);
 
+// The waterfall's drawing (WaterfallDrawingBenchmarks.cpp): its thread
+// counts, its llvmpipe child and its table.
+void RegisterWaterfallDrawing();
+bool RunWaterfallDrawingChild(int argc, char** argv);
+void PrintWaterfallDrawing(const mrvbench::RateReporter& reporter);
+
 int main(int argc, char** argv)
 {
+    if (RunWaterfallDrawingChild(argc, argv))
+        return 0;
+    RegisterWaterfallDrawing();
     mrvbench::RateReporter reporter;
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;

@@ -1,11 +1,12 @@
 // Test support for software renderings of particle objects (the waterfall,
 // the rain) through a view port's strips: the class-wide rendering settings
-// of one test, a fresh view port's picture of one object on a number of
-// threads, and the count of pixels in which two pictures differ.
+// of one test or benchmark, a view port's picture of one object on a
+// number of threads, and the count of pixels in which two pictures differ.
 #pragma once
 
 #include "image/GTools.h"
 #include "image/PixelMap.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -38,21 +39,21 @@ struct RenderingSettings
     }
 };
 
-/// A fresh view port's kPictureW x kPictureH picture of the object on a
-/// night background, on this many threads, seen from eye towards target
-/// through the window (corner and size); an RGB copy, which the screenshot
-/// keeper reads, or null when nothing was rendered.
-inline std::unique_ptr<PixelMap> RenderPicture(G3D_Object* object, const Vector3D& eye,
-                                               const Vector3D& target, const Vector2D& corner,
-                                               const Vector2D& size, int threads)
+/// Renders the object through the port's strips on this many threads into
+/// a width x height picture on a night background, seen from eye towards
+/// target through the window (corner and size); the port's picture, or
+/// null when nothing was rendered.
+inline const PixelMap* RenderThroughPort(WorldViewPort& port, G3D_Object* object,
+                                         const Vector3D& eye, const Vector3D& target,
+                                         const Vector2D& corner, const Vector2D& size, int threads,
+                                         int width, int height)
 {
-    WorldViewPort port;
     const Vector3D forward = (target - eye).normalized();
     const Vector3D up = (Vector3D(0, 0, 1) - forward * forward.z).normalized();
     GViewportInfo v(GViewportPlaneInfo(eye, forward, up), GViewportWindowInfo(corner, size), 0,
                     0.0f);
     v.setEyePosition(Vector3D(0, 0, 1));
-    port.setProjectorInfo(ProjectorInfo(v, GPoint(kPictureW, kPictureH)));
+    port.setProjectorInfo(ProjectorInfo(v, GPoint(width, height)));
     port.set_renderer_type(RendererType::SoftwarePixel);
     port.set_background_color(kNight);
     port.draw_background_color(true);
@@ -62,7 +63,19 @@ inline std::unique_ptr<PixelMap> RenderPicture(G3D_Object* object, const Vector3
     port.draw_list(port.rendering_list(), true);
     port.wait_rendering();
     port.rendering_list().remove_all();
-    const PixelMap* picture = port.get_picture();
+    return port.get_picture();
+}
+
+/// A fresh view port's kPictureW x kPictureH picture of the object (as
+/// RenderThroughPort renders it); an RGB copy, which the screenshot keeper
+/// reads, or null when nothing was rendered.
+inline std::unique_ptr<PixelMap> RenderPicture(G3D_Object* object, const Vector3D& eye,
+                                               const Vector3D& target, const Vector2D& corner,
+                                               const Vector2D& size, int threads)
+{
+    WorldViewPort port;
+    const PixelMap* picture =
+        RenderThroughPort(port, object, eye, target, corner, size, threads, kPictureW, kPictureH);
     if (!picture)
         return nullptr;
     auto copy = std::make_unique<PixelMap>(kPictureW, kPictureH, AbstractImage::RGB);
