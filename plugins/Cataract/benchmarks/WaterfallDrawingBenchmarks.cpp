@@ -118,7 +118,7 @@ void WaterfallDrawing(benchmark::State& state)
     {
         WorldViewPort port;
         const PixelMap* picture =
-            particletest::RenderThroughPort(port, s.fall, kFallEye, kFallTarget, kFallCorner,
+            particletest::RenderThroughPort(port, {s.fall}, kFallEye, kFallTarget, kFallCorner,
                                             kFallWindow, threads, kFallW, kFallH);
         benchmark::DoNotOptimize(picture);
     }
@@ -244,9 +244,9 @@ void PrintWaterfallDrawing(const mrvbench::RateReporter& reporter)
     std::map<int, double> ours, gl;
     for (int n : counts)
     {
-        ours[n] = reporter.rate("WaterfallDrawing/" + std::to_string(n) + "/iterations:2/real_time");
-        const double s =
-            mrvbench::LlvmpipeSecondsInChild(n, folder, "--llvmpipe-waterfall-child");
+        ours[n] =
+            reporter.rate("WaterfallDrawing/" + std::to_string(n) + "/iterations:2/real_time");
+        const double s = mrvbench::LlvmpipeSecondsInChild(n, folder, "--llvmpipe-waterfall-child");
         gl[n] = s > 0 && gFallDiscs.count(n) ? gFallDiscs[n] / s : 0;
     }
     if (ours[1] <= 0)

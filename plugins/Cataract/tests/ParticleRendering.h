@@ -13,6 +13,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <memory>
+#include <vector>
 
 namespace particletest
 {
@@ -39,11 +40,12 @@ struct RenderingSettings
     }
 };
 
-/// Renders the object through the port's strips on this many threads into
-/// a width x height picture on a night background, seen from eye towards
-/// target through the window (corner and size); the port's picture, or
-/// null when nothing was rendered.
-inline const PixelMap* RenderThroughPort(WorldViewPort& port, G3D_Object* object,
+/// Renders the objects through the port's strips on this many threads
+/// into a width x height picture on a night background, seen from eye
+/// towards target through the window (corner and size); the port's
+/// picture, or null when nothing was rendered.
+inline const PixelMap* RenderThroughPort(WorldViewPort& port,
+                                         const std::vector<G3D_Object*>& objects,
                                          const Vector3D& eye, const Vector3D& target,
                                          const Vector2D& corner, const Vector2D& size, int threads,
                                          int width, int height)
@@ -57,7 +59,8 @@ inline const PixelMap* RenderThroughPort(WorldViewPort& port, G3D_Object* object
     port.set_renderer_type(RendererType::SoftwarePixel);
     port.set_background_color(kNight);
     port.draw_background_color(true);
-    port.rendering_list().insert(object);
+    for (G3D_Object* object : objects)
+        port.rendering_list().insert(object);
     GForkRendering::m_CPUNumber = threads;
     port.background_rendering(true);
     port.draw_list(port.rendering_list(), true);
@@ -66,16 +69,17 @@ inline const PixelMap* RenderThroughPort(WorldViewPort& port, G3D_Object* object
     return port.get_picture();
 }
 
-/// A fresh view port's kPictureW x kPictureH picture of the object (as
-/// RenderThroughPort renders it); an RGB copy, which the screenshot keeper
-/// reads, or null when nothing was rendered.
-inline std::unique_ptr<PixelMap> RenderPicture(G3D_Object* object, const Vector3D& eye,
-                                               const Vector3D& target, const Vector2D& corner,
-                                               const Vector2D& size, int threads)
+/// A fresh view port's kPictureW x kPictureH picture of the objects (as
+/// RenderThroughPort renders them); an RGB copy, which the screenshot
+/// keeper reads, or null when nothing was rendered.
+inline std::unique_ptr<PixelMap> RenderPicture(const std::vector<G3D_Object*>& objects,
+                                               const Vector3D& eye, const Vector3D& target,
+                                               const Vector2D& corner, const Vector2D& size,
+                                               int threads)
 {
     WorldViewPort port;
     const PixelMap* picture =
-        RenderThroughPort(port, object, eye, target, corner, size, threads, kPictureW, kPictureH);
+        RenderThroughPort(port, objects, eye, target, corner, size, threads, kPictureW, kPictureH);
     if (!picture)
         return nullptr;
     auto copy = std::make_unique<PixelMap>(kPictureW, kPictureH, AbstractImage::RGB);

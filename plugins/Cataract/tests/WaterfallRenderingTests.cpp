@@ -61,7 +61,7 @@ struct FallRenderingStage
     // A fresh view port's picture of the waterfall on this many threads.
     std::unique_ptr<PixelMap> render(int threads)
     {
-        return particletest::RenderPicture(fall, Vector3D(40, -420, 160), Vector3D(40, 0, 20),
+        return particletest::RenderPicture({fall}, Vector3D(40, -420, 160), Vector3D(40, 0, 20),
                                            Vector2D(-160, -120), Vector2D(320, 240), threads);
     }
 };

@@ -67,7 +67,7 @@ struct RainRenderingStage
     // A fresh view port's picture of the rain on this many threads.
     std::unique_ptr<PixelMap> render(int threads)
     {
-        return particletest::RenderPicture(rain, Vector3D(0, -420, 160), Vector3D(0, 0, 60),
+        return particletest::RenderPicture({rain}, Vector3D(0, -420, 160), Vector3D(0, 0, 60),
                                            Vector2D(-200, -150), Vector2D(400, 300), threads);
     }
 };
