@@ -111,7 +111,7 @@ bool HermitLeaf::visibleThrough(GRenderer& renderer)
     const GBox seen = bounding_box();
     if (!renderer.isBoxVisible(seen))
         return false;
-    const GRect rect = renderer.onScreenRect(seen);
+    const GRect rect = CellSegments::PictureRect(renderer, seen);
     const double scale = renderer.use_antialiasing_mask() ? kMeasureAntialiased : kMeasurePlain;
     const int k = std::clamp(int(std::sqrt(double(rect.w) * double(rect.h)) * scale), kMinMeasure,
                              kMaxMeasure);
