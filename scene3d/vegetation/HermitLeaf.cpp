@@ -234,6 +234,8 @@ void HermitLeaf::draw_half(GRenderer& renderer, RendererType, int side)
                  RendererGlobals::checkVertices(4, cornerPoints.data(), renderer);
              if (kind != GClippedSphereOutside)
                  drawPatch(kind != GClippedSphereInside, renderer, side < 0);
+             else
+                 passPatch(renderer, side < 0);
          });
 }
 

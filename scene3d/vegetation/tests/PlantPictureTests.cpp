@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -179,16 +178,27 @@ TEST(PlantPicture, ATrunkBranchesRibbonsAndLeaves)
 
 namespace
 {
+// A perspective view of the plant from 500 units in front of it.
+ProjectorInfo PlantInPerspective()
+{
+    const Vector3D eye(W / 2.0, H / 2.0, -400), dir(0, 0, 1);
+    const double f = 1.0, half = 0.3 * f;
+    GViewportInfo v(
+        GViewportPlaneInfo(eye + dir * f, dir, Vector3D(0, -1, 0)),
+        GViewportWindowInfo(Vector2D(-half * W / H, -half), Vector2D(2 * half * W / H, 2 * half)),
+        1, float(f));
+    return ProjectorInfo(v, GPoint(W, H));
+}
+
 // The polygons the cells hand a renderer of a strip of the picture (set up
 // as a forked rendering sets its renderers up), before the renderer clips
-// them, their corners rounded to 1e-6, in any order.
+// them: their corners in order, rounded to 1e-6.
 using Corners = std::vector<std::array<long, 3>>;
 class StripRecorder : public scenetest::PolygonRecorder
 {
 public:
-    StripRecorder(int start, int width) : PolygonRecorder(W, H, true)
+    StripRecorder(const ProjectorInfo& whole, int start, int width) : PolygonRecorder(W, H, true)
     {
-        const ProjectorInfo whole = rendertest::PixelAlignedView(W, H);
         setProjectorInfo(GForkRendering::StripInfo(whole, start, width));
         set_full_projector_info(whole, GRenderer::PictureViewport);
         set_full_projector_info(whole, GRenderer::FullViewport);
@@ -202,9 +212,6 @@ public:
             const Vector3D& p = poly.at(k)->position;
             c.push_back({std::lround(p.x * 1e6), std::lround(p.y * 1e6), std::lround(p.z * 1e6)});
         }
-        // The corners' order follows the facing of the triangle before,
-        // whose sign is rounding noise on a degenerate one.
-        std::sort(c.begin(), c.end());
         drawn.insert(c);
         PolygonRecorder::putPolygon(poly, clip, cull);
     }
@@ -217,14 +224,16 @@ private:
 
 TEST(PlantPicture, StripsOfThePictureDrawThePlantAsTheWholeDoes)
 {
-    // Strips split the trunk, the branches and the leaves; each cell is
-    // measured in the whole picture, so every polygon a strip draws is one
-    // the whole picture draws: the same segments, and after a stump outside
-    // a strip the same rings.
+    // Strips split the trunk, the branches and the leaves. Every polygon a
+    // strip draws is one the whole picture draws, its corners in the same
+    // order: each cell is measured in the whole picture (the same segments,
+    // and after a stump outside a strip the same rings), and a patch left
+    // out leaves the side the next patch's triangles follow.
     auto plant = TestPlant();
+    const ProjectorInfo view = PlantInPerspective();
     auto draw = [&](int start, int width)
     {
-        StripRecorder r(start, width);
+        StripRecorder r(view, start, width);
         plant->begin_render(r, 0);
         plant->draw(r, RendererType::SoftwarePixel);
         plant->end_render(r);
