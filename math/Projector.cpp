@@ -2,6 +2,7 @@
 
 #include "math/GBox.h"
 #include "math/GeometryInternal.h"
+#include "math/PictureRaster.h"
 #include "math/PolygonClipping.h"
 
 #include "base/GRTTIObject.h"
@@ -21,16 +22,6 @@ bool gCutInParallelProjection = false;
 constexpr double kPixelLow = -1073741824.0; // -2^30
 constexpr double kPixelHigh = 1073741823.0; // 2^30 - 1
 
-/// Clamped to the pixel range and truncated toward zero; NaN lies off
-/// the picture.
-int32_t PixelCoordinate(double v)
-{
-    if (std::isnan(v) || v <= kPixelLow)
-        return int32_t(kPixelLow);
-    if (v >= kPixelHigh)
-        return int32_t(kPixelHigh);
-    return int32_t(v);
-}
 typedef std::vector<Vector3D> Polygon;
 
 /// Cuts a convex polygon to the half-space (Sutherland-Hodgman); the new
@@ -460,7 +451,7 @@ Vector2D Projector::getPoint(const Vector3D& p) const
 GPoint Projector::getPixel(const Vector3D& p) const
 {
     Vector2D q = getPoint(p);
-    return GPoint(PixelCoordinate(q.x), PixelCoordinate(q.y));
+    return GPoint(PictureRaster::Coordinate(q.x), PictureRaster::Coordinate(q.y));
 }
 
 void Projector::Point(const Vector3D& p, int32_t* x, int32_t* y) const
@@ -579,7 +570,30 @@ bool Projector::is_box_visible(const GBox& box, GPolygonFor3DClipping* faces) co
 
 GRect Projector::onScreenRect(const GBox& box) const
 {
-    const Vector3D o = getOrigin(), n = getNormal();
+    return PictureRaster::ScreenRect(*this, box, GPoint(0, 0));
+}
+
+// --- pixels in a larger raster ------------------------------------------------------------
+
+// NaN lies off the picture.
+int32_t PictureRaster::Coordinate(double v)
+{
+    if (std::isnan(v) || v <= kPixelLow)
+        return int32_t(kPixelLow);
+    if (v >= kPixelHigh)
+        return int32_t(kPixelHigh);
+    return int32_t(v);
+}
+
+Vector2D PictureRaster::Point(const Projector& view, const Vector3D& p, const GPoint& origin)
+{
+    const Vector2D q = view.getPoint(p);
+    return Vector2D(q.x + origin.x, q.y + origin.y);
+}
+
+GRect PictureRaster::ScreenRect(const Projector& view, const GBox& box, const GPoint& origin)
+{
+    const Vector3D o = view.getOrigin(), n = view.getNormal();
     int32_t minX = int32_t(kPixelHigh), minY = int32_t(kPixelHigh);
     int32_t maxX = int32_t(kPixelLow), maxY = int32_t(kPixelLow);
     for (int e = 11; e >= 0; --e)
@@ -590,20 +604,21 @@ GRect Projector::onScreenRect(const GBox& box) const
         double u = denom != 0.0 ? ((o - p) & n) / denom : 0.0;
         if (denom == 0.0 || u < 0.0 || u > 1.0)
         {
-            if (getDepth(p) < 0.0)
+            if (view.getDepth(p) < 0.0)
                 continue;
         }
-        else if (getDepth(p) >= 0.0)
+        else if (view.getDepth(p) >= 0.0)
             q = p + (q - p) * u;
         else
             p = p + (q - p) * u;
         for (const Vector3D* end : {&p, &q})
         {
-            GPoint g = getPixel(*end);
-            minX = std::min(minX, g.x);
-            minY = std::min(minY, g.y);
-            maxX = std::max(maxX, g.x);
-            maxY = std::max(maxY, g.y);
+            const Vector2D at = Point(view, *end, origin);
+            const int32_t x = Coordinate(at.x), y = Coordinate(at.y);
+            minX = std::min(minX, x);
+            minY = std::min(minY, y);
+            maxX = std::max(maxX, x);
+            maxY = std::max(maxY, y);
         }
     }
     GRect r;

@@ -111,7 +111,7 @@ bool HermitLeaf::visibleThrough(GRenderer& renderer)
     const GBox seen = bounding_box();
     if (!renderer.isBoxVisible(seen))
         return false;
-    const GRect rect = renderer.onScreenRect(seen);
+    const GRect rect = CellSegments::PictureRect(renderer, seen);
     const double scale = renderer.use_antialiasing_mask() ? kMeasureAntialiased : kMeasurePlain;
     const int k = std::clamp(int(std::sqrt(double(rect.w) * double(rect.h)) * scale), kMinMeasure,
                              kMaxMeasure);
@@ -234,6 +234,8 @@ void HermitLeaf::draw_half(GRenderer& renderer, RendererType, int side)
                  RendererGlobals::checkVertices(4, cornerPoints.data(), renderer);
              if (kind != GClippedSphereOutside)
                  drawPatch(kind != GClippedSphereInside, renderer, side < 0);
+             else
+                 passPatch(renderer, side < 0);
          });
 }
 

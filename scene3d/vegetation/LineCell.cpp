@@ -4,6 +4,7 @@
 #include "image/Colors.h"
 #include "math/GClippingVolume.h"
 #include "math/Math.h"
+#include "math/PictureRaster.h"
 #include "render/GRenderer.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/RenderableLine.h"
@@ -32,20 +33,91 @@ constexpr double kShortestNormal = 0.01;
 constexpr float kLineBoxWidth = 0.7f;
 } // namespace
 
-long CellSegments::PixelDistance(const Projector& view, const Vector3D& a, const Vector3D& b)
+GPoint CellSegments::PictureOrigin(const GRenderer& renderer)
 {
-    const GPoint pa = view.getPixel(a), pb = view.getPixel(b);
-    return std::labs(long(pa.x) - long(pb.x)) + std::labs(long(pa.y) - long(pb.y));
+    // A renderer whose whole is its own raster (one set up alone) counts
+    // from its own corner; a strip of a forked rendering from its place in
+    // the whole.
+    const ProjectorInfo& own = renderer.getProjectorInfo();
+    const ProjectorInfo& whole = renderer.get_full_projector_info(GRenderer::FullViewport);
+    if (whole.getResolution() == own.getResolution() &&
+        whole.getResolutionOrigin() == own.getResolutionOrigin())
+        return GPoint(0, 0);
+    return own.getResolutionOrigin();
 }
 
-bool CellSegments::ClippedPixelDistance(GRenderer& renderer, const Vector3D& a, const Vector3D& b,
-                                        long& distance)
+long CellSegments::PixelDistance(const GRenderer& renderer, const Vector3D& a, const Vector3D& b)
+{
+    const GPoint origin = PictureOrigin(renderer);
+    const Vector2D pa = PictureRaster::Point(renderer, a, origin);
+    const Vector2D pb = PictureRaster::Point(renderer, b, origin);
+    return std::labs(long(PictureRaster::Coordinate(pa.x)) -
+                     long(PictureRaster::Coordinate(pb.x))) +
+           std::labs(long(PictureRaster::Coordinate(pa.y)) - long(PictureRaster::Coordinate(pb.y)));
+}
+
+namespace
+{
+// Cuts the parameter range [t0, t1] of p + t d to where w + t dw >= 0;
+// false when nothing is left (Liang-Barsky).
+bool LineCellKeepSide(double w, double dw, double& t0, double& t1)
+{
+    if (dw == 0)
+        return w >= 0;
+    const double t = -w / dw;
+    if (dw > 0)
+        t0 = std::max(t0, t);
+    else
+        t1 = std::min(t1, t);
+    return t0 <= t1;
+}
+} // namespace
+
+bool CellSegments::ClippedPixelDistance(const GRenderer& renderer, const Vector3D& a,
+                                        const Vector3D& b, long& distance)
 {
     Vector3D ca = a, cb = b;
-    if (!renderer.clipping_volume().clip_segment(ca, cb))
+    // The view plane and the additional clipping are alike on every strip;
+    // the window's sides are cut in the whole picture's raster below (a
+    // segment in front of the view plane projects to a segment).
+    if (renderer.isPerspective() || renderer.cut_in_parallel_projection())
+    {
+        double t0 = 0, t1 = 1;
+        const double da = renderer.getDepth(ca), db = renderer.getDepth(cb);
+        if (!LineCellKeepSide(da, db - da, t0, t1))
+            return false;
+        const Vector3D d = cb - ca;
+        cb = ca + d * t1;
+        ca = ca + d * t0;
+    }
+    if (renderer.additional_clipping().getCount() > 0)
+    {
+        GClippingVolume extra = renderer.additional_clipping();
+        extra.inv_modify(renderer.fromLocalToWorld().forward());
+        if (!extra.clip_segment(ca, cb))
+            return false;
+    }
+    const GPoint origin = PictureOrigin(renderer);
+    const ProjectorInfo& whole = renderer.get_full_projector_info(GRenderer::FullViewport);
+    const Vector2D pa = PictureRaster::Point(renderer, ca, origin);
+    const Vector2D pb = PictureRaster::Point(renderer, cb, origin);
+    const double dx = pb.x - pa.x, dy = pb.y - pa.y;
+    double t0 = 0, t1 = 1;
+    if (!LineCellKeepSide(pa.x, dx, t0, t1) ||
+        !LineCellKeepSide(double(whole.getXResolution()) - pa.x, -dx, t0, t1) ||
+        !LineCellKeepSide(pa.y, dy, t0, t1) ||
+        !LineCellKeepSide(double(whole.getYResolution()) - pa.y, -dy, t0, t1))
         return false;
-    distance = PixelDistance(renderer, ca, cb);
+    distance = std::labs(long(PictureRaster::Coordinate(pa.x + dx * t1)) -
+                         long(PictureRaster::Coordinate(pa.x + dx * t0))) +
+               std::labs(long(PictureRaster::Coordinate(pa.y + dy * t1)) -
+                         long(PictureRaster::Coordinate(pa.y + dy * t0)));
     return true;
+}
+
+GRect CellSegments::PictureRect(const GRenderer& renderer, const GBox& box)
+{
+    return PictureRaster::ScreenRect(renderer, box, PictureOrigin(renderer));
 }
 
 Vector3D CellSegments::Hermite(const Vector3D& p0, const Vector3D& p1, const Vector3D& t0,

@@ -8,16 +8,25 @@
 
 #include <cstdint>
 
-class Projector;
+class GPoint;
+class GRect;
 
 namespace CellSegments
 {
-/// |dx| + |dy| of the two points' pixels.
-long PixelDistance(const Projector& view, const Vector3D& a, const Vector3D& b);
-/// The pixel distance of the part of a to b inside the renderer's clipping
-/// volume; false when nothing is left.
-bool ClippedPixelDistance(GRenderer& renderer, const Vector3D& a, const Vector3D& b,
+// Cells are measured in the raster of the whole picture, never in the
+// strip a renderer draws, so a cell gets the same count on every strip.
+/// The renderer's origin in the whole picture's raster: (0, 0) for a
+/// renderer that draws the whole.
+GPoint PictureOrigin(const GRenderer& renderer);
+/// |dx| + |dy| of the two points' pixels in the whole picture.
+long PixelDistance(const GRenderer& renderer, const Vector3D& a, const Vector3D& b);
+/// The pixel distance of the part of a to b inside the whole picture's view
+/// (its window, the view plane when it cuts, and the additional clipping);
+/// false when nothing is left.
+bool ClippedPixelDistance(const GRenderer& renderer, const Vector3D& a, const Vector3D& b,
                           long& distance);
+/// The box's pixel rectangle in the whole picture (as onScreenRect).
+GRect PictureRect(const GRenderer& renderer, const GBox& box);
 /// The cubic Hermite curve from p0 to p1 with end tangents t0, t1 at u.
 Vector3D Hermite(const Vector3D& p0, const Vector3D& p1, const Vector3D& t0, const Vector3D& t1,
                  double u);

@@ -200,17 +200,25 @@ void ShadedCell::patchTriangles(GRenderer& renderer, unsigned char winding, Emit
             }
         }
         if (renderer.getIO())
-        {
-            const Vector3D* p = cornerPoints.data();
-            const Vector3D centre =
-                k == 0 ? (p[0] + p[1] + p[2]) / 3.0 : (p[1] + p[2] + p[3]) / 3.0;
-            const Vector3D m =
-                k == 0 ? (p[0] - p[1]) * (p[2] - p[0]) : (p[2] - p[3]) * (p[3] - p[1]);
-            const double facing = renderer.fromLocalPointToEye(centre) & m;
-            backSide = winding == 0 ? facing < 0 : facing >= 0;
-        }
+            setSideOfTriangle(renderer, k, winding);
         emit(k, polygon);
     }
+}
+
+void ShadedCell::setSideOfTriangle(GRenderer& renderer, int k, unsigned char winding)
+{
+    const Vector3D* p = cornerPoints.data();
+    const Vector3D centre = k == 0 ? (p[0] + p[1] + p[2]) / 3.0 : (p[1] + p[2] + p[3]) / 3.0;
+    const Vector3D m = k == 0 ? (p[0] - p[1]) * (p[2] - p[0]) : (p[2] - p[3]) * (p[3] - p[1]);
+    const double facing = renderer.fromLocalPointToEye(centre) & m;
+    backSide = winding == 0 ? facing < 0 : facing >= 0;
+}
+
+void ShadedCell::passPatch(GRenderer& renderer, unsigned char winding)
+{
+    // The second triangle's side is the one a drawn patch leaves.
+    if (renderer.getIO() && cornerPoints.size() >= 4)
+        setSideOfTriangle(renderer, 1, winding);
 }
 
 void ShadedCell::gl_drawPatch(unsigned char, GRenderer& renderer, unsigned char winding)

@@ -71,6 +71,10 @@ public:
     /// by a renderer with an output sets the side for the next.
     void gl_drawPatch(unsigned char unused, GRenderer& renderer, unsigned char winding);
     void drawPatch(unsigned char clip, GRenderer& renderer, unsigned char winding);
+    /// For a patch left out (outside the view): the side its drawing would
+    /// have left for the next, so that the next patch's triangles keep
+    /// their order whichever part of the picture a renderer draws.
+    void passPatch(GRenderer& renderer, unsigned char winding);
 
     /// "NONE", then the label of every material of the plant's table.
     GStringCollection* get_materials_list() const;
@@ -89,6 +93,8 @@ public:
     G_DECLARE_META()
 
 private:
+    /// The side triangle k (0 or 1) of the corners shows the renderer.
+    void setSideOfTriangle(GRenderer& renderer, int k, unsigned char winding);
     template <class Emit>
     void patchTriangles(GRenderer& renderer, unsigned char winding, Emit emit);
 };

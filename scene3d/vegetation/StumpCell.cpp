@@ -130,13 +130,9 @@ NodesChain* StumpCell::fillChainAt(float t)
     return ring;
 }
 
-template <class DrawBand> void StumpCell::tube(GRenderer& renderer, DrawBand drawBand)
+void StumpCell::measure_tube()
 {
-    backSide = 0;
-    getPreviousTension();
     const CellData& before = previousData();
-    ringCentre = data.origin;
-    ringAxes = before.axes;
     const double rY0 = before.axes.y.length(), rZ0 = before.axes.z.length();
     const double rY1 = data.axes.y.length(), rZ1 = data.axes.z.length();
     radiusDropY = float(rY0 - rY1);
@@ -147,6 +143,34 @@ template <class DrawBand> void StumpCell::tube(GRenderer& renderer, DrawBand dra
     const double taper = std::fabs(radiusDropZ) / (radiusSumZ + 1.0) +
                          std::fabs(radiusDropY) / (radiusSumY + 1.0) + 1.0;
     segmentsAcross = std::min(int(taper * acrossBeforeTaper), kMaxAcross);
+}
+
+bool StumpCell::visibleThrough(GRenderer& renderer, RendererType type)
+{
+    if (LineCell::visibleThrough(renderer, type))
+        return true;
+    // Culled, yet the next stump starts with this one's last ring: leave
+    // the counts and the ring a drawing would have left.
+    if (type > RendererType::Wireframe)
+    {
+        calcSegmentsNumber(renderer, type);
+        measure_tube();
+    }
+    ringCentre = data.apex;
+    ringAxes = data.axes;
+    return false;
+}
+
+template <class DrawBand> void StumpCell::tube(GRenderer& renderer, DrawBand drawBand)
+{
+    backSide = 0;
+    getPreviousTension();
+    const CellData& before = previousData();
+    measure_tube();
+    ringCentre = data.origin;
+    ringAxes = before.axes;
+    const double rY0 = before.axes.y.length(), rZ0 = before.axes.z.length();
+    const double rY1 = data.axes.y.length(), rZ1 = data.axes.z.length();
 
     // The shape of this cell's bands, while the first ring may be another's.
     const int32_t across = segmentsAcross, along = segmentsAlong;

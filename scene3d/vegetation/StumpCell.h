@@ -30,6 +30,9 @@ public:
     void gl_draw_trunc(GRenderer& renderer) override;
     void draw_trunc(GRenderer& renderer, RendererType type) override;
     void calcSegmentsNumber(GRenderer& renderer, RendererType type) override;
+    /// Culled, it still counts its segments and measures its tube, so the
+    /// stump after it starts with the ring it would have ended on.
+    bool visibleThrough(GRenderer& renderer, RendererType type) override;
     /// Byte 1, the line block, doubleSided.
     void write(opstream& os) override;
     /// doubleSided 0 below tree version 4; the drawing state reset.
@@ -58,6 +61,9 @@ public:
     G_DECLARE_META()
 
 private:
+    /// The radius drops and sums, the chord and the count around after the
+    /// taper factor, from this stump's and the previous one's frames.
+    void measure_tube();
     /// The bands from the first ring to the apex; false when interrupted.
     template <class DrawBand> void tube(GRenderer& renderer, DrawBand drawBand);
 };

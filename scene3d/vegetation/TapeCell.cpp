@@ -197,6 +197,8 @@ void TapeCell::draw_trunc(GRenderer& renderer, RendererType)
                    RendererGlobals::checkVertices(4, cornerPoints.data(), renderer);
                if (kind != GClippedSphereOutside)
                    drawPatch(kind != GClippedSphereInside, renderer, 0);
+               else
+                   passPatch(renderer, 0);
            });
     PictureProfileShader::UseNormal(renderer, false);
 }

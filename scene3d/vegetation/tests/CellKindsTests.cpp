@@ -184,6 +184,34 @@ TEST(StumpCells, AStumpStartsWithTheLastRingOfTheStumpBeforeIt)
     EXPECT_EQ(ringAt(100), last);
 }
 
+TEST(StumpCells, AStumpAfterACulledOneStartsWithTheRingItWouldHaveEndedOn)
+{
+    // A trunk of two thin stumps, drawn once wholly in view and once moved
+    // left so that the first stands just outside the picture while the
+    // second's first band reaches into it: that band starts with the same
+    // ring of the same nodes either way.
+    auto firstRing = [](double x0)
+    {
+        ShadingRecorder r(400, 100, true);
+        auto first = Stump(x0, 30, 2, 2, 50);
+        auto second = Stump(x0 + 30, 30, 2, 2, 50);
+        second->data.previous = &first->data;
+        first->draw(r, RendererType::SoftwarePixel);
+        EXPECT_EQ(r.corners.empty(), x0 < 0);
+        r.forget();
+        second->draw(r, RendererType::SoftwarePixel);
+        std::set<std::tuple<long, long>> ring;
+        for (const auto& polygon : r.corners)
+            for (const Vector3D& p : polygon)
+                if (std::fabs(p.x - (x0 + 30)) < 1e-9)
+                    ring.insert({std::lround(p.y * 1e6), std::lround(p.z * 1e6)});
+        return ring;
+    };
+    const auto seen = firstRing(100.5);
+    ASSERT_GT(seen.size(), 3u);
+    EXPECT_EQ(firstRing(-32.5), seen);
+}
+
 TEST(StumpCells, OpenGLRedrawsOfATaperingTrunkKeepTheRingCount)
 {
     auto before = Stump(0, 100, 30, 30, 50);

@@ -17,12 +17,17 @@
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/tests/PolygonRecorder.h"
 #include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/viewports/GForkRendering.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -88,13 +93,10 @@ CellSuite* Branch(double a)
     Leaves(*b, a - 0.9, 0.45, 5, 26);
     return b;
 }
-} // namespace
 
-TEST(PlantPicture, ATrunkBranchesRibbonsAndLeaves)
+// The small plant, its foot at the bottom middle of the picture.
+std::unique_ptr<Plant, GStreamableDestroyer> TestPlant()
 {
-    LightSource::Ambient(GFColor(0.25f, 0.25f, 0.3f));
-    PositionalLight sun(Vector3D(-200, -250, -300), GFColor(1, 0.95f, 0.85f), 1.0, true);
-
     std::unique_ptr<Plant, GStreamableDestroyer> plant(new Plant);
     auto* table = new MaterialsTable;
     for (const RGB_Color& c : {kBark, kLeaf, kRibbon})
@@ -114,20 +116,46 @@ TEST(PlantPicture, ATrunkBranchesRibbonsAndLeaves)
     stumps[5]->branch = top;
     plant->root = trunk;
     plant->box = GBox(GBasicBox(Vector3D(0, 0, 0), Vector3D(W, H, 200)));
-    plant->root_offset = Vector3D(W / 2.0, H - 20.0, 100);
+    // Off the pixel grid, so that no edge lies on a pixel border.
+    plant->root_offset = Vector3D(W / 2.0 + 0.37, H - 20.0 + 0.21, 100);
     plant->need_rebuild_box(false);
     plant->prepare_cell_materials();
+    return plant;
+}
 
-    A_Buffer a(W, H);
-    a.ClearBuffer(kBackground);
+// The columns from `start` of the picture, `width` wide, drawn through
+// `io` (the renderer's) by a renderer of that strip of the whole picture's
+// view, as a forked rendering sets its renderers up.
+void DrawStrip(Plant& plant, GRendererInputOutput* io, int start, int width)
+{
+    const ProjectorInfo whole = rendertest::PixelAlignedView(W, H);
     GFilledPolygonRenderer r;
     r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
-    r.setProjectorInfo(rendertest::PixelAlignedView(W, H));
-    r.setIO(new GRendererABufferInputOutput(a), true);
+    r.setProjectorInfo(GForkRendering::StripInfo(whole, start, width));
+    r.set_full_projector_info(whole, GRenderer::PictureViewport);
+    r.set_full_projector_info(whole, GRenderer::FullViewport);
+    r.setIO(io, true);
     r.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
-    plant->begin_render(r, 0);
-    plant->draw(r, RendererType::SoftwarePixel);
-    plant->end_render(r);
+    plant.begin_render(r, 0);
+    plant.draw(r, RendererType::SoftwarePixel);
+    plant.end_render(r);
+}
+
+// The sun from the upper left.
+struct PlantLight
+{
+    PlantLight() { LightSource::Ambient(GFColor(0.25f, 0.25f, 0.3f)); }
+    PositionalLight sun{Vector3D(-200, -250, -300), GFColor(1, 0.95f, 0.85f), 1.0, true};
+};
+} // namespace
+
+TEST(PlantPicture, ATrunkBranchesRibbonsAndLeaves)
+{
+    PlantLight light;
+    auto plant = TestPlant();
+    A_Buffer a(W, H);
+    a.ClearBuffer(kBackground);
+    DrawStrip(*plant, new GRendererABufferInputOutput(a), 0, W);
 
     // The trunk: no background pixel along its axis from foot to top.
     const int x = W / 2, foot = H - 20, topY = H - 20 - 6 * 30;
@@ -135,7 +163,7 @@ TEST(PlantPicture, ATrunkBranchesRibbonsAndLeaves)
         EXPECT_FALSE(a.GetPixel(x, y) == kBackground) << "a crack at row " << y;
     // A leaf at the top: both halves beside the middle of its midrib are
     // leaf-coloured.
-    const double la = up + 0.5, lx = x, ly = topY - 25;
+    const double la = M_PI / 2 + 0.5, lx = x, ly = topY - 25;
     const Vector3D mid(lx + 15 * std::cos(la), ly - 15 * std::sin(la), 0);
     const Vector3D side(std::sin(la), std::cos(la), 0);
     for (double s : {-4.0, 4.0})
@@ -146,4 +174,87 @@ TEST(PlantPicture, ATrunkBranchesRibbonsAndLeaves)
         EXPECT_GT(int(c.green), int(c.blue) + 20) << "half " << s;
     }
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(a, "vegetation-plant"));
+}
+
+namespace
+{
+// A perspective view of the plant from 500 units in front of it.
+ProjectorInfo PlantInPerspective()
+{
+    const Vector3D eye(W / 2.0, H / 2.0, -400), dir(0, 0, 1);
+    const double f = 1.0, half = 0.3 * f;
+    GViewportInfo v(
+        GViewportPlaneInfo(eye + dir * f, dir, Vector3D(0, -1, 0)),
+        GViewportWindowInfo(Vector2D(-half * W / H, -half), Vector2D(2 * half * W / H, 2 * half)),
+        1, float(f));
+    return ProjectorInfo(v, GPoint(W, H));
+}
+
+// The polygons the cells hand a renderer of a strip of the picture (set up
+// as a forked rendering sets its renderers up), before the renderer clips
+// them: their corners in order, rounded to 1e-6.
+using Corners = std::vector<std::array<long, 3>>;
+class StripRecorder : public scenetest::PolygonRecorder
+{
+public:
+    StripRecorder(const ProjectorInfo& whole, int start, int width) : PolygonRecorder(W, H, true)
+    {
+        setProjectorInfo(GForkRendering::StripInfo(whole, start, width));
+        set_full_projector_info(whole, GRenderer::PictureViewport);
+        set_full_projector_info(whole, GRenderer::FullViewport);
+        setEvaluator(&m_shading, false);
+    }
+    void putPolygon(GRenderablePolygon& poly, bool clip, bool cull) override
+    {
+        Corners c;
+        for (long k = 0; k < poly.getCount(); ++k)
+        {
+            const Vector3D& p = poly.at(k)->position;
+            c.push_back({std::lround(p.x * 1e6), std::lround(p.y * 1e6), std::lround(p.z * 1e6)});
+        }
+        drawn.insert(c);
+        PolygonRecorder::putPolygon(poly, clip, cull);
+    }
+    std::set<Corners> drawn;
+
+private:
+    rendertest::ConstantEvaluator m_shading;
+};
+} // namespace
+
+TEST(PlantPicture, StripsOfThePictureDrawThePlantAsTheWholeDoes)
+{
+    // Strips split the trunk, the branches and the leaves. Every polygon a
+    // strip draws is one the whole picture draws, its corners in the same
+    // order: each cell is measured in the whole picture (the same segments,
+    // and after a stump outside a strip the same rings), and a patch left
+    // out leaves the side the next patch's triangles follow.
+    auto plant = TestPlant();
+    const ProjectorInfo view = PlantInPerspective();
+    auto draw = [&](int start, int width)
+    {
+        StripRecorder r(view, start, width);
+        plant->begin_render(r, 0);
+        plant->draw(r, RendererType::SoftwarePixel);
+        plant->end_render(r);
+        return r.drawn;
+    };
+    const std::set<Corners> whole = draw(0, W);
+    ASSERT_GT(whole.size(), 100u);
+    for (int n : {2, 3, 7})
+    {
+        size_t drawn = 0, foreign = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            int start, width;
+            GForkRendering::StripOf(W, n, i, start, width);
+            for (const Corners& c : draw(start, width))
+            {
+                ++drawn;
+                foreign += !whole.count(c);
+            }
+        }
+        EXPECT_GE(drawn, whole.size()) << n << " strips";
+        EXPECT_EQ(foreign, 0u) << n << " strips";
+    }
 }

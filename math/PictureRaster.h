@@ -1,0 +1,28 @@
+// PictureRaster: the pixels of a projector's points counted in a larger
+// raster of which its own is a part (a strip of a picture, whose left-top
+// pixel stands at an origin of the whole), truncated once there, so that
+// every part of a picture finds the same pixel for a point.
+#pragma once
+
+#include "math/Vector2D.h"
+
+#include <cstdint>
+
+class GBox;
+class Projector;
+class Vector3D;
+class GPoint;
+class GRect;
+
+namespace PictureRaster
+{
+/// The exact position of a local point in the larger raster.
+Vector2D Point(const Projector& view, const Vector3D& p, const GPoint& origin);
+/// A position clamped to the pixel range and truncated toward zero, as
+/// Projector::getPixel does.
+int32_t Coordinate(double v);
+/// The inclusive pixel rectangle of the part of the box on the far side of
+/// the view plane in the larger raster; Projector::onScreenRect at an
+/// origin of (0, 0).
+GRect ScreenRect(const Projector& view, const GBox& box, const GPoint& origin);
+} // namespace PictureRaster
