@@ -58,6 +58,7 @@
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
 #include "plugins/Vevuz/WaveShaders.h"
 #include "plugins/Ziva/Ziva.h"
+#include "plugins/erosion/ErosionByParticle.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "plugins/mappers/MappingModifier.h"
 #include "plugins/mappers/MappingShaders.h"
@@ -1316,6 +1317,18 @@ void LandshaperRecords(Seeds& seeds)
     seeds.add(Record(&footprints));
 }
 
+/// A default erosion modifier and one of the old method with a floor.
+void ErosionRecords(Seeds& seeds)
+{
+    ErosionByParticle plain;
+    seeds.add(Record(&plain));
+    ErosionByParticle old;
+    old.setErosionPar(40, 0.3, 0.4, 1.5, 9, 6, 0.2);
+    old.setOldMethod(true);
+    old.setMinHeight(-2);
+    seeds.add(Record(&old));
+}
+
 /// A default cloud, a deep one with drift, and a clouds shader.
 void CloudformRecords(Seeds& seeds)
 {
@@ -1580,6 +1593,7 @@ int main(int argc, char** argv)
         {"fuzz_cataract_records", CataractRecords},
         {"fuzz_ziva_records", ZivaRecords},
         {"fuzz_landshaper_records", LandshaperRecords},
+        {"fuzz_erosion_records", ErosionRecords},
         {"fuzz_scatterer_records", ScattererRecords},
         {"fuzz_cloudform_records", CloudformRecords},
         {"fuzz_mapper_records", MapperRecords},
