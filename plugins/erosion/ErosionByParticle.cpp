@@ -11,7 +11,6 @@
 #include "image/GTools.h"
 #include "math/FMatrix.h"
 #include "scene3d/areas/Area.h"
-#include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/RenderingProgress.h"
@@ -68,26 +67,6 @@ double ErosionReadLength(ipstream& is)
     return v;
 }
 
-/// The modifier's rectangle in chart coordinates of the whole mesh.
-struct ErosionChart
-{
-    double uL, uR, vT, vB;
-};
-
-ErosionChart ErosionChartOf(ProjectableMesh& mesh, const GRect& rect)
-{
-    const int nu = mesh.get_nu(), nv = mesh.get_nv();
-    const double x0 = mesh.get_x(0), x1 = mesh.get_x(static_cast<unsigned short>(nu - 1));
-    const double y0 = mesh.get_y(0), y1 = mesh.get_y(static_cast<unsigned short>(nv - 1));
-    const auto x = [&](int i) { return double(mesh.get_x(static_cast<unsigned short>(i))); };
-    const auto y = [&](int j) { return double(mesh.get_y(static_cast<unsigned short>(j))); };
-    ErosionChart c;
-    c.uL = (x(rect.x) - x0) / (x1 - x0);
-    c.uR = (x(rect.x + rect.w - 1) - x0) / (x1 - x0);
-    c.vT = (y(rect.y) - y0) / (y1 - y0);
-    c.vB = (y(rect.y + rect.h - 1) - y0) / (y1 - y0);
-    return c;
-}
 } // namespace
 
 // The particle grid over a landscape.
@@ -174,26 +153,11 @@ void ZMatrixErosionInterface::assignModificationToMesh()
         progress->set_format(ErosionText(IDS_EROSION_MODIFYING, "%.1lf%%"));
         progress->put_info(0, false);
     }
-    FMatrix& M = *matrix;
-    if (!area || !area->get_region() || nx <= 1 || ny <= 1)
-    {
-        for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < ny; ++j)
-                M[i][j] = float(heights[i][j]);
-        return;
-    }
-    const ErosionChart c = ErosionChartOf(*mesh, rect);
-    PointArray inside(area->get_region());
-    for (int i = 2; i < nx - 2; ++i)
-        for (int j = 2; j < ny - 2; ++j)
-        {
-            const float u = float(i * (c.uR - c.uL) / (nx - 1) + c.uL);
-            const float v = float(j * (c.vB - c.vT) / (ny - 1) + c.vT);
-            if (!inside.contains(u, v))
-                continue;
-            const double w = area->get_weight(u, v);
-            M[i][j] = float(M[i][j] + w * (heights[i][j] - M[i][j]));
-        }
+    FMatrix result(nx, ny);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j)
+            result[i][j] = float(heights[i][j]);
+    MeshModifierBehaviour::blend_result(*mesh, rect, area, result, *matrix);
 }
 
 // The modifier.
