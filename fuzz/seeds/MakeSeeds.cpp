@@ -45,6 +45,7 @@
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
 #include "plugins/Landshaper/AdvancedFootprints.h"
 #include "plugins/Landshaper/BoundaryConditions.h"
+#include "plugins/Landshaper/RollingParticles.h"
 #include "plugins/Landshaper/SkinInAreas.h"
 #include "plugins/Landshaper/TerraceMaker.h"
 #include "plugins/Scatterer/AreaFractalizer.h"
@@ -1315,6 +1316,10 @@ void LandshaperRecords(Seeds& seeds)
     AdvancedFootprints footprints;
     footprints.set_bias(0.5);
     seeds.add(Record(&footprints));
+    RollingParticles rolling;
+    rolling.set_iterations_number(2);
+    rolling.set_channel_width(12);
+    seeds.add(Record(&rolling));
 }
 
 /// A default erosion modifier and one of the old method with a floor.
