@@ -245,7 +245,10 @@ void ErosionInterface::doChangeHeight(double bottom, bool flag)
         double& h = heights[cell.x][cell.y];
         double& c = changes[cell.x][cell.y];
         if (h > floor)
+        {
             h += c;
+            ++cellWrites;
+        }
         c = 0;
     }
     m_pending.resize(kept);
@@ -297,6 +300,7 @@ void ParticleErosion::apply_erosion(ErosionInterface& g)
         return;
     }
     Math::SetRand(randomSeed);
+    stepsTaken = 0;
     const long long mostDraws = (long long)DrawsPerParticle * std::max(numberOfParticles, 1);
     long long draws = 0;
     int count = 0;
@@ -306,7 +310,7 @@ void ParticleErosion::apply_erosion(ErosionInterface& g)
         const int b = int(Math::Rand() * (g.ny - 2)) + 1;
         if (g.mayBeAppliedHere(a, b) && g.placingConditions(a, b))
         {
-            followParticle(g, a, b);
+            stepsTaken += followParticle(g, a, b);
             ++count;
         }
         else if (!countAppliedOnly)

@@ -69,6 +69,7 @@ public:
         if (c == 0 && value != 0)
             m_pending.push_back(GPoint(i, j));
         c = value;
+        ++cellWrites;
     }
 
     int nx = 1;
@@ -80,6 +81,8 @@ public:
     double** heights = nullptr;
     double** changes = nullptr;
     bool roadsPresent = false;
+    /// Writes of changes and of changed heights along the channels so far.
+    long long cellWrites = 0;
 
 private:
     std::vector<double> m_heightStore;
@@ -133,6 +136,8 @@ public:
     double minHeight = 0.0;
     bool oldMethod = false;
     bool countAppliedOnly = false;
+    /// The steps the particles of the last run took.
+    long long stepsTaken = 0;
 
 private:
     /// Whether some interior cell passes both tests of a start cell.
