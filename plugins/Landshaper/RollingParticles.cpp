@@ -142,6 +142,7 @@ void RollingParticles::compute_erosion()
         turn_sin[size_t(k)] = std::sin(a);
         turn_cos[size_t(k)] = std::cos(a);
     }
+    carved_writes = rolled_steps = 0;
     load_matrices();
     presmooth();
     assign_result();
@@ -270,6 +271,7 @@ void RollingParticles::roll_particle(const GPoint& start, int level)
         const double v = (std::abs(cur.x - start.x) + std::abs(cur.y - start.y)) / hq + 1;
         const double u = 2 * (h0 - A[cur.x][cur.y]) / range + 1;
         path.push_back(PathPoint{cur, pos, channel_width * u * v * v});
+        ++rolled_steps;
         prev = cur;
         const Vector2D next = downhill_direction(pos, dir, normal);
         if (next == Vector2D(0, 0))
@@ -397,21 +399,31 @@ void RollingParticles::carve_at(int i, int j, double w, double d)
     // channels of existing projects look that way, so it stays.
     const double k = 0.25 * d / (w * w);
     const double R = (0.25 * w * w / d + d) / 2;
-    const double xi = x_of_row(i, rows), yj = y_of_column(j, columns);
+    // Distances along the grid's rows and columns, one step per cell.
+    const double stepX = (x_right() - x_left()) / (rows - 1);
+    const double stepY = (y_bottom() - y_top()) / (columns - 1);
+    const double rim2 = 0.25 * w * w;
     for (int p = std::max(i - ri - 1, 0); p <= std::min(i + ri + 1, rows - 1); ++p)
+    {
+        const double ax = (p - i) * stepX;
+        float* a = A[p];
+        const float* b = B[p];
         for (int q = std::max(j - rj - 1, 0); q <= std::min(j + rj + 1, columns - 1); ++q)
         {
-            const double dist = std::hypot(x_of_row(p, rows) - xi, y_of_column(q, columns) - yj);
-            if (!(dist < 0.5 * w))
+            const double ay = (q - j) * stepY;
+            const double dist2 = ax * ax + ay * ay;
+            if (!(dist2 < rim2))
                 continue;
-            const double cut = cap ? (R - d) - std::sqrt(R * R - dist * dist) : dist * dist * k - d;
+            const double cut = cap ? (R - d) - std::sqrt(R * R - dist2) : dist2 * k - d;
             if (!(cut <= 0))
                 continue;
-            if (carved->test_bit(p, q) && std::abs(cut) < double(B[p][q]) - A[p][q])
+            if (carved->test_bit(p, q) && std::abs(cut) < double(b[q]) - a[q])
                 continue;
-            A[p][q] = float(B[p][q] + cut);
+            a[q] = float(b[q] + cut);
             carved->set_bit(p, q);
+            ++carved_writes;
         }
+    }
 }
 
 bool RollingParticles::report_progress(int counter) const

@@ -92,6 +92,9 @@ public:
     bool report_progress(int counter) const;
 
     const std::vector<PathPoint>& get_path() const { return path; }
+    /// The cells carved and the path points recorded by the last run.
+    long long carved_writes = 0;
+    long long rolled_steps = 0;
 
     /// Version 0: the modifier's record, then the settings.
     void write(opstream& os) override;
