@@ -133,10 +133,15 @@ void ErosionInterface::calculateMaxMin()
 bool ErosionInterface::pointIsInside(const Vector2D& p, GPoint& cell) const
 {
     const double ci = std::trunc(p.x / dx + 0.5), cj = std::trunc(p.y / dy + 0.5);
-    // Far positions are outside before they reach an integer.
+    // Far positions (and no numbers) are outside before they reach an integer.
     if (!(ci > 0 && ci < nx - 1 && cj > 0 && cj < ny - 1))
     {
-        cell = GPoint(ci > nx ? nx : ci < -1 ? -1 : int(ci), cj > ny ? ny : cj < -1 ? -1 : int(cj));
+        cell = GPoint(ci > nx    ? nx
+                      : ci >= -1 ? int(ci)
+                                 : -1,
+                      cj > ny    ? ny
+                      : cj >= -1 ? int(cj)
+                                 : -1);
         return false;
     }
     cell = GPoint(int(ci), int(cj));
