@@ -45,6 +45,7 @@
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
 #include "plugins/Landshaper/AdvancedFootprints.h"
 #include "plugins/Landshaper/BoundaryConditions.h"
+#include "plugins/Landshaper/RollingParticles.h"
 #include "plugins/Landshaper/SkinInAreas.h"
 #include "plugins/Landshaper/TerraceMaker.h"
 #include "plugins/Scatterer/AreaFractalizer.h"
@@ -58,6 +59,7 @@
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
 #include "plugins/Vevuz/WaveShaders.h"
 #include "plugins/Ziva/Ziva.h"
+#include "plugins/erosion/ErosionByParticle.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "plugins/mappers/MappingModifier.h"
 #include "plugins/mappers/MappingShaders.h"
@@ -1314,6 +1316,22 @@ void LandshaperRecords(Seeds& seeds)
     AdvancedFootprints footprints;
     footprints.set_bias(0.5);
     seeds.add(Record(&footprints));
+    RollingParticles rolling;
+    rolling.set_iterations_number(2);
+    rolling.set_channel_width(12);
+    seeds.add(Record(&rolling));
+}
+
+/// A default erosion modifier and one of the old method with a floor.
+void ErosionRecords(Seeds& seeds)
+{
+    ErosionByParticle plain;
+    seeds.add(Record(&plain));
+    ErosionByParticle old;
+    old.setErosionPar(40, 0.3, 0.4, 1.5, 9, 6, 0.2);
+    old.setOldMethod(true);
+    old.setMinHeight(-2);
+    seeds.add(Record(&old));
 }
 
 /// A default cloud, a deep one with drift, and a clouds shader.
@@ -1580,6 +1598,7 @@ int main(int argc, char** argv)
         {"fuzz_cataract_records", CataractRecords},
         {"fuzz_ziva_records", ZivaRecords},
         {"fuzz_landshaper_records", LandshaperRecords},
+        {"fuzz_erosion_records", ErosionRecords},
         {"fuzz_scatterer_records", ScattererRecords},
         {"fuzz_cloudform_records", CloudformRecords},
         {"fuzz_mapper_records", MapperRecords},

@@ -1,5 +1,6 @@
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 
+#include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/GString.h"
 #include "base/pstream.h"
@@ -234,6 +235,33 @@ void MeshModifierBehaviour::chart_of(const ProjectableMesh& mesh, double x, doub
                  y1 = mesh.get_y(static_cast<unsigned short>(mesh.get_nv() - 1));
     u = x1 != x0 ? (x - x0) / (x1 - x0) : 0;
     v = y1 != y0 ? (y - y0) / (y1 - y0) : 0;
+}
+
+void MeshModifierBehaviour::blend_result(const ProjectableMesh& mesh, const GRect& rect, Area* area,
+                                         const FMatrix& result, FMatrix& matrix)
+{
+    const int rows = int(matrix.getRows()), cols = int(matrix.getCols());
+    if (result.getRows() != matrix.getRows() || result.getCols() != matrix.getCols())
+        throw MatrixDifferentSizes_Exception(BASE_MSG_MATRIX_SIZES);
+    if (!area || !area->get_region() || rows <= 1 || cols <= 1)
+    {
+        matrix = result;
+        return;
+    }
+    double uL, uR, vT, vB;
+    chart_of(mesh, mesh.get_x(static_cast<unsigned short>(rect.x)),
+             mesh.get_y(static_cast<unsigned short>(rect.y)), uL, vT);
+    chart_of(mesh, mesh.get_x(static_cast<unsigned short>(rect.x + rect.w - 1)),
+             mesh.get_y(static_cast<unsigned short>(rect.y + rect.h - 1)), uR, vB);
+    PointArray inside(area->get_region());
+    for (int i = 2; i < rows - 2; ++i)
+        for (int j = 2; j < cols - 2; ++j)
+        {
+            const float u = float(i * (uR - uL) / (rows - 1) + uL);
+            const float v = float(j * (vB - vT) / (cols - 1) + vT);
+            if (inside.contains(u, v))
+                matrix[i][j] += area->get_weight(u, v) * (result[i][j] - matrix[i][j]);
+        }
 }
 
 void MeshModifierBehaviour::points_belong_to_area(BitMatrix& bits) const

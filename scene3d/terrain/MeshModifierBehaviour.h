@@ -88,6 +88,13 @@ public:
     ProjectableMesh* get_mesh() const;
     /// The chart coordinates of a point of the owner's plane.
     static void chart_of(const ProjectableMesh& mesh, double x, double y, double& u, double& v);
+    /// Writes a modifier's result (of the matrix's size) back into its
+    /// matrix over the grid rectangle `rect` of the mesh: without an area
+    /// every cell takes the result; with one, the cells two rows and
+    /// columns in from the edges whose chart point lies inside the area's
+    /// outline move towards it by the area's weight, M += w (result - M).
+    static void blend_result(const ProjectableMesh& mesh, const GRect& rect, Area* area,
+                             const FMatrix& result, FMatrix& matrix);
 
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
 

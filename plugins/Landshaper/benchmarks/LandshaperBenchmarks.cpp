@@ -13,8 +13,15 @@
 //   the landed Diffusion::diffuse run 20 times on a grid of the same size
 //   with the same border held: the solver alone, without burning lines,
 //   noise or the write-back.
+// - the rolling-particle erosion with its defaults beside a plain
+//   droplet-erosion loop on the same heights (1000 droplets, at most 30
+//   steps, a brush of radius 3): both walk particles downhill and write
+//   cells along their paths, in cell writes and steps per second;
+// - its pre-smoothing beside the landed Diffusion run the same ten steps
+//   on a grid of the same size: the solver with the model's resampling.
 // Prints the ratios (modifier rate / plain rate).
 #include "plugins/Landshaper/AdvancedFootprints.h"
+#include "plugins/Landshaper/RollingParticles.h"
 #include "plugins/Landshaper/SkinInAreas.h"
 #include "plugins/Landshaper/SmoothingInAreas.h"
 #include "plugins/Landshaper/TerraceMaker.h"
@@ -35,8 +42,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace
@@ -379,6 +389,179 @@ void PlainDiffusion(benchmark::State& state)
     }
     ReportCells(state, long(kBenchSkinRows) * kBenchSkinCols);
 }
+/// Gives the benchmark the model's steps beside its cell writes.
+void ReportWalk(benchmark::State& state, long long writes, long long steps)
+{
+    state.SetItemsProcessed(writes);
+    state.counters["steps_per_second"] =
+        benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+}
+
+void RollingParticlesDefaults(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    auto* m = new RollingParticles;
+    t.z->attach_behaviour(m);
+    long long writes = 0, steps = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        t.reset();
+        m->set_initial_values(t.z, 1, GRect(0, 0, kBenchSide, kBenchSide));
+        m->set_changed(true);
+        state.ResumeTiming();
+        m->apply();
+        writes += m->carved_writes;
+        steps += m->rolled_steps;
+        benchmark::DoNotOptimize((*t.z)[512][256]);
+    }
+    t.z->detach_behaviour(m);
+    delete m;
+    ReportWalk(state, writes, steps);
+}
+
+/// Droplets that walk downhill at most 30 steps, erode within a brush of
+/// radius 3 and deposit on the four cells under them.
+void PlainDroplets(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    const int n = kBenchSide;
+    FMatrix h(n, n);
+    std::vector<int> di, dj;
+    std::vector<float> w;
+    float total = 0;
+    for (int a = -3; a <= 3; ++a)
+        for (int b = -3; b <= 3; ++b)
+            if (const float r = std::sqrt(float(a * a + b * b)); r <= 3)
+            {
+                di.push_back(a);
+                dj.push_back(b);
+                w.push_back(3 - r);
+                total += 3 - r;
+            }
+    for (float& x : w)
+        x /= total;
+    long long writes = 0, steps = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        h = t.start;
+        state.ResumeTiming();
+        Math::SetRand(RollingParticles::DefaultSeed);
+        for (int d = 0; d < RollingParticles::DefaultParticles; ++d)
+        {
+            double x = Math::Rand() * (n - 10) + 4, y = Math::Rand() * (n - 10) + 4;
+            double vx = 0, vy = 0, speed = 1, sediment = 0;
+            for (int s = 0; s < 30; ++s)
+            {
+                const int i = int(x), j = int(y);
+                const double fx = x - i, fy = y - j;
+                const double gx =
+                    (h[i + 1][j] - h[i][j]) * (1 - fy) + (h[i + 1][j + 1] - h[i][j + 1]) * fy;
+                const double gy =
+                    (h[i][j + 1] - h[i][j]) * (1 - fx) + (h[i + 1][j + 1] - h[i + 1][j]) * fx;
+                vx = vx * 0.05 - gx * 0.95;
+                vy = vy * 0.05 - gy * 0.95;
+                const double len = std::hypot(vx, vy);
+                if (len < 1e-12)
+                    break;
+                const double here = h[i][j];
+                x += vx / len;
+                y += vy / len;
+                ++steps;
+                if (x < 4 || y < 4 || x >= n - 5 || y >= n - 5)
+                    break;
+                const double drop = here - h[int(x)][int(y)];
+                const double capacity = std::max(drop, 0.01) * speed * 4;
+                if (sediment > capacity || drop < 0)
+                {
+                    const double put =
+                        drop < 0 ? std::min(-drop, sediment) : (sediment - capacity) * 0.3;
+                    sediment -= put;
+                    h[i][j] += float(put * (1 - fx) * (1 - fy));
+                    h[i + 1][j] += float(put * fx * (1 - fy));
+                    h[i][j + 1] += float(put * (1 - fx) * fy);
+                    h[i + 1][j + 1] += float(put * fx * fy);
+                    writes += 4;
+                }
+                else
+                {
+                    const double take = std::min((capacity - sediment) * 0.3, drop);
+                    for (size_t k = 0; k < w.size(); ++k)
+                        h[i + di[k]][j + dj[k]] -= float(take * w[k]);
+                    writes += static_cast<long long>(w.size());
+                    sediment += take;
+                }
+                speed = std::sqrt(std::max(speed * speed + drop * 4, 0.0));
+            }
+        }
+        benchmark::DoNotOptimize(h[512][256]);
+    }
+    ReportWalk(state, writes, steps);
+}
+
+/// The model's pre-smoothing alone, on its whole matrix.
+void RollingPresmoothing(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    auto* m = new RollingParticles;
+    t.z->attach_behaviour(m);
+    m->set_initial_values(t.z, 1, GRect(0, 0, kBenchSide, kBenchSide));
+    m->prepare_erosion();
+    m->allocate_matrices(0, 0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        m->load_matrices();
+        state.ResumeTiming();
+        m->presmooth();
+        benchmark::DoNotOptimize((*m->get_working())[100][100]);
+    }
+    m->free_matrices();
+    t.z->detach_behaviour(m);
+    delete m;
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+/// Ten steps of the landed solver on the 256 x 256 grid the pre-smoothing
+/// solves, with the same resampling in and out.
+void PlainPresmoothingDiffusion(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    const int r = 256;
+    FMatrix work(kBenchSide, kBenchSide), small(r, r);
+    BitMatrix none{short(r), short(r)};
+    const double cell = double(kBenchSide - 1) / (r - 1);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        work = t.start;
+        state.ResumeTiming();
+        Math::bilinear(&work, &small);
+        Diffusion d(r, r, true);
+        d.set_conditions(&none, &small);
+        for (int s = 0; s < 10; ++s)
+            d.diffuse(0.5, cell, 0.8 * cell * cell);
+        d.get_results(&small);
+        Math::bilinear(&small, &work);
+        benchmark::DoNotOptimize(work[100][100]);
+    }
+    ReportCells(state, long(kBenchSide) * kBenchSide);
+}
+
+/// Keeps the steps per second of each run beside its rate.
+class StepsReporter : public mrvbench::RateReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        RateReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (auto it = run.counters.find("steps_per_second"); it != run.counters.end())
+                steps[run.benchmark_name()] = it->second.value;
+    }
+    std::map<std::string, double> steps;
+};
 } // namespace
 
 BENCHMARK(SmoothingInArea)->Unit(benchmark::kMillisecond);
@@ -389,23 +572,35 @@ BENCHMARK(FootprintsInArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainFootprints)->Unit(benchmark::kMillisecond);
 BENCHMARK(SkinInArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainDiffusion)->Unit(benchmark::kMillisecond);
+BENCHMARK(RollingParticlesDefaults)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PlainDroplets)->Unit(benchmark::kMillisecond);
+BENCHMARK(RollingPresmoothing)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainPresmoothingDiffusion)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    mrvbench::RateReporter reporter;
+    StepsReporter reporter;
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const struct
     {
         const char *ours, *anchor, *label;
         double goal;
-    } lines[] = {{"SmoothingInArea", "PlainWeightedMean", "smoothing in an area, k = 16", 1.0},
-                 {"TerracesInArea", "PlainTerraces", "31 terraces in an area", 1.0},
-                 {"FootprintsInArea", "PlainFootprints", "1000 footprints in an area", 1.0},
-                 {"SkinInArea", "PlainDiffusion", "skin in an area, 20 steps", 0.8}};
+    } lines[] = {
+        {"SmoothingInArea", "PlainWeightedMean", "smoothing in an area, k = 16", 1.0},
+        {"TerracesInArea", "PlainTerraces", "31 terraces in an area", 1.0},
+        {"FootprintsInArea", "PlainFootprints", "1000 footprints in an area", 1.0},
+        {"SkinInArea", "PlainDiffusion", "skin in an area, 20 steps", 0.8},
+        {"RollingParticlesDefaults/iterations:2", "PlainDroplets", "rolling particles, cell writes",
+         0.8},
+        {"RollingPresmoothing", "PlainPresmoothingDiffusion", "rolling pre-smoothing", 0.9}};
     for (const auto& l : lines)
         if (const double r = reporter.ratio(l.ours, l.anchor))
             std::printf("%-32s %6.3f x the plain loop's rate (goal %.1f x)\n", l.label, r, l.goal);
+    const char* rolling = "RollingParticlesDefaults/iterations:2";
+    if (reporter.steps[rolling] > 0 && reporter.steps["PlainDroplets"] > 0)
+        std::printf("%-32s %6.3f x the plain loop's rate\n", "rolling particles, steps",
+                    reporter.steps[rolling] / reporter.steps["PlainDroplets"]);
     benchmark::Shutdown();
     return 0;
 }

@@ -23,6 +23,8 @@ TEST(LandshaperModule, EveryClassIsBuiltByNameFromTheModule)
         {"AdvancedFootprints", GMetaClass::FindByName("SmoothingInAreas")},
         {"SkinInAreas", GMetaClass::FindByName("SmoothingInAreas")},
         {"BoundaryConditions", &MeshModifierBehaviour::gMetaClass_},
+        {"LandscapeErosionModel", &MeshModifierBehaviour::gMetaClass_},
+        {"RollingParticles", GMetaClass::FindByName("LandscapeErosionModel")},
         {"LandscapeCreator", GMetaClass::FindByName("G3D_Creator")},
         {"CreateLandscapeCommand", &CreateObjectCommand::gMetaClass_},
         {"MakeSkinCommand", &GeneralCommand::gMetaClass_},
@@ -55,6 +57,7 @@ TEST(LandshaperModule, TheNameTablesNameTheModifiersAndHideTheBorder)
                  {"SmoothingInAreas", "Smoothing in Areas"},
                  {"AdvancedFootprints", "Footprints in Area"},
                  {"SkinInAreas", "Skin in Area"},
+                 {"RollingParticles", "Landscape Erosion Type II"},
                  {"MakeSkinCommand", "Make Skin"},
                  {"ClearSkinCommand", "Flatten Landscape"}};
     for (const auto& n : names)

@@ -4,8 +4,12 @@
 // boxes in its eastern one, rendered by the software renderer with the
 // terrain's own normals lit from the south-west, beside the picture of the
 // untouched hill. Kept as build/screenshots/landshaper-terraces-footprints.png.
+// Then each erosion model on a hill, the picture before beside the one
+// after, kept as erosion-particles.png and erosion-rolling.png.
 #include "plugins/Landshaper/AdvancedFootprints.h"
+#include "plugins/Landshaper/RollingParticles.h"
 #include "plugins/Landshaper/TerraceMaker.h"
+#include "plugins/erosion/ErosionByParticle.h"
 
 #include "LandshaperTestTerrain.h"
 
@@ -97,6 +101,19 @@ PixelMap LandshaperRender(ZMatrix& z)
     return picture;
 }
 
+/// The two pictures side by side.
+PixelMap LandshaperSideBySide(const PixelMap& left, const PixelMap& right)
+{
+    PixelMap both(2 * kPictureW, kPictureH, AbstractImage::RGB);
+    for (int y = 0; y < kPictureH; ++y)
+        for (int x = 0; x < kPictureW; ++x)
+        {
+            both.set_pixel(x, y, left.get_pixel(x, y));
+            both.set_pixel(kPictureW + x, y, right.get_pixel(x, y));
+        }
+    return both;
+}
+
 /// Pixels that differ between the pictures, in the left and right halves.
 void LandshaperPictureChanges(const PixelMap& a, const PixelMap& b, int& left, int& right)
 {
@@ -164,4 +181,78 @@ TEST(LandshaperPicture, TerracesAndFootprintsShowOnTheHill)
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(after, "landshaper-terraces-footprints"));
     z->shut_down();
     delete z;
+}
+
+namespace
+{
+/// A hill of 257 nodes a side falling to every side, and how much the
+/// model cut into its northern and southern flanks (the mean drop of the
+/// heights at half and at three quarters of the way down).
+struct ErodedHill
+{
+    ErodedHill() : z(Hill()), start(*static_cast<FMatrix*>(z)), before(LandshaperRender(*z)) {}
+    static ZMatrix* Hill()
+    {
+        auto* hill = new ZMatrix(8, -500, -500, 1000.0f / 256, 1000.0f / 256);
+        for (unsigned short i = 0; i < hill->get_nu(); ++i)
+            for (unsigned short j = 0; j < hill->get_nv(); ++j)
+            {
+                const double x = hill->get_x(i), y = hill->get_y(j);
+                hill->set(i, j, float(220 * std::exp(-(x * x + y * y) / (2 * 230.0 * 230.0))));
+            }
+        hill->set_double_sided(1);
+        return hill;
+    }
+    ~ErodedHill()
+    {
+        z->shut_down();
+        delete z;
+    }
+    /// Cells lowered by more than a unit.
+    int lowered() const
+    {
+        int n = 0;
+        for (int i = 0; i < 257; ++i)
+            for (int j = 0; j < 257; ++j)
+                n += (*static_cast<FMatrix*>(z))[i][j] < start[i][j] - 1;
+        return n;
+    }
+    void keep(const char* name) const
+    {
+        const PixelMap after = LandshaperRender(*z);
+        int left = 0, right = 0;
+        LandshaperPictureChanges(before, after, left, right);
+        EXPECT_GT(left + right, 2000) << name;
+        EXPECT_TRUE(mrvtest::KeepPictureScreenshot(LandshaperSideBySide(before, after), name));
+    }
+    ZMatrix* z;
+    FMatrix start;
+    PixelMap before;
+};
+} // namespace
+
+TEST(LandshaperPicture, BothErosionModelsCutChannelsDownTheHill)
+{
+    {
+        ErodedHill hill;
+        auto* erosion = new ErosionByParticle;
+        hill.z->attach_behaviour(erosion);
+        erosion->setErosionPar(500, 0.05, 3, 0, 7, 20, 0);
+        erosion->set_initial_values(hill.z, 1, GRect(0, 0, 257, 257));
+        erosion->apply();
+        EXPECT_GT(hill.lowered(), 1500);
+        hill.keep("erosion-particles");
+    }
+    {
+        ErodedHill hill;
+        auto* rolling = new RollingParticles;
+        hill.z->attach_behaviour(rolling);
+        rolling->set_particles_number(300);
+        rolling->set_excavation_depth(8);
+        rolling->set_initial_values(hill.z, 1, GRect(0, 0, 257, 257));
+        rolling->apply();
+        EXPECT_FALSE(rolling->get_changed());
+        EXPECT_GT(hill.lowered(), 1500);
+        hill.keep("erosion-rolling");
+    }
 }

@@ -1,0 +1,27 @@
+// The module's class table: both modifiers are built by name from the
+// module, and its name table gives the modifier its display name.
+#include "plugins/erosion/ErosionModule.h"
+
+#include "gui/NamesMapper.h"
+#include "scene3d/terrain/MeshModifierBehaviour.h"
+
+#include <gtest/gtest.h>
+
+TEST(ErosionModule, BothModifiersAreBuiltByNameAndTheModelIsNamed)
+{
+    for (const char* name : {"ErosionByParticle", "LandscapeErosion"})
+    {
+        const GMetaClass* meta = GMetaClass::FindByName(name);
+        ASSERT_NE(meta, nullptr) << name;
+        EXPECT_TRUE(meta->isKindOf(MeshModifierBehaviour::gMetaClass_)) << name;
+        GRTTIObject* built = GMetaClass::BuildByName(name);
+        ASSERT_NE(built, nullptr) << name;
+        EXPECT_EQ(built->hinstance(), g_hErosionModule) << name;
+        meta->destroyObject(built);
+    }
+    NamesMapper::Reset();
+    NamesMapper::InitializeFromMXM(g_hErosionModule, 64500);
+    EXPECT_STREQ(NamesMapper::user_name_for(GMetaClass::FindByName("ErosionByParticle")),
+                 "Landscape Erosion Model");
+    NamesMapper::Reset();
+}
