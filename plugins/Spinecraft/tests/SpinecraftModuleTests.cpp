@@ -53,9 +53,9 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteSpinecraftClass, &names);
     const std::vector<std::string> expected = {
-        "MoveNodesSkeletonEditorContext", "CloseSkeletonCommand",      "FractalSkeletonCommand",
-        "UnFractalSkeletonCommand",       "AddNodeSkeletonCommand",    "DeleteNodesSkeletonCommand",
-        "MoveNodesSkeletonCommand",       "Spinecraft::InstanceHolder"};
+        "MoveNodesSkeletonEditorContext", "CloseSkeletonCommand",     "FractalSkeletonCommand",
+        "UnFractalSkeletonCommand",       "CutSkeletonCommand",       "AddNodeSkeletonCommand",
+        "DeleteNodesSkeletonCommand",     "MoveNodesSkeletonCommand", "Spinecraft::InstanceHolder"};
     EXPECT_EQ(names, expected);
 
     const GMetaClass* anchor = GMetaClass::FindByName("Spinecraft::InstanceHolder");
@@ -101,6 +101,7 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
     CloseSkeletonCommand close;
     FractalSkeletonCommand fractal;
     UnFractalSkeletonCommand thin;
+    CutSkeletonCommand cut;
     AddNodeSkeletonCommand add;
     DeleteNodesSkeletonCommand remove;
     MoveNodesSkeletonCommand move;
@@ -114,6 +115,7 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
         {&close, "Close Skeleton"},
         {&fractal, "Fractalize Skeleton"},
         {&thin, "Defractalize Skeleton"},
+        {&cut, "Cut Skeleton"},
         {&add, "Add Nodes"},
         {&move, "Move Nodes"},
         {&moveNodes, "Move Nodes"},
