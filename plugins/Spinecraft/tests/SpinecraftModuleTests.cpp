@@ -52,10 +52,21 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
 {
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteSpinecraftClass, &names);
-    const std::vector<std::string> expected = {
-        "MoveNodesSkeletonEditorContext", "CloseSkeletonCommand",     "FractalSkeletonCommand",
-        "UnFractalSkeletonCommand",       "CutSkeletonCommand",       "AddNodeSkeletonCommand",
-        "DeleteNodesSkeletonCommand",     "MoveNodesSkeletonCommand", "Spinecraft::InstanceHolder"};
+    const std::vector<std::string> expected = {"MoveNodesSkeletonEditorContext",
+                                               "CloseSkeletonCommand",
+                                               "FractalSkeletonCommand",
+                                               "UnFractalSkeletonCommand",
+                                               "CutSkeletonCommand",
+                                               "AddNodeSkeletonCommand",
+                                               "DeleteNodesSkeletonCommand",
+                                               "MoveNodesSkeletonCommand",
+                                               "Spinecraft::InstanceHolder",
+                                               "SkeletonCreationContext",
+                                               "StuckSkeletonCreationContext",
+                                               "RoadTemplateCreationContext",
+                                               "SkeletonLineCreator",
+                                               "StuckSkeletonLineCreator",
+                                               "RoadTemplateCreator"};
     EXPECT_EQ(names, expected);
 
     const GMetaClass* anchor = GMetaClass::FindByName("Spinecraft::InstanceHolder");
