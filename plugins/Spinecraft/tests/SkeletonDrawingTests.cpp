@@ -206,7 +206,7 @@ TEST_F(Drawing, PenDepthMovesInStepsAndStopsAtItsLimits)
         const char* keys;
         double depth;
     } cases[] = {
-        {"ZZZZZZZZZZZ", 1000},  {"CCCCCCCCCC", -1000}, {"CCCCCCCCCCC", -1000},
+        {"ZZZZZZZZZZZ", 1000}, {"CCCCCCCCCC", -1000}, {"CCCCCCCCCCC", -1000},
         {"ZZZX", 0},           {"ZZZC", 200},         {"", 0},
     };
     for (const auto& c : cases)
@@ -257,16 +257,16 @@ TEST_F(Drawing, SurfacesArePickedInSurfaceModeAndTheStuckContextOnlyInATopView)
         bool topView, pressL;
         double along; ///< the picked point's co-ordinate along the view
     } cases[] = {
-        {"SkeletonCreationContext", true, false, 0},    // the fallback plane
-        {"SkeletonCreationContext", true, true, -4.5},  // L: the floor
-        {"SkeletonCreationContext", false, true, -3},   // L: the wall
+        {"SkeletonCreationContext", true, false, 0},   // the fallback plane
+        {"SkeletonCreationContext", true, true, -4.5}, // L: the floor
+        {"SkeletonCreationContext", false, true, -3},  // L: the wall
         {"StuckSkeletonCreationContext", true, false, -4.5},
         {"StuckSkeletonCreationContext", false, true, 0}, // front view: the plane
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.context << (c.topView ? " top" : " front")
-                                        << (c.pressL ? " L" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.context << (c.topView ? " top" : " front") << (c.pressL ? " L" : ""));
         port->setCameraInfo(c.topView ? top : front);
         UseTool(c.context);
         if (c.pressL)

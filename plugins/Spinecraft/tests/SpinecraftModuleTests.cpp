@@ -52,7 +52,11 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
 {
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteSpinecraftClass, &names);
-    const std::vector<std::string> expected = {"MoveNodesSkeletonEditorContext",
+    const std::vector<std::string> expected = {"CutSkeletonEditorContext",
+                                               "AddNodeSkeletonEditorContext",
+                                               "SelectNodesSkeletonEditorContext",
+                                               "DeleteNodeSkeletonEditorContext",
+                                               "MoveNodesSkeletonEditorContext",
                                                "CloseSkeletonCommand",
                                                "FractalSkeletonCommand",
                                                "UnFractalSkeletonCommand",
@@ -101,7 +105,13 @@ TEST(SpinecraftModule, HelpIdsCarryTheModulesSpecialBuild)
     FractalSkeletonCommand fractal;
     UnFractalSkeletonCommand thin;
     MoveNodesSkeletonEditorContext moveNodes;
+    CutSkeletonEditorContext cut;
+    AddNodeSkeletonEditorContext add;
+    DeleteNodeSkeletonEditorContext remove;
     EXPECT_EQ(moveNodes.GetHelpID(), 120 + kSpecialBuild);
+    EXPECT_EQ(add.GetHelpID(), 121 + kSpecialBuild);
+    EXPECT_EQ(remove.GetHelpID(), 122 + kSpecialBuild);
+    EXPECT_EQ(cut.GetHelpID(), 124 + kSpecialBuild);
     EXPECT_EQ(close.GetHelpID(), 123 + kSpecialBuild);
     EXPECT_EQ(fractal.GetHelpID(), 125 + kSpecialBuild);
     EXPECT_EQ(thin.GetHelpID(), 126 + kSpecialBuild);
@@ -118,6 +128,9 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
     MoveNodesSkeletonCommand move;
     ThinningCommand derived;
     MoveNodesSkeletonEditorContext moveNodes;
+    CutSkeletonEditorContext cutContext;
+    SelectNodesSkeletonEditorContext selectNodes;
+    DeleteNodeSkeletonEditorContext deleteNodes;
     const struct
     {
         AbstractAction* action;
@@ -130,6 +143,10 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
         {&add, "Add Nodes"},
         {&move, "Move Nodes"},
         {&moveNodes, "Move Nodes"},
+        {&cutContext, "Cut Skeleton"},
+        {&deleteNodes, "Delete Nodes"},
+        // No entry in the name table: the class name.
+        {&selectNodes, "SelectNodesSkeletonEditorContext"},
         // It keeps its base's hooks, which show nothing for it.
         {&remove, ""},
         {&derived, ""},
