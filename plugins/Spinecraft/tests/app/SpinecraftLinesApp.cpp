@@ -116,9 +116,9 @@ public:
         G3D_Object::Scene()->insert(new GroundPatch);
         WorldViewPort camera(false);
         camera.set_type(WorldViewPort::WVP_Top);
-        GProjection* frame = GProjection::CreateFrameWindow(
-            nullptr, SIZE{kViewWidth + 40, kViewHeight + 60}, camera.getCameraInfo(), false,
-            nullptr, false);
+        GProjection* frame =
+            GProjection::CreateFrameWindow(nullptr, SIZE{kViewWidth + 40, kViewHeight + 60},
+                                           camera.getCameraInfo(), false, nullptr, false);
         m_port = frame ? frame->get_viewport() : nullptr;
         if (!m_port)
             return FALSE;
