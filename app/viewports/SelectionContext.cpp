@@ -383,7 +383,9 @@ void SelectionContext::run_right_button_menu(const GPoint& point)
         ::AppendMenuA(popup, flags, id, text && *text ? text : name.c_str());
         ++count;
     }
-    if (count)
+    extend_right_button_menu(popup);
+    count = ::GetMenuItemCount(popup);
+    if (count > 0)
     {
         POINT screen{point.x, point.y};
         ::ClientToScreen(port->GetSafeHwnd(), &screen);

@@ -1,12 +1,547 @@
 #include "NodeContexts.h"
 
+#include "SkeletonCommands.h"
+#include "SkeletonCreationContext.h"
+#include "SkeletonNodePositions.h"
 #include "SpinecraftModule.h"
 
 #include "app/viewports/ManipulatorContext.h"
 #include "base/GRTTIObject.h"
+#include "math/Matrix3D.h"
+#include "math/Projector.h"
+#include "platform/gdi.h"
+#include "platform/windows_ui.h"
+#include "render/OpenGLRenderer.h"
+#include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/GPicking.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
+#include <algorithm>
+#include <cmath>
+
+// The contexts' meta-classes, registered in this order.
+SPINECRAFT_ACTION_IMPLEMENT(CutSkeletonEditorContext, SelectionContext)
+SPINECRAFT_ACTION_IMPLEMENT_HELP(CutSkeletonEditorContext, 124)
+SPINECRAFT_ACTION_IMPLEMENT(AddNodeSkeletonEditorContext, SelectionContext)
+SPINECRAFT_ACTION_IMPLEMENT_HELP(AddNodeSkeletonEditorContext, 121)
+SPINECRAFT_ACTION_IMPLEMENT(SelectNodesSkeletonEditorContext, G3DObjectMoveContext)
+SPINECRAFT_ACTION_IMPLEMENT(DeleteNodeSkeletonEditorContext, SelectNodesSkeletonEditorContext)
+SPINECRAFT_ACTION_IMPLEMENT_HELP(DeleteNodeSkeletonEditorContext, 122)
 SPINECRAFT_ACTION_IMPLEMENT(MoveNodesSkeletonEditorContext, SelectionContext)
 SPINECRAFT_ACTION_IMPLEMENT_HELP(MoveNodesSkeletonEditorContext, 120)
+
+namespace
+{
+constexpr unsigned kCutCursorId = 103;
+constexpr unsigned kAddNodeCursorId = 104;
+constexpr unsigned kDeleteNodeCursorId = 105;
+/// How far from the mouse the item of a node context is looked for.
+constexpr unsigned kNodeItemRadius = 3;
+const RGB_Color kSelectedNodeColour(255, 0, 0);
+
+HCURSOR SpinecraftCursor(unsigned id)
+{
+    return LoadCursorA(Spinecraft::Module(), MAKEINTRESOURCE(id));
+}
+
+/// The view port's projector carrying the line's matrix.
+Projector LineProjector(ProjectableBrokenLine3D& line, WorldViewPort& port)
+{
+    Projector view(static_cast<const Projector&>(port));
+    view.setLocalCSMatrix(line.make_global());
+    return view;
+}
+
+ProjectableBrokenLine3D* SelectedSkeletonLine()
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    GObject* selected = selector ? selector->get_selected_object(true) : nullptr;
+    return selected ? g_cast<ProjectableBrokenLine3D>(selected) : nullptr;
+}
+
+/// The line's colour from the object selector; false when it gives none.
+bool SkeletonLineColour(ProjectableBrokenLine3D& line, RGB_Color& colour)
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    return selector && selector->get_color(colour, &line);
+}
+
+/// Points of size 4 in world co-ordinates.
+void DrawSkeletonNodes(GRenderer& renderer, const std::vector<Vector3D>& points,
+                       const RGB_Color& colour)
+{
+    renderer.setLocalCSMatrix(Matrix3D::gHI);
+    auto* gl = dynamic_cast<OpenGLRenderer*>(&renderer);
+    if (!gl || points.empty())
+        return;
+    gl->setPointSize(4);
+    gl->setColor(colour);
+    gl->begin(OpenGLRenderer::gPoints);
+    for (const Vector3D& p : points)
+        gl->putVertex(p);
+    gl->end();
+    gl->setPointSize(1);
+}
+
+std::vector<Vector3D> SkeletonWorldNodes(ProjectableBrokenLine3D& line)
+{
+    std::vector<Vector3D> out;
+    const Matrix3D global = line.make_global();
+    for (unsigned short i = 0; i < line.points_number(); ++i)
+        out.push_back(SkeletonNodeWorldPosition(global, line.get_vertex(i)));
+    return out;
+}
+
+/// The skeleton line of the item under the point, or null.
+ProjectableBrokenLine3D* SkeletonLineUnder(ObjectSelectorItem* item)
+{
+    GObject* object = item ? item->get_object() : nullptr;
+    return object ? g_cast<ProjectableBrokenLine3D>(object) : nullptr;
+}
+} // namespace
+
+// --- hit tests ---------------------------------------------------------------------------------
+
+int SkeletonNodeHits::Segment(ProjectableBrokenLine3D& line, WorldViewPort* port,
+                              const GPoint& pixel)
+{
+    return port ? line.in_line(LineProjector(line, *port), pixel) : 0;
+}
+
+int SkeletonNodeHits::Node(ProjectableBrokenLine3D& line, WorldViewPort* port, const GPoint& pixel)
+{
+    return port ? line.in_item(LineProjector(line, *port), pixel) : -1;
+}
+
+// --- cut -----------------------------------------------------------------------------------------
+
+CutSkeletonEditorContext::CutSkeletonEditorContext() : cursor(SpinecraftCursor(kCutCursorId)) {}
+
+CutSkeletonEditorContext::~CutSkeletonEditorContext() = default;
+
+void CutSkeletonEditorContext::make_current()
+{
+    SelectionContext::make_current();
+    context_redraw_all(false);
+}
+
+bool CutSkeletonEditorContext::onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port)
+{
+    if (isReservedKeys())
+    {
+        set_viewport(port);
+        if (ObjectSelectorItem* item = get_item(point, kNodeItemRadius, nullptr))
+        {
+            ProjectableBrokenLine3D* line = SkeletonLineUnder(item);
+            if (!line)
+                return false;
+            const int segment = SkeletonNodeHits::Segment(*line, port, point);
+            if (segment == 0)
+                return false;
+            return (new CutSkeletonCommand(line, segment))->Do();
+        }
+    }
+    return BaseViewportContext::onLButtonDown(flags, point, port);
+}
+
+void CutSkeletonEditorContext::onLButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port)
+{
+    onLButtonDown(flags, point, port);
+}
+
+void CutSkeletonEditorContext::onSetCursor(const GPoint&)
+{
+    SkeletonCreation::ShowCursor(cursor);
+}
+
+bool CutSkeletonEditorContext::modify_menu(GEnhancedMenu* menu)
+{
+    SelectionContext::modify_menu(menu);
+    return SkeletonCreation::AppendCreationMenu(menu);
+}
+
+void CutSkeletonEditorContext::extend_right_button_menu(HMENU popup)
+{
+    SkeletonCreation::AppendCreationMenu(popup);
+}
+
+void CutSkeletonEditorContext::do_draw(GRenderer& renderer, RendererType type)
+{
+    SelectionContext::do_draw(renderer, type);
+    ProjectableBrokenLine3D* line = SelectedSkeletonLine();
+    RGB_Color colour;
+    if (line && SkeletonLineColour(*line, colour))
+        DrawSkeletonNodes(renderer, SkeletonWorldNodes(*line), colour);
+}
+
+// --- add nodes -----------------------------------------------------------------------------------
+
+AddNodeSkeletonEditorContext::AddNodeSkeletonEditorContext()
+    : cursor(SpinecraftCursor(kAddNodeCursorId))
+{
+}
+
+AddNodeSkeletonEditorContext::~AddNodeSkeletonEditorContext() = default;
+
+void AddNodeSkeletonEditorContext::make_current()
+{
+    segment = 0;
+    end_node = -1;
+    target_line = nullptr;
+    SelectionContext::make_current();
+    if (ProjectableBrokenLine3D* line = SelectedSkeletonLine())
+        target_line = line;
+    context_redraw_all(false);
+}
+
+bool AddNodeSkeletonEditorContext::need_start_manipulation(const GPoint& point)
+{
+    if (segment != 0)
+        return false;
+    ProjectableBrokenLine3D* line = SkeletonLineUnder(get_item(point, kNodeItemRadius, nullptr));
+    if (!line)
+        return false;
+    WorldViewPort* port = get_viewport();
+    segment = SkeletonNodeHits::Segment(*line, port, point);
+    if (segment == 0)
+    {
+        if (line->get_closed())
+            return false;
+        end_node = SkeletonNodeHits::Node(*line, port, point);
+        if (end_node != 0 && end_node != line->points_number() - 1)
+        {
+            end_node = -1;
+            return false;
+        }
+    }
+    target_line = line;
+    return true;
+}
+
+bool AddNodeSkeletonEditorContext::calculate_node_location(const GPoint& point, WorldViewPort* port)
+{
+    ProjectableBrokenLine3D* line = target_line.get();
+    if (!line || !port || !may_add_node())
+        return false;
+    const int count = line->points_number();
+    const Matrix3D global = line->make_global();
+    const Vector3D d = port->getWorldDir();
+    const Vector3D centre = port->getWorldCenter();
+    auto depth = [&](const Vector3D& p) { return (p - centre) & d; };
+    auto world = [&](int i)
+    { return SkeletonNodeWorldPosition(global, line->get_vertex(static_cast<unsigned short>(i))); };
+    double z = 0;
+    if (segment == 0)
+    {
+        if (end_node < 0 || end_node >= count)
+            return false;
+        z = depth(world(end_node));
+    }
+    else
+    {
+        if (segment > count || count == 0)
+            return false;
+        const Vector3D a = world(segment - 1);
+        const Vector3D b = world(segment == count ? 0 : segment);
+        const Vector3D h = GPicking::intersect(point, port, false);
+        const double da = (h - a).length(), db = (h - b).length();
+        // The nearer neighbour weighs more; on a neighbour, its own depth.
+        z = da + db > 0 ? (depth(b) * da + depth(a) * db) / (da + db) : depth(a);
+    }
+    new_node_location = line->make_local() * port->fromZPixelToWorld(point, z);
+    return true;
+}
+
+void AddNodeSkeletonEditorContext::do_insert_node()
+{
+    if (ProjectableBrokenLine3D* line = target_line.get())
+        (new AddNodeSkeletonCommand(line, segment, end_node, new_node_location))->Do();
+}
+
+bool AddNodeSkeletonEditorContext::during_dragging(const GPoint& point)
+{
+    if (!may_add_node() || !calculate_node_location(point, get_viewport()))
+        return false;
+    context_redraw_all(true);
+    return true;
+}
+
+bool AddNodeSkeletonEditorContext::stop_dragging(const GPoint& point)
+{
+    if (!isManipulating())
+        return SelectionContext::stop_dragging(point);
+    set_manipulating(false);
+    setDragging(false);
+    ::ReleaseCapture();
+    if (!may_add_node() || !calculate_node_location(point, get_viewport()))
+        return false;
+    do_insert_node();
+    target_line = nullptr;
+    segment = 0;
+    end_node = -1;
+    return true;
+}
+
+bool AddNodeSkeletonEditorContext::cancel_dragging(const GPoint& point)
+{
+    segment = 0;
+    end_node = -1;
+    set_manipulating(false);
+    SelectionContext::cancel_dragging(point);
+    context_redraw_all(false);
+    return true;
+}
+
+void AddNodeSkeletonEditorContext::onSetCursor(const GPoint&)
+{
+    SkeletonCreation::ShowCursor(cursor);
+}
+
+void AddNodeSkeletonEditorContext::do_draw(GRenderer& renderer, RendererType type)
+{
+    SelectionContext::do_draw(renderer, type);
+    ProjectableBrokenLine3D* line = target_line.get();
+    RGB_Color colour;
+    if (!line || line->points_number() == 0 || !SkeletonLineColour(*line, colour))
+        return;
+    const std::vector<Vector3D> nodes = SkeletonWorldNodes(*line);
+    const int count = int(nodes.size());
+    const Vector3D at = line->make_global() * new_node_location;
+    renderer.setLocalCSMatrix(Matrix3D::gHI);
+    if (segment > 0 && segment <= count)
+    {
+        renderer.putLine(nodes[size_t(segment - 1)], at, colour);
+        renderer.putLine(nodes[size_t(segment == count ? 0 : segment)], at, colour);
+    }
+    else if (segment == 0 && end_node >= 0 && end_node < count)
+        renderer.putLine(nodes[size_t(end_node)], at, colour);
+    DrawSkeletonNodes(renderer, nodes, colour);
+}
+
+bool AddNodeSkeletonEditorContext::modify_menu(GEnhancedMenu* menu)
+{
+    SelectionContext::modify_menu(menu);
+    return SkeletonCreation::AppendCreationMenu(menu);
+}
+
+void AddNodeSkeletonEditorContext::extend_right_button_menu(HMENU popup)
+{
+    SkeletonCreation::AppendCreationMenu(popup);
+}
+
+// --- select nodes --------------------------------------------------------------------------------
+
+SelectNodesSkeletonEditorContext::SelectNodesSkeletonEditorContext()
+{
+    set_rect_method(NoRect);
+}
+
+SelectNodesSkeletonEditorContext::~SelectNodesSkeletonEditorContext() = default;
+
+void SelectNodesSkeletonEditorContext::make_current()
+{
+    selected_indices.clear();
+    selected_points.clear();
+    modifier_mode = Plain;
+    CommonManipulatorContext::make_current();
+    current_point = getStartPoint();
+    target_line = nullptr;
+    if (ProjectableBrokenLine3D* line = SelectedSkeletonLine())
+    {
+        target_line = line;
+        selected.assign(size_t(line->points_number()), false);
+        previous_selection.assign(size_t(line->points_number()), false);
+    }
+    context_redraw_all(false);
+}
+
+bool SelectNodesSkeletonEditorContext::start_dragging(const GPoint& point)
+{
+    if (!target_line.get())
+        return false;
+    previous_selection = selected;
+    modifier_mode = isShift() ? Shift : isCtrl() ? Ctrl : Plain;
+    return SelectionContext::start_dragging(point);
+}
+
+bool SelectNodesSkeletonEditorContext::during_dragging(const GPoint& point)
+{
+    AbstractDraggingContext::during_dragging(point);
+    current_point = point;
+    ProjectableBrokenLine3D* line = target_line.get();
+    if (!line)
+        return false;
+    collect_selected_nodes(line);
+    context_redraw_all(true);
+    return true;
+}
+
+int SelectNodesSkeletonEditorContext::collect_selected_nodes(ProjectableBrokenLine3D* line)
+{
+    WorldViewPort* port = get_viewport();
+    if (!line || !port)
+        return 0;
+    const GPoint start = getStartPoint();
+    rect_min_x = std::min(start.x, current_point.x);
+    rect_max_x = std::max(start.x, current_point.x);
+    rect_min_y = std::min(start.y, current_point.y);
+    rect_max_y = std::max(start.y, current_point.y);
+    const int count = line->points_number();
+    selected.assign(size_t(count), false);
+    previous_selection.resize(size_t(count), false);
+    Projector view(static_cast<const Projector&>(*port));
+    view.setLocalCSMatrix(Matrix3D::gHI);
+    const std::vector<Vector3D> nodes = SkeletonWorldNodes(*line);
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const GPoint p = view.getPixel(nodes[size_t(i)]);
+        if (p.x >= rect_min_x && p.x <= rect_max_x && p.y >= rect_min_y && p.y <= rect_max_y)
+            selected[size_t(i)] = any = true;
+    }
+    int hit = -1;
+    if (!any)
+    {
+        hit = SkeletonNodeHits::Node(*line, port, current_point);
+        if (hit >= 0 && hit < count)
+            selected[size_t(hit)] = true;
+        else
+            hit = -1;
+    }
+    if (modifier_mode == Shift)
+        process_shift(hit);
+    else if (modifier_mode == Ctrl)
+        process_ctrl(hit);
+    else
+        previous_selection.assign(size_t(count), false);
+    selected_indices.clear();
+    selected_points.clear();
+    for (int i = 0; i < count; ++i)
+        if (selected[size_t(i)])
+        {
+            selected_indices.append(i);
+            selected_points.append(nodes[size_t(i)]);
+        }
+    return selected_indices.getCount();
+}
+
+void SelectNodesSkeletonEditorContext::process_shift(int index)
+{
+    const size_t n = selected.size();
+    if (index < 0)
+    {
+        for (size_t i = 0; i < n; ++i)
+            selected[i] = selected[i] || previous_selection[i];
+        return;
+    }
+    int first = index, last = index;
+    for (size_t i = 0; i < n; ++i)
+        if (previous_selection[i])
+        {
+            first = std::min(first, int(i));
+            last = std::max(last, int(i));
+        }
+    for (int i = first; i <= last; ++i)
+        selected[size_t(i)] = true;
+}
+
+void SelectNodesSkeletonEditorContext::process_ctrl(int index)
+{
+    const size_t n = selected.size();
+    if (index < 0)
+    {
+        for (size_t i = 0; i < n; ++i)
+            selected[i] = selected[i] != previous_selection[i];
+        return;
+    }
+    selected = previous_selection;
+    selected[size_t(index)] = !selected[size_t(index)];
+}
+
+void SelectNodesSkeletonEditorContext::onSetCursor(const GPoint& point)
+{
+    if (cursor)
+        SkeletonCreation::ShowCursor(cursor);
+    else
+        G3DObjectMoveContext::onSetCursor(point);
+}
+
+void SelectNodesSkeletonEditorContext::do_draw(GRenderer& renderer, RendererType)
+{
+    ProjectableBrokenLine3D* line = target_line.get();
+    RGB_Color colour;
+    if (!line || !SkeletonLineColour(*line, colour))
+        return;
+    DrawSkeletonNodes(renderer, SkeletonWorldNodes(*line), colour);
+    DrawSkeletonNodes(renderer,
+                      std::vector<Vector3D>(selected_points.begin(), selected_points.end()),
+                      kSelectedNodeColour);
+}
+
+bool SelectNodesSkeletonEditorContext::modify_menu(GEnhancedMenu* menu)
+{
+    G3DObjectMoveContext::modify_menu(menu);
+    return SkeletonCreation::AppendCreationMenu(menu);
+}
+
+void SelectNodesSkeletonEditorContext::extend_right_button_menu(HMENU popup)
+{
+    SkeletonCreation::AppendCreationMenu(popup);
+}
+
+// --- delete nodes --------------------------------------------------------------------------------
+
+DeleteNodeSkeletonEditorContext::DeleteNodeSkeletonEditorContext()
+{
+    cursor = SpinecraftCursor(kDeleteNodeCursorId);
+}
+
+DeleteNodeSkeletonEditorContext::~DeleteNodeSkeletonEditorContext() = default;
+
+bool DeleteNodeSkeletonEditorContext::start_dragging(const GPoint& point)
+{
+    if (!target_line.get())
+        return false;
+    return AbstractDraggingContext::start_dragging(point);
+}
+
+bool DeleteNodeSkeletonEditorContext::stop_dragging(const GPoint& point)
+{
+    ProjectableBrokenLine3D* line = target_line.get();
+    WorldViewPort* port = get_viewport();
+    if (!port || !line)
+        return SelectionContext::stop_dragging(point);
+    current_point = point;
+    const int n = collect_selected_nodes(line);
+    AbstractDraggingContext::stop_dragging(point);
+    if (n > 0)
+    {
+        current_point = getStartPoint();
+        return delete_selection();
+    }
+    const int hit = SkeletonNodeHits::Node(*line, port, point);
+    if (hit < 0 || hit >= line->points_number())
+        return false;
+    selected_indices.clear();
+    selected_points.clear();
+    selected_indices.append(hit);
+    selected_points.append(SkeletonNodeWorldPosition(*line, static_cast<unsigned short>(hit)));
+    return delete_selection();
+}
+
+bool DeleteNodeSkeletonEditorContext::delete_selection()
+{
+    ProjectableBrokenLine3D* line = target_line.get();
+    if (!line)
+        return false;
+    auto* command = new DeleteNodesSkeletonCommand(line, selected_points);
+    selected_points.clear();
+    selected_indices.clear();
+    return command->Do();
+}
+
+// --- move nodes ----------------------------------------------------------------------------------
 
 MoveNodesSkeletonEditorContext::MoveNodesSkeletonEditorContext() = default;
 

@@ -1,14 +1,164 @@
-// The view-port contexts that edit the nodes of skeleton lines.
-// MoveNodesSkeletonEditorContext is the tool-bar action "Move Nodes": it
+// The view-port contexts that edit the nodes of skeleton lines: cutting a
+// line at the segment under a click, inserting a node into a segment or
+// extending an open line from an end node by a drag, selecting nodes with
+// a band (Shift extends the run, Ctrl toggles), deleting the band's nodes
+// or the node under the release. Every change is an undoable skeleton
+// command. MoveNodesSkeletonEditorContext is the tool-bar action "Move Nodes": it
 // makes current the move-nodes context registered
 // (MoveNodesSkeletonEditorContextRegistrator) for the class of the selected
 // item, or for its nearest registered base class.
 #pragma once
 
+#include "app/viewports/MoveContexts.h"
 #include "app/viewports/SelectionContext.h"
+#include "base/GObject.h"
+#include "base/TGVector.h"
+#include "math/Vector3D.h"
+
+#include <vector>
 
 class GMetaClass;
 class GMetaIndex;
+class ProjectableBrokenLine3D;
+
+namespace SkeletonNodeHits
+{
+/// The segment of the line under the pixel as its in_line answers (0 for
+/// none, the vertex count for the closing segment), tested through a copy
+/// of the view port's projector carrying the line's matrix.
+int Segment(ProjectableBrokenLine3D& line, WorldViewPort* port, const GPoint& pixel);
+/// The first vertex under the pixel, or -1.
+int Node(ProjectableBrokenLine3D& line, WorldViewPort* port, const GPoint& pixel);
+} // namespace SkeletonNodeHits
+
+/// "Cut Skeleton": a click on a segment of a skeleton line cuts it there.
+class CutSkeletonEditorContext : public SelectionContext
+{
+public:
+    CutSkeletonEditorContext();
+    ~CutSkeletonEditorContext() override;
+
+    void make_current() override;
+    bool onLButtonDown(unsigned flags, GPoint point, WorldViewPort* port) override;
+    void onLButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port) override;
+    void onSetCursor(const GPoint& point) override;
+    bool modify_menu(GEnhancedMenu* menu) override;
+    void extend_right_button_menu(HMENU popup) override;
+    GString getDefaultContext() const override { return GString("SelectionContext"); }
+    /// The selected line's vertices as points of size 4 in its colour.
+    void do_draw(GRenderer& renderer, RendererType type) override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    HCURSOR cursor;
+};
+
+/// "Add Nodes": a drag from a segment inserts a node there, a drag from an
+/// end node of an open line extends it.
+class AddNodeSkeletonEditorContext : public SelectionContext
+{
+public:
+    AddNodeSkeletonEditorContext();
+    ~AddNodeSkeletonEditorContext() override;
+
+    /// The new node's location under the point, in the line's local
+    /// co-ordinates; false without a line or a start.
+    virtual bool calculate_node_location(const GPoint& point, WorldViewPort* port);
+    virtual void do_insert_node();
+    bool may_add_node() const { return segment > 0 || (segment == 0 && end_node != -1); }
+
+    void make_current() override;
+    bool need_start_manipulation(const GPoint& point) override;
+    bool during_dragging(const GPoint& point) override;
+    bool stop_dragging(const GPoint& point) override;
+    bool cancel_dragging(const GPoint& point) override;
+    void onSetCursor(const GPoint& point) override;
+    void do_draw(GRenderer& renderer, RendererType type) override;
+    bool modify_menu(GEnhancedMenu* menu) override;
+    void extend_right_button_menu(HMENU popup) override;
+    GString getDefaultContext() const override { return GString("SelectionContext"); }
+
+    ProjectableBrokenLine3D* get_target_line() const { return target_line.get(); }
+    int get_segment() const { return segment; }
+    int get_end_node() const { return end_node; }
+    const Vector3D& get_new_node_location() const { return new_node_location; }
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    HCURSOR cursor;
+    Vector3D new_node_location;
+    int segment = 0;
+    int end_node = -1;
+    TGPointer<ProjectableBrokenLine3D> target_line;
+};
+
+/// Selects nodes of the selected skeleton line with a band or a click.
+class SelectNodesSkeletonEditorContext : public G3DObjectMoveContext
+{
+public:
+    SelectNodesSkeletonEditorContext();
+    ~SelectNodesSkeletonEditorContext() override;
+
+    /// Selects the nodes in the band (or the one under the point), applies
+    /// the modifier of the drag; the number selected.
+    virtual int collect_selected_nodes(ProjectableBrokenLine3D* line);
+
+    void make_current() override;
+    bool start_dragging(const GPoint& point) override;
+    bool during_dragging(const GPoint& point) override;
+    /// The line itself never moves.
+    void change_loc_matr(Vector3D) override {}
+    void onSetCursor(const GPoint& point) override;
+    void do_draw(GRenderer& renderer, RendererType type) override;
+    bool modify_menu(GEnhancedMenu* menu) override;
+    void extend_right_button_menu(HMENU popup) override;
+
+    ProjectableBrokenLine3D* get_target_line() const { return target_line.get(); }
+    const TGVector<int>& get_selected_indices() const { return selected_indices; }
+    const TGVector<Vector3D>& get_selected_points() const { return selected_points; }
+
+    APP_ACTION_FRAME()
+
+protected:
+    enum ModifierMode
+    {
+        Plain = 0,
+        Shift = 1,
+        Ctrl = 2
+    };
+    void process_shift(int index);
+    void process_ctrl(int index);
+
+    HCURSOR cursor = nullptr;
+    TGPointer<ProjectableBrokenLine3D> target_line;
+    TGVector<Vector3D> selected_points{4};
+    TGVector<int> selected_indices{4};
+    int rect_min_x = 0, rect_max_x = 0, rect_min_y = 0, rect_max_y = 0;
+    std::vector<bool> selected;
+    std::vector<bool> previous_selection;
+    int modifier_mode = Plain;
+    /// The drag's current point.
+    GPoint current_point;
+};
+
+/// "Delete Nodes": the band's nodes, or the node under the release, go.
+class DeleteNodeSkeletonEditorContext : public SelectNodesSkeletonEditorContext
+{
+public:
+    DeleteNodeSkeletonEditorContext();
+    ~DeleteNodeSkeletonEditorContext() override;
+
+    /// Deletes the selected nodes by one command; what its Do answers.
+    virtual bool delete_selection();
+
+    bool start_dragging(const GPoint& point) override;
+    bool stop_dragging(const GPoint& point) override;
+    GString getDefaultContext() const override { return GString("SelectionContext"); }
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
 
 class MoveNodesSkeletonEditorContext : public SelectionContext
 {

@@ -3,6 +3,8 @@
 #include "SkeletonNodePositions.h"
 #include "SpinecraftModule.h"
 
+#include "app/commands/DetachedObjects.h"
+#include "app/commands/TreeCommands.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"
 #include "scene3d/G3D_Group.h"
@@ -17,6 +19,7 @@ SPINECRAFT_ACTION_IMPLEMENT(FractalSkeletonCommand, G3DObjectGeneralCommand)
 SPINECRAFT_ACTION_IMPLEMENT_HELP(FractalSkeletonCommand, 125)
 SPINECRAFT_ACTION_IMPLEMENT(UnFractalSkeletonCommand, FractalSkeletonCommand)
 SPINECRAFT_ACTION_IMPLEMENT_HELP(UnFractalSkeletonCommand, 126)
+SPINECRAFT_ACTION_IMPLEMENT(CutSkeletonCommand, G3DObjectGeneralCommand)
 SPINECRAFT_ACTION_IMPLEMENT(AddNodeSkeletonCommand, G3DObjectGeneralCommand)
 G_IMPLEMENT_META(DeleteNodesSkeletonCommand, G3DObjectGeneralCommand, &g_hSpinecraftModule)
 SPINECRAFT_ACTION_IMPLEMENT(MoveNodesSkeletonCommand, G3DObjectGeneralCommand)
@@ -25,6 +28,19 @@ namespace
 {
 /// The view-port redraw bits of the refresh after a command.
 constexpr unsigned long kSkeletonRedrawMask = 0x29;
+/// A cut redraws every view port, the scene tree's selection and the
+/// property editor.
+constexpr unsigned long kSkeletonCutMask = 0x303D;
+
+/// A piece the scene does not hold, destroyed now.
+void DestroyCutPiece(G3D_Object* piece)
+{
+    if (!piece || piece->get_owner())
+        return;
+    DetachedObjects own;
+    own.add(piece);
+    own.destroy_all();
+}
 
 /// The line's vertices replaced by new ones at the positions.
 void ReplaceSkeletonVertices(ProjectableBrokenLine3D& line, const TGVector<Vector3D>& positions)
@@ -76,6 +92,21 @@ void SkeletonCommandUndoData::restore_data()
         ReplaceSkeletonVertices(*l, positions);
 }
 
+CutSkeletonCommandUndoData::CutSkeletonCommandUndoData(ProjectableBrokenLine3D* l, int segment)
+    : SkeletonCommandUndoData(l), segment(segment), closed(l && l->get_closed() ? 1 : 0)
+{
+}
+
+void CutSkeletonCommandUndoData::restore_data()
+{
+    SkeletonCommandUndoData::restore_data();
+    if (ProjectableBrokenLine3D* l = line.get())
+    {
+        l->set_closed(static_cast<unsigned char>(closed));
+        l->update_internal_data();
+    }
+}
+
 AddNodeSkeletonCommandUndoData::AddNodeSkeletonCommandUndoData(ProjectableBrokenLine3D* l,
                                                                int segment, int end_vertex,
                                                                const Vector3D& point)
@@ -118,6 +149,63 @@ CloseSkeletonCommandUndoData::CloseSkeletonCommandUndoData(BrokenLine3D* l)
 }
 
 // --- the node commands ----------------------------------------------------------------------
+
+CutSkeletonCommand::CutSkeletonCommand()
+{
+    set_mask(kSkeletonCutMask);
+}
+
+CutSkeletonCommand::CutSkeletonCommand(ProjectableBrokenLine3D* line, int segment)
+    : data(line, segment)
+{
+    set_mask(kSkeletonCutMask);
+    set_object(line);
+}
+
+CutSkeletonCommand::~CutSkeletonCommand()
+{
+    if (!isDone())
+        DestroyCutPiece(data.piece.get());
+}
+
+bool CutSkeletonCommand::execute_command()
+{
+    ProjectableBrokenLine3D* line = data.get_line();
+    if (!line || data.segment <= 0 || data.segment > 0xFFFF)
+        return false;
+    G3D_Object* piece = line->cut_on_segment(static_cast<unsigned short>(data.segment));
+    data.piece = piece;
+    line->update_internal_data();
+    if (!piece)
+        return true;
+    auto* insert = new InsertCommand(piece, g_cast<G3D_Object>(line->get_owner()), 0);
+    insert->EnablePostInsert(false);
+    if (Run(insert))
+        return true;
+    // The piece found no place: the line gets its vertices back, nothing is
+    // lost and the command is not kept.
+    data.piece = nullptr;
+    DestroyCutPiece(piece);
+    data.restore_data();
+    return false;
+}
+
+bool CutSkeletonCommand::Undo()
+{
+    data.restore_data();
+    return G3DObjectGeneralCommand::Undo();
+}
+
+bool CutSkeletonCommand::Redo()
+{
+    ProjectableBrokenLine3D* line = data.get_line();
+    if (!line || data.segment <= 0 || data.segment > 0xFFFF)
+        return false;
+    // The piece of the first execution comes back through the child insert.
+    DestroyCutPiece(line->cut_on_segment(static_cast<unsigned short>(data.segment)));
+    line->update_internal_data();
+    return G3DObjectGeneralCommand::Redo();
+}
 
 AddNodeSkeletonCommand::AddNodeSkeletonCommand()
 {

@@ -11,6 +11,7 @@
 #include "math/Vector3D.h"
 
 class BrokenLine3D;
+class G3D_Object;
 class ProjectableBrokenLine3D;
 
 /// The snapshot of a line; fields are public, other plug-ins rewrite them.
@@ -32,6 +33,22 @@ public:
     int seed = 0;
     TGPointer<ProjectableBrokenLine3D> line;
     TGVector<Vector3D> positions{4};
+};
+
+class CutSkeletonCommandUndoData : public SkeletonCommandUndoData
+{
+public:
+    CutSkeletonCommandUndoData() = default;
+    CutSkeletonCommandUndoData(ProjectableBrokenLine3D* line, int segment);
+
+    /// The positions, then the closed flag as recorded.
+    void restore_data() override;
+
+    /// As the line's in_line answers: 0 for none.
+    int segment = 0;
+    /// The line cut off by the first execution.
+    TGPointer<G3D_Object> piece;
+    int closed = 0;
 };
 
 class AddNodeSkeletonCommandUndoData : public SkeletonCommandUndoData
@@ -72,6 +89,32 @@ public:
 
     TGVector<Vector3D> after{4};
     TGVector<int> indices{4};
+};
+
+/// Opens a closed line at a segment, or cuts an open one in two there; the
+/// piece cut off joins the line's parent through a child insert command.
+class CutSkeletonCommand : public G3DObjectGeneralCommand
+{
+public:
+    CutSkeletonCommand();
+    /// segment i is the segment from vertex i - 1 to vertex i; the vertex
+    /// count is the closing segment of a closed line.
+    CutSkeletonCommand(ProjectableBrokenLine3D* line, int segment);
+    /// A piece that is out of the scene goes with the command.
+    ~CutSkeletonCommand() override;
+
+    bool Undo() override;
+    bool Redo() override;
+    /// Fails without a line, for segment 0, and when the piece cannot join
+    /// the scene (the line is then put back).
+    bool execute_command() override;
+
+    const CutSkeletonCommandUndoData& record() const { return data; }
+
+    APP_ACTION_FRAME()
+
+protected:
+    CutSkeletonCommandUndoData data;
 };
 
 /// Inserts a point before a vertex, or extends the line at an end.

@@ -27,6 +27,23 @@ HINSTANCE Module();
     G_IMPLEMENT_META(Class, Base, &::g_hSpinecraftModule)                                          \
     ACTION_IMPLEMENT_INFO(Class)
 
+/// The same for a drawing context whose four name texts are string
+/// `string_id` of this module and whose icon is its 20 x 20 bitmap
+/// `bitmap_id`.
+#define SPINECRAFT_ACTION_IMPLEMENT_RESOURCE(Class, Base, string_id, bitmap_id)                    \
+    G_IMPLEMENT_META(Class, Base, &::g_hSpinecraftModule)                                          \
+    ::ActionIconList* Class::ai_icon_list()                                                        \
+    {                                                                                              \
+        static ::ActionIconList* icon_list = nullptr;                                              \
+        static const ::ActionIcon builtin(20, 20, bitmap_id);                                      \
+        return ::ActionIconListStore(*this, Class::gMetaClass_, icon_list, &builtin);              \
+    }                                                                                              \
+    APP_ACTION_RESOURCE_TEXT_(Class, ai_tooltip, tooltip, string_id)                               \
+    APP_ACTION_RESOURCE_TEXT_(Class, ai_menuitem, menuitem, string_id)                             \
+    APP_ACTION_RESOURCE_TEXT_(Class, ai_statusbar, statusbar, string_id)                           \
+    APP_ACTION_RESOURCE_TEXT_(Class, ai_description, description, string_id)                       \
+    ACTION_IMPLEMENT_TEXT_(Class, ai_category, category)
+
 /// Beside it for a class with a help id of its own.
 #define SPINECRAFT_ACTION_IMPLEMENT_HELP(Class, help_id)                                           \
     const ::GHelpObject Class::m_helpObject(&::g_hSpinecraftModule, help_id);                      \

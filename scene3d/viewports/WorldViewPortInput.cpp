@@ -9,6 +9,7 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/viewports/GPicking.h"
 #include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/VirtualTablet.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
@@ -51,9 +52,37 @@ int WorldViewPort::getTabletPackets(int, void*)
     return 0;
 }
 
+namespace
+{
+/// The tests' pen; the view port is only compared, never reached through.
+struct VirtualPen
+{
+    const WorldViewPort* port = nullptr;
+    unsigned short handler = 0;
+    double normal = 0, tangential = 0;
+};
+VirtualPen gVirtualPen;
+} // namespace
+
+void VirtualTablet::Set(WorldViewPort* port, unsigned short handler, double normal,
+                        double tangential)
+{
+    if (!port || handler == 0)
+        gVirtualPen = VirtualPen();
+    else
+        gVirtualPen = VirtualPen{port, handler, normal, tangential};
+}
+
 bool WorldViewPort::getCurrentTabletPressures(double& normal, double& tangential)
 {
     normal = tangential = 0;
+    const bool pen = gVirtualPen.port == this;
+    m_tablet = pen ? gVirtualPen.handler : 0;
+    if (pen)
+    {
+        normal = gVirtualPen.normal;
+        tangential = gVirtualPen.tangential;
+    }
     return m_tablet != 0;
 }
 

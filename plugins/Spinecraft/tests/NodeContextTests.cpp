@@ -6,6 +6,7 @@
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/ObjectClassItems.h"
+#include "app/viewports/tests/ManipulationFixture.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -104,4 +106,173 @@ TEST(MoveNodesRegistration, LastsWhileItsRegistratorLives)
               nullptr);
     EXPECT_EQ(MoveNodesSkeletonEditorContext::SelectMoveNodesSkeletonEditorContextFor(nullptr),
               nullptr);
+}
+
+// --- the node contexts with scripted mouse events in the headless top view
+// of the manipulation fixture (0.1 units a pixel, looking down from z = 100).
+
+namespace
+{
+struct NodeEditing : manipulationtest::Tool
+{
+    NodeEditing() { UndoBuffer::SetUndoBufferSize(25); }
+
+    /// A skeleton line of the scene through the points.
+    ProjectableBrokenLine3D* Line(std::initializer_list<Vector3D> points, bool closed = false)
+    {
+        auto* line = new ProjectableBrokenLine3D(closed ? 1 : 0);
+        for (const Vector3D& p : points)
+            line->insert_last(p);
+        line->update_internal_data();
+        doc->insert(line);
+        return line;
+    }
+    static std::vector<Vector3D> Vertices(ProjectableBrokenLine3D& line)
+    {
+        std::vector<Vector3D> out;
+        for (unsigned short i = 0; i < line.points_number(); ++i)
+            out.push_back(line.get_vertex(i));
+        return out;
+    }
+    GPoint Off(const Vector3D& p, int dx, int dy) const
+    {
+        const GPoint at = Pixel(p);
+        return GPoint(at.x + dx, at.y + dy);
+    }
+};
+
+/// The selection rules of the node contexts, reached through a context of
+/// the kind the move-nodes context is.
+class NodePicker : public SelectNodesSkeletonEditorContext
+{
+public:
+    std::vector<int> Pick(ProjectableBrokenLine3D* line, WorldViewPort* port,
+                          const std::vector<int>& before, int mode, GPoint from, GPoint to)
+    {
+        target_line = line;
+        set_viewport(port);
+        AbstractDraggingContext::start_dragging(from);
+        previous_selection.assign(size_t(line->points_number()), false);
+        for (int i : before)
+            previous_selection[size_t(i)] = true;
+        modifier_mode = mode;
+        current_point = to;
+        collect_selected_nodes(line);
+        AbstractDraggingContext::stop_dragging(to);
+        return std::vector<int>(selected_indices.begin(), selected_indices.end());
+    }
+};
+} // namespace
+
+TEST_F(NodeEditing, ACutClickCutsTheSegmentUnderItAndAClosedLineOnItsClosingSegment)
+{
+    ProjectableBrokenLine3D* open = Line({{-8, 5, 0}, {-4, 5, 0}, {0, 5, 0}, {4, 5, 0}, {8, 5, 0}});
+    ProjectableBrokenLine3D* closed =
+        Line({{-4, -4, 0}, {4, -4, 0}, {4, -10, 0}, {-4, -10, 0}}, true);
+    // The tool cuts the selected line, which its view draws.
+    Select({open});
+    UseTool("CutSkeletonEditorContext");
+    ASSERT_STREQ(Current(), "CutSkeletonEditorContext");
+    const long lines = G3D_Object::Scene()->getCount();
+    Click(Pixel(Vector3D(-2, 5, 0))); // segment 2
+    EXPECT_EQ(Vertices(*open), (std::vector<Vector3D>{{-8, 5, 0}, {-4, 5, 0}}));
+    EXPECT_EQ(G3D_Object::Scene()->getCount(), lines + 1) << "the piece joins the scene";
+    Select({closed});
+    UseTool("CutSkeletonEditorContext");
+    Click(Pixel(Vector3D(-4, -7, 0))); // the closing segment, from vertex 3 to vertex 0
+    EXPECT_FALSE(closed->get_closed());
+    EXPECT_EQ(Vertices(*closed),
+              (std::vector<Vector3D>{{-4, -4, 0}, {4, -4, 0}, {4, -10, 0}, {-4, -10, 0}}))
+        << "cut at the vertex count: opened where it closed";
+    // Beside the line's segments nothing is cut.
+    Select({closed});
+    UseTool("CutSkeletonEditorContext");
+    Click(Pixel(Vector3D(0, -7, 0)));
+    EXPECT_EQ(closed->points_number(), 4);
+    EXPECT_EQ(G3D_Object::Scene()->getCount(), lines + 1);
+}
+
+TEST_F(NodeEditing, AddingOnASegmentTakesADepthBetweenItsEndsNearerTheCloserOne)
+{
+    // Vertices 2 and 3 at depths 2 and 10 below the plane z = 0.
+    ProjectableBrokenLine3D* line =
+        Line({{-12, 0, 0}, {-8, 0, -1}, {-4, 0, -2}, {4, 0, -10}, {8, 0, -3}});
+    Select({line});
+    UseTool("AddNodeSkeletonEditorContext");
+    ASSERT_STREQ(Current(), "AddNodeSkeletonEditorContext");
+    Drag(Pixel(Vector3D(0, 0, 0)), Pixel(Vector3D(-2, 2, 0)));
+    ASSERT_EQ(line->points_number(), 6);
+    const Vector3D added = line->get_vertex(3);
+    EXPECT_LT(added.z, -2);
+    EXPECT_GT(added.z, -6) << "nearer vertex 2, the closer one";
+    EXPECT_NEAR(added.x, -2, manipulationtest::kPixel);
+    EXPECT_NEAR(added.y, 2, manipulationtest::kPixel);
+}
+
+TEST_F(NodeEditing, DraggingFromTheLastNodeExtendsTheLineAtItsDepthAndFromAnInnerNodeNothing)
+{
+    // The corner at vertex 1 and the ends are picked just off their
+    // segments, diagonally outside.
+    ProjectableBrokenLine3D* line = Line({{-8, 0, -5}, {0, 0, -1}, {0, 8, -7}});
+    Select({line});
+    UseTool("AddNodeSkeletonEditorContext");
+    Drag(Off(Vector3D(0, 0, -1), 3, 3), Pixel(Vector3D(3, -3, 0)));
+    EXPECT_EQ(line->points_number(), 3) << "an inner node starts nothing";
+    Select({line});
+    UseTool("AddNodeSkeletonEditorContext");
+    Drag(Off(Vector3D(0, 8, -7), 3, -3), Pixel(Vector3D(5, 12, 0)));
+    ASSERT_EQ(line->points_number(), 4);
+    const Vector3D added = line->get_vertex(3);
+    EXPECT_NEAR(added.z, -7, 1e-9) << "at the end node's depth";
+    EXPECT_NEAR(added.x, 5, manipulationtest::kPixel);
+}
+
+TEST_F(NodeEditing, ShiftExtendsTheRunCtrlTogglesAndABandSelectsWhatItHolds)
+{
+    std::initializer_list<Vector3D> row = {{-10, 0, 0}, {-8, 0, 0}, {-6, 0, 0}, {-4, 0, 0},
+                                           {-2, 0, 0},  {0, 0, 0},  {2, 0, 0},  {4, 0, 0},
+                                           {6, 0, 0},   {8, 0, 0},  {10, 0, 0}};
+    ProjectableBrokenLine3D* line = Line(row);
+    NodePicker picker;
+    // A click beside a node: no pixel of a node in the empty band, the
+    // node under the click counts.
+    const GPoint node9 = Off(Vector3D(8, 0, 0), 1, 1), node3 = Off(Vector3D(-4, 0, 0), 1, 1);
+    const struct
+    {
+        std::vector<int> before;
+        int mode;
+        GPoint from, to;
+        std::vector<int> after;
+    } cases[] = {
+        {{2, 3, 4}, 1, node9, node9, {2, 3, 4, 5, 6, 7, 8, 9}},
+        {{2, 3, 4}, 2, node3, node3, {2, 4}},
+        {{2, 3, 4}, 0, node9, node9, {9}},
+        {{}, 1, node9, node9, {9}},
+        {{}, 0, Pixel(Vector3D(-7, 1, 0)), Pixel(Vector3D(-3, -1, 0)), {2, 3}},
+        {{2}, 2, Pixel(Vector3D(-7, 1, 0)), Pixel(Vector3D(-3, -1, 0)), {3}}, // band XOR
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.after.size());
+        EXPECT_EQ(picker.Pick(line, port, c.before, c.mode, c.from, c.to), c.after);
+    }
+}
+
+TEST_F(NodeEditing, AnEmptyBandReleasedOverANodeDeletesThatNodeAlone)
+{
+    ProjectableBrokenLine3D* line =
+        Line({{-10, 0, 0}, {-6, 0, 0}, {-2, 0, 0}, {2, 0, 0}, {6, 0, 0}, {10, 0, 0}, {14, 0, 0}});
+    Select({line});
+    UseTool("DeleteNodeSkeletonEditorContext");
+    ASSERT_STREQ(Current(), "DeleteNodeSkeletonEditorContext");
+    // From empty space to just off node 5: the band holds no node.
+    Drag(Pixel(Vector3D(9, 3, 0)), Off(Vector3D(10, 0, 0), 0, -2));
+    EXPECT_EQ(Vertices(*line),
+              (std::vector<Vector3D>{
+                  {-10, 0, 0}, {-6, 0, 0}, {-2, 0, 0}, {2, 0, 0}, {6, 0, 0}, {14, 0, 0}}));
+    // A band over nodes 1 and 2 deletes both in one step.
+    Drag(Pixel(Vector3D(-7, 1, 0)), Pixel(Vector3D(-1, -1, 0)));
+    EXPECT_EQ(line->points_number(), 4);
+    undo.Undo();
+    EXPECT_EQ(line->points_number(), 6);
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace
@@ -98,6 +99,63 @@ TEST_F(SkeletonCommands, AddingInsertsBeforeAVertexOrExtendsAnEndAndRefusesAnInn
     }
 }
 
+TEST_F(SkeletonCommands, CuttingSplitsAnOpenLineUnderItsParentAndOpensAClosedOne)
+{
+    auto* parent = new G3D_Object;
+    doc->insert(parent);
+    const struct
+    {
+        int count;
+        bool closed;
+        int segment;
+        Points kept, piece; // piece empty: none comes
+    } cases[] = {
+        {5, false, 2, Row(2), {{2, 0, 0}, {3, 0, 0}, {4, 0, 0}}},
+        {5, false, 4, Row(4), {{4, 0, 0}}},
+        {4, true, 2, {{2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {1, 0, 0}}, {}},
+        {4, true, 4, Row(4), {}}, // the closing segment: opened where it was
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.count << (c.closed ? " closed" : " open") << ", segment " << c.segment);
+        undo.flush();
+        ProjectableBrokenLine3D* line = Line(Row(c.count), c.closed);
+        doc->remove(line);
+        parent->insert(line);
+        const int children = parent->getCount();
+        ASSERT_TRUE((new CutSkeletonCommand(line, c.segment))->Do());
+        EXPECT_EQ(Vertices(*line), c.kept);
+        EXPECT_FALSE(line->get_closed());
+        ASSERT_EQ(parent->getCount(), children + (c.piece.empty() ? 0 : 1));
+        ProjectableBrokenLine3D* piece = nullptr;
+        for (int i = 0; i < parent->getCount(); ++i)
+            if (auto* other = g_cast<ProjectableBrokenLine3D>(parent->at(short(i)));
+                other && other != line && other->points_number() == int(c.piece.size()) &&
+                Vertices(*other) == c.piece)
+                piece = other;
+        EXPECT_EQ(piece != nullptr, !c.piece.empty());
+
+        undo.Undo();
+        EXPECT_EQ(Vertices(*line), Row(c.count));
+        EXPECT_EQ(line->get_closed() != 0, c.closed);
+        EXPECT_EQ(parent->getCount(), children);
+
+        undo.Redo();
+        EXPECT_EQ(Vertices(*line), c.kept);
+        if (piece)
+            EXPECT_EQ(g_cast<G3D_Object>(piece->get_owner()), parent)
+                << "redo brings back the same piece";
+        EXPECT_EQ(parent->getCount(), children + (c.piece.empty() ? 0 : 1));
+    }
+    // Nothing to cut at segment 0: not kept.
+    undo.flush();
+    ProjectableBrokenLine3D* line = Line(Row(3));
+    EXPECT_FALSE((new CutSkeletonCommand(line, 0))->Do());
+    EXPECT_EQ(Vertices(*line), Row(3));
+    EXPECT_FALSE(undo.canUndo());
+}
+
 TEST_F(SkeletonCommands, DeletingFindsEveryRecordedNodeOfATurnedScaledLine)
 {
     // Awkward world placement, so that every product rounds.
@@ -144,8 +202,8 @@ TEST_F(SkeletonCommands, APositionRecordedTwiceDeletesTwoVerticesOnlyWhenTwoLieT
 
 TEST_F(SkeletonCommands, CommandsWithoutALineFailAndAreNotKept)
 {
-    for (const char* name :
-         {"AddNodeSkeletonCommand", "DeleteNodesSkeletonCommand", "MoveNodesSkeletonCommand"})
+    for (const char* name : {"CutSkeletonCommand", "AddNodeSkeletonCommand",
+                             "DeleteNodesSkeletonCommand", "MoveNodesSkeletonCommand"})
     {
         GRTTIObject* built = GMetaClass::BuildByName(name);
         auto* command = built ? g_cast<AbstractCommand>(built) : nullptr;
@@ -200,9 +258,10 @@ TEST_F(SkeletonCommands, UndoLeavesTheRestoredVerticesOfAnAnimatedLineWithoutKey
 {
     MovieController* controller = MovieController::Get();
     ASSERT_NE(controller, nullptr);
-    for (bool deleting : {false, true})
+    for (const char* kind : {"add", "delete", "cut"})
     {
-        SCOPED_TRACE(deleting ? "delete" : "add");
+        SCOPED_TRACE(kind);
+        const std::string what(kind);
         ProjectableBrokenLine3D* line = Line(Row(3));
         line->animate_points(true, true);
         controller->setAnimate(true);
@@ -213,9 +272,13 @@ TEST_F(SkeletonCommands, UndoLeavesTheRestoredVerticesOfAnAnimatedLineWithoutKey
         const Points keyed = Vertices(*line);
         TGVector<Vector3D> nodes(4);
         nodes.append(SkeletonNodeWorldPosition(*line, 0));
-        AbstractCommand* command =
-            deleting ? static_cast<AbstractCommand*>(new DeleteNodesSkeletonCommand(line, nodes))
-                     : new AddNodeSkeletonCommand(line, 0, 2, Vector3D(9, 9, 9));
+        AbstractCommand* command = nullptr;
+        if (what == "delete")
+            command = new DeleteNodesSkeletonCommand(line, nodes);
+        else if (what == "cut")
+            command = new CutSkeletonCommand(line, 2);
+        else
+            command = new AddNodeSkeletonCommand(line, 0, 2, Vector3D(9, 9, 9));
         ASSERT_TRUE(command->Do());
         undo.Undo();
         EXPECT_EQ(Vertices(*line), keyed);

@@ -52,10 +52,25 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
 {
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteSpinecraftClass, &names);
-    const std::vector<std::string> expected = {
-        "MoveNodesSkeletonEditorContext", "CloseSkeletonCommand",      "FractalSkeletonCommand",
-        "UnFractalSkeletonCommand",       "AddNodeSkeletonCommand",    "DeleteNodesSkeletonCommand",
-        "MoveNodesSkeletonCommand",       "Spinecraft::InstanceHolder"};
+    const std::vector<std::string> expected = {"CutSkeletonEditorContext",
+                                               "AddNodeSkeletonEditorContext",
+                                               "SelectNodesSkeletonEditorContext",
+                                               "DeleteNodeSkeletonEditorContext",
+                                               "MoveNodesSkeletonEditorContext",
+                                               "CloseSkeletonCommand",
+                                               "FractalSkeletonCommand",
+                                               "UnFractalSkeletonCommand",
+                                               "CutSkeletonCommand",
+                                               "AddNodeSkeletonCommand",
+                                               "DeleteNodesSkeletonCommand",
+                                               "MoveNodesSkeletonCommand",
+                                               "Spinecraft::InstanceHolder",
+                                               "SkeletonCreationContext",
+                                               "StuckSkeletonCreationContext",
+                                               "RoadTemplateCreationContext",
+                                               "SkeletonLineCreator",
+                                               "StuckSkeletonLineCreator",
+                                               "RoadTemplateCreator"};
     EXPECT_EQ(names, expected);
 
     const GMetaClass* anchor = GMetaClass::FindByName("Spinecraft::InstanceHolder");
@@ -90,7 +105,13 @@ TEST(SpinecraftModule, HelpIdsCarryTheModulesSpecialBuild)
     FractalSkeletonCommand fractal;
     UnFractalSkeletonCommand thin;
     MoveNodesSkeletonEditorContext moveNodes;
+    CutSkeletonEditorContext cut;
+    AddNodeSkeletonEditorContext add;
+    DeleteNodeSkeletonEditorContext remove;
     EXPECT_EQ(moveNodes.GetHelpID(), 120 + kSpecialBuild);
+    EXPECT_EQ(add.GetHelpID(), 121 + kSpecialBuild);
+    EXPECT_EQ(remove.GetHelpID(), 122 + kSpecialBuild);
+    EXPECT_EQ(cut.GetHelpID(), 124 + kSpecialBuild);
     EXPECT_EQ(close.GetHelpID(), 123 + kSpecialBuild);
     EXPECT_EQ(fractal.GetHelpID(), 125 + kSpecialBuild);
     EXPECT_EQ(thin.GetHelpID(), 126 + kSpecialBuild);
@@ -101,11 +122,15 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
     CloseSkeletonCommand close;
     FractalSkeletonCommand fractal;
     UnFractalSkeletonCommand thin;
+    CutSkeletonCommand cut;
     AddNodeSkeletonCommand add;
     DeleteNodesSkeletonCommand remove;
     MoveNodesSkeletonCommand move;
     ThinningCommand derived;
     MoveNodesSkeletonEditorContext moveNodes;
+    CutSkeletonEditorContext cutContext;
+    SelectNodesSkeletonEditorContext selectNodes;
+    DeleteNodeSkeletonEditorContext deleteNodes;
     const struct
     {
         AbstractAction* action;
@@ -114,9 +139,14 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
         {&close, "Close Skeleton"},
         {&fractal, "Fractalize Skeleton"},
         {&thin, "Defractalize Skeleton"},
+        {&cut, "Cut Skeleton"},
         {&add, "Add Nodes"},
         {&move, "Move Nodes"},
         {&moveNodes, "Move Nodes"},
+        {&cutContext, "Cut Skeleton"},
+        {&deleteNodes, "Delete Nodes"},
+        // No entry in the name table: the class name.
+        {&selectNodes, "SelectNodesSkeletonEditorContext"},
         // It keeps its base's hooks, which show nothing for it.
         {&remove, ""},
         {&derived, ""},
