@@ -15,11 +15,13 @@
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/lines/Abstract_BrokenLine3D.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/GProjection.h"
@@ -38,14 +40,14 @@ class LinesScene : public CScene
 IMPLEMENT_DYNCREATE(LinesScene, COleServerDoc)
 
 constexpr int kViewWidth = 480, kViewHeight = 360;
-constexpr double kUnitsPerPixel = 0.1;
+constexpr double kUnitsPerPixel = 1.0;
 
 /// A square of ground at z = -2, 16 units across about (4, -4), drawn as a
 /// green grid and hit by rays analytically.
 class GroundPatch : public RenderableMesh
 {
 public:
-    static constexpr double kHeight = -2, kHalf = 8, kCentreX = 4, kCentreY = -4;
+    static constexpr double kHeight = -20, kHalf = 80, kCentreX = 40, kCentreY = -40;
 
     bool ray_intersects_mesh(const Vector3D& o, const Vector3D& d, Vector3D& hit, float& u,
                              float& v) override
@@ -65,7 +67,7 @@ public:
         const RGB_Color green(40, 150, 40);
         for (int i = 0; i <= 8; ++i)
         {
-            const double s = -kHalf + 2 * i;
+            const double s = -kHalf + 20 * i;
             renderer.putLine(Vector3D(kCentreX + s, kCentreY - kHalf, kHeight),
                              Vector3D(kCentreX + s, kCentreY + kHalf, kHeight), green);
             renderer.putLine(Vector3D(kCentreX - kHalf, kCentreY + s, kHeight),
@@ -142,7 +144,7 @@ public:
             DrawLines();
             mrvtest::PresentBeforeAnswering();
             SetTimer(gMain, 1, 50, &AnnounceRightButtonMenu);
-            m_contexts.onRButtonDown(MK_RBUTTON, Pixel(Vector3D(12, 16, 0)), m_port);
+            m_contexts.onRButtonDown(MK_RBUTTON, Pixel(Vector3D(120, 160, 0)), m_port);
         }
         return more;
     }
@@ -180,9 +182,15 @@ private:
     }
     void DrawLines()
     {
-        Line("SkeletonCreationContext", {{-20, 12, 0}, {-14, 4, 0}, {-8, 10, 0}, {-2, 2, 0}});
-        Line("StuckSkeletonCreationContext", {{-2, -10, 0}, {3, -2, 0}, {8, -9, 0}, {10, -1, 0}});
-        Line("RoadTemplateCreationContext", {{-20, -14, 0}, {-12, -6, 0}, {-6, -14, 0}});
+        Line("SkeletonCreationContext",
+             {{-200, 120, 0}, {-140, 40, 0}, {-80, 100, 0}, {-20, 20, 0}});
+        Line("StuckSkeletonCreationContext",
+             {{-20, -100, 0}, {30, -20, 0}, {80, -90, 0}, {100, -10, 0}});
+        Line("RoadTemplateCreationContext", {{-200, -140, 0}, {-120, -60, 0}, {-60, -140, 0}});
+        // The lines show their nodes.
+        for (G3D_Object_Iterator it(G3D_Object::Scene()); it(); ++it)
+            if (auto* line = g_cast<Abstract_BrokenLine3D>(it.object()))
+                line->set_drawPoints(1);
         Redraw();
     }
 
