@@ -5,6 +5,8 @@ enum CloudformResource : unsigned
 {
     /// The texts of the creation command.
     IDS_CLOUDFORM_3D_CLOUD = 1,
+    /// The status line while clouds are drawn.
+    IDS_CLOUDFORM_DRAWING = 2,
     /// The name table.
     IDS_CLOUDFORM_NAMES = 64500,
     /// The icon strip of the creation command.
