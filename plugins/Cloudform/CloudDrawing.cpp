@@ -160,8 +160,7 @@ void CloudformRenderingStarted()
 // ------------------------------------------------------------ ellipsoid
 
 CloudEllipsoid::CloudEllipsoid(GRenderer& renderer, G3DCloud* cloud, double radius, uint8_t pass)
-    : SoftSphere(Vector3D(0, 0, 0), float(radius), kSphereDensity,
-                 Axis(), kSphereSeed),
+    : SoftSphere(Vector3D(0, 0, 0), float(radius), kSphereDensity, Axis(), kSphereSeed),
       m_pass(pass), m_cloud(cloud), m_renderer(&renderer)
 {
     set_as_mesh(true);
@@ -307,11 +306,10 @@ void G3DCloud::draw(GRenderer& renderer, RendererType type)
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& p : byDepth)
             order.push_back(p.second);
-        auto* materials =
-            static_cast<ShaderRendererEvaluator*>(renderer.getEvaluator()
-                                                      ? renderer.getEvaluator()->cast_to_(
-                                                            ShaderRendererEvaluator::gTypeInfo_)
-                                                      : nullptr);
+        auto* materials = static_cast<ShaderRendererEvaluator*>(
+            renderer.getEvaluator()
+                ? renderer.getEvaluator()->cast_to_(ShaderRendererEvaluator::gTypeInfo_)
+                : nullptr);
         const bool withGlobals = materials && materials->get_WithGlobals();
         if (materials)
             materials->set_WithGlobals(false);

@@ -80,8 +80,7 @@ public:
     size_t esc_after = size_t(-1);
 
     void draw_ellipsoid(GRenderer& r, RendererType type, size_t index, Matrix3D drawing,
-                        const CloudPuffOrder& puffs, int pass, double bottom,
-                        double top) override
+                        const CloudPuffOrder& puffs, int pass, double bottom, double top) override
     {
         if (puffs[index]->level == pass)
             visits.push_back({pass, puffs[index]->level});
