@@ -180,8 +180,8 @@ template class CloudPlacedContents<ScatteredObjectsClusters>;
 
 // ------------------------------------------------------------ seedlings
 
-CloudSeedling::CloudSeedling(GardenerContents* contents, ObjectSeedlingData* data,
-                             double velocity, double seed)
+CloudSeedling::CloudSeedling(GardenerContents* contents, ObjectSeedlingData* data, double velocity,
+                             double seed)
     : ObjectSeedling(contents, data), m_velocity(velocity), m_seed(seed)
 {
     set_of_object_set(g_cast<CloudContents>(contents) != nullptr);

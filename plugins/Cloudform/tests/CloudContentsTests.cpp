@@ -60,12 +60,12 @@ struct CloudArrayStage
 
 TEST(CloudContents, AcceptCloudsAndRefuseMeshesAndOtherObjects)
 {
-    for (const GMetaClass* contents : {&CloudContents::gMetaClass_,
-                                       &CloudsArrayContents::gMetaClass_,
-                                       &CloudsClustersContents::gMetaClass_})
-        for (const auto& [dropped, accepted] :
-             {std::pair{&G3DCloud::gMetaClass_, true}, {&ProjectableMesh::gMetaClass_, false},
-              {&RenderableObject::gMetaClass_, false}})
+    for (const GMetaClass* contents :
+         {&CloudContents::gMetaClass_, &CloudsArrayContents::gMetaClass_,
+          &CloudsClustersContents::gMetaClass_})
+        for (const auto& [dropped, accepted] : {std::pair{&G3DCloud::gMetaClass_, true},
+                                                {&ProjectableMesh::gMetaClass_, false},
+                                                {&RenderableObject::gMetaClass_, false}})
             EXPECT_EQ(Contents::CanContentsAcceptObject(contents, dropped, true), accepted)
                 << contents->getName() << " " << dropped->getName();
 }
@@ -138,8 +138,8 @@ TEST(CloudContents, ADropMakesACopyThePrototypeAndItsUndoLeavesNoneThatDrawsNoth
     undone.set_property(&dropped);
     ASSERT_TRUE(undone.execute_command());
     ASSERT_TRUE(undone.Undo());
-    for (const RendererType type : {RendererType::BoundingBoxes, RendererType::Wireframe,
-                                    RendererType::SoftwarePixel})
+    for (const RendererType type :
+         {RendererType::BoundingBoxes, RendererType::Wireframe, RendererType::SoftwarePixel})
     {
         rendertest::TestRenderer r(64, 64);
         for (int i = 0; i < seeded.clouds.get_seedlings_count(); ++i)
@@ -193,14 +193,12 @@ TEST(CloudContentsRecord, EveryVersionReadsAndLaterOnesAndCutRecordsAreRefused)
                               });
         return WriteRecord(fixture);
     };
-    std::unique_ptr<CloudContents, GStreamableDestroyer> v0(
-        ReadRecord<CloudContents>(recordOf(0)));
+    std::unique_ptr<CloudContents, GStreamableDestroyer> v0(ReadRecord<CloudContents>(recordOf(0)));
     ASSERT_NE(v0, nullptr);
     EXPECT_EQ(v0->prototype()->m_clusters, 5u);
     EXPECT_EQ(v0->m_min_velocity, 5);
     EXPECT_EQ(v0->m_max_velocity, 5);
-    std::unique_ptr<CloudContents, GStreamableDestroyer> v1(
-        ReadRecord<CloudContents>(recordOf(1)));
+    std::unique_ptr<CloudContents, GStreamableDestroyer> v1(ReadRecord<CloudContents>(recordOf(1)));
     ASSERT_NE(v1, nullptr);
     EXPECT_EQ(v1->m_max_velocity, 3);
 
