@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -199,6 +201,30 @@ TEST(CloudRendering, TheSameCloudGivesTheSamePictureTwiceAndCoversTheSky)
     // The cloud spans about a third of the view.
     EXPECT_GT(changed, kCloudPictureW * kCloudPictureH / 20);
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(first, "cloud-puffs"));
+}
+
+TEST(CloudRenderingThreads, OneCloudDrawnOnSeveralThreadsAtOnceGivesEachTheSoloPicture)
+{
+    G3DCloud cloud;
+    const Vector3D eye(50, -250, 50);
+    const Z_Buffer solo = CloudRendering(cloud, eye);
+    constexpr int kThreads = 4;
+    std::vector<std::unique_ptr<Z_Buffer>> pictures(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            { pictures[size_t(i)] = std::make_unique<Z_Buffer>(CloudRendering(cloud, eye)); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const auto& p : pictures)
+        for (int y = 0; y < kCloudPictureH; ++y)
+            for (int x = 0; x < kCloudPictureW; ++x)
+            {
+                const RGB_Color a = solo.get_pixel(x, y), b = p->get_pixel(x, y);
+                ASSERT_TRUE(a.red == b.red && a.green == b.green && a.blue == b.blue)
+                    << "pixel " << x << ", " << y;
+            }
 }
 
 TEST(CloudRendering, AnEyeInsidePuffsBrightensThePictureOnceAndDrawsNoPuff)
