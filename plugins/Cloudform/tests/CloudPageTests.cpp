@@ -12,6 +12,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/GEditorHandler.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScreenComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -148,9 +149,9 @@ TEST_F(CloudPageStage, TheDriftSwitchOfContentsAndItsPagesWithAndWithoutAPrototy
             names.push_back(children.at(i)->getMetaClass()->getName());
         return names;
     };
-    EXPECT_EQ(pagesOf(), (std::vector<std::string>{"ScattererHandler", "CloudsShaderEditorHandler",
-                                                   "G3DCloudHandler",
-                                                   "G3DCloudContentsBlowingHandler"}));
+    EXPECT_EQ(pagesOf(),
+              (std::vector<std::string>{"ScattererHandler", "CloudsShaderEditorHandler",
+                                        "G3DCloudHandler", "G3DCloudContentsBlowingHandler"}));
     contents.set_prototype(nullptr); // as an undone drop leaves them
     EXPECT_EQ(pagesOf(),
               (std::vector<std::string>{"ScattererHandler", "G3DCloudContentsBlowingHandler"}));
@@ -161,4 +162,17 @@ TEST_F(CloudPageStage, TheDriftSwitchOfContentsAndItsPagesWithAndWithoutAPrototy
     EXPECT_EQ(drift.get_data(*page), 1);
     EXPECT_EQ(contents.m_max_velocity, 12);
     EXPECT_EQ(drift.turn_off(0), 1);
+}
+
+TEST_F(CloudPageStage, TheCloudOptionsPageIsKeptAsAPicture)
+{
+    G3DCloud cloud;
+    G3DCloudHandler options;
+    ASSERT_NE(Open(options, &cloud), nullptr);
+    page->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    page->ShowWindow(SW_SHOW);
+    CString clusters;
+    page->GetDlgItemText(int(IDC_CLOUDFORM_CLUSTERS), clusters);
+    EXPECT_EQ(std::string(clusters), "7");
+    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(host.GetSafeHwnd(), "cloud-page.png"));
 }
