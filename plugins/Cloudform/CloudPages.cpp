@@ -68,21 +68,19 @@ template <class T, class Get, class Set> PageBinding CloudformNumber(unsigned id
     }                                                                                              \
     static const PageTableRegistrator g_registrator_##Class(Class::Table(), &Class::Make);
 
-CLOUDFORM_IMPLEMENT_PAGE(CloudOptionsPage,
-                         {"CloudOptionsPage",
-                          IDD_CLOUDFORM_OPTIONS,
-                          {{PageField::Number, IDC_CLOUDFORM_CLUSTERS, 0,
-                            double(G3DCloud::kMostClusters)},
-                           {PageField::Number, IDC_CLOUDFORM_SPREAD_X},
-                           {PageField::Number, IDC_CLOUDFORM_SPREAD_Y},
-                           {PageField::Number, IDC_CLOUDFORM_SPREAD_Z},
-                           {PageField::Number, IDC_CLOUDFORM_SEED, kCloudformLeastSeed,
-                            kCloudformMostSeed},
-                           {PageField::Number, IDC_CLOUDFORM_DETAILS, 0,
-                            double(G3DCloud::kDeepestLevel)},
-                           {PageField::Number, IDC_CLOUDFORM_DENSITY,
-                            double(G3DCloud::kLeastDensity), double(G3DCloud::kMostDensity)}},
-                          {}})
+CLOUDFORM_IMPLEMENT_PAGE(
+    CloudOptionsPage,
+    {"CloudOptionsPage",
+     IDD_CLOUDFORM_OPTIONS,
+     {{PageField::Number, IDC_CLOUDFORM_CLUSTERS, 0, double(G3DCloud::kMostClusters)},
+      {PageField::Number, IDC_CLOUDFORM_SPREAD_X},
+      {PageField::Number, IDC_CLOUDFORM_SPREAD_Y},
+      {PageField::Number, IDC_CLOUDFORM_SPREAD_Z},
+      {PageField::Number, IDC_CLOUDFORM_SEED, kCloudformLeastSeed, kCloudformMostSeed},
+      {PageField::Number, IDC_CLOUDFORM_DETAILS, 0, double(G3DCloud::kDeepestLevel)},
+      {PageField::Number, IDC_CLOUDFORM_DENSITY, double(G3DCloud::kLeastDensity),
+       double(G3DCloud::kMostDensity)}},
+     {}})
 
 CLOUDFORM_IMPLEMENT_PAGE(CloudContrastPage, {"CloudContrastPage",
                                              IDD_CLOUDFORM_CONTRAST,
@@ -90,33 +88,30 @@ CLOUDFORM_IMPLEMENT_PAGE(CloudContrastPage, {"CloudContrastPage",
                                               {PageField::Number, IDC_CLOUDFORM_MIN_CONTRAST}},
                                              {}})
 
-CLOUDFORM_IMPLEMENT_PAGE(CloudShaderPage,
-                         {"CloudShaderPage",
-                          IDD_CLOUDFORM_SHADER,
-                          {{PageField::Number, IDC_CLOUDFORM_AMPLITUDE},
-                           {PageField::Number, IDC_CLOUDFORM_FREQUENCY},
-                           {PageField::Number, IDC_CLOUDFORM_CONTRAST},
-                           // No more terms than a record may hold.
-                           {PageField::Number, IDC_CLOUDFORM_TERMS, 0,
-                            double(CloudsShader::kMostTerms)},
-                           {PageField::Color, IDC_CLOUDFORM_COLOR},
-                           {PageField::Number, IDC_CLOUDFORM_AMBIENT},
-                           {PageField::Number, IDC_CLOUDFORM_DIFFUSE},
-                           {PageField::Number, IDC_CLOUDFORM_SPECULAR},
-                           {PageField::Number, IDC_CLOUDFORM_TEXTURE},
-                           {PageField::Number, IDC_CLOUDFORM_BORDER_BLUR}},
-                          {}})
+CLOUDFORM_IMPLEMENT_PAGE(CloudShaderPage, {"CloudShaderPage",
+                                           IDD_CLOUDFORM_SHADER,
+                                           {{PageField::Number, IDC_CLOUDFORM_AMPLITUDE},
+                                            {PageField::Number, IDC_CLOUDFORM_FREQUENCY},
+                                            {PageField::Number, IDC_CLOUDFORM_CONTRAST},
+                                            // No more terms than a record may hold.
+                                            {PageField::Number, IDC_CLOUDFORM_TERMS, 0,
+                                             double(CloudsShader::kMostTerms)},
+                                            {PageField::Color, IDC_CLOUDFORM_COLOR},
+                                            {PageField::Number, IDC_CLOUDFORM_AMBIENT},
+                                            {PageField::Number, IDC_CLOUDFORM_DIFFUSE},
+                                            {PageField::Number, IDC_CLOUDFORM_SPECULAR},
+                                            {PageField::Number, IDC_CLOUDFORM_TEXTURE},
+                                            {PageField::Number, IDC_CLOUDFORM_BORDER_BLUR}},
+                                           {}})
 
-CLOUDFORM_IMPLEMENT_PAGE(CloudsDriftPage,
-                         {"CloudsDriftPage",
-                          IDD_CLOUDFORM_CLOUDS_DRIFT,
-                          {{PageField::Number, IDC_CLOUDFORM_AZIMUTH, 0, kCloudformMostAzimuth,
-                            &CloudformDegrees, &CloudformRadians},
-                           {PageField::Number, IDC_CLOUDFORM_MIN_VELOCITY, 0,
-                            kCloudformMostVelocity},
-                           {PageField::Number, IDC_CLOUDFORM_MAX_VELOCITY, 0,
-                            kCloudformMostVelocity}},
-                          {}})
+CLOUDFORM_IMPLEMENT_PAGE(
+    CloudsDriftPage, {"CloudsDriftPage",
+                      IDD_CLOUDFORM_CLOUDS_DRIFT,
+                      {{PageField::Number, IDC_CLOUDFORM_AZIMUTH, 0, kCloudformMostAzimuth,
+                        &CloudformDegrees, &CloudformRadians},
+                       {PageField::Number, IDC_CLOUDFORM_MIN_VELOCITY, 0, kCloudformMostVelocity},
+                       {PageField::Number, IDC_CLOUDFORM_MAX_VELOCITY, 0, kCloudformMostVelocity}},
+                      {}})
 
 // ---------------------------------------------------------------- cloud
 
