@@ -44,9 +44,9 @@ const RGB_Color kBenchSky(40, 80, 160);
 /// The camera before the cloud, as its drawing tests see it.
 ProjectorInfo CloudBenchView()
 {
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(50, -250, 50), Vector3D(0, 1, 0),
-                                       Vector3D(0, 0, 1)),
-                    GViewportWindowInfo(Vector2D(-0.5, -0.28125), Vector2D(1, 0.5625)), 1, 0.0f);
+    GViewportInfo v(
+        GViewportPlaneInfo(Vector3D(50, -250, 50), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+        GViewportWindowInfo(Vector2D(-0.5, -0.28125), Vector2D(1, 0.5625)), 1, 0.0f);
     v.setEyePosition(Vector3D(0, 0, 1));
     return ProjectorInfo(v, GPoint(W, H));
 }
