@@ -2,7 +2,8 @@
 // record (its CRC made right first, so that the reader sees the damaged
 // content). A cloud or clouds shader read is written again and must read
 // back, and from then on its record stays the same; a cloud read also grows
-// its puffs, which stay within the levels and counts a cloud allows.
+// its puffs, which stay within the levels and counts a cloud allows; cloud
+// arrays and clusters are read with their prototype.
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"

@@ -39,6 +39,7 @@
 #include "platform/vfw.h"
 #include "plugins/Cataract/DirArrow.h"
 #include "plugins/Cataract/WaterFall2.h"
+#include "plugins/Cloudform/CloudContents.h"
 #include "plugins/Cloudform/CloudsShader.h"
 #include "plugins/Cloudform/G3DCloud.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
@@ -1334,7 +1335,8 @@ void ErosionRecords(Seeds& seeds)
     seeds.add(Record(&old));
 }
 
-/// A default cloud, a deep one with drift, and a clouds shader.
+/// A default cloud, a deep one with drift, a clouds shader, and cloud
+/// arrays and clusters.
 void CloudformRecords(Seeds& seeds)
 {
     G3DCloud cloud;
@@ -1348,6 +1350,14 @@ void CloudformRecords(Seeds& seeds)
     CloudsShader shader;
     shader.m_terms = 5;
     seeds.add(Record(&shader));
+    CloudsArrayContents array;
+    array.m_min_velocity = 2;
+    array.m_max_velocity = 8;
+    array.setUseHeight(true);
+    seeds.add(Record(static_cast<CloudContents*>(&array)));
+    CloudsClustersContents clusters;
+    clusters.set_n_obj_max(12);
+    seeds.add(Record(static_cast<CloudContents*>(&clusters)));
 }
 
 /// Fractalizers and contents with placement parts as object records (a

@@ -1,10 +1,12 @@
 #include "CloudformModule.h"
 
+#include "CloudEllipsoid.h"
 #include "CloudsShader.h"
 #include "G3DCloud.h"
 
 #include "base/Locks.h"
 #include "base/ModuleRegistry.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 // The entry point reports the module to the base library on attach.
 MRV_DEFINE_LIBRARY_MODULE(g_hCloudformModule)
@@ -27,3 +29,29 @@ GCriticalSection& CloudformBuildLock()
     static GCriticalSection lock;
     return lock;
 }
+
+namespace
+{
+/// Tells the cloud drawing that a rendering starts, for as long as the
+/// module is loaded.
+class CloudRenderingHook
+{
+public:
+    CloudRenderingHook()
+    {
+        ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects, &Call, this);
+    }
+    ~CloudRenderingHook()
+    {
+        ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects, &Call,
+                                                  this);
+    }
+    CloudRenderingHook(const CloudRenderingHook&) = delete;
+    CloudRenderingHook& operator=(const CloudRenderingHook&) = delete;
+
+private:
+    static void Call(GCallBackReason, void*, void*) { CloudformRenderingStarted(); }
+};
+
+const CloudRenderingHook gCloudRenderingHook;
+} // namespace

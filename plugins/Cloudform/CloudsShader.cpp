@@ -1,8 +1,14 @@
 #include "CloudsShader.h"
 
+#include "CloudEllipsoid.h"
+
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "render/GRenderer.h"
+#include "render/GRendererInputOutput.h"
+#include "render/SurfaceParameters.h"
+#include "scene3d/shaders/ShadingLight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +18,11 @@ namespace
 {
 /// The amplitude of each term against the one before.
 constexpr double kCloudTermFalloff = std::numbers::sqrt2 * 0.5;
+/// The border blur of puffs of levels 2 and 1 against the roots'.
+constexpr double kCloudBlurOfPass2 = 0.5;
+constexpr double kCloudBlurOfPass1 = 0.75;
+/// The colour of a light that gives none, against the cloud's.
+constexpr float kCloudUnlitLight = 0.5f;
 } // namespace
 
 CloudsShader::CloudsShader() = default;
@@ -48,6 +59,103 @@ double CloudsShader::squared_norm() const
         a *= kCloudTermFalloff;
     }
     return norm * norm;
+}
+
+void CloudsShader::attaching_to_object(G3D_Object* object, bool attach)
+{
+    Shader::attaching_to_object(object, attach);
+    m_ellipsoid = attach && object
+                      ? static_cast<CloudEllipsoid*>(object->cast_to_(CloudEllipsoid::gTypeInfo_))
+                      : nullptr;
+}
+
+double CloudsShader::soft_edge_factor(const SurfaceLocalParameters& p, GRenderer& r) const
+{
+    if (!m_ellipsoid)
+        return 1.0;
+    const Vector3D eye = r.isPerspective() ? r.focusLocalPoint() : r.getCenter();
+    const Vector3D c = m_ellipsoid->get_centre();
+    const double R = m_ellipsoid->get_radius();
+    const Vector3D u = r.fromLocalPointToEye(p.position), v = r.fromLocalPointToEye(c);
+    const double alpha = u ^ v;
+    const double dist = (eye - c).length();
+    const double proj = dist * std::cos(alpha);
+    // The distance of the centre from the sample's line of sight.
+    const double h = std::sqrt(std::max(dist * dist - proj * proj, 0.0));
+    const Vector3D w = (eye + u * proj - c).normalized();
+    const GTransformation& toWorld = r.fromLocalToWorld();
+    const double delta =
+        (toWorld.pointToTransformedCS(c + w * h) - toWorld.pointToTransformedCS(c + w * R))
+            .length();
+    double f = m_border_blur;
+    if (m_ellipsoid->m_pass == 2)
+        f *= kCloudBlurOfPass2;
+    else if (m_ellipsoid->m_pass == 1)
+        f *= kCloudBlurOfPass1;
+    if (!(f > 0) || delta > f)
+        return 1.0;
+    return 1.0 - (f - delta) / f;
+}
+
+bool CloudsShader::doit(SurfaceLocalParameters& p, GRenderer& r)
+{
+    SurfaceOutputParameters& out = p.output;
+    GRendererInputOutput* io = r.getIO();
+    if (m_ellipsoid)
+    {
+        m_width = r.raster_width();
+        m_height = r.raster_height();
+        if (io && !io->HasABuffer() && m_ellipsoid->covered(out.x, out.y))
+        {
+            // Nothing of the sample reaches the picture, its depth neither.
+            out.opacity = 0;
+            out.depth = r.getOldDepth(out.x, out.y);
+            return true;
+        }
+    }
+    const double norm2 = squared_norm();
+    const GTransformation& toWorld = r.fromLocalToWorld();
+    const Vector3D w = toWorld.pointToTransformedCS(p.position);
+    const double t = norm2 > 0 ? texture_value(w.x, w.y, w.z) / norm2 : 0.0;
+    const GFColor tex = m_color * float(std::isfinite(t) ? t : 0.0);
+    const GFColor bg = io ? GFColor(r.getOldColor(out.x, out.y)) : GFColor(0, 0, 0);
+    const double beta = soft_edge_factor(p, r);
+    const Vector3D N = toWorld.normalToTransformedCS(p.normal).normalized();
+    const Vector3D V = toWorld.dirToTransformedCS(p.eye_direction).normalized();
+    const double NV2 = 2 * (N & V);
+    const GFColor amb = ShadingLight::Ambient() * float(m_ambient);
+    GFColor D(0, 0, 0), S(0, 0, 0);
+    for (Illuminance light(p, r, nullptr); light; ++light)
+    {
+        const Vector3D& L = light.direction;
+        const double LL = L & L, LN = L & N;
+        if (LL == 0 || LN <= 0)
+            continue;
+        const double length = std::sqrt(LL);
+        const double dif = LN * m_diffuse / length;
+        // L against the mirror direction of V.
+        const double q = LN * NV2 - (L & V);
+        const double spec = q > 0 ? q / length * m_specular : 0.0;
+        GFColor c = light.color;
+        if (c.red == 0 && c.green == 0 && c.blue == 0)
+            c = m_color * kCloudUnlitLight;
+        S += c * float(spec);
+        D += c * float(dif);
+    }
+    const GFColor lit = S * float(m_specular) + D * float(1 - m_specular);
+    const GFColor res = m_ellipsoid && m_ellipsoid->m_pass == 2
+                            ? tex
+                            : tex * float(m_texture) + lit * float(1 - m_texture);
+    out.color = res * float(1 - m_ambient) + amb;
+    if (Shader* post = Shader::GetPostprocessShaders())
+        post->apply(p, r, false);
+    out.color = out.color * float(beta) + bg * float(1 - beta);
+    if (m_ellipsoid)
+    {
+        out.depth = r.getOldDepth(out.x, out.y);
+        m_ellipsoid->cover(out.x, out.y, out.depth);
+    }
+    return true;
 }
 
 void CloudsShader::write(opstream& os)

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CloudEllipsoid;
+
 class CloudsShader : public Shader
 {
 public:
@@ -25,6 +27,19 @@ public:
     double texture_value(double x, double y, double z) const;
     /// The greatest value of each sum, the sum of (A_i + C), squared.
     double squared_norm() const;
+    /// The soft-edge weight in [0, 1] of a sample of the attached puff: 1
+    /// where the line of sight passes the puff's rim by more than the
+    /// border blur, falling to 0 at the rim; 1 without a puff or a blur.
+    double soft_edge_factor(const SurfaceLocalParameters& p, GRenderer& renderer) const;
+
+    /// The texture lit by the scene's lights, faded into what the raster
+    /// holds near a puff's rim; on a puff it keeps the depth buffer and
+    /// colours a pixel once in renderings without an A-buffer. A texture
+    /// without terms or with a normalisation of 0 shades black.
+    bool doit(SurfaceLocalParameters& p, GRenderer& renderer) override;
+    /// Keeps the object when it is a cloud puff being attached.
+    void attaching_to_object(G3D_Object* object, bool attach) override;
+    CloudEllipsoid* ellipsoid() const { return m_ellipsoid; }
 
     void write(opstream& os) override;
     /// Refuses with the stream error a later version and more terms than
@@ -46,4 +61,9 @@ public:
     GFColor m_color{1, 1, 1};
     /// The width of a puff's soft edge, in scene units.
     double m_border_blur = 120;
+
+private:
+    CloudEllipsoid* m_ellipsoid = nullptr;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
 };

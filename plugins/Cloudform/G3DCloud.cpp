@@ -53,13 +53,18 @@ G3DCloud::~G3DCloud() = default;
 
 void G3DCloud::build_ellipsoids(GRenderer*, CloudPuffs& out)
 {
+    grow_puffs(out, m_details);
+}
+
+void G3DCloud::grow_puffs(CloudPuffs& out, int32_t details)
+{
     const GBox box = bounding_box();
     const Vector3D edges(box.getXlen(), box.getYlen(), box.getZlen());
     GSingleLock lock(CloudformBuildLock());
     Math::SetRand(m_seed);
     const uint32_t roots = std::min(m_clusters, kMostClusters);
     for (uint32_t i = 0; i < roots; ++i)
-        make_root_puff(edges, out);
+        make_root_puff(edges, details, out);
     // Children go to the end and every scan starts again near the front
     // (at the second element: the first is cleared by then), so puffs are
     // subdivided in the order they were made.
@@ -68,7 +73,7 @@ void G3DCloud::build_ellipsoids(GRenderer*, CloudPuffs& out)
     {
         if (out[i].can_subdivide)
         {
-            subdivide_puff(out[i], out);
+            subdivide_puff(out[i], details, out);
             i = 1;
         }
         else
@@ -76,7 +81,7 @@ void G3DCloud::build_ellipsoids(GRenderer*, CloudPuffs& out)
     }
 }
 
-void G3DCloud::make_root_puff(const Vector3D& edges, CloudPuffs& out) const
+void G3DCloud::make_root_puff(const Vector3D& edges, int32_t details, CloudPuffs& out) const
 {
     CloudPuff p;
     const double rx = Math::Rand(edges.x * m_spread_x * 0.5);
@@ -87,11 +92,11 @@ void G3DCloud::make_root_puff(const Vector3D& edges, CloudPuffs& out) const
     p.scale[0] = 1 + 3 * Math::Rand();
     p.scale[1] = 1 + 3 * Math::Rand();
     p.scale[2] = 1;
-    p.can_subdivide = m_details > 0;
+    p.can_subdivide = details > 0;
     out.push_back(p);
 }
 
-void G3DCloud::subdivide_puff(CloudPuff& parent, CloudPuffs& out) const
+void G3DCloud::subdivide_puff(CloudPuff& parent, int32_t details, CloudPuffs& out) const
 {
     parent.can_subdivide = false;
     // Deeper puffs than any pass draws are never grown, whatever the
@@ -118,7 +123,7 @@ void G3DCloud::subdivide_puff(CloudPuff& parent, CloudPuffs& out) const
         child.scale[0] = child.scale[1] = child.scale[2] = s;
         child.level = parent.level + 1;
         child.parent = &parent;
-        child.can_subdivide = child.level < m_details;
+        child.can_subdivide = child.level < details;
         out.push_back(child);
     }
 }

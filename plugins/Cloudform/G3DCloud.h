@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 class Matrix3D;
 
@@ -33,6 +34,8 @@ struct CloudPuff
 /// The puffs of one build; a deque keeps the parent pointers valid while
 /// children are appended.
 using CloudPuffs = std::deque<CloudPuff>;
+/// The order in which one drawing visits the puffs of a build.
+using CloudPuffOrder = std::vector<const CloudPuff*>;
 
 class G3DCloud : public RenderableObject
 {
@@ -60,6 +63,21 @@ public:
     /// the calling thread under the module's build lock. The renderer is
     /// not used by the generation.
     virtual void build_ellipsoids(GRenderer* renderer, CloudPuffs& out);
+    /// Puffs of level `pass` of the order, each as a soft ellipsoid with a
+    /// copy of the cloud's shader in software renderings: passes 0, 2, 3
+    /// and 1 there, pass 0 in previews; Esc ends the drawing between two
+    /// puffs.
+    virtual void draw_ellipsoids(GRenderer& renderer, RendererType type, Matrix3D drawing,
+                                 const CloudPuffOrder& puffs, double bottom, double top);
+    /// The puff at `index` when its level is `pass`, its shader copy's
+    /// contrast set by its height between bottom and top.
+    virtual void draw_ellipsoid(GRenderer& renderer, RendererType type, size_t index,
+                                Matrix3D drawing, const CloudPuffOrder& puffs, int pass,
+                                double bottom, double top);
+    /// Type 1: the cloud's box. Lower types: the root puffs alone (boxes,
+    /// wire spheres). Software types: the whole tree, farthest first
+    /// within a level. The renderer's local matrix is given back.
+    void draw(GRenderer& renderer, RendererType type) override;
 
     void set_drift_azimuth(double radians) { m_azimuth = radians; }
     /// (-sin a, cos a, 0) for the azimuth a, kept in m_direction.
@@ -99,6 +117,9 @@ public:
     double m_velocity = 5.0;
 
 private:
-    void make_root_puff(const Vector3D& edges, CloudPuffs& out) const;
-    void subdivide_puff(CloudPuff& puff, CloudPuffs& out) const;
+    /// The tree as build_ellipsoids grows it, with `details` levels below
+    /// the roots.
+    void grow_puffs(CloudPuffs& out, int32_t details);
+    void make_root_puff(const Vector3D& edges, int32_t details, CloudPuffs& out) const;
+    void subdivide_puff(CloudPuff& puff, int32_t details, CloudPuffs& out) const;
 };

@@ -132,6 +132,9 @@ public:
 
 protected:
     bool of_object_set() const { return m_ofObjectSet; }
+    /// Sets with a sample of their own choose among n samples (1: always
+    /// the first, whatever the set's registered places).
+    void set_sample_count(int32_t n) { m_samples = n; }
 
 private:
     bool m_ofObjectSet = false;

@@ -1,9 +1,15 @@
 // The clouds shader: its texture against a transcription in closed form,
-// its normalisation, and its records of every version.
+// its normalisation, its records of every version, and its shading: the
+// lit texture against a transcription, the soft edge of a puff and the one
+// colouring of a pixel per puff.
+#include "plugins/Cloudform/CloudEllipsoid.h"
 #include "plugins/Cloudform/CloudsShader.h"
+#include "plugins/Cloudform/G3DCloud.h"
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/shaders/ShadingLight.h"
 
 #include <gtest/gtest.h>
 
@@ -151,4 +157,197 @@ TEST(CloudsShaderRecord, RefusesLaterVersionsRunawayTermsAndCutRecords)
         EXPECT_THROW(back.read(is), InvalidPStream_Exception) << k.what;
         EXPECT_EQ(back.m_terms, 3) << k.what;
     }
+}
+
+namespace
+{
+/// A switched-on parallel light of one colour for the shading tests.
+class ShaderTestLight : public ShadingLight
+{
+public:
+    ShaderTestLight(const Vector3D& toLight, const GFColor& color)
+        : m_toLight(toLight), m_color(color)
+    {
+        ShadingLight::insert(this);
+    }
+    ~ShaderTestLight() override { ShadingLight::remove(this); }
+    bool isVisible() const override { return true; }
+    bool isVisible(GRenderer&) const override { return true; }
+    void set_visibility(unsigned char) override {}
+    Vector3D direction_to_light(const Vector3D&) const override { return m_toLight; }
+    GFColor get_intensity(GRenderer&, const Vector3D&, const Vector3D&) override { return m_color; }
+    void prepare_to_draw_object(G3D_Object*, GRenderer&) override {}
+
+private:
+    Vector3D m_toLight;
+    GFColor m_color;
+};
+
+/// The scene's ambient colour for one test.
+struct ShaderTestAmbient
+{
+    GFColor before = ShadingLight::Ambient();
+    explicit ShaderTestAmbient(const GFColor& c) { ShadingLight::Ambient(c); }
+    ~ShaderTestAmbient() { ShadingLight::Ambient(before); }
+};
+
+/// The colour of a sample of a shader on no puff, in world coordinates,
+/// with one light, transcribed from the shading's description.
+GFColor ShaderTestColour(const CloudsShader& s, const Vector3D& w, Vector3D n, Vector3D v,
+                         const Vector3D& L, GFColor light, const GFColor& ambient)
+{
+    double norm = 0;
+    for (int i = 0; i < s.m_terms; ++i)
+        norm += s.m_amplitude * std::pow(2.0, -0.5 * i) + s.m_contrast;
+    const double t = norm == 0 ? 0 : ShaderTestTexture(s, w.x, w.y, w.z) / (norm * norm);
+    n.normalize();
+    v.normalize();
+    double dif = 0, spec = 0;
+    const double ln = L & n, len = L.length();
+    if (ln > 0)
+    {
+        dif = ln * s.m_diffuse / len;
+        const Vector3D mirror = n * (2 * (n & v)) - v;
+        spec = (L & mirror) > 0 ? (L & mirror) / len * s.m_specular : 0;
+    }
+    if (light.red == 0 && light.green == 0 && light.blue == 0)
+        light = s.m_color * 0.5f;
+    GFColor out;
+    for (int k = 0; k < 3; ++k)
+    {
+        const double c = (&s.m_color.red)[k], l = (&light.red)[k];
+        const double lit = s.m_specular * spec * l + (1 - s.m_specular) * dif * l;
+        const double res = s.m_texture * c * t + (1 - s.m_texture) * lit;
+        (&out.red)[k] = float((1 - s.m_ambient) * res + s.m_ambient * (&ambient.red)[k]);
+    }
+    return out;
+}
+} // namespace
+
+TEST(CloudsShaderShading, MatchesATranscriptionOfTheLitTexture)
+{
+    const GFColor ambient(0.2f, 0.3f, 0.4f);
+    ShaderTestAmbient keep(ambient);
+    struct Case
+    {
+        const char* name;
+        int terms;
+        double amplitude, contrast;
+        Vector3D toLight;
+        GFColor light;
+    } cases[] = {
+        {"a white light above", 3, 0.6, 0.0, {1, -1, 2}, {1, 1, 1}},
+        {"a dark light lights with half the cloud's colour", 3, 0.6, 2.0, {0, 0, 5}, {0, 0, 0}},
+        {"a light behind the surface", 4, 0.9, 0.5, {0, 0, -3}, {1, 0.5f, 0.2f}},
+        {"no terms", 0, 0.6, 0.0, {1, 1, 1}, {1, 1, 1}},
+        {"a normalisation of 0", 2, 0.0, 0.0, {1, 1, 1}, {1, 1, 1}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        ShaderTestLight light(k.toLight, k.light);
+        CloudsShader s;
+        s.m_terms = k.terms;
+        s.m_amplitude = k.amplitude;
+        s.m_contrast = k.contrast;
+        s.m_color = GFColor(0.9f, 0.8f, 0.7f);
+        s.m_texture = 0.6;
+        rendertest::TestRenderer r(16, 16, true);
+        for (const Vector3D& at : {Vector3D(3, 4, 20), Vector3D(11.5, 2, 63)})
+        {
+            SurfaceLocalParameters p;
+            p.position = at;
+            p.normal = Vector3D(0.2, -0.1, 1);
+            p.eye_direction = Vector3D(0.1, 0.3, -1).normalized();
+            p.output.x = long(at.x);
+            p.output.y = long(at.y);
+            EXPECT_TRUE(s.doit(p, r));
+            const GFColor want =
+                ShaderTestColour(s, at, p.normal, p.eye_direction, k.toLight, k.light, ambient);
+            EXPECT_NEAR(p.output.color.red, want.red, 1e-5);
+            EXPECT_NEAR(p.output.color.green, want.green, 1e-5);
+            EXPECT_NEAR(p.output.color.blue, want.blue, 1e-5);
+            EXPECT_EQ(p.output.opacity, 1.0f) << "the opacity is left as it was";
+        }
+    }
+}
+
+TEST(CloudsShaderShading, TheSoftEdgeFadesOverTheBorderBlurOfThePuffsLevel)
+{
+    // A camera 1000 from the puff's centre; the lines of sight pass the
+    // centre at h, lengths kept between local and world.
+    GRenderer r;
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, -1000, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+                    GViewportWindowInfo(Vector2D(-0.5, -0.5), Vector2D(1, 1)), 1, 0.0f);
+    v.setEyePosition(Vector3D(0, 0, 1));
+    r.setProjectorInfo(ProjectorInfo(v, GPoint(64, 64)));
+    const Vector3D eye = r.focusLocalPoint();
+    const double dist = eye.length();
+    const struct
+    {
+        double h, blur;
+        int pass;
+        double beta;
+    } cases[] = {{0, 120, 0, 1.0},         {150, 120, 0, 50.0 / 120}, {150, 120, 2, 50.0 / 60},
+                 {150, 120, 1, 50.0 / 90}, {190, 120, 0, 10.0 / 120}, {150, 0, 0, 1.0}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "h " << k.h << " blur " << k.blur << " pass " << k.pass);
+        CloudEllipsoid puff(r, nullptr, 200, uint8_t(k.pass));
+        CloudsShader s;
+        s.m_border_blur = k.blur;
+        s.attaching_to_object(&puff, true);
+        ASSERT_EQ(s.ellipsoid(), &puff);
+        // From the eye toward the centre, turned until the line passes at h.
+        const double turn = std::asin(k.h / dist);
+        const Vector3D toCentre = (Vector3D(0, 0, 0) - eye).normalized();
+        const Vector3D side(1, 0, 0);
+        const Vector3D along = toCentre * std::cos(turn) + side * std::sin(turn);
+        SurfaceLocalParameters p;
+        p.position = eye + along * (dist * 0.8);
+        const double beta = s.soft_edge_factor(p, r);
+        EXPECT_TRUE(std::isfinite(beta));
+        EXPECT_NEAR(beta, k.beta, 1e-6);
+    }
+}
+
+TEST(CloudsShaderShading, APuffColoursAPixelOnceAndKeepsTheDepthBuffer)
+{
+    rendertest::TestRenderer r(16, 16, true);
+    r.sink().set_depth(5, 6, 42.0f);
+    G3DCloud cloud;
+    CloudEllipsoid puff(r, &cloud, 0.2, 0);
+    puff.new_shaders(static_cast<Shader*>(cloud.get_shaders()->clone(true)), true);
+    auto* s =
+        static_cast<CloudsShader*>(puff.get_shaders()->at(0)->cast_to_(CloudsShader::gTypeInfo_));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ellipsoid(), &puff);
+    EXPECT_EQ(
+        static_cast<CloudsShader*>(cloud.get_shaders()->at(0)->cast_to_(CloudsShader::gTypeInfo_))
+            ->ellipsoid(),
+        nullptr)
+        << "the cloud's own shader is on no puff";
+    auto shade = [&]
+    {
+        SurfaceLocalParameters p;
+        p.position = Vector3D(5, 6, 10);
+        p.normal = Vector3D(0, 0, -1);
+        p.eye_direction = Vector3D(0, 0, -1);
+        p.output.x = 5;
+        p.output.y = 6;
+        p.output.depth = 10;
+        s->doit(p, r);
+        return p.output;
+    };
+    puff.start_coverage();
+    const SurfaceOutputParameters first = shade(), second = shade();
+    EXPECT_EQ(first.opacity, 1.0f);
+    EXPECT_EQ(first.depth, 42.0f) << "the depth the buffer held";
+    EXPECT_EQ(second.opacity, 0.0f) << "the second sample of the puff at the pixel";
+    EXPECT_EQ(second.depth, 42.0f);
+    puff.stop_coverage();
+    puff.start_coverage(); // the next puff
+    EXPECT_EQ(shade().opacity, 1.0f);
+    puff.stop_coverage();
 }
