@@ -14,8 +14,13 @@ namespace mrvbench
 class RateReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit RateReporter(std::string counter = "items_per_second") : m_counter(std::move(counter))
+    /// Keeps `counter` as each run's rate and, apart, each of `also`.
+    explicit RateReporter(std::string counter = "items_per_second",
+                          std::vector<std::string> also = {})
+        : m_counter(std::move(counter))
     {
+        for (std::string& name : also)
+            kept[std::move(name)];
     }
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -26,6 +31,9 @@ public:
             auto it = run.counters.find(m_counter);
             if (it != run.counters.end())
                 rates[run.benchmark_name()] = it->second.value;
+            for (auto& [name, values] : kept)
+                if (auto k = run.counters.find(name); k != run.counters.end())
+                    values[run.benchmark_name()] = k->second.value;
         }
     }
 
@@ -44,6 +52,8 @@ public:
     }
 
     std::map<std::string, double> rates;
+    /// The other counters kept, by counter and run.
+    std::map<std::string, std::map<std::string, double>> kept;
 
 private:
     std::string m_counter;

@@ -102,8 +102,8 @@ void FillRockTriangles(GTriMesh& rock, RTCGeometry g)
 #endif
 } // namespace
 
-/// steps_per_s ours; with Embree its steps_per_s, ours_vs_embree (Embree's
-/// time over ours, goal >= 0.5) and the steps where the two disagree.
+/// rays_per_s are steps; with Embree ours_vs_embree is Embree's time over
+/// ours (goal >= 0.5) and disagreements the steps where the two differ.
 void BM_MeshCollisionRock(benchmark::State& state)
 {
     GOwned<GTriMesh> rock(MakeRock());
@@ -115,52 +115,23 @@ void BM_MeshCollisionRock(benchmark::State& state)
 #ifdef MRV_HAVE_EMBREE
     const ray_race::EmbreeScene embree(RTC_GEOMETRY_TYPE_TRIANGLE,
                                        [&](RTCGeometry g) { FillRockTriangles(*rock, g); });
-#endif
-    double tOurs = 0, tEmbree = 0;
-    long hits = 0, disagreements = 0;
-    for (auto _ : state)
-    {
-        std::vector<Vector3D> mine(steps.size());
-        std::vector<char> found(steps.size());
-        const double a = ray_race::Now();
-        for (size_t k = 0; k < steps.size(); ++k)
-        {
-            BaseParticle from, to;
-            const Vector3D p = steps[k].origin, q = p + steps[k].direction;
-            from.pos = vec3f{float(p.x), float(p.y), float(p.z)};
-            to.pos = vec3f{float(q.x), float(q.y), float(q.z)};
-            float t = 0;
-            vec3f push, normal;
-            found[k] =
-                object.intersect(0, from, to, t, push, normal, kBCSeekCrossing) == kBCCrossing;
-            mine[k] = p + steps[k].direction * double(t);
-        }
-        tOurs += ray_race::Now() - a;
-        for (char f : found)
-            hits += f;
-#ifdef MRV_HAVE_EMBREE
-        std::vector<Vector3D> other(steps.size());
-        std::vector<char> otherFound(steps.size());
-        const double b = ray_race::Now();
-        for (size_t k = 0; k < steps.size(); ++k)
-            otherFound[k] = embree.intersect(steps[k], other[k], 1.0f);
-        tEmbree += ray_race::Now() - b;
-        for (size_t k = 0; k < steps.size(); ++k)
-            if (found[k] != otherFound[k] || (found[k] && (mine[k] - other[k]).length() > 1e-3))
-                ++disagreements;
-#endif
-    }
-    const double n = double(steps.size()) * double(state.iterations());
-    state.counters["steps_per_s"] = n / tOurs;
-    state.counters["hit_fraction"] = double(hits) / n;
-#ifdef MRV_HAVE_EMBREE
-    state.counters["embree_steps_per_s"] = n / tEmbree;
-    state.counters["ours_vs_embree"] = tEmbree / tOurs;
-    state.counters["disagreements"] = double(disagreements);
+    const ray_race::EmbreeScene* theirs = &embree;
 #else
-    (void)tEmbree;
-    (void)disagreements;
-    state.SetLabel("Embree not installed: no anchor");
+    const ray_race::EmbreeScene* theirs = nullptr;
 #endif
+    const auto ours = [&](const ray_race::Ray& step, Vector3D& hit)
+    {
+        BaseParticle from, to;
+        const Vector3D p = step.origin, q = p + step.direction;
+        from.pos = vec3f{float(p.x), float(p.y), float(p.z)};
+        to.pos = vec3f{float(q.x), float(q.y), float(q.z)};
+        float t = 0;
+        vec3f push, normal;
+        const bool found =
+            object.intersect(0, from, to, t, push, normal, kBCSeekCrossing) == kBCCrossing;
+        hit = p + step.direction * double(t);
+        return found;
+    };
+    ray_race::Race(state, steps, ours, theirs, 1.0f, 1e-3);
 }
 BENCHMARK(BM_MeshCollisionRock)->Unit(benchmark::kMillisecond)->Iterations(8);

@@ -196,6 +196,34 @@ void TriangleBCObject::update_transform(int32_t)
                  std::max(b.origin().z, b.opposite().z));
 }
 
+template <class Meets, class Visit>
+void TriangleBCObject::walk_tree(const Vector3D& near, Meets meets, Visit visit) const
+{
+    int32_t stack[kMeshTreeStack];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0)
+    {
+        const int32_t n = stack[--top];
+        const Node& node = m_nodes[size_t(n)];
+        if (!meets(node.lo, node.hi))
+            continue;
+        if (node.count == 0)
+        {
+            // The child nearer first: its finds prune the other.
+            const Node& a = m_nodes[size_t(n + 1)];
+            const Node& b = m_nodes[size_t(node.second)];
+            const bool a_first =
+                (near - (a.lo + a.hi) * 0.5).sqlength() <= (near - (b.lo + b.hi) * 0.5).sqlength();
+            stack[top++] = a_first ? node.second : n + 1;
+            stack[top++] = a_first ? n + 1 : node.second;
+            continue;
+        }
+        for (int32_t i = node.first; i < node.first + node.count; ++i)
+            visit(m_triangles[size_t(m_order[size_t(i)])]);
+    }
+}
+
 const BCTriangle* TriangleBCObject::contact(const Vector3D& q, double distance, double& best)
 {
     best = distance;
@@ -204,49 +232,38 @@ const BCTriangle* TriangleBCObject::contact(const Vector3D& q, double distance, 
     if (m_nodes.empty())
         return nullptr;
     const Vector3D reach(distance, distance, distance);
-    int32_t stack[kMeshTreeStack];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0)
+    const auto meets = [&](const Vector3D& lo_box, const Vector3D& hi_box)
     {
-        const int32_t n = stack[--top];
-        const Node& node = m_nodes[size_t(n)];
-        const Vector3D lo = node.lo - reach, hi = node.hi + reach;
-        if (q.x < lo.x || q.x > hi.x || q.y < lo.y || q.y > hi.y || q.z < lo.z || q.z > hi.z)
-            continue;
-        if (node.count == 0)
-        {
-            stack[top++] = node.second;
-            stack[top++] = n + 1;
-            continue;
-        }
-        for (int32_t i = node.first; i < node.first + node.count; ++i)
-        {
-            const BCTriangle& tri = m_triangles[size_t(m_order[size_t(i)])];
-            const Vector3D v0 = vertex(tri.i0);
-            const double di = MeshDot(q - v0, tri.normal);
-            if (!(di >= 0 && di < distance))
-                continue;
-            const Vector3D e1 = vertex(tri.i1) - v0, e2 = vertex(tri.i2) - v0;
-            const Vector3D c = MeshCross(e2, tri.normal);
-            const double den = MeshDot(e1, c);
-            if (!(den >= kMeshLeastDeterminant))
-                continue;
-            const Vector3D w = q - v0;
-            const double a = MeshDot(w, c);
-            if (!(a >= 0 && a <= den))
-                continue;
-            const double b = MeshDot(MeshCross(e1, w), tri.normal);
-            if (!(b >= 0 && a + b <= den))
-                continue;
-            // Ties go to the lowest triangle, whatever order the tree gives.
-            if (di < best || (di == best && hit && &tri < hit))
-            {
-                best = di;
-                hit = &tri;
-            }
-        }
-    }
+        const Vector3D lo = lo_box - reach, hi = hi_box + reach;
+        return q.x >= lo.x && q.x <= hi.x && q.y >= lo.y && q.y <= hi.y && q.z >= lo.z &&
+               q.z <= hi.z;
+    };
+    walk_tree(q, meets,
+              [&](const BCTriangle& tri)
+              {
+                  const Vector3D v0 = vertex(tri.i0);
+                  const double di = MeshDot(q - v0, tri.normal);
+                  if (!(di >= 0 && di < distance))
+                      return;
+                  const Vector3D e1 = vertex(tri.i1) - v0, e2 = vertex(tri.i2) - v0;
+                  const Vector3D c = MeshCross(e2, tri.normal);
+                  const double den = MeshDot(e1, c);
+                  if (!(den >= kMeshLeastDeterminant))
+                      return;
+                  const Vector3D w = q - v0;
+                  const double a = MeshDot(w, c);
+                  if (!(a >= 0 && a <= den))
+                      return;
+                  const double b = MeshDot(MeshCross(e1, w), tri.normal);
+                  if (!(b >= 0 && a + b <= den))
+                      return;
+                  // Ties go to the lowest triangle, whatever order the tree gives.
+                  if (di < best || (di == best && hit && &tri < hit))
+                  {
+                      best = di;
+                      hit = &tri;
+                  }
+              });
     return hit;
 }
 
@@ -261,60 +278,40 @@ const BCTriangle* TriangleBCObject::crossing(const Vector3D& p, const Vector3D& 
     ensure_tree();
     if (m_nodes.empty())
         return nullptr;
-    int32_t stack[kMeshTreeStack];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0)
-    {
-        const int32_t n = stack[--top];
-        const Node& node = m_nodes[size_t(n)];
-        // Boxes beyond the best crossing so far hold none nearer.
-        if (!MeshSegmentMeetsBox(p, q, node.lo, node.hi, std::min(1.0, best)))
-            continue;
-        if (node.count == 0)
-        {
-            // The child nearer the step's start first: its crossings
-            // prune the other.
-            const Node& a = m_nodes[size_t(n + 1)];
-            const Node& b = m_nodes[size_t(node.second)];
-            const bool a_first =
-                (p - (a.lo + a.hi) * 0.5).sqlength() <= (p - (b.lo + b.hi) * 0.5).sqlength();
-            stack[top++] = a_first ? node.second : n + 1;
-            stack[top++] = a_first ? n + 1 : node.second;
-            continue;
-        }
-        for (int32_t i = node.first; i < node.first + node.count; ++i)
-        {
-            const BCTriangle& tri = m_triangles[size_t(m_order[size_t(i)])];
-            const Vector3D w = tri.centroid - p;
-            const double s = MeshDot(w, u);
-            if (w.sqlength() - s * s > tri.radius2)
-                continue;
-            const Vector3D v0 = vertex(tri.i0);
-            const Vector3D t = p - v0;
-            if (!(MeshDot(t, tri.normal) >= 0 && MeshDot(v0 - q, tri.normal) >= 0))
-                continue;
-            const Vector3D e1 = vertex(tri.i1) - v0, e2 = vertex(tri.i2) - v0;
-            const Vector3D cr = MeshCross(r, e2);
-            const double den = MeshDot(e1, cr);
-            if (!(den >= kMeshLeastDeterminant))
-                continue;
-            const double a = MeshDot(t, cr);
-            if (!(a >= 0 && a <= den))
-                continue;
-            const Vector3D d = MeshCross(t, e1);
-            const double b = MeshDot(r, d);
-            if (!(b >= 0 && a + b <= den))
-                continue;
-            const double ti = MeshDot(e2, d) / den;
-            // Ties go to the lowest triangle, whatever order the tree gives.
-            if (ti < best || (ti == best && hit && &tri < hit))
-            {
-                best = ti;
-                hit = &tri;
-            }
-        }
-    }
+    // Boxes beyond the best crossing so far hold none nearer.
+    const auto meets = [&](const Vector3D& lo, const Vector3D& hi)
+    { return MeshSegmentMeetsBox(p, q, lo, hi, std::min(1.0, best)); };
+    walk_tree(p, meets,
+              [&](const BCTriangle& tri)
+              {
+                  const Vector3D w = tri.centroid - p;
+                  const double s = MeshDot(w, u);
+                  if (w.sqlength() - s * s > tri.radius2)
+                      return;
+                  const Vector3D v0 = vertex(tri.i0);
+                  const Vector3D t = p - v0;
+                  if (!(MeshDot(t, tri.normal) >= 0 && MeshDot(v0 - q, tri.normal) >= 0))
+                      return;
+                  const Vector3D e1 = vertex(tri.i1) - v0, e2 = vertex(tri.i2) - v0;
+                  const Vector3D cr = MeshCross(r, e2);
+                  const double den = MeshDot(e1, cr);
+                  if (!(den >= kMeshLeastDeterminant))
+                      return;
+                  const double a = MeshDot(t, cr);
+                  if (!(a >= 0 && a <= den))
+                      return;
+                  const Vector3D d = MeshCross(t, e1);
+                  const double b = MeshDot(r, d);
+                  if (!(b >= 0 && a + b <= den))
+                      return;
+                  const double ti = MeshDot(e2, d) / den;
+                  // Ties go to the lowest triangle, whatever order the tree gives.
+                  if (ti < best || (ti == best && hit && &tri < hit))
+                  {
+                      best = ti;
+                      hit = &tri;
+                  }
+              });
     return hit;
 }
 

@@ -67,6 +67,10 @@ private:
     int32_t build_node(int32_t begin, int32_t end, std::vector<Vector3D>& centres);
     /// The boxes of the nodes around the vertices, leaves first.
     void fit_tree();
+    /// Visits the triangles of every leaf whose box `meets` accepts, the
+    /// child nearer `near` first.
+    template <class Meets, class Visit>
+    void walk_tree(const Vector3D& near, Meets meets, Visit visit) const;
     /// The nearest triangle the end point q lies over within distance.
     const BCTriangle* contact(const Vector3D& q, double distance, double& best);
     /// The first front face the segment p -> q crosses, at fraction best.

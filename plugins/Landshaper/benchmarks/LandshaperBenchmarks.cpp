@@ -549,19 +549,6 @@ void PlainPresmoothingDiffusion(benchmark::State& state)
     ReportCells(state, long(kBenchSide) * kBenchSide);
 }
 
-/// Keeps the steps per second of each run beside its rate.
-class StepsReporter : public mrvbench::RateReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        RateReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (auto it = run.counters.find("steps_per_second"); it != run.counters.end())
-                steps[run.benchmark_name()] = it->second.value;
-    }
-    std::map<std::string, double> steps;
-};
 } // namespace
 
 BENCHMARK(SmoothingInArea)->Unit(benchmark::kMillisecond);
@@ -579,7 +566,8 @@ BENCHMARK(PlainPresmoothingDiffusion)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    StepsReporter reporter;
+    mrvbench::RateReporter reporter("items_per_second", {"steps_per_second"});
+    std::map<std::string, double>& steps = reporter.kept["steps_per_second"];
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const struct
@@ -598,9 +586,9 @@ int main(int argc, char** argv)
         if (const double r = reporter.ratio(l.ours, l.anchor))
             std::printf("%-32s %6.3f x the plain loop's rate (goal %.1f x)\n", l.label, r, l.goal);
     const char* rolling = "RollingParticlesDefaults/iterations:2";
-    if (reporter.steps[rolling] > 0 && reporter.steps["PlainDroplets"] > 0)
+    if (steps[rolling] > 0 && steps["PlainDroplets"] > 0)
         std::printf("%-32s %6.3f x the plain loop's rate\n", "rolling particles, steps",
-                    reporter.steps[rolling] / reporter.steps["PlainDroplets"]);
+                    steps[rolling] / steps["PlainDroplets"]);
     benchmark::Shutdown();
     return 0;
 }

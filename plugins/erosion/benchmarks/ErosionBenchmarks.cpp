@@ -185,19 +185,6 @@ void PlainDroplets(benchmark::State& state)
     }
     ErosionReport(state, writes, steps);
 }
-/// Keeps the steps per second of each run beside its cell writes.
-class ErosionStepsReporter : public mrvbench::RateReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        RateReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (auto it = run.counters.find("steps_per_second"); it != run.counters.end())
-                steps[run.benchmark_name()] = it->second.value;
-    }
-    std::map<std::string, double> steps;
-};
 } // namespace
 
 BENCHMARK(ParticleErosionDefaults)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -205,7 +192,8 @@ BENCHMARK(PlainDroplets)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    ErosionStepsReporter reporter;
+    mrvbench::RateReporter reporter("items_per_second", {"steps_per_second"});
+    std::map<std::string, double>& steps = reporter.kept["steps_per_second"];
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const char* ours = "ParticleErosionDefaults/iterations:3";
@@ -213,9 +201,9 @@ int main(int argc, char** argv)
         std::printf("particle erosion, defaults: %6.3f x the droplets' cell writes per second "
                     "(goal 0.8 x)\n",
                     r);
-    if (reporter.steps[ours] > 0 && reporter.steps["PlainDroplets"] > 0)
+    if (steps[ours] > 0 && steps["PlainDroplets"] > 0)
         std::printf("particle erosion, defaults: %6.3f x the droplets' steps per second\n",
-                    reporter.steps[ours] / reporter.steps["PlainDroplets"]);
+                    steps[ours] / steps["PlainDroplets"]);
     const auto grids = [](long long side) { return 2.0 * side * side * sizeof(double) / 1048576; };
     std::printf("two double grids: %.1f MiB at %d^2, %.1f MiB at %d^2\n", grids(kErosionBenchSide),
                 kErosionBenchSide, grids(kErosionBenchReportedSide), kErosionBenchReportedSide);

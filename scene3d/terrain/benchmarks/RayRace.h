@@ -106,12 +106,14 @@ class EmbreeScene;
 #endif
 
 /// Times ours(ray, hit) -> found on every ray, and Embree on the same rays
-/// when `theirs` is given: rays_per_s and hit_fraction, with Embree its
-/// rays_per_s, ours_vs_embree (Embree's time over ours) and the rays where
-/// the two disagree by more than 0.01 or on whether they hit.
+/// within `length` when `theirs` is given: rays_per_s and hit_fraction,
+/// with Embree its rays_per_s, ours_vs_embree (Embree's time over ours) and
+/// the rays where the two disagree by more than `tolerance` or on whether
+/// they hit.
 template <class Ours>
 void Race(benchmark::State& state, const std::vector<Ray>& rays, Ours ours,
-          const EmbreeScene* theirs)
+          const EmbreeScene* theirs, float length = std::numeric_limits<float>::infinity(),
+          double tolerance = 1e-2)
 {
     double tOurs = 0, tEmbree = 0;
     long hits = 0, mismatches = 0;
@@ -130,10 +132,11 @@ void Race(benchmark::State& state, const std::vector<Ray>& rays, Ours ours,
         std::vector<char> otherFound(rays.size());
         const double b = Now();
         for (size_t k = 0; k < rays.size(); ++k)
-            otherFound[k] = theirs->intersect(rays[k], other[k]);
+            otherFound[k] = theirs->intersect(rays[k], other[k], length);
         tEmbree += Now() - b;
         for (size_t k = 0; k < rays.size(); ++k)
-            if (found[k] != otherFound[k] || (found[k] && (mine[k] - other[k]).length() > 1e-2))
+            if (found[k] != otherFound[k] ||
+                (found[k] && (mine[k] - other[k]).length() > tolerance))
                 ++mismatches;
 #endif
     }
@@ -146,6 +149,8 @@ void Race(benchmark::State& state, const std::vector<Ray>& rays, Ours ours,
     state.counters["disagreements"] = double(mismatches);
 #else
     (void)theirs;
+    (void)length;
+    (void)tolerance;
     (void)tEmbree;
     (void)mismatches;
     state.SetLabel("Embree not installed: no anchor");
