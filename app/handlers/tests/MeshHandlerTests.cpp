@@ -20,6 +20,7 @@
 #include "scene3d/meshes/ImportedPolyMeshAnimationManager.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/terrain/PolyMeshFootprint.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST_F(MeshPages, AProjectorManagerMovesAndDolliesInItsRegimesAndEditsTheTargets
     PropertiesEditor::set_editor(mainBefore);
 }
 
-TEST_F(MeshPages, ThePolyMeshTerrainMethodTurnsTheFootprintOnAndOff)
+TEST_F(MeshPages, ThePolyMeshTerrainMethodTurnsItsFootprintOnAndOff)
 {
     PolyMesh mesh;
     GEditorHandler* node = ShowNode(mesh, PolyMeshSettingsEditorHandler::gMetaClass_);
@@ -204,6 +205,11 @@ TEST_F(MeshPages, ThePolyMeshTerrainMethodTurnsTheFootprintOnAndOff)
         ASSERT_EQ(node->get_data(*editor.get_current_page()), 1) << button;
         EXPECT_EQ(mesh.get_terrain_modification(), int(button - IDC_POLY_NO_TERRAIN)) << button;
         EXPECT_FALSE(mesh.get_back_face_culling());
+        // The footprint follows: it shapes the terrain unless "do not
+        // affect terrain" is chosen.
+        EXPECT_EQ(PolyMeshFootprint::find_or_attach(mesh)->influenceOnLandscape(),
+                  button == IDC_POLY_NO_TERRAIN ? 0 : 1)
+            << button;
     }
 }
 
