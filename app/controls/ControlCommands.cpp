@@ -524,13 +524,16 @@ bool TurnoffHandlerCommand::turn_off()
 {
     if (!find_recorded_handler())
         return false;
+    // Every switch is a step, also one that leaves no on/off state to
+    // show (a list switched as a whole): its label then loses the mark.
     const int state = handler->turn_off(0);
-    if (state != 0 && state != 1)
-        return false;
-    CString suffix;
-    suffix.LoadString(state == 1 ? IDS_PE_NODE_OFF : IDS_PE_NODE_ON);
     CString text = NamesMapper::user_name_for(handler->getMetaClass());
-    text += suffix;
+    if (state == 0 || state == 1)
+    {
+        CString suffix;
+        suffix.LoadString(state == 1 ? IDS_PE_NODE_OFF : IDS_PE_NODE_ON);
+        text += suffix;
+    }
     PropertiesEditor* pe = get_editor();
     if (handler->get_tree_item() && pe && pe->handler_tree().GetSafeHwnd())
         pe->handler_tree().SetItemText(handler->get_tree_item(), text);

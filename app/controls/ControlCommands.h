@@ -335,8 +335,8 @@ private:
 class TurnoffHandlerCommand : public GeneralControlCommand
 {
 public:
-    /// Toggles the recorded handler; false when it is gone or has no
-    /// on/off state.
+    /// Toggles the recorded handler; false when it is gone. A result other
+    /// than off (1) or on (0) leaves the label without a mark.
     bool turn_off();
 
     bool execute_command() override { return turn_off(); }

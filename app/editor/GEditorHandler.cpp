@@ -3,6 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/LightCommands.h"
+#include "app/editor/EditorNodes.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/editor/PropertiesEditor.h"
@@ -83,15 +84,35 @@ GEditorHandler::~GEditorHandler()
 
 // ---- what a handler class answers ---------------------------------------------------------
 
-PEPage* GEditorHandler::get_editor(CWnd* parent)
+PEPage* MakePlainPage(unsigned dialogId, CWnd* parent)
 {
-    auto* page = new PEPage(IDD_PE_NO_PROPERTIES, parent);
-    if (!page->Create(g_hAppModule, IDD_PE_NO_PROPERTIES, parent))
+    auto* page = new PEPage(dialogId, parent);
+    if (!page->Create(g_hAppModule, dialogId, parent))
     {
         delete page;
         return nullptr;
     }
     return page;
+}
+
+void ShowAddedChild(GEditorHandler& parent, GObject& added)
+{
+    GEditorHandler::SetLastVisitedPlace(added);
+    PropertiesEditor* editor = parent.get_property_editor();
+    GEditorHandlerCollection* children = parent.get_subnodes();
+    if (!editor || !children)
+        return;
+    for (long i = 0; i < children->getCount(); ++i)
+        if (GEditorHandler* child = children->at(i); child && child->get_object() == &added)
+        {
+            editor->make_current(child);
+            return;
+        }
+}
+
+PEPage* GEditorHandler::get_editor(CWnd* parent)
+{
+    return MakePlainPage(IDD_PE_NO_PROPERTIES, parent);
 }
 
 unsigned GEditorHandler::get_menu_idr()

@@ -2,7 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/editor/PEPage.h"
+#include "app/editor/EditorNodes.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 G_IMPLEMENT_META(MultipleSelectionHandler, GEditorHandler, &g_hAppModule)
@@ -13,18 +13,6 @@ namespace
 {
 const GEditorRegistrator gSelectionListEditor(&MultipleSelectionHandler::gMetaClass_,
                                               &SelectorItemList::gMetaClass_);
-
-/// A page that only shows the text of its template.
-PEPage* TextPage(unsigned id, CWnd* parent)
-{
-    auto* page = new PEPage(id, parent);
-    if (!page->Create(g_hAppModule, id, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
-}
 } // namespace
 
 void MultipleSelectionHandler::set_object(GObject* object)
@@ -45,10 +33,10 @@ void MultipleSelectionHandler::collect_subnodes(GEditorHandlerCollection& childr
 
 PEPage* NoSelectionHandler::get_editor(CWnd* parent)
 {
-    return TextPage(IDD_NO_SELECTION, parent);
+    return MakePlainPage(IDD_NO_SELECTION, parent);
 }
 
 PEPage* MultiSelectionHandler::get_editor(CWnd* parent)
 {
-    return TextPage(IDD_MULTI_SELECTION, parent);
+    return MakePlainPage(IDD_MULTI_SELECTION, parent);
 }

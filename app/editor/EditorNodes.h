@@ -1,0 +1,17 @@
+// Small services of handlers: a property page that only shows its template
+// (texts, group boxes), and the node of an object a handler just added.
+#pragma once
+
+class CWnd;
+class GEditorHandler;
+class GObject;
+class PEPage;
+
+/// The page on dialog `dialogId` of the application's resources, created
+/// as a child of `parent`; null when the template cannot be made.
+PEPage* MakePlainPage(unsigned dialogId, CWnd* parent);
+
+/// Records `added` as the newest visited place and, when one of the
+/// parent's child nodes edits it, makes that node the current one of the
+/// parent's editor, so that the tree rebuilt afterwards opens on it.
+void ShowAddedChild(GEditorHandler& parent, GObject& added);

@@ -1,0 +1,74 @@
+// The scene node on an Xvfb screen: its four children in order, and the
+// Ambient node's colour page showing the scene's ambient light (0.2, 0.4,
+// 0.6) in its three numbers and on its colour button. The screenshot is
+// kept as build/screenshots/scene-node.png.
+#include "platform/program/DisplayStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace mrvtest;
+
+namespace
+{
+struct SceneNodeReport
+{
+    std::vector<std::string> nodes;
+    std::string edits;
+    int buttonX = 0, buttonY = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool ParseSceneNodeReport(const std::string& said, SceneNodeReport* r)
+{
+    const size_t at = said.find("READY\n");
+    if (at == std::string::npos)
+        return false;
+    std::istringstream lines(said.substr(at + 6));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("NODE ", 0) == 0)
+            r->nodes.push_back(line.substr(5));
+        if (line.rfind("EDITS ", 0) == 0)
+            r->edits = line.substr(6);
+        std::sscanf(line.c_str(), "BUTTON %d %d", &r->buttonX, &r->buttonY);
+        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
+                        &r->bottom) == 4)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST(SceneNodeDisplay, TheAmbientPageShowsTheScenesAmbientLightUnderTheFourNodes)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
+
+    ScriptedApp app(stage.x(), {MRV_SCENE_NODE_APP}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    SceneNodeReport r;
+    const bool ready = taken && ParseSceneNodeReport(app.said(), &r);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(ready) << app.said();
+
+    EXPECT_EQ(r.nodes, (std::vector<std::string>{"Ambient", "Background", "Aerial perspective",
+                                                 "Post-process filters"}));
+    // 0.2, 0.4 and 0.6 of 255, truncated.
+    EXPECT_EQ(r.edits, "51 102 153");
+    const uint32_t pixel = screen.At(r.buttonX, r.buttonY);
+    EXPECT_EQ(int((pixel >> 16) & 0xFF), 51);
+    EXPECT_EQ(int((pixel >> 8) & 0xFF), 102);
+    EXPECT_EQ(int(pixel & 0xFF), 153);
+    EXPECT_TRUE(
+        KeepScreenshot(dump, "scene-node.png", CropOf(RECT{r.left, r.top, r.right, r.bottom})));
+}
