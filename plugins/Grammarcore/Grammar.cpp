@@ -419,7 +419,7 @@ Grammar::Grammar() : m_ownsTables(true)
     names = new GStringSuite;
     symbols = new SymbolSuite;
     rules = new RulesList;
-    ancestors = new AncestorsList;
+    ancestors = new AncestorsList(this);
     Grammar::predefined();
 }
 
@@ -445,7 +445,8 @@ Grammar::~Grammar()
         delete symbols;
         delete names;
     }
-    delete rules;
+    if (m_ownsRules)
+        delete rules;
     delete axiom;
 }
 
@@ -458,13 +459,6 @@ Grammar* Grammar::makeNew()
 {
     return new Grammar;
 }
-
-Grammar* Grammar::makeAncestor(const GString&, const GObjectPlace&)
-{
-    return nullptr;
-}
-
-void Grammar::merge() {}
 
 void Grammar::start_text()
 {
@@ -642,7 +636,8 @@ Rule* Grammar::firstMatchingRule(Symbol* copy, long start)
     if (copy->id < 0 || size_t(copy->id) >= m_rulesByName.size())
         return nullptr;
     for (const auto& [index, rule] : m_rulesByName[size_t(copy->id)])
-        if (index >= start && rule->matchesAt(copy))
+        if (index >= start && (!copy->cast_restricted || visibleTo(rule, copy)) &&
+            rule->matchesAt(copy))
             return rule;
     return nullptr;
 }
