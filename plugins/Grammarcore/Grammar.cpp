@@ -10,6 +10,7 @@
 #include "scene3d/G3D_Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <typeinfo>
@@ -414,8 +415,19 @@ void Symbol::expandWith(Grammar* g)
 
 // ---- Grammar -----------------------------------------------------------------
 
+namespace
+{
+std::atomic<long> gGrammarsAlive{0};
+} // namespace
+
+long Grammar::Alive()
+{
+    return gGrammarsAlive.load();
+}
+
 Grammar::Grammar() : m_ownsTables(true)
 {
+    ++gGrammarsAlive;
     names = new GStringSuite;
     symbols = new SymbolSuite;
     rules = new RulesList;
@@ -425,6 +437,7 @@ Grammar::Grammar() : m_ownsTables(true)
 
 Grammar::Grammar(Grammar* o) : owner(o)
 {
+    ++gGrammarsAlive;
     rules = new RulesList;
     if (!o)
         return;
@@ -437,6 +450,7 @@ Grammar::Grammar(Grammar* o) : owner(o)
 
 Grammar::~Grammar()
 {
+    --gGrammarsAlive;
     if (m_ownsTables)
     {
         if (symbols->getCount() > 0 && symbols->at(0) == this)
@@ -457,6 +471,9 @@ Grammar* Grammar::makeNew(Grammar* o)
 
 Grammar* Grammar::makeNew()
 {
+    // A grammar of this one's class, so that it collects the same commands.
+    if (Grammar* made = g_cast<Grammar>(getMetaClass()->buildObject()))
+        return made;
     return new Grammar;
 }
 

@@ -209,6 +209,8 @@ public:
 
     /// The outermost grammar of the family.
     Grammar* root();
+    /// The number of grammars alive (a creation stamp of ancestors).
+    static long Alive();
 
     /// The last derivation met the expansion cap.
     bool capReached() const { return m_capReached; }

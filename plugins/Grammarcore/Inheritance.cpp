@@ -3,17 +3,13 @@
 // occurrence restricted to one ancestor may use.
 #include "Grammar.h"
 
-namespace
-{
-/// Strictly increasing: a handle made later has a higher rank.
-long gAncestorRanks = 0;
-} // namespace
-
 AncestorHandle::AncestorHandle(const GString& n, const GObjectPlace& p, Grammar* o)
     : name(n), place(p), depth(o ? o->depth + 1 : 1), rank(0), ancestor(nullptr), owner(o)
 {
     ancestor = o ? o->makeNew(o) : nullptr;
-    rank = ++gAncestorRanks;
+    // Grammars only grow in number while a family is parsed, so a handle
+    // kept later has a higher rank.
+    rank = Grammar::Alive();
 }
 
 AncestorHandle::~AncestorHandle()

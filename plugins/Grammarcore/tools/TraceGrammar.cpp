@@ -95,6 +95,8 @@ TraceRun RunTraceParser(LParser& parser, const TraceOptions& options)
     {
         run.budget_spent = true;
     }
+    if (!options.report.empty())
+        grammar->Report(options.report.c_str());
     run.lines = std::move(translator.lines);
     run.lines.push_back("NAME " + grammar->object_name.str());
     return run;

@@ -83,6 +83,9 @@ struct TraceOptions
     long max_depth = -1;
     /// At most this many commands; negative: no limit.
     long budget = -1;
+    /// After the derivation, the object report goes to this file (when the
+    /// preferences ask for it); empty: no report.
+    std::string report;
 };
 
 /// Parses the text (or the source at the place) into a trace grammar and,
