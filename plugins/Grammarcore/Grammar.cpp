@@ -542,6 +542,10 @@ void Grammar::expandWith(Grammar* g)
 
 bool Grammar::interrupted()
 {
+    if (m_stepsLeft == 0)
+        return true;
+    if (m_stepsLeft > 0)
+        --m_stepsLeft;
     if (GTools::GetFlag())
         return true;
     if (++m_pollCount % kCallsPerClockRead != 0)

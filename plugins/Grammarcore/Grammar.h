@@ -216,6 +216,9 @@ public:
     bool capReached() const { return m_capReached; }
     /// True (and stays so) once the user interrupted the derivation.
     bool interrupted();
+    /// The derivations of this grammar stop after this many rule
+    /// expansions and loop rounds in all; negative: no limit.
+    void limitSteps(long steps) { m_stepsLeft = steps; }
 
     GStringSuite* names = nullptr;
     SymbolSuite* symbols = nullptr;
@@ -254,6 +257,7 @@ private:
     bool m_capReached = false;
     bool m_interrupted = false;
     unsigned m_pollCount = 0;
+    long m_stepsLeft = -1;
     std::chrono::steady_clock::time_point m_lastPoll;
     std::vector<float> m_saved;
     /// The restorable symbols of the table, and the count they were taken at.

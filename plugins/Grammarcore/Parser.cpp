@@ -100,6 +100,24 @@ private:
     ScopeStack* m_stack;
 };
 
+} // namespace
+
+/// Counts one level of nesting of texts or expressions while it lives.
+class ParserDepth
+{
+public:
+    explicit ParserDepth(LParser& parser) : m_parser(parser) { ++m_parser.m_depth; }
+    ~ParserDepth() { --m_parser.m_depth; }
+    ParserDepth(const ParserDepth&) = delete;
+    ParserDepth& operator=(const ParserDepth&) = delete;
+    bool tooDeep() const { return m_parser.m_depth > LParser::kMaxDepth; }
+
+private:
+    LParser& m_parser;
+};
+
+namespace
+{
 GString PlaceText(const GObjectPlace& place)
 {
     return place.is_empty() ? GString() : place.get_string();
@@ -606,6 +624,9 @@ bool LParser::parseMemberDefinition()
 
 bool LParser::parseText(Text* text, bool branch)
 {
+    const ParserDepth level(*this);
+    if (level.tooDeep())
+        return error(UnknownError);
     // The text's local variables are visible from their declaration on.
     std::unique_ptr<ParserScopeGuard> locals;
     for (;;)
@@ -1006,6 +1027,9 @@ bool LParser::endsExpression() const
 
 Real* LParser::parseExpression()
 {
+    const ParserDepth level(*this);
+    if (level.tooDeep())
+        return error(UnknownError), nullptr;
     if (token.kind == Token::String)
     {
         long position = strings->indexOf(token.text.c_str());
@@ -1359,6 +1383,9 @@ Real* LParser::parseIdentifierFactor()
 
 Real* LParser::parseCondition()
 {
+    const ParserDepth level(*this);
+    if (level.tooDeep())
+        return error(UnknownError), nullptr;
     auto disjunction = std::make_unique<Expression>();
     auto conjunction = std::make_unique<Product>();
     for (;;)

@@ -57,6 +57,9 @@ public:
 
     /// Sources nested deeper than this (ancestors and imports) are refused.
     static constexpr int kMaxNesting = 64;
+    /// Texts and expressions nested deeper than this in one source are
+    /// refused (error 0), so that the parse keeps to its stack.
+    static constexpr int kMaxDepth = 200;
 
     /// The source at a place, into the grammar (null: a new Grammar).
     LParser(const GObjectPlace& place, Grammar* grammar);
@@ -157,4 +160,6 @@ private:
     bool m_ownsScopes = false;
     bool m_hasLex = true;
     bool m_recorded = false;
+    int m_depth = 0;
+    friend class ParserDepth;
 };

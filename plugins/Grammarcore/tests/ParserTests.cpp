@@ -188,6 +188,40 @@ TEST_F(LsysParser, RefusedSourcesReportTheirFirstErrorAtTheOffendingToken)
     }
 }
 
+TEST_F(LsysParser, NestingBeyondTheParsersDepthIsRefused)
+{
+    const std::string deep(LParser::kMaxDepth + 1, '[');
+    const std::string open(LParser::kMaxDepth + 1, '(');
+    for (const std::string& source : {"OBJECT X CONSTRUCTOR " + deep + " DRAW; END END",
+                                      "OBJECT X CONSTRUCTOR EMIT v = " + open + "1; END END"})
+    {
+        const TraceRun run = RunTraceSource(source.c_str());
+        ASSERT_FALSE(run.parsed);
+        EXPECT_EQ(run.code, LParser::UnknownError);
+    }
+    const std::string fits(LParser::kMaxDepth - 2, '[');
+    std::string balanced = "OBJECT X CONSTRUCTOR " + fits + " DRAW;";
+    for (int i = 0; i < LParser::kMaxDepth - 2; ++i)
+        balanced += " ]";
+    EXPECT_TRUE(RunTraceSource((balanced + " END END").c_str()).parsed);
+}
+
+TEST_F(LsysParser, BudgetsEndDerivationsThatWouldNotEnd)
+{
+    TraceOptions options;
+    options.steps = 50;
+    const TraceRun loop =
+        RunTraceSource("OBJECT W CONSTRUCTOR WHILE (1 > 0) DO EA; END END END", options);
+    ASSERT_TRUE(loop.parsed);
+    EXPECT_EQ(loop.lines.size(), 51u); // 50 rounds and the name
+    options = {};
+    options.budget = 3;
+    const TraceRun spent =
+        RunTraceSource("OBJECT W CONSTRUCTOR FOR i = 1, 10 DO EA; END END END", options);
+    EXPECT_TRUE(spent.budget_spent);
+    EXPECT_EQ(spent.output(), "EA\nEA\nEA\nNAME W\n");
+}
+
 TEST_F(LsysParser, ErrorTextsAreTheLanguagesOwn)
 {
     // A transcription of the table of texts, by code.

@@ -87,6 +87,7 @@ TraceRun RunTraceParser(LParser& parser, const TraceOptions& options)
     }
     TraceDepth depth(options.max_depth);
     translator.budget = options.budget;
+    grammar->limitSteps(options.steps);
     try
     {
         grammar->derive();

@@ -83,6 +83,8 @@ struct TraceOptions
     long max_depth = -1;
     /// At most this many commands; negative: no limit.
     long budget = -1;
+    /// At most this many rule expansions and loop rounds; negative: no limit.
+    long steps = -1;
     /// After the derivation, the object report goes to this file (when the
     /// preferences ask for it); empty: no report.
     std::string report;
