@@ -42,6 +42,7 @@
 #include "plugins/Cloudform/CloudContents.h"
 #include "plugins/Cloudform/CloudsShader.h"
 #include "plugins/Cloudform/G3DCloud.h"
+#include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
 #include "plugins/Landshaper/AdvancedFootprints.h"
@@ -1572,6 +1573,37 @@ void PlantFiles(Seeds& seeds)
     seeds.add(Written([&](opstream& os) { g.write(os, true); }));
 }
 
+/// Sources of every construct of the language and some broken ones, as
+/// texts and as L-object records.
+void LSystemSources(Seeds& seeds)
+{
+    const char* const sources[] = {
+        "OBJECT Empty END",
+        "OBJECT Koch { curve } PARAMETERS n (= 3, 0 : 6, depth), seed = 5; MEMBERS K(d);\n"
+        "CONSTRUCTOR K(n); END\n"
+        "MEMBER K IS IF (d > 0) THEN [K(d - 1)] L; [K(d - 1)] R; [K(d - 1)] ENDIF\n"
+        "  ALWAYS DRAW; END END END",
+        "OBJECT Algae PARAMETERS n = 5; MEMBERS A(d), B(d); CONSTRUCTOR A(n); END\n"
+        "MEMBER A IS IF (d > 0) AND (1 == 1) OR (d < 0) THEN [A(d - 1)] [B(d - 1)] ENDIF "
+        "ALWAYS EA; END END\n"
+        "MEMBER B IS IF (d > 0) THEN [A(d - 1)] ENDIF ALWAYS EB; END END END",
+        "OBJECT L CONSTRUCTOR VAR k = 3; WHILE (k > 0) DO EMIT v = k; k = k - 1; END\n"
+        "FOR i = 1, 3 DO EMIT(i, RANDOM(0, 1)); END IF (k <> 0) THEN EA; ELSE EB; ENDIF\n"
+        "EMIT v = \"s\", w = CONCAT(\"a\", \"b\"); NOISE seed = 3; END END",
+        "OBJECT Q MEMBERS A(x); CONSTRUCTOR EMIT v = A(6).x + SELF.n, w = Q.n; END\n"
+        "MEMBER A IS ALWAYS EB; END END END",
+        "OBJECT X CONSTRUCTOR [DRAW] END END",
+        "OBJECT X PARAMETERS p (= 1, -1 : 5, p); END",
+        "OBJECT X CONSTRUCTOR EMIT v = \"ab\ncd\"; END END",
+    };
+    for (const char* source : sources)
+    {
+        seeds.add(std::string(source));
+        LObject object{GString(source)};
+        seeds.add(Record(&object));
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -1618,6 +1650,7 @@ int main(int argc, char** argv)
         {"fuzz_iff", Iff},
         {"fuzz_app_preferences", AppPreferences},
         {"fuzz_splitter_layouts", SplitterLayouts},
+        {"fuzz_lsystem_source", LSystemSources},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

@@ -10,6 +10,7 @@
 #include "scene3d/G3D_Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <typeinfo>
@@ -414,17 +415,29 @@ void Symbol::expandWith(Grammar* g)
 
 // ---- Grammar -----------------------------------------------------------------
 
+namespace
+{
+std::atomic<long> gGrammarsAlive{0};
+} // namespace
+
+long Grammar::Alive()
+{
+    return gGrammarsAlive.load();
+}
+
 Grammar::Grammar() : m_ownsTables(true)
 {
+    ++gGrammarsAlive;
     names = new GStringSuite;
     symbols = new SymbolSuite;
     rules = new RulesList;
-    ancestors = new AncestorsList;
+    ancestors = new AncestorsList(this);
     Grammar::predefined();
 }
 
 Grammar::Grammar(Grammar* o) : owner(o)
 {
+    ++gGrammarsAlive;
     rules = new RulesList;
     if (!o)
         return;
@@ -437,6 +450,7 @@ Grammar::Grammar(Grammar* o) : owner(o)
 
 Grammar::~Grammar()
 {
+    --gGrammarsAlive;
     if (m_ownsTables)
     {
         if (symbols->getCount() > 0 && symbols->at(0) == this)
@@ -445,7 +459,8 @@ Grammar::~Grammar()
         delete symbols;
         delete names;
     }
-    delete rules;
+    if (m_ownsRules)
+        delete rules;
     delete axiom;
 }
 
@@ -456,15 +471,11 @@ Grammar* Grammar::makeNew(Grammar* o)
 
 Grammar* Grammar::makeNew()
 {
+    // A grammar of this one's class, so that it collects the same commands.
+    if (Grammar* made = g_cast<Grammar>(getMetaClass()->buildObject()))
+        return made;
     return new Grammar;
 }
-
-Grammar* Grammar::makeAncestor(const GString&, const GObjectPlace&)
-{
-    return nullptr;
-}
-
-void Grammar::merge() {}
 
 void Grammar::start_text()
 {
@@ -531,6 +542,10 @@ void Grammar::expandWith(Grammar* g)
 
 bool Grammar::interrupted()
 {
+    if (m_stepsLeft == 0)
+        return true;
+    if (m_stepsLeft > 0)
+        --m_stepsLeft;
     if (GTools::GetFlag())
         return true;
     if (++m_pollCount % kCallsPerClockRead != 0)
@@ -642,7 +657,8 @@ Rule* Grammar::firstMatchingRule(Symbol* copy, long start)
     if (copy->id < 0 || size_t(copy->id) >= m_rulesByName.size())
         return nullptr;
     for (const auto& [index, rule] : m_rulesByName[size_t(copy->id)])
-        if (index >= start && rule->matchesAt(copy))
+        if (index >= start && (!copy->cast_restricted || visibleTo(rule, copy)) &&
+            rule->matchesAt(copy))
             return rule;
     return nullptr;
 }

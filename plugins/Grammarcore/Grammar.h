@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 class GObjectPlace;
 class LSystemTranslator;
 class Rule;
+class Grammar;
 struct DerivationState;
 
 /// A sequence of items; a text standing in a text is a branch.
@@ -113,11 +115,50 @@ public:
     Grammar* grammar;
 };
 
-/// The ancestors of an object (filled by inheritance).
-class AncestorsList : public TGCollection<Grammar>
+/// One ancestor named by a source: where its source lives and its grammar.
+class AncestorHandle
 {
 public:
-    AncestorsList() : TGCollection<Grammar>(0, 10, false) {}
+    /// Makes the ancestor's grammar with the declaring grammar's makeNew.
+    AncestorHandle(const GString& name, const GObjectPlace& place, Grammar* owner);
+    ~AncestorHandle();
+    AncestorHandle(const AncestorHandle&) = delete;
+    AncestorHandle& operator=(const AncestorHandle&) = delete;
+
+    /// Appends the ancestor's rules to its owner's list, which the ancestor
+    /// uses from then on.
+    void mergeWithOwner();
+
+    GString name;
+    GObjectPlace place;
+    int depth;
+    long rank;
+    long rule_start = 0;
+    Grammar* ancestor;
+    Grammar* owner;
+};
+
+/// The ancestors of a whole family of grammars, by depth, then creation.
+class AncestorsList : public GSortedCollection
+{
+public:
+    explicit AncestorsList(Grammar* owner = nullptr) : GSortedCollection(0, 20, true), owner(owner)
+    {
+    }
+    ~AncestorsList() override;
+
+    int compare(const void* key1, const void* key2) const override;
+    void freeItem(void* item) override;
+
+    AncestorHandle* at(long index) const
+    {
+        return static_cast<AncestorHandle*>(GSortedCollection::at(index));
+    }
+    /// The grammar of the first handle of that name, or null.
+    Grammar* getAncestorByName(const GString& name) const;
+    AncestorHandle* getHandleFor(const GString& name) const;
+
+    Grammar* owner;
 };
 
 /// One compiled L-system object; itself the declared symbol of the object
@@ -161,11 +202,23 @@ public:
 
     /// The L-system preferences ask for the object report.
     static bool ReportWanted();
+    /// Writes the object report to the file when the preferences ask for it.
+    virtual void Report(const GString& fileName);
+    /// One line per item of the text, each behind the prefix.
+    static void reportOnText(Text* text, std::ostream& out, const GString& prefix);
+
+    /// The outermost grammar of the family.
+    Grammar* root();
+    /// The number of grammars alive (a creation stamp of ancestors).
+    static long Alive();
 
     /// The last derivation met the expansion cap.
     bool capReached() const { return m_capReached; }
     /// True (and stays so) once the user interrupted the derivation.
     bool interrupted();
+    /// The derivations of this grammar stop after this many rule
+    /// expansions and loop rounds in all; negative: no limit.
+    void limitSteps(long steps) { m_stepsLeft = steps; }
 
     GStringSuite* names = nullptr;
     SymbolSuite* symbols = nullptr;
@@ -179,6 +232,7 @@ public:
     G_DECLARE_META()
 
 private:
+    friend class AncestorHandle;
     friend class Rule;
     friend class Symbol;
     friend class Text;
@@ -189,6 +243,9 @@ private:
     static void RunDerivation(void* call);
     /// The rules of a name at or after `start`, in order.
     Rule* firstMatchingRule(Symbol* copy, long start);
+    /// A rule an occurrence restricted to an ancestor may use: one of the
+    /// grammars from the rule's up to the root was declared by that handle.
+    bool visibleTo(const Rule* rule, const Symbol* copy) const;
     void indexRules();
     /// Pushes the values of every restorable symbol; restore pops them.
     void saveValues();
@@ -200,6 +257,7 @@ private:
     bool m_capReached = false;
     bool m_interrupted = false;
     unsigned m_pollCount = 0;
+    long m_stepsLeft = -1;
     std::chrono::steady_clock::time_point m_lastPoll;
     std::vector<float> m_saved;
     /// The restorable symbols of the table, and the count they were taken at.
@@ -208,4 +266,5 @@ private:
     std::vector<std::vector<std::pair<long, Rule*>>> m_rulesByName;
     long m_indexedRules = -1;
     bool m_ownsTables = false;
+    bool m_ownsRules = true;
 };

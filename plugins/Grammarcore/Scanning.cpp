@@ -210,13 +210,18 @@ void PreProcessor::initialize()
     readChar();
     current = 0;
     line = 1;
+    m_currentLine = 1;
 }
 
 void PreProcessor::readChar()
 {
+    if (current == '\n')
+        ++m_currentLine;
     current = next;
+    m_currentAt = m_nextAt;
     if (m_read < m_stream.size())
     {
+        m_nextAt = m_read;
         next = m_stream[m_read++];
         ++position;
         if (next == '\n')
@@ -299,6 +304,13 @@ void PreProcessor::readQuotation(GString& word)
     }
 }
 
+void PreProcessor::markWordEnd()
+{
+    // At the end of the stream nothing stands behind the word.
+    word_end = int(status == Exhausted ? m_stream.size() - 1 : m_currentAt);
+    word_line = m_currentLine;
+}
+
 void PreProcessor::getNext(GString& word)
 {
     word.clear();
@@ -312,11 +324,16 @@ void PreProcessor::getNext(GString& word)
     {
         word += current;
         readChar();
+        markWordEnd();
         return;
     }
     if (current == '"')
     {
         readQuotation(word);
+        // The closing quotation mark stands where `current` is.
+        markWordEnd();
+        if (status == Reading)
+            ++word_end;
         return;
     }
     while (current != 0 && !lex.isDelimiter(current) &&
@@ -327,6 +344,7 @@ void PreProcessor::getNext(GString& word)
         if (status != Reading)
             break;
     }
+    markWordEnd();
 }
 
 // ---- Scaner ------------------------------------------------------------------
@@ -334,19 +352,34 @@ void PreProcessor::getNext(GString& word)
 Scaner::Scaner(const GString& text, const LexData& lexData) : PreProcessor(text, lexData)
 {
     if (status == Reading)
-        getNext(lookahead);
+        readLookahead();
 }
 
 Scaner::Scaner(const GObjectPlace& source, const LexData& lexData) : PreProcessor(source, lexData)
 {
     if (status == Reading)
-        getNext(lookahead);
+        readLookahead();
+}
+
+void Scaner::readLookahead()
+{
+    getNext(lookahead);
+    if (!lookahead.isEmpty())
+    {
+        m_lookaheadEnd = word_end;
+        m_lookaheadLine = word_line;
+    }
 }
 
 void Scaner::readToken()
 {
     word = lookahead;
-    getNext(lookahead);
+    if (!word.isEmpty())
+    {
+        token_end = m_lookaheadEnd;
+        token_line = m_lookaheadLine;
+    }
+    readLookahead();
 }
 
 bool Scaner::readNext(Token& token)
@@ -376,7 +409,7 @@ bool Scaner::readNext(Token& token)
         token.kind = Token::Delimiter;
         token.text = word + lookahead;
         token.code = int(relation);
-        getNext(lookahead);
+        readToken();
         return true;
     }
     if (word.length() == 1 && lex.isDelimiter(word[size_t(0)]))

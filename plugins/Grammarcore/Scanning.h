@@ -172,6 +172,10 @@ public:
     char next = 0;
     const LexData& lex;
     bool in_line_comment = false;
+    /// The offset just behind the last word read and the line of its last
+    /// character.
+    int word_end = 0;
+    int word_line = 1;
 
 protected:
     void readChar();
@@ -182,8 +186,14 @@ protected:
     void readQuotation(GString& word);
 
 private:
+    void markWordEnd();
+
     std::string m_stream;
     size_t m_read = 0;
+    /// Stream offsets of `current` and `next`, and the line of `current`.
+    size_t m_currentAt = 0;
+    size_t m_nextAt = 0;
+    int m_currentLine = 1;
 };
 
 /// Classifies words into tokens, one word of look-ahead.
@@ -206,7 +216,16 @@ public:
     bool no_numbers = false;
     GString word;
     GString lookahead;
+    /// The offset just behind the last token read and the line it ends on.
+    int token_end = 0;
+    int token_line = 1;
 
 protected:
     void readToken();
+    /// Reads the next word into the look-ahead.
+    void readLookahead();
+
+private:
+    int m_lookaheadEnd = 0;
+    int m_lookaheadLine = 1;
 };

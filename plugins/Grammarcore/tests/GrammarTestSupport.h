@@ -1,57 +1,14 @@
-// What the engine's tests share: a grammar class with test commands
-// registered for it, a translator that records what a derivation does, and
-// a builder that makes members, occurrences, texts and rules.
+// What the engine's tests share beside the trace grammar: a builder that
+// makes members, occurrences, texts and rules, and the recursion limit.
 #pragma once
 
-#include "plugins/Grammarcore/Grammar.h"
-#include "plugins/Grammarcore/Terminals.h"
-#include "plugins/Grammarcore/Translator.h"
+#include "plugins/Grammarcore/tools/TraceGrammar.h"
 
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-/// The grammar class the test commands are registered for.
-class GcTestGrammar : public Grammar
-{
-public:
-    G_DECLARE_META()
-};
-
-/// A class derived from it, with one command of its own ("ED").
-class GcDerivedTestGrammar : public GcTestGrammar
-{
-public:
-    G_DECLARE_META()
-};
-
-/// Writes one line per command with its values ("%.9g"), "[" and "]" per
-/// branch.
-class RecordingTranslator : public LSystemTranslator
-{
-public:
-    void start_branch() override { lines.push_back("["); }
-    void end_branch() override { lines.push_back("]"); }
-    virtual void record(const std::string& line) { lines.push_back(line); }
-    std::string trace() const;
-    long count(const std::string& line) const;
-
-    std::vector<std::string> lines;
-};
-
-/// Registers DRAW, L, R, EA, EB (no parameters) and EMIT (v, w) for
-/// GcTestGrammar, and ED for GcDerivedTestGrammar, while it lives.
-class TestCommands
-{
-public:
-    TestCommands();
-    ~TestCommands();
-
-private:
-    std::vector<std::unique_ptr<GTerminalRegistrator>> m_registrations;
-};
 
 /// Makes the parts of a grammar through the public classes.
 class GrammarBuilder

@@ -1,0 +1,1484 @@
+#include "Parser.h"
+
+#include "GrammarcoreModule.h"
+#include "Translator.h"
+
+#include "animation/MovieController.h"
+#include "gui/MsgBox.h"
+
+#include <memory>
+
+G_IMPLEMENT_ABSTRACT_META(LParser, GRTTIObject, &g_hGrammarcoreModule)
+
+namespace
+{
+/// The status-bar text shown while a source parses, before its place.
+const char kParsingSourceText[] = "Parsing source ";
+/// The message of an error: place, line, error text and token.
+const char kErrorMessageFormat[] = "There were errors...\n%s\nLine %ld: \n%s\nat: \n%s";
+
+const char* const kErrorTexts[LParser::ErrorCount] = {
+    "unknown error",
+    "OBJECT expected",
+    "unexpected end of file",
+    "identifier expected",
+    "duplicated name",
+    "' = ' expected",
+    "invalid expression",
+    "can not evaluate const",
+    "' : ' expected",
+    "' , ' expected",
+    "unknown name",
+    "' ( ' expected",
+    "THEN expected",
+    "comparison expected",
+    "' ) ' expected",
+    "unexpected line break",
+    "ENDIF expected",
+    "MEMBER expected",
+    "IS expected",
+    "IF or ALWAYS expected",
+    "\" expected",
+    "} expected",
+    "invalid function name",
+    "name expected",
+    "END expected",
+    "'.' expected",
+    "number expected",
+    "is not an l-value here",
+    "invalid field name",
+    "'OF' expected",
+    "unknown scope",
+    "\" expected",
+    "circular inheritance",
+    "unresolved type cast",
+    "invalid string index",
+    "'file = ...' expected",
+    "file is not l-system",
+    "invalid number of arguments",
+    "object creation error",
+};
+
+const float kPi = 3.141592653589793f;
+const float kLongMax = 2147483648.0f;
+/// The name that refers to the object being parsed itself.
+const char kSelfName[] = "SELF";
+const char kImportName[] = "IMPORT";
+const char kImportFileWord[] = "file";
+const char kNoiseName[] = "NOISE";
+
+/// The module's vocabulary, or a stand-in when the module has none (the
+/// parse then fails with error 25).
+const LexData& ParserLex()
+{
+    if (LexData* lex = LexData::Get())
+        return *lex;
+    static LexData standIn;
+    return standIn;
+}
+
+/// Keeps a scope on the stack while it lives.
+class ParserScopeGuard
+{
+public:
+    ParserScopeGuard(ScopeStack* stack, Symbol* scope) : m_stack(stack)
+    {
+        if (m_stack && scope)
+            m_stack->push(scope);
+        else
+            m_stack = nullptr;
+    }
+    ~ParserScopeGuard()
+    {
+        if (m_stack)
+            m_stack->pop();
+    }
+    ParserScopeGuard(const ParserScopeGuard&) = delete;
+    ParserScopeGuard& operator=(const ParserScopeGuard&) = delete;
+
+private:
+    ScopeStack* m_stack;
+};
+
+} // namespace
+
+/// Counts one level of nesting of texts or expressions while it lives.
+class ParserDepth
+{
+public:
+    explicit ParserDepth(LParser& parser) : m_parser(parser) { ++m_parser.m_depth; }
+    ~ParserDepth() { --m_parser.m_depth; }
+    ParserDepth(const ParserDepth&) = delete;
+    ParserDepth& operator=(const ParserDepth&) = delete;
+    bool tooDeep() const { return m_parser.m_depth > LParser::kMaxDepth; }
+
+private:
+    LParser& m_parser;
+};
+
+namespace
+{
+GString PlaceText(const GObjectPlace& place)
+{
+    return place.is_empty() ? GString() : place.get_string();
+}
+} // namespace
+
+// ---- set-up ------------------------------------------------------------------
+
+LParser::LParser(const GObjectPlace& source, Grammar* g) : Scaner(source, ParserLex()), grammar(g)
+{
+    setUp();
+}
+
+LParser::LParser(const GString& text, Grammar* g) : Scaner(text, ParserLex()), grammar(g)
+{
+    setUp();
+}
+
+void LParser::setUp()
+{
+    m_hasLex = LexData::Get() != nullptr;
+    if (!grammar)
+        grammar = new Grammar;
+    if (!grammar->owner)
+    {
+        scopes = new ScopeStack;
+        scopes->push(grammar);
+        m_ownsScopes = true;
+    }
+    loop_names = new GStringSuite;
+    loop_symbols = new TGCollection<Symbol>(0, 10, false);
+}
+
+LParser::~LParser()
+{
+    delete loop_names;
+    delete loop_symbols;
+    if (m_ownsScopes)
+        delete scopes;
+}
+
+void LParser::newGStringTable(GStringSuite* table)
+{
+    freeGStringTable();
+    strings = table ? table : new GStringSuite;
+    owns_strings = table == nullptr;
+}
+
+void LParser::setGStringTable(GStringSuite* table)
+{
+    freeGStringTable();
+    strings = table;
+    owns_strings = false;
+}
+
+void LParser::freeGStringTable()
+{
+    if (owns_strings)
+        delete strings;
+    strings = nullptr;
+    owns_strings = false;
+}
+
+void LParser::freeOnFailure()
+{
+    if (grammar)
+    {
+        delete grammar->translator;
+        grammar->translator = nullptr;
+        delete grammar;
+        grammar = nullptr;
+    }
+    freeGStringTable();
+    if (m_ownsScopes)
+        delete scopes;
+    scopes = nullptr;
+    m_ownsScopes = false;
+}
+
+// ---- errors and tokens -------------------------------------------------------
+
+const char* LParser::ErrorText(int code)
+{
+    return code >= 0 && code < ErrorCount ? kErrorTexts[code] : kErrorTexts[0];
+}
+
+bool LParser::error(int code)
+{
+    if (!m_recorded)
+    {
+        m_recorded = true;
+        error_code = code;
+        error_place = PlaceText(place);
+        error_position = token_end;
+        error_line = token_line;
+        error_token = token.text;
+    }
+    failed = true;
+    return false;
+}
+
+bool LParser::inheritError(const LParser& nested)
+{
+    if (!m_recorded)
+    {
+        m_recorded = true;
+        error_code = nested.error_code;
+        error_place = nested.error_place;
+        error_position = nested.error_position;
+        error_line = nested.error_line;
+        error_token = nested.error_token;
+    }
+    return error(UnknownError);
+}
+
+GString LParser::get_error_message() const
+{
+    return GString::Format(kErrorMessageFormat, error_place.c_str(), long(error_line),
+                           ErrorText(error_code), error_token.c_str());
+}
+
+bool LParser::readNext(Token& t)
+{
+    if (failed)
+        return false;
+    // A damaged word stops the parse when it becomes the current token.
+    const int before = status;
+    Scaner::readNext(t);
+    if (before == OpenAtEnd)
+        return error(UnexpectedEnd);
+    if (before == LineBreakInQuotation)
+        return error(LineBreak);
+    return true;
+}
+
+bool LParser::next()
+{
+    return readNext(token);
+}
+
+bool LParser::isReserved(int code) const
+{
+    return token.kind == Token::Reserved && token.code == code;
+}
+
+bool LParser::isDelimiter(char c) const
+{
+    return token.kind == Token::Delimiter && token.is(c);
+}
+
+bool LParser::closesBranch() const
+{
+    // "]" is no delimiter character: it is a word of its own after a blank
+    // or a delimiter.
+    return token.kind != Token::String && token.is(']');
+}
+
+bool LParser::beingParsed(const GString& placeText) const
+{
+    if (placeText.isEmpty())
+        return false;
+    for (const LParser* p = this; p; p = p->m_outer)
+        if (PlaceText(p->place) == placeText)
+            return true;
+    return false;
+}
+
+int LParser::nesting() const
+{
+    int n = 0;
+    for (const LParser* p = m_outer; p; p = p->m_outer)
+        ++n;
+    return n;
+}
+
+// ---- the object --------------------------------------------------------------
+
+bool LParser::getKeyWord(int code)
+{
+    if (!next())
+        return false;
+    if (isReserved(code))
+        return true;
+    return error(code == LexData::OBJECT ? ObjectExpected : UnknownError);
+}
+
+bool LParser::getObjectDescription()
+{
+    if (!next())
+        return false;
+    if (token.kind != Token::Identifier)
+        return error(IdentifierExpected);
+    grammar->object_name = token.text;
+    if (!next())
+        return false;
+    if (!isDelimiter('{'))
+        return true;
+    GString description;
+    for (;;)
+    {
+        if (!next())
+            return false;
+        if (isDelimiter('}'))
+            break;
+        if (token.kind == Token::Nothing)
+            return error(BraceExpected);
+        description += token.text + " ";
+    }
+    grammar->description = description;
+    return next();
+}
+
+bool LParser::parse()
+{
+    const GString where = PlaceText(place);
+    MsgBox::put_information("%s", (GString(kParsingSourceText) + where).c_str());
+    LSys::SetEvaluationOk(true);
+    if (status < 0 || lookahead.isEmpty())
+        failed = true;
+    if (!m_hasLex)
+        return error(NoVocabulary);
+    if (failed)
+        return error(NotLSystem);
+    if (!strings)
+        return error(UnknownError);
+    if (!getKeyWord(LexData::OBJECT) || !getObjectDescription())
+        return error(UnknownError);
+    if (isReserved(LexData::PARAMETERS) && !parseParameters())
+        return error(UnknownError);
+    if (isReserved(LexData::MEMBERS) && !parseMembers())
+        return error(UnknownError);
+    if (isReserved(LexData::INHERITS) && !parseAncestors())
+        return error(UnknownError);
+    delete grammar->axiom;
+    grammar->setAxiom(new Text(grammar));
+    if (isReserved(LexData::CONSTRUCTOR))
+    {
+        if (!next() || !parseText(grammar->axiom, false))
+            return error(UnknownError);
+        if (!isReserved(LexData::END))
+            return error(EndExpected);
+        if (!next())
+            return error(UnknownError);
+    }
+    while (!isReserved(LexData::END))
+        if (!parseMemberDefinition())
+            return error(UnknownError);
+    grammar->merge();
+    if (m_ownsScopes)
+    {
+        delete scopes;
+        scopes = nullptr;
+        m_ownsScopes = false;
+    }
+    return true;
+}
+
+// ---- sections ----------------------------------------------------------------
+
+bool LParser::parseConstant(float& value)
+{
+    if (token.kind == Token::Number)
+        value = token.number;
+    else if (isReserved(LexData::PI))
+        value = kPi;
+    else if (isReserved(LexData::LONG_MAX_WORD))
+        value = kLongMax;
+    else if (isReserved(LexData::T_WORD))
+    {
+        MovieController* movie = MovieController::Get();
+        value = movie ? float(movie->getCurrentTime()) : 0.0f;
+    }
+    else
+        return error(NumberExpected);
+    return next();
+}
+
+bool LParser::parseParameters()
+{
+    if (!next())
+        return false;
+    while (!isDelimiter(';'))
+    {
+        if (token.kind != Token::Identifier)
+            return error(IdentifierExpected);
+        const GString name = token.text;
+        if (grammar->slot_names && grammar->slot_names->present(name.c_str()))
+            return error(DuplicatedName);
+        if (!next())
+            return false;
+        const bool longForm = isDelimiter('(');
+        if (longForm && !next())
+            return false;
+        if (!isDelimiter('='))
+            return error(EqualExpected);
+        if (!next())
+            return false;
+        std::unique_ptr<Real> defaultValue(parseExpression());
+        if (!defaultValue)
+            return false;
+        LSys::SetEvaluationOk(true);
+        const float value = defaultValue->value();
+        if (!LSys::EvaluationOk())
+        {
+            LSys::SetEvaluationOk(true);
+            return error(CannotEvaluate);
+        }
+        float minimum = 0, maximum = 0;
+        GString prompt;
+        if (longForm)
+        {
+            if (!isDelimiter(','))
+                return error(CommaExpected);
+            if (!next() || !parseConstant(minimum))
+                return false;
+            if (!isDelimiter(':'))
+                return error(ColonExpected);
+            if (!next() || !parseConstant(maximum))
+                return false;
+            if (!isDelimiter(','))
+                return error(CommaExpected);
+            for (;;)
+            {
+                if (!next())
+                    return false;
+                if (isDelimiter(')'))
+                    break;
+                if (token.kind == Token::Nothing)
+                    return error(CloseExpected);
+                prompt += token.text + " ";
+            }
+            if (!next())
+                return false;
+        }
+        grammar->newSlot(name, value);
+        grammar->minimums.insert(new RealConst(minimum));
+        grammar->maximums.insert(new RealConst(maximum));
+        grammar->prompts.insert(new GString(prompt));
+        if (isDelimiter(',') && !next())
+            return false;
+    }
+    return next();
+}
+
+bool LParser::parseMembers()
+{
+    const bool ancestor = grammar->owner != nullptr;
+    for (;;)
+    {
+        if (!next())
+            return false;
+        if (token.kind != Token::Identifier)
+            return error(IdentifierExpected);
+        GStringSuite* names = grammar->names;
+        SymbolSuite* symbols = grammar->symbols;
+        long position = names->indexOf(token.text.c_str());
+        Symbol* member = nullptr;
+        if (position >= 0)
+        {
+            // An ancestor repeats the family's member; nobody redeclares
+            // anything else.
+            member =
+                position > 0 && position < symbols->getCount() ? symbols->at(position) : nullptr;
+            if (!ancestor || !member || member->asTerminal() || !member->slot_names)
+                return error(DuplicatedName);
+        }
+        else
+        {
+            while (names->getCount() < symbols->getCount())
+                names->insert(nullptr);
+            while (symbols->getCount() < names->getCount())
+                symbols->insert(nullptr);
+            position = names->insert(new GString(token.text));
+            member = new MetaSymbol(position);
+            member->name = names->at(position);
+            symbols->insert(member);
+        }
+        if (!next())
+            return false;
+        if (isDelimiter('('))
+        {
+            do
+            {
+                if (!next())
+                    return false;
+                if (token.kind != Token::Identifier)
+                    return error(NameExpected);
+                if (member->slot_names->present(token.text.c_str()))
+                {
+                    if (!ancestor)
+                        return error(DuplicatedName);
+                }
+                else
+                    member->newSlot(token.text, 0);
+                if (!next())
+                    return false;
+            } while (isDelimiter(','));
+            if (!isDelimiter(')'))
+                return error(CommaExpected);
+            if (!next())
+                return false;
+            if (!isDelimiter(',') && !isDelimiter(';'))
+                return error(CommaExpected);
+        }
+        else if (!isDelimiter(',') && !isDelimiter(';'))
+            return error(OpenExpected);
+        if (isDelimiter(';'))
+            return next();
+    }
+}
+
+bool LParser::parseAncestors()
+{
+    Grammar* root = grammar->root();
+    for (;;)
+    {
+        if (!next())
+            return false;
+        if (token.kind != Token::Identifier)
+            return error(IdentifierExpected);
+        const GString name = token.text;
+        if (name == root->object_name)
+            return error(CircularInheritance);
+        // The place is looked at while the name is the current token, so
+        // that a refused ancestor is reported at its name.
+        GString placeText;
+        const bool quoted = lookahead.endsWith("\"");
+        if (quoted)
+            placeText = lookahead.left(lookahead.length() - 1);
+        GObjectPlace where(quoted ? Scaner::makeFromString(placeText) : nullptr);
+        if (quoted && (beingParsed(PlaceText(where)) || nesting() >= kMaxNesting))
+            return error(CircularInheritance);
+        if (!next())
+            return false;
+        if (token.kind != Token::String)
+            return error(QuoteExpected);
+        if (Grammar* ancestor = grammar->makeAncestor(name, where))
+        {
+            LParser nested(where, ancestor);
+            nested.m_outer = this;
+            nested.scopes = scopes;
+            nested.setGStringTable(strings);
+            if (!nested.parse())
+                return inheritError(nested);
+        }
+        if (!next())
+            return false;
+        if (isDelimiter(';'))
+            return next();
+        if (!isDelimiter(','))
+            return error(CommaExpected);
+    }
+}
+
+bool LParser::parseMemberDefinition()
+{
+    if (!isReserved(LexData::MEMBER))
+        return error(MemberExpected);
+    if (!next())
+        return false;
+    if (token.kind != Token::Identifier)
+        return error(IdentifierExpected);
+    Symbol* member = declared(token.text);
+    if (!member)
+        return error(UnknownName);
+    if (!next())
+        return false;
+    if (!isReserved(LexData::IS))
+        return error(IsExpected);
+    if (!next())
+        return false;
+    ParserScopeGuard inScope(scopes, member);
+    for (;;)
+    {
+        std::unique_ptr<Real> condition;
+        if (isReserved(LexData::IF))
+        {
+            if (!next())
+                return false;
+            condition.reset(parseCondition());
+            if (!condition)
+                return false;
+            if (!isReserved(LexData::THEN))
+                return error(ThenExpected);
+        }
+        else if (isReserved(LexData::END))
+            return next();
+        else if (!isReserved(LexData::ALWAYS))
+            return error(IfOrAlwaysExpected);
+        if (!next())
+            return false;
+        auto body = std::make_unique<Text>(grammar);
+        if (!parseText(body.get(), false))
+            return false;
+        if (!isReserved(LexData::ENDIF) && !isReserved(LexData::END))
+            return error(EndExpected);
+        grammar->addRule(new Rule(new Symbol(member), condition.release(), body.release()));
+        if (!next())
+            return false;
+    }
+}
+
+// ---- texts -------------------------------------------------------------------
+
+bool LParser::parseText(Text* text, bool branch)
+{
+    const ParserDepth level(*this);
+    if (level.tooDeep())
+        return error(UnknownError);
+    // The text's local variables are visible from their declaration on.
+    std::unique_ptr<ParserScopeGuard> locals;
+    for (;;)
+    {
+        if (failed)
+            return false;
+        if (text->scope && !locals)
+            locals = std::make_unique<ParserScopeGuard>(scopes, text->scope);
+        if (branch && closesBranch())
+            return true;
+        if (isReserved(LexData::END) || isReserved(LexData::ENDIF) || isReserved(LexData::ELSE))
+            return !branch || error(UnknownError);
+        if (token.kind == Token::Nothing)
+            return error(branch ? UnexpectedEnd : EndExpected);
+        if (isDelimiter(';'))
+        {
+            if (!next())
+                return false;
+            continue;
+        }
+        if (!parseItem(text))
+            return false;
+    }
+}
+
+bool LParser::parseItem(Text* text)
+{
+    if (isDelimiter('['))
+    {
+        if (!next())
+            return false;
+        auto branch = std::make_unique<Text>(grammar);
+        if (!parseText(branch.get(), true))
+            return false;
+        text->insert(branch.release());
+        // The token after "]" stands where ";" would.
+        return next();
+    }
+    if (isReserved(LexData::VAR))
+        return parseLocals(text);
+    if (isReserved(LexData::FOR))
+        return parseFor(text);
+    if (isReserved(LexData::WHILE))
+        return parseWhile(text);
+    if (isReserved(LexData::IF))
+        return parseIf(text);
+    if (token.kind != Token::Identifier)
+        return error(IdentifierExpected);
+    if (token.text == kImportName)
+        return parseImport(text);
+    return parseIdentifierItem(text);
+}
+
+bool LParser::endOfItem()
+{
+    if (isDelimiter(';'))
+        return next();
+    if (closesBranch() || isReserved(LexData::END) || isReserved(LexData::ENDIF) ||
+        isReserved(LexData::ELSE))
+        return true;
+    return error(CommaExpected);
+}
+
+bool LParser::parseLocals(Text* text)
+{
+    for (;;)
+    {
+        if (!next())
+            return false;
+        if (token.kind != Token::Identifier)
+            return error(IdentifierExpected);
+        const GString name = token.text;
+        Symbol* holder = text->getScope();
+        if (!holder)
+            return error(UnknownError);
+        if (holder->slot_names->present(name.c_str()) || loopCounter(name))
+            return error(DuplicatedName);
+        if (!next())
+            return false;
+        if (!isDelimiter('='))
+            return error(EqualExpected);
+        if (!next())
+            return false;
+        std::unique_ptr<Real> value(parseExpression());
+        if (!value)
+            return false;
+        const long slot = holder->prototype->newSlot(name, 0);
+        text->insert(new AssignmentOperator(holder, slot, value.release()));
+        if (isDelimiter(';'))
+            return next();
+        if (!isDelimiter(','))
+            return error(CommaExpected);
+    }
+}
+
+bool LParser::parseFor(Text* text)
+{
+    if (!next())
+        return false;
+    if (token.kind != Token::Identifier)
+        return error(IdentifierExpected);
+    const GString counter = token.text;
+    if (loopCounter(counter))
+        return error(DuplicatedName);
+    if (!next())
+        return false;
+    if (!isDelimiter('='))
+        return error(EqualExpected);
+    if (!next())
+        return false;
+    std::unique_ptr<Real> from(parseExpression());
+    if (!from)
+        return false;
+    if (!isDelimiter(','))
+        return error(CommaExpected);
+    if (!next())
+        return false;
+    std::unique_ptr<Real> to(parseExpression());
+    if (!to)
+        return false;
+    if (!isReserved(LexData::DO))
+        return error(DoExpected);
+    if (!next())
+        return false;
+    auto loop = std::make_unique<Sequence>(counter, from.release(), to.release(), new Text(grammar),
+                                           grammar);
+    loop_names->insert(new GString(counter));
+    loop_symbols->insert(loop.get());
+    const bool ok = parseText(loop->body, false);
+    loop_names->at_free(loop_names->getCount() - 1);
+    loop_symbols->at_remove(loop_symbols->getCount() - 1);
+    if (!ok)
+        return false;
+    if (!isReserved(LexData::END))
+        return error(EndExpected);
+    text->insert(loop.release());
+    return next();
+}
+
+bool LParser::parseWhile(Text* text)
+{
+    if (!next())
+        return false;
+    std::unique_ptr<Real> condition(parseCondition());
+    if (!condition)
+        return false;
+    if (!isReserved(LexData::DO))
+        return error(DoExpected);
+    if (!next())
+        return false;
+    auto body = std::make_unique<Text>(grammar);
+    if (!parseText(body.get(), false))
+        return false;
+    if (!isReserved(LexData::END))
+        return error(EndExpected);
+    text->insert(new WhileDoSequence(condition.release(), body.release(), grammar));
+    return next();
+}
+
+bool LParser::parseIf(Text* text)
+{
+    if (!next())
+        return false;
+    std::unique_ptr<Real> condition(parseCondition());
+    if (!condition)
+        return false;
+    if (!isReserved(LexData::THEN))
+        return error(ThenExpected);
+    if (!next())
+        return false;
+    auto thenText = std::make_unique<Text>(grammar);
+    if (!parseText(thenText.get(), false))
+        return false;
+    std::unique_ptr<Text> elseText;
+    if (isReserved(LexData::ELSE))
+    {
+        if (!next())
+            return false;
+        elseText = std::make_unique<Text>(grammar);
+        if (!parseText(elseText.get(), false))
+            return false;
+    }
+    if (!isReserved(LexData::ENDIF))
+        return error(EndExpected);
+    text->insert(
+        new OperatorIF(condition.release(), thenText.release(), elseText.release(), grammar));
+    return next();
+}
+
+bool LParser::parseImport(Text* text)
+{
+    if (!next())
+        return false;
+    if (token.kind != Token::Identifier || token.text != kImportFileWord)
+        return error(FileExpected);
+    if (!next())
+        return false;
+    if (!isDelimiter('='))
+        return error(EqualExpected);
+    if (!next())
+        return false;
+    std::unique_ptr<Real> file(parseExpression());
+    if (!file)
+        return false;
+    const long position = LSys::Truncate(file->value());
+    if (!strings->indexValid(position))
+        return error(InvalidStringIndex);
+    GObjectPlace where(Scaner::makeFromString(*strings->at(position)));
+    if (beingParsed(PlaceText(where)) || nesting() >= kMaxNesting)
+        return error(CircularInheritance);
+    std::unique_ptr<Grammar> imported(grammar->makeNew());
+    Grammar::CollectTerminalsFor(imported.get());
+    imported->translator = grammar->translator;
+    {
+        LParser nested(where, imported.get());
+        nested.m_outer = this;
+        nested.setGStringTable(strings);
+        if (!nested.parse())
+            return inheritError(nested);
+    }
+    auto* call = new Symbol(imported.get());
+    imported->symbols->at_put(0, call);
+    if (isDelimiter(','))
+    {
+        if (!next() || !parseArguments(call, imported.get()))
+            return false;
+    }
+    else if (!isDelimiter(';'))
+        return error(CommaExpected);
+    else if (!next())
+        return false;
+    text->insert(imported.release());
+    return true;
+}
+
+bool LParser::parseIdentifierItem(Text* text)
+{
+    const GString name = token.text;
+    Symbol* target = scopes ? scopes->findScopeOf(name) : nullptr;
+    long slot = target ? scopes->found_slot : -1;
+    if (!target)
+        target = ancestorWithParameter(name, slot);
+    if (target)
+    {
+        if (!next())
+            return false;
+        if (!isDelimiter('='))
+            return error(EqualExpected);
+        if (!next())
+            return false;
+        std::unique_ptr<Real> value(parseExpression());
+        if (!value)
+            return false;
+        text->insert(new AssignmentOperator(target, slot, value.release()));
+        return endOfItem();
+    }
+    if (lookahead == "=")
+    {
+        Symbol* into = declared(name);
+        if (!into)
+            return error(UnknownName);
+        if (!next() || !next())
+            return false;
+        if (token.kind != Token::Identifier)
+            return error(IdentifierExpected);
+        Symbol* from = declared(token.text);
+        if (!from)
+            return error(UnknownName);
+        auto source = std::make_unique<Symbol>(from);
+        if (!next() || !parseArguments(source.get(), from))
+            return false;
+        text->insert(new ByNameAssignmentOperator(new Symbol(into), source.release()));
+        return true;
+    }
+    AncestorHandle* prefix = nullptr;
+    bool restricted = false;
+    if (lookahead == "." || lookahead == ":")
+    {
+        restricted = lookahead == ":";
+        const bool self = name == kSelfName || (!grammar->owner && name == grammar->object_name);
+        if (!self)
+        {
+            AncestorsList* family = grammar->root()->ancestors;
+            prefix = family ? family->getHandleFor(name) : nullptr;
+            if (!prefix)
+                return error(UnresolvedCast);
+        }
+        if (!next() || !next())
+            return false;
+        if (token.kind != Token::Identifier)
+            return error(IdentifierExpected);
+    }
+    Symbol* member = declared(token.text);
+    if (!member)
+        return error(UnknownName);
+    std::unique_ptr<Symbol> occurrence(token.text == kNoiseName ? new RandomSeed(member)
+                                                                : new Symbol(member));
+    if (prefix)
+    {
+        occurrence->cast = &prefix->rule_start;
+        occurrence->cast_restricted = restricted;
+    }
+    if (!next() || !parseArguments(occurrence.get(), member))
+        return false;
+    text->insert(occurrence.release());
+    return true;
+}
+
+bool LParser::parseArguments(Symbol* occurrence, Symbol* member)
+{
+    const long parameters = member->nSlots();
+    if (isDelimiter('('))
+    {
+        if (!next())
+            return false;
+        if (isDelimiter(')'))
+            return error(InvalidExpression);
+        for (long i = 0;; ++i)
+        {
+            if (i >= parameters)
+                return error(CloseExpected);
+            Real* value = parseExpression();
+            if (!value)
+                return false;
+            while (occurrence->getCount() <= i)
+                occurrence->insert(nullptr);
+            occurrence->at_put(i, value);
+            if (isDelimiter(')'))
+                break;
+            if (i + 1 >= parameters)
+                return error(CloseExpected);
+            if (!isDelimiter(','))
+                return error(CloseExpected);
+            if (!next())
+                return false;
+        }
+        if (!next())
+            return false;
+        return endOfItem();
+    }
+    if (token.kind == Token::Identifier && lookahead == "=")
+    {
+        ParserScopeGuard inScope(scopes, occurrence);
+        for (;;)
+        {
+            if (token.kind != Token::Identifier)
+                return error(IdentifierExpected);
+            const long slot =
+                member->slot_names ? member->slot_names->indexOf(token.text.c_str()) : -1;
+            if (slot < 0)
+                return error(NotAnLValue);
+            if (!next())
+                return false;
+            if (!isDelimiter('='))
+                return error(EqualExpected);
+            if (!next())
+                return false;
+            Real* value = parseExpression();
+            if (!value)
+                return false;
+            while (occurrence->getCount() <= slot)
+                occurrence->insert(nullptr);
+            delete occurrence->at(slot);
+            occurrence->at_put(slot, value);
+            if (!isDelimiter(','))
+                break;
+            if (!next())
+                return false;
+        }
+    }
+    return endOfItem();
+}
+
+// ---- expressions -------------------------------------------------------------
+
+bool LParser::endsExpression() const
+{
+    if (token.kind == Token::Nothing)
+        return true;
+    if (token.kind == Token::Delimiter)
+        return !token.is('(') && !token.is('+') && !token.is('-');
+    if (token.kind != Token::Reserved)
+        return false;
+    switch (token.code)
+    {
+    case LexData::END:
+    case LexData::DO:
+    case LexData::THEN:
+    case LexData::ENDIF:
+    case LexData::ELSE:
+    case LexData::AND:
+    case LexData::OR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Real* LParser::parseExpression()
+{
+    const ParserDepth level(*this);
+    if (level.tooDeep())
+        return error(UnknownError), nullptr;
+    if (token.kind == Token::String)
+    {
+        long position = strings->indexOf(token.text.c_str());
+        if (position < 0)
+            position = strings->insert(new GString(token.text));
+        if (!next())
+            return nullptr;
+        return new RealConst(float(position));
+    }
+    auto sum = std::make_unique<Expression>();
+    bool minus = false;
+    bool first = true;
+    for (;;)
+    {
+        if (!first && endsExpression())
+            break;
+        if (isDelimiter('+') || isDelimiter('-'))
+        {
+            // A sign only before the first term; "+" joins later ones.
+            if (first && isDelimiter('+'))
+                return error(InvalidExpression), nullptr;
+            minus = isDelimiter('-');
+            if (!next())
+                return nullptr;
+            if (token.kind == Token::Delimiter && !token.is('('))
+                return error(InvalidExpression), nullptr;
+        }
+        Real* term = parseTerm();
+        if (!term)
+            return nullptr;
+        if (minus)
+            *sum -= *term;
+        else
+            *sum += *term;
+        first = false;
+    }
+    return sum.release()->simplify();
+}
+
+Real* LParser::parseTerm()
+{
+    auto product = std::make_unique<Product>();
+    Real* factor = parseFactor();
+    if (!factor)
+        return nullptr;
+    *product *= *factor;
+    while (isDelimiter('*') || isDelimiter('/'))
+    {
+        const bool divide = isDelimiter('/');
+        if (!next())
+            return nullptr;
+        if (token.kind == Token::Delimiter && !token.is('('))
+            return error(InvalidExpression), nullptr;
+        factor = parseFactor();
+        if (!factor)
+            return nullptr;
+        if (divide)
+            *product /= *factor;
+        else
+            *product *= *factor;
+    }
+    return product.release()->simplify();
+}
+
+Real* LParser::parseFactor()
+{
+    if (token.kind == Token::Reserved)
+        return parseReserved();
+    if (token.kind == Token::Identifier)
+    {
+        if (AppSpecificFunction::exists(token.text.c_str()))
+            return parseAppFunction();
+        return parseIdentifierFactor();
+    }
+    if (token.kind == Token::Number)
+    {
+        const float value = token.number;
+        return next() ? new RealConst(value) : nullptr;
+    }
+    if (isDelimiter('('))
+    {
+        if (!next())
+            return nullptr;
+        std::unique_ptr<Real> inner(parseExpression());
+        if (!inner)
+            return nullptr;
+        if (!isDelimiter(')'))
+            return error(CloseExpected), nullptr;
+        return next() ? inner.release() : nullptr;
+    }
+    return error(InvalidExpression), nullptr;
+}
+
+Real* LParser::parseReserved()
+{
+    const int code = token.code;
+    switch (code)
+    {
+    case LexData::PI:
+        return next() ? new RealConst(kPi) : nullptr;
+    case LexData::LONG_MAX_WORD:
+        return next() ? new RealConst(kLongMax) : nullptr;
+    case LexData::T_WORD:
+    {
+        float now = 0;
+        return parseConstant(now) ? new RealConst(now) : nullptr;
+    }
+    default:
+        break;
+    }
+    int arity = 0;
+    switch (code)
+    {
+    case LexData::INT:
+    case LexData::ABS:
+    case LexData::SIGN:
+    case LexData::SQRT:
+    case LexData::SIN:
+    case LexData::COS:
+    case LexData::ASIN:
+    case LexData::ACOS:
+    case LexData::TAN:
+    case LexData::ATAN:
+    case LexData::COTAN:
+    case LexData::EXP:
+    case LexData::LN:
+        arity = 1;
+        break;
+    case LexData::RANDOM:
+    case LexData::STEP:
+    case LexData::MIN:
+    case LexData::MAX:
+        arity = 2;
+        break;
+    case LexData::SMOOTH_STEP:
+    case LexData::LINEAR_STEP:
+    case LexData::PULSE:
+        arity = 3;
+        break;
+    case LexData::CONCAT:
+    case LexData::FORMAT:
+        arity = -1;
+        break;
+    default:
+        // Any other reserved word stands where a function name would.
+        return error(lookahead == "(" ? InvalidFunction : OpenExpected), nullptr;
+    }
+    if (!next())
+        return nullptr;
+    if (!isDelimiter('('))
+        return error(OpenExpected), nullptr;
+    if (!next())
+        return nullptr;
+    if (arity < 0)
+    {
+        auto arguments = std::make_unique<RealSuite>();
+        for (;;)
+        {
+            Real* argument = parseExpression();
+            if (!argument)
+                return nullptr;
+            arguments->insert(argument);
+            if (isDelimiter(')'))
+                break;
+            if (!isDelimiter(','))
+                return error(CloseExpected), nullptr;
+            if (!next())
+                return nullptr;
+        }
+        if (!next())
+            return nullptr;
+        if (code == LexData::CONCAT)
+            return new Concatenation(strings, arguments.release());
+        return new StringFormat(strings, arguments.release());
+    }
+    std::unique_ptr<Real> a(parseExpression()), b, c;
+    if (!a)
+        return nullptr;
+    for (int i = 1; i < arity; ++i)
+    {
+        if (!isDelimiter(','))
+            return error(CommaExpected), nullptr;
+        if (!next())
+            return nullptr;
+        (i == 1 ? b : c).reset(parseExpression());
+        if (!(i == 1 ? b : c))
+            return nullptr;
+    }
+    // The token after the last argument closes the call unchecked.
+    if (!next())
+        return nullptr;
+    switch (code)
+    {
+    case LexData::INT:
+        return new RealInt(a.release());
+    case LexData::ABS:
+        return new RealAbs(a.release());
+    case LexData::SIGN:
+        return new RealSign(a.release());
+    case LexData::SQRT:
+        return new RealSqrt(a.release());
+    case LexData::SIN:
+        return new RealSinus(a.release());
+    case LexData::COS:
+        return new RealCosinus(a.release());
+    case LexData::ASIN:
+        return new RealArcSinus(a.release());
+    case LexData::ACOS:
+        return new RealArcCosinus(a.release());
+    case LexData::TAN:
+        return new RealTangens(a.release());
+    case LexData::ATAN:
+        return new RealArcTangens(a.release());
+    case LexData::COTAN:
+        return new RealCotangens(a.release());
+    case LexData::EXP:
+        return new RealExponent(a.release());
+    case LexData::LN:
+        return new RealLn(a.release());
+    case LexData::RANDOM:
+        return new RealRandom(a.release(), b.release());
+    case LexData::STEP:
+        return new RealStep(a.release(), b.release());
+    case LexData::MIN:
+        return new RealMin(a.release(), b.release());
+    case LexData::MAX:
+        return new RealMax(a.release(), b.release());
+    case LexData::PULSE:
+        return new RealPulse(a.release(), b.release(), c.release());
+    case LexData::LINEAR_STEP:
+        return new RealLinearStep(a.release(), b.release(), c.release());
+    default:
+        return new RealSmoothStep(a.release(), b.release(), c.release());
+    }
+}
+
+Real* LParser::parseAppFunction()
+{
+    std::unique_ptr<AppSpecificFunction> function(AppSpecificFunction::build(token.text.c_str()));
+    if (!function)
+        return error(InvalidFunction), nullptr;
+    if (!next())
+        return nullptr;
+    if (!isDelimiter('('))
+        return error(OpenExpected), nullptr;
+    if (!next())
+        return nullptr;
+    for (;;)
+    {
+        Real* argument = parseExpression();
+        if (!argument)
+            return nullptr;
+        function->arguments->insert(argument);
+        if (isDelimiter(')'))
+            break;
+        if (!isDelimiter(','))
+            return error(CloseExpected), nullptr;
+        if (!next())
+            return nullptr;
+    }
+    const int arity = function->get_arity();
+    if (arity >= 0 && arity != function->arguments->getCount())
+        return error(WrongArgumentCount), nullptr;
+    if (!next())
+        return nullptr;
+    function->grammar = grammar;
+    if (grammar->translator)
+        grammar->translator->strings = strings;
+    return function.release();
+}
+
+Real* LParser::parseIdentifierFactor()
+{
+    const GString name = token.text;
+    if (Symbol* counter = loopCounter(name))
+        return next() ? new LocalVariable(0, counter, grammar) : nullptr;
+    if (lookahead == "(")
+    {
+        Symbol* member = declared(name);
+        if (!member)
+            return error(UnknownName), nullptr;
+        auto call = std::make_unique<Symbol>(member);
+        const long parameters = member->nSlots();
+        if (!next() || !next())
+            return nullptr;
+        if (isDelimiter(')'))
+            return error(InvalidExpression), nullptr;
+        for (long i = 0;; ++i)
+        {
+            if (i >= parameters)
+                return error(CloseExpected), nullptr;
+            Real* value = parseExpression();
+            if (!value)
+                return nullptr;
+            call->at_put(i, value);
+            if (isDelimiter(')'))
+                break;
+            if (i + 1 >= parameters || !isDelimiter(','))
+                return error(CloseExpected), nullptr;
+            if (!next())
+                return nullptr;
+        }
+        if (!next())
+            return nullptr;
+        if (!isDelimiter('.'))
+            return error(DotExpected), nullptr;
+        if (!next())
+            return nullptr;
+        const long slot = member->slot_names->indexOf(token.text.c_str());
+        if (slot < 0)
+            return error(InvalidField), nullptr;
+        if (!next())
+            return nullptr;
+        return new VariableWithInPlaceCall(slot, member->id, grammar, call.release());
+    }
+    if (lookahead == ".")
+    {
+        // The name is judged while it is the current token, the field after.
+        Symbol* member = name == kSelfName ? grammar->root() : declared(name);
+        Grammar* root = grammar->root();
+        Grammar* object = member                         ? nullptr
+                          : name == grammar->object_name ? grammar
+                          : name == root->object_name    ? root
+                                                         : root->ancestors->getAncestorByName(name);
+        if (!member && !object)
+            return error(UnknownScope), nullptr;
+        if (!next() || !next())
+            return nullptr;
+        Symbol* holder = member ? member : object;
+        const long slot = holder->slot_names ? holder->slot_names->indexOf(token.text.c_str()) : -1;
+        if (slot < 0)
+            return error(InvalidField), nullptr;
+        if (member)
+            return next() ? new Variable(slot, member->id, grammar) : nullptr;
+        const float value = object->valueAt(slot);
+        return next() ? new RealConst(value) : nullptr;
+    }
+    if (Symbol* scope = scopes ? scopes->findScopeOf(name) : nullptr)
+    {
+        const long slot = scopes->found_slot;
+        return next() ? new Variable(slot, scope->id, grammar) : nullptr;
+    }
+    long slot = -1;
+    if (Grammar* ancestor = ancestorWithParameter(name, slot))
+    {
+        const float value = ancestor->valueAt(slot);
+        return next() ? new RealConst(value) : nullptr;
+    }
+    return error(UnknownName), nullptr;
+}
+
+Real* LParser::parseCondition()
+{
+    const ParserDepth level(*this);
+    if (level.tooDeep())
+        return error(UnknownError), nullptr;
+    auto disjunction = std::make_unique<Expression>();
+    auto conjunction = std::make_unique<Product>();
+    for (;;)
+    {
+        Real* comparison = parseComparison();
+        if (!comparison)
+            return nullptr;
+        *conjunction *= *comparison;
+        if (isReserved(LexData::AND))
+        {
+            if (!next())
+                return nullptr;
+            continue;
+        }
+        *disjunction += *conjunction.release()->simplify();
+        if (!isReserved(LexData::OR))
+            break;
+        conjunction = std::make_unique<Product>();
+        if (!next())
+            return nullptr;
+    }
+    if (!isReserved(LexData::THEN) && !isReserved(LexData::DO))
+        return error(ThenExpected), nullptr;
+    return disjunction.release()->simplify();
+}
+
+Real* LParser::parseComparison()
+{
+    if (!isDelimiter('('))
+        return error(OpenExpected), nullptr;
+    if (!next())
+        return nullptr;
+    std::unique_ptr<Real> first(parseExpression());
+    if (!first)
+        return nullptr;
+    if (token.kind != Token::Delimiter || token.is(')') || token.is('('))
+        return error(ComparisonExpected), nullptr;
+    int op = Comparison::Equal;
+    if (token.is('>'))
+        op = Comparison::Greater;
+    else if (token.is('<'))
+        op = Comparison::Less;
+    else if (token.is(">=") == 0)
+        op = Comparison::GreaterOrEqual;
+    else if (token.is("<=") == 0)
+        op = Comparison::LessOrEqual;
+    else if (token.is("<>") == 0)
+        op = Comparison::NotEqual;
+    if (!next())
+        return nullptr;
+    std::unique_ptr<Real> second(parseExpression());
+    if (!second)
+        return nullptr;
+    if (!isDelimiter(')'))
+        return error(CloseExpected), nullptr;
+    if (!next())
+        return nullptr;
+    return new Comparison(first.release(), second.release(), op);
+}
+
+// ---- look-ups ----------------------------------------------------------------
+
+Symbol* LParser::declared(const GString& name) const
+{
+    const long index = grammar->names->indexOf(name.c_str());
+    if (index <= 0 || index >= grammar->symbols->getCount())
+        return nullptr;
+    return grammar->symbols->at(index);
+}
+
+Grammar* LParser::ancestorWithParameter(const GString& name, long& slot) const
+{
+    AncestorsList* family = grammar->root()->ancestors;
+    const long n = family ? family->getCount() : 0;
+    for (long i = 0; i < n; ++i)
+    {
+        Grammar* ancestor = family->at(i)->ancestor;
+        const long found =
+            ancestor && ancestor->slot_names ? ancestor->slot_names->indexOf(name.c_str()) : -1;
+        if (found >= 0)
+        {
+            slot = found;
+            return ancestor;
+        }
+    }
+    return nullptr;
+}
+
+Symbol* LParser::loopCounter(const GString& name) const
+{
+    const long n = loop_names->getCount();
+    for (long i = n - 1; i >= 0; --i)
+        if (*loop_names->at(i) == name)
+            return loop_symbols->at(i);
+    return nullptr;
+}

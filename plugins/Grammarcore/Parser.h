@@ -1,0 +1,165 @@
+// The recursive-descent parser of L-system sources: it reads a source (a
+// text or a place) straight into the objects of a grammar, parses the
+// sources of ancestors and imports with parsers of its own, and keeps the
+// first error with its place, line and token.
+#pragma once
+
+#include "Grammar.h"
+
+#include "base/GRTTIObject.h"
+
+class LParser : public Scaner, public GRTTIObject
+{
+public:
+    /// The error codes; their texts are in kErrorTexts.
+    enum Error
+    {
+        UnknownError = 0,
+        ObjectExpected = 1,
+        UnexpectedEnd = 2,
+        IdentifierExpected = 3,
+        DuplicatedName = 4,
+        EqualExpected = 5,
+        InvalidExpression = 6,
+        CannotEvaluate = 7,
+        ColonExpected = 8,
+        CommaExpected = 9,
+        UnknownName = 10,
+        OpenExpected = 11,
+        ThenExpected = 12,
+        ComparisonExpected = 13,
+        CloseExpected = 14,
+        LineBreak = 15,
+        MemberExpected = 17,
+        IsExpected = 18,
+        IfOrAlwaysExpected = 19,
+        BraceExpected = 21,
+        InvalidFunction = 22,
+        NameExpected = 23,
+        EndExpected = 24,
+        DotExpected = 25,
+        /// Also reported when the module has no vocabulary.
+        NoVocabulary = 25,
+        NumberExpected = 26,
+        NotAnLValue = 27,
+        InvalidField = 28,
+        DoExpected = 29,
+        UnknownScope = 30,
+        QuoteExpected = 31,
+        CircularInheritance = 32,
+        UnresolvedCast = 33,
+        InvalidStringIndex = 34,
+        FileExpected = 35,
+        NotLSystem = 36,
+        WrongArgumentCount = 37,
+        ErrorCount = 39
+    };
+
+    /// Sources nested deeper than this (ancestors and imports) are refused.
+    static constexpr int kMaxNesting = 64;
+    /// Texts and expressions nested deeper than this in one source are
+    /// refused (error 0), so that the parse keeps to its stack.
+    static constexpr int kMaxDepth = 200;
+
+    /// The source at a place, into the grammar (null: a new Grammar).
+    LParser(const GObjectPlace& place, Grammar* grammar);
+    /// A source text, into the grammar (null: a new Grammar).
+    LParser(const GString& text, Grammar* grammar);
+    ~LParser() override;
+    LParser(const LParser&) = delete;
+    LParser& operator=(const LParser&) = delete;
+
+    /// With a table, uses it without owning it; with null, makes one it owns.
+    void newGStringTable(GStringSuite* table);
+    void setGStringTable(GStringSuite* table);
+    void freeGStringTable();
+
+    bool parse();
+    GString get_error_message() const;
+    /// After a failed parse: destroys the grammar's translator, the grammar,
+    /// an owned string table and the scope stack.
+    void freeOnFailure();
+
+    bool getKeyWord(int code);
+    bool getObjectDescription();
+    bool readNext(Token& token) override;
+
+    /// The error text of a code ("unknown error" outside the table).
+    static const char* ErrorText(int code);
+
+    Token token;
+    Grammar* grammar = nullptr;
+    ScopeStack* scopes = nullptr;
+    GStringSuite* loop_names = nullptr;
+    /// The Sequence of each open counter, at the same positions.
+    TGCollection<Symbol>* loop_symbols = nullptr;
+    GStringSuite* strings = nullptr;
+    bool owns_strings = true;
+    bool failed = false;
+    int error_code = 0;
+
+    /// Where the first error was met: the source's place, the offset just
+    /// behind the offending token, its line and its text.
+    GString error_place;
+    int error_position = 0;
+    int error_line = 0;
+    GString error_token;
+
+    G_DECLARE_META()
+
+private:
+    void setUp();
+    /// Records the first error at the current token; always false.
+    bool error(int code);
+    /// Takes over a nested parser's first error and reports error 0.
+    bool inheritError(const LParser& nested);
+    bool next();
+    bool isReserved(int code) const;
+    bool isDelimiter(char c) const;
+    bool closesBranch() const;
+    /// A place string names a source already being parsed by an outer parser.
+    bool beingParsed(const GString& placeText) const;
+    int nesting() const;
+
+    bool parseParameters();
+    bool parseMembers();
+    bool parseAncestors();
+    bool parseMemberDefinition();
+    /// Items until END, ENDIF or ELSE, or "]" in a branch (not consumed).
+    bool parseText(Text* text, bool branch);
+    bool parseItem(Text* text);
+    bool endOfItem();
+    bool parseLocals(Text* text);
+    bool parseFor(Text* text);
+    bool parseWhile(Text* text);
+    bool parseIf(Text* text);
+    bool parseImport(Text* text);
+    bool parseIdentifierItem(Text* text);
+    bool parseArguments(Symbol* occurrence, Symbol* declared);
+
+    Real* parseExpression();
+    Real* parseTerm();
+    Real* parseFactor();
+    Real* parseReserved();
+    Real* parseAppFunction();
+    Real* parseIdentifierFactor();
+    Real* parseCondition();
+    Real* parseComparison();
+    /// A number, PI, LONG_MAX or _T for a parameter's range.
+    bool parseConstant(float& value);
+    bool endsExpression() const;
+
+    /// The symbol-table entry of a declared name (not IMPORT), or null.
+    Symbol* declared(const GString& name) const;
+    /// The ancestor grammar with a parameter of that name, and its slot.
+    Grammar* ancestorWithParameter(const GString& name, long& slot) const;
+    /// The open FOR counter of that name, or null.
+    Symbol* loopCounter(const GString& name) const;
+
+    LParser* m_outer = nullptr;
+    bool m_ownsScopes = false;
+    bool m_hasLex = true;
+    bool m_recorded = false;
+    int m_depth = 0;
+    friend class ParserDepth;
+};

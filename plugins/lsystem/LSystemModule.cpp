@@ -1,0 +1,6 @@
+#include "LSystemModule.h"
+
+#include "base/ModuleRegistry.h"
+
+// The entry point reports the module to the base library on attach.
+MRV_DEFINE_LIBRARY_MODULE(g_hLsystemModule)
