@@ -662,3 +662,5 @@
 #define IDB_PAINTER_MAIN_TOOLBAR 14736
 #define IDB_PAINTER_TOOLS_TOOLBAR 14751
 #define IDS_NAMES_TABLE_PAINTER 14334
+// The curve editor: the names of its tools and commands.
+#define IDS_NAMES_TABLE_CURVE_EDITOR 14338

@@ -2,9 +2,11 @@
 
 #include "animation/GAnimationTrack.h"
 #include "animation/MovieController.h"
+#include "app/animation/CurveEditorContexts.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
 #include "platform/mfc/afxgdi.h"
+#include "platform/windows_ui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +248,9 @@ void GCurveEditorCurvesArea::drawAll(CDC* dc)
     dc->SelectStockObject(NULL_BRUSH);
     dc->Rectangle(&client);
 
+    if (CurveEditorContextManager* manager = CurveEditorContextManager::Get())
+        manager->onDraw(dc, this);
+
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldFont);
@@ -344,6 +349,53 @@ void GCurveEditorCurvesArea::drawTracks(CDC* dc, CRect plot)
     dc->SelectObject(oldFont);
 }
 
+LRESULT GCurveEditorCurvesArea::OnMouse(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CurveEditorContextManager* manager = CurveEditorContextManager::Get();
+    const unsigned flags = unsigned(LOWORD(wParam));
+    CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    if (message == WM_MOUSEWHEEL)
+    {
+        // The wheel's point comes in screen coordinates.
+        ScreenToClient(&point);
+        return manager ? manager->onMouseWheel(flags, GET_WHEEL_DELTA_WPARAM(wParam), point, this)
+                       : 1;
+    }
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+        if (manager)
+            manager->onLButtonDown(flags, point, this);
+        SetCapture();
+        break;
+    case WM_LBUTTONUP:
+        if (manager)
+            manager->onLButtonUp(flags, point, this);
+        ::ReleaseCapture();
+        break;
+    case WM_RBUTTONDOWN:
+        if (manager)
+            manager->onRButtonDown(flags, point, this);
+        ::ReleaseCapture();
+        break;
+    case WM_MBUTTONDOWN:
+        if (manager)
+            manager->onMButtonDown(flags, point, this);
+        SetCapture();
+        break;
+    case WM_MBUTTONUP:
+        if (manager)
+            manager->onMButtonUp(flags, point, this);
+        ::ReleaseCapture();
+        break;
+    default:
+        if (manager)
+            manager->onMouseMove(flags, point, this);
+        break;
+    }
+    return 0;
+}
+
 void GCurveEditorCurvesArea::OnPaint()
 {
     CPaintDC paint(this);
@@ -381,6 +433,28 @@ LRESULT GCurveEditorCurvesArea::WindowProc(UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
+    case WM_LBUTTONDBLCLK:
+        GCurveEditor::getEditor().showCrispDialog();
+        return 0;
+    case WM_SETCURSOR:
+        if (HWND(wParam) == GetSafeHwnd() && LOWORD(lParam) == HTCLIENT)
+        {
+            POINT at = {};
+            ::GetCursorPos(&at);
+            ScreenToClient(&at);
+            if (CurveEditorContextManager* manager = CurveEditorContextManager::Get();
+                manager && manager->onSetCursor(CPoint(at), this))
+                return TRUE;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+        return OnMouse(message, wParam, lParam);
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }

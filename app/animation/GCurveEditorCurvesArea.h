@@ -68,6 +68,7 @@ private:
     double scaleX() const;
     double scaleY() const;
     void OnPaint();
+    LRESULT OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
 
     CRect m_range;
     long m_timeStep = 100;

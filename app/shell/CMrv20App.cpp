@@ -109,7 +109,7 @@ void ReadToolLabels()
         return;
     for (unsigned id :
          {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS, IDS_NAMES_TABLE_ANIM_KEYS,
-          IDS_NAMES_TABLE_ANIM_MODES, IDS_NAMES_TABLE_PAINTER})
+          IDS_NAMES_TABLE_ANIM_MODES, IDS_NAMES_TABLE_PAINTER, IDS_NAMES_TABLE_CURVE_EDITOR})
     {
         GString labels;
         if (labels.loadString(g_hAppModule, id))
