@@ -265,8 +265,7 @@ void AbstractCurveEditorContext::pan(CPoint from, CPoint to)
     area->shiftRange(double(a.x) - b.x, double(a.y) - b.y);
 }
 
-int AbstractCurveEditorContext::onLButtonDown(unsigned, CPoint point,
-                                              GCurveEditorCurvesArea* where)
+int AbstractCurveEditorContext::onLButtonDown(unsigned, CPoint point, GCurveEditorCurvesArea* where)
 {
     area = where;
     lastPoint = point;
@@ -285,8 +284,7 @@ int AbstractCurveEditorContext::onLButtonUp(unsigned, CPoint point, GCurveEditor
     return 1;
 }
 
-int AbstractCurveEditorContext::onRButtonDown(unsigned, CPoint point,
-                                              GCurveEditorCurvesArea* where)
+int AbstractCurveEditorContext::onRButtonDown(unsigned, CPoint point, GCurveEditorCurvesArea* where)
 {
     area = where;
     lastPoint = point;
@@ -296,8 +294,7 @@ int AbstractCurveEditorContext::onRButtonDown(unsigned, CPoint point,
     return 1;
 }
 
-int AbstractCurveEditorContext::onMButtonDown(unsigned, CPoint point,
-                                              GCurveEditorCurvesArea* where)
+int AbstractCurveEditorContext::onMButtonDown(unsigned, CPoint point, GCurveEditorCurvesArea* where)
 {
     area = where;
     ::ReleaseCapture();
@@ -460,9 +457,8 @@ bool SelectKeyContext::start_dragging(CPoint point)
 {
     GCurveEditor& editor = CurveEditor();
     long keyFrame = 0;
-    TrackServiceItem* item =
-        editor.getTrackServiceByPos(frameAt(point), valueAt(point),
-                                    tolerance(kKeyTimeTolerance, kKeyValueTolerance), keyFrame);
+    TrackServiceItem* item = editor.getTrackServiceByPos(
+        frameAt(point), valueAt(point), tolerance(kKeyTimeTolerance, kKeyValueTolerance), keyFrame);
     editor.setSelectedService(item);
     if (item)
         editor.setSelectedFrame(keyFrame);
@@ -610,9 +606,8 @@ bool DelKeyContext::activate()
 
 TrackServiceItem* DelKeyContext::keyUnder(CPoint point, long& keyFrame) const
 {
-    return CurveEditor().getTrackServiceByPos(frameAt(point), valueAt(point),
-                                              tolerance(kDeleteTolerance, kDeleteTolerance),
-                                              keyFrame);
+    return CurveEditor().getTrackServiceByPos(
+        frameAt(point), valueAt(point), tolerance(kDeleteTolerance, kDeleteTolerance), keyFrame);
 }
 
 bool DelKeyContext::during_dragging(CPoint point)

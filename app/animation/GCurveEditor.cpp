@@ -4,6 +4,7 @@
 #include "animation/MovieController.h"
 #include "app/animation/GCurveEditorCurvesArea.h"
 #include "app/animation/TrackService.h"
+#include "app/commands/CommandRefresh.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>
@@ -37,6 +38,31 @@ RGB_Color CurveEditorTrackColour(NamedColorItem* handle, int index)
 }
 
 GCurveEditor::KeyDialogEntry gCurveEditorKeyDialog = nullptr;
+GCurveEditor::TreeRebuild gCurveEditorTreeRebuild = nullptr;
+
+/// The commands' refresh of the tree or of the curves.
+class CurveEditorRefresh : public CommandRefreshTarget
+{
+public:
+    explicit CurveEditorRefresh(bool tree) : m_tree(tree) {}
+    bool refresh(unsigned long mask, AbstractCommand* command) override
+    {
+        GCurveEditor& editor = GCurveEditor::getEditor();
+        if (!editor.GetSafeHwnd() || !editor.IsWindowVisible())
+            return false;
+        if (m_tree)
+            editor.updateTreeByCommand(unsigned(mask), command);
+        else
+            editor.updateCanvasByCommand(unsigned(mask), command);
+        return true;
+    }
+
+private:
+    bool m_tree;
+};
+
+CurveEditorRefresh gCurveEditorTreeRefresh(true);
+CurveEditorRefresh gCurveEditorCanvasRefresh(false);
 
 /// Margins of the extents: a tenth of the span on one side, a fifth on the
 /// side of the ruler.
@@ -63,6 +89,8 @@ GCurveEditor& GCurveEditor::getEditor()
 
 void GCurveEditor::Init()
 {
+    CommandRefresh::Register(CommandRefresh::CurveEditorTree, &gCurveEditorTreeRefresh);
+    CommandRefresh::Register(CommandRefresh::CurveEditorCanvas, &gCurveEditorCanvasRefresh);
     ObjectSelector* selector = ObjectSelector::Get();
     if (!selector)
         return;
@@ -146,7 +174,7 @@ bool GCurveEditor::isVisibleCrispDialog() const
     return false;
 }
 
-void GCurveEditor::updateCanvasByCommand(unsigned, void*)
+void GCurveEditor::updateCanvasByCommand(unsigned, AbstractCommand*)
 {
     if (!GetSafeHwnd() || !IsWindowVisible())
         return;
@@ -154,10 +182,22 @@ void GCurveEditor::updateCanvasByCommand(unsigned, void*)
     updateControlsAndDialogs();
 }
 
-void GCurveEditor::updateTreeByCommand(unsigned, void*)
+void GCurveEditor::SetTreeRebuild(TreeRebuild rebuild)
+{
+    gCurveEditorTreeRebuild = rebuild;
+}
+
+void GCurveEditor::rebuildTree()
+{
+    if (m_tree && gCurveEditorTreeRebuild)
+        gCurveEditorTreeRebuild(m_tree);
+}
+
+void GCurveEditor::updateTreeByCommand(unsigned, AbstractCommand*)
 {
     if (!GetSafeHwnd() || !IsWindowVisible())
         return;
+    rebuildTree();
     updateControlsAndDialogs();
 }
 

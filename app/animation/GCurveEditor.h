@@ -9,6 +9,7 @@
 #include "image/Colors.h"
 #include "platform/mfc/afxwnd.h"
 
+class AbstractCommand;
 class GCurveEditorCurvesArea;
 class GCurveEditorTree;
 struct NamedColorItem;
@@ -47,7 +48,9 @@ public:
     ~GCurveEditor() override;
 
     static GCurveEditor& getEditor();
-    /// Takes the handles of the track colours R, G, B and D.
+    /// Takes the handles of the track colours R, G, B and D, and registers
+    /// the refresh entries of the tree (masks 0x20000, 0x2000, 0x1000) and
+    /// of the curves (0x40000).
     static void Init();
 
     /// Named colour `index` of the group, its default when the user has not
@@ -86,10 +89,16 @@ public:
     using KeyDialogEntry = void (*)(GCurveEditor& editor, bool open);
     static void SetKeyDialogEntry(KeyDialogEntry entry);
 
+    /// What rebuilds the track tree (its own room registers it).
+    using TreeRebuild = void (*)(GCurveEditorTree* tree);
+    static void SetTreeRebuild(TreeRebuild rebuild);
+    /// Rebuilds the track tree from the scene.
+    void rebuildTree();
+
     /// The refresh entries of the undoable commands; nothing while the
     /// window is missing or hidden.
-    void updateCanvasByCommand(unsigned mask, void* command);
-    void updateTreeByCommand(unsigned mask, void* command);
+    void updateCanvasByCommand(unsigned mask, AbstractCommand* command);
+    void updateTreeByCommand(unsigned mask, AbstractCommand* command);
     /// Repaints the curves area and refreshes the key parameters dialog.
     void updateControlsAndDialogs();
 
