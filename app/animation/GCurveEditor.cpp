@@ -2,6 +2,7 @@
 
 #include "animation/GAnimationTrack.h"
 #include "animation/MovieController.h"
+#include "app/animation/GCurveCrispValueDialog.h"
 #include "app/animation/GCurveEditorCurvesArea.h"
 #include "app/animation/TrackService.h"
 #include "app/commands/CommandRefresh.h"
@@ -171,7 +172,7 @@ void GCurveEditor::showCrispDialog()
 
 bool GCurveEditor::isVisibleCrispDialog() const
 {
-    return false;
+    return m_crispDialog && m_crispDialog->GetSafeHwnd() && m_crispDialog->IsWindowVisible();
 }
 
 void GCurveEditor::updateCanvasByCommand(unsigned, AbstractCommand*)
@@ -204,6 +205,8 @@ void GCurveEditor::updateTreeByCommand(unsigned, AbstractCommand*)
 void GCurveEditor::updateControlsAndDialogs()
 {
     repaintArea();
+    if (m_crispDialog)
+        m_crispDialog->updateDialog();
     if (gCurveEditorKeyDialog)
         gCurveEditorKeyDialog(*this, false);
 }

@@ -10,6 +10,10 @@
 #include "platform/mfc/afxwnd.h"
 
 class AbstractCommand;
+class CCmdUI;
+class CSplitterWnd;
+class GActionToolBarCtrl;
+class GCurveCrispValueDialog;
 class GCurveEditorCurvesArea;
 class GCurveEditorTree;
 struct NamedColorItem;
@@ -83,7 +87,10 @@ public:
     void toggleShowStatistic() { setShowStatistic(!m_showStatistic); }
     /// Opens the key parameters dialog through its entry (none: nothing).
     void showCrispDialog();
+    /// Whether the precise value dialog is shown.
     bool isVisibleCrispDialog() const;
+    /// The precise value dialog; null while the window does not exist.
+    GCurveCrispValueDialog* getCrispValueDialog() const { return m_crispDialog; }
     /// What opens and refreshes the key parameters dialog: `open` true
     /// opens it, false refreshes it from the editor's selection.
     using KeyDialogEntry = void (*)(GCurveEditor& editor, bool open);
@@ -126,8 +133,29 @@ public:
     /// in the way; `to` tells where it landed.
     void moveKey(TrackServiceItem* item, long from, long& to, double value);
 
+    /// The window's parts: the tool bar's control and strings, the pane
+    /// of the tree and its initial width, the commands of the tools.
+    static constexpr UINT kToolBarId = 14767;
+    static constexpr UINT kToolBarString = 64516;
+    static constexpr int kTreeWidth = 200;
+    static constexpr UINT kFirstContextId = 2024;
+    static constexpr UINT kLastContextId = 4072;
+
+    /// The window: the tool bar over a splitter of the tree and the curves.
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
+    void OnSize(UINT type, int cx, int cy);
+    void OnShowWindow(BOOL show, UINT status);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnProcessContext(UINT id);
+    void OnUpdateContext(CCmdUI* ui);
+    DECLARE_MESSAGE_MAP()
+
 private:
     void repaintArea();
+    GActionToolBarCtrl* m_toolBar = nullptr;
+    CSplitterWnd* m_splitter = nullptr;
+    GCurveCrispValueDialog* m_crispDialog = nullptr;
 
     GCurveEditorTree* m_tree = nullptr;
     GCurveEditorCurvesArea* m_area = nullptr;

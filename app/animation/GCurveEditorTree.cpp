@@ -25,7 +25,8 @@ void RebuildCurveEditorTree(GCurveEditorTree* tree)
         tree->getSceneTree().updateObjectTree();
 }
 
-[[maybe_unused]] const bool gCurveEditorTreeHooked = (GCurveEditor::SetTreeRebuild(RebuildCurveEditorTree), true);
+[[maybe_unused]] const bool gCurveEditorTreeHooked =
+    (GCurveEditor::SetTreeRebuild(RebuildCurveEditorTree), true);
 
 bool SameCurveTrack(const TrackServiceItem* a, const TrackServiceItem* b)
 {
@@ -87,8 +88,8 @@ bool GCurveEditorSceneTree::insertObjectAndSubnodes(G3D_Object* object, HTREEITE
     if (existing)
     {
         const HTREEITEM above = GetParentItem(existing);
-        const bool sameParent = parent == TVI_ROOT ? above == nullptr || above == TVI_ROOT
-                                                   : above == parent;
+        const bool sameParent =
+            parent == TVI_ROOT ? above == nullptr || above == TVI_ROOT : above == parent;
         if (!sameParent)
             existing = nullptr;
     }
@@ -213,8 +214,8 @@ HTREEITEM GCurveEditorSceneTree::findItem(HTREEITEM below, const CENode* pattern
 {
     if (!pattern || !pattern->subject || !GetSafeHwnd())
         return nullptr;
-    for (HTREEITEM child = !below || below == TVI_ROOT ? GetRootItem() : GetChildItem(below);
-         child; child = GetNextSiblingItem(child))
+    for (HTREEITEM child = !below || below == TVI_ROOT ? GetRootItem() : GetChildItem(below); child;
+         child = GetNextSiblingItem(child))
     {
         if (const CENode* node = nodeOf(child); node && node->kind == pattern->kind)
         {
@@ -353,8 +354,8 @@ LRESULT GCurveEditorTree::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return -1;
         CRect client;
         GetClientRect(&client);
-        if (!m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES |
-                               TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+        if (!m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                               TVS_SHOWSELALWAYS,
                            client, this, kSceneTreeControlId))
             return -1;
         m_tree.allow_mark(true);

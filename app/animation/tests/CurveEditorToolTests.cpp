@@ -6,6 +6,7 @@
 // they were and no entry.
 #include "app/animation/CurveEditorCommands.h"
 #include "app/animation/CurveEditorContexts.h"
+#include "app/animation/GCurveCrispValueDialog.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/GCurveEditorCurvesArea.h"
 #include "app/animation/TrackService.h"
@@ -16,6 +17,8 @@
 #include "app/AppResource.h"
 #include "app/material_editor/TrackDividers.h"
 #include "gui/NamesMapper.h"
+#include "platform/commctrl.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/ContextManager.h"
@@ -300,4 +303,81 @@ TEST_F(CurveEditorTools, TheCommandsLeaveTheirEntriesAsTheirUndoSwitchesSay)
     EXPECT_TRUE(curves.get_action("ZoomCurveEditorContext")->getCheck());
     EXPECT_FALSE(curves.get_action("MoveCurveEditorContext")->getCheck());
     EXPECT_EQ(curves.getActionCount(), 11);
+}
+
+TEST_F(CurveEditorTools, TheWindowShowsElevenButtonsAndShowingOrHidingTakesAStrokeBack)
+{
+    ASSERT_TRUE(editor.CreateEx(0, AfxRegisterWndClass(0), "Curve Editor", WS_POPUP, 0, 0, 600, 400,
+                                nullptr, nullptr));
+    CWnd* bar = editor.GetDlgItem(GCurveEditor::kToolBarId);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->SendMessage(TB_BUTTONCOUNT), 11);
+    ASSERT_NE(editor.getTree(), nullptr);
+    GCurveEditorCurvesArea* shown = editor.getCurvesArea();
+    ASSERT_NE(shown, nullptr);
+
+    // A tool's button makes it current through the editor's commands.
+    editor.SendMessage(WM_COMMAND, MAKEWPARAM(curves.get_id("DrawKeysContext"), 0), 0);
+    EXPECT_TRUE(curves.get_action("DrawKeysContext")->getCheck());
+    Key(a, 50, 7);
+    CRect client;
+    shown->GetClientRect(&client);
+    shown->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(client.Width() / 2, 10));
+    EXPECT_NE(Keys(a), "50:7");
+    editor.ShowWindow(SW_SHOW);
+    EXPECT_EQ(Keys(a), "50:7");
+    EXPECT_EQ(Entries(), 0);
+    EXPECT_TRUE(curves.get_action("SelectKeyContext")->getCheck());
+    editor.DestroyWindow();
+    EXPECT_EQ(editor.getCurvesArea(), nullptr);
+}
+
+TEST_F(CurveEditorTools, ThePreciseValueDialogSetsAndMovesTheSelectedKeyAndRefusesNonNumbers)
+{
+    ASSERT_TRUE(editor.CreateEx(0, AfxRegisterWndClass(0), "Curve Editor", WS_POPUP, 0, 0, 600, 400,
+                                nullptr, nullptr));
+    GCurveCrispValueDialog* dialog = editor.getCrispValueDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(editor.isVisibleCrispDialog());
+    Key(a, 12, 5);
+    Key(a, 30, 5);
+    editor.setSelectedService(items[0].get());
+    editor.setSelectedFrame(12);
+    editor.updateControlsAndDialogs();
+    EXPECT_EQ(dialog->getFrame(), 12);
+    EXPECT_DOUBLE_EQ(dialog->getValue(), 5);
+    const auto apply = [&](const char* frame, const char* value)
+    {
+        dialog->SetDlgItemText(IDC_CCV_FRAME, frame);
+        dialog->SetDlgItemText(IDC_CCV_VALUE, value);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CCV_APPLY, BN_CLICKED), 0);
+    };
+    apply("12", "33");
+    EXPECT_EQ(Keys(a), "12:33 30:5");
+    apply("20", "33");
+    EXPECT_EQ(Keys(a), "20:33 30:5");
+    EXPECT_EQ(editor.getSelectedFrame(), 20);
+    ASSERT_EQ(Entries(), 2);
+    undo.Undo();
+    EXPECT_EQ(Keys(a), "12:33 30:5");
+    undo.Undo();
+    EXPECT_EQ(Keys(a), "12:5 30:5");
+
+    editor.setSelectedFrame(12);
+    editor.updateControlsAndDialogs();
+    int prompts = 0;
+    {
+        MessageBoxAnswer answer(
+            [&](const MessageBoxSeen&)
+            {
+                ++prompts;
+                return IDOK;
+            });
+        apply("12", "five");
+    }
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(Keys(a), "12:5 30:5");
+    EXPECT_EQ(Entries(), 0);
+    editor.DestroyWindow();
+    EXPECT_EQ(editor.getCrispValueDialog(), nullptr);
 }

@@ -216,15 +216,22 @@ TEST_F(CurveEditorTree, TheCommandsRefreshTheTreeOfAShownEditorOnly)
     GCurveEditor::Init();
     ASSERT_TRUE(editor.CreateEx(0, AfxRegisterWndClass(0), "editor", WS_POPUP, 0, 0, 400, 300,
                                 nullptr, nullptr));
+    editor.setPanes(&pane, nullptr); // this fixture's tree instead of the window's
     GeneralCommand::update_ui(GeneralCommand::CurveEditorTree, nullptr);
-    EXPECT_EQ(Outline(), ""); // hidden
-    editor.ShowWindow(SW_SHOW);
-    GeneralCommand::update_ui(GeneralCommand::CurveEditorCanvas, nullptr);
-    EXPECT_EQ(Outline(), "");
-    GeneralCommand::update_ui(GeneralCommand::PropertiesReset, nullptr);
+    EXPECT_EQ(Outline(), "");   // hidden
+    editor.ShowWindow(SW_SHOW); // showing rebuilds
     EXPECT_EQ(Outline(), "Scene(g1(g2(g3(thing(X Y Z)))))");
     g1->set_label("first");
-    GeneralCommand::update_ui(GeneralCommand::CurveEditorTree, nullptr);
+    GeneralCommand::update_ui(GeneralCommand::CurveEditorCanvas, nullptr);
+    EXPECT_EQ(Outline(), "Scene(g1(g2(g3(thing(X Y Z)))))");
+    GeneralCommand::update_ui(GeneralCommand::PropertiesReset, nullptr);
     EXPECT_EQ(Outline(), "Scene(first(g2(g3(thing(X Y Z)))))");
+    g1->set_label("again");
+    GeneralCommand::update_ui(GeneralCommand::CurveEditorTree, nullptr);
+    EXPECT_EQ(Outline(), "Scene(again(g2(g3(thing(X Y Z)))))");
+    editor.ShowWindow(SW_HIDE);
+    g1->set_label("hidden");
+    GeneralCommand::update_ui(GeneralCommand::SceneTreeSelection, nullptr);
+    EXPECT_EQ(Outline(), "Scene(again(g2(g3(thing(X Y Z)))))");
     editor.DestroyWindow();
 }
