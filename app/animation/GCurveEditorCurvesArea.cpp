@@ -269,6 +269,12 @@ void GCurveEditorCurvesArea::drawTracks(CDC* dc, CRect plot)
     const long first = controller ? controller->getFirstFrame() : 0;
     const long last = controller ? controller->getLastFrame() : 0;
     const bool statistics = editor.getShowStatistic();
+    // The conversions of convertRelativeToScreen, with the scales read once.
+    const double sx = scaleX(), sy = scaleY();
+    const double left = m_range.left, top = m_range.top;
+    const auto screenX = [&](long frame) { return int(std::trunc(sx * (double(frame) - left))); };
+    const auto screenY = [&](double value)
+    { return int(std::clamp(sy * (top - value), -kFarthestCoordinate, kFarthestCoordinate)); };
 
     CFont font;
     font.CreateFont(12, 0, 0, 0, 0, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS,
@@ -300,9 +306,7 @@ void GCurveEditorCurvesArea::drawTracks(CDC* dc, CRect plot)
         for (long j = j0; j < j1; ++j)
         {
             const double value = divider->get_value(track, j);
-            const POINT p = {convertRelativeToScreen(CPoint(int(j), 0)).x,
-                             int(std::clamp(convertRelativeToScreen(value), -kFarthestCoordinate,
-                                            kFarthestCoordinate))};
+            const POINT p = {screenX(j), screenY(value)};
             const bool dim = j <= first || j > last;
             if (!run.empty() && run.size() > 1 && dim != runDim)
             {

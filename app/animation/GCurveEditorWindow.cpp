@@ -3,8 +3,8 @@
 // frame's curve-editor container.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/animation/GCurveCrispValueDialog.h"
 #include "app/animation/CurveEditorContexts.h"
+#include "app/animation/GCurveCrispValueDialog.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/GCurveEditorCurvesArea.h"
 #include "app/animation/GCurveEditorTree.h"
