@@ -184,14 +184,22 @@ void GCurveEditorCurvesArea::drawAll(CDC* dc)
     CPen* oldPen = dc->SelectObject(&gridPen);
     CBrush* oldBrush = dc->SelectObject(&ruler);
 
-    dc->FillRect(&client, &outside);
+    // The film's columns in colour 1, the rest in colour 2: each pixel is
+    // filled once.
     MovieController* controller = MovieController::Get();
     const long first = controller ? controller->getFirstFrame() : 0;
     const long last = controller ? controller->getLastFrame() : 0;
     const long current = controller ? controller->getCurrentFrame() : 0;
-    const CRect filmColumns(convertRelativeToScreen(CPoint(int(first), 0)).x, top,
-                            convertRelativeToScreen(CPoint(int(last), 0)).x, bottom);
+    const int filmLeft =
+        std::clamp(convertRelativeToScreen(CPoint(int(first), 0)).x, int(left), int(right));
+    const int filmRight =
+        std::clamp(convertRelativeToScreen(CPoint(int(last), 0)).x, filmLeft, int(right));
+    const CRect before(int(left), int(top), filmLeft, int(bottom));
+    const CRect filmColumns(filmLeft, int(top), filmRight, int(bottom));
+    const CRect after(filmRight, int(top), int(right), int(bottom));
+    dc->FillRect(&before, &outside);
     dc->FillRect(&filmColumns, &film);
+    dc->FillRect(&after, &outside);
 
     const COLORREF oldText = dc->SetTextColor(CurvesAreaColour(GCurveEditor::RulerLabels));
     calculateSteps();
@@ -410,7 +418,7 @@ void GCurveEditorCurvesArea::OnPaint()
     CBitmap bitmap;
     bitmap.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
     CBitmap* oldBitmap = memory.SelectObject(&bitmap);
-    memory.FillSolidRect(&client, RGB(255, 255, 255));
+    // drawAll fills every pixel itself: no white ground first.
     drawAll(&memory);
     paint.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
     memory.SelectObject(oldBitmap);

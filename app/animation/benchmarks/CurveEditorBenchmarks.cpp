@@ -79,10 +79,9 @@ void CurvesAreaPaint(benchmark::State& state)
     CBitmap bitmap;
     bitmap.CreateCompatibleBitmap(&window, kCurveWidth, kCurveHeight);
     CBitmap* old = memory.SelectObject(&bitmap);
-    // What the area's paint does: white, everything, one block copy.
+    // What the area's paint does: everything drawn off-screen, one block copy.
     for (auto _ : state)
     {
-        memory.FillSolidRect(0, 0, kCurveWidth, kCurveHeight, RGB(255, 255, 255));
         scene.area.drawAll(&memory);
         window.BitBlt(0, 0, kCurveWidth, kCurveHeight, &memory, 0, 0, SRCCOPY);
     }

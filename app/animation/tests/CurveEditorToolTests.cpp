@@ -16,6 +16,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/material_editor/TrackDividers.h"
+#include "gui/GMenu.h"
 #include "gui/NamesMapper.h"
 #include "platform/commctrl.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -315,6 +316,9 @@ TEST_F(CurveEditorTools, TheWindowShowsElevenButtonsAndShowingOrHidingTakesAStro
     ASSERT_NE(editor.getTree(), nullptr);
     GCurveEditorCurvesArea* shown = editor.getCurvesArea();
     ASSERT_NE(shown, nullptr);
+
+    // The draw tool's cursor is the program's own picture.
+    EXPECT_NE(HICON(GCursor("IDC_GE_BRUSH")), nullptr);
 
     // A tool's button makes it current through the editor's commands.
     editor.SendMessage(WM_COMMAND, MAKEWPARAM(curves.get_id("DrawKeysContext"), 0), 0);

@@ -425,8 +425,7 @@ TEST_F(ToolBarManagerTest, TheFrameKeepsThreeHiddenContainersInsideIt)
         EXPECT_STREQ(LPCSTR(caption), c.caption);
         EXPECT_FALSE(container->GetStyle() & WS_VISIBLE) << c.caption;
         // The painter's and the curve editor's containers carry their windows.
-        EXPECT_EQ(container->IsChildClient(), c.which != CMainFrame::LibraryContainer)
-            << c.caption;
+        EXPECT_EQ(container->IsChildClient(), c.which != CMainFrame::LibraryContainer) << c.caption;
         CRect placed;
         container->GetWindowRect(&placed);
         frame->ScreenToClient(&placed);
