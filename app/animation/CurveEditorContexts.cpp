@@ -697,6 +697,17 @@ MoveKeyContext::~MoveKeyContext()
     cancel_dragging(CPoint());
 }
 
+bool MoveKeyContext::itemListed()
+{
+    // The tree may have deleted the item since the press.
+    if (item && CurveEditor().getTrackServices()->indexOf(item) < 0)
+    {
+        item = nullptr;
+        forgetKeys();
+    }
+    return item != nullptr;
+}
+
 void MoveKeyContext::forgetKeys()
 {
     delete savedKey;
@@ -728,7 +739,7 @@ bool MoveKeyContext::during_dragging(CPoint point)
         ShowCurveCursor(forbidden ? gCurveForbiddenCursor : gCurveMoveCursor);
         return true;
     }
-    if (forbidden || !item || !movedKey)
+    if (forbidden || !itemListed() || !movedKey)
         return true;
     GAnimationTrack* track = item->get_track();
     long frame = frameAt(point);
@@ -777,7 +788,7 @@ bool MoveKeyContext::start_dragging(CPoint point)
 
 bool MoveKeyContext::stop_dragging(CPoint)
 {
-    if (!item || !savedKey || !movedKey)
+    if (!itemListed() || !savedKey || !movedKey)
         return false;
     GAnimationTrack* track = item->get_track();
     const long a = movedKey->frame;
@@ -796,7 +807,7 @@ bool MoveKeyContext::stop_dragging(CPoint)
 
 bool MoveKeyContext::cancel_dragging(CPoint)
 {
-    if (!item || !savedKey || !movedKey)
+    if (!itemListed() || !savedKey || !movedKey)
         return false;
     GAnimationTrack* track = item->get_track();
     const long at = movedKey->frame;

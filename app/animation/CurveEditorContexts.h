@@ -252,6 +252,8 @@ public:
 private:
     TrackServiceItem* keyUnder(CPoint point, long& keyFrame) const;
     void forgetKeys();
+    /// Whether the item is still listed; forgets it and its keys if not.
+    bool itemListed();
     int forbidden = 1;
     TrackServiceItem* item = nullptr;
     long currentFrame = 0;

@@ -231,6 +231,17 @@ TEST_F(CurveEditorTools, AMovedKeyLandsPastAKeyInItsWayAndOneUndoPutsItBack)
     Release(60, 90);
     EXPECT_EQ(Keys(a), "5:10 9:10");
     EXPECT_EQ(Entries(), 0);
+
+    // A channel the tree deletes mid-drag is let go (the sanitizer build
+    // sees no freed item used).
+    Hover(5, 10);
+    Press(5, 10);
+    editor.forgetItem(items[0].get());
+    items[0].reset();
+    Drag(20, 10);
+    Release(20, 10);
+    EXPECT_EQ(Keys(a), "5:10 9:10");
+    EXPECT_EQ(Entries(), 0);
 }
 
 TEST_F(CurveEditorTools, TheWheelZoomsAboutTheRangeAndNeverInvertsOrOverflowsIt)
