@@ -695,3 +695,12 @@
 #define IDC_POLY_START_FRAME 14640
 #define IDC_POLY_FILE_COUNT 14641
 #define IDC_POLY_FILE_NUMBER 14643
+// The curve editor: the names of its tools and commands.
+#define IDS_NAMES_TABLE_CURVE_EDITOR 14338
+// The curve editor's tool bar: its name and actions in button order.
+#define IDS_CURVE_EDITOR_TOOLBAR 64516
+// The curve editor's precise value dialog.
+#define IDD_CURVE_CRISP_VALUE 14775
+#define IDC_CCV_APPLY 14842
+#define IDC_CCV_FRAME 14847
+#define IDC_CCV_VALUE 14805

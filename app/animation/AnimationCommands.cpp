@@ -10,6 +10,8 @@
 #include "base/pstream.h"
 #include "platform/mfc/afxwin.h"
 
+#include <algorithm>
+
 APP_ACTION_IMPLEMENT(PostMessageCommand, GeneralCommand)
 APP_ACTION_IMPLEMENT(ChangeCurrentFrame, GeneralCommand)
 APP_ACTION_IMPLEMENT(MoveKeyCommand, GeneralCommand)
@@ -273,7 +275,9 @@ ModifyTracksSetCommand::~ModifyTracksSetCommand() = default;
 
 void ModifyTracksSetCommand::add(GAnimationTrack* track)
 {
-    if (!track)
+    // Channels of one track name it once: a second snapshot would undo the
+    // first one's swap.
+    if (!track || std::find(tracks.begin(), tracks.end(), track) != tracks.end())
         return;
     Keys snapshot;
     for (long i = 0; i < track->getCount(); ++i)

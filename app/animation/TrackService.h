@@ -2,6 +2,7 @@
 // map_tracks_to_dividers adds for each animatable value of its object.
 #pragma once
 
+#include "app/animation/GCurveEditor.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"
@@ -40,12 +41,16 @@ public:
     /// stored values) and deletes it.
     TrackServiceItem(GAnimationTrack* track, TrackDivider* divider, const GString& name,
                      const RGB_Color& colour);
+    /// No track and no divider, "No name", red.
+    TrackServiceItem();
     virtual ~TrackServiceItem();
     TrackServiceItem(const TrackServiceItem&) = delete;
     TrackServiceItem& operator=(const TrackServiceItem&) = delete;
 
     GAnimationTrack* get_track() const;
     TrackDivider* get_divider() const { return m_divider.get(); }
+    /// Hands the divider over to the caller: the item keeps none.
+    TrackDivider* release_divider() { return m_divider.release(); }
     const GString& get_name() const { return m_name; }
     const RGB_Color& get_color() const { return m_colour; }
 
@@ -56,24 +61,16 @@ private:
     RGB_Color m_colour;
 };
 
-/// The curve editor's colours: named colours of the object selector
-/// (group "CurveEditor", indexes 0 to 3), else pure red, green and blue
-/// for the first, second and third curve of a group (X, Y, Z; red, green,
-/// blue) and (100, 100, 0) for a value that stands alone.
-class GCurveEditor
-{
-public:
-    static RGB_Color getRColor();
-    static RGB_Color getGColor();
-    static RGB_Color getBColor();
-    static RGB_Color getDColor();
-};
-
-/// The items of the curve editor's tree; owns them.
+/// A list of track items: owning (the track tree's and the handlers'
+/// lists, which delete their items and so their dividers) or not (the
+/// curve editor's listed items, which the tree's nodes own).
 class TrackServiceCollection : public TGCollection<TrackServiceItem>
 {
 public:
-    TrackServiceCollection() : TGCollection<TrackServiceItem>(10, 10, true) {}
+    TrackServiceCollection(long limit = 10, long step = 10, bool owns = true)
+        : TGCollection<TrackServiceItem>(limit, step, owns)
+    {
+    }
 
     /// Appends an item (taken; null is ignored) and returns its index.
     virtual long append(TrackServiceItem* item);

@@ -3,6 +3,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/CurveEditorContexts.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
 #include "app/shell/AboutBox.h"
@@ -109,7 +110,8 @@ void ReadToolLabels()
         return;
     for (unsigned id :
          {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS, IDS_NAMES_TABLE_ANIM_KEYS,
-          IDS_NAMES_TABLE_ANIM_MODES, IDS_NAMES_TABLE_PAINTER, IDS_NAMES_TABLE_OBJECT_PAGES})
+          IDS_NAMES_TABLE_ANIM_MODES, IDS_NAMES_TABLE_PAINTER, IDS_NAMES_TABLE_OBJECT_PAGES,
+          IDS_NAMES_TABLE_CURVE_EDITOR})
     {
         GString labels;
         if (labels.loadString(g_hAppModule, id))
@@ -206,6 +208,7 @@ constexpr uint64_t kPixelsPerMegapixel = 1000000;
 /// How long the splash stays once the start-up is done.
 constexpr UINT kSplashMilliseconds = 3000;
 ContextManager* gContextManager = nullptr;
+CurveEditorContextManager* gCurveEditorManager = nullptr;
 
 bool AskForMissingFile(GFile& file);
 
@@ -266,6 +269,8 @@ CMrv20App::CMrv20App()
 
 CMrv20App::~CMrv20App()
 {
+    delete gCurveEditorManager;
+    gCurveEditorManager = nullptr;
     delete gContextManager;
     gContextManager = nullptr;
 }
@@ -376,6 +381,10 @@ BOOL CMrv20App::InitInstance()
     // The scene's context manager is the system's action manager.
     if (!gContextManager)
         gContextManager = new ContextManager;
+    // The editors' own managers come after the main one (the painter's
+    // goes here when it has one), the curve editor's last.
+    if (!gCurveEditorManager)
+        gCurveEditorManager = new CurveEditorContextManager;
     StartupPreference::ApplyStylePaths();
     gContextManager->Init();
     ObjectSelector::Get()->Init();
@@ -695,6 +704,8 @@ int CMrv20App::ExitInstance()
     if (m_ddeWindow.GetSafeHwnd())
         m_ddeWindow.DestroyWindow();
     release_external_classes();
+    delete gCurveEditorManager;
+    gCurveEditorManager = nullptr;
     delete gContextManager;
     gContextManager = nullptr;
     ::DeleteFileA(WorldViewPort::GetLastRenderedPictureFileName().c_str());

@@ -70,10 +70,9 @@ CMainFrame::CMainFrame() = default;
 CMainFrame::~CMainFrame()
 {
     const std::pair<ToolWindow, ToolWindowEntry*> entries[] = {
-        {AnimationBar, m_animationEntry.get()},
-        {CreationBar, m_creationEntry.get()},
-        {PropertiesEditor, m_propertiesEntry.get()},
-        {LandscapePainter, m_painterEntry.get()},
+        {AnimationBar, m_animationEntry.get()},      {CreationBar, m_creationEntry.get()},
+        {PropertiesEditor, m_propertiesEntry.get()}, {LandscapePainter, m_painterEntry.get()},
+        {CurveEditor, m_curveEditorEntry.get()},
     };
     for (const auto& [window, mine] : entries)
         if (mine && GetToolWindow(window) == mine)
@@ -602,6 +601,13 @@ BOOL CMainFrame::CreateContainers()
     {
         m_painterEntry = std::make_unique<ContainerToolWindowEntry>(painter);
         RegisterToolWindow(LandscapePainter, m_painterEntry.get());
+    }
+    // So is the curve editor's.
+    GContainerDialog* curves = m_containers[CurveEditorContainer].get();
+    if (!m_curveEditorEntry && curves->GetChild())
+    {
+        m_curveEditorEntry = std::make_unique<ContainerToolWindowEntry>(curves);
+        RegisterToolWindow(CurveEditor, m_curveEditorEntry.get());
     }
     return TRUE;
 }

@@ -173,6 +173,7 @@ private:
     std::unique_ptr<ToolWindowEntry> m_propertiesEntry;
     std::unique_ptr<GContainerDialog> m_containers[ContainerCount];
     std::unique_ptr<ToolWindowEntry> m_painterEntry;
+    std::unique_ptr<ToolWindowEntry> m_curveEditorEntry;
     GMRVMDIClient m_mdiClient;
 };
 

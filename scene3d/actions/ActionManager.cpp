@@ -62,6 +62,8 @@ ActionManager::ActionManager() : GCollection(64, 64, true)
     gManager = this;
 }
 
+ActionManager::ActionManager(EditorManager) : GCollection(64, 64, false) {}
+
 ActionManager::~ActionManager()
 {
     if (gManager == this)

@@ -16,6 +16,12 @@ class ActionManager : public GCollection
 public:
     ActionManager();
     ~ActionManager() override;
+    /// What a manager of one editor's actions is: it leaves the system's
+    /// manager as it is and does not own the actions it holds.
+    struct EditorManager
+    {
+    };
+    explicit ActionManager(EditorManager);
 
     /// The manager of the system: the one constructed last that still lives.
     static ActionManager* Get();

@@ -424,9 +424,8 @@ TEST_F(ToolBarManagerTest, TheFrameKeepsThreeHiddenContainersInsideIt)
         container->GetWindowText(caption);
         EXPECT_STREQ(LPCSTR(caption), c.caption);
         EXPECT_FALSE(container->GetStyle() & WS_VISIBLE) << c.caption;
-        // Only the painter's window exists so far: its container carries it.
-        EXPECT_EQ(container->IsChildClient(), c.which == CMainFrame::LandscapePainterContainer)
-            << c.caption;
+        // The painter's and the curve editor's containers carry their windows.
+        EXPECT_EQ(container->IsChildClient(), c.which != CMainFrame::LibraryContainer) << c.caption;
         CRect placed;
         container->GetWindowRect(&placed);
         frame->ScreenToClient(&placed);
