@@ -68,6 +68,10 @@ G_IMPLEMENT_META(CurveTreeThingHandler, GEditorHandler, nullptr)
 
 namespace
 {
+/// The scene's own channels, listed before its members: the red, green and
+/// blue of its ambient and of its background colour.
+const std::string kSceneChannels = "Red Green Blue Red Green Blue ";
+
 GEditorRegistrator gCurveTreeThingRegistration(&CurveTreeThingHandler::gMetaClass_,
                                                &CurveTreeThing::gMetaClass_);
 
@@ -167,12 +171,12 @@ struct CurveEditorTree : ::testing::Test
 TEST_F(CurveEditorTree, OnlyAnimatedObjectsAndTheGroupsAboveThemGetNodes)
 {
     Tree().updateObjectTree();
-    EXPECT_EQ(Outline(), "Scene(g1(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(thing(X Y Z)))))");
     // A second rebuild keeps every node.
     HTREEITEM x = Channel("X");
     Tree().updateObjectTree();
     EXPECT_EQ(Channel("X"), x);
-    EXPECT_EQ(Outline(), "Scene(g1(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(thing(X Y Z)))))");
 }
 
 TEST_F(CurveEditorTree, RebuildsKeepMarksOfRenamedObjectsAndReplaceRenamedChannels)
@@ -184,12 +188,12 @@ TEST_F(CurveEditorTree, RebuildsKeepMarksOfRenamedObjectsAndReplaceRenamedChanne
 
     thing->set_label("moved");
     Tree().updateObjectTree();
-    EXPECT_EQ(Outline(), "Scene(g1(g2(g3(moved(X* Y* Z)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(moved(X* Y* Z)))))");
     EXPECT_EQ(Listed(), "X Y");
 
     thing->names[0] = "X2";
     Tree().updateObjectTree();
-    EXPECT_EQ(Outline(), "Scene(g1(g2(g3(moved(Y* Z X2)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(moved(Y* Z X2)))))");
     EXPECT_EQ(Listed(), "Y");
 
     Mark("Y", false);
@@ -206,7 +210,7 @@ TEST_F(CurveEditorTree, DeletingTheObjectOfTheSelectedKeyTakesItsItemsOutOfTheEd
     g3->remove(thing);
     GStreamable::destroy(thing);
     Tree().updateObjectTree();
-    EXPECT_EQ(Outline(), "");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels.substr(0, kSceneChannels.size() - 1) + ")");
     EXPECT_EQ(Listed(), "");
     EXPECT_EQ(editor.getSelectedService(), nullptr);
 }
@@ -220,18 +224,18 @@ TEST_F(CurveEditorTree, TheCommandsRefreshTheTreeOfAShownEditorOnly)
     GeneralCommand::update_ui(GeneralCommand::CurveEditorTree, nullptr);
     EXPECT_EQ(Outline(), "");   // hidden
     editor.ShowWindow(SW_SHOW); // showing rebuilds
-    EXPECT_EQ(Outline(), "Scene(g1(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(thing(X Y Z)))))");
     g1->set_label("first");
     GeneralCommand::update_ui(GeneralCommand::CurveEditorCanvas, nullptr);
-    EXPECT_EQ(Outline(), "Scene(g1(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(thing(X Y Z)))))");
     GeneralCommand::update_ui(GeneralCommand::PropertiesReset, nullptr);
-    EXPECT_EQ(Outline(), "Scene(first(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "first(g2(g3(thing(X Y Z)))))");
     g1->set_label("again");
     GeneralCommand::update_ui(GeneralCommand::CurveEditorTree, nullptr);
-    EXPECT_EQ(Outline(), "Scene(again(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "again(g2(g3(thing(X Y Z)))))");
     editor.ShowWindow(SW_HIDE);
     g1->set_label("hidden");
     GeneralCommand::update_ui(GeneralCommand::SceneTreeSelection, nullptr);
-    EXPECT_EQ(Outline(), "Scene(again(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "again(g2(g3(thing(X Y Z)))))");
     editor.DestroyWindow();
 }

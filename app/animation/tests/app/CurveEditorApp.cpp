@@ -92,7 +92,10 @@ public:
             [](GTreeCtrl& t, HTREEITEM item, void*)
             {
                 auto* node = static_cast<GCurveEditorSceneTree&>(t).nodeOf(item);
-                if (node && node->kind == GCurveEditorSceneTree::CENode::Track)
+                // The object's channels, not the scene's colours.
+                const GString text(LPCSTR(t.GetItemText(item)));
+                if (node && node->kind == GCurveEditorSceneTree::CENode::Track &&
+                    (text == GString("X") || text == GString("Y") || text == GString("Z")))
                     t.mark_item(item, true);
                 return true;
             },
