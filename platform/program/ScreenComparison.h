@@ -127,17 +127,35 @@ inline PixelMatch CompareScreens(const XwdImage& a, const XwdImage& b,
     return m;
 }
 
+/// The rectangle a scripted application said after `name` ("NAME l t r b")
+/// in what it said; false when it said none.
+inline bool ParseSaidRect(const std::string& said, const std::string& name, RECT* r)
+{
+    const size_t at = said.find(name + " ");
+    long l = 0, t = 0, rr = 0, b = 0;
+    if (at == std::string::npos ||
+        std::sscanf(said.c_str() + at + name.size(), "%ld %ld %ld %ld", &l, &t, &rr, &b) != 4)
+        return false;
+    *r = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
+    return true;
+}
+
 /// The view a scripted application announced (AnnounceView in
 /// ScriptedAppSide.h) in what it said; false when it said none.
 inline bool ParseAnnouncedView(const std::string& said, RECT* view)
 {
-    const size_t at = said.find("VIEW ");
-    long l = 0, t = 0, r = 0, b = 0;
-    if (at == std::string::npos ||
-        std::sscanf(said.c_str() + at, "VIEW %ld %ld %ld %ld", &l, &t, &r, &b) != 4)
-        return false;
-    *view = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-    return true;
+    return ParseSaidRect(said, "VIEW", view);
+}
+
+/// The pixels of one colour (0xRRGGBB) in a rectangle of a screen, clipped
+/// to the screen.
+inline long CountColour(const XwdImage& screen, const RECT& r, uint32_t rgb)
+{
+    long n = 0;
+    for (int y = std::max(0, int(r.top)); y < std::min(screen.height, int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(screen.width, int(r.right)); ++x)
+            n += (screen.At(x, y) & 0xFFFFFFu) == (rgb & 0xFFFFFFu);
+    return n;
 }
 
 /// Takes the X screen into `dump` and `screen` again, within the wait

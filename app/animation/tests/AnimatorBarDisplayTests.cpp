@@ -5,6 +5,7 @@
 // released; the dialog shows 0, 99 and "None". The screenshots are kept as
 // build/screenshots/animator-bar.png and animation-parameters.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/ScreenComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +14,6 @@
 #include <string>
 
 using namespace mrvtest;
-
-namespace
-{
-/// The rectangle the program said after `name`.
-bool SaidAnimatorRect(const std::string& said, const char* name, RECT* r)
-{
-    const size_t at = said.find(std::string(name) + " ");
-    long l = 0, t = 0, rr = 0, b = 0;
-    if (at == std::string::npos || std::sscanf(said.c_str() + at + std::string(name).size(),
-                                               "%ld %ld %ld %ld", &l, &t, &rr, &b) != 4)
-        return false;
-    *r = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
-    return true;
-}
-
-/// Pixels of one colour inside a rectangle of the screen.
-int CountAnimatorColour(const XwdImage& screen, const RECT& r, uint32_t colour)
-{
-    int n = 0;
-    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
-        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
-             ++x)
-            n += screen.At(x, y) == colour;
-    return n;
-}
-} // namespace
 
 TEST(AnimatorBarDisplay, ShowsTheFrameTheCheckedKeyAndThePressedAutomaticKeyButton)
 {
@@ -60,17 +35,17 @@ TEST(AnimatorBarDisplay, ShowsTheFrameTheCheckedKeyAndThePressedAutomaticKeyButt
     EXPECT_NE(said.find("MANUAL 0\n"), std::string::npos) << said;
     EXPECT_NE(said.find("PARAMETERS 0 99 None\n"), std::string::npos) << said;
     RECT bar{}, dialog{};
-    ASSERT_TRUE(SaidAnimatorRect(said, "BAR", &bar)) << said;
-    ASSERT_TRUE(SaidAnimatorRect(said, "DIALOG", &dialog)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "BAR", &bar)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "DIALOG", &dialog)) << said;
 
     // The pressed automatic-key picture is a red disc; the released
     // manual-key picture a grey diamond, with no pressed blue.
     constexpr uint32_t kPressedRed = 0xC00000, kReleasedGrey = 0x808080, kPressedBlue = 0x0000C0;
-    EXPECT_GT(CountAnimatorColour(screen, bar, kPressedRed), 400);
-    EXPECT_GT(CountAnimatorColour(screen, bar, kReleasedGrey), 300);
-    EXPECT_EQ(CountAnimatorColour(screen, bar, kPressedBlue), 0);
+    EXPECT_GT(CountColour(screen, bar, kPressedRed), 400);
+    EXPECT_GT(CountColour(screen, bar, kReleasedGrey), 300);
+    EXPECT_EQ(CountColour(screen, bar, kPressedBlue), 0);
     // The frame buttons' green play pictures show on the main tool bar.
-    EXPECT_GT(CountAnimatorColour(screen, bar, 0x008000), 40);
+    EXPECT_GT(CountColour(screen, bar, 0x008000), 40);
 
     EXPECT_TRUE(KeepScreenshot(dump, "animator-bar.png", CropOf(bar)));
     EXPECT_TRUE(KeepScreenshot(dump, "animation-parameters.png", CropOf(dialog)));

@@ -5,6 +5,7 @@
 // dimmed beyond it, with white key markers and the selected one red. The
 // screenshot is kept as build/screenshots/curve-editor.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/ScreenComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +14,6 @@
 #include <string>
 
 using namespace mrvtest;
-
-namespace
-{
-bool SaidCurveEditorRect(const std::string& said, const char* name, RECT* r)
-{
-    const size_t at = said.find(std::string(name) + " ");
-    long l = 0, t = 0, rr = 0, b = 0;
-    if (at == std::string::npos || std::sscanf(said.c_str() + at + std::string(name).size(),
-                                               "%ld %ld %ld %ld", &l, &t, &rr, &b) != 4)
-        return false;
-    *r = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
-    return true;
-}
-
-int CountCurveEditorColour(const XwdImage& screen, const RECT& r, uint32_t colour)
-{
-    int n = 0;
-    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
-        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
-             ++x)
-            n += screen.At(x, y) == colour;
-    return n;
-}
-} // namespace
 
 TEST(CurveEditorDisplay, ShowsTheMarkedChannelsBrightInsideTheFilmAndTheSelectedKey)
 {
@@ -56,14 +33,14 @@ TEST(CurveEditorDisplay, ShowsTheMarkedChannelsBrightInsideTheFilmAndTheSelected
     EXPECT_NE(said.find("SELECT 1\n"), std::string::npos) << said;
     EXPECT_NE(said.find("LISTED X Y Z\n"), std::string::npos) << said;
     RECT area{};
-    ASSERT_TRUE(SaidCurveEditorRect(said, "AREA", &area)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "AREA", &area)) << said;
 
     // Bright and dimmed red, green and blue curves; white key markers.
     for (uint32_t colour : {0xFF0000u, 0x00FF00u, 0x0000FFu, 0x7F0000u, 0x007F00u, 0x00007Fu})
-        EXPECT_GT(CountCurveEditorColour(screen, area, colour), 40) << std::hex << colour;
-    EXPECT_GT(CountCurveEditorColour(screen, area, 0xFFFFFF), 60);
+        EXPECT_GT(CountColour(screen, area, colour), 40) << std::hex << colour;
+    EXPECT_GT(CountColour(screen, area, 0xFFFFFF), 60);
     // The current-frame line.
-    EXPECT_GT(CountCurveEditorColour(screen, area, 0x00965A), 100);
+    EXPECT_GT(CountColour(screen, area, 0x00965A), 100);
 
     EXPECT_TRUE(KeepScreenshot(dump, "curve-editor.png"));
 }

@@ -16,15 +16,6 @@ using namespace mrvtest;
 
 namespace
 {
-long LinesCountColour(const XwdImage& screen, const RECT& r, uint32_t rgb)
-{
-    long n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += (screen.At(x, y) & 0xFFFFFF) == rgb;
-    return n;
-}
-
 // Pixels of a clear green of any brightness: the curve and its markers.
 long LinesCountGreen(const XwdImage& screen, const RECT& r)
 {
@@ -36,16 +27,6 @@ long LinesCountGreen(const XwdImage& screen, const RECT& r)
             n += (c >> 8 & 0xFF) > 90 && (c >> 16 & 0xFF) < 40 && (c & 0xFF) < 40;
         }
     return n;
-}
-
-bool LinesParseRect(const std::string& line, const char* what, RECT* r)
-{
-    long l = 0, t = 0, rt = 0, b = 0;
-    const std::string format = std::string(what) + " %ld %ld %ld %ld";
-    if (std::sscanf(line.c_str(), format.c_str(), &l, &t, &rt, &b) != 4)
-        return false;
-    *r = RECT{LONG(l), LONG(t), LONG(rt), LONG(b)};
-    return true;
 }
 } // namespace
 
@@ -61,7 +42,7 @@ TEST(LinesDisplay, ASplineUnderItsCursorAndTheCutLineBox)
     // The top view.
     const std::string capture = stage.file("view.bgra"), dump = stage.file("view.xwd");
     RECT view{};
-    ASSERT_TRUE(LinesParseRect(app.ask("shot " + capture, "SHOT "), "SHOT", &view)) << app.said();
+    ASSERT_TRUE(ParseSaidRect(app.ask("shot " + capture, "SHOT "), "SHOT", &view)) << app.said();
     XwdImage ours, screen;
     ASSERT_TRUE(ReadComposedScreen(capture, &ours));
     bool taken = false;
@@ -70,15 +51,15 @@ TEST(LinesDisplay, ASplineUnderItsCursorAndTheCutLineBox)
     ASSERT_GT(match.total, 10000);
     EXPECT_EQ(match.same, match.total);
     EXPECT_GT(LinesCountGreen(screen, view), 600) << "the curve and its markers";
-    EXPECT_GT(LinesCountColour(screen, view, 0xFF00FF), 5) << "the in-tangent handle";
-    EXPECT_GT(LinesCountColour(screen, view, 0x00FFFF), 5) << "the out-tangent handle";
+    EXPECT_GT(CountColour(screen, view, 0xFF00FF), 5) << "the in-tangent handle";
+    EXPECT_GT(CountColour(screen, view, 0x00FFFF), 5) << "the out-tangent handle";
     EXPECT_TRUE(KeepScreenshot(dump, "lines-spline-cursor.png", CropOf(view)));
 
     // The cut box with its proposed label.
     const std::string boxCapture = stage.file("box.bgra"), boxDump = stage.file("box.xwd");
     app.say("cut " + boxCapture);
     RECT box{};
-    ASSERT_TRUE(LinesParseRect(app.waitForLine("DIALOG"), "DIALOG", &box)) << app.said();
+    ASSERT_TRUE(ParseSaidRect(app.waitForLine("DIALOG"), "DIALOG", &box)) << app.said();
     const std::string label = app.waitForLine("LABEL");
     EXPECT_NE(label.find("LABEL Line010"), std::string::npos) << label;
     ASSERT_TRUE(ReadComposedScreen(boxCapture, &ours));
