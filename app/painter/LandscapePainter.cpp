@@ -5,6 +5,7 @@
 #include "app/commands/CommandRefresh.h"
 #include "app/commands/PropertyCommands.h"
 #include "app/painter/PainterCursors.h"
+#include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
@@ -31,6 +32,7 @@ ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSEWHEEL()
 ON_WM_SETCURSOR()
+ON_COMMAND(IDC_PAINTER_BRUSH, OnBrushButton)
 END_MESSAGE_MAP()
 
 namespace
@@ -180,9 +182,24 @@ BOOL GLandscapePainter::Create(LPCTSTR className, LPCTSTR windowName, DWORD styl
         return FALSE;
     m_mainBar->SentMessagesTo(this);
     m_toolsBar->SentMessagesTo(this);
+    m_brushBar = std::make_unique<GPainterBrushBar>();
+    if (!m_brushBar->CreateFor(this))
+        return FALSE;
     m_drawArea = std::make_unique<GPainterDrawArea>();
     if (!m_drawArea->Create(unit, this, kPainterDrawAreaId))
         return FALSE;
+    m_colorFilter = std::make_unique<GPainterColorFilterDialog>();
+    m_effectsDialog = std::make_unique<GPainterEffectsDialog>();
+    m_brushTune = std::make_unique<GPainterBrushTuneDialog>();
+    m_options = std::make_unique<GPainterOptionsDialog>();
+    m_merging = std::make_unique<GPainterMergingDialog>();
+    m_priorities = std::make_unique<GLandPrioritiesDialog>();
+    const std::array<GPainterToolDialog*, 6> made{m_colorFilter.get(), m_effectsDialog.get(),
+                                                  m_brushTune.get(),   m_options.get(),
+                                                  m_merging.get(),     m_priorities.get()};
+    for (GPainterToolDialog* dialog : made)
+        if (!dialog->CreateFor(this))
+            return FALSE;
     CRect client;
     GetClientRect(&client);
     layoutChildren(client.Width(), client.Height());
@@ -253,6 +270,8 @@ void GLandscapePainter::setLandscape(ZMatrix* landscape, bool zoom)
     else
         calculateLandHeights();
     updateProfileControls();
+    if (m_priorities)
+        m_priorities->setLandscape(m_landscape.get());
     updateCanvas();
 }
 
@@ -580,7 +599,78 @@ void GLandscapePainter::updateCanvas()
 
 void GLandscapePainter::updateDialogsAndControls()
 {
-    // The brush bar and the dialogs come with the brush tools.
+    const std::array<GPainterToolDialog*, 4> refreshed{m_brushBar.get(), m_options.get(),
+                                                       m_merging.get(), m_effectsDialog.get()};
+    for (GPainterToolDialog* dialog : refreshed)
+        if (dialog && dialog->isShown())
+            dialog->updateDialog();
+    if (m_priorities && m_priorities->isShown())
+        m_priorities->setLandscape(m_landscape.get());
+}
+
+std::array<GPainterToolDialog*, 6> GLandscapePainter::toolDialogs() const
+{
+    std::array<GPainterToolDialog*, 6> all{m_colorFilter.get(), m_effectsDialog.get(),
+                                           m_merging.get(),     m_brushTune.get(),
+                                           m_options.get(),     m_priorities.get()};
+    for (GPainterToolDialog* dialog : all)
+        if (!dialog || !dialog->GetSafeHwnd())
+            return {};
+    return all;
+}
+
+namespace
+{
+/// Shows a dialog that exists; whether it does.
+bool ShowPainterDialog(GPainterToolDialog* dialog)
+{
+    if (!dialog || !dialog->GetSafeHwnd())
+        return false;
+    dialog->ShowWindow(SW_SHOW);
+    return true;
+}
+} // namespace
+
+void GLandscapePainter::showColorFiler()
+{
+    ShowPainterDialog(m_colorFilter.get());
+}
+
+void GLandscapePainter::showEffects()
+{
+    if (ShowPainterDialog(m_effectsDialog.get()))
+        m_effectsDialog->updateDialog();
+}
+
+void GLandscapePainter::showMerging()
+{
+    if (ShowPainterDialog(m_merging.get()))
+        m_merging->updateDialog();
+}
+
+void GLandscapePainter::showOptions()
+{
+    if (ShowPainterDialog(m_options.get()))
+        m_options->updateDialog();
+}
+
+void GLandscapePainter::showPriorities()
+{
+    if (!m_priorities)
+        return;
+    m_priorities->setLandscape(m_landscape.get());
+    ShowPainterDialog(m_priorities.get());
+}
+
+void GLandscapePainter::showBrushTune()
+{
+    if (ShowPainterDialog(m_brushTune.get()))
+        m_brushTune->updateDialog();
+}
+
+void GLandscapePainter::OnBrushButton()
+{
+    showBrushTune();
 }
 
 void GLandscapePainter::zoomExtents()
@@ -620,6 +710,17 @@ void GLandscapePainter::OnShowWindow(BOOL show, UINT status)
         ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, &TerrainChanged, this);
         m_callbackRegistered = false;
     }
+    // The dialogs hide with the painter and those that showed come back
+    // with it.
+    const std::array<GPainterToolDialog*, 6> dialogs = toolDialogs();
+    if (!dialogs[0])
+        return;
+    for (size_t i = 0; i < dialogs.size(); ++i)
+    {
+        if (!m_visible)
+            m_dialogsShown[i] = dialogs[i]->isShown();
+        dialogs[i]->ShowWindow(m_visible && m_dialogsShown[i] ? SW_SHOW : SW_HIDE);
+    }
 }
 
 void GLandscapePainter::OnDestroy()
@@ -630,6 +731,13 @@ void GLandscapePainter::OnDestroy()
         ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, &TerrainChanged, this);
     m_callbackRegistered = false;
     CWnd::OnDestroy();
+    m_priorities.reset();
+    m_merging.reset();
+    m_options.reset();
+    m_brushTune.reset();
+    m_effectsDialog.reset();
+    m_colorFilter.reset();
+    m_brushBar.reset();
     m_drawArea.reset();
     m_toolsBar.reset();
     m_mainBar.reset();
@@ -645,6 +753,9 @@ void GLandscapePainter::layoutChildren(int cx, int cy)
     const int mainHeight = main.Height(), toolsHeight = tools.Height();
     m_mainBar->MoveWindow(0, 0, std::max(main.Width(), cx), mainHeight);
     m_toolsBar->MoveWindow(0, cy - toolsHeight, tools.Width(), toolsHeight);
+    if (m_brushBar && m_brushBar->GetSafeHwnd())
+        m_brushBar->MoveWindow(tools.Width(), cy - toolsHeight, std::max(0, cx - tools.Width()),
+                               toolsHeight);
     const int top = mainHeight + kPainterStrip;
     m_drawArea->MoveWindow(0, top, cx, std::max(0, cy - toolsHeight - top));
     m_drawArea->Invalidate(FALSE);

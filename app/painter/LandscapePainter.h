@@ -22,6 +22,14 @@ class AbstractCommand;
 class GCallBackReason;
 class GActionToolBarCtrl;
 class GPainterDrawArea;
+class GPainterBrushBar;
+class GPainterToolDialog;
+class GPainterColorFilterDialog;
+class GPainterEffectsDialog;
+class GPainterMergingDialog;
+class GPainterBrushTuneDialog;
+class GPainterOptionsDialog;
+class GLandPrioritiesDialog;
 class LandscapePictureProfileNew;
 class ZMatrix;
 
@@ -134,13 +142,23 @@ public:
     bool isTabletPresent() const;
     bool isPainterVisible() const { return m_visible; }
 
-    /// The dialogs come with the brush tools and effects; until then these
-    /// show nothing.
-    void showColorFiler() {}
-    void showEffects() {}
-    void showMerging() {}
-    void showOptions() {}
-    void showPriorities() {}
+    /// Each shows its dialog (once the window exists); the effects,
+    /// merging and options dialogs then refresh from the painter, and the
+    /// priorities dialog first takes the landscape.
+    void showColorFiler();
+    void showEffects();
+    void showMerging();
+    void showOptions();
+    void showPriorities();
+    void showBrushTune();
+
+    GPainterBrushBar* getBrushBar() const { return m_brushBar.get(); }
+    GPainterColorFilterDialog* getColorFilterDialog() const { return m_colorFilter.get(); }
+    GPainterEffectsDialog* getEffectsDialog() const { return m_effectsDialog.get(); }
+    GPainterMergingDialog* getMergingDialog() const { return m_merging.get(); }
+    GPainterBrushTuneDialog* getBrushTuneDialog() const { return m_brushTune.get(); }
+    GPainterOptionsDialog* getOptionsDialog() const { return m_options.get(); }
+    GLandPrioritiesDialog* getPrioritiesDialog() const { return m_priorities.get(); }
 
     /// The terrain call-back the painter registers while it shows.
     static void TerrainChanged(GCallBackReason reason, void* info, void* data);
@@ -158,6 +176,7 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    void OnBrushButton();
 
 private:
     void rebuildHeightsMapPalette();
@@ -167,9 +186,21 @@ private:
     /// The canvas rectangle of a whole layer: its position on the canvas.
     static CRect LayerRect(const LandscapePictureProfileNew& layer);
     void appendAndSelect(LandscapePictureProfileNew* layer);
+    /// The six tool dialogs, in the order their visibility is kept; empty
+    /// unless all six exist.
+    std::array<GPainterToolDialog*, 6> toolDialogs() const;
 
     std::unique_ptr<GActionToolBarCtrl> m_mainBar;
     std::unique_ptr<GActionToolBarCtrl> m_toolsBar;
+    std::unique_ptr<GPainterBrushBar> m_brushBar;
+    std::unique_ptr<GPainterColorFilterDialog> m_colorFilter;
+    std::unique_ptr<GPainterEffectsDialog> m_effectsDialog;
+    std::unique_ptr<GPainterMergingDialog> m_merging;
+    std::unique_ptr<GPainterBrushTuneDialog> m_brushTune;
+    std::unique_ptr<GPainterOptionsDialog> m_options;
+    std::unique_ptr<GLandPrioritiesDialog> m_priorities;
+    /// Which tool dialogs showed when the painter was last hidden.
+    std::array<bool, 6> m_dialogsShown{};
     std::unique_ptr<GPainterDrawArea> m_drawArea;
     bool m_showProfileBounds = true;
     bool m_showAsHeightsMap = false;
