@@ -672,3 +672,5 @@
 #define IDD_PAINTER_EFFECTS 14748
 #define IDD_PAINTER_OPTIONS 14749
 #define IDD_LAND_PRIORITIES 14771
+// The display names of the painter's effects.
+#define IDS_NAMES_TABLE_PAINTER_EFFECTS 14333

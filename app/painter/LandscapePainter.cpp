@@ -7,11 +7,13 @@
 #include "app/painter/PainterCursors.h"
 #include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
+#include "app/painter/PainterEffects.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
 #include "gui/GLongTask.h"
 #include "gui/GToolBarLoader.h"
 #include "gui/MsgBox.h"
+#include "gui/NamesMapper.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
@@ -162,6 +164,21 @@ void GLandscapePainter::Init()
 {
     static PainterRefreshEntry entry;
     m_brush.Init();
+    GString effectNames;
+    if (effectNames.loadString(g_hAppModule, IDS_NAMES_TABLE_PAINTER_EFFECTS))
+        NamesMapper::Initialize(CString(effectNames.c_str()));
+    m_effects.clear();
+    GClassDictionary classes;
+    AbstractPainterEffect::gMetaClass_.getDerivedClasses(classes, true);
+    for (int i = 0; i < classes.getCount(); ++i)
+    {
+        const GMetaClass* meta = classes.at(i);
+        GRTTIObject* object = meta->buildObject();
+        if (auto* effect = g_cast<AbstractPainterEffect>(object))
+            m_effects.emplace_back(effect);
+        else if (object)
+            meta->destroyObject(object);
+    }
     rebuildBrushPalette();
     CommandRefresh::Register(CommandRefresh::LandscapePainter, &entry);
 }

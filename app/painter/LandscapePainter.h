@@ -19,6 +19,7 @@
 #include <vector>
 
 class AbstractCommand;
+class AbstractPainterEffect;
 class GCallBackReason;
 class GActionToolBarCtrl;
 class GPainterDrawArea;
@@ -101,6 +102,11 @@ public:
     void zoomExtents();
 
     GPainterBrush* getBrush() { return &m_brush; }
+    /// One object of every effect class, in the registry's order.
+    const std::vector<std::unique_ptr<AbstractPainterEffect>>& getEffects() const
+    {
+        return m_effects;
+    }
     GreyscaleMap* getLandscapeGreyscale() { return &m_landGreyscale; }
     GPainterDrawArea* getDrawArea() const { return m_drawArea.get(); }
     const RGB_Color* getPalette() const { return m_schemePalette.data(); }
@@ -207,6 +213,7 @@ private:
     bool m_applyInRealtime = false;
     float m_colorShift = 0;
     GPainterBrush m_brush;
+    std::vector<std::unique_ptr<AbstractPainterEffect>> m_effects;
     Palette m_schemePalette{};
     Palette m_heightsPalette{};
     Palette m_brushPalette{};
