@@ -106,7 +106,8 @@ void NoisePainterEffect::applyEffect(GreyscaleMap* map, float amount)
     if (!map)
         return;
     RangeRandom random(Random_Long::MagicNumber, 0.0, 1.0);
-    auto draw = [&random] {
+    auto draw = [&random]
+    {
         random.do_next();
         return random.current();
     };
@@ -138,8 +139,8 @@ void UnsharpMaskPainterEffect::applyEffect(GreyscaleMap* map, float amount)
         float* out = (*map)[r];
         for (long c = 1; c + 1 < map->getCols(); ++c)
         {
-            const double laplace = 4.0 * centre[c] - up[c] - down[c] - centre[c - 1] -
-                                   double(centre[c + 1]);
+            const double laplace =
+                4.0 * centre[c] - up[c] - down[c] - centre[c - 1] - double(centre[c + 1]);
             const double v = double(out[c]) + double(amount) * laplace;
             out[c] = float(std::clamp(v, double(lowest), double(highest)));
         }
@@ -167,7 +168,8 @@ void MedianFilterPainterEffect::applyEffect(GreyscaleMap* map, float amount)
     Histogram rowHistogram{}, working{};
     int32_t rowCount = 0;
     const long firstColumns = std::min(radius, cols - 1);
-    auto addRow = [&](long r, int sign) {
+    auto addRow = [&](long r, int sign)
+    {
         const uint8_t* line = &bins[size_t(r * cols)];
         for (long c = 0; c <= firstColumns; ++c)
             rowHistogram[line[c]] += sign;

@@ -41,8 +41,8 @@ TEST(PainterEffects, AtAmountZeroSharpenNoiseAndUnsharpMaskLeaveTheMap)
     SharpenPainterEffect sharpen;
     NoisePainterEffect noise;
     UnsharpMaskPainterEffect unsharp;
-    for (AbstractPainterEffect* effect : std::vector<AbstractPainterEffect*>{&sharpen, &noise,
-                                                                            &unsharp})
+    for (AbstractPainterEffect* effect :
+         std::vector<AbstractPainterEffect*>{&sharpen, &noise, &unsharp})
     {
         const GreyscaleMap before = UnevenMap(9, 12);
         GreyscaleMap map = before;
@@ -234,7 +234,7 @@ TEST(PainterEffects, ThePainterBuildsOneOfEveryEffectClass)
               "Blur effect");
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"BlurPainterEffect", "MedianFilterPainterEffect",
-                                                "NoisePainterEffect", "SharpenPainterEffect",
-                                                "UnsharpMaskPainterEffect"}));
+                                               "NoisePainterEffect", "SharpenPainterEffect",
+                                               "UnsharpMaskPainterEffect"}));
 }
 } // namespace
