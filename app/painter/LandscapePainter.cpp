@@ -4,6 +4,8 @@
 #include "app/AppResource.h"
 #include "app/commands/CommandRefresh.h"
 #include "app/commands/PropertyCommands.h"
+#include "app/editor/PropertiesEditor.h"
+#include "app/painter/PainterContexts.h"
 #include "app/painter/PainterCursors.h"
 #include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
@@ -35,12 +37,15 @@ ON_WM_MOUSEMOVE()
 ON_WM_MOUSEWHEEL()
 ON_WM_SETCURSOR()
 ON_COMMAND(IDC_PAINTER_BRUSH, OnBrushButton)
+ON_COMMAND_RANGE(kFirstActionId, kLastActionId, OnActionCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kFirstActionId, kLastActionId, OnUpdateActionCommand)
 END_MESSAGE_MAP()
 
 namespace
 {
 constexpr const char* kProfileOwner = "PainterProfileCtrlOwner";
 constexpr const char* kLandscapeOwner = "PainterLandscapeCtrlOwner";
+constexpr const char* kSelectionContext = "SelectionPainterContext";
 /// The strip under the main tool bar, in pixels.
 constexpr int kPainterStrip = 2;
 constexpr UINT kPainterMainBarId = 1;
@@ -126,7 +131,11 @@ GToolBarIL gPainterToolsBarImages(&g_hAppModule, IDS_PAINTER_TOOLS_TOOLBAR,
 class PainterContainerWindow : public ContainerWindowMaker
 {
 public:
-    void init() override { GLandscapePainter::getPainter()->Init(); }
+    void init() override
+    {
+        PainterContextManager::Get()->Init();
+        GLandscapePainter::getPainter()->Init();
+    }
     CWnd* window() override { return GLandscapePainter::getPainter(); }
 };
 
@@ -535,6 +544,7 @@ void GLandscapePainter::appendAndSelect(LandscapePictureProfileNew* layer)
         m_profiles.emplace_back(layer);
     setProfile(layer);
     updateProfileControls();
+    PainterContextManager::Get()->activate_context(kSelectionContext);
 }
 
 void GLandscapePainter::createNewGreyscale(const CRect& rect)
@@ -565,6 +575,7 @@ void GLandscapePainter::deleteGreyscale()
         return;
     AddRemoveGreyscale(current, false);
     std::erase_if(m_profiles, [current](const auto& p) { return !p.get() || p.get() == current; });
+    PainterContextManager::Get()->activate_context(kSelectionContext);
     m_profile.reset();
     setProfile(m_profiles.empty() ? nullptr : m_profiles.front().get());
     updateProfileControls();
@@ -690,6 +701,23 @@ void GLandscapePainter::OnBrushButton()
     showBrushTune();
 }
 
+void GLandscapePainter::OnActionCommand(UINT id)
+{
+    PropertiesEditor::PreProcessContext(id);
+    PainterContextManager::Get()->ProcessCommand(id);
+    if (m_drawArea)
+    {
+        m_drawArea->InvalidateCanvasFull();
+        if (m_drawArea->GetSafeHwnd())
+            m_drawArea->Invalidate(FALSE);
+    }
+}
+
+void GLandscapePainter::OnUpdateActionCommand(CCmdUI* ui)
+{
+    PainterContextManager::Get()->UpdateCommand(ui);
+}
+
 void GLandscapePainter::zoomExtents()
 {
     if (!m_drawArea || !m_drawArea->GetSafeHwnd())
@@ -718,6 +746,7 @@ void GLandscapePainter::OnShowWindow(BOOL show, UINT status)
     if (m_visible)
     {
         updateByCommand(0, nullptr);
+        PainterContextManager::Get()->activate_context(kSelectionContext);
         if (!m_callbackRegistered)
             m_callbackRegistered =
                 ZMatrix::RegisterCallback(ZMatrix::skin_rebuilt, &TerrainChanged, this);

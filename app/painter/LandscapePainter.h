@@ -40,6 +40,9 @@ class GLandscapePainter : public CWnd
     DECLARE_MESSAGE_MAP()
 public:
     static constexpr int kPaletteSize = 256;
+    /// The command ids of actions.
+    static constexpr UINT kFirstActionId = 2024;
+    static constexpr UINT kLastActionId = 4072;
     /// The canvas without a layer: cells a side.
     static constexpr int kCanvasSide = 512;
     /// The named colours of the painter.
@@ -183,6 +186,9 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
     void OnBrushButton();
+    /// Action ids of the tool bars go to the painter's context manager.
+    void OnActionCommand(UINT id);
+    void OnUpdateActionCommand(CCmdUI* ui);
 
 private:
     void rebuildHeightsMapPalette();

@@ -371,28 +371,27 @@ void GPainterBrush::draw(GreyscaleMap* target, GreyscaleMap* coverage, const CPo
     const float colour = m_color;
     for (long y = ya; y < yb; ++y)
     {
-        const float* s = m_stamp[y - y0] - x0;
-        float* t = (*target)[y];
+        const float* __restrict s = m_stamp[y - y0] - x0;
+        float* __restrict t = (*target)[y];
         if (eraser)
         {
             for (long x = xa; x < xb; ++x)
-                if (s[x] < kInsideStamp)
-                    t[x] = 0;
+                t[x] = s[x] < kInsideStamp ? 0.0f : t[x];
             continue;
         }
-        float* c = (*coverage)[y];
+        float* __restrict c = (*coverage)[y];
         switch (m_action)
         {
         case BrushAction::Drawing:
         {
-            const float* b = (*base)[y + offset.y] + offset.x;
+            const float* __restrict b = (*base)[y + offset.y] + offset.x;
+            // A cell whose coverage is full no longer changes.
             for (long x = xa; x < xb; ++x)
             {
                 const float cover = c[x];
-                if (cover >= 1)
-                    continue;
-                const float strength = std::max(0.0f, 1 - s[x] - cover);
-                const float l = strength / (1 - cover);
+                const bool open = cover < 1;
+                const float strength = open ? std::max(0.0f, 1 - s[x] - cover) : 0.0f;
+                const float l = open ? strength / (1 - cover) : 0.0f;
                 t[x] += l * (colour - (t[x] + b[x]));
                 c[x] = cover + strength;
             }

@@ -76,27 +76,37 @@ void BlurPainterEffect::applyEffect(GreyscaleMap* map, float amount)
     const long radius = std::max(1L, long(double(std::min(rows, cols) / 8) * amount + 1));
     // Summed-area table in double: S[r][c] sums rows 0..r, columns 0..c.
     std::vector<double> table(size_t(rows * cols));
-    auto at = [&](long r, long c) -> double& { return table[size_t(r * cols + c)]; };
     for (long r = 0; r < rows; ++r)
     {
         const float* source = (*map)[r];
+        double* out = &table[size_t(r * cols)];
+        const double* above = r > 0 ? &table[size_t((r - 1) * cols)] : nullptr;
         double line = 0;
         for (long c = 0; c < cols; ++c)
         {
             line += source[c];
-            at(r, c) = line + (r > 0 ? at(r - 1, c) : 0.0);
+            out[c] = line + (above ? above[c] : 0.0);
         }
+    }
+    // The window's columns: cut at the borders, whole between them.
+    std::vector<long> lefts(static_cast<size_t>(cols)), rights(static_cast<size_t>(cols));
+    for (long c = 0; c < cols; ++c)
+    {
+        lefts[size_t(c)] = std::max(c - radius, 0L);
+        rights[size_t(c)] = std::min(c + radius, cols - 1);
     }
     for (long r = 0; r < rows; ++r)
     {
         const long top = std::max(r - radius, 0L), bottom = std::min(r + radius, rows - 1);
-        float* out = (*map)[r];
+        const double* __restrict t = &table[size_t(top * cols)];
+        const double* __restrict b = &table[size_t(bottom * cols)];
+        const double height = double(bottom - top);
+        float* __restrict out = (*map)[r];
         for (long c = 0; c < cols; ++c)
         {
-            const long left = std::max(c - radius, 0L), right = std::min(c + radius, cols - 1);
-            const double sum =
-                at(top, left) + at(bottom, right) - at(bottom, left) - at(top, right);
-            out[c] = float(sum / double((bottom - top) * (right - left)));
+            const long left = lefts[size_t(c)], right = rights[size_t(c)];
+            const double sum = t[left] + b[right] - b[left] - t[right];
+            out[c] = float(sum / (height * double(right - left)));
         }
     }
 }
