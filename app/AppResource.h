@@ -704,3 +704,15 @@
 #define IDC_CCV_APPLY 14842
 #define IDC_CCV_FRAME 14847
 #define IDC_CCV_VALUE 14805
+// The landscape painter's brush bar, its "Brush" button and its tool
+// dialogs.
+#define IDD_PAINTER_BRUSH_BAR 14743
+#define IDC_PAINTER_BRUSH 14640
+#define IDD_PAINTER_BRUSH_TUNE 14745
+#define IDD_PAINTER_COLOR_FILTER 14746
+#define IDD_PAINTER_MERGING 14747
+#define IDD_PAINTER_EFFECTS 14748
+#define IDD_PAINTER_OPTIONS 14749
+#define IDD_LAND_PRIORITIES 14771
+// The display names of the painter's effects.
+#define IDS_NAMES_TABLE_PAINTER_EFFECTS 14333

@@ -4,13 +4,18 @@
 #include "app/AppResource.h"
 #include "app/commands/CommandRefresh.h"
 #include "app/commands/PropertyCommands.h"
+#include "app/editor/PropertiesEditor.h"
+#include "app/painter/PainterContexts.h"
 #include "app/painter/PainterCursors.h"
+#include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
+#include "app/painter/PainterEffects.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
 #include "gui/GLongTask.h"
 #include "gui/GToolBarLoader.h"
 #include "gui/MsgBox.h"
+#include "gui/NamesMapper.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
@@ -31,12 +36,16 @@ ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSEWHEEL()
 ON_WM_SETCURSOR()
+ON_COMMAND(IDC_PAINTER_BRUSH, OnBrushButton)
+ON_COMMAND_RANGE(kFirstActionId, kLastActionId, OnActionCommand)
+ON_UPDATE_COMMAND_UI_RANGE(kFirstActionId, kLastActionId, OnUpdateActionCommand)
 END_MESSAGE_MAP()
 
 namespace
 {
 constexpr const char* kProfileOwner = "PainterProfileCtrlOwner";
 constexpr const char* kLandscapeOwner = "PainterLandscapeCtrlOwner";
+constexpr const char* kSelectionContext = "SelectionPainterContext";
 /// The strip under the main tool bar, in pixels.
 constexpr int kPainterStrip = 2;
 constexpr UINT kPainterMainBarId = 1;
@@ -122,7 +131,11 @@ GToolBarIL gPainterToolsBarImages(&g_hAppModule, IDS_PAINTER_TOOLS_TOOLBAR,
 class PainterContainerWindow : public ContainerWindowMaker
 {
 public:
-    void init() override { GLandscapePainter::getPainter()->Init(); }
+    void init() override
+    {
+        PainterContextManager::Get()->Init();
+        GLandscapePainter::getPainter()->Init();
+    }
     CWnd* window() override { return GLandscapePainter::getPainter(); }
 };
 
@@ -160,6 +173,21 @@ void GLandscapePainter::Init()
 {
     static PainterRefreshEntry entry;
     m_brush.Init();
+    GString effectNames;
+    if (effectNames.loadString(g_hAppModule, IDS_NAMES_TABLE_PAINTER_EFFECTS))
+        NamesMapper::Initialize(CString(effectNames.c_str()));
+    m_effects.clear();
+    GClassDictionary classes;
+    AbstractPainterEffect::gMetaClass_.getDerivedClasses(classes, true);
+    for (int i = 0; i < classes.getCount(); ++i)
+    {
+        const GMetaClass* meta = classes.at(i);
+        GRTTIObject* object = meta->buildObject();
+        if (auto* effect = g_cast<AbstractPainterEffect>(object))
+            m_effects.emplace_back(effect);
+        else if (object)
+            meta->destroyObject(object);
+    }
     rebuildBrushPalette();
     CommandRefresh::Register(CommandRefresh::LandscapePainter, &entry);
 }
@@ -180,9 +208,24 @@ BOOL GLandscapePainter::Create(LPCTSTR className, LPCTSTR windowName, DWORD styl
         return FALSE;
     m_mainBar->SentMessagesTo(this);
     m_toolsBar->SentMessagesTo(this);
+    m_brushBar = std::make_unique<GPainterBrushBar>();
+    if (!m_brushBar->CreateFor(this))
+        return FALSE;
     m_drawArea = std::make_unique<GPainterDrawArea>();
     if (!m_drawArea->Create(unit, this, kPainterDrawAreaId))
         return FALSE;
+    m_colorFilter = std::make_unique<GPainterColorFilterDialog>();
+    m_effectsDialog = std::make_unique<GPainterEffectsDialog>();
+    m_brushTune = std::make_unique<GPainterBrushTuneDialog>();
+    m_options = std::make_unique<GPainterOptionsDialog>();
+    m_merging = std::make_unique<GPainterMergingDialog>();
+    m_priorities = std::make_unique<GLandPrioritiesDialog>();
+    const std::array<GPainterToolDialog*, 6> made{m_colorFilter.get(), m_effectsDialog.get(),
+                                                  m_brushTune.get(),   m_options.get(),
+                                                  m_merging.get(),     m_priorities.get()};
+    for (GPainterToolDialog* dialog : made)
+        if (!dialog->CreateFor(this))
+            return FALSE;
     CRect client;
     GetClientRect(&client);
     layoutChildren(client.Width(), client.Height());
@@ -253,6 +296,8 @@ void GLandscapePainter::setLandscape(ZMatrix* landscape, bool zoom)
     else
         calculateLandHeights();
     updateProfileControls();
+    if (m_priorities)
+        m_priorities->setLandscape(m_landscape.get());
     updateCanvas();
 }
 
@@ -499,6 +544,7 @@ void GLandscapePainter::appendAndSelect(LandscapePictureProfileNew* layer)
         m_profiles.emplace_back(layer);
     setProfile(layer);
     updateProfileControls();
+    PainterContextManager::Get()->activate_context(kSelectionContext);
 }
 
 void GLandscapePainter::createNewGreyscale(const CRect& rect)
@@ -529,6 +575,7 @@ void GLandscapePainter::deleteGreyscale()
         return;
     AddRemoveGreyscale(current, false);
     std::erase_if(m_profiles, [current](const auto& p) { return !p.get() || p.get() == current; });
+    PainterContextManager::Get()->activate_context(kSelectionContext);
     m_profile.reset();
     setProfile(m_profiles.empty() ? nullptr : m_profiles.front().get());
     updateProfileControls();
@@ -580,7 +627,95 @@ void GLandscapePainter::updateCanvas()
 
 void GLandscapePainter::updateDialogsAndControls()
 {
-    // The brush bar and the dialogs come with the brush tools.
+    const std::array<GPainterToolDialog*, 4> refreshed{m_brushBar.get(), m_options.get(),
+                                                       m_merging.get(), m_effectsDialog.get()};
+    for (GPainterToolDialog* dialog : refreshed)
+        if (dialog && dialog->isShown())
+            dialog->updateDialog();
+    if (m_priorities && m_priorities->isShown())
+        m_priorities->setLandscape(m_landscape.get());
+}
+
+std::array<GPainterToolDialog*, 6> GLandscapePainter::toolDialogs() const
+{
+    std::array<GPainterToolDialog*, 6> all{m_colorFilter.get(), m_effectsDialog.get(),
+                                           m_merging.get(),     m_brushTune.get(),
+                                           m_options.get(),     m_priorities.get()};
+    for (GPainterToolDialog* dialog : all)
+        if (!dialog || !dialog->GetSafeHwnd())
+            return {};
+    return all;
+}
+
+namespace
+{
+/// Shows a dialog that exists; whether it does.
+bool ShowPainterDialog(GPainterToolDialog* dialog)
+{
+    if (!dialog || !dialog->GetSafeHwnd())
+        return false;
+    dialog->ShowWindow(SW_SHOW);
+    return true;
+}
+} // namespace
+
+void GLandscapePainter::showColorFiler()
+{
+    ShowPainterDialog(m_colorFilter.get());
+}
+
+void GLandscapePainter::showEffects()
+{
+    if (ShowPainterDialog(m_effectsDialog.get()))
+        m_effectsDialog->updateDialog();
+}
+
+void GLandscapePainter::showMerging()
+{
+    if (ShowPainterDialog(m_merging.get()))
+        m_merging->updateDialog();
+}
+
+void GLandscapePainter::showOptions()
+{
+    if (ShowPainterDialog(m_options.get()))
+        m_options->updateDialog();
+}
+
+void GLandscapePainter::showPriorities()
+{
+    if (!m_priorities)
+        return;
+    m_priorities->setLandscape(m_landscape.get());
+    ShowPainterDialog(m_priorities.get());
+}
+
+void GLandscapePainter::showBrushTune()
+{
+    if (ShowPainterDialog(m_brushTune.get()))
+        m_brushTune->updateDialog();
+}
+
+void GLandscapePainter::OnBrushButton()
+{
+    showBrushTune();
+}
+
+void GLandscapePainter::OnActionCommand(UINT id)
+{
+    PropertiesEditor::PreProcessContext(id);
+    PainterContextManager::Get()->ProcessCommand(id);
+    if (m_drawArea)
+    {
+        m_drawArea->InvalidateCanvasFull();
+        if (m_drawArea->GetSafeHwnd())
+            m_drawArea->Invalidate(FALSE);
+    }
+}
+
+void GLandscapePainter::OnUpdateActionCommand(CCmdUI* ui)
+{
+    PainterContextManager::Get()->UpdateCommand(ui);
 }
 
 void GLandscapePainter::zoomExtents()
@@ -611,6 +746,7 @@ void GLandscapePainter::OnShowWindow(BOOL show, UINT status)
     if (m_visible)
     {
         updateByCommand(0, nullptr);
+        PainterContextManager::Get()->activate_context(kSelectionContext);
         if (!m_callbackRegistered)
             m_callbackRegistered =
                 ZMatrix::RegisterCallback(ZMatrix::skin_rebuilt, &TerrainChanged, this);
@@ -619,6 +755,17 @@ void GLandscapePainter::OnShowWindow(BOOL show, UINT status)
     {
         ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, &TerrainChanged, this);
         m_callbackRegistered = false;
+    }
+    // The dialogs hide with the painter and those that showed come back
+    // with it.
+    const std::array<GPainterToolDialog*, 6> dialogs = toolDialogs();
+    if (!dialogs[0])
+        return;
+    for (size_t i = 0; i < dialogs.size(); ++i)
+    {
+        if (!m_visible)
+            m_dialogsShown[i] = dialogs[i]->isShown();
+        dialogs[i]->ShowWindow(m_visible && m_dialogsShown[i] ? SW_SHOW : SW_HIDE);
     }
 }
 
@@ -630,6 +777,13 @@ void GLandscapePainter::OnDestroy()
         ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, &TerrainChanged, this);
     m_callbackRegistered = false;
     CWnd::OnDestroy();
+    m_priorities.reset();
+    m_merging.reset();
+    m_options.reset();
+    m_brushTune.reset();
+    m_effectsDialog.reset();
+    m_colorFilter.reset();
+    m_brushBar.reset();
     m_drawArea.reset();
     m_toolsBar.reset();
     m_mainBar.reset();
@@ -645,6 +799,9 @@ void GLandscapePainter::layoutChildren(int cx, int cy)
     const int mainHeight = main.Height(), toolsHeight = tools.Height();
     m_mainBar->MoveWindow(0, 0, std::max(main.Width(), cx), mainHeight);
     m_toolsBar->MoveWindow(0, cy - toolsHeight, tools.Width(), toolsHeight);
+    if (m_brushBar && m_brushBar->GetSafeHwnd())
+        m_brushBar->MoveWindow(tools.Width(), cy - toolsHeight, std::max(0, cx - tools.Width()),
+                               toolsHeight);
     const int top = mainHeight + kPainterStrip;
     m_drawArea->MoveWindow(0, top, cx, std::max(0, cy - toolsHeight - top));
     m_drawArea->Invalidate(FALSE);

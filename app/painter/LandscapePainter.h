@@ -19,9 +19,18 @@
 #include <vector>
 
 class AbstractCommand;
+class AbstractPainterEffect;
 class GCallBackReason;
 class GActionToolBarCtrl;
 class GPainterDrawArea;
+class GPainterBrushBar;
+class GPainterToolDialog;
+class GPainterColorFilterDialog;
+class GPainterEffectsDialog;
+class GPainterMergingDialog;
+class GPainterBrushTuneDialog;
+class GPainterOptionsDialog;
+class GLandPrioritiesDialog;
 class LandscapePictureProfileNew;
 class ZMatrix;
 
@@ -31,6 +40,9 @@ class GLandscapePainter : public CWnd
     DECLARE_MESSAGE_MAP()
 public:
     static constexpr int kPaletteSize = 256;
+    /// The command ids of actions.
+    static constexpr UINT kFirstActionId = 2024;
+    static constexpr UINT kLastActionId = 4072;
     /// The canvas without a layer: cells a side.
     static constexpr int kCanvasSide = 512;
     /// The named colours of the painter.
@@ -93,6 +105,11 @@ public:
     void zoomExtents();
 
     GPainterBrush* getBrush() { return &m_brush; }
+    /// One object of every effect class, in the registry's order.
+    const std::vector<std::unique_ptr<AbstractPainterEffect>>& getEffects() const
+    {
+        return m_effects;
+    }
     GreyscaleMap* getLandscapeGreyscale() { return &m_landGreyscale; }
     GPainterDrawArea* getDrawArea() const { return m_drawArea.get(); }
     const RGB_Color* getPalette() const { return m_schemePalette.data(); }
@@ -134,13 +151,23 @@ public:
     bool isTabletPresent() const;
     bool isPainterVisible() const { return m_visible; }
 
-    /// The dialogs come with the brush tools and effects; until then these
-    /// show nothing.
-    void showColorFiler() {}
-    void showEffects() {}
-    void showMerging() {}
-    void showOptions() {}
-    void showPriorities() {}
+    /// Each shows its dialog (once the window exists); the effects,
+    /// merging and options dialogs then refresh from the painter, and the
+    /// priorities dialog first takes the landscape.
+    void showColorFiler();
+    void showEffects();
+    void showMerging();
+    void showOptions();
+    void showPriorities();
+    void showBrushTune();
+
+    GPainterBrushBar* getBrushBar() const { return m_brushBar.get(); }
+    GPainterColorFilterDialog* getColorFilterDialog() const { return m_colorFilter.get(); }
+    GPainterEffectsDialog* getEffectsDialog() const { return m_effectsDialog.get(); }
+    GPainterMergingDialog* getMergingDialog() const { return m_merging.get(); }
+    GPainterBrushTuneDialog* getBrushTuneDialog() const { return m_brushTune.get(); }
+    GPainterOptionsDialog* getOptionsDialog() const { return m_options.get(); }
+    GLandPrioritiesDialog* getPrioritiesDialog() const { return m_priorities.get(); }
 
     /// The terrain call-back the painter registers while it shows.
     static void TerrainChanged(GCallBackReason reason, void* info, void* data);
@@ -158,6 +185,10 @@ protected:
     void OnMouseMove(UINT flags, CPoint point);
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    void OnBrushButton();
+    /// Action ids of the tool bars go to the painter's context manager.
+    void OnActionCommand(UINT id);
+    void OnUpdateActionCommand(CCmdUI* ui);
 
 private:
     void rebuildHeightsMapPalette();
@@ -167,15 +198,28 @@ private:
     /// The canvas rectangle of a whole layer: its position on the canvas.
     static CRect LayerRect(const LandscapePictureProfileNew& layer);
     void appendAndSelect(LandscapePictureProfileNew* layer);
+    /// The six tool dialogs, in the order their visibility is kept; empty
+    /// unless all six exist.
+    std::array<GPainterToolDialog*, 6> toolDialogs() const;
 
     std::unique_ptr<GActionToolBarCtrl> m_mainBar;
     std::unique_ptr<GActionToolBarCtrl> m_toolsBar;
+    std::unique_ptr<GPainterBrushBar> m_brushBar;
+    std::unique_ptr<GPainterColorFilterDialog> m_colorFilter;
+    std::unique_ptr<GPainterEffectsDialog> m_effectsDialog;
+    std::unique_ptr<GPainterMergingDialog> m_merging;
+    std::unique_ptr<GPainterBrushTuneDialog> m_brushTune;
+    std::unique_ptr<GPainterOptionsDialog> m_options;
+    std::unique_ptr<GLandPrioritiesDialog> m_priorities;
+    /// Which tool dialogs showed when the painter was last hidden.
+    std::array<bool, 6> m_dialogsShown{};
     std::unique_ptr<GPainterDrawArea> m_drawArea;
     bool m_showProfileBounds = true;
     bool m_showAsHeightsMap = false;
     bool m_applyInRealtime = false;
     float m_colorShift = 0;
     GPainterBrush m_brush;
+    std::vector<std::unique_ptr<AbstractPainterEffect>> m_effects;
     Palette m_schemePalette{};
     Palette m_heightsPalette{};
     Palette m_brushPalette{};

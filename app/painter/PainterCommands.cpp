@@ -190,6 +190,12 @@ void BaseGreyscaleModifyCommand::swapProfiles()
         target->swapLayerState(*m_snapshot);
 }
 
+void BaseGreyscaleModifyCommand::restoreLayerState()
+{
+    if (LandscapePictureProfileNew* target = m_target.get())
+        target->copyLayerState(*m_snapshot);
+}
+
 void BaseGreyscaleModifyCommand::setUndoMask()
 {
     LandscapePictureProfileNew* target = m_target.get();

@@ -82,6 +82,8 @@ public:
     LandscapePictureProfileNew* getTarget() const { return m_target.get(); }
     /// Exchanges the layer state of the snapshot and the target.
     void swapProfiles();
+    /// Puts the snapshot's layer state back into the target, as at Set.
+    void restoreLayerState();
     /// The mask, and the terrain brought up to date with the target: only
     /// the layer applied again while the painter shows, else the skin
     /// rebuilt.

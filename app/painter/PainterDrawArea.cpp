@@ -1,6 +1,7 @@
 #include "app/painter/PainterDrawArea.h"
 
 #include "app/painter/LandscapePainter.h"
+#include "app/painter/PainterContexts.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -14,6 +15,15 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_SIZE()
 ON_MESSAGE(WT_PACKET, OnTabletPacket)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_MBUTTONDOWN()
+ON_WM_MBUTTONUP()
+ON_WM_MOUSEWHEEL()
+ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
 namespace
@@ -308,9 +318,74 @@ void GPainterDrawArea::OnPaint()
         cacheBefore = cache.SelectObject(m_cache.get());
     }
     cache.BitBlt(0, 0, client.Width(), client.Height(), &work, 0, 0, SRCCOPY);
+    // The current tool draws over the canvas, outside the cached picture.
+    PainterContextManager::Get()->onDraw(&work, &m_info);
     paint.BitBlt(0, 0, client.Width(), client.Height(), &work, 0, 0, SRCCOPY);
     m_dirty = false;
     if (cacheBefore)
         cache.SelectObject(cacheBefore);
     work.SelectObject(workBefore);
+}
+
+void GPainterDrawArea::OnMouseMove(UINT flags, CPoint point)
+{
+    PainterContextManager::Get()->onMouseMove(flags, point, &m_info);
+}
+
+void GPainterDrawArea::OnLButtonDown(UINT flags, CPoint point)
+{
+    SetCapture();
+    PainterContextManager::Get()->onLButtonDown(flags, point, &m_info);
+}
+
+void GPainterDrawArea::OnLButtonUp(UINT flags, CPoint point)
+{
+    PainterContextManager::Get()->onLButtonUp(flags, point, &m_info);
+    if (GetCapture() == this)
+        ::ReleaseCapture();
+}
+
+void GPainterDrawArea::OnRButtonDown(UINT flags, CPoint point)
+{
+    SetCapture();
+    PainterContextManager::Get()->onRButtonDown(flags, point, &m_info);
+}
+
+void GPainterDrawArea::OnRButtonUp(UINT flags, CPoint point)
+{
+    PainterContextManager::Get()->onRButtonUp(flags, point, &m_info);
+    if (GetCapture() == this)
+        ::ReleaseCapture();
+}
+
+void GPainterDrawArea::OnMButtonDown(UINT flags, CPoint point)
+{
+    SetCapture();
+    PainterContextManager::Get()->onMButtonDown(flags, point, &m_info);
+}
+
+void GPainterDrawArea::OnMButtonUp(UINT flags, CPoint point)
+{
+    PainterContextManager::Get()->onMButtonUp(flags, point, &m_info);
+    if (GetCapture() == this)
+        ::ReleaseCapture();
+}
+
+BOOL GPainterDrawArea::OnMouseWheel(UINT flags, short delta, CPoint point)
+{
+    ScreenToClient(&point);
+    return PainterContextManager::Get()->onMouseWheel(flags, delta, point, &m_info);
+}
+
+BOOL GPainterDrawArea::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
+{
+    if (wnd == this && hitTest == HTCLIENT)
+    {
+        CPoint point;
+        ::GetCursorPos(&point);
+        ScreenToClient(&point);
+        if (PainterContextManager::Get()->onSetCursor(point, &m_info))
+            return TRUE;
+    }
+    return CWnd::OnSetCursor(wnd, hitTest, message);
 }

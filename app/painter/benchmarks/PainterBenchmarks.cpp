@@ -1,15 +1,22 @@
-// The painter's canvas made from a terrain of 513 × 513 nodes without a
-// layer (512 × 512 cells, its height intervals and heights-map palette),
-// beside a plain bilinear resampling of the same heights into the same
-// cells; the program prints the ratio, which shows what the painter adds to
-// the resampling itself.
+// The painter's hot paths, each beside a plain loop doing the same work,
+// with the ratio printed: the canvas made from a terrain of 513 × 513
+// nodes without a layer (beside a plain bilinear resampling of the same
+// heights into the same cells); a brush stroke of 400 segment cells with a
+// size-50 stamp on a 2048 × 2048 layer in each action (beside adding the
+// same stamp into a float array at the same positions); the blur at
+// amount 0.25 of a 1024 × 1024 map (beside a running-sum box blur of the
+// same radius in double); the median at amount 1 of a 256 × 256 map
+// (beside copying each window and taking its median with nth_element).
 #include "app/painter/LandscapePainter.h"
+#include "app/painter/PainterBrush.h"
+#include "app/painter/PainterEffects.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/windows_ui.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -81,10 +88,225 @@ void PlainResampling(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kPainterCells * kPainterCells);
 }
+
+constexpr int kStrokeLayer = 2048;
+constexpr int kStrokeCells = 400;
+constexpr int kStrokeSize = 50;
+constexpr int kStrokeRow = 1000, kStrokeStart = 800;
+
+/// A brush of a soft circle of size 50 over a 2048 × 2048 layer.
+struct StrokeSetup
+{
+    StrokeSetup()
+        : layer(kStrokeLayer, kStrokeLayer, 0.0f, 100.0f),
+          coverage(kStrokeLayer, kStrokeLayer, 0.0f, 1.0f),
+          base(kStrokeLayer, kStrokeLayer, 0.0f, 100.0f)
+    {
+        brush.collect_shapes("");
+        brush.setBrushShape(brush.getBrushCollection().front().get());
+        brush.setSize(kStrokeSize);
+        brush.setHardness(0.3);
+        brush.setColor(4);
+        for (long r = 0; r < kStrokeLayer; ++r)
+            for (long c = 0; c < kStrokeLayer; ++c)
+                layer[r][c] = coverage[r][c] = base[r][c] = 0;
+    }
+    /// A stroke starts on fresh coverage: the band the stamps touch.
+    void freshCoverage()
+    {
+        const int half = brush.getRealSize() / 2 + 1;
+        for (int r = kStrokeRow - half; r <= kStrokeRow + half; ++r)
+            std::fill(coverage[r] + kStrokeStart - half,
+                      coverage[r] + kStrokeStart + kStrokeCells + half, 0.0f);
+    }
+    GPainterBrush brush;
+    GreyscaleMap layer, coverage, base;
+};
+
+void PainterStroke(benchmark::State& state, BrushAction action)
+{
+    StrokeSetup setup;
+    setup.brush.setAction(action);
+    const CPoint from(kStrokeStart, kStrokeRow), to(kStrokeStart + kStrokeCells - 1, kStrokeRow);
+    for (auto _ : state)
+    {
+        setup.freshCoverage();
+        setup.brush.draw(&setup.layer, &setup.coverage, &from, &to, &setup.base, CPoint(0, 0), 4,
+                         4);
+        benchmark::DoNotOptimize(setup.layer[kStrokeRow][kStrokeStart]);
+    }
+    const long n = setup.brush.getRealSize();
+    state.SetItemsProcessed(state.iterations() * kStrokeCells * n * n);
+}
+
+// The same stamp added at the same 400 positions of a float array, with
+// neither coverage, base nor clipping.
+void PlainStamping(benchmark::State& state)
+{
+    StrokeSetup setup;
+    const GreyscaleMap& stamp = setup.brush.getStamp();
+    const long n = stamp.getRows();
+    std::vector<float> cells(size_t(kStrokeLayer) * kStrokeLayer);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kStrokeCells; ++i)
+        {
+            const long x0 = kStrokeStart + i - n / 2, y0 = kStrokeRow - n / 2;
+            for (long r = 0; r < n; ++r)
+            {
+                const float* s = stamp[r];
+                float* out = &cells[size_t(y0 + r) * kStrokeLayer + size_t(x0)];
+                for (long c = 0; c < n; ++c)
+                    out[c] += (1 - s[c]) * 4.0f;
+            }
+        }
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kStrokeCells * n * n);
+}
+
+/// A map of uneven values in 0..100.
+GreyscaleMap EffectMap(int side)
+{
+    GreyscaleMap map(side, side, 0.0f, 100.0f);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c)
+            map[r][c] = float((r * 37 + c * 91 + r * c * 13) % 101);
+    return map;
+}
+
+constexpr int kBlurSide = 1024;
+constexpr float kBlurAmount = 0.25f; // radius 1024 / 8 · 0.25 + 1 = 33
+constexpr int kBlurRadius = 33;
+
+void PainterBlur(benchmark::State& state)
+{
+    const GreyscaleMap source = EffectMap(kBlurSide);
+    GreyscaleMap map = source;
+    BlurPainterEffect blur;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        map = source;
+        state.ResumeTiming();
+        blur.applyEffect(&map, kBlurAmount);
+        benchmark::DoNotOptimize(map[0][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBlurSide * kBlurSide);
+}
+
+// A box mean of the same radius by running sums in double, along the rows
+// and then down the columns.
+void PlainBoxBlur(benchmark::State& state)
+{
+    const GreyscaleMap source = EffectMap(kBlurSide);
+    const int n = kBlurSide, w = kBlurRadius;
+    std::vector<double> rows(size_t(n) * n);
+    std::vector<float> out(size_t(n) * n);
+    for (auto _ : state)
+    {
+        for (int r = 0; r < n; ++r)
+        {
+            const float* in = source[r];
+            double sum = 0;
+            for (int c = 0; c <= std::min(w, n - 1); ++c)
+                sum += in[c];
+            for (int c = 0; c < n; ++c)
+            {
+                rows[size_t(r) * n + size_t(c)] = sum;
+                if (c + w + 1 < n)
+                    sum += in[c + w + 1];
+                if (c - w >= 0)
+                    sum -= in[c - w];
+            }
+        }
+        for (int c = 0; c < n; ++c)
+        {
+            double sum = 0;
+            for (int r = 0; r <= std::min(w, n - 1); ++r)
+                sum += rows[size_t(r) * n + size_t(c)];
+            for (int r = 0; r < n; ++r)
+            {
+                out[size_t(r) * n + size_t(c)] = float(sum / double((2 * w + 1) * (2 * w + 1)));
+                if (r + w + 1 < n)
+                    sum += rows[size_t(r + w + 1) * n + size_t(c)];
+                if (r - w >= 0)
+                    sum -= rows[size_t(r - w) * n + size_t(c)];
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlurSide * kBlurSide);
+}
+
+constexpr int kMedianSide = 256;
+constexpr int kMedianRadius = 17; // amount 1: 256 / 16 + 1
+
+void PainterMedian(benchmark::State& state)
+{
+    const GreyscaleMap source = EffectMap(kMedianSide);
+    GreyscaleMap map = source;
+    MedianFilterPainterEffect median;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        map = source;
+        state.ResumeTiming();
+        median.applyEffect(&map, 1.0f);
+        benchmark::DoNotOptimize(map[0][0]);
+    }
+    state.SetItemsProcessed(state.iterations() * kMedianSide * kMedianSide);
+}
+
+// Each window of the same radius copied and its middle found by
+// nth_element.
+void PlainWindowMedian(benchmark::State& state)
+{
+    const GreyscaleMap source = EffectMap(kMedianSide);
+    const int n = kMedianSide, w = kMedianRadius;
+    std::vector<float> window, out(size_t(n) * n);
+    for (auto _ : state)
+    {
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+            {
+                window.clear();
+                for (int i = std::max(0, r - w); i <= std::min(n - 1, r + w); ++i)
+                    for (int j = std::max(0, c - w); j <= std::min(n - 1, c + w); ++j)
+                        window.push_back(source[i][j]);
+                auto middle = window.begin() + std::ptrdiff_t(window.size() / 2);
+                std::nth_element(window.begin(), middle, window.end());
+                out[size_t(r) * n + size_t(c)] = *middle;
+            }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kMedianSide * kMedianSide);
+}
 } // namespace
 
 BENCHMARK(PainterCanvas)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainResampling)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PainterStroke, Drawing, BrushAction::Drawing)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PainterStroke, Elevation, BrushAction::Elevation)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PainterStroke, Digging, BrushAction::Digging)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PainterStroke, Eraser, BrushAction::Eraser)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainStamping)->Unit(benchmark::kMillisecond);
+BENCHMARK(PainterBlur)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainBoxBlur)->Unit(benchmark::kMillisecond);
+BENCHMARK(PainterMedian)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainWindowMedian)->Unit(benchmark::kMillisecond);
 
 const mrvbench::RatioLine kPainterCanvasLine("painter canvas, 513 x 513 nodes into 512 x 512 cells",
                                              "PainterCanvas", "PlainResampling");
+const mrvbench::RatioLine kStrokeDrawingLine("stroke of 400 cells, size-50 stamp, Drawing",
+                                             "PainterStroke/Drawing", "PlainStamping");
+const mrvbench::RatioLine kStrokeElevationLine("stroke of 400 cells, size-50 stamp, Elevation",
+                                               "PainterStroke/Elevation", "PlainStamping");
+const mrvbench::RatioLine kStrokeDiggingLine("stroke of 400 cells, size-50 stamp, Digging",
+                                             "PainterStroke/Digging", "PlainStamping");
+const mrvbench::RatioLine kStrokeEraserLine("stroke of 400 cells, size-50 stamp, Eraser",
+                                            "PainterStroke/Eraser", "PlainStamping");
+const mrvbench::RatioLine kBlurLine("blur of 1024 x 1024 at radius 33", "PainterBlur",
+                                    "PlainBoxBlur");
+const mrvbench::RatioLine kMedianLine("median of 256 x 256 at radius 17", "PainterMedian",
+                                      "PlainWindowMedian");

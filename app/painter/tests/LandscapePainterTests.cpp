@@ -11,6 +11,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/painter/PainterCommands.h"
 #include "app/painter/PainterCursors.h"
+#include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
@@ -159,6 +160,34 @@ TEST_F(PainterLayers, WithoutALayerTheCanvasIsTheTerrain)
     // Halfway between nodes the heights mix bilinearly.
     EXPECT_FLOAT_EQ(canvas[511][128], (heights[0][0] + heights[1][0]) / 2);
     EXPECT_FLOAT_EQ(painter.getAspect(), 1.0f);
+}
+
+TEST_F(PainterLayers, TheCanvasShowsARaisedBlockWhereItsLayerRaisedIt)
+{
+    // The canvas and the layer's application agree on the axes: a block
+    // raised in the layer's top-left quarter shows at the same cells of
+    // the canvas made from the terrain's heights afterwards.
+    painter.setLandscape(Terrain(5), false);
+    LandscapePictureProfileNew* layer = Layer(CRect(0, 0, 512, 512));
+    ASSERT_NE(layer, nullptr);
+    auto* command = new BaseGreyscaleModifyCommand;
+    command->Set(layer);
+    GreyscaleMap& map = layer->getGreyscaleMap();
+    for (long r = 0; r < 128; ++r)
+        for (long c = 0; c < 256; ++c)
+            map[r][c] = 10;
+    ASSERT_TRUE(command->Do());
+    painter.setProfile(nullptr);
+    const GreyscaleMap& canvas = *painter.getLandscapeGreyscale();
+    struct Cell
+    {
+        int row, column;
+        float height;
+    };
+    for (const Cell& cell : {Cell{32, 64, 10}, Cell{100, 200, 10}, Cell{32, 448, 0},
+                             Cell{400, 64, 0}, Cell{400, 448, 0}})
+        EXPECT_FLOAT_EQ(canvas[cell.row][cell.column], cell.height)
+            << cell.row << ", " << cell.column;
 }
 
 TEST_F(PainterLayers, SchemesAndTheHeightsMapColourTheCanvas)
@@ -319,5 +348,48 @@ TEST_F(ShownPainter, ALayerChangeReappliesOnlyThatLayerAndRefreshesThePainter)
     EXPECT_FLOAT_EQ((*z)[0][0], before + 40);
     undo.Undo();
     EXPECT_FLOAT_EQ((*z)[0][0], before);
+}
+
+TEST_F(ShownPainter, DialogsThatShowedComeBackWithThePainterAndNoOthers)
+{
+    GPainterBrushBar* bar = painter.getBrushBar();
+    ASSERT_TRUE(bar && bar->isShown());
+    GPainterEffectsDialog* effects = painter.getEffectsDialog();
+    GPainterOptionsDialog* options = painter.getOptionsDialog();
+    GPainterColorFilterDialog* filter = painter.getColorFilterDialog();
+    ASSERT_TRUE(effects && options && filter && painter.getMergingDialog() &&
+                painter.getBrushTuneDialog() && painter.getPrioritiesDialog());
+    EXPECT_FALSE(effects->isShown());
+    painter.showEffects();
+    painter.showOptions();
+    options->ShowWindow(SW_HIDE);
+    container.Activate(false);
+    EXPECT_FALSE(painter.isPainterVisible());
+    EXPECT_FALSE(effects->isShown()) << "hidden with the painter";
+    container.Activate(true);
+    EXPECT_TRUE(effects->isShown());
+    EXPECT_FALSE(options->isShown()) << "closed before the painter hid";
+    EXPECT_FALSE(filter->isShown());
+    // The bar's "Brush" button asks the painter for the brush dialog.
+    CWnd* button = bar->GetDlgItem(IDC_PAINTER_BRUSH);
+    ASSERT_NE(button, nullptr);
+    button->SendMessage(BM_CLICK, 0, 0);
+    EXPECT_TRUE(painter.getBrushTuneDialog()->isShown());
+}
+
+TEST_F(ShownPainter, ThePrioritiesDialogFollowsTheLandscapeByWeakReference)
+{
+    mrvtest::MessageBoxAnswer answer(IDNO);
+    ZMatrix* z = Terrain(3);
+    painter.setLandscape(z, false);
+    GLandPrioritiesDialog* priorities = painter.getPrioritiesDialog();
+    ASSERT_NE(priorities, nullptr);
+    EXPECT_EQ(priorities->getLandscape(), z);
+    painter.showPriorities();
+    EXPECT_TRUE(priorities->isShown());
+    terrain = nullptr;
+    z->shut_down();
+    delete z;
+    EXPECT_EQ(priorities->getLandscape(), nullptr);
 }
 } // namespace

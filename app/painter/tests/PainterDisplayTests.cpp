@@ -69,10 +69,13 @@ TEST(LandscapePainterDisplay, ShowsTheHeightsMapTheLayerOutlineAndBothToolBars)
     const int area = (canvas.right - canvas.left) * (canvas.bottom - canvas.top);
     EXPECT_GT(sea, area / 5);
     EXPECT_GT(land, area / 10);
-    // The layer's outline in (253, 198, 65) along its top edge.
+    // The layer's outline along its top edge: (253, 198, 65), under the
+    // frame (0, 100, 200) the selection tool, current while the painter
+    // shows, draws round the current layer.
     const RECT edge{layer.left, layer.top, layer.right, layer.top + 1};
-    EXPECT_GT(CountPainterPixels(screen, edge, [](uint32_t c) { return c == 0xFDC641; }),
-              (layer.right - layer.left) / 2);
+    EXPECT_GT(
+        CountPainterPixels(screen, edge, [](uint32_t c) { return c == 0xFDC641 || c == 0x0064C8; }),
+        (layer.right - layer.left) / 2);
     // The main tool bar's button pictures above the canvas. The tools bar
     // below holds only the brush tools, hidden until they exist.
     const RECT mainBar{painter.left, painter.top, painter.right, canvas.top - 2};

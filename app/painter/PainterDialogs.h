@@ -1,0 +1,86 @@
+// The landscape painter's brush bar and its six tool dialogs, as far as the
+// painter needs them: each is made once from its template as a window of
+// the painter, shows and hides with it, and refreshes its controls from the
+// painter when asked. Their controls come with the brush tools and effects.
+#pragma once
+
+#include "base/GObject.h"
+#include "gui/GDialog.h"
+
+class ZMatrix;
+
+/// A modeless dialog of the painter made from one template.
+class GPainterToolDialog : public GDialog
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    explicit GPainterToolDialog(unsigned templateId);
+    ~GPainterToolDialog() override;
+
+    /// The window from the template, with the painter as parent.
+    BOOL CreateFor(CWnd* painter);
+    unsigned getTemplateId() const { return m_templateId; }
+    bool isShown() const;
+    /// Refreshes the controls from the painter; nothing to refresh yet.
+    virtual void updateDialog() {}
+
+private:
+    unsigned m_templateId;
+};
+
+/// The bar under the canvas; its "Brush" button asks the painter for the
+/// brush tune dialog.
+class GPainterBrushBar : public GPainterToolDialog
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    GPainterBrushBar();
+
+protected:
+    void OnBrushButton();
+};
+
+class GPainterColorFilterDialog : public GPainterToolDialog
+{
+public:
+    GPainterColorFilterDialog();
+};
+
+class GPainterEffectsDialog : public GPainterToolDialog
+{
+public:
+    GPainterEffectsDialog();
+};
+
+class GPainterMergingDialog : public GPainterToolDialog
+{
+public:
+    GPainterMergingDialog();
+};
+
+class GPainterBrushTuneDialog : public GPainterToolDialog
+{
+public:
+    GPainterBrushTuneDialog();
+};
+
+class GPainterOptionsDialog : public GPainterToolDialog
+{
+public:
+    GPainterOptionsDialog();
+};
+
+/// The priorities of a terrain's modifiers; it holds the terrain by weak
+/// reference.
+class GLandPrioritiesDialog : public GPainterToolDialog
+{
+public:
+    GLandPrioritiesDialog();
+    ~GLandPrioritiesDialog() override;
+
+    void setLandscape(ZMatrix* landscape);
+    ZMatrix* getLandscape() const;
+
+private:
+    TGPointer<ZMatrix> m_landscape;
+};
