@@ -1,6 +1,7 @@
 #include "base/GSUSInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -25,7 +26,8 @@ struct State
 {
     GSUSInfo::SUSInfo info;
     GSUSInfo::SUSViewInfo view;
-    double inputScale = 1.0;
+    // Streams read on rendering threads (clones) set and restore it too.
+    std::atomic<double> inputScale{1.0};
     SUSUnit::Unit importUnit = SUSUnit::Metres;
     double importRatio = 1.0;
 };
@@ -58,12 +60,12 @@ ScaledObjects& TheScaledObjects()
 
 double GSUSInfo::InputScale()
 {
-    return gState.inputScale;
+    return gState.inputScale.load(std::memory_order_relaxed);
 }
 
 void GSUSInfo::InputScale(double unitInMetres)
 {
-    gState.inputScale = SaneRatio(unitInMetres) / Scale();
+    gState.inputScale.store(SaneRatio(unitInMetres) / Scale(), std::memory_order_relaxed);
 }
 
 double GSUSInfo::Scale()

@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -355,7 +356,15 @@ void G3DCloud::draw_ellipsoid(GRenderer& renderer, RendererType type, size_t ind
     CloudsShader* shader = nullptr;
     if (type >= RendererType::SoftwarePixel && get_shaders())
     {
-        e.new_shaders(static_cast<Shader*>(get_shaders()->clone(true)), true);
+        // Cloning passes the cloud's own shader through a stream, which
+        // touches it: one strip at a time.
+        static std::mutex cloning;
+        Shader* copy = nullptr;
+        {
+            const std::lock_guard<std::mutex> one(cloning);
+            copy = static_cast<Shader*>(get_shaders()->clone(true));
+        }
+        e.new_shaders(copy, true);
         shader = CloudsShaderOf(e.get_shaders());
     }
     e.assign_loc_matr(
