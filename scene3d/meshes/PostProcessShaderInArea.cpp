@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 G_IMPLEMENT_META(PostProcessShaderInArea, Shader, &g_h3DModule)
 
@@ -46,9 +47,19 @@ float PostProcessShaderInArea::get_opacity(const SurfaceLocalParameters&, GRende
     return 1.0f;
 }
 
+namespace
+{
+/// Strips prepare and relax on threads of their own.
+std::mutex gPostProcessPrepareLock;
+} // namespace
+
 void PostProcessShaderInArea::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
+    const std::lock_guard<std::mutex> lock(gPostProcessPrepareLock);
     Shader::prepare_to_draw(object, renderer);
+    // Other strips may be shading with what the first found.
+    if (m_prepared++ > 0)
+        return;
     auto* renderable = g_cast<RenderableObject>(object);
     // The mesh shader is the material itself or its first such child.
     MeshShader* mesh = renderable ? MeshShader::Of(renderable) : nullptr;
@@ -84,6 +95,14 @@ void PostProcessShaderInArea::prepare_to_draw(G3D_Object* object, GRenderer& ren
             return;
         }
     }
+}
+
+void PostProcessShaderInArea::relax_after_draw(G3D_Object* object, GRenderer& renderer)
+{
+    const std::lock_guard<std::mutex> lock(gPostProcessPrepareLock);
+    Shader::relax_after_draw(object, renderer);
+    if (m_prepared > 0)
+        --m_prepared;
 }
 
 bool PostProcessShaderInArea::doit(SurfaceLocalParameters& s, GRenderer& renderer)

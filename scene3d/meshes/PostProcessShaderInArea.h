@@ -42,8 +42,11 @@ public:
     /// Finds the area (the first whose flora contents, last to first, lists
     /// this shader, among the areas of the object's first mesh shader), its
     /// fractalizers, outline and conditions; keeps the last found when the
-    /// object has none.
+    /// object has none. Every strip of a rendering prepares: only the first
+    /// finds them, while none shades, and the others keep what it found.
     void prepare_to_draw(G3D_Object* object, GRenderer& renderer) override;
+    /// A strip has drawn; after the last the next preparation finds anew.
+    void relax_after_draw(G3D_Object* object, GRenderer& renderer) override;
     /// False, leaving the sample, outside the area or where the conditions
     /// refuse it; else blends the lit layer into the sample and answers
     /// true (a black layer writes nothing).
@@ -64,4 +67,6 @@ private:
     PhongPhotometricShader* m_phong = nullptr;
     PlacingConditions* m_conditions = nullptr;
     std::vector<AreaBorderFractalizer*> m_fractalizers;
+    /// Preparations not yet relaxed.
+    int m_prepared = 0;
 };

@@ -100,6 +100,7 @@ TEST(PostProcessInArea, FindsTheAreaWhoseFloraListsItAndItsFractalizers)
     SurfaceLocalParameters s = LayerSample(0.75f, 0.5f, GFColor(0.2f, 0.2f, 0.2f), 1);
     EXPECT_FALSE(foam.doit(s, renderer));
     ExpectSameLayerColor(s.output.color, GFColor(0.2f, 0.2f, 0.2f));
+    foam.relax_after_draw(m.mesh, renderer);
 
     auto* other = new FloraContents("other");
     auto* flora = new FloraContents("foam");
@@ -120,6 +121,20 @@ TEST(PostProcessInArea, FindsTheAreaWhoseFloraListsItAndItsFractalizers)
     EXPECT_DOUBLE_EQ(foam.get_points()->get_opacity(), 0.5);
     EXPECT_TRUE(foam.get_points()->contains(GPoint(7500, 5000)));
     EXPECT_FALSE(foam.get_points()->contains(GPoint(2500, 5000)));
+
+    // A second strip prepares while the first shades: it keeps the outline
+    // the first is reading. After both have drawn, the next rendering finds
+    // the outline again.
+    const PointArray* first = foam.get_points();
+    foam.prepare_to_draw(m.mesh, renderer);
+    EXPECT_EQ(foam.get_points(), first);
+    EXPECT_EQ(foam.get_fractalizers().size(), 1u);
+    foam.relax_after_draw(m.mesh, renderer);
+    foam.relax_after_draw(m.mesh, renderer);
+    m.right->set_opacity(0.25);
+    foam.prepare_to_draw(m.mesh, renderer);
+    ASSERT_NE(foam.get_points(), nullptr);
+    EXPECT_DOUBLE_EQ(foam.get_points()->get_opacity(), 0.25);
 }
 
 TEST(PostProcessInArea, KeyIsTruncatedOntoTheGrid)
