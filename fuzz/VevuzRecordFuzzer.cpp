@@ -1,12 +1,13 @@
 // Fuzz target of the water plug-in's records: the first byte chooses a
 // linear or a cubic shore spline or an object record (a river, a
-// perturbation set, a river modifier, a wave shader), the rest is its
+// perturbation set, a river modifier, a wave or foam shader), the rest is its
 // record. A spline read is evaluated along its length, written again, and
 // must read back to the same bytes; an object read is written again and
 // must read back.
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
@@ -74,6 +75,18 @@ int ReadRiver(const uint8_t* data, size_t size)
         auto* copy = g_cast<GeneralWaveShader>(back);
         if (!copy || copy->getMetaClass() != wave->getMetaClass() ||
             copy->getType() != wave->getType() || copy->getCount() != wave->getCount())
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    if (auto* foam = g_cast<RiverFoamShader>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(foam, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        auto* copy = g_cast<RiverFoamShader>(back);
+        if (!copy || copy->getMixingDepth() != foam->getMixingDepth() ||
+            copy->get_ignore_all() != foam->get_ignore_all() || copy->getType() != foam->getType())
             __builtin_trap();
         GStreamable::destroy(back);
     }

@@ -50,6 +50,7 @@
 #include "plugins/Landshaper/TerraceMaker.h"
 #include "plugins/Scatterer/AreaFractalizer.h"
 #include "plugins/Scatterer/PlacedContents.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
@@ -1297,6 +1298,11 @@ void VevuzRecords(Seeds& seeds)
     seeds.add(2, Record(&ripples));
     ExternalPerturbationsShader perturbations;
     seeds.add(2, Record(&perturbations));
+    // The older foam shader with shore bands.
+    RiverFoamShader oldFoam;
+    oldFoam.enableFoamBesideShores(true);
+    oldFoam.set_ignore_all(false);
+    seeds.add(2, Record(&oldFoam));
 }
 
 void LandshaperRecords(Seeds& seeds)
