@@ -7,6 +7,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
+#include "plugins/Vevuz/FoamShader.h"
 #include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
@@ -87,6 +88,19 @@ int ReadRiver(const uint8_t* data, size_t size)
         auto* copy = g_cast<RiverFoamShader>(back);
         if (!copy || copy->getMixingDepth() != foam->getMixingDepth() ||
             copy->get_ignore_all() != foam->get_ignore_all() || copy->getType() != foam->getType())
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    if (auto* foam = g_cast<FoamShader>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(foam, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        auto* copy = g_cast<FoamShader>(back);
+        if (!copy || copy->get_foam_style() != foam->get_foam_style() ||
+            copy->get_additional_foam() != foam->get_additional_foam() || !copy->get_phong() ||
+            !copy->get_texture_shader() || !copy->get_const_color_shader())
             __builtin_trap();
         GStreamable::destroy(back);
     }

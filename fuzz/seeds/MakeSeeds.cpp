@@ -50,6 +50,7 @@
 #include "plugins/Landshaper/TerraceMaker.h"
 #include "plugins/Scatterer/AreaFractalizer.h"
 #include "plugins/Scatterer/PlacedContents.h"
+#include "plugins/Vevuz/FoamShader.h"
 #include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
@@ -1303,6 +1304,9 @@ void VevuzRecords(Seeds& seeds)
     oldFoam.enableFoamBesideShores(true);
     oldFoam.set_ignore_all(false);
     seeds.add(2, Record(&oldFoam));
+    FoamShader foam;
+    foam.set_additional_foam(true);
+    seeds.add(2, Record(&foam));
 }
 
 void LandshaperRecords(Seeds& seeds)
