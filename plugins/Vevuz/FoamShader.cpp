@@ -111,8 +111,8 @@ SurfaceLocalParameters FoamShader::drifted(const SurfaceLocalParameters& s) cons
 {
     SurfaceLocalParameters copy(s);
     if (m_river)
-        copy.v = float(RaisedByWholeUnits(
-            s.v - m_river->getSpeedCoefficient(s.u) * m_currentFrame * m_flowRate));
+        copy.v = float(RaisedByWholeUnits(s.v - m_river->getSpeedCoefficient(s.u) * m_currentFrame *
+                                                    m_flowRate));
     if (s.output.element)
         copy.output.color = s.output.element->color;
     return copy;
@@ -147,7 +147,8 @@ float FoamShader::get_opacity(const SurfaceLocalParameters& s, GRenderer& render
     }
     else if (m_foamStyle == NoiseFoam)
         c = m_colourDeviation.get_color(
-            RGB_Color(0, 0, 0), VectorND(kFoamLookupScale * copy.u, kFoamLookupScale * copy.v, 0.0));
+            RGB_Color(0, 0, 0),
+            VectorND(kFoamLookupScale * copy.u, kFoamLookupScale * copy.v, 0.0));
     float opacity = std::min((c.red + c.green + c.blue) * kFoamChannelShare, 1.0f);
     if (m_wakeTrace)
         opacity *= float(get_attenuation(s.position));

@@ -129,8 +129,12 @@ NewNoiseData2D* RiverFoamShader::get_noise() const
 RiverFoamShader::Conditions RiverFoamShader::getFoamShaderPar() const
 {
     const double degrees = 180 / std::numbers::pi;
-    return {m_altitudeMin,          m_altitudeMax,          m_orientation * degrees,
-            m_orientationRange * degrees, m_slopeMin * degrees, m_slopeMax * degrees,
+    return {m_altitudeMin,
+            m_altitudeMax,
+            m_orientation * degrees,
+            m_orientationRange * degrees,
+            m_slopeMin * degrees,
+            m_slopeMax * degrees,
             std::acos(std::clamp(m_cosFlatLimit, -1.0, 1.0)) * degrees};
 }
 
@@ -263,9 +267,9 @@ bool RiverFoamShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
     const GFColor under(base);
     const float fw = float(w);
     s.output.opacity = kOldFoamOpacity;
-    s.output.color = GFColor(fw * foam.red + (1 - fw) * under.red,
-                             fw * foam.green + (1 - fw) * under.green,
-                             fw * foam.blue + (1 - fw) * under.blue);
+    s.output.color =
+        GFColor(fw * foam.red + (1 - fw) * under.red, fw * foam.green + (1 - fw) * under.green,
+                fw * foam.blue + (1 - fw) * under.blue);
     return true;
 }
 

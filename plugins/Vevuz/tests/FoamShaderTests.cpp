@@ -31,7 +31,8 @@ class FoamInArea : public ::testing::Test
 protected:
     FoamInArea() : r(8, 8), region(new Polyangle(RGB_Color(255, 255, 255), 0))
     {
-        for (const Vector2D& v : {Vector2D(0, 0), Vector2D(0.5, 0), Vector2D(0.5, 1), Vector2D(0, 1)})
+        for (const Vector2D& v :
+             {Vector2D(0, 0), Vector2D(0.5, 0), Vector2D(0.5, 1), Vector2D(0, 1)})
             region->add_point_data(v);
         points = std::make_unique<PointArray>(region);
         foam.set_points(points.get());

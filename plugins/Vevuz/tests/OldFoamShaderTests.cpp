@@ -55,7 +55,8 @@ protected:
         const GFColor base{RGB_Color(kBase)};
         const GFColor foam(kFoamColour);
         const float ka = 1.3f;
-        auto channel = [&](float f, float a, float b) { return float(w) * f * ka * a + (1 - float(w)) * b; };
+        auto channel = [&](float f, float a, float b)
+        { return float(w) * f * ka * a + (1 - float(w)) * b; };
         return GFColor(channel(foam.red, kAmbient.red, base.red),
                        channel(foam.green, kAmbient.green, base.green),
                        channel(foam.blue, kAmbient.blue, base.blue));
@@ -151,8 +152,8 @@ TEST_F(OldFoam, ShoreBandsPaintInsideTheirEdges)
     {
         float u;
         double w; // negative: left unchanged
-    } cases[] = {{0.25f, -1}, {0.75f, -1}, {0.5f, -1}, {0.0f, 1}, {0.125f, 1},
-                 {0.1875f, 0.75}, {0.8125f, 0.75}, {0.875f, 1}};
+    } cases[] = {{0.25f, -1}, {0.75f, -1},     {0.5f, -1},      {0.0f, 1},
+                 {0.125f, 1}, {0.1875f, 0.75}, {0.8125f, 0.75}, {0.875f, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.u);
