@@ -14,6 +14,7 @@
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
 
 #include <cstddef>
@@ -62,6 +63,12 @@ int ReadRiver(const uint8_t* data, size_t size)
             __builtin_trap();
         auto* surf = g_cast<SurfOnRiverSurface>(modifier);
         auto* surfCopy = g_cast<SurfOnRiverSurface>(back);
+        auto* wake = g_cast<WakeTraceOnRiver>(modifier);
+        auto* wakeCopy = g_cast<WakeTraceOnRiver>(back);
+        if (wake && (!wakeCopy || wakeCopy->get_every_nth() != wake->get_every_nth() ||
+                     wakeCopy->get_every_nth() < 1 || wakeCopy->get_generation_period() < 1 ||
+                     wakeCopy->get_wave_speed() != wake->get_wave_speed()))
+            __builtin_trap();
         if (surf && (!surfCopy || surfCopy->get_garm_number() != surf->get_garm_number() ||
                      surfCopy->get_wave_length() != surf->get_wave_length()))
             __builtin_trap();

@@ -59,6 +59,7 @@
 #include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/erosion/ErosionByParticle.h"
@@ -1307,6 +1308,13 @@ void VevuzRecords(Seeds& seeds)
     FoamShader foam;
     foam.set_additional_foam(true);
     seeds.add(2, Record(&foam));
+    // A wake on its own and one on a river.
+    WakeTraceOnRiver wake;
+    wake.set_every_nth(2);
+    seeds.add(2, Record(&wake));
+    GOwned<RiverSurface> waked(new RiverSurface);
+    waked->attach_modifier(new WakeTraceOnRiver);
+    seeds.add(2, Record(waked.get()));
 }
 
 void LandshaperRecords(Seeds& seeds)
