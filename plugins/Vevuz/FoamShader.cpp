@@ -34,6 +34,12 @@ constexpr double kFoamLookupScale = 10.0;
 constexpr double kSteepFoamNormalZ = 0.5;
 constexpr float kSteepFoamDetail = 3.0f;
 
+template <class T> void StoreFoamField(T& field, const T& value)
+{
+    if (!(field == value))
+        field = value;
+}
+
 GFColor FoamBlend(const GFColor& a, const GFColor& b, float t)
 {
     return GFColor((1 - t) * a.red + t * b.red, (1 - t) * a.green + t * b.green,
@@ -87,24 +93,28 @@ void FoamShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
     std::lock_guard<GCriticalSection> hold(FoamLock());
     PostProcessShaderInArea::prepare_to_draw(object, renderer);
+    // Strips prepare again while others shade: a field is written only when
+    // its value changes, so the values they read never tear.
     MovieController* movie = MovieController::Get();
-    m_currentFrame = movie ? int32_t(movie->getCurrentFrame()) : 0;
-    m_river = g_cast<RiverSurface>(object);
-    if (!m_river)
+    StoreFoamField(m_currentFrame, movie ? int32_t(movie->getCurrentFrame()) : 0);
+    RiverSurface* river = g_cast<RiverSurface>(object);
+    StoreFoamField(m_river, river);
+    if (!river)
         return;
     int nx = 0, ny = 0;
-    m_river->getNxNyNumber(nx, ny);
-    const double along = (ny - 1) * m_river->get_river_mesh_step();
-    m_flowRate = along >= kFoamEpsilon ? m_river->get_max_speed() / along : 0.0;
+    river->getNxNyNumber(nx, ny);
+    const double along = (ny - 1) * river->get_river_mesh_step();
+    StoreFoamField(m_flowRate, along >= kFoamEpsilon ? river->get_max_speed() / along : 0.0);
     if (!m_wakeTrace)
         return;
-    m_firstTraceIndex = 0;
+    int32_t first = 0;
     const double total = m_wakeTrace->get_length(1.0);
     if (m_traceFoamLength > kLeastTraceFoamLength && m_traceFoamLength < total)
     {
         const int last = m_wakeTrace->get_number_points() - 1;
-        m_firstTraceIndex = std::max(0, int((1 - m_traceFoamLength / total) * last));
+        first = std::max(0, int((1 - m_traceFoamLength / total) * last));
     }
+    StoreFoamField(m_firstTraceIndex, first);
 }
 
 SurfaceLocalParameters FoamShader::drifted(const SurfaceLocalParameters& s) const

@@ -115,13 +115,34 @@ template <class T> void WakeTraceOnRiver::change(T& field, T value)
     field = value;
 }
 
-void WakeTraceOnRiver::set_wave_length(double v) { change(m_waveLength, v); }
-void WakeTraceOnRiver::set_amplitude(double v) { change(m_amplitude, v); }
-void WakeTraceOnRiver::set_wave_speed(double v) { change(m_waveSpeed, v); }
-void WakeTraceOnRiver::set_shift(double v) { change(m_shift, v); }
-void WakeTraceOnRiver::set_generation_period(int v) { change(m_generationPeriod, int32_t(v)); }
-void WakeTraceOnRiver::set_every_nth(int v) { change(m_everyNth, int32_t(v)); }
-void WakeTraceOnRiver::set_ignore_flow(int v) { change(m_ignoreFlow, int32_t(v)); }
+void WakeTraceOnRiver::set_wave_length(double v)
+{
+    change(m_waveLength, v);
+}
+void WakeTraceOnRiver::set_amplitude(double v)
+{
+    change(m_amplitude, v);
+}
+void WakeTraceOnRiver::set_wave_speed(double v)
+{
+    change(m_waveSpeed, v);
+}
+void WakeTraceOnRiver::set_shift(double v)
+{
+    change(m_shift, v);
+}
+void WakeTraceOnRiver::set_generation_period(int v)
+{
+    change(m_generationPeriod, int32_t(v));
+}
+void WakeTraceOnRiver::set_every_nth(int v)
+{
+    change(m_everyNth, int32_t(v));
+}
+void WakeTraceOnRiver::set_ignore_flow(int v)
+{
+    change(m_ignoreFlow, int32_t(v));
+}
 
 void WakeTraceOnRiver::set_foam_reg_parameters(double length, double width, int enable)
 {
@@ -272,7 +293,8 @@ void WakeTraceOnRiver::do_apply()
                 const Vector3D& at = m_boatTrace.get_point(int(t));
                 item.centre = Vector2D(at.x, at.y);
                 item.start_time = double(t);
-                sum += weight * rings.add_wave(&item, Vector2D(p.x, p.y), Vector2D(u, v), double(T)).z;
+                sum +=
+                    weight * rings.add_wave(&item, Vector2D(p.x, p.y), Vector2D(u, v), double(T)).z;
             }
             p.z += sum;
         }
@@ -301,7 +323,8 @@ void WakeTraceOnRiver::compute_foam_area()
         int hint = 0;
         const Vector3D tangent = m_boatTrace.tangent(along / total, hint);
         const int k = (count - 1) - i;
-        const double f = k < kFoamWideningPoints ? half * std::sqrt(double(k) / kFoamWideningPoints) : half;
+        const double f =
+            k < kFoamWideningPoints ? half * std::sqrt(double(k) / kFoamWideningPoints) : half;
         const double length = std::hypot(tangent.x, tangent.y);
         Vector2D normal(0, 0);
         if (length > kWakeEpsilon)
@@ -309,8 +332,9 @@ void WakeTraceOnRiver::compute_foam_area()
         const Vector3D& p = m_boatTrace.get_point(i);
         Vector3D hit;
         float s = 0, t = 0;
-        if (!river->ray_intersects_mesh(Vector3D(p.x + f * normal.x, p.y + f * normal.y, kFoamQueryHeight),
-                                        Vector3D(0, 0, -1), hit, s, t))
+        if (!river->ray_intersects_mesh(
+                Vector3D(p.x + f * normal.x, p.y + f * normal.y, kFoamQueryHeight),
+                Vector3D(0, 0, -1), hit, s, t))
             return;
         if (first)
             region->set_point_data(0, Vector2D(s, t), false);

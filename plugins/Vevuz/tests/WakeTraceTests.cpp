@@ -129,9 +129,8 @@ TEST(WakeTrace, EveryNthPastFrameEmits)
         BoundRings rings(*r.wake, r.s.river);
         const Matrix3D m = r.s.river->make_local();
         const GBox box = r.boat->bounding_box();
-        const double size = 0.15 * ((m * r.boat->make_global()) &
-                                    (box.getX() + box.getY() + box.getZ()))
-                                       .length();
+        const double size =
+            0.15 * ((m * r.boat->make_global()) & (box.getX() + box.getY() + box.getZ())).length();
         int moved = 0;
         for (long g = 0; g < r.s.river->get_vertices_count(); g += 7)
         {
