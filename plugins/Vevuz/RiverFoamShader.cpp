@@ -16,7 +16,6 @@
 #include "scene3d/shaders/NoiseFunction.h"
 #include "scene3d/shaders/ShadingLight.h"
 
-#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -36,6 +35,8 @@ constexpr float kOldFoamOpacity = 0.95f;
 // Steep foam shows where nz < kSteepBase + kSteepSpread x a draw in [0, 1).
 constexpr double kSteepBase = 0.25;
 constexpr double kSteepSpread = 0.3;
+// The steep draw is one value per cell of this many to a unit of u and v.
+constexpr double kSteepCells = 4096;
 // Share of the altitude range that the fade at its edges may take at most.
 constexpr double kOldFoamFadeShare = 0.3;
 // The noise lookup point is this far out per unit of sine.
@@ -215,8 +216,11 @@ int RiverFoamShader::ApplyingConditions(const SurfaceLocalParameters& s) const
 
 double RiverFoamShader::steep_draw(const SurfaceLocalParameters& s) const
 {
-    uint64_t h = OldFoamMix(std::bit_cast<uint32_t>(s.u));
-    h = OldFoamMix(h ^ std::bit_cast<uint32_t>(s.v));
+    // Cells of the surface, not the coordinates' last bits, which a strip's
+    // rasteriser may round otherwise than one strip does.
+    auto cell = [](float x) { return uint64_t(int64_t(std::floor(double(x) * kSteepCells))); };
+    uint64_t h = OldFoamMix(cell(s.u));
+    h = OldFoamMix(h ^ cell(s.v));
     h = OldFoamMix(h ^ uint32_t(m_currentFrame));
     return double(h >> 11) * 0x1.0p-53;
 }

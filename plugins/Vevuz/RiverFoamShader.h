@@ -49,7 +49,7 @@ public:
     /// 1 when the placing conditions let foam show at the sample.
     int ApplyingConditions(const SurfaceLocalParameters& s) const;
     /// The steep-foam threshold's draw at the sample: uniform in [0, 1),
-    /// a function of (u, v) and the frame only.
+    /// a function of the (u, v) cell (1/4096 a side) and the frame only.
     double steep_draw(const SurfaceLocalParameters& s) const;
 
     void write(opstream& os) override;

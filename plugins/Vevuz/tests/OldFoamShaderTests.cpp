@@ -219,8 +219,9 @@ TEST_F(OldFoam, OrientationRangeOf360PassesEveryDirection)
     EXPECT_NEAR(foam.getFoamShaderPar().orientation_range, 359, 1e-9);
 }
 
-// Steep foam draws its threshold from the sample itself: the same sample
-// always gets the same answer, and the draws are uniform.
+// Steep foam draws its threshold from the sample's place itself: the same
+// place always gets the same answer, whatever shader or strip asks, and
+// the draws are uniform.
 TEST_F(OldFoam, SteepFoamDependsOnTheSampleAlone)
 {
     RefuseAbove100(foam);
@@ -242,6 +243,11 @@ TEST_F(OldFoam, SteepFoamDependsOnTheSampleAlone)
         EXPECT_EQ(steep, foam.steep_draw(a) > 0.5);
         EXPECT_EQ(a.output.opacity, b.output.opacity);
         EXPECT_EQ(foam.steep_draw(a), other.steep_draw(b));
+        // A strip's rasteriser may round u and v in their last bits.
+        SurfaceLocalParameters rounded = a;
+        rounded.u = std::nextafter(a.u, 1.0f);
+        rounded.v = std::nextafter(a.v, 1.0f);
+        EXPECT_EQ(foam.steep_draw(rounded), foam.steep_draw(a));
     }
     EXPECT_NEAR(double(painted) / n, 0.5, 0.04);
 }
