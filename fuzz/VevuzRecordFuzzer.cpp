@@ -1,17 +1,20 @@
 // Fuzz target of the water plug-in's records: the first byte chooses a
 // linear or a cubic shore spline or an object record (a river, a
-// perturbation set, a river modifier, a wave shader), the rest is its
+// perturbation set, a river modifier, a wave or foam shader), the rest is its
 // record. A spline read is evaluated along its length, written again, and
 // must read back to the same bytes; an object read is written again and
 // must read back.
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "fuzz/FuzzSupport.h"
+#include "plugins/Vevuz/FoamShader.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
 
 #include <cstddef>
@@ -60,6 +63,12 @@ int ReadRiver(const uint8_t* data, size_t size)
             __builtin_trap();
         auto* surf = g_cast<SurfOnRiverSurface>(modifier);
         auto* surfCopy = g_cast<SurfOnRiverSurface>(back);
+        auto* wake = g_cast<WakeTraceOnRiver>(modifier);
+        auto* wakeCopy = g_cast<WakeTraceOnRiver>(back);
+        if (wake && (!wakeCopy || wakeCopy->get_every_nth() != wake->get_every_nth() ||
+                     wakeCopy->get_every_nth() < 1 || wakeCopy->get_generation_period() < 1 ||
+                     wakeCopy->get_wave_speed() != wake->get_wave_speed()))
+            __builtin_trap();
         if (surf && (!surfCopy || surfCopy->get_garm_number() != surf->get_garm_number() ||
                      surfCopy->get_wave_length() != surf->get_wave_length()))
             __builtin_trap();
@@ -74,6 +83,31 @@ int ReadRiver(const uint8_t* data, size_t size)
         auto* copy = g_cast<GeneralWaveShader>(back);
         if (!copy || copy->getMetaClass() != wave->getMetaClass() ||
             copy->getType() != wave->getType() || copy->getCount() != wave->getCount())
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    if (auto* foam = g_cast<RiverFoamShader>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(foam, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        auto* copy = g_cast<RiverFoamShader>(back);
+        if (!copy || copy->getMixingDepth() != foam->getMixingDepth() ||
+            copy->get_ignore_all() != foam->get_ignore_all() || copy->getType() != foam->getType())
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    if (auto* foam = g_cast<FoamShader>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(foam, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        auto* copy = g_cast<FoamShader>(back);
+        if (!copy || copy->get_foam_style() != foam->get_foam_style() ||
+            copy->get_additional_foam() != foam->get_additional_foam() || !copy->get_phong() ||
+            !copy->get_texture_shader() || !copy->get_const_color_shader())
             __builtin_trap();
         GStreamable::destroy(back);
     }

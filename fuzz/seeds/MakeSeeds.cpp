@@ -52,6 +52,8 @@
 #include "plugins/Landshaper/TerraceMaker.h"
 #include "plugins/Scatterer/AreaFractalizer.h"
 #include "plugins/Scatterer/PlacedContents.h"
+#include "plugins/Vevuz/FoamShader.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
@@ -59,6 +61,7 @@
 #include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/erosion/ErosionByParticle.h"
@@ -1299,6 +1302,21 @@ void VevuzRecords(Seeds& seeds)
     seeds.add(2, Record(&ripples));
     ExternalPerturbationsShader perturbations;
     seeds.add(2, Record(&perturbations));
+    // The older foam shader with shore bands.
+    RiverFoamShader oldFoam;
+    oldFoam.enableFoamBesideShores(true);
+    oldFoam.set_ignore_all(false);
+    seeds.add(2, Record(&oldFoam));
+    FoamShader foam;
+    foam.set_additional_foam(true);
+    seeds.add(2, Record(&foam));
+    // A wake on its own and one on a river.
+    WakeTraceOnRiver wake;
+    wake.set_every_nth(2);
+    seeds.add(2, Record(&wake));
+    GOwned<RiverSurface> waked(new RiverSurface);
+    waked->attach_modifier(new WakeTraceOnRiver);
+    seeds.add(2, Record(waked.get()));
 }
 
 void LandshaperRecords(Seeds& seeds)

@@ -17,6 +17,7 @@ enum VevuzString : unsigned
     IDS_VEVUZ_SHORE_CLOSED = 24,
     IDS_VEVUZ_SHORE_SINGLE_POINT = 25,
     IDS_VEVUZ_STEP_INCONSISTENT = 40,
+    IDS_VEVUZ_WAKE_PROGRESS = 19,
 };
 
 enum VevuzResource : unsigned

@@ -145,13 +145,16 @@ std::pair<double, double> FlowingRipplesShader::ripple_gradient(double u, double
     return {gx, gy};
 }
 
+double RaisedByWholeUnits(double v)
+{
+    if (v < 0)
+        v += std::ceil(-v);
+    return v;
+}
+
 double FlowingRipplesShader::drifted_v(double v) const
 {
-    double drifted = v - m_flowRate * m_riverTime;
-    // Whole units at once: a long drift needs no long loop.
-    if (drifted < 0)
-        drifted += std::ceil(-drifted);
-    return drifted;
+    return RaisedByWholeUnits(v - m_flowRate * m_riverTime);
 }
 
 bool FlowingRipplesShader::doit(SurfaceLocalParameters& s, GRenderer&)

@@ -20,6 +20,10 @@
 class RiverSurface;
 class RiverPerturbations;
 
+/// v raised by whole units until it is not negative (a pattern's v after
+/// drifting back by the flow); a long drift needs no long loop.
+double RaisedByWholeUnits(double v);
+
 class GeneralWaveShader : public Shader
 {
 public:

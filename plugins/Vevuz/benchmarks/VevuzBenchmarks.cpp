@@ -14,21 +14,28 @@
 // the 100 x 1000 grid beside a plain loop of the same planar waves and
 // fronts. The flowing-ripples shader at 10^6 samples of a river beside a
 // plain loop that sums the same three octaves of the value noise with its
-// gradient at the same points and tilts the same normal by them.
+// gradient at the same points and tilts the same normal by them. A boat's
+// wake on the 100 x 1000 river at T = 250, 500 and 1000 frames with every
+// 3rd frame emitting, in frames per second, beside a plain loop that sums
+// the same rings of the same emitters at the same vertices.
 #include "plugins/Patterna/ValueNoise.h"
 #include "plugins/Vevuz/MeshBuilder.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
 
+#include "animation/GMatrix3DAnimation.h"
+#include "animation/GVector3DAnimation.h"
 #include "math/ViewportRecords.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/RenderableObject.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 
 #include <benchmark/benchmark.h>
@@ -662,6 +669,140 @@ void PlainRipples(benchmark::State& state)
 BENCHMARK(RipplesShader)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRipples)->Unit(benchmark::kMillisecond);
 
+// --- the wake of a boat ----------------------------------------------------------------
+
+constexpr int kWakeEvery = 3;
+constexpr double kWakeSpeed = 12, kWakeLength = 30, kBoatStep = 9;
+
+// A 20 x 8 x 4 boat going downstream along the middle of the river, kBoatStep
+// a frame.
+class BenchBoat : public RenderableObject
+{
+public:
+    BenchBoat()
+    {
+        set_center(Vector3D(0, 0, 0));
+        for (long f : {0L, 1000L})
+        {
+            get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(f, Matrix3D()));
+            get_position_track().insert_key(new GVector3DAnimatableParameter(
+                f, Vector3D(100 + kBoatStep * double(f), -kRiverWidth / 2, 0)));
+        }
+    }
+    GBox bounding_box() override
+    {
+        return GBox(Vector3D(-10, -4, 0), Vector3D(20, 0, 0), Vector3D(0, 8, 0), Vector3D(0, 0, 4));
+    }
+};
+
+// The same rings the wake makes, bound to the river by the benchmark.
+class BenchWakeRings : public CircularWavesOnRiver
+{
+public:
+    explicit BenchWakeRings(RiverSurface* river)
+        : CircularWavesOnRiver(1.0, kWakeSpeed, kWakeLength, 7, 10000, 1)
+    {
+        m_river = river;
+        set_what_from(kSuppliedItems);
+    }
+};
+
+struct WakedRiver
+{
+    SampledRiver r;
+    BenchBoat boat;
+    WakeTraceOnRiver* wake = new WakeTraceOnRiver;
+    std::vector<Vector3D> flat;
+    explicit WakedRiver(long frames)
+    {
+        r.river.set_river_mesh_step(kRiverStep);
+        r.river.BuildRiverMesh(kGridColumns, r.rows);
+        r.river.set_use_movie_ctrl(false);
+        *r.river.get_time_ptr() = double(frames);
+        r.river.attach_modifier(wake);
+        wake->set_boat(&boat);
+        wake->set_ignore_flow(1);
+        wake->set_wave_speed(kWakeSpeed);
+        wake->set_wave_length(kWakeLength);
+        wake->set_every_nth(kWakeEvery);
+        for (long v = 0; v < r.river.get_vertices_count(); ++v)
+            flat.push_back(r.river.ivector(v));
+    }
+    void restore()
+    {
+        for (size_t v = 0; v < flat.size(); ++v)
+            r.river.ivector(long(v)) = flat[v];
+    }
+};
+
+void WakeFrame(benchmark::State& state)
+{
+    WakedRiver w(state.range(0));
+    int nx = 0, ny = 0;
+    w.r.river.getNxNyNumber(nx, ny);
+    if (long(nx) * ny != w.r.river.get_vertices_count())
+    {
+        state.SkipWithError("the river's grid does not match its mesh");
+        return;
+    }
+    for (auto _ : state)
+    {
+        w.restore();
+        w.wake->do_apply();
+        benchmark::DoNotOptimize(w.r.river.ivector(0));
+    }
+    // Items are frames: items per second are frames per second.
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same rings of the same emitters (the boat's centre every 3rd frame,
+// the same source size) summed at the same vertices with the same flow
+// directions, as one plain loop: the wake's own work without its trace,
+// band and bookkeeping.
+void PlainWakeFrame(benchmark::State& state)
+{
+    const long frames = state.range(0);
+    WakedRiver w(frames);
+    RiverSurface& river = w.r.river;
+    BenchWakeRings rings(&river);
+    const Matrix3D m = river.make_local();
+    const GBox box = w.boat.bounding_box();
+    const double size =
+        0.15 * ((m * w.boat.make_global()) & (box.getX() + box.getY() + box.getZ())).length();
+    std::vector<Vector2D> emitters;
+    for (long t = 0; t < frames; t += kWakeEvery)
+    {
+        const Vector3D at = m * (w.boat.get_loc_matr_for_frame(t) * w.boat.get_center());
+        emitters.emplace_back(at.x, at.y);
+    }
+    const long count = river.get_vertices_count();
+    for (auto _ : state)
+    {
+        w.restore();
+        for (long g = 0; g < count; ++g)
+        {
+            float u = 0, v = 0;
+            river.get_parametric_coordinates(g, u, v);
+            Vector3D& p = river.ivector(g);
+            PerturbationItem item(Vector2D(0, 0), size, 0, 0);
+            item.flow_dir = river.getVelocityDir(u, v);
+            double sum = 0;
+            for (size_t e = 0; e < emitters.size(); ++e)
+            {
+                item.centre = emitters[e];
+                item.start_time = double(e * kWakeEvery);
+                sum += rings.add_wave(&item, Vector2D(p.x, p.y), Vector2D(u, v), double(frames)).z;
+            }
+            p.z += sum;
+        }
+        benchmark::DoNotOptimize(river.ivector(0));
+    }
+    // Items are frames: items per second are frames per second.
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(WakeFrame)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainWakeFrame)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
     mrvbench::RateReporter reporter;
@@ -690,6 +831,16 @@ int main(int argc, char** argv)
         std::printf("flowing ripples at 10^6 samples %6.3f x the plain three-octave noise loop "
                     "(goal 0.8 x; the same noise, speed factor and normal tilt)\n",
                     ripples);
+    for (int t : {250, 500, 1000})
+    {
+        const std::string plain = "PlainWakeFrame/" + std::to_string(t);
+        const double wake = reporter.ratio("WakeFrame/" + std::to_string(t), plain);
+        if (wake > 0)
+            std::printf("wake of a boat on a 100 x 1000 river at T = %4d, every 3rd frame: "
+                        "%8.3f frames per second, %6.3f x the plain ring loop (goal 0.8 x; cost "
+                        "grows with T / 3)\n",
+                        t, reporter.rates.at("WakeFrame/" + std::to_string(t)), wake);
+    }
     const std::string one = "RiverDrawing/1/real_time";
     for (int n : {1, 2, 4, AllStrips()})
     {
