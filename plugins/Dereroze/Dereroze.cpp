@@ -133,8 +133,8 @@ void Camera_for_Panorama::get_output_formats(CameraOutputFormatList& list) const
 {
     Camera::get_output_formats(list);
     const int face = m_owner ? m_owner->face_index_of(this) : -1;
-    list = RenamedFormats(
-        list, [face](const GFile& f) { return CubeEnvironmentIO::file_name_for_face(face, f); });
+    list = RenamedFormats(list, [face](const GFile& f)
+                          { return CubeEnvironmentIO::file_name_for_face(face, f); });
 }
 
 void Camera_for_Panorama::set_output_overwrite(bool overwrite)
@@ -293,7 +293,8 @@ void Dereroze::orient_face(int face)
 
 GString Dereroze::face_label(int face) const
 {
-    GFile marked = CubeEnvironmentIO::file_name_for_face(face, GFile(get_label() ? get_label() : ""));
+    GFile marked =
+        CubeEnvironmentIO::file_name_for_face(face, GFile(get_label() ? get_label() : ""));
     const GString ext = marked.get_extension();
     const GString name = marked.get_name();
     return name.left(name.length() - ext.length());
@@ -362,12 +363,24 @@ void Dereroze::assemble_spherical()
             float p = 0, q = 0, m = 0;
             switch (face)
             {
-            case 0: p = -vy, q = -vx, m = vz; break;
-            case 1: p = -vy, q = vx, m = vz; break;
-            case 2: p = vx, q = vz, m = vy; break;
-            case 3: p = -vx, q = vz, m = vy; break;
-            case 4: p = -vy, q = vz, m = vx; break;
-            default: p = vy, q = vz, m = vx; break;
+            case 0:
+                p = -vy, q = -vx, m = vz;
+                break;
+            case 1:
+                p = -vy, q = vx, m = vz;
+                break;
+            case 2:
+                p = vx, q = vz, m = vy;
+                break;
+            case 3:
+                p = -vx, q = vz, m = vy;
+                break;
+            case 4:
+                p = -vy, q = vz, m = vx;
+                break;
+            default:
+                p = vy, q = vz, m = vx;
+                break;
             }
             const PixelMap* picture = m_face_pictures[face];
             if (!picture || picture->get_width() <= 0 || picture->get_height() <= 0)

@@ -2,8 +2,10 @@
 #include "plugins/Dereroze/Dereroze.h"
 #include "plugins/Dereroze/DererozeModule.h"
 
+#include "app/commands/GeneralCommand.h"
 #include "base/GString.h"
 #include "scene3d/actions/ActionIconList.h"
+#include "scene3d/projection/ViewTarget.h"
 
 G_IMPLEMENT_META(PanoramaCreator, G3D_Creator, &g_hDererozeModule)
 G_IMPLEMENT_META(CreatePanoramaCommand, CreateObjectCommand, &g_hDererozeModule)
@@ -70,6 +72,24 @@ bool CreatePanoramaCommand::Undo()
 void PanoramaCreator::create_objects(G3D_Object_List&)
 {
     (new CreatePanoramaCommand)->Do();
+}
+
+bool InsertFaceCamera(Dereroze& panorama, int face)
+{
+    Camera* camera = panorama.create_face_camera(face);
+    if (!camera)
+        return false;
+    auto* batch = new GeneralCommand;
+    auto* insertCamera = new CreateObjectCommand;
+    insertCamera->set_object(camera);
+    batch->insert(insertCamera);
+    if (ViewTarget* target = camera->target())
+    {
+        auto* insertTarget = new CreateObjectCommand;
+        insertTarget->set_object(target);
+        batch->insert(insertTarget);
+    }
+    return batch->Do();
 }
 
 PanoramaSelectorItem::PanoramaSelectorItem()

@@ -8,6 +8,8 @@
 #include "app/viewports/CreationCommands.h"
 #include "app/viewports/SelectorItems.h"
 
+class Dereroze;
+
 class CreatePanoramaCommand : public CreateObjectCommand
 {
 public:
@@ -31,6 +33,10 @@ public:
     void create_objects(G3D_Object_List& objects) override;
     G_DECLARE_META()
 };
+
+/// Puts a copy camera of the panorama's face and its view target into the
+/// scene as one undoable step; false when nothing was made.
+bool InsertFaceCamera(Dereroze& panorama, int face);
 
 class PanoramaSelectorItem : public G3DObjectSelectorItem
 {

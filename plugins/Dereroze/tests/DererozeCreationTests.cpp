@@ -11,6 +11,7 @@
 #include "platform/menus.h"
 #include "platform/program/MenuItems.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/projection/ViewTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,59 @@ TEST(DererozeModule, AFaceCopyCameraLooksTheFacesWay)
     EXPECT_EQ(p->create_face_camera(6), nullptr);
     GStreamable::destroy(c);
     GStreamable::destroy(p);
+}
+
+TEST_F(PanoramaScene, AFaceCameraAndItsTargetEnterAndLeaveAsOneStep)
+{
+    PanoramaCreator().create_it();
+    ASSERT_EQ(Panoramas().size(), 1u);
+    Dereroze* p = Panoramas()[0];
+    auto cameras = []
+    {
+        int n = 0;
+        for (G3D_Object_Traverser it(G3D_Object::Scene(), true); it(); ++it)
+            n += g_cast<Camera>(it.object()) != nullptr;
+        return n;
+    };
+    const int before = undo.get_current();
+    ASSERT_TRUE(InsertFaceCamera(*p, 2));
+    EXPECT_EQ(undo.get_current(), before + 1);
+    EXPECT_EQ(cameras(), 1);
+    Camera* made = nullptr;
+    for (G3D_Object_Traverser it(G3D_Object::Scene(), true); it(); ++it)
+        if (auto* c = g_cast<Camera>(it.object()))
+            made = c;
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made->target(), nullptr);
+    EXPECT_NE(made->target()->get_owner(), nullptr);
+    EXPECT_EQ(std::string(made->get_label()), std::string(p->get_label()) + "_FT");
+    undo.Undo();
+    EXPECT_EQ(cameras(), 0);
+    EXPECT_EQ(Panoramas().size(), 1u);
+}
+
+namespace
+{
+/// In the thread sanitizer's run.
+struct PanoramaUndoThreads : PanoramaScene
+{
+};
+} // namespace
+
+// Undoing the creation while the faces render waits for them: the
+// panorama leaves the scene only once its worker is done.
+TEST_F(PanoramaUndoThreads, UndoingTheCreationWhileTheFacesRenderIsSafe)
+{
+    PanoramaCreator().create_it();
+    ASSERT_EQ(Panoramas().size(), 1u);
+    Dereroze* p = Panoramas()[0];
+    p->camera(0)->set_viewport_resolution(32, 32);
+    for (int face = 0; face < Dereroze::kFaces; ++face)
+        p->camera(face)->set_viewport_rendering_type(3);
+    ASSERT_NE(p->render_faces(), nullptr);
+    undo.Undo();
+    EXPECT_FALSE(p->rendering());
+    EXPECT_TRUE(Panoramas().empty());
+    undo.Redo();
+    EXPECT_EQ(Panoramas().size(), 1u);
 }

@@ -25,8 +25,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -58,21 +58,20 @@ struct BallsOnTheAxes
     };
     static constexpr int kBalls = 6;
     const Ball balls[kBalls] = {
-        {{0, 0, 1}, GFColor(1, 1, 1), "up"},        {{0, 0, -1}, GFColor(1, 1, 0), "down"},
-        {{0, 1, 0}, GFColor(0, 1, 0), "north"},     {{0, -1, 0}, GFColor(1, 0, 1), "south"},
-        {{1, 0, 0}, GFColor(1, 0, 0), "east"},      {{-1, 0, 0}, GFColor(0, 0, 1), "west"},
+        {{0, 0, 1}, GFColor(1, 1, 1), "up"},    {{0, 0, -1}, GFColor(1, 1, 0), "down"},
+        {{0, 1, 0}, GFColor(0, 1, 0), "north"}, {{0, -1, 0}, GFColor(1, 0, 1), "south"},
+        {{1, 0, 0}, GFColor(1, 0, 0), "east"},  {{-1, 0, 0}, GFColor(0, 0, 1), "west"},
     };
 
-    BallsOnTheAxes()
-        : m_cpu(GForkRendering::m_CPUNumber), m_auto(G3D_Object::WhatAutomaticRedraw())
+    BallsOnTheAxes() : m_cpu(GForkRendering::m_CPUNumber), m_auto(G3D_Object::WhatAutomaticRedraw())
     {
         G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
         GForkRendering::m_CPUNumber = 2;
         G3D_Object::SetScene(&scene);
         scene.set_background_color(GFColor(0, 0, 0));
         for (const Ball& b : balls)
-            scene.insert(envscene::Painted(
-                envscene::Ball(b.direction * kBallDistance, kBallRadius), b.colour));
+            scene.insert(envscene::Painted(envscene::Ball(b.direction * kBallDistance, kBallRadius),
+                                           b.colour));
     }
     ~BallsOnTheAxes()
     {
@@ -118,7 +117,8 @@ std::pair<int, int> PixelOfDirection(const Vector3D& d, int a)
     if (phi < 0)
         phi += 2 * std::numbers::pi;
     const double theta = std::asin(d.z / d.length());
-    const int x = int(std::lround((2 * std::numbers::pi - phi) / (2 * std::numbers::pi) * (4 * a - 1)));
+    const int x =
+        int(std::lround((2 * std::numbers::pi - phi) / (2 * std::numbers::pi) * (4 * a - 1)));
     const int y = int(std::lround((std::numbers::pi / 2 - theta) / std::numbers::pi * (2 * a - 1)));
     return {x, y};
 }
@@ -149,8 +149,8 @@ TEST(PanoramaRendering, EachBallLandsWhereItsDirectionPointsOnTheLatLongPicture)
     {
         SCOPED_TRACE(ball.name);
         const auto [x, y] = PixelOfDirection(ball.direction + Vector3D(1e-9, 0, 0), a);
-        EXPECT_TRUE(Near(sphere.get_rgba(std::min(x, 4 * a - 1), std::min(y, 2 * a - 1)),
-                         ball.colour));
+        EXPECT_TRUE(
+            Near(sphere.get_rgba(std::min(x, 4 * a - 1), std::min(y, 2 * a - 1)), ball.colour));
     }
     // Between the balls, the black background.
     const auto [gx, gy] = PixelOfDirection(Vector3D(1, 1, 0.9), a);

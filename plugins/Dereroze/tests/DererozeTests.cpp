@@ -141,13 +141,13 @@ TEST(DererozeRig, LabelsAndFileNamesCarryTheFaceMark)
     p->camera(3)->set_output_formats(FormatsNamed("/tmp/pano_BK.tif"));
     EXPECT_EQ(FirstName(*p->camera(2)), "pano_FT.tif");
     EXPECT_EQ(FirstName(*p->camera(5)), "pano_LF.tif");
-    EXPECT_EQ(std::string(p->camera(0)->output_formats().item(0)->get_filename().get_name().c_str()),
-              "pano.tif");
+    EXPECT_EQ(
+        std::string(p->camera(0)->output_formats().item(0)->get_filename().get_name().c_str()),
+        "pano.tif");
     p->camera(1)->set_output_overwrite(true);
     EXPECT_TRUE(p->camera(4)->get_output_overwrite());
     p->camera(2)->set_input_bitmap_path("/tmp/back_FT.bmp");
-    EXPECT_EQ(std::string(p->camera(5)->get_input_bitmap_path().get_name().c_str()),
-              "back_LF.bmp");
+    EXPECT_EQ(std::string(p->camera(5)->get_input_bitmap_path().get_name().c_str()), "back_LF.bmp");
 }
 
 // Solid faces 256 high: a picture of 1024 x 512 whose rows and columns
