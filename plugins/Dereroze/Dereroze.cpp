@@ -20,8 +20,11 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 G_IMPLEMENT_META(Camera_for_Panorama, Camera, &g_hDererozeModule)
 G_IMPLEMENT_META(Dereroze, G3D_Object, &g_hDererozeModule)
@@ -88,6 +91,79 @@ void DeletePanoramaObject(G3D_Object* object)
 {
     if (object)
         GStreamable::destroy(object);
+}
+
+/// Columns [from, to) of the longitude-latitude picture, 4a x 2a, from the
+/// six face pictures: column 0 at longitude 2 pi falling to 0 at the last,
+/// row 0 straight up, the last straight down; each pixel takes the face
+/// its direction leaves the cube through (ties to z, then y, then x) and
+/// that face's nearest texel.
+void AssemblePanoramaColumns(const std::array<const PixelMap*, Dereroze::kFaces>& faces,
+                             PixelMap& sphere, int from, int to)
+{
+    const int width = sphere.get_width(), height = sphere.get_height();
+    to = std::min(to, width);
+    // A lone column or row looks along the first one's direction.
+    const float dphi = width > 1 ? float(2 * std::numbers::pi / (width - 1)) : 0.0f;
+    const float dtheta = height > 1 ? float(std::numbers::pi / (height - 1)) : 0.0f;
+    for (int x = from; x < to; ++x)
+    {
+        const float phi = float(2 * std::numbers::pi) - float(x) * dphi;
+        const float cphi = std::cos(phi), sphi = std::sin(phi);
+        for (int y = 0; y < height; ++y)
+        {
+            const float theta = float(std::numbers::pi / 2) - float(y) * dtheta;
+            const float ct = std::cos(theta);
+            const float vx = ct * cphi, vy = ct * sphi, vz = std::sin(theta);
+            int face = vz < 0 ? 1 : 0;
+            float largest = std::fabs(vz);
+            if (std::fabs(vy) > largest)
+            {
+                face = vy < 0 ? 3 : 2;
+                largest = std::fabs(vy);
+            }
+            if (std::fabs(vx) > largest)
+                face = vx < 0 ? 5 : 4;
+            float p = 0, q = 0, m = 0;
+            switch (face)
+            {
+            case 0:
+                p = -vy, q = -vx, m = vz;
+                break;
+            case 1:
+                p = -vy, q = vx, m = vz;
+                break;
+            case 2:
+                p = vx, q = vz, m = vy;
+                break;
+            case 3:
+                p = -vx, q = vz, m = vy;
+                break;
+            case 4:
+                p = -vy, q = vz, m = vx;
+                break;
+            default:
+                p = vy, q = vz, m = vx;
+                break;
+            }
+            const PixelMap* picture = faces[face];
+            if (!picture || picture->get_width() <= 0 || picture->get_height() <= 0)
+                continue;
+            const float M = std::fabs(m);
+            int u = 0, w = 0;
+            if (M != 0)
+            {
+                const int W = picture->get_width(), H = picture->get_height();
+                u = std::clamp(int(std::floor((p / M + 1) * 0.5f * float(W - 1) + 0.5f)), 0, W - 1);
+                w = std::clamp(int(std::floor((1 - (q / M + 1) * 0.5f) * float(H - 1) + 0.5f)), 0,
+                               H - 1);
+            }
+            sphere.set_rgba_direct(x, y,
+                                   picture->get_format() == AbstractImage::RGBAlpha
+                                       ? picture->get_rgba_direct(u, w)
+                                       : picture->get_rgba(u, w));
+        }
+    }
 }
 } // namespace
 
@@ -333,71 +409,28 @@ PixelMap Dereroze::spherical_picture() const
     return m_spherical_picture ? PixelMap(*m_spherical_picture) : PixelMap();
 }
 
-void Dereroze::assemble_spherical()
+void Dereroze::assemble_spherical(unsigned threads)
 {
     std::lock_guard<std::mutex> hold(m_pictures_lock);
     const int a = m_face_pictures[0] ? m_face_pictures[0]->get_height() : 0;
     if (a <= 0)
         return;
     auto* sphere = new PixelMap(4 * a, 2 * a, AbstractImage::RGBAlpha);
-    // A lone column or row looks along the first one's direction.
-    const float dphi = 4 * a > 1 ? float(2 * std::numbers::pi / (4 * a - 1)) : 0.0f;
-    const float dtheta = 2 * a > 1 ? float(std::numbers::pi / (2 * a - 1)) : 0.0f;
-    for (int x = 0; x < 4 * a; ++x)
-    {
-        const float phi = float(2 * std::numbers::pi) - float(x) * dphi;
-        for (int y = 0; y < 2 * a; ++y)
-        {
-            const float theta = float(std::numbers::pi / 2) - float(y) * dtheta;
-            const float vx = std::cos(theta) * std::cos(phi), vy = std::cos(theta) * std::sin(phi),
-                        vz = std::sin(theta);
-            int face = vz < 0 ? 1 : 0;
-            float largest = std::fabs(vz);
-            if (std::fabs(vy) > largest)
-            {
-                face = vy < 0 ? 3 : 2;
-                largest = std::fabs(vy);
-            }
-            if (std::fabs(vx) > largest)
-                face = vx < 0 ? 5 : 4;
-            float p = 0, q = 0, m = 0;
-            switch (face)
-            {
-            case 0:
-                p = -vy, q = -vx, m = vz;
-                break;
-            case 1:
-                p = -vy, q = vx, m = vz;
-                break;
-            case 2:
-                p = vx, q = vz, m = vy;
-                break;
-            case 3:
-                p = -vx, q = vz, m = vy;
-                break;
-            case 4:
-                p = -vy, q = vz, m = vx;
-                break;
-            default:
-                p = vy, q = vz, m = vx;
-                break;
-            }
-            const PixelMap* picture = m_face_pictures[face];
-            if (!picture || picture->get_width() <= 0 || picture->get_height() <= 0)
-                continue;
-            const float M = std::fabs(m);
-            int u = 0, w = 0;
-            if (M != 0)
-            {
-                const int W = picture->get_width(), H = picture->get_height();
-                u = int(std::floor((p / M + 1) * 0.5f * float(W - 1) + 0.5f));
-                w = int(std::floor((1 - (q / M + 1) * 0.5f) * float(H - 1) + 0.5f));
-                u = std::clamp(u, 0, W - 1);
-                w = std::clamp(w, 0, H - 1);
-            }
-            sphere->set_rgba_direct(x, y, picture->get_rgba(u, w));
-        }
-    }
+    const std::array<const PixelMap*, kFaces> faces{m_face_pictures[0], m_face_pictures[1],
+                                                    m_face_pictures[2], m_face_pictures[3],
+                                                    m_face_pictures[4], m_face_pictures[5]};
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, unsigned(4 * a));
+    // Bands of columns: each thread writes its own.
+    std::vector<std::thread> helpers;
+    const int band = (4 * a + int(threads) - 1) / int(threads);
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(
+            [&, t] { AssemblePanoramaColumns(faces, *sphere, int(t) * band, int(t + 1) * band); });
+    AssemblePanoramaColumns(faces, *sphere, 0, band);
+    for (std::thread& helper : helpers)
+        helper.join();
     delete m_spherical_picture;
     m_spherical_picture = sphere;
 }

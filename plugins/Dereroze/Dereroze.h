@@ -106,8 +106,9 @@ public:
     /// Copies, taken under the pictures' lock; an empty picture for none.
     PixelMap face_picture(int face) const;
     PixelMap spherical_picture() const;
-    /// Builds the longitude-latitude picture from the six face pictures.
-    void assemble_spherical();
+    /// Builds the longitude-latitude picture from the six face pictures,
+    /// on as many threads (0: one a core).
+    void assemble_spherical(unsigned threads = 0);
     /// True while the worker renders the faces.
     bool rendering() const;
     /// Asks the worker to stop after the face it renders and waits for it.
