@@ -93,28 +93,42 @@ void DeletePanoramaObject(G3D_Object* object)
         GStreamable::destroy(object);
 }
 
-/// Columns [from, to) of the longitude-latitude picture, 4a x 2a, from the
-/// six face pictures: column 0 at longitude 2 pi falling to 0 at the last,
-/// row 0 straight up, the last straight down; each pixel takes the face
-/// its direction leaves the cube through (ties to z, then y, then x) and
-/// that face's nearest texel.
-void AssemblePanoramaColumns(const std::array<const PixelMap*, Dereroze::kFaces>& faces,
-                             PixelMap& sphere, int from, int to)
+/// The cosine and sine of every column's longitude: column 0 at 2 pi
+/// falling to 0 at the last.
+struct PanoramaLongitudes
+{
+    explicit PanoramaLongitudes(int width)
+    {
+        // A lone column looks along the first one's direction.
+        const float dphi = width > 1 ? float(2 * std::numbers::pi / (width - 1)) : 0.0f;
+        for (int x = 0; x < width; ++x)
+        {
+            const float phi = float(2 * std::numbers::pi) - float(x) * dphi;
+            cosines.push_back(std::cos(phi));
+            sines.push_back(std::sin(phi));
+        }
+    }
+    std::vector<float> cosines, sines;
+};
+
+/// Rows [from, to) of the longitude-latitude picture, 4a x 2a, from the
+/// six face pictures: row 0 straight up, the last straight down; each
+/// pixel takes the face its direction leaves the cube through (ties to z,
+/// then y, then x) and that face's nearest texel.
+void AssemblePanoramaRows(const std::array<const PixelMap*, Dereroze::kFaces>& faces,
+                          const PanoramaLongitudes& longitudes, PixelMap& sphere, int from, int to)
 {
     const int width = sphere.get_width(), height = sphere.get_height();
-    to = std::min(to, width);
-    // A lone column or row looks along the first one's direction.
-    const float dphi = width > 1 ? float(2 * std::numbers::pi / (width - 1)) : 0.0f;
+    to = std::min(to, height);
     const float dtheta = height > 1 ? float(std::numbers::pi / (height - 1)) : 0.0f;
-    for (int x = from; x < to; ++x)
+    for (int y = from; y < to; ++y)
     {
-        const float phi = float(2 * std::numbers::pi) - float(x) * dphi;
-        const float cphi = std::cos(phi), sphi = std::sin(phi);
-        for (int y = 0; y < height; ++y)
+        const float theta = float(std::numbers::pi / 2) - float(y) * dtheta;
+        const float ct = std::cos(theta), vz = std::sin(theta);
+        for (int x = 0; x < width; ++x)
         {
-            const float theta = float(std::numbers::pi / 2) - float(y) * dtheta;
-            const float ct = std::cos(theta);
-            const float vx = ct * cphi, vy = ct * sphi, vz = std::sin(theta);
+            const float vx = ct * longitudes.cosines[size_t(x)],
+                        vy = ct * longitudes.sines[size_t(x)];
             int face = vz < 0 ? 1 : 0;
             float largest = std::fabs(vz);
             if (std::fabs(vy) > largest)
@@ -421,14 +435,17 @@ void Dereroze::assemble_spherical(unsigned threads)
                                                     m_face_pictures[4], m_face_pictures[5]};
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, unsigned(4 * a));
-    // Bands of columns: each thread writes its own.
+    threads = std::min<unsigned>(threads, unsigned(2 * a));
+    const PanoramaLongitudes longitudes(4 * a);
+    // Bands of rows: each thread writes its own.
     std::vector<std::thread> helpers;
-    const int band = (4 * a + int(threads) - 1) / int(threads);
+    const int band = (2 * a + int(threads) - 1) / int(threads);
     for (unsigned t = 1; t < threads; ++t)
         helpers.emplace_back(
-            [&, t] { AssemblePanoramaColumns(faces, *sphere, int(t) * band, int(t + 1) * band); });
-    AssemblePanoramaColumns(faces, *sphere, 0, band);
+            [&, t] {
+                AssemblePanoramaRows(faces, longitudes, *sphere, int(t) * band, int(t + 1) * band);
+            });
+    AssemblePanoramaRows(faces, longitudes, *sphere, 0, band);
     for (std::thread& helper : helpers)
         helper.join();
     delete m_spherical_picture;
