@@ -18,6 +18,7 @@
 #include "scene3d/meshes/CubeEnvironmentIO.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
@@ -568,6 +569,26 @@ Camera* Dereroze::create_face_camera(int face)
     c->SetTarget(source->get_target());
     c->set_careen(source->get_careen());
     return c;
+}
+
+WorldViewPort* Dereroze::open_face_viewport(int face)
+{
+    Camera_for_Panorama* c = camera(face);
+    CWinApp* app = AfxGetApp();
+    if (!c || !app || !app->m_pMainWnd)
+        return nullptr;
+    update_face(face);
+    GProjection* frame = GProjection::CreateFrameWindow(app->m_pMainWnd, c->GetParameters(0, 0),
+                                                        false, RUNTIME_CLASS(WorldViewPort), true);
+    WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
+    if (!port)
+        return nullptr;
+    port->lock_resolution(true);
+    port->set_renderer_type(RendererType::Wireframe);
+    port->draw_axes(false);
+    frame->SetWindowText(c->get_label() ? c->get_label() : "");
+    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return port;
 }
 
 void Dereroze::draw(GRenderer& renderer, RendererType type)

@@ -118,6 +118,10 @@ public:
     /// panorama; the caller owns it.
     Camera* create_face_camera(int face);
 
+    /// A window of the main frame that looks through the face; null
+    /// without a main frame.
+    WorldViewPort* open_face_viewport(int face);
+
     /// A box marker of about 15 pixels in the line drawings.
     void draw(GRenderer& renderer, RendererType type) override;
     /// Once after an old stream: takes the face cameras and their targets
