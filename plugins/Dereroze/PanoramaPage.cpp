@@ -24,8 +24,8 @@ enum PanoramaPageControl : int
 };
 constexpr unsigned IDD_PANORAMA_TYPE = 14078;
 /// In face order, whatever the dialog's list says.
-const char* const kPanoramaFaceNames[Dereroze::kFaces] = {
-    "Up (UP)", "Down (DN)", "Front (FT)", "Back (BK)", "Right (RT)", "Left (LF)"};
+const char* const kPanoramaFaceNames[Dereroze::kFaces] = {"Up (UP)",   "Down (DN)",  "Front (FT)",
+                                                          "Back (BK)", "Right (RT)", "Left (LF)"};
 const char* const kPanoramaQualities[] = {"Draft", "Preview", "Production"};
 /// The first viewport rendering type the quality list names ("Draft").
 constexpr int kPanoramaFirstQualityType = 3;

@@ -102,8 +102,7 @@ TEST_F(PanoramaPageStage, ListsTheFacesInFaceOrderAndShowsTheQualityDisabled)
         EXPECT_EQ(Items(*page, 1001),
                   (std::vector<std::string>{"Up (UP)", "Down (DN)", "Front (FT)", "Back (BK)",
                                             "Right (RT)", "Left (LF)"}));
-        EXPECT_EQ(Items(*page, 1004),
-                  (std::vector<std::string>{"Draft", "Preview", "Production"}));
+        EXPECT_EQ(Items(*page, 1004), (std::vector<std::string>{"Draft", "Preview", "Production"}));
         EXPECT_EQ(static_cast<CComboBox*>(page->GetDlgItem(1004))->GetCurSel(), c.quality);
         EXPECT_FALSE(page->GetDlgItem(1004)->IsWindowEnabled());
         EXPECT_EQ(page->IsDlgButtonChecked(14538), BST_CHECKED);
