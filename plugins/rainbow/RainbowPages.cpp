@@ -2,7 +2,9 @@
 #include "plugins/rainbow/RainbowModule.h"
 #include "plugins/rainbow/ZivaBow.h"
 
+#include "app/material_editor/TrackDividers.h"
 #include "base/GSUSInfo.h"
+#include "base/GString.h"
 #include "math/Matrix3D.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -33,6 +35,8 @@ constexpr unsigned IDD_BOW_BEHAVIOUR = 103;
 constexpr double kBowMaxDegrees = 180;
 constexpr double kBowMaxFactor = 1;
 constexpr double kBowMaxDestination = 100000;
+/// The largest single-precision value: no upper limit.
+constexpr double kBowNoLimit = 3.4028234663852886e38;
 
 /// Until the rainbow's editor of several pages exists, its parameters
 /// page is the rainbow's editor.
@@ -79,15 +83,24 @@ GNumEditCtrl* ZivaBowParametersPage::edit(int id)
 {
     switch (id)
     {
-    case IDC_BOW_RADIUS: return &m_radiusEdit;
-    case IDC_BOW_WIDTH: return &m_widthEdit;
-    case IDC_BOW_START_ANGLE: return &m_startAngleEdit;
-    case IDC_BOW_STOP_ANGLE: return &m_stopAngleEdit;
-    case IDC_BOW_START_FADE: return &m_startFadeEdit;
-    case IDC_BOW_END_FADE: return &m_endFadeEdit;
-    case IDC_BOW_OPACITY: return &m_opacityEdit;
-    case IDC_BOW_BORDER: return &m_borderEdit;
-    default: return nullptr;
+    case IDC_BOW_RADIUS:
+        return &m_radiusEdit;
+    case IDC_BOW_WIDTH:
+        return &m_widthEdit;
+    case IDC_BOW_START_ANGLE:
+        return &m_startAngleEdit;
+    case IDC_BOW_STOP_ANGLE:
+        return &m_stopAngleEdit;
+    case IDC_BOW_START_FADE:
+        return &m_startFadeEdit;
+    case IDC_BOW_END_FADE:
+        return &m_endFadeEdit;
+    case IDC_BOW_OPACITY:
+        return &m_opacityEdit;
+    case IDC_BOW_BORDER:
+        return &m_borderEdit;
+    default:
+        return nullptr;
     }
 }
 
@@ -171,6 +184,40 @@ void ZivaBowHandler::map_controls_to_tracks(PEPage& page)
     };
     for (const auto& pair : pairs)
         page.wnd_track_pair(*values->edit(pair.id), pair.track);
+}
+
+void ZivaBowHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
+{
+    auto* bow = g_cast<ZivaBow>(get_object());
+    if (!tracks || !bow)
+        return;
+    const struct
+    {
+        GAnimationTrack& track;
+        unsigned label;
+        bool length;
+        double maximum;
+    } items[] = {
+        {bow->m_WidthTrack, IDS_RAINBOW_WIDTH, true, kBowNoLimit},
+        {bow->m_RadiusTrack, IDS_RAINBOW_RADIUS, true, kBowNoLimit},
+        {bow->m_StartFadeTrack, IDS_RAINBOW_START_FADE, false, kBowMaxDegrees},
+        {bow->m_EndFadeTrack, IDS_RAINBOW_END_FADE, false, kBowMaxDegrees},
+        {bow->m_StartAngleTrack, IDS_RAINBOW_START_ANGLE, false, kBowMaxDegrees},
+        {bow->m_StopAngleTrack, IDS_RAINBOW_STOP_ANGLE, false, kBowMaxDegrees},
+        {bow->m_TransparencyTrack, IDS_RAINBOW_OPACITY, false, kBowMaxFactor},
+        {bow->m_BorderTransparencyCoeffTrack, IDS_RAINBOW_BORDER_TRANSPARENCY, false,
+         kBowMaxFactor},
+    };
+    for (const auto& item : items)
+    {
+        GString label;
+        label.loadString(g_hRainbowModule, item.label);
+        TrackDivider* divider =
+            item.length ? static_cast<TrackDivider*>(new SUSDoubleTrackDivider(0, item.maximum))
+                        : new DoubleTrackDivider(0, item.maximum);
+        tracks->append(
+            new TrackServiceItem(&item.track, divider, label, GCurveEditor::getDColor()));
+    }
 }
 
 // ---------------------------------------------------------------- behaviour

@@ -43,6 +43,9 @@ public:
     int get_data(PEPage& page) override;
     void set_data(PEPage& page) override;
     void map_controls_to_tracks(PEPage& page) override;
+    /// The eight tracks for the curve editor, labelled, lengths without an
+    /// upper limit, angles from 0 to 180, factors from 0 to 1.
+    void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
     G_DECLARE_META()
 };
 

@@ -6,7 +6,9 @@
 #include "plugins/rainbow/RainbowPages.h"
 #include "plugins/rainbow/ZivaBow.h"
 
+#include "app/animation/TrackService.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/material_editor/TrackDividers.h"
 #include "math/Matrix3D.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/viewports/GProjection.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -121,4 +125,41 @@ TEST_F(BowPageStage, TheDestinationIsEditedWhenFixedAndTakenFromTheFirstViewPort
     EXPECT_TRUE(bow.fixed_destination());
     EXPECT_NEAR(Shown(1011), 850, 1e-3);
     EXPECT_NEAR(bow.get_destination(), 850, 1e-3);
+}
+
+// The curve editor's entries: each track paired with its label, in order,
+// showing the bow's own value.
+TEST(RainbowCurves, TheEightTracksAreListedWithTheirLabels)
+{
+    ZivaBow bow;
+    bow.set_width(11);
+    bow.set_radius(222);
+    bow.set_start_fade(13);
+    bow.set_end_fade(14);
+    bow.set_start_angle(15);
+    bow.set_stop_angle(160);
+    bow.set_transparency(0.3);
+    bow.set_border_transparency_coeff(0.4);
+    ZivaBowHandler handler;
+    handler.set_object(&bow);
+    TrackServiceCollection tracks;
+    handler.map_tracks_to_dividers(&tracks);
+    struct Case
+    {
+        const char* label;
+        double shown;
+    } const cases[] = {
+        {"Width", 11},       {"Radius", 222},     {"Start Fade", 13}, {"End Fade", 14},
+        {"Start Angle", 15}, {"Stop Angle", 160}, {"Opacity", 0.3},   {"Border Transparency", 0.4},
+    };
+    ASSERT_EQ(tracks.getCount(), long(std::size(cases)));
+    for (long i = 0; i < tracks.getCount(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.label);
+        TrackServiceItem* item = tracks.at(i);
+        EXPECT_STREQ(item->get_name().c_str(), c.label);
+        ASSERT_NE(item->get_divider(), nullptr);
+        EXPECT_NEAR(item->get_divider()->get_value(item->get_track(), 0), c.shown, 1e-9);
+    }
 }
