@@ -586,7 +586,8 @@ WorldViewPort* Dereroze::open_face_viewport(int face)
     port->lock_resolution(true);
     port->set_renderer_type(RendererType::Wireframe);
     port->draw_axes(false);
-    frame->SetWindowText(c->get_label() ? c->get_label() : "");
+    // Kept when the frame names its view again.
+    frame->SetExplicitTitle(c->get_label() ? c->get_label() : "");
     frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     return port;
 }

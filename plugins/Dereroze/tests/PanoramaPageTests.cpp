@@ -9,6 +9,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,21 @@ TEST_F(PanoramaPageStage, CameraCopiesTheFaceChosenOnAnyPageAndUndoes)
     EXPECT_EQ(Cameras(), 0);
     static_cast<CComboBox*>(one->GetDlgItem(1001))->SetCurSel(0);
     Command(*one, 1001, CBN_SELCHANGE);
+}
+
+// "Viewport" opens a window of the main frame that looks through the
+// chosen face, titled with the face camera's label.
+TEST_F(PanoramaPageStage, ViewportLooksThroughTheChosenFace)
+{
+    Dereroze* p = NewPanorama();
+    ASSERT_NE(p, nullptr);
+    p->set_label("Hall");
+    WorldViewPort* port = p->open_face_viewport(3);
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(port->draw_axes());
+    EXPECT_LT((port->getNormal().normalized() - Vector3D(0, -1, 0)).length(), 1e-5);
+    CString title;
+    port->GetParentFrame()->GetWindowText(title);
+    EXPECT_STREQ(static_cast<const char*>(title), "Hall_BK");
+    port->GetParentFrame()->DestroyWindow();
 }
