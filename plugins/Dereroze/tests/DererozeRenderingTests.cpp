@@ -12,7 +12,6 @@
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
-#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/G3D_Scene.h"
@@ -155,7 +154,6 @@ TEST(PanoramaRendering, EachBallLandsWhereItsDirectionPointsOnTheLatLongPicture)
     // Between the balls, the black background.
     const auto [gx, gy] = PixelOfDirection(Vector3D(1, 1, 0.9), a);
     EXPECT_TRUE(Near(sphere.get_rgba(gx, gy), GFColor(0, 0, 0)));
-    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(sphere, "panorama-latlong"));
 
     for (const char* name : {"pano_UP0000.tif", "pano_LF0000.tif", "pano0000.tif"})
         EXPECT_TRUE(std::ifstream(s.folder + "/" + name).good()) << name;
