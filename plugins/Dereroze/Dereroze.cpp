@@ -88,6 +88,10 @@ GFile PanoramaBaseOfFrameFile(const GFile& file)
     return CubeEnvironmentIO::file_name_for_frame(frame, base);
 }
 
+/// The panorama whose record this thread reads: face camera records stand
+/// only inside it.
+thread_local Dereroze* tPanoramaBeingRead = nullptr;
+
 void DeletePanoramaObject(G3D_Object* object)
 {
     if (object)
@@ -303,10 +307,14 @@ void Camera_for_Panorama::read(ipstream& is)
 {
     is.readByte();
     Camera::read(is);
+    // Refused before its owner is met: alone, the camera would make a
+    // panorama that nobody owns.
+    if (!tPanoramaBeingRead)
+        throw InvalidPStream_Exception();
     Dereroze* owner = is.readPointer<Dereroze>();
     const int32_t face = int32_t(is.readDWord());
     is.check();
-    if (face < 0 || face >= Dereroze::kFaces)
+    if (owner != tPanoramaBeingRead || face < 0 || face >= Dereroze::kFaces)
         throw InvalidPStream_Exception();
     m_owner = owner;
     m_face = face;
@@ -665,9 +673,14 @@ void Dereroze::read(ipstream& is)
     if (v > version)
         throw OldVersionOfClass_Exception(v, "Dereroze");
     G3D_Object::read(is);
-    for (int i = 0; i < kFaces; ++i)
-        if (auto* c = is.readOwnedPointer<Camera_for_Panorama>())
-            replace_camera(i, c);
+    {
+        Dereroze* outer = tPanoramaBeingRead;
+        tPanoramaBeingRead = this;
+        GScopeExit restore([outer] { tPanoramaBeingRead = outer; });
+        for (int i = 0; i < kFaces; ++i)
+            if (auto* c = is.readOwnedPointer<Camera_for_Panorama>())
+                replace_camera(i, c);
+    }
     if (v >= kPanoramaTypeRecords)
     {
         const int32_t type = int32_t(is.readDWord());

@@ -284,3 +284,12 @@ TEST(DererozeRig, OldRecordsAreRepairedOnceAndBadOnesRefused)
     EXPECT_THROW(scenetest::ReadRecord<Dereroze>(scenetest::WriteRecord(future)),
                  InvalidPStream_Exception);
 }
+
+// A face camera stands only inside its panorama's record: alone it is
+// refused with the stream error, and nothing it met is left behind.
+TEST(DererozeRig, AFaceCameraRecordAloneIsRefused)
+{
+    const PanoramaPtr p = NewPanorama();
+    const std::string bytes = scenetest::WriteRecord(*p->camera(2));
+    EXPECT_THROW(scenetest::ReadRecord<Camera_for_Panorama>(bytes), InvalidPStream_Exception);
+}

@@ -46,8 +46,8 @@ TEST(PanoramaDemoPictures, TheDemoSceneSurroundsThePanorama)
             demo.camera()->get_viewport_rendering_type());
     demo.document().insert(panorama);
     ASSERT_NE(panorama->render_faces(), nullptr);
-    ASSERT_TRUE(mrvtest::WaitUntil([&] { return !panorama->rendering(); },
-                                   std::chrono::seconds(240)));
+    ASSERT_TRUE(
+        mrvtest::WaitUntil([&] { return !panorama->rendering(); }, std::chrono::seconds(240)));
     panorama->finish_rendering();
     const PixelMap sphere = panorama->spherical_picture();
     ASSERT_EQ(sphere.get_width(), 4 * 96);
