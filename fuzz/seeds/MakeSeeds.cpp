@@ -42,6 +42,7 @@
 #include "plugins/Cloudform/CloudContents.h"
 #include "plugins/Cloudform/CloudsShader.h"
 #include "plugins/Cloudform/G3DCloud.h"
+#include "plugins/Dereroze/Dereroze.h"
 #include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "plugins/Greenfetch/PlantEngine/PlantRecords.h"
@@ -890,6 +891,12 @@ void SceneRecords(Seeds& seeds)
     bow->set_fixed_destination(true);
     bow->set_radius(150);
     add(bow);
+    // The panorama plug-in: a spherical panorama with its six face cameras
+    // and a small face picture.
+    auto* panorama = new Dereroze;
+    panorama->set_type(Dereroze::Spherical);
+    panorama->set_face_picture(2, new PixelMap(3, 3, AbstractImage::RGBAlpha));
+    add(panorama);
     auto* bitmap = new BitmapSkyLayer;
     bitmap->m_min_angle = 0.25;
     add(bitmap);

@@ -276,6 +276,12 @@ Matrix3D ZivaBow::getAddMatrix(GRenderer& renderer)
     return Matrix3D::shift(c) * turn * face * Matrix3D::shift(-c);
 }
 
+double ZivaBow::centre_depth(const Projector& view) const
+{
+    auto* self = const_cast<ZivaBow*>(this);
+    return view.getWorldDepth(make_global() * self->get_center());
+}
+
 void ZivaBow::draw(GRenderer& renderer, RendererType type)
 {
     if (!m_FixedDestination || !renderer.isPerspective())
@@ -284,8 +290,7 @@ void ZivaBow::draw(GRenderer& renderer, RendererType type)
         return;
     }
     const Matrix3D global = make_global();
-    const Vector3D centre = global * get_center();
-    const double depth = renderer.getWorldDepth(centre);
+    const double depth = centre_depth(renderer);
     const Vector3D v = renderer.getNormal().normalized() * (m_Destination - depth);
     const GTransformation saved = renderer.fromLocalToWorld();
     renderer.setLocalCSMatrix(Matrix3D::shift(v) * global);

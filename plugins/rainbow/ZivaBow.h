@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+class Projector;
+
 /// One computed pixel of the bow: its colour and its opacity byte.
 struct ZivaBowSample
 {
@@ -78,6 +80,8 @@ public:
     OrderedColorCollection& gradient() { return m_RainbowGradient; }
 
     // Drawing.
+    /// The world depth of the bow's centre in the view.
+    double centre_depth(const Projector& view) const;
     void get_PM_size() override;
     RGB_Color compute_color(int x, int y, float& alpha, const PixelMap* picture) override;
     /// Faces the camera with the view's up direction, then rolls about the
@@ -98,6 +102,8 @@ public:
     G_DECLARE_META()
 
 private:
+    /// Binds the parameters page's fields to the tracks.
+    friend class ZivaBowHandler;
     int32_t m_FixedDestination = 0;
     OwnerBoundTrack<GSUSDoubleAnimationTrack, ZivaBow> m_RadiusTrack;
     OwnerBoundTrack<GSUSDoubleAnimationTrack, ZivaBow> m_WidthTrack;

@@ -1,0 +1,79 @@
+// The rainbow's pages in the property editor: its parameters (radius and
+// width as lengths in the rainbow's own scale, angles and fades in degrees
+// from 0 to 180, opacity and border factor from 0 to 1), each field bound
+// to its track; and its behaviour (fixed destination, the destination
+// taken from the first view port, the board's shaders).
+#pragma once
+
+#include "app/controls/PageControls.h"
+#include "app/editor/GEditorHandler.h"
+#include "app/editor/PEPage.h"
+#include "gui/GBitmapStretcher.h"
+#include "gui/GNumEdit.h"
+
+class ZivaBowHandler;
+class ZivaBowBehaviourHandler;
+
+class ZivaBowParametersPage : public PEPage
+{
+public:
+    explicit ZivaBowParametersPage(CWnd* parent);
+
+    GDouble m_radius, m_width;
+    double m_start_angle = 0, m_stop_angle = 0, m_start_fade = 0, m_end_fade = 0;
+    double m_opacity = 0, m_border = 0;
+
+    /// The edits by control id, for the tracks.
+    GNumEditCtrl* edit(int id);
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    GBitmapStretcher m_picture;
+    GNumEditCtrl m_radiusEdit, m_widthEdit, m_startAngleEdit, m_stopAngleEdit, m_startFadeEdit,
+        m_endFadeEdit, m_opacityEdit, m_borderEdit;
+};
+
+class ZivaBowHandler : public GEditorHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override;
+    int get_data(PEPage& page) override;
+    void set_data(PEPage& page) override;
+    void map_controls_to_tracks(PEPage& page) override;
+    /// The eight tracks for the curve editor, labelled, lengths without an
+    /// upper limit, angles from 0 to 180, factors from 0 to 1.
+    void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
+    G_DECLARE_META()
+};
+
+class ZivaBowBehaviourPage : public PEPage
+{
+public:
+    ZivaBowBehaviourPage(ZivaBowBehaviourHandler& handler, CWnd* parent);
+
+    int m_apply_shaders = 0;
+    int m_fixed = 0;
+    GDouble m_destination;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnFixedClicked();
+    void OnFixFromViewport();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    ZivaBowBehaviourHandler& m_handler;
+    GNumEditCtrl m_destinationEdit;
+};
+
+class ZivaBowBehaviourHandler : public GEditorHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override;
+    int get_data(PEPage& page) override;
+    void set_data(PEPage& page) override;
+    G_DECLARE_META()
+};
