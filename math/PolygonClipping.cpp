@@ -215,8 +215,11 @@ long GPolygonFor3DClipping::clipByHalfSpaceAsPolygon(const GClippingHalfSpace& h
             }
             else if (ii || ij)
             {
-                double t = Crossing(h, position(i), position(j));
-                result.push_back(create_vertex(i, j, t));
+                // Cut from the end inside, so that an edge two polygons
+                // share is cut at one point whichever way each runs along
+                // it, and no pixel falls between them.
+                const long a = ii ? i : j, b = ii ? j : i;
+                result.push_back(create_vertex(a, b, Crossing(h, position(a), position(b))));
                 if (ij)
                 {
                     result.push_back(GCollection::at(j));

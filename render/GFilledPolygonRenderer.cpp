@@ -238,7 +238,10 @@ void GFilledPolygonRenderer::processPolygon(GRenderablePolygon& poly, bool clip,
         if (!keep)
             return;
     }
-    if (use_3D_clipping() && clip && poly.clipByVolumeAsPolygon(clipping_volume()) <= 0)
+    // Clipped to the whole picture's volume, not to this renderer's part of
+    // it: every part then scans the same polygon.
+    if (use_3D_clipping() && clip &&
+        poly.clipByVolumeAsPolygon(picture_projector().clipping_volume()) <= 0)
         return;
     if (poly.getCount() == 0)
         return;
@@ -260,6 +263,11 @@ void GFilledPolygonRenderer::processPolygon(GRenderablePolygon& poly, bool clip,
 void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
 {
     const long n = poly.getCount();
+    // Projected into the whole picture's raster: every value of a pixel is
+    // reckoned there, and only this renderer's pixels of it are drawn.
+    const Projector& view = picture_projector();
+    m_ox = picture_origin().x;
+    m_oy = picture_origin().y;
     m_proj.resize(size_t(n));
     m_minX = m_minY = m_minZ = Huge;
     m_maxX = m_maxY = m_maxZ = -Huge;
@@ -267,15 +275,15 @@ void GFilledPolygonRenderer::project_vertices(GRenderablePolygon& poly)
     for (long i = 0; i < n; ++i)
     {
         SurfaceLocalParameters& v = *Vertex(poly, i);
-        const Vector2D q = getPoint(v.position);
-        const double z = getDepth(v.position);
+        const Vector2D q = view.getPoint(v.position);
+        const double z = view.getDepth(v.position);
         // A vertex without an image (not a number, as at the eye itself):
         // the polygon is skipped, as for one in the eye's plane.
         if (std::isnan(q.x) || std::isnan(q.y) || std::isnan(z))
             throw VectorInFocus3D_Exception("a vertex has no image");
         m_proj[size_t(i)] = Projected{q.x, q.y, z};
-        v.output.x = long(std::clamp(q.x, -1e9, 1e9));
-        v.output.y = long(std::clamp(q.y, -1e9, 1e9));
+        v.output.x = long(std::clamp(q.x - double(m_ox), -1e9, 1e9));
+        v.output.y = long(std::clamp(q.y - double(m_oy), -1e9, 1e9));
         v.output.depth = float(z);
         m_minX = std::min(m_minX, q.x);
         m_maxX = std::max(m_maxX, q.x);
@@ -310,6 +318,8 @@ void GFilledPolygonRenderer::findDirectBuffer()
             m_zDirect = zb;
             m_zOriginX = io->get_origin().x;
             m_zOriginY = io->get_origin().y;
+            m_zShiftX = m_zOriginX - m_ox;
+            m_zShiftY = m_zOriginY - m_oy;
         }
     }
     if (!m_zDirect)
@@ -317,10 +327,10 @@ void GFilledPolygonRenderer::findDirectBuffer()
     // The depth lines of a narrow polygon's columns (its top and bottom
     // ones) and the colours of its first rows are fetched while its set-up
     // runs; a small polygon's colours all are, and it needs no row fetches.
-    const long x0 = PixelIndex(std::floor(m_minX)) + m_zOriginX;
-    const long x1 = PixelIndex(std::ceil(m_maxX)) - 1 + m_zOriginX;
-    const long y0 = PixelIndex(std::floor(m_minY)) + m_zOriginY;
-    const long y1 = PixelIndex(std::ceil(m_maxY)) - 1 + m_zOriginY;
+    const long x0 = PixelIndex(std::floor(m_minX)) + m_zShiftX;
+    const long x1 = PixelIndex(std::ceil(m_maxX)) - 1 + m_zShiftX;
+    const long y0 = PixelIndex(std::floor(m_minY)) + m_zShiftY;
+    const long y1 = PixelIndex(std::ceil(m_maxY)) - 1 + m_zShiftY;
     constexpr long kSmall = 4, kNarrow = 24;
     if (x1 < x0 || y1 < y0 || x1 - x0 >= kNarrow)
         return;
@@ -1203,8 +1213,8 @@ SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(SurfaceLocalParameter
     // the sink: a new sample starts without one.
     s.output.element = nullptr;
     s.output.depth = float(depth);
-    s.output.x = x;
-    s.output.y = y;
+    s.output.x = x - m_ox;
+    s.output.y = y - m_oy;
     s.output.coverage = float(coverage);
     s.output.mask = mask;
     s.output.min_depth = float(std::min(depth, zlo));
@@ -1259,17 +1269,17 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         {
             // What putPixel does through the depth buffer's sink.
             if (m_zDirect)
-                m_zDirect->PutPixelPlain(x + m_zOriginX, y + m_zOriginY, float(depth),
+                m_zDirect->PutPixelPlain(x + m_zShiftX, y + m_zShiftY, float(depth),
                                          RGB_Color(color));
             else
-                putPixel(x, y, float(depth), RGB_Color(color));
+                putPixel(x - m_ox, y - m_oy, float(depth), RGB_Color(color));
             return true;
         }
         if (m_zDirect)
         {
             float opacity = v0.output.opacity;
             opacity += m_d1->output.opacity * f1 + m_d2->output.opacity * f2;
-            putDirect(x, y, float(coverage), opacity, color, float(centre));
+            putDirect(x - m_ox, y - m_oy, float(coverage), opacity, color, float(centre));
             return true;
         }
         if (m_runCount == m_run.size())
@@ -1281,8 +1291,8 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         o.color = color;
         o.opacity += m_d1->output.opacity * f1 + m_d2->output.opacity * f2;
         o.depth = float(centre);
-        o.x = x;
-        o.y = y;
+        o.x = x - m_ox;
+        o.y = y - m_oy;
         o.coverage = float(coverage);
         o.mask = mask;
         o.min_depth = float(std::min(depth, zlo));
@@ -1293,7 +1303,7 @@ bool GFilledPolygonRenderer::emitSample(GRenderablePolygon& poly, long x, long y
         makeSample(*m_sample, x, y, coverage, f1, f2, depth, mask, zlo, zhi);
     if (!m_shading)
     {
-        putPixel(x, y, float(depth), RGB_Color(s.output.color));
+        putPixel(s.output.x, s.output.y, float(depth), RGB_Color(s.output.color));
         return true;
     }
     shadePixel(s, f1, f2);
@@ -1353,8 +1363,12 @@ struct PolygonRowForms
 void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
 {
     const long n = long(m_proj.size());
-    const long rowFirst = std::max(0L, PixelIndex(std::floor(m_minY)));
-    const long rowLast = std::min(long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
+    // This renderer's pixels of the whole raster: [colStart, colEnd) by
+    // [m_oy, m_oy + height).
+    const long colStart = m_ox, colEnd = m_ox + m_rasterWidth;
+    const long rowFirst = std::max(m_oy, PixelIndex(std::floor(m_minY)));
+    const long rowLast =
+        std::min(m_oy + long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
     const GFieldRenderingInfo& field = get_field_info();
     m_fastSamples = m_plainSamples && !(m_shading && m_type == PerPixel && getEvaluator());
     if (m_shading && m_type == PerPixel && getEvaluator())
@@ -1432,7 +1446,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
     bool subOn[4];
     for (long y = rowFirst; y <= rowLast; ++y)
     {
-        if (!field.row_in_field(y))
+        if (!field.row_in_field(y - m_oy))
             continue;
         const double ya = std::max(double(y), m_minY), yb = std::min(double(y + 1), m_maxY);
         if (ya > yb)
@@ -1451,21 +1465,21 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         }
         if (!(xmin < xmax))
             continue;
-        long colFirst = PixelIndex(std::floor(std::max(xmin, -1.0)));
-        long colLast = PixelIndex(std::ceil(std::min(xmax, double(m_rasterWidth) + 1.0))) - 1;
-        colFirst = std::max(0L, colFirst);
-        colLast = std::min(long(m_rasterWidth) - 1, colLast);
+        long colFirst = PixelIndex(std::floor(std::max(xmin, double(colStart) - 1.0)));
+        long colLast = PixelIndex(std::ceil(std::min(xmax, double(colEnd) + 1.0))) - 1;
+        colFirst = std::max(colStart, colFirst);
+        colLast = std::min(colEnd - 1, colLast);
         if (m_zDirect)
         {
             // The depths of the row's first and last twelve pixels (its
             // boundary pixels but on long flat edges), fetched while their
             // coverage is worked out (the next rows share their lines).
-            const long zy = y + m_zOriginY;
+            const long zy = y + m_zShiftY;
             const auto fetch = [&](long from, long to)
             {
                 for (long x = from; x <= to; ++x)
                 {
-                    const long zx = x + m_zOriginX;
+                    const long zx = x + m_zShiftX;
                     if (zx >= 0 && zx < m_zDirect->getRows())
                         __builtin_prefetch((*m_zDirect)[zx] + zy, 1);
                 }
@@ -1479,8 +1493,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             // wide as this one (a small polygon's are fetched already).
             Z_Buffer& z = *m_zDirect;
             const long cy = zy + 1;
-            const long ca = std::max(colFirst - 1 + m_zOriginX, 0L);
-            const long cb = std::min(colLast + 1 + m_zOriginX, long(z.PixelMap::get_width()) - 1);
+            const long ca = std::max(colFirst - 1 + m_zShiftX, 0L);
+            const long cb = std::min(colLast + 1 + m_zShiftX, long(z.PixelMap::get_width()) - 1);
             if (!m_fetched && y < rowLast && ca <= cb && z.contains(int(ca), int(cy)))
             {
                 const char* p = reinterpret_cast<const char*>(z.rgb_ptr(int(ca), int(cy)));
@@ -1499,9 +1513,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             const double r = std::min(ra, rb);
             if (l < r)
             {
-                inFirst = std::max(colFirst, long(std::ceil(std::max(l, -1.0))));
-                inLast = std::min(colLast,
-                                  long(std::floor(std::min(r, double(m_rasterWidth) + 1.0))) - 1);
+                inFirst = std::max(colFirst, long(std::ceil(std::max(l, double(colStart) - 1.0))));
+                inLast = std::min(colLast, long(std::floor(std::min(r, double(colEnd) + 1.0))) - 1);
             }
         }
         // The row's sub-row spans, for the masks of its boundary pixels.
@@ -1632,7 +1645,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 const SurfaceLocalParameters& v0 = *poly.at(0);
                 SurfaceOutputParameters base = v0.output;
                 base.element = nullptr;
-                base.y = y;
+                base.y = y - m_oy;
                 base.coverage = 1.0f;
                 base.mask = m_fullMask;
                 const GFColor dc1 = m_d1->output.color, dc2 = m_d2->output.color;
@@ -1644,7 +1657,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     bool stop = false;
                     const GFColor c0 = m_v0->output.color;
                     spanBuffer->PutRowPlain(
-                        y + m_zOriginY, inFirst + m_zOriginX, inLast - inFirst + 1,
+                        y + m_zShiftY, inFirst + m_zShiftX, inLast - inFirst + 1,
                         [&](long i, float& depth, RGB_Color& c)
                         {
                             if (stop)
@@ -1671,7 +1684,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     flushRun();
                     bool stop = false;
                     GRendererInputOutput* io = getIO();
-                    spanBuffer->PutRowPlain(y + m_zOriginY, inFirst + m_zOriginX,
+                    spanBuffer->PutRowPlain(y + m_zShiftY, inFirst + m_zShiftX,
                                             inLast - inFirst + 1,
                                             [&](long i, float& depth, RGB_Color& c)
                                             {
@@ -1698,7 +1711,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                                     o.color = color;
                                                     o.opacity = opacity;
                                                     o.depth = depth;
-                                                    o.x = x;
+                                                    o.x = x - m_ox;
                                                     io->GRendererInputOutput::set_point(o);
                                                     return false;
                                                 }
@@ -1791,7 +1804,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         bool stop = false;
                         const size_t count = shadeRow(x, stop);
                         m_zDirect->PutRowPlain(
-                            y + m_zOriginY, first + m_zOriginX, long(count),
+                            y + m_zShiftY, first + m_zShiftX, long(count),
                             [&](long i, float& depth, RGB_Color& c)
                             {
                                 const SurfaceOutputParameters& o = samples[i]->output;
@@ -1852,7 +1865,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     o.color += dc1 * f1 + dc2 * f2;
                     o.opacity += dop1 * f1 + dop2 * f2;
                     o.depth = float(centre);
-                    o.x = x;
+                    o.x = x - m_ox;
                     o.min_depth = float(std::min(depth, zlo));
                     o.max_depth = float(std::max(depth, zhi));
                 }
@@ -1881,15 +1894,16 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
         long from, to;
     };
     const long n = long(m_proj.size());
-    const long rowFirst = std::max(0L, PixelIndex(std::ceil(m_minY - 0.5)));
-    const long rowLast = std::min(long(m_rasterHeight) - 1, PixelIndex(std::floor(m_maxY - 0.5)));
+    const long rowFirst = std::max(m_oy, PixelIndex(std::ceil(m_minY - 0.5)));
+    const long rowLast =
+        std::min(m_oy + long(m_rasterHeight) - 1, PixelIndex(std::floor(m_maxY - 0.5)));
     if (rowFirst > rowLast)
         return;
     const GFieldRenderingInfo& field = get_field_info();
     const double F = m_focusDistance;
     for (long y = rowFirst; y <= rowLast; ++y)
     {
-        if (!field.row_in_field(y))
+        if (!field.row_in_field(y - m_oy))
             continue;
         const double yc = double(y) + 0.5;
         End left{32767, 0, 0, 0}, right{-32767, 0, 0, 0};
@@ -1927,7 +1941,8 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
         onEdge(R, right);
         const double zl = L.output.depth, zr = R.output.depth;
         const double r = F != 0.0 ? (F + zr) / (F + zl) : 1.0;
-        const long x0 = std::max(0L, left.x), x1 = std::min(long(m_rasterWidth) - 1, right.x);
+        const long x0 = std::max(m_ox, left.x);
+        const long x1 = std::min(m_ox + long(m_rasterWidth) - 1, right.x);
         for (long x = x0; x <= x1; ++x)
         {
             if (!countSample())
@@ -1944,11 +1959,11 @@ void GFilledPolygonRenderer::scanPoints(GRenderablePolygon& poly)
                 *m_d1 *= float(t);
                 s += *m_d1;
             }
-            s.output.x = x;
-            s.output.y = y;
+            s.output.x = x - m_ox;
+            s.output.y = y - m_oy;
             if (!m_shading)
             {
-                putPixel(x, y, s.output.depth, RGB_Color(s.output.color));
+                putPixel(s.output.x, s.output.y, s.output.depth, RGB_Color(s.output.color));
                 continue;
             }
             if (m_type == PerPixel)

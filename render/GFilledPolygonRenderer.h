@@ -261,6 +261,10 @@ private:
     // A plain depth buffer behind the plain depth-buffer sink: samples are
     // written straight into it, as the sink would write them.
     Z_Buffer* m_zDirect = nullptr;
-    long m_zOriginX = 0, m_zOriginY = 0;
+    long m_zOriginX = 0, m_zOriginY = 0; // a pixel of this renderer's in it
+    long m_zShiftX = 0, m_zShiftY = 0;   // a pixel of the whole raster in it
+    // Where this renderer's raster lies in the whole one, in which the
+    // polygon being drawn is projected and scanned.
+    long m_ox = 0, m_oy = 0;
     bool m_fetched = false; // the pixels of the polygon being drawn are on their way
 };

@@ -404,6 +404,7 @@ void GRenderer::viewport_location_changed()
 {
     Projector::viewport_location_changed();
     m_rays.valid = false;
+    m_pictureState = PictureView;
     reset_viewport_info();
 }
 
@@ -411,6 +412,8 @@ void GRenderer::local_CS_changed()
 {
     Projector::local_CS_changed();
     m_rays.valid = false;
+    if (m_pictureState == PictureValid)
+        m_pictureState = PictureLocalSystem;
     m_localCSParity = fromLocalToWorld().forward().isParity();
 }
 
@@ -418,6 +421,7 @@ void GRenderer::resolution_changed()
 {
     Projector::resolution_changed();
     m_rays.valid = false;
+    m_pictureState = PictureView;
     reset_viewport_info();
 }
 
@@ -429,8 +433,44 @@ void GRenderer::reset_viewport_info()
 void GRenderer::set_full_projector_info(const ProjectorInfo& info, ViewportType type)
 {
     m_fullProjectorInfo[type] = info;
+    if (type == FullViewport)
+        m_pictureState = PictureView;
     if (type == FullViewport && m_io)
         m_io->set_origin(get_origin_in_full_viewport(FullViewport));
+}
+
+const Projector& GRenderer::picture_projector() const
+{
+    // The additional clipping is set without a hook: a change shows in its
+    // count of half-spaces.
+    if (m_pictureState == PictureValid &&
+        m_picture.additional_clipping().getCount() == additional_clipping().getCount())
+        return m_picture;
+    const ProjectorInfo& own = getProjectorInfo();
+    const ProjectorInfo& full = m_fullProjectorInfo[FullViewport];
+    const GPoint origin = own.getResolutionOrigin();
+    const GPoint& size = own.getResolution();
+    const GPoint& whole = full.getResolution();
+    const bool part = origin.x >= 0 && origin.y >= 0 && size.x <= whole.x - origin.x &&
+                      size.y <= whole.y - origin.y;
+    if (!part)
+    {
+        m_picture = *this;
+        m_pictureOrigin = GPoint(0, 0);
+    }
+    else if (m_pictureState == PictureLocalSystem &&
+             m_picture.additional_clipping().getCount() == additional_clipping().getCount())
+        // Computed afresh from the local system, as from a new view, not
+        // step by step as this renderer's own may be.
+        m_picture.setLocalCSTransform(fromLocalToWorld());
+    else
+    {
+        m_picture = *this;
+        m_picture.setProjectorInfo(full);
+        m_pictureOrigin = origin;
+    }
+    m_pictureState = PictureValid;
+    return m_picture;
 }
 
 GPoint GRenderer::get_origin_in_full_viewport(ViewportType type) const
@@ -805,7 +845,7 @@ void GRenderer::putAAPixel(long x, long y, float depth, const GFColor& c, float 
 bool GRenderer::clipAALine(Vector3D& a, Vector3D& b, float& w1, float& w2) const
 {
     const Vector3D a0 = a, b0 = b;
-    if (m_clipping3D && !clipping_volume().clip_segment(a, b))
+    if (m_clipping3D && !picture_projector().clipping_volume().clip_segment(a, b))
         return false;
     if (a != a0 || b != b0)
     {
@@ -825,9 +865,11 @@ void GRenderer::putAALine(const Vector3D& a, const Vector3D& b, float w1, float 
     Vector3D p = a, q = b;
     if (!clipAALine(p, q, w1, w2))
         return;
-    const Vector2D pa = getPoint(p), pb = getPoint(q);
-    putAALine(float(pa.x), float(pa.y), float(getDepth(p)), float(pb.x), float(pb.y),
-              float(getDepth(q)), w1, w2, c, opacity);
+    const Projector& view = picture_projector();
+    const GPoint& origin = m_pictureOrigin;
+    const Vector2D pa = view.getPoint(p), pb = view.getPoint(q);
+    putAALineAt(float(pa.x), float(pa.y), float(view.getDepth(p)), float(pb.x), float(pb.y),
+                float(view.getDepth(q)), w1, w2, c, opacity, origin.x, origin.y);
 }
 
 void GRenderer::putAALine2(const Vector3D& a, const Vector3D& b, float w1, float w2,
@@ -836,18 +878,23 @@ void GRenderer::putAALine2(const Vector3D& a, const Vector3D& b, float w1, float
     Vector3D p = a, q = b;
     if (!clipAALine(p, q, w1, w2))
         return;
-    // The end points rounded to floats in the whole raster, not in this
-    // renderer's part of it, whose offset would round them otherwise.
-    const GPoint& origin = getProjectorInfo().getResolutionOrigin();
-    const double ox = origin.x, oy = origin.y;
-    const Vector2D pa = getPoint(p), pb = getPoint(q);
-    putAALine2At(float(pa.x + ox), float(pa.y + oy), float(getDepth(p)), float(pb.x + ox),
-                 float(pb.y + oy), float(getDepth(q)), w1, w2, c, opacity, hist, id, origin.x,
-                 origin.y);
+    // The end points in the whole raster, not in this renderer's part of
+    // it, whose own projection would round them otherwise.
+    const Projector& view = picture_projector();
+    const GPoint& origin = m_pictureOrigin;
+    const Vector2D pa = view.getPoint(p), pb = view.getPoint(q);
+    putAALine2At(float(pa.x), float(pa.y), float(view.getDepth(p)), float(pb.x), float(pb.y),
+                 float(view.getDepth(q)), w1, w2, c, opacity, hist, id, origin.x, origin.y);
 }
 
 void GRenderer::putAALine(float x1, float y1, float z1, float x2, float y2, float z2, float w1,
                           float w2, const GFColor& c, float opacity)
+{
+    putAALineAt(x1, y1, z1, x2, y2, z2, w1, w2, c, opacity, 0, 0);
+}
+
+void GRenderer::putAALineAt(float x1, float y1, float z1, float x2, float y2, float z2, float w1,
+                            float w2, const GFColor& c, float opacity, long ox, long oy)
 {
     if (!m_io || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
         !std::isfinite(y2))
@@ -882,7 +929,10 @@ void GRenderer::putAALine(float x1, float y1, float z1, float x2, float y2, floa
     if (!(reachF < 1073741824.0))
         return; // degenerate: no step draws a span
     const long reach = long(reachF);
-    const int width = raster_width(), height = raster_height();
+    const long width = raster_width(), height = raster_height();
+    // Every value of a pixel is reckoned in the whole raster, where this
+    // renderer's pixels are [ox, ox + width) by [oy, oy + height).
+    const long majorOrigin = xMajor ? ox : oy, minorOrigin = xMajor ? oy : ox;
     const long minorSize = xMajor ? height : width;
     auto pixel = [&](long x, long y)
     {
@@ -894,22 +944,23 @@ void GRenderer::putAALine(float x1, float y1, float z1, float x2, float y2, floa
         const double q = d / h;
         const double coverage = 1.0 - q * q;
         if (coverage > 0.001)
-            putAAPixel(x, y, float(z), c, float(coverage * opacity), 0, false);
+            putAAPixel(x - ox, y - oy, float(z), c, float(coverage * opacity), 0, false);
     };
-    WalkMajor(xMajor ? ix1 : iy1, xMajor ? iy1 : ix1, steps, xMajor ? ady : adx,
+    WalkMajor((xMajor ? ix1 : iy1) - majorOrigin, xMajor ? iy1 : ix1, steps, xMajor ? ady : adx,
               Sign(xMajor ? ix2 - ix1 : iy2 - iy1, 0), Sign(xMajor ? iy2 - iy1 : ix2 - ix1, 0),
               xMajor ? width : height,
               [&](long major, long minor)
               {
-                  const long lo = std::max(0L, minor - reach);
-                  const long hi = std::min(minorSize - 1, minor + reach);
+                  major += majorOrigin;
+                  const long lo = std::max(minorOrigin, minor - reach);
+                  const long hi = std::min(minorOrigin + minorSize - 1, minor + reach);
                   if (xMajor)
                   {
                       for (long y = lo; y <= hi; ++y)
-                          if (m_fieldInfo.row_in_field(y))
+                          if (m_fieldInfo.row_in_field(y - oy))
                               pixel(major, y);
                   }
-                  else if (m_fieldInfo.row_in_field(major))
+                  else if (m_fieldInfo.row_in_field(major - oy))
                       for (long x = lo; x <= hi; ++x)
                           pixel(x, major);
               });

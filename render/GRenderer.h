@@ -316,6 +316,20 @@ public:
     /// The raster origin; for PictureViewport plus the origin held for the
     /// full view port.
     GPoint get_origin_in_full_viewport(ViewportType type) const;
+    /// The projector of the full view port this renderer draws a part of,
+    /// in this renderer's local system, made as a renderer of the whole
+    /// would make its own: clipped and projected through it, a point has
+    /// the same image in every part. Its raster is this renderer's moved
+    /// by picture_origin(); a renderer that is no part of its full view
+    /// port gets its own projector and an origin of (0, 0).
+    const Projector& picture_projector() const;
+    /// Where this renderer's pixel (0, 0) lies in picture_projector()'s
+    /// raster.
+    const GPoint& picture_origin() const
+    {
+        picture_projector();
+        return m_pictureOrigin;
+    }
 
     // Local storage.
     GRendererLocalStorageItem* lsGet(const LocalStorageIndex& index) const
@@ -405,6 +419,10 @@ private:
     /// renderer's own lies at (ox, oy): every value of a pixel is reckoned
     /// there, so the renderers of the strips of one picture all colour a
     /// pixel as the renderer of the whole picture does.
+    /// putAALine with its end points in the raster of which this
+    /// renderer's own lies at (ox, oy), as putAALine2At.
+    void putAALineAt(float x1, float y1, float z1, float x2, float y2, float z2, float w1, float w2,
+                     const GFColor& c, float opacity, long ox, long oy);
     void putAALine2At(float x1, float y1, float z1, float x2, float y2, float z2, float w1,
                       float w2, const GFColor& c, float opacity, SLineHist* hist, long id, long ox,
                       long oy);
@@ -424,4 +442,14 @@ private:
     bool m_localCSParity = false;
     std::shared_ptr<GRenderer* const> m_self;
     mutable PixelRays m_rays;
+    /// What picture_projector() must redo before it is used again.
+    enum PictureState : unsigned char
+    {
+        PictureValid,
+        PictureLocalSystem,
+        PictureView,
+    };
+    mutable Projector m_picture;
+    mutable GPoint m_pictureOrigin{0, 0};
+    mutable PictureState m_pictureState = PictureView;
 };

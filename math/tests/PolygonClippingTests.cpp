@@ -3,6 +3,9 @@
 #include "math/GClippingVolume.h"
 #include "math/PolygonClipping.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace mathtest;
 
 namespace
@@ -86,6 +89,48 @@ TEST(GPolygonFor3DClipping, PolygonClip)
     box &= GBasicBox(Vector3D(0.25, 0.25, -1), Vector3D(0.75, 0.5, 1));
     EXPECT_EQ(mid.clipByVolumeAsPolygon(box), 4);
     EXPECT_DOUBLE_EQ(std::fabs(Area2(mid)), 2 * 0.5 * 0.25);
+}
+
+TEST(GPolygonFor3DClipping, AnEdgeTwoTrianglesShareIsCutAtOnePoint)
+{
+    // The two halves of a quad run along their diagonal in opposite
+    // directions; cut by planes crossing it at awkward points, both must
+    // end it at the same point, or a crack opens between them.
+    struct Triangle : GPolygonFor3DClipping
+    {
+        Triangle(const Vector3D& a, const Vector3D& b, const Vector3D& c)
+        {
+            for (const Vector3D& v : {a, b, c})
+                insert(new Vector3D(v));
+        }
+    };
+    const Vector3D p00(-3.7, -2.9, 0.3), p10(4.1, -3.3, 1.7), p11(3.9, 4.3, 2.9),
+        p01(-4.3, 3.1, 0.9);
+    const Vector3D normals[] = {{1, 0.1, 0}, {-1, 0.3, 0.2}, {0.2, 1, -0.1}, {0.7, -0.7, 0.1}};
+    for (const Vector3D& n : normals)
+        for (double offset : {-0.73, 0.11, 1.37})
+        {
+            const GClippingHalfSpace h(Vector3D(offset, offset / 3, 0), n);
+            Triangle first(p00, p10, p11), second(p00, p11, p01);
+            first.clipByHalfSpaceAsPolygon(h);
+            second.clipByHalfSpaceAsPolygon(h);
+            // The points of each on the diagonal (the line p00 p11).
+            const auto onDiagonal = [&](const GPolygonFor3DClipping& p)
+            {
+                std::vector<Vector3D> on;
+                const Vector3D d = (p11 - p00).normalized();
+                for (long i = 0; i < p.getCount(); ++i)
+                {
+                    const Vector3D r = p.position(i) - p00;
+                    if ((r - d * (r & d)).length() < 1e-9)
+                        on.push_back(p.position(i));
+                }
+                std::sort(on.begin(), on.end(),
+                          [&](const Vector3D& a, const Vector3D& b) { return (a & d) < (b & d); });
+                return on;
+            };
+            EXPECT_EQ(onDiagonal(first), onDiagonal(second)) << n.x << " " << offset;
+        }
 }
 
 TEST(GPolygonFor3DClipping, PointCloudClip)

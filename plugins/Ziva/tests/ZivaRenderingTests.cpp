@@ -1,9 +1,8 @@
 // Software renderings of rain and snow through a view port's strips: the
 // render-start hook computes the rain once and the strips only draw its
 // cache, kept as build/screenshots/ziva-rain.png and ziva-snow.png. Flakes
-// give the same picture on any number of strips; the renderer's
-// anti-aliased lines of the drops are clipped to each strip's own view and
-// still differ along the strips' edges.
+// and the anti-aliased streaks of the drops give the same picture on any
+// number of strips.
 #include "plugins/Ziva/Ziva.h"
 
 #include "plugins/Cataract/tests/ParticleRendering.h"
@@ -79,8 +78,7 @@ TEST(ZivaRendering, RainAndSnowFromTheRenderStartOnOneAndFourStrips)
     {
         int mode;
         const char* screenshot;
-        bool same_on_strips;
-    } cases[] = {{0, "ziva-rain", false}, {1, "ziva-snow", true}};
+    } cases[] = {{0, "ziva-rain"}, {1, "ziva-snow"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.screenshot);
@@ -96,9 +94,6 @@ TEST(ZivaRendering, RainAndSnowFromTheRenderStartOnOneAndFourStrips)
         EXPECT_TRUE(mrvtest::KeepPictureScreenshot(*one, c.screenshot));
         const std::unique_ptr<PixelMap> four = stage.render(4);
         ASSERT_TRUE(four);
-        if (c.same_on_strips)
-            EXPECT_EQ(particletest::DifferingPixels(*four, *one), 0);
-        else
-            EXPECT_LT(particletest::DifferingPixels(*four, *one), shown / 10);
+        EXPECT_EQ(particletest::DifferingPixels(*four, *one), 0);
     }
 }
