@@ -10,6 +10,7 @@
 
 class GBox;
 class Projector;
+class ProjectorInfo;
 class Vector3D;
 class GPoint;
 class GRect;
@@ -25,4 +26,12 @@ int32_t Coordinate(double v);
 /// the view plane in the larger raster; Projector::onScreenRect at an
 /// origin of (0, 0).
 GRect ScreenRect(const Projector& view, const GBox& box, const GPoint& origin);
+
+/// Strip i of n of a picture `columns` wide: its first column and width.
+void StripColumns(int columns, int n, int i, int& start, int& width);
+/// The view of columns [start, start + width) of `whole`, as the renderer
+/// of a strip gets it: the window cut in the view's units, the strip's
+/// raster placed at its first column, a parallel view's eye moved along
+/// with the window's centre.
+ProjectorInfo StripView(const ProjectorInfo& whole, int start, int width);
 } // namespace PictureRaster

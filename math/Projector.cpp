@@ -626,6 +626,35 @@ GRect PictureRaster::ScreenRect(const Projector& view, const GBox& box, const GP
     return r;
 }
 
+void PictureRaster::StripColumns(int columns, int n, int i, int& start, int& width)
+{
+    const long long X = columns;
+    start = int(X * i / n);
+    width = int(X * (i + 1) / n) - start;
+}
+
+ProjectorInfo PictureRaster::StripView(const ProjectorInfo& whole, int start, int width)
+{
+    ProjectorInfo strip = whole;
+    const double X = whole.getXResolution();
+    const double W = whole.getWidth();
+    const double H = whole.getHeight();
+    const double left = X > 0 ? whole.getLeft() + W * double(start) / X : whole.getLeft();
+    strip.setLeftBottom(Vector2D(left, whole.getBottom()));
+    strip.setHeight(H);
+    strip.setWidth(X > 0 ? W * double(width) / X : 0.0);
+    strip.setResolutionOrigin(GPoint(start, 0));
+    strip.setResolution(GPoint(width, whole.getYResolution()));
+    if (!whole.isPerspective())
+    {
+        const Vector3D d = whole.getLookDirection();
+        const double cx = strip.getLeft() + strip.getWidth() / 2;
+        const double cy = strip.getBottom() + strip.getHeight() / 2;
+        strip.setEyePosition(Vector3D(cx - d.x, cy - d.y, -d.z));
+    }
+    return strip;
+}
+
 // --- streams ----------------------------------------------------------------------------
 
 opstream& operator<<(opstream& os, const Projector& p)

@@ -7,6 +7,7 @@
 #include "render/Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 
+#include "math/PictureRaster.h"
 #include "math/ViewportRecords.h"
 
 #include <gtest/gtest.h>
@@ -22,30 +23,6 @@ using namespace rendertest;
 namespace
 {
 constexpr int kStripsW = 61, kStripsH = 37;
-
-/// The view of columns [start, start + width) of `whole`, as a rendering
-/// split into strips gives it to the renderer of a strip: the window cut
-/// in the view's units, the strip's raster placed at its first column, a
-/// parallel view's eye moved along with the window's centre.
-ProjectorInfo StripOfView(const ProjectorInfo& whole, int start, int width)
-{
-    ProjectorInfo strip = whole;
-    const double X = whole.getXResolution();
-    strip.setLeftBottom(
-        Vector2D(whole.getLeft() + whole.getWidth() * double(start) / X, whole.getBottom()));
-    strip.setHeight(whole.getHeight());
-    strip.setWidth(whole.getWidth() * double(width) / X);
-    strip.setResolutionOrigin(GPoint(start, 0));
-    strip.setResolution(GPoint(width, whole.getYResolution()));
-    if (!whole.isPerspective())
-    {
-        const Vector3D d = whole.getLookDirection();
-        const double cx = strip.getLeft() + strip.getWidth() / 2;
-        const double cy = strip.getBottom() + strip.getHeight() / 2;
-        strip.setEyePosition(Vector3D(cx - d.x, cy - d.y, -d.z));
-    }
-    return strip;
-}
 
 /// A window that puts no strip border on a round position of the view:
 /// perspective from an eye behind the view plane, or parallel and tilted.
@@ -69,11 +46,10 @@ void DrawInStrips(const ProjectorInfo& whole, int n,
     const int X = whole.getXResolution();
     for (int i = 0; i < n; ++i)
     {
-        // Columns as the strips of a rendering share them.
-        const int start = int((long long)X * i / n);
-        const int width = int((long long)X * (i + 1) / n) - start;
+        int start = 0, width = 0;
+        PictureRaster::StripColumns(X, n, i, start, width);
         Renderer r;
-        r.setProjectorInfo(StripOfView(whole, start, width));
+        r.setProjectorInfo(PictureRaster::StripView(whole, start, width));
         r.set_full_projector_info(whole, GRenderer::PictureViewport);
         r.set_full_projector_info(whole, GRenderer::FullViewport);
         r.setIO(sinkFor(start), true);
