@@ -526,6 +526,14 @@ unsigned Dereroze::RenderFacesWorker(void* data)
     return 0;
 }
 
+void Dereroze::set_state(unsigned long bits, unsigned char on)
+{
+    if (!on && (bits & (GResponder::sfExposed | GResponder::sfInserted)) && rendering() &&
+        m_face_thread->m_nThreadID != GetCurrentThreadId())
+        finish_rendering();
+    G3D_Object::set_state(bits, on);
+}
+
 void Dereroze::finish_rendering()
 {
     if (!m_face_thread)

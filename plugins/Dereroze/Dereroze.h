@@ -113,6 +113,9 @@ public:
     bool rendering() const;
     /// Asks the worker to stop after the face it renders and waits for it.
     void finish_rendering();
+    /// Leaving the scene waits for the worker first, which reads the
+    /// panorama and the scene while it renders.
+    void set_state(unsigned long bits, unsigned char on) override;
 
     /// A copy of face camera `face` that belongs to the scene, not to the
     /// panorama; the caller owns it.
