@@ -129,46 +129,52 @@ void CurveEditorContextManager::activate_context(GString className)
     activate_context(dynamic_cast<AbstractCurveEditorContext*>(action));
 }
 
+namespace
+{
+/// Hands a mouse message to the current tool; 0 without one.
+int ToCurrentCurveTool(int (AbstractCurveEditorContext::*message)(unsigned, CPoint,
+                                                                  GCurveEditorCurvesArea*),
+                       unsigned flags, CPoint point, GCurveEditorCurvesArea* area)
+{
+    AbstractCurveEditorContext* tool = CurveEditorContextManager::GetCurrentContext();
+    return tool ? (tool->*message)(flags, point, area) : 0;
+}
+} // namespace
+
 int CurveEditorContextManager::onMouseMove(unsigned flags, CPoint point,
                                            GCurveEditorCurvesArea* area)
 {
-    AbstractCurveEditorContext* tool = CurrentContext.get();
-    return tool ? tool->onMouseMove(flags, point, area) : 0;
+    return ToCurrentCurveTool(&AbstractCurveEditorContext::onMouseMove, flags, point, area);
 }
 
 int CurveEditorContextManager::onLButtonDown(unsigned flags, CPoint point,
                                              GCurveEditorCurvesArea* area)
 {
-    AbstractCurveEditorContext* tool = CurrentContext.get();
-    return tool ? tool->onLButtonDown(flags, point, area) : 0;
+    return ToCurrentCurveTool(&AbstractCurveEditorContext::onLButtonDown, flags, point, area);
 }
 
 int CurveEditorContextManager::onLButtonUp(unsigned flags, CPoint point,
                                            GCurveEditorCurvesArea* area)
 {
-    AbstractCurveEditorContext* tool = CurrentContext.get();
-    return tool ? tool->onLButtonUp(flags, point, area) : 0;
+    return ToCurrentCurveTool(&AbstractCurveEditorContext::onLButtonUp, flags, point, area);
 }
 
 int CurveEditorContextManager::onMButtonDown(unsigned flags, CPoint point,
                                              GCurveEditorCurvesArea* area)
 {
-    AbstractCurveEditorContext* tool = CurrentContext.get();
-    return tool ? tool->onMButtonDown(flags, point, area) : 0;
+    return ToCurrentCurveTool(&AbstractCurveEditorContext::onMButtonDown, flags, point, area);
 }
 
 int CurveEditorContextManager::onMButtonUp(unsigned flags, CPoint point,
                                            GCurveEditorCurvesArea* area)
 {
-    AbstractCurveEditorContext* tool = CurrentContext.get();
-    return tool ? tool->onMButtonUp(flags, point, area) : 0;
+    return ToCurrentCurveTool(&AbstractCurveEditorContext::onMButtonUp, flags, point, area);
 }
 
 int CurveEditorContextManager::onRButtonDown(unsigned flags, CPoint point,
                                              GCurveEditorCurvesArea* area)
 {
-    AbstractCurveEditorContext* tool = CurrentContext.get();
-    return tool ? tool->onRButtonDown(flags, point, area) : 0;
+    return ToCurrentCurveTool(&AbstractCurveEditorContext::onRButtonDown, flags, point, area);
 }
 
 int CurveEditorContextManager::onMouseWheel(unsigned flags, short delta, CPoint point,
