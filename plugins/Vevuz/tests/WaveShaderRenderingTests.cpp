@@ -37,25 +37,10 @@
 #include <vector>
 
 using rivertest::RiverScene;
+using rivertest::WaterMaterialOf;
 
 namespace
 {
-// The water of a river as a new river has it: an area over the whole
-// surface whose "Material" contents hold a Phong photometry.
-Shader* WaterMaterialOf(RiverSurface& river)
-{
-    river.attach(new MeshShader("Area Editor"));
-    auto* contents = new FloraContents;
-    contents->add_shader(new PhongPhotometricShader(0.2f, 0.8f, 0.6f, 20.0f));
-    auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
-    for (const Vector2D& p : {Vector2D(0, 0), Vector2D(0, 1), Vector2D(1, 1), Vector2D(1, 0)})
-        region->add_point_data(p);
-    auto* behaviour = new MeshAreaBehaviour;
-    river.attach_behaviour(behaviour);
-    behaviour->get_areas()->insert_area(new Area(contents, region));
-    return contents->get_material();
-}
-
 struct WaveShaderCount
 {
     int ripples = 0, perturbations = 0, foreign = 0;
