@@ -215,10 +215,9 @@ BOOL CDocument::SaveModified()
     {
         CString path = GetPathName();
         CWinApp* app = AfxGetApp();
-        if (path.IsEmpty() &&
-            (!app || !app->m_pDocManager ||
-             !app->m_pDocManager->DoPromptFileName(path, AFX_IDS_SAVEFILE, 0, FALSE,
-                                                   GetDocTemplate())))
+        if (path.IsEmpty() && (!app || !app->m_pDocManager ||
+                               !app->m_pDocManager->DoPromptFileName(path, AFX_IDS_SAVEFILE, 0,
+                                                                     FALSE, GetDocTemplate())))
             return FALSE;
         if (!OnSaveDocument(path))
             return FALSE;

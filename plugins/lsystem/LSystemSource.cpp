@@ -7,9 +7,9 @@
 #include "app/viewports/CreationCommands.h"
 #include "base/GFile.h"
 #include "gui/MsgBox.h"
-#include "plugins/Grammarcore/LSystemItems.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
+#include "plugins/Grammarcore/LSystemItems.h"
 #include "scene3d/G3D_Object.h"
 
 #include <algorithm>

@@ -7,10 +7,10 @@
 
 #include "gui/GMover.h"
 #include "gui/MsgBox.h"
-#include "plugins/Grammarcore/LSystemItems.h"
 #include "platform/gdi.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxmodule.h"
+#include "plugins/Grammarcore/LSystemItems.h"
 
 #include <memory>
 
@@ -171,8 +171,8 @@ void CLSystemView::highlight_error_at(CLSystemSource* source)
     // The position names the token; the search up from there is only
     // asked when the text there is not the token.
     const std::string text = view->get_text().str();
-    if (end >= length && text.compare(size_t(end - length), size_t(length),
-                                      source->error_token.str()) == 0)
+    if (end >= length &&
+        text.compare(size_t(end - length), size_t(length), source->error_token.str()) == 0)
         return;
     view->FindText(source->error_token.c_str(), FALSE, TRUE);
 }

@@ -129,8 +129,8 @@ BOOL CLSystemViewManager::OnDrop(COleDataObject* data, DROPEFFECT, CPoint point)
     return TRUE;
 }
 
-int CLSystemViewManager::AddAncestor(const GString& text, const GString& name,
-                                     const GString& where, GString& out, int& start, int& length)
+int CLSystemViewManager::AddAncestor(const GString& text, const GString& name, const GString& where,
+                                     GString& out, int& start, int& length)
 {
     GString upper = text;
     upper.toUpper();
