@@ -11,6 +11,7 @@
 #include "plugins/lsystem/LSystemViewManager.h"
 
 #include "base/GObjectPlace.h"
+#include "gui/GMover.h"
 #include "gui/ODBPlacement.h"
 #include "gui/ObjectDatabase.h"
 #include "platform/kernel.h"
@@ -249,6 +250,166 @@ TEST_F(LsysDocuments, TheDocumentStringNamesTheSourceFiles)
     EXPECT_NE(sources->m_hAccelTable, nullptr);
     CLSystemSource* source = Open("");
     EXPECT_EQ(source->GetTitle().str(), "L-System1");
+}
+
+/// A window that starts the drag of its mover when the button goes down.
+class LsysDragSource : public CWnd
+{
+public:
+    GMover* mover = nullptr;
+    DROPEFFECT result = DROPEFFECT(-1);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LBUTTONDOWN && mover)
+        {
+            result = mover->do_dragdrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class LsysDrops : public LsysDocuments
+{
+protected:
+    void SetUp() override
+    {
+        LsysDocuments::SetUp();
+        drag.CreateEx(0, nullptr, "S", WS_POPUP | WS_VISIBLE, 820, 0, 60, 60, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        drag.DestroyWindow();
+        LsysDocuments::TearDown();
+    }
+    /// The centre of a source's window on the screen.
+    static CPoint Centre(CLSystemSource* source)
+    {
+        CRect r;
+        View(source)->GetWindowRect(&r);
+        return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    /// A screen point inside the character at that index of the view.
+    static CPoint OnScreen(CLSystemView* view, int index)
+    {
+        CPoint p = view->GetEditCtrl().PosFromChar(UINT(index));
+        p.Offset(2, 4);
+        view->ClientToScreen(&p);
+        return p;
+    }
+    /// Presses at `from`, moves past the drag distance to `to` and lets go;
+    /// the mover's drag runs from the window under `from`.
+    static void Gesture(CPoint from, CPoint to)
+    {
+        MrvInjectMouse(WM_MOUSEMOVE, from.x, from.y, 0);
+        MrvInjectMouse(WM_LBUTTONDOWN, from.x, from.y, 0);
+        MrvInjectMouse(WM_MOUSEMOVE, from.x + 20, from.y + 20, MK_LBUTTON);
+        MrvInjectMouse(WM_MOUSEMOVE, to.x - 5, to.y - 5, MK_LBUTTON);
+        MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+        MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
+    }
+    static void PumpAll()
+    {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+    /// Drags the mover's objects from the drag window onto the source.
+    DROPEFFECT DropOn(CLSystemSource* source, GMover& mover)
+    {
+        drag.mover = &mover;
+        drag.result = DROPEFFECT(-1);
+        // Presses apart in place, so that no two make a double click.
+        Gesture(CPoint(830 + 20 * (drops++ % 2), 20), Centre(source));
+        PumpAll();
+        return drag.result;
+    }
+    /// An L-object stored in the library under the entry name.
+    GObjectPlace* StoredLObject(const char* entry, const char* text)
+    {
+        GObjectPlace place = LibraryPlace(entry);
+        LObject object{GString(text)};
+        EXPECT_TRUE(place.put(&object, false));
+        return new GObjectPlace(place);
+    }
+
+    LsysDragSource drag;
+    int drops = 0;
+};
+
+TEST_F(LsysDrops, AnLObjectFillsAnEmptyViewAndJoinsTheAncestorsOfAFullOne)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    // The manager comes from the target the text named at its first use.
+    CLSystemSource* empty = Open("//TARGET=TEST\r\n");
+    ASSERT_NE(View(empty)->get_manager(), nullptr);
+    View(empty)->SetWindowText("");
+    {
+        GMover mover(&drag);
+        auto* dragged = new DraggedObject;
+        dragged->set_object_place(StoredLObject("Bush", "OBJECT Bush END"));
+        mover.add_dragged_object(dragged);
+        EXPECT_EQ(DropOn(empty, mover), DROPEFFECT_COPY);
+    }
+    EXPECT_EQ(View(empty)->get_text().str(), "OBJECT Bush END");
+
+    const std::string text = "//TARGET=TEST\r\nOBJECT A\r\n  INHERITS\r\n    B \"b.l\";\r\nEND";
+    CLSystemSource* full = Open(text);
+    GObjectPlace* where = StoredLObject("Tree", "OBJECT Tree END");
+    const std::string placeText = where->get_string().str();
+    {
+        GMover mover(&drag);
+        auto* dragged = new DraggedObject;
+        dragged->set_object_place(where);
+        mover.add_dragged_object(dragged);
+        EXPECT_EQ(DropOn(full, mover), DROPEFFECT_COPY);
+    }
+    EXPECT_EQ(View(full)->get_text().str(),
+              "//TARGET=TEST\r\nOBJECT A\r\n  INHERITS\r\r\n    Tree \"" + placeText + "\", " +
+                  "    B \"b.l\";\r\nEND");
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(LsysDrops, ASelectionDraggedWithinItsOwnViewIsRefused)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    const std::string text = "//TARGET=TEST\r\nOBJECT A END";
+    CLSystemSource* source = Open(text);
+    CLSystemView* view = View(source);
+    view->GetEditCtrl().SetSel(0, int(text.size()));
+    Gesture(OnScreen(view, 3), Centre(source));
+    PumpAll();
+    EXPECT_EQ(view->get_text().str(), text);
+    // The press started a drag: the edit control never tracked it.
+    int start = -1, end = -1;
+    view->GetEditCtrl().GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, int(text.size()));
+    EXPECT_TRUE(boxes.texts().empty());
+}
+
+TEST_F(LsysDrops, AClickInsideASelectionThatIsNoDragPlacesTheCaret)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    CLSystemSource* source = Open("//TARGET=TEST\r\nOBJECT A END");
+    CLSystemView* view = View(source);
+    view->GetEditCtrl().SetSel(0, 12);
+    const CPoint at = OnScreen(view, 5);
+    MrvInjectMouse(WM_MOUSEMOVE, at.x, at.y, 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, at.x, at.y, 0);
+    MrvInjectMouse(WM_LBUTTONUP, at.x, at.y, 0);
+    PumpAll();
+    int start = -1, end = -1;
+    view->GetEditCtrl().GetSel(start, end);
+    EXPECT_EQ(start, end);
+    CPoint client = at;
+    view->ScreenToClient(&client);
+    EXPECT_EQ(start, view->get_mouse_on_text_pos(client));
+    EXPECT_GT(start, 0);
+    EXPECT_LT(start, 12);
 }
 
 TEST(LsysAncestorDrop, TheObjectJoinsTheAncestorsWithoutEatingTheText)
