@@ -235,6 +235,7 @@ TEST_F(LsysDocuments, ASourceFileRoundTripsByteForByte)
     CString text;
     ASSERT_TRUE(source->get_source(text));
     EXPECT_EQ(text.str(), bytes);
+    EXPECT_EQ(View(source)->GetEditCtrl().GetLineCount(), 5);
     ASSERT_TRUE(source->OnSaveDocument(out.c_str()));
     EXPECT_EQ(FileBytes(out), bytes);
 }
@@ -248,8 +249,11 @@ TEST_F(LsysDocuments, TheDocumentStringNamesTheSourceFiles)
     EXPECT_EQ(text.str(), ".L");
     EXPECT_NE(sources->m_hMenuShared, nullptr);
     EXPECT_NE(sources->m_hAccelTable, nullptr);
-    CLSystemSource* source = Open("");
+    CLSystemSource* source = Open("OBJECT A\r\nEND");
     EXPECT_EQ(source->GetTitle().str(), "L-System1");
+    // A multi-line control in the fixed-pitch font.
+    EXPECT_TRUE(View(source)->GetStyle() & ES_MULTILINE);
+    EXPECT_EQ(View(source)->GetEditCtrl().GetLineCount(), 2);
 }
 
 /// A window that starts the drag of its mover when the button goes down.
