@@ -154,7 +154,7 @@ int XOf(HWND h, EditData* d, int i)
     {
         const std::vector<int> starts = LineStarts(h, d);
         const int from = starts[size_t(LineOf(starts, i))];
-        return TextWidth(h, d->text.substr(size_t(from)), i - from);
+        return TextWidth(h, d->text.substr(size_t(from), size_t(i - from)), i - from);
     }
     std::string s = Shown(h, d);
     return TextWidth(h, s, ShownIndex(d, i));

@@ -416,6 +416,33 @@ TEST_F(LsysDrops, AClickInsideASelectionThatIsNoDragPlacesTheCaret)
     EXPECT_LT(start, 12);
 }
 
+TEST_F(LsysDocuments, DroppedTextLandsWhereItWasDroppedAlsoPastTheFirst64K)
+{
+    // 2,000 lines of 40 characters: line 1,900 starts past index 65,535.
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "DRAW; L; DRAW; R; DRAW; L; DRAW; R;  \r\n";
+    CLSystemSource* source = Open(text);
+    CLSystemView* view = View(source);
+    const int line = 1900, at = line * 40 + 6;
+    ASSERT_GT(at, 65535);
+    view->GetEditCtrl().SetSel(at, at);
+    const CPoint point = view->GetEditCtrl().PosFromChar(UINT(at));
+    ASSERT_EQ(view->get_mouse_on_text_pos(point), at);
+    view->insert_at("\"lib<L/N>\"", point);
+    // In at the blank after the word under the point, on lines of its own.
+    const std::string changed = view->get_text().str();
+    const size_t blank = text.find(' ', size_t(at));
+    EXPECT_EQ(changed.substr(0, blank), text.substr(0, blank));
+    EXPECT_EQ(changed.substr(blank, 14), "\r\n\"lib<L/N>\"\r\n");
+    EXPECT_EQ(changed.substr(blank + 14), text.substr(blank + 1));
+    int start = 0, end = 0;
+    view->GetEditCtrl().GetSel(start, end);
+    EXPECT_EQ(start, int(blank));
+    // The text and the line break before it.
+    EXPECT_EQ(end, int(blank) + 12);
+}
+
 TEST(LsysAncestorDrop, TheObjectJoinsTheAncestorsWithoutEatingTheText)
 {
     const struct
