@@ -3,6 +3,7 @@
 // compiling into the scene, the error display, the close question, and the
 // text an L-object dropped as an ancestor adds.
 #include "app/commands/tests/CommandTestScene.h"
+#include "plugins/lsystem/LObjectEditing.h"
 #include "plugins/lsystem/LSystemDocTemplate.h"
 #include "plugins/lsystem/LSystemModule.h"
 #include "plugins/lsystem/LSystemResource.h"
@@ -18,6 +19,7 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Grammarcore/LSystemItems.h"
 #include "scene3d/G3D_Scene.h"
@@ -441,6 +443,48 @@ TEST_F(LsysDocuments, DroppedTextLandsWhereItWasDroppedAlsoPastTheFirst64K)
     EXPECT_EQ(start, int(blank));
     // The text and the line break before it.
     EXPECT_EQ(end, int(blank) + 12);
+}
+
+TEST_F(LsysDocuments, TheLibraryPageCompilesTheEntryOnceItsWindowIsOpen)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    EXPECT_EQ(GEditorHandler::SelectEditorClassFor(&LObject::gMetaClass_),
+              &LObjectEditorHandler::gMetaClass_);
+    GObjectPlace entry = LibraryPlace("Box");
+    RawLSource stored{GString(kBox)};
+    ASSERT_TRUE(entry.put(&stored, false));
+
+    LObjectEditorHandler handler;
+    PEPage* page = handler.get_editor(main);
+    ASSERT_NE(page, nullptr);
+    CString caption;
+    ASSERT_NE(page->GetDlgItem(IDC_RUN_LSYSTEM), nullptr);
+    page->GetDlgItem(IDC_RUN_LSYSTEM)->GetWindowText(caption);
+    EXPECT_EQ(caption.str(), "Run L-System");
+    page->GetDlgItem(IDC_EDIT_LSYSTEM)->GetWindowText(caption);
+    EXPECT_EQ(caption.str(), "Edit L-System");
+    page->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(page->m_hWnd, "lsystem-library-page.png"));
+    auto press = [&](UINT id)
+    {
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                          LPARAM(page->GetDlgItem(int(id))->m_hWnd));
+    };
+    // Not open in a window: nothing is built.
+    press(IDC_RUN_LSYSTEM);
+    EXPECT_EQ(G3D_Object::Scene()->getCount(), 0);
+    EXPECT_FALSE(handler.save_object());
+
+    ASSERT_TRUE(handler.edit_object(entry));
+    ASSERT_EQ(CLSystemSource::all_lsystem_sources.size(), 1u);
+    CLSystemSource* source = CLSystemSource::at(0);
+    EXPECT_EQ(View(source)->get_text().str(), kBox);
+    EXPECT_EQ(source->GetPathName().str(), entry.get_string().str());
+    press(IDC_RUN_LSYSTEM);
+    EXPECT_EQ(G3D_Object::Scene()->getCount(), 1);
+    EXPECT_TRUE(boxes.texts().empty());
+    page->DestroyWindow();
+    delete page;
 }
 
 TEST(LsysAncestorDrop, TheObjectJoinsTheAncestorsWithoutEatingTheText)
