@@ -9,7 +9,7 @@ IMPLEMENT_DYNAMIC(CExternalDocTemplate, CMultiDocTemplate)
 namespace
 {
 /// The longest document string a module gives.
-constexpr int kDocStringSize = 1024;
+constexpr int kExternalDocStringSize = 1024;
 } // namespace
 
 CExternalDocTemplate::CExternalDocTemplate(HINSTANCE module, UINT resourceId,
@@ -18,8 +18,8 @@ CExternalDocTemplate::CExternalDocTemplate(HINSTANCE module, UINT resourceId,
     : CMultiDocTemplate(kPlaceholderId, docClass, frameClass, viewClass), m_module(module),
       m_realId(resourceId)
 {
-    char text[kDocStringSize] = {};
-    if (::LoadStringA(module, resourceId, text, kDocStringSize) > 0)
+    char text[kExternalDocStringSize] = {};
+    if (::LoadStringA(module, resourceId, text, kExternalDocStringSize) > 0)
         m_strDocStrings = text;
     m_bDocStringsLoaded = TRUE;
     LPCSTR name = MAKEINTRESOURCE(resourceId);

@@ -18,7 +18,7 @@ using namespace mrvtest;
 
 namespace
 {
-uint32_t RgbOf(int sysColor)
+uint32_t LsysRgbOf(int sysColor)
 {
     const uint32_t c = uint32_t(GetSysColor(sysColor));
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
@@ -66,8 +66,8 @@ TEST(LsysDisplay, AFailedCompileSelectsTheTokenUnderItsErrorBox)
     EXPECT_GT(box.bottom - box.top, 60);
     // The selected token, in the highlight colour, shows in the main window
     // beside the box.
-    long highlighted = CountColour(screen, main, RgbOf(COLOR_HIGHLIGHT)) -
-                       CountColour(screen, box, RgbOf(COLOR_HIGHLIGHT));
+    long highlighted = CountColour(screen, main, LsysRgbOf(COLOR_HIGHLIGHT)) -
+                       CountColour(screen, box, LsysRgbOf(COLOR_HIGHLIGHT));
     EXPECT_GT(highlighted, 30);
     EXPECT_TRUE(KeepScreenshot(dump, "lsystem-source-error.png"));
 }

@@ -34,7 +34,7 @@
 
 namespace
 {
-std::string FileBytes(const std::string& path)
+std::string LsysFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -139,7 +139,7 @@ TEST_F(LsysDocuments, ACompileInsertsWhatTheTargetBuildsAsOneUndoableStep)
     ASSERT_EQ(G3D_Object::Scene()->getCount(), before + 1);
     EXPECT_NE(g_cast<Box3D>(G3D_Object::Scene()->last()), nullptr);
     // The compile saved the source and made its file its place.
-    EXPECT_EQ(FileBytes(folder.file("box.l")), kBox);
+    EXPECT_EQ(LsysFileBytes(folder.file("box.l")), kBox);
     EXPECT_FALSE(source->IsModified());
     EXPECT_EQ(source->place, GObjectPlace(folder.file("box.l").c_str(), 1));
     undo.Undo();
@@ -174,8 +174,8 @@ TEST_F(LsysDocuments, ACompileSavesTheOtherOpenSources)
     CLSystemSource* compiled = Open(kBox, "box.l");
     ASSERT_EQ(CLSystemSource::at(int(CLSystemSource::all_lsystem_sources.size()) - 1), compiled);
     EXPECT_EQ(compiled->compile(), 1);
-    EXPECT_EQ(FileBytes(folder.file("first.l")), "//TARGET=TEST\r\nOBJECT First END");
-    EXPECT_EQ(FileBytes(folder.file("second.l")), "OBJECT Second END");
+    EXPECT_EQ(LsysFileBytes(folder.file("first.l")), "//TARGET=TEST\r\nOBJECT First END");
+    EXPECT_EQ(LsysFileBytes(folder.file("second.l")), "OBJECT Second END");
     EXPECT_FALSE(first->IsModified());
     EXPECT_FALSE(second->IsModified());
     EXPECT_TRUE(boxes.texts().empty());
@@ -219,6 +219,16 @@ TEST_F(LsysDocuments, ClosingAModifiedLibrarySourceAsksToSaveItToTheLibrary)
         frame->SendMessage(WM_CLOSE);
         EXPECT_EQ(boxes.count(), 1u);
     }
+    {
+        // A library that cannot take the source keeps its window open.
+        CLSystemSource* orphan = Open(component);
+        orphan->place = GObjectPlace(new ODB_ObjectPlacement(
+            folder.file("missing/none.odb").c_str(), GResourcePath("L"), "component"));
+        mrvtest::MessageBoxAnswer boxes(IDYES);
+        EXPECT_FALSE(orphan->SaveModified());
+        EXPECT_TRUE(orphan->IsModified());
+        EXPECT_EQ(boxes.count(), 1u);
+    }
     GObjectPlace stored = LibraryPlace("component");
     GObject* object = stored.get(false);
     auto* raw = g_cast<RawLSource>(object);
@@ -239,7 +249,7 @@ TEST_F(LsysDocuments, ASourceFileRoundTripsByteForByte)
     EXPECT_EQ(text.str(), bytes);
     EXPECT_EQ(View(source)->GetEditCtrl().GetLineCount(), 5);
     ASSERT_TRUE(source->OnSaveDocument(out.c_str()));
-    EXPECT_EQ(FileBytes(out), bytes);
+    EXPECT_EQ(LsysFileBytes(out), bytes);
 }
 
 TEST_F(LsysDocuments, TheDocumentStringNamesTheSourceFiles)
