@@ -210,6 +210,7 @@ TEST_F(LsysDocuments, ClosingAModifiedLibrarySourceAsksToSaveItToTheLibrary)
         const auto texts = boxes.texts();
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0], "Save\n" + source->place.get_string().str() + "\nto the Data Base?");
+        EXPECT_EQ(texts[1], "Save changes to L-System1?");
         EXPECT_FALSE(source->place.exists());
     }
     {
@@ -266,6 +267,8 @@ TEST_F(LsysDocuments, TheDocumentStringNamesTheSourceFiles)
     // A multi-line control in the fixed-pitch font.
     EXPECT_TRUE(View(source)->GetStyle() & ES_MULTILINE);
     EXPECT_EQ(View(source)->GetEditCtrl().GetLineCount(), 2);
+    // The window's keys (F7, Ctrl+T, Ctrl+E) are the template's.
+    EXPECT_EQ(View(source)->GetParentFrame()->GetDefaultAccelerator(), sources->m_hAccelTable);
 }
 
 /// A window that starts the drag of its mover when the button goes down.
