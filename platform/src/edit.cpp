@@ -510,7 +510,6 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS:
     {
         d->focus = true;
-        RECT a = TextArea(h, d);
         CreateCaret(h, nullptr, 1, CaretHeight(h, d));
         PlaceCaret(h, d);
         ShowCaret(h);
@@ -838,7 +837,6 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         DefWindowProcA(h, m, wp, lp);
         if (d->focus)
         {
-            RECT a = TextArea(h, d);
             CreateCaret(h, nullptr, 1, CaretHeight(h, d));
             PlaceCaret(h, d);
             ShowCaret(h);
