@@ -137,6 +137,9 @@ function(mrv_plugin name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
+  # gcc makes the inline constants of our headers unique symbols, which
+  # would keep a plug-in loaded after FreeLibrary.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
   mrv_batch(${name})

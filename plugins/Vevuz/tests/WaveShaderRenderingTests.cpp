@@ -247,15 +247,15 @@ namespace
 {
 // The view port puts the world's origin at the centre of its picture; the
 // river of the screenshot, 300 x 100, lies in the middle of it.
-const Vector3D kRiverShift(-150, 50, 5);
-constexpr double kOriginColumn = 160, kOriginRow = 80;
-const RGB_Color kWater(40, 90, 170);
+const Vector3D kFoamRiverShift(-150, 50, 5);
+constexpr double kFoamOriginColumn = 160, kFoamOriginRow = 80;
+const RGB_Color kFoamWater(40, 90, 170);
 // The boat goes downstream from x = 20 at 2 a frame along y = -50 of the
 // river; its wake's rings spread at 4 a frame, so at frame 40 the boat is
 // at x = 100 and no ring reaches beyond x = 20 + 4 x 40 = 180.
-constexpr double kBoatStart = 20, kBoatStep = 2, kBoatLine = -50;
-constexpr long kWakeFrame = 40;
-constexpr double kRingsReach = 180;
+constexpr double kFoamBoatStart = 20, kFoamBoatStep = 2, kFoamBoatLine = -50;
+constexpr long kFoamPictureFrame = 40;
+constexpr double kFoamPictureReach = 180;
 
 // A box keyed to go down the river, drawn where it is at the frame.
 Cube* BoatGoingDownstream(long frame)
@@ -266,7 +266,7 @@ Cube* BoatGoingDownstream(long frame)
     boat->set_center(Vector3D(0, 0, 0));
     boat->attach(new ConstantColorShader(RGB_Color(200, 60, 40)));
     const auto at = [](double f)
-    { return kRiverShift + Vector3D(kBoatStart + kBoatStep * f, kBoatLine, 0); };
+    { return kFoamRiverShift + Vector3D(kFoamBoatStart + kFoamBoatStep * f, kFoamBoatLine, 0); };
     for (long f : {0L, 100L})
     {
         boat->get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(f, Matrix3D()));
@@ -282,14 +282,14 @@ std::vector<RGB_Color> RiverWithFoam(WaveShaderRendering& rendering, bool withBo
                                      PixelMap* keep = nullptr)
 {
     RiverScene s;
-    s.river->set_loc_matr(Matrix3D::shift(kRiverShift));
+    s.river->set_loc_matr(Matrix3D::shift(kFoamRiverShift));
     s.river->set_ripples_amp(0.4);
     s.river->set_use_movie_ctrl(false);
-    *s.river->get_time_ptr() = double(kWakeFrame);
+    *s.river->get_time_ptr() = double(kFoamPictureFrame);
     s.scene.insert(new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, 40, -70),
                                             Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0));
     Shader* material = WaterMaterialOf(*s.river);
-    material->insert(new ConstantColorShader(kWater));
+    material->insert(new ConstantColorShader(kFoamWater));
     // Foam beside the shores only: the placing conditions refuse the
     // river's own altitudes.
     auto* shoreFoam = new RiverFoamShader;
@@ -304,7 +304,7 @@ std::vector<RGB_Color> RiverWithFoam(WaveShaderRendering& rendering, bool withBo
     Cube* boat = nullptr;
     if (withBoat)
     {
-        boat = BoatGoingDownstream(kWakeFrame);
+        boat = BoatGoingDownstream(kFoamPictureFrame);
         s.scene.insert(boat);
         auto* wake = new WakeTraceOnRiver;
         wake->set_boat(boat);
@@ -318,7 +318,7 @@ std::vector<RGB_Color> RiverWithFoam(WaveShaderRendering& rendering, bool withBo
         // The foam area's contents are water too, under their foam.
         Shader* foamMaterial =
             g_cast<FloraContents>(wake->get_foam_area()->get_contents(0))->get_material();
-        foamMaterial->insert(new ConstantColorShader(kWater));
+        foamMaterial->insert(new ConstantColorShader(kFoamWater));
         foamMaterial->insert(new PhongPhotometricShader(0.2f, 0.8f, 0.6f, 20.0f));
     }
     s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
@@ -330,7 +330,7 @@ std::vector<RGB_Color> RiverWithFoam(WaveShaderRendering& rendering, bool withBo
     return pixels;
 }
 
-int Brightness(const RGB_Color& c)
+int FoamPictureBrightness(const RGB_Color& c)
 {
     return c.red + c.green + c.blue;
 }
@@ -350,25 +350,28 @@ TEST(WaveShaderThreads, RipplesShoreFoamAndTheBoatsWakeInOnePicture)
 
     const auto at = [&](const std::vector<RGB_Color>& p, double x, double y)
     {
-        return p[size_t(y + kRiverShift.y + kOriginRow) * size_t(w) +
-                 size_t(x + kRiverShift.x + kOriginColumn)];
+        return p[size_t(y + kFoamRiverShift.y + kFoamOriginRow) * size_t(w) +
+                 size_t(x + kFoamRiverShift.x + kFoamOriginColumn)];
     };
     // Shore foam is lighter than the open water between the bands.
     int shoreFoam = 0;
     for (double x = 200; x < 290; x += 1)
-        shoreFoam += Brightness(at(calm, x, -2)) > Brightness(at(calm, x, -30)) + 60 &&
-                     Brightness(at(calm, x, -98)) > Brightness(at(calm, x, -70)) + 60;
+        shoreFoam +=
+            FoamPictureBrightness(at(calm, x, -2)) > FoamPictureBrightness(at(calm, x, -30)) + 60 &&
+            FoamPictureBrightness(at(calm, x, -98)) > FoamPictureBrightness(at(calm, x, -70)) + 60;
     EXPECT_GT(shoreFoam, 60);
 
     // The boat's foam trace lightens its path behind it, and nothing changes
     // ahead of the rings' reach.
     int trace = 0, ahead = 0;
     for (double x = 70; x < 95; x += 1)
-        trace += Brightness(at(waked, x, kBoatLine)) > Brightness(at(calm, x, kBoatLine)) + 40;
+        trace += FoamPictureBrightness(at(waked, x, kFoamBoatLine)) >
+                 FoamPictureBrightness(at(calm, x, kFoamBoatLine)) + 40;
     EXPECT_GT(trace, 15);
     // Slack of two mesh steps: the triangles that straddle the reach and
     // the vertex normals that average over them.
-    const int reachColumn = int(kRingsReach + kRiverShift.x + kOriginColumn + 2 * 10) + 2;
+    const int reachColumn =
+        int(kFoamPictureReach + kFoamRiverShift.x + kFoamOriginColumn + 2 * 10) + 2;
     int changed = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
