@@ -11,12 +11,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <system_error>
 
 namespace
 {
+/// Below any 1 − coverage of an open cell (at least 2^-24 below 1).
+constexpr float kLeastRest = std::numeric_limits<float>::min();
+
 /// The side of the square that holds a stamp of `size` in any rotation:
 /// size · √2 with the parity of size.
 int32_t BrushStampSide(int32_t size)
@@ -337,6 +341,10 @@ void GPainterBrush::rebuildBrush()
     const int32_t n = BrushStampSide(m_size);
     m_shapeMap.resize(n, n, false);
     m_shape->buildBrush(&m_shapeMap, m_hardness, CSize(w, m_size));
+    // Nothing acts beyond full effect.
+    for (long r = 0; r < n; ++r)
+        for (float* v = m_shapeMap[r]; v < m_shapeMap[r] + n; ++v)
+            *v = std::max(*v, 0.0f);
     m_stamp = m_shapeMap;
     m_stamp.rotateImage01(m_rotation);
     m_built = true;
@@ -385,14 +393,15 @@ void GPainterBrush::draw(GreyscaleMap* target, GreyscaleMap* coverage, const CPo
         case BrushAction::Drawing:
         {
             const float* __restrict b = (*base)[y + offset.y] + offset.x;
-            // A cell whose coverage is full no longer changes.
+            // A cell whose coverage is full no longer changes: no stamp
+            // value lies below 0, so its strength is 0, divided by the
+            // least rest. Every cell takes the same steps, without a branch.
             for (long x = xa; x < xb; ++x)
             {
                 const float cover = c[x];
-                const bool open = cover < 1;
-                const float strength = open ? std::max(0.0f, 1 - s[x] - cover) : 0.0f;
-                const float l = open ? strength / (1 - cover) : 0.0f;
-                t[x] += l * (colour - (t[x] + b[x]));
+                const float strength = std::max(0.0f, 1 - s[x] - cover);
+                const float rest = std::max(1 - cover, kLeastRest);
+                t[x] += strength / rest * (colour - (t[x] + b[x]));
                 c[x] = cover + strength;
             }
             break;
