@@ -1,7 +1,7 @@
 // The landscape painter on an Xvfb screen: in its container, a 129 × 129
 // terrain (a hill above a sea) with one layer over part of the canvas. The
 // canvas shows the heights-map palette (sea blue, hill greens and browns),
-// the layer's outline and the main tool bar. The screenshot is kept as
+// the layer's outline and both tool bars. The screenshot is kept as
 // build/screenshots/landscape-painter.png. After a stroke of the circle
 // brush across the layer the band it raised shows in the heights-map
 // colours, with the layer's outline and the brush's outline at the last
@@ -89,11 +89,13 @@ TEST(LandscapePainterDisplay, ShowsTheHeightsMapTheLayerOutlineAndBothToolBars)
     EXPECT_GT(
         CountPainterPixels(screen, edge, [](uint32_t c) { return c == 0xFDC641 || c == 0x0064C8; }),
         (layer.right - layer.left) / 2);
-    // The main tool bar's button pictures above the canvas. The tools bar
-    // below holds only the brush tools, hidden until they exist.
+    // The main tool bar's button pictures above the canvas, and the tools
+    // bar's (the brush and the height picker) below it.
     const RECT mainBar{painter.left, painter.top, painter.right, canvas.top - 2};
+    const RECT toolsBar{painter.left, canvas.bottom + 1, painter.right, painter.bottom};
     auto picture = [](uint32_t c) { return c == 0x0000C0 || c == 0x008000 || c == 0xC00000; };
     EXPECT_GT(CountPainterPixels(screen, mainBar, picture), 100);
+    EXPECT_GT(CountPainterPixels(screen, toolsBar, picture), 40);
     EXPECT_TRUE(KeepScreenshot(dump, "landscape-painter.png", CropOf(painter)));
 }
 
