@@ -18,7 +18,7 @@
 
 namespace
 {
-/// Below any 1 − coverage of an open cell (at least 2^-24 below 1).
+/// Below 1 − coverage of any open cell, which is at least 2^-24.
 constexpr float kLeastRest = std::numeric_limits<float>::min();
 
 /// The side of the square that holds a stamp of `size` in any rotation:
