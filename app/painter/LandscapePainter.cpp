@@ -12,7 +12,6 @@
 #include "app/painter/PainterEffects.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
-#include "gui/GLongTask.h"
 #include "gui/GToolBarLoader.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
@@ -20,6 +19,7 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +117,16 @@ private:
     bool& m_flag;
     bool m_before;
 };
+
+/// At a progress report of long work: the painter's invalid parts painted,
+/// when the report comes on the painter's own thread.
+void RepaintPainterOnProgress(GCallBackReason, void*, void*)
+{
+    GLandscapePainter* painter = GLandscapePainter::getPainter();
+    if (painter->GetSafeHwnd() && painter->IsWindowVisible() &&
+        ::GetWindowThreadProcessId(painter->m_hWnd, nullptr) == ::GetCurrentThreadId())
+        painter->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
 
 // The tool bars' pictures, 16 by 15 a button.
 constexpr int kPainterImageWidth = 16, kPainterImageHeight = 15;
@@ -277,7 +287,7 @@ void GLandscapePainter::setLandscape(ZMatrix* landscape, bool zoom)
     if (landscape)
     {
         {
-            GWaitCursor wait;
+            PainterLongWork work;
             NotifySilencer silent(m_notify);
             landscape->update_skin();
         }
@@ -335,7 +345,7 @@ void GLandscapePainter::setProfile(LandscapePictureProfileNew* layer)
         if (layer != m_profile.get() && landscape)
         {
             m_profile = layer;
-            GWaitCursor wait;
+            PainterLongWork work;
             NotifySilencer silent(m_notify);
             landscape->rebuild_skin();
         }
@@ -897,4 +907,16 @@ BOOL GLandscapePainter::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)
                                                 : PainterCursors::Select();
     ::SetCursor(HCURSOR(HICON(cursor)));
     return TRUE;
+}
+
+PainterLongWork::PainterLongWork()
+{
+    if (m_wait.shown())
+        RenderingProgress::RegisterCallback(GAnyReason, &RepaintPainterOnProgress, nullptr);
+}
+
+PainterLongWork::~PainterLongWork()
+{
+    if (m_wait.shown())
+        RenderingProgress::UnRegisterCallback(GAnyReason, &RepaintPainterOnProgress, nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include "app/painter/PainterBrush.h"
 #include "base/GObject.h"
+#include "gui/GLongTask.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/terrain/GreyscaleMap.h"
@@ -243,4 +244,20 @@ private:
     /// Off around the painter's own rebuilds of the terrain.
     bool m_notify = true;
     bool m_callbackRegistered = false;
+};
+
+/// What long work on the painter's terrain (re-applying a layer, rebuilding
+/// the skin) shows for its scope: the wait cursor and, while the terrain
+/// reports its progress on the status line, the painter repainted at every
+/// report.
+class PainterLongWork
+{
+public:
+    PainterLongWork();
+    ~PainterLongWork();
+    PainterLongWork(const PainterLongWork&) = delete;
+    PainterLongWork& operator=(const PainterLongWork&) = delete;
+
+private:
+    GWaitCursor m_wait;
 };

@@ -10,13 +10,56 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <system_error>
 
 namespace
 {
+/// Below 1 − coverage of any open cell, which is at least 2^-24.
+constexpr float kLeastRest = std::numeric_limits<float>::min();
+
+/// Four cells of a row, side by side.
+using BrushCells = float __attribute__((vector_size(4 * sizeof(float))));
+constexpr long kBrushBlock = long(sizeof(BrushCells) / sizeof(float));
+
+/// One row of a "Drawing" stamp over n cells. A cell whose coverage is full
+/// no longer changes: no stamp value lies below 0, so its strength is 0,
+/// divided by the least rest. Every cell takes the same steps without a
+/// branch, four at a time and then one by one, in the same order of
+/// operations, so a cell comes out the same either way.
+void DrawBrushRow(float* t, float* c, const float* s, const float* b, long n, float colour)
+{
+    const BrushCells zero = {}, one = zero + 1.0f, least = zero + kLeastRest;
+    long x = 0;
+    for (; x + kBrushBlock <= n; x += kBrushBlock)
+    {
+        BrushCells tv, cv, sv, bv;
+        std::memcpy(&tv, t + x, sizeof tv);
+        std::memcpy(&cv, c + x, sizeof cv);
+        std::memcpy(&sv, s + x, sizeof sv);
+        std::memcpy(&bv, b + x, sizeof bv);
+        const BrushCells reach = one - sv - cv, left = one - cv;
+        const BrushCells strength = zero < reach ? reach : zero;
+        const BrushCells rest = left < least ? least : left;
+        tv += strength / rest * (colour - (tv + bv));
+        cv += strength;
+        std::memcpy(t + x, &tv, sizeof tv);
+        std::memcpy(c + x, &cv, sizeof cv);
+    }
+    for (; x < n; ++x)
+    {
+        const float cover = c[x];
+        const float strength = std::max(0.0f, 1 - s[x] - cover);
+        const float rest = std::max(1 - cover, kLeastRest);
+        t[x] += strength / rest * (colour - (t[x] + b[x]));
+        c[x] = cover + strength;
+    }
+}
+
 /// The side of the square that holds a stamp of `size` in any rotation:
 /// size · √2 with the parity of size.
 int32_t BrushStampSide(int32_t size)
@@ -337,6 +380,10 @@ void GPainterBrush::rebuildBrush()
     const int32_t n = BrushStampSide(m_size);
     m_shapeMap.resize(n, n, false);
     m_shape->buildBrush(&m_shapeMap, m_hardness, CSize(w, m_size));
+    // Nothing acts beyond full effect.
+    for (long r = 0; r < n; ++r)
+        for (float* v = m_shapeMap[r]; v < m_shapeMap[r] + n; ++v)
+            *v = std::max(*v, 0.0f);
     m_stamp = m_shapeMap;
     m_stamp.rotateImage01(m_rotation);
     m_built = true;
@@ -384,17 +431,8 @@ void GPainterBrush::draw(GreyscaleMap* target, GreyscaleMap* coverage, const CPo
         {
         case BrushAction::Drawing:
         {
-            const float* __restrict b = (*base)[y + offset.y] + offset.x;
-            // A cell whose coverage is full no longer changes.
-            for (long x = xa; x < xb; ++x)
-            {
-                const float cover = c[x];
-                const bool open = cover < 1;
-                const float strength = open ? std::max(0.0f, 1 - s[x] - cover) : 0.0f;
-                const float l = open ? strength / (1 - cover) : 0.0f;
-                t[x] += l * (colour - (t[x] + b[x]));
-                c[x] = cover + strength;
-            }
+            const float* b = (*base)[y + offset.y] + offset.x;
+            DrawBrushRow(t + xa, c + xa, s + xa, b + xa, xb - xa, colour);
             break;
         }
         case BrushAction::Elevation:

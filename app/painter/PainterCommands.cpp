@@ -3,7 +3,6 @@
 #include "app/AppResource.h"
 #include "app/painter/LandscapePainter.h"
 #include "base/GFile.h"
-#include "gui/GLongTask.h"
 #include "gui/GStandardDialog.h"
 #include "gui/MsgBox.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
@@ -205,7 +204,7 @@ void BaseGreyscaleModifyCommand::setUndoMask()
         set_mask(kOpenMask);
         if (target)
         {
-            GWaitCursor wait;
+            PainterLongWork work;
             target->reapply();
         }
         if (terrain)
@@ -215,7 +214,7 @@ void BaseGreyscaleModifyCommand::setUndoMask()
     set_mask(kClosedMask);
     if (terrain)
     {
-        GWaitCursor wait;
+        PainterLongWork work;
         terrain->rebuild_skin();
     }
 }

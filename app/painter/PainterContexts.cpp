@@ -5,7 +5,6 @@
 #include "app/painter/PainterCommands.h"
 #include "app/painter/PainterCursors.h"
 #include "app/painter/PainterDrawArea.h"
-#include "gui/GLongTask.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
@@ -619,7 +618,7 @@ void BrushPainterContext::reapplyLayer()
     LandscapePictureProfileNew* layer = ContextPainter().getProfile();
     if (!layer)
         return;
-    GWaitCursor wait;
+    PainterLongWork work;
     layer->reapply();
     ++m_reapplies;
     invlidateSceneViews();

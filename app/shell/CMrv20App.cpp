@@ -381,8 +381,9 @@ BOOL CMrv20App::InitInstance()
     // The scene's context manager is the system's action manager.
     if (!gContextManager)
         gContextManager = new ContextManager;
-    // The editors' own managers come after the main one (the painter's
-    // goes here when it has one), the curve editor's last.
+    // The editors' own managers come after the main one: the curve
+    // editor's is built here; the painter's, a plain object of its own, is
+    // readied with the painter's window below.
     if (!gCurveEditorManager)
         gCurveEditorManager = new CurveEditorContextManager;
     StartupPreference::ApplyStylePaths();

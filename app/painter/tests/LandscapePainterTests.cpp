@@ -1,7 +1,8 @@
 // The landscape painter: its state before any window, its cursors, the
 // layers it follows and the canvas it makes of the heights below the
 // current one, its palettes, and its add, duplicate and delete of layers
-// read back from the undo buffer.
+// read back from the undo buffer, and what a rebuild of the terrain's skin
+// shows while it lasts.
 #include "app/painter/LandscapePainter.h"
 
 #include "app/AppModule.h"
@@ -13,13 +14,20 @@
 #include "app/painter/PainterCursors.h"
 #include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
+#include "gui/MsgBox.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -393,3 +401,71 @@ TEST_F(ShownPainter, ThePrioritiesDialogFollowsTheLandscapeByWeakReference)
     EXPECT_EQ(priorities->getLandscape(), nullptr);
 }
 } // namespace
+
+namespace
+{
+/// What each progress report found: its text, whether the wait cursor
+/// showed, and whether the draw area had been painted since the last one
+/// (which invalidated it).
+struct PainterProgressSpy
+{
+    struct Seen
+    {
+        std::string text;
+        bool waiting;
+        bool painted;
+    };
+    static void Report(GCallBackReason, void* info, void* data)
+    {
+        auto* i = static_cast<RenderingProgress::Info*>(info);
+        auto* spy = static_cast<PainterProgressSpy*>(data);
+        if (!i || !i->text || !*i->text)
+            return;
+        HWND area = spy->area->m_hWnd;
+        spy->seen.push_back(Seen{i->text, ::GetCursor() == ::LoadCursorA(nullptr, IDC_WAIT),
+                                 !::GetUpdateRect(area, nullptr, FALSE)});
+        ::InvalidateRect(area, nullptr, FALSE);
+    }
+    GPainterDrawArea* area;
+    std::vector<Seen> seen;
+};
+} // namespace
+
+TEST_F(ShownPainter, ASkinRebuiltForAnotherLayerShowsTheTerrainsProgressWhileThePainterRepaints)
+{
+    mrvtest::MessageBoxAnswer answer(IDNO);
+    // A skeleton line across the terrain, so that its skin is solved.
+    ZMatrix* z = Terrain(5);
+    G3D_Object::Scene()->insert(z);
+    auto* line = new BrokenLine3D();
+    line->insert_last(Vector3D(2, 2, 0));
+    line->insert_last(Vector3D(30, 30, 20));
+    line->attach(new BrokLineLandModificator());
+    G3D_Object::Scene()->insert(line);
+    terrain = nullptr; // the scene owns it now
+    painter.setLandscape(z, false);
+    LandscapePictureProfileNew* first = Layer(CRect(0, 0, 256, 256));
+    ASSERT_NE(Layer(CRect(256, 256, 512, 512)), first);
+
+    const unsigned period = RenderingProgress::GetTimePeriodToTest();
+    RenderingProgress::SetTimePeriodToTest(0);
+    PainterProgressSpy spy{painter.getDrawArea(), {}};
+    RenderingProgress::RegisterCallback(GAnyReason, &PainterProgressSpy::Report, &spy);
+    painter.setProfile(first);
+    RenderingProgress::UnRegisterCallback(GAnyReason, &PainterProgressSpy::Report, &spy);
+    RenderingProgress::SetTimePeriodToTest(period);
+
+    ASSERT_GE(spy.seen.size(), 3u);
+    EXPECT_EQ(spy.seen.front().text, "Skin done 0.0%.");
+    EXPECT_EQ(spy.seen.back().text, "Skin done 100.0%.");
+    for (size_t k = 0; k < spy.seen.size(); ++k)
+    {
+        EXPECT_EQ(spy.seen[k].text.rfind("Skin done ", 0), 0u) << k;
+        EXPECT_TRUE(spy.seen[k].waiting) << k;
+        // Each report after the first finds the canvas painted again.
+        EXPECT_TRUE(k == 0 || spy.seen[k].painted) << k;
+    }
+    // Done: the status line is empty and the cursor is the painter's again.
+    EXPECT_TRUE(MsgBox::GetStatusInfo(MsgBox::InformationLine).isEmpty());
+    EXPECT_NE(::GetCursor(), ::LoadCursorA(nullptr, IDC_WAIT));
+}

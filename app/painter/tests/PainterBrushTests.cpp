@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,45 @@ TEST_F(PainterBrushStroke, DrawingSaturatesAtTheColourAndTheEraserClearsUnderThe
             cleared += under;
         }
     EXPECT_GT(cleared, 0);
+}
+
+TEST_F(PainterBrushStroke, SoftDrawingStampsFollowTheCoverageRuleInEveryCell)
+{
+    // A soft stamp 13 cells wide, twice over the same cells: each cell, in
+    // a block of four or at a row's end, moves as the rule says.
+    brush.setSize(9);
+    brush.setHardness(0.3);
+    brush.setAction(BrushAction::Drawing);
+    brush.setColor(10);
+    GreyscaleMap layer = Filled(24, 24, 0), coverage = Filled(24, 24, 0);
+    for (long r = 0; r < 24; ++r)
+        for (long c = 0; c < 24; ++c)
+            layer[r][c] = float((r * 5 + c * 3) % 7);
+    const GreyscaleMap base = Filled(24, 24, 2);
+    GreyscaleMap want = layer, wantCoverage = coverage;
+    const GreyscaleMap& stamp = brush.getStamp();
+    const long n = stamp.getRows();
+    for (const CPoint& at : {CPoint(11, 11), CPoint(12, 11)})
+    {
+        for (long r = 0; r < n; ++r)
+            for (long c = 0; c < n; ++c)
+            {
+                const long y = at.y - n / 2 + r, x = at.x - n / 2 + c;
+                float& cover = wantCoverage[y][x];
+                if (cover >= 1)
+                    continue;
+                const float strength = std::max(0.0f, 1 - stamp[r][c] - cover);
+                want[y][x] += strength / (1 - cover) * (10 - (want[y][x] + base[y][x]));
+                cover += strength;
+            }
+        brush.draw(&layer, &coverage, &at, &base, CPoint(0, 0));
+    }
+    for (long r = 0; r < 24; ++r)
+        for (long c = 0; c < 24; ++c)
+        {
+            ASSERT_NEAR(layer[r][c], want[r][c], 1e-5) << r << ", " << c;
+            ASSERT_NEAR(coverage[r][c], wantCoverage[r][c], 1e-6) << r << ", " << c;
+        }
 }
 
 TEST_F(PainterBrushStroke, SegmentsStepLikeBresenhamWithTheColourFromTheLeftEnd)

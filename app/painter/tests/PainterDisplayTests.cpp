@@ -1,14 +1,18 @@
 // The landscape painter on an Xvfb screen: in its container, a 129 × 129
 // terrain (a hill above a sea) with one layer over part of the canvas. The
 // canvas shows the heights-map palette (sea blue, hill greens and browns),
-// the layer's outline and the main tool bar. The screenshot is kept as
-// build/screenshots/landscape-painter.png.
+// the layer's outline and both tool bars. The screenshot is kept as
+// build/screenshots/landscape-painter.png. After a stroke of the circle
+// brush across the layer the band it raised shows in the heights-map
+// colours, with the layer's outline and the brush's outline at the last
+// point (build/screenshots/painter-stroke.png).
 #include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace mrvtest;
@@ -35,6 +39,15 @@ template <class Test> int CountPainterPixels(const XwdImage& screen, const RECT&
              ++x)
             n += test(screen.At(x, y));
     return n;
+}
+
+/// The largest difference of one channel between two pixels.
+int PainterPixelDistance(uint32_t a, uint32_t b)
+{
+    int most = 0;
+    for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+    return most;
 }
 } // namespace
 
@@ -76,10 +89,62 @@ TEST(LandscapePainterDisplay, ShowsTheHeightsMapTheLayerOutlineAndBothToolBars)
     EXPECT_GT(
         CountPainterPixels(screen, edge, [](uint32_t c) { return c == 0xFDC641 || c == 0x0064C8; }),
         (layer.right - layer.left) / 2);
-    // The main tool bar's button pictures above the canvas. The tools bar
-    // below holds only the brush tools, hidden until they exist.
+    // The main tool bar's button pictures above the canvas, and the tools
+    // bar's (the brush and the height picker) below it.
     const RECT mainBar{painter.left, painter.top, painter.right, canvas.top - 2};
+    const RECT toolsBar{painter.left, canvas.bottom + 1, painter.right, painter.bottom};
     auto picture = [](uint32_t c) { return c == 0x0000C0 || c == 0x008000 || c == 0xC00000; };
     EXPECT_GT(CountPainterPixels(screen, mainBar, picture), 100);
+    EXPECT_GT(CountPainterPixels(screen, toolsBar, picture), 40);
     EXPECT_TRUE(KeepScreenshot(dump, "landscape-painter.png", CropOf(painter)));
+}
+
+TEST(LandscapePainterDisplay, AStrokeShowsItsRaisedBandTheLayerOutlineAndTheBrushOutline)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "stroke"}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const std::string said = app.said();
+    EXPECT_EQ(app.close(), 0u) << said;
+    ASSERT_TRUE(taken) << said;
+    RECT painter{}, layer{}, stroke{};
+    ASSERT_TRUE(SaidPainterRect(said, "PAINTER", &painter)) << said;
+    ASSERT_TRUE(SaidPainterRect(said, "LAYER", &layer)) << said;
+    ASSERT_TRUE(SaidPainterRect(said, "STROKE", &stroke)) << said;
+    int brush = 0;
+    const size_t at = said.find("BRUSH ");
+    ASSERT_NE(at, std::string::npos) << said;
+    brush = std::atoi(said.c_str() + at + 6);
+    ASSERT_GT(brush, 8) << said;
+
+    // The band: along the stroke's middle the colours differ from those a
+    // brush's side above and below it, off the stroke.
+    const int y = stroke.top, off = brush + 2;
+    const int x0 = stroke.left + (stroke.right - stroke.left) / 5;
+    const int x1 = stroke.right - (stroke.right - stroke.left) / 5;
+    int raised = 0;
+    for (int x = x0; x < x1; ++x)
+    {
+        const uint32_t band = screen.At(x, y), above = screen.At(x, y - off),
+                       below = screen.At(x, y + off);
+        raised += PainterPixelDistance(band, above) > 30 && PainterPixelDistance(band, below) > 30;
+    }
+    EXPECT_GT(raised, (x1 - x0) * 9 / 10) << said;
+    // The current layer's outline along its top edge, in (253, 198, 65).
+    const RECT edge{layer.left, layer.top, layer.right, layer.top + 1};
+    EXPECT_GT(CountPainterPixels(screen, edge, [](uint32_t c) { return c == 0xFDC641; }),
+              (layer.right - layer.left) / 2);
+    // The brush's outline in (10, 100, 150) round the last point, and
+    // nowhere near the stroke's start.
+    auto outline = [](uint32_t c) { return c == 0x0A6496; };
+    const RECT end{stroke.right - brush, y - brush, stroke.right + brush, y + brush};
+    const RECT start{stroke.left - brush, y - brush, stroke.left + brush, y + brush};
+    EXPECT_GT(CountPainterPixels(screen, end, outline), brush * 2);
+    EXPECT_EQ(CountPainterPixels(screen, start, outline), 0);
+    EXPECT_TRUE(KeepScreenshot(dump, "painter-stroke.png", CropOf(painter)));
 }

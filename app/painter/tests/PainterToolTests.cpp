@@ -203,9 +203,21 @@ TEST_F(PainterBrushTool, OneWheelNotchTurnsTheStampByEightPointSixFourDegrees)
     EXPECT_NEAR((painter.getBrush()->getRotation() - before) * 360.0, 8.64, 1e-9);
 }
 
+/// In place of the small layer, one of 1024 × 1024 cells over the whole of
+/// a terrain of 2049 × 2049 nodes, at 2 pixels a cell.
 struct RealTimeFixture : ToolFixture
 {
-    RealTimeFixture() : ToolFixture(8) {}
+    RealTimeFixture() : ToolFixture(11)
+    {
+        painter.deleteGreyscale();
+        layer = Layer(CRect(0, 0, 512, 512));
+        layer->setResolution(GPoint(1024, 1024));
+        layer->setPosition(GRect(0, 0, 1024, 1024));
+        painter.setProfile(layer);
+        area->getInfo().width = 2048;
+        area->getInfo().height = 2048;
+        undo.flush();
+    }
 };
 using PainterRealTime = RealTimeFixture;
 
@@ -214,13 +226,14 @@ TEST_F(PainterRealTime, ABurstOfMovesReappliesOncePerIdlePassAndAtTheRelease)
     painter.setApplyInRealtime(true);
     auto* tool = dynamic_cast<BrushPainterContext*>(Tool("BrushPainterContext"));
     ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(painter.getLandscapeGreyscale()->getCols(), 1024);
     const long before = tool->getReapplyCount();
-    At(WM_MOUSEMOVE, 0, {110, 110});
-    At(WM_LBUTTONDOWN, MK_LBUTTON, {110, 110});
-    for (int i = 0; i < 200; ++i)
-        At(WM_MOUSEMOVE, MK_LBUTTON, {110 + i % 180, 110 + i % 130});
+    At(WM_MOUSEMOVE, 0, {10, 500});
+    At(WM_LBUTTONDOWN, MK_LBUTTON, {10, 500});
+    for (int i = 1; i <= 200; ++i)
+        At(WM_MOUSEMOVE, MK_LBUTTON, {10 + i * 5, 500 + i % 2 * 8});
     GIdler::CallAllIdleFunctions();
-    At(WM_LBUTTONUP, 0, {200, 200});
+    At(WM_LBUTTONUP, 0, {1010, 500});
     EXPECT_EQ(tool->getReapplyCount() - before, 2);
     EXPECT_EQ(undo.getCount(), 1);
     // The terrain holds the layer applied once on the heights below it.

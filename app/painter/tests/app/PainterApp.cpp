@@ -1,12 +1,17 @@
 // The landscape painter in its container on a screen of its own: a 129 ×
 // 129 terrain (a hill above a sea) with one layer over part of the canvas,
-// drawn in the heights-map palette. Once shown it says where the painter
-// and its canvas lie ("PAINTER", "CANVAS": left top right bottom on the
-// screen), then "READY", "VIEW ..." and "SHOWN"; "close" ends the program.
+// drawn in the heights-map palette. Run with "stroke", the circle brush is
+// first dragged across the layer by mouse messages to the draw area and the
+// pointer rests at the stroke's end. Once shown it says where the painter,
+// its canvas and the layer lie ("PAINTER", "CANVAS", "LAYER": left top right
+// bottom on the screen), after a stroke where it ran ("STROKE", from the
+// first to the last point) and the brush's side in pixels ("BRUSH"), then
+// "READY", "VIEW ..." and "SHOWN"; "close" ends the program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
 #include "app/painter/LandscapePainter.h"
+#include "app/painter/PainterContexts.h"
 #include "app/painter/PainterDrawArea.h"
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxframe.h"
@@ -18,9 +23,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
+bool gStroke = false;
+
 void SayWherePainterLies(const char* name, HWND window, const RECT& inside)
 {
     POINT a{inside.left, inside.top}, b{inside.right, inside.bottom};
@@ -37,6 +45,7 @@ public:
         if (!GWinApp::InitInstance() || !g_hAppModule)
             return FALSE;
         m_contexts.Init();
+        PainterContextManager::Get()->Init();
         auto* main = new CFrameWnd;
         if (!main->Create(nullptr, "Painter", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                           CRect(0, 0, 760, 620)))
@@ -74,6 +83,11 @@ public:
         GPainterDrawArea* area = painter.getDrawArea();
         if (!m_ready && area && painter.IsWindowVisible() && !area->isCanvasDirty())
         {
+            if (gStroke && !m_stroked)
+            {
+                stroke(painter, *area);
+                return TRUE;
+            }
             m_ready = true;
             RECT whole{};
             painter.GetClientRect(&whole);
@@ -85,6 +99,19 @@ public:
             CRect layer(p.x, p.y, p.x + p.w, p.y + p.h);
             area->convertRelativeToScreen(layer);
             SayWherePainterLies("LAYER", area->m_hWnd, layer);
+            if (m_stroked)
+            {
+                // The pointer rests at the stroke's end, whatever the
+                // screen's pointer said before: the brush's outline shows
+                // there.
+                area->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(m_to.x, m_to.y));
+                area->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                SayWherePainterLies("STROKE", area->m_hWnd,
+                                    RECT{m_from.x, m_from.y, m_to.x, m_to.y});
+                CRect brush(0, 0, painter.getBrush()->getRealSize(), 0);
+                area->convertRelativeToScreen(brush);
+                std::printf("BRUSH %d\n", brush.Width());
+            }
             mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
         }
         return more;
@@ -106,10 +133,40 @@ public:
     }
 
 private:
+    /// An "Elevation" stroke of the circle brush along the middle of the
+    /// layer, from a tenth to nine tenths of its width, in mouse messages.
+    void stroke(GLandscapePainter& painter, GPainterDrawArea& area)
+    {
+        m_stroked = true;
+        GPainterBrush* brush = painter.getBrush();
+        brush->setBrushShape(brush->getBrushCollection().front().get());
+        brush->setSize(24);
+        brush->setHardness(0.4);
+        brush->setColor(30);
+        PainterContextManager::Get()->activate_context("BrushPainterContext");
+        const GRect p = painter.getProfile()->getPosition();
+        CPoint from(p.x + p.w / 10, p.y + p.h / 2), to(p.x + p.w * 9 / 10, p.y + p.h / 2);
+        area.convertRelativeToScreen(from);
+        area.convertRelativeToScreen(to);
+        m_from = from;
+        m_to = to;
+        area.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+        area.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        constexpr int kStrokeSteps = 12;
+        for (int i = 1; i <= kStrokeSteps; ++i)
+        {
+            const int x = from.x + (to.x - from.x) * i / kStrokeSteps;
+            area.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, from.y));
+        }
+        area.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+
     ContextManager m_contexts;
     GContainerDialog m_container;
     ZMatrix* m_terrain = nullptr;
     bool m_ready = false;
+    bool m_stroked = false;
+    CPoint m_from, m_to;
 };
 
 PainterApp theApp;
@@ -117,6 +174,7 @@ PainterApp theApp;
 
 int main(int argc, char** argv)
 {
+    gStroke = argc > 1 && std::strcmp(argv[1], "stroke") == 0;
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }
