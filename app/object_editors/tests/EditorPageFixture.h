@@ -18,6 +18,28 @@
 
 namespace editorpages
 {
+/// An update request that notes whether the item is enabled and checked.
+struct CommandProbe : CCmdUI
+{
+    bool enabled = false;
+    int checked = -1;
+    void Enable(BOOL on) override
+    {
+        enabled = on != FALSE;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int check) override { checked = check; }
+};
+
+inline CommandProbe Probe(CCmdTarget& target, unsigned id)
+{
+    CommandProbe probe;
+    probe.m_nID = id;
+    probe.m_nIndexMax = 1;
+    probe.DoUpdate(&target, TRUE);
+    return probe;
+}
+
 inline int& Prompts()
 {
     static int count = 0;
@@ -64,6 +86,12 @@ struct EditorPages : commandtest::SceneFixture
         return found;
     }
     PEPage* Page() { return editor.get_current_page(); }
+    /// A menu command on the node, made current first.
+    void Command(GEditorHandler& node, unsigned id)
+    {
+        editor.make_current(&node);
+        editor.SendMessage(WM_COMMAND, id, 0);
+    }
     CWnd* Control(unsigned id)
     {
         PEPage* page = Page();
