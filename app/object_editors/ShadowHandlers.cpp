@@ -383,7 +383,8 @@ void GShadowCommonHandler::modify_caption(CString& caption)
 {
     GEditorHandler* parent = get_parent();
     auto* map = g_cast<ShadowMaskCommon>(get_object());
-    if (parent && LightOf(parent->get_object()) && map)
+    // A map without a name keeps the node's own name.
+    if (parent && LightOf(parent->get_object()) && map && !map->get_map_name().isEmpty())
         caption = map->get_map_name().c_str();
     GEditorHandler::modify_caption(caption);
 }
