@@ -39,14 +39,14 @@ const char* const kLightKindNames[] = {"Point", "Parallel", "Spot"};
 /// The view-port redraw of a moved light: the main layers of every view.
 constexpr unsigned long kLightMovedRedraw = 32;
 
-UniformLightSource3D* LightOf(GObject* object)
+UniformLightSource3D* LampOf(GObject* object)
 {
     return g_cast<UniformLightSource3D>(object);
 }
 
-UniformLightSource3D* LightOf(GEditorHandler* handler)
+UniformLightSource3D* LampOf(GEditorHandler* handler)
 {
-    return handler ? LightOf(handler->get_object()) : nullptr;
+    return handler ? LampOf(handler->get_object()) : nullptr;
 }
 
 double Degrees(double radians)
@@ -138,13 +138,13 @@ void AppendVectorCurves(TrackServiceCollection& tracks, GAnimationTrack& track, 
 void GUniformLightSource3DHandler::set_object(GObject* object)
 {
     ProjectorManagerEditorHandler::set_object(object);
-    if (!LightOf(object))
+    if (!LampOf(object))
         GEditorHandler::set_object(nullptr);
 }
 
 void GUniformLightSource3DHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!light)
         return;
     children.insert(new GUniformLightParametersHandler);
@@ -182,7 +182,7 @@ void GUniformLightSource3DHandler::collect_subnodes(GEditorHandlerCollection& ch
 
 void GUniformLightSource3DHandler::load_toolbar(GToolBarLoader& loader)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!light || (light->getLightType() != UniformLightSource3D::Spot &&
                    light->getLightType() != UniformLightSource3D::Volumetric))
         return;
@@ -218,7 +218,7 @@ BOOL CUniformLightGeneralDialog::OnInitDialog()
 
 UniformLightSource3D* CUniformLightGeneralDialog::light() const
 {
-    return LightOf(handler);
+    return LampOf(handler);
 }
 
 void CUniformLightGeneralDialog::OnLightChanged(GCallBackReason, void* sender, void* data)
@@ -343,13 +343,13 @@ PEPage* GUniformLightParametersHandler::get_editor(CWnd* parent)
 
 void GUniformLightParametersHandler::set_object(GObject* object)
 {
-    GEditorHandler::set_object(LightOf(object));
+    GEditorHandler::set_object(LampOf(object));
 }
 
 void GUniformLightParametersHandler::set_data(PEPage& base)
 {
     auto* page = dynamic_cast<CUniformLightGeneralDialog*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!page || !light)
         return;
     const bool wasBusy = page->busy;
@@ -370,7 +370,7 @@ void GUniformLightParametersHandler::set_data(PEPage& base)
 int GUniformLightParametersHandler::get_data(PEPage& base)
 {
     auto* page = dynamic_cast<CUniformLightGeneralDialog*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!page || !light || !GEditorHandler::get_data(base))
         return 0;
     const bool wasBusy = page->busy;
@@ -387,7 +387,7 @@ int GUniformLightParametersHandler::get_data(PEPage& base)
 void GUniformLightParametersHandler::map_controls_to_tracks(PEPage& base)
 {
     auto* page = dynamic_cast<CUniformLightGeneralDialog*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!page || !light || !page->m_color.GetSafeHwnd())
         return;
     page->wnd_track_pair(page->m_color, light->color_track());
@@ -398,7 +398,7 @@ void GUniformLightParametersHandler::map_controls_to_tracks(PEPage& base)
 
 void GUniformLightParametersHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!tracks || !light)
         return;
     AppendCurve(*tracks, light->color_track(), new ColorTrackDivider(ColorTrackDivider::Red),
@@ -426,7 +426,7 @@ unsigned GUniformLightParametersHandler::get_menu_idr()
 
 int GUniformLightParametersHandler::turn_off(int mode)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!light)
         return 1;
     if (mode != 1)
@@ -463,7 +463,7 @@ void CUniformLightPositionDialog::OnMatrixChanged(GCallBackReason, void* sender,
     Projector_Manager* manager = g_cast<Projector_Manager>(moved);
     if (auto* target = g_cast<ViewTarget>(moved))
         manager = target->manager();
-    UniformLightSource3D* light = LightOf(page->handler);
+    UniformLightSource3D* light = LampOf(page->handler);
     if (manager && light && static_cast<Projector_Manager*>(light) == manager &&
         page->GetSafeHwnd() && page->IsWindowVisible())
         page->update_fields();
@@ -509,13 +509,13 @@ PEPage* GUniformLightPositionHandler::get_editor(CWnd* parent)
 
 void GUniformLightPositionHandler::set_object(GObject* object)
 {
-    GEditorHandler::set_object(LightOf(object));
+    GEditorHandler::set_object(LampOf(object));
 }
 
 void GUniformLightPositionHandler::set_data(PEPage& base)
 {
     auto* page = dynamic_cast<CUniformLightPositionDialog*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!page || !light)
         return;
     const Vector3D position = light->get_loc_matr().get_shift();
@@ -535,7 +535,7 @@ void GUniformLightPositionHandler::set_data(PEPage& base)
 int GUniformLightPositionHandler::get_data(PEPage& base)
 {
     auto* page = dynamic_cast<CUniformLightPositionDialog*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!page || !light || !GEditorHandler::get_data(base))
         return 0;
     const bool wasBusy = page->busy;
@@ -562,7 +562,7 @@ int GUniformLightPositionHandler::get_data(PEPage& base)
 void GUniformLightPositionHandler::map_controls_to_tracks(PEPage& base)
 {
     auto* page = dynamic_cast<CUniformLightPositionDialog*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!page || !light || !page->m_edits[0].GetSafeHwnd())
         return;
     // A control keeps one track: the light's location.
@@ -575,7 +575,7 @@ void GUniformLightPositionHandler::map_controls_to_tracks(PEPage& base)
 
 void GUniformLightPositionHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = LampOf(get_object());
     if (!tracks || !light)
         return;
     AppendVectorCurves(*tracks, light->get_position_track(), IDS_CURVE_POSITION);

@@ -35,7 +35,7 @@ const PageTable kShadowColorTable{
      {PageField::Color, IDC_SHADOW_COLOR_BUTTON}},
     {}};
 
-UniformLightSource3D* LightOf(GObject* object)
+UniformLightSource3D* ShadowLightOf(GObject* object)
 {
     return g_cast<UniformLightSource3D>(object);
 }
@@ -169,7 +169,7 @@ END_MESSAGE_MAP()
 
 void GShadowCommonOptionsHandler::set_object(GObject* object)
 {
-    GEditorHandler::set_object(LightOf(object));
+    GEditorHandler::set_object(ShadowLightOf(object));
 }
 
 PEPage* GShadowCommonOptionsHandler::get_editor(CWnd* parent)
@@ -180,7 +180,7 @@ PEPage* GShadowCommonOptionsHandler::get_editor(CWnd* parent)
 void GShadowCommonOptionsHandler::set_data(PEPage& base)
 {
     auto* page = dynamic_cast<TablePEPage*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     PageValue* value = page ? page->value_of(IDC_SHADOW_BY_RESOLUTION) : nullptr;
     if (!light || !value)
         return;
@@ -193,7 +193,7 @@ void GShadowCommonOptionsHandler::set_data(PEPage& base)
 int GShadowCommonOptionsHandler::get_data(PEPage& base)
 {
     auto* page = dynamic_cast<TablePEPage*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     if (!light || !page || !page->UpdateData(TRUE))
         return 0;
     light->get_shadows().m_finest_only = page->value_of(IDC_SHADOW_BY_RESOLUTION)->number != 0;
@@ -202,7 +202,7 @@ int GShadowCommonOptionsHandler::get_data(PEPage& base)
 
 void GShadowCommonOptionsHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     if (!light)
         return;
     const ShadowsCollection& maps = light->get_shadows();
@@ -227,7 +227,7 @@ unsigned GShadowCommonOptionsHandler::get_menu_idr()
 
 void GShadowCommonOptionsHandler::OnUpdateDisableAll(CCmdUI* ui)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     ui->Enable(light != nullptr);
     ui->SetCheck(light && AllMapsOff(*light) ? 1 : 0);
 }
@@ -236,7 +236,7 @@ void GShadowCommonOptionsHandler::OnDisableAll()
 {
     PropertiesEditor* editor = get_property_editor();
     GEditorHandlerCollection* children = get_subnodes();
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     if (!editor || !light || !children || children->getCount() == 0)
         return;
     // Every map goes off while any is on, else every map on; only the maps
@@ -260,7 +260,7 @@ void GShadowCommonOptionsHandler::OnDisableAll()
 
 void GShadowCommonOptionsHandler::OnPeInsert()
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     if (!light)
         return;
     auto* command = new InsShadMapCommand;
@@ -354,8 +354,9 @@ void GShadowCommonHandler::collect_subnodes(GEditorHandlerCollection& children)
 UniformLightSource3D* GShadowCommonHandler::options_light() const
 {
     GEditorHandler* parent = get_parent();
-    return parent && g_cast<GShadowCommonOptionsHandler>(parent) ? LightOf(parent->get_object())
-                                                                 : nullptr;
+    return parent && g_cast<GShadowCommonOptionsHandler>(parent)
+               ? ShadowLightOf(parent->get_object())
+               : nullptr;
 }
 
 unsigned GShadowCommonHandler::get_menu_idr()
@@ -363,7 +364,7 @@ unsigned GShadowCommonHandler::get_menu_idr()
     GEditorHandler* parent = get_parent();
     if (!parent)
         return IDR_PE_DISABLE_MENU;
-    UniformLightSource3D* light = LightOf(parent->get_object());
+    UniformLightSource3D* light = ShadowLightOf(parent->get_object());
     if (light && light->get_shadows().getCount() == 1)
         return IDR_PE_SHADOW_MAP_MENU;
     return IDR_PE_SHADOW_MAPS_MENU;
@@ -384,7 +385,7 @@ void GShadowCommonHandler::modify_caption(CString& caption)
     GEditorHandler* parent = get_parent();
     auto* map = g_cast<ShadowMaskCommon>(get_object());
     // A map without a name keeps the node's own name.
-    if (parent && LightOf(parent->get_object()) && map && !map->get_map_name().isEmpty())
+    if (parent && ShadowLightOf(parent->get_object()) && map && !map->get_map_name().isEmpty())
         caption = map->get_map_name().c_str();
     GEditorHandler::modify_caption(caption);
 }
@@ -440,7 +441,7 @@ G_IMPLEMENT_META(GOmniShadowHandler, GEditorHandler, &g_hAppModule)
 
 void GOmniShadowHandler::set_object(GObject* object)
 {
-    UniformLightSource3D* light = LightOf(object);
+    UniformLightSource3D* light = ShadowLightOf(object);
     GEditorHandler::set_object(
         light && light->getLightType() == UniformLightSource3D::Point ? light : nullptr);
 }
@@ -453,7 +454,7 @@ PEPage* GOmniShadowHandler::get_editor(CWnd* parent)
 void GOmniShadowHandler::set_data(PEPage& base)
 {
     auto* page = dynamic_cast<CShadowParametersDialog*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     ShadowMaskCommon* first =
         light && light->get_shadows().getCount() > 0 ? light->shadowMap(0) : nullptr;
     if (!page || !first)
@@ -466,7 +467,7 @@ void GOmniShadowHandler::set_data(PEPage& base)
 int GOmniShadowHandler::get_data(PEPage& base)
 {
     auto* page = dynamic_cast<CShadowParametersDialog*>(&base);
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     if (!page || !light || !GEditorHandler::get_data(base))
         return 0;
     ShadowsCollection& maps = light->get_shadows();
@@ -478,7 +479,7 @@ int GOmniShadowHandler::get_data(PEPage& base)
 
 void GOmniShadowHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     if (!light)
         return;
     auto* excluded = new GOmniShadowExcludeObjectsHandler;
@@ -496,7 +497,7 @@ unsigned GOmniShadowHandler::get_menu_idr()
 
 int GOmniShadowHandler::turn_off(int mode)
 {
-    UniformLightSource3D* light = LightOf(get_object());
+    UniformLightSource3D* light = ShadowLightOf(get_object());
     ShadowMaskCommon* first =
         light && light->get_shadows().getCount() > 0 ? light->shadowMap(0) : nullptr;
     if (!first)

@@ -25,7 +25,7 @@ public:
     G_DECLARE_META()
 };
 
-Objcnt_data& Block(GObject& o)
+Objcnt_data& HeldBlock(GObject& o)
 {
     return static_cast<SizeDensityBlockHolder&>(o).block;
 }
@@ -40,13 +40,13 @@ public:
         auto number = [](unsigned id, double Objcnt_data::*field)
         {
             PageBinding b{id};
-            b.get = [field](GObject& o) { return Block(o).*field; };
-            b.set = [field](GObject& o, double v) { Block(o).*field = v; };
+            b.get = [field](GObject& o) { return HeldBlock(o).*field; };
+            b.set = [field](GObject& o, double v) { HeldBlock(o).*field = v; };
             return b;
         };
         PageBinding keep{IDC_SD_PROPORTIONAL};
-        keep.get = [](GObject& o) { return double(Block(o).m_aspectCheckBox); };
-        keep.set = [](GObject& o, double v) { Block(o).set_aspectCheckBox(uint16_t(v)); };
+        keep.get = [](GObject& o) { return double(HeldBlock(o).m_aspectCheckBox); };
+        keep.set = [](GObject& o, double v) { HeldBlock(o).set_aspectCheckBox(uint16_t(v)); };
         static const std::vector<PageBinding> list{
             number(IDC_SD_MAX_HEIGHT, &Objcnt_data::m_max_h),
             number(IDC_SD_MIN_HEIGHT, &Objcnt_data::m_min_h),

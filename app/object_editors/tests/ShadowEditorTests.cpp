@@ -10,6 +10,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "gui/GMfcHelpers.h"
+#include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
@@ -203,4 +204,21 @@ TEST_F(ShadowPages, DisableAllSwitchesEveryMapOffAsOneStepAndUndoGivesEachItsSta
     options = Show(*light, GShadowCommonOptionsHandler::gMetaClass_);
     Command(*options, ID_PE_DISABLE_ALL_SHADOWS);
     EXPECT_EQ(Used(*light), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(ShadowPages, TheShadowViewNeedsAMapAndAViewPortOfTheMainWindowsPanes)
+{
+    // A view port in a frame of its own is no pane of the main window: the
+    // button leaves no step, neither on a spot light's map nor on a point
+    // light's page, which has no map.
+    ASSERT_NE(Open(1), nullptr);
+    const int steps = Steps();
+    UniformLightSource3D* spot = Add(UniformLightSource3D::Spot);
+    Show(*spot, GShadowCommonHandler::gMetaClass_);
+    Click(IDC_SHADOW_VIEW);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(g_cast<ShadowMap>(spot->shadowMap(0))->GetWVP(), nullptr);
+    Show(*Add(UniformLightSource3D::Point), GOmniShadowHandler::gMetaClass_);
+    Click(IDC_SHADOW_VIEW);
+    EXPECT_EQ(Steps(), steps);
 }
