@@ -1,9 +1,9 @@
-// The least of the camera and light editors' handlers: what the property
-// editor asks of them for its command tool bar. A camera's handler loads
-// the "Camera" tool bar (dolly, field of view, perspective and the
-// camera's own view); a spot or volume light's handler loads the "Spot
-// Light" tool bar (dolly, hot spot, fall-off). The library keeps the
-// pictures of both bars while it is loaded.
+// The least of the camera editors' handlers: what the property editor asks
+// of them for its command tool bar. A camera's handler loads the "Camera"
+// tool bar (dolly, field of view, perspective and the camera's own view);
+// the light handler (LightHandlers.h) loads the "Spot Light" tool bar
+// (dolly, hot spot, fall-off). The library keeps the pictures of both bars
+// while it is loaded.
 #pragma once
 
 #include "app/editor/GEditorHandler.h"
@@ -11,15 +11,6 @@
 class GCameraHandler : public GEditorHandler
 {
 public:
-    void load_toolbar(GToolBarLoader& loader) override;
-
-    G_DECLARE_META()
-};
-
-class GUniformLightSource3DHandler : public GEditorHandler
-{
-public:
-    /// Only lights of the spot and volume types have a tool bar.
     void load_toolbar(GToolBarLoader& loader) override;
 
     G_DECLARE_META()

@@ -57,6 +57,13 @@ public:
     double get_FarInterZone() const { return m_farInterZone; }
     double get_NearInterZone() const { return m_nearInterZone; }
 
+    GAnimationTrack& destination_track() { return m_destinationTrack; }
+    GAnimationTrack& in_focus_track() { return m_inFocusTrack; }
+    GAnimationTrack& power_track() { return m_powerTrack; }
+    GAnimationTrack& max_distance_track() { return m_maxDistanceTrack; }
+    GAnimationTrack& far_zone_track() { return m_farZoneTrack; }
+    GAnimationTrack& near_zone_track() { return m_nearZoneTrack; }
+
     /// The zone of a depth.
     Zone GetPointLocation(double depth) const;
     /// The distance of a depth from the border of its intermediate zone

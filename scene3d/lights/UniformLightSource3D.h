@@ -105,6 +105,9 @@ public:
     GAnimationTrack& hot_radius_track() { return m_hot_radius_track; }
     GFColorAnimationTrack& color_track() { return m_color_track; }
     GDoubleAnimationTrack& intensity_track() { return m_intensity_track; }
+    GFColorAnimationTrack& shadow_color_track() { return m_shadow_color_track; }
+    GDoubleAnimationTrack& shadow_intensity_track() { return m_shadow_intensity_track; }
+    GDoubleAnimationTrack& shadow_opacity_track() { return m_shadow_opacity_track; }
 
     /// Recomputes the run-time values from the light's and its target's
     /// positions.

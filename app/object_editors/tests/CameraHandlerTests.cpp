@@ -3,6 +3,7 @@
 // other lights none; each bar finds pictures for every one of its tools,
 // and every tool has a label.
 #include "app/object_editors/CameraHandlers.h"
+#include "app/object_editors/LightHandlers.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
