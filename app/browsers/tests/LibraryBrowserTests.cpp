@@ -1,0 +1,312 @@
+// The object library browser over real library files: creating objects
+// and folders and their names, renaming, opening, creating and closing
+// libraries, the caption, the whole-subtree view, read-only libraries, the
+// icons of objects without one and of references, and the browser's
+// layout record.
+#include "app/AppResource.h"
+#include "app/browsers/ContainerDialog.h"
+#include "app/browsers/GLibraryWindows.h"
+#include "app/browsers/GObjectLibraryViewer.h"
+#include "base/GFile.h"
+#include "base/pstream.h"
+#include "gui/GMfcHelpers.h"
+#include "gui/NamesMapper.h"
+#include "gui/ODBPlacement.h"
+#include "image/PixelMap.h"
+#include "scene3d/shaders/Shader.h"
+
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/MessagePump.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+/// A library file holding the named materials in the root folder.
+void WriteLibrary(const std::string& file, const std::vector<std::string>& names,
+                  const char* folder = nullptr)
+{
+    ObjectDatabase db(file.c_str(), IO_ReadWrite);
+    ASSERT_TRUE(db.is_open()) << file;
+    GResourcePath path;
+    if (folder)
+        path.parse_readable_form(folder);
+    for (const std::string& name : names)
+    {
+        Shader material(Shader::MaterialShader);
+        db.append_object(&material, path, name.c_str(), nullptr);
+    }
+    if (folder)
+        db.create_subdirectory(path);
+}
+
+/// The browser in the library's container over a parent at the screen's
+/// origin, as the main frame holds it.
+struct Browser : ::testing::Test
+{
+    Browser()
+    {
+        EXPECT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, 0, 0, 900, 600,
+                                    nullptr, nullptr));
+        EXPECT_TRUE(container.Create(IDD_CONTAINER_LIBRARY, nullptr, &browser, &parent));
+        container.Activate(true);
+        container.MoveWindow(10, 10, 700, 450);
+        window = browser.getWindow(0, 0);
+        auto* explorer = dynamic_cast<GLibraryExplorer*>(browser.splitter().GetPane(0, 0));
+        tree = explorer ? explorer->getTreeViewer() : nullptr;
+        options = GObjectLibraryViewer::Options();
+        GObjectLibraryViewer::Options(0);
+    }
+    ~Browser() override
+    {
+        GObjectLibraryViewer::Options(options);
+        container.DestroyWindow();
+        parent.DestroyWindow();
+    }
+    std::string File(const char* name) const { return scratch.file(name); }
+    GObjectLibraryViewer* Open(const std::string& file, int mode = IO_ReadWrite)
+    {
+        GObjectLibraryViewer* viewer = window->openODBFile(file.c_str(), mode, false, false);
+        mrvtest::PumpPendingMessages();
+        return viewer;
+    }
+    std::vector<std::string> Items(GObjectLibraryViewer* viewer)
+    {
+        viewer->validate_content();
+        std::vector<std::string> items;
+        for (int i = 0; i < viewer->GetItemCount(); ++i)
+            items.push_back(LPCSTR(viewer->GetItemText(i, 0)));
+        return items;
+    }
+    std::string Caption()
+    {
+        CString text;
+        container.GetWindowText(text);
+        return LPCSTR(text);
+    }
+    int MaterialCreator() const
+    {
+        for (size_t i = 0; i < window->creators().size(); ++i)
+            if (window->creators()[i]->getMetaClass() == &MaterialODBCreator::gMetaClass_)
+                return int(i);
+        return -1;
+    }
+
+    mrvtest::ScratchFolder scratch;
+    CWnd parent;
+    GContainerDialog container;
+    GLibraryMainWindow browser;
+    GLibraryWindow* window = nullptr;
+    GLibraryTreeViewer* tree = nullptr;
+    unsigned options = 0;
+};
+} // namespace
+
+TEST_F(Browser, CreatedMaterialsAndFoldersTakeTheFirstFreeNames)
+{
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(tree, nullptr);
+    GObjectLibraryViewer* viewer =
+        window->openODBFile(File("new.odb").c_str(), IO_ReadWrite, false, true);
+    ASSERT_NE(viewer, nullptr);
+    const int creator = MaterialCreator();
+    ASSERT_GE(creator, 0) << "the material creator is found by derivation";
+    GString text;
+    EXPECT_TRUE(window->creators()[size_t(creator)]->get_menu_text(text));
+    EXPECT_STREQ(text.c_str(), "Material");
+
+    const std::string n = LPCSTR(NamesMapper::user_name_for(&Shader::gMetaClass_));
+    viewer->OnCreateObject(GObjectLibraryViewer::CmdFirstCreator + UINT(creator));
+    EXPECT_NE(viewer->GetEditControl(), nullptr) << "the new entry's label is edited";
+    viewer->OnCreateObject(GObjectLibraryViewer::CmdFirstCreator + UINT(creator));
+    // The list is in name order.
+    EXPECT_EQ(Items(viewer), (std::vector<std::string>{"New " + n + "0", n}));
+    auto* stored = g_cast<Shader>(viewer->get_object(GResourcePath(), n.c_str()));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->isMaterial());
+    EXPECT_EQ(stored->getCount(), 2) << "photometry and a grey colour";
+    GStreamable::destroy(stored);
+
+    // Renaming to nothing says so and keeps the edit open.
+    {
+        mrvtest::MessageBoxAnswer answer(IDOK);
+        CEdit* edit = viewer->EditLabel(1);
+        ASSERT_NE(edit, nullptr);
+        edit->SetWindowText("");
+        edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_EQ(answer.texts(), std::vector<std::string>{"Please type a non-empty name"});
+        EXPECT_NE(viewer->GetEditControl(), nullptr);
+        viewer->GetEditControl()->SetWindowText("Rock");
+        viewer->GetEditControl()->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        mrvtest::PumpPendingMessages();
+    }
+    EXPECT_TRUE(viewer->object_exists(GResourcePath(), "Rock"));
+    EXPECT_FALSE(viewer->object_exists(GResourcePath(), n.c_str()));
+
+    viewer->create_subdirectory(GResourcePath("Name0"));
+    tree->SelectItem(tree->GetRootItem());
+    tree->OnODBInsertSubdirectory();
+    EXPECT_TRUE(viewer->directory_exists(GResourcePath("Name1")));
+    EXPECT_EQ(viewer->get_current_directory(), GResourcePath("Name1"));
+    EXPECT_NE(tree->find_item(GResourcePath("Name1")), nullptr);
+}
+
+TEST_F(Browser, OpeningCreatingAndClosingLibrariesKeepOneViewerPerFile)
+{
+    WriteLibrary(File("a.odb"), {"Stone"});
+    WriteLibrary(File("b.odb"), {"Moss", "Bark"});
+    GObjectLibraryViewer* a = Open(File("a.odb"));
+    GObjectLibraryViewer* b = Open(File("b.odb"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(window->getActiveLib(), b);
+    EXPECT_EQ(Caption(), "Library : b.odb");
+    EXPECT_EQ(Open(File("a.odb"), IO_Read), a) << "no second viewer, whatever the mode";
+    EXPECT_EQ(window->getViewerCount(), 2);
+    EXPECT_EQ(window->getActiveLib(), a);
+    EXPECT_TRUE(a->is_writable());
+    EXPECT_EQ(Items(a), std::vector<std::string>{"Stone"});
+    EXPECT_EQ(std::string(LPCSTR(tree->GetItemText(tree->GetRootItem()))), "a.odb");
+
+    // "New..." on an existing file empties it.
+    {
+        mrvtest::MessageBoxAnswer answer(IDYES);
+        EXPECT_EQ(window->openODBFile(File("b.odb").c_str(), IO_ReadWrite, true, true), b);
+    }
+    EXPECT_TRUE(Items(b).empty());
+    EXPECT_FALSE(ObjectDatabase(File("b.odb").c_str(), IO_Read).object_exists("Moss"));
+
+    // A file that cannot be opened says so only when asked.
+    {
+        mrvtest::MessageBoxAnswer answer(IDOK);
+        EXPECT_EQ(window->openODBFile(File("none/x.odb").c_str(), IO_Read, false, false), nullptr);
+        EXPECT_EQ(answer.count(), 0u);
+        EXPECT_EQ(window->openODBFile(File("none/x.odb").c_str(), IO_Read, true, false), nullptr);
+        ASSERT_EQ(answer.count(), 1u);
+        EXPECT_EQ(answer.texts()[0].rfind("Can't open the library '", 0), 0u);
+    }
+
+    window->closeViewer(window->getActiveLib());
+    EXPECT_EQ(window->getActiveLib(), a == b ? nullptr : window->getViewer(0));
+    window->closeViewer(window->getActiveLib());
+    EXPECT_EQ(window->getViewerCount(), 0);
+    EXPECT_EQ(Caption(), "Library");
+    EXPECT_EQ(tree->GetCount(), 0u);
+}
+
+TEST_F(Browser, TheWholeSubtreeShowsWithItsRootMarked)
+{
+    WriteLibrary(File("deep.odb"), {"Top"});
+    WriteLibrary(File("deep.odb"), {"Below"}, "rocks/");
+    GObjectLibraryViewer::Options(GObjectLibraryViewer::ShowSubtrees);
+    GObjectLibraryViewer* viewer = Open(File("deep.odb"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(std::string(LPCSTR(tree->GetItemText(tree->GetRootItem()))), "deep.odb (All)");
+    EXPECT_EQ(Items(viewer), (std::vector<std::string>{"Below", "Top"}));
+    // An event in the subfolder invalidates the view.
+    Shader material(Shader::MaterialShader);
+    viewer->append_object(&material, GResourcePath("rocks"), "Lichen", nullptr);
+    EXPECT_FALSE(viewer->content_valid());
+    EXPECT_EQ(Items(viewer), (std::vector<std::string>{"Below", "Lichen", "Top"}));
+
+    GObjectLibraryViewer::Options(0);
+    window->closeViewer(viewer);
+    viewer = Open(File("deep.odb"));
+    EXPECT_EQ(std::string(LPCSTR(tree->GetItemText(tree->GetRootItem()))), "deep.odb");
+    EXPECT_EQ(Items(viewer), std::vector<std::string>{"Top"});
+}
+
+TEST_F(Browser, ReadOnlyLibrariesRefuseChanges)
+{
+    WriteLibrary(File("ro.odb"), {"Stone"}, "rocks/");
+    GObjectLibraryViewer* viewer = Open(File("ro.odb"), IO_Read);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->is_writable());
+    EXPECT_EQ(Caption(), "Library : ro.odb (Read only)");
+    tree->SelectItem(tree->find_item(GResourcePath("rocks")));
+    const struct
+    {
+        CCmdTarget* target;
+        unsigned id;
+    } commands[] = {
+        {viewer, GObjectLibraryViewer::CmdDelete},       {viewer, GObjectLibraryViewer::CmdPack},
+        {viewer, GObjectLibraryViewer::CmdFirstCreator}, {tree, GLibraryTreeViewer::CmdAddFolder},
+        {tree, GLibraryTreeViewer::CmdRemoveFolder},
+    };
+    for (const auto& c : commands)
+        EXPECT_FALSE(GMfcCommandEnabled(*c.target, c.id)) << c.id;
+    EXPECT_EQ(viewer->EditLabel(0), nullptr);
+    EXPECT_EQ(tree->EditLabel(tree->find_item(GResourcePath("rocks"))), nullptr);
+    COleDataObject nothing;
+    EXPECT_EQ(viewer->drag_objects_over(GResourcePath(), &nothing, 0), DROPEFFECT_NONE);
+
+    // The same commands with the library writable.
+    window->closeViewer(viewer);
+    viewer = Open(File("ro.odb"));
+    tree->SelectItem(tree->find_item(GResourcePath("rocks")));
+    for (const auto& c : commands)
+        EXPECT_TRUE(GMfcCommandEnabled(c.target == tree ? static_cast<CCmdTarget&>(*tree)
+                                                        : static_cast<CCmdTarget&>(*viewer),
+                                       c.id))
+            << c.id;
+}
+
+TEST_F(Browser, ObjectsWithoutIconsShowTheDefaultAndReferencesTheOverlay)
+{
+    WriteLibrary(File("icons.odb"), {"Plain"});
+    {
+        ObjectDatabase db(File("icons.odb").c_str(), IO_ReadWrite);
+        db.append_object(nullptr,
+                         GResourceFullName(GResourcePath(), "Link",
+                                           ObjectDatabase::MediatorResourceType.c_str()),
+                         new ODB_ReferenceToObject(
+                             db, GResourceFullName(GResourcePath(), "Plain",
+                                                   ObjectDatabase::MediatorResourceType.c_str())));
+    }
+    GObjectLibraryViewer* viewer = Open(File("icons.odb"));
+    ASSERT_EQ(Items(viewer), (std::vector<std::string>{"Link", "Plain"}));
+    const PixelMap* link = viewer->composed_icon(0);
+    const PixelMap* plain = viewer->composed_icon(1);
+    ASSERT_TRUE(link && plain);
+    EXPECT_EQ(plain->get_width(), 64);
+    EXPECT_EQ(plain->get_height(), 64);
+    // The default picture: a dark frame round a light page with a blue
+    // diamond in the middle.
+    EXPECT_EQ(plain->get_pixel(0, 0), RGB_Color(0, 0, 0));
+    EXPECT_EQ(plain->get_pixel(5, 5), RGB_Color(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(plain->get_pixel(32, 32), RGB_Color(0x30, 0x60, 0xC0));
+    // The overlay's 11 x 11 lie at the bottom left of the reference only.
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (link->get_pixel(x, y) != plain->get_pixel(x, y))
+            {
+                ++differing;
+                EXPECT_TRUE(x < 11 && y >= 64 - 11) << x << ", " << y;
+            }
+    EXPECT_GT(differing, 0);
+    EXPECT_EQ(link->get_pixel(2, 54), RGB_Color(255, 255, 255)) << "inside the overlay's frame";
+}
+
+TEST(LibraryArrangement, IconsGoInRowsOrOneRowWhenLow)
+{
+    const CSize cell(75, 100);
+    const struct
+    {
+        int k, n;
+        CSize area;
+        CPoint at;
+    } cases[] = {
+        {0, 5, CSize(300, 400), CPoint(5, 2)},          // margin (75 - 64) / 2 - 2 = 3
+        {3, 5, CSize(300, 400), CPoint(5 + 3 * 66, 2)}, // (300 - 3) / 66 = 4 columns
+        {4, 5, CSize(300, 400), CPoint(5, 2 + 102)},
+        {4, 5, CSize(300, 150), CPoint(5 + 4 * 66, 2)}, // lower than two cells: one row
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GObjectLibraryViewer::ItemPosition(c.k, c.n, cell, 64, c.area), c.at) << c.k;
+}
