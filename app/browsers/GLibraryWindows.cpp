@@ -290,38 +290,54 @@ void GLibraryWindow::save(opstream& os)
     }
 }
 
-void GLibraryWindow::load(ipstream& is)
+std::vector<GLibraryWindow::SavedViewer> GLibraryWindow::ReadRecord(ipstream& is)
 {
     const int version = is.readByte();
     const uint32_t count = is.readDWord();
     is.check();
     is.checkCount(count, 4);
-    int reopened = 0;
+    std::vector<SavedViewer> saved;
     for (uint32_t i = 0; i < count; ++i)
     {
         GFile file;
-        int mode = IO_ReadWrite;
         GResourcePath folder;
+        SavedViewer viewer;
         is >> file;
         if (version >= 1)
         {
-            mode = int(is.readDWord());
+            viewer.mode = int(is.readDWord());
             is >> folder;
         }
         is.check();
-        if (!(GObjectLibraryViewer::Options() & GObjectLibraryViewer::OpenWithProject))
-            continue;
+        viewer.file = file;
+        for (long k = 0; k < folder.getCount(); ++k)
+            viewer.folder.push_back(folder[k]);
+        saved.push_back(viewer);
+    }
+    return saved;
+}
+
+void GLibraryWindow::load(ipstream& is)
+{
+    const std::vector<SavedViewer> saved = ReadRecord(is);
+    if (!(GObjectLibraryViewer::Options() & GObjectLibraryViewer::OpenWithProject))
+        return;
+    int reopened = 0;
+    for (const SavedViewer& record : saved)
+    {
+        GFile file(record.file);
         file.redirect();
-        GObjectLibraryViewer* viewer = openODBFile(file.c_str(), mode, false, false);
+        GObjectLibraryViewer* viewer = openODBFile(file.c_str(), record.mode, false, false);
         if (!viewer)
             continue;
+        GResourcePath folder;
+        for (const GString& part : record.folder)
+            folder.append(part.c_str());
         if (viewer->directory_exists(folder))
             viewer->set_current_directory(folder);
         bringViewerTo(reopened, viewer);
         ++reopened;
     }
-    if (!(GObjectLibraryViewer::Options() & GObjectLibraryViewer::OpenWithProject))
-        return;
     for (int i = getViewerCount() - 1; i >= reopened; --i)
         closeViewer(getViewer(i));
 }
@@ -1048,8 +1064,20 @@ void GLibraryMainWindow::load(ipstream& is)
             if (GLibraryWindow* window = getWindow(r, c))
                 window->load(is);
             else
-                GLibraryWindow().load(is);
+                GLibraryWindow::ReadRecord(is);
         }
+}
+
+void GLibraryMainWindow::Skip(ipstream& is)
+{
+    is.readByte();
+    const int32_t rows = int32_t(is.readDWord()), columns = int32_t(is.readDWord());
+    is.check();
+    if (rows < 0 || columns < 0)
+        throw InvalidPStream_Exception();
+    is.checkCount(uint64_t(rows) * uint64_t(columns), 5);
+    for (int64_t i = 0; i < int64_t(rows) * columns; ++i)
+        GLibraryWindow::ReadRecord(is);
 }
 
 void GLibraryMainWindow::SerializeSplitter(CSplitterWnd& splitter, CArchive& archive)

@@ -60,7 +60,17 @@ public:
 
     /// The layout record of the open viewers.
     void save(opstream& os);
+    /// Reopens the record's libraries with option 0x10 (closing the others),
+    /// else only reads the record.
     void load(ipstream& is);
+    /// One viewer of a layout record.
+    struct SavedViewer
+    {
+        GString file;
+        int mode = 3;
+        std::vector<GString> folder;
+    };
+    static std::vector<SavedViewer> ReadRecord(ipstream& is);
 
     /// The context menu's popup (14030), filled for the active viewer.
     CMenu* BuildContextMenu(CMenu& menu);
@@ -192,6 +202,8 @@ public:
     static inline GString (*LibraryNameHook)(const GFile& file) = nullptr;
     void save(opstream& os);
     void load(ipstream& is);
+    /// Reads a layout record without windows to take it.
+    static void Skip(ipstream& is);
     void Serialize(CArchive& archive) override;
 
     /// Reads a splitter layout (negative values become 0).

@@ -310,3 +310,52 @@ TEST(LibraryArrangement, IconsGoInRowsOrOneRowWhenLow)
     for (const auto& c : cases)
         EXPECT_EQ(GObjectLibraryViewer::ItemPosition(c.k, c.n, cell, 64, c.area), c.at) << c.k;
 }
+
+TEST_F(Browser, TheLayoutReopensAProjectsLibrariesOnlyWithTheOption)
+{
+    WriteLibrary(File("a.odb"), {"Stone"}, "rocks/");
+    WriteLibrary(File("b.odb"), {"Moss"});
+    WriteLibrary(File("c.odb"), {"Bark"});
+    GObjectLibraryViewer* a = Open(File("a.odb"));
+    ASSERT_NE(a, nullptr);
+    a->set_current_directory(GResourcePath("rocks"));
+    ASSERT_NE(Open(File("b.odb"), IO_Read), nullptr);
+    ompstream os;
+    browser.save(os);
+    const std::string record(os.buffer(), size_t(os.length()));
+    while (window->getViewerCount() > 0)
+        window->closeViewer(window->getActiveLib());
+    ASSERT_NE(Open(File("c.odb")), nullptr);
+
+    // Without the option the record is read and nothing changes.
+    {
+        impstream is(record.data(), long(record.size()));
+        browser.load(is);
+        EXPECT_EQ(is.bytesLeft(), 0);
+    }
+    ASSERT_EQ(window->getViewerCount(), 1);
+    EXPECT_EQ(window->getActiveLib()->get_filename().get_name(), GString("c.odb"));
+
+    GObjectLibraryViewer::Options(GObjectLibraryViewer::OpenWithProject);
+    {
+        impstream is(record.data(), long(record.size()));
+        browser.load(is);
+        EXPECT_EQ(is.bytesLeft(), 0);
+    }
+    ASSERT_EQ(window->getViewerCount(), 2) << "c.odb, not in the project, is closed";
+    EXPECT_EQ(window->getViewer(0)->get_filename().get_name(), GString("b.odb"));
+    EXPECT_FALSE(window->getViewer(0)->is_writable()) << "in the mode it was saved in";
+    EXPECT_EQ(window->getViewer(1)->get_filename().get_name(), GString("a.odb"));
+    EXPECT_EQ(window->getViewer(1)->get_current_directory(), GResourcePath("rocks"));
+
+    // A record cut short is refused by the stream, not read past its end.
+    {
+        impstream is(record.data(), long(record.size()) - 3);
+        EXPECT_THROW(
+            {
+                GLibraryMainWindow::Skip(is);
+                is.check();
+            },
+            GException);
+    }
+}
