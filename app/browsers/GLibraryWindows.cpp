@@ -953,6 +953,14 @@ int GLibraryMainWindow::OnCreate(LPCREATESTRUCT cs)
 void GLibraryMainWindow::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
+    // While the second explorer is closed the first takes the whole width.
+    if (m_splitter.GetSafeHwnd() && m_splitter.GetColumnCount() == 2 && cx > 0)
+    {
+        int second = 0, minimum = 0;
+        m_splitter.GetColumnInfo(1, second, minimum);
+        if (second == 0)
+            m_splitter.SetColumnInfo(0, cx, 0);
+    }
     LibraryFitSplitter(*this, m_splitter, type, cx, cy);
 }
 
