@@ -359,3 +359,62 @@ TEST_F(Browser, TheLayoutReopensAProjectsLibrariesOnlyWithTheOption)
             GException);
     }
 }
+
+TEST_F(Browser, RemovingAFolderWithObjectsAsksWhenDeletingIsConfirmed)
+{
+    WriteLibrary(File("f.odb"), {"Stone"}, "rocks/");
+    {
+        ObjectDatabase db(File("f.odb").c_str(), IO_ReadWrite);
+        db.create_subdirectory(GResourcePath("empty"));
+    }
+    GObjectLibraryViewer* viewer = Open(File("f.odb"));
+    ASSERT_NE(viewer, nullptr);
+    GObjectLibraryViewer::Options(GObjectLibraryViewer::ConfirmDelete);
+    const struct
+    {
+        const char* folder;
+        int answer;
+        size_t questions;
+        bool stays;
+    } cases[] = {
+        {"rocks", IDNO, 1, true},
+        {"empty", IDNO, 0, false}, // nothing in it: no question
+        {"rocks", IDYES, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        mrvtest::MessageBoxAnswer answer(c.answer);
+        tree->SelectItem(tree->find_item(GResourcePath(c.folder)));
+        tree->OnODBRemoveDirectory();
+        EXPECT_EQ(answer.count(), c.questions) << c.folder;
+        EXPECT_EQ(viewer->directory_exists(GResourcePath(c.folder)), c.stays) << c.folder;
+    }
+}
+
+TEST_F(Browser, TheMenuListsTheFirst32LibrariesOnly)
+{
+    for (int i = 0; i < GObjectLibraryViewer::MenuRange + 1; ++i)
+    {
+        const std::string file = File(("lib" + std::to_string(i) + ".odb").c_str());
+        WriteLibrary(file, {});
+        ASSERT_NE(window->openODBFile(file.c_str(), IO_ReadWrite, false, false), nullptr);
+    }
+    ASSERT_EQ(window->getViewerCount(), GObjectLibraryViewer::MenuRange + 1);
+    CMenu menu;
+    CMenu* popup = window->BuildContextMenu(menu);
+    ASSERT_NE(popup, nullptr);
+    CMenu* opened = nullptr;
+    for (int i = 0; i < int(popup->GetMenuItemCount()) && !opened; ++i)
+    {
+        CString text;
+        popup->GetMenuString(UINT(i), text, MF_BYPOSITION);
+        if (text == "Opened libraries")
+            opened = popup->GetSubMenu(i);
+    }
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(int(opened->GetMenuItemCount()), GObjectLibraryViewer::MenuRange);
+    EXPECT_EQ(opened->GetMenuItemID(0), GLibraryWindow::CmdFirstViewer);
+    EXPECT_EQ(opened->GetMenuItemID(GObjectLibraryViewer::MenuRange - 1), 38202u);
+    // The one left out is still open and reachable in the window.
+    EXPECT_NE(window->getViewer(GObjectLibraryViewer::MenuRange), nullptr);
+}
