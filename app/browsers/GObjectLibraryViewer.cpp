@@ -98,7 +98,7 @@ END_MESSAGE_MAP()
 namespace
 {
 /// The viewers alive, so that a drop finds the viewer of a database.
-std::vector<GObjectLibraryViewer*>& LiveViewers()
+std::vector<GObjectLibraryViewer*>& LiveLibraryViewers()
 {
     static std::vector<GObjectLibraryViewer*> viewers;
     return viewers;
@@ -171,13 +171,13 @@ GObjectLibraryViewer::GObjectLibraryViewer() : ObjectDatabase(nullptr, IO_ReadWr
         m_defaultIcon.reset(LibraryBitmapResource(IDB_LIBRARY_DEFAULT_ICON));
     m_overlay.reset(LibraryBitmapResource(IDB_LIBRARY_SHORTCUT));
     ResourceFile::RegisterCallback(GAnyReason, &ResourceFileCallBackFunc, this);
-    LiveViewers().push_back(this);
+    LiveLibraryViewers().push_back(this);
 }
 
 GObjectLibraryViewer::~GObjectLibraryViewer()
 {
     ResourceFile::UnRegisterCallback(GAnyReason, &ResourceFileCallBackFunc, this);
-    auto& live = LiveViewers();
+    auto& live = LiveLibraryViewers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (GetSafeHwnd())
         DestroyWindow();
@@ -189,10 +189,10 @@ GObjectLibraryViewer* GObjectLibraryViewer::ViewerOf(const ObjectDatabase* datab
 {
     if (!database)
         return nullptr;
-    for (GObjectLibraryViewer* viewer : LiveViewers())
+    for (GObjectLibraryViewer* viewer : LiveLibraryViewers())
         if (static_cast<const ObjectDatabase*>(viewer) == database)
             return viewer;
-    for (GObjectLibraryViewer* viewer : LiveViewers())
+    for (GObjectLibraryViewer* viewer : LiveLibraryViewers())
         if (viewer->get_server() && viewer->get_server() == database->get_server())
             return viewer;
     return nullptr;

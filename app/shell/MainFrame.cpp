@@ -73,7 +73,7 @@ CMainFrame::~CMainFrame()
     const std::pair<ToolWindow, ToolWindowEntry*> entries[] = {
         {AnimationBar, m_animationEntry.get()},      {CreationBar, m_creationEntry.get()},
         {PropertiesEditor, m_propertiesEntry.get()}, {LandscapePainter, m_painterEntry.get()},
-        {CurveEditor, m_curveEditorEntry.get()},
+        {CurveEditor, m_curveEditorEntry.get()},     {LibraryWindow, m_libraryEntry.get()},
     };
     for (const auto& [window, mine] : entries)
         if (mine && GetToolWindow(window) == mine)

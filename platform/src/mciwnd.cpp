@@ -12,7 +12,7 @@ namespace
 {
 constexpr UINT_PTR kMovieTimer = 1;
 constexpr UINT kDefaultFrameMs = 100;
-constexpr UINT kStyleMask = 0xFFFF;
+constexpr UINT kMovieStyleMask = 0xFFFF;
 
 struct MovieWindowState
 {
@@ -109,7 +109,7 @@ LRESULT CALLBACK MovieWindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     case WM_NCCREATE:
     {
         auto* state = new MovieWindowState;
-        state->styles = DWORD(reinterpret_cast<CREATESTRUCTA*>(lp)->style) & kStyleMask;
+        state->styles = DWORD(reinterpret_cast<CREATESTRUCTA*>(lp)->style) & kMovieStyleMask;
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(state));
         break;
     }
