@@ -15,6 +15,7 @@
 #include "image/PixelMap.h"
 #include "scene3d/shaders/Shader.h"
 
+#include "platform/mfc/afxfile.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -417,4 +420,46 @@ TEST_F(Browser, TheMenuListsTheFirst32LibrariesOnly)
     EXPECT_EQ(opened->GetMenuItemID(GObjectLibraryViewer::MenuRange - 1), 38202u);
     // The one left out is still open and reachable in the window.
     EXPECT_NE(window->getViewer(GObjectLibraryViewer::MenuRange), nullptr);
+}
+
+TEST_F(Browser, TheWindowLayoutKeepsTheSplittersAndReadsNegativeSizesAsNothing)
+{
+    auto* explorer = dynamic_cast<GLibraryExplorer*>(browser.splitter().GetPane(0, 0));
+    ASSERT_NE(explorer, nullptr);
+    auto archived = [&](const std::function<void(CArchive&)>& write)
+    {
+        CMemFile file;
+        {
+            CArchive out(&file, CArchive::store);
+            write(out);
+        }
+        const UINT size = UINT(file.GetLength());
+        BYTE* data = file.Detach();
+        {
+            CMemFile in(data, size);
+            CArchive archive(&in, CArchive::load);
+            browser.Serialize(archive);
+        }
+        std::free(data);
+    };
+    explorer->splitter().SetColumnInfo(0, 120, 10);
+    explorer->splitter().RecalcLayout();
+    archived([&](CArchive& out) { browser.Serialize(out); });
+    int width = 0, minimum = 0;
+    explorer->splitter().GetColumnInfo(0, width, minimum);
+    EXPECT_EQ(width, 120);
+    EXPECT_EQ(minimum, 10);
+
+    // One row, two columns of the main splitter; then the first explorer's
+    // tree column at -40 with minimum -1.
+    archived(
+        [](CArchive& out)
+        {
+            out << BYTE(1) << 1 << 2 << 400 << 0 << 600 << 0 << 0 << 0;
+            out << 1 << 2 << 400 << 0 << -40 << -1 << 500 << 0;
+            out << 1 << 2 << 400 << 0 << 0 << 0 << 0 << 0;
+        });
+    explorer->splitter().GetColumnInfo(0, width, minimum);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(minimum, 0);
 }
