@@ -463,3 +463,33 @@ TEST_F(Browser, TheWindowLayoutKeepsTheSplittersAndReadsNegativeSizesAsNothing)
     EXPECT_EQ(width, 0);
     EXPECT_EQ(minimum, 0);
 }
+
+TEST_F(Browser, RenamingOntoAnExistingObjectAsksAndDeletingAsksWhenConfirmed)
+{
+    WriteLibrary(File("r.odb"), {"Bark", "Moss"});
+    GObjectLibraryViewer* viewer = Open(File("r.odb"));
+    ASSERT_EQ(Items(viewer), (std::vector<std::string>{"Bark", "Moss"}));
+    for (int answer : {IDNO, IDYES})
+    {
+        mrvtest::MessageBoxAnswer boxes(answer);
+        CEdit* edit = viewer->EditLabel(0);
+        ASSERT_NE(edit, nullptr);
+        edit->SetWindowText("Moss");
+        edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        mrvtest::PumpPendingMessages();
+        ASSERT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(boxes.texts()[0], "Object Moss already exists!\nReplace it?");
+        EXPECT_EQ(viewer->object_exists(GResourcePath(), "Bark"), answer == IDNO);
+    }
+    EXPECT_EQ(Items(viewer), std::vector<std::string>{"Moss"});
+
+    GObjectLibraryViewer::Options(GObjectLibraryViewer::ConfirmDelete);
+    for (int answer : {IDNO, IDYES})
+    {
+        mrvtest::MessageBoxAnswer boxes(answer);
+        viewer->select_item(0, true);
+        viewer->delete_selected_items();
+        EXPECT_EQ(boxes.count(), 1u);
+        EXPECT_EQ(viewer->object_exists(GResourcePath(), "Moss"), answer == IDNO);
+    }
+}
