@@ -679,3 +679,68 @@ void MrvCompVarsToRecord(const COMPVARS* vars, BYTE record[COMPVARS_RECORD_SIZE]
 /// handle become null, cbState 0 and cbSize sizeof(COMPVARS). Nothing is
 /// opened.
 void MrvCompVarsFromRecord(const BYTE record[COMPVARS_RECORD_SIZE], COMPVARS* vars);
+
+// ---- movie window ----------------------------------------------------------------
+// The subset of the MCI movie window (MCIWnd) that pages use to show a
+// movie: a child window that opens an AVI file through the AVI layer
+// above, draws its current frame stretched over its destination rectangle
+// (the client area unless set) and plays it on a timer at the stream's
+// rate, from the start again when repetition is on. It has no tool bar and
+// never resizes itself. MCIWNDF_NOOPEN refuses MCIWNDM_OPEN.
+
+#define MCIWND_WINDOW_CLASS "MCIWndClass"
+
+#define MCIWNDF_NOAUTOSIZEWINDOW 0x0001
+#define MCIWNDF_NOPLAYBAR 0x0002
+#define MCIWNDF_NOAUTOSIZEMOVIE 0x0004
+#define MCIWNDF_NOMENU 0x0008
+#define MCIWNDF_NOOPEN 0x8000
+
+#define MCIWNDM_GETPOSITION (WM_USER + 102)
+#define MCIWNDM_GETLENGTH (WM_USER + 104)
+#define MCIWNDM_GETMODE (WM_USER + 106)
+#define MCIWNDM_GETFILENAME (WM_USER + 124)
+#define MCIWNDM_CHANGESTYLES (WM_USER + 135)
+#define MCIWNDM_GETSTYLES (WM_USER + 136)
+#define MCIWNDM_PUT_DEST (WM_USER + 143)
+#define MCIWNDM_OPEN (WM_USER + 153)
+#define MCIWNDM_SETREPEAT (WM_USER + 210)
+#define MCIWNDM_GETREPEAT (WM_USER + 211)
+#define MCIWNDM_SEEK (WM_USER + 212)
+
+#define MCI_CLOSE 0x0804
+#define MCI_PLAY 0x0806
+#define MCI_STOP 0x0808
+
+#define MCIERR_UNSUPPORTED_FUNCTION 274
+#define MCIERR_FILE_NOT_FOUND 275
+
+#define MCI_MODE_NOT_READY 524
+#define MCI_MODE_STOP 525
+#define MCI_MODE_PLAY 526
+
+/// A movie window with the styles (WS_ ones and MCIWNDF_ ones in the low
+/// word) and, unless null, the file opened. Null when it cannot be made.
+HWND MCIWndCreateA(HWND parent, HINSTANCE instance, DWORD style, LPCSTR file);
+#define MCIWndCreate MCIWndCreateA
+
+// The helpers send the window its messages.
+/// 0 when the file opened (the window shows its first frame), else an
+/// error; the file before is closed either way.
+LRESULT MCIWndOpen(HWND hwnd, LPCSTR file, UINT flags);
+LRESULT MCIWndClose(HWND hwnd);
+LRESULT MCIWndPlay(HWND hwnd);
+LRESULT MCIWndStop(HWND hwnd);
+/// Frames of the open movie (0 without one); the frame shown now.
+LONG MCIWndGetLength(HWND hwnd);
+LONG MCIWndGetPosition(HWND hwnd);
+LRESULT MCIWndSeek(HWND hwnd, LONG frame);
+/// MCI_MODE_NOT_READY without a movie, else playing or stopped.
+UINT MCIWndGetMode(HWND hwnd);
+void MCIWndSetRepeat(HWND hwnd, BOOL on);
+BOOL MCIWndGetRepeat(HWND hwnd);
+/// The open file's name (empty without one) cut to `size` - 1 characters.
+LRESULT MCIWndGetFileName(HWND hwnd, LPSTR buffer, UINT size);
+LRESULT MCIWndChangeStyles(HWND hwnd, UINT mask, UINT value);
+UINT MCIWndGetStyles(HWND hwnd);
+LRESULT MCIWndPutDest(HWND hwnd, const RECT* rect);

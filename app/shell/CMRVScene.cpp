@@ -1,5 +1,7 @@
 #include "app/shell/CMRVScene.h"
 
+#include "app/browsers/GLibraryWindows.h"
+
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
@@ -222,7 +224,7 @@ BOOL CMRVScene::OnNewDocument()
 
 void CMRVScene::saveWindows(opstream& os)
 {
-    os.writeByte(4);
+    os.writeByte(5);
     SIZE client{0, 0};
     if (CMainFrame* frame = CMainFrame::Get())
         client = frame->GetClientSize();
@@ -253,6 +255,11 @@ void CMRVScene::saveWindows(opstream& os)
     os.writeByte(scene ? 1 : 0);
     if (scene)
         scene->save(os);
+    // The library browser's open libraries.
+    GLibraryMainWindow* library = CMainFrame::Get() ? CMainFrame::Get()->ODB_window() : nullptr;
+    os.writeByte(library ? 1 : 0);
+    if (library)
+        library->save(os);
 }
 
 void CMRVScene::ShowInSceneWindow(GSplitterFrame* scene, bool frame)
@@ -326,6 +333,15 @@ void CMRVScene::loadWindows(ipstream& is)
                 GSplitterFrame::Skip(is);
         }
         ShowInSceneWindow(scene, splitter == 0);
+    }
+    if (version >= 5 && is.readByte() != 0)
+    {
+        is.check();
+        GLibraryMainWindow* library = CMainFrame::Get() ? CMainFrame::Get()->ODB_window() : nullptr;
+        if (library)
+            library->load(is);
+        else
+            GLibraryMainWindow::Skip(is);
     }
     else
         ShowInSceneWindow(SceneWindow(), true);

@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/browsers/GObjectLibraryViewer.h"
 #include "base/GFile.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
@@ -287,6 +288,22 @@ bool GFlashPlayer::FindLibraryEntry(const char* index, const GString& library, c
     }
     std::fclose(file);
     return found;
+}
+
+void GFlashPlayer::FlashCallBackFunc(GCallBackReason reason, void* info, void* viewer)
+{
+    auto* notice = static_cast<LibraryViewerNotice*>(info);
+    auto* library = static_cast<GObjectLibraryViewer*>(viewer);
+    if (reason != GObjectLibraryViewer::Reason_ItemClicked || !notice || !library ||
+        !isFlashOCXPresent(false))
+        return;
+    auto* mediator = static_cast<ODB_Mediator*>(notice->subject);
+    GString file = library->get_filename();
+    GString item = mediator ? mediator->get_DB_key() : GString();
+    static GFlashPlayer* player = nullptr;
+    if (!player)
+        player = new GFlashPlayer;
+    player->ShowLibriary(file, item);
 }
 
 void GFlashPlayer::ShowLibriary(GString& library, GString& item)

@@ -5,6 +5,7 @@
 // show the player's message, and library items show their still pictures.
 #pragma once
 
+#include "base/CallBack.h"
 #include "base/GString.h"
 #include "gui/GBitmapStretcher.h"
 #include "gui/GDialog.h"
@@ -36,6 +37,10 @@ public:
     /// close timer runs.
     static bool ClosesSplash(UINT message);
 
+    /// The library's call-back for a clicked object: with the Flash control
+    /// the help movie the index next to the library names for it; without
+    /// the control (here, always) nothing.
+    static void FlashCallBackFunc(GCallBackReason reason, void* info, void* viewer);
     /// Whether the Flash control of version 6 or later is installed; with
     /// `messages` the reason it is not is shown (64501 or 64502).
     static bool isFlashOCXPresent(bool messages);

@@ -2,7 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/editor/GObjectLibraryViewer.h"
+#include "app/browsers/GObjectLibraryViewer.h"
 #include "app/shell/CMrv20App.h"
 #include "base/GCollection.h"
 #include "base/GFile.h"

@@ -3,6 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
+#include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
@@ -72,7 +73,7 @@ CMainFrame::~CMainFrame()
     const std::pair<ToolWindow, ToolWindowEntry*> entries[] = {
         {AnimationBar, m_animationEntry.get()},      {CreationBar, m_creationEntry.get()},
         {PropertiesEditor, m_propertiesEntry.get()}, {LandscapePainter, m_painterEntry.get()},
-        {CurveEditor, m_curveEditorEntry.get()},
+        {CurveEditor, m_curveEditorEntry.get()},     {LibraryWindow, m_libraryEntry.get()},
     };
     for (const auto& [window, mine] : entries)
         if (mine && GetToolWindow(window) == mine)
@@ -602,6 +603,13 @@ BOOL CMainFrame::CreateContainers()
         m_painterEntry = std::make_unique<ContainerToolWindowEntry>(painter);
         RegisterToolWindow(LandscapePainter, m_painterEntry.get());
     }
+    // So is the library's.
+    GContainerDialog* library = m_containers[LibraryContainer].get();
+    if (!m_libraryEntry && library->GetChild())
+    {
+        m_libraryEntry = std::make_unique<ContainerToolWindowEntry>(library);
+        RegisterToolWindow(LibraryWindow, m_libraryEntry.get());
+    }
     // So is the curve editor's.
     GContainerDialog* curves = m_containers[CurveEditorContainer].get();
     if (!m_curveEditorEntry && curves->GetChild())
@@ -610,6 +618,12 @@ BOOL CMainFrame::CreateContainers()
         RegisterToolWindow(CurveEditor, m_curveEditorEntry.get());
     }
     return TRUE;
+}
+
+GLibraryMainWindow* CMainFrame::ODB_window() const
+{
+    GContainerDialog* library = GetContainer(LibraryContainer);
+    return library ? dynamic_cast<GLibraryMainWindow*>(library->GetChild()) : nullptr;
 }
 
 GContainerDialog* CMainFrame::GetContainer(Container which) const

@@ -12,6 +12,7 @@ class GMainToolBarBottom;
 class GMainToolBarLeft;
 class GMainToolBarTop;
 class GContainerDialog;
+class GLibraryMainWindow;
 class GPropertiesDockBar;
 class GSplitterFrame;
 struct LayoutStruct;
@@ -91,6 +92,8 @@ public:
     static ContainerWindowMaker* RegisterContainerWindow(Container which,
                                                          ContainerWindowMaker* maker);
     static ContainerWindowMaker* GetContainerWindow(Container which);
+    /// The library browser of the library container, or null.
+    GLibraryMainWindow* ODB_window() const;
 
     /// The size of the MDI client; 0 x 0 without one.
     SIZE GetClientSize() const;
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<GContainerDialog> m_containers[ContainerCount];
     std::unique_ptr<ToolWindowEntry> m_painterEntry;
     std::unique_ptr<ToolWindowEntry> m_curveEditorEntry;
+    std::unique_ptr<ToolWindowEntry> m_libraryEntry;
     GMRVMDIClient m_mdiClient;
 };
 

@@ -608,6 +608,11 @@ BOOL CListCtrl::GetItemPosition(int item, LPPOINT point) const
     return BOOL(Send(this, LVM_GETITEMPOSITION, WPARAM(item), LPARAM(point)));
 }
 
+BOOL CListCtrl::SetItemPosition(int item, POINT point)
+{
+    return BOOL(Send(this, LVM_SETITEMPOSITION, WPARAM(item), MAKELPARAM(point.x, point.y)));
+}
+
 int CListCtrl::GetStringWidth(LPCSTR text) const
 {
     return int(Send(this, LVM_GETSTRINGWIDTHA, 0, LPARAM(text)));

@@ -157,6 +157,8 @@ public:
     int FindItem(LVFINDINFO* find, int start = -1) const;
     BOOL GetItemRect(int item, LPRECT rect, UINT code) const;
     BOOL GetItemPosition(int item, LPPOINT point) const;
+    /// Icon modes: the item's cell at the point (client coordinates).
+    BOOL SetItemPosition(int item, POINT point);
     int GetStringWidth(LPCSTR text) const;
     CEdit* GetEditControl() const;
     BOOL GetColumn(int column, LVCOLUMN* info) const;

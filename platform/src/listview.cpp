@@ -27,6 +27,8 @@ struct LItem
     UINT state = 0;
     LPARAM param = 0;
     int indent = 0;
+    bool placed = false; // icon modes: at a position of its own
+    POINT at{};
 };
 
 struct LColumn
@@ -168,6 +170,12 @@ RECT Bounds(HWND h, ListData* d, int i)
     }
     default:
     {
+        if (Valid(d, i) && d->items[size_t(i)].placed)
+        {
+            const POINT at = d->items[size_t(i)].at;
+            const int y = c.top + at.y - d->top * rh;
+            return RECT{at.x, y, at.x + cw, y + rh};
+        }
         int per = PerRow(h, d);
         int row = i / per - d->top, col = i % per;
         return RECT{col * cw, c.top + row * rh, (col + 1) * cw, c.top + (row + 1) * rh};
@@ -1352,6 +1360,13 @@ LRESULT Route(HWND h, ListData* d, UINT m, WPARAM wp, LPARAM lp)
         return OnGetItemRect(h, d, int(wp), reinterpret_cast<RECT*>(lp));
     case LVM_GETITEMPOSITION:
         return OnGetItemPosition(h, d, int(wp), reinterpret_cast<POINT*>(lp));
+    case LVM_SETITEMPOSITION:
+        if (!Valid(d, int(wp)) || (Mode(h) != LVS_ICON && Mode(h) != LVS_SMALLICON))
+            return FALSE;
+        d->items[size_t(wp)].placed = true;
+        d->items[size_t(wp)].at = POINT{short(LOWORD(lp)), short(HIWORD(lp))};
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
     case LVM_GETSTRINGWIDTHA:
         return lp ? TextWidth(h, reinterpret_cast<LPCSTR>(lp)) : 0;
     case LVM_HITTEST:

@@ -3,7 +3,7 @@
 // library list and the redirection of the file layer.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/editor/GObjectLibraryViewer.h"
+#include "app/browsers/GObjectLibraryViewer.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"

@@ -5,6 +5,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
+#include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/commands/ActionCategories.h"
 #include "app/editor/PropertiesEditor.h"
@@ -424,14 +425,17 @@ TEST_F(ToolBarManagerTest, TheFrameKeepsThreeHiddenContainersInsideIt)
         container->GetWindowText(caption);
         EXPECT_STREQ(LPCSTR(caption), c.caption);
         EXPECT_FALSE(container->GetStyle() & WS_VISIBLE) << c.caption;
-        // The painter's and the curve editor's containers carry their windows.
-        EXPECT_EQ(container->IsChildClient(), c.which != CMainFrame::LibraryContainer) << c.caption;
+        // Each container carries its window.
+        EXPECT_TRUE(container->IsChildClient()) << c.caption;
         CRect placed;
         container->GetWindowRect(&placed);
         frame->ScreenToClient(&placed);
         EXPECT_EQ(placed, GContainerDialog::DefaultRect(client)) << c.caption;
     }
     EXPECT_EQ(frame->GetContainer(CMainFrame::ContainerCount), nullptr);
+    EXPECT_EQ(static_cast<CWnd*>(frame->ODB_window()),
+              frame->GetContainer(CMainFrame::LibraryContainer)->GetChild());
+    ASSERT_NE(CMainFrame::GetToolWindow(CMainFrame::LibraryWindow), nullptr);
     ToolWindowEntry* painter = CMainFrame::GetToolWindow(CMainFrame::LandscapePainter);
     ASSERT_NE(painter, nullptr);
     EXPECT_FALSE(painter->is_visible());

@@ -1,0 +1,61 @@
+// The library browser as the main frame's library container window, named
+// by the application's library menu, with the help movie of a clicked
+// object.
+#include "app/browsers/GLibraryWindows.h"
+#include "app/browsers/GObjectLibraryViewer.h"
+#include "app/shell/CMrv20App.h"
+#include "app/shell/GFlashPlayer.h"
+#include "app/shell/MainFrame.h"
+#include "base/GFile.h"
+
+#include <memory>
+
+namespace
+{
+/// The name part of the last library menu entry for the file.
+GString LibraryMenuName(const GFile& file)
+{
+    GString name;
+    for (const GString& entry : CMrv20App::LibrariesMenuStrings)
+    {
+        GFile path(CMrv20App::get_library_path(entry));
+        path.redirect();
+        if (path.equals_to(file.c_str()))
+            name = CMrv20App::get_library_name(entry);
+    }
+    return name;
+}
+
+class LibraryContainerWindow : public ContainerWindowMaker
+{
+public:
+    void init() override {}
+    /// A fresh browser for every frame that makes its containers.
+    CWnd* window() override
+    {
+        if (!m_window || !m_window->GetSafeHwnd())
+            m_window = std::make_unique<GLibraryMainWindow>();
+        return m_window.get();
+    }
+
+private:
+    std::unique_ptr<GLibraryMainWindow> m_window;
+};
+
+struct LibraryBrowserAtLoad
+{
+    LibraryBrowserAtLoad()
+    {
+        CMainFrame::RegisterContainerWindow(CMainFrame::LibraryContainer, &window);
+        GLibraryMainWindow::LibraryNameHook = &LibraryMenuName;
+        GObjectLibraryViewer::ItemClickedHook = &GFlashPlayer::FlashCallBackFunc;
+    }
+    ~LibraryBrowserAtLoad()
+    {
+        CMainFrame::RegisterContainerWindow(CMainFrame::LibraryContainer, nullptr);
+        GLibraryMainWindow::LibraryNameHook = nullptr;
+        GObjectLibraryViewer::ItemClickedHook = nullptr;
+    }
+    LibraryContainerWindow window;
+} gLibraryBrowserAtLoad;
+} // namespace
