@@ -699,11 +699,27 @@
 #define IDS_NAMES_TABLE_CURVE_EDITOR 14338
 // The curve editor's tool bar: its name and actions in button order.
 #define IDS_CURVE_EDITOR_TOOLBAR 64516
+#define IDB_CURVE_EDITOR_TOOLBAR 14767
 // The curve editor's precise value dialog.
 #define IDD_CURVE_CRISP_VALUE 14775
 #define IDC_CCV_APPLY 14842
 #define IDC_CCV_FRAME 14847
 #define IDC_CCV_VALUE 14805
+// The key parameters dialog.
+#define IDD_KEY_PARAMETERS 14069
+#define IDC_KP_KEY 14431
+#define IDC_KP_KEY_SPIN 14435
+#define IDC_KP_INTERPOLATOR 14254
+#define IDC_KP_TENSION 14261
+#define IDC_KP_CONTINUITY 14266
+#define IDC_KP_BIAS 14274
+#define IDC_KP_EASE_TO 14311
+#define IDC_KP_EASE_FROM 14318
+#define IDC_KP_FRAME 14312
+#define IDC_KP_VALUE 14319
+#define IDC_KP_VALUE_LABEL 14854
+#define IDC_KP_APPLY 14842
+#define IDC_KP_REMOVE_ALL 14333
 // The landscape painter's brush bar, its "Brush" button and its tool
 // dialogs.
 #define IDD_PAINTER_BRUSH_BAR 14743
