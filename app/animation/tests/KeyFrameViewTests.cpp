@@ -8,7 +8,10 @@
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
+#include "app/animation/GKeyFrameBar.h"
 #include "app/animation/GKeySelection.h"
+#include "app/editor/PEPage.h"
+#include "platform/commctrl.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
@@ -276,4 +279,55 @@ TEST_F(KeyFrameViewTest, WithoutATrackOrDuringARenderingTheMouseChangesNothing)
     EXPECT_EQ(Keys(), "0 10 20 30 40");
     EXPECT_EQ(Selected(), "30");
     EXPECT_EQ(Entries(), 1);
+}
+
+TEST(KeyFrameBar, ItsDialogRoutesTheToolBarsToTheViewThatShowsTheCurrentTrack)
+{
+    MovieController* before = MovieController::Get();
+    MovieController controller;
+    MovieController::Set(&controller);
+    controller.setFrameRange(0, 99, false);
+    std::unique_ptr<G3D_Object, GStreamableDestroyer> object{new G3D_Object};
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Bar", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 300)));
+    {
+        GKeyFrameBar bar;
+        ASSERT_TRUE(bar.Create(frame, 1));
+        frame->RecalcLayout();
+        CKeyFrameDialog& dialog = bar.getDialog();
+        CKeyFrameView* view = dialog.getView();
+        ASSERT_TRUE(view && view->GetSafeHwnd());
+        EXPECT_EQ(dialog.getUpperBar().SendMessage(TB_BUTTONCOUNT), 11);
+        EXPECT_EQ(dialog.getLowerBar().SendMessage(TB_BUTTONCOUNT), 8);
+        // The bar is as thick as its dialog and its margins.
+        CRect barRect, dialogRect;
+        bar.GetWindowRect(&barRect);
+        dialog.GetWindowRect(&dialogRect);
+        EXPECT_EQ(barRect.Height(), dialogRect.Height() + 2 * GDockBar::kBorder.cy);
+
+        // The view lies right of the upper tool bar, over the scroll bar.
+        CRect upper, viewRect, scroll;
+        dialog.getUpperBar().GetWindowRect(&upper);
+        view->GetWindowRect(&viewRect);
+        dialog.getScrollBar().GetWindowRect(&scroll);
+        EXPECT_GT(viewRect.left, upper.right);
+        EXPECT_EQ(viewRect.left, scroll.left);
+        EXPECT_LT(viewRect.bottom, scroll.top + 1);
+
+        // A button goes to the view; the idle step shows the current track
+        // and checks the mode.
+        PEPage::SetCurrentTrack(&object->get_position_track(), true);
+        view->idle();
+        EXPECT_EQ(view->getTrack(), &object->get_position_track());
+        EXPECT_TRUE(dialog.getUpperBar().SendMessage(TB_ISBUTTONCHECKED, ID_KF_MOVE));
+        dialog.SendMessage(WM_COMMAND, ID_KF_SLIDE, 0);
+        EXPECT_EQ(view->getEditMode(), CKeyFrameView::SlideEdit);
+        EXPECT_TRUE(dialog.getUpperBar().SendMessage(TB_ISBUTTONCHECKED, ID_KF_SLIDE));
+        PEPage::SetCurrentTrack(nullptr, true);
+        view->idle();
+        EXPECT_EQ(view->getTrack(), nullptr);
+        EXPECT_FALSE(dialog.getUpperBar().SendMessage(TB_ISBUTTONENABLED, ID_KF_MOVE));
+    }
+    frame->DestroyWindow();
+    MovieController::Set(before);
 }
