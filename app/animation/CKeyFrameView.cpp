@@ -741,19 +741,32 @@ void CKeyFrameView::updateButtons()
     const bool track = getTrack() != nullptr;
     const bool on = track && !ViewPortSettings::RenderingRunning();
     const bool controller = MovieController::Get() != nullptr;
-    m_buttons->Check(ID_KF_MOVE, m_editMode == MoveEdit);
-    m_buttons->Check(ID_KF_SCALE, m_editMode == ScaleEdit);
-    m_buttons->Check(ID_KF_SLIDE, m_editMode == SlideEdit);
-    m_buttons->Check(ID_KF_CREATE_KEY, m_editMode == CreateKeyEdit);
-    m_buttons->Check(ID_KF_SELECTION_LOCK, m_selectionLock);
+    // Only a change reaches the buttons, so an idle pass paints nothing.
+    const auto set = [this](unsigned id, bool check, bool value)
+    {
+        const unsigned key = id * 2 + (check ? 1 : 0);
+        const auto shown = m_buttonStates.find(key);
+        if (shown != m_buttonStates.end() && shown->second == value)
+            return;
+        m_buttonStates[key] = value;
+        if (check)
+            m_buttons->Check(id, value);
+        else
+            m_buttons->Enable(id, value);
+    };
+    set(ID_KF_MOVE, true, m_editMode == MoveEdit);
+    set(ID_KF_SCALE, true, m_editMode == ScaleEdit);
+    set(ID_KF_SLIDE, true, m_editMode == SlideEdit);
+    set(ID_KF_CREATE_KEY, true, m_editMode == CreateKeyEdit);
+    set(ID_KF_SELECTION_LOCK, true, m_selectionLock);
     for (unsigned id : {ID_KF_MOVE, ID_KF_SCALE, ID_KF_SLIDE, ID_KF_CREATE_KEY,
                         ID_KF_SELECTION_LOCK, ID_KF_KEY_PARAMETERS, ID_KF_ZOOM_IN, ID_KF_ZOOM_OUT})
-        m_buttons->Enable(id, on);
+        set(id, false, on);
     for (unsigned id : {ID_KF_ALIGN, ID_KF_SELECT_PREVIOUS, ID_KF_SELECT_SUBSEQUENT})
-        m_buttons->Enable(id, on && controller);
-    m_buttons->Enable(ID_KF_DELETE, on && canDelete());
-    m_buttons->Enable(ID_KF_DELETE_EDGES, on && canDeleteEdges());
-    m_buttons->Enable(ID_KF_CONSTANT_VELOCITY, on && canConstantVelocity());
+        set(id, false, on && controller);
+    set(ID_KF_DELETE, false, on && canDelete());
+    set(ID_KF_DELETE_EDGES, false, on && canDeleteEdges());
+    set(ID_KF_CONSTANT_VELOCITY, false, on && canConstantVelocity());
 }
 
 void CKeyFrameView::idle()

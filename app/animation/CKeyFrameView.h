@@ -11,6 +11,8 @@
 #include "image/Colors.h"
 #include "platform/mfc/afxdoc.h"
 
+#include <map>
+
 class CBitmap;
 class GAnimatableParameter;
 class CButtonsControl;
@@ -158,4 +160,6 @@ private:
     int m_stripHeight = 13;
     bool m_started = false;
     bool m_firstUpdate = true;
+    /// The buttons' states as last set (by command id and kind).
+    std::map<unsigned, bool> m_buttonStates;
 };

@@ -95,6 +95,12 @@ BOOL CKeyFrameDialog::Create(CWnd* bar)
     return TRUE;
 }
 
+BOOL CKeyFrameDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    return FALSE;
+}
+
 BOOL CKeyFrameDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);

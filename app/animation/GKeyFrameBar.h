@@ -45,6 +45,8 @@ public:
     void Layout(int margin);
 
 protected:
+    /// The bar takes no focus from the frame when it is made.
+    BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
