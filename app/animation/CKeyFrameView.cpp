@@ -688,7 +688,9 @@ void CKeyFrameView::OnConstantVelocity()
     for (long i = 0; i < track->getCount(); ++i)
         copy.insert_key(track->key_at(i)->copy());
     const long first = m_selection.frames().front(), last = m_selection.frames().back();
-    AnimationFunctions::MakeConstantVelosity(copy, int(first), int(last));
+    // The re-timing takes the keys' indices.
+    AnimationFunctions::MakeConstantVelosity(copy, int(track->find_frame(first)),
+                                             int(track->find_frame(last)));
     if (copy.getCount() != track->getCount())
         return;
     m_selection.set_operation(GKeySelection::NoOperation, 0, 0);

@@ -8,6 +8,7 @@
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
+#include "app/animation/CKeyParametersDialog.h"
 #include "app/animation/GKeyFrameBar.h"
 #include "app/animation/GKeySelection.h"
 #include "app/editor/PEPage.h"
@@ -279,6 +280,32 @@ TEST_F(KeyFrameViewTest, WithoutATrackOrDuringARenderingTheMouseChangesNothing)
     EXPECT_EQ(Keys(), "0 10 20 30 40");
     EXPECT_EQ(Selected(), "30");
     EXPECT_EQ(Entries(), 1);
+}
+
+TEST_F(KeyFrameViewTest, ConstantVelocityRetimesTheSelectedSpanAsOneEntry)
+{
+    ASSERT_TRUE(created);
+    // x 0, 1, 2, 40 at frames 0, 10, 20, 40 along straight segments: the
+    // first steps are short.
+    CKeyParametersDialog::set_interpolation_kind(&Track(), CKeyParametersDialog::KindLinear);
+    for (long f : {10, 20})
+        static_cast<GVector3DAnimatableParameter*>(Track().get_key(f))->value.x = double(f) / 10;
+    view->getSelection().select_range(0, 40);
+    ASSERT_TRUE(view->canConstantVelocity());
+    Command(ID_KF_CONSTANT_VELOCITY);
+    // The ends stay; the short steps take few frames, the long one the rest,
+    // and each value stays with its key.
+    ASSERT_EQ(Track().getCount(), 4);
+    EXPECT_EQ(Track().key_at(0)->frame, 0);
+    EXPECT_EQ(Track().key_at(3)->frame, 40);
+    EXPECT_LT(Track().key_at(1)->frame, Track().key_at(2)->frame);
+    EXPECT_LT(Track().key_at(2)->frame, 10);
+    EXPECT_EQ(static_cast<GVector3DAnimatableParameter*>(Track().key_at(1))->value.x, 1);
+    EXPECT_EQ(static_cast<GVector3DAnimatableParameter*>(Track().key_at(2))->value.x, 2);
+    EXPECT_EQ(Entries(), 1);
+    undo.Undo();
+    EXPECT_EQ(Keys(), "0 10 20 40");
+    EXPECT_EQ(static_cast<GVector3DAnimatableParameter*>(Track().get_key(20))->value.x, 2);
 }
 
 TEST(KeyFrameBar, ItsDialogRoutesTheToolBarsToTheViewThatShowsTheCurrentTrack)
