@@ -16,8 +16,9 @@ BOOL GDockBar::Create(CWnd* parent, UINT id, GDockBar* previous)
     m_previous = previous;
     const char* className =
         AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW), HBRUSH(COLOR_BTNFACE + 1));
-    return CreateEx(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                    parent ? parent->GetSafeHwnd() : nullptr, HMENU(UINT_PTR(id)));
+    m_created = CreateEx(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                         parent ? parent->GetSafeHwnd() : nullptr, HMENU(UINT_PTR(id))) != FALSE;
+    return m_created;
 }
 
 CRect GDockBar::getInnerRect() const
@@ -65,9 +66,13 @@ LRESULT GDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
     {
         LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        Layout();
+        if (m_created)
+            Layout();
         return result;
     }
+    case WM_NCDESTROY:
+        m_created = false;
+        return CWnd::WindowProc(message, wParam, lParam);
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
