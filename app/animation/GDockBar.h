@@ -35,6 +35,9 @@ public:
     GDockBar* getPrevious() const { return m_previous; }
     /// Whether Create has made the window; sizes before that lay out nothing.
     bool isCreated() const { return m_created; }
+    /// Whether the bar paints a raised edge (on by default).
+    void setBorder(bool on) { m_border = on; }
+    bool getBorder() const { return m_border; }
     /// The client area less the border on every side.
     CRect getInnerRect() const;
 
@@ -50,4 +53,5 @@ private:
     bool m_takesSpace = true;
     GDockBar* m_previous = nullptr;
     bool m_created = false;
+    bool m_border = true;
 };

@@ -1,12 +1,15 @@
 // Dock bars take their side's strip of what the bars before them leave of
 // the frame, give it back once hidden or no longer taking space, and lay out
-// their children only once their window is made.
+// their children only once their window is made; each paints a raised
+// edge unless told not to.
 #include "app/animation/GDockBar.h"
 
 #include "platform/mfc/afxframe.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace
 {
@@ -20,6 +23,25 @@ public:
 protected:
     void Layout() override { ++layouts; }
 };
+
+/// The colour of a pixel of the window as it is composed.
+uint32_t DockBarPixel(HWND window, int x, int y)
+{
+    MrvPaintPendingWindows();
+    HBITMAP shot = MrvCaptureWindow(window);
+    DIBSECTION ds{};
+    uint32_t colour = 0xFFFFFFFFu;
+    if (shot && GetObject(shot, sizeof ds, &ds) && ds.dsBm.bmBitsPixel == 32 &&
+        x < ds.dsBm.bmWidth && y < ds.dsBm.bmHeight)
+    {
+        const auto* p = static_cast<const unsigned char*>(ds.dsBm.bmBits) +
+                        size_t(y) * ds.dsBm.bmWidthBytes + size_t(x) * 4;
+        colour = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    }
+    if (shot)
+        DeleteObject(shot);
+    return colour;
+}
 
 CRect DockBarRectIn(CWnd& frame, CWnd& child)
 {
@@ -59,6 +81,17 @@ TEST(DockBars, StripsFollowTheChainAndHiddenBarsGiveTheirRoomBack)
     left.setTakesSpace(true);
     frame->RecalcLayout();
     EXPECT_EQ(DockBarRectIn(*frame, bottom).left, 100);
+
+    // A raised edge: light left and top, shadow right and bottom.
+    frame->ShowWindow(SW_SHOW);
+    const HWND bar = left.GetSafeHwnd();
+    EXPECT_EQ(DockBarPixel(bar, 0, 50), 0xFFFFFFu);
+    EXPECT_EQ(DockBarPixel(bar, 50, 0), 0xFFFFFFu);
+    EXPECT_EQ(DockBarPixel(bar, 99, 50), 0x808080u);
+    EXPECT_EQ(DockBarPixel(bar, 50, 50), 0xC0C0C0u);
+    left.setBorder(false);
+    left.Invalidate();
+    EXPECT_EQ(DockBarPixel(bar, 0, 50), 0xC0C0C0u);
     bottom.DestroyWindow();
     left.DestroyWindow();
     frame->DestroyWindow();
