@@ -350,6 +350,21 @@ TEST(KeyFrameBar, ItsDialogRoutesTheToolBarsToTheViewThatShowsTheCurrentTrack)
         dialog.SendMessage(WM_COMMAND, ID_KF_SLIDE, 0);
         EXPECT_EQ(view->getEditMode(), CKeyFrameView::SlideEdit);
         EXPECT_TRUE(dialog.getUpperBar().SendMessage(TB_ISBUTTONCHECKED, ID_KF_SLIDE));
+        // A hint empties itself once the cursor is outside the view.
+        GHintStatic& hint = dialog.getKeyHint();
+        CRect inside;
+        view->GetWindowRect(&inside);
+        hint.SetWindowText("Key");
+        ::SetCursorPos(inside.CenterPoint().x, inside.CenterPoint().y);
+        hint.idle();
+        CString text;
+        hint.GetWindowText(text);
+        EXPECT_EQ(std::string(LPCSTR(text)), "Key");
+        ::SetCursorPos(inside.left - 50, inside.bottom + 50);
+        hint.idle();
+        hint.GetWindowText(text);
+        EXPECT_TRUE(text.IsEmpty());
+
         PEPage::SetCurrentTrack(nullptr, true);
         view->idle();
         EXPECT_EQ(view->getTrack(), nullptr);
