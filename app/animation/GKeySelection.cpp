@@ -127,7 +127,7 @@ bool GKeySelection::apply(bool copy)
             clone->frame = step.to;
             command->insert(new SetKeyCommand(track, clone));
         }
-    else
+    else if (!steps.empty())
     {
         // A key that moves onto the frame of another moving key would
         // displace it: the moving keys are parked beyond the track first.

@@ -158,6 +158,12 @@ TEST_F(KeyFrameViewTest, MovesThatTakeKeysOverEachOtherLoseNoneAndUndoAsOne)
         EXPECT_EQ(Keys(), "16 18 20");
         undo.flush();
     }
+    // A track without keys: nothing to apply, no entry.
+    Track().free_all();
+    selection.set_operation(GKeySelection::ShiftOperation, 0, 0);
+    selection.set_offset(3);
+    EXPECT_FALSE(selection.apply(false));
+    EXPECT_EQ(Entries(), 0);
 }
 
 TEST_F(KeyFrameViewTest, DragsMoveCopyScaleAndSlideTheSelectedKeys)
