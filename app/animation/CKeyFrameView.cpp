@@ -72,6 +72,9 @@ CKeyFrameView::CKeyFrameView() : GIdler(false) {}
 
 CKeyFrameView::~CKeyFrameView()
 {
+    // A view deleted with its window still there hears nothing more.
+    if (GetSafeHwnd())
+        DestroyWindow();
     delete m_ruler;
 }
 
