@@ -699,11 +699,52 @@
 #define IDS_NAMES_TABLE_CURVE_EDITOR 14338
 // The curve editor's tool bar: its name and actions in button order.
 #define IDS_CURVE_EDITOR_TOOLBAR 64516
+#define IDB_CURVE_EDITOR_TOOLBAR 14767
 // The curve editor's precise value dialog.
 #define IDD_CURVE_CRISP_VALUE 14775
 #define IDC_CCV_APPLY 14842
 #define IDC_CCV_FRAME 14847
 #define IDC_CCV_VALUE 14805
+// The key parameters dialog.
+#define IDD_KEY_PARAMETERS 14069
+#define IDC_KP_KEY 14431
+#define IDC_KP_KEY_SPIN 14435
+#define IDC_KP_INTERPOLATOR 14254
+#define IDC_KP_TENSION 14261
+#define IDC_KP_CONTINUITY 14266
+#define IDC_KP_BIAS 14274
+#define IDC_KP_EASE_TO 14311
+#define IDC_KP_EASE_FROM 14318
+#define IDC_KP_FRAME 14312
+#define IDC_KP_VALUE 14319
+#define IDC_KP_VALUE_LABEL 14854
+#define IDC_KP_APPLY 14842
+#define IDC_KP_REMOVE_ALL 14333
+// The key-frame bar: its dialog, tool bars, hints and commands.
+#define IDD_KEY_FRAME 14175
+#define IDC_KF_UP_TOOLBAR 14360
+#define IDC_KF_DOWN_TOOLBAR 14365
+#define IDC_KF_VIEW 14340
+#define IDC_KF_SCROLL 14337
+#define IDC_KF_FRAME_HINT 14349
+#define IDC_KF_KEY_HINT 14355
+#define IDR_KF_UP_TOOLBAR 14072
+#define IDR_KF_DOWN_TOOLBAR 14073
+#define IDS_KF_KEY 14269
+#define ID_KF_KEY_PARAMETERS 37061
+#define ID_KF_SELECTION_LOCK 37093
+#define ID_KF_ALIGN 37094
+#define ID_KF_DELETE 37095
+#define ID_KF_MOVE 37096
+#define ID_KF_SLIDE 37097
+#define ID_KF_SCALE 37098
+#define ID_KF_CREATE_KEY 37099
+#define ID_KF_ZOOM_IN 37100
+#define ID_KF_ZOOM_OUT 37101
+#define ID_KF_DELETE_EDGES 37102
+#define ID_KF_SELECT_PREVIOUS 37103
+#define ID_KF_SELECT_SUBSEQUENT 37104
+#define ID_KF_CONSTANT_VELOCITY 37118
 // The landscape painter's brush bar, its "Brush" button and its tool
 // dialogs.
 #define IDD_PAINTER_BRUSH_BAR 14743

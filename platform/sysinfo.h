@@ -30,6 +30,9 @@ typedef struct _SYSTEM_INFO
 
 /// The processors this process may run on (its affinity), the page size.
 void GetSystemInfo(LPSYSTEM_INFO info);
+/// The system's version word: major version in the low byte, minor in the
+/// next; the high bit is clear, as on the NT family.
+DWORD GetVersion();
 
 typedef struct _MEMORYSTATUS
 {

@@ -284,12 +284,14 @@ void ModifyTracksSetCommand::add(GAnimationTrack* track)
         snapshot.emplace_back(track->key_at(i)->copy());
     tracks.push_back(track);
     snapshots.push_back(std::move(snapshot));
+    kinds.push_back(GetInterpolationKind(*track));
 }
 
 void ModifyTracksSetCommand::Set(TGSortedCollection<GAnimationTrack>* list)
 {
     tracks.clear();
     snapshots.clear();
+    kinds.clear();
     if (list)
         for (long i = 0; i < list->getCount(); ++i)
             add(list->at(i));
@@ -299,6 +301,7 @@ void ModifyTracksSetCommand::Set(TrackServiceCollection* list)
 {
     tracks.clear();
     snapshots.clear();
+    kinds.clear();
     if (list)
         for (long i = 0; i < list->getCount(); ++i)
             add(list->at(i)->get_track());
@@ -321,6 +324,11 @@ void ModifyTracksSetCommand::swap()
         for (const auto& key : snapshots[t])
             track.insert_key(key->copy());
         snapshots[t] = std::move(now);
+        // The interpolation changed with the keys goes back with them.
+        const int kind = GetInterpolationKind(track);
+        if (kinds[t] != OtherInterpolation && kinds[t] != kind)
+            SetInterpolationKind(track, kinds[t]);
+        kinds[t] = kind;
     }
 }
 

@@ -184,8 +184,9 @@ protected:
     bool owns_key = true;
 };
 
-/// A snapshot of the keys of several tracks: taken by Set before the caller
-/// changes them; undo and redo swap the tracks' keys with the snapshot.
+/// A snapshot of the keys and interpolation kinds of several tracks: taken
+/// by Set before the caller changes them; undo and redo swap the tracks'
+/// keys and kinds with the snapshot.
 class ModifyTracksSetCommand : public GeneralCommand
 {
 public:
@@ -212,6 +213,8 @@ private:
 
     std::vector<GAnimationTrack*> tracks;
     std::vector<Keys> snapshots;
+    /// The tracks' interpolation kinds, swapped with the keys.
+    std::vector<int> kinds;
 };
 
 /// A change of a track's keys and interpolation made by a key editor: the

@@ -11,6 +11,7 @@
 #include "app/editor/PropertiesEditor.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
+#include "gui/GToolBarLoader.h"
 #include "platform/mfc/afxext.h"
 
 BEGIN_MESSAGE_MAP(GCurveEditor, CWnd)
@@ -27,6 +28,12 @@ END_MESSAGE_MAP()
 
 namespace
 {
+// The tool bar's pictures, 16 by 15 a button.
+constexpr int kCurveEditorImageWidth = 16, kCurveEditorImageHeight = 15;
+GToolBarIL gCurveEditorBarImages(&g_hAppModule, IDS_CURVE_EDITOR_TOOLBAR,
+                                 GToolBarImages(kCurveEditorImageWidth, kCurveEditorImageHeight,
+                                                IDB_CURVE_EDITOR_TOOLBAR));
+
 /// The editor as the main frame's curve-editor container window: its
 /// manager collects the tools, then the editor takes its colours and
 /// refresh entries.

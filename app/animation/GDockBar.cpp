@@ -2,6 +2,7 @@
 
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxext.h"
+#include "platform/mfc/afxgdi.h"
 
 GDockBar::GDockBar(Side side, int thickness) : m_side(side), m_thickness(thickness) {}
 
@@ -16,8 +17,9 @@ BOOL GDockBar::Create(CWnd* parent, UINT id, GDockBar* previous)
     m_previous = previous;
     const char* className =
         AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW), HBRUSH(COLOR_BTNFACE + 1));
-    return CreateEx(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                    parent ? parent->GetSafeHwnd() : nullptr, HMENU(UINT_PTR(id)));
+    m_created = CreateEx(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                         parent ? parent->GetSafeHwnd() : nullptr, HMENU(UINT_PTR(id))) != FALSE;
+    return m_created;
 }
 
 CRect GDockBar::getInnerRect() const
@@ -65,9 +67,38 @@ LRESULT GDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
     {
         LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        Layout();
+        if (m_created)
+            Layout();
         return result;
     }
+    case WM_PAINT:
+    {
+        CPaintDC dc(this);
+        CRect r;
+        GetClientRect(&r);
+        dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+        if (m_border && r.Width() > 1 && r.Height() > 1)
+        {
+            // A raised edge: light at the left and top, shadow at the right
+            // and bottom.
+            CPen light, dark;
+            light.CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+            dark.CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+            CPen* old = dc.SelectObject(&light);
+            dc.MoveTo(r.left, r.bottom - 1);
+            dc.LineTo(r.left, r.top);
+            dc.LineTo(r.right - 1, r.top);
+            dc.SelectObject(&dark);
+            dc.MoveTo(r.right - 1, r.top + 1);
+            dc.LineTo(r.right - 1, r.bottom - 1);
+            dc.LineTo(r.left, r.bottom - 1);
+            dc.SelectObject(old);
+        }
+        return 0;
+    }
+    case WM_NCDESTROY:
+        m_created = false;
+        return CWnd::WindowProc(message, wParam, lParam);
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }

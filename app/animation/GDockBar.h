@@ -33,11 +33,17 @@ public:
     bool takesSpace() const { return m_takesSpace; }
     void setTakesSpace(bool on) { m_takesSpace = on; }
     GDockBar* getPrevious() const { return m_previous; }
+    /// Whether Create has made the window; sizes before that lay out nothing.
+    bool isCreated() const { return m_created; }
+    /// Whether the bar paints a raised edge (on by default).
+    void setBorder(bool on) { m_border = on; }
+    bool getBorder() const { return m_border; }
     /// The client area less the border on every side.
     CRect getInnerRect() const;
 
 protected:
-    /// Places the children in the bar; called on every size change.
+    /// Places the children in the bar; called on every size change once
+    /// the window is made.
     virtual void Layout() {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -46,4 +52,6 @@ private:
     int m_thickness;
     bool m_takesSpace = true;
     GDockBar* m_previous = nullptr;
+    bool m_created = false;
+    bool m_border = true;
 };

@@ -413,6 +413,7 @@ BOOL CMrv20App::InitInstance()
     m_pMainWnd = frame;
     frame->CreateToolBars();
     frame->CreatePropertiesBar();
+    frame->CreateTrackBar();
     frame->CreateContainers();
     // Each menu gets its own entries of the plug-ins.
     add_external_menus(frame->m_hMenuDefault);

@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/GKeyFrameBar.h"
 #include "app/browsers/ContainerDialog.h"
 #include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/PropertiesDockBar.h"
@@ -74,6 +75,7 @@ CMainFrame::~CMainFrame()
         {AnimationBar, m_animationEntry.get()},      {CreationBar, m_creationEntry.get()},
         {PropertiesEditor, m_propertiesEntry.get()}, {LandscapePainter, m_painterEntry.get()},
         {CurveEditor, m_curveEditorEntry.get()},     {LibraryWindow, m_libraryEntry.get()},
+        {TrackEditor, m_trackEntry.get()},
     };
     for (const auto& [window, mine] : entries)
         if (mine && GetToolWindow(window) == mine)
@@ -527,7 +529,50 @@ private:
 
 /// The properties bar's id, after the frame's own bars.
 constexpr UINT kPropertiesBarId = 0xE833;
+/// The key-frame bar's id, after the properties bar.
+constexpr UINT kTrackBarId = 0xE834;
+
+/// The key-frame bar as the track-bar window.
+class TrackBarEntry : public ToolWindowEntry
+{
+public:
+    explicit TrackBarEntry(CMainFrame* frame) : m_frame(frame) {}
+    bool is_visible() override
+    {
+        GKeyFrameBar* bar = m_frame->GetTrackBar();
+        return bar && bar->GetSafeHwnd() && (bar->GetStyle() & WS_VISIBLE);
+    }
+    void show() override { set(true); }
+    void hide() override { set(false); }
+
+private:
+    void set(bool on)
+    {
+        if (GKeyFrameBar* bar = m_frame->GetTrackBar())
+            bar->ShowWindow(on ? SW_SHOW : SW_HIDE);
+        m_frame->RecalcLayout();
+    }
+    CMainFrame* m_frame;
+};
 } // namespace
+
+BOOL CMainFrame::CreateTrackBar()
+{
+    if (m_trackBar)
+        return TRUE;
+    auto bar = std::make_unique<GKeyFrameBar>();
+    if (!bar->Create(this, kTrackBarId, m_bottomBar.get()))
+    {
+        if (bar->GetSafeHwnd())
+            bar->DestroyWindow();
+        return FALSE;
+    }
+    m_trackBar = std::move(bar);
+    m_trackEntry = std::make_unique<TrackBarEntry>(this);
+    RegisterToolWindow(TrackEditor, m_trackEntry.get());
+    RecalcLayout();
+    return TRUE;
+}
 
 BOOL CMainFrame::CreatePropertiesBar()
 {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class GKeyFrameBar;
 class GMainToolBarBottom;
 class GMainToolBarLeft;
 class GMainToolBarTop;
@@ -73,6 +74,10 @@ public:
     /// FALSE when it cannot be made.
     BOOL CreatePropertiesBar();
     GPropertiesDockBar* GetPropertiesBar() const { return m_propertiesBar.get(); }
+    /// The key-frame bar under the frame, the track-bar window of the
+    /// tool-window entries; FALSE when it cannot be made.
+    BOOL CreateTrackBar();
+    GKeyFrameBar* GetTrackBar() const { return m_trackBar.get(); }
 
     /// The floating container windows.
     enum Container
@@ -174,6 +179,8 @@ private:
     std::unique_ptr<ToolWindowEntry> m_creationEntry;
     std::unique_ptr<GPropertiesDockBar> m_propertiesBar;
     std::unique_ptr<ToolWindowEntry> m_propertiesEntry;
+    std::unique_ptr<GKeyFrameBar> m_trackBar;
+    std::unique_ptr<ToolWindowEntry> m_trackEntry;
     std::unique_ptr<GContainerDialog> m_containers[ContainerCount];
     std::unique_ptr<ToolWindowEntry> m_painterEntry;
     std::unique_ptr<ToolWindowEntry> m_curveEditorEntry;

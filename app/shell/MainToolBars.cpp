@@ -239,8 +239,7 @@ BOOL GMainToolBarBottom::Create(CWnd* frame, GDockBar* previous)
     m_controlPanel->LoadToolBar(g_hAppModule, IDS_TOOLBAR_CONTROL_PANEL, 0);
     m_controlPanel.SentMessagesTo(frame);
     m_animator.Create(this);
-    m_slider.Create(this, kPlaceholder, kSliderId, 0x50000000);
-    m_slider.setThumbWidth(kThumbUnits * kUnit.cx);
+    m_slider.Create(nullptr, "", WS_CHILD | WS_VISIBLE, kPlaceholder, this, kSliderId);
     m_animator.add_further_window(&m_slider);
     Layout();
     return TRUE;
@@ -280,6 +279,7 @@ void GMainToolBarBottom::Layout()
     const CRect animator(inner.right - animatorWidth, inner.top, inner.right,
                          inner.top + 2 * row - 1);
     m_animator.Adjust(animator);
+    m_slider.set_thumb_size({kThumbUnits * kUnit.cx, row - 2 * kBorder.cy});
     Place(m_slider, CRect(inner.left, inner.top, animator.left - f, inner.top + row));
     int x = animator.left - f;
     const int top = inner.top + row;

@@ -1,6 +1,7 @@
 #include "app/shell/SplitterFrame.h"
 
 #include "animation/MovieController.h"
+#include "app/animation/GKeyFrameBar.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/viewports/MainSplitter.h"
@@ -229,6 +230,15 @@ BOOL GSplitterFrame::Create(LPCSTR className, LPCSTR title, DWORD style, const R
             m_propertiesBar = bar;
             main->RecalcLayout();
         }
+        // So does the key-frame bar, for the pane the top layouts keep.
+        if (GDockBar* bar = main->GetTrackBar(); bar && bar->GetSafeHwnd())
+        {
+            bar->setTakesSpace(false);
+            bar->ShowWindow(SW_HIDE);
+            bar->SetParent(this);
+            m_trackBar = bar;
+            main->RecalcLayout();
+        }
     }
     FillClient();
     return TRUE;
@@ -272,8 +282,15 @@ void GSplitterFrame::OnDestroy()
             m_propertiesBar->SetParent(main);
             m_propertiesBar->setTakesSpace(true);
         }
+        if (m_trackBar && m_trackBar->GetSafeHwnd())
+        {
+            m_trackBar->ShowWindow(SW_HIDE);
+            m_trackBar->SetParent(main);
+            m_trackBar->setTakesSpace(true);
+        }
     }
     m_propertiesBar = nullptr;
+    m_trackBar = nullptr;
     // The view ports are children of the splitters: they go with the frame
     // whatever tree holds them.
     CMDIChildWnd::OnDestroy();
@@ -506,6 +523,11 @@ void GSplitterFrame::UpdateAttachList(SplitterLayout& layout)
             entry.window = m_propertiesBar;
             entry.pane_flags = kOtherPane;
         }
+        else if (kind == SplitterLayout::kTrackBar && top && m_trackBar)
+        {
+            entry.window = m_trackBar;
+            entry.pane_flags = kOtherPane;
+        }
         else if (kind == SplitterLayout::kLibrary || kind == SplitterLayout::kPropertiesBar ||
                  kind == SplitterLayout::kTrackBar)
             // The library and track bars join here when they exist; until
@@ -537,6 +559,8 @@ bool GSplitterFrame::AttachTopLayout()
         // The properties bar shows in its pane.
         if (m_propertiesBar && m_top->IsWindowAttached(m_propertiesBar))
             m_propertiesBar->ShowWindow(SW_SHOW);
+        if (m_trackBar && m_top->IsWindowAttached(m_trackBar))
+            m_trackBar->ShowWindow(SW_SHOW);
     }
     return m_topSplitter != nullptr;
 }

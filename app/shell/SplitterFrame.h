@@ -20,6 +20,7 @@
 
 class GEmptyWnd;
 class GMainSplitter;
+class GDockBar;
 class GPropertiesDockBar;
 class SplitterViewPort;
 class ipstream;
@@ -157,6 +158,8 @@ private:
     GEmptyWnd* m_placeholder = nullptr;
     /// The main frame's properties bar while this frame holds it.
     GPropertiesDockBar* m_propertiesBar = nullptr;
+    /// The main frame's key-frame bar while this frame holds it.
+    GDockBar* m_trackBar = nullptr;
     struct SingleRecord
     {
         CWnd* window = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/mfc/afxdoc.h"
 #include "platform/fileapi.h"
 #include "platform/mfc/afxapp.h"
+#include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxexcept.h"
 #include "platform/mfc/afxfile.h"
@@ -772,8 +773,14 @@ void CScrollView::ScrollToPosition(POINT position)
                          std::clamp(long(position.y), 0L, long(maxY)));
     if (!m_hWnd)
         return;
-    ::SetScrollPos(m_hWnd, SB_HORZ, m_scrollPos.x, TRUE);
-    ::SetScrollPos(m_hWnd, SB_VERT, m_scrollPos.y, TRUE);
+    for (int bar : {SB_HORZ, SB_VERT})
+    {
+        const int at = bar == SB_HORZ ? m_scrollPos.x : m_scrollPos.y;
+        if (CScrollBar* control = GetScrollBarCtrl(bar))
+            control->SetScrollPos(at, TRUE);
+        else
+            ::SetScrollPos(m_hWnd, bar, at, TRUE);
+    }
     if (m_scrollPos != old)
         Invalidate(TRUE);
 }
@@ -792,12 +799,17 @@ void CScrollView::UpdateBars()
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE;
     si.nMin = 0;
-    si.nMax = m_totalLog.cx > 0 ? m_totalLog.cx - 1 : 0;
-    si.nPage = UINT(std::max(0L, long(client.Width())));
-    ::SetScrollInfo(m_hWnd, SB_HORZ, &si, TRUE);
-    si.nMax = m_totalLog.cy > 0 ? m_totalLog.cy - 1 : 0;
-    si.nPage = UINT(std::max(0L, long(client.Height())));
-    ::SetScrollInfo(m_hWnd, SB_VERT, &si, TRUE);
+    for (int bar : {SB_HORZ, SB_VERT})
+    {
+        const long total = bar == SB_HORZ ? m_totalLog.cx : m_totalLog.cy;
+        si.nMax = total > 0 ? int(total - 1) : 0;
+        si.nPage = UINT(std::max(0L, long(bar == SB_HORZ ? client.Width() : client.Height())));
+        // A scroll bar control that stands for the view's own bar takes it.
+        if (CScrollBar* control = GetScrollBarCtrl(bar))
+            control->SetScrollInfo(&si, TRUE);
+        else
+            ::SetScrollInfo(m_hWnd, bar, &si, TRUE);
+    }
 }
 
 void CScrollView::ScrollBy(int bar, UINT code, UINT pos)

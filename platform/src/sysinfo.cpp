@@ -54,6 +54,13 @@ thread_local DWORD t_batchLimit = kDefaultBatchLimit;
 
 } // namespace
 
+DWORD GetVersion()
+{
+    // Windows 10 (10.0), build 19041 in the high word.
+    constexpr DWORD kVersionMajor = 10, kVersionMinor = 0, kVersionBuild = 19041;
+    return kVersionMajor | (kVersionMinor << 8) | (kVersionBuild << 16);
+}
+
 void GetSystemInfo(LPSYSTEM_INFO info)
 {
     if (!info)

@@ -173,3 +173,10 @@ TEST(SystemInfo, FourThreadsDrawIntoOneWindowWhileTheScreenIsComposed)
     DeleteObject(screen);
     DestroyWindow(hwnd);
 }
+
+TEST(SystemInfo, TheVersionWordIsOfTheFamilyWithTheHighBitClear)
+{
+    const DWORD version = GetVersion();
+    EXPECT_EQ(version & 0x80000000u, 0u);
+    EXPECT_GE(version & 0xFFu, 4u); // a major version of a 32-bit system
+}

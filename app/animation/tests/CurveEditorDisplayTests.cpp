@@ -30,6 +30,7 @@ TEST(CurveEditorDisplay, ShowsTheMarkedChannelsBrightInsideTheFilmAndTheSelected
     ASSERT_TRUE(taken) << said;
 
     EXPECT_NE(said.find("BUTTONS 11\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("PICTURES 11\n"), std::string::npos) << said;
     EXPECT_NE(said.find("SELECT 1\n"), std::string::npos) << said;
     EXPECT_NE(said.find("LISTED X Y Z\n"), std::string::npos) << said;
     RECT area{};

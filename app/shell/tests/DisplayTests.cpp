@@ -60,10 +60,10 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
 
     // The scene window below the docked tool bars: four view ports in the
     // quad layout, parted by one bar across and one down (each in the button face, between the two
-    // 1-pixel frames of each pane's border), beside and above the empty
-    // pane of the track bar and the properties bar, which fills its pane. (A view's grid may end on
+    // 1-pixel frames of each pane's border), beside and above the pane
+    // of the track bar and the properties bar, which fills its pane. (A view's grid may end on
     // the row next to its frame, so the view's own pixels are not compared.)
-    constexpr uint32_t kFrame = 0x000000, kBar = 0xC0C0C0, kEmpty = 0x808080;
+    constexpr uint32_t kFrame = 0x000000, kBar = 0xC0C0C0;
     const uint32_t bar[] = {kFrame, kFrame, kBar, kBar, kBar, kFrame, kFrame};
     auto bars = [&](bool across, int at, int from, int to)
     {
@@ -84,7 +84,13 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
     // The properties bar stacks its tree over the editor there: the
     // editor's white node tree.
     EXPECT_EQ(ours.At(1220, 500), 0xFFFFFFu);
-    EXPECT_EQ(ours.At(300, 920), kEmpty);
+    // The track bar's pane holds the key-frame bar: its ruler's red
+    // current-frame marker at frame 0.
+    long marker = 0;
+    for (int px = 240; px < 300; ++px)
+        for (int py = 850; py < 900; ++py)
+            marker += ours.At(px, py) == 0xFF0000u;
+    EXPECT_GT(marker, 20);
     // Under the scene window the bottom bar, 76 pixels high, in the button
     // face: the frame slider's row above the status lines.
     EXPECT_EQ(ours.At(300, 1024 - 76 + 1), kBar);

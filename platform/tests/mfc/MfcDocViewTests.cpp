@@ -1,6 +1,7 @@
 // Documents and views: templates making frames with views, updates reaching
 // every view, command routing through the active view and its document, and
 // scroll views moving their DC origin.
+#include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,46 @@ TEST(MfcDocView, AScrollViewsPositionMovesItsDcOrigin)
         EXPECT_EQ(CPoint(-c.expected.x, -c.expected.y), view->origin);
     }
     doc->OnCloseDocument();
+}
+
+/// A scroll view whose horizontal bar is a scroll bar control beside it.
+class CBarScrollView : public CTestScrollView
+{
+public:
+    CScrollBar* GetScrollBarCtrl(int bar) const override
+    {
+        return bar == SB_HORZ && control.GetSafeHwnd() ? &control : nullptr;
+    }
+    mutable CScrollBar control;
+};
+
+TEST(MfcDocView, AScrollBarControlCanStandForAScrollViewsOwnBar)
+{
+    CFrameWnd* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Bars"));
+    auto* owned = new CBarScrollView; // a view deletes itself with its window
+    CBarScrollView& view = *owned;
+    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), frame, 1));
+    ASSERT_TRUE(
+        view.control.Create(SBS_HORZ | WS_CHILD | WS_VISIBLE, CRect(0, 100, 200, 112), frame, 2));
+    view.SetScrollSizes(MM_TEXT, CSize(1000, 100), CSize(100, 100), CSize(10, 10));
+    int low = -1, high = -1;
+    view.control.GetScrollRange(&low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 999);
+    // The view's own horizontal bar is left alone.
+    SCROLLINFO own{};
+    own.cbSize = sizeof own;
+    own.fMask = SIF_RANGE;
+    ::GetScrollInfo(view.GetSafeHwnd(), SB_HORZ, &own);
+    EXPECT_EQ(own.nMax, 0);
+
+    view.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 300), LPARAM(view.control.m_hWnd));
+    EXPECT_EQ(view.GetScrollPosition().x, 300);
+    EXPECT_EQ(view.control.GetScrollPos(), 300);
+    view.control.DestroyWindow();
+    view.DestroyWindow();
+    frame->DestroyWindow();
 }
 
 } // namespace

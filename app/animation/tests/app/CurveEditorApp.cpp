@@ -1,11 +1,11 @@
 // The curve editor in a frame window on a screen of its own: an object
 // whose position track has keys at 0, 30 and 60 on a film 0 to 49 at frame
 // 20, its X, Y and Z channels marked in the tree, statistics on and the key
-// at 30 of X selected. Once shown it says how many buttons the tool bar has
-// ("BUTTONS"), whether "Select key" is checked ("SELECT"), the listed
-// channels ("LISTED"), where the curves area lies ("AREA": left top right
-// bottom on the screen), then "READY", "VIEW ..." and "SHOWN"; "close" ends
-// the program.
+// at 30 of X selected. Once shown it says how many buttons and pictures the
+// tool bar has ("BUTTONS", "PICTURES"), whether "Select key" is checked
+// ("SELECT"), the listed channels ("LISTED"), where the curves area lies
+// ("AREA": left top right bottom on the screen), then "READY", "VIEW ..."
+// and "SHOWN"; "close" ends the program.
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
@@ -123,7 +123,10 @@ public:
             if (!bar || !bar->SendMessage(TB_ISBUTTONCHECKED, select))
                 return TRUE; // the bar shows the tool's check at a later idle
             m_ready = true;
-            std::printf("BUTTONS %d\nSELECT %d\n", int(bar->SendMessage(TB_BUTTONCOUNT)),
+            auto pictures = HIMAGELIST(bar->SendMessage(TB_GETIMAGELIST));
+            std::printf("BUTTONS %d\nPICTURES %d\nSELECT %d\n",
+                        int(bar->SendMessage(TB_BUTTONCOUNT)),
+                        pictures ? ImageList_GetImageCount(pictures) : 0,
                         int(bar->SendMessage(TB_ISBUTTONCHECKED, select)));
             std::printf("LISTED");
             for (long i = 0; i < editor.getTrackServices()->getCount(); ++i)
