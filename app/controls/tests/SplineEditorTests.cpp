@@ -2,10 +2,19 @@
 // window's pixels: the grid falls on the quarters, a click takes the lowest
 // of overlapping points, drags keep the end points on the edges and the
 // interior points between their neighbours, and each finished edit is
-// exactly one entry of the undo history that undo takes back.
+// exactly one entry of the undo history that undo takes back; in animate
+// mode it keys the tracks that the current page reports as changed.
 #include "app/controls/SplineCommands.h"
 #include "app/controls/SplineEditor.h"
 
+#include "animation/GAnimatableObject.h"
+#include "animation/GDoubleAnimation.h"
+#include "animation/MovieController.h"
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/editor/GEditorHandler.h"
+#include "app/editor/PEPage.h"
+#include "app/editor/PropertiesEditor.h"
 #include "math/SimpleSpline.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/actions/UndoBuffer.h"
@@ -263,4 +272,120 @@ TEST_F(SplineControl, TheIndicatorsEchoTheValueUnderTheMouse)
     yText.GetWindowText(y);
     EXPECT_EQ(std::string(x), "0.50");
     EXPECT_EQ(std::string(y), "0.25");
+}
+
+// ---- in animate mode ---------------------------------------------------------------------------
+
+/// A profile whose page holds its spline editor and reports its track as
+/// changed.
+class SplineProfile : public GObject, public GAnimatableObject
+{
+public:
+    SimpleSpline spline{3};
+    GDoubleAnimationTrack track{*this};
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(SplineProfile, GObject, nullptr)
+
+class SplineProfilePage : public PEPage
+{
+public:
+    SplineProfilePage(CWnd* parent, SplineProfile* profile)
+        : PEPage(IDD_PE_NO_PROPERTIES, parent), m_profile(profile)
+    {
+    }
+    void get_changed_tracks(GAnimationTrackList& out) override
+    {
+        if (m_profile)
+            out.insert(&m_profile->track);
+    }
+    SplineEditor editor;
+
+private:
+    SplineProfile* m_profile;
+};
+
+class SplineProfileHandler : public GEditorHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override
+    {
+        auto* profile = g_cast<SplineProfile>(get_object());
+        auto* page = new SplineProfilePage(parent, profile);
+        if (!page->Create(g_hAppModule, IDD_PE_NO_PROPERTIES, parent) ||
+            !page->editor.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                 CRect(0, 0, kSplineW, kSplineH), page, 100))
+        {
+            delete page;
+            return nullptr;
+        }
+        page->editor.m_spline = profile ? &profile->spline : nullptr;
+        return page;
+    }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(SplineProfileHandler, GEditorHandler, nullptr)
+
+namespace
+{
+GEditorRegistrator gSplineProfileRegistration(&SplineProfileHandler::gMetaClass_,
+                                              &SplineProfile::gMetaClass_);
+} // namespace
+
+TEST(SplineAnimation, ASplineEditKeysTheTracksThePageReportsChanged)
+{
+    CWinApp app;
+    UndoBuffer undo;
+    UndoBuffer* before = UndoBuffer::Set(&undo);
+    MovieController controller;
+    MovieController::Set(&controller);
+    SplineProfile profile;
+    const double points[3][2] = {{0, 0}, {0.5, 0.5}, {1, 0.25}};
+    for (int i = 0; i < 3; ++i)
+        profile.spline.set_point(i, points[i][0], points[i][1]);
+    profile.spline.coeff();
+    CWnd host;
+    ASSERT_TRUE(
+        host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 500, nullptr, nullptr));
+    {
+        PropertiesEditor editor;
+        ASSERT_TRUE(editor.CreateEditorWindow(&host));
+        editor.SetWindowPos(nullptr, 0, 0, 300, 500, SWP_NOZORDER);
+        editor.ShowWindow(SW_SHOW);
+        editor.set_new_object(&profile, false, true);
+        auto* page = dynamic_cast<SplineProfilePage*>(editor.get_current_page());
+        ASSERT_NE(page, nullptr);
+        page->editor.SetFocus();
+        page->idle(); // the editor of the focused page becomes the current one
+        ASSERT_EQ(PEPage::GetCurrentEditor(), &editor);
+        const struct
+        {
+            bool animate;
+            long frame;
+        } cases[] = {{false, 3}, {true, 5}};
+        for (const auto& k : cases)
+        {
+            SCOPED_TRACE(k.animate);
+            controller.setAnimate(k.animate);
+            controller.setCurrentFrame(k.frame, GAnimationTrack::first_field);
+            CPoint from, to;
+            double x, y;
+            profile.spline.get_point(1, x, y);
+            page->editor.double2int(x, y, CRect(0, 0, kSplineW, kSplineH), from);
+            page->editor.double2int(0.5, k.animate ? 0.75 : 0.6, CRect(0, 0, kSplineW, kSplineH),
+                                    to);
+            page->editor.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+            page->editor.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+            page->editor.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+            EXPECT_EQ(profile.track.get_key(k.frame) != nullptr, k.animate);
+        }
+        undo.Undo();
+        EXPECT_EQ(profile.track.get_key(5), nullptr);
+        controller.setAnimate(false);
+        editor.DestroyWindow();
+    }
+    host.DestroyWindow();
+    undo.flush();
+    MovieController::Set(nullptr);
+    UndoBuffer::Set(before);
 }
