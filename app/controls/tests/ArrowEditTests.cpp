@@ -3,7 +3,8 @@
 // messages and read back from the views' pixels: while the field has the
 // focus the top view draws the arrow from its centre, 75 pixels long at
 // every zoom; dragging its head turns the field live and the release is
-// one undo step; a perspective view draws none and selects as before.
+// one undo step; a perspective view draws none and selects as before. Over
+// the arrow the cursor is an open hand, while it is dragged a closed one.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/controls/ArrowEdit.h"
@@ -296,4 +297,56 @@ TEST_F(ArrowEditing, TheFieldTakesZeroToThreeHundredSixty)
         EXPECT_EQ(site.azimuth, k.accepted ? std::atof(k.text) : 30.0);
         EXPECT_EQ(Entries(), 0);
     }
+}
+
+namespace
+{
+/// "open" or "closed" for the two hands (told by their hot spot and the
+/// finger at (8, 1) that only the open one has), else "other".
+std::string HandShown()
+{
+    ICONINFO info{};
+    HCURSOR cursor = ::GetCursor();
+    if (!cursor || !::GetIconInfo(cursor, &info))
+        return "other";
+    std::string kind = "other";
+    if (info.xHotspot == 8 && info.yHotspot == 7 && info.hbmColor)
+    {
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(dc, info.hbmColor);
+        kind = ::GetPixel(dc, 8, 1) == RGB(255, 255, 255) ? "open" : "closed";
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+    }
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        ::DeleteObject(info.hbmMask);
+    return kind;
+}
+} // namespace
+
+TEST_F(ArrowEditing, TheArrowShowsAnOpenHandAndWhileDraggedAClosedOne)
+{
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(Page(), nullptr);
+    Field().SetFocus();
+    ToView(port);
+    Draw();
+    // The head of 30 degrees: up and to the left of the centre.
+    const GPoint head(Centre().x - 37, Centre().y - 65);
+    const GPoint away(Centre().x + 60, Centre().y + 60);
+    HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);
+    ::SetCursor(arrow);
+    contexts.onSetCursor(head, port);
+    EXPECT_EQ(HandShown(), "open");
+    ::SetCursor(arrow);
+    contexts.onSetCursor(away, port);
+    EXPECT_EQ(HandShown(), "other");
+    Press(head);
+    ::SetCursor(arrow);
+    contexts.onSetCursor(away, port);
+    EXPECT_EQ(HandShown(), "closed");
+    contexts.onRButtonDown(MK_RBUTTON, away, port); // cancelled
+    EXPECT_EQ(site.azimuth, 30);
 }
