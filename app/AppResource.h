@@ -367,13 +367,13 @@
 #define IDS_TOOLBAR_CONTROL_PANEL 57347
 #define IDS_TOOLBAR_MAIN_FRAME 57348
 #define IDS_TOOLBAR_TOOL_PALETTE 57349
-// The pictures of the frame's own tool bars, and the cursors over a bar
-// that scrolls by dragging and while it is dragged.
+// The pictures of the frame's own tool bars, and the open and the closed hand:
+// over something that may be dragged and while it is dragged.
 #define IDB_TOOLBAR_CONTROL_PANEL 113
 #define IDB_TOOLBAR_MAIN_FRAME 114
 #define IDB_TOOLBAR_TOOL_PALETTE 14070
-#define IDC_BAR_SCROLL 14000
-#define IDC_BAR_SCROLL_DRAG 14001
+#define IDC_HAND_OPEN 14000
+#define IDC_HAND_CLOSED 14001
 // The skeleton-line, landscape and plant bars and their pictures.
 #define IDS_TOOLBAR_SKELETON_LINE 57350
 #define IDS_TOOLBAR_LANDSCAPE 57351
@@ -889,3 +889,44 @@
 #define IDS_LIB_LOAD_MOVIE 14310
 #define IDS_LIB_CANNOT_OPEN 14713
 #define IDS_LIB_MATERIAL_CREATOR 14822
+// The controls that edit in the view ports and in small graphs, and the
+// pages built on them: the sky-gradient page, the vector-track page, the
+// placing and distribution condition pages; the log dialog.
+#define IDD_SKY_GRADIENT 14188
+#define IDC_GRADIENT_COLOR 14120
+#define IDC_GRADIENT_VIEW 14126
+#define IDC_GRADIENT_CAPTION 14153
+#define IDC_GRADIENT_TOOLBAR 14109
+#define IDC_SKY_GRADIENT_DEPTH 14160
+#define IDC_SKY_HORIZON_ANGLE 14164
+#define IDD_VECTOR_TRACK 14187
+#define IDC_VT_KEY 14576
+#define IDC_VT_FRAME 14496
+#define IDC_VT_X 14498
+#define IDC_VT_Y 14520
+#define IDC_VT_Z 14539
+#define IDC_VT_TENSION 14551
+#define IDC_VT_CONTINUITY 14560
+#define IDC_VT_BIAS 14566
+#define IDC_VT_EASE_TO 14571
+#define IDC_VT_EASE_FROM 14573
+#define IDS_TRACK_OF 14303
+#define IDD_PLACING_CONDITIONS 14025
+#define IDB_PLACING_CONDITIONS 159
+#define IDC_PC_IGNORE 14171
+#define IDC_PC_HIGHEST_TERRAIN 14173
+#define IDC_PC_MAX_HEIGHT 14177
+#define IDC_PC_MIN_HEIGHT 14181
+#define IDC_PC_LOWEST_TERRAIN 14187
+#define IDC_PC_MAX_SLOPE 14190
+#define IDC_PC_MIN_SLOPE 14194
+#define IDC_PC_AZIMUTH_RANGE 14198
+#define IDC_PC_AZIMUTH 14201
+#define IDC_PC_THRESHOLD 14205
+#define IDC_PC_PICTURE 14345
+#define IDD_DISTRIB_CONDITIONS 15005
+#define IDC_DC_IGNORE 14646
+#define IDC_DC_TREE 14818
+#define IDC_DC_RADIUS 14833
+#define IDD_SECURE_LOG 14677
+#define IDC_SECURE_LOG_TEXT 14694

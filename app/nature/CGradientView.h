@@ -1,5 +1,6 @@
 // The view of a colour gradient in the gradient pages of the nature
-// editors. So far it only holds the gradient it shows.
+// editors. So far it only holds the gradient it shows and the number of
+// stops it allows.
 #pragma once
 
 #include "app/controls/CWndValue.h"
@@ -17,7 +18,10 @@ public:
     void getGradient(OrderedColorCollection& out) const override;
     /// Shows a copy of `gradient`.
     void setGradient(const OrderedColorCollection& gradient);
+    void set_max_stops(int stops) { m_maxStops = stops; }
+    int get_max_stops() const { return m_maxStops; }
 
 private:
     OrderedColorCollection m_gradient;
+    int m_maxStops = 0;
 };

@@ -112,9 +112,9 @@ bool GScrollingDockBar::isScrollable() const
 void GScrollingDockBar::ShowScrollCursor()
 {
     if (!m_hoverCursor)
-        m_hoverCursor = ::LoadCursorA(g_hAppModule, MAKEINTRESOURCE(IDC_BAR_SCROLL));
+        m_hoverCursor = ::LoadCursorA(g_hAppModule, MAKEINTRESOURCE(IDC_HAND_OPEN));
     if (!m_dragCursor)
-        m_dragCursor = ::LoadCursorA(g_hAppModule, MAKEINTRESOURCE(IDC_BAR_SCROLL_DRAG));
+        m_dragCursor = ::LoadCursorA(g_hAppModule, MAKEINTRESOURCE(IDC_HAND_CLOSED));
     ::SetCursor(m_dragging ? m_dragCursor : m_hoverCursor);
 }
 

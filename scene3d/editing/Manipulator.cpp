@@ -650,7 +650,11 @@ double Manipulator::get_rotation_angle(const Vector3D& axis)
 
 void Manipulator::select_object()
 {
-    G3D_Object* object = get_object();
+    SelectWithOwners(get_object());
+}
+
+void Manipulator::SelectWithOwners(G3D_Object* object)
+{
     if (!object)
         return;
     std::vector<GResponder*> chain;

@@ -152,6 +152,9 @@ public:
     static void modify_object_location_matrix(Manipulator& manipulator, G3D_Object* object);
     /// The regime the manipulators share; set by change_regime.
     static unsigned long Regime() { return gRegime; }
+    /// Selects the object's owners from the outermost one without the
+    /// responder state 0x40 inwards, then the object.
+    static void SelectWithOwners(G3D_Object* object);
 
     G_DECLARE_CLASS_CALLBACKS()
 

@@ -170,8 +170,9 @@ TEST(BarScrolling, TheOffsetNeverBecomesPositiveNorLetsTheEndPassTheInnerEnd)
 
 namespace
 {
-/// The cursor shown, told by the hot spot and the colour there of the two
-/// scroll cursors: "hover" (white), "drag" (black) or "other".
+/// The cursor shown, told by the hot spot of the two hands and the colour
+/// of their pixel (8, 1), a finger of the open hand: "hover" (white),
+/// "drag" (the closed hand: nothing there, black) or "other".
 std::string CursorShown()
 {
     ICONINFO info{};
@@ -179,14 +180,14 @@ std::string CursorShown()
     if (!cursor || !::GetIconInfo(cursor, &info))
         return "other";
     std::string kind = "other";
-    if (info.xHotspot == 15 && info.yHotspot == 15 && info.hbmColor)
+    if (info.xHotspot == 8 && info.yHotspot == 7 && info.hbmColor)
     {
         HDC dc = ::CreateCompatibleDC(nullptr);
         HGDIOBJ old = ::SelectObject(dc, info.hbmColor);
-        const COLORREF centre = ::GetPixel(dc, 15, 15);
+        const COLORREF finger = ::GetPixel(dc, 8, 1);
         ::SelectObject(dc, old);
         ::DeleteDC(dc);
-        kind = centre == RGB(255, 255, 255) ? "hover" : centre == RGB(0, 0, 0) ? "drag" : "other";
+        kind = finger == RGB(255, 255, 255) ? "hover" : finger == RGB(0, 0, 0) ? "drag" : "other";
     }
     if (info.hbmColor)
         ::DeleteObject(info.hbmColor);
