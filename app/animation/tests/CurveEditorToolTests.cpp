@@ -382,8 +382,8 @@ TEST_F(CurveEditorTools, ThePreciseValueDialogSetsAndMovesTheSelectedKeyAndRefus
     editor.updateControlsAndDialogs();
     int prompts = 0;
     {
-        MessageBoxAnswer answer(
-            [&](const MessageBoxSeen&)
+        mrvtest::MessageBoxAnswer answer(
+            [&](const mrvtest::MessageBoxSeen&)
             {
                 ++prompts;
                 return IDOK;

@@ -6,6 +6,7 @@
 // build/screenshots/splash.png.
 #include "app/shell/GFlashPlayer.h"
 
+#include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/shell/CMrv20App.h"
 #include "image/PixelMap.h"
