@@ -307,9 +307,9 @@ void CCPEOutputDialog::OnSelChangeFormats()
 
 void CCPEOutputDialog::OnChkChangeFormats()
 {
+    // The open list command takes the change when the list loses the
+    // focus, so a check taken back before that is no step.
     update_controls_state();
-    execute_command();
-    create_command();
 }
 
 void CCPEOutputDialog::OnSetfocusFormats()
@@ -349,7 +349,8 @@ void CCPEOutputDialog::OnBitmapBrowse()
     const CString before = WindowTextOf(m_path);
     command->set_prev_str(before);
     GFile file((const char*)before);
-    if (!MsgBox::FileBox(filter.c_str(), (const char*)title, file, 1))
+    constexpr unsigned long kFileChosen = 1;
+    if (MsgBox::FileBox(filter.c_str(), (const char*)title, file, 1) != kFileChosen)
         return;
     command->set_curr_str(CString(file.c_str()));
     command.release()->Do();

@@ -17,6 +17,7 @@
 #include "gui/NamesMapper.h"
 #include "image/BMPReaderWriter.h"
 #include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
 #include "math/Matrix3D.h"
 #include "platform/dlgs.h"
 #include "platform/program/DialogUser.h"
@@ -32,6 +33,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -519,4 +521,216 @@ TEST_F(CameraPages, TheLocationAndProjectionEditsLockWithTheCameraAtTheNextIdleS
                 EXPECT_EQ(page->GetDlgItem(int(id))->IsWindowEnabled() != FALSE, !locked) << id;
         }
     }
+}
+
+namespace
+{
+/// The output page's list and the line of the writer whose name begins so.
+struct OutputList
+{
+    CCPEOutputDialog* page;
+    CCheckListBox* list;
+    int Line(const char* name)
+    {
+        for (int i = 0; i < list->GetCount(); ++i)
+        {
+            CString text;
+            list->GetText(i, text);
+            if (std::string((const char*)text).rfind(name, 0) == 0)
+                return i;
+        }
+        return -1;
+    }
+    void Notify(int code)
+    {
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CO_FORMATS, code), LPARAM(list->m_hWnd));
+    }
+    void Focus() { ::SetFocus(list->m_hWnd); }
+    void Leave() { ::SetFocus(page->m_hWnd); }
+    void Select(int line)
+    {
+        list->SetCurSel(line);
+        Notify(LBN_SELCHANGE);
+    }
+    void Check(int line, bool on)
+    {
+        list->SetCheck(line, on ? BST_CHECKED : BST_UNCHECKED);
+        Notify(CLBN_CHKCHANGE);
+    }
+};
+
+std::string Formats(const Camera& c)
+{
+    std::string text;
+    for (long i = 0; i < c.output_formats().getCount(); ++i)
+        text += std::string(c.output_formats().item(i)->get_filename().c_str()) + ";";
+    return text;
+}
+
+void SetBmpOutput(Camera& camera, const char* path, bool unknownSecond)
+{
+    CameraOutputFormatList formats;
+    auto* bmp = new CameraOutputFormat(new BMPReaderWriter);
+    bmp->set_filename(GFile(path), false);
+    formats.insert(bmp);
+    if (unknownSecond)
+    {
+        auto* unknown = new CameraOutputFormat(nullptr);
+        unknown->set_filename(GFile("/tmp/second.xyz"), false);
+        formats.insert(unknown);
+    }
+    camera.set_output_formats(formats);
+}
+} // namespace
+
+TEST_F(CameraPages, TheOutputPageKeepsWritersExtensionsAndRecordsCheckChangesAtFocusLoss)
+{
+    // A second format whose writer is unknown: only the known one is checked.
+    SetBmpOutput(*camera, "/tmp/first.bmp", true);
+    OutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
+    ASSERT_NE(out.page, nullptr);
+    out.list = dynamic_cast<CCheckListBox*>(out.page->GetDlgItem(IDC_CO_FORMATS));
+    ASSERT_NE(out.list, nullptr);
+    const int bmp = out.Line("Windows bitmap");
+    ASSERT_GE(bmp, 0);
+    for (int i = 0; i < out.list->GetCount(); ++i)
+        EXPECT_EQ(out.list->GetCheck(i), i == bmp ? BST_CHECKED : BST_UNCHECKED) << i;
+
+    // Another extension typed for the checked format: the writer's is kept.
+    out.Focus();
+    out.Select(bmp);
+    out.Leave();
+    EXPECT_TRUE(out.page->GetDlgItem(IDC_CO_PATH)->IsWindowEnabled());
+    out.page->SetDlgItemText(IDC_CO_PATH, "/tmp/typed.png");
+    ASSERT_EQ(handler->get_data(*out.page), 1);
+    EXPECT_EQ(Formats(*camera), "/tmp/typed.bmp;");
+
+    // Checked and unchecked again before the focus goes: no step.
+    int steps = Steps();
+    out.Focus();
+    out.Check(bmp, false);
+    out.Check(bmp, true);
+    out.Leave();
+    EXPECT_EQ(Steps(), steps);
+
+    // A check change is one step; undo gives the checks, the selection and
+    // the camera's formats back.
+    const int other = bmp == 0 ? 1 : 0;
+    ASSERT_LT(other, out.list->GetCount()) << "a second writer";
+    steps = Steps();
+    out.Focus();
+    out.Check(bmp, false);
+    out.Leave();
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Formats(*camera), "");
+    out.Focus();
+    out.Select(other);
+    out.Leave();
+    undo.Undo();
+    EXPECT_EQ(out.list->GetCheck(bmp), BST_UNCHECKED);
+    EXPECT_EQ(out.list->GetCurSel(), bmp);
+    undo.Undo();
+    EXPECT_EQ(out.list->GetCheck(bmp), BST_CHECKED);
+    EXPECT_EQ(Formats(*camera), "/tmp/typed.bmp;");
+}
+
+TEST_F(CameraPages, TheOutputPagesBrowseRecordsAChosenPathAndCancelLeavesAllAlone)
+{
+    mrvtest::ScratchFolder folder("mrv_campage_out");
+    SetBmpOutput(*camera, "/tmp/first.bmp", false);
+    OutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
+    ASSERT_NE(out.page, nullptr);
+    out.list = dynamic_cast<CCheckListBox*>(out.page->GetDlgItem(IDC_CO_FORMATS));
+    out.Focus();
+    out.Select(out.Line("Windows bitmap"));
+    out.Leave();
+    const std::string chosen = folder.path() + "/chosen.bmp";
+    const struct
+    {
+        bool ok;
+        std::string path; ///< the edit's text afterwards
+        int steps;
+    } cases[] = {{false, "/tmp/first.bmp", 0}, {true, chosen, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.ok);
+        const int steps = Steps();
+        const mrvtest::DialogRun run = mrvtest::ActInDialog(
+            [&](HWND box)
+            {
+                SetDlgItemTextA(box, edt1, chosen.c_str());
+                PostMessageA(box, WM_COMMAND, c.ok ? IDOK : IDCANCEL, 0);
+            },
+            [&]
+            {
+                out.page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CO_BROWSE, BN_CLICKED),
+                                      LPARAM(out.page->GetDlgItem(IDC_CO_BROWSE)->m_hWnd));
+                return true;
+            });
+        EXPECT_TRUE(run.opened);
+        char text[1100] = {};
+        out.page->GetDlgItemText(IDC_CO_PATH, text, sizeof text);
+        EXPECT_EQ(std::string(text), c.path);
+        EXPECT_EQ(Steps(), steps + c.steps);
+    }
+    EXPECT_EQ(Formats(*camera), chosen + ";");
+}
+
+TEST_F(CameraPages, TheComposerBrowsesOneStepWithTheScaleOnlyForPicturesWithDepth)
+{
+    mrvtest::ScratchFolder folder("mrv_campage_in");
+    const std::string plain = folder.path() + "/plain.bmp", deep = folder.path() + "/deep.dpth";
+    {
+        PixelMap picture(4, 4);
+        ASSERT_TRUE(AbstractImageReaderWriter::WriteFile(plain.c_str(), picture, false));
+        std::ofstream(deep, std::ios::binary) << "DPTH and depth values";
+    }
+    camera->set_input_bitmap_type(Camera::NoInputBitmap);
+    camera->set_input_bitmap_scale(2.5);
+    PEPage* page = Show(GCameraZBufferHandler::gMetaClass_);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->GetDlgItem(IDC_CZ_PATH)->IsWindowEnabled());
+    EXPECT_FALSE(page->GetDlgItem(IDC_CZ_BROWSE)->IsWindowEnabled());
+    Click(IDC_CZ_STATIC);
+    EXPECT_TRUE(page->GetDlgItem(IDC_CZ_PATH)->IsWindowEnabled());
+    EXPECT_TRUE(page->GetDlgItem(IDC_CZ_BROWSE)->IsWindowEnabled());
+
+    auto browse = [&](const std::string& file, bool asksScale)
+    {
+        std::vector<std::function<void(HWND)>> users{[&](HWND box)
+                                                     {
+                                                         SetDlgItemTextA(box, edt1, file.c_str());
+                                                         PostMessageA(box, WM_COMMAND, IDOK, 0);
+                                                     }};
+        if (asksScale)
+            users.emplace_back([](HWND box) { PostMessageA(box, WM_COMMAND, IDCANCEL, 0); });
+        const int steps = Steps();
+        const mrvtest::DialogRun run = mrvtest::ActInDialogs(
+            users,
+            [&]
+            {
+                page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CZ_BROWSE, BN_CLICKED),
+                                  LPARAM(page->GetDlgItem(IDC_CZ_BROWSE)->m_hWnd));
+                return true;
+            });
+        EXPECT_TRUE(run.opened) << file;
+        EXPECT_EQ(Steps(), steps + 1) << file;
+        EXPECT_EQ(std::string(camera->get_input_bitmap_path().c_str()), file);
+    };
+    browse(plain, false);
+    EXPECT_EQ(camera->get_input_bitmap_scale(), 2.5);
+    EXPECT_EQ(camera->get_input_bitmap_type(), Camera::StaticInputBitmap);
+    browse(deep, true);
+    EXPECT_EQ(camera->get_input_bitmap_scale(), 1.0) << "the question cancelled";
+    undo.Undo();
+    EXPECT_EQ(std::string(camera->get_input_bitmap_path().c_str()), plain);
+    EXPECT_EQ(camera->get_input_bitmap_scale(), 2.5);
+
+    // A path longer than the pages take is refused with the prompt.
+    const size_t boxes = prompts.boxes().size();
+    page = Show(GCameraZBufferHandler::gMetaClass_);
+    page->SetDlgItemText(IDC_CZ_PATH, std::string(kCameraPathLimit + 1, 'a').c_str());
+    EXPECT_EQ(handler->get_data(*page), 0);
+    EXPECT_EQ(prompts.boxes().size(), boxes + 1);
+    EXPECT_EQ(std::string(camera->get_input_bitmap_path().c_str()), plain);
 }
