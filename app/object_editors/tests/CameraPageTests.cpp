@@ -24,6 +24,7 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/viewports/GProjection.h"
@@ -733,4 +734,55 @@ TEST_F(CameraPages, TheComposerBrowsesOneStepWithTheScaleOnlyForPicturesWithDept
     EXPECT_EQ(handler->get_data(*page), 0);
     EXPECT_EQ(prompts.boxes().size(), boxes + 1);
     EXPECT_EQ(std::string(camera->get_input_bitmap_path().c_str()), plain);
+}
+
+TEST_F(CameraPages, AFrameRenderedThroughTheCameraWritesEveryCheckedFormatAtThePagesSize)
+{
+    static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
+    ASSERT_TRUE(codec.isLoaded());
+    mrvtest::ScratchFolder folder("mrv_campage_render");
+    const std::string base = folder.path() + "/shot";
+
+    OutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
+    ASSERT_NE(out.page, nullptr);
+    out.list = dynamic_cast<CCheckListBox*>(out.page->GetDlgItem(IDC_CO_FORMATS));
+    for (const char* writer : {"Windows bitmap", "JPEG"})
+    {
+        const int line = out.Line(writer);
+        ASSERT_GE(line, 0) << writer;
+        out.Focus();
+        out.Select(line);
+        out.Check(line, true);
+        out.Leave();
+        out.page->SetDlgItemText(IDC_CO_PATH, base.c_str());
+        ASSERT_EQ(handler->get_data(*out.page), 1);
+    }
+    Click(IDC_CO_REPLACE);
+    const std::string formats = Formats(*camera);
+    ASSERT_NE(formats.find(base + ".bmp;"), std::string::npos) << formats;
+    ASSERT_NE(formats.find(base + ".jpg;"), std::string::npos) << formats;
+
+    Show(GCameraRenderHandler::gMetaClass_);
+    ASSERT_TRUE(Enter(IDC_CR_WIDTH, "320"));
+    ASSERT_TRUE(Enter(IDC_CR_HEIGHT, "240"));
+    camera->set_viewport_rendering_type(3);
+
+    camera->set_state(0x1000, true);
+    camera->movie_recording(true);
+    WorldViewPort* port = camera->GetWVP(0);
+    ASSERT_NE(port, nullptr);
+    port->rendering_list().insert(G3D_Object::Scene());
+    EXPECT_TRUE(camera->render_frame(1, true, false));
+    port->rendering_list().remove_all();
+    camera->movie_recording(false);
+
+    for (const char* extension : {".bmp", ".jpg"})
+        EXPECT_EQ(mrvtest::IdentifyPicture(base + "0001" + extension), "320 240") << extension;
+    const std::string djpeg = mrvtest::FindTool("djpeg");
+    ASSERT_FALSE(djpeg.empty()) << "djpeg (libjpeg-turbo-progs) is missing";
+    std::string decoded;
+    EXPECT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(djpeg) + " -pnm " +
+                                        mrvtest::QuoteArgument(base + "0001.jpg"),
+                                    &decoded));
+    EXPECT_EQ(decoded.rfind("P6\n320 240\n", 0), 0u) << decoded.substr(0, 20);
 }
