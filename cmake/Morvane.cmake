@@ -8,16 +8,21 @@ target_compile_options(mrv_warnings INTERFACE
   # framework does.
   $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-Wno-overloaded-virtual>)
 
+# mrv_sanitize instruments what it is linked to; mrv_sanitize_runtime only
+# links the sanitizers' runtime, for code that calls instrumented libraries
+# without being instrumented itself (the benchmarks, which measure speed).
 add_library(mrv_sanitize INTERFACE)
+add_library(mrv_sanitize_runtime INTERFACE)
+target_link_libraries(mrv_sanitize INTERFACE mrv_sanitize_runtime)
 if(MRV_SANITIZE)
   target_compile_options(mrv_sanitize INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
-  target_link_options(mrv_sanitize INTERFACE -fsanitize=address,undefined)
+  target_link_options(mrv_sanitize_runtime INTERFACE -fsanitize=address,undefined)
 endif()
 if(MRV_SANITIZE_THREAD)
   target_compile_options(mrv_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
-  target_link_options(mrv_sanitize INTERFACE -fsanitize=thread)
+  target_link_options(mrv_sanitize_runtime INTERFACE -fsanitize=thread)
 endif()
 if(MRV_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT MRV_SANITIZE)
@@ -35,12 +40,10 @@ endif()
 
 # Precompiled headers: the standard library for every library, the
 # platform's base types and kernel calls for those above it, GoogleTest
-# besides for the test programs. gcc only:
-# clang's record the paths and times of their headers, which a fresh clone
-# (or a compiler cache filled from another folder) would not match. Given
-# with angle brackets so that no absolute path enters what ccache hashes.
-option(MRV_PCH "Precompile common headers (gcc)" ON)
-if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+# besides for the test programs. Given with angle brackets so that no
+# absolute path enters what ccache hashes.
+option(MRV_PCH "Precompile common headers" ON)
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(MRV_PCH OFF)
 endif()
 set(MRV_PCH_STD_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memory> <mutex>
@@ -48,9 +51,15 @@ set(MRV_PCH_STD_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memo
 set(MRV_PCH_HEADERS ${MRV_PCH_STD_HEADERS} <platform/windef.h> <platform/kernel.h>)
 set(MRV_TEST_PCH_HEADERS ${MRV_PCH_HEADERS} <gtest/gtest.h>)
 
-if(MRV_PCH)
+if(MRV_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The compiler cache sees the header through the preprocessor's output.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+elseif(MRV_PCH)
+  # clang's precompiled header records no time and is not checked against
+  # its headers' times, which a fresh clone (or a compiler cache filled
+  # from another folder) would not match; ninja rebuilds it when they change.
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>"
+                      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-validate-pch>")
 endif()
 
 function(mrv_precompile name)
@@ -75,8 +84,8 @@ function(mrv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} mrv_sanitize
-                        PRIVATE ${ARG_PRIVATE_DEPS} mrv_warnings)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} mrv_sanitize_runtime
+                        PRIVATE ${ARG_PRIVATE_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET default
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
@@ -265,8 +274,9 @@ function(mrv_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Measured uninstrumented, calling the build's libraries as they are.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM benchmark::benchmark mrv_warnings
-                        mrv_sanitize)
+                        mrv_sanitize_runtime)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MRV_BENCHMARK_OUTPUT_DIR})
 endfunction()
 

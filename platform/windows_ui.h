@@ -387,6 +387,10 @@ HWND GetFocus();
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
+/// Holds the mouse until it leaves the drag distance round `point` (screen
+/// co-ordinates; TRUE) or a button is released or a key pressed (FALSE,
+/// the message that ended it posted again).
+BOOL DragDetect(HWND hwnd, POINT point);
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);

@@ -4,8 +4,9 @@
 // up the hills) and, south-east of the middle, grey rock with a soft border, under
 // a sky with clouds, three coloured blocks (polygon meshes, which the final
 // rendering draws) casting shadows through the sun's shadow map, a fog that
-// hides the far terrain in haze, and a camera marked for final rendering
-// that flies over them, 320 x 240, JPEG when the codec is there, else BMP.
+// hides the far terrain in haze, a few small trees of stumps and leaves
+// standing on the grass, and a camera marked for final rendering that flies
+// over them, 320 x 240, JPEG when the codec is there, else BMP.
 //
 //   morvane_demo FOLDER [FRAMES]
 //
@@ -33,6 +34,7 @@
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/meshes/PolyMesh.h"
 #include "scene3d/meshes/WaterSurface.h"
@@ -45,11 +47,17 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/vegetation/HermitLeaf.h"
+#include "scene3d/vegetation/JumpCell.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/StumpCell.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 
 namespace
 {
@@ -219,6 +227,106 @@ WaterSurface* MakeLake()
     return lake;
 }
 
+/// The trees: a trunk of stumps tapering upwards, a branch on each of its
+/// upper stumps turning round the trunk, leaves in a crown on the branches
+/// and at the top. Sizes in scene units; the materials by their index.
+constexpr int kTrunkStumps = 4;
+constexpr double kTrunkLength = 1.8, kTrunkFoot = 0.45, kTrunkTaper = 0.75;
+constexpr double kBranchLength = 1.5, kBranchRadius = 0.14, kBranchRise = 0.6;
+constexpr int kLeavesPerBranch = 12, kLeavesAtTop = 16;
+constexpr double kLeafSize = 2.2;
+constexpr int32_t kBarkMaterial = 0, kLeafMaterial = 1;
+
+/// A cell's frame: X along the direction (unit), Y and Z across it,
+/// `radius` long.
+CellData TreeFrame(const Vector3D& along, double radius, int32_t material)
+{
+    const Vector3D x = along.normalized();
+    const Vector3D side = std::fabs(x.z) > 0.99 ? Vector3D(1, 0, 0) : Vector3D(0, 0, 1) * x;
+    const Vector3D y = side.normalized();
+    CellData d;
+    d.axes.x = x;
+    d.axes.y = y * radius;
+    d.axes.z = (x * y).normalized() * radius;
+    d.rest_axes = d.axes;
+    d.material = material;
+    return d;
+}
+
+/// The direction at azimuth `a` and elevation `e`, in radians.
+Vector3D TreeDirection(double a, double e)
+{
+    return Vector3D(std::cos(e) * std::cos(a), std::cos(e) * std::sin(a), std::sin(e));
+}
+
+/// `count` leaves from the end of the branch before, spread round it, each
+/// on a branch of its own carried by a jump of no length.
+void TreeLeaves(CellSuite& suite, double azimuth, double elevation, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const double a = azimuth + 2 * std::numbers::pi * i / count;
+        const double e = elevation + 0.35 * std::sin(3.0 * i);
+        const Vector3D along = TreeDirection(a, e), side(-std::sin(a), std::cos(a), 0);
+        CellData d;
+        d.axes.x = along * kLeafSize;
+        d.axes.y = side * kLeafSize;
+        d.axes.z = (along * side).normalized();
+        d.rest_axes = d.axes;
+        d.material = kLeafMaterial;
+        auto* leaf = new HermitLeaf(d);
+        leaf->Tx = 1, leaf->Vox = leaf->Vtx = 1, leaf->Woy = 1.2f, leaf->Wty = -1.2f;
+        auto* carrier = new JumpCell(CellData(), 0);
+        carrier->branch = new CellSuite;
+        carrier->branch->insert(leaf);
+        suite.insert(carrier);
+    }
+}
+
+/// A material of one colour, lit as the blocks are.
+Shader* TreeMaterial(const char* name, const RGB_Color& colour)
+{
+    auto* s = new Shader(Shader::MaterialShader, name);
+    s->insert(new ConstantColorShader(colour));
+    s->insert(new PhongPhotometricShader(0.7f, 0.7f, 0.1f, 8.0f));
+    return s;
+}
+
+/// A small tree about 7 high standing on the ground at (x, y), turned by
+/// `turn` radians.
+Plant* MakeTree(const char* label, double x, double y, double turn)
+{
+    auto* plant = new Plant;
+    plant->set_label(label);
+    auto* table = new MaterialsTable;
+    table->insert(TreeMaterial("Bark", RGB_Color(110, 80, 55)));
+    table->insert(TreeMaterial("Leaves", RGB_Color(70, 150, 50)));
+    plant->set_materials(table);
+    plant->root = new CellSuite;
+    double radius = kTrunkFoot;
+    for (int i = 0; i < kTrunkStumps; ++i, radius *= kTrunkTaper)
+    {
+        auto* stump =
+            new StumpCell(TreeFrame(Vector3D(0, 0, 1), radius, kBarkMaterial), kTrunkLength, 1);
+        plant->root->insert(stump);
+        if (i == 0)
+            continue;
+        const double a = turn + 2.1 * i;
+        auto* branch = new CellSuite;
+        branch->insert(
+            new StumpCell(TreeFrame(TreeDirection(a, kBranchRise), kBranchRadius, kBarkMaterial),
+                          kBranchLength, 1));
+        TreeLeaves(*branch, a, kBranchRise, kLeavesPerBranch);
+        stump->branch = branch;
+    }
+    TreeLeaves(*plant->root, turn, 1.0, kLeavesAtTop);
+    // Its foot a little in the ground, so that no gap shows on a slope.
+    plant->set_loc_matr(Matrix3D::shift(Vector3D(x, y, GroundHeight(x, y) - 0.2)));
+    plant->need_rebuild_box(true);
+    plant->prepare_cell_materials();
+    return plant;
+}
+
 /// The camera's writer: JPEG when the codec module loads, else BMP.
 AbstractImageReaderWriter* MakeWriter(const char*& extension)
 {
@@ -267,6 +375,11 @@ int main(int argc, char** argv)
         scene.insert(MakeBlock("Blue block", 5, 20, 10, 6, RGB_Color(50, 90, 200),
                                RGB_Color(160, 176, 255)));
         scene.insert(MakeLake());
+        // Small trees on the grass among the blocks and north of the lake.
+        scene.insert(MakeTree("Tree 1", -4, -2, 0.0));
+        scene.insert(MakeTree("Tree 2", 20, 0, 1.0));
+        scene.insert(MakeTree("Tree 3", -32, 8, 2.0));
+        scene.insert(MakeTree("Tree 4", -22, 16, 3.0));
         // Clouds low enough to show over the hills.
         scene.insert(new NewSkyWithClouds(1000.0f, 90.0f));
         // A fog whose haze is full 300 units away: the far terrain fades

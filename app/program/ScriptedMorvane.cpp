@@ -8,6 +8,10 @@
 //                     (the newest first) and again "READY", "VIEW", "SHOWN";
 //   "about"           opens the About box and answers "DIALOG l t r b" and
 //                     "READY", "VIEW", "SHOWN" of the box;
+//   "open <path>"     opens the file as File Open does and answers "OPENED"
+//                     (or "NOT OPENED") and "READY", "VIEW", "SHOWN";
+//   "command <id> dialog"  sends the command to the main window and, once a
+//                     dialog it opened is up, answers as "about" does;
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -24,8 +28,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -38,6 +44,9 @@ std::atomic<HWND> gMain{nullptr};
 std::atomic<int> gAwaitedMenus{0};
 std::atomic<bool> gAwaitedDialog{false};
 bool gAnnouncing = false;
+/// A file the main thread is to open.
+std::mutex gOpenLock;
+std::string gPendingOpen;
 
 /// The shown top-level windows of the class on this thread, newest first.
 std::vector<HWND> Shown(const char* windowClass)
@@ -80,6 +89,19 @@ void AnswerWhenShown()
             gMain = main->m_hWnd;
             mrvtest::AnnounceView(main->m_hWnd);
         }
+    }
+    else if (std::string path =
+                 []
+             {
+                 std::lock_guard<std::mutex> lock(gOpenLock);
+                 return std::exchange(gPendingOpen, std::string());
+             }();
+             !path.empty())
+    {
+        CWinApp* app = AfxGetApp();
+        const bool opened = app && app->OpenDocumentFile(path.c_str());
+        std::printf(opened ? "OPENED\n" : "NOT OPENED\n");
+        mrvtest::AnnounceView(gMain.load());
     }
     else if (const int menus = gAwaitedMenus.load(); menus > 0)
     {
@@ -125,6 +147,19 @@ void ReadCommands()
         {
             gAwaitedDialog = true;
             PostMessageA(main, WM_COMMAND, ID_APP_ABOUT, 0);
+        }
+        else if (command.rfind("open ", 0) == 0 && command.size() > 5)
+        {
+            {
+                std::lock_guard<std::mutex> lock(gOpenLock);
+                gPendingOpen = command.substr(5);
+            }
+            PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (unsigned id = 0; std::sscanf(command.c_str(), "command %u dialog", &id) == 1)
+        {
+            gAwaitedDialog = true;
+            PostMessageA(main, WM_COMMAND, id, 0);
         }
         else if (command.rfind("menu ", 0) == 0 && command.size() > 5)
         {

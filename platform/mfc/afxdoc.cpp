@@ -203,6 +203,34 @@ void CDocument::OnCloseDocument()
         m_bClosing = FALSE;
 }
 
+BOOL CDocument::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    CString text;
+    text.Format("Save changes to %s?", LPCSTR(GetTitle()));
+    switch (AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION))
+    {
+    case IDYES:
+    {
+        CString path = GetPathName();
+        CWinApp* app = AfxGetApp();
+        if (path.IsEmpty() && (!app || !app->m_pDocManager ||
+                               !app->m_pDocManager->DoPromptFileName(path, AFX_IDS_SAVEFILE, 0,
+                                                                     FALSE, GetDocTemplate())))
+            return FALSE;
+        if (!OnSaveDocument(path))
+            return FALSE;
+        SetPathName(path);
+        return TRUE;
+    }
+    case IDNO:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 void CDocument::Serialize(CArchive&) {}
 
 BOOL CDocument::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
@@ -411,17 +439,8 @@ CDocument* CDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible)
     if (!path)
     {
         CString title;
-        if (!title.LoadString(m_nIDResource) || title.Find('\n') < 0)
+        if (!GetDocString(title, docName))
             title = "Untitled";
-        else
-        {
-            // "window\ndocument name\n...": the document's name part.
-            int first = title.Find('\n');
-            int second = title.Find('\n', first + 1);
-            title = second >= 0 ? title.Mid(first + 1, second - first - 1) : title.Mid(first + 1);
-            if (title.IsEmpty())
-                title = "Untitled";
-        }
         ++m_nUntitledCount;
         CString numbered;
         numbered.Format("%s%u", LPCSTR(title), m_nUntitledCount);
@@ -459,6 +478,12 @@ CDocManager::~CDocManager()
 {
     for (CDocTemplate* t : m_templateList)
         delete t;
+}
+
+void CDocManager::RemoveDocTemplate(CDocTemplate* docTemplate)
+{
+    m_templateList.erase(std::remove(m_templateList.begin(), m_templateList.end(), docTemplate),
+                         m_templateList.end());
 }
 
 void CDocManager::AddDocTemplate(CDocTemplate* docTemplate)

@@ -76,7 +76,12 @@ public:
     virtual void OnCloseDocument();
     virtual void DeleteContents() {}
     virtual void OnChangedViewList();
+    /// Asked before the frame closes; the document lets every frame go.
     virtual BOOL CanCloseFrame(CFrameWnd*) { return TRUE; }
+    /// TRUE when unmodified; else asks "Save changes to <title>?": Yes
+    /// saves (asking for a file name when there is no path), No lets the
+    /// changes go, Cancel keeps the document.
+    virtual BOOL SaveModified();
     void Serialize(CArchive& ar) override;
 
     /// The document's own map, then its template's.
@@ -248,6 +253,8 @@ public:
     CDocManager() = default;
     ~CDocManager() override;
     virtual void AddDocTemplate(CDocTemplate* docTemplate);
+    /// Takes the template out of the list; the caller owns it again.
+    void RemoveDocTemplate(CDocTemplate* docTemplate);
     const std::vector<CDocTemplate*>& Templates() const { return m_templateList; }
     POSITION GetFirstDocTemplatePosition() const;
     CDocTemplate* GetNextDocTemplate(POSITION& position) const;

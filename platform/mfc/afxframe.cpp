@@ -232,6 +232,8 @@ void CFrameWnd::ActivateFrame(int cmdShow)
 
 void CFrameWnd::OnClose()
 {
+    if (CDocument* doc = GetActiveDocument(); doc && !doc->CanCloseFrame(this))
+        return;
     // The main window's end posts WM_QUIT (CWnd::OnNcDestroy).
     DestroyWindow();
 }

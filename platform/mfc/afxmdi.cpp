@@ -301,7 +301,11 @@ BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
     if (!Create(className, title.IsEmpty() ? nullptr : LPCSTR(title), style | WS_CHILD, rectDefault,
                 dynamic_cast<CMDIFrameWnd*>(parent), context))
         return FALSE; // deleted
-    LoadAccelTable(MAKEINTRESOURCE(resourceId));
+    // The frame's own keys, else those its template shares.
+    if (!LoadAccelTable(MAKEINTRESOURCE(resourceId)))
+        if (auto* docTemplate =
+                dynamic_cast<CMultiDocTemplate*>(context ? context->m_pNewDocTemplate : nullptr))
+            m_hAccelTable = docTemplate->m_hAccelTable;
     return TRUE;
 }
 

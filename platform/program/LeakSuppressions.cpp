@@ -1,6 +1,7 @@
 // Linked into every test program and the programs the tests run. Mesa's
 // off-screen renderer keeps allocations made at its first make-current until
-// the process ends; the leak checker is not to report them.
+// the process ends, and so does libdbus the session bus connection that the
+// presenter's first window may open; the leak checker is not to report them.
 extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions()
@@ -9,5 +10,6 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libgallium\n"
            "leak:swrast_dri.so\n"
            "leak:libLLVM\n"
-           "leak:libglapi.so\n";
+           "leak:libglapi.so\n"
+           "leak:libdbus-1.so\n";
 }

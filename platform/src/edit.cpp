@@ -1,10 +1,12 @@
 // The edit control: a single line with caret, selection, horizontal
-// scrolling, clipboard and one level of undo. An ES_MULTILINE control keeps
-// the line breaks of its text but shows the text on one line.
+// scrolling, clipboard and one level of undo. An ES_MULTILINE control shows
+// its text line by line (a line ends at LF, a CR before it not shown) and
+// scrolls vertically to keep the caret's line in view.
 #include "win_internal.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace mrv
 {
@@ -17,6 +19,7 @@ struct EditData : ControlData
     std::string text;
     int selStart = 0, selEnd = 0; // selEnd is the caret
     int scroll = 0;               // pixels scrolled off at the left
+    int topLine = 0;              // first line shown (multi-line)
     int limit = 30000;
     bool modified = false;
     bool focus = false;
@@ -111,27 +114,86 @@ RECT TextArea(HWND h, EditData* d)
     return r;
 }
 
-/// X offset of a text index from the start of the text.
+bool Multi(HWND h)
+{
+    return (ControlStyle(h) & ES_MULTILINE) != 0;
+}
+
+/// The index where each line starts (one line for a single-line control).
+std::vector<int> LineStarts(HWND h, const EditData* d)
+{
+    std::vector<int> starts{0};
+    if (!Multi(h))
+        return starts;
+    for (size_t i = d->text.find('\n'); i != std::string::npos; i = d->text.find('\n', i + 1))
+        starts.push_back(int(i + 1));
+    return starts;
+}
+
+/// The line holding an index.
+int LineOf(const std::vector<int>& starts, int i)
+{
+    return int(std::upper_bound(starts.begin(), starts.end(), i) - starts.begin()) - 1;
+}
+
+/// The end of a line's shown characters: before its LF and a CR before it.
+int LineEnd(const EditData* d, const std::vector<int>& starts, int line)
+{
+    if (line + 1 >= int(starts.size()))
+        return int(d->text.size());
+    int end = starts[size_t(line + 1)] - 1;
+    if (end > starts[size_t(line)] && d->text[size_t(end - 1)] == '\r')
+        --end;
+    return end;
+}
+
+/// X offset of a text index from the start of its line.
 int XOf(HWND h, EditData* d, int i)
 {
+    if (Multi(h))
+    {
+        const std::vector<int> starts = LineStarts(h, d);
+        const int from = starts[size_t(LineOf(starts, i))];
+        return TextWidth(h, d->text.substr(size_t(from), size_t(i - from)), i - from);
+    }
     std::string s = Shown(h, d);
     return TextWidth(h, s, ShownIndex(d, i));
 }
 
-int IndexAt(HWND h, EditData* d, int x)
+/// The index nearest a client point.
+int IndexAt(HWND h, EditData* d, int x, int y = 0)
 {
     RECT a = TextArea(h, d);
     int target = x - a.left + d->scroll;
-    int best = 0, bestDist = 1 << 30;
-    for (int i = 0;; i = NextChar(d->text, i))
+    int from = 0, to = int(d->text.size());
+    if (Multi(h))
+    {
+        const std::vector<int> starts = LineStarts(h, d);
+        const int lh = std::max(1, LineHeight(h));
+        const int line = std::clamp(d->topLine + (y - int(a.top)) / lh - (y < a.top ? 1 : 0), 0,
+                                    int(starts.size()) - 1);
+        from = starts[size_t(line)];
+        to = LineEnd(d, starts, line);
+    }
+    int best = from, bestDist = 1 << 30;
+    for (int i = from;; i = NextChar(d->text, i))
     {
         int dist = std::abs(XOf(h, d, i) - target);
         if (dist < bestDist)
             best = i, bestDist = dist;
-        if (i >= int(d->text.size()))
+        if (i >= to)
             break;
     }
     return best;
+}
+
+/// The top of an index's line in the client.
+int YOf(HWND h, EditData* d, int i)
+{
+    RECT a = TextArea(h, d);
+    if (!Multi(h))
+        return a.top;
+    return a.top + (LineOf(LineStarts(h, d), i) - d->topLine) * LineHeight(h);
 }
 
 void PlaceCaret(HWND h, EditData* d)
@@ -139,17 +201,33 @@ void PlaceCaret(HWND h, EditData* d)
     RECT a = TextArea(h, d);
     int x = XOf(h, d, d->selEnd);
     int width = Width(a);
-    int oldScroll = d->scroll;
+    int oldScroll = d->scroll, oldTop = d->topLine;
     if (x - d->scroll > width)
         d->scroll = x - width + width / 3;
     if (x - d->scroll < 0)
         d->scroll = std::max(0, x - width / 3);
     if (!(ControlStyle(h) & (ES_AUTOHSCROLL | ES_MULTILINE)))
         d->scroll = 0;
-    if (d->scroll != oldScroll)
+    if (Multi(h))
+    {
+        const int lh = std::max(1, LineHeight(h));
+        const int rows = std::max(1, Height(a) / lh);
+        const int line = LineOf(LineStarts(h, d), d->selEnd);
+        if (line < d->topLine)
+            d->topLine = line;
+        if (line >= d->topLine + rows)
+            d->topLine = line - rows + 1;
+    }
+    if (d->scroll != oldScroll || d->topLine != oldTop)
         InvalidateRect(h, nullptr, TRUE);
     if (d->focus)
-        SetCaretPos(a.left + x - d->scroll, a.top);
+        SetCaretPos(a.left + x - d->scroll, YOf(h, d, d->selEnd));
+}
+
+/// The caret's height: a line of a multi-line control, else the text area.
+int CaretHeight(HWND h, EditData* d)
+{
+    return Multi(h) ? LineHeight(h) : Height(TextArea(h, d));
 }
 
 void Paint(HWND h, HDC dc, EditData* d)
@@ -188,7 +266,36 @@ void Paint(HWND h, HDC dc, EditData* d)
             SetTextColor(dc, text);
         ExtTextOutA(dc, x0, a.top, ETO_CLIPPED, &a, s.c_str() + from, UINT(to - from), nullptr);
     };
-    if (showSel)
+    if (Multi(h))
+    {
+        // Line by line from the first shown; each run's offsets from its
+        // line's start.
+        const std::vector<int> starts = LineStarts(h, d);
+        const int lh = std::max(1, LineHeight(h));
+        const std::string all = s;
+        for (int line = d->topLine; line < int(starts.size()); ++line)
+        {
+            const int top = int(a.top) + (line - d->topLine) * lh;
+            if (top >= a.bottom)
+                break;
+            const int from = starts[size_t(line)], to = LineEnd(d, starts, line);
+            s = all.substr(size_t(from), size_t(to - from));
+            RECT row{a.left, top, a.right, std::min<LONG>(top + lh, a.bottom)};
+            std::swap(a, row);
+            const int lo2 = std::clamp(slo - from, 0, to - from);
+            const int hi2 = std::clamp(shi - from, 0, to - from);
+            if (showSel && lo2 < hi2)
+            {
+                run(0, lo2, false);
+                run(lo2, hi2, true);
+                run(hi2, to - from, false);
+            }
+            else
+                run(0, to - from, false);
+            std::swap(a, row);
+        }
+    }
+    else if (showSel)
     {
         run(0, slo, false);
         run(slo, shi, true);
@@ -403,8 +510,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_SETFOCUS:
     {
         d->focus = true;
-        RECT a = TextArea(h, d);
-        CreateCaret(h, nullptr, 1, Height(a));
+        CreateCaret(h, nullptr, 1, CaretHeight(h, d));
         PlaceCaret(h, d);
         ShowCaret(h);
         InvalidateRect(h, nullptr, TRUE);
@@ -421,7 +527,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_LBUTTONDOWN:
     {
         SetFocus(h);
-        int i = IndexAt(h, d, GET_X_LPARAM(lp));
+        int i = IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         MoveCaret(h, d, i, (wp & MK_SHIFT) != 0);
         SetCapture(h);
         d->tracking = true;
@@ -429,13 +535,13 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
     case WM_LBUTTONDBLCLK:
     {
-        int i = IndexAt(h, d, GET_X_LPARAM(lp));
+        int i = IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         Select(h, d, WordLeft(d->text, i), WordRight(d->text, i));
         return 0;
     }
     case WM_MOUSEMOVE:
         if (d->tracking && GetCapture() == h)
-            MoveCaret(h, d, IndexAt(h, d, GET_X_LPARAM(lp)), true);
+            MoveCaret(h, d, IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), true);
         return 0;
     case WM_LBUTTONUP:
         if (d->tracking)
@@ -679,19 +785,37 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case EM_GETLINECOUNT:
         return 1 + LRESULT(std::count(d->text.begin(), d->text.end(), '\n'));
     case EM_LINEINDEX:
-        return 0;
+    {
+        const std::vector<int> starts = LineStarts(h, d);
+        const int line = int(wp) == -1 ? LineOf(starts, d->selEnd) : int(wp);
+        return line >= 0 && line < int(starts.size()) ? starts[size_t(line)] : -1;
+    }
     case EM_LINELENGTH:
-        return LRESULT(d->text.size());
+    {
+        const std::vector<int> starts = LineStarts(h, d);
+        const int at = std::clamp(int(wp) == -1 ? d->selEnd : int(wp), 0, int(d->text.size()));
+        const int line = LineOf(starts, at);
+        return LineEnd(d, starts, line) - starts[size_t(line)];
+    }
     case EM_LINEFROMCHAR:
+    {
+        const int at = std::clamp(int(wp) == -1 ? d->selEnd : int(wp), 0, int(d->text.size()));
+        return LineOf(LineStarts(h, d), at);
+    }
     case EM_GETFIRSTVISIBLELINE:
-        return 0;
+        return Multi(h) ? d->topLine : 0;
     case EM_GETLINE:
     {
         if (!lp)
             return 0;
         WORD size = *reinterpret_cast<WORD*>(lp);
-        size_t n = std::min<size_t>(size, d->text.size());
-        std::memcpy(reinterpret_cast<char*>(lp), d->text.data(), n);
+        const std::vector<int> starts = LineStarts(h, d);
+        const int line = Multi(h) ? int(wp) : 0;
+        if (line < 0 || line >= int(starts.size()))
+            return 0;
+        const int from = starts[size_t(line)];
+        size_t n = std::min<size_t>(size, size_t(LineEnd(d, starts, line) - from));
+        std::memcpy(reinterpret_cast<char*>(lp), d->text.data() + from, n);
         return LRESULT(n);
     }
     case EM_SCROLLCARET:
@@ -701,10 +825,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     {
         RECT a = TextArea(h, d);
         int i = std::clamp(int(wp), 0, int(d->text.size()));
-        return MAKELRESULT(WORD(a.left + XOf(h, d, i) - d->scroll), WORD(a.top));
+        return MAKELRESULT(WORD(a.left + XOf(h, d, i) - d->scroll), WORD(YOf(h, d, i)));
     }
     case EM_CHARFROMPOS:
-        return IndexAt(h, d, GET_X_LPARAM(lp));
+        return IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
     case EM_GETRECT:
         if (lp)
             *reinterpret_cast<RECT*>(lp) = TextArea(h, d);
@@ -713,8 +837,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         DefWindowProcA(h, m, wp, lp);
         if (d->focus)
         {
-            RECT a = TextArea(h, d);
-            CreateCaret(h, nullptr, 1, Height(a));
+            CreateCaret(h, nullptr, 1, CaretHeight(h, d));
             PlaceCaret(h, d);
             ShowCaret(h);
         }

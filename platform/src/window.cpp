@@ -4,6 +4,7 @@
 #include "win_internal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -1559,6 +1560,42 @@ BOOL ReleaseCapture()
 HWND GetCapture()
 {
     return Ui().capture;
+}
+
+BOOL DragDetect(HWND hwnd, POINT point)
+{
+    if (!W(hwnd))
+        return FALSE;
+    SetCapture(hwnd);
+    BOOL drag = FALSE;
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0))
+    {
+        if (m.message == WM_MOUSEMOVE)
+        {
+            POINT at{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+            ClientToScreen(m.hwnd, &at);
+            if (std::abs(at.x - point.x) > GetSystemMetrics(SM_CXDRAG) ||
+                std::abs(at.y - point.y) > GetSystemMetrics(SM_CYDRAG))
+            {
+                drag = TRUE;
+                break;
+            }
+            continue;
+        }
+        if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_KEYDOWN)
+        {
+            PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+    if (m.message == WM_QUIT)
+        PostQuitMessage(int(m.wParam));
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    return drag;
 }
 
 namespace

@@ -6,6 +6,8 @@
 #include "CloudsShader.h"
 #include "G3DCloud.h"
 
+#include "app/AppResource.h"
+#include "app/nature/CCloudsBlowingDialog.h"
 #include "plugins/Scatterer/ScattererPages.h"
 #include "scene3d/shaders/Shader.h"
 
@@ -115,6 +117,23 @@ CLOUDFORM_IMPLEMENT_PAGE(
 
 // ---------------------------------------------------------------- cloud
 
+G_IMPLEMENT_META(G3DCloudEditorHandler, RenderableObjectEditorHandler, &g_hCloudformModule)
+
+void G3DCloudEditorHandler::set_object(GObject* object)
+{
+    if (auto* cloud = g_cast<G3DCloud>(object))
+        RenderableObjectEditorHandler::set_object(cloud);
+}
+
+void G3DCloudEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
+{
+    if (!g_cast<G3DCloud>(get_object()))
+        return;
+    RenderableObjectEditorHandler::collect_subnodes(children);
+    children.insert(new G3DCloudHandler);
+    children.insert(new G3DCloudBlowingHandler);
+}
+
 G_IMPLEMENT_META(G3DCloudHandler, GEditorHandler, &g_hCloudformModule)
 
 void G3DCloudHandler::set_object(GObject* object)
@@ -152,6 +171,56 @@ const std::vector<PageBinding>& G3DCloudHandler::bindings() const
         CloudformNumber<C>(
             IDC_CLOUDFORM_DENSITY, [](C& c) { return c.m_density; },
             [](C& c, double v) { c.m_density = int32_t(v); }),
+    };
+    return b;
+}
+
+G_IMPLEMENT_META(G3DCloudBlowingHandler, GEditorHandler, &g_hCloudformModule)
+
+void G3DCloudBlowingHandler::set_object(GObject* object)
+{
+    GEditorHandler::set_object(g_cast<G3DCloud>(object));
+}
+
+void G3DCloudBlowingHandler::set_data(PEPage& page)
+{
+    TableEditorHandler::set_data(page);
+    for (unsigned id :
+         {IDC_CLOUDS_BLOWING_TILING, IDC_CLOUDS_BLOWING_FREQUENCY, IDC_CLOUDS_BLOWING_AMPLITUDE})
+        if (CWnd* control = page.GetDlgItem(int(id)))
+            control->EnableWindow(FALSE);
+}
+
+unsigned G3DCloudBlowingHandler::get_menu_idr()
+{
+    return IDR_CLOUDFORM_DRIFT_MENU;
+}
+
+int G3DCloudBlowingHandler::turn_off(int mode)
+{
+    auto* cloud = g_cast<G3DCloud>(get_object());
+    if (!cloud)
+        return 1;
+    if (mode == 0)
+        cloud->m_drift = !cloud->m_drift;
+    return cloud->m_drift ? 0 : 1;
+}
+
+const PageTable& G3DCloudBlowingHandler::page_table() const
+{
+    return CCloudsBlowingDialog::Table();
+}
+
+const std::vector<PageBinding>& G3DCloudBlowingHandler::bindings() const
+{
+    using C = G3DCloud;
+    static const std::vector<PageBinding> b = {
+        CloudformNumber<C>(
+            IDC_CLOUDS_BLOWING_AZIMUTH, [](C& c) { return CloudformDegrees(c.m_azimuth); },
+            [](C& c, double v) { c.set_drift_azimuth(CloudformRadians(v)); }),
+        CloudformNumber<C>(
+            IDC_CLOUDS_BLOWING_VELOCITY, [](C& c) { return c.m_velocity; },
+            [](C& c, double v) { c.m_velocity = v; }),
     };
     return b;
 }
@@ -350,6 +419,7 @@ void CloudsClustersEditorHandler::collect_subnodes(GEditorHandlerCollection& chi
 
 namespace
 {
+const GEditorRegistrator kCloudEditor(&G3DCloudEditorHandler::gMetaClass_, &G3DCloud::gMetaClass_);
 const GEditorRegistrator kCloudContentsEditor(&CloudContentsEditorHandler::gMetaClass_,
                                               &CloudContents::gMetaClass_);
 const GEditorRegistrator kCloudsArrayEditor(&CloudsArrayEditorHandler::gMetaClass_,

@@ -1,12 +1,12 @@
-// The pages of the cloud plug-in: a cloud's options (its puff tree) and
-// contrast, the clouds shader's page, and the pages of cloud contents (the
-// placement page of the array or clusters, the prototype's shader and
-// options, and the drift of all its clouds). Each page is a table of its
-// fields, their ranges and conversions; the handlers bind them to their
-// object.
+// The pages of the cloud plug-in: a cloud's stock object pages, its options
+// (its puff tree), drift and contrast, the clouds shader's page, and the pages of cloud contents
+// (the placement page of the array or clusters, the prototype's shader and options, and the drift
+// of all its clouds). Each page is a table of its fields, their ranges and conversions; the
+// handlers bind them to their object.
 #pragma once
 
 #include "app/controls/TablePages.h"
+#include "app/handlers/ObjectHandlers.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "app/nature/ContentsEditorHandlers.h"
 
@@ -35,12 +35,41 @@ CLOUDFORM_DECLARE_PAGE(CloudShaderPage)
 /// least and most speed of the seeded clouds (0 to 100000).
 CLOUDFORM_DECLARE_PAGE(CloudsDriftPage)
 
+/// The editor of a cloud: the stock pages of a renderable object (with its
+/// shader's), then "Cloud options" and "Cloud drift".
+class G3DCloudEditorHandler : public RenderableObjectEditorHandler
+{
+public:
+    /// Clouds only.
+    void set_object(GObject* object) override;
+    void collect_subnodes(GEditorHandlerCollection& children) override;
+    G_DECLARE_META()
+};
+
 /// Edits a cloud on "Cloud options".
 class G3DCloudHandler : public TableEditorHandler
 {
 public:
     /// Clouds only.
     void set_object(GObject* object) override;
+    const PageTable& page_table() const override;
+    const std::vector<PageBinding>& bindings() const override;
+    G_DECLARE_META()
+};
+
+/// "Cloud drift" of a cloud, on the application's drift page: the azimuth
+/// in degrees and the velocity; a cloud does not deform, so that part of
+/// the page is disabled.
+class G3DCloudBlowingHandler : public TableEditorHandler
+{
+public:
+    /// Clouds only.
+    void set_object(GObject* object) override;
+    void set_data(PEPage& page) override;
+    unsigned get_menu_idr() override;
+    /// 0 switches the drift over; any other mode only asks. 1 when the
+    /// drift is off.
+    int turn_off(int mode) override;
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
     G_DECLARE_META()

@@ -77,6 +77,14 @@ double GeneralWaveShader::characteristic_wave_length()
     return -1;
 }
 
+double GeneralWaveShader::detail_weight_at(const Vector3D& position) const
+{
+    // A parallel view has no scale: full detail, and no distance to take.
+    if (m_pixelScale <= kWaveEpsilon)
+        return detail_weight(0);
+    return detail_weight((m_eyePoint - position).length());
+}
+
 double GeneralWaveShader::detail_weight(double distance) const
 {
     double pixels = kFullDetailPixels;
@@ -162,9 +170,11 @@ bool FlowingRipplesShader::doit(SurfaceLocalParameters& s, GRenderer&)
     RiverSurface* river = m_river.get();
     if (!river || m_amplitude < kWaveEpsilon)
         return false;
-    double k = river->getSpeedCoefficient(s.u);
+    const double k = river->getSpeedCoefficient(s.u) * detail_weight_at(s.position);
+    // No tilt to add: the normal stays as it is.
+    if (k == 0)
+        return true;
     const double v = drifted_v(s.v);
-    k *= detail_weight((m_eyePoint - s.position).length());
     const Vector3D tu = s.dPdu.normalized();
     const Vector3D tv = s.dPdv.normalized();
     const auto [gx, gy] = ripple_gradient(s.u, v);
@@ -215,7 +225,7 @@ bool ExternalPerturbationsShader::doit(SurfaceLocalParameters& s, GRenderer&)
         if (RiverPerturbations* live = set.get(); live && live->get_on_off())
             sum += live->add_wave(point, uv, m_riverTime);
     s.position.z += sum.z;
-    const double w = detail_weight((m_eyePoint - s.position).length());
+    const double w = detail_weight_at(s.position);
     s.normal.x += w * sum.x;
     s.normal.y += w * sum.y;
     s.normal.z += 1;

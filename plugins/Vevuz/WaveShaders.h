@@ -37,6 +37,9 @@ public:
     /// How much of the waves is drawn at the distance from the eye: none at
     /// 0.3 pixels a wave or less, all at 10 or more, linear between.
     virtual double detail_weight(double distance) const;
+    /// detail_weight at a local position, its distance taken only in a
+    /// perspective view.
+    double detail_weight_at(const Vector3D& position) const;
 
     RiverSurface* get_river() const { return m_river.get(); }
     double get_river_time() const { return m_riverTime; }

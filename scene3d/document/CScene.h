@@ -61,7 +61,7 @@ public:
     BOOL CanCloseFrame(CFrameWnd*) override { return TRUE; }
     /// A modified scene asks whether to save it (Yes), drop the changes
     /// (No) or stay open (Cancel); an unmodified one answers true.
-    virtual BOOL SaveModified();
+    BOOL SaveModified() override;
     /// Incremental saves go to the next numbered name; when that file
     /// exists, Save As is offered instead.
     virtual BOOL DoFileSave();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -167,6 +168,9 @@ TEST_F(RenderInfo, ProgressFromAnotherThreadWhileTheWindowGoes)
                 RenderingProgress::EvokeCallback(
                     RenderingProgress::Reason_RenderingInformationRefresh, &info);
                 ++reports;
+                // Paced as a renderer reports, so that the queue never
+                // outgrows what the pump can drain under a sanitizer.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
     EXPECT_TRUE(mrvtest::PumpMessagesUntil(

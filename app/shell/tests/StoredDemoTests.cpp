@@ -10,6 +10,9 @@
 #include "scene3d/meshes/WaterSurface.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/HermitLeaf.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/StumpCell.h"
 
 #include <gtest/gtest.h>
 
@@ -130,4 +133,41 @@ TEST(StoredDemo, TheLakeLiesInADipAndMirrorsInAPlaneMap)
         }
     EXPECT_GT(under, 0) << "water over the ground";
     EXPECT_GT(above, 0) << "a shore";
+}
+
+// The demo's small trees stand on the ground: each plant's root point lies
+// at the height of the ground under it, its trunk of stumps rises a few
+// units and its leaves are read back with it.
+TEST(StoredDemo, SmallTreesStandOnTheGround)
+{
+    static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
+    if (!codec.isLoaded())
+        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+    const std::vector<unsigned char> stored = mrvtest::ReadBytes(MRV_STORED_DEMO);
+    const std::string input(stored.begin(), stored.end());
+    CMRVScene doc;
+    impstream is(input.data(), long(input.size()));
+    ASSERT_TRUE(doc.loadProjectFromStream(is));
+    ZMatrix* ground = nullptr;
+    std::vector<Plant*> trees;
+    for (long i = 0; i < doc.getCount(); ++i)
+    {
+        if (auto* terrain = g_cast<ZMatrix>(doc.at(i)))
+            ground = terrain;
+        if (auto* plant = g_cast<Plant>(doc.at(i)))
+            trees.push_back(plant);
+    }
+    ASSERT_NE(ground, nullptr);
+    EXPECT_GE(trees.size(), 3u);
+    for (Plant* tree : trees)
+    {
+        SCOPED_TRACE(tree->get_label());
+        const Vector3D foot = tree->location();
+        EXPECT_NEAR(foot.z, ground->make_z(foot.x, foot.y), 0.5);
+        const GBasicBox box = tree->get_bounds(tree->make_global());
+        EXPECT_GT(box.size().z, 4.0);
+        EXPECT_LT(box.size().z, 12.0);
+        EXPECT_TRUE(tree->contains_cells_of_type(StumpCell::gMetaClass_));
+        EXPECT_TRUE(tree->contains_cells_of_type(HermitLeaf::gMetaClass_));
+    }
 }

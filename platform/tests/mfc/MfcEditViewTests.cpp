@@ -117,4 +117,38 @@ TEST_F(MfcEditView, CharFromPointGivesTheIndexUnderAPoint)
         EXPECT_EQ(view->CharFromPoint(at), index);
     }
 }
+TEST_F(MfcEditView, LinesAreShownOneBelowTheOther)
+{
+    const std::string text = "OBJECT A\r\n  CONSTRUCTOR\nEND";
+    view->SetWindowText(text.c_str());
+    CEdit& edit = view->GetEditCtrl();
+    EXPECT_EQ(edit.GetLineCount(), 3);
+    const int second = int(text.find("  CONSTRUCTOR")), third = int(text.find("END"));
+    const struct
+    {
+        int line, start, length;
+    } lines[] = {{0, 0, 8}, {1, second, 13}, {2, third, 3}};
+    int previousTop = -1;
+    for (const auto& l : lines)
+    {
+        EXPECT_EQ(edit.LineIndex(l.line), l.start);
+        EXPECT_EQ(edit.LineLength(l.start), l.length);
+        EXPECT_EQ(edit.LineFromChar(l.start + 1), l.line);
+        char buffer[32] = {};
+        EXPECT_EQ(edit.GetLine(l.line, buffer, int(sizeof buffer)), l.length);
+        EXPECT_EQ(std::string(buffer, size_t(l.length)),
+                  text.substr(size_t(l.start), size_t(l.length)));
+        // Each line starts at the left, below the one before; a point there
+        // gives back its first character, and one past its end its end.
+        const CPoint at = edit.PosFromChar(UINT(l.start));
+        EXPECT_EQ(at.x, edit.PosFromChar(0).x);
+        EXPECT_GT(at.y, previousTop);
+        previousTop = at.y;
+        EXPECT_EQ(view->CharFromPoint(at), l.start);
+        EXPECT_EQ(view->CharFromPoint(CPoint(at.x + 380, at.y + 1)), l.start + l.length);
+    }
+    // The caret's line goes to the end of the text.
+    edit.SetSel(third + 1, third + 1);
+    EXPECT_EQ(edit.LineFromChar(-1), 2);
+}
 } // namespace

@@ -2,45 +2,18 @@
 // screen: the context layer draws the gravity and the wind arrow from the
 // waterfall's position with their heads, each in its own colour.
 // The screenshot is kept as build/screenshots/cataract-arrows.png.
+#include "plugins/Cataract/tests/ArrowPixels.h"
+
 #include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <string>
 
 using namespace mrvtest;
-
-namespace
-{
-/// The pixels of the view, the axes' corner left out, that are strongly
-/// coloured with more blue than red (the cyan gravity arrow) or more red
-/// than blue (the yellow wind arrow); the grid and the background are grey.
-struct ArrowPixels
-{
-    long bluish = 0, reddish = 0;
-};
-
-ArrowPixels CountArrowPixels(const XwdImage& screen, const RECT& v)
-{
-    constexpr int kAxesCorner = 90;
-    ArrowPixels n;
-    for (int y = v.top; y < v.bottom; ++y)
-        for (int x = v.left; x < v.right; ++x)
-        {
-            if (x < v.left + kAxesCorner && y > v.bottom - kAxesCorner)
-                continue;
-            const uint32_t c = screen.At(x, y);
-            const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
-            if (g < 120 || std::abs(r - b) < 60)
-                continue;
-            (b > r ? n.bluish : n.reddish) += 1;
-        }
-    return n;
-}
-} // namespace
+using particletest::ArrowPixels;
+using particletest::CountArrowPixels;
 
 TEST(WaterfallArrowsDisplay, TheSelectedWaterfallShowsBothArrowsWithTheirHeads)
 {

@@ -9,6 +9,7 @@
 #include "plugins/Cloudform/G3DCloud.h"
 #include "plugins/Scatterer/ScattererPages.h"
 
+#include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/GEditorHandler.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -65,6 +66,7 @@ TEST_F(CloudPageStage, TypedValuesAreStoredAndValuesOutOfRangeRefused)
     GCloudformClustersHandler contrast;
     CloudsShaderEditorHandler shading;
     G3DCloudContentsBlowingHandler drift;
+    G3DCloudBlowingHandler blowing;
     const double pi = std::numbers::pi;
     struct Case
     {
@@ -101,6 +103,17 @@ TEST_F(CloudPageStage, TypedValuesAreStoredAndValuesOutOfRangeRefused)
          [&] { return shader.m_terms == 2; }},
         {"a border blur", &shading, &shader, IDC_CLOUDFORM_BORDER_BLUR, "30", 1,
          [&] { return shader.m_border_blur == 30; }},
+        {"a cloud's azimuth of 90 degrees", &blowing, &cloud, IDC_CLOUDS_BLOWING_AZIMUTH, "90", 1,
+         [&]
+         {
+             const Vector3D d = cloud.drift_direction();
+             return std::abs(cloud.m_azimuth - pi / 2) < 1e-12 && std::abs(d.x + 1) < 1e-12 &&
+                    std::abs(d.y) < 1e-12;
+         }},
+        {"a cloud's azimuth of 400 degrees", &blowing, &cloud, IDC_CLOUDS_BLOWING_AZIMUTH, "400", 0,
+         [&] { return std::abs(cloud.m_azimuth - pi / 2) < 1e-12; }},
+        {"a cloud's velocity", &blowing, &cloud, IDC_CLOUDS_BLOWING_VELOCITY, "7.5", 1,
+         [&] { return cloud.m_velocity == 7.5; }},
         {"an azimuth of 90 degrees", &drift, &contents, IDC_CLOUDFORM_AZIMUTH, "90", 1,
          [&]
          {
@@ -124,6 +137,59 @@ TEST_F(CloudPageStage, TypedValuesAreStoredAndValuesOutOfRangeRefused)
         EXPECT_EQ(c.handler->get_data(*page), c.answer);
         EXPECT_TRUE(c.holds());
     }
+}
+
+namespace
+{
+/// The classes of the handler's pages, without the empty entries the
+/// editor drops (an object's shader without an editor of its own).
+std::vector<std::string> CloudPageNames(GEditorHandler& handler)
+{
+    GEditorHandlerCollection children(true);
+    handler.collect_subnodes(children);
+    std::vector<std::string> names;
+    for (long i = 0; i < children.getCount(); ++i)
+        if (GEditorHandler* child = children.at(i))
+            names.push_back(child->getMetaClass()->getName());
+    return names;
+}
+} // namespace
+
+TEST_F(CloudPageStage, ACloudsEditorGivesTheObjectPagesThenOptionsAndDrift)
+{
+    G3DCloud cloud;
+    std::unique_ptr<GEditorHandler> editor(GEditorHandler::CreateEditorHandlerFor(&cloud));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_STREQ(editor->getMetaClass()->getName(), "G3DCloudEditorHandler");
+    editor->set_object(&cloud);
+    RenderableObjectEditorHandler stock;
+    stock.set_object(&cloud);
+    std::vector<std::string> expected = CloudPageNames(stock);
+    EXPECT_FALSE(expected.empty());
+    expected.insert(expected.end(), {"G3DCloudHandler", "G3DCloudBlowingHandler"});
+    EXPECT_EQ(CloudPageNames(*editor), expected);
+    // Another object is not taken: nothing to collect.
+    CloudsShader shader;
+    G3DCloudEditorHandler other;
+    other.set_object(&shader);
+    EXPECT_EQ(other.get_object(), nullptr);
+    EXPECT_TRUE(CloudPageNames(other).empty());
+
+    // "Cloud drift": a cloud does not deform, and "Disable" switches the
+    // drift over, asking changes nothing.
+    G3DCloudBlowingHandler drift;
+    ASSERT_NE(Open(drift, &cloud), nullptr);
+    for (unsigned id : {IDC_CLOUDS_BLOWING_AZIMUTH, IDC_CLOUDS_BLOWING_VELOCITY})
+        EXPECT_TRUE(page->GetDlgItem(int(id))->IsWindowEnabled()) << id;
+    for (unsigned id :
+         {IDC_CLOUDS_BLOWING_AMPLITUDE, IDC_CLOUDS_BLOWING_FREQUENCY, IDC_CLOUDS_BLOWING_TILING})
+        EXPECT_FALSE(page->GetDlgItem(int(id))->IsWindowEnabled()) << id;
+    EXPECT_EQ(drift.get_menu_idr(), unsigned(IDR_CLOUDFORM_DRIFT_MENU));
+    const bool was = cloud.m_drift;
+    EXPECT_EQ(drift.turn_off(1), was ? 0 : 1);
+    EXPECT_EQ(cloud.m_drift, was);
+    EXPECT_EQ(drift.turn_off(0), was ? 1 : 0);
+    EXPECT_EQ(cloud.m_drift, !was);
 }
 
 TEST_F(CloudPageStage, TheDriftSwitchOfContentsAndItsPagesWithAndWithoutAPrototype)

@@ -14,6 +14,7 @@
 #include "app/material_editor/TrackDividers.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/ScreenComparison.h"
+#include "scene3d/areas/Area.h"
 #include "scene3d/cameras/Camera.h"
 
 #include <gtest/gtest.h>

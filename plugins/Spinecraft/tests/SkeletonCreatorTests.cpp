@@ -5,6 +5,7 @@
 #include "plugins/Spinecraft/SpinecraftModule.h"
 
 #include "platform/gdi.h"
+#include "platform/module.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // line holds when it enters the scene, the one undo step, the right-button
 // menu, the keys, the pen and the surfaces.
 #include "plugins/Spinecraft/SkeletonCreationContexts.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
 
 #include "app/shell/EnhancedMenu.h"
 #include "app/viewports/tests/ManipulationFixture.h"

@@ -17,15 +17,20 @@
 // gradient at the same points and tilts the same normal by them. A boat's
 // wake on the 100 x 1000 river at T = 250, 500 and 1000 frames with every
 // 3rd frame emitting, in frames per second, beside a plain loop that sums
-// the same rings of the same emitters at the same vertices.
+// the same rings of the same emitters at the same vertices. A 1920 x 1080
+// rendering of a river with both wave shaders and shore foam through 1, 2,
+// 4 and all strips, with the speed-up from one strip.
 #include "plugins/Patterna/ValueNoise.h"
 #include "plugins/Vevuz/MeshBuilder.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
+#include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
 
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GVector3DAnimation.h"
@@ -35,8 +40,13 @@
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <benchmark/benchmark.h>
 
@@ -593,6 +603,61 @@ BENCHMARK(PlainDrawing)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A lit river filling a 1920 x 1080 software rendering, its water with
+// both wave shaders (ripples and a perturbation set switched on) and shore
+// foam, rendered by a view port through n strips on as many threads; the
+// speed-up from one strip is printed.
+void RiverRendering(benchmark::State& state)
+{
+    const int cpus = GForkRendering::m_CPUNumber;
+    const RendererType automatic = G3D_Object::WhatAutomaticRedraw();
+    ViewPortSettings::NeedSaveLastRenderedPicture(false);
+    G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
+    {
+        rivertest::RiverScene s;
+        // The view port puts the world's origin at the middle of its picture.
+        s.river->set_loc_matr(Matrix3D::shift(Vector3D(-kViewW / 2.0, kViewH / 2.0, 5)) *
+                              Matrix3D::scale(kViewW / 300.0, kViewH / 100.0, 1));
+        s.river->set_ripples_amp(1.0);
+        s.scene.insert(new UniformLightSource3D(UniformLightSource3D::Parallel,
+                                                Vector3D(60, 40, -70), Vector3D(0, 0, 0),
+                                                RGB_Color(255, 255, 255), 1.0));
+        Shader* water = rivertest::WaterMaterialOf(*s.river);
+        water->insert(new ConstantColorShader(RGB_Color(40, 90, 170)));
+        auto* foam = new RiverFoamShader;
+        foam->enableFoamBesideShores(true);
+        foam->setAddFoamPar(0.08, 0.08);
+        water->insert(foam);
+        auto* set = new RiverPerturbations;
+        s.river->attach_behaviour(set);
+        s.river->add_perturbation_set(set);
+        set->set_on_off(1);
+        GForkRendering::m_CPUNumber = int(state.range(0));
+        WorldViewPort port;
+        port.setProjectorInfo(rendertest::PixelAlignedView(kViewW, kViewH));
+        port.set_renderer_type(RendererType::SoftwarePixel);
+        port.rendering_list().insert(s.river);
+        for (auto _ : state)
+        {
+            port.background_rendering(true);
+            port.draw_list(port.rendering_list(), true);
+            port.wait_rendering();
+        }
+        port.rendering_list().remove_all();
+        state.SetItemsProcessed(state.iterations() * int64_t(kViewW) * kViewH);
+    }
+    GForkRendering::m_CPUNumber = cpus;
+    G3D_Object::WhatAutomaticRedraw(automatic);
+    ViewPortSettings::NeedSaveLastRenderedPicture(true);
+}
+BENCHMARK(RiverRendering)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(AllStrips())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // 10^6 samples over the river's (u, v), flat water with unit tangents.
 constexpr int kRippleSide = 1000;
 
@@ -853,6 +918,15 @@ int main(int argc, char** argv)
                 "drawing of a 200 x 2000 river at 1920 x 1080 on %2d strips %6.3f x the plain "
                 "triangle loop (goal 0.9 x), %5.2f x faster than on 1 strip\n",
                 n, drawing, speedup);
+    }
+    const std::string alone = "RiverRendering/1/real_time";
+    for (int n : {1, 2, 4, AllStrips()})
+    {
+        const std::string ours = "RiverRendering/" + std::to_string(n) + "/real_time";
+        if (const double speedup = reporter.ratio(ours, alone); speedup > 0)
+            std::printf("rendering of a river with both wave shaders and shore foam at 1920 x 1080 "
+                        "on %2d strips: %7.3f Mpixel/s, %5.2f x faster than on 1 strip\n",
+                        n, reporter.rate(ours) / 1e6, speedup);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,20 +1,28 @@
 // The wave shaders in a river's materials: they come in for a software
 // rendering and leave when it ends, and the strips a picture is drawn in
-// change nothing.
+// change nothing. A river with ripples, shore foam and a boat's wake with
+// its foam trace is kept as a screenshot.
 #include "RiverTestScene.h"
 
+#include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverPerturbations.h"
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
+
+#include "animation/GMatrix3DAnimation.h"
+#include "animation/GVector3DAnimation.h"
 
 #include "image/PixelMap.h"
 #include "math/Matrix3D.h"
+#include "platform/program/ScreenComparison.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/Cube.h"
 #include "scene3d/meshes/MeshAreaBehaviour.h"
 #include "scene3d/meshes/MeshShader.h"
 #include "scene3d/shaders/StockShaders.h"
@@ -29,25 +37,10 @@
 #include <vector>
 
 using rivertest::RiverScene;
+using rivertest::WaterMaterialOf;
 
 namespace
 {
-// The water of a river as a new river has it: an area over the whole
-// surface whose "Material" contents hold a Phong photometry.
-Shader* WaterMaterialOf(RiverSurface& river)
-{
-    river.attach(new MeshShader("Area Editor"));
-    auto* contents = new FloraContents;
-    contents->add_shader(new PhongPhotometricShader(0.2f, 0.8f, 0.6f, 20.0f));
-    auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
-    for (const Vector2D& p : {Vector2D(0, 0), Vector2D(0, 1), Vector2D(1, 1), Vector2D(1, 0)})
-        region->add_point_data(p);
-    auto* behaviour = new MeshAreaBehaviour;
-    river.attach_behaviour(behaviour);
-    behaviour->get_areas()->insert_area(new Area(contents, region));
-    return contents->get_material();
-}
-
 struct WaveShaderCount
 {
     int ripples = 0, perturbations = 0, foreign = 0;
@@ -110,14 +103,17 @@ public:
 
     static constexpr int kWidth = 320, kHeight = 160;
 
-    // The river's picture drawn through `cpus` threads of strips.
-    std::vector<RGB_Color> render(RiverSurface& river, int cpus)
+    // The river's picture drawn through `cpus` threads of strips, with
+    // another object of its scene or none.
+    std::vector<RGB_Color> render(RiverSurface& river, int cpus, G3D_Object* beside = nullptr)
     {
         GForkRendering::m_CPUNumber = cpus;
         WorldViewPort port;
         port.setProjectorInfo(rendertest::PixelAlignedView(kWidth, kHeight));
         port.set_renderer_type(RendererType::SoftwarePixel);
         port.rendering_list().insert(&river);
+        if (beside)
+            port.rendering_list().insert(beside);
         port.background_rendering(true);
         port.draw_list(port.rendering_list(), true);
         port.wait_rendering();
@@ -245,4 +241,145 @@ TEST(WaveShaderLists, TheMaterialsOwnShadersStay)
     EXPECT_EQ(n.perturbations, 0);
     EXPECT_EQ(n.foreign, 2);
     EXPECT_EQ(material->search_by_type(Shader::BumpingShader), ownBump);
+}
+
+namespace
+{
+// The view port puts the world's origin at the centre of its picture; the
+// river of the screenshot, 300 x 100, lies in the middle of it.
+const Vector3D kRiverShift(-150, 50, 5);
+constexpr double kOriginColumn = 160, kOriginRow = 80;
+const RGB_Color kWater(40, 90, 170);
+// The boat goes downstream from x = 20 at 2 a frame along y = -50 of the
+// river; its wake's rings spread at 4 a frame, so at frame 40 the boat is
+// at x = 100 and no ring reaches beyond x = 20 + 4 x 40 = 180.
+constexpr double kBoatStart = 20, kBoatStep = 2, kBoatLine = -50;
+constexpr long kWakeFrame = 40;
+constexpr double kRingsReach = 180;
+
+// A box keyed to go down the river, drawn where it is at the frame.
+Cube* BoatGoingDownstream(long frame)
+{
+    // On the eye's side of the water, which the view looks at along +z.
+    auto* boat = new Cube(
+        GBox(Vector3D(-4, -2, -3), Vector3D(8, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 3)));
+    boat->set_center(Vector3D(0, 0, 0));
+    boat->attach(new ConstantColorShader(RGB_Color(200, 60, 40)));
+    const auto at = [](double f)
+    { return kRiverShift + Vector3D(kBoatStart + kBoatStep * f, kBoatLine, 0); };
+    for (long f : {0L, 100L})
+    {
+        boat->get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(f, Matrix3D()));
+        boat->get_position_track().insert_key(new GVector3DAnimatableParameter(f, at(double(f))));
+    }
+    boat->set_loc_matr(Matrix3D::shift(at(double(frame))));
+    return boat;
+}
+
+// The lit river at the wake's frame with ripples and shore foam, with or
+// without the boat and its wake.
+std::vector<RGB_Color> RiverWithFoam(WaveShaderRendering& rendering, bool withBoat,
+                                     PixelMap* keep = nullptr)
+{
+    RiverScene s;
+    s.river->set_loc_matr(Matrix3D::shift(kRiverShift));
+    s.river->set_ripples_amp(0.4);
+    s.river->set_use_movie_ctrl(false);
+    *s.river->get_time_ptr() = double(kWakeFrame);
+    s.scene.insert(new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(60, 40, -70),
+                                            Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0));
+    Shader* material = WaterMaterialOf(*s.river);
+    material->insert(new ConstantColorShader(kWater));
+    // Foam beside the shores only: the placing conditions refuse the
+    // river's own altitudes.
+    auto* shoreFoam = new RiverFoamShader;
+    shoreFoam->set_ignore_all(false);
+    RiverFoamShader::Conditions c = shoreFoam->getFoamShaderPar();
+    c.altitude_min = 1000;
+    c.altitude_max = 2000;
+    shoreFoam->setFoamShaderPar(c);
+    shoreFoam->enableFoamBesideShores(true);
+    shoreFoam->setAddFoamPar(0.08, 0.08);
+    material->insert(shoreFoam);
+    Cube* boat = nullptr;
+    if (withBoat)
+    {
+        boat = BoatGoingDownstream(kWakeFrame);
+        s.scene.insert(boat);
+        auto* wake = new WakeTraceOnRiver;
+        wake->set_boat(boat);
+        wake->set_ignore_flow(1);
+        wake->set_wave_speed(4);
+        wake->set_wave_length(12);
+        wake->set_amplitude(15);
+        wake->set_every_nth(2);
+        wake->set_foam_reg_parameters(60, 10, 1);
+        s.river->attach_modifier(wake);
+        // The foam area's contents are water too, under their foam.
+        Shader* foamMaterial =
+            g_cast<FloraContents>(wake->get_foam_area()->get_contents(0))->get_material();
+        foamMaterial->insert(new ConstantColorShader(kWater));
+        foamMaterial->insert(new PhongPhotometricShader(0.2f, 0.8f, 0.6f, 20.0f));
+    }
+    s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
+    const std::vector<RGB_Color> pixels = rendering.render(*s.river, 4, boat);
+    if (keep)
+        for (int y = 0; y < WaveShaderRendering::kHeight; ++y)
+            for (int x = 0; x < WaveShaderRendering::kWidth; ++x)
+                keep->set_pixel(x, y, pixels[size_t(y) * WaveShaderRendering::kWidth + size_t(x)]);
+    return pixels;
+}
+
+int Brightness(const RGB_Color& c)
+{
+    return c.red + c.green + c.blue;
+}
+} // namespace
+
+// Ripples everywhere, foam along both shores, and behind the boat its
+// rings and its foam band; water the rings cannot have reached yet is drawn
+// as without the boat. The frame drawn again is the same picture.
+TEST(WaveShaderThreads, RipplesShoreFoamAndTheBoatsWakeInOnePicture)
+{
+    WaveShaderRendering rendering;
+    const int w = WaveShaderRendering::kWidth, h = WaveShaderRendering::kHeight;
+    const std::vector<RGB_Color> calm = RiverWithFoam(rendering, false);
+    PixelMap picture(w, h, AbstractImage::RGB);
+    const std::vector<RGB_Color> waked = RiverWithFoam(rendering, true, &picture);
+    EXPECT_EQ(RiverWithFoam(rendering, true), waked);
+
+    const auto at = [&](const std::vector<RGB_Color>& p, double x, double y)
+    {
+        return p[size_t(y + kRiverShift.y + kOriginRow) * size_t(w) +
+                 size_t(x + kRiverShift.x + kOriginColumn)];
+    };
+    // Shore foam is lighter than the open water between the bands.
+    int shoreFoam = 0;
+    for (double x = 200; x < 290; x += 1)
+        shoreFoam += Brightness(at(calm, x, -2)) > Brightness(at(calm, x, -30)) + 60 &&
+                     Brightness(at(calm, x, -98)) > Brightness(at(calm, x, -70)) + 60;
+    EXPECT_GT(shoreFoam, 60);
+
+    // The boat's foam trace lightens its path behind it, and nothing changes
+    // ahead of the rings' reach.
+    int trace = 0, ahead = 0;
+    for (double x = 70; x < 95; x += 1)
+        trace += Brightness(at(waked, x, kBoatLine)) > Brightness(at(calm, x, kBoatLine)) + 40;
+    EXPECT_GT(trace, 15);
+    // Slack of two mesh steps: the triangles that straddle the reach and
+    // the vertex normals that average over them.
+    const int reachColumn = int(kRingsReach + kRiverShift.x + kOriginColumn + 2 * 10) + 2;
+    int changed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (calm[i] == waked[i])
+                continue;
+            ++changed;
+            ahead += x >= reachColumn;
+        }
+    EXPECT_GT(changed, 1000);
+    EXPECT_EQ(ahead, 0);
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "vevuz-ripples-foam-wake"));
 }

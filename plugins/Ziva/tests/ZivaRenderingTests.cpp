@@ -1,11 +1,15 @@
 // Software renderings of rain and snow through a view port's strips: the
 // render-start hook computes the rain once and the strips only draw its
-// cache, kept as build/screenshots/ziva-rain.png and ziva-snow.png. Flakes
+// cache, kept as build/screenshots/ziva-rain.png (rain over a ground and a
+// river it rings) and ziva-snow.png (snow settling on the ground). Flakes
 // and the anti-aliased streaks of the drops give the same picture on any
 // number of strips.
 #include "plugins/Ziva/Ziva.h"
 
 #include "plugins/Cataract/tests/ParticleRendering.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/tests/RiverTestScene.h"
+#include "plugins/Ziva/tests/ZivaStage.h"
 
 #include "animation/MovieController.h"
 #include "base/GCollection.h"
@@ -21,8 +25,12 @@
 
 namespace
 {
+// The share of the drops that ring the river.
+constexpr float kRainRings = 0.05f;
+
 // A rain 120 above a tilted ground it falls on, lit by one light, seen
-// from the front and above at frame 10.
+// from the front and above at frame 10; the rain (not the snow) also falls
+// on a river across the ground, whose water its drops ring.
 struct RainRenderingStage
 {
     particletest::RenderingSettings settings;
@@ -32,6 +40,7 @@ struct RainRenderingStage
     GOwned<ProjectableMesh> ground{new ProjectableMesh(33, 33, -160, -160, 10, 10)};
     PositionalLight sun{Vector3D(-200, -250, 300), GFColor(1, 0.95f, 0.85f), 1.0, true};
     Ziva* rain = nullptr;
+    RiverSurface* river = nullptr;
 
     explicit RainRenderingStage(int mode)
     {
@@ -42,6 +51,7 @@ struct RainRenderingStage
             for (int j = 0; j < 33; ++j)
                 ground->set(i, j, float(-0.2 * i));
         ground->reset_bounding_box();
+        ground->attach(new ConstantColorShader(RGB_Color(90, 110, 70)));
         rain = new Ziva;
         rain->assign_loc_matr(Matrix3D::shift({0, 0, 120}) * Matrix3D::scale(300, 300, 1));
         rain->m_first_frame = -40;
@@ -55,6 +65,31 @@ struct RainRenderingStage
         in.insert(ground.get());
         rain->set_BC_objects(&in);
         scene.insert(rain);
+        if (mode == 0)
+        {
+            // Across the ground along x, a little above it.
+            river = new RiverSurface;
+            scene.insert(river);
+            for (int side = 0; side < 2; ++side)
+            {
+                ProjectableBrokenLine3D* shore = rivertest::Shore(side ? -50 : 50, -150, 150, 2);
+                scene.insert(shore);
+                side ? river->set_right_shore(shore) : river->set_left_shore(shore);
+                river->AssignSplines(side);
+            }
+            river->set_perturbations_type(RiverSurface::kShaderWaves);
+            river->set_ripples_amp(0);
+            river->PrepareRiverMesh(RendererType::SoftwarePixel);
+            rivertest::WaterMaterialOf(*river)->insert(
+                new ConstantColorShader(RGB_Color(40, 90, 170)));
+            rain->set_river(river);
+            rain->m_wave_probability = kRainRings;
+            rain->m_wave_radius = 2;
+            rain->m_wave_amplitude = 6;
+            rain->m_wave_length = 10;
+            rain->m_wave_phase_speed = 2;
+            rain->m_wave_life_time = 20;
+        }
         movie.setCurrentFrame(10, GAnimationTrack::Field(0));
     }
     ~RainRenderingStage()
@@ -66,7 +101,10 @@ struct RainRenderingStage
     // A fresh view port's picture of the rain on this many threads.
     std::unique_ptr<PixelMap> render(int threads)
     {
-        return particletest::RenderPicture({rain}, Vector3D(0, -420, 160), Vector3D(0, 0, 60),
+        std::vector<G3D_Object*> shown = {ground.get(), rain};
+        if (river)
+            shown.push_back(river);
+        return particletest::RenderPicture(shown, Vector3D(0, -420, 160), Vector3D(0, 0, 60),
                                            Vector2D(-200, -150), Vector2D(400, 300), threads);
     }
 };
@@ -96,4 +134,19 @@ TEST(ZivaRendering, RainAndSnowFromTheRenderStartOnOneAndFourStrips)
         ASSERT_TRUE(four);
         EXPECT_EQ(particletest::DifferingPixels(*four, *one), 0);
     }
+}
+
+// The drops ring the river: the same rain that rings it by no drop (its
+// drops fall as they fall otherwise) leaves the water smooth.
+TEST(ZivaRendering, TheDropsRingTheRiver)
+{
+    const auto picture = [](float probability)
+    {
+        RainRenderingStage stage(0);
+        stage.rain->m_wave_probability = probability;
+        return stage.render(1);
+    };
+    const std::unique_ptr<PixelMap> smooth = picture(0), rung = picture(kRainRings);
+    ASSERT_TRUE(smooth && rung);
+    EXPECT_GT(particletest::DifferingPixels(*smooth, *rung), 300);
 }

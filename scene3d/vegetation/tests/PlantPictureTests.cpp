@@ -1,13 +1,16 @@
 // The picture of a small plant: a tapering trunk of stumps with two
-// branches, tape ribbons and a dozen leaves, lit from the upper left. The
-// trunk's rings join without cracks and the leaves show both halves. The
-// picture is kept as build/screenshots/vegetation-plant.png.
+// branches, tape ribbons in a textured material and a dozen leaves, lit
+// from the upper left. The trunk's rings join without cracks, the leaves
+// show both halves and the ribbon at the top both halves of its picture.
+// The picture is kept as build/screenshots/vegetation-plant.png.
 #include "scene3d/vegetation/HermitLeaf.h"
 #include "scene3d/vegetation/JumpCell.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/StumpCell.h"
 #include "scene3d/vegetation/TapeCell.h"
 
+#include "image/PixelMap.h"
+#include "image/PixelMapSequence.h"
 #include "platform/program/ScreenComparison.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
@@ -15,6 +18,8 @@
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
+#include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/PolygonRecorder.h"
@@ -33,12 +38,30 @@ namespace
 {
 constexpr int W = 320, H = 260;
 const RGB_Color kBackground(20, 24, 40);
-const RGB_Color kBark(120, 80, 50), kLeaf(70, 170, 60), kRibbon(210, 190, 90);
+const RGB_Color kBark(120, 80, 50), kLeaf(70, 170, 60);
+// The ribbons' picture: a yellow half and a blue half.
+const RGB_Color kRibbonYellow(220, 190, 60), kRibbonBlue(60, 90, 220);
 
 Shader* Material(const RGB_Color& colour)
 {
     auto* s = new Shader(Shader::MaterialShader, nullptr);
     s->insert(new ConstantColorShader(colour));
+    s->insert(new PhongPhotometricShader(0.4f, 0.8f, 0.2f, 8));
+    return s;
+}
+
+// The ribbons' material: their picture over the whole tape, lit.
+Shader* RibbonMaterial()
+{
+    auto* picture = new PixelMap(2, 2, AbstractImage::RGB);
+    for (int x = 0; x < 2; ++x)
+    {
+        picture->set_pixel(x, 0, kRibbonYellow);
+        picture->set_pixel(x, 1, kRibbonBlue);
+    }
+    auto* s = new Shader(Shader::MaterialShader, nullptr);
+    s->insert(new AdvancedTextureShader(PixelMapLocation(new MemoryPMSequence(picture, true)),
+                                        new AdvancedMappingParameters(1, 1, 0, 0, 0)));
     s->insert(new PhongPhotometricShader(0.4f, 0.8f, 0.2f, 8));
     return s;
 }
@@ -99,8 +122,9 @@ std::unique_ptr<Plant, GStreamableDestroyer> TestPlant()
 {
     std::unique_ptr<Plant, GStreamableDestroyer> plant(new Plant);
     auto* table = new MaterialsTable;
-    for (const RGB_Color& c : {kBark, kLeaf, kRibbon})
+    for (const RGB_Color& c : {kBark, kLeaf})
         table->insert(Material(c));
+    table->insert(RibbonMaterial());
     plant->set_materials(table);
     auto* trunk = new CellSuite;
     const double up = M_PI / 2;
@@ -172,6 +196,14 @@ TEST(PlantPicture, ATrunkBranchesRibbonsAndLeaves)
         const RGB_Color c = a.GetPixel(int(p.x), int(p.y));
         EXPECT_GT(int(c.green), int(c.red) + 20) << "half " << s;
         EXPECT_GT(int(c.green), int(c.blue) + 20) << "half " << s;
+    }
+    // The ribbon at the top: its picture's two halves lie across it, blue
+    // on its left and yellow on its right, all along it.
+    for (int y = topY - 20; y < topY - 4; y += 4)
+    {
+        const RGB_Color left = a.GetPixel(x - 4, y), right = a.GetPixel(x + 4, y);
+        EXPECT_GT(int(left.blue), int(left.red) + 40) << "row " << y;
+        EXPECT_GT(int(right.red), int(right.blue) + 40) << "row " << y;
     }
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(a, "vegetation-plant"));
 }

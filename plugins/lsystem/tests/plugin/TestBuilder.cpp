@@ -1,7 +1,9 @@
 // A plug-in of the tests: the build target "TEST::Builder", which parses the
-// source into a plain grammar and, when it parses, builds a box.
+// source into a plain grammar and, when it parses, builds a box; its
+// sources' windows take drops through the base manager.
 #include "plugins/Grammarcore/Parser.h"
 #include "plugins/lsystem/LSystemTarget.h"
+#include "plugins/lsystem/LSystemViewManager.h"
 
 #include "base/ModuleRegistry.h"
 #include "scene3d/SimpleObjects.h"
@@ -32,6 +34,8 @@ public:
                            Vector3D(0, 0, 1), RGB_Color(1, 0, 0));
         return true;
     }
+    /// The windows of its sources take drops as plain sources do.
+    CLSystemViewManager* make_view_manager() override { return new CLSystemViewManager; }
     G_DECLARE_RTTI()
     static const ::GMetaClass gMetaClass_;
     const ::GMetaClass* getMetaClass() const override { return &gMetaClass_; }

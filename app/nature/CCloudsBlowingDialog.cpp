@@ -1,0 +1,20 @@
+#include "app/nature/CCloudsBlowingDialog.h"
+
+#include "app/AppResource.h"
+
+namespace
+{
+constexpr double kBlowingMostAzimuth = 360;
+
+const PageTable kCloudsBlowingTable{
+    "CCloudsBlowingDialog",
+    IDD_CLOUDS_BLOWING,
+    {{PageField::Number, IDC_CLOUDS_BLOWING_AZIMUTH, 0, kBlowingMostAzimuth},
+     {PageField::Number, IDC_CLOUDS_BLOWING_VELOCITY},
+     {PageField::Number, IDC_CLOUDS_BLOWING_AMPLITUDE},
+     {PageField::Number, IDC_CLOUDS_BLOWING_FREQUENCY},
+     {PageField::Number, IDC_CLOUDS_BLOWING_TILING}},
+    {}};
+} // namespace
+
+MRV_IMPLEMENT_TABLE_PAGE(CCloudsBlowingDialog, kCloudsBlowingTable)

@@ -1,0 +1,86 @@
+#include "LObjectEditing.h"
+
+#include "LSystemDocTemplate.h"
+#include "LSystemModule.h"
+#include "LSystemResource.h"
+#include "LSystemSource.h"
+
+#include "app/editor/PropertiesEditor.h"
+#include "gui/ODBPlacement.h"
+#include "gui/ObjectDatabase.h"
+#include "plugins/Grammarcore/LSystemItems.h"
+
+G_IMPLEMENT_META(LObjectEditorHandler, GEditorHandler, &g_hLsystemModule)
+
+namespace
+{
+const GEditorRegistrator gLObjectEditor(&LObjectEditorHandler::gMetaClass_,
+                                        &RawLSource::gMetaClass_);
+} // namespace
+
+BEGIN_MESSAGE_MAP(ODBInPlaceLsystemPage, PEPage)
+ON_BN_CLICKED(IDC_RUN_LSYSTEM, OnCompile)
+ON_BN_CLICKED(IDC_EDIT_LSYSTEM, OnEditLsystem)
+END_MESSAGE_MAP()
+
+ODBInPlaceLsystemPage::ODBInPlaceLsystemPage(LObjectEditorHandler* owner, CWnd* parent)
+    : PEPage(IDD_LSYSTEM_LIBRARY_PAGE, parent), handler(owner)
+{
+}
+
+void ODBInPlaceLsystemPage::OnCompile()
+{
+    if (handler && !handler->edited_place.is_empty())
+        handler->compile();
+}
+
+void ODBInPlaceLsystemPage::OnEditLsystem()
+{
+    PropertiesEditor* editor = PropertiesEditor::get_editor();
+    auto* mediator = editor ? g_cast<ODB_Mediator>(editor->get_current_object()) : nullptr;
+    if (!mediator || !mediator->get_DB())
+        return;
+    const GObjectPlace where(
+        new ODB_ObjectPlacement(*mediator->get_DB(), mediator->get_DB_resname()));
+    if (handler)
+        handler->edit_object(where);
+    else
+        LSystemDocTemplate::open_editor_for(where);
+}
+
+PEPage* LObjectEditorHandler::get_editor(CWnd* parent)
+{
+    auto* page = new ODBInPlaceLsystemPage(this, parent);
+    if (!page->Create(g_hLsystemModule, IDD_LSYSTEM_LIBRARY_PAGE, parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+CLSystemSource* LObjectEditorHandler::open_source() const
+{
+    for (CLSystemSource* source : CLSystemSource::all_lsystem_sources)
+        if (source->place == edited_place)
+            return source;
+    return nullptr;
+}
+
+bool LObjectEditorHandler::edit_object(const GObjectPlace& where)
+{
+    edited_place = where;
+    return LSystemDocTemplate::open_editor_for(where) != nullptr;
+}
+
+bool LObjectEditorHandler::save_object()
+{
+    CLSystemSource* source = open_source();
+    return source && source->save_source();
+}
+
+void LObjectEditorHandler::compile()
+{
+    if (CLSystemSource* source = open_source())
+        source->compile();
+}

@@ -1,0 +1,46 @@
+// The property editor's page of L-system sources kept in object libraries:
+// it compiles the entry's open source window and opens one on the entry.
+#pragma once
+
+#include "app/editor/GEditorHandler.h"
+#include "app/editor/PEPage.h"
+#include "base/GObjectPlace.h"
+
+class LObjectEditorHandler;
+
+/// Dialog 262: "Run L-System" and "Edit L-System".
+class ODBInPlaceLsystemPage : public PEPage
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    ODBInPlaceLsystemPage(LObjectEditorHandler* owner, CWnd* parent);
+
+    /// "Run L-System": compiles the entry when its window is open.
+    void OnCompile();
+    /// "Edit L-System": opens a source window on the library entry the
+    /// property editor shows.
+    void OnEditLsystem();
+
+    LObjectEditorHandler* handler;
+};
+
+/// The editor of raw sources and L-objects in libraries.
+class LObjectEditorHandler : public GEditorHandler
+{
+public:
+    /// The page on dialog 262 of the module, a child of `parent`.
+    PEPage* get_editor(CWnd* parent) override;
+    /// Keeps the place and opens a source window on it; true when opened.
+    bool edit_object(const GObjectPlace& where);
+    /// Saves the open source of the edited place; false when none is open.
+    bool save_object();
+    /// Compiles the open source of the edited place, if there is one.
+    void compile();
+
+    GObjectPlace edited_place;
+
+    G_DECLARE_META()
+
+private:
+    class CLSystemSource* open_source() const;
+};
