@@ -214,36 +214,49 @@ TEST_F(SceneFixture, CameraCommandsApplyAndUndoTheirValues)
     undo.flush();
 }
 
-TEST_F(SceneFixture, UndoOfNewOutputFilesGivesTheFormerFormatBackWithItsCodecOptions)
+TEST_F(SceneFixture, UndoOfNewOutputFilesGivesTheFormerFormatsBackWithTheirCodecOptions)
 {
-    Camera camera;
-    CameraOutputFormatList formats;
-    auto* writer = new CamCmdOptionWriter;
-    writer->option = 77;
-    auto* former = new CameraOutputFormat(writer);
-    former->set_filename(GFile("/tmp/former.opt"), false);
-    formats.insert(former);
-    auto* unknown = new CameraOutputFormat(nullptr);
-    unknown->set_filename(GFile("/tmp/former.xyz"), false);
-    formats.insert(unknown);
-    camera.set_output_formats(formats);
+    // One format with options of its writer; then also one whose extension
+    // no writer knows, which is copied without a writer.
+    for (bool unknownToo : {false, true})
+    {
+        SCOPED_TRACE(unknownToo);
+        Camera camera;
+        CameraOutputFormatList formats;
+        auto* writer = new CamCmdOptionWriter;
+        writer->option = 77;
+        auto* former = new CameraOutputFormat(writer);
+        former->set_filename(GFile("/tmp/former.opt"), false);
+        formats.insert(former);
+        if (unknownToo)
+        {
+            auto* unknown = new CameraOutputFormat(nullptr);
+            unknown->set_filename(GFile("/tmp/former.xyz"), false);
+            formats.insert(unknown);
+        }
+        camera.set_output_formats(formats);
 
-    auto* files = new CameraOutputFileCommand;
-    files->Set(&camera, Paths({"/tmp/a.bmp", "/tmp/b.bmp"}));
-    ASSERT_TRUE(files->Do());
-    ASSERT_EQ(camera.output_formats().getCount(), 2);
-    undo.Undo();
-    ASSERT_EQ(camera.output_formats().getCount(), 2);
-    const CameraOutputFormat& back = *camera.output_formats().item(0);
-    EXPECT_STREQ(back.get_filename().c_str(), "/tmp/former.opt");
-    auto* kept = dynamic_cast<CamCmdOptionWriter*>(back.get_writer());
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->option, 77);
-    EXPECT_STREQ(camera.output_formats().item(1)->get_filename().c_str(), "/tmp/former.xyz");
-    EXPECT_EQ(camera.output_formats().item(1)->get_writer(), nullptr);
-    undo.Redo();
-    EXPECT_STREQ(camera.output_formats().item(1)->get_filename().c_str(), "/tmp/b.bmp");
-    undo.flush();
+        auto* files = new CameraOutputFileCommand;
+        files->Set(&camera, Paths({"/tmp/a.bmp", "/tmp/b.bmp"}));
+        ASSERT_TRUE(files->Do());
+        ASSERT_EQ(camera.output_formats().getCount(), 2);
+        undo.Undo();
+        ASSERT_EQ(camera.output_formats().getCount(), unknownToo ? 2 : 1);
+        const CameraOutputFormat& back = *camera.output_formats().item(0);
+        EXPECT_STREQ(back.get_filename().c_str(), "/tmp/former.opt");
+        auto* kept = dynamic_cast<CamCmdOptionWriter*>(back.get_writer());
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->option, 77);
+        if (unknownToo)
+        {
+            EXPECT_STREQ(camera.output_formats().item(1)->get_filename().c_str(),
+                         "/tmp/former.xyz");
+            EXPECT_EQ(camera.output_formats().item(1)->get_writer(), nullptr);
+        }
+        undo.Redo();
+        EXPECT_STREQ(camera.output_formats().item(1)->get_filename().c_str(), "/tmp/b.bmp");
+        undo.flush();
+    }
 }
 
 TEST_F(SceneFixture, ACameraCommandWithoutItsCameraFails)

@@ -63,13 +63,6 @@ G_IMPLEMENT_META(CamPageDepthReader, AbstractImageReaderWriter, nullptr)
 
 namespace
 {
-std::string Text(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return (const char*)text;
-}
-
 /// The state of a command's update: enabled and checked.
 struct CamPageCmdState : CCmdUI
 {
@@ -83,7 +76,7 @@ struct CamPageCmdState : CCmdUI
     bool checked = false;
 };
 
-CamPageCmdState StateOf(CCmdTarget& target, unsigned id)
+CamPageCmdState CamPageStateOf(CCmdTarget& target, unsigned id)
 {
     CamPageCmdState state;
     state.m_nID = id;
@@ -92,7 +85,7 @@ CamPageCmdState StateOf(CCmdTarget& target, unsigned id)
     return state;
 }
 
-std::string WindowText(HWND window)
+std::string CamPageWindowText(HWND window)
 {
     char text[512] = {};
     GetWindowTextA(window, text, sizeof text);
@@ -181,7 +174,7 @@ struct CameraPages : SceneFixture
 };
 
 /// Everything a page may change on the camera, as one line.
-std::string CameraState(Camera& c)
+std::string CamPageState(Camera& c)
 {
     unsigned long w = 0, h = 0;
     c.get_viewport_resolution(&w, &h);
@@ -225,7 +218,7 @@ TEST_F(CameraPages, TheCameraShowsItsFivePagesInOrderAndTheTargetEditsItsCamera)
     bool said = false;
     for (HWND child = GetWindow(page->GetSafeHwnd(), GW_CHILD); child;
          child = GetWindow(child, GW_HWNDNEXT))
-        said = said || WindowText(child) == "No editable properties for this item";
+        said = said || CamPageWindowText(child) == "No editable properties for this item";
     EXPECT_TRUE(said);
     page->DestroyWindow();
 }
@@ -238,13 +231,13 @@ TEST_F(CameraPages, ALockedCameraDisablesWhatMovesItAndAGoneOneDisablesEverythin
     ASSERT_TRUE(camera->is_locked());
     for (unsigned id : {ID_CAMERA_FOV, ID_CAMERA_PERSPECTIVE, ID_MANIP_ROTATE, ID_PROJECTOR_DOLLY,
                         ID_MANIP_MOVE, ID_OBJECT_TRAJECTORY_EDIT})
-        EXPECT_FALSE(StateOf(node, id).enabled) << id;
-    const CamPageCmdState lock = StateOf(node, ID_CAMERA_LOCK);
+        EXPECT_FALSE(CamPageStateOf(node, id).enabled) << id;
+    const CamPageCmdState lock = CamPageStateOf(node, ID_CAMERA_LOCK);
     EXPECT_TRUE(lock.enabled);
     EXPECT_TRUE(lock.checked);
     node.OnCmdMsg(ID_CAMERA_LOCK, CN_COMMAND, nullptr, nullptr);
     EXPECT_FALSE(camera->is_locked());
-    EXPECT_TRUE(StateOf(node, ID_CAMERA_FOV).enabled);
+    EXPECT_TRUE(CamPageStateOf(node, ID_CAMERA_FOV).enabled);
 
     // The camera deleted while its node is shown: nothing to act on.
     auto* gone = new Camera;
@@ -253,7 +246,7 @@ TEST_F(CameraPages, ALockedCameraDisablesWhatMovesItAndAGoneOneDisablesEverythin
     GStreamable::destroy(gone);
     for (unsigned id : {ID_CAMERA_FOV, ID_CAMERA_LOCK, ID_CAMERA_RENDER, ID_CAMERA_VIEWPORT,
                         ID_PROJECTOR_DOLLY, ID_MANIP_MOVE})
-        EXPECT_FALSE(StateOf(orphan, id).enabled) << id;
+        EXPECT_FALSE(CamPageStateOf(orphan, id).enabled) << id;
     orphan.OnCmdMsg(ID_CAMERA_LOCK, CN_COMMAND, nullptr, nullptr);
     orphan.OnCmdMsg(ID_CAMERA_VIEWPORT, CN_COMMAND, nullptr, nullptr);
 }
@@ -283,12 +276,12 @@ TEST_F(CameraPages, WhileAViewPortRendersOrADesignStepRunsNoPageChangesTheCamera
             PEPage* page = Show(*e.node);
             ASSERT_NE(page, nullptr);
             page->SetDlgItemText(int(e.control), e.text);
-            const std::string before = CameraState(*camera);
+            const std::string before = CamPageState(*camera);
             port->rendering_running(rendering);
             set_incremental_design_value(rendering ? 1 : 0);
             EXPECT_FALSE(camera_edit_allowed());
             EXPECT_EQ(handler->get_data(*page), 0);
-            EXPECT_EQ(CameraState(*camera), before);
+            EXPECT_EQ(CamPageState(*camera), before);
             port->rendering_running(false);
             set_incremental_design_value(1);
         }
@@ -314,7 +307,7 @@ TEST_F(CameraPages, TheRenderingPageRefusesSizesAndFactorsOutOfRangeWithThePromp
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
-        const std::string before = CameraState(*camera);
+        const std::string before = CamPageState(*camera);
         const int steps = Steps();
         const size_t boxes = prompts.boxes().size();
         EXPECT_EQ(Enter(c.control, c.typed), c.taken);
@@ -322,7 +315,7 @@ TEST_F(CameraPages, TheRenderingPageRefusesSizesAndFactorsOutOfRangeWithThePromp
         EXPECT_EQ(Steps(), steps + (c.taken ? 1 : 0));
         if (!c.taken)
         {
-            EXPECT_EQ(CameraState(*camera), before);
+            EXPECT_EQ(CamPageState(*camera), before);
             Show(GCameraRenderHandler::gMetaClass_); // the camera's values again
         }
     }
@@ -391,10 +384,10 @@ TEST_F(CameraPages, TheProjectionPageChangesOnlyWhatDiffersAndKeepsItsRanges)
     ASSERT_NE(page, nullptr);
     // The present field of view typed again: nothing changes, no redraw.
     const HWND window = OpenCameraWindowBelowAnother();
-    const std::string before = CameraState(*camera);
+    const std::string before = CamPageState(*camera);
     page->SetDlgItemText(IDC_CV_FOV, "45");
     ASSERT_EQ(handler->get_data(*page), 1);
-    EXPECT_EQ(CameraState(*camera), before);
+    EXPECT_EQ(CamPageState(*camera), before);
     EXPECT_FALSE(OnTop(window));
     // Only the height: neither roll nor field of view is set again.
     const float fov = camera->get_raster_angle(), roll = camera->get_careen();
@@ -419,7 +412,7 @@ TEST_F(CameraPages, TheProjectionPageChangesOnlyWhatDiffersAndKeepsItsRanges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
-        const std::string state = CameraState(*camera);
+        const std::string state = CamPageState(*camera);
         const int steps = Steps();
         const size_t boxes = prompts.boxes().size();
         EXPECT_EQ(Enter(c.control, c.typed), c.taken);
@@ -427,7 +420,7 @@ TEST_F(CameraPages, TheProjectionPageChangesOnlyWhatDiffersAndKeepsItsRanges)
         EXPECT_EQ(Steps(), steps + (c.taken ? 1 : 0));
         if (!c.taken)
         {
-            EXPECT_EQ(CameraState(*camera), state);
+            EXPECT_EQ(CamPageState(*camera), state);
             Show(GCameraViewportHandler::gMetaClass_);
         }
     }
@@ -527,7 +520,7 @@ TEST_F(CameraPages, TheLocationAndProjectionEditsLockWithTheCameraAtTheNextIdleS
 namespace
 {
 /// The output page's list and the line of the writer whose name begins so.
-struct OutputList
+struct CamPageOutputList
 {
     CCPEOutputDialog* page;
     CCheckListBox* list;
@@ -560,7 +553,7 @@ struct OutputList
     }
 };
 
-std::string Formats(const Camera& c)
+std::string CamPageFormats(const Camera& c)
 {
     std::string text;
     for (long i = 0; i < c.output_formats().getCount(); ++i)
@@ -568,7 +561,7 @@ std::string Formats(const Camera& c)
     return text;
 }
 
-void SetBmpOutput(Camera& camera, const char* path, bool unknownSecond)
+void CamPageSetBmpOutput(Camera& camera, const char* path, bool unknownSecond)
 {
     CameraOutputFormatList formats;
     auto* bmp = new CameraOutputFormat(new BMPReaderWriter);
@@ -587,8 +580,8 @@ void SetBmpOutput(Camera& camera, const char* path, bool unknownSecond)
 TEST_F(CameraPages, TheOutputPageKeepsWritersExtensionsAndRecordsCheckChangesAtFocusLoss)
 {
     // A second format whose writer is unknown: only the known one is checked.
-    SetBmpOutput(*camera, "/tmp/first.bmp", true);
-    OutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
+    CamPageSetBmpOutput(*camera, "/tmp/first.bmp", true);
+    CamPageOutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
     ASSERT_NE(out.page, nullptr);
     out.list = dynamic_cast<CCheckListBox*>(out.page->GetDlgItem(IDC_CO_FORMATS));
     ASSERT_NE(out.list, nullptr);
@@ -604,7 +597,7 @@ TEST_F(CameraPages, TheOutputPageKeepsWritersExtensionsAndRecordsCheckChangesAtF
     EXPECT_TRUE(out.page->GetDlgItem(IDC_CO_PATH)->IsWindowEnabled());
     out.page->SetDlgItemText(IDC_CO_PATH, "/tmp/typed.png");
     ASSERT_EQ(handler->get_data(*out.page), 1);
-    EXPECT_EQ(Formats(*camera), "/tmp/typed.bmp;");
+    EXPECT_EQ(CamPageFormats(*camera), "/tmp/typed.bmp;");
 
     // Checked and unchecked again before the focus goes: no step.
     int steps = Steps();
@@ -623,7 +616,7 @@ TEST_F(CameraPages, TheOutputPageKeepsWritersExtensionsAndRecordsCheckChangesAtF
     out.Check(bmp, false);
     out.Leave();
     EXPECT_EQ(Steps(), steps + 1);
-    EXPECT_EQ(Formats(*camera), "");
+    EXPECT_EQ(CamPageFormats(*camera), "");
     out.Focus();
     out.Select(other);
     out.Leave();
@@ -632,14 +625,14 @@ TEST_F(CameraPages, TheOutputPageKeepsWritersExtensionsAndRecordsCheckChangesAtF
     EXPECT_EQ(out.list->GetCurSel(), bmp);
     undo.Undo();
     EXPECT_EQ(out.list->GetCheck(bmp), BST_CHECKED);
-    EXPECT_EQ(Formats(*camera), "/tmp/typed.bmp;");
+    EXPECT_EQ(CamPageFormats(*camera), "/tmp/typed.bmp;");
 }
 
 TEST_F(CameraPages, TheOutputPagesBrowseRecordsAChosenPathAndCancelLeavesAllAlone)
 {
     mrvtest::ScratchFolder folder("mrv_campage_out");
-    SetBmpOutput(*camera, "/tmp/first.bmp", false);
-    OutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
+    CamPageSetBmpOutput(*camera, "/tmp/first.bmp", false);
+    CamPageOutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
     ASSERT_NE(out.page, nullptr);
     out.list = dynamic_cast<CCheckListBox*>(out.page->GetDlgItem(IDC_CO_FORMATS));
     out.Focus();
@@ -674,7 +667,7 @@ TEST_F(CameraPages, TheOutputPagesBrowseRecordsAChosenPathAndCancelLeavesAllAlon
         EXPECT_EQ(std::string(text), c.path);
         EXPECT_EQ(Steps(), steps + c.steps);
     }
-    EXPECT_EQ(Formats(*camera), chosen + ";");
+    EXPECT_EQ(CamPageFormats(*camera), chosen + ";");
 }
 
 TEST_F(CameraPages, TheComposerBrowsesOneStepWithTheScaleOnlyForPicturesWithDepth)
@@ -743,7 +736,7 @@ TEST_F(CameraPages, AFrameRenderedThroughTheCameraWritesEveryCheckedFormatAtTheP
     mrvtest::ScratchFolder folder("mrv_campage_render");
     const std::string base = folder.path() + "/shot";
 
-    OutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
+    CamPageOutputList out{dynamic_cast<CCPEOutputDialog*>(Show(GCameraOutputHandler::gMetaClass_))};
     ASSERT_NE(out.page, nullptr);
     out.list = dynamic_cast<CCheckListBox*>(out.page->GetDlgItem(IDC_CO_FORMATS));
     for (const char* writer : {"Windows bitmap", "JPEG"})
@@ -758,7 +751,7 @@ TEST_F(CameraPages, AFrameRenderedThroughTheCameraWritesEveryCheckedFormatAtTheP
         ASSERT_EQ(handler->get_data(*out.page), 1);
     }
     Click(IDC_CO_REPLACE);
-    const std::string formats = Formats(*camera);
+    const std::string formats = CamPageFormats(*camera);
     ASSERT_NE(formats.find(base + ".bmp;"), std::string::npos) << formats;
     ASSERT_NE(formats.find(base + ".jpg;"), std::string::npos) << formats;
 
