@@ -757,6 +757,65 @@
 #define IDD_LAND_PRIORITIES 14771
 // The display names of the painter's effects.
 #define IDS_NAMES_TABLE_PAINTER_EFFECTS 14333
+
+// The camera's pages: the caption, rendering, output, image composer,
+// location and direction, and projection pages; the camera commands of the
+// property editor; the names of the camera's curves.
+#define IDD_CAMERA_CAPTION 14147
+#define IDD_CAMERA_RENDERING 14148
+#define IDD_CAMERA_OUTPUT 14149
+#define IDD_CAMERA_COMPOSER 14150
+#define IDD_CAMERA_POSITION 14055
+#define IDD_CAMERA_PROJECTION 14056
+#define IDC_CR_TYPE 14060
+#define IDC_CR_WIDTH 10024
+#define IDC_CR_HEIGHT 10025
+#define IDC_CR_PIXEL_ASPECT 14602
+#define IDC_CR_ANTIALIAS 14061
+#define IDC_CR_FACTOR 14063
+#define IDC_CR_FIELDS 14062
+#define IDC_CR_ALPHA 14466
+#define IDC_CR_SPLIT_X 14633
+#define IDC_CR_SPLIT_Y 14226
+#define IDC_CO_REPLACE 14066
+#define IDC_CO_FRAME_EXT 14067
+#define IDC_CO_FORMATS 14630
+#define IDC_CO_PATH 14064
+#define IDC_CO_BROWSE 14058
+#define IDC_CO_OPTIONS 14628
+#define IDC_CZ_NONE 14068
+#define IDC_CZ_STATIC 14069
+#define IDC_CZ_SERIES 14070
+#define IDC_CZ_PATH 14065
+#define IDC_CZ_BROWSE 14067
+#define IDC_CP_POS_X 14040
+#define IDC_CP_POS_Y 14044
+#define IDC_CP_POS_Z 14047
+#define IDC_CP_TARGET_X 14049
+#define IDC_CP_TARGET_Y 14050
+#define IDC_CP_TARGET_Z 14051
+#define IDC_CP_TARGETED 14782
+#define IDC_CP_SHOW_CONE 14783
+#define IDC_CV_ROLL 14052
+#define IDC_CV_FOV 14053
+#define IDC_CV_HEIGHT 14054
+#define IDC_CV_ON_REQUEST 14055
+#define IDC_CV_ACTION_DONE 14691
+#define IDC_CV_ON_THE_FLY 14038
+#define IDC_CV_SHOW_CONE 14059
+#define ID_CAMERA_FOV 37084
+#define ID_CAMERA_PERSPECTIVE 37086
+#define ID_CAMERA_LOCK 37089
+#define ID_CAMERA_RENDER 37124
+#define ID_CAMERA_VIEWPORT 37090
+#define IDS_CURVE_POSITION 14754
+#define IDS_CURVE_X 14742
+#define IDS_CURVE_Y 14743
+#define IDS_CURVE_Z 14744
+#define IDS_CURVE_TARGET 14757
+#define IDS_CURVE_FOV 14787
+#define IDS_CURVE_ROLL 14788
+
 // The drift page of clouds.
 #define IDD_CLOUDS_BLOWING 14067
 #define IDC_CLOUDS_BLOWING_AZIMUTH 14317

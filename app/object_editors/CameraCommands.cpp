@@ -158,19 +158,20 @@ void CameraOutputFileCommand::Set(Camera* camera, const TGVector<GFile>& paths)
     if (!camera)
         return;
     new_paths = paths;
-    old_paths.clear();
-    const CameraOutputFormatList& formats = camera->output_formats();
-    for (long i = 0; i < formats.getCount(); ++i)
-        old_paths.append(formats.item(i)->get_filename());
-    bool differ = new_paths.getCount() != old_paths.getCount();
+    camera->get_output_formats(old_formats);
+    bool differ = new_paths.getCount() != old_formats.getCount();
     for (long i = 0; !differ && i < new_paths.getCount(); ++i)
-        differ = GString(new_paths[i].c_str()) != GString(old_paths[i].c_str());
+        differ =
+            GString(new_paths[i].c_str()) != GString(old_formats.item(i)->get_filename().c_str());
     SetEnableUndo(differ);
 }
 
 void CameraOutputFileCommand::apply(Camera& camera, bool new_values)
 {
-    SetFilePath(camera, new_values ? new_paths : old_paths);
+    if (new_values)
+        SetFilePath(camera, new_paths);
+    else
+        camera.set_output_formats(old_formats);
 }
 
 void CameraOutputFileCommand::SetFilePath(Camera& camera, const TGVector<GFile>& paths)

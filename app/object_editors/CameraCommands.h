@@ -9,6 +9,7 @@
 #include "base/GFile.h"
 #include "base/GObject.h"
 #include "base/TGVector.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
 
 class Camera;
 class GPoint;
@@ -113,13 +114,16 @@ public:
     APP_ACTION_FRAME_WITH_HELP()
 
 protected:
+    /// Undo gives the camera its former formats back whole, with their
+    /// writers and codec options.
     void apply(Camera& camera, bool new_values) override;
 
 private:
     /// The camera's outputs become one per path, each with the writer its
     /// extension names (none when no writer knows it).
     static void SetFilePath(Camera& camera, const TGVector<GFile>& paths);
-    TGVector<GFile> new_paths, old_paths;
+    TGVector<GFile> new_paths;
+    CameraOutputFormatList old_formats;
 };
 
 class CameraSplitCommand : public CameraCommand

@@ -7,9 +7,11 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/object_editors/CameraEditGuard.h"
 
 #include "base/GFile.h"
 #include "base/GObjectPlace.h"
+#include "base/ScopeExit.h"
 #include "gui/MsgBox.h"
 #include "platform/processes.h"
 #include "scene3d/G3D_Group.h"
@@ -361,6 +363,9 @@ void CMrv20App::OnUpdateToolsFlushUndo(CCmdUI* cmd)
 
 void CMrv20App::IncrementalDesign(bool forward)
 {
+    // Camera pages write nothing while the step walks the scene.
+    set_incremental_design_value(0);
+    GScopeExit allowAgain([] { set_incremental_design_value(1); });
     for (WorldViewPort_Iterator view(true); view(); ++view)
     {
         WorldViewPort* port = view.viewport();

@@ -5,7 +5,9 @@
 #include "platform/windows_ui.h"
 
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace mrvtest
 {
@@ -30,6 +32,40 @@ inline LRESULT CALLBACK OnDialogActivated(int code, WPARAM wp, LPARAM lp)
     return CallNextHookEx(nullptr, code, wp, lp);
 }
 } // namespace detail
+
+/// Runs `run`; each user in turn acts in the next dialog activated
+/// meanwhile (a dialog that opens another one after it closed); other
+/// windows activated between them are passed over.
+inline DialogRun ActInDialogs(std::vector<std::function<void(HWND)>> users,
+                              const std::function<bool()>& run)
+{
+    size_t next = 0;
+    std::function<void(HWND)> chain;
+    chain = [&](HWND window)
+    {
+        char kind[16] = {};
+        GetClassNameA(window, kind, sizeof kind);
+        if (std::string(kind) != "#32770")
+        {
+            detail::DialogUser() = chain;
+            return;
+        }
+        const size_t mine = next++;
+        if (next < users.size())
+            detail::DialogUser() = chain;
+        users[mine](window);
+    };
+    if (users.empty())
+        return DialogRun{run(), false};
+    detail::DialogUser() = chain;
+    HHOOK hook = SetWindowsHookEx(WH_CBT, &detail::OnDialogActivated, nullptr, 0);
+    DialogRun done;
+    done.result = run();
+    UnhookWindowsHookEx(hook);
+    done.opened = next == users.size();
+    detail::DialogUser() = nullptr;
+    return done;
+}
 
 /// Runs `run`; `user` acts in the first window activated meanwhile.
 inline DialogRun ActInDialog(const std::function<void(HWND)>& user,

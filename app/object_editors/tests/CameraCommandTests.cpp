@@ -7,6 +7,8 @@
 #include "app/object_editors/CameraCommands.h"
 #include "app/viewports/SelectionCommands.h"
 #include "base/Geometry.h"
+#include "base/pstream.h"
+#include "image/ImageReaderWriter.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/projection/ViewTarget.h"
@@ -19,6 +21,31 @@
 #include <vector>
 
 using commandtest::SceneFixture;
+
+namespace
+{
+/// A writer of the tests with an option of its own, kept in its record.
+class CamCmdOptionWriter : public AbstractImageReaderWriter
+{
+public:
+    unsigned int can_do() const override { return CanWrite; }
+    void file_name_filter(ImageFileFilter& f) const override { f = "Option test|*.opt|"; }
+    void write(opstream& os) override
+    {
+        AbstractImageReaderWriter::write(os);
+        os.writeByte(option);
+    }
+    void read(ipstream& is) override
+    {
+        AbstractImageReaderWriter::read(is);
+        option = is.readByte();
+    }
+    uint8_t option = 0;
+    G_DECLARE_META()
+};
+} // namespace
+
+G_IMPLEMENT_META(CamCmdOptionWriter, AbstractImageReaderWriter, nullptr)
 
 namespace
 {
@@ -185,6 +212,51 @@ TEST_F(SceneFixture, CameraCommandsApplyAndUndoTheirValues)
         << Settings(camera);
     EXPECT_EQ(Settings(camera).find("b.xyz+w"), std::string::npos);
     undo.flush();
+}
+
+TEST_F(SceneFixture, UndoOfNewOutputFilesGivesTheFormerFormatsBackWithTheirCodecOptions)
+{
+    // One format with options of its writer; then also one whose extension
+    // no writer knows, which is copied without a writer.
+    for (bool unknownToo : {false, true})
+    {
+        SCOPED_TRACE(unknownToo);
+        Camera camera;
+        CameraOutputFormatList formats;
+        auto* writer = new CamCmdOptionWriter;
+        writer->option = 77;
+        auto* former = new CameraOutputFormat(writer);
+        former->set_filename(GFile("/tmp/former.opt"), false);
+        formats.insert(former);
+        if (unknownToo)
+        {
+            auto* unknown = new CameraOutputFormat(nullptr);
+            unknown->set_filename(GFile("/tmp/former.xyz"), false);
+            formats.insert(unknown);
+        }
+        camera.set_output_formats(formats);
+
+        auto* files = new CameraOutputFileCommand;
+        files->Set(&camera, Paths({"/tmp/a.bmp", "/tmp/b.bmp"}));
+        ASSERT_TRUE(files->Do());
+        ASSERT_EQ(camera.output_formats().getCount(), 2);
+        undo.Undo();
+        ASSERT_EQ(camera.output_formats().getCount(), unknownToo ? 2 : 1);
+        const CameraOutputFormat& back = *camera.output_formats().item(0);
+        EXPECT_STREQ(back.get_filename().c_str(), "/tmp/former.opt");
+        auto* kept = dynamic_cast<CamCmdOptionWriter*>(back.get_writer());
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->option, 77);
+        if (unknownToo)
+        {
+            EXPECT_STREQ(camera.output_formats().item(1)->get_filename().c_str(),
+                         "/tmp/former.xyz");
+            EXPECT_EQ(camera.output_formats().item(1)->get_writer(), nullptr);
+        }
+        undo.Redo();
+        EXPECT_STREQ(camera.output_formats().item(1)->get_filename().c_str(), "/tmp/b.bmp");
+        undo.flush();
+    }
 }
 
 TEST_F(SceneFixture, ACameraCommandWithoutItsCameraFails)
