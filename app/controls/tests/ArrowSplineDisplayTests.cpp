@@ -28,7 +28,7 @@ bool ReadRect(const std::string& line, const char* what, RECT* r)
     if (std::sscanf(line.c_str(), (std::string(what) + " %ld %ld %ld %ld").c_str(), &l, &t, &rt,
                     &b) != 4)
         return false;
-    *r = RECT{l, t, rt, b};
+    *r = RECT{LONG(l), LONG(t), LONG(rt), LONG(b)};
     return true;
 }
 
