@@ -25,6 +25,8 @@ namespace
 constexpr RQueueElement::Type kRainQueueKind = 4;
 /// Particles drawn between two reports of a filled drawing.
 constexpr size_t kRainReportEvery = 64;
+/// Particles ahead in the depth order whose records are fetched early.
+constexpr size_t kRainPrefetchAhead = 8;
 /// The arrows at the plane's corners: a fifth of the local z unit.
 constexpr double kRainCornerArrow = 0.2;
 
@@ -186,6 +188,10 @@ void Ziva::draw(GRenderer& renderer, RendererType type)
     const StrandLook look{m_ambient, m_diffuse, m_specular, m_power, m_color};
     for (size_t k = 0; k < order.size(); ++k)
     {
+        // The order leaps through the records: the ones drawn next are
+        // fetched while this one is drawn.
+        if (k + kRainPrefetchAhead < order.size())
+            __builtin_prefetch(order[k + kRainPrefetchAhead].particle);
         const ZivaParticle& p = *order[k].particle;
         const Vector3D pos = RainPoint(p.pos);
         const double size = double(m_visual_size) * p.size;
