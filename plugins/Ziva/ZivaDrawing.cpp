@@ -25,6 +25,8 @@ namespace
 constexpr RQueueElement::Type kRainQueueKind = 4;
 /// Particles drawn between two reports of a filled drawing.
 constexpr size_t kRainReportEvery = 64;
+/// Particles ahead in the depth order whose records are fetched early.
+constexpr size_t kRainPrefetchAhead = 8;
 /// The arrows at the plane's corners: a fifth of the local z unit.
 constexpr double kRainCornerArrow = 0.2;
 
@@ -95,14 +97,24 @@ void FarthestFirst(std::vector<ZivaDepthPair>& pairs)
     }
 }
 
-ViewMeasures MeasuresAt(const GRenderer& renderer, const Vector3D& p)
+ViewScale ScaleOf(const GRenderer& renderer)
+{
+    return {renderer.getProjectorInfo().getPixelWidth(),
+            renderer.get_full_projector_info(GRenderer::FullViewport).getWidth()};
+}
+
+ViewMeasures MeasuresAt(const GRenderer& renderer, const ViewScale& scale, const Vector3D& p)
 {
     ViewMeasures m;
     m.pixel = CommonManipulatorContext::PixelSize(renderer, p);
-    const double own = renderer.getProjectorInfo().getPixelWidth();
-    const double factor = own > 0 ? m.pixel / own : 0.0;
-    m.width = renderer.get_full_projector_info(GRenderer::FullViewport).getWidth() * factor;
+    const double factor = scale.own_pixel > 0 ? m.pixel / scale.own_pixel : 0.0;
+    m.width = scale.whole_width * factor;
     return m;
+}
+
+ViewMeasures MeasuresAt(const GRenderer& renderer, const Vector3D& p)
+{
+    return MeasuresAt(renderer, ScaleOf(renderer), p);
 }
 } // namespace ZivaDraw
 
@@ -184,12 +196,17 @@ void Ziva::draw(GRenderer& renderer, RendererType type)
     ZivaDraw::FarthestFirst(order);
     RenderingProgress progress(ZivaText(IDS_ZIVA_DRAWING_PROGRESS, kRainDrawingText), &renderer);
     const StrandLook look{m_ambient, m_diffuse, m_specular, m_power, m_color};
+    const ZivaDraw::ViewScale view_scale = ZivaDraw::ScaleOf(renderer);
     for (size_t k = 0; k < order.size(); ++k)
     {
+        // The order leaps through the records: the ones drawn next are
+        // fetched while this one is drawn.
+        if (k + kRainPrefetchAhead < order.size())
+            __builtin_prefetch(order[k + kRainPrefetchAhead].particle);
         const ZivaParticle& p = *order[k].particle;
         const Vector3D pos = RainPoint(p.pos);
         const double size = double(m_visual_size) * p.size;
-        const ZivaDraw::ViewMeasures at_pos = ZivaDraw::MeasuresAt(renderer, pos);
+        const ZivaDraw::ViewMeasures at_pos = ZivaDraw::MeasuresAt(renderer, view_scale, pos);
         if (size < double(m_clip_size) * at_pos.width)
         {
             if (!snow)
@@ -204,7 +221,7 @@ void Ziva::draw(GRenderer& renderer, RendererType type)
                     s.normal = (q - pos).normalized();
                     c = StrandLight(s, renderer, nullptr, look);
                 }
-                const double at_q = ZivaDraw::MeasuresAt(renderer, q).pixel;
+                const double at_q = CommonManipulatorContext::PixelSize(renderer, q);
                 renderer.putAALine(pos, q, at_pos.pixel > 0 ? float(size / at_pos.pixel) : 0.0f,
                                    at_q > 0 ? float(size / at_q) : 0.0f, c, m_opacity);
             }

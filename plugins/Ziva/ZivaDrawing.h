@@ -39,5 +39,14 @@ struct ViewMeasures
     double pixel = 0;
     double width = 0;
 };
+/// What the measures take from the renderer once for every point: its
+/// own pixel width and the whole view's width.
+struct ViewScale
+{
+    double own_pixel = 0;
+    double whole_width = 0;
+};
+ViewScale ScaleOf(const GRenderer& renderer);
+ViewMeasures MeasuresAt(const GRenderer& renderer, const ViewScale& scale, const Vector3D& p);
 ViewMeasures MeasuresAt(const GRenderer& renderer, const Vector3D& p);
 } // namespace ZivaDraw

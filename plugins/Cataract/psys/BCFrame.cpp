@@ -2,8 +2,6 @@
 
 #include "scene3d/G3D_Object.h"
 
-#include <cmath>
-
 void BCFrame::update(const G3D_Object& owner, const G3D_Object& target)
 {
     const Matrix3D local = owner.get_loc_matr();
@@ -14,17 +12,9 @@ void BCFrame::update(const G3D_Object& owner, const G3D_Object& target)
     for (int i = 0; i < 12; ++i)
         m_affine[i] = to_local[i];
     to_owner = to_local.inversed().get_rotate();
+    for (int i = 0; i < 16; ++i)
+        m_owner[i] = to_owner[i];
+    m_owner_identity = to_owner.getFlags() == Matrix3D::Identity;
+    m_owner_isometry = to_owner.getFlags() == Matrix3D::Isometry;
     up = owner_dir(Vector3D(0, 0, 1));
-}
-
-vec3f BCFrame::owner_dir(const Vector3D& d) const
-{
-    const Vector3D r = to_owner * d;
-    return {float(r.x), float(r.y), float(r.z)};
-}
-
-Vector3D BCUnit(const Vector3D& d)
-{
-    const double l = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    return l > 0 ? d / l : d;
 }

@@ -30,15 +30,10 @@ void LandBCObject::update_transform(int32_t)
 
 bool LandBCObject::refresh_grid()
 {
-    m_last_u = int32_t(m_terrain->get_nu()) - 1;
-    m_last_v = int32_t(m_terrain->get_nv()) - 1;
+    // Asked on every step: the terrain may be resized between frames.
+    m_last_u = int32_t(m_terrain->ProjectableMesh::get_nu()) - 1;
+    m_last_v = int32_t(m_terrain->ProjectableMesh::get_nv()) - 1;
     return m_last_u >= 1 && m_last_v >= 1;
-}
-
-LandBCObject::GridPoint LandBCObject::grid_point(const vec3f& p) const
-{
-    const Vector3D l = m_frame.local(p);
-    return {(l.x - m_x0) / m_dx, (l.y - m_y0) / m_dy, l.z};
 }
 
 bool LandBCObject::in_grid(const GridPoint& q) const

@@ -34,7 +34,11 @@ public:
     /// (the far edges belong to the last cells).
     double height(double gx, double gy) const;
     /// A particle-frame point in grid coordinates.
-    GridPoint grid_point(const vec3f& p) const;
+    GridPoint grid_point(const vec3f& p) const
+    {
+        const Vector3D l = m_frame.local(p);
+        return {(l.x - m_x0) / m_dx, (l.y - m_y0) / m_dy, l.z};
+    }
     const BCFrame& frame() const { return m_frame; }
 
 private:

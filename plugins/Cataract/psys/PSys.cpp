@@ -17,6 +17,8 @@ constexpr float kNoTraceTime = 1e-12f;
 constexpr float kFlakeStillSpeed = 1e-10f;
 /// The least drag rate of a flake.
 constexpr float kFlakeLeastDrag = 0.001f;
+/// Records ahead of the one flying whose memory is fetched.
+constexpr int64_t kPrefetchAhead = 4;
 
 void PSysNormalizeQuaternion(float q[4])
 {
@@ -169,7 +171,8 @@ template <class P> void ParticleArrayT<P>::release()
     count = 0;
 }
 
-template <class P> void PSysT<P>::integrate(float h, const BaseParticle& from, BaseParticle& to)
+template <class P>
+inline void PSysT<P>::integrate(float h, const BaseParticle& from, BaseParticle& to)
 {
     const float k = from.drag;
     const vec3f a = from.acc, v = from.vel, p = from.pos;
@@ -187,8 +190,8 @@ template <class P> void PSysT<P>::integrate(float h, const BaseParticle& from, B
 }
 
 template <class P>
-int PSysT<P>::find_contact(const BaseParticle& from, BaseParticle& to, float& t, BCContact& contact,
-                           int modes)
+inline int PSysT<P>::find_contact(const BaseParticle& from, BaseParticle& to, float& t,
+                                  BCContact& contact, int modes)
 {
     t = 2.0f;
     contact = BCContact{contact_distance, {}, {}, nullptr};
@@ -221,7 +224,7 @@ int PSysT<P>::find_contact(const BaseParticle& from, BaseParticle& to, float& t,
     return kind;
 }
 
-template <class P> void PSysT<P>::apply_forces(P& p) const
+template <class P> inline void PSysT<P>::apply_forces(P& p) const
 {
     if constexpr (std::is_same_v<P, ZivaParticle>)
         if (this->mode == ZivaEngineFields::kFlakes)
@@ -238,7 +241,7 @@ template <class P> void PSysT<P>::apply_forces(P& p) const
     p.acc = wind * p.drag + gravity;
 }
 
-template <class P> void PSysT<P>::impact(P& p, float vn) const
+template <class P> inline void PSysT<P>::impact(P& p, float vn) const
 {
     if constexpr (std::is_same_v<P, WF2Particle>)
     {
@@ -249,7 +252,7 @@ template <class P> void PSysT<P>::impact(P& p, float vn) const
     }
 }
 
-template <class P> bool PSysT<P>::respond(double t, P& p, const BCContact& c, bool drawing)
+template <class P> inline bool PSysT<P>::respond(double t, P& p, const BCContact& c, bool drawing)
 {
     apply_forces(p);
     if (c.distance >= contact_distance || !c.object)
@@ -406,6 +409,10 @@ bool PSysT<P>::eval(int32_t frame, Array& arr, CallBack* cb, PSysCallBackData& d
         const double tg = double(g) / fps;
         for (int64_t i = 0; i < m; ++i)
         {
+            // The records are large: the next ones are fetched while this
+            // one flies.
+            if (i + kPrefetchAhead < m)
+                __builtin_prefetch(&arr.records[i + kPrefetchAhead]);
             P& p = arr.records[i];
             double t = tg;
             for (int k = 0; k < substeps; ++k)
