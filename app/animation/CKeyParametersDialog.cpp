@@ -191,9 +191,10 @@ GAnimatableParameter* CKeyParametersDialog::shownKey() const
 
 BOOL CKeyParametersDialog::OnInitDialog()
 {
-    if (CComboBox* kinds = static_cast<CComboBox*>(GetDlgItem(IDC_KP_INTERPOLATOR)))
+    // The item is a plain window here: the list is spoken to by messages.
+    if (CWnd* kinds = GetDlgItem(IDC_KP_INTERPOLATOR))
         for (const char* kind : kKeyParameterKinds)
-            kinds->AddString(kind);
+            kinds->SendMessage(CB_ADDSTRING, 0, LPARAM(kind));
     const BOOL result = GDialog::OnInitDialog();
     const int show = m_curveEditorMode ? SW_SHOW : SW_HIDE;
     for (int id : {IDC_KP_VALUE, IDC_KP_VALUE_LABEL})
@@ -237,10 +238,10 @@ void CKeyParametersDialog::reload()
         m_kind = get_interpolation_kind(m_track);
     m_shownIndex = int(std::max(m_keyIndex, 0L));
     UpdateData(FALSE);
-    if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_KP_KEY_SPIN)))
+    if (CWnd* spin = GetDlgItem(IDC_KP_KEY_SPIN))
     {
-        spin->SetRange(kKeySpinLow, kKeySpinHigh);
-        spin->SetPos(kKeySpinMiddle);
+        spin->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(kKeySpinHigh, kKeySpinLow));
+        spin->SendMessage(UDM_SETPOS, 0, MAKELPARAM(kKeySpinMiddle, 0));
     }
     enableControls();
 }
@@ -251,8 +252,8 @@ void CKeyParametersDialog::enableControls()
         return;
     const bool key = shownKey() != nullptr;
     const bool item = KeyParametersItem(m_curveEditorMode) != nullptr;
-    const CComboBox* kinds = static_cast<CComboBox*>(GetDlgItem(IDC_KP_INTERPOLATOR));
-    const bool spline = kinds && kinds->GetCurSel() == KindSpline;
+    CWnd* kinds = GetDlgItem(IDC_KP_INTERPOLATOR);
+    const bool spline = kinds && int(kinds->SendMessage(CB_GETCURSEL, 0, 0)) == KindSpline;
     const auto enable = [this](int id, bool on)
     {
         if (CWnd* control = GetDlgItem(id))

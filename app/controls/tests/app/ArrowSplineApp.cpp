@@ -129,6 +129,16 @@ public:
         return more;
     }
 
+    // The windows the program holds go while the thread they belong to
+    // is still there, not with the program's statics.
+    int ExitInstance() override
+    {
+        for (CWnd* w : {static_cast<CWnd*>(&m_page), static_cast<CWnd*>(&m_splineEditor),
+                        &m_pageWindow, &m_splineWindow})
+            w->DestroyWindow();
+        return GWinApp::ExitInstance();
+    }
+
 private:
     ContextManager m_contexts;
     GProjection* m_frame = nullptr;

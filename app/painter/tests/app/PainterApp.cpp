@@ -81,6 +81,13 @@ public:
         const BOOL more = GWinApp::OnIdle(count);
         GLandscapePainter& painter = *GLandscapePainter::getPainter();
         GPainterDrawArea* area = painter.getDrawArea();
+        if (!m_ready && area && painter.IsWindowVisible() && area->isCanvasDirty())
+        {
+            // The canvas is drawn again before anything is said: asked for
+            // here, since no message may be on its way to draw it.
+            area->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            return TRUE;
+        }
         if (!m_ready && area && painter.IsWindowVisible() && !area->isCanvasDirty())
         {
             if (gStroke && !m_stroked)
