@@ -7,6 +7,7 @@
 // and onto pages (ODB_DraggedObject, ODB_DraggedTree).
 #pragma once
 
+#include "app/browsers/ODBCreator.h"
 #include "base/CallBack.h"
 #include "gui/GIdler.h"
 #include "gui/GMover.h"
@@ -22,30 +23,6 @@ class GLibraryWindow;
 class GObjectPlace;
 class PixelMap;
 template <class T> class TGVector;
-
-/// The plug-in interface of the "Create objects" menu.
-class ODBCreator : public GRTTIObject
-{
-public:
-    ~ODBCreator() override;
-    /// A new object for the entry `name` of `database` (null: none) and its
-    /// proposed name (empty: the display name of its class).
-    virtual void create_object(ObjectDatabase* database, GResourceFullName& name, GObject*& object,
-                               GString& proposed) = 0;
-    virtual bool get_menu_text(GString& text) = 0;
-    G_DECLARE_META()
-};
-
-/// A grey material with the default photometry.
-class MaterialODBCreator : public ODBCreator
-{
-public:
-    void create_object(ObjectDatabase* database, GResourceFullName& name, GObject*& object,
-                       GString& proposed) override;
-    /// "Material".
-    bool get_menu_text(GString& text) override;
-    G_DECLARE_META()
-};
 
 /// What the viewer's own call-back reasons receive: the identity of the
 /// library file and, by reason, a viewer or a mediator.

@@ -84,3 +84,50 @@ void LObjectEditorHandler::compile()
     if (CLSystemSource* source = open_source())
         source->compile();
 }
+
+// The creators are found by derivation under the names of this module.
+#define LSYSTEM_CREATOR_META(Class)                                                                \
+    G_IMPLEMENT_RTTI(Class, ODBCreator)                                                            \
+    const GMetaClass Class::gMetaClass_(&g_hLsystemModule, Class::gTypeInfo_, "lsystem::" #Class,  \
+                                        &GDefaultBuilder<Class>, &GDefaultDestroyer<Class>,        \
+                                        &ODBCreator::gMetaClass_);                                 \
+    const GMetaClass* Class::getMetaClass() const                                                  \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
+
+LSYSTEM_CREATOR_META(LObjectODBCreator)
+LSYSTEM_CREATOR_META(RawLSourceODBCreator)
+
+namespace
+{
+/// The module's string of that id; empty when it has none.
+GString LsysModuleText(const ODBCreator& creator, unsigned id)
+{
+    GString text;
+    creator.load_string(text, id);
+    return text;
+}
+} // namespace
+
+void LObjectODBCreator::create_object(ObjectDatabase*, GResourceFullName&, GObject*& object,
+                                      GString&)
+{
+    object = new LObject(LsysModuleText(*this, IDS_NEW_LOBJECT_TEXT));
+}
+
+bool LObjectODBCreator::get_menu_text(GString& text)
+{
+    return load_string(text, IDS_LOBJECT_CAPTION);
+}
+
+void RawLSourceODBCreator::create_object(ObjectDatabase*, GResourceFullName&, GObject*& object,
+                                         GString&)
+{
+    object = new RawLSource(LsysModuleText(*this, IDS_NEW_COMPONENT_TEXT));
+}
+
+bool RawLSourceODBCreator::get_menu_text(GString& text)
+{
+    return load_string(text, IDS_COMPONENT_CAPTION);
+}

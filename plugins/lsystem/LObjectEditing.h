@@ -1,7 +1,9 @@
 // The property editor's page of L-system sources kept in object libraries:
 // it compiles the entry's open source window and opens one on the entry.
+// The library window's creators make new source entries.
 #pragma once
 
+#include "app/browsers/ODBCreator.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "base/GObjectPlace.h"
@@ -43,4 +45,24 @@ public:
 
 private:
     class CLSystemSource* open_source() const;
+};
+
+/// "L-System": a new L-object holding "OBJECT Name END".
+class LObjectODBCreator : public ODBCreator
+{
+public:
+    void create_object(ObjectDatabase* database, GResourceFullName& name, GObject*& object,
+                       GString& proposed) override;
+    bool get_menu_text(GString& text) override;
+    G_DECLARE_META()
+};
+
+/// "L-System component": a new raw source holding "//L-System component".
+class RawLSourceODBCreator : public ODBCreator
+{
+public:
+    void create_object(ObjectDatabase* database, GResourceFullName& name, GObject*& object,
+                       GString& proposed) override;
+    bool get_menu_text(GString& text) override;
+    G_DECLARE_META()
 };
