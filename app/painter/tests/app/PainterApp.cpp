@@ -78,7 +78,10 @@ public:
 
     BOOL OnIdle(LONG count) override
     {
-        const BOOL more = GWinApp::OnIdle(count);
+        // Until it has said where everything lies the program never waits
+        // for input in the base's idle step: the stroke and the canvas it
+        // leaves to draw post no message that would wake it.
+        const BOOL more = GWinApp::OnIdle(m_ready ? count : 0);
         GLandscapePainter& painter = *GLandscapePainter::getPainter();
         GPainterDrawArea* area = painter.getDrawArea();
         if (!m_ready && area && painter.IsWindowVisible() && area->isCanvasDirty())
