@@ -34,12 +34,6 @@ constexpr double kFoamLookupScale = 10.0;
 constexpr double kSteepFoamNormalZ = 0.5;
 constexpr float kSteepFoamDetail = 3.0f;
 
-template <class T> void StoreFoamField(T& field, const T& value)
-{
-    if (!(field == value))
-        field = value;
-}
-
 GFColor FoamBlend(const GFColor& a, const GFColor& b, float t)
 {
     return GFColor((1 - t) * a.red + t * b.red, (1 - t) * a.green + t * b.green,

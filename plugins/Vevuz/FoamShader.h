@@ -3,9 +3,9 @@
 // gradient, drifts downstream with the flow, fades along a boat's trace
 // when a wake hands it one, and may add foam where waves are steep.
 //
-// Prepares of every foam shader hold the module's foam lock (FoamLock);
-// doit, get_color and get_opacity only read the shader and write the
-// sample they are given.
+// Prepares of every foam shader (this one and the older RiverFoamShader)
+// hold the module's foam lock (FoamLock); doit, get_color and get_opacity
+// only read the shader and write the sample they are given.
 #pragma once
 
 #include "scene3d/meshes/PostProcessShaderInArea.h"
@@ -23,6 +23,14 @@ class Vector3D;
 
 /// The lock that serialises the prepares of all foam shaders.
 GCriticalSection& FoamLock();
+
+/// Stores a prepared field only when its value changes: strips prepare
+/// again while others shade, and never write what those read.
+template <class T> void StoreFoamField(T& field, const T& value)
+{
+    if (!(field == value))
+        field = value;
+}
 
 class FoamShader : public PostProcessShaderInArea
 {

@@ -1,5 +1,6 @@
 #include "RiverFoamShader.h"
 
+#include "FoamShader.h"
 #include "RiverSurface.h"
 #include "RiverSurfaceModifier.h"
 #include "SurfOnRiverSurface.h"
@@ -8,6 +9,7 @@
 
 #include "animation/MovieController.h"
 #include "base/CLog.h"
+#include "base/Locks.h"
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "math/Vector2D.h"
@@ -17,6 +19,7 @@
 #include "scene3d/shaders/ShadingLight.h"
 
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 G_IMPLEMENT_META(RiverFoamShader, PhongPhotometricShader, &g_hVevuzModule)
@@ -167,31 +170,33 @@ void RiverFoamShader::setAddFoamPar(double left, double right)
 
 void RiverFoamShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
+    std::lock_guard<GCriticalSection> hold(FoamLock());
     PhongPhotometricShader::prepare_to_draw(object, renderer);
     MovieController* movie = MovieController::Get();
-    m_currentFrame = movie ? int32_t(movie->getCurrentFrame()) : 0;
+    StoreFoamField(m_currentFrame, movie ? int32_t(movie->getCurrentFrame()) : 0);
     if (!object)
         return;
     const GBox box = object->bounding_box();
     const double x = box.getXlen(), y = box.getYlen();
     const double p = x + y > kOldFoamEpsilon ? kOldFoamTwoPi / (x + y) : 0.0;
-    m_river = g_cast<RiverSurface>(object);
-    if (!m_river)
+    RiverSurface* river = g_cast<RiverSurface>(object);
+    StoreFoamField(m_river, river);
+    if (!river)
     {
-        m_alongFrequency = x * p;
-        m_acrossFrequency = y * p;
+        StoreFoamField(m_alongFrequency, x * p);
+        StoreFoamField(m_acrossFrequency, y * p);
         return;
     }
     int nx = 0, ny = 0;
-    m_river->getNxNyNumber(nx, ny);
-    const double step = m_river->get_river_mesh_step();
+    river->getNxNyNumber(nx, ny);
+    const double step = river->get_river_mesh_step();
     const double along = (ny - 1) * step;
-    m_alongFrequency = along * p;
-    m_acrossFrequency = (nx - 1) * step * p;
-    m_flowRate = along >= kOldFoamEpsilon ? m_river->get_max_speed() / along : 0.0;
+    StoreFoamField(m_alongFrequency, along * p);
+    StoreFoamField(m_acrossFrequency, (nx - 1) * step * p);
+    StoreFoamField(m_flowRate, along >= kOldFoamEpsilon ? river->get_max_speed() / along : 0.0);
     if (m_streamVersion >= kOldFoamBandsVersion)
         return;
-    for (RiverSurfaceModifier* modifier : m_river->river_modifiers())
+    for (RiverSurfaceModifier* modifier : river->river_modifiers())
         if (auto* surf = g_cast<SurfOnRiverSurface>(modifier))
         {
             m_foamBesideShores = 1;

@@ -55,7 +55,7 @@ Cube::Cube(GBox box) : m_box(box)
 
 Cube::Cube(const Cube& other)
     : RenderableObject(other), m_box(other.m_box), m_radius(other.m_radius),
-      m_visibility(other.m_visibility)
+      m_visibility(other.get_visibility())
 {
 }
 
@@ -63,8 +63,9 @@ Cube::~Cube() = default;
 
 void Cube::draw(GRenderer& renderer, RendererType type)
 {
-    m_visibility = renderer.clipping_volume().check_sphere(m_box.getCenter(), m_radius);
-    if (m_visibility == GClippedSphereOutside)
+    const int visibility = renderer.clipping_volume().check_sphere(m_box.getCenter(), m_radius);
+    m_visibility.store(visibility, std::memory_order_relaxed);
+    if (visibility == GClippedSphereOutside)
         return;
     const bool software = IsSoftware(type);
     if (software)
@@ -75,7 +76,8 @@ void Cube::draw(GRenderer& renderer, RendererType type)
     Faces(m_box, faces);
     for (const Face& f : faces)
     {
-        DrawCubeFace(renderer, m_box.get_vertex(f.corner), f.u, f.v, f.normal, cells, cells);
+        DrawCubeFace(renderer, m_box.get_vertex(f.corner), f.u, f.v, f.normal, cells, cells,
+                     visibility == GClippedSphereCrossing);
         if (renderer.interrupted())
             break;
     }
@@ -84,7 +86,7 @@ void Cube::draw(GRenderer& renderer, RendererType type)
 }
 
 void Cube::DrawCubeFace(GRenderer& renderer, const Vector3D& O, const Vector3D& U,
-                        const Vector3D& V, const Vector3D& N, int a, int b)
+                        const Vector3D& V, const Vector3D& N, int a, int b, bool clip)
 {
     const Vector3D centre = m_box.getCenter();
     GRenderablePolygon triangle(3);
@@ -97,7 +99,6 @@ void Cube::DrawCubeFace(GRenderer& renderer, const Vector3D& O, const Vector3D& 
         p.dPdu = V;
         p.dPdv = U;
     };
-    const bool clip = m_visibility == GClippedSphereCrossing;
     for (int i = 0; i < a; ++i)
         for (int j = 0; j < b; ++j)
         {

@@ -6,6 +6,8 @@
 #include "math/GBox.h"
 #include "scene3d/RenderableObject.h"
 
+#include <atomic>
+
 class Projector;
 
 class Cube : public RenderableObject
@@ -22,8 +24,9 @@ public:
 
     GBox bounding_box() override { return m_box; }
     double get_radius() const { return m_radius; }
-    /// The last clipping answer: 0 outside, 1 crossing, 2 inside.
-    int get_visibility() const { return m_visibility; }
+    /// The last clipping answer: 0 outside, 1 crossing, 2 inside (the
+    /// strips of one picture each give theirs).
+    int get_visibility() const { return m_visibility.load(std::memory_order_relaxed); }
 
     /// Nothing outside the clipping volume; otherwise the six faces, two
     /// triangles a cell, those turned away from the eye left out.
@@ -33,11 +36,13 @@ public:
     void BestCubePreview(Projector& projector);
 
 protected:
+    /// clip: the box crosses the renderer's clipping volume.
     void DrawCubeFace(GRenderer& renderer, const Vector3D& origin, const Vector3D& u_edge,
-                      const Vector3D& v_edge, const Vector3D& normal, int u_cells, int v_cells);
+                      const Vector3D& v_edge, const Vector3D& normal, int u_cells, int v_cells,
+                      bool clip);
 
 private:
     GBox m_box;
     double m_radius;
-    int m_visibility = 0;
+    std::atomic<int> m_visibility{0};
 };
