@@ -27,6 +27,22 @@ G_IMPLEMENT_META(GUniformLightPositionHandler, GEditorHandler, &g_hAppModule)
 
 namespace
 {
+// A page shown again from its handler once its object moved, unless it is
+// the page's own change coming back.
+template <class Page> void RefreshLightPage(Page& page)
+{
+    if (page.busy || !page.handler)
+        return;
+    page.busy = true;
+    page.UpdateData(TRUE);
+    page.handler->set_data(page);
+    page.UpdateData(FALSE);
+    page.busy = false;
+}
+} // namespace
+
+namespace
+{
 const GEditorRegistrator gLightEditor(&GUniformLightSource3DHandler::gMetaClass_,
                                       &UniformLightSource3D::gMetaClass_);
 
@@ -232,13 +248,7 @@ void CUniformLightGeneralDialog::OnLightChanged(GCallBackReason, void* sender, v
 
 void CUniformLightGeneralDialog::update_fields()
 {
-    if (busy || !handler)
-        return;
-    busy = true;
-    UpdateData(TRUE);
-    handler->set_data(*this);
-    UpdateData(FALSE);
-    busy = false;
+    RefreshLightPage(*this);
 }
 
 void CUniformLightGeneralDialog::DoDataExchange(CDataExchange* dx)
@@ -471,13 +481,7 @@ void CUniformLightPositionDialog::OnMatrixChanged(GCallBackReason, void* sender,
 
 void CUniformLightPositionDialog::update_fields()
 {
-    if (busy || !handler)
-        return;
-    busy = true;
-    UpdateData(TRUE);
-    handler->set_data(*this);
-    UpdateData(FALSE);
-    busy = false;
+    RefreshLightPage(*this);
 }
 
 void CUniformLightPositionDialog::DoDataExchange(CDataExchange* dx)
