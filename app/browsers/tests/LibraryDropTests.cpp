@@ -26,8 +26,8 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -342,7 +342,7 @@ TEST_F(LibraryDrops, APictureFromTheDesktopIsStoredOrReferredTo)
 
     // A link to nowhere is no file: nothing is stored.
     const std::string dangling = scratch.file("gone.bmp");
-    ASSERT_EQ(symlink(scratch.file("missing.bmp").c_str(), dangling.c_str()), 0);
+    std::filesystem::create_symlink(scratch.file("missing.bmp"), dangling);
     {
         DialogAnswers answers;
         target->drop_files(GResourcePath(), std::vector<GString>{dangling.c_str()},

@@ -3,6 +3,7 @@
 // its segments do to a layer, cell by cell.
 #include "app/painter/PainterBrush.h"
 #include "base/GFile.h"
+#include "platform/kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <numbers>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -130,7 +130,7 @@ struct BrushFolder
 {
     BrushFolder()
         : path(std::filesystem::temp_directory_path() /
-               ("painter-brushes-" + std::to_string(::getpid())))
+               ("painter-brushes-" + std::to_string(GetCurrentProcessId())))
     {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);

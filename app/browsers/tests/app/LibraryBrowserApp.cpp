@@ -12,6 +12,7 @@
 #include "gui/GWinApp.h"
 #include "gui/ODBPlacement.h"
 #include "image/PixelMap.h"
+#include "platform/kernel.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -46,7 +46,7 @@ public:
         if (!GWinApp::InitInstance() || !g_hAppModule)
             return FALSE;
         m_file = (std::filesystem::temp_directory_path() /
-                  ("library-browser-" + std::to_string(getpid()) + ".odb"))
+                  ("library-browser-" + std::to_string(GetCurrentProcessId()) + ".odb"))
                      .string();
         {
             ObjectDatabase db(m_file.c_str(), IO_ReadWrite);
