@@ -6,6 +6,8 @@
 
 #include "plugins/Cataract/WaterFall2.h"
 
+#include <cstring>
+
 namespace
 {
 void PlaceWaterfall(WaterFall2& w)

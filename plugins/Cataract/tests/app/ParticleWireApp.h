@@ -25,23 +25,9 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace particlewire
 {
-inline unsigned ReadCommands(void* parameter)
-{
-    HWND main = static_cast<HWND>(parameter);
-    char line[512];
-    while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "close", 5) == 0)
-        {
-            ::PostMessageA(main, WM_CLOSE, 0, 0);
-            return 0;
-        }
-    return 1;
-}
-
 /// `Particles` has getGravObj, getWindObj, setDrawGrav, setDrawWind and
 /// m_wireframe; `place` sets the new object and its arrows where they go.
 template <class Particles> class ParticleWireApp : public GWinApp
@@ -101,7 +87,7 @@ public:
         port->setCameraInfo(CameraParameters_Info(Vector3D(600, -600, 300),
                                                   Vector3D(-2 * third, 2 * third, -third),
                                                   Vector3D(0, 0, 1), 600.0f, 0.0f));
-        new GWinThread(&ReadCommands, main->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
 
