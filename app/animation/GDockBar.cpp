@@ -4,7 +4,26 @@
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxgdi.h"
 
-GDockBar::GDockBar(Side side, int thickness) : m_side(side), m_thickness(thickness) {}
+namespace
+{
+/// Where the window is made before the bar knows its rectangle.
+const CRect kDockBarFirstRect(0, 0, 20, 20);
+constexpr UINT kDockBarChildId = 1;
+constexpr DWORD kDockBarStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN;
+} // namespace
+
+SIZE GDockBar::s_defaultCellSize{24, 24};
+SIZE GDockBar::s_defaultMargin{2, 2};
+
+IMPLEMENT_DYNCREATE(GDockBar, CWnd)
+
+BEGIN_MESSAGE_MAP(GDockBar, CWnd)
+ON_WM_PAINT()
+ON_WM_SIZE()
+ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+END_MESSAGE_MAP()
+
+GDockBar::GDockBar() : m_cellSize(s_defaultCellSize), m_margin(s_defaultMargin) {}
 
 GDockBar::~GDockBar()
 {
@@ -12,94 +31,151 @@ GDockBar::~GDockBar()
         DestroyWindow();
 }
 
-BOOL GDockBar::Create(CWnd* parent, UINT id, GDockBar* previous)
+BOOL GDockBar::CreateBar(CWnd* parent, GDockBar* owner, int flags, int width, int height)
 {
-    m_previous = previous;
-    const char* className =
-        AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW), HBRUSH(COLOR_BTNFACE + 1));
-    m_created = CreateEx(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                         parent ? parent->GetSafeHwnd() : nullptr, HMENU(UINT_PTR(id))) != FALSE;
+    m_width = width;
+    m_owner = owner;
+    m_flags = flags;
+    m_height = height;
+    if (!Create(nullptr, "", kDockBarStyle, kDockBarFirstRect, parent, kDockBarChildId))
+        return FALSE;
+    CRect r;
+    if (!CalcBarRect(r, parent))
+        r = kDockBarFirstRect;
+    MoveWindow(&r);
+    LayoutBar(0, r.Width(), r.Height());
+    return TRUE;
+}
+
+BOOL GDockBar::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                      CWnd* parent, UINT id, CCreateContext* context)
+{
+    if (!className)
+        className =
+            AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW), HBRUSH(COLOR_BTNFACE + 1));
+    m_created = CWnd::Create(className, windowName, style, rect, parent, id, context) != FALSE;
     return m_created;
+}
+
+bool GDockBar::ShrinkClientRect(CRect& rect, CWnd* parent) const
+{
+    if (m_owner)
+    {
+        if (!m_owner->ShrinkClientRect(rect, parent))
+            return false;
+    }
+    else if (parent && parent->GetSafeHwnd())
+        parent->GetClientRect(&rect);
+    else
+        return false;
+    if (!m_docked || !GetSafeHwnd() || !(GetStyle() & WS_VISIBLE))
+        return true;
+    if (isVertical())
+    {
+        if (isFarSide())
+            rect.right -= m_width + 1;
+        else
+            rect.left += m_width + 1;
+    }
+    else if (isFarSide())
+        rect.bottom -= m_height + 1;
+    else
+        rect.top += m_height + 1;
+    return true;
+}
+
+bool GDockBar::CalcBarRect(CRect& rect, CWnd* parent)
+{
+    if (m_owner && m_docked)
+    {
+        if (!m_owner->ShrinkClientRect(rect, parent))
+            return false;
+    }
+    else if (parent && parent->GetSafeHwnd())
+        parent->GetClientRect(&rect);
+    else
+        return false;
+    if (isVertical())
+    {
+        if (isFarSide())
+            rect.left = rect.right - m_width - 1;
+        else
+            rect.right = rect.left + m_width + 1;
+        m_height = rect.bottom - rect.top - 1;
+    }
+    else
+    {
+        if (isFarSide())
+            rect.top = rect.bottom - m_height - 1;
+        else
+            rect.bottom = rect.top + m_height + 1;
+        m_width = rect.right - rect.left;
+    }
+    return true;
 }
 
 CRect GDockBar::getInnerRect() const
 {
     CRect r;
     GetClientRect(&r);
-    r.DeflateRect(kBorder.cx, kBorder.cy);
+    r.DeflateRect(m_margin.cx, m_margin.cy);
     return r;
 }
 
-LRESULT GDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void GDockBar::LayoutBar(UINT, int, int) {}
+
+void GDockBar::OnSize(UINT type, int cx, int cy)
 {
-    switch (message)
-    {
-    case WM_SIZEPARENT:
-    {
-        auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
-        if (!layout || !m_takesSpace || !(GetStyle() & WS_VISIBLE))
-            return 0;
-        RECT& free = layout->rect;
-        RECT strip = free;
-        switch (m_side)
-        {
-        case Top:
-            strip.bottom = free.top + m_thickness;
-            free.top = strip.bottom;
-            break;
-        case Left:
-            strip.right = free.left + m_thickness;
-            free.left = strip.right;
-            break;
-        case Bottom:
-            strip.top = free.bottom - m_thickness;
-            free.bottom = strip.top;
-            break;
-        case Right:
-            strip.left = free.right - m_thickness;
-            free.right = strip.left;
-            break;
-        }
-        SetWindowPos(nullptr, strip.left, strip.top, strip.right - strip.left,
-                     strip.bottom - strip.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    CWnd::OnSize(type, cx, cy);
+    if (m_created)
+        LayoutBar(type, cx, cy);
+}
+
+LRESULT GDockBar::OnSizeParent(WPARAM, LPARAM lParam)
+{
+    auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+    if (!layout || !m_docked || !(GetStyle() & WS_VISIBLE))
         return 0;
-    }
-    case WM_SIZE:
-    {
-        LRESULT result = CWnd::WindowProc(message, wParam, lParam);
-        if (m_created)
-            Layout();
-        return result;
-    }
-    case WM_PAINT:
-    {
-        CPaintDC dc(this);
-        CRect r;
-        GetClientRect(&r);
-        dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
-        if (m_border && r.Width() > 1 && r.Height() > 1)
-        {
-            // A raised edge: light at the left and top, shadow at the right
-            // and bottom.
-            CPen light, dark;
-            light.CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
-            dark.CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-            CPen* old = dc.SelectObject(&light);
-            dc.MoveTo(r.left, r.bottom - 1);
-            dc.LineTo(r.left, r.top);
-            dc.LineTo(r.right - 1, r.top);
-            dc.SelectObject(&dark);
-            dc.MoveTo(r.right - 1, r.top + 1);
-            dc.LineTo(r.right - 1, r.bottom - 1);
-            dc.LineTo(r.left, r.bottom - 1);
-            dc.SelectObject(old);
-        }
-        return 0;
-    }
-    case WM_NCDESTROY:
-        m_created = false;
-        return CWnd::WindowProc(message, wParam, lParam);
-    default:
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
+    CWnd* parent = GetParent();
+    CRect free;
+    if (ShrinkClientRect(free, parent))
+        layout->rect = free;
+    CRect bar;
+    if (layout->hDWP && CalcBarRect(bar, parent))
+        SetWindowPos(nullptr, bar.left, bar.top, bar.Width(), bar.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+void GDockBar::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    // The last column and row belong to the edge.
+    r.right -= 1;
+    r.bottom -= 1;
+    dc.FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+    if (!m_border || r.Width() < 1 || r.Height() < 1)
+        return;
+    // A raised edge: light at the left and top, shadow at the right and
+    // bottom.
+    CPen light, dark;
+    light.CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    dark.CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+    CPen* old = dc.SelectObject(&light);
+    dc.MoveTo(r.left, r.bottom);
+    dc.LineTo(r.left, r.top);
+    dc.LineTo(r.right, r.top);
+    dc.SelectObject(&dark);
+    dc.MoveTo(r.right, r.top + 1);
+    dc.LineTo(r.right, r.bottom);
+    dc.LineTo(r.left + 1, r.bottom);
+    dc.SelectObject(old);
+}
+
+void GDockBar::PostNcDestroy()
+{
+    m_created = false;
+    CWnd::PostNcDestroy();
 }

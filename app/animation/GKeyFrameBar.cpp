@@ -150,7 +150,7 @@ void CKeyFrameDialog::Layout(int margin)
                        std::max(1L, long(bar.top - 1)));
 }
 
-GKeyFrameBar::GKeyFrameBar() : GDockBar(Bottom, 0) {}
+GKeyFrameBar::GKeyFrameBar() = default;
 
 GKeyFrameBar::~GKeyFrameBar()
 {
@@ -158,23 +158,30 @@ GKeyFrameBar::~GKeyFrameBar()
         m_dialog.DestroyWindow();
 }
 
-BOOL GKeyFrameBar::Create(CWnd* frame, UINT id, GDockBar* previous)
+BOOL GKeyFrameBar::CreateBar(CWnd* frame, GDockBar* owner)
 {
-    if (!GDockBar::Create(frame, id, previous) || !m_dialog.Create(this))
+    return GDockBar::CreateBar(frame, owner, kBottom, getWidth(), getHeight());
+}
+
+BOOL GKeyFrameBar::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                          CWnd* parent, UINT id, CCreateContext* context)
+{
+    if (!GDockBar::Create(className, windowName, style, rect, parent, id, context) ||
+        !m_dialog.Create(this))
         return FALSE;
     CRect dialog;
     m_dialog.GetWindowRect(&dialog);
-    setThickness(dialog.Height() + 2 * kBorder.cy);
+    setWidth(dialog.Width() + 2 * m_margin.cx);
+    setHeight(dialog.Height() + 2 * m_margin.cy);
     m_dialog.ShowWindow(SW_SHOW);
-    Layout();
     return TRUE;
 }
 
-void GKeyFrameBar::Layout()
+void GKeyFrameBar::LayoutBar(UINT, int, int)
 {
     if (!m_dialog.GetSafeHwnd())
         return;
     const CRect inner = getInnerRect();
     m_dialog.MoveWindow(&inner);
-    m_dialog.Layout(kBorder.cx);
+    m_dialog.Layout(m_margin.cx);
 }

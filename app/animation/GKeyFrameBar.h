@@ -66,12 +66,16 @@ public:
     GKeyFrameBar();
     ~GKeyFrameBar() override;
 
-    /// The bar under the frame, after `previous`, sized to its dialog.
-    BOOL Create(CWnd* frame, UINT id, GDockBar* previous = nullptr);
+    using GDockBar::CreateBar;
+    /// The bar at the bottom of `frame`, docked to what `owner` leaves.
+    BOOL CreateBar(CWnd* frame, GDockBar* owner = nullptr);
+    /// The window and its dialog; the bar is as high as the dialog and
+    /// both margins.
+    BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, CCreateContext* context = nullptr) override;
     CKeyFrameDialog& getDialog() { return m_dialog; }
-
-protected:
-    void Layout() override;
+    /// The dialog fills the bar less the margins.
+    void LayoutBar(UINT type, int cx, int cy) override;
 
 private:
     CKeyFrameDialog m_dialog;

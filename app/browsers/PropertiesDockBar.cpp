@@ -9,6 +9,10 @@ namespace
 /// The ids of the empty views while the tree and the editor fill the rows:
 /// none of them is a pane id of a one-column splitter.
 constexpr UINT kParkedPlaceholderIds[2] = {AFX_IDW_PANE_FIRST + 1, AFX_IDW_PANE_FIRST + 2};
+/// Side by side, the editor takes its width and this much more, and a
+/// pixel parts it from the tree.
+constexpr int kPropertiesEditorExtra = 4;
+constexpr int kPropertiesPaneGap = 1;
 
 SIZE WindowSizeOf(CWnd& window)
 {
@@ -126,7 +130,7 @@ void GPropertiesSplitter::OnSize(UINT type, int cx, int cy)
 
 // ----------------------------------------------------------- GPropertiesDockBar
 
-GPropertiesDockBar::GPropertiesDockBar() : GDockBar(Right, 0) {}
+GPropertiesDockBar::GPropertiesDockBar() = default;
 
 GPropertiesDockBar::~GPropertiesDockBar()
 {
@@ -138,9 +142,16 @@ GPropertiesDockBar::~GPropertiesDockBar()
         m_splitter.DestroyWindow();
 }
 
-BOOL GPropertiesDockBar::Create(CWnd* frame, UINT id, GDockBar* previous)
+BOOL GPropertiesDockBar::CreateBar(CWnd* frame, GDockBar* owner)
 {
-    if (!GDockBar::Create(frame, id, previous))
+    return GDockBar::CreateBar(frame, owner, kRight, m_cellSize.cx + 2 * m_margin.cy,
+                               2 * (m_cellSize.cy + m_margin.cy));
+}
+
+BOOL GPropertiesDockBar::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                                CWnd* parent, UINT id, CCreateContext* context)
+{
+    if (!GDockBar::Create(className, windowName, style, rect, parent, id, context))
         return FALSE;
     if (!m_treeDialog.Create(this))
         return FALSE;
@@ -156,8 +167,7 @@ BOOL GPropertiesDockBar::Create(CWnd* frame, UINT id, GDockBar* previous)
     m_treeDialog.ShowWindow(SW_SHOW);
     m_editor.ShowWindow(SW_SHOW);
     m_splitter.RecalcLayout();
-    setThickness(WindowSizeOf(m_splitter).cx + 2 * kBorder.cx);
-    m_created = true;
+    setWidth(WindowSizeOf(m_splitter).cx + 2 * m_margin.cx);
     return TRUE;
 }
 
@@ -166,13 +176,11 @@ SIZE GPropertiesDockBar::get_editor_size()
     return SIZE{m_editorSize.cx, m_editor.get_height_withoutree()};
 }
 
-void GPropertiesDockBar::Layout()
+void GPropertiesDockBar::LayoutBar(UINT type, int cx, int cy)
 {
-    CRect client;
-    GetClientRect(&client);
-    if (!m_created || IsIconic() || client.Width() == 0 || client.Height() == 0)
+    if (type == SIZE_MINIMIZED || cx == 0 || cy == 0 || !m_splitter.GetSafeHwnd())
         return;
-    if (client.Width() < m_editorSize.cx + kSideBySideMargin)
+    if (cx < m_editorSize.cx + kSideBySideMargin)
     {
         m_splitter.attach_panes();
         m_splitter.ShowWindow(SW_SHOW);
@@ -189,8 +197,8 @@ void GPropertiesDockBar::Layout()
         m_splitter.RecalcLayout();
         return;
     }
-    const int editorLeft = std::max(0, int(area.right - m_editorSize.cx - 4));
+    const int editorLeft = std::max(0, int(area.right - m_editorSize.cx - kPropertiesEditorExtra));
     MoveIfChanged(m_editor, CRect(editorLeft, area.top, area.right, area.bottom));
-    MoveIfChanged(m_treeDialog,
-                  CRect(area.left, area.top, std::max(0, editorLeft - 1), area.bottom));
+    MoveIfChanged(m_treeDialog, CRect(area.left, area.top,
+                                      std::max(0, editorLeft - kPropertiesPaneGap), area.bottom));
 }

@@ -50,10 +50,14 @@ public:
     GPropertiesDockBar();
     ~GPropertiesDockBar() override;
 
-    /// The bar after `previous` in `frame`, its tree and editor (which
-    /// becomes the application's property editor) and the splitter; the
-    /// bar is as wide as the splitter.
-    BOOL Create(CWnd* frame, UINT id, GDockBar* previous = nullptr);
+    using GDockBar::CreateBar;
+    /// The bar at the right of `frame`, docked to what `owner` leaves.
+    BOOL CreateBar(CWnd* frame, GDockBar* owner = nullptr);
+    /// The window, its tree and editor (which becomes the application's
+    /// property editor) and the splitter; the bar is as wide as the
+    /// splitter and both margins.
+    BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, CCreateContext* context = nullptr) override;
     /// The editor's width as created and its height without the tree.
     SIZE get_editor_size();
 
@@ -61,8 +65,10 @@ public:
     PropertiesEditor& editor() { return m_editor; }
     GPropertiesSplitter& splitter() { return m_splitter; }
 
-protected:
-    void Layout() override;
+    /// Stacked in the splitter while narrower than the editor and
+    /// kSideBySideMargin, else side by side; a minimised or empty size
+    /// leaves the children where they are.
+    void LayoutBar(UINT type, int cx, int cy) override;
 
 private:
     GPropertiesSplitter m_splitter;
@@ -70,5 +76,4 @@ private:
     PropertiesEditor m_editor;
     SIZE m_treeSize{0, 0};
     SIZE m_editorSize{0, 0};
-    bool m_created = false;
 };

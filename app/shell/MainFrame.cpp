@@ -34,6 +34,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -169,10 +170,49 @@ void CMainFrame::RecalcLayout(BOOL notify)
 {
     if (m_layoutLock)
         return;
+    KeepDockBarsFirst();
     CMDIFrameWnd::RecalcLayout(notify);
     // The scene window fills the MDI client.
     if (m_splitterFrame)
         m_splitterFrame->FillClient();
+}
+
+GDockBar* CMainFrame::LastDockBar() const
+{
+    GDockBar* last = nullptr;
+    int lastDepth = -1;
+    for (GDockBar* bar :
+         std::initializer_list<GDockBar*>{m_topBar.get(), m_bottomBar.get(), m_leftBar.get(),
+                                          m_propertiesBar.get(), m_trackBar.get()})
+    {
+        if (!bar)
+            continue;
+        int depth = 0;
+        for (GDockBar* owner = bar->getOwner(); owner; owner = owner->getOwner())
+            ++depth;
+        if (depth > lastDepth)
+        {
+            last = bar;
+            lastDepth = depth;
+        }
+    }
+    return last;
+}
+
+void CMainFrame::KeepDockBarsFirst()
+{
+    std::vector<HWND> chain;
+    for (GDockBar* bar = LastDockBar(); bar; bar = bar->getOwner())
+        if (HWND h = bar->GetSafeHwnd(); h && ::GetParent(h) == m_hWnd)
+            chain.insert(chain.begin(), h);
+    HWND before = nullptr;
+    for (HWND h : chain)
+    {
+        if (::GetWindow(h, GW_HWNDPREV) != before)
+            ::SetWindowPos(h, before ? before : HWND_TOP, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        before = h;
+    }
 }
 
 void CMainFrame::OnProcessContext(UINT id)
@@ -474,8 +514,8 @@ BOOL CMainFrame::CreateToolBars()
     m_topBar = std::make_unique<GMainToolBarTop>();
     m_bottomBar = std::make_unique<GMainToolBarBottom>();
     m_leftBar = std::make_unique<GMainToolBarLeft>();
-    if (!m_topBar->Create(this) || !m_bottomBar->Create(this, m_topBar.get()) ||
-        !m_leftBar->Create(this, m_bottomBar.get()))
+    if (!m_topBar->CreateBar(this) || !m_bottomBar->CreateBar(this, m_topBar.get()) ||
+        !m_leftBar->CreateBar(this, m_bottomBar.get()))
         return FALSE;
     m_animationEntry = std::make_unique<AnimationControlsEntry>(this);
     m_creationEntry = std::make_unique<CreationBarEntry>(this);
@@ -527,11 +567,6 @@ private:
     CMainFrame* m_frame;
 };
 
-/// The properties bar's id, after the frame's own bars.
-constexpr UINT kPropertiesBarId = 0xE833;
-/// The key-frame bar's id, after the properties bar.
-constexpr UINT kTrackBarId = 0xE834;
-
 /// The key-frame bar as the track-bar window.
 class TrackBarEntry : public ToolWindowEntry
 {
@@ -561,7 +596,7 @@ BOOL CMainFrame::CreateTrackBar()
     if (m_trackBar)
         return TRUE;
     auto bar = std::make_unique<GKeyFrameBar>();
-    if (!bar->Create(this, kTrackBarId, m_bottomBar.get()))
+    if (!bar->CreateBar(this, LastDockBar()))
     {
         if (bar->GetSafeHwnd())
             bar->DestroyWindow();
@@ -579,7 +614,7 @@ BOOL CMainFrame::CreatePropertiesBar()
     if (m_propertiesBar)
         return TRUE;
     auto bar = std::make_unique<GPropertiesDockBar>();
-    if (!bar->Create(this, kPropertiesBarId, m_leftBar.get()))
+    if (!bar->CreateBar(this, LastDockBar()))
     {
         if (bar->GetSafeHwnd())
             bar->DestroyWindow();

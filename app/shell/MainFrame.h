@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class GDockBar;
 class GKeyFrameBar;
 class GMainToolBarBottom;
 class GMainToolBarLeft;
@@ -170,6 +171,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    /// The bar at the end of the owner chain, which a new bar docks to.
+    GDockBar* LastDockBar() const;
+    /// The chain's bars come first among the frame's children, so the
+    /// layout pass places them before the docked tool bars take their rows.
+    void KeepDockBarsFirst();
+
     int m_layoutLock = 0;
     GSplitterFrame* m_splitterFrame = nullptr;
     std::unique_ptr<GMainToolBarTop> m_topBar;

@@ -17,8 +17,6 @@ namespace
 const CRect kPlaceholder(5, 5, 10, 10);
 constexpr UINT kToolBarId = 59392;
 constexpr DWORD kStatusStyle = WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE;
-/// Half a unit between the top bar's tool bars.
-constexpr int kGap = GDockBar::kUnit.cx / 2;
 
 // The pictures of the frame's own tool bars, 16 by 15 each, found by the
 // bars' titles while the library is loaded.
@@ -124,14 +122,21 @@ void GScrollingDockBar::DragTo(int position)
     if (m_dragging && allowed != 0)
     {
         m_offset += allowed;
-        Layout();
+        Relayout();
     }
     m_last = position;
 }
 
+void GScrollingDockBar::Relayout()
+{
+    CRect client;
+    GetClientRect(&client);
+    LayoutBar(SIZE_RESTORED, client.Width(), client.Height());
+}
+
 LRESULT GScrollingDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const int along = getSide() == Top ? GET_X_LPARAM(lParam) : GET_Y_LPARAM(lParam);
+    const int along = isVertical() ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
     switch (message)
     {
     case WM_LBUTTONDOWN:
@@ -170,38 +175,46 @@ LRESULT GScrollingDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
 // ---- the top bar
 // ----------------------------------------------------------------------------------
 
-BOOL GMainToolBarTop::Create(CWnd* frame, GDockBar* previous)
+BOOL GMainToolBarTop::CreateBar(CWnd* frame, GDockBar* owner)
 {
-    if (!GDockBar::Create(frame, kId, previous))
+    return GDockBar::CreateBar(frame, owner, kTop, m_cellSize.cx + 2 * m_margin.cx,
+                               m_cellSize.cy + 2 * m_margin.cy);
+}
+
+BOOL GMainToolBarTop::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                             CWnd* parent, UINT id, CCreateContext* context)
+{
+    if (!GDockBar::Create(className, windowName, style, rect, parent, id, context))
         return FALSE;
     for (GActionToolBarCtrl& bar : m_bars)
     {
         bar.Create(this, kPlaceholder, kToolBarId);
-        bar.SentMessagesTo(frame);
+        bar.SentMessagesTo(parent);
     }
     m_bars[0]->LoadToolBar(g_hAppModule, IDS_TOOLBAR_MAIN_FRAME, 0);
     m_bars[1]->LoadToolBar(g_hAppModule, IDS_TOOLBAR_TOOL_PALETTE, 0);
     m_bars[2].DisableButtonWhenNoHandler(TRUE);
-    Layout();
     return TRUE;
 }
 
-void GMainToolBarTop::Layout()
+void GMainToolBarTop::LayoutBar(UINT, int, int)
 {
     if (!GetSafeHwnd())
         return;
+    // Half a cell between the tool bars.
+    const int gap = m_cellSize.cx / 2;
     const CRect inner = getInnerRect();
     m_extent = 0;
     for (GActionToolBarCtrl& bar : m_bars)
-        m_extent += ButtonsWidth(bar) + kGap;
+        m_extent += ButtonsWidth(bar) + gap;
     if (inner.Width() >= m_extent)
         m_offset = 0;
     int x = inner.left + m_offset;
     for (GActionToolBarCtrl& bar : m_bars)
     {
         int width = ButtonsWidth(bar);
-        Place(bar, CRect(x, inner.bottom - kUnit.cy, x + width, inner.bottom));
-        x += width + kGap;
+        Place(bar, CRect(x, inner.bottom - m_cellSize.cy, x + width, inner.bottom));
+        x += width + gap;
     }
 }
 
@@ -226,9 +239,16 @@ GMainToolBarBottom::~GMainToolBarBottom()
             MsgBox::SetInfoLine(MsgBox::InfoLineType(line), nullptr);
 }
 
-BOOL GMainToolBarBottom::Create(CWnd* frame, GDockBar* previous)
+BOOL GMainToolBarBottom::CreateBar(CWnd* frame, GDockBar* owner)
 {
-    if (!GDockBar::Create(frame, kId, previous))
+    return GDockBar::CreateBar(frame, owner, kBottom, m_cellSize.cx + 2 * m_margin.cx,
+                               RowsHeight(kExpandedRows));
+}
+
+BOOL GMainToolBarBottom::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                                CWnd* parent, UINT id, CCreateContext* context)
+{
+    if (!GDockBar::Create(className, windowName, style, rect, parent, id, context))
         return FALSE;
     for (int line = 0; line < kStatusLines; ++line)
         if (m_lines[size_t(line)].CreateEx(0, STATUSCLASSNAME, "", kStatusStyle, kPlaceholder, this,
@@ -237,30 +257,29 @@ BOOL GMainToolBarBottom::Create(CWnd* frame, GDockBar* previous)
     MsgBox::SetStatusBarOwner(this);
     m_controlPanel.Create(this, kPlaceholder, kControlPanelId);
     m_controlPanel->LoadToolBar(g_hAppModule, IDS_TOOLBAR_CONTROL_PANEL, 0);
-    m_controlPanel.SentMessagesTo(frame);
+    m_controlPanel.SentMessagesTo(parent);
     m_animator.Create(this);
     m_slider.Create(nullptr, "", WS_CHILD | WS_VISIBLE, kPlaceholder, this, kSliderId);
     m_animator.add_further_window(&m_slider);
-    Layout();
     return TRUE;
 }
 
 void GMainToolBarBottom::set_expanded(bool expanded)
 {
     m_expanded = expanded;
-    setThickness(expanded ? kExpanded : kCollapsed);
+    setHeight(RowsHeight(expanded ? kExpandedRows : kCollapsedRows));
     if (CWnd* frame = GetParent())
         if (CFrameWnd* f = dynamic_cast<CFrameWnd*>(frame))
             f->RecalcLayout();
 }
 
-void GMainToolBarBottom::Layout()
+void GMainToolBarBottom::LayoutBar(UINT, int, int)
 {
     if (!GetSafeHwnd())
         return;
     const CRect inner = getInnerRect();
-    const int row = kUnit.cy;
-    const int f = kBorder.cy / 2;
+    const int row = m_cellSize.cy;
+    const int f = m_margin.cy / 2;
     const int panelWidth = ButtonsWidth(m_controlPanel);
     const CRect panel(inner.right - panelWidth, inner.bottom - row, inner.right, inner.bottom);
     Place(m_controlPanel, panel);
@@ -275,17 +294,17 @@ void GMainToolBarBottom::Layout()
         Place(m_lines[1], CRect(inner.left + half + f, panel.top, panel.left - f, panel.bottom));
         return;
     }
-    const int animatorWidth = CAnimatorBar::GetButtonsWidth() + 2 * kBorder.cx;
+    const int animatorWidth = CAnimatorBar::GetButtonsWidth() + 2 * m_margin.cx;
     const CRect animator(inner.right - animatorWidth, inner.top, inner.right,
                          inner.top + 2 * row - 1);
     m_animator.Adjust(animator);
-    m_slider.set_thumb_size({kThumbUnits * kUnit.cx, row - 2 * kBorder.cy});
+    m_slider.set_thumb_size({kThumbUnits * m_cellSize.cx, row - 2 * m_margin.cy});
     Place(m_slider, CRect(inner.left, inner.top, animator.left - f, inner.top + row));
     int x = animator.left - f;
     const int top = inner.top + row;
     for (int line = kStatusLines - 1; line >= 2; --line)
     {
-        const int width = kLineUnits[line] * kUnit.cx;
+        const int width = kLineUnits[line] * m_cellSize.cx;
         Place(m_lines[size_t(line)], CRect(x - width, top, x, top + row));
         x -= width + f;
     }
@@ -311,20 +330,26 @@ LRESULT GMainToolBarBottom::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
 // ---- the left bar
 // ---------------------------------------------------------------------------------
 
-BOOL GMainToolBarLeft::Create(CWnd* frame, GDockBar* previous)
+BOOL GMainToolBarLeft::CreateBar(CWnd* frame, GDockBar* owner)
 {
-    if (!GDockBar::Create(frame, kId, previous))
+    return GDockBar::CreateBar(frame, owner, kLeft, m_cellSize.cx + 2 * m_margin.cx,
+                               m_cellSize.cy + 2 * m_margin.cy);
+}
+
+BOOL GMainToolBarLeft::Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
+                              CWnd* parent, UINT id, CCreateContext* context)
+{
+    if (!GDockBar::Create(className, windowName, style, rect, parent, id, context))
         return FALSE;
     m_bar.Create(this, kPlaceholder, kToolBarId);
     m_bar->setSizes(SIZE{20, 20}, SIZE{0, 0});
     m_bar.DisableButtonWhenNoHandler(TRUE);
-    m_bar.SentMessagesTo(frame);
+    m_bar.SentMessagesTo(parent);
     m_bar->LoadToolBar(GString());
-    Layout();
     return TRUE;
 }
 
-void GMainToolBarLeft::Layout()
+void GMainToolBarLeft::LayoutBar(UINT, int, int)
 {
     if (!GetSafeHwnd())
         return;

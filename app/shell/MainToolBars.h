@@ -25,7 +25,6 @@ int ButtonsHeight(CToolBarCtrl& ctrl);
 class GScrollingDockBar : public GDockBar
 {
 public:
-    using GDockBar::GDockBar;
     int getScrollOffset() const { return m_offset; }
     bool isDragging() const { return m_dragging; }
     int getExtent() const { return m_extent; }
@@ -34,6 +33,8 @@ public:
     void DragTo(int position);
 
 protected:
+    /// Lays the children out again at the bar's present size.
+    void Relayout();
     /// The inner length along the bar.
     virtual int InnerLength() const = 0;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -52,18 +53,17 @@ protected:
 class GMainToolBarTop : public GScrollingDockBar
 {
 public:
-    static constexpr UINT kId = 0xE830;
-    /// Unit height and both borders.
-    static constexpr int kThickness = GDockBar::kUnit.cy + 2 * GDockBar::kBorder.cy;
-    GMainToolBarTop() : GScrollingDockBar(Top, kThickness) {}
-
-    /// The bar and its three tool bars (the third left empty for the
+    using GDockBar::CreateBar;
+    /// The bar at the top of `frame`, one cell and both margins high.
+    BOOL CreateBar(CWnd* frame, GDockBar* owner = nullptr);
+    /// The window and its three tool bars (the third left empty for the
     /// properties editor's commands).
-    BOOL Create(CWnd* frame, GDockBar* previous = nullptr);
+    BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, CCreateContext* context = nullptr) override;
     GActionToolBarCtrl& getToolBar(int index) { return m_bars[size_t(index)]; }
+    void LayoutBar(UINT type, int cx, int cy) override;
 
 protected:
-    void Layout() override;
     int InnerLength() const override { return getInnerRect().Width(); }
     /// A bar that goes takes its third tool bar from the editor.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -75,20 +75,25 @@ private:
 class GMainToolBarBottom : public GDockBar
 {
 public:
-    static constexpr UINT kId = 0xE831;
     static constexpr UINT kControlPanelId = 113;
     static constexpr UINT kSliderId = 114;
     static constexpr int kStatusLines = 6;
-    static constexpr int kExpanded = 3 * GDockBar::kUnit.cy + 2 * GDockBar::kBorder.cy;
-    static constexpr int kCollapsed = GDockBar::kUnit.cy + 2 * GDockBar::kBorder.cy;
+    /// Rows of cells when expanded and when collapsed.
+    static constexpr int kExpandedRows = 3;
+    static constexpr int kCollapsedRows = 1;
     /// Widths of lines 2 to 5 in units.
     static constexpr int kLineUnits[kStatusLines] = {0, 0, 3, 3, 3, 4};
     static constexpr int kThumbUnits = 5;
 
-    GMainToolBarBottom() : GDockBar(Bottom, kExpanded) {}
     ~GMainToolBarBottom() override;
 
-    BOOL Create(CWnd* frame, GDockBar* previous = nullptr);
+    using GDockBar::CreateBar;
+    /// The bar at the bottom of `frame`, expanded.
+    BOOL CreateBar(CWnd* frame, GDockBar* owner = nullptr);
+    /// The window, its status lines, control panel, animator bar and frame
+    /// slider.
+    BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, CCreateContext* context = nullptr) override;
     /// Three rows with the animation controls, or one row without; the
     /// frame lays out again.
     void set_expanded(bool expanded);
@@ -100,12 +105,15 @@ public:
     GFrameSlider& getFrameSlider() { return m_slider; }
     GActionToolBarCtrl& getControlPanel() { return m_controlPanel; }
     CAnimatorBar& getAnimatorBar() { return m_animator; }
+    void LayoutBar(UINT type, int cx, int cy) override;
 
 protected:
-    void Layout() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    /// The height of `rows` cells and both margins.
+    int RowsHeight(int rows) const { return rows * m_cellSize.cy + 2 * m_margin.cy; }
+
     std::array<CWnd, kStatusLines> m_lines;
     GFrameSlider m_slider;
     GActionToolBarCtrl m_controlPanel;
@@ -117,15 +125,16 @@ private:
 class GMainToolBarLeft : public GScrollingDockBar
 {
 public:
-    static constexpr UINT kId = 0xE832;
-    static constexpr int kThickness = GDockBar::kUnit.cx + 2 * GDockBar::kBorder.cx;
-    GMainToolBarLeft() : GScrollingDockBar(Left, kThickness) {}
-
-    BOOL Create(CWnd* frame, GDockBar* previous = nullptr);
+    using GDockBar::CreateBar;
+    /// The bar at the left of `frame`, one cell and both margins wide.
+    BOOL CreateBar(CWnd* frame, GDockBar* owner = nullptr);
+    /// The window and its creation tool bar.
+    BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id, CCreateContext* context = nullptr) override;
     GCreationToolBarCtrl& getToolBar() { return m_bar; }
+    void LayoutBar(UINT type, int cx, int cy) override;
 
 protected:
-    void Layout() override;
     int InnerLength() const override { return getInnerRect().Height(); }
 
 private:

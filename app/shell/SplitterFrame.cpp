@@ -224,7 +224,7 @@ BOOL GSplitterFrame::Create(LPCSTR className, LPCSTR title, DWORD style, const R
         // the top layout.
         if (GPropertiesDockBar* bar = main->GetPropertiesBar(); bar && bar->GetSafeHwnd())
         {
-            bar->setTakesSpace(false);
+            bar->setDocked(false);
             bar->ShowWindow(SW_HIDE);
             bar->SetParent(this);
             m_propertiesBar = bar;
@@ -233,7 +233,7 @@ BOOL GSplitterFrame::Create(LPCSTR className, LPCSTR title, DWORD style, const R
         // So does the key-frame bar, for the pane the top layouts keep.
         if (GDockBar* bar = main->GetTrackBar(); bar && bar->GetSafeHwnd())
         {
-            bar->setTakesSpace(false);
+            bar->setDocked(false);
             bar->ShowWindow(SW_HIDE);
             bar->SetParent(this);
             m_trackBar = bar;
@@ -280,13 +280,13 @@ void GSplitterFrame::OnDestroy()
         {
             m_propertiesBar->ShowWindow(SW_HIDE);
             m_propertiesBar->SetParent(main);
-            m_propertiesBar->setTakesSpace(true);
+            m_propertiesBar->setDocked(true);
         }
         if (m_trackBar && m_trackBar->GetSafeHwnd())
         {
             m_trackBar->ShowWindow(SW_HIDE);
             m_trackBar->SetParent(main);
-            m_trackBar->setTakesSpace(true);
+            m_trackBar->setDocked(true);
         }
     }
     m_propertiesBar = nullptr;

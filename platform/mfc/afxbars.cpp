@@ -591,6 +591,8 @@ void CWnd::RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags, LPRE
     else
         ::GetClientRect(m_hWnd, &layout.rect);
     layout.bStretch = stretch;
+    // A query leaves the handle null: bars that look at it stay put.
+    layout.hDWP = flags == reposQuery ? nullptr : &layout;
     HWND leftOverWnd = nullptr;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
     {

@@ -64,7 +64,7 @@
 /// which each bar takes its strip from (rect shrinks).
 struct AFX_SIZEPARENTPARAMS
 {
-    void* hDWP; // unused: bars move at once
+    void* hDWP; // non-null in a pass that places the bars; they move at once
     RECT rect;
     SIZE sizeTotal;
     BOOL bStretch;

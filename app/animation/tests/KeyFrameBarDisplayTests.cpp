@@ -70,7 +70,7 @@ TEST(KeyFrameBarDisplay, ShowsTheKeysTheMarkerTheSliderAndTheKeyDialog)
         frame->Create(nullptr, "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 900, 160)));
     {
         GKeyFrameBar bar;
-        ASSERT_TRUE(bar.Create(frame, 1));
+        ASSERT_TRUE(bar.CreateBar(frame, nullptr));
         frame->RecalcLayout();
         CKeyFrameView* view = bar.getDialog().getView();
         PEPage::SetCurrentTrack(&track, true);

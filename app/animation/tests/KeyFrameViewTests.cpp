@@ -325,18 +325,20 @@ TEST(KeyFrameBar, ItsDialogRoutesTheToolBarsToTheViewThatShowsTheCurrentTrack)
     ASSERT_TRUE(frame->Create(nullptr, "Bar", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 300)));
     {
         GKeyFrameBar bar;
-        ASSERT_TRUE(bar.Create(frame, 1));
+        ASSERT_TRUE(bar.CreateBar(frame, nullptr));
         frame->RecalcLayout();
         CKeyFrameDialog& dialog = bar.getDialog();
         CKeyFrameView* view = dialog.getView();
         ASSERT_TRUE(view && view->GetSafeHwnd());
         EXPECT_EQ(dialog.getUpperBar().SendMessage(TB_BUTTONCOUNT), 11);
         EXPECT_EQ(dialog.getLowerBar().SendMessage(TB_BUTTONCOUNT), 8);
-        // The bar is as thick as its dialog and its margins.
+        // The bar is as thick as its dialog and its margins, and takes a
+        // pixel more under the frame.
         CRect barRect, dialogRect;
         bar.GetWindowRect(&barRect);
         dialog.GetWindowRect(&dialogRect);
-        EXPECT_EQ(barRect.Height(), dialogRect.Height() + 2 * GDockBar::kBorder.cy);
+        EXPECT_EQ(barRect.Height(), dialogRect.Height() + 2 * bar.getMargin().cy);
+        EXPECT_EQ(barRect.Height(), bar.getHeight() + 1);
 
         // The view lies right of the upper tool bar, over the scroll bar.
         CRect upper, viewRect, scroll;

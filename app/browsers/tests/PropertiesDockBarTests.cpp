@@ -1,12 +1,14 @@
 // The property dock bar lays out the scene tree and the editor by its
-// width: side by side when wide, one above the other in the splitter when
-// narrower than the editor and a margin; the splitter shares a growth of
-// its height between its rows while the editor row has room to spare; a
-// bar without width or height keeps its layout.
+// width: side by side from the editor's width W plus 10, one above the
+// other in the splitter below that; the splitter shares a growth of its
+// height between its rows while the editor row has room to spare; a bar
+// minimised or without width or height keeps its layout.
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/commands/tests/CommandTestScene.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using commandtest::SceneFixture;
 
@@ -18,7 +20,7 @@ struct DockBar : SceneFixture
     {
         EXPECT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 900, 700,
                                    nullptr, nullptr));
-        EXPECT_TRUE(bar.Create(&frame, 77));
+        EXPECT_TRUE(bar.CreateBar(&frame, nullptr));
         editorWidth = int(bar.get_editor_size().cx);
     }
     ~DockBar() override
@@ -61,30 +63,39 @@ TEST_F(DockBar, NarrowStacksTheTreeOverTheEditorAndWideSetsThemSideBySide)
 {
     EXPECT_EQ(PropertiesEditor::get_editor(), &bar.editor());
     EXPECT_EQ(GMainSceneTreeControl::Get(), &bar.tree_dialog().tree());
-    const int inner = 2 * GDockBar::kBorder.cx;
-    // Created narrow, stacked: the bar is as wide as the splitter.
+    // Created narrow, stacked: the bar is as wide as the splitter was made
+    // and both margins (2, 2) and takes one pixel more at the frame's
+    // right; the splitter then fills it less the margins.
+    EXPECT_EQ(bar.getMargin().cx, 2);
     EXPECT_TRUE(bar.splitter().is_attached());
-    EXPECT_EQ(bar.getThickness(), WidthOf(bar.splitter()) + inner);
+    EXPECT_EQ(WidthOf(bar), bar.getWidth() + 1);
+    EXPECT_EQ(WidthOf(bar.splitter()), WidthOf(bar) - 4);
     EXPECT_TRUE(bar.tree_dialog().GetStyle() & WS_VISIBLE);
     EXPECT_TRUE(bar.editor().GetStyle() & WS_VISIBLE);
 
-    Size(editorWidth + 300, 500);
+    // In 0,0 to W + 200, 600 the editor takes 194, 2 to W + 198, 598 and
+    // the tree 2, 2 to 193, 598, a pixel apart.
+    Size(editorWidth + 200, 600);
     ASSERT_FALSE(bar.splitter().is_attached());
     EXPECT_EQ(bar.tree_dialog().GetParent(), &bar);
     EXPECT_EQ(bar.editor().GetParent(), &bar);
     EXPECT_FALSE(bar.splitter().IsWindowVisible());
-    const CRect tree = InBar(bar.tree_dialog()), editor = InBar(bar.editor());
-    EXPECT_EQ(editor.right, editorWidth + 300 - GDockBar::kBorder.cx);
-    EXPECT_EQ(editor.left, editor.right - editorWidth - 4);
-    EXPECT_EQ(tree.left, GDockBar::kBorder.cx);
-    EXPECT_EQ(tree.right, editor.left - 1);
-    EXPECT_EQ(tree.top, editor.top);
+    EXPECT_EQ(InBar(bar.editor()), CRect(194, 2, editorWidth + 198, 598));
+    EXPECT_EQ(InBar(bar.tree_dialog()), CRect(2, 2, 193, 598));
 
+    // Stacked below W + 10, side by side from there.
+    for (const auto& [cx, stacked] :
+         {std::pair{editorWidth + 9, true}, std::pair{editorWidth + 10, false}})
+    {
+        SCOPED_TRACE(cx - editorWidth);
+        Size(cx, 500);
+        ASSERT_EQ(bar.splitter().is_attached(), stacked);
+        EXPECT_EQ(bar.splitter().IsWindowVisible(), stacked);
+        CWnd* home = stacked ? static_cast<CWnd*>(&bar.splitter()) : &bar;
+        EXPECT_EQ(bar.tree_dialog().GetParent(), home);
+        EXPECT_EQ(bar.editor().GetParent(), home);
+    }
     Size(editorWidth + 9, 500);
-    ASSERT_TRUE(bar.splitter().is_attached());
-    EXPECT_EQ(bar.tree_dialog().GetParent(), &bar.splitter());
-    EXPECT_EQ(bar.editor().GetParent(), &bar.splitter());
-    EXPECT_TRUE(bar.splitter().IsWindowVisible());
     EXPECT_LT(InBar(bar.tree_dialog()).bottom, InBar(bar.editor()).top);
 }
 
@@ -99,17 +110,24 @@ TEST_F(DockBar, TheTreeRowTakesHalfAGrowthWhileTheEditorRowHasRoom)
     EXPECT_EQ(Row(1), editor + 20);
 }
 
-TEST_F(DockBar, ABarWithoutWidthOrHeightKeepsItsLayout)
+TEST_F(DockBar, AMinimisedBarOrOneWithoutWidthOrHeightKeepsItsLayout)
 {
     Size(editorWidth + 300, 500);
     const CRect tree = InBar(bar.tree_dialog()), editor = InBar(bar.editor());
-    for (SIZE s : {SIZE{0, 500}, SIZE{editorWidth, 0}})
+    const struct
     {
-        Size(s.cx, s.cy);
+        UINT type;
+        int cx, cy;
+    } cases[] = {{SIZE_RESTORED, 0, 500},
+                 {SIZE_RESTORED, editorWidth, 0},
+                 {SIZE_MINIMIZED, editorWidth, 500}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cx);
+        bar.LayoutBar(c.type, c.cx, c.cy);
         EXPECT_FALSE(bar.splitter().is_attached());
         EXPECT_EQ(bar.tree_dialog().GetParent(), &bar);
+        EXPECT_EQ(InBar(bar.tree_dialog()), tree);
+        EXPECT_EQ(InBar(bar.editor()), editor);
     }
-    Size(editorWidth + 300, 500);
-    EXPECT_EQ(InBar(bar.tree_dialog()), tree);
-    EXPECT_EQ(InBar(bar.editor()), editor);
 }

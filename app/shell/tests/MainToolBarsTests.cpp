@@ -35,7 +35,7 @@ struct BottomBar : ::testing::Test
         frame->Create(nullptr, "Bars");
         frame->SetWindowPos(nullptr, 0, 0, 1000, 500, SWP_NOZORDER);
         app.m_pMainWnd = frame;
-        created = bar.Create(frame);
+        created = bar.CreateBar(frame);
         frame->RecalcLayout();
     }
     ~BottomBar() override
@@ -62,7 +62,9 @@ struct BottomBar : ::testing::Test
 TEST_F(BottomBar, ExpandedItHasThreeRowsAndCollapsedOneWithTheMessageAndInformationLines)
 {
     ASSERT_TRUE(created);
-    EXPECT_EQ(Height(), 76);
+    // Three rows of 24 and both margins, and the bar's own pixel above.
+    EXPECT_EQ(bar.getHeight(), 76);
+    EXPECT_EQ(Height(), 77);
     EXPECT_TRUE(Shown(bar.getFrameSlider()));
     EXPECT_TRUE(Shown(bar.getAnimatorBar()));
     const int widths[] = {0, 0, 72, 72, 72, 96};
@@ -78,15 +80,17 @@ TEST_F(BottomBar, ExpandedItHasThreeRowsAndCollapsedOneWithTheMessageAndInformat
     CRect slider = RectIn(bar, bar.getFrameSlider());
     EXPECT_LT(slider.top, line1.top);
     EXPECT_LT(line1.top, line0.top);
-    // The control panel sits in the bottom-right corner beside line 0.
+    // The control panel sits in the bottom-right corner beside line 0; the
+    // three rows leave the bar one spare pixel, so it lies a pixel lower.
     CRect panel = RectIn(bar, bar.getControlPanel());
     EXPECT_EQ(panel.right, bar.getInnerRect().right);
-    EXPECT_EQ(panel.top, line0.top);
+    EXPECT_EQ(panel.bottom, bar.getInnerRect().bottom);
+    EXPECT_EQ(panel.top, line0.top + 1);
     EXPECT_LE(line0.right, panel.left);
 
     bar.set_expanded(false);
     EXPECT_FALSE(bar.is_expanded());
-    EXPECT_EQ(Height(), 28);
+    EXPECT_EQ(Height(), 29);
     EXPECT_FALSE(Shown(bar.getFrameSlider()));
     EXPECT_FALSE(Shown(bar.getAnimatorBar()));
     for (int line = 2; line < 6; ++line)
@@ -101,7 +105,7 @@ TEST_F(BottomBar, ExpandedItHasThreeRowsAndCollapsedOneWithTheMessageAndInformat
     EXPECT_LE(std::abs(line0.Width() - line1.Width()), 2);
 
     bar.set_expanded(true);
-    EXPECT_EQ(Height(), 76);
+    EXPECT_EQ(Height(), 77);
     EXPECT_TRUE(Shown(bar.getFrameSlider()));
 }
 
@@ -215,7 +219,7 @@ TEST(BarScrolling, ABarThatScrollsShowsTheHoverCursorAndWhileDraggedTheDragCurso
         ASSERT_TRUE(frame->Create(nullptr, "Bars"));
         frame->SetWindowPos(nullptr, 0, 0, c.frameWidth, 300, SWP_NOZORDER);
         GMainToolBarTop bar;
-        ASSERT_TRUE(bar.Create(frame));
+        ASSERT_TRUE(bar.CreateBar(frame));
         frame->RecalcLayout();
         EXPECT_EQ(bar.isScrollable(), c.frameWidth < 100);
         HCURSOR arrow = ::LoadCursorA(nullptr, IDC_ARROW);

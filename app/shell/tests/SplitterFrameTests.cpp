@@ -379,16 +379,16 @@ TEST_F(SceneWindow, ItHoldsThePropertiesBarInItsPaneAndGivesItBackWhenItGoes)
     ASSERT_TRUE(scene->AttachLayout(0));
     PumpFrame();
     // The bar leaves the frame's edge for the scene window's pane.
-    EXPECT_FALSE(bar->takesSpace());
+    EXPECT_FALSE(bar->isDocked());
     EXPECT_TRUE(::IsChild(scene->GetSafeHwnd(), bar->GetSafeHwnd()));
     EXPECT_TRUE(bar->GetStyle() & WS_VISIBLE);
-    EXPECT_EQ(clientWidth(), withBar + bar->getThickness());
+    EXPECT_EQ(clientWidth(), withBar + bar->getWidth() + 1);
 
     scene->DestroyWindow();
     PumpFrame();
     scene = nullptr;
     ASSERT_TRUE(::IsWindow(bar->GetSafeHwnd())) << "given back, not destroyed";
     EXPECT_EQ(bar->GetParent(), frame);
-    EXPECT_TRUE(bar->takesSpace());
+    EXPECT_TRUE(bar->isDocked());
     EXPECT_FALSE(bar->GetStyle() & WS_VISIBLE);
 }

@@ -385,6 +385,24 @@ TEST_F(ToolBarManagerTest, ThePropertiesBarIsTheEditorsWindowAndTakesItsStripWhi
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(bar->editor().command_toolbar(), object->getLoader());
 
+    // The bar docks at the right over the client's whole height; the
+    // manager's docked rows take their room from what it leaves.
+    auto inFrame = [&](CWnd* w)
+    {
+        CRect r;
+        w->GetWindowRect(&r);
+        frame->ScreenToClient(&r);
+        return r;
+    };
+    CRect client;
+    frame->GetClientRect(&client);
+    const CRect placed = inFrame(bar);
+    EXPECT_EQ(placed,
+              CRect(client.right - bar->getWidth() - 1, client.top, client.right, client.bottom));
+    CWnd* rows = frame->GetDlgItem(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_LE(inFrame(rows).right, placed.left);
+
     // The property editor's show/hide entry is the bar's: hidden, the bar
     // gives its strip back to the client.
     ToolWindowEntry* entry = CMainFrame::GetToolWindow(CMainFrame::PropertiesEditor);
@@ -394,7 +412,7 @@ TEST_F(ToolBarManagerTest, ThePropertiesBarIsTheEditorsWindowAndTakesItsStripWhi
     entry->hide();
     EXPECT_FALSE(bar->IsWindowVisible());
     EXPECT_FALSE(entry->is_visible());
-    EXPECT_EQ(frame->GetClientSize().cx, shown.cx + bar->getThickness());
+    EXPECT_EQ(frame->GetClientSize().cx, shown.cx + bar->getWidth() + 1);
     EXPECT_EQ(frame->GetClientSize().cy, shown.cy);
     entry->show();
     EXPECT_TRUE(entry->is_visible());

@@ -233,3 +233,39 @@ TEST(MfcToolBar, ButtonTipsComeFromTheBarsHitTest)
     PumpDocking();
 }
 } // namespace
+
+namespace
+{
+/// A child that notes whether each layout pass would let it move.
+class PlacingNotedWnd : public CWnd
+{
+public:
+    std::vector<bool> placing;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SIZEPARENT)
+        {
+            placing.push_back(reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam)->hDWP != nullptr);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST(MfcLayoutPass, APlacingPassCarriesAHandleAndAQueryNone)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "Pass", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+    PlacingNotedWnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 1));
+    parent.RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
+    CRect free;
+    parent.RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &free, nullptr, TRUE);
+    EXPECT_EQ(bar.placing, (std::vector<bool>{true, false}));
+    EXPECT_EQ(free, CRect(0, 0, 300, 200));
+    bar.DestroyWindow();
+    parent.DestroyWindow();
+}

@@ -71,7 +71,7 @@ public:
                                760, 560, nullptr, nullptr))
             return FALSE;
         m_pMainWnd = &m_window;
-        if (!m_bar.Create(&m_window, 77))
+        if (!m_bar.CreateBar(&m_window, nullptr))
             return FALSE;
         CRect client;
         m_window.GetClientRect(&client);
