@@ -63,6 +63,8 @@ TEST_F(DockBar, NarrowStacksTheTreeOverTheEditorAndWideSetsThemSideBySide)
 {
     EXPECT_EQ(PropertiesEditor::get_editor(), &bar.editor());
     EXPECT_EQ(GMainSceneTreeControl::Get(), &bar.tree_dialog().tree());
+    // The bar is a dock bar by class, with none of its own.
+    EXPECT_STREQ(bar.GetRuntimeClass()->m_lpszClassName, "GDockBar");
     // Created narrow, stacked: the bar is as wide as the splitter was made
     // and both margins (2, 2) and takes one pixel more at the frame's
     // right; the splitter then fills it less the margins.

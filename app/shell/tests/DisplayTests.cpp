@@ -91,8 +91,10 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
         for (int py = 850; py < 900; ++py)
             marker += ours.At(px, py) == 0xFF0000u;
     EXPECT_GT(marker, 20);
-    // Under the scene window the bottom bar, 76 pixels high, in the button
-    // face: the frame slider's row above the status lines.
+    // Under the scene window, above the frame's border of 4, the bottom
+    // bar: 76 pixels and its own one high, its raised edge on top, in the
+    // button face: the frame slider's row above the status lines.
+    EXPECT_EQ(ours.At(300, 1024 - 4 - 77), 0xFFFFFFu);
     EXPECT_EQ(ours.At(300, 1024 - 76 + 1), kBar);
     EXPECT_TRUE(KeepScreenshot(dump, "splitter-frame.png"));
 }
