@@ -2,18 +2,32 @@
 // width: side by side from the editor's width W plus 10, one above the
 // other in the splitter below that; the splitter shares a growth of its
 // height between its rows while the editor row has room to spare; a bar
-// minimised or without width or height keeps its layout.
+// minimised, without width or height, or laid out again at its size keeps
+// its children where they are.
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/commands/tests/CommandTestScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 using commandtest::SceneFixture;
 
 namespace
 {
+/// The windows told of a move while the hook is set.
+std::vector<HWND>* gPropertiesMovedWindows = nullptr;
+
+LRESULT CALLBACK NotePropertiesMoves(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code >= 0 && sent && sent->message == WM_WINDOWPOSCHANGING && gPropertiesMovedWindows)
+        gPropertiesMovedWindows->push_back(sent->hwnd);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 struct DockBar : SceneFixture
 {
     DockBar()
@@ -45,6 +59,23 @@ struct DockBar : SceneFixture
         w.GetWindowRect(&r);
         bar.ScreenToClient(&r);
         return r;
+    }
+    /// The windows told of a move while `step` runs.
+    template <class Step> static std::vector<HWND> Moved(Step step)
+    {
+        std::vector<HWND> moved;
+        gPropertiesMovedWindows = &moved;
+        HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, NotePropertiesMoves, nullptr, 0);
+        EXPECT_NE(hook, nullptr);
+        step();
+        if (hook)
+            UnhookWindowsHookEx(hook);
+        gPropertiesMovedWindows = nullptr;
+        return moved;
+    }
+    static bool Holds(const std::vector<HWND>& windows, CWnd& w)
+    {
+        return std::find(windows.begin(), windows.end(), w.GetSafeHwnd()) != windows.end();
     }
     int Row(int row)
     {
@@ -84,6 +115,13 @@ TEST_F(DockBar, NarrowStacksTheTreeOverTheEditorAndWideSetsThemSideBySide)
     EXPECT_FALSE(bar.splitter().IsWindowVisible());
     EXPECT_EQ(InBar(bar.editor()), CRect(194, 2, editorWidth + 198, 598));
     EXPECT_EQ(InBar(bar.tree_dialog()), CRect(2, 2, 193, 598));
+    // A second pass at that size moves neither; a changed size moves the
+    // editor (so the hook sees moves).
+    const std::vector<HWND> again =
+        Moved([&] { bar.LayoutBar(SIZE_RESTORED, editorWidth + 200, 600); });
+    EXPECT_FALSE(Holds(again, bar.editor()));
+    EXPECT_FALSE(Holds(again, bar.tree_dialog()));
+    EXPECT_TRUE(Holds(Moved([&] { Size(editorWidth + 201, 600); }), bar.editor()));
 
     // Stacked below W + 10, side by side from there.
     for (const auto& [cx, stacked] :
