@@ -101,7 +101,7 @@ bool GDockBar::CalcBarRect(CRect& rect, CWnd* parent)
             rect.left = rect.right - m_width - 1;
         else
             rect.right = rect.left + m_width + 1;
-        m_height = rect.bottom - rect.top - 1;
+        m_height = int(rect.bottom - rect.top) - 1;
     }
     else
     {
@@ -109,7 +109,7 @@ bool GDockBar::CalcBarRect(CRect& rect, CWnd* parent)
             rect.top = rect.bottom - m_height - 1;
         else
             rect.bottom = rect.top + m_height + 1;
-        m_width = rect.right - rect.left;
+        m_width = int(rect.right - rect.left);
     }
     return true;
 }
