@@ -243,6 +243,12 @@ void UVModifierShaderHandler::set_data(PEPage& page)
         values->follow_checks();
 }
 
+void UVModifierShaderHandler::set_object(GObject* object)
+{
+    if (g_cast<UVModifierShader>(object))
+        CopyPasteHandler::set_object(object);
+}
+
 RenderableObject* UVModifierShaderHandler::find_mesh() const
 {
     for (GEditorHandler* h = get_parent(); h; h = h->get_parent())

@@ -109,6 +109,8 @@ public:
     int get_data(PEPage& page) override;
     /// Fills the controls and enables them by the two check boxes.
     void set_data(PEPage& page) override;
+    /// Keeps only UV modifier shaders; another object leaves it as it was.
+    void set_object(GObject* object) override;
 
     /// The mesh of the line on a mesh nearest above; null without one.
     RenderableObject* find_mesh() const;

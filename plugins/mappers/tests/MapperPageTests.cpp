@@ -180,6 +180,11 @@ TEST_F(MapperPageStage, TheUVPageFollowsItsChecksAndForgetsTheViewOnlyOnAHandEdi
     ExpectNearVector(shader.get_z_dir(), Vector3D(0, 1, 0), 1e-15);
     ExpectNearVector(shader.get_center(), Vector3D(5, 0, 0), 0);
 
+    // Another class's object is not taken.
+    PlanarMappingShader planar;
+    handler.set_object(&planar);
+    EXPECT_EQ(handler.get_object(), &shader);
+
     // Each of the six edits, changed by hand, deletes the captured view.
     for (int id : edits)
     {
