@@ -7,14 +7,14 @@
 // two check boxes in what it enables, forgets the captured view when the
 // frame is edited by hand, copies the projection from the first view port
 // ("Set UV Mapping") and opens a view port along it ("Get Mapping View").
-// Both pages find the mesh through the line on a mesh whose area holds the
-// shader: the nearest handler above whose object is such a line.
+// It finds its mesh through the line on a mesh whose area holds the
+// shader: the nearest handler above whose object is such a line. Both
+// pages refuse a direction of length zero.
 #pragma once
 
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "math/Vector3D.h"
 
 class RenderableObject;
 class UVModifierShaderHandler;
