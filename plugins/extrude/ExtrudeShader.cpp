@@ -82,7 +82,12 @@ void ExtrudeShader::set_disp_value(double d)
 void ExtrudeShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
     TextureShader::prepare_to_draw(object, renderer);
-    set_bump_value(disp2bump(m_disp_value));
+    // Every drawing thread prepares while others already shade: the bump
+    // value is written only when it is not the amplitude's yet (after a
+    // change of the filtering method), never over a reader's same value.
+    const double bump = disp2bump(m_disp_value);
+    if (get_bump_value() != bump)
+        set_bump_value(bump);
 }
 
 float ExtrudeShader::get_shift_at(SurfaceLocalParameters& s, GRenderer&)

@@ -1,16 +1,14 @@
 #include "MapperCommands.h"
 
+#include "MapperDialogs.h"
 #include "MappersModule.h"
 #include "MappingFrame.h"
 #include "MappingModifier.h"
 
-#include "gui/GDialog.h"
 #include "gui/MsgBox.h"
-#include "math/Matrix3D.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 
@@ -18,17 +16,6 @@ namespace
 {
 enum MapperCommandIds : unsigned
 {
-    IDD_PARAMETRIC = 14069,
-    IDC_DIR_X = 1034,
-    IDC_SHIFT_X = 1037,
-    IDC_PLANAR = 1040,
-    IDC_DIR_FROM_VIEWPORT = 1044,
-    IDD_SMOOTHING = 14070,
-    IDC_NONE = 1045,
-    IDC_SINGLE = 1046,
-    IDC_BY_ANGLE = 1047,
-    IDC_ANGLE = 1048,
-    IDC_ANGLE_LABEL = 1049,
     IDS_ZERO_DIRECTION = 3,
     IDS_OWN_TEXTURE_VERTICES = 4,
     IDS_NO_COORDINATES = 5,
@@ -50,105 +37,6 @@ unsigned long MapperMessage(unsigned id, unsigned long flags)
     LoadStringA(g_hMappersModule, id, text, sizeof text);
     return MsgBox::message_box(text, flags);
 }
-
-/// "Setting Parametric Coordinates".
-class ParametricCoordinatesDialog : public GDialog
-{
-    DECLARE_MESSAGE_MAP()
-public:
-    explicit ParametricCoordinatesDialog(MappingModifierCommand::Parameters& p)
-        : GDialog(g_hMappersModule, IDD_PARAMETRIC, nullptr), m_p(p)
-    {
-    }
-
-protected:
-    void DoDataExchange(CDataExchange* dx) override
-    {
-        GDialog::DoDataExchange(dx);
-        DDX_Radio(dx, IDC_PLANAR, m_p.type);
-        double* dir[] = {&m_p.dir.x, &m_p.dir.y, &m_p.dir.z};
-        double* shift[] = {&m_p.shift.x, &m_p.shift.y, &m_p.shift.z};
-        for (int i = 0; i < 3; ++i)
-        {
-            DDX_Text(dx, IDC_DIR_X + i, *dir[i]);
-            DDV_MinMaxDouble(dx, *dir[i], -1.0, 1.0);
-        }
-        for (int i = 0; i < 3; ++i)
-        {
-            DDX_Text(dx, IDC_SHIFT_X + i, *shift[i]);
-            DDV_MinMaxDouble(dx, *shift[i], -1000.0, 1000.0);
-        }
-    }
-    /// The first view port's view direction in the selected object's frame.
-    void OnDirectionFromViewport()
-    {
-        WorldViewPort* port = WorldViewPort::GetFirst();
-        ObjectSelector* selector = ObjectSelector::Get();
-        auto* object =
-            selector ? g_cast<G3D_Object>(selector->get_selected_object(false)) : nullptr;
-        if (!port || !object)
-            return;
-        m_p.dir = object->make_local() & port->getWorldNormal();
-        char text[64];
-        const double d[] = {m_p.dir.x, m_p.dir.y, m_p.dir.z};
-        for (int i = 0; i < 3; ++i)
-        {
-            std::snprintf(text, sizeof text, "%g", d[i]);
-            SetDlgItemText(IDC_DIR_X + i, text);
-        }
-    }
-
-private:
-    MappingModifierCommand::Parameters& m_p;
-};
-
-BEGIN_MESSAGE_MAP(ParametricCoordinatesDialog, GDialog)
-ON_BN_CLICKED(IDC_DIR_FROM_VIEWPORT, OnDirectionFromViewport)
-END_MESSAGE_MAP()
-
-/// "Setting Smoothing Groups".
-class SmoothingGroupsDialog : public GDialog
-{
-    DECLARE_MESSAGE_MAP()
-public:
-    SmoothingGroupsDialog(int& type, double& degrees)
-        : GDialog(g_hMappersModule, IDD_SMOOTHING, nullptr), m_type(type), m_degrees(degrees)
-    {
-    }
-
-protected:
-    BOOL OnInitDialog() override
-    {
-        const BOOL r = GDialog::OnInitDialog();
-        follow_type();
-        return r;
-    }
-    void DoDataExchange(CDataExchange* dx) override
-    {
-        GDialog::DoDataExchange(dx);
-        DDX_Radio(dx, IDC_NONE, m_type);
-        DDX_Text(dx, IDC_ANGLE, m_degrees);
-        DDV_MinMaxDouble(dx, m_degrees, 0.0, 180.0);
-    }
-    /// The angle and its label are enabled exactly with "By Angle".
-    void follow_type()
-    {
-        const bool by_angle = IsDlgButtonChecked(IDC_BY_ANGLE) != 0;
-        for (unsigned id : {unsigned(IDC_ANGLE), unsigned(IDC_ANGLE_LABEL)})
-            if (CWnd* w = GetDlgItem(int(id)))
-                w->EnableWindow(by_angle);
-    }
-
-private:
-    int& m_type;
-    double& m_degrees;
-};
-
-BEGIN_MESSAGE_MAP(SmoothingGroupsDialog, GDialog)
-ON_BN_CLICKED(IDC_NONE, follow_type)
-ON_BN_CLICKED(IDC_SINGLE, follow_type)
-ON_BN_CLICKED(IDC_BY_ANGLE, follow_type)
-END_MESSAGE_MAP()
 
 std::unique_ptr<std::vector<uint32_t>> GroupsOf(const Emulated3DSMesh& mesh, long faces)
 {

@@ -4,14 +4,31 @@
 #include "MappersModule.h"
 
 #include "MapperCommands.h"
+#include "MapperPages.h"
 #include "MappingModifier.h"
 #include "MappingShaders.h"
 #include "UVModifierShader.h"
 
 #include "base/ModuleRegistry.h"
+#include "scene3d/actions/ActionIconList.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hMappersModule)
+
+/// A command's texts from its display name and its icon, the 16 x 15
+/// bitmap `bitmap_id` of this module.
+#define MAPPERS_COMMAND_INFO(Class, bitmap_id)                                                     \
+    ::ActionIconList* Class::ai_icon_list()                                                        \
+    {                                                                                              \
+        static ::ActionIconList* icon_list = nullptr;                                              \
+        static const ::ActionIcon builtin(16, 15, g_hMappersModule, bitmap_id);                    \
+        return ::ActionIconListStore(*this, Class::gMetaClass_, icon_list, &builtin);              \
+    }                                                                                              \
+    ACTION_IMPLEMENT_TEXT_(Class, ai_tooltip, tooltip)                                             \
+    ACTION_IMPLEMENT_TEXT_(Class, ai_menuitem, menuitem)                                           \
+    ACTION_IMPLEMENT_TEXT_(Class, ai_statusbar, statusbar)                                         \
+    ACTION_IMPLEMENT_TEXT_(Class, ai_description, description)                                     \
+    ACTION_IMPLEMENT_TEXT_(Class, ai_category, category)
 
 G_IMPLEMENT_ABSTRACT_META(MappingShader, Shader, &g_hMappersModule)
 G_IMPLEMENT_META(SphericalMappingShader, MappingShader, &g_hMappersModule)
@@ -19,11 +36,33 @@ G_IMPLEMENT_META(CylinderMappingShader, MappingShader, &g_hMappersModule)
 G_IMPLEMENT_META(PlanarMappingShader, MappingShader, &g_hMappersModule)
 G_IMPLEMENT_META(UVModifierShader, Shader, &g_hMappersModule)
 G_IMPLEMENT_META(MappingModifierCommand, GeneralCommand, &g_hMappersModule)
-ACTION_IMPLEMENT_INFO(MappingModifierCommand)
+MAPPERS_COMMAND_INFO(MappingModifierCommand, 113)
 const GHelpObject MappingModifierCommand::m_helpObject(&g_hMappersModule, 50);
 G_IMPLEMENT_META(SmoothingGroupsCommand, GeneralCommand, &g_hMappersModule)
-ACTION_IMPLEMENT_INFO(SmoothingGroupsCommand)
+MAPPERS_COMMAND_INFO(SmoothingGroupsCommand, 114)
 const GHelpObject SmoothingGroupsCommand::m_helpObject(&g_hMappersModule, 51);
+G_IMPLEMENT_META(MapperHandler, GEditorHandler, &g_hMappersModule)
+
+namespace
+{
+const GEditorRegistrator gSphericalMapEditor(&SphericalMapHandler::gMetaClass_,
+                                             &SphericalMappingShader::gMetaClass_);
+const GEditorRegistrator gCylinderMapEditor(&CylinderMapHandler::gMetaClass_,
+                                            &CylinderMappingShader::gMetaClass_);
+const GEditorRegistrator gPlanarMapEditor(&PlanarMapHandler::gMetaClass_,
+                                          &PlanarMappingShader::gMetaClass_);
+} // namespace
+
+G_IMPLEMENT_META(PlanarMapHandler, MapperHandler, &g_hMappersModule)
+G_IMPLEMENT_META(CylinderMapHandler, MapperHandler, &g_hMappersModule)
+G_IMPLEMENT_META(SphericalMapHandler, MapperHandler, &g_hMappersModule)
+G_IMPLEMENT_META(UVModifierShaderHandler, GEditorHandler, &g_hMappersModule)
+
+namespace
+{
+const GEditorRegistrator gUVModifierEditor(&UVModifierShaderHandler::gMetaClass_,
+                                           &UVModifierShader::gMetaClass_);
+} // namespace
 
 namespace
 {

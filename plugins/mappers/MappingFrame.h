@@ -12,6 +12,9 @@ inline constexpr double Pi = 3.141592653589793;
 inline constexpr double TwoPi = 6.283185307179586;
 /// Lengths, extents and coordinates at or below this count as zero.
 inline constexpr double Tiny = 1e-12;
+/// Each component of a direction typed in a dialog or a page lies in
+/// [−DirectionLimit, DirectionLimit].
+inline constexpr double DirectionLimit = 1.0;
 
 /// normalise(normalise(z × X) × z); along the x axis (0, 0, −1) when z
 /// points to +x, else (0, 0, 1).

@@ -1,4 +1,5 @@
-// The extrude module: its class, built by name, and its names.
+// The extrude module: its classes, the shader built by name, and their
+// names.
 #include "plugins/extrude/ExtrudeModule.h"
 
 #include "base/GRTTIObject.h"
@@ -18,10 +19,16 @@ TEST(ExtrudeModule, RegistersTheShaderAndItsNames)
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->getMetaClass(), meta);
     meta->destroyObject(object);
+    const GMetaClass* handler = GMetaClass::FindByName("ExtrudeShaderHandler");
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->getModule(), g_hExtrudeModule);
+    ASSERT_NE(handler->getBase(), nullptr);
+    EXPECT_STREQ(handler->getBase()->getName(), "ShaderPropertyEditorHandler");
 
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hExtrudeModule, 64500);
     EXPECT_EQ(NamesMapper::user_name_for(meta), "Displacement Shader");
+    EXPECT_EQ(NamesMapper::user_name_for(handler), "Displacement Amplitude");
     char names[512] = {0};
     ASSERT_GT(LoadStringA(g_hExtrudeModule, 64500, names, sizeof names), 0);
     EXPECT_STREQ(names, "ExtrudeMainHandler=(Displacement Shader) "

@@ -4,10 +4,13 @@
 #include "plugins/mappers/MapperCommands.h"
 #include "plugins/mappers/MappersModule.h"
 
+#include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
+#include "platform/gdi.h"
 #include "platform/module.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/actions/ActionIconList.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +31,12 @@ TEST(MappersModule, RegistersItsClassesInOrder)
 {
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteMappersClass, &names);
-    const std::vector<std::string> order = {"MappingShader",          "SphericalMappingShader",
-                                            "CylinderMappingShader",  "PlanarMappingShader",
-                                            "UVModifierShader",       "MappingModifierCommand",
-                                            "SmoothingGroupsCommand", "MappingModifier"};
+    const std::vector<std::string> order = {
+        "MappingShader",          "SphericalMappingShader", "CylinderMappingShader",
+        "PlanarMappingShader",    "UVModifierShader",       "MappingModifierCommand",
+        "SmoothingGroupsCommand", "MapperHandler",          "PlanarMapHandler",
+        "CylinderMapHandler",     "SphericalMapHandler",    "UVModifierShaderHandler",
+        "MappingModifier"};
     EXPECT_EQ(names, order);
     struct Row
     {
@@ -46,6 +51,11 @@ TEST(MappersModule, RegistersItsClassesInOrder)
                         {"UVModifierShader", "Shader", true},
                         {"MappingModifierCommand", "GeneralCommand", true},
                         {"SmoothingGroupsCommand", "GeneralCommand", true},
+                        {"MapperHandler", "GEditorHandler", true},
+                        {"PlanarMapHandler", "MapperHandler", true},
+                        {"CylinderMapHandler", "MapperHandler", true},
+                        {"SphericalMapHandler", "MapperHandler", true},
+                        {"UVModifierShaderHandler", "GEditorHandler", true},
                         {"MappingModifier", "ExternalObjectModifier", true}};
     for (const Row& row : rows)
     {
@@ -61,13 +71,36 @@ TEST(MappersModule, RegistersItsClassesInOrder)
             meta->destroyObject(object);
         }
     }
-    // The commands' help objects, on the module.
+    // Each shader is edited by its handler.
+    const std::pair<const char*, const char*> editors[] = {
+        {"SphericalMappingShader", "SphericalMapHandler"},
+        {"CylinderMappingShader", "CylinderMapHandler"},
+        {"PlanarMappingShader", "PlanarMapHandler"},
+        {"UVModifierShader", "UVModifierShaderHandler"}};
+    for (const auto& [edited, handler] : editors)
+        EXPECT_EQ(GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName(edited)),
+                  GMetaClass::FindByName(handler))
+            << edited;
+
+    // The commands' help objects, on the module, and their icons.
     MappingModifierCommand parametric;
     SmoothingGroupsCommand smoothing;
     EXPECT_EQ(parametric.GetHelpID(), 50u);
     EXPECT_EQ(smoothing.GetHelpID(), 51u);
     EXPECT_EQ(parametric.get_mask(), 0x28u);
-
+    // Each command's icon list starts with its 16 x 15 bitmap of the module.
+    for (unsigned bitmap : {113u, 114u})
+    {
+        HBITMAP picture = LoadBitmapA(g_hMappersModule, MAKEINTRESOURCE(bitmap));
+        ASSERT_NE(picture, nullptr) << bitmap;
+        BITMAP info{};
+        ASSERT_GT(GetObject(picture, sizeof info, &info), 0);
+        EXPECT_EQ(info.bmWidth, 16);
+        EXPECT_EQ(info.bmHeight, 15);
+        DeleteObject(picture);
+    }
+    EXPECT_GE(parametric.ai_icon_list()->getCount(), 1);
+    EXPECT_GE(smoothing.ai_icon_list()->getCount(), 1);
     // The modifier is offered for meshes.
     const GModifierRegistrator* offered = nullptr;
     for (const GModifierRegistrator* r = GModifierRegistrator::First(); r; r = r->next())
@@ -117,5 +150,11 @@ TEST(MappersModule, MessagesNamesAndHiddenClasses)
             << hidden;
     }
     EXPECT_NE(NamesMapper::category_name_for(uv), NamesMapper::hiddenClassesCategory);
+    // The commands and the handlers speak with their display names.
+    MappingModifierCommand parametric;
+    EXPECT_STREQ(parametric.ai_menuitem(nullptr, true), "Parametric Coordinates");
+    EXPECT_STREQ(SmoothingGroupsCommand().ai_tooltip(nullptr, true), "Smoothing Groups");
+    EXPECT_EQ(NamesMapper::user_name_for(GMetaClass::FindByName("PlanarMapHandler")),
+              "Planar UV mapping");
     NamesMapper::Reset();
 }

@@ -2,6 +2,7 @@
 // classes and the offer of the modifier come with them and go when they
 // are unloaded.
 #include "app/commands/GeneralCommand.h"
+#include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "platform/module.h"
 #include "platform/program/TestSupport.h"
@@ -22,8 +23,9 @@ bool MappingModifierOffered()
 
 TEST(MapperPlugins, LoadWithTheirClassesAndTakeThemAwayWhenUnloaded)
 {
-    const char* const classes[] = {"PlanarMappingShader", "UVModifierShader", "MappingModifier",
-                                   "ExtrudeShader"};
+    const char* const classes[] = {
+        "PlanarMappingShader", "UVModifierShader", "UVModifierShaderHandler", "PlanarMapHandler",
+        "MappingModifier",     "ExtrudeShader",    "ExtrudeShaderHandler"};
     // The application's libraries are loaded before any plug-in.
     ASSERT_EQ(GMetaClass::FindByName("GeneralCommand"), &GeneralCommand::gMetaClass_);
     for (const char* name : classes)
@@ -35,6 +37,8 @@ TEST(MapperPlugins, LoadWithTheirClassesAndTakeThemAwayWhenUnloaded)
     for (const char* name : classes)
         EXPECT_NE(GMetaClass::FindByName(name), nullptr) << name;
     EXPECT_TRUE(MappingModifierOffered());
+    EXPECT_EQ(GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName("UVModifierShader")),
+              GMetaClass::FindByName("UVModifierShaderHandler"));
     GRTTIObject* shader = GMetaClass::BuildByName("ExtrudeShader");
     ASSERT_NE(shader, nullptr);
     shader->getMetaClass()->destroyObject(shader);
