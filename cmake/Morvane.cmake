@@ -14,10 +14,17 @@ target_compile_options(mrv_warnings INTERFACE
 add_library(mrv_sanitize INTERFACE)
 add_library(mrv_sanitize_runtime INTERFACE)
 target_link_libraries(mrv_sanitize INTERFACE mrv_sanitize_runtime)
+# The undefined-behaviour checks leave out those whose faults the address
+# checker finds at the bad access itself (null and out-of-object pointers)
+# and misaligned loads, which this processor performs; they took a third
+# of the sanitized build's compiling. Downcasts to the wrong class,
+# overflows, shifts, bounds, enumerations, conversions and missing returns
+# are still checked.
+set(MRV_UBSAN_LEFT_OUT null,object-size,pointer-overflow,alignment)
 if(MRV_SANITIZE)
   target_compile_options(mrv_sanitize INTERFACE
-    -fsanitize=address,undefined -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer)
+    -fsanitize=address,undefined -fno-sanitize=${MRV_UBSAN_LEFT_OUT}
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(mrv_sanitize_runtime INTERFACE -fsanitize=address,undefined)
 endif()
 if(MRV_SANITIZE_THREAD)
@@ -215,10 +222,9 @@ function(mrv_test name)
                         mrv_warnings mrv_sanitize)
   mrv_test_output(${name})
   # A program of chosen suites has other neighbours in each batch than the
-  # full one, so names that never meet in the full build could clash.
-  if(NOT MRV_TEST_SUITES)
-    mrv_batch(${name})
-  endif()
+  # full one: the names its sources keep to themselves must not clash there
+  # either.
+  mrv_batch(${name})
   mrv_precompile(${name} ${MRV_TEST_PCH_HEADERS})
   # Test bodies are mostly GoogleTest's macros, whose optimisation costs
   # more than it saves; the code under test keeps the build's own level.
@@ -280,6 +286,10 @@ function(mrv_benchmark name)
   # Measured uninstrumented, calling the build's libraries as they are.
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM benchmark::benchmark mrv_warnings
                         mrv_sanitize_runtime)
+  if(MRV_SANITIZE OR MRV_SANITIZE_THREAD)
+    # A sanitized build only compiles them; timings come from the plain one.
+    target_compile_options(${name} PRIVATE -O0 -g0)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MRV_BENCHMARK_OUTPUT_DIR})
 endfunction()
 

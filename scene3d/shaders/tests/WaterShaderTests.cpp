@@ -25,7 +25,7 @@
 namespace
 {
 constexpr double kDeg = M_PI / 180.0;
-constexpr int kW = 16, kH = 12;
+constexpr int kWaterW = 16, kWaterH = 12;
 
 /// The s-polarised amplitude from Snell's law, written from the textbook
 /// form (n1 cos θ − n2 cos θt) / (n1 cos θ + n2 cos θt), from air.
@@ -38,11 +38,11 @@ double SnellAmplitude(double theta, double n2)
 /// A renderer drawing into a small depth buffer.
 struct DepthTarget
 {
-    Z_Buffer z{kW, kH};
+    Z_Buffer z{kWaterW, kWaterH};
     GRenderer r;
     DepthTarget()
     {
-        r.setProjectorInfo(rendertest::PixelAlignedView(kW, kH));
+        r.setProjectorInfo(rendertest::PixelAlignedView(kWaterW, kWaterH));
         r.setIO(new GRendererZBufferInputOutput(z), true);
         r.clear(RGB_Color(0, 0, 0));
     }
@@ -148,7 +148,7 @@ TEST(WaterShader, SamplesOutsideThePictureOrBelowRefractionOneStayFinite)
     WaterShader water;
     water.SetCRefraction(0.75f);
     water.prepare_to_draw(nullptr, t.r);
-    SurfaceLocalParameters outside = Sample(kW, 0, 1.0f);
+    SurfaceLocalParameters outside = Sample(kWaterW, 0, 1.0f);
     EXPECT_FALSE(water.doit(outside, t.r));
     EXPECT_EQ(outside.output.color.red, 1.0f);
     SurfaceLocalParameters slanted = Sample(2, 2, 1.0f);
@@ -252,21 +252,22 @@ TEST(WaterThreads, ASecondWaterPolygonOverACoveredPixelAddsNothing)
     // with the same shader.
     const GFColor saved = ShadingLight::Ambient();
     ShadingLight::Ambient(GFColor(0.5f, 0.5f, 0.5f));
-    const sheets::Quad far{0, 0, kW * 4, kH * 4, 40, 0, 1, 1, 0};
-    const sheets::Quad near{0, 0, kW * 2, kH * 4, 20, 0, 1, 1, 0};
+    const sheets::Quad far{0, 0, kWaterW * 4, kWaterH * 4, 40, 0, 1, 1, 0};
+    const sheets::Quad near{0, 0, kWaterW * 2, kWaterH * 4, 20, 0, 1, 1, 0};
     for (int threads : {1, 7})
     {
         sheets::SheetObject one({far});
         one.attach(new WaterShader);
-        const PixelMap alone = sheets::Render(one, kW * 4, kH * 4, threads);
+        const PixelMap alone = sheets::Render(one, kWaterW * 4, kWaterH * 4, threads);
         sheets::SheetObject two({far, near});
         two.attach(new WaterShader);
-        const PixelMap both = sheets::Render(two, kW * 4, kH * 4, threads);
+        const PixelMap both = sheets::Render(two, kWaterW * 4, kWaterH * 4, threads);
         sheets::SheetObject first({far}), second({near});
         first.attach(new WaterShader);
         second.borrow_shaders(first.get_shaders());
         // The list is drawn from its first object on.
-        const PixelMap shared = sheets::Render({&first, &second}, kW * 4, kH * 4, threads);
+        const PixelMap shared =
+            sheets::Render({&first, &second}, kWaterW * 4, kWaterH * 4, threads);
         second.borrow_shaders(nullptr);
         for (const PixelMap* picture : {&both, &shared})
         {
@@ -276,7 +277,7 @@ TEST(WaterThreads, ASecondWaterPolygonOverACoveredPixelAddsNothing)
                     differing += !(alone.get_pixel(x, y) == picture->get_pixel(x, y));
             EXPECT_EQ(differing, 0) << threads << " threads";
         }
-        EXPECT_NE(alone.get_pixel(kW, kH), RGB_Color(0, 0, 0)) << threads << " threads";
+        EXPECT_NE(alone.get_pixel(kWaterW, kWaterH), RGB_Color(0, 0, 0)) << threads << " threads";
     }
     ShadingLight::Ambient(saved);
 }
@@ -288,10 +289,10 @@ TEST(WaterShader, CoverageBufferSamplesCarryTheWaterVolume)
     // positive.
     for (float deep_at : {25.0f, 0.0f})
     {
-        A_Buffer a(kW, kH);
+        A_Buffer a(kWaterW, kWaterH);
         a.ClearBuffer(RGB_Color(0, 0, 0));
         GRenderer r;
-        r.setProjectorInfo(rendertest::PixelAlignedView(kW, kH));
+        r.setProjectorInfo(rendertest::PixelAlignedView(kWaterW, kWaterH));
         r.setIO(new GRendererABufferInputOutput(a), true);
         auto water = DarkWater(deep_at);
         water->prepare_to_draw(nullptr, r);
@@ -348,7 +349,7 @@ TEST(WaterThreads, WaterRenderedThroughTheABufferMakesAVolumePerSample)
     // number of threads.
     const GFColor saved = ShadingLight::Ambient();
     ShadingLight::Ambient(GFColor(0.5f, 0.5f, 0.5f));
-    const sheets::Quad waterQuad{0, 0, kW * 4, kH * 4, 20, 0, 1, 1, 0};
+    const sheets::Quad waterQuad{0, 0, kWaterW * 4, kWaterH * 4, 20, 0, 1, 1, 0};
     std::vector<PixelMap> pictures;
     for (int threads : {1, 7})
     {
@@ -361,11 +362,11 @@ TEST(WaterThreads, WaterRenderedThroughTheABufferMakesAVolumePerSample)
         water->SetWaterSurfaceColor(RGB_Color(200, 100, 0));
         water->SetWaterDeepColor(RGB_Color(0, 50, 250));
         waterSheet.attach(water);
-        pictures.push_back(sheets::Render(waterSheet, kW * 4, kH * 4, threads, true));
+        pictures.push_back(sheets::Render(waterSheet, kWaterW * 4, kWaterH * 4, threads, true));
         EXPECT_EQ(water->arrivedWithElement.load(), 0) << threads << " threads";
-        EXPECT_GE(water->volumes.load(), kW * 4 * kH * 4) << threads << " threads";
+        EXPECT_GE(water->volumes.load(), kWaterW * 4 * kWaterH * 4) << threads << " threads";
     }
-    const RGB_Color middle = pictures[0].get_pixel(kW * 2, kH * 2);
+    const RGB_Color middle = pictures[0].get_pixel(kWaterW * 2, kWaterH * 2);
     EXPECT_NE(middle, RGB_Color(0, 0, 0));
     for (const PixelMap& picture : pictures)
     {
