@@ -105,7 +105,14 @@ public:
     WaterBackgroundCache* cache(const GRenderer& renderer) const;
 
     GFColorAnimationTrack& surface_color_track() { return m_SurfaceColor_track; }
+    GFColorAnimationTrack& deep_color_track() { return m_DeepColor_track; }
+    GSUSDoubleAnimationTrack& deep_depth_track() { return m_DeepDepth_track; }
     GDoubleAnimationTrack& snell_coeff_track() { return m_SnellCoeff_track; }
+    GDoubleAnimationTrack& reflection_coeff_track() { return m_ReflectionCoeff_track; }
+    GDoubleAnimationTrack& polarization_track() { return m_Polarization_track; }
+    GDoubleAnimationTrack& phong_coeff_track() { return m_PhongCoeff_track; }
+    GDoubleAnimationTrack& saturation_track() { return m_Saturation_track; }
+    GDoubleAnimationTrack& value_track() { return m_Value_track; }
 
     G_DECLARE_META()
 

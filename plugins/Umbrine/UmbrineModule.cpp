@@ -4,8 +4,10 @@
 #include "UmbrineModule.h"
 
 #include "ShadowOpacity.h"
+#include "ShadowPages.h"
 #include "ShadowShader.h"
 
+#include "app/editor/GEditorHandler.h"
 #include "base/ModuleRegistry.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hUmbrineModule)
@@ -13,3 +15,9 @@ MRV_DEFINE_LIBRARY_MODULE(g_hUmbrineModule)
 G_IMPLEMENT_META(ShadowShader, Shader, &g_hUmbrineModule)
 G_IMPLEMENT_META(ShadowOpacityShader, ConstantOpacityShader, &g_hUmbrineModule)
 G_IMPLEMENT_META(ShadowContents, Contents, &g_hUmbrineModule)
+G_IMPLEMENT_META(GShadowShaderHandler, ShaderEditorHandler, &g_hUmbrineModule)
+static const GEditorRegistrator gShadowShaderEditor(&GShadowShaderHandler::gMetaClass_,
+                                                    &ShadowShader::gMetaClass_);
+G_IMPLEMENT_META(ShadowOpacityHandler, ConstantOpacityEditorHandler, &g_hUmbrineModule)
+static const GEditorRegistrator gShadowOpacityEditor(&ShadowOpacityHandler::gMetaClass_,
+                                                     &ShadowOpacityShader::gMetaClass_);

@@ -100,6 +100,10 @@ public:
     uint16_t GetType() const { return m_map_type; }
     uint16_t GetBufferKind() const { return m_buffer_kind; }
     double get_map_scale() const { return m_map_scale; }
+    GDoubleAnimationTrack& ka_track() { return m_Ka_track; }
+    GDoubleAnimationTrack& kd_track() { return m_Kd_track; }
+    GDoubleAnimationTrack& ks_track() { return m_Ks_track; }
+    GDoubleAnimationTrack& n_track() { return m_N_track; }
     bool draw_hidden_object() const { return m_draw_hidden; }
     LockState maps_lock() const { return m_lock; }
     /// Sets the lock state; back to off, the plane maps kept per video

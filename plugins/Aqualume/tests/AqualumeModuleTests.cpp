@@ -3,6 +3,7 @@
 #include "plugins/Aqualume/AqualumeModule.h"
 #include "plugins/Aqualume/WaterPhotometryShader.h"
 
+#include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
 #include "platform/module.h"
@@ -11,15 +12,34 @@
 
 #include <utility>
 
-TEST(AqualumeModule, RegistersTheShaderAndItsNames)
+TEST(AqualumeModule, RegistersTheShaderItsEditorsAndTheirNames)
 {
+    const struct
+    {
+        const char* name;
+        const char* base;
+    } rows[] = {
+        {"WaterPhotometryShader", "EnvironMapShader"},
+        {"FrenselWaterHandler", "EnvironmentMapHandler"},
+        {"WaterPhotometryHandler", "AdjustWaterShadersPreviewHandler"},
+        {"WaterColorsHandler", "AdjustWaterShadersPreviewHandler"},
+        {"ShallowLightingHandler", "AdjustWaterShadersPreviewHandler"},
+    };
+    for (const auto& row : rows)
+    {
+        const GMetaClass* m = GMetaClass::FindByName(row.name);
+        ASSERT_NE(m, nullptr) << row.name;
+        EXPECT_STREQ(m->getTypeInfo().name(), row.name);
+        ASSERT_NE(m->getBase(), nullptr);
+        EXPECT_STREQ(m->getBase()->getName(), row.base);
+        EXPECT_EQ(m->getModule(), g_hAqualumeModule);
+    }
     const GMetaClass* meta = GMetaClass::FindByName("WaterPhotometryShader");
-    ASSERT_NE(meta, nullptr);
     EXPECT_EQ(meta, &WaterPhotometryShader::gMetaClass_);
-    EXPECT_STREQ(meta->getTypeInfo().name(), "WaterPhotometryShader");
-    ASSERT_NE(meta->getBase(), nullptr);
-    EXPECT_STREQ(meta->getBase()->getName(), "EnvironMapShader");
-    EXPECT_EQ(meta->getModule(), g_hAqualumeModule);
+    // The shader's editor is the Fresnel water node; the other three are
+    // its children only.
+    EXPECT_EQ(GEditorHandler::SelectEditorClassFor(meta),
+              GMetaClass::FindByName("FrenselWaterHandler"));
 
     const std::pair<unsigned, const char*> strings[] = {
         {66, "Phong Component"},

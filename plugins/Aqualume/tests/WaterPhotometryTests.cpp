@@ -7,6 +7,7 @@
 
 #include "base/pstream.h"
 #include "image/PixelMap.h"
+#include "platform/program/ScreenComparison.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
@@ -463,4 +464,100 @@ TEST(FresnelWaterThreads, EachRendererKeepsItsOwnCacheOnItsThread)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(many, one);
+}
+
+// A water plane over a red-tiled floor beside a hill under a sky, shaded
+// pixel by pixel against the depth buffer behind it (the floor, with the
+// water thickening from the left shore to the right) and the plane map of
+// the mirrored scene. The hill is mirrored strongly near the horizon, the
+// floor shows through the shallows and the deep colour takes over where
+// the water is deeper. Kept as build/screenshots/aqualume-water.png.
+TEST(FresnelWater, APictureOfWaterBesideAHill)
+{
+    constexpr int PW = 320, PH = 200, Horizon = 70;
+    constexpr float WaterDepth = 5.0f, FarDepth = 1e6f;
+    AmbientKeeper ambient(GFColor(0.3f, 0.3f, 0.3f));
+    PositionalLight sun(Vector3D(-200, 300, 400), GFColor(1, 1, 1), 1.0, true);
+    const RGB_Color hill(70, 110, 50);
+    auto above = [&](int x, int y)
+    {
+        const double top = Horizon - 45 * std::exp(-std::pow((x - 240) / 32.0, 2));
+        if (y >= top)
+            return hill;
+        const double t = double(y) / Horizon;
+        return RGB_Color(uint8_t(90 + 100 * t), uint8_t(140 + 75 * t), uint8_t(210 + 30 * t));
+    };
+    auto thickness = [&](int x) { return 0.3 + 24.0 * std::pow(double(x) / PW, 1.5); };
+
+    Z_Buffer behind(PW, PH, AbstractImage::RGB);
+    auto* mirror = new PixelMap(PW, PH, AbstractImage::RGB);
+    for (int y = 0; y < PH; ++y)
+        for (int x = 0; x < PW; ++x)
+        {
+            if (y < Horizon)
+            {
+                behind.SetPixel(x, y, above(x, y));
+                behind.SetDepth(x, y, FarDepth);
+            }
+            else
+            {
+                // Tiles of a floor receding to the horizon.
+                const double dist = 1.0 / (y - Horizon + 4);
+                const int u = int(std::floor((x - PW / 2.0) * dist * 0.5));
+                const int v = int(std::floor(dist * 60));
+                behind.SetPixel(x, y,
+                                (u + v) % 2 ? RGB_Color(190, 40, 35) : RGB_Color(120, 25, 25));
+                behind.SetDepth(x, y, float(WaterDepth + thickness(x)));
+            }
+            // The plane map holds the scene mirrored about the horizon.
+            const int mirrored = std::clamp(2 * Horizon - y, 0, Horizon - 1);
+            mirror->set_pixel(x, PH - 1 - y, above(x, mirrored));
+        }
+    struct : GRenderer
+    {
+    } r;
+    r.setProjectorInfo(rendertest::PixelAlignedView(PW, PH));
+    r.setIO(new GRendererZBufferInputOutput(behind), true);
+
+    WaterPhotometryShader w;
+    w.setDeepColor(GFColor(0.05f, 0.25f, 0.35f));
+    w.SetFace(0, mirror);
+    w.prepare_to_draw(nullptr, r);
+    PixelMap picture(PW, PH, AbstractImage::RGB);
+    for (int y = 0; y < PH; ++y)
+        for (int x = 0; x < PW; ++x)
+        {
+            if (y < Horizon)
+            {
+                picture.set_pixel(x, y, behind.GetPixel(x, y));
+                continue;
+            }
+            SurfaceLocalParameters s;
+            s.output.x = x;
+            s.output.y = y;
+            s.output.depth = WaterDepth;
+            s.output.coverage = 1.0f;
+            s.position = Vector3D(x, y, WaterDepth); // world y is the pixel row
+            s.normal =
+                Vector3D(0.04 * std::sin(x * 0.21 + y * 0.05), 0.04 * std::cos(y * 0.37), 1.0)
+                    .normalized();
+            // From nearly grazing at the horizon to 50 degrees at the bottom.
+            const double theta = (88.0 - 38.0 * (y - Horizon) / (PH - 1 - Horizon)) * kPi / 180;
+            s.eye_direction = Vector3D(0, std::sin(theta), std::cos(theta));
+            ASSERT_TRUE(w.doit(s, r));
+            picture.set_pixel(x, y, RGB_Color(s.output.color));
+        }
+    // Near the horizon the reflectance is high and the hill's green shows
+    // in the water below it; the shallows show the red floor; the deep
+    // water its own blue-green.
+    EXPECT_GT(w.reflectance(87.0 * kPi / 180), 0.5);
+    const RGB_Color mirrored = picture.get_pixel(240, Horizon + 2);
+    EXPECT_GT(mirrored.green, mirrored.red);
+    EXPECT_GT(mirrored.green, mirrored.blue);
+    const RGB_Color shallow = picture.get_pixel(12, PH - 10);
+    EXPECT_GT(shallow.red, 1.5 * shallow.green);
+    EXPECT_GT(shallow.red, 1.5 * shallow.blue);
+    const RGB_Color deep = picture.get_pixel(PW - 12, PH - 10);
+    EXPECT_GE(deep.blue, deep.red);
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "aqualume-water"));
 }

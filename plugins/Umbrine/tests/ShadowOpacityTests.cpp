@@ -7,15 +7,19 @@
 #include "plugins/Umbrine/ShadowShader.h"
 
 #include "base/pstream.h"
+#include "image/PixelMap.h"
+#include "platform/program/ScreenComparison.h"
 #include "render/A_Buffer.h"
 #include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
+#include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/tests/ShadowScene.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -24,17 +28,22 @@ using shadowscene::BoxesScene;
 using shadowscene::TestSpot;
 using shadowscene::ThreadCount;
 
-/// A horizontal square at height z whose shader takes part, handed over
-/// around drawing as the scene's meshes do.
+/// A horizontal square at height z around (cx, cy) whose shader takes
+/// part, handed over around drawing as the scene's meshes do.
 class ShadedQuad : public RenderableObject
 {
 public:
-    ShadedQuad(double half, double z) : half(half), z(z) {}
+    ShadedQuad(double half, double z, double cx = 0, double cy = 0)
+        : half(half), z(z), cx(cx), cy(cy)
+    {
+    }
     void draw(GRenderer& r, RendererType) override
     {
         begin_render(r, 0);
-        const Vector3D c[4] = {
-            {-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}};
+        const Vector3D c[4] = {{cx - half, cy - half, z},
+                               {cx + half, cy - half, z},
+                               {cx + half, cy + half, z},
+                               {cx - half, cy + half, z}};
         GRenderablePolygon poly(3);
         for (int t = 0; t < 2; ++t)
         {
@@ -50,9 +59,14 @@ public:
     }
     GBox bounding_box() override
     {
-        return GBox(GBasicBox(Vector3D(-half, -half, z), Vector3D(half, half, z)));
+        return GBox(
+            GBasicBox(Vector3D(cx - half, cy - half, z), Vector3D(cx + half, cy + half, z)));
     }
-    double half, z;
+    bool over(double x, double y) const
+    {
+        return std::fabs(x - cx) <= half && std::fabs(y - cy) <= half;
+    }
+    double half, z, cx, cy;
 };
 
 long ListedTimes(const ABS_C* body)
@@ -117,6 +131,72 @@ TEST(ShadowOpacityThreads, AQuadCastsALighterShadowInAnABufferMap)
     const Vector3D N(0, 0, 1);
     EXPECT_NEAR(mask->get_intensity(Vector3D(0.5, -0.5, 0), N), 0.6, 0.02);
     EXPECT_NEAR(mask->get_intensity(Vector3D(8, 8, 0), N), 1.0, 1e-3);
+}
+
+// A plain seen from above under a light from the left: its colour lit
+// through an A-buffer shadow map of two quads, the left one of shadow
+// opacity 0.4, the right one opaque, then darkened by the noise shadow
+// shader's soft patches. Kept as build/screenshots/umbrine-shadows.png.
+TEST(ShadowOpacityThreads, APictureOfCloudPatchesAndALighterShadow)
+{
+    constexpr int Side = 240;
+    constexpr double Half = 12.0, Ambient = 0.35;
+    const GFColor plain(0.55f, 0.62f, 0.35f), grey(0.85f, 0.85f, 0.85f);
+    BoxesScene s({});
+    auto* thin = new ShadedQuad(2, 6, -5, 4);
+    auto* opaque = new ShadedQuad(2, 6, -5, -4);
+    s.scene.insert(thin);
+    s.scene.insert(opaque);
+    auto* shader = new ShadowOpacityShader;
+    shader->set_opacity(0.4f);
+    shader->fill_scene_record();
+    thin->attach(shader);
+    ThreadCount threads(2);
+    TestSpot spot(Vector3D(-24, 0, 30), Vector3D(0, 0, 0), float(100 * M_PI / 180));
+    spot.powerOn(false);
+    ShadowMaskCommon* mask = spot.shadowMap(0);
+    mask->size(512);
+    mask->a_buff_flag(true);
+    mask->set_range(0.5);
+    mask->use_shadow(1);
+    Projector view;
+    ASSERT_TRUE(mask->init_map(view, spot));
+
+    ShadowShader clouds; // broad, soft patches
+    clouds.set_frequence(0.06f);
+    clouds.set_shadowness(0.5f);
+    rendertest::TestRenderer r(Side, Side);
+    const Vector3D N(0, 0, 1);
+    PixelMap picture(Side, Side, AbstractImage::RGB);
+    double lightest = 0, darkest = 1;
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+        {
+            const Vector3D p(-Half + 2 * Half * (x + 0.5) / Side,
+                             Half - 2 * Half * (y + 0.5) / Side, 0);
+            SurfaceLocalParameters sample;
+            sample.position = p;
+            if (thin->over(p.x, p.y))
+                sample.output.color = grey * 0.4f + plain * 0.6f; // seen through the thin quad
+            else if (opaque->over(p.x, p.y))
+                sample.output.color = grey;
+            else
+                sample.output.color =
+                    plain * float(Ambient + (1 - Ambient) * mask->get_intensity(p, N));
+            const float before = sample.output.color.green;
+            ASSERT_TRUE(clouds.doit(sample, r));
+            lightest = std::max(lightest, double(sample.output.color.green / before));
+            darkest = std::min(darkest, double(sample.output.color.green / before));
+            picture.set_pixel(x, y, RGB_Color(sample.output.color));
+        }
+    // The light reaching the middles of the two shadows, 5 to the right of
+    // the quads at height 6 under the light from (-24, 0, 30).
+    EXPECT_NEAR(mask->get_intensity(Vector3D(0, 4, 0), N), 0.6, 0.03);
+    EXPECT_NEAR(mask->get_intensity(Vector3D(0, -4, 0), N), 0.0, 0.03);
+    // The patches run from no shadow to nearly the full shadowness.
+    EXPECT_GT(lightest, 0.99);
+    EXPECT_LT(darkest, 1.0 - 0.9 * clouds.get_shadowness());
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "umbrine-shadows"));
 }
 
 TEST(ShadowOpacity, AppliesOnlyInShadowMapsAndKeepsAFilledSlot)

@@ -2,6 +2,7 @@
 // names and bases, and the display names its string table gives.
 #include "plugins/Umbrine/UmbrineModule.h"
 
+#include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
 #include "platform/module.h"
@@ -18,6 +19,8 @@ TEST(UmbrineModule, RegistersItsClassesAndTheirDisplayNames)
         {"ShadowShader", "Shader"},
         {"ShadowOpacityShader", "ConstantOpacityShader"},
         {"ShadowContents", "Contents"},
+        {"GShadowShaderHandler", "ShaderEditorHandler"},
+        {"ShadowOpacityHandler", "ConstantOpacityEditorHandler"},
     };
     for (const auto& row : rows)
     {
@@ -32,6 +35,11 @@ TEST(UmbrineModule, RegistersItsClassesAndTheirDisplayNames)
         EXPECT_EQ(object->getMetaClass(), meta);
         meta->destroyObject(object);
     }
+    // Each shader is edited by its own handler.
+    EXPECT_EQ(GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName("ShadowShader")),
+              GMetaClass::FindByName("GShadowShaderHandler"));
+    EXPECT_EQ(GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName("ShadowOpacityShader")),
+              GMetaClass::FindByName("ShadowOpacityHandler"));
     char names[512] = {0};
     ASSERT_GT(LoadStringA(g_hUmbrineModule, 64500, names, sizeof names), 0);
     EXPECT_STREQ(names,

@@ -21,5 +21,8 @@ TEST(AqualumeModule, UnloadingRemovesEveryRegistration)
     EXPECT_NE(shader->cast_to_(EnvironMapShader::gTypeInfo_), nullptr);
     meta->destroyObject(shader);
     FreeLibrary(aqualume);
-    EXPECT_EQ(GMetaClass::FindByName("WaterPhotometryShader"), nullptr);
+    for (const char* name :
+         {"WaterPhotometryShader", "FrenselWaterHandler", "WaterPhotometryHandler",
+          "WaterColorsHandler", "ShallowLightingHandler"})
+        EXPECT_EQ(GMetaClass::FindByName(name), nullptr) << name;
 }

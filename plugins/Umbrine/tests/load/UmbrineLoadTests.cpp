@@ -9,7 +9,8 @@
 
 TEST(UmbrineModule, UnloadingRemovesEveryRegistration)
 {
-    const char* names[] = {"ShadowShader", "ShadowOpacityShader", "ShadowContents"};
+    const char* names[] = {"ShadowShader", "ShadowOpacityShader", "ShadowContents",
+                           "GShadowShaderHandler", "ShadowOpacityHandler"};
     // The scene library is loaded before any plug-in, as in the application.
     ASSERT_EQ(GMetaClass::FindByName("Shader"), &Shader::gMetaClass_);
     HMODULE umbrine = LoadLibraryA(mrvtest::InProgramFolder("Umbrine.mxm").c_str());
