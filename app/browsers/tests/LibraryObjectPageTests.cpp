@@ -25,20 +25,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-std::string ReadBytes(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 /// A library of two labelled colour shaders, a property editor over the test
 /// scene and the library open as the browser holds it.
 struct LibraryPages : commandtest::SceneFixture
@@ -219,9 +211,10 @@ TEST_F(LibraryPages, TheMovieLoadedOnItsPageIsStoredAndAClearedOneIsRemoved)
             entry ? entry->get_attribute(&ODB_MovieAttribute::gMetaClass_) : nullptr);
         auto* kept = g_cast<ODB_MovieAttribute>(attribute.get());
         const std::string copy = scratch.file("copy.avi");
-        return kept && kept->extract_movie(copy.c_str()) ? ReadBytes(copy) : std::string();
+        return kept && kept->extract_movie(copy.c_str()) ? mrvtest::ReadBytes(copy)
+                                                         : std::vector<unsigned char>();
     };
-    EXPECT_EQ(stored(), ReadBytes(movie));
+    EXPECT_EQ(stored(), mrvtest::ReadBytes(movie));
 
     // Shown again, the stored movie plays in the page's window.
     ASSERT_NE(Node<ODBMediatorMovieHandler>(), nullptr);
@@ -233,13 +226,13 @@ TEST_F(LibraryPages, TheMovieLoadedOnItsPageIsStoredAndAClearedOneIsRemoved)
     {
         mrvtest::MessageBoxAnswer boxes(IDOK);
         EXPECT_TRUE(page->save_movie(scratch.file("saved.avi").c_str()));
-        EXPECT_EQ(ReadBytes(scratch.file("saved.avi")), ReadBytes(movie));
+        EXPECT_EQ(mrvtest::ReadBytes(scratch.file("saved.avi")), mrvtest::ReadBytes(movie));
         EXPECT_EQ(boxes.count(), 0u);
     }
 
     MCIWndClose(page->movie_window());
     ASSERT_NE(Node<ODBMediatorIconHandler>(), nullptr);
-    EXPECT_EQ(stored(), "");
+    EXPECT_TRUE(stored().empty());
     {
         mrvtest::MessageBoxAnswer boxes(IDOK);
         ASSERT_NE(Node<ODBMediatorMovieHandler>(), nullptr);
