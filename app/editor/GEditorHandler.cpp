@@ -213,6 +213,11 @@ void GEditorHandler::catchdrag(GMover&) {}
 
 void GEditorHandler::collect_subnodes(GEditorHandlerCollection&) {}
 
+bool GEditorHandler::edit_object(const GObjectPlace&)
+{
+    return false;
+}
+
 int GEditorHandler::check_before_update(PE_Extension*)
 {
     return 1;

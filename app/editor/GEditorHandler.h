@@ -21,6 +21,7 @@ class CWnd;
 class DraggedObjectsIterator;
 class GEditorHandlerCollection;
 class GMover;
+class GObjectPlace;
 class GProjection;
 class GToolBarLoader;
 class PEPage;
@@ -77,6 +78,8 @@ public:
     virtual void catchdrag(GMover& mover);
     /// Adds the child handlers (null entries allowed); none in the base.
     virtual void collect_subnodes(GEditorHandlerCollection& children);
+    /// Opens an object-database entry for editing; false in the base.
+    virtual bool edit_object(const GObjectPlace& where);
     /// Whether an update request refreshes the page; always in the base.
     virtual int check_before_update(PE_Extension* extension);
 

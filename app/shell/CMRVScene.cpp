@@ -1,6 +1,7 @@
 #include "app/shell/CMRVScene.h"
 
 #include "app/browsers/GLibraryWindows.h"
+#include "app/browsers/LibraryObjectPages.h"
 
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
@@ -216,6 +217,7 @@ BOOL CMRVScene::OnNewDocument()
 {
     if (!CScene::OnNewDocument())
         return FALSE;
+    ODBObjectPropertiesHandler::reset_editable_property();
     PostToMainWindow(WM_MRV_APPLY_LAYOUT, 0, 0);
     return TRUE;
 }

@@ -10,7 +10,18 @@
 #include "gui/ObjectDatabase.h"
 #include "plugins/Grammarcore/LSystemItems.h"
 
-G_IMPLEMENT_META(LObjectEditorHandler, GEditorHandler, &g_hLsystemModule)
+// Both bases answer casts; the meta-class derives from the handler base.
+G_IMPLEMENT_RTTI2(LObjectEditorHandler, GEditorHandler, ODBObjectInPlaceEditor)
+const GMetaClass LObjectEditorHandler::gMetaClass_(&g_hLsystemModule,
+                                                   LObjectEditorHandler::gTypeInfo_,
+                                                   "LObjectEditorHandler",
+                                                   &GDefaultBuilder<LObjectEditorHandler>,
+                                                   &GDefaultDestroyer<LObjectEditorHandler>,
+                                                   &GEditorHandler::gMetaClass_);
+const GMetaClass* LObjectEditorHandler::getMetaClass() const
+{
+    return &gMetaClass_;
+}
 
 namespace
 {
@@ -47,6 +58,10 @@ void ODBInPlaceLsystemPage::OnEditLsystem()
     else
         LSystemDocTemplate::open_editor_for(where);
 }
+
+LObjectEditorHandler::LObjectEditorHandler() : edited_place(location()) {}
+
+LObjectEditorHandler::~LObjectEditorHandler() = default;
 
 PEPage* LObjectEditorHandler::get_editor(CWnd* parent)
 {

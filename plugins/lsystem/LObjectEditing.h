@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/browsers/ODBCreator.h"
+#include "app/browsers/ODBObjectInPlaceEditor.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "base/GObjectPlace.h"
@@ -26,20 +27,25 @@ public:
     LObjectEditorHandler* handler;
 };
 
-/// The editor of raw sources and L-objects in libraries.
-class LObjectEditorHandler : public GEditorHandler
+/// The editor of raw sources and L-objects in libraries; it saves the entry
+/// itself, through the open source window of its place.
+class LObjectEditorHandler : public GEditorHandler, public ODBObjectInPlaceEditor
 {
 public:
+    LObjectEditorHandler();
+    ~LObjectEditorHandler() override;
+
     /// The page on dialog 262 of the module, a child of `parent`.
     PEPage* get_editor(CWnd* parent) override;
     /// Keeps the place and opens a source window on it; true when opened.
-    bool edit_object(const GObjectPlace& where);
+    bool edit_object(const GObjectPlace& where) override;
     /// Saves the open source of the edited place; false when none is open.
-    bool save_object();
+    bool save_object() override;
     /// Compiles the open source of the edited place, if there is one.
     void compile();
 
-    GObjectPlace edited_place;
+    /// The place of the edited entry (the mix-in's place).
+    GObjectPlace& edited_place;
 
     G_DECLARE_META()
 

@@ -78,8 +78,9 @@ void CLSystemView::OnDestroy()
         m_font = nullptr;
     }
     CEditView::OnDestroy();
-    if (CLSystemViewManager* manager = get_manager())
-        manager->finalize();
+    // Only a manager the view made: closing asks for no target.
+    if (m_manager)
+        m_manager->finalize();
     delete m_manager;
     m_manager = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "gui/ODBPlacement.h"
 #include "gui/ObjectDatabase.h"
 #include "platform/kernel.h"
+#include "platform/mfc/afxext.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -110,6 +111,28 @@ protected:
 HMODULE LsysDocuments::s_plugin = nullptr;
 
 const char kBox[] = "//TARGET=TEST\r\nOBJECT A END";
+
+TEST_F(LsysDocuments, TheModulesToolBarIsTheStandardBarWithAPictureForEachButton)
+{
+    HINSTANCE before = AfxGetResourceHandle();
+    AfxSetResourceHandle(g_hLsystemModule);
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(main));
+    const bool loaded = bar.LoadToolBar(IDR_LSYSTEM_SOURCE) != FALSE;
+    AfxSetResourceHandle(before);
+    ASSERT_TRUE(loaded);
+    std::vector<UINT> ids;
+    const int count = int(bar.SendMessage(TB_BUTTONCOUNT));
+    for (int i = 0; i < count; ++i)
+        ids.push_back(bar.GetItemID(i));
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR, ID_EDIT_CUT,
+                                 ID_EDIT_COPY, ID_EDIT_PASTE, ID_SEPARATOR, ID_APP_ABOUT}));
+    auto images = HIMAGELIST(bar.SendMessage(TB_GETIMAGELIST));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 7);
+    bar.DestroyWindow();
+}
 
 TEST_F(LsysDocuments, ANewSourceWhoseFileBoxIsCancelledIsNotCompiled)
 {
@@ -496,6 +519,20 @@ TEST_F(LsysDocuments, TheLibraryPageCompilesTheEntryOnceItsWindowIsOpen)
     press(IDC_RUN_LSYSTEM);
     EXPECT_EQ(G3D_Object::Scene()->getCount(), 1);
     EXPECT_TRUE(boxes.texts().empty());
+
+    // "Save changes" of the library pages reaches the open source through
+    // the in-place editor the handler is.
+    auto* inPlace = g_cast<ODBObjectInPlaceEditor>(static_cast<GEditorHandler*>(&handler));
+    ASSERT_EQ(inPlace, static_cast<ODBObjectInPlaceEditor*>(&handler));
+    EXPECT_TRUE(inPlace->object_location() == entry);
+    const char edited[] = "//TARGET=TEST\r\nobject b end";
+    View(source)->GetEditCtrl().SetWindowText(edited);
+    source->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(inPlace->save_object());
+    GOwned<GStreamable> saved(g_cast<GStreamable>(entry.get(false)));
+    auto* raw = g_cast<RawLSource>(saved.get());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->get_string().str(), edited);
     page->DestroyWindow();
     delete page;
 }
