@@ -63,6 +63,12 @@ ImageLocationPEPage::~ImageLocationPEPage()
 {
     // The view shows a frame of the location, which goes with the page.
     m_view.set_map(nullptr, false);
+    for (CWnd* control :
+         {static_cast<CWnd*>(&m_view), static_cast<CWnd*>(&m_frames),
+          static_cast<CWnd*>(&m_nameEdit), static_cast<CWnd*>(&m_loopBox),
+          static_cast<CWnd*>(&m_useAlphaBox), static_cast<CWnd*>(&m_invertAlphaBox)})
+        if (control->m_hWnd)
+            control->UnsubclassWindow();
 }
 
 ImageLocationPEPage* ImageLocationPEPage::Make(CWnd* parent)
@@ -129,10 +135,10 @@ void ImageLocationPEPage::update_dialog()
     m_name = name.c_str();
     if (!GetSafeHwnd())
         return;
-    if (auto* bar = static_cast<CScrollBar*>(GetDlgItem(IDC_IMAGE_SCROLL)))
+    if (m_frames.GetSafeHwnd())
     {
-        bar->SetScrollRange(0, m_count > 1 ? int(m_count - 1) : 0, FALSE);
-        bar->SetScrollPos(int(m_index));
+        m_frames.SetScrollRange(0, m_count > 1 ? int(m_count - 1) : 0, FALSE);
+        m_frames.SetScrollPos(int(m_index));
     }
     m_view.set_map(const_cast<PixelMap*>(m_location.get_map()), false);
     m_view.Invalidate();
@@ -176,6 +182,8 @@ void ImageLocationPEPage::DoDataExchange(CDataExchange* dx)
     if (!m_bound)
     {
         DDX_Control(dx, IDC_IMAGE_VIEW, m_view);
+        DDX_Control(dx, IDC_IMAGE_SCROLL, m_frames);
+        DDX_Control(dx, IDC_IMAGE_NAME, m_nameEdit);
         DDX_Control(dx, IDC_IMAGE_LOOP, m_loopBox);
         DDX_Control(dx, IDC_IMAGE_USE_ALPHA, m_useAlphaBox);
         DDX_Control(dx, IDC_IMAGE_INVERT_ALPHA, m_invertAlphaBox);
@@ -246,8 +254,7 @@ void ImageLocationPEPage::OnCallFileDlg()
 
 void ImageLocationPEPage::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
 {
-    CWnd* frames = GetDlgItem(IDC_IMAGE_SCROLL);
-    if (!bar || !frames || bar->m_hWnd != frames->m_hWnd)
+    if (!bar || !m_frames.GetSafeHwnd() || bar->m_hWnd != m_frames.m_hWnd)
     {
         PEPage::OnHScroll(code, pos, bar);
         return;

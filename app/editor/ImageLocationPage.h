@@ -66,6 +66,8 @@ public:
     int m_invertAlpha = 0;
 
     GPixelMapView& picture_view() { return m_view; }
+    /// The name edit (14081), which handlers bind to the picture track.
+    CEdit& name_edit() { return m_nameEdit; }
     /// The place of the current frame of a disk sequence, else an empty one.
     GObjectPlace current_map_place() const;
     /// The values and the controls from the location.
@@ -96,6 +98,8 @@ private:
     PixelMapLocation m_location;
     bool m_showAlpha = false;
     GPixelMapView m_view;
+    CScrollBar m_frames;
+    CEdit m_nameEdit;
     GCheckBoxCtrl m_loopBox, m_useAlphaBox, m_invertAlphaBox;
     bool m_bound = false;
 };

@@ -35,6 +35,11 @@ PEPageWithRepresentation::PEPageWithRepresentation(unsigned dialogId, GEditorHan
 
 PEPageWithRepresentation::~PEPageWithRepresentation()
 {
+    // The controls go with the page's window.
+    for (CWnd* control : {static_cast<CWnd*>(&m_nameEdit), static_cast<CWnd*>(&m_useBackgroundBox),
+                          static_cast<CWnd*>(&m_background)})
+        if (control->m_hWnd)
+            control->UnsubclassWindow();
     if (GProjection* window = GEditorHandler::GetPreviewWnd(0))
         if (WorldViewPort* port = window->get_viewport())
             port->delete_background_map();

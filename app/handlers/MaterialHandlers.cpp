@@ -607,9 +607,18 @@ void MaterialsTableEditorHandler::collect_subnodes(GEditorHandlerCollection& chi
             children.insert(handler);
 }
 
+bool MaterialsTableEditorHandler::listed(const Shader* material) const
+{
+    for (const GPointer& entry : m_listed)
+        if (material && entry.get() == material)
+            return true;
+    return false;
+}
+
 void MaterialsTableEditorHandler::fill_list(CListBox& list)
 {
     list.ResetContent();
+    m_listed.clear();
     auto* table = g_cast<MaterialsTable>(get_object());
     if (!table)
         return;
@@ -618,6 +627,7 @@ void MaterialsTableEditorHandler::fill_list(CListBox& list)
         Shader* material = table->at(i);
         const int line = list.AddString(material ? material->get_label().c_str() : "");
         list.SetItemDataPtr(line, material);
+        m_listed.emplace_back(material);
     }
 }
 
@@ -640,21 +650,23 @@ int MaterialsTableEditorHandler::get_data(PEPage& base)
     for (long i = 0; i < table->getCount(); ++i)
         before.push_back(table->at(i));
     const int lines = page->list().GetCount();
-    // A line whose material has left the table (removed, or destroyed
-    // since) is dropped: the table never takes a pointer it does not hold.
+    // A line whose material has left the table, or was destroyed since it
+    // was listed, is dropped: the table never takes a pointer it does not
+    // hold.
     std::vector<Shader*> ordered;
     for (int line = 0; line < lines; ++line)
     {
         auto* material = static_cast<Shader*>(page->list().GetItemDataPtr(line));
         bool held = false, taken = false;
         for (Shader* s : before)
-            held = held || s == material;
+            held = held || (s == material && listed(s));
         for (Shader* s : ordered)
             taken = taken || s == material;
         if (held && !taken)
             ordered.push_back(material);
     }
-    // Materials the list did not show keep their place at the end.
+    // Materials the list did not show stay, at the end: emptying the table
+    // would otherwise drop them, still its own, without a trace.
     for (Shader* s : before)
     {
         bool taken = false;
@@ -666,8 +678,6 @@ int MaterialsTableEditorHandler::get_data(PEPage& base)
     table->remove_all();
     for (Shader* material : ordered)
         table->insert(material);
-    if (size_t(lines) < before.size() && ordered.size() < before.size())
-        table->insert(new Shader(Shader::MaterialShader));
     return 1;
 }
 

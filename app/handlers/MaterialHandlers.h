@@ -20,6 +20,8 @@
 #include "app/material_editor/MaterialTitlePages.h"
 #include "image/Colors.h"
 
+#include <vector>
+
 class G3D_Object;
 class GeneralCommand;
 class Shader;
@@ -124,7 +126,7 @@ public:
     PEPage* get_editor(CWnd* parent) override;
     unsigned get_menu_idr() override;
     /// The table in the order of the page's list: only materials the table
-    /// still holds are taken; one new material when the list is shorter.
+    /// still holds are taken, and those the list does not show follow.
     int get_data(PEPage& page) override;
     void set_data(PEPage& page) override;
     /// Keeps only a materials table; anything else leaves the previous one.
@@ -146,4 +148,10 @@ public:
 private:
     /// The material (taken) into the table as one step.
     void add_material(Shader* material);
+    /// Whether the material is one that fill_list listed and still lives.
+    bool listed(const Shader* material) const;
+
+    /// What fill_list put into the list, followed weakly: a line whose
+    /// material was destroyed (its address perhaps reused) counts for none.
+    std::vector<GPointer> m_listed;
 };

@@ -47,14 +47,23 @@ MaterialTitleDlg::MaterialTitleDlg(GEditorHandler* handler, CWnd* parent)
 {
 }
 
-MaterialTitleDlg::~MaterialTitleDlg() = default;
+MaterialTitleDlg::~MaterialTitleDlg()
+{
+    for (CWnd* control : {static_cast<CWnd*>(&m_checkerBox), static_cast<CWnd*>(&m_sampleBox)})
+        if (control->m_hWnd)
+            control->UnsubclassWindow();
+}
 
 BOOL MaterialTitleDlg::OnInitDialog()
 {
-    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_MATERIAL_SAMPLE)))
+    const BOOL result = PEPageWithRepresentation::OnInitDialog();
+    if (m_sampleBox.GetSafeHwnd() && m_sampleBox.GetCount() == 0)
+    {
         for (const char* name : kSampleNames)
-            combo->AddString(name);
-    return PEPageWithRepresentation::OnInitDialog();
+            m_sampleBox.AddString(name);
+        UpdateData(FALSE);
+    }
+    return result;
 }
 
 void MaterialTitleDlg::DoDataExchange(CDataExchange* dx)
@@ -70,6 +79,7 @@ void MaterialTitleDlg::DoDataExchange(CDataExchange* dx)
     if (!m_bound)
     {
         DDX_Control(dx, IDC_MATERIAL_CHECKER, m_checkerBox);
+        DDX_Control(dx, IDC_MATERIAL_SAMPLE, m_sampleBox);
         m_bound = true;
     }
     DDX_Check(dx, IDC_MATERIAL_CHECKER, m_checker);
@@ -192,15 +202,17 @@ bool SwapMaterialsCommand::swap(bool forward)
     if (!table || m_first < 0 || m_second < 0 || m_first >= table->getCount() ||
         m_second >= table->getCount())
         return false;
-    auto* list = static_cast<CListBox*>(page->GetDlgItem(int(get_control_id())));
-    if (!list)
+    auto* shown = dynamic_cast<MaterialsTablePage*>(page);
+    if (!shown || !shown->list().GetSafeHwnd())
         return false;
     Shader* first = table->at(m_first);
     table->at_put(m_first, table->at(m_second));
     table->at_put(m_second, first);
     handler->set_data(*page);
-    if (auto* shown = static_cast<CListBox*>(page->GetDlgItem(int(get_control_id()))))
-        shown->SetCurSel(forward ? m_second : m_first);
+    // The handler's refill may have made the page anew.
+    if (auto* refilled = dynamic_cast<MaterialsTablePage*>(page);
+        refilled && refilled->list().GetSafeHwnd())
+        refilled->list().SetCurSel(forward ? m_second : m_first);
     return true;
 }
 

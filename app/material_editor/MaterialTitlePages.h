@@ -62,6 +62,7 @@ public:
 
 private:
     GCheckBoxCtrl m_checkerBox;
+    CComboBox m_sampleBox;
     bool m_bound = false;
     bool m_renaming = false;
 };

@@ -23,7 +23,7 @@ const PageTable kBackgroundTable{
      {PageField::Check, IDC_BACKGROUND_USE_KEY_COLOR}},
     {}};
 
-BackgroundFilter& Background(GObject& object)
+BackgroundFilter& BackgroundOf(GObject& object)
 {
     return BackgroundFilterHandler::Edited(object);
 }
@@ -91,10 +91,9 @@ void BackgroundPictureHandler::set_data(PEPage& base)
 void BackgroundPictureHandler::map_controls_to_tracks(PEPage& base)
 {
     BackgroundFilter* object = filter();
-    if (!object || !dynamic_cast<ImageLocationPEPage*>(&base))
-        return;
-    if (CWnd* name = base.GetDlgItem(IDC_IMAGE_NAME))
-        base.wnd_track_pair(*name, object->picture_track());
+    auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
+    if (object && page && page->name_edit().GetSafeHwnd())
+        page->wnd_track_pair(page->name_edit(), object->picture_track());
 }
 
 void BackgroundPictureHandler::collect_subnodes(GEditorHandlerCollection& children)
@@ -121,29 +120,30 @@ const std::vector<PageBinding>& BackgroundFilterHandler::bindings() const
     {
         std::vector<PageBinding> b{
             BackgroundValue(
-                IDC_BACKGROUND_DEPTH, [](GObject& o) { return Background(o).get_Depth(); },
-                [](GObject& o, double v) { Background(o).set_Depth(v); },
-                [](GObject& o) { return &Background(o).depth_track(); }),
+                IDC_BACKGROUND_DEPTH, [](GObject& o) { return BackgroundOf(o).get_Depth(); },
+                [](GObject& o, double v) { BackgroundOf(o).set_Depth(v); },
+                [](GObject& o) { return &BackgroundOf(o).depth_track(); }),
             BackgroundValue(
                 IDC_BACKGROUND_PREPROCESS,
-                [](GObject& o) { return Background(o).get_apply_before() ? 1.0 : 0.0; },
-                [](GObject& o, double v) { Background(o).set_apply_before(v != 0.0); }),
+                [](GObject& o) { return BackgroundOf(o).get_apply_before() ? 1.0 : 0.0; },
+                [](GObject& o, double v) { BackgroundOf(o).set_apply_before(v != 0.0); }),
             BackgroundValue(
                 IDC_BACKGROUND_POSTPROCESS,
-                [](GObject& o) { return Background(o).get_apply_after() ? 1.0 : 0.0; },
-                [](GObject& o, double v) { Background(o).set_apply_after(v != 0.0); })};
+                [](GObject& o) { return BackgroundOf(o).get_apply_after() ? 1.0 : 0.0; },
+                [](GObject& o, double v) { BackgroundOf(o).set_apply_after(v != 0.0); })};
         PageBinding key{IDC_BACKGROUND_KEY_COLOR};
-        key.getColour = [](GObject& o) { return Background(o).get_key_color(); };
-        key.setColour = [](GObject& o, const RGB_Color& c) { Background(o).set_key_color(c); };
+        key.getColour = [](GObject& o) { return BackgroundOf(o).get_key_color(); };
+        key.setColour = [](GObject& o, const RGB_Color& c) { BackgroundOf(o).set_key_color(c); };
         b.push_back(key);
         b.push_back(BackgroundValue(
-            IDC_BACKGROUND_TRANSPARENCY, [](GObject& o) { return Background(o).get_TransPower(); },
-            [](GObject& o, double v) { Background(o).set_TransPower(v); },
-            [](GObject& o) { return &Background(o).transparency_track(); }));
+            IDC_BACKGROUND_TRANSPARENCY,
+            [](GObject& o) { return BackgroundOf(o).get_TransPower(); },
+            [](GObject& o, double v) { BackgroundOf(o).set_TransPower(v); },
+            [](GObject& o) { return &BackgroundOf(o).transparency_track(); }));
         b.push_back(BackgroundValue(
             IDC_BACKGROUND_USE_KEY_COLOR,
-            [](GObject& o) { return Background(o).get_use_key_color() ? 1.0 : 0.0; },
-            [](GObject& o, double v) { Background(o).set_use_key_color(v != 0.0); }));
+            [](GObject& o) { return BackgroundOf(o).get_use_key_color() ? 1.0 : 0.0; },
+            [](GObject& o, double v) { BackgroundOf(o).set_use_key_color(v != 0.0); }));
         return b;
     }();
     return list;
@@ -153,10 +153,10 @@ std::vector<PageCurve> BackgroundFilterHandler::curves() const
 {
     const RGB_Color value = GCurveEditor::getDColor();
     return {
-        {[](GObject& o) { return &Background(o).depth_track(); },
+        {[](GObject& o) { return &BackgroundOf(o).depth_track(); },
          [] { return new SUSDoubleTrackDivider(0.0, kDeepestBackground, 1.0, 0.0); },
          IDS_CURVE_PICTURE_DEPTH, 0, value},
-        {[](GObject& o) { return &Background(o).transparency_track(); },
+        {[](GObject& o) { return &BackgroundOf(o).transparency_track(); },
          [] { return new DoubleTrackDivider(0.0, 1.0, 1.0, 0.0); }, IDS_CURVE_TRANSPARENCY, 0,
          value},
     };

@@ -9,6 +9,7 @@
 #include "app/editor/PropertiesEditor.h"
 #include "app/object_editors/BackgroundHandlers.h"
 
+#include "animation/PixelMapLocationAnimation.h"
 #include "app/AppResource.h"
 #include "base/GDynamicLinkLibrary.h"
 #include "base/GFile.h"
@@ -200,6 +201,17 @@ TEST_F(ImagePage, AFrameStepIsOneStepThatUndoBringsBackWithItsPage)
     const PixelMap* shown = Page()->get_map_location().get_map();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->get_pixel(4, 3), kFrameColours[4]);
+    // The loop switch reaches the picture track.
+    for (int loop : {1, 0})
+    {
+        Page()->CheckDlgButton(IDC_IMAGE_LOOP, loop);
+        ASSERT_EQ(editor.get_current_handler()->get_data(*Page()), 1);
+        GAnimationInterpolator* interpolator = filter.picture_track().get_interpolator();
+        EXPECT_EQ(dynamic_cast<GLoopPixelMapLocationInterpolator*>(interpolator) != nullptr,
+                  loop == 1);
+        EXPECT_EQ(dynamic_cast<GLinearPixelMapLocationInterpolator*>(interpolator) != nullptr,
+                  loop == 0);
+    }
 }
 
 TEST_F(ImagePage, AChosenFileOfASequenceIsTheSequenceOnYesAndAloneOnNo)

@@ -76,7 +76,7 @@ bool MaterialCommandEnabled(CCmdTarget& target, unsigned id)
 
 /// The classes of the material's children (their order is the
 /// material's sorting by type).
-std::set<const GMetaClass*> ChildClasses(const Shader& material)
+std::set<const GMetaClass*> MaterialChildClasses(const Shader& material)
 {
     std::set<const GMetaClass*> classes;
     for (long i = 0; i < material.getCount(); ++i)
@@ -261,9 +261,9 @@ TEST_F(MaterialNodes, ThreePickedClassesGoInInThePickedOrderAndTheFirstIsVisited
     EXPECT_EQ(editor.get_current_handler()->get_object(), first);
     for (const GMetaClass* gone : order)
     {
-        const size_t before = ChildClasses(material).size();
+        const size_t before = MaterialChildClasses(material).size();
         undo.Undo();
-        const std::set<const GMetaClass*> after = ChildClasses(material);
+        const std::set<const GMetaClass*> after = MaterialChildClasses(material);
         ASSERT_EQ(after.size() + 1, before);
         EXPECT_EQ(after.count(gone), 0u) << gone->getName();
     }
@@ -353,7 +353,7 @@ TEST_F(MaterialNodes, DroppedPartShadersGoInAsCopiesAndAMaterialAfterThemIsIgnor
         mover.add_dragged_object(new StreamableDraggedObject(&other));
         EXPECT_EQ(handler->catchdrop(&mover), 1);
     }
-    ASSERT_EQ(ChildClasses(material),
+    ASSERT_EQ(MaterialChildClasses(material),
               (std::set<const GMetaClass*>{&ConstantOpacityShader::gMetaClass_,
                                            &PhongPhotometricShader::gMetaClass_}));
     EXPECT_NE(material.at(0), &opacity);
@@ -366,7 +366,8 @@ TEST_F(MaterialNodes, DroppedPartShadersGoInAsCopiesAndAMaterialAfterThemIsIgnor
         mover.add_dragged_object(new StreamableDraggedObject(&opacity));
         EXPECT_EQ(handler->catchdrop(&mover), 1);
     }
-    EXPECT_EQ(ChildClasses(material), std::set<const GMetaClass*>{&TuneHSVShader::gMetaClass_});
+    EXPECT_EQ(MaterialChildClasses(material),
+              std::set<const GMetaClass*>{&TuneHSVShader::gMetaClass_});
     EXPECT_EQ(std::string(material.get_label().c_str()), "Bark");
     EXPECT_EQ(Steps(), 3);
 }
@@ -390,13 +391,13 @@ TEST_F(MaterialNodes, ReplaceMaterialWaitsForACopyAndThenTakesItsChildrenInOneSt
     ASSERT_NE(handler, nullptr);
     EXPECT_TRUE(MaterialCommandEnabled(*handler, ID_PE_REPLACE_MATERIAL));
     editor.SendMessage(WM_COMMAND, ID_PE_REPLACE_MATERIAL, 0);
-    EXPECT_EQ(ChildClasses(target),
+    EXPECT_EQ(MaterialChildClasses(target),
               (std::set<const GMetaClass*>{&ConstantColorShader::gMetaClass_,
                                            &ConstantOpacityShader::gMetaClass_}));
     EXPECT_EQ(std::string(target.get_label().c_str()), "Target");
     EXPECT_EQ(Steps(), 1);
     undo.Undo();
-    EXPECT_EQ(ChildClasses(target),
+    EXPECT_EQ(MaterialChildClasses(target),
               std::set<const GMetaClass*>{&PhongPhotometricShader::gMetaClass_});
     // The menu under a table offers Delete.
     EXPECT_EQ(handler->get_menu_idr(), unsigned(IDR_PE_MATERIAL_MENU));
@@ -511,6 +512,10 @@ TEST_F(MaterialsTableNodes, TheListsOrderIsAppliedAndOnlyMaterialsTheTableHoldsA
     GStreamable::Destroy(gone);
     ASSERT_EQ(handler->get_data(*page), 1);
     EXPECT_EQ(Order(), "ba");
+    // One the list does not show yet stays in the table, at its end.
+    table.insert(new Shader(Shader::MaterialShader, "d"));
+    ASSERT_EQ(handler->get_data(*page), 1);
+    EXPECT_EQ(Order(), "bad");
 }
 
 TEST_F(MaterialsTableNodes, AddNamesTheNewEntryUntitledAndADroppedUnnamedOneNewMaterial)
