@@ -521,7 +521,8 @@ void MaterialEditorHandler::catchdrag(GMover& mover)
 
 GEditorHandler* MaterialEditorHandler::candrop(DraggedObjectsIterator& dragged)
 {
-    for (DraggedObjectsIterator it(dragged); it; ++it)
+    DraggedObjectsIterator it(dragged);
+    for (it.restart(); it; ++it)
         if (it.isKindOf(&Shader::gMetaClass_) || it.isKindOf(&FloraContents::gMetaClass_))
             return this;
     return GEditorHandler::candrop(dragged);
@@ -735,7 +736,8 @@ void MaterialsTableEditorHandler::OnUpdatePeDeleteChild(CCmdUI* ui)
 
 GEditorHandler* MaterialsTableEditorHandler::candrop(DraggedObjectsIterator& dragged)
 {
-    for (DraggedObjectsIterator it(dragged); it; ++it)
+    DraggedObjectsIterator it(dragged);
+    for (it.restart(); it; ++it)
     {
         if (it.isKindOf(&FloraContents::gMetaClass_))
             return this;
