@@ -140,6 +140,13 @@ public:
     void set_apply_after(bool on) { m_after = on ? 1 : 0; }
     void set_key_color(const RGB_Color& c) { m_key = c; }
     void set_use_key_color(bool on) { m_useKey = on ? 1 : 0; }
+    bool get_apply_before() const { return m_before != 0; }
+    bool get_apply_after() const { return m_after != 0; }
+    const RGB_Color& get_key_color() const { return m_key; }
+    bool get_use_key_color() const { return m_useKey != 0; }
+    PixelMapLocationAnimationTrack& picture_track() { return m_pictureTrack; }
+    GAnimationTrack& depth_track() { return m_depthTrack; }
+    GAnimationTrack& transparency_track() { return m_transTrack; }
 
     /// The pass, when the apply-before flag is set.
     void preprocess(GRenderer& renderer, bool flag) override;
