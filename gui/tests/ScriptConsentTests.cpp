@@ -1,0 +1,137 @@
+// The script gate: trusted texts run at once, others after "Run", and an
+// unattended run refuses without asking.
+#include "gui/ScriptConsent.h"
+
+#include "gui/RegistryManager.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct ConsentAsked
+{
+    GString object, from, shown;
+};
+std::vector<ConsentAsked> gConsentAsked;
+bool gConsentAnswer = false;
+
+bool RecordingQuestion(const GString& object, const GString& from, const GString& shown)
+{
+    gConsentAsked.push_back({object, from, shown});
+    return gConsentAnswer;
+}
+
+std::vector<std::string> gConsentLogged;
+void RecordingLog(LPCSTR line)
+{
+    gConsentLogged.push_back(line);
+}
+
+class ScriptConsentGate : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegistryManager::get().Initialize("Velmark", "ScriptConsent");
+        RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
+        m_old = ScriptConsent::SetQuestion(&RecordingQuestion);
+        gConsentAsked.clear();
+        ScriptConsent::ClearRefusals();
+    }
+    void TearDown() override
+    {
+        ScriptConsent::SetQuestion(m_old);
+        MrvSetUnattended(FALSE);
+        MrvSetUnattendedLog(nullptr);
+    }
+    ScriptConsent::Question m_old = nullptr;
+};
+
+struct TestCarrier : ScriptCarrier
+{
+    TestCarrier(const char* label, const char* text) : label(label), text(text) {}
+    GString carrier_label() const override { return label; }
+    GString carrier_text() const override { return text; }
+    GString carrier_place() const override { return "demo.mrv"; }
+    GString label, text;
+};
+} // namespace
+
+TEST_F(ScriptConsentGate, AsksOnceThenTrustsAndStoresTheHashSha256sumGives)
+{
+    const GString text = "//TARGET=LS_SCRIPT\nOBJECT A END\n";
+    gConsentAnswer = false;
+    EXPECT_FALSE(ScriptConsent::Approve("Script", "trees.odb", text));
+    ASSERT_EQ(gConsentAsked.size(), 1u);
+    EXPECT_EQ(gConsentAsked[0].object.str(), "Script");
+    EXPECT_EQ(gConsentAsked[0].from.str(), "trees.odb");
+    EXPECT_EQ(gConsentAsked[0].shown.str(), text.str());
+    ASSERT_EQ(ScriptConsent::Refusals().size(), 1u);
+    EXPECT_EQ(ScriptConsent::Refusals()[0].str(),
+              "\"Script\" from \"trees.odb\" was not run: not approved");
+    // "Don't run" trusts nothing: the next run asks again.
+    gConsentAnswer = true;
+    EXPECT_TRUE(ScriptConsent::Approve("Script", "trees.odb", text));
+    EXPECT_TRUE(ScriptConsent::Approve("Script", "trees.odb", text));
+    EXPECT_EQ(gConsentAsked.size(), 2u);
+
+    mrvtest::ScratchFolder folder("mrv-consent-");
+    std::ofstream(folder.file("text"), std::ios::binary) << text.str();
+    std::string printed;
+    ASSERT_TRUE(mrvtest::RunProgram("sha256sum " + folder.file("text"), &printed, nullptr));
+    const CString stored = RegistryManager::get().GetProfileString(
+        ScriptConsent::kSection, ScriptConsent::kTrustedEntry, "");
+    EXPECT_EQ(std::string(stored.str()), printed.substr(0, 64));
+}
+
+TEST_F(ScriptConsentGate, ShowsTheFirstLinesOnly)
+{
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    const std::string shown = ScriptConsent::FirstLines(GString(text)).str();
+    EXPECT_EQ(shown.substr(0, 7), "line 0\n");
+    EXPECT_NE(shown.find("line 7\n..."), std::string::npos);
+    EXPECT_EQ(shown.find("line 8"), std::string::npos);
+}
+
+TEST_F(ScriptConsentGate, UnattendedRunsAskNothingAndLogTheRefusal)
+{
+    MrvSetUnattended(TRUE);
+    gConsentLogged.clear();
+    MrvSetUnattendedLog(&RecordingLog);
+    gConsentAnswer = true;
+    EXPECT_FALSE(ScriptConsent::Approve("Script", "trees.odb", "OBJECT B END"));
+    EXPECT_TRUE(gConsentAsked.empty());
+    ASSERT_EQ(gConsentLogged.size(), 1u);
+    EXPECT_NE(gConsentLogged[0].find("\"Script\" from \"trees.odb\" was not run"),
+              std::string::npos);
+    // A trusted text still runs.
+    ScriptConsent::Trust("OBJECT C END");
+    EXPECT_TRUE(ScriptConsent::Approve("Script", "trees.odb", "OBJECT C END"));
+}
+
+TEST_F(ScriptConsentGate, AProjectAsksOnceForAllItsUntrustedCarriers)
+{
+    ScriptConsent::Trust("OBJECT Known END");
+    TestCarrier known("Known", "OBJECT Known END"), first("Fir", "OBJECT F END"),
+        second("Oak", "OBJECT O END");
+    gConsentAnswer = false;
+    EXPECT_FALSE(ScriptConsent::ApproveAll({&known, &first, &second}));
+    ASSERT_EQ(gConsentAsked.size(), 1u);
+    EXPECT_EQ(gConsentAsked[0].object.str(), "Fir, Oak");
+    EXPECT_EQ(gConsentAsked[0].from.str(), "demo.mrv");
+    gConsentAnswer = true;
+    EXPECT_TRUE(ScriptConsent::ApproveAll({&known, &first, &second}));
+    EXPECT_TRUE(ScriptConsent::ApproveAll({&first, &second}));
+    EXPECT_EQ(gConsentAsked.size(), 2u);
+    EXPECT_FALSE(ScriptConsent::AllowInJobs());
+    ScriptConsent::SetAllowInJobs(true);
+    EXPECT_TRUE(ScriptConsent::AllowInJobs());
+}
