@@ -61,6 +61,28 @@ struct RunErrorsShown
     std::set<std::string> places;
 };
 thread_local RunErrorsShown tRunErrorsShown;
+/// The RUN calls open on this thread: the nested ones belong to the run of
+/// the outermost.
+thread_local int tRunDepth = 0;
+
+class RunDepthLevel
+{
+public:
+    explicit RunDepthLevel(const LSystemTranslator* run)
+    {
+        RunErrorsShown& shown = tRunErrorsShown;
+        const Grammar* grammar = run ? run->grammar : nullptr;
+        if (tRunDepth++ == 0 && (shown.run != run || shown.grammar != grammar))
+        {
+            shown.run = run;
+            shown.grammar = grammar;
+            shown.places.clear();
+        }
+    }
+    ~RunDepthLevel() { --tRunDepth; }
+    RunDepthLevel(const RunDepthLevel&) = delete;
+    RunDepthLevel& operator=(const RunDepthLevel&) = delete;
+};
 
 /// The string of an argument in the table, or null.
 const GString* LsysStringArgument(GStringSuite* strings, RealSuite* arguments, long index)
@@ -80,19 +102,10 @@ CLSystemSource* LsysSourceFor(const GObjectPlace& place)
     return LSystemDocTemplate::open_editor_for(place);
 }
 
-/// Shows a failed build of the place once per place and run.
-void ShowRunFailure(const LSystemTranslator* run, const GObjectPlace& place,
-                    const LSystemTarget& target)
+/// Shows a failed build of the place once per place and outermost run.
+void ShowRunFailure(const GObjectPlace& place, const LSystemTarget& target)
 {
-    RunErrorsShown& shown = tRunErrorsShown;
-    if (shown.run != run || shown.grammar != (run ? run->grammar : nullptr))
-    {
-        shown.run = run;
-        shown.grammar = run ? run->grammar : nullptr;
-        shown.places.clear();
-    }
-    const std::string where = place.get_string().str();
-    if (!shown.places.insert(where).second)
+    if (!tRunErrorsShown.places.insert(place.get_string().str()).second)
         return;
     CLSystemSource* source = LsysSourceFor(place);
     const GString message = place.get_string() + "\n" + GString(target.error_message.str());
@@ -144,10 +157,11 @@ float RunLSystemFunction::value()
     std::unique_ptr<LSystemTarget> target(LSystemTarget::build_target(text));
     if (!target)
         return result;
+    RunDepthLevel level(run);
     if (!target->build_from(CString(text.c_str()), start, strings))
     {
         result = kRunFailed;
-        ShowRunFailure(run, place, *target);
+        ShowRunFailure(place, *target);
     }
     CLSystemSource::InsertBuilt(target->output.get());
     target->output.reset();

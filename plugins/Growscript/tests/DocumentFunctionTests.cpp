@@ -83,6 +83,18 @@ TEST_F(ScriptDocumentFunctions, RunAnswersWhatWentWrong)
     EXPECT_GT(end, start);
 }
 
+TEST_F(ScriptDocumentFunctions, ARunThatReachesItselfEndsAtTheNestingLimit)
+{
+    const std::string self = File("self.l");
+    Source("self.l",
+           "//TARGET=LS_SCRIPT\nOBJECT S CONSTRUCTOR VAR r = RUN(\"" + self + "\"); END END");
+    EXPECT_EQ(Values("", "RUN(\"" + self + "\")", 1), "-1");
+    // The run beyond the limit says so; the failed place is shown once.
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[0], "Scripts nested too deeply: a script was not run.");
+    EXPECT_EQ(sources->Documents().size(), 1u);
+}
+
 TEST_F(ScriptDocumentFunctions, SubstringCutsFields)
 {
     const struct

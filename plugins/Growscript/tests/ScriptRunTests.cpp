@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -85,6 +86,57 @@ TEST_F(ScriptRuns, ReadingLinesTokensAndBytes)
         ASSERT_TRUE(run.ran) << run.error_message;
         EXPECT_EQ(Written(), c.written) << c.file << " " << c.read;
     }
+}
+
+TEST_F(ScriptRuns, ManyRunsLeaveNothingBehind)
+{
+    // Under LeakSanitizer: grammars, translators, tables, files and the
+    // objects of the garbage all go with their runs, also after errors.
+    const std::string body = "VAR f = FILE(\"" + File("many") +
+                             "\", 0, 2), s = NEW(\"Skeleton\"); WRITELN id = f, string = "
+                             "\"x\"; DELETE id = s; VAR g = FILE(\"" +
+                             File("many") + "\", 0, 0), l = READLN(g);";
+    G3D_Scene* scene = G3D_Object::Scene();
+    const short before = scene->getCount();
+    for (int i = 0; i < 1000; ++i)
+    {
+        ASSERT_TRUE(RunBody(body).ran);
+        ASSERT_FALSE(RunBody("VAR s = NEW(\"Skeleton\"); NOWHERE;").ran);
+    }
+    EXPECT_EQ(scene->getCount(), before);
+}
+
+TEST_F(ScriptRuns, TheTranslatorNamesTheSceneAndOwnsItsGarbage)
+{
+    std::vector<int> destroyed;
+    struct Recorded : GObject
+    {
+        Recorded(std::vector<int>& log, int id) : log(log), id(id) {}
+        ~Recorded() override { log.push_back(id); }
+        std::vector<int>& log;
+        int id;
+    };
+    auto* second = new Recorded(destroyed, 2);
+    {
+        ScriptTranslator run(nullptr, nullptr);
+        EXPECT_EQ(run.get_handle_for(G3D_Object::Scene()), 0);
+        EXPECT_FALSE(run.handleValid(1));
+        EXPECT_EQ(run.get_handle_for(nullptr), -1);
+        EXPECT_EQ(run.handles.size(), 2u);
+        auto* first = new Recorded(destroyed, 1);
+        run.add_to_garbage(first);
+        run.add_to_garbage(second);
+        run.add_to_garbage(new Recorded(destroyed, 3));
+        const int h = run.get_handle_for(second);
+        EXPECT_EQ(run.get_handle_for(second), h);
+        run.remove_from_garbage(second);
+        delete second;
+        EXPECT_FALSE(run.handleValid(h));
+        EXPECT_EQ(run.add_handle(new Recorded(destroyed, 4)), h + 1);
+        run.add_to_garbage(run.object_at(h + 1));
+    }
+    // The last made first; the deleted one only once.
+    EXPECT_EQ(destroyed, (std::vector<int>{2, 4, 3, 1}));
 }
 
 TEST_F(ScriptRuns, AnEmptyStringWritesOneLineFeed)
