@@ -2,7 +2,10 @@
 // unattended run refuses without asking.
 #include "gui/ScriptConsent.h"
 
+#include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"
+#include "platform/program/DialogUser.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 
@@ -134,4 +137,39 @@ TEST_F(ScriptConsentGate, AProjectAsksOnceForAllItsUntrustedCarriers)
     EXPECT_FALSE(ScriptConsent::AllowInJobs());
     ScriptConsent::SetAllowInJobs(true);
     EXPECT_TRUE(ScriptConsent::AllowInJobs());
+}
+
+TEST_F(ScriptConsentGate, TheQuestionNamesTheObjectAndPlaceAndShowsTheFirstLines)
+{
+    ScriptConsent::SetQuestion(nullptr);
+    MrvSetHeadless(TRUE);
+    std::string about, lines, run, dontRun;
+    const mrvtest::DialogRun answered = mrvtest::ActInDialog(
+        [&](HWND dialog)
+        {
+            char text[512] = {};
+            GetDlgItemTextA(dialog, IDC_GV_SCRIPT_ABOUT, text, sizeof text);
+            about = text;
+            GetDlgItemTextA(dialog, IDC_GV_SCRIPT_LINES, text, sizeof text);
+            lines = text;
+            GetDlgItemTextA(dialog, IDOK, text, sizeof text);
+            run = text;
+            GetDlgItemTextA(dialog, IDCANCEL, text, sizeof text);
+            dontRun = text;
+            EXPECT_TRUE(mrvtest::KeepWindowScreenshot(dialog, "script-consent.png"));
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        },
+        []
+        {
+            return ScriptConsent::Approve("Growing fence", "/home/user/fences.odb",
+                                          "//TARGET=LS_SCRIPT\nOBJECT Fence\nCONSTRUCTOR\n"
+                                          "  VAR f = FILE(\"posts.txt\", 0, 2);\nEND\nEND\n");
+        });
+    EXPECT_TRUE(answered.opened);
+    EXPECT_TRUE(answered.result);
+    EXPECT_NE(about.find("\"Growing fence\" from \"/home/user/fences.odb\""), std::string::npos)
+        << about;
+    EXPECT_NE(lines.find("OBJECT Fence\r\nCONSTRUCTOR"), std::string::npos) << lines;
+    EXPECT_EQ(run, "Run");
+    EXPECT_EQ(dontRun, "Don't run");
 }
