@@ -8,6 +8,7 @@
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "plugins/Grammarcore/Parser.h"
+#include "plugins/Grammarcore/Scanning.h"
 
 #include <cctype>
 #include <memory>
@@ -29,6 +30,8 @@ G_IMPLEMENT_META(ScriptManager, CLSystemViewManager, &g_hGrowscriptModule)
 namespace
 {
 const char kScriptReportFile[] = "lobject.rep";
+/// A string table's growth step: 0 grows it by half its size.
+constexpr long kScriptTableGrowth = 0;
 const char kScriptTooDeep[] = "Scripts nested too deeply: a script was not run.";
 
 /// The runs open on this thread, over every script target.
@@ -115,7 +118,12 @@ bool ScriptLSystemTarget::build_from(const CString& text, Symbol* start, GString
     auto* grammar = new ScriptGrammar;
     grammar->translator = new ScriptTranslator(grammar, component);
     LParser parser(GString(text.str()), grammar);
-    parser.newGStringTable(strings);
+    // A table of the run's own grows by halves, so that a run that reads
+    // many lines does not copy it at every tenth.
+    std::unique_ptr<GStringSuite> ownStrings;
+    if (!strings)
+        ownStrings = std::make_unique<GStringSuite>(kScriptTableGrowth);
+    parser.setGStringTable(strings ? strings : ownStrings.get());
     // The functions' arities may depend on string arguments.
     grammar->translator->strings = parser.strings;
     if (!parser.parse())
@@ -145,6 +153,7 @@ bool ScriptLSystemTarget::build_from(const CString& text, Symbol* start, GString
     // The table goes before the translator that names it.
     translator->strings = nullptr;
     parser.freeGStringTable();
+    ownStrings.reset();
     grammar->translator = nullptr;
     translator.reset();
     owned.reset();
