@@ -1,6 +1,7 @@
 #include "gui/ScriptConsent.h"
 
 #include "gui/GDialog.h"
+#include "gui/GResponder.h"
 #include "gui/GuiModule.h"
 #include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"
@@ -186,6 +187,42 @@ bool ScriptConsent::ApproveAll(const std::vector<const ScriptCarrier*>& carriers
     for (const ScriptCarrier* carrier : untrusted)
         Trust(carrier->carrier_text());
     return true;
+}
+
+std::vector<ScriptCarrier*> ScriptConsent::CarriersIn(GResponder* root)
+{
+    std::vector<ScriptCarrier*> carriers;
+    for (GResponder_Traverser walk(root, true); walk(); ++walk)
+        if (auto* carrier = dynamic_cast<ScriptCarrier*>(walk.object()))
+            carriers.push_back(carrier);
+    return carriers;
+}
+
+bool ScriptConsent::ApproveProject(const std::vector<ScriptCarrier*>& carriers)
+{
+    const bool approved =
+        ApproveAll(std::vector<const ScriptCarrier*>(carriers.begin(), carriers.end()));
+    for (ScriptCarrier* carrier : carriers)
+        carrier->set_script_allowed(approved || IsTrusted(carrier->carrier_text()));
+    return approved;
+}
+
+bool ScriptConsent::ApproveForJob(const std::vector<ScriptCarrier*>& carriers,
+                                  const GString& project, GString& line)
+{
+    GString names;
+    for (ScriptCarrier* carrier : carriers)
+        if (!IsTrusted(carrier->carrier_text()))
+            names += (names.length() ? ", " : "") + carrier->carrier_label();
+    line = GString();
+    if (!names.length())
+        return true;
+    const bool allowed = AllowInJobs();
+    for (ScriptCarrier* carrier : carriers)
+        carrier->set_script_allowed(allowed || IsTrusted(carrier->carrier_text()));
+    line = allowed ? "Scripts not approved run because AllowInJobs is set: " + names
+                   : "Project " + project + " holds scripts that are not approved: " + names;
+    return allowed;
 }
 
 ScriptConsent::Question ScriptConsent::SetQuestion(Question question)

@@ -21,7 +21,12 @@ public:
     virtual GString carrier_text() const = 0;
     /// The file or library place the script came from.
     virtual GString carrier_place() const = 0;
+    /// Refused (false), the object stays passive: it runs nothing until a
+    /// later approval allows it again.
+    virtual void set_script_allowed(bool allowed) = 0;
 };
+
+class GResponder;
 
 class ScriptConsent
 {
@@ -50,6 +55,18 @@ public:
     /// One question for several carriers (a project read): true when every
     /// text is trusted or the user answered "Run", which trusts them all.
     static bool ApproveAll(const std::vector<const ScriptCarrier*>& carriers);
+
+    /// The carriers among the responders below `root`, depth first.
+    static std::vector<ScriptCarrier*> CarriersIn(GResponder* root);
+    /// A project read with a user: one question for its untrusted
+    /// carriers, which stay passive after "Don't run"; false then.
+    static bool ApproveProject(const std::vector<ScriptCarrier*>& carriers);
+    /// A job's project: true when its carriers may run (every script
+    /// trusted, or "AllowInJobs" set: then `line` names the objects run
+    /// because of it); false with `line` naming the project and the objects
+    /// whose scripts are not trusted.
+    static bool ApproveForJob(const std::vector<ScriptCarrier*>& carriers, const GString& project,
+                              GString& line);
 
     /// The question itself: true for "Run". Tests replace it; null restores
     /// the dialog. Answers the one it replaced.

@@ -62,7 +62,9 @@ struct TestCarrier : ScriptCarrier
     GString carrier_label() const override { return label; }
     GString carrier_text() const override { return text; }
     GString carrier_place() const override { return "demo.mrv"; }
+    void set_script_allowed(bool on) override { allowed = on; }
     GString label, text;
+    bool allowed = true;
 };
 } // namespace
 
@@ -172,4 +174,30 @@ TEST_F(ScriptConsentGate, TheQuestionNamesTheObjectAndPlaceAndShowsTheFirstLines
     EXPECT_NE(lines.find("OBJECT Fence\r\nCONSTRUCTOR"), std::string::npos) << lines;
     EXPECT_EQ(run, "Run");
     EXPECT_EQ(dontRun, "Don't run");
+}
+
+TEST_F(ScriptConsentGate, AJobRefusesUntrustedCarriersUnlessAllowedInJobs)
+{
+    ScriptConsent::Trust("OBJECT Known END");
+    TestCarrier known("Known", "OBJECT Known END"), fir("Fir", "OBJECT F END");
+    GString line;
+    EXPECT_FALSE(ScriptConsent::ApproveForJob({&known, &fir}, "demo.mrv", line));
+    EXPECT_EQ(line.str(), "Project demo.mrv holds scripts that are not approved: Fir");
+    EXPECT_FALSE(fir.allowed);
+    EXPECT_TRUE(known.allowed);
+    ScriptConsent::SetAllowInJobs(true);
+    EXPECT_TRUE(ScriptConsent::ApproveForJob({&known, &fir}, "demo.mrv", line));
+    EXPECT_EQ(line.str(), "Scripts not approved run because AllowInJobs is set: Fir");
+    EXPECT_TRUE(fir.allowed);
+    EXPECT_TRUE(gConsentAsked.empty());
+    EXPECT_TRUE(ScriptConsent::ApproveForJob({&known}, "demo.mrv", line));
+    EXPECT_EQ(line.str(), "");
+    // Nothing the job allowed is trusted from it.
+    EXPECT_FALSE(ScriptConsent::IsTrusted("OBJECT F END"));
+
+    gConsentAnswer = false;
+    EXPECT_FALSE(ScriptConsent::ApproveProject({&known, &fir}));
+    EXPECT_FALSE(fir.allowed);
+    EXPECT_TRUE(known.allowed);
+    EXPECT_EQ(gConsentAsked.size(), 1u);
 }
