@@ -121,6 +121,11 @@ void LScriptComponent::set_state(unsigned long bits, unsigned char on)
     G3D_Object::set_state(bits, on);
     if (bits != sfInserted || !on || has_pages() || m_following)
         return;
+    // A record read with its parent is a project or a library being read:
+    // nothing runs then.
+    auto* parent = g_cast<G3D_Object>(G3D_Object::get_owner());
+    if (parent && parent->reading_children())
+        return;
     const GString from = origin.length() ? origin : GString(kScriptUnknownOrigin);
     const char* label = G3D_Object::get_label();
     if (!ScriptConsent::Approve(label ? label : G3D_Object::getClassName(), from, get_string()))

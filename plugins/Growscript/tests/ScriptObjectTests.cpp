@@ -8,8 +8,10 @@
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -129,6 +131,31 @@ TEST_F(ScriptObjects, RecordsKeepTheTextAndTheCreatorMakesAScript)
     EXPECT_EQ(entry->get_string().str(), "//TARGET=LS_SCRIPT");
     EXPECT_TRUE(ScriptConsent::IsTrusted(entry->get_string()));
     delete entry;
+}
+
+TEST_F(ScriptObjects, AReadSceneRunsNoScriptButACopyPutInDoes)
+{
+    ScriptConsent::Trust(WriterText());
+    G3D_Group group;
+    // Put into a parent, it runs; its record is written before it goes.
+    group.insert(Writer());
+    ompstream out;
+    out.writeStreamablePointer(&group, false);
+    EXPECT_EQ(Written(), "ran\n");
+    std::filesystem::remove(File("out"));
+    impstream in(out.buffer(), out.length());
+    std::unique_ptr<G3D_Group> read(in.readPointer<G3D_Group>());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->getCount(), 1);
+    SuspendedDestruction::DestroyAll();
+    EXPECT_EQ(Written(), "");
+    auto* script = g_cast<LScriptComponent>(read->at(0));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->get_string().str(), WriterText().str());
+    // A copy put into the scene runs.
+    G3D_Object::Scene()->insert(g_cast<G3D_Object>(script->G3D_Object::clone(true)));
+    SuspendedDestruction::DestroyAll();
+    EXPECT_EQ(Written(), "ran\n");
 }
 
 TEST_F(ScriptObjects, DraggedTextWithObjectAndEndIsAScript)

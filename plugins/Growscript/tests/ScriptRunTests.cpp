@@ -95,7 +95,7 @@ TEST_F(ScriptRuns, ManyRunsLeaveNothingBehind)
     const std::string body = "VAR f = FILE(\"" + File("many") +
                              "\", 0, 2), s = NEW(\"Skeleton\"); WRITELN id = f, string = "
                              "\"x\"; DELETE id = s; VAR g = FILE(\"" +
-                             File("many") + "\", 0, 0), l = READLN(g);";
+                             File("many") + "\", 0, 0), l = READLN(g); DELETE id = g;";
     G3D_Scene* scene = G3D_Object::Scene();
     const short before = scene->getCount();
     for (int i = 0; i < 1000; ++i)
