@@ -60,12 +60,17 @@ void ScriptLoop(benchmark::State& state)
 
 void PythonLoop(benchmark::State& state)
 {
-    PyConfig config;
-    PyConfig_InitIsolatedConfig(&config);
-    config.site_import = 0;
-    config.install_signal_handlers = 0;
-    const bool started = !PyStatus_Exception(Py_InitializeFromConfig(&config));
-    PyConfig_Clear(&config);
+    bool started = Py_IsInitialized() != 0;
+    if (!started)
+    {
+        // Isolated, as the plant engine starts it.
+        PyConfig config;
+        PyConfig_InitIsolatedConfig(&config);
+        config.site_import = 0;
+        config.install_signal_handlers = 0;
+        started = !PyStatus_Exception(Py_InitializeFromConfig(&config));
+        PyConfig_Clear(&config);
+    }
     PyObject* globals = started ? PyDict_New() : nullptr;
     PyObject* loop = nullptr;
     if (globals)
