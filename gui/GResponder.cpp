@@ -814,7 +814,7 @@ GResponder_ReverseIterator::GResponder_ReverseIterator(const GResponder* respond
 }
 
 GResponder_Traverser::GResponder_Traverser(GResponder* responder, bool withInner)
-    : m_nodes(new GCollection(10, 10, false))
+    : m_nodes(new GCollection(10, 0, false))
 {
     if (responder)
         gather(responder, responder, withInner);

@@ -256,6 +256,8 @@ public:
     using GResponder::silent_remove;
     bool remove(GResponder* child) override;
     virtual bool can_insert(const GMetaClass* objectClass) const;
+    /// The children inserted now come from this object's record.
+    bool reading_children() const { return m_readingChildren; }
     virtual bool pre_insert(G3D_Object* child);
     bool can_insert_object(const GMetaClass* objectClass) const;
     bool pre_insert_object(G3D_Object* child);

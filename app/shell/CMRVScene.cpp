@@ -17,6 +17,7 @@
 #include "gui/GMfcHelpers.h"
 #include "gui/GWinApp.h"
 #include "gui/MsgBox.h"
+#include "gui/ScriptConsent.h"
 #include "image/GTools.h"
 #include "platform/mfc/afxcmd.h"
 #include "scene3d/G3D_Object.h"
@@ -65,6 +66,17 @@ struct CMRVScene::Job
 
 namespace
 {
+/// A project read with a user asks once for the scripts of its carriers
+/// that are not trusted; a job's project is gated by the job instead.
+void AskForProjectScripts(GCallBackReason, void* info, void*)
+{
+    if (auto* scene = static_cast<G3D_Scene*>(info))
+        ScriptConsent::ApproveProject(ScriptConsent::CarriersIn(scene));
+}
+
+const bool gProjectScriptsAsked =
+    G3D_Object::RegisterCallback(G3D_Object::project_read, &AskForProjectScripts, nullptr);
+
 // The window placements of a layout block read from a project saved at
 // another size of the main window's client are scaled by these factors.
 struct Scaling
@@ -473,6 +485,16 @@ bool CMRVScene::executeJobFile(const char* name, bool closeAtEnd)
                                     path.c_str(), why.isEmpty() ? "" : ": ", why.c_str()));
     }
     SetPathName(project.c_str(), FALSE);
+
+    // Scripts that came with the project run only when trusted, unless the
+    // settings allow them in jobs; the frames stay free otherwise.
+    GString scripts;
+    const bool scriptsAllowed = ScriptConsent::ApproveForJob(
+        ScriptConsent::CarriersIn(static_cast<G3D_Scene*>(this)), project, scripts);
+    if (!scriptsAllowed)
+        return fail(GString::Format("Job %s: %s", path.c_str(), scripts.c_str()));
+    if (scripts.length())
+        CMrv20App::Report("Job %s: %s", path.c_str(), scripts.c_str());
 
     // A camera whose pictures go nowhere renders nothing.
     if (!Camera::AnyCameraToRender())

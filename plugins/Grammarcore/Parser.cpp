@@ -1290,14 +1290,16 @@ Real* LParser::parseAppFunction()
         if (!next())
             return nullptr;
     }
+    // The arity may depend on string arguments, which the translator's
+    // table names.
+    function->grammar = grammar;
+    if (grammar->translator)
+        grammar->translator->strings = strings;
     const int arity = function->get_arity();
     if (arity >= 0 && arity != function->arguments->getCount())
         return error(WrongArgumentCount), nullptr;
     if (!next())
         return nullptr;
-    function->grammar = grammar;
-    if (grammar->translator)
-        grammar->translator->strings = strings;
     return function.release();
 }
 

@@ -6,6 +6,8 @@
 #include "base/GCollection.h"
 #include "base/GRTTIObject.h"
 
+#include <memory>
+
 class GObject;
 class GString;
 class GStringSuite;
@@ -21,8 +23,8 @@ public:
 class LSystemTranslator : public GRTTIObject
 {
 public:
-    LSystemTranslator() = default;
-    explicit LSystemTranslator(Grammar* grammar) : grammar(grammar) {}
+    LSystemTranslator();
+    explicit LSystemTranslator(Grammar* grammar);
     ~LSystemTranslator() override;
     LSystemTranslator(const LSystemTranslator&) = delete;
     LSystemTranslator& operator=(const LSystemTranslator&) = delete;
@@ -36,7 +38,8 @@ public:
     virtual GObject* get_output_object() { return nullptr; }
 
     /// The position of an equal string in the table, appending a copy when
-    /// there is none; -1 without a table.
+    /// there is none; -1 without a table. A hash index of the table's
+    /// strings beside it keeps the look-up from growing with the table.
     int add_string(const GString& text);
 
     TGCollection<TranslatorStackData> stack{0, 10, true};
@@ -44,4 +47,8 @@ public:
     GStringSuite* strings = nullptr;
 
     G_DECLARE_META()
+
+private:
+    struct StringIndex;
+    std::unique_ptr<StringIndex> m_stringIndex;
 };

@@ -7,6 +7,7 @@
 #include "app/viewports/CreationCommands.h"
 #include "base/GFile.h"
 #include "gui/MsgBox.h"
+#include "gui/ScriptConsent.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 #include "plugins/Grammarcore/LSystemItems.h"
@@ -138,17 +139,11 @@ int CLSystemSource::compile()
     std::unique_ptr<LSystemTarget> target(LSystemTarget::build_target(source));
     if (!target)
         return 0;
+    // Typed or edited here: the text is the user's own.
+    ScriptConsent::Trust(source);
     const bool built = target->build_from(text, nullptr, nullptr);
     if (built)
-    {
-        if (auto* object = g_cast<G3D_Object>(target->output.get()))
-        {
-            auto* insert = new InsertObjectInSceneCommand;
-            insert->set_object(object);
-            insert->SetEnableUndo(true);
-            insert->Do();
-        }
-    }
+        InsertBuilt(target->output.get());
     else
     {
         error_position = target->error_position;
@@ -160,6 +155,17 @@ int CLSystemSource::compile()
     return built ? 1 : 0;
 }
 
+void CLSystemSource::InsertBuilt(GObject* output)
+{
+    if (auto* object = g_cast<G3D_Object>(output))
+    {
+        auto* insert = new InsertObjectInSceneCommand;
+        insert->set_object(object);
+        insert->SetEnableUndo(true);
+        insert->Do();
+    }
+}
+
 void CLSystemSource::Serialize(CArchive& ar)
 {
     if (auto* view = dynamic_cast<CEditView*>(getFirstView()))
@@ -168,6 +174,10 @@ void CLSystemSource::Serialize(CArchive& ar)
 
 BOOL CLSystemSource::OnSaveDocument(LPCSTR path)
 {
+    // Saved from its window: the text is the user's own.
+    CString saved;
+    if (get_source(saved))
+        ScriptConsent::Trust(GString(saved.str()));
     const GString where(path ? path : "");
     if (where.find('<') < 0 || place.is_empty())
         return CDocument::OnSaveDocument(path);

@@ -5,6 +5,8 @@
 
 #include "base/GObjectPlace.h"
 #include "base/GString.h"
+
+class GObject;
 #include "platform/mfc/afxdoc.h"
 
 #include <vector>
@@ -39,6 +41,9 @@ public:
     /// 0 failed (the error record filled when the build failed), 1 also
     /// after the warning when the source could not be saved.
     int compile();
+    /// A scene object a build produced enters the scene as one undoable
+    /// step; anything else is left alone.
+    static void InsertBuilt(GObject* output);
 
     /// The text of the first view, byte for byte.
     void Serialize(CArchive& ar) override;

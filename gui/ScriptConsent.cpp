@@ -1,0 +1,246 @@
+#include "gui/ScriptConsent.h"
+
+#include "gui/GDialog.h"
+#include "gui/GResponder.h"
+#include "gui/GuiModule.h"
+#include "gui/GuiResource.h"
+#include "gui/RegistryManager.h"
+
+#include "base/Sha256.h"
+#include "platform/windows_ui.h"
+
+#include <mutex>
+#include <sstream>
+
+namespace
+{
+const char kConsentCaption[] = "Script";
+const char kConsentRefusedAnswer[] = "Don't run";
+
+std::mutex gConsentLock;
+std::vector<GString> gConsentRefusals;
+ScriptConsent::Question gConsentQuestion = nullptr;
+
+/// The question: the object and its place, the first lines, two buttons.
+class ScriptConsentDialog : public GDialog
+{
+public:
+    ScriptConsentDialog(const GString& object, const GString& from, const GString& shown)
+        : GDialog(g_hGuiModule, unsigned(IDD_GV_SCRIPT_CONSENT), nullptr), m_object(object),
+          m_from(from), m_shown(shown)
+    {
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        GDialog::OnInitDialog();
+        const GString about = "The script of \"" + m_object + "\" from \"" + m_from +
+                              "\" has not been approved. It runs with your rights.";
+        ::SetDlgItemTextA(m_hWnd, IDC_GV_SCRIPT_ABOUT, about.c_str());
+        // The edit control shows CR LF line ends.
+        std::string lines;
+        for (char c : m_shown.str())
+        {
+            if (c == '\n')
+                lines += '\r';
+            lines += c;
+        }
+        ::SetDlgItemTextA(m_hWnd, IDC_GV_SCRIPT_LINES, lines.c_str());
+        return TRUE;
+    }
+
+private:
+    GString m_object;
+    GString m_from;
+    GString m_shown;
+};
+
+bool ConsentDialogQuestion(const GString& object, const GString& from, const GString& shown)
+{
+    ScriptConsentDialog dialog(object, from, shown);
+    return dialog.DoModal() == IDOK;
+}
+
+std::vector<std::string> TrustedHashes()
+{
+    const CString stored = RegistryManager::get().GetProfileString(
+        ScriptConsent::kSection, ScriptConsent::kTrustedEntry, "");
+    std::vector<std::string> hashes;
+    std::istringstream words{std::string(stored.str())};
+    for (std::string word; words >> word;)
+        hashes.push_back(word);
+    return hashes;
+}
+
+void RecordRefusal(const GString& object, const GString& from)
+{
+    const GString line = "\"" + object + "\" from \"" + from + "\" was not run: not approved";
+    {
+        std::lock_guard<std::mutex> hold(gConsentLock);
+        gConsentRefusals.push_back(line);
+    }
+    if (MrvIsUnattended())
+        MrvUnattendedAnswer(kConsentCaption, line.c_str(), kConsentRefusedAnswer);
+}
+
+bool AskConsent(const GString& object, const GString& from, const GString& shown)
+{
+    if (MrvIsUnattended())
+        return false;
+    ScriptConsent::Question question = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(gConsentLock);
+        question = gConsentQuestion;
+    }
+    return question ? question(object, from, shown) : ConsentDialogQuestion(object, from, shown);
+}
+} // namespace
+
+ScriptCarrier::~ScriptCarrier() = default;
+
+std::string ScriptConsent::Hash(const GString& text)
+{
+    return Sha256::Hex(text.c_str(), size_t(text.length()));
+}
+
+bool ScriptConsent::IsTrusted(const GString& text)
+{
+    const std::string hash = Hash(text);
+    for (const std::string& known : TrustedHashes())
+        if (known == hash)
+            return true;
+    return false;
+}
+
+void ScriptConsent::Trust(const GString& text)
+{
+    if (IsTrusted(text))
+        return;
+    std::string list;
+    for (const std::string& known : TrustedHashes())
+        list += known + " ";
+    list += Hash(text);
+    RegistryManager::get().WriteProfileString(kSection, kTrustedEntry, list.c_str());
+}
+
+bool ScriptConsent::AllowInJobs()
+{
+    return RegistryManager::get().GetProfileInt(kSection, kAllowInJobsEntry, 0) != 0;
+}
+
+void ScriptConsent::SetAllowInJobs(bool allow)
+{
+    RegistryManager::get().WriteProfileInt(kSection, kAllowInJobsEntry, allow ? 1 : 0);
+}
+
+GString ScriptConsent::FirstLines(const GString& text)
+{
+    const std::string& all = text.str();
+    size_t end = 0;
+    for (int line = 0; line < kShownLines && end != std::string::npos; ++line)
+    {
+        end = all.find('\n', end);
+        if (end != std::string::npos)
+            ++end;
+    }
+    if (end == std::string::npos || end >= all.size())
+        return text;
+    return GString(all.substr(0, end) + "...");
+}
+
+bool ScriptConsent::Approve(const GString& object, const GString& from, const GString& text)
+{
+    if (IsTrusted(text))
+        return true;
+    if (!AskConsent(object, from, FirstLines(text)))
+    {
+        RecordRefusal(object, from);
+        return false;
+    }
+    Trust(text);
+    return true;
+}
+
+bool ScriptConsent::ApproveAll(const std::vector<const ScriptCarrier*>& carriers)
+{
+    std::vector<const ScriptCarrier*> untrusted;
+    for (const ScriptCarrier* carrier : carriers)
+        if (carrier && !IsTrusted(carrier->carrier_text()))
+            untrusted.push_back(carrier);
+    if (untrusted.empty())
+        return true;
+    GString names, places, shown;
+    for (const ScriptCarrier* carrier : untrusted)
+    {
+        names += (names.length() ? ", " : "") + carrier->carrier_label();
+        if (places.str().find(carrier->carrier_place().str()) == std::string::npos)
+            places += (places.length() ? ", " : "") + carrier->carrier_place();
+        shown +=
+            "// " + carrier->carrier_label() + "\n" + FirstLines(carrier->carrier_text()) + "\n";
+    }
+    if (!AskConsent(names, places, shown))
+    {
+        RecordRefusal(names, places);
+        return false;
+    }
+    for (const ScriptCarrier* carrier : untrusted)
+        Trust(carrier->carrier_text());
+    return true;
+}
+
+std::vector<ScriptCarrier*> ScriptConsent::CarriersIn(GResponder* root)
+{
+    std::vector<ScriptCarrier*> carriers;
+    for (GResponder_Traverser walk(root, true); walk(); ++walk)
+        if (auto* carrier = dynamic_cast<ScriptCarrier*>(walk.object()))
+            carriers.push_back(carrier);
+    return carriers;
+}
+
+bool ScriptConsent::ApproveProject(const std::vector<ScriptCarrier*>& carriers)
+{
+    const bool approved =
+        ApproveAll(std::vector<const ScriptCarrier*>(carriers.begin(), carriers.end()));
+    for (ScriptCarrier* carrier : carriers)
+        carrier->set_script_allowed(approved || IsTrusted(carrier->carrier_text()));
+    return approved;
+}
+
+bool ScriptConsent::ApproveForJob(const std::vector<ScriptCarrier*>& carriers,
+                                  const GString& project, GString& line)
+{
+    GString names;
+    for (ScriptCarrier* carrier : carriers)
+        if (!IsTrusted(carrier->carrier_text()))
+            names += (names.length() ? ", " : "") + carrier->carrier_label();
+    line = GString();
+    if (!names.length())
+        return true;
+    const bool allowed = AllowInJobs();
+    for (ScriptCarrier* carrier : carriers)
+        carrier->set_script_allowed(allowed || IsTrusted(carrier->carrier_text()));
+    line = allowed ? "Scripts not approved run because AllowInJobs is set: " + names
+                   : "Project " + project + " holds scripts that are not approved: " + names;
+    return allowed;
+}
+
+ScriptConsent::Question ScriptConsent::SetQuestion(Question question)
+{
+    std::lock_guard<std::mutex> hold(gConsentLock);
+    Question old = gConsentQuestion;
+    gConsentQuestion = question;
+    return old;
+}
+
+std::vector<GString> ScriptConsent::Refusals()
+{
+    std::lock_guard<std::mutex> hold(gConsentLock);
+    return gConsentRefusals;
+}
+
+void ScriptConsent::ClearRefusals()
+{
+    std::lock_guard<std::mutex> hold(gConsentLock);
+    gConsentRefusals.clear();
+}

@@ -1,0 +1,81 @@
+// The gate of scripts that arrive from elsewhere: a script text runs only
+// when its SHA-256 is on the trusted list of the settings store (section
+// "Scripts"), which holds the texts typed or saved in this program's source
+// windows, shipped with it or approved once by the user. Any other text is
+// shown first with the question "Run" or "Don't run"; an unattended run
+// asks nothing, refuses and logs one line.
+#pragma once
+
+#include "base/GString.h"
+
+#include <string>
+#include <vector>
+
+/// An object that runs its script while a scene is drawn; the project read
+/// and the job runner find such objects through this interface.
+class ScriptCarrier
+{
+public:
+    virtual ~ScriptCarrier();
+    virtual GString carrier_label() const = 0;
+    virtual GString carrier_text() const = 0;
+    /// The file or library place the script came from.
+    virtual GString carrier_place() const = 0;
+    /// Refused (false), the object stays passive: it runs nothing until a
+    /// later approval allows it again.
+    virtual void set_script_allowed(bool allowed) = 0;
+};
+
+class GResponder;
+
+class ScriptConsent
+{
+public:
+    /// The settings section and its entries.
+    static constexpr const char* kSection = "Scripts";
+    static constexpr const char* kTrustedEntry = "Trusted";
+    static constexpr const char* kAllowInJobsEntry = "AllowInJobs";
+    /// The question shows this many lines of the text at most.
+    static constexpr int kShownLines = 8;
+
+    /// The SHA-256 of the text's bytes, as sha256sum prints it.
+    static std::string Hash(const GString& text);
+    static bool IsTrusted(const GString& text);
+    /// Puts the text's hash on the trusted list.
+    static void Trust(const GString& text);
+
+    /// `morvane -job` runs carriers whose scripts are not trusted.
+    static bool AllowInJobs();
+    static void SetAllowInJobs(bool allow);
+
+    /// True when the text may run: a trusted text at once; any other after
+    /// the user answered "Run" (the text is trusted from then on). A refusal
+    /// is recorded; unattended, nothing is asked and the refusal is logged.
+    static bool Approve(const GString& object, const GString& from, const GString& text);
+    /// One question for several carriers (a project read): true when every
+    /// text is trusted or the user answered "Run", which trusts them all.
+    static bool ApproveAll(const std::vector<const ScriptCarrier*>& carriers);
+
+    /// The carriers among the responders below `root`, depth first.
+    static std::vector<ScriptCarrier*> CarriersIn(GResponder* root);
+    /// A project read with a user: one question for its untrusted
+    /// carriers, which stay passive after "Don't run"; false then.
+    static bool ApproveProject(const std::vector<ScriptCarrier*>& carriers);
+    /// A job's project: true when its carriers may run (every script
+    /// trusted, or "AllowInJobs" set: then `line` names the objects run
+    /// because of it); false with `line` naming the project and the objects
+    /// whose scripts are not trusted.
+    static bool ApproveForJob(const std::vector<ScriptCarrier*>& carriers, const GString& project,
+                              GString& line);
+
+    /// The question itself: true for "Run". Tests replace it; null restores
+    /// the dialog. Answers the one it replaced.
+    using Question = bool (*)(const GString& object, const GString& from, const GString& shown);
+    static Question SetQuestion(Question question);
+    /// The text the question shows: its first lines, "..." when cut.
+    static GString FirstLines(const GString& text);
+
+    /// What was refused since the start (or the last clear), one line each.
+    static std::vector<GString> Refusals();
+    static void ClearRefusals();
+};

@@ -1,0 +1,12 @@
+// Resource ids of the script module.
+#pragma once
+
+#define IDS_SCRIPT_CAPTION 1
+#define IDS_NEW_SCRIPT_TEXT 2
+#define IDS_SCRIPT_PREVIEW_FIRST 10
+#define IDS_SCRIPT_PREVIEW_LAST 25
+#define IDS_SCRIPT_NAMES_TABLE 64500
+
+#define IDD_SCRIPT_LIBRARY_PAGE 262
+#define IDC_RUN_SCRIPT 1475
+#define IDC_EDIT_SCRIPT 1476

@@ -1,0 +1,268 @@
+// NEW, HANDLE, CLONE, DELETE and SET_OUTPUT: the life of the objects a
+// script makes, finds, copies and hands back.
+#include "AreaOperations.h"
+#include "ScriptCommands.h"
+
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/Contents.h"
+#include "scene3d/viewports/GProjection.h"
+
+#include <cstring>
+
+namespace
+{
+/// A row of NEW's class table; a null creator is one a later module adds.
+struct NewObjectRow
+{
+    const char* names[2];
+    /// The arity; kNewArityByCall takes 3 with three arguments, else 2.
+    int arity;
+    GObject* (*create)(ScriptTranslator& run, RealSuite& arguments);
+    /// What it makes belongs to another object, not to the run.
+    bool owned_elsewhere;
+};
+
+constexpr int kNewArityByCall = -2;
+constexpr int kNewDefaultArity = 1;
+
+GObject* NewSkeletonRow(ScriptTranslator& run, RealSuite&)
+{
+    return run.new_skeleton();
+}
+
+const NewObjectRow kNewObjectRows[] = {
+    {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
+    {{"BilinearMesh", "Mesh"}, 3, nullptr, false},
+    {{"ZMatrix", "Terrain"}, 3, nullptr, false},
+    {{"Light", nullptr}, 2, nullptr, false},
+    {{"PolyMesh", nullptr}, 2, nullptr, false},
+    {{"PixelMap", "Z_Buffer"}, kNewArityByCall, nullptr, false},
+    {{"Area", nullptr}, 3, nullptr, true},
+    {{"PolygonHandle", nullptr}, 2, nullptr, false},
+};
+
+const NewObjectRow* FindNewObjectRow(const GString& name)
+{
+    for (const NewObjectRow& row : kNewObjectRows)
+        for (const char* rowName : row.names)
+            if (rowName && name.str() == rowName)
+                return &row;
+    return nullptr;
+}
+} // namespace
+
+int PlaceNewScriptObject(ScriptTranslator* run, GObject* object, bool owned)
+{
+    const int h = run->add_handle(object);
+    if (auto* sceneObject = g_cast<G3D_Object>(object))
+    {
+        G3D_Scene* scene = G3D_Object::Scene();
+        if (run->rendering_running() || !scene)
+            run->add_to_garbage(object);
+        else if (run->resident)
+            scene->silent_insert(sceneObject, true);
+        else
+            scene->insert(sceneObject);
+    }
+    else if (object && !owned)
+        run->add_to_garbage(object);
+    return h;
+}
+
+// ---- NEW -----------------------------------------------------------------------------------
+
+class NewObjectFunction : public ScriptFunction
+{
+public:
+    NewObjectFunction() { arity = kNewDefaultArity; }
+    int get_arity() const override;
+    float value() override;
+    G_DECLARE_META()
+};
+SCRIPT_IMPLEMENT_FUNCTION(NewObjectFunction, "NEW")
+
+int NewObjectFunction::get_arity() const
+{
+    const GString* name = string_argument(0);
+    const NewObjectRow* row = name ? FindNewObjectRow(*name) : nullptr;
+    if (!row)
+        return arity;
+    if (row->arity == kNewArityByCall)
+        return arguments->getCount() == 3 ? 3 : 2;
+    return row->arity;
+}
+
+float NewObjectFunction::value()
+{
+    ScriptTranslator* run = ScriptTranslator::Running(get_translator());
+    const GString* name = string_argument(0);
+    if (!run || !name)
+        return -1;
+    GObject* made = nullptr;
+    bool owned = false;
+    if (const NewObjectRow* row = FindNewObjectRow(*name))
+    {
+        if (!row->create)
+            return -1;
+        made = row->create(*run, *arguments);
+        owned = row->owned_elsewhere;
+    }
+    else
+    {
+        // Only scene-object classes are built by name: no other class's
+        // constructor runs on a script's word.
+        const GMetaClass* meta = GMetaClass::FindByName(name->c_str());
+        if (!meta || !meta->isKindOf(G3D_Object::gMetaClass_))
+            return -1;
+        GRTTIObject* built = meta->buildObject();
+        made = g_cast<GObject>(built);
+        if (!made)
+        {
+            if (built)
+                meta->destroyObject(built);
+            return -1;
+        }
+    }
+    if (!made)
+        return -1;
+    return float(PlaceNewScriptObject(run, made, owned));
+}
+
+// ---- HANDLE --------------------------------------------------------------------------------
+
+class GetObjectFunction : public ScriptFunction
+{
+public:
+    GetObjectFunction() { arity = 1; }
+    float value() override;
+    G_DECLARE_META()
+};
+SCRIPT_IMPLEMENT_FUNCTION(GetObjectFunction, "HANDLE")
+
+float GetObjectFunction::value()
+{
+    ScriptTranslator* run = ScriptTranslator::Running(get_translator());
+    const GString* name = string_argument(0);
+    if (!run || !name)
+        return -1;
+    for (Scene_Iterator walk(true); walk(); ++walk)
+    {
+        G3D_Object* object = walk.object();
+        const char* label = object && !object->isCondemned() ? object->get_label() : nullptr;
+        if (label && name->str() == label)
+            return float(run->get_handle_for(object));
+    }
+    return -1;
+}
+
+// ---- CLONE ---------------------------------------------------------------------------------
+
+class CloneObjectFunction : public ScriptFunction
+{
+public:
+    CloneObjectFunction() { arity = 1; }
+    float value() override;
+    G_DECLARE_META()
+};
+SCRIPT_IMPLEMENT_FUNCTION(CloneObjectFunction, "CLONE")
+
+float CloneObjectFunction::value()
+{
+    ScriptTranslator* run = ScriptTranslator::Running(get_translator());
+    if (!run)
+        return -1;
+    auto* original = g_cast<GStreamable>(run->object_at(
+        ScriptTranslator::Whole(arguments->getCount() ? arguments->valueAt(0) : -1.0f)));
+    if (!original)
+        return -1;
+    return float(PlaceNewScriptObject(run, original->clone(true)));
+}
+
+// ---- DELETE --------------------------------------------------------------------------------
+
+class DelObjectTerminal : public Terminal
+{
+public:
+    void initialize(Grammar* g) override
+    {
+        Terminal::initialize(g);
+        newSlot("id", 0);
+    }
+    void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override;
+    G_DECLARE_META()
+};
+SCRIPT_IMPLEMENT_TERMINAL(DelObjectTerminal, "DelObject")
+const GTerminalRegistrator gScriptDelete("DELETE", &DelObjectTerminal::gMetaClass_,
+                                         &ScriptGrammar::gMetaClass_);
+
+void DelObjectTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
+{
+    ScriptTranslator* run = ScriptTranslator::Running(translator);
+    GObject* object = run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
+    if (!object)
+        return;
+    run->remove_from_garbage(object);
+    if (auto* frame = g_cast<GProjection>(object))
+    {
+        frame->DestroyWindow();
+        return;
+    }
+    if (auto* area = g_cast<Area>(object))
+    {
+        delete_area(area);
+        return;
+    }
+    if (auto* contents = g_cast<Contents>(object))
+    {
+        delete_contents(contents);
+        return;
+    }
+    if (object == static_cast<GObject*>(G3D_Object::Scene()))
+        return;
+    auto* sceneObject = g_cast<G3D_Object>(object);
+    if (run->resident && sceneObject)
+        sceneObject->auxiliary(true);
+    object->condemn();
+}
+
+// ---- SET_OUTPUT ----------------------------------------------------------------------------
+
+class SetOutputObjectTerminal : public Terminal
+{
+public:
+    void initialize(Grammar* g) override
+    {
+        Terminal::initialize(g);
+        newSlot("id", -1);
+    }
+    void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override;
+    G_DECLARE_META()
+};
+SCRIPT_IMPLEMENT_TERMINAL(SetOutputObjectTerminal, "SetOutputObject")
+const GTerminalRegistrator gScriptSetOutput("SET_OUTPUT", &SetOutputObjectTerminal::gMetaClass_,
+                                            &ScriptGrammar::gMetaClass_);
+
+void SetOutputObjectTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
+{
+    ScriptTranslator* run = ScriptTranslator::Running(translator);
+    GObject* object = run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
+    if (!object || !run->resident)
+        return;
+    // The object that is the output already stays it.
+    if (run->output.get() == object)
+        return;
+    if (GObject* previous = run->output.get())
+    {
+        run->output.reset();
+        run->remove_from_garbage(previous);
+        ScriptTranslator::Destroy(previous);
+    }
+    run->output = object;
+    auto* sceneObject = g_cast<G3D_Object>(object);
+    if (sceneObject && sceneObject->get_owner())
+        static_cast<GResponder*>(sceneObject->get_owner())->remove(sceneObject);
+    else
+        run->release_from_garbage(object);
+}

@@ -1,0 +1,24 @@
+// What the script's commands share: the registration of a command class
+// for the script grammar under "ScriptTerminals::<name>".
+#pragma once
+
+#include "GrowscriptModule.h"
+#include "ScriptGrammar.h"
+#include "ScriptTranslator.h"
+
+#include "plugins/Grammarcore/Terminals.h"
+
+#define SCRIPT_IMPLEMENT_TERMINAL(Class, name)                                                     \
+    G_IMPLEMENT_RTTI(Class, Terminal)                                                              \
+    const ::GMetaClass Class::gMetaClass_(&g_hGrowscriptModule, Class::gTypeInfo_,                 \
+                                          "ScriptTerminals::" name, &::GDefaultBuilder<Class>,     \
+                                          &::GDefaultDestroyer<Class>, &Terminal::gMetaClass_);    \
+    const ::GMetaClass* Class::getMetaClass() const                                                \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
+
+/// Places a new object by the rule of NEW and CLONE: a fresh handle, then
+/// the scene (a scene object), else the run's garbage unless `owned`
+/// elsewhere. The handle.
+int PlaceNewScriptObject(ScriptTranslator* run, GObject* object, bool owned = false);

@@ -1,0 +1,91 @@
+// Scripts in scenes and libraries: the script object that carries a source
+// text and runs it once when it is inserted (or at every frame change once
+// it asked to stay resident), the library creator of new scripts, the
+// library page of a script entry and the string lists of the script pages.
+#pragma once
+
+#include "app/browsers/ODBCreator.h"
+#include "app/editor/PEPage.h"
+#include "base/TGVector.h"
+#include "plugins/Grammarcore/LSystemItems.h"
+#include "scene3d/G3D_Object.h"
+
+class ScriptLSystemTarget;
+
+class LScriptComponent : public G3D_Object, public LObject
+{
+public:
+    LScriptComponent();
+    explicit LScriptComponent(const GString& text);
+    LScriptComponent(const LScriptComponent& other);
+    /// Removes the frame call-back first.
+    ~LScriptComponent() override;
+
+    /// Runs the script and inserts an output that is a scene object under
+    /// the scene.
+    virtual void run_and_insert();
+    /// Runs the script and hands its output object (built or not) over;
+    /// null without a script target.
+    virtual GObject* run_and_take_output();
+    /// The script target the text names, serving this object; null (the
+    /// other target deleted) when the text names another kind.
+    virtual ScriptLSystemTarget* make_target();
+    /// The text declares parameter pages ("PAGE=").
+    virtual bool has_pages() const;
+    /// Runs `run_and_insert` at every change of the current frame (on).
+    virtual void follow_frames(bool on);
+
+    /// Inserted into a parent, a script without pages runs once (when its
+    /// text is trusted or approved) and leaves, unless it stays resident.
+    void set_state(unsigned long bits, unsigned char on) override;
+    /// Version byte 0, the scene-object part, the L-object part.
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    GString get_string() const override { return LObject::get_string(); }
+    /// The place the text came from, named by the consent question.
+    GString origin;
+    /// The frame call-back is registered.
+    bool following_frames() const { return m_following; }
+
+    G_DECLARE_META()
+
+private:
+    static void FrameChanged(GCallBackReason reason, void* info, void* data);
+    bool m_following = false;
+};
+
+/// "L-System Script": a new script object holding "//TARGET=LS_SCRIPT".
+class LScriptODBCreator : public ODBCreator
+{
+public:
+    void create_object(ObjectDatabase* database, GResourceFullName& name, GObject*& object,
+                       GString& proposed) override;
+    bool get_menu_text(GString& text) override;
+    G_DECLARE_META()
+};
+
+/// The library page of a script entry (dialog 262).
+class LScriptLibraryPage : public PEPage
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    LScriptLibraryPage(LScriptComponent* script, CWnd* parent);
+    /// "Run L-System": the script object runs and inserts its output.
+    void OnRunScript();
+    /// "Edit L-System": a source window on the library entry shown.
+    void OnEditScript();
+
+    LScriptComponent* script;
+};
+
+/// Strings of the module's table.
+class ResourceStrings : public TGVector<GString>
+{
+public:
+    ResourceStrings() : TGVector<GString>(4) {}
+    /// Appends the strings first .. first + count - 1 (empty when missing).
+    void load_all(HINSTANCE module, unsigned first, int count);
+    /// The first equal string's position, or -1.
+    int indexOf(const GString& text) const;
+};

@@ -1,0 +1,121 @@
+#include "ScriptTranslator.h"
+
+#include "GrowscriptModule.h"
+#include "ScriptObjects.h"
+
+#include "plugins/Grammarcore/Scanning.h"
+#include "plugins/Grammarcore/Values.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/lines/ProjectableBrokenLine3D.h"
+
+G_IMPLEMENT_META(ScriptTranslator, LSystemTranslator, &g_hGrowscriptModule)
+
+ScriptTranslator::ScriptTranslator() = default;
+
+ScriptTranslator::ScriptTranslator(Grammar* grammar, LScriptComponent* component)
+    : LSystemTranslator(grammar), component(component)
+{
+    add_handle(G3D_Object::Scene());
+    add_handle(component ? static_cast<G3D_Object*>(component) : nullptr);
+}
+
+ScriptTranslator::~ScriptTranslator()
+{
+    for (auto entry = garbage.rbegin(); entry != garbage.rend(); ++entry)
+        if (GObject* object = entry->get())
+        {
+            entry->reset();
+            Destroy(object);
+        }
+}
+
+void ScriptTranslator::Destroy(GObject* object)
+{
+    if (auto* streamable = g_cast<GStreamable>(object))
+        GStreamable::destroy(streamable);
+    else
+        delete object;
+}
+
+bool ScriptTranslator::handleValid(int h) const
+{
+    return object_at(h) != nullptr;
+}
+
+GObject* ScriptTranslator::object_at(int h) const
+{
+    if (h < 0 || size_t(h) >= handles.size())
+        return nullptr;
+    GObject* object = handles[size_t(h)].get();
+    return object && !object->isCondemned() ? object : nullptr;
+}
+
+int ScriptTranslator::add_handle(GObject* object)
+{
+    const int h = int(handles.size());
+    handles.emplace_back(object);
+    if (object)
+        m_index.emplace(object, h);
+    return h;
+}
+
+int ScriptTranslator::get_handle_for(GObject* object)
+{
+    if (!object)
+        return -1;
+    const auto found = m_index.find(object);
+    // An address that a dead object left may come again with another one.
+    if (found != m_index.end() && handles[size_t(found->second)].get() == object)
+        return found->second;
+    if (found != m_index.end())
+        m_index.erase(found);
+    return add_handle(object);
+}
+
+void ScriptTranslator::add_to_garbage(GObject* object)
+{
+    garbage.emplace_back(object);
+}
+
+void ScriptTranslator::remove_from_garbage(GObject* object)
+{
+    for (auto entry = garbage.rbegin(); entry != garbage.rend(); ++entry)
+        if (entry->get() == object)
+            entry->reset();
+}
+
+void ScriptTranslator::release_from_garbage(GObject* object)
+{
+    for (GPointer& entry : garbage)
+        if (entry.get() == object)
+        {
+            entry.reset();
+            return;
+        }
+}
+
+GObject* ScriptTranslator::new_skeleton()
+{
+    const unsigned char kSkeletonInfluence = 1;
+    return new ProjectableBrokenLine3D(1, RGB_Color(0, 128, 0), RGB_Color(64, 255, 255), 0,
+                                       kSkeletonInfluence);
+}
+
+int ScriptTranslator::Whole(float value)
+{
+    return int(LSys::Truncate(value));
+}
+
+ScriptTranslator* ScriptTranslator::Running(LSystemTranslator* translator)
+{
+    auto* script = g_cast<ScriptTranslator>(translator);
+    return script && script->strings ? script : nullptr;
+}
+
+const GString* ScriptTranslator::string_at(float value) const
+{
+    if (!strings)
+        return nullptr;
+    const int position = Whole(value);
+    return strings->indexValid(position) ? strings->at(position) : nullptr;
+}

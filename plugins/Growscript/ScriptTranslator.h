@@ -1,0 +1,66 @@
+// The translator of a script run: the handles by which the script names
+// objects (0 the scene, 1 the running script object), the garbage of
+// objects the run owns, the resident flag and the output object.
+#pragma once
+
+#include "plugins/Grammarcore/Translator.h"
+
+#include "base/GObject.h"
+
+#include <unordered_map>
+#include <vector>
+
+class LScriptComponent;
+
+class ScriptTranslator : public LSystemTranslator
+{
+public:
+    ScriptTranslator();
+    ScriptTranslator(Grammar* grammar, LScriptComponent* component);
+    /// Destroys what is left in the garbage, the last made first.
+    ~ScriptTranslator() override;
+
+    /// The entry exists and its object lives (and is not condemned).
+    bool handleValid(int h) const;
+    /// The object of a valid handle, else null.
+    GObject* object_at(int h) const;
+    /// -1 for null; the first entry holding the object, else a new one.
+    int get_handle_for(GObject* object);
+    /// A fresh entry for a new object.
+    int add_handle(GObject* object);
+    void add_to_garbage(GObject* object);
+    /// Clears every garbage entry holding the object.
+    void remove_from_garbage(GObject* object);
+    /// Clears the first garbage entry holding the object.
+    void release_from_garbage(GObject* object);
+
+    GObject* get_output_object() override { return output.get(); }
+
+    /// A new skeleton line; the caller decides its owner.
+    GObject* new_skeleton();
+    /// The run serves a renderable object while it is drawn.
+    virtual bool rendering_running() const { return false; }
+
+    /// Destroys an object that no one else owns.
+    static void Destroy(GObject* object);
+    /// A script value as a whole number, truncated toward zero (the
+    /// language's truncation).
+    static int Whole(float value);
+    /// The translator of a command, when it is a script translator with a
+    /// string table (a running program); else null.
+    static ScriptTranslator* Running(LSystemTranslator* translator);
+    /// The string at a script value's position, or null.
+    const GString* string_at(float value) const;
+
+    std::vector<GPointer> handles;
+    std::vector<GPointer> garbage;
+    unsigned char resident = 0;
+    LScriptComponent* component = nullptr;
+    GPointer output;
+
+    G_DECLARE_META()
+
+private:
+    /// The handle of each object, beside the ordered table.
+    std::unordered_map<const GObject*, int> m_index;
+};

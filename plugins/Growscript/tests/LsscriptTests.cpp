@@ -1,0 +1,92 @@
+// The lsscript tool: scripted answers, consent for a source read from a
+// file, unattended refusals, and the scene tree it prints.
+#include "platform/program/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace
+{
+class Lsscript : public ::testing::Test
+{
+protected:
+    Lsscript()
+    {
+        const char* before = std::getenv("XDG_CONFIG_HOME");
+        m_before = before ? before : "";
+        m_hadBefore = before != nullptr;
+        // The tool's settings, and so its trusted list, start empty here.
+        setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+    }
+    ~Lsscript() override
+    {
+        if (m_hadBefore)
+            setenv("XDG_CONFIG_HOME", m_before.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder.file(name), std::ios::binary) << text;
+        return folder.file(name);
+    }
+    std::string Run(const std::string& options, const std::string& script)
+    {
+        std::string printed;
+        DWORD code = 99;
+        EXPECT_TRUE(mrvtest::RunProgram(std::string(LSSCRIPT_TOOL) + " " + options + " " +
+                                            Write("script.l", script),
+                                        &printed, &code));
+        status = code;
+        return printed;
+    }
+    mrvtest::ScratchFolder folder{"mrv-lsscript-"};
+    DWORD status = 0;
+    std::string m_before;
+    bool m_hadBefore = false;
+};
+
+TEST_F(Lsscript, AnswersBoxesAndAsksBeforeASourceFromAFile)
+{
+    const std::string called = Write("called.l", "//TARGET=LS_SCRIPT\nOBJECT C CONSTRUCTOR "
+                                                 "VAR s = NEW(\"Skeleton\"); END END");
+    const std::string script = "//TARGET=LS_SCRIPT\nOBJECT T CONSTRUCTOR\nVAR r = RUN(\"" + called +
+                               "\");\nIF (r < 0) THEN MSGBOX text = \"refused\"; ENDIF\n"
+                               "MSGBOX text = \"x\\ny\";\nEND END\n";
+    // Refused: nothing is built and the script says so.
+    std::string printed = Run("--answers " + Write("dont", "dont\nok\nok\n"), script);
+    EXPECT_EQ(status, 0u);
+    EXPECT_NE(printed.find("consent: " + called + " from " + called + " -> don't run"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("box: refused -> 1"), std::string::npos);
+    EXPECT_NE(printed.find("box: x \\ny -> 1"), std::string::npos);
+    EXPECT_EQ(printed.find("ProjectableBrokenLine3D"), std::string::npos);
+
+    // Approved: the called source builds, and is trusted from then on.
+    printed = Run("--answers " + Write("run", "run\nok\n"), script);
+    EXPECT_NE(printed.find("-> run"), std::string::npos);
+    EXPECT_NE(printed.find(" ProjectableBrokenLine3D 1 0 0 0"), std::string::npos) << printed;
+    printed = Run("--unattended", script);
+    EXPECT_EQ(printed.find("consent:"), std::string::npos);
+    EXPECT_NE(printed.find("ProjectableBrokenLine3D"), std::string::npos);
+}
+
+TEST_F(Lsscript, UnattendedRunsRefuseWithoutAskingAndErrorsArePrinted)
+{
+    const std::string called = Write("other.l", "//TARGET=LS_SCRIPT\nOBJECT O END");
+    std::string printed =
+        Run("--unattended", "//TARGET=LS_SCRIPT\nOBJECT T CONSTRUCTOR VAR r = RUN(\"" + called +
+                                "\"); IF (r < 0) THEN MSGBOX text = \"refused\"; ENDIF END END");
+    EXPECT_EQ(printed.find("consent:"), std::string::npos);
+    EXPECT_NE(printed.find("box: refused"), std::string::npos) << printed;
+
+    printed = Run("", "//TARGET=LS_SCRIPT\nOBJECT T CONSTRUCTOR\n NOWHERE; END END");
+    EXPECT_EQ(status, 1u);
+    EXPECT_NE(printed.find("error: line 3 position"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("token NOWHERE"), std::string::npos);
+}
+} // namespace

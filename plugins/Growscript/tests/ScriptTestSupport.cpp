@@ -1,0 +1,79 @@
+#include "ScriptTestSupport.h"
+
+#include "plugins/Growscript/ScriptGrammar.h"
+
+#include "base/GObject.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace scripttest
+{
+std::string Source(const std::string& body)
+{
+    return "//TARGET=LS_SCRIPT\nOBJECT T\nCONSTRUCTOR\n" + body + "\nEND\nEND\n";
+}
+
+ScriptScene::ScriptScene()
+{
+    SuspendedDestruction::Enable(true);
+}
+
+ScriptScene::~ScriptScene()
+{
+    SuspendedDestruction::Enable(false);
+}
+
+ScriptResult ScriptScene::RunBody(const std::string& body)
+{
+    ScriptResult run;
+    const std::string text = Source(body);
+    std::unique_ptr<LSystemTarget> target(LSystemTarget::build_target(text));
+    EXPECT_NE(dynamic_cast<ScriptLSystemTarget*>(target.get()), nullptr);
+    if (!target)
+        return run;
+    run.ran = target->build_from(text.c_str(), nullptr, nullptr);
+    run.error_line = target->error_line;
+    run.error_position = target->error_position;
+    run.error_token = target->error_token.str();
+    run.error_message = target->error_message.str();
+    SuspendedDestruction::DestroyAll();
+    return run;
+}
+
+ScriptResult ScriptScene::RunWriting(const std::string& body)
+{
+    return RunBody("VAR f = FILE(\"" + File("out") + "\", 0, 2);\n" + body);
+}
+
+std::string ScriptScene::Written() const
+{
+    std::ifstream in(folder.file("out"), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void Printf(const std::string& format, const std::string& path)
+{
+    std::string bytes;
+    DWORD code = 1;
+    ASSERT_TRUE(mrvtest::RunProgram("printf \"" + format + "\"", &bytes, &code));
+    ASSERT_EQ(code, 0u);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Od(const std::string& path)
+{
+    std::string text;
+    EXPECT_TRUE(mrvtest::RunProgram("od -An -c " + path, &text, nullptr));
+    std::string squeezed;
+    for (char c : text)
+        if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' '))
+            squeezed += c == '\n' ? ' ' : c;
+    while (!squeezed.empty() && squeezed.back() == ' ')
+        squeezed.pop_back();
+    return squeezed;
+}
+} // namespace scripttest
