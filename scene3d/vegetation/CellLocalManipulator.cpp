@@ -35,6 +35,8 @@ constexpr unsigned long kCellEditorError = 1025, kCellEditorInformation = 1024,
                         kCellEditorQuestion = 3075;
 constexpr unsigned long kCellEditorOK = 1;
 const RGB_Color kActiveCellColor(0, 0, 255);
+// The mark's lift towards the eye, in cell lengths.
+constexpr double kActiveCellLift = 0.01;
 // A box whose edges span less than this volume is flat.
 constexpr double kFlatBoxVolume = 1e-18;
 
@@ -179,7 +181,11 @@ void CellLocalManipulator::select_active_cell(const Projector& projector, GPoint
     active_suite = nullptr;
     find_cell_in_branch(tree->root, projector, pixel);
     if (active_cell != previous)
+    {
+        // The tree's display lists hold the old mark.
+        tree->gl_set_dirty();
         remove_selection_from(previous);
+    }
 }
 
 void CellLocalManipulator::find_cell_in_branch(CellSuite* suite, const Projector& projector,
@@ -210,8 +216,14 @@ void CellLocalManipulator::find_cell_in_branch(CellSuite* suite, const Projector
 
 void CellLocalManipulator::draw_active_cell(GRenderer& renderer)
 {
-    if (active_cell)
-        renderer.putLine(active_cell->data.origin, active_cell->data.apex, kActiveCellColor);
+    if (!active_cell)
+        return;
+    // Drawn over the cell's own line: a little towards the eye, so that a
+    // depth test of equal depths keeps the mark.
+    const Vector3D &a = active_cell->data.origin, &b = active_cell->data.apex;
+    const Vector3D lift = renderer.fromLocalPointToEye((a + b) / 2.0).normalized() *
+                          (kActiveCellLift * (b - a).length());
+    renderer.putLine(a + lift, b + lift, kActiveCellColor);
 }
 
 void CellLocalManipulator::remove_selection_from(Cell* old)
