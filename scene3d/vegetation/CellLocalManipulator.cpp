@@ -112,6 +112,17 @@ void CellLocalManipulator::clear_event(GEvent& event)
         tree->clear_event(event);
 }
 
+bool CellLocalManipulator::Answers(const GEvent& event)
+{
+    if (event.what == kCellEditorNotice)
+        return event.command == ManipulatorAccepted || event.command == AcceptManipulation;
+    if (event.what != GEvent::evCommand)
+        return false;
+    return event.command == ShowOptions ||
+           (event.command >= ManipulateCell && event.command <= PasteElement &&
+            event.command != AcceptManipulation);
+}
+
 void CellLocalManipulator::handle_event(GEvent& event)
 {
     if (!tree || !tree->resident())

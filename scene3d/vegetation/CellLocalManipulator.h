@@ -59,6 +59,9 @@ public:
     CellLocalManipulator(const CellLocalManipulator&) = delete;
     CellLocalManipulator& operator=(const CellLocalManipulator&) = delete;
 
+    /// Whether the event is one of the commands or notices the editor
+    /// answers.
+    static bool Answers(const GEvent& event);
     virtual void handle_event(GEvent& event);
     /// Picks the cell under the pixel, only in view ports drawn in a low
     /// mode and while no manipulation runs.

@@ -245,7 +245,9 @@ void CellTree::passMaterialsToPlant(MaterialsTable*& table, ipstream& is)
 void CellTree::handle_event(GEvent& event)
 {
     RenderableObject::handle_event(event);
-    if (event.what != GEvent::evNothing)
+    // The editor is made when it is first needed: its making changes which
+    // commands are enabled.
+    if (m_localManipulator || CellLocalManipulator::Answers(event))
         getLocalManipulator()->handle_event(event);
     if (event.what != GEvent::evCommand)
         return;
