@@ -17,7 +17,7 @@ class Cell;
 class CellSuite;
 class CellTree;
 class FMatrix;
-class GEvent;
+struct GEvent;
 class GPoint;
 class GRenderer;
 class Manipulator;
