@@ -232,12 +232,16 @@ void WideLineRenderer::inc_y()
 
 bool WideLineRenderer::nextPixel()
 {
+    // The walk ends where it would end for a view that sees every pixel,
+    // so every strip of a picture draws the band the whole draws.
     if (m_remaining <= 0)
         return false;
-    while (m_remaining > 0 && !pixelVisible(m_px, m_py))
+    while (!pixelVisible(m_px, m_py))
+    {
         step();
-    if (!pixelVisible(m_px, m_py))
-        return false;
+        if (m_remaining <= 0)
+            return false;
+    }
     fillShaderData(1.0f - remaining_share());
     step();
     return true;

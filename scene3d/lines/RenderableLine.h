@@ -57,6 +57,11 @@ public:
     double get_width() const { return m_width; }
     void set_width(double width) { m_width = width; }
     const RGB_Color& get_color() const { return m_color; }
+    /// End i (0 or 1) as the line stands now.
+    const Vector3D& get_point(int i) const { return m_points[i]; }
+    const Vector3D& get_normal(int i) const { return m_normals[i]; }
+    const Vector2D& get_texture_coordinate(int i) const { return m_texture_coordinates[i]; }
+    bool is_inside() const { return m_inside; }
 
     void draw(GRenderer& renderer, RendererType type) override;
     /// The plain line in the line's colour.

@@ -10,6 +10,7 @@
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/vegetation/CellLocalManipulator.h"
 #include "scene3d/vegetation/CellSuite.h"
 
 #include <string>
@@ -207,9 +208,23 @@ void CellTree::projectOnToMesh()
     show();
 }
 
-void CellTree::select_active_cell(const Projector&, const GPoint&) {}
+CellLocalManipulator* CellTree::getLocalManipulator()
+{
+    if (!m_localManipulator)
+        m_localManipulator = std::make_unique<CellLocalManipulator>(this);
+    return m_localManipulator.get();
+}
 
-void CellTree::draw_active_cell(GRenderer&) {}
+void CellTree::select_active_cell(const Projector& projector, const GPoint& pixel)
+{
+    getLocalManipulator()->select_active_cell(projector, pixel);
+}
+
+void CellTree::draw_active_cell(GRenderer& renderer)
+{
+    if (m_localManipulator)
+        m_localManipulator->draw_active_cell(renderer);
+}
 
 bool CellTree::in(const Projector& projector, const GPoint& mouse)
 {
@@ -230,6 +245,10 @@ void CellTree::passMaterialsToPlant(MaterialsTable*& table, ipstream& is)
 void CellTree::handle_event(GEvent& event)
 {
     RenderableObject::handle_event(event);
+    // The editor is made when it is first needed: its making changes which
+    // commands are enabled.
+    if (m_localManipulator || CellLocalManipulator::Answers(event))
+        getLocalManipulator()->handle_event(event);
     if (event.what != GEvent::evCommand)
         return;
     switch (event.command)
@@ -266,6 +285,7 @@ bool CellTree::isValid()
 
 void CellTree::freeDynamicData()
 {
+    m_localManipulator.reset();
     Overlayable::freeDynamicData();
     if (CellSuite* r = root)
     {

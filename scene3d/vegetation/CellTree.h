@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+class CellLocalManipulator;
 class CellSuite;
 class GMetaClass;
 class Projector;
@@ -102,8 +103,10 @@ public:
     /// root point is moved up or down to the mesh's height; under any
     /// other parent a message says it must be a landscape's sub-object.
     virtual void projectOnToMesh();
-    /// The cell editor's hooks, nothing here: picking the cell under a
-    /// pixel, and marking the picked cell in the low modes.
+    /// The cell editor, made on first need and dropped with the cells.
+    CellLocalManipulator* getLocalManipulator();
+    /// The cell editor's hooks: picking the cell under a pixel, and marking
+    /// the picked cell in the low modes.
     virtual void select_active_cell(const Projector& projector, const GPoint& pixel);
     virtual void draw_active_cell(GRenderer& renderer);
     /// Reads the materials of an old block into a new table handed back
@@ -178,4 +181,5 @@ private:
     std::atomic<bool> m_need_rebuild_box{true};
     /// The widened view of the current software drawing (culling).
     const Projector* m_cull = nullptr;
+    std::unique_ptr<CellLocalManipulator> m_localManipulator;
 };

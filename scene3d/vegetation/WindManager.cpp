@@ -8,6 +8,7 @@
 #include "scene3d/vegetation/Cell.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
+#include "scene3d/vegetation/FuzzyCell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -461,7 +462,9 @@ void WindManager::animate_cells_in_wind(CellTree* tree, bool stumps)
         {"HermitLeaf", false, 3.0, 1.0},
         {"TapeCell", false, 1.5, 3.0},
         {"StumpCell", true, 1.5, 3.0},
+        {"FuzzyCell", false, 2.5, 1.0},
     };
+    constexpr size_t kNeedles = 3;
     bool made[std::size(kParts)] = {};
     for (CellSuite* suite : sorted_branches(tree->root))
         for (long i = 0; i < suite->getCount(); ++i)
@@ -476,6 +479,11 @@ void WindManager::animate_cells_in_wind(CellTree* tree, bool stumps)
                 if (made[k] || (part.stumpsOnly && !stumps) || std::string(name) != part.cellClass)
                     continue;
                 made[k] = true;
+                // Needles along their cells move with it: the first needle
+                // cell met decides for all.
+                if (k == kNeedles &&
+                    static_cast<FuzzyCell*>(cell)->needleKind == FuzzyCell::AlongCell)
+                    continue;
                 auto* wind = new CellOscillations;
                 wind->cell_class = part.cellClass;
                 wind->apply_to_roots(to_roots != 0);
@@ -492,7 +500,7 @@ void WindManager::animate_cells_in_wind(CellTree* tree, bool stumps)
                     wind->amplitude = s > 0 ? (box.getXlen() / s + 1) * 0.5 : 0.5;
                 }
                 else
-                    wind->bias = k == 1 ? 0.3 : 0.25;
+                    wind->bias = k == 2 ? 0.25 : 0.3;
                 oscillations.insert(wind);
             }
         }

@@ -197,6 +197,10 @@ public:
     static bool RendererTypeOf(const Projector* projector, RendererType& type);
     /// The OpenGL renderer of the view port that is the projector, or null.
     static GRenderer* OpenGLRendererOf(Projector* projector);
+    /// `draw` with a renderer straight into each view port drawn in a type
+    /// not above `highest`, without redrawing the view port.
+    static void DrawIntoViewPorts(RendererType highest,
+                                  const std::function<void(GRenderer&)>& draw);
     /// The last picture of the first view port and its depth buffer; false
     /// when there is no view port, picture or depth buffer.
     static bool FirstViewPortPicture(PixelMap*& picture, Z_Buffer*& depths);

@@ -785,6 +785,18 @@ WVP_Renderer::~WVP_Renderer()
     delete m_renderer;
 }
 
+void ViewPortSettings::DrawIntoViewPorts(RendererType highest,
+                                         const std::function<void(GRenderer&)>& draw)
+{
+    for (WorldViewPort_Iterator it; it(); ++it)
+        if (it.viewport()->get_renderer_type() <= highest)
+        {
+            WVP_Renderer renderer(*it.viewport());
+            if (renderer.get())
+                draw(*renderer.get());
+        }
+}
+
 WVP_SequentialRendering::WVP_SequentialRendering()
 {
     ViewPortSettings::SequentialRendering(true);

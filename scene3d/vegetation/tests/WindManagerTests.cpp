@@ -7,6 +7,7 @@
 #include "base/pstream.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
+#include "scene3d/vegetation/FuzzyCell.h"
 #include "scene3d/vegetation/HermitLeaf.h"
 #include "scene3d/vegetation/LineCell.h"
 #include "scene3d/vegetation/Plant.h"
@@ -312,4 +313,44 @@ TEST(WindManagers, ThePreviewPlantFollowsTheMainBranchesWithDeformersOfItsOwn)
     Plant bare;
     bare.root = new CellSuite;
     EXPECT_EQ(p.manager->get_preview_plant_for(&bare), nullptr);
+}
+
+TEST(WindManagers, TheFirstNeedleCellDecidesTheNeedlesOscillation)
+{
+    struct Case
+    {
+        unsigned char first, second;
+        long needleOscillations;
+    };
+    // Needles along their cell move with it: none of their own.
+    for (const Case& c : {Case{3, 2, 1}, Case{1, 3, 1}, Case{2, 3, 0}})
+    {
+        SCOPED_TRACE(int(c.first));
+        ManagedPlant p;
+        auto* needles = new CellSuite;
+        for (unsigned char kind : {c.first, c.second})
+        {
+            CellData d;
+            d.axes.x = Vector3D(0, 0.5, 0.5);
+            d.axes.y = Vector3D(0.1, 0, 0);
+            d.axes.z = Vector3D(0, 0.1, -0.1);
+            d.rest_axes = d.axes;
+            auto* cell = new FuzzyCell(d);
+            cell->needleKind = kind;
+            needles->insert(cell);
+        }
+        p.plant.root->at(2)->branch = needles;
+        p.plant.updateBox();
+        p.manager->animate_cells_in_wind(&p.plant, false);
+        long found = 0;
+        for (long i = 0; i < p.manager->oscillations.getCount(); ++i)
+            if (auto* o = g_cast<CellOscillations>(p.manager->oscillations.at(i));
+                o && std::string(o->cell_class.c_str()) == "FuzzyCell")
+            {
+                ++found;
+                EXPECT_DOUBLE_EQ(o->bias, 0.3);
+                EXPECT_DOUBLE_EQ(o->velocity, 2.5 / o->n_sources);
+            }
+        EXPECT_EQ(found, c.needleOscillations);
+    }
 }

@@ -1,0 +1,26 @@
+// The sample plants of the material previews: a plant named "Sample" of
+// one stump, one leaf or one needle cell, kept as resources of the library
+// and read from them wearing the material to be shown.
+#pragma once
+
+#include <string>
+
+class Plant;
+class Shader;
+
+/// A new sample plant for index 0 (stump), 1 (leaf) or 2 (needle cell)
+/// whose only material is `shader`, which it takes over; null for another
+/// index or a resource that cannot be read. The caller owns the plant.
+Plant* sample_plant(int index, Shader* shader);
+
+namespace SamplePlants
+{
+constexpr int Count = 3;
+/// The resource's name for an index: "IDR_MV_3OO1" for 0.
+std::string ResourceName(int index);
+/// The plant the resource holds, as built: empty materials table, both
+/// densities 1, one cell in the root branch. Null for another index.
+Plant* Build(int index);
+/// The resource's bytes: the built plant as one persistent pointer.
+std::string Bytes(int index);
+} // namespace SamplePlants
