@@ -18,6 +18,8 @@
 #include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/SoftSphere.h"
 #include "scene3d/shaders/EnvironMapShader.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/SamplePlants.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -263,8 +265,20 @@ void MaterialEditorHandler::set_sample_object()
     }
     Projector* projector = port ? ViewPortSettings::ProjectorOf(port) : nullptr;
     RenderableObject* sample = nullptr;
+    bool dressed = false;
     switch (sample_type)
     {
+    case SampleTrunk:
+    case SampleLeaf:
+    case SampleNeedles:
+        // The plant takes its copy of the material as its only one.
+        if (Plant* plant = sample_plant(sample_type - SampleTrunk, CloneShader(*material)))
+        {
+            sample = plant;
+            dressed = true;
+            break;
+        }
+        [[fallthrough]];
     case SampleCube:
     {
         auto* cube =
@@ -277,8 +291,8 @@ void MaterialEditorHandler::set_sample_object()
     }
     default:
     {
-        // Any other index, and the plant samples the vegetation does not
-        // build yet, show the sphere; only the air brush keeps it soft.
+        // Any other index, and a plant that cannot be read, shows the
+        // sphere; only the air brush keeps it soft.
         auto* sphere = new SoftSphere(Vector3D(0, 0, 0), kSampleRadius, kSampleSphereDensity,
                                       Axis(), kSampleSphereSeed);
         sphere->set_as_mesh(sample_type != SampleAirBrush);
@@ -286,8 +300,9 @@ void MaterialEditorHandler::set_sample_object()
         break;
     }
     }
-    if (Shader* copy = CloneShader(*material))
-        sample->new_shaders(copy, true);
+    if (!dressed)
+        if (Shader* copy = CloneShader(*material))
+            sample->new_shaders(copy, true);
     LastSample() = sample;
     sample->isForPreview(1);
     if (environment)

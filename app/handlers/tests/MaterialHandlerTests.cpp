@@ -23,6 +23,8 @@
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/SoftSphere.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/vegetation/Plant.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -310,7 +312,11 @@ TEST_F(MaterialNodes, EachSampleTypeBuildsItsObjectAndUnknownOnesThePlainSphere)
         int type;
         bool cube;
         bool mesh;
-    } cases[] = {{0, false, true}, {1, true, false}, {2, false, false}, {9, false, true}};
+        const char* cell; // the sample plant's one cell, or none
+    } cases[] = {{0, false, true, nullptr},       {1, true, false, nullptr},
+                 {2, false, false, nullptr},      {3, false, false, "StumpCell"},
+                 {4, false, false, "HermitLeaf"}, {5, false, false, "FuzzyCell"},
+                 {9, false, true, nullptr}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.type);
@@ -321,6 +327,19 @@ TEST_F(MaterialNodes, EachSampleTypeBuildsItsObjectAndUnknownOnesThePlainSphere)
         EXPECT_EQ(sample->isForPreview(), 1);
         EXPECT_EQ(window->get_viewport()->rendering_list().getCount(), 1);
         EXPECT_EQ(window->get_viewport()->rendering_list().at(0), sample);
+        if (c.cell)
+        {
+            // The plant wears a copy of the material as its only one.
+            auto* plant = dynamic_cast<Plant*>(sample);
+            ASSERT_NE(plant, nullptr);
+            ASSERT_EQ(plant->root->getCount(), 1);
+            EXPECT_STREQ(plant->root->at(0)->getMetaClass()->getName(), c.cell);
+            ASSERT_EQ(plant->get_materials()->getCount(), 1);
+            ASSERT_NE(plant->getMaterial(0), nullptr);
+            EXPECT_NE(plant->getMaterial(0), &material);
+            EXPECT_STREQ(plant->getMaterial(0)->get_label(), "Glass");
+            continue;
+        }
         auto* sphere = dynamic_cast<SoftSphere*>(sample);
         EXPECT_EQ(dynamic_cast<Cube*>(sample) != nullptr, c.cube);
         if (!c.cube)
