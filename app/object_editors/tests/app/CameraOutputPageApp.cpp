@@ -6,7 +6,7 @@
 // program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "app/object_editors/CameraHandlers.h"
 
 #include "base/GDynamicLinkLibrary.h"
@@ -16,7 +16,6 @@
 #include "image/ImageReaderWriter.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxwin.h"
-#include "platform/program/ScriptedAppSide.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/cameras/Camera.h"
@@ -45,41 +44,23 @@ public:
             formats.insert(format);
         }
         m_camera.set_output_formats(formats);
-        if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                               320, 560, nullptr, nullptr))
+        if (!m_stage.Show(*this, &m_camera, 40, 40, 320, 560) || !m_stage.editor.get_root_handler())
             return FALSE;
-        m_pMainWnd = &m_window;
-        if (!m_editor.CreateEditorWindow(&m_window))
+        m_stage.editor.get_root_handler()->expand(true);
+        if (!m_stage.ChooseRootChild(1))
             return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
-        m_editor.set_new_object(&m_camera, false, true);
-        GEditorHandler* root = m_editor.get_root_handler();
-        if (!root || !root->get_subnodes() || root->get_subnodes()->getCount() < 2)
-            return FALSE;
-        root->expand(true);
-        m_editor.make_current(root->get_subnodes()->at(1));
-        m_page = m_editor.get_current_page();
-        if (!m_page)
-            return FALSE;
-        new GWinThread(&mrvtest::CloseOnCommand, m_window.m_hWnd);
-        return TRUE;
+        m_page = m_stage.editor.get_current_page();
+        return m_page ? TRUE : FALSE;
     }
 
     BOOL OnIdle(LONG count) override
     {
-        const BOOL more = GWinApp::OnIdle(count);
+        const BOOL more = GWinApp::OnIdle(m_ready ? count : 0);
         if (!m_ready && m_page)
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
-            GEditorHandlerCollection* children = m_editor.get_root_handler()->get_subnodes();
-            for (long i = 0; i < children->getCount(); ++i)
-                std::printf("NODE %s\n", (const char*)m_editor.handler_tree().GetItemText(
-                                             children->at(i)->get_tree_item()));
+            m_stage.BeginAnswer();
+            m_stage.PrintRootNodes();
             if (auto* list = dynamic_cast<CCheckListBox*>(
                     CWnd::FromHandlePermanent(m_page->GetDlgItem(IDC_CO_FORMATS)->m_hWnd)))
                 for (int i = 0; i < list->GetCount(); ++i)
@@ -88,11 +69,7 @@ public:
                     list->GetText(i, text);
                     std::printf("FORMAT %d %s\n", list->GetCheck(i), (const char*)text);
                 }
-            CRect window;
-            m_window.GetWindowRect(&window);
-            std::printf("WINDOW %ld %ld %ld %ld\nSHOWN\n", long(window.left), long(window.top),
-                        long(window.right), long(window.bottom));
-            std::fflush(stdout);
+            m_stage.EndAnswer();
         }
         return more;
     }
@@ -100,8 +77,7 @@ public:
 private:
     GDynamicLinkLibrary m_codec{mrvtest::InProgramFolder("Jpegcodec.mxi").c_str()};
     Camera m_camera;
-    CWnd m_window;
-    PropertiesEditor m_editor;
+    mrvtest::EditorStage m_stage;
     PEPage* m_page = nullptr;
     bool m_ready = false;
 };

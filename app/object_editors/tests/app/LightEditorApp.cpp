@@ -6,13 +6,12 @@
 // "SHOWN"; "close" ends the program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "app/object_editors/LightHandlers.h"
 
 #include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxwin.h"
-#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
@@ -38,40 +37,20 @@ public:
         m_light.set_label("Spot01");
         m_light.setFalloff(M_PI / 4);
         m_light.setHotspot(M_PI / 6);
-        if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                               320, 560, nullptr, nullptr))
+        if (!m_stage.Show(*this, &m_light, 40, 40, 320, 560) || !m_stage.ChooseRootChild(0))
             return FALSE;
-        m_pMainWnd = &m_window;
-        if (!m_editor.CreateEditorWindow(&m_window))
-            return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
-        m_editor.set_new_object(&m_light, false, true);
-        GEditorHandler* root = m_editor.get_root_handler();
-        if (!root || !root->get_subnodes() || root->get_subnodes()->getCount() < 1)
-            return FALSE;
-        m_editor.make_current(root->get_subnodes()->at(0));
-        m_page = m_editor.get_current_page();
-        if (!m_page)
-            return FALSE;
-        new GWinThread(&mrvtest::CloseOnCommand, m_window.m_hWnd);
-        return TRUE;
+        m_page = m_stage.editor.get_current_page();
+        return m_page ? TRUE : FALSE;
     }
 
     BOOL OnIdle(LONG count) override
     {
-        const BOOL more = GWinApp::OnIdle(count);
+        const BOOL more = GWinApp::OnIdle(m_ready ? count : 0);
         if (!m_ready && m_page)
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
-            GEditorHandlerCollection* children = m_editor.get_root_handler()->get_subnodes();
-            for (long i = 0; i < children->getCount(); ++i)
-                std::printf("NODE %s\n", (const char*)m_editor.handler_tree().GetItemText(
-                                             children->at(i)->get_tree_item()));
+            m_stage.BeginAnswer();
+            m_stage.PrintRootNodes();
             for (unsigned id : {unsigned(IDC_LIGHT_FALLOFF), unsigned(IDC_LIGHT_HOTSPOT),
                                 unsigned(IDC_LIGHT_TARGETED)})
                 if (CWnd* control = m_page->GetDlgItem(int(id));
@@ -80,11 +59,7 @@ public:
             CString targeted;
             m_page->GetDlgItem(IDC_LIGHT_TARGETED)->GetWindowText(targeted);
             std::printf("TARGETED %s\n", (const char*)targeted);
-            CRect window;
-            m_window.GetWindowRect(&window);
-            std::printf("WINDOW %ld %ld %ld %ld\nSHOWN\n", long(window.left), long(window.top),
-                        long(window.right), long(window.bottom));
-            std::fflush(stdout);
+            m_stage.EndAnswer();
         }
         return more;
     }
@@ -92,8 +67,7 @@ public:
 private:
     UniformLightSource3D m_light{UniformLightSource3D::Spot, Vector3D(0, 0, 10), Vector3D(0, 0, 0),
                                  RGB_Color(255, 255, 255), 1.0};
-    CWnd m_window;
-    PropertiesEditor m_editor;
+    mrvtest::EditorStage m_stage;
     PEPage* m_page = nullptr;
     bool m_ready = false;
 };

@@ -9,12 +9,11 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "base/GString.h"
 #include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxwin.h"
-#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 
 #include <cstdio>
@@ -67,21 +66,12 @@ public:
             NamesMapper::Initialize(CString(names.c_str()));
         NamesMapper::InitializeFromMXM(g_hAqualumeModule, 64500);
         m_holder.water = new WaterPhotometryShader;
-        if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 20,
-                               320, 700, nullptr, nullptr))
+        if (!m_stage.Show(*this, &m_holder, 40, 20, 320, 700))
             return FALSE;
-        m_pMainWnd = &m_window;
-        if (!m_editor.CreateEditorWindow(&m_window))
-            return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
-        m_editor.set_new_object(&m_holder, false, true);
-        m_editor.traverse_handlers_tree(&FindFresnelNode, &m_fresnel);
+        m_stage.editor.traverse_handlers_tree(&FindFresnelNode, &m_fresnel);
         if (!m_fresnel)
             return FALSE;
-        m_editor.handler_tree().Expand(m_fresnel->get_tree_item(), TVE_EXPAND);
+        m_stage.editor.handler_tree().Expand(m_fresnel->get_tree_item(), TVE_EXPAND);
         GEditorHandlerCollection* children = m_fresnel->get_subnodes();
         GEditorHandler* mixing = nullptr;
         for (long i = 0; children && i < children->getCount(); ++i)
@@ -89,18 +79,15 @@ public:
                 mixing = children->at(i);
         if (!mixing)
             return FALSE;
-        m_editor.make_current(mixing);
-        m_editor.handler_tree().Expand(mixing->get_tree_item(), TVE_EXPAND);
-        m_page = m_editor.get_current_page();
-        if (!m_page)
-            return FALSE;
-        new GWinThread(&mrvtest::CloseOnCommand, m_window.m_hWnd);
-        return TRUE;
+        m_stage.editor.make_current(mixing);
+        m_stage.editor.handler_tree().Expand(mixing->get_tree_item(), TVE_EXPAND);
+        m_page = m_stage.editor.get_current_page();
+        return m_page ? TRUE : FALSE;
     }
 
     int ExitInstance() override
     {
-        m_editor.DestroyWindow();
+        m_stage.editor.DestroyWindow();
         GStreamable::destroy(m_holder.water);
         return GWinApp::ExitInstance();
     }
@@ -111,8 +98,7 @@ public:
         if (!m_ready && m_page)
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
+            m_stage.BeginAnswer();
             PrintNodes(m_fresnel, 0);
             for (int id : {1116, 1113, 1114, 1118, 1117, 1115})
             {
@@ -129,11 +115,7 @@ public:
                 if ((id < 1113 || id > 1118) && !text.IsEmpty())
                     std::printf("CAPTION %s\n", (const char*)text);
             }
-            CRect window;
-            m_window.GetWindowRect(&window);
-            std::printf("WINDOW %ld %ld %ld %ld\nSHOWN\n", long(window.left), long(window.top),
-                        long(window.right), long(window.bottom));
-            std::fflush(stdout);
+            m_stage.EndAnswer();
         }
         return more;
     }
@@ -143,8 +125,9 @@ private:
     {
         if (!handler)
             return;
-        std::printf("NODE %d %s\n", depth,
-                    (const char*)m_editor.handler_tree().GetItemText(handler->get_tree_item()));
+        std::printf(
+            "NODE %d %s\n", depth,
+            (const char*)m_stage.editor.handler_tree().GetItemText(handler->get_tree_item()));
         if (GEditorHandlerCollection* children = handler->get_subnodes())
             for (long i = 0; i < children->getCount(); ++i)
                 PrintNodes(children->at(i), depth + 1);
@@ -152,8 +135,7 @@ private:
 
     WaterHolder m_holder;
     GEditorHandler* m_fresnel = nullptr;
-    CWnd m_window;
-    PropertiesEditor m_editor;
+    mrvtest::EditorStage m_stage;
     PEPage* m_page = nullptr;
     bool m_ready = false;
 };

@@ -6,10 +6,9 @@
 #include "plugins/Umbrine/ShadowPages.h"
 #include "plugins/Umbrine/ShadowShader.h"
 
-#include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxwin.h"
-#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 
 #include <cstdio>
@@ -23,22 +22,10 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                               300, 520, nullptr, nullptr))
+        if (!m_stage.Show(*this, &m_shader, 40, 40, 300, 520))
             return FALSE;
-        m_pMainWnd = &m_window;
-        if (!m_editor.CreateEditorWindow(&m_window))
-            return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
-        m_editor.set_new_object(&m_shader, false, true);
-        m_page = dynamic_cast<GShadowShaderPage*>(m_editor.get_current_page());
-        if (!m_page)
-            return FALSE;
-        new GWinThread(&mrvtest::CloseOnCommand, m_window.m_hWnd);
-        return TRUE;
+        m_page = dynamic_cast<GShadowShaderPage*>(m_stage.editor.get_current_page());
+        return m_page ? TRUE : FALSE;
     }
 
     BOOL OnIdle(LONG count) override
@@ -47,8 +34,7 @@ public:
         if (!m_ready && m_page)
         {
             m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("READY\n");
+            m_stage.BeginAnswer();
             for (int id : {1449, 1443, 1450, 1445, 1446, 1447, 1448})
             {
                 CWnd* edit = m_page->GetDlgItem(id);
@@ -68,19 +54,14 @@ public:
                 if ((id < 1443 || id > 1450) && !text.IsEmpty())
                     std::printf("CAPTION %s\n", (const char*)text);
             }
-            CRect window;
-            m_window.GetWindowRect(&window);
-            std::printf("WINDOW %ld %ld %ld %ld\nSHOWN\n", long(window.left), long(window.top),
-                        long(window.right), long(window.bottom));
-            std::fflush(stdout);
+            m_stage.EndAnswer();
         }
         return more;
     }
 
 private:
     ShadowShader m_shader;
-    CWnd m_window;
-    PropertiesEditor m_editor;
+    mrvtest::EditorStage m_stage;
     GShadowShaderPage* m_page = nullptr;
     bool m_ready = false;
 };

@@ -1,0 +1,79 @@
+// The window of the test programs that show the property editor on one
+// object: a "Properties" frame filled by the editor, the thread that closes
+// it on "close", and the lines every such program answers once the X screen
+// shows it ("READY" first, "WINDOW l t r b" and "SHOWN" last). A program
+// declares its stage after the objects the editor shows, so that the editor
+// goes first.
+#pragma once
+
+#include "app/editor/GEditorHandler.h"
+#include "app/editor/PropertiesEditor.h"
+#include "gui/GWinApp.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
+
+#include <cstdio>
+
+namespace mrvtest
+{
+struct EditorStage
+{
+    CWnd window;
+    PropertiesEditor editor;
+
+    /// The frame at (x, y) of the size given as the program's main window,
+    /// the editor filling it on `object`; false when either cannot be made.
+    bool Show(CWinApp& app, GObject* object, int x, int y, int width, int height)
+    {
+        if (!window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y,
+                             width, height, nullptr, nullptr))
+            return false;
+        app.m_pMainWnd = &window;
+        if (!editor.CreateEditorWindow(&window))
+            return false;
+        CRect client;
+        window.GetClientRect(&client);
+        editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
+        editor.ShowWindow(SW_SHOW);
+        editor.set_new_object(object, false, true);
+        new GWinThread(&mrvtest::CloseOnCommand, window.m_hWnd);
+        return true;
+    }
+
+    /// The root's child `index` made current; false without it.
+    bool ChooseRootChild(long index)
+    {
+        GEditorHandler* root = editor.get_root_handler();
+        if (!root || !root->get_subnodes() || root->get_subnodes()->getCount() <= index)
+            return false;
+        editor.make_current(root->get_subnodes()->at(index));
+        return true;
+    }
+
+    /// Once the X screen shows everything, "READY".
+    void BeginAnswer()
+    {
+        PresentBeforeAnswering();
+        std::printf("READY\n");
+    }
+
+    /// "NODE text" for each child of the root, as the tree shows it.
+    void PrintRootNodes()
+    {
+        GEditorHandlerCollection* children = editor.get_root_handler()->get_subnodes();
+        for (long i = 0; i < children->getCount(); ++i)
+            std::printf("NODE %s\n", (const char*)editor.handler_tree().GetItemText(
+                                         children->at(i)->get_tree_item()));
+    }
+
+    /// "WINDOW l t r b" and "SHOWN", flushed.
+    void EndAnswer()
+    {
+        CRect rect;
+        window.GetWindowRect(&rect);
+        std::printf("WINDOW %ld %ld %ld %ld\nSHOWN\n", long(rect.left), long(rect.top),
+                    long(rect.right), long(rect.bottom));
+        std::fflush(stdout);
+    }
+};
+} // namespace mrvtest
