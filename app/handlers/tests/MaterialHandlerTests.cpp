@@ -577,8 +577,8 @@ void CountContentsRefresh(Contents&)
 
 TEST_F(MaterialNodes, TypingOnTheTitlePageOfFloraContentsRenamesTheContents)
 {
-    FloraContents contents("Heath");
-    contents.set_material(new Shader(Shader::MaterialShader, "Heath"));
+    FloraContents contents("Heath"); // with its material "Heath"
+    ASSERT_NE(contents.get_material(), nullptr);
     contents.get_material()->insert(new ConstantColorShader(RGB_Color(90, 140, 40)));
     SetContentsPictureRefresh(&CountContentsRefresh);
     gRefreshedContents = 0;

@@ -40,10 +40,10 @@ bool ParseMaterialTitleReport(const std::string& said, MaterialTitleReport* r)
         if (line.rfind("SAMPLE ", 0) == 0)
             r->sample = line.substr(7);
         RECT& p = r->picture;
-        std::sscanf(line.c_str(), "PICTURE %ld %ld %ld %ld", &p.left, &p.top, &p.right, &p.bottom);
+        std::sscanf(line.c_str(), "PICTURE %d %d %d %d", &p.left, &p.top, &p.right, &p.bottom);
         RECT& w = r->window;
-        if (std::sscanf(line.c_str(), "WINDOW %ld %ld %ld %ld", &w.left, &w.top, &w.right,
-                        &w.bottom) == 4)
+        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &w.left, &w.top, &w.right, &w.bottom) ==
+            4)
             return true;
     }
     return false;

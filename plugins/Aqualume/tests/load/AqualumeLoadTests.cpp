@@ -1,6 +1,7 @@
-// The Fresnel water plug-in loaded as the application loads it: its
-// shader comes with it, with the water-sample library it links, and goes
-// when it is unloaded.
+// The Fresnel water plug-in loaded as the application loads it, into a
+// program that holds the application library already: its shader comes
+// with it, with the water-sample library it links, and goes when it is
+// unloaded.
 #include "base/GRTTIObject.h"
 #include "platform/module.h"
 #include "platform/program/TestSupport.h"
