@@ -296,6 +296,8 @@ void MaterialEditorHandler::set_sample_object()
         auto* sphere = new SoftSphere(Vector3D(0, 0, 0), kSampleRadius, kSampleSphereDensity,
                                       Axis(), kSampleSphereSeed);
         sphere->set_as_mesh(sample_type != SampleAirBrush);
+        if (projector)
+            sphere->BestSpherePreview(*projector);
         sample = sphere;
         break;
     }

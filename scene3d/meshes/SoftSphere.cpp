@@ -3,15 +3,19 @@
 #include "base/GException.h"
 #include "math/GBox.h"
 #include "math/Math.h"
+#include "math/Matrix3D.h"
+#include "math/Projector.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/lights/LightSource.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <numbers>
 
 G_IMPLEMENT_RTTI(SoftSphere, NonScenicRenderableObject)
 
@@ -316,4 +320,29 @@ void SoftSphereRenderer::fillShaderGlobals(SurfaceLocalParameters& sample)
     sample.output.opacity = 1.0f;
     sample.normal = m_unitX * m_sinTheta + m_unitY * (m_cosTheta * m_cosPhi) +
                     m_unitZ * (m_cosTheta * m_sinPhi);
+}
+
+void SoftSphere::BestSpherePreview(Projector& projector)
+{
+    if (ShadingLight::getCount() == 0)
+        return;
+    const Vector3D d = LightSource::at(0)->direction_to_light(m_centre);
+    if (d.length() < 1e-12)
+        return;
+    // The eye turned from the light by a third of a half turn about y and x.
+    constexpr double kTurn = std::numbers::pi / 3;
+    const Matrix3D M =
+        Matrix3D::rot(Vector3D(0, 1, 0), kTurn) * Matrix3D::rot(Vector3D(1, 0, 0), kTurn);
+    const Vector3D V = M * d.normalized();
+    const Vector3D U = ((-V) * d).normalized();
+    CameraParameters_Info info = projector.getCameraInfo();
+    info.position = V;
+    info.normal = -V;
+    info.up = U;
+    info.height = 0.1f;
+    info.angle = 0.0f;
+    projector.setCameraInfo(info);
+    m_axes.x = -V;
+    m_axes.y = U;
+    m_axes.z = m_axes.x * m_axes.y;
 }

@@ -42,6 +42,10 @@ public:
     void draw(GRenderer& renderer, RendererType type) override;
     /// A pass for the renderer; null when it has no output. The caller owns it.
     virtual SoftSphereRenderer* create_renderer(GRenderer& renderer, RendererType type);
+    /// For a material preview: the projector's camera looks at the centre
+    /// from a side the first light lights at an angle, and the sphere's
+    /// axes turn with it; nothing without a light or with one at the centre.
+    void BestSpherePreview(Projector& projector);
 
     const Axis& get_axes() const { return m_axes; }
     const Vector3D& get_centre() const { return m_centre; }

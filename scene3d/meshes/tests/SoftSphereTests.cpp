@@ -1,6 +1,7 @@
 // Soft spheres: the tessellation's triangles, when a sphere draws as a
 // surface or as points, the sample count's cap, drawing nothing outside
 // the view, and seeded clouds equal on every thread.
+#include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/SoftSphere.h"
 
 #include "math/Math.h"
@@ -150,4 +151,36 @@ TEST(SoftSphereThreads, SameSeedSameCloudOnEveryThread)
         EXPECT_EQ(c, alone);
     SoftSphere other = Middle(400, 54321);
     EXPECT_NE(Cloud(other), alone);
+}
+
+TEST(SoftSphere, PreviewTurnsTheCameraAwayFromTheFirstLight)
+{
+    SoftSphere sphere = Middle(100);
+    PolygonRecorder r(kSoftSphereW, kSoftSphereH, false);
+    const CameraParameters_Info before = r.getCameraInfo();
+    sphere.BestSpherePreview(r);
+    EXPECT_EQ(r.getCameraInfo().position, before.position) << "no light, no change";
+
+    UniformLightSource3D light(UniformLightSource3D::Point, Vector3D(0, 0, 100), Vector3D(0, 0, 0),
+                               RGB_Color(255, 255, 255), 1.0);
+    ShadingLight::insert(&light);
+    sphere.BestSpherePreview(r);
+    ShadingLight::remove(&light);
+    const CameraParameters_Info info = r.getCameraInfo();
+    // The direction to the light, turned by pi/3 about x and then about y.
+    const Vector3D d = Vector3D(0, 0, 100) - sphere.get_centre();
+    const Vector3D L = d.normalized();
+    const double c = 0.5, s = std::sqrt(3.0) / 2;
+    const Vector3D afterX(L.x, L.y * c - L.z * s, L.y * s + L.z * c);
+    const Vector3D V(afterX.x * c + afterX.z * s, afterX.y, -afterX.x * s + afterX.z * c);
+    EXPECT_LT((info.position - V).length(), 1e-9);
+    EXPECT_LT((info.normal + V).length(), 1e-9);
+    const Vector3D U = ((-V) * d).normalized();
+    EXPECT_LT((info.up - U).length(), 1e-9);
+    EXPECT_FLOAT_EQ(info.height, 0.1f);
+    EXPECT_FLOAT_EQ(info.angle, 0.0f);
+    const Axis& axes = sphere.get_axes();
+    EXPECT_LT((axes.x + V).length(), 1e-9);
+    EXPECT_LT((axes.y - U).length(), 1e-9);
+    EXPECT_LT((axes.z - (-V) * U).length(), 1e-9);
 }
