@@ -689,6 +689,8 @@ void SurfOnRiverSurface::build_backward_flow(ZMatrix* land, int nx, int ny, long
     const int count = int(std::min(inner.size(), outer.size()));
     if (count > 2 && d > 2)
         sand->build_mesh(2 * d, count, nx, river->check_directions());
+    else
+        sand->Free(); // no band: no sand left from wider ones
 }
 
 bool SurfOnRiverSurface::get_river_region(Polyangle& region)
