@@ -360,10 +360,16 @@ void WaterDroppletManager::draw(GRenderer& renderer, RendererType type)
     if (!breakers_enabled || type < RendererType::SoftwarePixel || !sprite)
         return;
     const GTransformation saved = renderer.fromLocalToWorld();
+    // What this renderer sees, in world coordinates: sprites beyond it
+    // are passed over.
+    renderer.setLocalCSMatrix(Matrix3D());
+    const GClippingVolume seen = renderer.clipping_volume();
     const int trails = int(trail_length + 0.5);
     const double base = sprite->base_opacity;
     auto put = [&](const Matrix3D& at, double opacity)
     {
+        if (seen.check_sphere(at.get_shift(), at.get_scale().x) == GClippedSphereOutside)
+            return;
         sprite->current_opacity = float(opacity * base);
         renderer.setLocalCSMatrix(at);
         m_board.draw(renderer, type);
