@@ -254,3 +254,18 @@ TEST(WetSand, SmoothingTheSurfAreaUndoes)
     EXPECT_NEAR(r.land->get_z(8, 4), -1.0 / 9, 1e-4);
     UndoBuffer::Set(previous);
 }
+
+// The wet sand lies under the landscape but is shown and hidden with its
+// river.
+TEST(WetSand, TheSandFollowsTheRiversVisibility)
+{
+    BeachRiver r;
+    ASSERT_EQ(r.sand().get_owner(), r.land);
+    ASSERT_TRUE(r.sand().get_state(GResponder::sfVisible));
+    r.s.river->hide();
+    r.s.river->setVisibilityForWetSand();
+    EXPECT_FALSE(r.sand().get_state(GResponder::sfVisible));
+    r.s.river->show();
+    r.s.river->setVisibilityForWetSand();
+    EXPECT_TRUE(r.sand().get_state(GResponder::sfVisible));
+}
