@@ -105,7 +105,13 @@ SurfOnRiverSurface::SurfOnRiverSurface()
     m_wetSand = m_ownedSand.get();
 }
 
-SurfOnRiverSurface::~SurfOnRiverSurface() = default;
+SurfOnRiverSurface::~SurfOnRiverSurface()
+{
+    // A sand that a landscape took up meanwhile (a project read) is the
+    // landscape's.
+    if (m_ownedSand && m_ownedSand->get_owner())
+        (void)m_ownedSand.release();
+}
 
 int SurfOnRiverSurface::need_attach(const GMetaClass& objectClass)
 {
@@ -633,9 +639,10 @@ void SurfOnRiverSurface::build_backward_flow(ZMatrix* land, int nx, int ny, long
     if (!sand->get_landscape())
     {
         sand->set_landscape(land);
-        if (land->silent_insert(sand, false))
-            m_ownedSand.release();
+        land->silent_insert(sand, false);
     }
+    if (m_ownedSand.get() == sand && sand->get_owner())
+        (void)m_ownedSand.release();
     WetSandBesideRiver::WaterLine& inner = sand->inner_line();
     WetSandBesideRiver::WaterLine& outer = sand->outer_line();
     MovieController* movie = MovieController::Get();

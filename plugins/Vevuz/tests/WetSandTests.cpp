@@ -269,3 +269,36 @@ TEST(WetSand, TheSandFollowsTheRiversVisibility)
     r.s.river->setVisibilityForWetSand();
     EXPECT_TRUE(r.sand().get_state(GResponder::sfVisible));
 }
+
+// A project holding the landscape and the river with its surf reads back in
+// either order with one wet sand under the landscape, which the surf points
+// to and which goes with the landscape.
+TEST(WetSand, AProjectReadsBackOneSand)
+{
+    for (bool landFirst : {true, false})
+    {
+        SCOPED_TRACE(landFirst);
+        ompstream os;
+        {
+            BeachRiver r;
+            for (long f = 1; f <= 3; ++f)
+                r.frame(f);
+            G3D_Object* first = landFirst ? static_cast<G3D_Object*>(r.land) : r.s.river;
+            G3D_Object* second = landFirst ? static_cast<G3D_Object*>(r.s.river) : r.land;
+            os.writeStreamablePointer(first, true);
+            os.writeStreamablePointer(second, true);
+        }
+        impstream is(os.buffer(), os.length());
+        GStreamable* a = is.readPointer();
+        GStreamable* b = is.readPointer();
+        auto* land = g_cast<ZMatrix>(landFirst ? a : b);
+        auto* river = g_cast<RiverSurface>(landFirst ? b : a);
+        ASSERT_TRUE(land && river);
+        SurfOnRiverSurface* surf = river->get_surf();
+        ASSERT_NE(surf, nullptr);
+        ASSERT_NE(surf->get_wet_sand(), nullptr);
+        EXPECT_EQ(surf->get_wet_sand()->get_owner(), land);
+        GStreamable::destroy(river);
+        GStreamable::destroy(land);
+    }
+}
