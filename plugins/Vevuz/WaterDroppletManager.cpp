@@ -88,12 +88,17 @@ void WaterDropplet::set_shift()
 
 void WaterDropplet::update(double t)
 {
+    const SurfModelState& state = SurfModelState::Get();
+    advance(t, state, state.ground.get());
+}
+
+void WaterDropplet::advance(double t, const SurfModelState& state, ProjectableMesh* ground)
+{
     for (size_t i = m_trail.size() - 1; i > 0; --i)
         m_trail[i] = m_trail[i - 1];
     m_trail[0] = m_position;
     const double dt = t - m_lastTime;
     m_currentTime = t;
-    const SurfModelState& state = SurfModelState::Get();
     if (m_state == kFlying)
     {
         m_position = m_origin + m_velocity * dt;
@@ -102,7 +107,6 @@ void WaterDropplet::update(double t)
     }
     if (m_state == kSliding)
     {
-        ProjectableMesh* ground = state.ground.get();
         Vector3D l = state.world_to_ground * m_origin;
         if (ground)
         {
@@ -125,8 +129,13 @@ void WaterDropplet::update(double t)
 void WaterDropplet::check_state(double t, double slide, double bounce)
 {
     const SurfModelState& state = SurfModelState::Get();
+    settle(t, slide, bounce, state, state.ground.get());
+}
+
+void WaterDropplet::settle(double t, double slide, double bounce, const SurfModelState& state,
+                           ProjectableMesh* ground)
+{
     const double level = state.water_level;
-    ProjectableMesh* ground = state.ground.get();
     if (m_state >= kSliding)
     {
         if (m_position.z < level)
@@ -277,12 +286,14 @@ WaterDroppletShader* WaterDroppletManager::shader() const
 
 void WaterDroppletManager::update_droplets(double t)
 {
-    if (!SurfModelState::Get().ground)
+    const SurfModelState& state = SurfModelState::Get();
+    ProjectableMesh* ground = state.ground.get();
+    if (!ground)
         return;
     for (WaterDropplet& d : m_droplets)
     {
-        d.update(t);
-        d.check_state(t, slide_factor, bounce_factor);
+        d.advance(t, state, ground);
+        d.settle(t, slide_factor, bounce_factor, state, ground);
         d.check_opacity(t);
     }
 }

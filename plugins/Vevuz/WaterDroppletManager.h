@@ -85,7 +85,12 @@ public:
     bool operator==(const WaterDropplet& other) const { return other.m_depth == m_depth; }
 
 private:
+    friend class WaterDroppletManager;
     void set_shift();
+    // The steps with the surf state and its ground fetched once.
+    void advance(double t, const SurfModelState& state, ProjectableMesh* ground);
+    void settle(double t, double slide, double bounce, const SurfModelState& state,
+                ProjectableMesh* ground);
 
     Matrix3D m_global;
     Vector3D m_origin;
