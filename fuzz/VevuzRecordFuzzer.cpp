@@ -14,6 +14,7 @@
 #include "plugins/Vevuz/RiverSurfaceModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/SurfOnSea.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
 
@@ -71,6 +72,13 @@ int ReadRiver(const uint8_t* data, size_t size)
             __builtin_trap();
         if (surf && (!surfCopy || surfCopy->get_garm_number() != surf->get_garm_number() ||
                      surfCopy->get_wave_length() != surf->get_wave_length()))
+            __builtin_trap();
+        auto* sea = g_cast<SurfOnSea>(modifier);
+        auto* seaCopy = g_cast<SurfOnSea>(back);
+        if (sea &&
+            (!seaCopy || seaCopy->harmonics != sea->harmonics || seaCopy->harmonics < 0 ||
+             seaCopy->manager().droplets_per_emission != sea->manager().droplets_per_emission ||
+             !seaCopy->manager().droplets().empty()))
             __builtin_trap();
         GStreamable::destroy(back);
     }

@@ -62,8 +62,10 @@
 #include "plugins/Vevuz/SeaBedModifier.h"
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/SurfOnSea.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
+#include "plugins/Vevuz/WetSandBesideRiver.h"
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/erosion/ErosionByParticle.h"
 #include "plugins/extrude/ExtrudeShader.h"
@@ -1304,6 +1306,17 @@ void VevuzRecords(Seeds& seeds)
     SeaBedModifier bed;
     bed.set_depth(10);
     seeds.add(2, Record(&bed));
+    // A sea's surf with its breakers, alone and on a sea; the wet sand.
+    SurfOnSea seaSurf;
+    seaSurf.harmonics = 3;
+    seaSurf.manager().bounce_factor = 0.4;
+    seeds.add(2, Record(&seaSurf));
+    GOwned<RiverSurface> sea(new RiverSurface);
+    sea->attach_modifier(new SurfOnSea);
+    seeds.add(2, Record(sea.get()));
+    WetSandBesideRiver sand;
+    sand.set_speed(1.5);
+    seeds.add(2, Record(&sand));
     // The wave shaders, whose record is the shader's.
     FlowingRipplesShader ripples;
     seeds.add(2, Record(&ripples));

@@ -9,6 +9,7 @@
 #include "VevuzModule.h"
 #include "VevuzResource.h"
 #include "WaveShaders.h"
+#include "WetSandBesideRiver.h"
 
 #include "animation/MovieController.h"
 #include "app/viewports/SelectorItems.h"
@@ -343,6 +344,20 @@ SurfOnRiverSurface* RiverSurface::get_surf()
         if (auto* surf = g_cast<SurfOnRiverSurface>(m))
             return surf;
     return nullptr;
+}
+
+void RiverSurface::setVisibilityForWetSand()
+{
+    const bool visible = get_state(sfVisible);
+    for (RiverSurfaceModifier* m : river_modifiers())
+        if (auto* surf = g_cast<SurfOnRiverSurface>(m))
+            if (WetSandBesideRiver* sand = surf->get_wet_sand())
+            {
+                if (visible && !sand->get_state(sfVisible))
+                    sand->show();
+                else if (!visible && sand->get_state(sfVisible))
+                    sand->hide();
+            }
 }
 
 std::vector<RiverSurfaceModifier*> RiverSurface::river_modifiers()
@@ -831,7 +846,8 @@ void RiverSurface::RenderingHook(GCallBackReason reason, void* info, void* data)
         river->setDefaultLandscape();
     if (i->renderer_type < RendererType::Wireframe)
         return;
-    // The wet sand joins here with its class.
+    if (i->renderer_type > RendererType::OpenGL)
+        river->setVisibilityForWetSand();
     river->set_projector(i->viewport);
     RiverWarnings::Hold hold;
     river->PrepareRiverMesh(i->renderer_type);

@@ -159,6 +159,9 @@ public:
     std::vector<RiverSurfaceModifier*> river_modifiers();
     /// The river's surf (first in its list), or null.
     SurfOnRiverSurface* get_surf();
+    /// The wet sand of every surf shown while the river is visible and
+    /// hidden while it is not.
+    void setVisibilityForWetSand();
 
     // --- the perturbation sets ----------------------------------------------------------
     /// The live sets in their order; the river does not own them (they are

@@ -3,6 +3,7 @@
 #include "RiverWarnings.h"
 #include "SurfOnRiverSurface.h"
 #include "VevuzModule.h"
+#include "WetSandBesideRiver.h"
 
 #include "base/GString.h"
 #include "base/pstream.h"
@@ -23,6 +24,10 @@ namespace
 constexpr double kNoZeroLevel = std::numeric_limits<float>::max();
 constexpr const char* kDigitsEntry = "Digits in dialogs";
 constexpr int kDefaultDigits = 2;
+// The backward flow retreats at this part of the surf's phase speed, give
+// or take this part of that.
+constexpr double kBackwardSpeedPart = 0.8;
+constexpr double kBackwardSpreadPart = 0.2;
 // The Surf Manager's message when a value needs more digits than the
 // dialogs show; %s names the dialog.
 constexpr const char* kDigitsMessage =
@@ -217,8 +222,25 @@ double SurfWizard::get_zero_level()
 
 int SurfWizard::need_to_refresh_handlers()
 {
-    // No surf carries a backward flow yet.
-    return get_surf() ? 1 : 0;
+    SurfOnRiverSurface* surf = get_surf();
+    if (!surf)
+        return 0;
+    if (!surf->get_wet_sand())
+        return 1;
+    set_river(g_cast<RiverSurface>(surf->get_owner()));
+    return get_river() ? 1 : 0;
+}
+
+void SurfWizard::set_backward_flow_parameters()
+{
+    SurfOnRiverSurface* surf = get_surf();
+    WetSandBesideRiver* sand = surf ? surf->get_wet_sand() : nullptr;
+    if (!sand)
+        return;
+    const double speed = get_phase_speed() * width() * kBackwardSpeedPart;
+    sand->set_enabled(1);
+    sand->set_speed(speed);
+    sand->set_speed_var(kBackwardSpreadPart * speed);
 }
 
 void SurfWizard::set_surf_parameters()

@@ -85,8 +85,9 @@ public:
 
     /// Stops at the first value the dialogs cannot show.
     void set_surf_parameters();
-    /// Nothing until the surf carries a backward flow.
-    void set_backward_flow_parameters() {}
+    /// The backward flow on, retreating at 0.8 of the phase speed, give or
+    /// take a fifth of that.
+    void set_backward_flow_parameters();
     void set_river_flow_parameters();
     void set_unit_frame_rate();
 

@@ -4,6 +4,10 @@
 #include "RiverWizard.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
+#include "WetSandBesideRiver.h"
+
+#include "app/commands/ActionFrame.h"
+#include "app/commands/GeneralCommand.h"
 
 #include "animation/MovieController.h"
 #include "base/CLog.h"
@@ -12,9 +16,12 @@
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
+#include "math/FMatrix.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/lines/GPolyline.h"
+#include "scene3d/terrain/ZMatrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +51,14 @@ constexpr double kSurfSwingWaves = 9.0;
 constexpr int kSurfFrontOffsets = 10;
 // More harmonics than a record may hold.
 constexpr int32_t kMaxHarmonics = 4096;
+
+// A vertex whose ground lies this far above it is dry.
+constexpr double kSurfDryMargin = 0.1;
+// The seven sample rows of the surf bands are k ny / 8.
+constexpr int kSurfBandSamples = 8;
+constexpr double kSurfNoHeight = -1e10;
+// The 3 x 3 mean of the smoothing.
+constexpr double kSurfNineth = 0.11111;
 
 // Binds the surf to rivers.
 GModifierRegistrator gSurfOnRivers(&SurfOnRiverSurface::gMetaClass_, &RiverSurface::gMetaClass_,
@@ -85,11 +100,18 @@ SurfOnRiverSurface::SurfOnRiverSurface()
       m_quietWidthTrack(*this, "SurfOnRiverSurface_m_QuietWidth_track",
                         TrackAccessors<&SurfOnRiverSurface::get_quiet_width,
                                        &SurfOnRiverSurface::set_quiet_width>()),
-      m_wizard(new SurfWizard(this))
+      m_wizard(new SurfWizard(this)), m_ownedSand(new WetSandBesideRiver)
 {
+    m_wetSand = m_ownedSand.get();
 }
 
-SurfOnRiverSurface::~SurfOnRiverSurface() = default;
+SurfOnRiverSurface::~SurfOnRiverSurface()
+{
+    // A sand that a landscape took up meanwhile (a project read) is the
+    // landscape's.
+    if (m_ownedSand && m_ownedSand->get_owner())
+        (void)m_ownedSand.release();
+}
 
 int SurfOnRiverSurface::need_attach(const GMetaClass& objectClass)
 {
@@ -203,8 +225,25 @@ double SurfOnRiverSurface::get_azimuth() const
 
 void SurfOnRiverSurface::rescale(double factor)
 {
-    if (factor > kSurfTiny)
-        m_angularFrequency /= factor;
+    if (!(factor > kSurfTiny))
+        return;
+    m_angularFrequency /= factor;
+    if (WetSandBesideRiver* sand = get_wet_sand())
+    {
+        sand->set_speed(sand->get_speed() / factor);
+        sand->set_speed_var(sand->get_speed_var() / factor);
+    }
+}
+
+WetSandBesideRiver* SurfOnRiverSurface::get_wet_sand() const
+{
+    return m_wetSand.get();
+}
+
+bool SurfOnRiverSurface::backward_flow_enabled() const
+{
+    const WetSandBesideRiver* sand = get_wet_sand();
+    return sand && sand->get_enabled();
 }
 
 int SurfOnRiverSurface::valid()
@@ -338,7 +377,7 @@ void SurfOnRiverSurface::set_constants()
         offset = Math::Rand() * period;
 }
 
-bool SurfOnRiverSurface::surf(long frame, int nx, int ny)
+bool SurfOnRiverSurface::surf(long frame, int nx, int ny, bool intermediate)
 {
     RiverSurface* river = get_river();
     if (!river || nx < 2 || ny < 2 || river->get_vertices_count() < long(nx) * ny)
@@ -387,7 +426,13 @@ bool SurfOnRiverSurface::surf(long frame, int nx, int ny)
         }
         const int percent = i * 100 / nx;
         if (percent != shown)
-            MsgBox::put_information(progress.c_str(), shown = percent, 1, 1);
+        {
+            const long cycle = backward_flow_enabled() ? std::max(1L, frame - m_cycleBase) : 1;
+            MsgBox::put_information(progress.c_str(), shown = percent, int(cycle),
+                                    int(m_cycleCount));
+        }
+        if (intermediate && !inside_region(i))
+            continue;
         const double m = double(i) / (nx - 1);
         const size_t side = m < 0.5 ? 0 : m > 0.5 ? 1 : 2;
         for (int j = 0; j < ny; ++j)
@@ -454,6 +499,8 @@ bool SurfOnRiverSurface::surf(long frame, int nx, int ny)
             river->ivector(v) = p;
         }
     }
+    if (backward_flow_enabled())
+        build_backward_flow(river->get_land(), nx, ny, frame);
     MsgBox::put_information();
     return true;
 }
@@ -463,12 +510,284 @@ void SurfOnRiverSurface::do_apply()
     if (!valid())
         return;
     RiverSurface* river = get_river();
+    WetSandBesideRiver* sand = get_wet_sand();
+    const bool visible = river->get_state(GResponder::sfVisible);
+    if (sand && sand->get_owner() && sand->is_shown() != visible)
+        visible ? sand->show() : sand->hide();
+    if (!visible)
+        return;
     int nx = 0, ny = 0;
     river->getNxNyNumber(nx, ny);
     MovieController* movie = MovieController::Get();
     const long frame = movie ? movie->getCurrentFrame() : 0;
+    const long first = movie ? movie->getFirstFrame() : 0;
+    long last = m_lastComputedFrame;
+    const bool backward = backward_flow_enabled();
+    m_cycleBase = last;
+    m_cycleCount = backward && frame != last ? std::labs(frame - last) : 1;
+    if (backward && frame != last && frame != last + 1)
+    {
+        get_limits(nx, ny);
+        // A jump back replays the surf from the movie's first frame.
+        if (frame < last)
+            last = first - 1;
+        m_cycleBase = last;
+        m_cycleCount = std::max(1L, frame - last);
+        for (long i = last + 1; i < frame; ++i)
+        {
+            if (!surf(i, nx, ny, true))
+                return;
+            river->BuildRiverMesh(nx, ny);
+        }
+    }
     if (surf(frame, nx, ny))
         m_lastComputedFrame = frame;
+}
+
+// --- the backward flow ----------------------------------------------------------------------
+
+int SurfOnRiverSurface::try_point(const Vector3D& p) const
+{
+    ZMatrix* land = get_river() ? get_river()->get_land() : nullptr;
+    if (!land || land->get_nu() < 2 || land->get_nv() < 2)
+        return -1;
+    const double u = (p.x - land->get_x(0)) / (land->get_x_last() - land->get_x(0));
+    const double v = (p.y - land->get_y(0)) / (land->get_y_last() - land->get_y(0));
+    if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1))
+        return -1;
+    return land->make_z(p.x, p.y) <= p.z ? 1 : 0;
+}
+
+bool SurfOnRiverSurface::cross_section(int row, double level, int nx, int& first, int& last)
+{
+    RiverSurface* river = get_river();
+    ZMatrix* land = river->get_land();
+    if (!land)
+        return false;
+    const Matrix3D toLand = land->make_local() * river->make_global();
+    auto at = [&](int i)
+    {
+        Vector3D p = river->ivector(long(row) * nx + i);
+        p.z = level;
+        return try_point(toLand * p);
+    };
+    first = 0;
+    last = nx - 1;
+    for (int i = 0; i < nx; ++i)
+    {
+        const int r = at(i);
+        if (r < 0)
+            return false;
+        if (r == 1)
+        {
+            first = i;
+            break;
+        }
+    }
+    for (int i = nx - 1; i >= 0; --i)
+    {
+        const int r = at(i);
+        if (r < 0)
+            return false;
+        if (r == 1)
+        {
+            last = i;
+            break;
+        }
+    }
+    return true;
+}
+
+void SurfOnRiverSurface::get_limits(int nx, int ny)
+{
+    std::array<double, 4> sum{};
+    int rows = 0;
+    RiverSurface* river = get_river();
+    if (river && nx >= 1 && river->get_vertices_count() >= long(nx) * ny)
+        for (int k = 1; k < kSurfBandSamples; ++k)
+        {
+            const int row = k * ny / kSurfBandSamples;
+            int first = 0, last = 0;
+            if (!cross_section(row, m_averageAmp + m_ampVar, nx, first, last))
+                continue;
+            sum[0] += first;
+            sum[3] += last;
+            if (!cross_section(row, 0, nx, first, last))
+                continue;
+            sum[1] += first;
+            sum[2] += last;
+            ++rows;
+        }
+    for (size_t i = 0; i < 4; ++i)
+        m_limits[i] = rows ? int(sum[i] / rows) : 0;
+}
+
+bool SurfOnRiverSurface::inside_region(int i) const
+{
+    return (m_limits[0] <= i && i <= m_limits[1]) || (m_limits[2] <= i && i <= m_limits[3]);
+}
+
+void SurfOnRiverSurface::build_backward_flow(ZMatrix* land, int nx, int ny, long frame)
+{
+    WetSandBesideRiver* sand = get_wet_sand();
+    RiverSurface* river = get_river();
+    if (!sand || !land || !river || nx < 2 || ny < 2)
+        return;
+    // The same frame always gives the same sand.
+    Math::SetRand(long(m_randomSeed) + frame);
+    sand->set_visible_band(m_overturnDist);
+    if (!sand->get_landscape())
+    {
+        sand->set_landscape(land);
+        land->silent_insert(sand, false);
+    }
+    if (m_ownedSand.get() == sand && sand->get_owner())
+        (void)m_ownedSand.release();
+    WetSandBesideRiver::WaterLine& inner = sand->inner_line();
+    WetSandBesideRiver::WaterLine& outer = sand->outer_line();
+    MovieController* movie = MovieController::Get();
+    const bool fresh =
+        m_reset || inner.empty() || outer.empty() || frame == (movie ? movie->getFirstFrame() : 0);
+    if (fresh)
+    {
+        inner.assign(size_t(ny), {});
+        outer.assign(size_t(ny), {});
+    }
+    const int rows = std::min({ny, int(inner.size()), int(outer.size())});
+    const Matrix3D toLand = land->make_local() * river->make_global();
+    const int d = int(nx * m_overturnDist) + 1;
+    auto keep = [&](WetSandBesideRiver::WaterLine& line, int i, const Vector3D& p, double h)
+    {
+        WetSandBesideRiver::LinePoint& slot = line[size_t(i)];
+        if (fresh || !slot.set || land->make_z(slot.p.x, slot.p.y) < h)
+            slot = {p, true};
+    };
+    for (int i = 0; i < rows; ++i)
+    {
+        const double v = double(i) / (ny - 1);
+        auto search = [&](int from, int to, int step, WetSandBesideRiver::WaterLine& line)
+        {
+            double best = kSurfNoHeight;
+            bool armed = true, found = false;
+            Vector3D candidate;
+            for (int c = from; step > 0 ? c <= to : c >= to; c += step)
+            {
+                if (c < 0 || c >= nx)
+                    continue;
+                const Vector3D p = toLand * river->ivector(long(i) * nx + c);
+                const double h = land->make_z(p.x, p.y);
+                if (h - kSurfDryMargin > p.z)
+                    armed = true;
+                else if (armed && h >= best)
+                {
+                    best = h;
+                    candidate = Vector3D(p.x, p.y, v);
+                    armed = false;
+                    found = true;
+                }
+            }
+            if (found)
+                keep(line, i, candidate, best);
+        };
+        search(0, d, 1, inner);
+        search(nx - 1, nx - d, -1, outer);
+    }
+    m_reset = false;
+    const int count = int(std::min(inner.size(), outer.size()));
+    if (count > 2 && d > 2)
+        sand->build_mesh(2 * d, count, nx, river->check_directions());
+    else
+        sand->Free(); // no band: no sand left from wider ones
+}
+
+bool SurfOnRiverSurface::get_river_region(Polyangle& region)
+{
+    RiverSurface* river = bind_river();
+    ZMatrix* land = river ? river->get_land() : nullptr;
+    CubicSpline* shores[2] = {river ? &river->get_left_spline() : nullptr,
+                              river ? &river->get_right_spline() : nullptr};
+    if (!land || shores[0]->get_number_points() < 2 || shores[1]->get_number_points() < 2)
+        return false;
+    const Matrix3D toLand = river->transform_to(*land);
+    const double x0 = land->get_x(0), x1 = land->get_x_last();
+    const double y0 = land->get_y(0), y1 = land->get_y_last();
+    auto add = [&](const Vector3D& q)
+    {
+        const Vector3D p = toLand * q;
+        region.add_point_data(Vector2D((p.x - x0) / (x1 - x0), (p.y - y0) / (y1 - y0)));
+    };
+    for (int i = 0; i < shores[0]->get_number_points(); ++i)
+        add(shores[0]->get_point(i));
+    for (int i = shores[1]->get_number_points() - 1; i >= 0; --i)
+        add(shores[1]->get_point(i));
+    return true;
+}
+
+/// The smoothing of the landscape under a surf: the heights before and
+/// after are kept for undo and redo.
+class SmoothSurfAreaCommand : public GeneralCommand
+{
+public:
+    SmoothSurfAreaCommand() = default;
+    SmoothSurfAreaCommand(ZMatrix* land, FMatrix after) : m_land(land), m_after(std::move(after))
+    {
+        m_before = *static_cast<FMatrix*>(land);
+    }
+    bool execute_command() override { return put(m_after); }
+    bool Undo() override { return put(m_before); }
+    bool Redo() override { return put(m_after); }
+
+    APP_ACTION_FRAME()
+
+private:
+    bool put(const FMatrix& heights)
+    {
+        ZMatrix* land = m_land.get();
+        if (!land)
+            return false;
+        *static_cast<FMatrix*>(land) = heights;
+        land->reset_bounding_box();
+        return true;
+    }
+
+    TGPointer<ZMatrix> m_land;
+    FMatrix m_before, m_after;
+};
+
+G_IMPLEMENT_META(SmoothSurfAreaCommand, GeneralCommand, &g_hVevuzModule)
+ACTION_IMPLEMENT_INFO(SmoothSurfAreaCommand)
+
+bool SurfOnRiverSurface::smooth_surf_area()
+{
+    RiverSurface* river = bind_river();
+    ZMatrix* land = river ? river->get_land() : nullptr;
+    if (!land)
+        return false;
+    Polyangle region(RGB_Color(255, 255, 255), 0);
+    if (!get_river_region(region))
+        return false;
+    std::vector<Vector2D> outline;
+    for (int k = 0; k < region.count(); ++k)
+        outline.push_back(region.get_point_data(k));
+    const int nu = land->get_nu(), nv = land->get_nv();
+    FMatrix after = *static_cast<FMatrix*>(land);
+    const double x0 = land->get_x(0), x1 = land->get_x_last();
+    const double y0 = land->get_y(0), y1 = land->get_y_last();
+    for (int i = 1; i + 1 < nu; ++i)
+        for (int j = 1; j + 1 < nv; ++j)
+        {
+            const Vector2D uv((land->get_x((unsigned short)i) - x0) / (x1 - x0),
+                              (land->get_y((unsigned short)j) - y0) / (y1 - y0));
+            if (!Math::PolygonContainsPoint(outline.data(), int(outline.size()), uv))
+                continue;
+            double sum = 0;
+            for (int a = -1; a <= 1; ++a)
+                for (int b = -1; b <= 1; ++b)
+                    sum += land->get_z((unsigned short)(i + a), (unsigned short)(j + b));
+            after[i][j] = float(sum * kSurfNineth);
+        }
+    auto* command = new SmoothSurfAreaCommand(land, std::move(after));
+    return command->Do();
 }
 
 // --- the record -------------------------------------------------------------------------------
@@ -484,8 +803,7 @@ void SurfOnRiverSurface::write(opstream& os)
     os << m_frontWidth << m_quietWidth;
     os.writeDWord(uint32_t(m_randomSeed));
     os.writeDWord(uint32_t(m_garmNumber));
-    // The wet sand comes with its own class.
-    os.writeStreamablePointer(nullptr, false);
+    os.writeStreamablePointer(get_wet_sand(), false);
     os.writeDWord(uint32_t(m_waveForm));
     os << m_ampVarTrack << m_averageAmpTrack << m_breakersAppearTrack << m_overturnTrack
        << m_frontWidthTrack << m_quietWidthTrack;
@@ -538,8 +856,14 @@ void SurfOnRiverSurface::read(ipstream& is)
         throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
     if (v >= 1)
     {
-        // A reference to the wet sand, which lives under the landscape.
-        is.readPointer();
+        // The wet sand lives under the landscape; one that nothing holds
+        // yet stays the surf's.
+        if (auto* sand = g_cast<WetSandBesideRiver>(is.readPointer()))
+        {
+            m_wetSand = sand;
+            if (!sand->get_owner() && sand != m_ownedSand.get())
+                m_ownedSand.reset(sand);
+        }
     }
     if (v <= 1)
     {

@@ -22,7 +22,10 @@
 #include <memory>
 #include <vector>
 
+class Polyangle;
 class SurfWizard;
+class WetSandBesideRiver;
+class ZMatrix;
 
 class SurfOnRiverSurface : public RiverSurfaceModifier
 {
@@ -105,9 +108,36 @@ public:
     double get_front_offset(int i) const { return m_frontOffsets[size_t(i)]; }
     /// The wave's number of whole turns, 0 to 9.
     static int get_front_number(double phi);
-    /// One frame of waves on every vertex; false on Esc (the vertices done
-    /// so far stay moved) or a river of no width.
-    bool surf(long frame, int nx, int ny);
+    /// One frame of waves on every vertex (in intermediate mode only the
+    /// surf bands); false on Esc (the vertices done so far stay moved) or
+    /// a river of no width.
+    bool surf(long frame, int nx, int ny, bool intermediate = false);
+
+    // --- the backward flow -----------------------------------------------------------------
+    /// The wet sand, or null.
+    WetSandBesideRiver* get_wet_sand() const;
+    /// Whether the backward flow is on (a wet sand that is enabled).
+    bool backward_flow_enabled() const;
+    /// The next pass starts the water lines afresh.
+    void set_reset() { m_reset = true; }
+    /// Keeps the highest run-up of each row on both shores and rebuilds
+    /// the wet sand from it.
+    void build_backward_flow(ZMatrix* land, int nx, int ny, long frame);
+    /// The four columns bounding the two shore bands, from seven sample
+    /// rows.
+    void get_limits(int nx, int ny);
+    bool inside_region(int i) const;
+    const std::array<int, 4>& get_surf_limits() const { return m_limits; }
+    /// The first and last wet columns of a row at a water level; false
+    /// when a vertex falls outside the landscape.
+    bool cross_section(int row, double level, int nx, int& first, int& last);
+    /// 1 wet, 0 dry, -1 outside the landscape.
+    int try_point(const Vector3D& p) const;
+    /// The channel as a polygon in the landscape's normalised grid.
+    bool get_river_region(Polyangle& region);
+    /// Evens out the landscape under the channel by a 3 x 3 mean, as one
+    /// undoable step.
+    bool smooth_surf_area();
 
     G_DECLARE_META()
 
@@ -149,4 +179,11 @@ private:
     LengthTrack m_frontWidthTrack;
     LengthTrack m_quietWidthTrack;
     std::unique_ptr<SurfWizard, GStreamableDestroyer> m_wizard;
+    TGPointer<WetSandBesideRiver> m_wetSand;
+    /// Held until the wet sand goes under the landscape.
+    std::unique_ptr<WetSandBesideRiver, GStreamableDestroyer> m_ownedSand;
+    bool m_reset = true;
+    std::array<int, 4> m_limits{};
+    long m_cycleBase = 0;
+    long m_cycleCount = 1;
 };

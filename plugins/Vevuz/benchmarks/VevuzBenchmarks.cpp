@@ -20,6 +20,8 @@
 // the same rings of the same emitters at the same vertices. A 1920 x 1080
 // rendering of a river with both wave shaders and shore foam through 1, 2,
 // 4 and all strips, with the speed-up from one strip.
+#include "SurfBenchmarks.h"
+
 #include "plugins/Patterna/ValueNoise.h"
 #include "plugins/Vevuz/MeshBuilder.h"
 #include "plugins/Vevuz/RiverFoamShader.h"
@@ -928,6 +930,7 @@ int main(int argc, char** argv)
                         "on %2d strips: %7.3f Mpixel/s, %5.2f x faster than on 1 strip\n",
                         n, reporter.rate(ours) / 1e6, speedup);
     }
+    PrintSurfRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

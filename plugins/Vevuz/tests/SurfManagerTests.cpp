@@ -5,6 +5,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWizard.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/WetSandBesideRiver.h"
 
 #include "base/pstream.h"
 #include "gui/GPreference.h"
@@ -108,9 +109,18 @@ TEST(SurfManager, ApplySetsAConsistentSurf)
     // waves' period with it.
     EXPECT_EQ(r.s.river->get_frame_rate(), 1.0);
     EXPECT_NEAR(r.surf->get_wave_period(), 33.3333333 / 2, 1e-4);
+    // The backward flow retreats at 0.8 of the phase speed (0.003 W), give
+    // or take a fifth, rescaled with the waves.
+    WetSandBesideRiver* sand = r.surf->get_wet_sand();
+    ASSERT_NE(sand, nullptr);
+    sand->set_enabled(0);
+    EXPECT_EQ(r.wizard.need_to_refresh_handlers(), 1);
     // At frame rate 1 nothing is rescaled again.
     ASSERT_EQ(r.wizard.apply(), 1);
     EXPECT_NEAR(r.surf->get_wave_period(), 33.3333333, 1e-4);
+    EXPECT_EQ(sand->get_enabled(), 1);
+    EXPECT_NEAR(sand->get_speed(), 0.24, 1e-12);
+    EXPECT_NEAR(sand->get_speed_var(), 0.048, 1e-12);
     // The water plane lies below the lowest shore point by the surf's reach.
     EXPECT_NEAR(r.s.river->get_shift_vector().z, -0.8 * 1.2, 1e-9);
 }
