@@ -65,7 +65,7 @@ TEST(CellEditorDisplay, APickedCellIsMarkedInsideTheManipulatorsBox)
     EXPECT_GT(green.right, px);
     EXPECT_LT(green.top, py);
     EXPECT_GT(green.bottom, py);
-    const RECT along{px - 1, green.top + 2, px + 2, green.bottom - 2};
+    const RECT along{LONG(px - 1), green.top + 2, LONG(px + 2), green.bottom - 2};
     EXPECT_GT(CountColour(screen, along, 0x0000FF), 20) << "the marked cell";
     EXPECT_TRUE(KeepScreenshot(dump, "vegetation-cell-editor.png", CropOf(view)));
     EXPECT_EQ(app.close(), 0u) << app.said();
