@@ -20,6 +20,7 @@
 #include "scene3d/vegetation/ShadedCell.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -87,6 +88,19 @@ bool CellEditorLowMode(const Projector* port)
 {
     RendererType type = RendererType::BoundingBoxes;
     return ViewPortSettings::RendererTypeOf(port, type) && type <= RendererType::Wireframe;
+}
+
+/// Once cells have left a suite at `at`, the cells from there on follow the
+/// cell that came before the first one that left (`before`, null when it
+/// started its branch), so none keeps a link to a cell that is gone.
+void CellEditorRelink(CellSuite& suite, long at, CellData* before)
+{
+    for (long i = std::max(at, 0L); i < suite.getCount(); ++i)
+        if (Cell* cell = suite.at(i))
+        {
+            cell->data.previous = before ? before : &cell->data;
+            before = &cell->data;
+        }
 }
 } // namespace
 
@@ -366,6 +380,7 @@ void CellLocalManipulator::deleteTreeElement()
     const long at = active_index();
     if (!tree || at < 0 || !confirmDeletion())
         return;
+    CellData* before = active_cell->data.has_previous() ? active_cell->data.previous : nullptr;
     tree->hide();
     switch (manipulatorOptions)
     {
@@ -382,6 +397,7 @@ void CellLocalManipulator::deleteTreeElement()
             active_suite->free(active_suite->at(i));
         break;
     }
+    CellEditorRelink(*active_suite, at, before);
     active_cell = nullptr;
     active_suite = nullptr;
     tree->make_undisturbed_box();
@@ -428,6 +444,7 @@ void CellLocalManipulator::cutTreeElement()
     if (!tree || at < 0)
         return;
     CellTree::saved_version = CellTree::version;
+    CellData* before = active_cell->data.has_previous() ? active_cell->data.previous : nullptr;
     if (manipulatorOptions == SingleCell)
     {
         active_suite->remove(active_cell);
@@ -451,6 +468,7 @@ void CellLocalManipulator::cutTreeElement()
         }
         clipboard_branch.reset(branch);
     }
+    CellEditorRelink(*active_suite, at, before);
     active_cell = nullptr;
     rebuild_tree();
 }
