@@ -35,6 +35,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -151,6 +152,17 @@ struct CameraPages : SceneFixture
         button->SendMessage(BM_CLICK, 0, 0);
     }
     int Steps() const { return undo.get_current() + 1; }
+    /// A value typed into an edit, and whether the page takes it.
+    struct Entry
+    {
+        unsigned control;
+        const char* typed;
+        bool taken;
+    };
+    /// Each entry typed into the page of `cls`: a value taken is one undo
+    /// step and no prompt; one refused is a prompt, no step and the camera
+    /// as it was, and the page is shown afresh.
+    void ExpectEntries(std::initializer_list<Entry> entries, const GMetaClass& cls);
     /// The camera's window opened and put below another frame, so that a
     /// refresh shows as the window coming to the top.
     HWND OpenCameraWindowBelowAnother()
@@ -192,6 +204,25 @@ std::string CamPageState(Camera& c)
            " fov " + std::to_string(c.get_raster_angle()) + " roll " +
            std::to_string(c.get_careen()) + " height " + std::to_string(c.get_height()) + " files" +
            files;
+}
+
+void CameraPages::ExpectEntries(std::initializer_list<Entry> entries, const GMetaClass& cls)
+{
+    for (const Entry& c : entries)
+    {
+        SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
+        const std::string before = CamPageState(*camera);
+        const int steps = Steps();
+        const size_t boxes = prompts.boxes().size();
+        EXPECT_EQ(Enter(c.control, c.typed), c.taken);
+        EXPECT_EQ(prompts.boxes().size(), boxes + (c.taken ? 0 : 1));
+        EXPECT_EQ(Steps(), steps + (c.taken ? 1 : 0));
+        if (!c.taken)
+        {
+            EXPECT_EQ(CamPageState(*camera), before);
+            Show(cls); // the camera's values again
+        }
+    }
 }
 } // namespace
 
@@ -291,34 +322,21 @@ TEST_F(CameraPages, TheRenderingPageRefusesSizesAndFactorsOutOfRangeWithThePromp
 {
     camera->set_anti_alias(true);
     ASSERT_NE(Show(GCameraRenderHandler::gMetaClass_), nullptr);
-    const struct
-    {
-        unsigned control;
-        const char* typed;
-        bool taken;
-    } cases[] = {
-        {IDC_CR_WIDTH, "39", false},      {IDC_CR_WIDTH, "32769", false},
-        {IDC_CR_WIDTH, "40", true},       {IDC_CR_WIDTH, "32768", true},
-        {IDC_CR_HEIGHT, "39", false},     {IDC_CR_HEIGHT, "41", true},
-        {IDC_CR_FACTOR, "0", false},      {IDC_CR_FACTOR, "9", false},
-        {IDC_CR_FACTOR, "8", true},       {IDC_CR_SPLIT_X, "0", false},
-        {IDC_CR_SPLIT_Y, "10001", false},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
-        const std::string before = CamPageState(*camera);
-        const int steps = Steps();
-        const size_t boxes = prompts.boxes().size();
-        EXPECT_EQ(Enter(c.control, c.typed), c.taken);
-        EXPECT_EQ(prompts.boxes().size(), boxes + (c.taken ? 0 : 1));
-        EXPECT_EQ(Steps(), steps + (c.taken ? 1 : 0));
-        if (!c.taken)
+    ExpectEntries(
         {
-            EXPECT_EQ(CamPageState(*camera), before);
-            Show(GCameraRenderHandler::gMetaClass_); // the camera's values again
-        }
-    }
+            {IDC_CR_WIDTH, "39", false},
+            {IDC_CR_WIDTH, "32769", false},
+            {IDC_CR_WIDTH, "40", true},
+            {IDC_CR_WIDTH, "32768", true},
+            {IDC_CR_HEIGHT, "39", false},
+            {IDC_CR_HEIGHT, "41", true},
+            {IDC_CR_FACTOR, "0", false},
+            {IDC_CR_FACTOR, "9", false},
+            {IDC_CR_FACTOR, "8", true},
+            {IDC_CR_SPLIT_X, "0", false},
+            {IDC_CR_SPLIT_Y, "10001", false},
+        },
+        GCameraRenderHandler::gMetaClass_);
     unsigned long w = 0, h = 0;
     camera->get_viewport_resolution(&w, &h);
     EXPECT_EQ(w, 32768u);
@@ -398,32 +416,17 @@ TEST_F(CameraPages, TheProjectionPageChangesOnlyWhatDiffersAndKeepsItsRanges)
     EXPECT_EQ(camera->get_careen(), roll);
     EXPECT_TRUE(OnTop(window));
 
-    const struct
-    {
-        unsigned control;
-        const char* typed;
-        bool taken;
-    } cases[] = {
-        {IDC_CV_ROLL, "180", true},     {IDC_CV_ROLL, "-180", true},
-        {IDC_CV_ROLL, "180.5", false},  {IDC_CV_FOV, "0.5", false},
-        {IDC_CV_FOV, "179", true},      {IDC_CV_HEIGHT, "0.0005", false},
-        {IDC_CV_HEIGHT, "0.001", true},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.control) + " " + c.typed);
-        const std::string state = CamPageState(*camera);
-        const int steps = Steps();
-        const size_t boxes = prompts.boxes().size();
-        EXPECT_EQ(Enter(c.control, c.typed), c.taken);
-        EXPECT_EQ(prompts.boxes().size(), boxes + (c.taken ? 0 : 1));
-        EXPECT_EQ(Steps(), steps + (c.taken ? 1 : 0));
-        if (!c.taken)
+    ExpectEntries(
         {
-            EXPECT_EQ(CamPageState(*camera), state);
-            Show(GCameraViewportHandler::gMetaClass_);
-        }
-    }
+            {IDC_CV_ROLL, "180", true},
+            {IDC_CV_ROLL, "-180", true},
+            {IDC_CV_ROLL, "180.5", false},
+            {IDC_CV_FOV, "0.5", false},
+            {IDC_CV_FOV, "179", true},
+            {IDC_CV_HEIGHT, "0.0005", false},
+            {IDC_CV_HEIGHT, "0.001", true},
+        },
+        GCameraViewportHandler::gMetaClass_);
     // -180 and 180 degrees are the same roll.
     EXPECT_NEAR(std::fabs(camera->get_careen()), std::numbers::pi, 1e-6);
 
