@@ -11,6 +11,7 @@
 #include "app/object_editors/CameraEditGuard.h"
 #include "app/object_editors/CameraHandlers.h"
 #include "app/object_editors/CameraPages.h"
+#include "app/object_editors/tests/EditorPageFixture.h"
 
 #include "base/GDynamicLinkLibrary.h"
 #include "base/pstream.h"
@@ -40,8 +41,6 @@
 #include <string>
 #include <vector>
 
-using commandtest::SceneFixture;
-
 namespace
 {
 /// A reader of the tests whose pictures carry depth values: "DPTH" first.
@@ -64,28 +63,6 @@ G_IMPLEMENT_META(CamPageDepthReader, AbstractImageReaderWriter, nullptr)
 
 namespace
 {
-/// The state of a command's update: enabled and checked.
-struct CamPageCmdState : CCmdUI
-{
-    void Enable(BOOL on) override
-    {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int check) override { checked = check != 0; }
-    bool enabled = true;
-    bool checked = false;
-};
-
-CamPageCmdState CamPageStateOf(CCmdTarget& target, unsigned id)
-{
-    CamPageCmdState state;
-    state.m_nID = id;
-    state.m_nIndexMax = 1;
-    state.DoUpdate(&target, TRUE);
-    return state;
-}
-
 std::string CamPageWindowText(HWND window)
 {
     char text[512] = {};
@@ -94,7 +71,7 @@ std::string CamPageWindowText(HWND window)
 }
 
 /// A camera in the property editor of the command-test scene.
-struct CameraPages : SceneFixture
+struct CameraPages : editorpages::EditorPages
 {
     CameraPages()
     {
@@ -103,55 +80,19 @@ struct CameraPages : SceneFixture
         NamesMapper::Initialize(CString(names.c_str()));
         camera->set_label("shot");
         doc->insert(camera);
-        EXPECT_TRUE(editor.CreateEditorWindow(main));
-        editor.ShowWindow(SW_SHOW);
     }
     ~CameraPages() override
     {
         camera->CloseViewportFrame();
-        editor.DestroyWindow();
-        undo.flush();
         set_incremental_design_value(1);
     }
     /// The camera shown with the node of `cls` current; its page.
     PEPage* Show(const GMetaClass& cls)
     {
-        editor.set_new_object(camera, false, true);
-        const GMetaClass* wanted = &cls;
-        GEditorHandler* found = editor.traverse_handlers_tree(
-            [](GEditorHandler& h, void* data)
-            { return h.getMetaClass() != static_cast<const GMetaClass*>(data); },
-            const_cast<GMetaClass*>(wanted));
-        EXPECT_NE(found, nullptr) << cls.getName();
-        if (!found)
-            return nullptr;
-        editor.make_current(found);
-        handler = found;
-        return editor.get_current_page();
+        handler = EditorPages::Show(*camera, cls);
+        EXPECT_NE(handler, nullptr) << cls.getName();
+        return handler ? Page() : nullptr;
     }
-    /// Types into a numeric edit of the page and commits it; false when
-    /// refused.
-    bool Enter(unsigned id, const char* text)
-    {
-        CWnd* edit = editor.get_current_page()->GetDlgItem(int(id));
-        auto* control = dynamic_cast<GNumEditCtrl*>(CWnd::FromHandlePermanent(edit->m_hWnd));
-        EXPECT_NE(control, nullptr) << id;
-        if (!control)
-            return false;
-        // A fresh entry: the focus comes from elsewhere.
-        ::SetFocus(editor.get_current_page()->m_hWnd);
-        ::SetFocus(edit->m_hWnd);
-        edit->SetWindowText(text);
-        return control->execute_command(false);
-    }
-    /// Clicks a button of the page as the user does.
-    void Click(unsigned id)
-    {
-        CWnd* button = editor.get_current_page()->GetDlgItem(int(id));
-        ::SetFocus(button->m_hWnd);
-        button->SendMessage(BM_CLICK, 0, 0);
-    }
-    int Steps() const { return undo.get_current() + 1; }
     /// A value typed into an edit, and whether the page takes it.
     struct Entry
     {
@@ -179,7 +120,6 @@ struct CameraPages : SceneFixture
     static bool OnTop(HWND window) { return GetTopWindow(GetParent(window)) == window; }
 
     Camera* camera = new Camera;
-    PropertiesEditor editor;
     GEditorHandler* handler = nullptr;
     GProjection* other = nullptr;
     mrvtest::MessageBoxAnswer prompts{IDOK};
@@ -262,13 +202,13 @@ TEST_F(CameraPages, ALockedCameraDisablesWhatMovesItAndAGoneOneDisablesEverythin
     ASSERT_TRUE(camera->is_locked());
     for (unsigned id : {ID_CAMERA_FOV, ID_CAMERA_PERSPECTIVE, ID_MANIP_ROTATE, ID_PROJECTOR_DOLLY,
                         ID_MANIP_MOVE, ID_OBJECT_TRAJECTORY_EDIT})
-        EXPECT_FALSE(CamPageStateOf(node, id).enabled) << id;
-    const CamPageCmdState lock = CamPageStateOf(node, ID_CAMERA_LOCK);
+        EXPECT_FALSE(editorpages::Probe(node, id).enabled) << id;
+    const editorpages::CommandProbe lock = editorpages::Probe(node, ID_CAMERA_LOCK);
     EXPECT_TRUE(lock.enabled);
-    EXPECT_TRUE(lock.checked);
+    EXPECT_EQ(lock.checked, 1);
     node.OnCmdMsg(ID_CAMERA_LOCK, CN_COMMAND, nullptr, nullptr);
     EXPECT_FALSE(camera->is_locked());
-    EXPECT_TRUE(CamPageStateOf(node, ID_CAMERA_FOV).enabled);
+    EXPECT_TRUE(editorpages::Probe(node, ID_CAMERA_FOV).enabled);
 
     // The camera deleted while its node is shown: nothing to act on.
     auto* gone = new Camera;
@@ -277,7 +217,7 @@ TEST_F(CameraPages, ALockedCameraDisablesWhatMovesItAndAGoneOneDisablesEverythin
     GStreamable::destroy(gone);
     for (unsigned id : {ID_CAMERA_FOV, ID_CAMERA_LOCK, ID_CAMERA_RENDER, ID_CAMERA_VIEWPORT,
                         ID_PROJECTOR_DOLLY, ID_MANIP_MOVE})
-        EXPECT_FALSE(CamPageStateOf(orphan, id).enabled) << id;
+        EXPECT_FALSE(editorpages::Probe(orphan, id).enabled) << id;
     orphan.OnCmdMsg(ID_CAMERA_LOCK, CN_COMMAND, nullptr, nullptr);
     orphan.OnCmdMsg(ID_CAMERA_VIEWPORT, CN_COMMAND, nullptr, nullptr);
 }
