@@ -74,9 +74,11 @@ template <class Load> void ReadTable(unsigned firstId, Load load)
     }
 }
 
+/// A meta-class asked about during static start-up may not have its name yet.
 const char* NameOf(const GMetaClass* meta)
 {
-    return meta ? meta->getName() : "";
+    const char* name = meta ? meta->getName() : nullptr;
+    return name ? name : "";
 }
 } // namespace
 

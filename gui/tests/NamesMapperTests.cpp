@@ -83,3 +83,13 @@ TEST_F(NamesMapperTest, EntryGrammarEdges)
         EXPECT_STREQ(NamesMapper::category_name_for(m.meta), c.category) << c.entry;
     }
 }
+
+TEST_F(NamesMapperTest, AMetaClassAskedAboutBeforeItsConstructionHasNoName)
+{
+    // Static storage before its constructor has run: all zero.
+    alignas(GMetaClass) static const unsigned char unbuilt[sizeof(GMetaClass)] = {};
+    const auto* meta = reinterpret_cast<const GMetaClass*>(unbuilt);
+    NamesMapper::Initialize(CString("NmR=(Named)"));
+    EXPECT_STREQ(NamesMapper::user_name_for(meta), "");
+    EXPECT_STREQ(NamesMapper::category_name_for(meta), "");
+}
