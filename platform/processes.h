@@ -56,9 +56,14 @@ std::vector<std::string> MrvSplitCommandLine(LPCSTR line);
 /// `directory` the child's current folder (null: this one's). With
 /// STARTF_USESTDHANDLES the child's standard input, output and error are the
 /// given handles (a null one keeps this process's); other handles never
-/// reach the child. Creation flags and the thread handle are not used
-/// (hThread is null). Fails with ERROR_FILE_NOT_FOUND when there is no such
-/// program.
+/// reach the child. Of the creation flags only MRV_ENDS_WITH_PARENT is used;
+/// the thread handle is not (hThread is null). Fails with
+/// ERROR_FILE_NOT_FOUND when there is no such program.
+/// Creation flag of our own: the child is killed when the thread that
+/// started it ends, however it ends (a crash too), so that no helper program
+/// outlives a test that died.
+#define MRV_ENDS_WITH_PARENT 0x80000000u
+
 BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags,
                     LPVOID environment, LPCSTR directory, LPSTARTUPINFOA startup,

@@ -30,8 +30,10 @@ inline HANDLE Spawn(const std::vector<std::string>& args, const std::vector<std:
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE, 0, block.data(),
-                        nullptr, &startup, &process))
+    // Ends with the test, so that a test that crashes leaves no server or
+    // program running (and holding the test's output open).
+    if (!CreateProcessA(args[0].c_str(), line.data(), nullptr, nullptr, FALSE, MRV_ENDS_WITH_PARENT,
+                        block.data(), nullptr, &startup, &process))
         return nullptr;
     return process.hProcess;
 }

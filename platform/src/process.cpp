@@ -9,11 +9,13 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -94,10 +96,71 @@ DWORD SpawnError(int error)
         return mrv::ErrorFromErrno(error);
     }
 }
+
+/// Starts a child that the kernel kills when the calling thread ends. Between
+/// fork and exec the child makes only calls that are safe after a fork in a
+/// program with threads; the exec's error comes back through a pipe.
+int SpawnEndingWithParent(pid_t* pid, const std::string& program, const int (&standard)[3],
+                          const char* directory, char* const* argv, char* const* env)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    const pid_t parent = ::getpid();
+    const bool search = program.find('/') == std::string::npos;
+    const pid_t child = ::fork();
+    if (child < 0)
+    {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return error;
+    }
+    if (child == 0)
+    {
+        int error = 0;
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(127);
+        for (int i = 0; i < 3 && !error; ++i)
+        {
+            if (standard[i] < 0)
+                continue;
+            // dup2 onto itself would leave the close-on-exec mark.
+            if (standard[i] == i ? ::fcntl(i, F_SETFD, 0) < 0 : ::dup2(standard[i], i) < 0)
+                error = errno;
+        }
+        if (!error && directory && *directory && ::chdir(directory) != 0)
+            error = errno;
+        if (!error)
+        {
+            if (search)
+                ::execvpe(program.c_str(), argv, env);
+            else
+                ::execve(program.c_str(), argv, env);
+            error = errno;
+        }
+        (void)!::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR)
+    {
+    }
+    ::close(report[0]);
+    if (got == ssize_t(sizeof error))
+    {
+        ::waitpid(child, nullptr, 0);
+        return error;
+    }
+    *pid = child;
+    return 0;
+}
 } // namespace
 
 BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
-                    LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID environment, LPCSTR directory,
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment, LPCSTR directory,
                     LPSTARTUPINFOA startup, LPPROCESS_INFORMATION information)
 {
     std::vector<std::string> args = MrvSplitCommandLine(commandLine);
@@ -123,8 +186,7 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         envp.push_back(nullptr);
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    int standardFds[3] = {-1, -1, -1};
     if (startup && (startup->dwFlags & STARTF_USESTDHANDLES))
     {
         HANDLE standard[3] = {startup->hStdInput, startup->hStdOutput, startup->hStdError};
@@ -132,23 +194,30 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         {
             if (!standard[i] || standard[i] == INVALID_HANDLE_VALUE)
                 continue;
-            int fd = mrv::FileDescriptor(standard[i]);
-            if (fd < 0)
-            {
-                posix_spawn_file_actions_destroy(&actions);
+            standardFds[i] = mrv::FileDescriptor(standard[i]);
+            if (standardFds[i] < 0)
                 return FALSE;
-            }
-            posix_spawn_file_actions_adddup2(&actions, fd, i);
         }
     }
-    if (directory && *directory)
-        posix_spawn_file_actions_addchdir_np(&actions, directory);
     pid_t pid = 0;
     char** env = environment ? envp.data() : environ;
-    int r = program.find('/') == std::string::npos
+    int r = 0;
+    if (flags & MRV_ENDS_WITH_PARENT)
+        r = SpawnEndingWithParent(&pid, program, standardFds, directory, argv.data(), env);
+    else
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int i = 0; i < 3; ++i)
+            if (standardFds[i] >= 0)
+                posix_spawn_file_actions_adddup2(&actions, standardFds[i], i);
+        if (directory && *directory)
+            posix_spawn_file_actions_addchdir_np(&actions, directory);
+        r = program.find('/') == std::string::npos
                 ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), env)
                 : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env);
-    posix_spawn_file_actions_destroy(&actions);
+        posix_spawn_file_actions_destroy(&actions);
+    }
     if (r != 0)
     {
         SetLastError(SpawnError(r));

@@ -503,6 +503,50 @@ TEST(FileApiProcesses, ArgumentsPipesExitCodesAndTermination)
     CloseHandle(w);
 }
 
+TEST(FileApiProcesses, AChildThatEndsWithItsParentEndsWithTheThreadThatStartedIt)
+{
+    // Found on the path, standard output given, the same exit code.
+    HANDLE r = nullptr, w = nullptr;
+    ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = w;
+    PROCESS_INFORMATION child{};
+    std::string line = "sh -c \"echo said; exit 3\"";
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, MRV_ENDS_WITH_PARENT,
+                               nullptr, nullptr, &startup, &child));
+    CloseHandle(w);
+    EXPECT_EQ(mrvtest::ReadAll(r), "said\n");
+    CloseHandle(r);
+    ASSERT_EQ(WaitForSingleObject(child.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(child.hProcess, &code));
+    EXPECT_EQ(code, 3u);
+    CloseHandle(child.hProcess);
+
+    line = "no-such-program-of-morvane";
+    EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, MRV_ENDS_WITH_PARENT,
+                                nullptr, nullptr, nullptr, &child));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    // A child that would run on is killed when its starting thread ends.
+    line = "sleep 600";
+    std::thread starter(
+        [&]
+        {
+            ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+                                       MRV_ENDS_WITH_PARENT, nullptr, nullptr, nullptr, &child));
+        });
+    starter.join();
+    ASSERT_NE(child.hProcess, nullptr);
+    // Bounded only against a broken kernel feature: the kill is immediate.
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+    if (WaitForSingleObject(child.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(child.hProcess, 1);
+    CloseHandle(child.hProcess);
+}
+
 TEST_F(FileApi, ShellExecuteHandsTheDocumentOverAsOneArgumentWithoutAShell)
 {
     // A stand-in for the desktop's opener, found first in PATH, records
