@@ -165,8 +165,8 @@ void FootprintsPage::DoDataExchange(CDataExchange* dx)
 void FootprintsPage::OnRebuild()
 {
     // Objects added to the garden since the last pass get footprints.
-    if (footprints)
-        footprints->set_changed(true);
+    if (AdvancedFootprints* modifier = footprints.get())
+        modifier->set_changed(true);
 }
 
 FootprintsProfilePage::FootprintsProfilePage(CWnd* parent) : PEPage(IDD_LANDSHAPER_PROFILE, parent)

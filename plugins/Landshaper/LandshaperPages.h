@@ -10,6 +10,7 @@
 #include "app/controls/SplineEditor.h"
 #include "app/editor/PEPage.h"
 #include "app/object_editors/MeshModifierHandlers.h"
+#include "base/GObject.h"
 #include "gui/GNumEdit.h"
 
 #include <cstdint>
@@ -61,8 +62,8 @@ class FootprintsPage : public PEPage
 public:
     explicit FootprintsPage(CWnd* parent);
 
-    /// The modifier "Rebuild Footprints" marks (not owned).
-    AdvancedFootprints* footprints = nullptr;
+    /// The modifier "Rebuild Footprints" marks.
+    TGPointer<AdvancedFootprints> footprints;
     GDouble width_coefficient, eccentricity_coefficient, angular_variation, vertical_scale;
     GDouble azimuth, bias, height_variation, random_seed;
 

@@ -52,7 +52,7 @@ std::vector<LandshaperPageCase> LandshaperModifiers()
 }
 } // namespace
 
-TEST(LandshaperHandlers, EachModifierGetsItsHandlerAndItsNodesInOrder)
+TEST(LandshaperHandlers, EachModifierGetsItsHandlerItsNodesInOrderAndItsSwitch)
 {
     const std::vector<const GMetaClass*> area{&MeshModifierInAreaHandler::gMetaClass_};
     const std::vector<std::vector<const GMetaClass*>> below = {
@@ -88,6 +88,22 @@ TEST(LandshaperHandlers, EachModifierGetsItsHandlerAndItsNodesInOrder)
     FootprintsProfileHandler profile;
     profile.set_object(&terraces);
     EXPECT_EQ(profile.get_object(), nullptr);
+
+    // A modifier's switch: asking changes nothing, mode 0 switches it off
+    // and marks it for re-applying.
+    TerraceMakerHandler node;
+    node.set_object(&terraces);
+    terraces.set_changed(false);
+    EXPECT_EQ(node.turn_off(1), 0);
+    EXPECT_TRUE(terraces.get_enabled());
+    EXPECT_FALSE(terraces.get_changed());
+    EXPECT_EQ(node.turn_off(0), 1);
+    EXPECT_FALSE(terraces.get_enabled());
+    EXPECT_TRUE(terraces.get_changed());
+    EXPECT_EQ(node.turn_off(0), 0);
+    EXPECT_TRUE(terraces.get_enabled());
+    TerraceMakerHandler none;
+    EXPECT_EQ(none.turn_off(0), 0);
 }
 
 TEST_F(EditorPages, TheLandscapePagesRefuseTheirRangesAndKeepTheModifier)
