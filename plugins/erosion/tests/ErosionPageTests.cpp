@@ -47,9 +47,11 @@ TEST_F(EditorPages, TheErosionNodesComeInOrderAndTheModelRunsAfterTheSkin)
 {
     ErosionByParticle erosion;
     erosion.set_mode(MeshModifierBehaviour::PreProcess);
+    const int steps = Steps();
     std::unique_ptr<GEditorHandler> handler(GEditorHandler::CreateEditorHandlerFor(&erosion));
     ASSERT_NE(dynamic_cast<ErosionEditorHandler*>(handler.get()), nullptr);
     EXPECT_EQ(erosion.get_mode(), MeshModifierBehaviour::PostProcess);
+    EXPECT_EQ(Steps(), steps);
     handler->fill_subnodes();
     GEditorHandlerCollection* children = handler->get_subnodes();
     ASSERT_NE(children, nullptr);
