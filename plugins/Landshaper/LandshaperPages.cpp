@@ -91,6 +91,7 @@ void TerracePage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_TERRACE_PLANAR, m_planar);
+    DDX_Control(dx, IDC_TERRACE_CIRCULAR, m_circular);
     DDX_Radio(dx, IDC_TERRACE_PLANAR, terrace_type);
     LandshaperNumber(dx, IDC_TERRACE_WIDTH_AVERAGE, m_widthAverage, width_average,
                      kLandshaperMinLength, kLandshaperMaxLength);

@@ -38,7 +38,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    GRadioButtonCtrl m_planar;
+    GRadioButtonCtrl m_planar, m_circular;
     GNumEditCtrl m_widthAverage, m_widthVariance, m_depthAverage, m_depthVariance;
     GNumEditCtrl m_height, m_number;
     GArrowEdit m_azimuth;

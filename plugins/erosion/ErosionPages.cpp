@@ -78,6 +78,7 @@ void ErosionAdditionalPage::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_EROSION_OMEGA, m_omega);
     DDX_Control(dx, IDC_EROSION_CRITICAL_SPEED, m_speed);
     DDX_Control(dx, IDC_EROSION_BOTTOM_LEVEL, m_bottom);
+    DDX_Control(dx, IDC_EROSION_OLD_METHOD, m_oldMethod);
     DDX_Double(dx, IDC_EROSION_OMEGA, omega);
     DDV_MinMaxNumEdit(dx, m_omega, 0, kErosionMaxFactor);
     DDX_Double(dx, IDC_EROSION_CRITICAL_SPEED, critical_speed);

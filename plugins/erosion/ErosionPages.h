@@ -42,6 +42,7 @@ protected:
 
 private:
     GNumEditCtrl m_omega, m_speed, m_bottom;
+    GCheckBoxCtrl m_oldMethod;
 };
 
 /// Edits an ErosionByParticle on the main page.

@@ -189,12 +189,12 @@ TEST_F(EditorPages, TheTerraceAzimuthCountsInHundredthsAndCircularTerracesGreyIt
         EXPECT_NEAR(terraces.get_azimuth(), std::stod(t.typed), 1e-9);
     }
 
+    // "Circular" is one undo step.
+    const int steps = Steps();
     Click(IDC_TERRACE_CIRCULAR);
     EXPECT_FALSE(Enabled(IDC_TERRACE_AZIMUTH));
-    auto* handler = Node(TerraceMakerHandler::gMetaClass_);
-    ASSERT_NE(handler, nullptr);
-    ASSERT_EQ(handler->get_data(*Page()), 1);
     EXPECT_EQ(terraces.get_terrace_type(), TerraceMaker::Circular);
+    EXPECT_EQ(Steps(), steps + 1);
     ASSERT_NE(Show(terraces, TerraceMakerHandler::gMetaClass_), nullptr);
     EXPECT_EQ(Checked(IDC_TERRACE_CIRCULAR), BST_CHECKED);
     EXPECT_FALSE(Enabled(IDC_TERRACE_AZIMUTH));

@@ -127,19 +127,22 @@ TEST_F(EditorPages, TheOldMethodBoxChoosesTheCut)
         ASSERT_NE(Show(erosion, ErosionAddParametersHandler::gMetaClass_), nullptr);
     }
 
-    // Unchecked: the constant cut down to the bottom level.
+    // Unchecked: the constant cut down to the bottom level, one undo step.
+    const int steps = Steps();
     Click(IDC_EROSION_OLD_METHOD);
     EXPECT_FALSE(Enabled(IDC_EROSION_CRITICAL_SPEED));
     EXPECT_TRUE(Enabled(IDC_EROSION_BOTTOM_LEVEL));
-    auto* handler =
-        dynamic_cast<ErosionAddParametersHandler*>(Node(ErosionAddParametersHandler::gMetaClass_));
-    ASSERT_NE(handler, nullptr);
-    ASSERT_EQ(handler->get_data(*Page()), 1);
     EXPECT_FALSE(erosion.getOldMethod());
     EXPECT_TRUE(erosion.get_changed());
+    EXPECT_EQ(Steps(), steps + 1);
     ErosionValues expected = before;
     expected.old = false;
     EXPECT_TRUE(ErosionValues(erosion) == expected);
+    undo.Undo();
+    EXPECT_TRUE(erosion.getOldMethod());
+    ASSERT_NE(Show(erosion, ErosionAddParametersHandler::gMetaClass_), nullptr);
+    Click(IDC_EROSION_OLD_METHOD);
+    EXPECT_FALSE(erosion.getOldMethod());
 
     EXPECT_TRUE(Enter(IDC_EROSION_BOTTOM_LEVEL, "-4"));
     EXPECT_EQ(erosion.getMinHeight(), -4);
