@@ -236,6 +236,11 @@ Vector2D ErosionInterface::findDirectionAtPlane(const Vector2D& d, const Vector2
     return Vector2D::uni(r);
 }
 
+void ErosionInterface::remember(int i, int j)
+{
+    m_pending.push_back(GPoint(i, j));
+}
+
 void ErosionInterface::doChangeHeight(double bottom, bool flag)
 {
     const double floor = flag ? 0.1 * (minZ - maxZ) : bottom;
@@ -426,14 +431,33 @@ void ParticleErosion::changeHeight(ErosionInterface& g, const GPoint& prev, cons
     const int Rx = ErosionProfileRadius(rx * v * v * drop(x, y), limit);
     const int Ry = ErosionProfileRadius(ry * v * v * drop(x, y), limit);
     const double A = (Rx + 0.5) * (Rx + 0.5), B = (Ry + 0.5) * (Ry + 0.5);
+    const int q0 = std::max(y - Ry, 0), q1 = std::min(y + Ry, g.ny - 1);
+    if (q1 < q0)
+        return;
+    // The column terms once per step, the same numbers the cells take:
+    // m (1 - di^2 / A) (1 - dj^2 / B) within di^2 + dj^2 < A + B.
+    m_columnSquare.resize(size_t(q1 - q0 + 1));
+    m_columnFactor.resize(m_columnSquare.size());
+    for (int q = q0; q <= q1; ++q)
+    {
+        const double dj = q - y;
+        m_columnSquare[size_t(q - q0)] = dj * dj;
+        m_columnFactor[size_t(q - q0)] = 1 - dj * dj / B;
+    }
+    const double* squares = m_columnSquare.data();
+    const double* factors = m_columnFactor.data();
     for (int p = std::max(x - Rx, 0); p <= std::min(x + Rx, g.nx - 1); ++p)
-        for (int q = std::max(y - Ry, 0); q <= std::min(y + Ry, g.ny - 1); ++q)
+    {
+        const double di = p - x;
+        const double di2 = di * di, rowFactor = m * (1 - di2 / A);
+        const double* row = g.changes[p];
+        for (int q = q0; q <= q1; ++q)
         {
-            const double di = p - x, dj = q - y;
-            if (di * di + dj * dj >= A + B)
+            if (di2 + squares[q - q0] >= A + B)
                 continue;
-            const double val = m * (1 - di * di / A) * (1 - dj * dj / B);
-            if (std::abs(val) > std::abs(g.changes[p][q]))
+            const double val = rowFactor * factors[q - q0];
+            if (std::abs(val) > std::abs(row[q]))
                 g.setChange(p, q, val);
         }
+    }
 }

@@ -67,7 +67,7 @@ public:
     {
         double& c = changes[i][j];
         if (c == 0 && value != 0)
-            m_pending.push_back(GPoint(i, j));
+            remember(i, j);
         c = value;
         ++cellWrites;
     }
@@ -85,6 +85,10 @@ public:
     long long cellWrites = 0;
 
 private:
+    /// Notes a cell whose change becomes non-zero (kept out of line, so
+    /// that setChange stays small enough to inline).
+    void remember(int i, int j);
+
     std::vector<double> m_heightStore;
     std::vector<double> m_changeStore;
     std::vector<double*> m_heightRows;
@@ -144,4 +148,6 @@ private:
     static bool anyStartCell(ErosionInterface& g);
     // The height range of the run, fixed at its start.
     double m_range = 0;
+    // Per column of a step's round end: dj^2 and 1 - dj^2 / B.
+    std::vector<double> m_columnSquare, m_columnFactor;
 };

@@ -1,11 +1,14 @@
 // The module's class table: both modifiers are built by name from the
-// module, and its name table gives the modifier its display name.
+// module, and its name table gives the modifier and its pages their
+// display names.
 #include "plugins/erosion/ErosionModule.h"
 
 #include "gui/NamesMapper.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 TEST(ErosionModule, BothModifiersAreBuiltByNameAndTheModelIsNamed)
 {
@@ -21,7 +24,10 @@ TEST(ErosionModule, BothModifiersAreBuiltByNameAndTheModelIsNamed)
     }
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hErosionModule, 64500);
-    EXPECT_STREQ(NamesMapper::user_name_for(GMetaClass::FindByName("ErosionByParticle")),
-                 "Landscape Erosion Model");
+    for (const auto& [name, shown] :
+         {std::pair{"ErosionByParticle", "Landscape Erosion Model"},
+          std::pair{"ErosionEditorHandler", "Landscape Erosion Model"},
+          std::pair{"ErosionAddParametersHandler", "Additional Controls"}})
+        EXPECT_STREQ(NamesMapper::user_name_for(GMetaClass::FindByName(name)), shown) << name;
     NamesMapper::Reset();
 }
