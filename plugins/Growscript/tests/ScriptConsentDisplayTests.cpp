@@ -1,0 +1,138 @@
+// The program on an Xvfb screen opens a project holding a script carrier
+// that came from a library: the consent question names the carrier and the
+// library file and shows the script's first lines; "Don't run" trusts
+// nothing, so the next opening asks again, and "Run" trusts the text. The
+// question is kept as build/screenshots/script-consent.png.
+#include "app/shell/CMRVScene.h"
+#include "base/pstream.h"
+#include "gui/GuiResource.h"
+#include "gui/ScriptConsent.h"
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+using namespace mrvtest;
+
+namespace
+{
+const char kConsentScript[] = "//TARGET=LS_SCRIPT\nOBJECT Fence\nCONSTRUCTOR\n"
+                              "  VAR f = FILE(\"posts.txt\", 0, 2);\n"
+                              "  WRITELN id = f, string = \"post\";\nEND\nEND\n";
+
+std::string ConsentFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+/// A project of one carrier with the script, from the library file.
+void WriteConsentProject(const std::string& path, const std::string& library)
+{
+    HMODULE plugin = LoadLibraryA(MRV_GROWSCRIPT_TEST_CARRIER);
+    ASSERT_NE(plugin, nullptr);
+    using SetScript = void (*)(G3D_Object*, const char*, const char*);
+    auto setScript = reinterpret_cast<SetScript>(GetProcAddress(plugin, "GsSetCarrierScript"));
+    ASSERT_NE(setScript, nullptr);
+    {
+        CMRVScene scene;
+        auto* carrier = g_cast<G3D_Object>(GMetaClass::FindByName("GsTestCarrier")->buildObject());
+        ASSERT_NE(carrier, nullptr);
+        carrier->set_label("Growing fence");
+        setScript(carrier, kConsentScript, library.c_str());
+        scene.insert(carrier);
+        ofpstream os(path.c_str(), IO_Write | IO_Create);
+        scene.save_desktop(os);
+    }
+    FreeLibrary(plugin);
+}
+
+/// The controls' texts the program answered for its dialog, by id.
+std::map<int, std::string> DialogTexts(ScriptedApp& app)
+{
+    app.say("texts");
+    std::map<int, std::string> texts;
+    for (std::string line = app.waitForLine("TEXT"); line.rfind("TEXT ", 0) == 0;
+         line = app.waitForLine("TEXT"))
+    {
+        std::istringstream words(line.substr(5));
+        int id = 0;
+        words >> id;
+        std::string text;
+        std::getline(words, text);
+        texts[id] = text.empty() ? text : text.substr(1);
+    }
+    return texts;
+}
+
+TEST(ScriptConsentDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrustsNothing)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x{"1280x1024x24"};
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder("script-consent-display");
+    namespace fs = std::filesystem;
+    const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
+    fs::create_directories(bin);
+    fs::copy_file(MRV_MORVANE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    fs::copy_file(MRV_GROWSCRIPT_TEST_CARRIER, bin + "/growscript_test_carrier.mxm");
+    const std::string library = folder.file("fences.odb");
+    const std::string project = folder.file("fences.mrv");
+    WriteConsentProject(project, library);
+    const std::string registry = folder.file("registry");
+    const std::string hash = ScriptConsent::Hash(GString(kConsentScript));
+
+    ScriptedApp app(x, {program},
+                    {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + registry});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    for (const bool run : {false, true})
+    {
+        app.say("open " + project + " dialog");
+        RECT box{};
+        ASSERT_TRUE(ParseSaidRect(app.waitForLine("DIALOG"), "DIALOG", &box)) << app.said();
+        ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+        std::map<int, std::string> texts = DialogTexts(app);
+        EXPECT_NE(texts[IDC_GV_SCRIPT_ABOUT].find("\"Growing fence\" from \"" + library + "\""),
+                  std::string::npos)
+            << texts[IDC_GV_SCRIPT_ABOUT];
+        EXPECT_NE(texts[IDC_GV_SCRIPT_LINES].find("OBJECT Fence"), std::string::npos)
+            << texts[IDC_GV_SCRIPT_LINES];
+        EXPECT_EQ(texts[IDOK], "Run");
+        EXPECT_EQ(texts[IDCANCEL], "Don't run");
+        if (!run)
+        {
+            const std::string dump = folder.file("consent.xwd");
+            XwdImage screen;
+            ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+            EXPECT_GT(box.right - box.left, 200);
+            EXPECT_TRUE(KeepScreenshot(
+                dump, "script-consent.png",
+                std::to_string(box.right - box.left) + "x" + std::to_string(box.bottom - box.top) +
+                    "+" + std::to_string(box.left) + "+" + std::to_string(box.top)));
+        }
+        app.say("press " + std::to_string(run ? IDOK : IDCANCEL));
+        EXPECT_EQ(app.waitForLine("OPENED"), "OPENED") << app.said();
+        ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+        // Refused, the text stays untrusted and the next opening asks again.
+        if (!run)
+            EXPECT_EQ(ConsentFileText(registry).find(hash), std::string::npos);
+    }
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    EXPECT_NE(ConsentFileText(registry).find(hash), std::string::npos);
+}
+} // namespace
