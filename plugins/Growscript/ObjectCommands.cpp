@@ -34,11 +34,16 @@ GObject* NewSkeletonRow(ScriptTranslator& run, RealSuite&)
     return run.new_skeleton();
 }
 
+GObject* NewLightRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_light_source(arguments);
+}
+
 const NewObjectRow kNewObjectRows[] = {
     {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
     {{"BilinearMesh", "Mesh"}, 3, nullptr, false},
     {{"ZMatrix", "Terrain"}, 3, nullptr, false},
-    {{"Light", nullptr}, 2, nullptr, false},
+    {{"Light", nullptr}, 2, &NewLightRow, false},
     {{"PolyMesh", nullptr}, 2, nullptr, false},
     {{"PixelMap", "Z_Buffer"}, kNewArityByCall, nullptr, false},
     {{"Area", nullptr}, 3, nullptr, true},

@@ -48,7 +48,7 @@ TEST_F(ScriptObjectCommands, HandlesNameTheSceneAndNewObjects)
     // The first NEW after the scene (0), the script object (1) and the
     // file (2) is 3; its parent is the scene.
     EXPECT_EQ(Values("VAR s = NEW(\"Skeleton\");",
-                     "s, PARENT(s), PARENT(0), NEW(\"NoSuchClass\"), NEW(\"Light\", 1), "
+                     "s, PARENT(s), PARENT(0), NEW(\"NoSuchClass\"), NEW(\"Light\", 3), "
                      "NEW(\"ScriptTranslator\")"),
               "3 0 -1 -1 -1 -1");
     EXPECT_EQ(scene->getCount(), before + 1);
