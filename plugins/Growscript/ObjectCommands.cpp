@@ -39,12 +39,22 @@ GObject* NewLightRow(ScriptTranslator& run, RealSuite& arguments)
     return run.new_light_source(arguments);
 }
 
+GObject* NewMeshRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_mesh(arguments);
+}
+
+GObject* NewPolyMeshRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_poly_mesh(arguments);
+}
+
 const NewObjectRow kNewObjectRows[] = {
     {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
-    {{"BilinearMesh", "Mesh"}, 3, nullptr, false},
+    {{"BilinearMesh", "Mesh"}, 3, &NewMeshRow, false},
     {{"ZMatrix", "Terrain"}, 3, nullptr, false},
     {{"Light", nullptr}, 2, &NewLightRow, false},
-    {{"PolyMesh", nullptr}, 2, nullptr, false},
+    {{"PolyMesh", nullptr}, 2, &NewPolyMeshRow, false},
     {{"PixelMap", "Z_Buffer"}, kNewArityByCall, nullptr, false},
     {{"Area", nullptr}, 3, nullptr, true},
     {{"PolygonHandle", nullptr}, 2, nullptr, false},

@@ -43,6 +43,11 @@ public:
     /// at (0, 0, 1) looking at the origin; null for another kind. The
     /// caller decides its owner.
     virtual GObject* new_light_source(RealSuite& arguments);
+    /// The grid mesh of NEW("Mesh", nS, nT), mesh step 1.
+    virtual GObject* new_mesh(RealSuite& arguments);
+    /// The polygon mesh of NEW("PolyMesh", file) read from the file's raw
+    /// block; null for a missing, short or damaged file.
+    virtual GObject* new_poly_mesh(RealSuite& arguments);
     /// The run serves a renderable object while it is drawn.
     virtual bool rendering_running() const { return false; }
 
