@@ -1,8 +1,10 @@
-// The program on an Xvfb screen opens a project holding a script carrier
-// that came from a library: the consent question names the carrier and the
-// library file and shows the script's first lines; "Don't run" trusts
-// nothing, so the next opening asks again, and "Run" trusts the text. The
-// question is kept as build/screenshots/script-consent.png.
+// The program on an Xvfb screen. It opens a project holding a script
+// carrier that came from a library: the consent question names the carrier
+// and the library file and shows the script's first lines; "Don't run"
+// trusts nothing, so the next opening asks again, and "Run" trusts the
+// text (build/screenshots/script-consent.png). A script compiled from its
+// source window writes the information line and asks a question of two
+// lines (build/screenshots/growscript-dialogs.png).
 #include "app/shell/CMRVScene.h"
 #include "base/pstream.h"
 #include "gui/GuiResource.h"
@@ -11,6 +13,7 @@
 #include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"
 #include "platform/program/XvfbSession.h"
+#include "plugins/lsystem/LSystemResource.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace mrvtest;
 
@@ -75,7 +79,34 @@ std::map<int, std::string> DialogTexts(ScriptedApp& app)
     return texts;
 }
 
-TEST(ScriptConsentDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrustsNothing)
+/// A copy of the program with the plug-ins named (from the program folder
+/// or by their paths) beside it; the program's path.
+std::string ProgramWith(const ScratchFolder& folder, const std::vector<std::string>& plugins)
+{
+    namespace fs = std::filesystem;
+    const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
+    fs::create_directories(bin);
+    fs::copy_file(MRV_MORVANE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    for (const std::string& plugin : plugins)
+    {
+        const fs::path from = plugin.find('/') == std::string::npos ? fs::path(MRV_BIN_DIR) / plugin
+                                                                    : fs::path(plugin);
+        fs::copy_file(from, bin + "/" + from.filename().string());
+    }
+    return program;
+}
+
+/// Keeps the part of the dump inside the rectangle as the screenshot.
+bool KeepScreenPart(const std::string& dump, const std::string& name, const RECT& r)
+{
+    return KeepScreenshot(dump, name,
+                          std::to_string(r.right - r.left) + "x" +
+                              std::to_string(r.bottom - r.top) + "+" + std::to_string(r.left) +
+                              "+" + std::to_string(r.top));
+}
+
+TEST(ScriptDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrustsNothing)
 {
     if (!HaveTool("xwd"))
         GTEST_SKIP() << "xwd is not installed";
@@ -83,12 +114,7 @@ TEST(ScriptConsentDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrus
     if (!x.skip.empty())
         GTEST_SKIP() << x.skip;
     ScratchFolder folder("script-consent-display");
-    namespace fs = std::filesystem;
-    const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
-    fs::create_directories(bin);
-    fs::copy_file(MRV_MORVANE, program);
-    fs::permissions(program, fs::perms::owner_all);
-    fs::copy_file(MRV_GROWSCRIPT_TEST_CARRIER, bin + "/growscript_test_carrier.mxm");
+    const std::string program = ProgramWith(folder, {MRV_GROWSCRIPT_TEST_CARRIER});
     const std::string library = folder.file("fences.odb");
     const std::string project = folder.file("fences.mrv");
     WriteConsentProject(project, library);
@@ -134,5 +160,53 @@ TEST(ScriptConsentDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrus
     }
     EXPECT_EQ(app.close(), 0u) << app.said();
     EXPECT_NE(ConsentFileText(registry).find(hash), std::string::npos);
+}
+
+TEST(ScriptDisplay, AScriptWritesTheInformationLineAndAsksAQuestionOfTwoLines)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x{"1280x1024x24"};
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder("script-dialogs-display");
+    const std::string program =
+        ProgramWith(folder, {"Grammarcore.mxm", "lsystem.mxm", "Growscript.mxm"});
+    const std::string source = folder.file("ask.l");
+    const std::string answer = folder.file("answer.txt");
+    std::ofstream(source, std::ios::binary)
+        << "//TARGET=LS_SCRIPT\r\nOBJECT Ask\r\nCONSTRUCTOR\r\n"
+           "  INFOLINE text = \"Growing the fence posts\";\r\n"
+           "  VAR a = YESNO(\"The posts are placed.\\nGrow the rails too?\"), f = FILE(\""
+        << answer
+        << "\", 0, 2);\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d\", a);\r\nEND\r\nEND\r\n";
+
+    ScriptedApp app(x, {program},
+                    {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    RECT main{};
+    ASSERT_TRUE(app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &main)) << app.said();
+    EXPECT_EQ(app.ask("open " + source, "OPENED"), "OPENED") << app.said();
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    // Compiled from its window, the script is trusted: the question is its own.
+    app.say("command " + std::to_string(ID_COMPILE_LSYSTEM) + " dialog");
+    RECT box{};
+    ASSERT_TRUE(ParseSaidRect(app.waitForLine("DIALOG"), "DIALOG", &box)) << app.said();
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    std::string shown;
+    for (const auto& [id, text] : DialogTexts(app))
+        shown += text + "|";
+    EXPECT_NE(shown.find("The posts are placed. "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Grow the rails too?"), std::string::npos) << shown;
+    const std::string dump = folder.file("dialogs.xwd");
+    XwdImage screen;
+    ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+    EXPECT_TRUE(KeepScreenshot(dump, "growscript-dialogs.png"));
+    app.say("press " + std::to_string(IDYES));
+    EXPECT_TRUE(WaitUntil([&] { return ConsentFileText(answer) == "1\n"; }))
+        << ConsentFileText(answer);
+    EXPECT_EQ(app.close(), 0u) << app.said();
 }
 } // namespace
