@@ -11,7 +11,10 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 
+#include "base/pstream.h"
+
 #include <filesystem>
+#include <memory>
 
 namespace
 {
@@ -159,5 +162,36 @@ TEST_F(ScriptTime, AResidentScriptRunsAtEveryOutsideFrameChangeUntilDeleted)
         controller()->setCurrentFrame(6, GAnimationTrack::Field(0), true);
         EXPECT_EQ(scene->getCount(), before + 4) << c.body;
     }
+}
+
+TEST_F(ScriptTime, AResidentScriptReadWithItsParentStaysPassive)
+{
+    const GString text(scripttest::Source("VAR s = NEW(\"Skeleton\"); STAY_RESIDENT;"));
+    ScriptConsent::Trust(text);
+    ompstream out;
+    GPointer alive;
+    {
+        // Put into a parent it runs and follows the frames until it leaves.
+        G3D_Group group;
+        auto* original = new LScriptComponent(text);
+        alive = static_cast<G3D_Object*>(original);
+        group.insert(original);
+        out.writeStreamablePointer(&group, false);
+        EXPECT_TRUE(original->following_frames());
+        group.remove(original);
+        EXPECT_FALSE(original->following_frames());
+        GStreamable::destroy(static_cast<G3D_Object*>(original));
+    }
+    SuspendedDestruction::DestroyAll();
+    EXPECT_EQ(alive.get(), nullptr);
+    impstream in(out.buffer(), out.length());
+    std::unique_ptr<G3D_Group> read(in.readPointer<G3D_Group>());
+    ASSERT_NE(read, nullptr);
+    auto* script = g_cast<LScriptComponent>(read->at(0));
+    ASSERT_NE(script, nullptr);
+    EXPECT_FALSE(script->following_frames());
+    const short before = G3D_Object::Scene()->getCount();
+    controller()->setCurrentFrame(3, GAnimationTrack::Field(0), true);
+    EXPECT_EQ(G3D_Object::Scene()->getCount(), before);
 }
 } // namespace
