@@ -26,9 +26,12 @@ TEST_F(ScriptLights, AmbientSetsTheLightAndReadsThePresentOne)
     ShadingLight::Ambient(GFColor(0, 0.25f, 0));
     ASSERT_TRUE(RunWriting("WRITELN id = f, string = FORMAT(\"%f\", AMBIENT.g);").ran);
     EXPECT_EQ(Written(), "0.250000\n");
-    // A resident run still sets it.
+    // A resident run still sets it, and so does the command with no
+    // translator.
     ASSERT_TRUE(RunBody("STAY_RESIDENT; AMBIENT r = 0, g = 0, b = 1;").ran);
     EXPECT_EQ(RGB_Color(ShadingLight::Ambient()), RGB_Color(0, 0, 255));
+    ASSERT_TRUE(scripttest::RunCommandAlone("AMBIENT", {0, 1, 0}, nullptr));
+    EXPECT_EQ(RGB_Color(ShadingLight::Ambient()), RGB_Color(0, 255, 0));
 }
 
 TEST_F(ScriptLights, NewLightMakesTheKindsOfTheTable)

@@ -6,12 +6,9 @@
 #include "plugins/Growscript/ScriptTranslator.h"
 
 #include "plugins/Grammarcore/Scanning.h"
-#include "plugins/Grammarcore/Terminals.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
-
-#include <memory>
 
 namespace
 {
@@ -123,14 +120,9 @@ TEST_F(ScriptPlacement, AnchorsAndShowing)
     run.strings = &strings;
     Area area;
     const int h = run.add_handle(&area);
-    std::unique_ptr<Terminal> show(Terminal::GetTerminalFor("SHOW", &grammar));
-    ASSERT_NE(show, nullptr);
-    show->initialize(&grammar);
     for (const float on : {0.0f, 1.0f})
     {
-        show->changeSlotValue(0, float(h));
-        show->changeSlotValue(1, on);
-        show->pumpThrough(show.get(), &run);
+        ASSERT_TRUE(scripttest::RunCommandAlone("SHOW", {float(h), on}, &run));
         EXPECT_EQ(area.get_hidden_state(), on == 0);
     }
     run.strings = nullptr;
