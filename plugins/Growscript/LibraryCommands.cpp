@@ -99,10 +99,11 @@ float GetFromODBFunction::value()
     }
     // An inserted script object runs as an insertion does: with consent and
     // inside the nesting limit.
-    if (run->resident)
-        parent->silent_insert(object, true);
-    else
-        parent->insert(object);
+    const bool placed =
+        run->resident ? parent->silent_insert(object, true) : parent->insert(object);
+    // A parent that refuses it leaves it to the run.
+    if (!placed)
+        run->add_to_garbage(loaded);
     return float(h);
 }
 

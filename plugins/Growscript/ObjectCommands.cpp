@@ -103,12 +103,12 @@ int PlaceNewScriptObject(ScriptTranslator* run, GObject* object, bool owned)
     if (auto* sceneObject = g_cast<G3D_Object>(object))
     {
         G3D_Scene* scene = G3D_Object::Scene();
-        if (run->rendering_running() || !scene)
+        const bool placed =
+            scene && !run->rendering_running() &&
+            (run->resident ? scene->silent_insert(sceneObject, true) : scene->insert(sceneObject));
+        // What the scene does not take belongs to the run.
+        if (!placed)
             run->add_to_garbage(object);
-        else if (run->resident)
-            scene->silent_insert(sceneObject, true);
-        else
-            scene->insert(sceneObject);
     }
     else if (object && !owned)
         run->add_to_garbage(object);
