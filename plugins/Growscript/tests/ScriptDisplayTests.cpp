@@ -146,10 +146,7 @@ TEST(ScriptDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrustsNothi
             XwdImage screen;
             ASSERT_TRUE(TakeXScreen(x, dump, &screen));
             EXPECT_GT(box.right - box.left, 200);
-            EXPECT_TRUE(KeepScreenshot(
-                dump, "script-consent.png",
-                std::to_string(box.right - box.left) + "x" + std::to_string(box.bottom - box.top) +
-                    "+" + std::to_string(box.left) + "+" + std::to_string(box.top)));
+            EXPECT_TRUE(KeepScreenPart(dump, "script-consent.png", box));
         }
         app.say("press " + std::to_string(run ? IDOK : IDCANCEL));
         EXPECT_EQ(app.waitForLine("OPENED"), "OPENED") << app.said();
