@@ -153,7 +153,9 @@ TEST(ScriptDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrustsNothi
         ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
         // Refused, the text stays untrusted and the next opening asks again.
         if (!run)
+        {
             EXPECT_EQ(ConsentFileText(registry).find(hash), std::string::npos);
+        }
     }
     EXPECT_EQ(app.close(), 0u) << app.said();
     EXPECT_NE(ConsentFileText(registry).find(hash), std::string::npos);
