@@ -88,6 +88,14 @@ void ObjectDatabase::AddConversion(ConversionObject* conversion)
     c.list->insert(conversion);
 }
 
+void ObjectDatabase::RemoveConversion(ConversionObject* conversion)
+{
+    Conversions& c = Conversions::Get();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (c.list && conversion)
+        c.list->remove(conversion);
+}
+
 // --- the database --------------------------------------------------------------------------
 
 const GString ObjectDatabase::MediatorResourceType(".ODB mediators");

@@ -155,6 +155,8 @@ public:
     static bool IsMediatorType(const GString& type);
     /// Registers a conversion for every later load; the list takes it.
     static void AddConversion(ConversionObject* conversion);
+    /// Takes a registered conversion off the list; the caller owns it again.
+    static void RemoveConversion(ConversionObject* conversion);
 
     void write(opstream& os) override;
     void read(ipstream& is) override;

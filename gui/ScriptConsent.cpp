@@ -10,6 +10,7 @@
 #include "platform/windows_ui.h"
 
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace
@@ -20,6 +21,9 @@ const char kConsentRefusedAnswer[] = "Don't run";
 std::mutex gConsentLock;
 std::vector<GString> gConsentRefusals;
 ScriptConsent::Question gConsentQuestion = nullptr;
+ScriptConsent::SourceFinder gConsentSourceFinder = nullptr;
+/// The hashes of texts a job allowed for the rest of the process.
+std::set<std::string> gConsentJobAllowed;
 
 /// The question: the object and its place, the first lines, two buttons.
 class ScriptConsentDialog : public GDialog
@@ -47,7 +51,9 @@ protected:
             lines += c;
         }
         ::SetDlgItemTextA(m_hWnd, IDC_GV_SCRIPT_LINES, lines.c_str());
-        return TRUE;
+        // The refusal has the focus; nothing of the text is selected.
+        ::SetFocus(::GetDlgItem(m_hWnd, IDCANCEL));
+        return FALSE;
     }
 
 private:
@@ -84,6 +90,26 @@ void RecordRefusal(const GString& object, const GString& from)
         MrvUnattendedAnswer(kConsentCaption, line.c_str(), kConsentRefusedAnswer);
 }
 
+bool AllowedByJob(const std::string& hash)
+{
+    std::lock_guard<std::mutex> hold(gConsentLock);
+    return gConsentJobAllowed.count(hash) != 0;
+}
+
+/// The texts of a carrier that are not trusted, each with its place: its
+/// own first (with no place), then those of the sources it reaches.
+std::vector<ScriptConsent::ReachedSource> UntrustedTextsOf(const ScriptCarrier& carrier)
+{
+    std::vector<ScriptConsent::ReachedSource> untrusted;
+    const GString own = carrier.carrier_text();
+    if (!ScriptConsent::IsTrusted(own))
+        untrusted.push_back({GString(), own});
+    for (ScriptConsent::ReachedSource& reached : ScriptConsent::ReachedSources(own))
+        if (!ScriptConsent::IsTrusted(reached.text))
+            untrusted.push_back(std::move(reached));
+    return untrusted;
+}
+
 bool AskConsent(const GString& object, const GString& from, const GString& shown)
 {
     if (MrvIsUnattended())
@@ -102,6 +128,29 @@ ScriptCarrier::~ScriptCarrier() = default;
 std::string ScriptConsent::Hash(const GString& text)
 {
     return Sha256::Hex(text.c_str(), size_t(text.length()));
+}
+
+ScriptConsent::SourceFinder ScriptConsent::SetSourceFinder(SourceFinder finder)
+{
+    std::lock_guard<std::mutex> hold(gConsentLock);
+    SourceFinder old = gConsentSourceFinder;
+    gConsentSourceFinder = finder;
+    return old;
+}
+
+std::vector<ScriptConsent::ReachedSource> ScriptConsent::ReachedSources(const GString& text)
+{
+    SourceFinder finder = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(gConsentLock);
+        finder = gConsentSourceFinder;
+    }
+    return finder ? finder(text) : std::vector<ReachedSource>();
+}
+
+bool ScriptConsent::IsTrusted(const ScriptCarrier& carrier)
+{
+    return UntrustedTextsOf(carrier).empty();
 }
 
 bool ScriptConsent::IsTrusted(const GString& text)
@@ -151,7 +200,7 @@ GString ScriptConsent::FirstLines(const GString& text)
 
 bool ScriptConsent::Approve(const GString& object, const GString& from, const GString& text)
 {
-    if (IsTrusted(text))
+    if (IsTrusted(text) || AllowedByJob(Hash(text)))
         return true;
     if (!AskConsent(object, from, FirstLines(text)))
     {
@@ -164,28 +213,36 @@ bool ScriptConsent::Approve(const GString& object, const GString& from, const GS
 
 bool ScriptConsent::ApproveAll(const std::vector<const ScriptCarrier*>& carriers)
 {
-    std::vector<const ScriptCarrier*> untrusted;
-    for (const ScriptCarrier* carrier : carriers)
-        if (carrier && !IsTrusted(carrier->carrier_text()))
-            untrusted.push_back(carrier);
-    if (untrusted.empty())
-        return true;
     GString names, places, shown;
-    for (const ScriptCarrier* carrier : untrusted)
+    std::vector<GString> texts;
+    for (const ScriptCarrier* carrier : carriers)
     {
+        if (!carrier)
+            continue;
+        const std::vector<ReachedSource> untrusted = UntrustedTextsOf(*carrier);
+        if (untrusted.empty())
+            continue;
         names += (names.length() ? ", " : "") + carrier->carrier_label();
-        if (places.str().find(carrier->carrier_place().str()) == std::string::npos)
-            places += (places.length() ? ", " : "") + carrier->carrier_place();
-        shown +=
-            "// " + carrier->carrier_label() + "\n" + FirstLines(carrier->carrier_text()) + "\n";
+        for (const ReachedSource& source : untrusted)
+        {
+            const bool own = !source.place.length();
+            const GString place = own ? carrier->carrier_place() : source.place;
+            if (places.str().find(place.str()) == std::string::npos)
+                places += (places.length() ? ", " : "") + place;
+            shown += "// " + carrier->carrier_label() + (own ? GString() : ": " + place) + "\n" +
+                     FirstLines(source.text) + "\n";
+            texts.push_back(source.text);
+        }
     }
+    if (texts.empty())
+        return true;
     if (!AskConsent(names, places, shown))
     {
         RecordRefusal(names, places);
         return false;
     }
-    for (const ScriptCarrier* carrier : untrusted)
-        Trust(carrier->carrier_text());
+    for (const GString& text : texts)
+        Trust(text);
     return true;
 }
 
@@ -203,7 +260,7 @@ bool ScriptConsent::ApproveProject(const std::vector<ScriptCarrier*>& carriers)
     const bool approved =
         ApproveAll(std::vector<const ScriptCarrier*>(carriers.begin(), carriers.end()));
     for (ScriptCarrier* carrier : carriers)
-        carrier->set_script_allowed(approved || IsTrusted(carrier->carrier_text()));
+        carrier->set_script_allowed(approved || IsTrusted(*carrier));
     return approved;
 }
 
@@ -211,15 +268,28 @@ bool ScriptConsent::ApproveForJob(const std::vector<ScriptCarrier*>& carriers,
                                   const GString& project, GString& line)
 {
     GString names;
+    std::vector<GString> texts;
     for (ScriptCarrier* carrier : carriers)
-        if (!IsTrusted(carrier->carrier_text()))
-            names += (names.length() ? ", " : "") + carrier->carrier_label();
+    {
+        const std::vector<ReachedSource> untrusted = UntrustedTextsOf(*carrier);
+        if (untrusted.empty())
+            continue;
+        names += (names.length() ? ", " : "") + carrier->carrier_label();
+        for (const ReachedSource& source : untrusted)
+            texts.push_back(source.text);
+    }
     line = GString();
     if (!names.length())
         return true;
     const bool allowed = AllowInJobs();
     for (ScriptCarrier* carrier : carriers)
-        carrier->set_script_allowed(allowed || IsTrusted(carrier->carrier_text()));
+        carrier->set_script_allowed(allowed || IsTrusted(*carrier));
+    if (allowed)
+    {
+        std::lock_guard<std::mutex> hold(gConsentLock);
+        for (const GString& text : texts)
+            gConsentJobAllowed.insert(Hash(text));
+    }
     line = allowed ? "Scripts not approved run because AllowInJobs is set: " + names
                    : "Project " + project + " holds scripts that are not approved: " + names;
     return allowed;

@@ -31,6 +31,20 @@ class GResponder;
 class ScriptConsent
 {
 public:
+    /// A source that a script text reads from a place (an ancestor or an
+    /// import): the place and its text.
+    struct ReachedSource
+    {
+        GString place;
+        GString text;
+    };
+    /// Lists the sources a text reaches, those reached through them too.
+    /// The language module installs it; without one a text reaches none.
+    using SourceFinder = std::vector<ReachedSource> (*)(const GString& text);
+    /// Answers the finder it replaced.
+    static SourceFinder SetSourceFinder(SourceFinder finder);
+    static std::vector<ReachedSource> ReachedSources(const GString& text);
+
     /// The settings section and its entries.
     static constexpr const char* kSection = "Scripts";
     static constexpr const char* kTrustedEntry = "Trusted";
@@ -41,6 +55,8 @@ public:
     /// The SHA-256 of the text's bytes, as sha256sum prints it.
     static std::string Hash(const GString& text);
     static bool IsTrusted(const GString& text);
+    /// The carrier's text and every source it reaches are trusted.
+    static bool IsTrusted(const ScriptCarrier& carrier);
     /// Puts the text's hash on the trusted list.
     static void Trust(const GString& text);
 
@@ -48,12 +64,14 @@ public:
     static bool AllowInJobs();
     static void SetAllowInJobs(bool allow);
 
-    /// True when the text may run: a trusted text at once; any other after
-    /// the user answered "Run" (the text is trusted from then on). A refusal
-    /// is recorded; unattended, nothing is asked and the refusal is logged.
+    /// True when the text may run: a trusted text (or one a job allowed) at
+    /// once; any other after the user answered "Run" (the text is trusted
+    /// from then on). A refusal is recorded; unattended, nothing is asked
+    /// and the refusal is logged.
     static bool Approve(const GString& object, const GString& from, const GString& text);
     /// One question for several carriers (a project read): true when every
-    /// text is trusted or the user answered "Run", which trusts them all.
+    /// text, and every source one reaches, is trusted or the user answered
+    /// "Run", which trusts them all.
     static bool ApproveAll(const std::vector<const ScriptCarrier*>& carriers);
 
     /// The carriers among the responders below `root`, depth first.
@@ -64,7 +82,8 @@ public:
     /// A job's project: true when its carriers may run (every script
     /// trusted, or "AllowInJobs" set: then `line` names the objects run
     /// because of it); false with `line` naming the project and the objects
-    /// whose scripts are not trusted.
+    /// whose scripts are not trusted. Allowed, their texts and the sources
+    /// they reach run without a question until the process ends.
     static bool ApproveForJob(const std::vector<ScriptCarrier*>& carriers, const GString& project,
                               GString& line);
 

@@ -10,6 +10,11 @@
 //                     "READY", "VIEW", "SHOWN" of the box;
 //   "open <path>"     opens the file as File Open does and answers "OPENED"
 //                     (or "NOT OPENED") and "READY", "VIEW", "SHOWN";
+//   "open <path> dialog"  opens it likewise and, once a dialog the opening
+//                     shows is up, answers as "about" does first;
+//   "texts"           answers "TEXT <id> <text>" for each control of the
+//                     dialog last answered, then "TEXTS";
+//   "press <id>"      sends the button's command to that dialog;
 //   "command <id> dialog"  sends the command to the main window and, once a
 //                     dialog it opened is up, answers as "about" does;
 //   "close"           ends the program.
@@ -43,6 +48,9 @@ std::atomic<HWND> gMain{nullptr};
 /// What the test waits for: nothing, this many open menus, or a dialog.
 std::atomic<int> gAwaitedMenus{0};
 std::atomic<bool> gAwaitedDialog{false};
+std::atomic<bool> gAwaitedTexts{false};
+/// The dialog last answered.
+std::atomic<HWND> gDialog{nullptr};
 bool gAnnouncing = false;
 /// A file the main thread is to open.
 std::mutex gOpenLock;
@@ -99,7 +107,10 @@ void AnswerWhenShown()
              !path.empty())
     {
         CWinApp* app = AfxGetApp();
+        // A dialog the opening shows is answered from its own loop.
+        gAnnouncing = false;
         const bool opened = app && app->OpenDocumentFile(path.c_str());
+        gAnnouncing = true;
         std::printf(opened ? "OPENED\n" : "NOT OPENED\n");
         mrvtest::AnnounceView(gMain.load());
     }
@@ -120,9 +131,26 @@ void AnswerWhenShown()
         if (!open.empty())
         {
             gAwaitedDialog = false;
+            gDialog = open.front();
             PrintRect("DIALOG", open.front());
             mrvtest::AnnounceView(open.front());
         }
+    }
+    else if (gAwaitedTexts.exchange(false))
+    {
+        if (HWND dialog = gDialog.load())
+            for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+            {
+                char text[1024] = {};
+                GetWindowTextA(w, text, int(sizeof text));
+                std::string flat(text);
+                for (char& c : flat)
+                    if (c == '\r' || c == '\n')
+                        c = ' ';
+                std::printf("TEXT %d %s\n", GetDlgCtrlID(w), flat.c_str());
+            }
+        std::printf("TEXTS\n");
+        std::fflush(stdout);
     }
     gAnnouncing = false;
 }
@@ -150,11 +178,29 @@ void ReadCommands()
         }
         else if (command.rfind("open ", 0) == 0 && command.size() > 5)
         {
+            std::string path = command.substr(5);
+            const std::string withDialog = " dialog";
+            if (path.size() > withDialog.size() &&
+                path.compare(path.size() - withDialog.size(), withDialog.size(), withDialog) == 0)
+            {
+                path.resize(path.size() - withDialog.size());
+                gAwaitedDialog = true;
+            }
             {
                 std::lock_guard<std::mutex> lock(gOpenLock);
-                gPendingOpen = command.substr(5);
+                gPendingOpen = path;
             }
             PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (command == "texts")
+        {
+            gAwaitedTexts = true;
+            PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (unsigned button = 0; std::sscanf(command.c_str(), "press %u", &button) == 1)
+        {
+            if (HWND dialog = gDialog.load())
+                PostMessageA(dialog, WM_COMMAND, button, 0);
         }
         else if (unsigned id = 0; std::sscanf(command.c_str(), "command %u dialog", &id) == 1)
         {

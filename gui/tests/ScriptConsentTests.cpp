@@ -5,7 +5,6 @@
 #include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"
 #include "platform/program/DialogUser.h"
-#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 
@@ -158,7 +157,6 @@ TEST_F(ScriptConsentGate, TheQuestionNamesTheObjectAndPlaceAndShowsTheFirstLines
             run = text;
             GetDlgItemTextA(dialog, IDCANCEL, text, sizeof text);
             dontRun = text;
-            EXPECT_TRUE(mrvtest::KeepWindowScreenshot(dialog, "script-consent.png"));
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
         },
         []
@@ -200,4 +198,37 @@ TEST_F(ScriptConsentGate, AJobRefusesUntrustedCarriersUnlessAllowedInJobs)
     EXPECT_FALSE(fir.allowed);
     EXPECT_TRUE(known.allowed);
     EXPECT_EQ(gConsentAsked.size(), 1u);
+}
+
+namespace
+{
+std::vector<ScriptConsent::ReachedSource> PostsReached(const GString& text)
+{
+    if (text.str().find("IMPORT") == std::string::npos)
+        return {};
+    return {{"/home/user/posts.l", "OBJECT Posts END"}};
+}
+} // namespace
+
+TEST_F(ScriptConsentGate, ACarrierIsTrustedOnlyWithEverySourceItReaches)
+{
+    const ScriptConsent::SourceFinder before = ScriptConsent::SetSourceFinder(&PostsReached);
+    ScriptConsent::Trust("OBJECT Fence IMPORT END");
+    ScriptConsent::Trust("OBJECT Plain END");
+    TestCarrier fence("Fence", "OBJECT Fence IMPORT END"), plain("Plain", "OBJECT Plain END");
+    EXPECT_FALSE(ScriptConsent::IsTrusted(fence));
+    EXPECT_TRUE(ScriptConsent::IsTrusted(plain));
+    GString line;
+    EXPECT_FALSE(ScriptConsent::ApproveForJob({&fence, &plain}, "demo.mrv", line));
+    EXPECT_EQ(line.str(), "Project demo.mrv holds scripts that are not approved: Fence");
+
+    // The question names the source that is not trusted and shows it.
+    gConsentAnswer = true;
+    EXPECT_TRUE(ScriptConsent::ApproveProject({&fence, &plain}));
+    ASSERT_EQ(gConsentAsked.size(), 1u);
+    EXPECT_EQ(gConsentAsked[0].object.str(), "Fence");
+    EXPECT_EQ(gConsentAsked[0].from.str(), "/home/user/posts.l");
+    EXPECT_EQ(gConsentAsked[0].shown.str(), "// Fence: /home/user/posts.l\nOBJECT Posts END\n");
+    EXPECT_TRUE(ScriptConsent::IsTrusted(fence));
+    ScriptConsent::SetSourceFinder(before);
 }

@@ -1,11 +1,14 @@
 #include "Parser.h"
 
 #include "GrammarcoreModule.h"
+#include "LSystemItems.h"
 #include "Translator.h"
 
 #include "animation/MovieController.h"
 #include "gui/MsgBox.h"
+#include "gui/ScriptConsent.h"
 
+#include <atomic>
 #include <memory>
 
 G_IMPLEMENT_ABSTRACT_META(LParser, GRTTIObject, &g_hGrammarcoreModule)
@@ -57,6 +60,7 @@ const char* const kErrorTexts[LParser::ErrorCount] = {
     "file is not l-system",
     "invalid number of arguments",
     "object creation error",
+    "source not approved: it was not run",
 };
 
 const float kPi = 3.141592653589793f;
@@ -122,7 +126,121 @@ GString PlaceText(const GObjectPlace& place)
 {
     return place.is_empty() ? GString() : place.get_string();
 }
+
+bool ConsentSourceGate(const GString& place, const GString& text)
+{
+    return ScriptConsent::Approve(place, place, text);
+}
+
+std::atomic<LParser::SourceGate> gParserSourceGate{&ConsentSourceGate};
 } // namespace
+
+namespace
+{
+/// The quoted places of one text, in their order.
+std::vector<GString> NamedSourcePlaces(const GString& text)
+{
+    std::vector<GString> places;
+    Scaner scan(text, ParserLex());
+    Token token, previous;
+    bool inAncestors = false, inImport = false;
+    while (scan.status >= 0)
+    {
+        previous = token;
+        scan.readNext(token);
+        if (token.kind == Token::Nothing)
+            break;
+        if (token.kind == Token::Reserved)
+            inAncestors = token.code == LexData::INHERITS;
+        else if (token.kind == Token::Identifier && token.text == kImportName)
+            inImport = true;
+        else if (token.kind == Token::String && (inAncestors || inImport) &&
+                 (inImport ? previous.is('=') : previous.kind == Token::Identifier))
+            places.push_back(token.text);
+        if (token.is(';'))
+            inAncestors = inImport = false;
+    }
+    return places;
+}
+
+/// The source text of an L-object at a place, when there is one.
+bool ReadPlacedSource(const GString& placeText, GString& placeName, GString& text)
+{
+    GObjectPlace place(Scaner::makeFromString(placeText));
+    if (place.is_empty() || !place.exists())
+        return false;
+    GObject* object = place.get(false);
+    auto* source = g_cast<LObject>(object);
+    if (source)
+    {
+        placeName = place.get_string();
+        text = source->get_string();
+    }
+    if (GStreamable* streamable = g_cast<GStreamable>(object))
+        GStreamable::destroy(streamable);
+    else
+        delete object;
+    return source != nullptr;
+}
+
+std::vector<ScriptConsent::ReachedSource> ConsentReachedSources(const GString& text)
+{
+    std::vector<ScriptConsent::ReachedSource> found;
+    for (auto& [place, source] : LParser::SourcesReachedBy(text))
+        found.push_back({place, source});
+    return found;
+}
+
+const ScriptConsent::SourceFinder gParserFinderBefore =
+    ScriptConsent::SetSourceFinder(&ConsentReachedSources);
+void RestoreParserFinder()
+{
+    ScriptConsent::SetSourceFinder(gParserFinderBefore);
+}
+const GModuleDtor gParserFinderDtor(&RestoreParserFinder);
+} // namespace
+
+std::vector<std::pair<GString, GString>> LParser::SourcesReachedBy(const GString& text)
+{
+    std::vector<std::pair<GString, GString>> reached;
+    // Breadth first over the named places, as deep as a parse may nest.
+    std::vector<GString> level = NamedSourcePlaces(text);
+    for (int depth = 0; depth < kMaxNesting && !level.empty(); ++depth)
+    {
+        std::vector<GString> next;
+        for (const GString& placeText : level)
+        {
+            GString name, source;
+            if (!ReadPlacedSource(placeText, name, source))
+                continue;
+            bool seen = false;
+            for (const auto& known : reached)
+                seen = seen || known.first.str() == name.str();
+            if (seen)
+                continue;
+            reached.emplace_back(name, source);
+            for (GString& further : NamedSourcePlaces(source))
+                next.push_back(std::move(further));
+        }
+        level = std::move(next);
+    }
+    return reached;
+}
+
+LParser::SourceGate LParser::SetSourceGate(SourceGate gate)
+{
+    return gParserSourceGate.exchange(gate ? gate : &ConsentSourceGate);
+}
+
+bool LParser::approved()
+{
+    if (status < 0 || place.is_empty())
+        return true;
+    if (gParserSourceGate.load()(PlaceText(place), source_text()))
+        return true;
+    failed = true;
+    return false;
+}
 
 // ---- set-up ------------------------------------------------------------------
 
@@ -560,6 +678,8 @@ bool LParser::parseAncestors()
             nested.m_outer = this;
             nested.scopes = scopes;
             nested.setGStringTable(strings);
+            if (!nested.approved())
+                return error(NotApproved);
             if (!nested.parse())
                 return inheritError(nested);
         }
@@ -844,6 +964,8 @@ bool LParser::parseImport(Text* text)
         LParser nested(where, imported.get());
         nested.m_outer = this;
         nested.setGStringTable(strings);
+        if (!nested.approved())
+            return error(NotApproved);
         if (!nested.parse())
             return inheritError(nested);
     }

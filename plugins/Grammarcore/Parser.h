@@ -8,6 +8,9 @@
 
 #include "base/GRTTIObject.h"
 
+#include <utility>
+#include <vector>
+
 class LParser : public Scaner, public GRTTIObject
 {
 public:
@@ -52,8 +55,22 @@ public:
         FileExpected = 35,
         NotLSystem = 36,
         WrongArgumentCount = 37,
-        ErrorCount = 39
+        /// A source read from a place was refused by the consent gate.
+        NotApproved = 39,
+        ErrorCount = 40
     };
+
+    /// Decides whether a source read from a place (an ancestor or an
+    /// import) may join the parse: true to go on. By default the script
+    /// consent gate (`ScriptConsent::Approve`) decides.
+    using SourceGate = bool (*)(const GString& place, const GString& text);
+    /// Null restores the consent gate; answers the gate it replaced.
+    static SourceGate SetSourceGate(SourceGate gate);
+    /// The places a text names as ancestors or imports (quoted strings
+    /// after INHERITS and IMPORT file =) and their texts, and those their
+    /// texts name in turn; each place once, places that do not exist left
+    /// out. The consent gate asks about them before a carrier runs.
+    static std::vector<std::pair<GString, GString>> SourcesReachedBy(const GString& text);
 
     /// Sources nested deeper than this (ancestors and imports) are refused.
     static constexpr int kMaxNesting = 64;
@@ -120,6 +137,8 @@ private:
     /// A place string names a source already being parsed by an outer parser.
     bool beingParsed(const GString& placeText) const;
     int nesting() const;
+    /// A nested source read from a place passes the source gate.
+    bool approved();
 
     bool parseParameters();
     bool parseMembers();

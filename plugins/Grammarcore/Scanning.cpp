@@ -203,6 +203,12 @@ PreProcessor::PreProcessor(const GObjectPlace& source, const LexData& lexData)
 
 PreProcessor::~PreProcessor() = default;
 
+GString PreProcessor::source_text() const
+{
+    // The stream ends with the text's terminating zero.
+    return GString(m_stream.empty() ? std::string() : m_stream.substr(0, m_stream.size() - 1));
+}
+
 void PreProcessor::initialize()
 {
     m_read = 0;

@@ -163,6 +163,8 @@ public:
     void initialize();
     /// The next word; empty when the status is not 0.
     virtual void getNext(GString& word);
+    /// The whole source text read.
+    GString source_text() const;
 
     int status = Reading;
     int line = 1;

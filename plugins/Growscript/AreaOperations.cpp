@@ -34,6 +34,12 @@ void set_area_name(Area* area, const GString& name)
         area->set_name(name.c_str());
 }
 
+void show_area(Area* area, bool on)
+{
+    if (area)
+        area->set_hidden(!on);
+}
+
 namespace
 {
 /// Calls `visit` with each area collection of the scene's meshes.

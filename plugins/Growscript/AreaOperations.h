@@ -13,6 +13,8 @@ Contents* area_contents_at(Area* area, long index);
 void add_area_contents(Area* area, Contents* contents);
 GString area_name(Area* area);
 void set_area_name(Area* area, const GString& name);
+/// Hides the area (on false) or shows it.
+void show_area(Area* area, bool on);
 /// The collection that holds the area removes and frees it.
 void delete_area(Area* area);
 /// The areas of the scene that hold the contents remove it; contents that

@@ -18,9 +18,6 @@ enum ScriptFileMode
     kFileAskReplace = 1,
     kFileReplace = 2,
 };
-/// A warning with the buttons Yes and No.
-const unsigned long kFileWarningYesNo = 0x300;
-const unsigned long kFileAnswerYes = 6;
 const char kFileLineSeparators[] = "\n\r";
 const char kFileTokenSeparators[] = "\n\r\t";
 const uint8_t kFileLineFeed = 10;
@@ -105,7 +102,7 @@ float NewFileFunction::value()
     case kFileAskReplace:
         if (file.exists() &&
             MsgBox::message_box((GString("File \n") + file + "\nalready exists. Ovewrite?").c_str(),
-                                kFileWarningYesNo) != kFileAnswerYes)
+                                kScriptWarningYesNo) != kScriptAnswerYes)
             return -1;
         [[fallthrough]];
     case kFileReplace:

@@ -10,6 +10,8 @@
 #include "scene3d/viewports/GProjection.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -32,16 +34,58 @@ GObject* NewSkeletonRow(ScriptTranslator& run, RealSuite&)
     return run.new_skeleton();
 }
 
+GObject* NewLightRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_light_source(arguments);
+}
+
+GObject* NewMeshRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_mesh(arguments);
+}
+
+GObject* NewPolyMeshRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_poly_mesh(arguments);
+}
+
 const NewObjectRow kNewObjectRows[] = {
     {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
-    {{"BilinearMesh", "Mesh"}, 3, nullptr, false},
+    {{"BilinearMesh", "Mesh"}, 3, &NewMeshRow, false},
     {{"ZMatrix", "Terrain"}, 3, nullptr, false},
-    {{"Light", nullptr}, 2, nullptr, false},
-    {{"PolyMesh", nullptr}, 2, nullptr, false},
+    {{"Light", nullptr}, 2, &NewLightRow, false},
+    {{"PolyMesh", nullptr}, 2, &NewPolyMeshRow, false},
     {{"PixelMap", "Z_Buffer"}, kNewArityByCall, nullptr, false},
     {{"Area", nullptr}, 3, nullptr, true},
     {{"PolygonHandle", nullptr}, 2, nullptr, false},
 };
+
+/// The first object below the root, depth first and each parent before its
+/// children, that carries the label. Walked in place: a search of a large
+/// scene makes no list of its nodes.
+G3D_Object* FirstLabelled(GResponder* root, const char* name)
+{
+    if (!root)
+        return nullptr;
+    std::vector<std::pair<GResponder*, short>> path{{root, short(0)}};
+    while (!path.empty())
+    {
+        auto& [node, next] = path.back();
+        if (next >= node->getCount())
+        {
+            path.pop_back();
+            continue;
+        }
+        GResponder* child = node->at(next++);
+        auto* object = g_cast<G3D_Object>(child);
+        const char* label = object && !object->isCondemned() ? object->get_label() : nullptr;
+        if (label && std::strcmp(label, name) == 0)
+            return object;
+        if (child->getCount() > 0)
+            path.emplace_back(child, short(0));
+    }
+    return nullptr;
+}
 
 const NewObjectRow* FindNewObjectRow(const GString& name)
 {
@@ -59,12 +103,12 @@ int PlaceNewScriptObject(ScriptTranslator* run, GObject* object, bool owned)
     if (auto* sceneObject = g_cast<G3D_Object>(object))
     {
         G3D_Scene* scene = G3D_Object::Scene();
-        if (run->rendering_running() || !scene)
+        const bool placed =
+            scene && !run->rendering_running() &&
+            (run->resident ? scene->silent_insert(sceneObject, true) : scene->insert(sceneObject));
+        // What the scene does not take belongs to the run.
+        if (!placed)
             run->add_to_garbage(object);
-        else if (run->resident)
-            scene->silent_insert(sceneObject, true);
-        else
-            scene->insert(sceneObject);
     }
     else if (object && !owned)
         run->add_to_garbage(object);
@@ -147,14 +191,8 @@ float GetObjectFunction::value()
     const GString* name = string_argument(0);
     if (!run || !name)
         return -1;
-    for (Scene_Iterator walk(true); walk(); ++walk)
-    {
-        G3D_Object* object = walk.object();
-        const char* label = object && !object->isCondemned() ? object->get_label() : nullptr;
-        if (label && name->str() == label)
-            return float(run->get_handle_for(object));
-    }
-    return -1;
+    G3D_Object* found = FirstLabelled(G3D_Object::Scene(), name->c_str());
+    return found ? float(run->get_handle_for(found)) : -1;
 }
 
 // ---- CLONE ---------------------------------------------------------------------------------

@@ -18,6 +18,11 @@
         return &gMetaClass_;                                                                       \
     }
 
+/// A message box of the script: a warning with the buttons Yes and No, and
+/// the answer Yes.
+inline constexpr unsigned long kScriptWarningYesNo = 0x300;
+inline constexpr unsigned long kScriptAnswerYes = 6;
+
 /// Places a new object by the rule of NEW and CLONE: a fresh handle, then
 /// the scene (a scene object), else the run's garbage unless `owned`
 /// elsewhere. The handle.

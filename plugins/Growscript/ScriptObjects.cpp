@@ -8,6 +8,7 @@
 #include "animation/MovieController.h"
 #include "app/editor/PropertiesEditor.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
 #include "gui/ODBPlacement.h"
 #include "gui/ObjectDatabase.h"
 #include "gui/ScriptConsent.h"
@@ -37,6 +38,47 @@ const unsigned char kScriptObjectVersion = 0;
 const char kScriptUnknownOrigin[] = "a library or project";
 /// The longest module string the page lists read.
 const int kScriptStringBuffer = 1024;
+
+/// A script object loaded from a library remembers the entry it came from,
+/// which its consent question and its error messages name.
+class ScriptOriginConversion : public ObjectDatabase::ConversionObject
+{
+public:
+    GStreamable* convert_loaded_object(GStreamable* object, ObjectDatabase& database,
+                                       const GResourceFullName& name) override
+    {
+        if (auto* script = g_cast<LScriptComponent>(object))
+            script->origin = GObjectPlace(new ODB_ObjectPlacement(database, name)).get_string();
+        return object;
+    }
+};
+
+ScriptOriginConversion* const gScriptOrigins = []
+{
+    auto* conversion = new ScriptOriginConversion;
+    ObjectDatabase::AddConversion(conversion);
+    return conversion;
+}();
+void ForgetScriptOrigins()
+{
+    ObjectDatabase::RemoveConversion(gScriptOrigins);
+    delete gScriptOrigins;
+}
+const GModuleDtor gScriptOriginsDtor(&ForgetScriptOrigins);
+} // namespace
+
+namespace
+{
+/// The parse error of a run on insertion, naming the place the script came
+/// from (the run shows other failures itself).
+void ShowRunFailure(const ScriptLSystemTarget& target, const GString& from)
+{
+    if (target.error_line < 0)
+        return;
+    MsgBox::message_box(
+        ("The script from \"" + from + "\" was not run:\n" + target.error_message.str()).c_str(),
+        MsgBox::ErrorFlags);
+}
 } // namespace
 
 // ---- script object -------------------------------------------------------------------------
@@ -101,7 +143,13 @@ bool LScriptComponent::has_pages() const
 
 void LScriptComponent::FrameChanged(GCallBackReason, void*, void* data)
 {
-    static_cast<LScriptComponent*>(data)->run_and_insert();
+    auto* script = static_cast<LScriptComponent*>(data);
+    // A run that changes the frame itself does not start another.
+    if (script->m_running || script->G3D_Object::isCondemned())
+        return;
+    script->m_running = true;
+    script->run_and_insert();
+    script->m_running = false;
 }
 
 void LScriptComponent::follow_frames(bool on)
@@ -119,6 +167,9 @@ void LScriptComponent::follow_frames(bool on)
 void LScriptComponent::set_state(unsigned long bits, unsigned char on)
 {
     G3D_Object::set_state(bits, on);
+    // Out of its parent, a resident script follows no more frames.
+    if (bits == sfInserted && !on)
+        follow_frames(false);
     if (bits != sfInserted || !on || has_pages() || m_following)
         return;
     // A record read with its parent is a project or a library being read:
@@ -133,7 +184,10 @@ void LScriptComponent::set_state(unsigned long bits, unsigned char on)
     std::unique_ptr<ScriptLSystemTarget> target(make_target());
     if (!target)
         return;
-    target->build_from(CString(get_string().c_str()), nullptr, nullptr);
+    m_running = true;
+    if (!target->build_from(CString(get_string().c_str()), nullptr, nullptr))
+        ShowRunFailure(*target, from);
+    m_running = false;
     // The first run's output object has no owner but the run.
     if (GObject* output = target->output.get())
     {

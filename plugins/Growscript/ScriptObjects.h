@@ -53,6 +53,8 @@ public:
 private:
     static void FrameChanged(GCallBackReason reason, void* info, void* data);
     bool m_following = false;
+    /// A run of the script is in progress.
+    bool m_running = false;
 };
 
 /// "L-System Script": a new script object holding "//TARGET=LS_SCRIPT".

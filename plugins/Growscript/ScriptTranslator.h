@@ -11,6 +11,7 @@
 #include <vector>
 
 class LScriptComponent;
+class RealSuite;
 
 class ScriptTranslator : public LSystemTranslator
 {
@@ -38,6 +39,15 @@ public:
 
     /// A new skeleton line; the caller decides its owner.
     GObject* new_skeleton();
+    /// The light of NEW("Light", kind): parallel (0), point (1) or spot (2)
+    /// at (0, 0, 1) looking at the origin; null for another kind. The
+    /// caller decides its owner.
+    virtual GObject* new_light_source(RealSuite& arguments);
+    /// The grid mesh of NEW("Mesh", nS, nT), mesh step 1.
+    virtual GObject* new_mesh(RealSuite& arguments);
+    /// The polygon mesh of NEW("PolyMesh", file) read from the file's raw
+    /// block; null for a missing, short or damaged file.
+    virtual GObject* new_poly_mesh(RealSuite& arguments);
     /// The run serves a renderable object while it is drawn.
     virtual bool rendering_running() const { return false; }
 

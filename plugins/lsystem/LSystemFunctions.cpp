@@ -226,8 +226,13 @@ void MsgBoxTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
     const long position = LSys::Truncate(symbol->valueAt(0));
     if (!translator->strings->indexValid(position))
         return;
-    std::string text = translator->strings->at(position)->str();
+    const std::string text = LineBreaks(translator->strings->at(position)->str());
+    MsgBox::message_box(text.c_str(), kFunctionWarningOk);
+}
+
+std::string MsgBoxTerminal::LineBreaks(std::string text)
+{
     for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 2))
         text.replace(at, 2, " \n");
-    MsgBox::message_box(text.c_str(), kFunctionWarningOk);
+    return text;
 }

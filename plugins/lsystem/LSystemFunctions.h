@@ -7,6 +7,8 @@
 
 #include "base/GString.h"
 
+#include <string>
+
 /// RUN(place[, symbol name]).
 class RunLSystemFunction : public AppSpecificFunction
 {
@@ -33,6 +35,8 @@ public:
 class MsgBoxTerminal : public Terminal
 {
 public:
+    /// The text with each backslash and "n" as a blank and a line feed.
+    static std::string LineBreaks(std::string text);
     void initialize(Grammar* grammar) override;
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override;
     G_DECLARE_META()

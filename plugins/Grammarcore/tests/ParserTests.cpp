@@ -231,7 +231,7 @@ TEST_F(LsysParser, ErrorTextsAreTheLanguagesOwn)
     const std::array<int, 8> codes = {0, 1, 14, 15, 26, 29, 32, 38};
     for (size_t i = 0; i < codes.size(); ++i)
         EXPECT_STREQ(LParser::ErrorText(codes[i]), sample[i]);
-    EXPECT_STREQ(LParser::ErrorText(39), "unknown error");
+    EXPECT_STREQ(LParser::ErrorText(LParser::ErrorCount), "unknown error");
     EXPECT_STREQ(LParser::ErrorText(-1), "unknown error");
 }
 

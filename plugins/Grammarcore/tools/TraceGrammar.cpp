@@ -132,7 +132,15 @@ long RecordingTranslator::count(const std::string& line) const
     return n;
 }
 
-TestCommands::TestCommands()
+namespace
+{
+bool TraceSourcesPass(const GString&, const GString&)
+{
+    return true;
+}
+} // namespace
+
+TestCommands::TestCommands() : m_gate(LParser::SetSourceGate(&TraceSourcesPass))
 {
     // Registered out of keyword order on purpose.
     for (const char* keyword : {"R", "EMIT", "DRAW", "L", "EB", "EA"})
@@ -145,7 +153,10 @@ TestCommands::TestCommands()
         "ED", &GcPlainCommand::gMetaClass_, &GcDerivedTestGrammar::gMetaClass_));
 }
 
-TestCommands::~TestCommands() = default;
+TestCommands::~TestCommands()
+{
+    LParser::SetSourceGate(m_gate);
+}
 
 std::string TraceRun::output() const
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "plugins/Grammarcore/Grammar.h"
+#include "plugins/Grammarcore/Parser.h"
 #include "plugins/Grammarcore/Terminals.h"
 #include "plugins/Grammarcore/Translator.h"
 
@@ -49,7 +50,9 @@ struct TraceBudgetSpent
 };
 
 /// Registers DRAW, L, R, EA, EB (no parameters) and EMIT (v, w) for
-/// GcTestGrammar, and ED for GcDerivedTestGrammar, while it lives.
+/// GcTestGrammar, and ED for GcDerivedTestGrammar, while it lives. The
+/// sources that the engine's tests and tools read from places are their
+/// own: they pass the source gate without a question meanwhile.
 class TestCommands
 {
 public:
@@ -58,6 +61,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<GTerminalRegistrator>> m_registrations;
+    LParser::SourceGate m_gate = nullptr;
 };
 
 /// What running a source through the trace grammar gave.

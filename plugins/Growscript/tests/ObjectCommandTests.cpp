@@ -4,6 +4,7 @@
 
 #include "plugins/Growscript/ScriptTranslator.h"
 
+#include "animation/MovieController.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
@@ -48,7 +49,7 @@ TEST_F(ScriptObjectCommands, HandlesNameTheSceneAndNewObjects)
     // The first NEW after the scene (0), the script object (1) and the
     // file (2) is 3; its parent is the scene.
     EXPECT_EQ(Values("VAR s = NEW(\"Skeleton\");",
-                     "s, PARENT(s), PARENT(0), NEW(\"NoSuchClass\"), NEW(\"Light\", 1), "
+                     "s, PARENT(s), PARENT(0), NEW(\"NoSuchClass\"), NEW(\"Light\", 3), "
                      "NEW(\"ScriptTranslator\")"),
               "3 0 -1 -1 -1 -1");
     EXPECT_EQ(scene->getCount(), before + 1);
@@ -107,5 +108,33 @@ TEST_F(ScriptObjectCommands, InsertMovesSceneObjectsUnderAParent)
     // Under itself: refused, and the child stays where it was.
     ASSERT_TRUE(RunBody("INSERT child = HANDLE(\"parent\"), parent = HANDLE(\"child\");").ran);
     EXPECT_EQ(parent->get_owner(), static_cast<GResponder*>(G3D_Object::Scene()));
+}
+} // namespace
+
+namespace
+{
+/// Refuses every object into the scene while it lives.
+class SceneRefusal : public G3D_InsertChecker
+{
+public:
+    SceneRefusal() : G3D_InsertChecker("ScriptTestRefusal") {}
+    bool pre_insert(G3D_Object* parent, G3D_Object*) override
+    {
+        return parent != G3D_Object::Scene();
+    }
+};
+
+TEST_F(ScriptObjectCommands, AnObjectTheSceneRefusesIsTheRunsToDestroy)
+{
+    G3D_Scene* scene = G3D_Object::Scene();
+    const short before = scene->getCount();
+    // Every scene object alive is on the controller's list.
+    const long alive = MovieController::Get()->getObjectsList().getCount();
+    {
+        SceneRefusal refusal;
+        EXPECT_EQ(Values("VAR s = NEW(\"Skeleton\");", "s, PARENT(s)"), "3 -1");
+    }
+    EXPECT_EQ(scene->getCount(), before);
+    EXPECT_EQ(MovieController::Get()->getObjectsList().getCount(), alive);
 }
 } // namespace

@@ -6,21 +6,25 @@
 #include "plugins/Growscript/ScriptObjects.h"
 
 #include "base/pstream.h"
+#include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace
 {
 int gScriptAsked = 0;
 bool gScriptAnswer = false;
-bool ScriptTestQuestion(const GString&, const GString&, const GString&)
+std::string gScriptAskedFrom;
+bool ScriptTestQuestion(const GString&, const GString& from, const GString&)
 {
     ++gScriptAsked;
+    gScriptAskedFrom = from.str();
     return gScriptAnswer;
 }
 
@@ -86,6 +90,88 @@ TEST_F(ScriptObjects, AnUntrustedScriptAsksAndDontRunLeavesItPassive)
     // Approved once: the next drop asks nothing.
     Insert(Writer());
     EXPECT_EQ(gScriptAsked, 2);
+}
+
+TEST_F(ScriptObjects, SourcesItInheritsOrImportsPassTheGateToo)
+{
+    const std::string writes =
+        "VAR f = FILE(\"" + File("out") + "\", 0, 2); WRITELN id = f, string = \"ran\";";
+    const struct
+    {
+        const char* file;
+        std::string (*text)(const std::string& part, const std::string& body);
+    } cases[] = {
+        {"imported.l", [](const std::string& part, const std::string& body)
+         { return scripttest::Source("IMPORT file = \"" + part + "\"; " + body); }},
+        {"ancestor.l",
+         [](const std::string& part, const std::string& body)
+         {
+             return "//TARGET=LS_SCRIPT\nOBJECT T INHERITS Part \"" + part + "\";\nCONSTRUCTOR\n" +
+                    body + "\nEND\nEND\n";
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string part = File(c.file);
+        std::ofstream(part, std::ios::binary) << "OBJECT Part // " << c.file << "\nEND\n";
+        const GString text(c.text(part, writes));
+        // The script's own text is trusted: only the source it reads asks.
+        ScriptConsent::Trust(text);
+        gScriptAsked = 0;
+        gScriptAnswer = false;
+        boxes.clear();
+        Insert(new LScriptComponent(text));
+        EXPECT_EQ(gScriptAsked, 1) << c.file;
+        EXPECT_EQ(gScriptAskedFrom, part);
+        EXPECT_EQ(Written(), "") << c.file;
+        ASSERT_FALSE(ScriptConsent::Refusals().empty());
+        EXPECT_NE(ScriptConsent::Refusals().back().str().find(part), std::string::npos);
+        ASSERT_EQ(boxes.texts().size(), 1u) << c.file;
+        EXPECT_NE(boxes.texts()[0].find("source not approved"), std::string::npos)
+            << boxes.texts()[0];
+
+        gScriptAnswer = true;
+        Insert(new LScriptComponent(text));
+        EXPECT_EQ(Written(), "ran\n") << c.file;
+        Insert(new LScriptComponent(text));
+        EXPECT_EQ(gScriptAsked, 2) << c.file;
+        std::filesystem::remove(File("out"));
+    }
+}
+
+TEST_F(ScriptObjects, AScriptFromALibraryNamesItsEntryWhenAskedAndWhenItFails)
+{
+    const std::string file = File("scripts.odb");
+    const GString broken(scripttest::Source("VAR = ;"));
+    {
+        ObjectDatabase library(file.c_str(), IO_ReadWrite);
+        LScriptComponent stored(broken);
+        library.append_object(static_cast<G3D_Object*>(&stored), GResourcePath("fences"), "broken",
+                              nullptr);
+    }
+    ObjectDatabase library(file.c_str(), IO_Read);
+    auto loaded = [&]
+    {
+        GStreamable* object = library.get_object(GResourcePath("fences"), "broken");
+        auto* script = g_cast<LScriptComponent>(object);
+        EXPECT_NE(script, nullptr);
+        return script;
+    };
+    LScriptComponent* first = loaded();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->origin.str().find(file), std::string::npos) << first->origin.str();
+    gScriptAnswer = false;
+    Insert(first);
+    EXPECT_EQ(gScriptAsked, 1);
+    EXPECT_EQ(gScriptAskedFrom, first->origin.str());
+
+    gScriptAnswer = true;
+    boxes.clear();
+    LScriptComponent* second = loaded();
+    ASSERT_NE(second, nullptr);
+    Insert(second);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_NE(boxes.texts()[0].find(file), std::string::npos) << boxes.texts()[0];
 }
 
 TEST_F(ScriptObjects, TargetsThatAreNoScriptsDoNothing)

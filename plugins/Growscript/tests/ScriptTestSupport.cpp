@@ -3,6 +3,7 @@
 #include "plugins/Growscript/ScriptGrammar.h"
 
 #include "base/GObject.h"
+#include "plugins/Grammarcore/Terminals.h"
 
 #include <fstream>
 #include <memory>
@@ -53,6 +54,23 @@ std::string ScriptScene::Written() const
     std::stringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+bool RunCommandAlone(const char* keyword, std::initializer_list<float> values,
+                     LSystemTranslator* translator)
+{
+    ScriptGrammar grammar;
+    std::unique_ptr<Terminal> command(Terminal::GetTerminalFor(keyword, &grammar));
+    if (!command)
+        return false;
+    command->initialize(&grammar);
+    // An occurrence of the command with its own values.
+    Symbol call(command.get());
+    long slot = 0;
+    for (float value : values)
+        call.storeConstant(slot++, value);
+    command->pumpThrough(&call, translator);
+    return true;
 }
 
 void Printf(const std::string& format, const std::string& path)

@@ -6,7 +6,10 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 
+#include <initializer_list>
 #include <string>
+
+class LSystemTranslator;
 
 namespace scripttest
 {
@@ -38,6 +41,12 @@ protected:
     mrvtest::ScratchFolder folder{"mrv-script-"};
     mrvtest::MessageBoxAnswer boxes;
 };
+
+/// Runs the script command of that keyword once outside a program, with
+/// the parameter values given in order and the translator (null: none);
+/// false when no such command is registered.
+bool RunCommandAlone(const char* keyword, std::initializer_list<float> values,
+                     LSystemTranslator* translator);
 
 /// A file holding the bytes `printf` writes for the format.
 void Printf(const std::string& format, const std::string& path);

@@ -17,24 +17,44 @@ public:
     }
     GString carrier_label() const override { return get_label(); }
     GString carrier_text() const override { return text; }
-    GString carrier_place() const override { return "the project"; }
+    GString carrier_place() const override { return place; }
     void set_script_allowed(bool on) override { allowed = on; }
-    /// The box, then the text.
+    /// The box, the text, then the place it came from.
     void write(opstream& os) override
     {
         Box3D::write(os);
         os.writeString(text.c_str());
+        os.writeString(place.c_str());
     }
     void read(ipstream& is) override
     {
         Box3D::read(is);
+        text = ReadText(is);
+        place = ReadText(is);
+    }
+    static GString ReadText(ipstream& is)
+    {
         char* read = is.readString();
-        text = GString(read ? read : "");
+        GString text(read ? read : "");
         delete[] read;
+        return text;
     }
     GString text;
+    GString place = "the project";
     bool allowed = true;
     G_DECLARE_META()
 };
 
 G_IMPLEMENT_META(GsTestCarrier, Box3D, &g_hGrowscriptTestCarrier)
+
+/// The tests give a carrier its text and the place it came from.
+extern "C" __attribute__((visibility("default"))) void
+GsSetCarrierScript(G3D_Object* object, const char* text, const char* place)
+{
+    if (auto* carrier = g_cast<GsTestCarrier>(object))
+    {
+        carrier->text = text;
+        if (place && *place)
+            carrier->place = place;
+    }
+}

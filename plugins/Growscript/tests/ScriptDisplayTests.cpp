@@ -1,0 +1,211 @@
+// The program on an Xvfb screen. It opens a project holding a script
+// carrier that came from a library: the consent question names the carrier
+// and the library file and shows the script's first lines; "Don't run"
+// trusts nothing, so the next opening asks again, and "Run" trusts the
+// text (build/screenshots/script-consent.png). A script compiled from its
+// source window writes the information line and asks a question of two
+// lines (build/screenshots/growscript-dialogs.png).
+#include "app/shell/CMRVScene.h"
+#include "base/pstream.h"
+#include "gui/GuiResource.h"
+#include "gui/ScriptConsent.h"
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+#include "plugins/lsystem/LSystemResource.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace mrvtest;
+
+namespace
+{
+const char kConsentScript[] = "//TARGET=LS_SCRIPT\nOBJECT Fence\nCONSTRUCTOR\n"
+                              "  VAR f = FILE(\"posts.txt\", 0, 2);\n"
+                              "  WRITELN id = f, string = \"post\";\nEND\nEND\n";
+
+std::string ConsentFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+/// A project of one carrier with the script, from the library file.
+void WriteConsentProject(const std::string& path, const std::string& library)
+{
+    HMODULE plugin = LoadLibraryA(MRV_GROWSCRIPT_TEST_CARRIER);
+    ASSERT_NE(plugin, nullptr);
+    using SetScript = void (*)(G3D_Object*, const char*, const char*);
+    auto setScript = reinterpret_cast<SetScript>(GetProcAddress(plugin, "GsSetCarrierScript"));
+    ASSERT_NE(setScript, nullptr);
+    {
+        CMRVScene scene;
+        auto* carrier = g_cast<G3D_Object>(GMetaClass::FindByName("GsTestCarrier")->buildObject());
+        ASSERT_NE(carrier, nullptr);
+        carrier->set_label("Growing fence");
+        setScript(carrier, kConsentScript, library.c_str());
+        scene.insert(carrier);
+        ofpstream os(path.c_str(), IO_Write | IO_Create);
+        scene.save_desktop(os);
+    }
+    FreeLibrary(plugin);
+}
+
+/// The controls' texts the program answered for its dialog, by id.
+std::map<int, std::string> DialogTexts(ScriptedApp& app)
+{
+    app.say("texts");
+    std::map<int, std::string> texts;
+    for (std::string line = app.waitForLine("TEXT"); line.rfind("TEXT ", 0) == 0;
+         line = app.waitForLine("TEXT"))
+    {
+        std::istringstream words(line.substr(5));
+        int id = 0;
+        words >> id;
+        std::string text;
+        std::getline(words, text);
+        texts[id] = text.empty() ? text : text.substr(1);
+    }
+    return texts;
+}
+
+/// A copy of the program with the plug-ins named (from the program folder
+/// or by their paths) beside it; the program's path.
+std::string ProgramWith(const ScratchFolder& folder, const std::vector<std::string>& plugins)
+{
+    namespace fs = std::filesystem;
+    const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
+    fs::create_directories(bin);
+    fs::copy_file(MRV_MORVANE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    for (const std::string& plugin : plugins)
+    {
+        const fs::path from = plugin.find('/') == std::string::npos ? fs::path(MRV_BIN_DIR) / plugin
+                                                                    : fs::path(plugin);
+        fs::copy_file(from, bin + "/" + from.filename().string());
+    }
+    return program;
+}
+
+/// Keeps the part of the dump inside the rectangle as the screenshot.
+bool KeepScreenPart(const std::string& dump, const std::string& name, const RECT& r)
+{
+    return KeepScreenshot(dump, name,
+                          std::to_string(r.right - r.left) + "x" +
+                              std::to_string(r.bottom - r.top) + "+" + std::to_string(r.left) +
+                              "+" + std::to_string(r.top));
+}
+
+TEST(ScriptDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrustsNothing)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x{"1280x1024x24"};
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder("script-consent-display");
+    const std::string program = ProgramWith(folder, {MRV_GROWSCRIPT_TEST_CARRIER});
+    const std::string library = folder.file("fences.odb");
+    const std::string project = folder.file("fences.mrv");
+    WriteConsentProject(project, library);
+    const std::string registry = folder.file("registry");
+    const std::string hash = ScriptConsent::Hash(GString(kConsentScript));
+
+    ScriptedApp app(x, {program},
+                    {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + registry});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    for (const bool run : {false, true})
+    {
+        app.say("open " + project + " dialog");
+        RECT box{};
+        ASSERT_TRUE(ParseSaidRect(app.waitForLine("DIALOG"), "DIALOG", &box)) << app.said();
+        ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+        std::map<int, std::string> texts = DialogTexts(app);
+        EXPECT_NE(texts[IDC_GV_SCRIPT_ABOUT].find("\"Growing fence\" from \"" + library + "\""),
+                  std::string::npos)
+            << texts[IDC_GV_SCRIPT_ABOUT];
+        EXPECT_NE(texts[IDC_GV_SCRIPT_LINES].find("OBJECT Fence"), std::string::npos)
+            << texts[IDC_GV_SCRIPT_LINES];
+        EXPECT_EQ(texts[IDOK], "Run");
+        EXPECT_EQ(texts[IDCANCEL], "Don't run");
+        if (!run)
+        {
+            const std::string dump = folder.file("consent.xwd");
+            XwdImage screen;
+            ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+            EXPECT_GT(box.right - box.left, 200);
+            EXPECT_TRUE(KeepScreenPart(dump, "script-consent.png", box));
+        }
+        app.say("press " + std::to_string(run ? IDOK : IDCANCEL));
+        EXPECT_EQ(app.waitForLine("OPENED"), "OPENED") << app.said();
+        ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+        // Refused, the text stays untrusted and the next opening asks again.
+        if (!run)
+        {
+            EXPECT_EQ(ConsentFileText(registry).find(hash), std::string::npos);
+        }
+    }
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    EXPECT_NE(ConsentFileText(registry).find(hash), std::string::npos);
+}
+
+TEST(ScriptDisplay, AScriptWritesTheInformationLineAndAsksAQuestionOfTwoLines)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x{"1280x1024x24"};
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder("script-dialogs-display");
+    const std::string program =
+        ProgramWith(folder, {"Grammarcore.mxm", "lsystem.mxm", "Growscript.mxm"});
+    const std::string source = folder.file("ask.l");
+    const std::string answer = folder.file("answer.txt");
+    std::ofstream(source, std::ios::binary)
+        << "//TARGET=LS_SCRIPT\r\nOBJECT Ask\r\nCONSTRUCTOR\r\n"
+           "  INFOLINE text = \"Growing the fence posts\";\r\n"
+           "  VAR a = YESNO(\"The posts are placed.\\nGrow the rails too?\"), f = FILE(\""
+        << answer
+        << "\", 0, 2);\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d\", a);\r\nEND\r\nEND\r\n";
+
+    ScriptedApp app(x, {program},
+                    {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    RECT main{};
+    ASSERT_TRUE(app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &main)) << app.said();
+    EXPECT_EQ(app.ask("open " + source, "OPENED"), "OPENED") << app.said();
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    // Compiled from its window, the script is trusted: the question is its own.
+    app.say("command " + std::to_string(ID_COMPILE_LSYSTEM) + " dialog");
+    RECT box{};
+    ASSERT_TRUE(ParseSaidRect(app.waitForLine("DIALOG"), "DIALOG", &box)) << app.said();
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    std::string shown;
+    for (const auto& [id, text] : DialogTexts(app))
+        shown += text + "|";
+    EXPECT_NE(shown.find("The posts are placed. "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Grow the rails too?"), std::string::npos) << shown;
+    const std::string dump = folder.file("dialogs.xwd");
+    XwdImage screen;
+    ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+    EXPECT_TRUE(KeepScreenshot(dump, "growscript-dialogs.png"));
+    app.say("press " + std::to_string(IDYES));
+    EXPECT_TRUE(WaitUntil([&] { return ConsentFileText(answer) == "1\n"; }))
+        << ConsentFileText(answer);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+} // namespace
