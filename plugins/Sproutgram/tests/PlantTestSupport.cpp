@@ -1,6 +1,9 @@
 #include "PlantTestSupport.h"
 
+#include "plugins/Grammarcore/Parser.h"
+#include "plugins/Sproutgram/CellTreeTranslator.h"
 #include "plugins/Sproutgram/PlantTarget.h"
+#include "plugins/Sproutgram/PlantsGrammar.h"
 
 #include "base/ResourceFile.h"
 #include "scene3d/shaders/Shader.h"
@@ -32,6 +35,37 @@ std::vector<WalkedCell> Cells(Plant& plant)
     std::vector<WalkedCell> cells;
     WalkPlantCells(plant.root, 0, cells);
     return cells;
+}
+
+Translation Translate(const std::string& body)
+{
+    Translation run;
+    run.plant.reset(new Plant);
+    Plant& plant = *run.plant;
+    plant.root = plant.current_suite = new CellSuite;
+    plant.state.tree = &plant;
+    auto* grammar = new PlantsGrammar;
+    LParser parser(GString(Source(body)), grammar);
+    GStringSuite strings;
+    parser.setGStringTable(&strings);
+    CellTreeTranslator translator(grammar, &plant);
+    grammar->translator = &translator;
+    translator.strings = &strings;
+    const bool parsed = parser.parse();
+    EXPECT_TRUE(parsed) << parser.get_error_message().str();
+    if (!parsed)
+    {
+        grammar->translator = nullptr;
+        parser.freeOnFailure();
+        return run;
+    }
+    std::unique_ptr<Grammar> owned(grammar);
+    grammar->derive();
+    for (const GString& text : translator.messages())
+        run.messages.push_back(text.str());
+    grammar->translator = nullptr;
+    translator.strings = nullptr;
+    return run;
 }
 
 PlantScene::PlantScene()

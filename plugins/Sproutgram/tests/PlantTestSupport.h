@@ -29,6 +29,15 @@ struct WalkedCell
 /// Every cell depth first, a joint before its branch.
 std::vector<WalkedCell> Cells(Plant& plant);
 
+/// A plant the source's derivation grew, before any box or material:
+/// the turtle as the commands left it, and the messages they kept.
+struct Translation
+{
+    GOwned<Plant> plant;
+    std::vector<std::string> messages;
+};
+Translation Translate(const std::string& body);
+
 struct PlantBuild
 {
     bool built = false;
