@@ -5,6 +5,7 @@
 #include "SproutgramModule.h"
 #include "SproutgramResource.h"
 
+#include "base/RedirectionFile.h"
 #include "base/ResourceFile.h"
 #include "gui/GLongTask.h"
 #include "gui/GMover.h"
@@ -44,6 +45,31 @@ const char kFailedPlantLabel[] = "??";
 /// missing object.
 constexpr long kFileNotOpened = 4;
 constexpr long kNoSuchObject = -1001;
+
+/// The ancestor the template names; it stands beside the module.
+const char kTemplateAncestor[] = "startup0.l";
+
+/// Lets the redirection find the template's ancestor beside the module when
+/// it finds none elsewhere (a redirection of its own when there is none).
+void FindTemplateAncestorBesideModule()
+{
+    RedirectionFile* redirection = fpbase::GetRedirectionFile();
+    GString found;
+    if (redirection && redirection->locate(kTemplateAncestor, found))
+        return;
+    char path[1024] = {};
+    if (::GetModuleFileNameA(g_hSproutgramModule, path, sizeof path) == 0)
+        return;
+    const GString folder = GFile(path).get_directory();
+    if (!GFile(folder.c_str(), kTemplateAncestor).exists())
+        return;
+    if (!redirection)
+    {
+        redirection = new RedirectionFile;
+        fpbase::SetRedirectionFile(redirection);
+    }
+    redirection->update_redirection(kTemplateAncestor, folder.c_str(), true);
+}
 
 GString PlantString(unsigned id)
 {
@@ -134,6 +160,7 @@ bool PlantLSystemTarget::build_from(const CString& text, Symbol* start, GStringS
     GWaitCursor wait;
     GTools::ResetInterrupt();
     output.reset();
+    FindTemplateAncestorBesideModule();
     auto* plant = new Plant;
     LParser parser(GString(text.str()), new PlantsGrammar);
     const bool built = build_plant(this, plant, parser, start, strings);
