@@ -31,13 +31,14 @@ TEST(LsysBuild, PrintsEachCellWithItsBranchDepthAndTheBuildsOneMessage)
                                         folder.file("a.rec") + " " + source,
                                     &printed, &code));
     EXPECT_EQ(code, 0u) << printed;
-    const std::string expected = "box: Invalid geometric primitive index: -1\n"
-                                 "plant Tree_3 materials 0\n"
-                                 "StumpCell 0 0 0 | 2 0 0 | 1 0 0 | 0 1 0 | 0 0 1 | -1 length 2 "
-                                 "tension 1 sides 0 back -1\n"
-                                 "Cell 2 0 0 | 2 0 0 | 1 0 0 | 0 1 0 | 0 0 1 | -1\n"
-                                 " LineCell 2 0 0 | 2.5 0 0 | 0.5 0 0 | 0 1 0 | 0 0 1 | -1 length 1 "
-                                 "tension 1 back -1\n";
+    const std::string expected =
+        "box: Invalid geometric primitive index: -1\n"
+        "plant Tree_3 materials 0\n"
+        "StumpCell 0 0 0 | 2 0 0 | 1 0 0 | 0 1 0 | 0 0 1 | -1 length 2 "
+        "tension 1 sides 0 back -1\n"
+        "Cell 2 0 0 | 2 0 0 | 1 0 0 | 0 1 0 | 0 0 1 | -1\n"
+        " LineCell 2 0 0 | 2.5 0 0 | 0.5 0 0 | 0 1 0 | 0 0 1 | -1 length 1 "
+        "tension 1 back -1\n";
     EXPECT_EQ(printed.substr(0, expected.size()), expected) << printed;
     EXPECT_NE(printed.find("TapeCell"), std::string::npos) << printed;
 
