@@ -272,8 +272,12 @@ void PlantLSysManager::scratch_template()
     const GString text = PlantString(IDS_PLANT_TEMPLATE);
     CEdit& edit = view->GetEditCtrl();
     edit.SetSel(0, -1);
-    if (!text.isEmpty())
-        edit.ReplaceSel(text.c_str(), TRUE);
+    if (text.isEmpty())
+        return;
+    edit.ReplaceSel(text.c_str(), TRUE);
+    // The edit changed the text: the source must be saved before it builds.
+    if (CDocument* document = view->GetDocument())
+        document->SetModifiedFlag(TRUE);
 }
 
 GString PlantLSysManager::MaterialStatement(const GString& place)
