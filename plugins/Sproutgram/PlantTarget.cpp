@@ -157,6 +157,10 @@ bool PlantLSystemTarget::is_object_database_file(const GString& file)
 
 bool PlantLSystemTarget::build_from(const CString& text, Symbol* start, GStringSuite* strings)
 {
+    // A source that runs itself through RUN stops at the limit of runs.
+    if (refused_as_too_deep())
+        return false;
+    NestingLevel level;
     GWaitCursor wait;
     GTools::ResetInterrupt();
     output.reset();

@@ -10,7 +10,7 @@
 
 namespace
 {
-std::string ReadAll(const std::string& path)
+std::string LsysBuildRecord(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream all;
@@ -45,9 +45,9 @@ TEST(LsysBuild, PrintsEachCellWithItsBranchDepthAndTheBuildsOneMessage)
     ASSERT_TRUE(mrvtest::RunProgram(std::string(LSYS_BUILD_TOOL) + " --record " +
                                         folder.file("b.rec") + " " + source,
                                     &printed, &code));
-    const std::string a = ReadAll(folder.file("a.rec"));
+    const std::string a = LsysBuildRecord(folder.file("a.rec"));
     EXPECT_FALSE(a.empty());
-    EXPECT_EQ(a, ReadAll(folder.file("b.rec")));
+    EXPECT_EQ(a, LsysBuildRecord(folder.file("b.rec")));
 }
 
 TEST(LsysBuild, ASourceThatFailsToParseReportsItsError)

@@ -9,6 +9,7 @@
 
 #include "base/pstream.h"
 #include "gui/ObjectDatabase.h"
+#include "gui/ScriptConsent.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/Shader.h"
@@ -174,6 +175,18 @@ TEST_F(PlantTarget, TheSameSeedGivesTheSameRecordAndAnotherSeedAnother)
     ASSERT_TRUE(a.plant && b.plant && c.plant);
     EXPECT_EQ(PlantRecord(*a.plant), PlantRecord(*b.plant));
     EXPECT_NE(PlantRecord(*a.plant), PlantRecord(*c.plant));
+}
+
+TEST_F(PlantTarget, APlantSourceThatRunsItselfStopsAtTheLimitOfRuns)
+{
+    const std::string self = folder.file("self.l");
+    const std::string text = planttest::Source("STUMP; VAR r = RUN(\"" + self + "\");");
+    std::ofstream(self, std::ios::binary) << text;
+    ScriptConsent::Trust(GString(text));
+    const planttest::PlantBuild run = BuildText(text);
+    EXPECT_TRUE(run.built) << run.error_message;
+    ASSERT_FALSE(run.boxes.empty());
+    EXPECT_EQ(run.boxes[0], "Scripts nested too deeply: a script was not run.");
 }
 
 TEST_F(PlantTarget, ManyBuildsLeaveNothingBehind)

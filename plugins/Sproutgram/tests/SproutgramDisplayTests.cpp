@@ -15,8 +15,6 @@
 #include <sstream>
 #include <string>
 
-using namespace mrvtest;
-
 namespace
 {
 constexpr int kInsertTemplate = 40024;
@@ -25,12 +23,12 @@ constexpr int kExit = 0xE141;
 
 TEST(SproutgramDisplay, TheTemplateFillsTheSourceWindowAndBuildsAPlant)
 {
-    if (!HaveTool("xwd"))
+    if (!mrvtest::HaveTool("xwd"))
         GTEST_SKIP() << "xwd is not installed";
-    XServer x{"1280x1024x24"};
+    mrvtest::XServer x{"1280x1024x24"};
     if (!x.skip.empty())
         GTEST_SKIP() << x.skip;
-    ScratchFolder folder("sproutgram-display");
+    mrvtest::ScratchFolder folder("sproutgram-display");
     namespace fs = std::filesystem;
     const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
     fs::create_directories(bin);
@@ -42,9 +40,10 @@ TEST(SproutgramDisplay, TheTemplateFillsTheSourceWindowAndBuildsAPlant)
     const std::string source = folder.file("plant.l");
     std::ofstream(source, std::ios::binary) << "";
 
-    ScriptedApp app(x, {program},
-                    {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
-                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    mrvtest::ScriptedApp app(x, {program},
+                             {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR,
+                              "TMPDIR=" + folder.path(),
+                              "MRV_REGISTRY_FILE=" + folder.file("registry")});
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
     EXPECT_EQ(app.ask("open " + source, "OPENED"), "OPENED") << app.said();
@@ -53,8 +52,8 @@ TEST(SproutgramDisplay, TheTemplateFillsTheSourceWindowAndBuildsAPlant)
     EXPECT_EQ(app.waitForLine("DONE"), "DONE 0") << app.said();
     ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
     const std::string dump = folder.file("template.xwd");
-    XwdImage screen;
-    ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+    mrvtest::XwdImage screen;
+    ASSERT_TRUE(mrvtest::TakeXScreen(x, dump, &screen));
     app.say("command " + std::to_string(kCompile));
     // Built without an error box; the compile saved the text.
     EXPECT_EQ(app.waitForLine("DONE"), "DONE 0") << app.said();
@@ -70,6 +69,6 @@ TEST(SproutgramDisplay, TheTemplateFillsTheSourceWindowAndBuildsAPlant)
     EXPECT_EQ(saved.str().rfind("OBJECT Name\r\n  { place comments here }\r\n", 0), 0u)
         << saved.str();
     EXPECT_NE(saved.str().find("    StartUp   \"startup0.l\";\r\n"), std::string::npos);
-    EXPECT_TRUE(KeepScreenshot(dump, "sproutgram-template.png"));
+    EXPECT_TRUE(mrvtest::KeepScreenshot(dump, "sproutgram-template.png"));
 }
 } // namespace
