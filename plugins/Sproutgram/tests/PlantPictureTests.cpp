@@ -21,6 +21,7 @@
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/StumpCell.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -97,7 +98,9 @@ protected:
 
 TEST_F(PlantPicture, APlantGrownFromASource)
 {
-    std::ifstream in(std::string(getenv("MRV_TEST_DATA")) + "/plant.l");
+    const char* data = std::getenv("MRV_TEST_DATA");
+    ASSERT_NE(data, nullptr) << "MRV_TEST_DATA names the fixtures' folder";
+    std::ifstream in(std::string(data) + "/plant.l");
     std::stringstream text;
     text << in.rdbuf();
     std::string source = text.str();

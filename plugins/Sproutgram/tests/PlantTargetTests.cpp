@@ -8,6 +8,7 @@
 #include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
 #include "gui/ObjectDatabase.h"
 #include "gui/ScriptConsent.h"
 #include "scene3d/SimpleObjects.h"
@@ -15,6 +16,7 @@
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/vegetation/CellSuite.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -187,6 +189,40 @@ TEST_F(PlantTarget, APlantSourceThatRunsItselfStopsAtTheLimitOfRuns)
     EXPECT_TRUE(run.built) << run.error_message;
     ASSERT_FALSE(run.boxes.empty());
     EXPECT_EQ(run.boxes[0], "Scripts nested too deeply: a script was not run.");
+}
+
+/// The status line's owner: keeps each text the information line shows.
+class PlantStatusLine : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_GV_UPDATE_INFO_LINE && wParam == MsgBox::InformationLine)
+        {
+            texts.push_back(MsgBox::GetStatusInfo(MsgBox::InformationLine).str());
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::string> texts;
+};
+
+TEST_F(PlantTarget, TheStatusLineShowsTheEngineAndTheLoadingWhileAPlantBuilds)
+{
+    PlantStatusLine line;
+    ASSERT_TRUE(line.CreateEx(0, nullptr, "status", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    MsgBox::SetStatusBarOwner(&line);
+    const planttest::PlantBuild run = Build("STUMP;");
+    MsgBox::SetStatusBarOwner(nullptr);
+    line.DestroyWindow();
+    ASSERT_TRUE(run.built) << run.error_message;
+    // The parser and the box add their own texts; the line ends empty.
+    const auto engine =
+        std::find(line.texts.begin(), line.texts.end(), "Running L-Objects engine...");
+    ASSERT_NE(engine, line.texts.end());
+    EXPECT_NE(std::find(engine, line.texts.end(), "Loading materials..."), line.texts.end());
+    ASSERT_FALSE(line.texts.empty());
+    EXPECT_EQ(line.texts.back(), "");
 }
 
 TEST_F(PlantTarget, ManyBuildsLeaveNothingBehind)
