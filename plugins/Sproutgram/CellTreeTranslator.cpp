@@ -56,7 +56,7 @@ void CellTreeTranslator::end_branch()
     if (!tree)
         return;
     std::unique_ptr<TranslatorStackData> popped(stack_pop());
-    auto* saved = static_cast<CellTreeStackData*>(popped.get());
+    auto* saved = dynamic_cast<CellTreeStackData*>(popped.get());
     if (!saved)
         return;
     const bool linked = saved->data.has_previous();
