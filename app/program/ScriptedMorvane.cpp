@@ -17,6 +17,9 @@
 //   "press <id>"      sends the button's command to that dialog;
 //   "command <id> dialog"  sends the command to the main window and, once a
 //                     dialog it opened is up, answers as "about" does;
+//   "command <id>"    sends the command to the main window and, once it is
+//                     handled, answers "DONE <n>" (n: the dialogs up) and
+//                     "READY", "VIEW", "SHOWN";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -51,6 +54,7 @@ std::atomic<bool> gAwaitedDialog{false};
 std::atomic<bool> gAwaitedTexts{false};
 /// The dialog last answered.
 std::atomic<HWND> gDialog{nullptr};
+std::atomic<bool> gAwaitedCommand{false};
 bool gAnnouncing = false;
 /// A file the main thread is to open.
 std::mutex gOpenLock;
@@ -124,6 +128,11 @@ void AnswerWhenShown()
                 PrintRect("POPUP", w);
             mrvtest::AnnounceView(gMain.load());
         }
+    }
+    else if (gAwaitedCommand.exchange(false))
+    {
+        std::printf("DONE %d\n", int(Shown(kDialogClass).size()));
+        mrvtest::AnnounceView(gMain.load());
     }
     else if (gAwaitedDialog.load())
     {
@@ -202,10 +211,19 @@ void ReadCommands()
             if (HWND dialog = gDialog.load())
                 PostMessageA(dialog, WM_COMMAND, button, 0);
         }
-        else if (unsigned id = 0; std::sscanf(command.c_str(), "command %u dialog", &id) == 1)
+        else if (unsigned id = 0; std::sscanf(command.c_str(), "command %u dialog", &id) == 1 &&
+                                  command.ends_with(" dialog"))
         {
             gAwaitedDialog = true;
             PostMessageA(main, WM_COMMAND, id, 0);
+        }
+        else if (std::sscanf(command.c_str(), "command %u", &id) == 1)
+        {
+            // Awaited once the command has left the queue; the null message
+            // wakes an idle that came before.
+            PostMessageA(main, WM_COMMAND, id, 0);
+            gAwaitedCommand = true;
+            PostMessageA(main, WM_NULL, 0, 0);
         }
         else if (command.rfind("menu ", 0) == 0 && command.size() > 5)
         {

@@ -583,10 +583,13 @@ bool LParser::parseParameters()
 bool LParser::parseMembers()
 {
     const bool ancestor = grammar->owner != nullptr;
-    for (;;)
+    for (bool first = true;; first = false)
     {
         if (!next())
             return false;
+        // A list may be empty (the plant template declares none).
+        if (first && isDelimiter(';'))
+            return next();
         if (token.kind != Token::Identifier)
             return error(IdentifierExpected);
         GStringSuite* names = grammar->names;

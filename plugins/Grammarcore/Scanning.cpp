@@ -171,7 +171,9 @@ PreProcessor::PreProcessor(const GString& text, const LexData& lexData)
 PreProcessor::PreProcessor(const GObjectPlace& source, const LexData& lexData)
     : place(source), lex(lexData)
 {
-    if (!place.exists())
+    // A source that is not where its name says is looked for through the
+    // redirection.
+    if (!place.exists() && !place.change_not_exists())
     {
         status = NoSource;
         MsgBox::message_box(

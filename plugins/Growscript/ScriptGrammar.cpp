@@ -37,15 +37,6 @@ const char kScriptTooDeep[] = "Scripts nested too deeply: a script was not run."
 /// The runs open on this thread, over every script target.
 thread_local int tScriptNesting = 0;
 
-class ScriptNestingLevel
-{
-public:
-    ScriptNestingLevel() { ++tScriptNesting; }
-    ~ScriptNestingLevel() { --tScriptNesting; }
-    ScriptNestingLevel(const ScriptNestingLevel&) = delete;
-    ScriptNestingLevel& operator=(const ScriptNestingLevel&) = delete;
-};
-
 bool ScriptNamesObjectAndEnd(const std::string& text)
 {
     std::string upper(text);
@@ -102,15 +93,30 @@ int ScriptLSystemTarget::Nesting()
     return tScriptNesting;
 }
 
+ScriptLSystemTarget::NestingLevel::NestingLevel()
+{
+    ++tScriptNesting;
+}
+
+ScriptLSystemTarget::NestingLevel::~NestingLevel()
+{
+    --tScriptNesting;
+}
+
+bool ScriptLSystemTarget::refused_as_too_deep()
+{
+    if (tScriptNesting < kMaxNesting)
+        return false;
+    error_message = kScriptTooDeep;
+    MsgBox::message_box(kScriptTooDeep, MsgBox::ErrorFlags);
+    return true;
+}
+
 bool ScriptLSystemTarget::build_from(const CString& text, Symbol* start, GStringSuite* strings)
 {
-    if (tScriptNesting >= kMaxNesting)
-    {
-        error_message = kScriptTooDeep;
-        MsgBox::message_box(kScriptTooDeep, MsgBox::ErrorFlags);
+    if (refused_as_too_deep())
         return false;
-    }
-    ScriptNestingLevel level;
+    NestingLevel level;
     GWaitCursor wait;
     GTools::ResetInterrupt();
     output.reset();

@@ -69,6 +69,18 @@ public:
 
     /// The runs open on this thread.
     static int Nesting();
+    /// One run open on this thread while it lives.
+    class NestingLevel
+    {
+    public:
+        NestingLevel();
+        ~NestingLevel();
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+    };
+    /// When the runs open on this thread are at the limit: the message in
+    /// the error record and in a box, and true.
+    bool refused_as_too_deep();
 
     unsigned char resident = 0;
     LScriptComponent* component = nullptr;

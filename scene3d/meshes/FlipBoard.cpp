@@ -204,6 +204,13 @@ void FlipBoard::set_picture(PixelMap* image)
     gl_set_dirty();
 }
 
+void FlipBoard::set_picture_location(const PixelMapLocation& location)
+{
+    m_picture = location;
+    get_PM_size();
+    gl_set_dirty();
+}
+
 bool FlipBoard::getTransparent() const
 {
     return m_transparent || has_opacity_shader();

@@ -108,6 +108,8 @@ public:
     /// The image becomes the board's picture, owned by a sequence of one
     /// picture in memory; the OpenGL list is rebuilt at the next drawing.
     void set_picture(PixelMap* image);
+    /// The picture of the location, its sequence shared.
+    void set_picture_location(const PixelMapLocation& location);
     unsigned gl_get_external_texture_uid() const { return m_externalTexture; }
     void gl_set_external_texture_uid(unsigned name) { m_externalTexture = name; }
 

@@ -110,6 +110,8 @@ TEST_F(LsysParser, AcceptedSourcesDeriveTheirTraces)
          "L\nNAME lower\n"},
         // Anything after the final END is not read.
         {"OBJECT T END trailing ( words", "NAME T\n"},
+        // An empty member list.
+        {"OBJECT E MEMBERS ; CONSTRUCTOR L; END END", "L\nNAME E\n"},
     };
     for (const auto& c : cases)
     {

@@ -1,0 +1,53 @@
+// The plant build: the target "PLANT::Builder" that grows a cell-tree
+// plant from a source and loads the materials its commands name, and the
+// manager of a plant source's window (its template, and MATERIAL
+// statements made from dropped library shaders).
+#pragma once
+
+#include "plugins/Growscript/ScriptGrammar.h"
+
+class CellTreeTranslator;
+class LParser;
+class Plant;
+
+class PlantLSystemTarget : public ScriptLSystemTarget
+{
+public:
+    /// Builds a new plant from the source; on success it is the output,
+    /// else the parser's error is the target's and the plant is condemned.
+    bool build_from(const CString& text, Symbol* start, GStringSuite* strings) override;
+    CLSystemViewManager* make_view_manager() override;
+
+    /// Parses with the parser (made over the source with a new plant
+    /// grammar, which the build owns from here on) and grows the plant's
+    /// cells; false on a parse error or a material that does not load.
+    /// The target only receives the resident flag.
+    static bool build_plant(ScriptLSystemTarget* target, Plant* plant, LParser& parser,
+                            Symbol* start, GStringSuite* strings);
+    /// The translator's material list as the plant's materials, in order;
+    /// false (the plant keeps its table) at the first that does not load.
+    static bool load_materials(CellTreeTranslator& translator);
+    /// The file's extension, in any case, is "ODB".
+    static bool is_object_database_file(const GString& file);
+
+    G_DECLARE_META()
+};
+
+class PlantLSysManager : public ScriptManager
+{
+public:
+    /// The whole text replaced by the plant template, as one undoable edit.
+    void scratch_template() override;
+    /// Copy for a library shader or an object from elsewhere; nothing for a
+    /// drag from this manager's own view.
+    DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
+    /// A shader becomes a MATERIAL statement at the point; other objects
+    /// go as the base manager places them.
+    BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
+
+    /// The MATERIAL statement of a shader at the place: the file before the
+    /// first "<", the resource after it without its closing ">".
+    static GString MaterialStatement(const GString& place);
+
+    G_DECLARE_META()
+};

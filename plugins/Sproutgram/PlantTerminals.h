@@ -1,0 +1,80 @@
+// The plant commands: what they share (parameters declared from a table,
+// values kept per branch, whole numbers and flags from values) and their
+// classes, whose keywords the module registers for the plant grammar.
+#pragma once
+
+#include "CellTreeTranslator.h"
+
+#include "plugins/Grammarcore/Terminals.h"
+
+#include <initializer_list>
+
+struct PlantParameter
+{
+    const char* name;
+    float value;
+};
+
+class PlantTerminal : public Terminal
+{
+public:
+    /// A value as a whole number, truncated toward zero.
+    static int Whole(float value);
+    /// A value as a flag or small code: the low 8 bits of its whole number.
+    static unsigned char Flag(float value);
+    /// The string a value names in the translator's table, or null.
+    static const GString* String(CellTreeTranslator& run, float value);
+
+protected:
+    /// Records the grammar, keeps the values per branch unless told, and
+    /// declares the parameters in order.
+    void declare(Grammar* grammar, std::initializer_list<PlantParameter> parameters,
+                 bool perBranch = true);
+};
+
+/// The meta-class of a command: its type name and its registered name.
+#define PLANT_IMPLEMENT_TERMINAL(Class, typeName, className)                                       \
+    const ::type_info Class::gTypeInfo_(typeName);                                                 \
+    const ::type_info& Class::getTypeInfo_() const                                                 \
+    {                                                                                              \
+        return gTypeInfo_;                                                                         \
+    }                                                                                              \
+    void* Class::cast_to_(const ::type_info& type) const                                           \
+    {                                                                                              \
+        if (type == gTypeInfo_)                                                                    \
+            return const_cast<Class*>(this);                                                       \
+        return Terminal::cast_to_(type);                                                           \
+    }                                                                                              \
+    const ::GMetaClass Class::gMetaClass_(&g_hSproutgramModule, Class::gTypeInfo_, className,      \
+                                          &::GDefaultBuilder<Class>, &::GDefaultDestroyer<Class>,  \
+                                          &Terminal::gMetaClass_);                                 \
+    const ::GMetaClass* Class::getMetaClass() const                                                \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
+
+#define PLANT_DECLARE_TERMINAL(Class)                                                              \
+    class Class : public PlantTerminal                                                             \
+    {                                                                                              \
+    public:                                                                                        \
+        void initialize(Grammar* grammar) override;                                                \
+        void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override;                  \
+        G_DECLARE_META()                                                                           \
+    };
+
+PLANT_DECLARE_TERMINAL(StumpTerminal)
+PLANT_DECLARE_TERMINAL(LineTerminal)
+PLANT_DECLARE_TERMINAL(TapeTerminal)
+PLANT_DECLARE_TERMINAL(JumpTerminal)
+PLANT_DECLARE_TERMINAL(FillTerminal)
+PLANT_DECLARE_TERMINAL(LeafTerminal)
+PLANT_DECLARE_TERMINAL(FlipBoardTerminal)
+PLANT_DECLARE_TERMINAL(GeomPrimTerminal)
+PLANT_DECLARE_TERMINAL(AxisTerminal)
+PLANT_DECLARE_TERMINAL(MaterialTerminal)
+PLANT_DECLARE_TERMINAL(BackMaterialTerminal)
+
+namespace ExternalPlantTerminal
+{
+PLANT_DECLARE_TERMINAL(Force)
+}
