@@ -164,6 +164,45 @@ TEST_F(ScriptTime, AResidentScriptRunsAtEveryOutsideFrameChangeUntilDeleted)
     }
 }
 
+TEST_F(ScriptTime, AResidentScriptsOutputIsTheOneObjectItHandsToTheScene)
+{
+    G3D_Scene* scene = G3D_Object::Scene();
+    const struct
+    {
+        const char* body;
+        short atInsertion; // objects the first run leaves in the scene
+        short perFrame;    // objects each outside frame change adds
+    } cases[] = {
+        {"STAY_RESIDENT; VAR a = NEW(\"Skeleton\"); VAR b = NEW(\"Skeleton\");", 2, 2},
+        // The second output destroys the first; the output leaves the scene
+        // and is inserted again only by a frame's run.
+        {"STAY_RESIDENT; VAR a = NEW(\"Skeleton\"); VAR b = NEW(\"Skeleton\"); "
+         "SET_OUTPUT id = a; SET_OUTPUT id = b;",
+         0, 1},
+        // Before the run is resident SET_OUTPUT does nothing.
+        {"VAR a = NEW(\"Skeleton\"); SET_OUTPUT id = a; STAY_RESIDENT; VAR b = NEW(\"Skeleton\");",
+         2, 2},
+        {"STAY_RESIDENT; SET_OUTPUT id = 99; VAR a = NEW(\"Skeleton\");", 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const GString text(scripttest::Source(c.body));
+        ScriptConsent::Trust(text);
+        const short before = scene->getCount();
+        auto* script = new LScriptComponent(text);
+        scene->insert(script);
+        SuspendedDestruction::DestroyAll();
+        EXPECT_EQ(scene->getCount(), before + 1 + c.atInsertion) << c.body;
+        for (long frame = 1; frame <= 3; ++frame)
+            controller()->setCurrentFrame(frame, GAnimationTrack::Field(0), true);
+        EXPECT_EQ(scene->getCount(), before + 1 + c.atInsertion + 3 * c.perFrame) << c.body;
+        scene->remove(script);
+        GStreamable::destroy(static_cast<G3D_Object*>(script));
+        SuspendedDestruction::DestroyAll();
+        controller()->setCurrentFrame(0, GAnimationTrack::Field(0), true);
+    }
+}
+
 TEST_F(ScriptTime, AResidentScriptReadWithItsParentStaysPassive)
 {
     const GString text(scripttest::Source("VAR s = NEW(\"Skeleton\"); STAY_RESIDENT;"));
