@@ -50,8 +50,6 @@ constexpr unsigned char kFloraGrey = 200;
 /// The preview's view type and renderer (wire frame).
 constexpr int kAreaPreviewView = 4;
 constexpr RendererType kAreaPreviewRenderer = RendererType(2);
-/// The area list's file box.
-constexpr const char* kAreaListFilter = "*.arl|*.arl||";
 
 void AreaRateExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, GDouble& value, double min,
                       double max)
@@ -440,10 +438,8 @@ void AreaEditorHandler::OnSaveArea()
     if (!a)
         return;
     GFile file;
-    const GString title(g_hAppModule, IDS_AREA_SAVE_LIST);
-    if (!GStandardDialog::ChooseFile(title.c_str(), kAreaListFilter, false, file))
-        return;
-    arealist::WriteOne(file.c_str(), *a);
+    if (arealist::AskPath(false, file))
+        arealist::WriteOne(file.c_str(), *a);
 }
 
 void AreaEditorHandler::OnUpdateAreaCommand(CCmdUI* ui)

@@ -1,8 +1,14 @@
 #include "app/object_editors/AreaListFile.h"
 
+#include "app/AppModule.h"
+#include "app/AppResource.h"
 #include "base/GException.h"
+#include "base/GFile.h"
+#include "base/GString.h"
 #include "base/pstream.h"
+#include "gui/GStandardDialog.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreasToSaveDlg.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/lines/GPolyline.h"
 
@@ -13,6 +19,7 @@ namespace
 /// The open, create and share modes of the list files.
 constexpr int kListWriteMode = IO_Write, kListCreate = IO_CreateAlways, kListWriteShare = 0;
 constexpr int kListReadMode = IO_Read, kListOpen = IO_OpenExisting, kListReadShare = 1;
+constexpr const char* kListFilter = "*.arl|*.arl||";
 
 bool ListAreaSound(const Area* area)
 {
@@ -117,6 +124,38 @@ AreaCollection* Read(const char* path)
     {
         return nullptr;
     }
+}
+
+bool AskPath(bool open, GFile& file)
+{
+    const GString title(g_hAppModule, open ? IDS_AREA_LOAD_LIST : IDS_AREA_SAVE_LIST);
+    return GStandardDialog::ChooseFile(title.c_str(), kListFilter, open, file);
+}
+
+AreaCollection* AskAndRead()
+{
+    GFile file;
+    return AskPath(true, file) ? Read(file.c_str()) : nullptr;
+}
+
+bool AskAndSave(const AreaCollection& areas, CWnd* parent)
+{
+    auto* copy = g_cast<AreaCollection>(areas.clone(true));
+    if (!copy)
+        return false;
+    AreasToSaveDlg dialog(parent, copy);
+    bool written = false;
+    if (dialog.DoModal() == IDOK)
+    {
+        AreaCollection* chosen = dialog.get_areas_list();
+        GFile file;
+        if (chosen && AskPath(false, file))
+            written = Write(file.c_str(), *chosen);
+        if (chosen && chosen != copy)
+            GStreamable::destroy(chosen);
+    }
+    GStreamable::destroy(copy);
+    return written;
 }
 
 Area* TakeOver(AreaCollection* loaded, AreaCollection& into)

@@ -8,6 +8,8 @@
 
 class Area;
 class AreaCollection;
+class CWnd;
+class GFile;
 class ipstream;
 class opstream;
 
@@ -30,6 +32,15 @@ bool WriteOne(const char* path, Area& area);
 /// The caller's collection, or null.
 AreaCollection* Read(ipstream& is);
 AreaCollection* Read(const char* path);
+
+/// The file box for "*.arl" ("Load Area List" or "Save Area List"); false
+/// after Cancel.
+bool AskPath(bool open, GFile& file);
+/// The file asked for, read; null after Cancel or when it is refused.
+AreaCollection* AskAndRead();
+/// A deep copy of the collection in "Select areas to save", then the file
+/// asked for: the areas chosen are written to it. Every copy is freed.
+bool AskAndSave(const AreaCollection& areas, CWnd* parent);
 
 /// Moves every area of `loaded` that has at least kMinPoints points into
 /// `into`, in order, frees the others and then `loaded`; the first area of
