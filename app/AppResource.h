@@ -1132,3 +1132,13 @@
 #define IDC_MS_LOAD_AREAS 14645
 #define IDR_PE_MESH_SHADER_MENU 14133
 #define ID_PE_HIDE_ALL_AREAS 37139
+
+// The mesh modifiers' nodes: the generic menu (14140) and the in-area page
+// (14199).
+#define IDR_PE_MESH_MODIFIER_MENU 14140
+#define IDD_MESH_MODIFIER_IN_AREA 14199
+#define IDC_MM_STEP 1003
+#define IDC_MM_MULTIPLIER 1004
+#define IDC_MM_AREAS 1005
+#define IDC_MM_PRIORITY 14635
+#define IDS_MM_NONE 14337
