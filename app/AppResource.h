@@ -1076,6 +1076,7 @@
 #define IDS_AREA_NEW_NAME 12114
 #define IDS_AREA_SAVE_LIST 12115
 #define IDS_AREA_LOAD_LIST 12116
+#define IDS_AREA_LIST_REFUSED 12117
 
 // The "Contents Viewer" (area editor window): its bar (12005), its menu
 // (12007) and its commands, whose prompts have the same numbers.

@@ -535,20 +535,26 @@ void CAreaEditorWindow::OnMDIActivate(BOOL activate, CWnd* activateWnd, CWnd* de
 void CAreaEditorWindow::OnAreaCall(GCallBackReason reason, void* info, void* data)
 {
     auto* self = static_cast<CAreaEditorWindow*>(data);
+    const int why = int(reason);
+    if (why != Area::ReasonRemoved && why != Area::ReasonInserted)
+        return;
     auto* change = static_cast<AreaCallBackInfo*>(info);
     if (!change || !self->m_areas || change->collection != self->m_areas)
         return;
     // Only the window's own collection: temporary ones never make an
     // area current.
-    if (int(reason) == Area::ReasonRemoved)
+    if (why == Area::ReasonRemoved)
         self->OnAreaRemoved(change->collection, change->area, change->index);
-    else if (int(reason) == Area::ReasonInserted)
+    else
         self->add_area(change->area);
 }
 
-void CAreaEditorWindow::OnViewportCall(GCallBackReason, void* info, void* data)
+void CAreaEditorWindow::OnViewportCall(GCallBackReason reason, void* info, void* data)
 {
     auto* self = static_cast<CAreaEditorWindow*>(data);
+    // Only the reports of a drawing carry the view port's report.
+    if (int(reason) != ViewPortSettings::Reason_DrawEnded)
+        return;
     const auto* report = static_cast<const ViewPortSettings::Reason_BaseInfo*>(info);
     if (!report || !report->viewport || !self->m_hWnd || !report->full)
         return;

@@ -7,6 +7,7 @@
 #include "base/GString.h"
 #include "base/pstream.h"
 #include "gui/GStandardDialog.h"
+#include "gui/MsgBox.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreasToSaveDlg.h"
 #include "scene3d/areas/Contents.h"
@@ -135,7 +136,12 @@ bool AskPath(bool open, GFile& file)
 AreaCollection* AskAndRead()
 {
     GFile file;
-    return AskPath(true, file) ? Read(file.c_str()) : nullptr;
+    if (!AskPath(true, file))
+        return nullptr;
+    AreaCollection* read = Read(file.c_str());
+    if (!read)
+        MsgBox::message_box(1, GString(g_hAppModule, IDS_AREA_LIST_REFUSED).c_str(), file.c_str());
+    return read;
 }
 
 bool AskAndSave(const AreaCollection& areas, CWnd* parent)

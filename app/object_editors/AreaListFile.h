@@ -36,7 +36,8 @@ AreaCollection* Read(const char* path);
 /// The file box for "*.arl" ("Load Area List" or "Save Area List"); false
 /// after Cancel.
 bool AskPath(bool open, GFile& file);
-/// The file asked for, read; null after Cancel or when it is refused.
+/// The file asked for, read; null after Cancel or when it is refused,
+/// which is told.
 AreaCollection* AskAndRead();
 /// A deep copy of the collection in "Select areas to save", then the file
 /// asked for: the areas chosen are written to it. Every copy is freed.

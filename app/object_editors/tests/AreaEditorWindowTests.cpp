@@ -72,6 +72,8 @@ struct ContentsViewer : SceneFixture
         chooseBefore = GStandardDialog::ChooseFile;
         GStandardDialog::ChooseFile = &ChooseWindowList;
         gWindowListPath.clear();
+        MrvSetMessageBoxHook(&editorpages::CountPrompt);
+        editorpages::Prompts() = 0;
     }
     ~ContentsViewer() override
     {
@@ -79,6 +81,7 @@ struct ContentsViewer : SceneFixture
             open->DestroyWindow();
         GStandardDialog::ChooseFile = chooseBefore;
         ViewPortSettings::SequentialRendering(false);
+        MrvSetMessageBoxHook(nullptr);
     }
     CAreaEditorWindow* Open()
     {
@@ -247,10 +250,12 @@ TEST_F(ContentsViewer, AreasOfOtherCollectionsNeverBecomeCurrentAndListsDropSmal
     EXPECT_EQ(Names().size(), 3u);
     EXPECT_EQ(Current(), nullptr) << "the file's first area was dropped";
 
-    // A damaged file changes nothing.
+    // A damaged file is told and changes nothing.
+    EXPECT_EQ(editorpages::Prompts(), 0);
     mrvtest::WriteText(gWindowListPath, "MRV");
     Command(ID_AREA_LOAD);
     EXPECT_EQ(areas->getCount(), 3);
+    EXPECT_EQ(editorpages::Prompts(), 1);
 }
 
 TEST_F(ContentsViewer, DeletingTheTerrainClosesTheWindow)
