@@ -9,6 +9,10 @@
 #include "app/AppResource.h"
 #include "app/object_editors/AreaEditorWindow.h"
 #include "app/object_editors/AreaHandlers.h"
+#include "app/object_editors/AreaListFile.h"
+#include "base/GFile.h"
+#include "gui/GStandardDialog.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
@@ -23,6 +27,15 @@ using editorpages::Prompts;
 
 namespace
 {
+std::string gShaderListPath;
+bool ChooseShaderList(const char*, const char*, bool, GFile& file)
+{
+    if (gShaderListPath.empty())
+        return false;
+    file = GFile(gShaderListPath.c_str());
+    return true;
+}
+
 ZMatrix* ShadedTerrain(const char* label)
 {
     auto* terrain = new ZMatrix(2, 0, 0, 1, 1);
@@ -167,4 +180,31 @@ TEST_F(MeshShaderNodes, TheViewerIsShownForItsBehaviourAndReplacedInPlaceForAnot
     CRect after;
     replaced->GetWindowRect(&after);
     EXPECT_EQ(after, before) << "in the same place";
+}
+
+TEST_F(MeshShaderNodes, LoadAreasTakesTheListsOutlinesWithoutTheMappingPlugIn)
+{
+    mrvtest::ScratchFolder folder;
+    AreaCollection saved;
+    for (int points : {1, 3})
+    {
+        auto* outline = new Polyangle(RGB_Color(255, 0, 0), 0);
+        for (int i = 0; i < points; ++i)
+            outline->add_point_data(Vector2D(0.2 * i, 0.3 * (i % 2)));
+        saved.insert_area(new Area(outline));
+    }
+    gShaderListPath = folder.file("terrain.arl");
+    ASSERT_TRUE(arealist::Write(gShaderListPath.c_str(), saved));
+    auto* chooseBefore = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = &ChooseShaderList;
+
+    ZMatrix* terrain = ShadedTerrain("Plain");
+    doc->insert(terrain);
+    MeshShader& shader = *MeshShader::Of(terrain);
+    ASSERT_NE(ShowShader(shader), nullptr);
+    ASSERT_EQ(GMetaClass::FindByName("AreasConvertor"), nullptr) << "no mapping plug-in here";
+    Click(IDC_MS_LOAD_AREAS);
+    ASSERT_EQ(shader.get_area_collection()->getCount(), 1) << "the one-point outline dropped";
+    EXPECT_EQ(shader.get_area_collection()->area_at(0)->get_region()->count(), 3);
+    GStandardDialog::ChooseFile = chooseBefore;
 }
