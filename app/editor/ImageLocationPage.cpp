@@ -432,6 +432,24 @@ PixelMapLocationDraggedObject::PixelMapLocationDraggedObject(const PixelMapLocat
     set_object_name(m_location.get_name(nullptr));
 }
 
+PixelMapLocationDraggedObject::PixelMapLocationDraggedObject(
+    const PixelMapLocationDraggedObject& other)
+    : DraggedObject(other), m_location(other.m_location), m_text(other.m_text)
+{
+}
+
+PixelMapLocationDraggedObject&
+PixelMapLocationDraggedObject::operator=(const PixelMapLocationDraggedObject& other)
+{
+    if (this != &other)
+    {
+        DraggedObject::operator=(other);
+        m_location = other.m_location;
+        m_text = other.m_text;
+    }
+    return *this;
+}
+
 PixelMapLocationDraggedObject::~PixelMapLocationDraggedObject() = default;
 
 void* PixelMapLocationDraggedObject::cast_to_(const type_info& type) const

@@ -140,7 +140,15 @@ class PixelMapLocationDraggedObject : public DraggedObject
 {
 public:
     explicit PixelMapLocationDraggedObject(const PixelMapLocation& location);
+    /// The base's fields, the location and the text, each copied.
+    PixelMapLocationDraggedObject(const PixelMapLocationDraggedObject& other);
+    PixelMapLocationDraggedObject& operator=(const PixelMapLocationDraggedObject& other);
     ~PixelMapLocationDraggedObject() override;
+
+    const PixelMapLocation& get_location() const { return m_location; }
+    /// A text that travels with the location.
+    const GString& get_text() const { return m_text; }
+    void set_text(const GString& text) { m_text = text; }
 
     const GMetaClass* get_object_class_id() override;
     /// A copy of the current picture, or null.
@@ -156,4 +164,5 @@ protected:
 
 private:
     PixelMapLocation m_location;
+    GString m_text;
 };

@@ -61,11 +61,13 @@ ContentsDragDrop::~ContentsDragDrop() = default;
 void ContentsDragDrop::set_current_area(Area* area)
 {
     m_area = area;
+    m_given = area;
+    m_current = !area || m_area.get() ? area : nullptr;
 }
 
 Area* ContentsDragDrop::get_current_area() const
 {
-    return g_cast<Area>(m_area.get());
+    return m_area.get() ? m_current : nullptr;
 }
 
 unsigned long ContentsDragDrop::query_drop(GMover* mover, Contents* target, bool allow_new)
@@ -91,6 +93,28 @@ bool ContentsDragDrop::add_contents(Area* area, Contents* contents)
     command->set_object(area);
     command->set_property(contents);
     return command->Do();
+}
+
+bool ContentsDragDrop::remove_contents(Area* area, Contents* contents)
+{
+    auto* command = new AddRemoveContentsCommand(false);
+    command->set_object(area);
+    command->set_property(contents);
+    return command->Do();
+}
+
+bool ContentsDragDrop::replace_contents(Area* area, Contents* old, Contents* contents)
+{
+    auto* out = new AddRemoveContentsCommand(false);
+    out->set_object(area);
+    out->set_property(old);
+    auto* in = new AddRemoveContentsCommand(true);
+    in->set_object(area);
+    in->set_property(contents);
+    auto* step = new GeneralCommand;
+    step->insert(out);
+    step->insert(in);
+    return step->Do();
 }
 
 int ContentsDragDrop::dropped(GMover* mover, Contents* target, bool allow_new)

@@ -21,7 +21,10 @@ public:
     ContentsDragDrop& operator=(const ContentsDragDrop& other);
     virtual ~ContentsDragDrop();
 
+    /// Every field becomes the area when it is none or alive; else only
+    /// the last given one does and there is no current area.
     void set_current_area(Area* area);
+    /// The current area; none once it was destroyed.
     Area* get_current_area() const;
 
     /// 1 (copy) when one of the dragged objects can go into the current
@@ -36,7 +39,14 @@ public:
 
     /// The contents into the area as one undoable step; false when refused.
     virtual bool add_contents(Area* area, Contents* contents);
+    /// The contents out of the area as one undoable step.
+    virtual bool remove_contents(Area* area, Contents* contents);
+    /// The removal of the old contents and the addition of the new one as
+    /// one undoable step.
+    virtual bool replace_contents(Area* area, Contents* old, Contents* contents);
 
 private:
     GPointer m_area;
+    Area* m_current = nullptr; ///< as far as it was alive when set
+    Area* m_given = nullptr;   ///< exactly as last given
 };

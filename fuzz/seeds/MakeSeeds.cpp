@@ -14,6 +14,7 @@
 #include "animation/GVec2DArrayAnimation.h"
 #include "animation/GVector3DAnimation.h"
 #include "animation/PixelMapLocationAnimation.h"
+#include "app/object_editors/AreaListFile.h"
 #include "app/shell/CompatibilityPreferences.h"
 #include "app/viewports/SplitterLayout.h"
 #include "base/GCollection.h"
@@ -1091,6 +1092,35 @@ void RenderedProjects(Seeds& seeds)
     StoredProjects(seeds);
 }
 
+/// Area lists as the area editors save them: one area with a flora
+/// contents, and areas of no, one, two and three outline points.
+void AreaLists(Seeds& seeds)
+{
+    auto outlined = [](const char* name, const std::vector<Vector2D>& points)
+    {
+        auto* outline = new Polyangle(RGB_Color(255, 0, 0), 0);
+        for (const Vector2D& p : points)
+            outline->add_point_data(p);
+        auto* area = new Area(outline);
+        area->set_name(name);
+        return area;
+    };
+    auto list = [](AreaCollection& areas)
+    { return Written([&](opstream& os) { arealist::Write(os, areas); }); };
+    AreaCollection one;
+    Area* meadow = outlined("Meadow", {Vector2D(0.1, 0.1), Vector2D(0.9, 0.2), Vector2D(0.5, 0.8)});
+    meadow->add_contents(new FloraContents("Grass"));
+    meadow->set_opacity(0.5);
+    one.insert_area(meadow);
+    seeds.add(list(one));
+    AreaCollection several;
+    several.insert_area(outlined("none", {}));
+    several.insert_area(outlined("one", {Vector2D(0.5, 0.5)}));
+    several.insert_area(outlined("two", {Vector2D(0, 0), Vector2D(1, 1)}));
+    several.insert_area(outlined("three", {Vector2D(0, 0), Vector2D(1, 0), Vector2D(0, 1)}));
+    seeds.add(list(several));
+}
+
 /// Stored view-port layouts: the scene window's list as written, a
 /// record of the first version and one of the top layout.
 void SplitterLayouts(Seeds& seeds)
@@ -1688,6 +1718,7 @@ int main(int argc, char** argv)
         {"fuzz_iff", Iff},
         {"fuzz_app_preferences", AppPreferences},
         {"fuzz_splitter_layouts", SplitterLayouts},
+        {"fuzz_area_list", AreaLists},
         {"fuzz_lsystem_source", LSystemSources},
     };
     Seeds seeds(argv[2]);

@@ -1129,3 +1129,77 @@ CSize CToolBar::CalcDynamicLayout(int length, DWORD mode)
         return CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZDOCK) != 0);
     return CalcLayout(mode, length);
 }
+
+// ---- dialog bars --------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
+
+namespace
+{
+INT_PTR CALLBACK DialogBarProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+} // namespace
+
+CDialogBar::CDialogBar()
+{
+    m_cxLeftBorder = m_cxRightBorder = m_cyTopBorder = m_cyBottomBorder = 0;
+}
+
+CDialogBar::~CDialogBar()
+{
+    DestroyWindow();
+}
+
+BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
+{
+    return Create(parent, MAKEINTRESOURCE(templateId), style, id);
+}
+
+BOOL CDialogBar::Create(CWnd* parent, LPCSTR templateName, UINT style, UINT id)
+{
+    if (m_hWnd || !parent || !templateName)
+        return FALSE;
+    HINSTANCE module = AfxFindResourceHandle(templateName, RT_DIALOG);
+    HRSRC resource = ::FindResourceA(module, templateName, RT_DIALOG);
+    auto* dialogTemplate =
+        resource ? static_cast<LPCDLGTEMPLATE>(::LockResource(::LoadResource(module, resource)))
+                 : nullptr;
+    if (!dialogTemplate)
+        return FALSE;
+    m_dwStyle = style & CBRS_ALL;
+    HWND hwnd;
+    bool attached;
+    {
+        AfxWindowCreation creation(this);
+        hwnd =
+            ::CreateDialogIndirectParamA(module, dialogTemplate, parent->m_hWnd, &DialogBarProc, 0);
+        attached = creation.Attached(this);
+    }
+    if (!hwnd)
+        return FALSE;
+    if (!attached)
+        SubclassWindow(hwnd);
+    const DWORD window = (style & ~CBRS_ALL) | WS_CHILD;
+    ::SetWindowLongA(hwnd, GWL_STYLE,
+                     LONG((::GetWindowLongA(hwnd, GWL_STYLE) & ~WS_POPUP) | window));
+    if (::GetParent(hwnd) != parent->m_hWnd)
+        ::SetParent(hwnd, parent->m_hWnd);
+    ::SetWindowLongPtrA(hwnd, GWLP_ID, LONG_PTR(id));
+    CRect r;
+    ::GetWindowRect(hwnd, &r);
+    m_sizeDefault = r.Size();
+    if (parent->IsFrameWnd())
+        m_pDockSite = static_cast<CFrameWnd*>(parent);
+    if (window & WS_VISIBLE)
+        ::ShowWindow(hwnd, SW_SHOWNA);
+    return TRUE;
+}
+
+CSize CDialogBar::CalcFixedLayout(BOOL stretch, BOOL horizontal)
+{
+    if (!stretch)
+        return m_sizeDefault;
+    return horizontal ? CSize(32767, m_sizeDefault.cy) : CSize(m_sizeDefault.cx, 32767);
+}

@@ -238,6 +238,27 @@ private:
     CImageList m_images;
 };
 
+/// A control bar made from a dialog template: the template's controls, at
+/// the template's size (m_sizeDefault), along the side its style names.
+/// The controls' notifications reach the bar itself.
+class CDialogBar : public CControlBar
+{
+    DECLARE_DYNAMIC(CDialogBar)
+public:
+    CDialogBar();
+    ~CDialogBar() override;
+
+    /// The template as a child of `parent`: `style` gives the bar style
+    /// (CBRS_*) and window styles added to the template's, `id` the bar's
+    /// control id. FALSE when the template is missing or cannot be made.
+    virtual BOOL Create(CWnd* parent, UINT templateId, UINT style, UINT id);
+    virtual BOOL Create(CWnd* parent, LPCSTR templateName, UINT style, UINT id);
+    /// The default size, stretched along the side when asked.
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+
+    CSize m_sizeDefault{0, 0};
+};
+
 // ---- splitter windows ---------------------------------------------------------------------------
 
 // Splitter styles (besides the window styles).

@@ -56,6 +56,11 @@ public:
     void set_priority(double priority);
     unsigned short get_mesh_factor() const { return m_mesh_factor; }
     void set_mesh_factor(unsigned short factor);
+    /// The embedded placing conditions.
+    PlacingConditions& get_conditions() { return m_conditions; }
+    /// The number of the modifier's items (shown in its node's caption);
+    /// none here, modifiers of the plug-ins count theirs.
+    virtual long get_entry_count() const { return 0; }
     /// The creation order; orders modifiers of equal priority.
     unsigned long get_serial() const { return m_serial; }
     const GRect& get_rect() const { return m_rect; }

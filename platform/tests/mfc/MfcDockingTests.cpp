@@ -1,9 +1,12 @@
 // Tool bars as control bars: the classic wrapping, docking into a frame's
-// sides, floating and docking back, and their tips through EnableToolTips.
+// sides, floating and docking back, and their tips through EnableToolTips;
+// a dialog bar made from a template, docked at the top.
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/tests/WinTestUtil.h"
+
+#include "data/MfcTest.h"
 
 #include <gtest/gtest.h>
 
@@ -268,4 +271,45 @@ TEST(MfcLayoutPass, APlacingPassCarriesAHandleAndAQueryNone)
     EXPECT_EQ(free, CRect(0, 0, 300, 200));
     bar.DestroyWindow();
     parent.DestroyWindow();
+}
+
+TEST(MfcDialogBar, ATemplateBarHasTheTemplatesSizeAndControlsAndDocksAtTheTop)
+{
+    CFrameWnd* frame = new CFrameWnd;
+    ASSERT_TRUE(
+        frame->Create(nullptr, "Bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(50, 50, 450, 350)));
+    CWnd view;
+    ASSERT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame,
+                            AFX_IDW_PANE_FIRST));
+    CDialogBar missing;
+    EXPECT_FALSE(missing.Create(frame, 9999u, WS_CHILD | CBRS_TOP, 9999));
+
+    CDialogBar bar;
+    ASSERT_TRUE(bar.Create(frame, IDD_BAR, WS_CHILD | WS_VISIBLE | CBRS_TOP, 12005));
+    EXPECT_EQ(bar.GetDlgCtrlID(), 12005);
+    EXPECT_EQ(bar.GetParent(), frame);
+    EXPECT_TRUE(bar.GetStyle() & WS_CHILD);
+    CRect units(0, 0, 101, 19);
+    ::MapDialogRect(bar.m_hWnd, &units);
+    EXPECT_EQ(bar.m_sizeDefault, units.Size());
+    CWnd* combo = bar.GetDlgItem(IDC_BAR_COMBO);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetParent(), &bar);
+
+    frame->EnableDocking(CBRS_ALIGN_TOP);
+    bar.EnableDocking(CBRS_ALIGN_TOP);
+    frame->DockControlBar(&bar);
+    PumpDocking();
+    CRect client, barRect, viewRect;
+    frame->GetClientRect(&client);
+    bar.GetWindowRect(&barRect);
+    frame->ScreenToClient(&barRect);
+    view.GetWindowRect(&viewRect);
+    frame->ScreenToClient(&viewRect);
+    EXPECT_EQ(barRect.top, 0);
+    EXPECT_EQ(barRect.Height(), units.Height());
+    EXPECT_GE(viewRect.top, barRect.bottom) << "the view starts below the bar";
+    EXPECT_EQ(viewRect.bottom, client.bottom);
+    frame->DestroyWindow();
+    PumpDocking();
 }

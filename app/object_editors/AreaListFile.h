@@ -1,0 +1,50 @@
+// Area-list files (*.arl): exactly one persistent pointer to an area
+// collection, as the base library writes it, with nothing before or after.
+// A list is read whole or not at all: another class anywhere in its frame
+// (the collection, its areas, their outlines and contents), more areas or
+// bytes than the bounds, or a damaged record frees everything read and
+// gives none.
+#pragma once
+
+class Area;
+class AreaCollection;
+class CWnd;
+class GFile;
+class ipstream;
+class opstream;
+
+namespace arealist
+{
+/// The largest file read, and the most areas a list may hold.
+inline constexpr long kMaxBytes = 64L * 1024 * 1024;
+inline constexpr long kMaxAreas = 4096;
+/// An area with fewer outline points is not taken over from a list.
+inline constexpr int kMinPoints = 2;
+
+/// The collection's record; false when the stream failed.
+bool Write(opstream& os, AreaCollection& areas);
+/// Writes the file; false when it cannot be written.
+bool Write(const char* path, AreaCollection& areas);
+/// One area alone in a list: it is taken out again before the list goes,
+/// so it stays where it was.
+bool WriteOne(const char* path, Area& area);
+
+/// The caller's collection, or null.
+AreaCollection* Read(ipstream& is);
+AreaCollection* Read(const char* path);
+
+/// The file box for "*.arl" ("Load Area List" or "Save Area List"); false
+/// after Cancel.
+bool AskPath(bool open, GFile& file);
+/// The file asked for, read; null after Cancel or when it is refused,
+/// which is told.
+AreaCollection* AskAndRead();
+/// A deep copy of the collection in "Select areas to save", then the file
+/// asked for: the areas chosen are written to it. Every copy is freed.
+bool AskAndSave(const AreaCollection& areas, CWnd* parent);
+
+/// Moves every area of `loaded` that has at least kMinPoints points into
+/// `into`, in order, frees the others and then `loaded`; the first area of
+/// the file when it was taken, else null.
+Area* TakeOver(AreaCollection* loaded, AreaCollection& into);
+} // namespace arealist
