@@ -67,23 +67,26 @@ SurfModelState& SurfModelState::Get()
 
 WaterDropplet::WaterDropplet(const Vector3D& position, const Vector3D& velocity,
                              double peak_opacity, double size, double birth_time, double life_time)
-    : m_global(DropMatrix(size, position)), m_origin(position), m_position(position),
-      m_velocity(velocity), m_lastTime(birth_time), m_currentTime(birth_time),
-      m_birthTime(birth_time), m_lifeTime(life_time), m_peakOpacity(peak_opacity), m_size(size)
+    : m_shift(position), m_origin(position), m_position(position), m_velocity(velocity),
+      m_lastTime(birth_time), m_currentTime(birth_time), m_birthTime(birth_time),
+      m_lifeTime(life_time), m_peakOpacity(peak_opacity), m_size(size)
 {
     m_trail.fill(kDropUnsetPoint);
+}
+
+Matrix3D WaterDropplet::get_global_mtx() const
+{
+    return DropMatrix(m_size, m_shift);
 }
 
 void WaterDropplet::set_scale(double size)
 {
     m_size = size;
-    const Vector3D at = m_global.get_shift();
-    m_global = DropMatrix(size, at);
 }
 
 void WaterDropplet::set_shift()
 {
-    m_global.set_shift(m_position);
+    m_shift = m_position;
 }
 
 void WaterDropplet::update(double t)
