@@ -222,7 +222,10 @@ void CloudEllipsoid::draw(GRenderer& renderer, RendererType type)
     {
         set_mesh_density(kMeshSegments, kMeshBands);
         begin_render(renderer, false);
+        m_edge_view = edge_view(renderer);
+        m_edge_view_kept = true;
         export_to_3ds(renderer, false, true);
+        m_edge_view_kept = false;
         end_render(renderer);
         GRendererInputOutput* io = renderer.getIO();
         if (io && !io->HasABuffer())
@@ -242,6 +245,21 @@ void CloudEllipsoid::draw(GRenderer& renderer, RendererType type)
         }
     }
     stop_coverage();
+}
+
+CloudEdgeView CloudEllipsoid::edge_view(GRenderer& renderer) const
+{
+    if (m_edge_view_kept && &renderer == m_renderer)
+        return m_edge_view;
+    CloudEdgeView view;
+    view.perspective = renderer.isPerspective();
+    view.eye = view.perspective ? renderer.focusLocalPoint() : renderer.getCenter();
+    view.parallel = -renderer.getDir();
+    view.centre = get_centre();
+    view.radius = get_radius();
+    view.centre_to_eye = renderer.fromLocalPointToEye(view.centre);
+    view.distance = (view.eye - view.centre).length();
+    return view;
 }
 
 void CloudEllipsoid::start_coverage()

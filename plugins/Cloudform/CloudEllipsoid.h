@@ -12,6 +12,23 @@
 class G3DCloud;
 struct CloudCoverage;
 
+/// What the soft edge of a puff takes from its renderer: the same for every
+/// sample while one mesh of the puff is drawn.
+struct CloudEdgeView
+{
+    bool perspective = false;
+    /// The eye (the focus, or the centre of a parallel view), local.
+    Vector3D eye;
+    /// Towards the eye in a parallel view.
+    Vector3D parallel;
+    Vector3D centre;
+    double radius = 0;
+    /// From the puff's centre towards the eye, unit.
+    Vector3D centre_to_eye;
+    /// The eye's distance from the centre.
+    double distance = 0;
+};
+
 class CloudEllipsoid : public SoftSphere
 {
 public:
@@ -44,6 +61,9 @@ public:
     /// before: the rasteriser writes its own depths, and the puff gives
     /// these back once its mesh is drawn.
     void cover(long x, long y, float depth);
+    /// The edge view of the puff in the renderer: kept while its mesh is
+    /// drawn through that renderer, else taken afresh.
+    CloudEdgeView edge_view(GRenderer& renderer) const;
 
     /// The pass it is drawn in, 0 to 3.
     uint8_t m_pass;
@@ -56,6 +76,9 @@ private:
     /// The renderer's stamps, while a software drawing runs.
     CloudCoverage* m_coverage = nullptr;
     uint32_t m_stamp = 0;
+    /// The edge view while the mesh is drawn.
+    CloudEdgeView m_edge_view;
+    bool m_edge_view_kept = false;
 };
 
 /// The wireframe of one puff: an icosahedron whose faces are each split in

@@ -39,8 +39,9 @@ double CloudsShader::texture_value(double x, double y, double z) const
     for (int32_t i = 0; i < terms; ++i)
     {
         // Both phases take their z term at the x frequency.
-        const double px = pi / 2 * std::sin(fy * y / 2) + pi * std::sin(fx * z / 2);
-        const double py = pi / 2 * std::sin(fx * x / 2) + pi * std::sin(fx * z / 2);
+        const double pz = pi * std::sin(fx * z / 2);
+        const double px = pi / 2 * std::sin(fy * y / 2) + pz;
+        const double py = pi / 2 * std::sin(fx * x / 2) + pz;
         sx += a * std::sin(fx * x + px) + m_contrast;
         sy += a * std::sin(fy * y + py) + m_contrast;
         fx *= 2;
@@ -73,12 +74,14 @@ double CloudsShader::soft_edge_factor(const SurfaceLocalParameters& p, GRenderer
 {
     if (!m_ellipsoid)
         return 1.0;
-    const Vector3D eye = r.isPerspective() ? r.focusLocalPoint() : r.getCenter();
-    const Vector3D c = m_ellipsoid->get_centre();
-    const double R = m_ellipsoid->get_radius();
-    const Vector3D u = r.fromLocalPointToEye(p.position), v = r.fromLocalPointToEye(c);
-    const double alpha = u ^ v;
-    const double dist = (eye - c).length();
+    const CloudEdgeView view = m_ellipsoid->edge_view(r);
+    const Vector3D& eye = view.eye;
+    const Vector3D& c = view.centre;
+    const double R = view.radius;
+    // As the renderer's direction from a local point to the eye.
+    const Vector3D u = view.perspective ? (eye - p.position).normalized() : view.parallel;
+    const double alpha = u ^ view.centre_to_eye;
+    const double dist = view.distance;
     const double proj = dist * std::cos(alpha);
     // The distance of the centre from the sample's line of sight.
     const double h = std::sqrt(std::max(dist * dist - proj * proj, 0.0));

@@ -396,7 +396,7 @@ bool SurfOnRiverSurface::surf(long frame, int nx, int ny, bool intermediate)
     // the right side and the middle column.
     struct BankAngles
     {
-        double b, j;
+        double b, j, cos_b;
     };
     std::vector<std::array<BankAngles, 3>> banks(static_cast<size_t>(ny));
     for (int j = 0; j < ny; ++j)
@@ -411,9 +411,12 @@ bool SurfOnRiverSurface::surf(long frame, int nx, int ny, bool intermediate)
             if (b > kSurfPi / 2)
                 b = kSurfPi - b;
             const Vector2D nUnit = SurfUnit(n);
-            banks[size_t(j)][size_t(side)] = {b, kUnit.x * nUnit.x + kUnit.y * nUnit.y};
+            banks[size_t(j)][size_t(side)] = {b, kUnit.x * nUnit.x + kUnit.y * nUnit.y,
+                                              std::cos(b)};
         }
     }
+    // The fronts run across the azimuth.
+    const double cosAzimuth = std::cos(m_azimuth), sinAzimuth = std::sin(m_azimuth);
     GString progress;
     progress.loadString(g_hVevuzModule, IDS_VEVUZ_SURF_PROGRESS);
     int shown = -1;
@@ -443,7 +446,7 @@ bool SurfOnRiverSurface::surf(long frame, int nx, int ny, bool intermediate)
             double a = m_averageAmp + m_ampVar * std::cos(phi / kSurfSwingWaves);
             const double u = SurfWrapped(phi) / kSurfPi;
             const BankAngles& bank = banks[size_t(j)][side];
-            const double e = u * m_waveLength * std::cos(bank.b) * 0.5 / width;
+            const double e = u * m_waveLength * bank.cos_b * 0.5 / width;
             const double nearer = m < 0.5 ? m : 1 - m;
             const double f = std::clamp(nearer + e, 0.0, 1.0);
             const double jdot = bank.j;
@@ -457,7 +460,7 @@ bool SurfOnRiverSurface::surf(long frame, int nx, int ny, bool intermediate)
             a *= k * decay;
             if (finite)
             {
-                const double r = p.x * std::cos(m_azimuth) + p.y * std::sin(m_azimuth);
+                const double r = p.x * cosAzimuth + p.y * sinAzimuth;
                 front = get_front_amplitude((r + m_frontOffsets[size_t(get_front_number(phi))]) *
                                             m_frontQ);
                 a *= front;

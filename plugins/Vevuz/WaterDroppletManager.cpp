@@ -31,6 +31,8 @@ constexpr double kDropViewMargin = 1.2;
 constexpr int kDropPictureSide = 8;
 // Records may hold no more droplets per emission than this.
 constexpr int32_t kDropMaxPerEmission = 1 << 20;
+// The droplets advanced together while their ground is fetched.
+constexpr size_t kDropBlock = 64;
 const Vector3D kDropUnsetPoint(WaterDropplet::kUnset, WaterDropplet::kUnset, WaterDropplet::kUnset);
 
 double DropSmooth(double x)
@@ -41,6 +43,12 @@ double DropSmooth(double x)
 double DropClamp01(double x)
 {
     return std::clamp(x, 0.0, 1.0);
+}
+
+// The cell of a grid coordinate, clamped to [0, last]; 0 for NaN.
+long DropCell(double q, long last)
+{
+    return q >= 1 ? long(std::min(q, double(last))) : 0;
 }
 
 Matrix3D DropMatrix(double size, const Vector3D& at)
@@ -67,23 +75,26 @@ SurfModelState& SurfModelState::Get()
 
 WaterDropplet::WaterDropplet(const Vector3D& position, const Vector3D& velocity,
                              double peak_opacity, double size, double birth_time, double life_time)
-    : m_global(DropMatrix(size, position)), m_origin(position), m_position(position),
-      m_velocity(velocity), m_lastTime(birth_time), m_currentTime(birth_time),
-      m_birthTime(birth_time), m_lifeTime(life_time), m_peakOpacity(peak_opacity), m_size(size)
+    : m_shift(position), m_origin(position), m_position(position), m_velocity(velocity),
+      m_lastTime(birth_time), m_currentTime(birth_time), m_birthTime(birth_time),
+      m_lifeTime(life_time), m_peakOpacity(peak_opacity), m_size(size)
 {
     m_trail.fill(kDropUnsetPoint);
+}
+
+Matrix3D WaterDropplet::get_global_mtx() const
+{
+    return DropMatrix(m_size, m_shift);
 }
 
 void WaterDropplet::set_scale(double size)
 {
     m_size = size;
-    const Vector3D at = m_global.get_shift();
-    m_global = DropMatrix(size, at);
 }
 
 void WaterDropplet::set_shift()
 {
-    m_global.set_shift(m_position);
+    m_shift = m_position;
 }
 
 void WaterDropplet::update(double t)
@@ -290,11 +301,43 @@ void WaterDroppletManager::update_droplets(double t)
     ProjectableMesh* ground = state.ground.get();
     if (!ground)
         return;
-    for (WaterDropplet& d : m_droplets)
+    // Droplets go by blocks: while a block settles, the next one has
+    // flown and the ground under its flying droplets is being fetched.
+    // Droplets do not meet, so this is the order of one after the other.
+    const long rows = ground->getRows(), cols = ground->getCols();
+    const double x0 = ground->get_x(0), y0 = ground->get_y(0);
+    const double dx = ground->get_dx(), dy = ground->get_dy();
+    const double toI = dx != 0 ? 1 / dx : 0, toJ = dy != 0 ? 1 / dy : 0;
+    const size_t count = m_droplets.size();
+    auto fly = [&](size_t first)
     {
-        d.advance(t, state, ground);
-        d.settle(t, slide_factor, bounce_factor, state, ground);
-        d.check_opacity(t);
+        const size_t last = std::min(count, first + kDropBlock);
+        for (size_t k = first; k < last; ++k)
+        {
+            WaterDropplet& d = m_droplets[k];
+            d.advance(t, state, ground);
+            if (d.m_state >= WaterDropplet::kSliding || rows < 2 || cols < 2)
+                continue;
+            const Vector3D l = state.world_to_ground * d.m_position;
+            const long i = DropCell((l.x - x0) * toI, rows - 2);
+            const long j = DropCell((l.y - y0) * toJ, cols - 2);
+            __builtin_prefetch(&(*ground)[i][j]);
+            __builtin_prefetch(&(*ground)[i + 1][j]);
+        }
+    };
+    if (count > 0)
+        fly(0);
+    for (size_t first = 0; first < count; first += kDropBlock)
+    {
+        if (first + kDropBlock < count)
+            fly(first + kDropBlock);
+        const size_t last = std::min(count, first + kDropBlock);
+        for (size_t k = first; k < last; ++k)
+        {
+            WaterDropplet& d = m_droplets[k];
+            d.settle(t, slide_factor, bounce_factor, state, ground);
+            d.check_opacity(t);
+        }
     }
 }
 

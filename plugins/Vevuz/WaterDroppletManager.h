@@ -73,7 +73,9 @@ public:
     const Vector3D& get_velocity() const { return m_velocity; }
     double get_opacity() const { return m_opacity; }
     double get_peak_opacity() const { return m_peakOpacity; }
-    const Matrix3D& get_global_mtx() const { return m_global; }
+    /// Its sprite's matrix: the size as scale, shifted to where it was
+    /// last settled.
+    Matrix3D get_global_mtx() const;
     double get_dist() const { return m_depth; }
     void set_dist(double depth) { m_depth = depth; }
     double get_scale() const { return m_size; }
@@ -92,7 +94,8 @@ private:
     void settle(double t, double slide, double bounce, const SurfModelState& state,
                 ProjectableMesh* ground);
 
-    Matrix3D m_global;
+    /// The shift of the sprite's matrix.
+    Vector3D m_shift;
     Vector3D m_origin;
     Vector3D m_position;
     Vector3D m_velocity;

@@ -142,7 +142,7 @@ TEST_F(CloudPageStage, TypedValuesAreStoredAndValuesOutOfRangeRefused)
 namespace
 {
 /// The classes of the handler's pages, without the empty entries the
-/// editor drops (an object's shader without an editor of its own).
+/// editor drops.
 std::vector<std::string> CloudPageNames(GEditorHandler& handler)
 {
     GEditorHandlerCollection children(true);
@@ -168,6 +168,33 @@ TEST_F(CloudPageStage, ACloudsEditorGivesTheObjectPagesThenOptionsAndDrift)
     EXPECT_FALSE(expected.empty());
     expected.insert(expected.end(), {"G3DCloudHandler", "G3DCloudBlowingHandler"});
     EXPECT_EQ(CloudPageNames(*editor), expected);
+    // The stock material node holds the page of the cloud's own shader.
+    {
+        GEditorHandlerCollection children(true);
+        editor->collect_subnodes(children);
+        GEditorHandler* shading = nullptr;
+        for (long i = 0; i < children.getCount() && !shading; ++i)
+            if (GEditorHandler* child = children.at(i);
+                child && child->get_object() == cloud.get_shaders())
+            {
+                GEditorHandlerCollection parts(true);
+                child->collect_subnodes(parts);
+                for (long k = 0; k < parts.getCount() && !shading; ++k)
+                    if (g_cast<CloudsShaderEditorHandler>(parts.at(k)))
+                        shading = parts.at(k);
+                if (shading)
+                {
+                    auto* shader = static_cast<CloudsShader*>(shading->get_object());
+                    ASSERT_EQ(shader, cloud.get_shaders()->at(0));
+                    ASSERT_NE(Open(*shading, shader), nullptr);
+                    page->SetDlgItemText(int(IDC_CLOUDFORM_BORDER_BLUR), "45");
+                    EXPECT_EQ(shading->get_data(*page), 1);
+                    EXPECT_EQ(shader->m_border_blur, 45);
+                    page.reset();
+                }
+            }
+        EXPECT_NE(shading, nullptr) << "no shader page under the cloud";
+    }
     // Another object is not taken: nothing to collect.
     CloudsShader shader;
     G3DCloudEditorHandler other;

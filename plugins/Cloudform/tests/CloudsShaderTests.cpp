@@ -8,6 +8,10 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "math/Matrix3D.h"
+#include "render/GFilledPolygonRenderer.h"
+#include "render/GRendererInputOutput.h"
+#include "render/Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/shaders/ShadingLight.h"
 
@@ -16,6 +20,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -350,4 +356,64 @@ TEST(CloudsShaderShading, APuffColoursAPixelOnceAndKeepsTheDepthBuffer)
     puff.start_coverage(); // the next puff
     EXPECT_EQ(shade().opacity, 1.0f);
     puff.stop_coverage();
+}
+
+namespace
+{
+/// Keeps each sample it is asked to shade with the soft edge it found.
+class EdgeRecordingShader : public CloudsShader
+{
+public:
+    bool doit(SurfaceLocalParameters& p, GRenderer& renderer) override
+    {
+        seen.emplace_back(p, soft_edge_factor(p, renderer));
+        return true;
+    }
+    std::vector<std::pair<SurfaceLocalParameters, double>> seen;
+};
+} // namespace
+
+// While a puff's mesh is drawn the shader takes the puff's view of the eye
+// once: every sample's soft edge is the one taken afresh from the renderer,
+// for a puff drawn in two places through one renderer.
+TEST(CloudsShaderShading, TheSoftEdgeOfADrawnPuffIsTheOneTakenAfresh)
+{
+    Z_Buffer picture(96, 64);
+    GFilledPolygonRenderer renderer;
+    renderer.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, -400, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+                    GViewportWindowInfo(Vector2D(-0.5, -0.33), Vector2D(1, 0.66)), 1, 0.0f);
+    v.setEyePosition(Vector3D(0, 0, 1));
+    renderer.setProjectorInfo(ProjectorInfo(v, GPoint(96, 64)));
+    renderer.setIO(new GRendererZBufferInputOutput(picture), true);
+    ShaderRendererEvaluator materials(nullptr, true);
+    renderer.setEvaluator(&materials, false);
+    CloudEllipsoid puff(renderer, nullptr, 30, 1);
+    auto* materialOf = new Shader(0);
+    auto* probe = new EdgeRecordingShader;
+    probe->m_border_blur = 25;
+    materialOf->insert(probe);
+    puff.new_shaders(materialOf, true);
+    ASSERT_EQ(probe->ellipsoid(), &puff);
+    // The same puff, never drawn: its shader takes the view afresh.
+    CloudEllipsoid twin(renderer, nullptr, 30, 1);
+    CloudsShader fresh;
+    fresh.m_border_blur = 25;
+    fresh.attaching_to_object(&twin, true);
+    for (const Vector3D& at : {Vector3D(-40, 0, 10), Vector3D(60, 50, -20)})
+    {
+        SCOPED_TRACE(::testing::Message() << "puff at " << at.x << " " << at.y << " " << at.z);
+        probe->seen.clear();
+        renderer.setLocalCSMatrix(Matrix3D::shift(at) * Matrix3D::scale(1.5, 1.0, 0.8));
+        puff.draw(renderer, RendererType::SoftwarePixel);
+        ASSERT_GT(probe->seen.size(), 20u);
+        bool softened = false;
+        for (auto& [p, beta] : probe->seen)
+        {
+            ASSERT_EQ(beta, fresh.soft_edge_factor(p, renderer));
+            softened = softened || beta < 1;
+        }
+        EXPECT_TRUE(softened) << "some samples lie on the soft rim";
+    }
+    renderer.setEvaluator(nullptr, false);
 }

@@ -187,8 +187,9 @@ TEST(SeaBreakers, DropletsLandSlideAndFloat)
 }
 
 // A long run of spray over sloping ground with bounce: every droplet that
-// was thrown is alive or was removed, and every opacity and position stays
-// sound.
+// was thrown is alive or was removed, every opacity and position stays
+// sound, and the manager moves each droplet exactly as its own steps do
+// one droplet after the other.
 TEST(SeaBreakers, ASprayRunKeepsItsCount)
 {
     SurfStateGuard state(-0.5);
@@ -206,7 +207,24 @@ TEST(SeaBreakers, ASprayRunKeepsItsCount)
     long emitted = 0, removed = 0;
     for (int t = 0; t < 80; ++t)
     {
+        std::vector<WaterDropplet> alone = m.droplets();
+        for (WaterDropplet& d : alone)
+        {
+            d.update(t);
+            d.check_state(t, m.slide_factor, m.bounce_factor);
+            d.check_opacity(t);
+        }
         m.update_droplets(t);
+        ASSERT_EQ(alone.size(), m.droplets().size());
+        for (size_t k = 0; k < alone.size(); ++k)
+        {
+            const WaterDropplet &a = alone[k], &b = m.droplets()[k];
+            ASSERT_TRUE(a.get_pos() == b.get_pos() && a.get_velocity() == b.get_velocity() &&
+                        a.get_prev_pos(0) == b.get_prev_pos(0) &&
+                        a.get_opacity() == b.get_opacity() && a.get_state() == b.get_state() &&
+                        a.get_global_mtx().get_shift() == b.get_global_mtx().get_shift())
+                << "droplet " << k << " of " << alone.size() << " at " << t;
+        }
         const long before = long(m.droplets().size());
         m.remove_faded();
         removed += before - long(m.droplets().size());
