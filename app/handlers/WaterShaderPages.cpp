@@ -391,8 +391,11 @@ void WaterRefraction::OnRefractionLibrary()
     const int index = InstalledExampleChooser()(this);
     if (index < 0 || index >= int(std::size(kExamples)))
         return;
+    // Focused first, so the new number is the edit's pending entry.
+    m_refractionEdit.SetFocus();
     m_refraction = double(kExamples[index]);
     UpdateData(FALSE);
+    m_refractionEdit.set_modified(true);
 }
 
 RefractionExamples::RefractionExamples(CWnd* parent) : CDialog(IDD_REFRACTION_EXAMPLES, parent) {}
