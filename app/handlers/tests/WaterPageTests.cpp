@@ -8,6 +8,7 @@
 #include "app/object_editors/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
+#include "app/animation/CAnimationPlayer.h"
 #include "app/animation/TrackService.h"
 #include "app/handlers/WaterShaderHandler.h"
 #include "app/handlers/WaterShaderPages.h"
@@ -20,6 +21,7 @@
 #include "gui/GStandardDialog.h"
 #include "gui/NamesMapper.h"
 #include "image/PixelMap.h"
+#include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
@@ -58,6 +60,12 @@ bool ChooseMapFile(const char*, const char*, bool, GFile& file)
     return true;
 }
 
+std::vector<std::string> gWaterMovies;
+void NoteWaterMovie(const char* path)
+{
+    gWaterMovies.emplace_back(path);
+}
+
 int gExample = -1;
 int ChooseExample(CWnd*)
 {
@@ -74,6 +82,7 @@ struct WaterPages : editorpages::EditorPages
     }
     ~WaterPages() override
     {
+        CAnimationPlayer::SetAnimationPlayer(nullptr);
         if (GProjection* frame = AdjustWaterShadersPreviewHandler::get_preview_window())
             frame->DestroyWindow();
         AdjustWaterShadersPreviewHandler::set_preview_window(nullptr);
@@ -102,6 +111,15 @@ struct WaterPages : editorpages::EditorPages
         for (long k = 0; material && k < material->getCount(); ++k)
             if (auto* water = g_cast<WaterShader>(material->at(k)))
                 return water;
+        return nullptr;
+    }
+    static RipplesShader* RipplesOf(const Area& area)
+    {
+        auto* flora = g_cast<FloraContents>(area.get_contents(0));
+        Shader* material = flora ? flora->get_material() : nullptr;
+        for (long k = 0; material && k < material->getCount(); ++k)
+            if (auto* ripples = g_cast<RipplesShader>(material->at(k)))
+                return ripples;
         return nullptr;
     }
     static WorldViewPort* Port()
@@ -387,4 +405,52 @@ TEST_F(WaterPages, AMapSavedLoadsBackAndOnlyALoadedMapCanBeSaved)
     EXPECT_EQ(Steps(), steps);
     for (int face = 0; face < EnvironMapShader::kFaces; ++face)
         EXPECT_EQ(Pixels(loaded.GetFace(face)), Pixels(shader.GetFace(face))) << face;
+}
+
+TEST_F(WaterPages, TheRipplesPreviewRendersTheStillPreviewFirstThenPlaysIntoAMovie)
+{
+    ASSERT_TRUE(MakeLake());
+    RipplesShader* ripples = RipplesOf(*shore->get_area());
+    ASSERT_NE(ripples, nullptr);
+    const std::string oldTemp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    SetEnvironmentVariableA("TMPDIR", scratch.path().c_str());
+    gWaterMovies.clear();
+    CAnimatedPreviewPlayer::SetMovieViewer(&NoteWaterMovie);
+
+    RipplesEditorHandler node;
+    node.set_parent(&shoreNode);
+    node.set_object(ripples);
+    node.OnPePreview();
+    ASSERT_NE(Port(), nullptr);
+    EXPECT_NE(Port()->get_background_map(), nullptr);
+    RipplesPreviewPlayer* player = nullptr;
+    const bool played = mrvtest::PumpMessagesUntil(
+        [&]
+        {
+            player = dynamic_cast<RipplesPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
+            return player && player->frame() >= 2;
+        });
+    ASSERT_TRUE(played);
+    EXPECT_FALSE(ripples->get_own_time());
+    EXPECT_TRUE(player->recording());
+    CAnimationPlayer::StopRun();
+    ASSERT_FALSE(CAnimationPlayer::IsRunning());
+    EXPECT_TRUE(ripples->get_own_time());
+    const int recorded = player->recorded_frames();
+    EXPECT_EQ(recorded, player->frame() + 1);
+    const std::string movie = CAnimatedPreviewPlayer::MoviePath().c_str();
+    CAnimatedPreviewPlayer::SetMovieViewer(nullptr);
+    SetEnvironmentVariableA("TMPDIR", oldTemp.empty() ? nullptr : oldTemp.c_str());
+    EXPECT_EQ(gWaterMovies, std::vector<std::string>{movie});
+
+    const std::string ffprobe = mrvtest::FindTool("ffprobe");
+    if (ffprobe.empty())
+        GTEST_SKIP() << "ffprobe is not installed";
+    std::string out;
+    ASSERT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(ffprobe) +
+                                        " -v error -count_frames -select_streams v:0"
+                                        " -show_entries stream=nb_read_frames -of csv=p=0 " +
+                                        mrvtest::QuoteArgument(movie),
+                                    &out));
+    EXPECT_EQ(std::stoi(out), recorded);
 }
