@@ -9,6 +9,7 @@
 #include "app/material_editor/MaterialTitlePages.h"
 #include "app/material_editor/TrackDividers.h"
 #include "base/GString.h"
+#include "image/PixelMap.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/meshes/FlipBoard.h"
@@ -485,6 +486,10 @@ void MappingEditorHandler::OnPePreview()
     board->set_facing_mode(0);
     if (auto* copy = g_cast<AdvancedTextureShader>(shader->clone(true)))
         board->attach_shader(copy);
+    // A board draws the samples of a picture of its own: the shader's, which
+    // the copy then colours through its mapping.
+    if (const PixelMap* picture = shader->get_map())
+        board->set_picture(new PixelMap(*picture));
 
     CameraParameters_Info camera = port->getCameraInfo();
     const GBox box = board->bounding_box();

@@ -2,7 +2,8 @@
 // what a texture page's edits do to the picture track, the kept pictures
 // and the pyramid; the mapping page's default placement, ranges, units and
 // curves; the pages' ranges against their curves; the fixed-border flags;
-// the noise pages and the bump amplitude in thousandths. Refused entries
+// the noise pages and the bump amplitude in thousandths; a JPEG picture on
+// the page and in the mapping preview. Refused entries
 // prompt and leave the object and the undo buffer as they were.
 #include "app/editor/GEditorHandler.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
@@ -12,10 +13,12 @@
 #include "app/animation/TrackService.h"
 #include "app/editor/ImageLocationPage.h"
 #include "app/editor/ObjectRepresentation.h"
+#include "app/editor/PreviewViewPort.h"
 #include "app/handlers/NoiseHandlers.h"
 #include "app/handlers/PhotometryHandlers.h"
 #include "app/handlers/TextureHandlers.h"
 #include "app/material_editor/TrackDividers.h"
+#include "base/GDynamicLinkLibrary.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
 #include "platform/program/TestSupport.h"
@@ -26,6 +29,8 @@
 #include "scene3d/shaders/NoisyShaders.h"
 #include "scene3d/shaders/PictureProfileShader.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -324,4 +329,45 @@ TEST_F(TexturePages, NoisePagesShowTheirShadersSettings)
     EXPECT_EQ(Checked(IDC_LD_3D), BST_UNCHECKED);
     Click(IDC_LD_3D);
     EXPECT_EQ(disturber.get_shake_type(), LocationDisturber::LocationShake);
+}
+
+TEST_F(TexturePages, AJpegPictureIsShownOnThePageAndInTheMappingPreview)
+{
+    if (!mrvtest::HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
+    if (!codec.isLoaded())
+        GTEST_SKIP() << "the JPEG codec is not built";
+    const std::string jpeg = scratch.path() + "/orange.jpg";
+    ASSERT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) +
+                                    " -size 24x16 xc:orange " + mrvtest::QuoteArgument(jpeg)));
+    AdvancedTextureShader texture(
+        PixelMapLocation(new DiskPMSequence(GObjectPlace(jpeg.c_str(), 1))), nullptr);
+    ASSERT_NE(Show(texture, TextureEditorHandler::gMetaClass_), nullptr);
+    auto* page = dynamic_cast<ImageLocationPEPage*>(Page());
+    ASSERT_NE(page, nullptr);
+    const PixelMap* shown = page->get_map_location().get_map();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->get_width(), 24);
+    EXPECT_EQ(shown->get_height(), 16);
+
+    PreviewViewPort::SetDefaultRenderType(PreviewViewPort::Production);
+    GEditorHandler* mapping = Node(MappingEditorHandler::gMetaClass_);
+    ASSERT_NE(mapping, nullptr);
+    Command(*mapping, ID_PE_SHOW_PREVIEW);
+    GProjection* window = GEditorHandler::GetPreviewWnd(0);
+    ASSERT_NE(window, nullptr);
+    WorldViewPort* port = window->get_viewport();
+    ASSERT_NE(port, nullptr);
+    // The drawing it asked for, waited for.
+    mapping->draw_preview(true);
+    const PixelMap* picture = port->get_picture(false);
+    ASSERT_NE(picture, nullptr);
+    const RGB_Color centre =
+        picture->get_pixel(picture->get_width() / 2, picture->get_height() / 2);
+    EXPECT_GT(centre.red, 200) << int(centre.red) << " " << int(centre.green) << " "
+                               << int(centre.blue);
+    EXPECT_NEAR(centre.green, 165, 40);
+    EXPECT_LT(centre.blue, 70);
+    window->DestroyWindow();
 }
