@@ -177,7 +177,7 @@ struct WaterPages : editorpages::EditorPages
 };
 
 /// Every pixel of the map.
-std::vector<RGB_Color> Pixels(const PixelMap* map)
+std::vector<RGB_Color> MapPixels(const PixelMap* map)
 {
     std::vector<RGB_Color> out;
     for (int y = 0; map && y < map->get_height(); ++y)
@@ -404,7 +404,7 @@ TEST_F(WaterPages, AMapSavedLoadsBackAndOnlyALoadedMapCanBeSaved)
     EXPECT_EQ(Checked(IDC_ENV_NEVER), BST_CHECKED);
     EXPECT_EQ(Steps(), steps);
     for (int face = 0; face < EnvironMapShader::kFaces; ++face)
-        EXPECT_EQ(Pixels(loaded.GetFace(face)), Pixels(shader.GetFace(face))) << face;
+        EXPECT_EQ(MapPixels(loaded.GetFace(face)), MapPixels(shader.GetFace(face))) << face;
 }
 
 TEST_F(WaterPages, TheRipplesPreviewRendersTheStillPreviewFirstThenPlaysIntoAMovie)
