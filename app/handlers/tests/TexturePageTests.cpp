@@ -351,6 +351,7 @@ TEST_F(TexturePages, AJpegPictureIsShownOnThePageAndInTheMappingPreview)
     EXPECT_EQ(shown->get_width(), 24);
     EXPECT_EQ(shown->get_height(), 16);
 
+    const int renderTypeBefore = PreviewViewPort::GetDefaultRenderType();
     PreviewViewPort::SetDefaultRenderType(PreviewViewPort::Production);
     GEditorHandler* mapping = Node(MappingEditorHandler::gMetaClass_);
     ASSERT_NE(mapping, nullptr);
@@ -370,4 +371,5 @@ TEST_F(TexturePages, AJpegPictureIsShownOnThePageAndInTheMappingPreview)
     EXPECT_NEAR(centre.green, 165, 40);
     EXPECT_LT(centre.blue, 70);
     window->DestroyWindow();
+    PreviewViewPort::SetDefaultRenderType(renderTypeBefore);
 }

@@ -3,7 +3,8 @@
 // only when its camera moved, and shows the last area's water; a
 // photometry change redraws it. The water node's children, the ripples
 // page's units, the refraction table's entry, the colours page's gradient
-// as painted and its curves; the environment map's loading and saving.
+// as painted and its curves; the environment map's loading and saving; the
+// ripples and the wind in the grass played.
 #include "app/editor/GEditorHandler.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 
@@ -32,6 +33,9 @@
 #include "scene3d/shaders/RipplesShader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/shaders/WaterShader.h"
+#include "scene3d/vegetation/GrassDialogData.h"
+#include "scene3d/vegetation/MeadowContents.h"
+#include "scene3d/vegetation/WindInTheGrass.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -453,4 +457,29 @@ TEST_F(WaterPages, TheRipplesPreviewRendersTheStillPreviewFirstThenPlaysIntoAMov
                                         mrvtest::QuoteArgument(movie),
                                     &out));
     EXPECT_EQ(std::stoi(out), recorded);
+}
+
+TEST_F(WaterPages, TheGrassPreviewPlaysTheWindsLocalTimeWhileItsGlobalTimeIsOff)
+{
+    MeadowContents meadow;
+    if (!meadow.get_grass().get_wind())
+        meadow.get_grass().set_wind(new WindInTheGrass);
+    WindInTheGrass* wind = meadow.get_grass().get_wind();
+    ASSERT_TRUE(wind->uses_global_time());
+    // A movie the run may record goes to the scratch folder.
+    const std::string oldTemp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    SetEnvironmentVariableA("TMPDIR", scratch.path().c_str());
+    GProjection* window = GEditorHandler::GetPreviewWnd(1);
+    ASSERT_NE(window, nullptr);
+    auto* player = new BlowingGrassPreviewPlayer(&meadow, window);
+    player->start();
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return player->frame() >= 2; }));
+    EXPECT_FALSE(wind->uses_global_time());
+    CAnimationPlayer::StopRun();
+    ASSERT_FALSE(CAnimationPlayer::IsRunning());
+    EXPECT_TRUE(wind->uses_global_time());
+    // The local time followed the frames (no controller: scale 1, shift 0).
+    EXPECT_EQ(wind->local_time_value(), double(player->frame()));
+    window->DestroyWindow();
+    SetEnvironmentVariableA("TMPDIR", oldTemp.empty() ? nullptr : oldTemp.c_str());
 }
