@@ -129,6 +129,24 @@ TablePEPage::~TablePEPage()
     for (auto& control : m_controls)
         if (control && control->m_hWnd)
             control->UnsubclassWindow();
+    for (auto& button : m_groupButtons)
+        if (button->m_hWnd)
+            button->UnsubclassWindow();
+}
+
+void TablePEPage::bind_radio_group(CWnd& first)
+{
+    for (HWND c = ::GetWindow(first.m_hWnd, GW_HWNDNEXT); c; c = ::GetWindow(c, GW_HWNDNEXT))
+    {
+        if (GetWindowLongA(c, GWL_STYLE) & WS_GROUP)
+            break;
+        if (!(::SendMessageA(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) ||
+            CWnd::FromHandlePermanent(c))
+            continue;
+        auto button = std::make_unique<GRadioButtonCtrl>();
+        if (button->SubclassWindow(c))
+            m_groupButtons.push_back(std::move(button));
+    }
 }
 
 bool TablePEPage::CreatePage(CWnd* parent)
@@ -170,6 +188,8 @@ void TablePEPage::DoDataExchange(CDataExchange* dx)
             }
             else if (field.kind == PageField::Slider)
                 static_cast<GSliderCtrl&>(*m_controls[i]).SetRange(int(field.min), int(field.max));
+            else if (field.kind == PageField::Radio && m_controls[i]->m_hWnd)
+                bind_radio_group(*m_controls[i]);
         }
         m_bound = true;
     }

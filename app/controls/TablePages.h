@@ -134,8 +134,13 @@ public:
     void apply_enable_rules(PageEnableRule::When when);
 
 private:
+    /// The buttons of a radio group after its first, so that a click on
+    /// any of them is a step as well.
+    void bind_radio_group(CWnd& first);
+
     const PageTable& m_table;
     std::vector<std::unique_ptr<CWnd>> m_controls;
+    std::vector<std::unique_ptr<GRadioButtonCtrl>> m_groupButtons;
     std::vector<PageValue> m_values;
     bool m_bound = false;
 };

@@ -19,10 +19,8 @@ const GEditorRegistrator gEnvironmentMapEditor(&EnvironmentMapHandler::gMetaClas
 /// The map's quality is shown in percent and kept as a fraction.
 constexpr double kEnvironPercent = 100.0;
 constexpr int kEnvironMinSize = 10, kEnvironMaxSize = 10000;
-/// The page's ranges of the Phong factors and of the power.
-constexpr double kEnvironMaxFactor = 1000.0, kEnvironMaxPower = 10000.0;
 /// The curve editor's ranges.
-constexpr double kEnvironCurveFactor = 1.0, kEnvironCurvePower = 10000.0;
+constexpr double kEnvironCurveFactor = 1.0, kEnvironCurvePower = PhongPhotometryPEPage::kMostPower;
 
 template <class Page, class... Args>
 PEPage* EnvironPageOn(unsigned dialog, CWnd* parent, Args... args)
@@ -159,38 +157,7 @@ int EnvironmentMapHandler::get_data(PEPage& page)
 
 // ---------------------------------------------------------------- photometry
 
-PhongPhotometryPEPage::PhongPhotometryPEPage(CWnd* parent)
-    : PEPage(IDD_PHONG_PHOTOMETRY_PAGE, parent)
-{
-}
-
-GNumEditCtrl* PhongPhotometryPEPage::edit(int id)
-{
-    switch (id)
-    {
-    case IDC_PHONG_AMBIENT:
-        return &m_ambientEdit;
-    case IDC_PHONG_DIFFUSE:
-        return &m_diffuseEdit;
-    case IDC_PHONG_SPECULAR:
-        return &m_specularEdit;
-    case IDC_PHONG_POWER:
-        return &m_powerEdit;
-    default:
-        return nullptr;
-    }
-}
-
-void PhongPhotometryPEPage::DoDataExchange(CDataExchange* dx)
-{
-    PEPage::DoDataExchange(dx);
-    for (int id : {IDC_PHONG_AMBIENT, IDC_PHONG_DIFFUSE, IDC_PHONG_SPECULAR, IDC_PHONG_POWER})
-        DDX_Control(dx, id, *edit(id));
-    EnvironNumberExchange(dx, IDC_PHONG_AMBIENT, m_ambientEdit, m_ambient, kEnvironMaxFactor);
-    EnvironNumberExchange(dx, IDC_PHONG_DIFFUSE, m_diffuseEdit, m_diffuse, kEnvironMaxFactor);
-    EnvironNumberExchange(dx, IDC_PHONG_SPECULAR, m_specularEdit, m_specular, kEnvironMaxFactor);
-    EnvironNumberExchange(dx, IDC_PHONG_POWER, m_powerEdit, m_power, kEnvironMaxPower);
-}
+PhongPhotometryPEPage::PhongPhotometryPEPage(CWnd* parent) : PhotometryPEPage(parent, kMostPower) {}
 
 void EnvironmentPhotometryHandler::set_object(GObject* object)
 {

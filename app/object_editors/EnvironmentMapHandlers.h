@@ -7,6 +7,7 @@
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
+#include "app/handlers/PhotometryHandlers.h"
 #include "app/handlers/WaterShaderPages.h"
 
 class EnvironMapShader;
@@ -60,19 +61,12 @@ public:
     G_DECLARE_META()
 };
 
-/// Dialog 14008: ambient, diffuse, specular and power.
-class PhongPhotometryPEPage : public PEPage
+/// Dialog 14008 with the power accepted up to 10000.
+class PhongPhotometryPEPage : public PhotometryPEPage
 {
 public:
     explicit PhongPhotometryPEPage(CWnd* parent);
-
-    double m_ambient = 0, m_diffuse = 0, m_specular = 0, m_power = 0;
-    GNumEditCtrl* edit(int id);
-
-    void DoDataExchange(CDataExchange* dx) override;
-
-private:
-    GNumEditCtrl m_ambientEdit, m_diffuseEdit, m_specularEdit, m_powerEdit;
+    static constexpr double kMostPower = 10000.0;
 };
 
 class EnvironmentPhotometryHandler : public AdjustWaterShadersPreviewHandler

@@ -1,5 +1,6 @@
-// The module's start-up: the meta-classes of the displacement shader and
-// of its page's handler, in the order of the module's class table.
+// The module's start-up: the meta-classes of the displacement shader, of
+// its page's handler and of its node, and the node's registration for the
+// shader, in the order of the module's class table.
 #include "ExtrudeModule.h"
 
 #include "ExtrudePages.h"
@@ -11,3 +12,7 @@ MRV_DEFINE_LIBRARY_MODULE(g_hExtrudeModule)
 
 G_IMPLEMENT_META(ExtrudeShader, AdvancedBumpingShader, &g_hExtrudeModule)
 G_IMPLEMENT_META(ExtrudeShaderHandler, ShaderPropertyEditorHandler, &g_hExtrudeModule)
+G_IMPLEMENT_META(ExtrudeMainHandler, TextureEditorHandler, &g_hExtrudeModule)
+
+static const GEditorRegistrator gExtrudeShaderEditor(&ExtrudeMainHandler::gMetaClass_,
+                                                     &ExtrudeShader::gMetaClass_);

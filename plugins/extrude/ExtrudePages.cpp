@@ -85,3 +85,18 @@ void ExtrudeShaderHandler::set_object(GObject* object)
     if (g_cast<ExtrudeShader>(object))
         ShaderPropertyEditorHandler::set_object(object);
 }
+
+// ---------------------------------------------------------------- the shader's node
+
+void ExtrudeMainHandler::set_object(GObject* object)
+{
+    GEditorHandler::set_object(g_cast<ExtrudeShader>(object));
+}
+
+void ExtrudeMainHandler::collect_subnodes(GEditorHandlerCollection& children)
+{
+    TextureEditorHandler::collect_subnodes(children);
+    auto* amplitude = new ExtrudeShaderHandler;
+    amplitude->set_object(get_object());
+    children.insert(amplitude);
+}

@@ -1,4 +1,5 @@
-// The displacement shader's page in the property editor, "Displacement
+// The displacement shader in the property editor: its node is the texture
+// node (the picture and the mapping) with one more child, "Displacement
 // Amplitude": the amplitude and the zero level (both bound to their
 // tracks, the amplitude through the bump value's), "Modify Normal" and
 // "Invert Colors". Applying it keeps the bump value in step with the
@@ -8,6 +9,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
+#include "app/handlers/TextureHandlers.h"
 
 class ExtrudeShaderPage : public PEPage
 {
@@ -42,5 +44,17 @@ public:
     void map_controls_to_tracks(PEPage& page) override;
     /// Keeps only displacement shaders; another object leaves it as it was.
     void set_object(GObject* object) override;
+    G_DECLARE_META()
+};
+
+/// The displacement shader's node: the texture's picture and mapping, then
+/// "Displacement Amplitude".
+class ExtrudeMainHandler : public TextureEditorHandler
+{
+public:
+    /// Keeps a displacement shader, else none.
+    void set_object(GObject* object) override;
+    /// The texture's children, then a new amplitude node.
+    void collect_subnodes(GEditorHandlerCollection& children) override;
     G_DECLARE_META()
 };

@@ -66,6 +66,12 @@ public:
     void set_mirror_x(bool on);
     void set_mirror_y(bool on);
 
+    GDoubleAnimationTrack& x_scale_track() { return m_x_scale_track; }
+    GDoubleAnimationTrack& y_scale_track() { return m_y_scale_track; }
+    GDoubleAnimationTrack& x_shift_track() { return m_x_shift_track; }
+    GDoubleAnimationTrack& y_shift_track() { return m_y_shift_track; }
+    GDoubleAnimationTrack& angle_track() { return m_angle_track; }
+
     /// The matrix last computed or read: (a11 a12; a21 a22).
     float a11() const { return m_a11; }
     float a12() const { return m_a12; }

@@ -131,6 +131,7 @@ public:
 
     double get_bump_value() const { return m_bump_value; }
     void set_bump_value(double b) { m_bump_value = b; }
+    GDoubleAnimationTrack& bump_value_track() { return m_bump_value_track; }
     NewNoiseData2D* get_noise_data() const { return m_noise_data; }
 
     /// Byte 2, the shader, the block as a pointer, the bump value, its

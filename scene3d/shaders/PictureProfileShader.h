@@ -61,6 +61,12 @@ public:
     void set_delta_t0(float d) { m_delta_t0 = d; }
     float get_delta_t1() const { return m_delta_t1; }
     void set_delta_t1(float d) { m_delta_t1 = d; }
+    GDoubleAnimationTrack& amplitude_track() { return m_amplitude_track; }
+    GDoubleAnimationTrack& normal_amplitude_track() { return m_normal_amplitude_track; }
+    GDoubleAnimationTrack& delta_s0_track() { return m_delta_s0_track; }
+    GDoubleAnimationTrack& delta_s1_track() { return m_delta_s1_track; }
+    GDoubleAnimationTrack& delta_t0_track() { return m_delta_t0_track; }
+    GDoubleAnimationTrack& delta_t1_track() { return m_delta_t1_track; }
 
     /// Marks (true) or unmarks the renderer: its samples move along their
     /// own normal. Each renderer keeps its own mark.

@@ -49,7 +49,12 @@ RipplesShader::RipplesShader(int sources, float length, float velocity, float ma
 
 RipplesShader::~RipplesShader() = default;
 
-double RipplesShader::get_time()
+double RipplesShader::get_time() const
+{
+    return m_own_time ? MovieTime() : m_preview_time;
+}
+
+double RipplesShader::MovieTime()
 {
     const MovieController* movie = MovieController::Get();
     return movie ? movie->getCurrentProcTime() : 0.0;

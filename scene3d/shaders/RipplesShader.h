@@ -36,8 +36,18 @@ public:
     void set_sources(long n) { m_sources = n; }
     long get_supersampling() const { return m_supersampling; }
     void set_supersampling(long s) { m_supersampling = s; }
-    /// The movie's current time, which the waves show (0 without a movie).
-    static double get_time();
+    /// The time the waves show: the movie's current time (0 without a
+    /// movie) while the own-time switch is on, else the preview time.
+    double get_time() const;
+    /// The movie's current time, 0 without a movie.
+    static double MovieTime();
+    bool get_own_time() const { return m_own_time; }
+    void set_own_time(bool on) { m_own_time = on; }
+    /// The time an animated preview plays while the own time is off.
+    double& preview_time() { return m_preview_time; }
+    GDoubleAnimationTrack& magnitude_track() { return m_magnitude_track; }
+    GSUSDoubleAnimationTrack& length_track() { return m_length_track; }
+    GSUSDoubleAnimationTrack& velocity_track() { return m_velocity_track; }
 
     /// The renderer's field, built on first use (a field that exists is
     /// not rebuilt when the parameters change).
@@ -66,5 +76,7 @@ private:
     long m_seed;
     long m_sources = 8;
     long m_supersampling = 2;
+    bool m_own_time = true;
+    double m_preview_time = 0.0;
     GRenderer::LocalStorageIndex m_field;
 };

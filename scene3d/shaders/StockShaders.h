@@ -29,6 +29,10 @@ public:
     void set_kd(float v) { m_kd = v; }
     void set_ks(float v) { m_ks = v; }
     void set_n(float v) { m_n = v; }
+    GDoubleAnimationTrack& ka_track() { return m_ka_track; }
+    GDoubleAnimationTrack& kd_track() { return m_kd_track; }
+    GDoubleAnimationTrack& ks_track() { return m_ks_track; }
+    GDoubleAnimationTrack& n_track() { return m_n_track; }
 
     /// Off: every Phong shader leaves its samples alone.
     static bool Enabled() { return gEnabled; }

@@ -115,6 +115,8 @@ public:
     void set_new_anti_aliasing(float relative_block);
 
     void reset_pyramidal_filter();
+    /// The picture's track; its interpolator decides whether a sequence loops.
+    PixelMapLocationAnimationTrack& map_location_track() { return m_map_location_track; }
     void reset_filtered_picture();
     /// The box-filtered copy: blocks of trunc(width · anti_aliasing + 1)
     /// texels averaged, wrapping round the picture.

@@ -46,6 +46,11 @@ public:
     float GetCRefraction() const { return m_refraction; }
     void SetReflectionIntensity(float k) { m_reflection_intensity = k; }
     float GetReflectionIntensity() const { return m_reflection_intensity; }
+    GFColorAnimationTrack& surface_color_track() { return m_surface_color_track; }
+    GFColorAnimationTrack& deep_color_track() { return m_deep_color_track; }
+    GDoubleAnimationTrack& depth_track() { return m_deep_at_track; }
+    GDoubleAnimationTrack& refraction_track() { return m_refraction_track; }
+    GDoubleAnimationTrack& reflection_track() { return m_reflection_intensity_track; }
 
     /// The Fresnel factor of a view at `theta` (radians) from the normal:
     /// the amplitude of the s-polarised reflection, |sin(θ − θt)| /

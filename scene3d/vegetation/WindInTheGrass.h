@@ -44,6 +44,11 @@ public:
         local_time = t;
         global_time = 0;
     }
+    /// While on, get_time is the animation's time; else the local time.
+    bool uses_global_time() const { return global_time != 0; }
+    void use_global_time(bool on) { global_time = on ? 1 : 0; }
+    /// The local time, which an animated preview plays.
+    double& local_time_value() { return local_time; }
 
     double get_blade_amplitude() const { return blade_amplitude; }
     void set_blade_amplitude(double a) { blade_amplitude = a; }

@@ -139,7 +139,6 @@ TEST_F(MaterialNodes, ShadersWithoutAHandlerAndTablesGetTheirNodesAndAnObjectEnd
         const GMetaClass* handler;
     } cases[] = {
         {&Shader::gMetaClass_, &MaterialEditorHandler::gMetaClass_},
-        {&PhongPhotometricShader::gMetaClass_, &MaterialEditorHandler::gMetaClass_},
         {&MaterialsTable::gMetaClass_, &MaterialsTableEditorHandler::gMetaClass_},
     };
     for (const Case& c : cases)

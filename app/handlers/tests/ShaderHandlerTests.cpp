@@ -11,7 +11,11 @@
 #include "app/editor/PropertiesEditor.h"
 #include "app/handlers/ColorPages.h"
 #include "app/handlers/FogHandlers.h"
+#include "app/handlers/NoiseHandlers.h"
 #include "app/handlers/OpacityPage.h"
+#include "app/handlers/PhotometryHandlers.h"
+#include "app/handlers/TextureHandlers.h"
+#include "app/handlers/WaterShaderHandler.h"
 #include "app/material_editor/MaterialPages.h"
 #include "app/material_editor/TrackDividers.h"
 
@@ -23,8 +27,15 @@
 #include "platform/windows_ui.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/filters/SceneFilters.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
+#include "scene3d/shaders/BumpShaders.h"
+#include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/FogShaders.h"
+#include "scene3d/shaders/NoisyShaders.h"
+#include "scene3d/shaders/PictureProfileShader.h"
+#include "scene3d/shaders/RipplesShader.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/shaders/WaterShader.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +144,22 @@ TEST(ShaderHandlers, EachClassGetsItsHandlerAndCastsFollowTheMetaClassParents)
         {&TwoColorFog::gMetaClass_, &TwoColorFogEditorHandler::gMetaClass_},
         {&FogRFilter::gMetaClass_, &FogRFilterEditorHandler::gMetaClass_},
         {&TwoColorFogRFilter::gMetaClass_, &TwoColorFogRFilterEditorHandler::gMetaClass_},
+        {&AdvancedTextureShader::gMetaClass_, &TextureEditorHandler::gMetaClass_},
+        {&AdvancedMaskedTextureShader::gMetaClass_, &MaskedTextureEditorHandler::gMetaClass_},
+        {&PictureOpacityShader::gMetaClass_, &PictureOpacityEditorHandler::gMetaClass_},
+        {&PhongPhotometricShader::gMetaClass_, &PhotometryEditorHandler::gMetaClass_},
+        {&AdvancedBumpingShader::gMetaClass_, &BumpingEditorHandler::gMetaClass_},
+        {&PictureProfileShader::gMetaClass_, &PictureProfileHandler::gMetaClass_},
+        {&NoisyTexture2D::gMetaClass_, &GNoisyTexture2DHandler::gMetaClass_},
+        {&NoisyOpacity2D::gMetaClass_, &GNoisyOpacity2DHandler::gMetaClass_},
+        {&NoisyTexture3D::gMetaClass_, &GNoisyTexture3DHandler::gMetaClass_},
+        {&NoisyOpacity3D::gMetaClass_, &GNoisyOpacity3DHandler::gMetaClass_},
+        {&NoisyBumping2D::gMetaClass_, &GNoisyBumping2DHandler::gMetaClass_},
+        {&NoisyBumping3D::gMetaClass_, &GNoisyBumping3DHandler::gMetaClass_},
+        {&LocationDisturber::gMetaClass_, &GLocationDisturberHandler::gMetaClass_},
+        {&RipplesShader::gMetaClass_, &RipplesEditorHandler::gMetaClass_},
+        {&WaterShader::gMetaClass_, &WaterShaderHandler::gMetaClass_},
+        {&EnvironMapShader::gMetaClass_, &EnvironmentMapHandler::gMetaClass_},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GEditorHandler::SelectEditorClassFor(c.object), c.handler) << c.object->getName();
@@ -144,6 +171,10 @@ TEST(ShaderHandlers, EachClassGetsItsHandlerAndCastsFollowTheMetaClassParents)
     EXPECT_EQ(colour.cast_to_(ShaderEditorHandler::gTypeInfo_), nullptr);
     EXPECT_NE(colour.cast_to_(GEditorHandler::gTypeInfo_), nullptr);
     EXPECT_NE(filter.cast_to_(GRenderingFilterEditorHandler::gTypeInfo_), nullptr);
+    // A texture node is not a shader node; a masked one is a texture node.
+    MaskedTextureEditorHandler masked;
+    EXPECT_EQ(masked.cast_to_(ShaderEditorHandler::gTypeInfo_), nullptr);
+    EXPECT_NE(masked.cast_to_(TextureEditorHandler::gTypeInfo_), nullptr);
     // The filter base is abstract: nothing builds one by name.
     EXPECT_EQ(GRenderingFilterEditorHandler::gMetaClass_.getBuilder(), nullptr);
 

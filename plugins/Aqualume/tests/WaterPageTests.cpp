@@ -7,52 +7,34 @@
 #include "plugins/Aqualume/WaterPhotometryShader.h"
 
 #include "app/animation/TrackService.h"
-#include "app/editor/PropertiesEditor.h"
+#include "app/editor/GEditorHandler.h"
 #include "app/material_editor/TrackDividers.h"
 #include "app/object_editors/ExcludeObjectsHandlers.h"
+#include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
-#include "platform/mfc/afxwin.h"
-#include "platform/windows_ui.h"
-#include "scene3d/actions/UndoBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>
 
+using editorpages::Prompts;
+
 namespace
 {
-int gWaterPagePrompts = 0;
-int CountWaterPagePrompt(LPCSTR, LPCSTR, UINT)
+struct WaterPageEditing : editorpages::EditorPages
 {
-    ++gWaterPagePrompts;
-    return IDOK;
-}
-
-class WaterPageEditing : public ::testing::Test
-{
-protected:
     WaterPageEditing()
     {
-        MrvSetMessageBoxHook(&CountWaterPagePrompt);
-        gWaterPagePrompts = 0;
         NamesMapper::Reset();
         NamesMapper::InitializeFromMXM(g_hAqualumeModule, 64500);
-        UndoBuffer::Set(&undo);
-        EXPECT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 10, 10, 480, 520,
-                                  nullptr, nullptr));
-        EXPECT_TRUE(editor.CreateEditorWindow(&host));
-        editor.ShowWindow(SW_SHOW);
         editor.set_new_object(&water, false, true);
     }
     ~WaterPageEditing() override
     {
+        // The editor goes before the water it shows.
         editor.DestroyWindow();
-        host.DestroyWindow();
-        undo.flush();
-        UndoBuffer::Set(nullptr);
         NamesMapper::Reset();
-        MrvSetMessageBoxHook(nullptr);
     }
     GEditorHandler* Child(GEditorHandler* parent, long i)
     {
@@ -66,30 +48,8 @@ protected:
         editor.make_current(handler);
         return dynamic_cast<Page*>(editor.get_current_page());
     }
-    std::string Text(int id)
-    {
-        CString text;
-        editor.get_current_page()->GetDlgItem(id)->GetWindowText(text);
-        return std::string((const char*)text);
-    }
-    bool Enter(int id, const char* text)
-    {
-        CWnd* edit = editor.get_current_page()->GetDlgItem(id);
-        auto* control = dynamic_cast<GNumEditCtrl*>(CWnd::FromHandlePermanent(edit->m_hWnd));
-        EXPECT_NE(control, nullptr);
-        if (!control)
-            return false;
-        ::SetFocus(host.m_hWnd);
-        ::SetFocus(edit->m_hWnd);
-        edit->SetWindowText(text);
-        return control->execute_command(false);
-    }
-    int Steps() const { return undo.get_current() + 1; }
 
     WaterPhotometryShader water;
-    CWnd host;
-    UndoBuffer undo;
-    PropertiesEditor editor;
 };
 
 /// The captions of the curve editor's items, and the range each divider
@@ -161,9 +121,9 @@ TEST_F(WaterPageEditing, TheMixingPageShowsTheWeightsAndRefusesAnIndexOutOfRange
 
     for (const char* refused : {"0.005", "11", "-1"})
     {
-        gWaterPagePrompts = 0;
+        Prompts() = 0;
         EXPECT_FALSE(Enter(1115, refused)) << refused;
-        EXPECT_GE(gWaterPagePrompts, 1) << refused;
+        EXPECT_GE(Prompts(), 1) << refused;
         editor.get_current_handler()->set_data(*editor.get_current_page());
     }
     EXPECT_EQ(water.getSnellCoeff(), 1.33);
@@ -230,7 +190,7 @@ TEST_F(WaterPageEditing, TheColoursAndShallowsPagesReachTheShader)
     EXPECT_TRUE(water.getShallowLighting());
     shallows->color_button().change_color(RGB_Color(255, 240, 200));
     EXPECT_EQ(RGB_Color(water.getShallowColorAmplitude()), RGB_Color(255, 240, 200));
-    EXPECT_EQ(gWaterPagePrompts, 0);
+    EXPECT_EQ(Prompts(), 0);
 }
 
 TEST_F(WaterPageEditing, TheCurveItemsFollowThePagesInOrder)

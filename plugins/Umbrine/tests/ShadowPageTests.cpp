@@ -7,10 +7,8 @@
 #include "plugins/Umbrine/ShadowPages.h"
 #include "plugins/Umbrine/ShadowShader.h"
 
-#include "app/editor/PropertiesEditor.h"
-#include "platform/mfc/afxwin.h"
-#include "platform/windows_ui.h"
-#include "scene3d/actions/UndoBuffer.h"
+#include "app/editor/GEditorHandler.h"
+#include "app/object_editors/tests/EditorPageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,66 +16,17 @@
 #include <limits>
 #include <string>
 
+using editorpages::Prompts;
+
 namespace
 {
-int gShadowPagePrompts = 0;
-int CountShadowPagePrompt(LPCSTR, LPCSTR, UINT)
+struct ShadowPageEditing : editorpages::EditorPages
 {
-    ++gShadowPagePrompts;
-    return IDOK;
-}
-
-class ShadowPageEditing : public ::testing::Test
-{
-protected:
-    ShadowPageEditing()
-    {
-        MrvSetMessageBoxHook(&CountShadowPagePrompt);
-        gShadowPagePrompts = 0;
-        UndoBuffer::Set(&undo);
-        EXPECT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 10, 10, 480, 420,
-                                  nullptr, nullptr));
-        EXPECT_TRUE(editor.CreateEditorWindow(&host));
-        editor.ShowWindow(SW_SHOW);
-    }
-    ~ShadowPageEditing() override
-    {
-        editor.DestroyWindow();
-        host.DestroyWindow();
-        undo.flush();
-        UndoBuffer::Set(nullptr);
-        MrvSetMessageBoxHook(nullptr);
-    }
     GShadowShaderPage* Show(GObject& object)
     {
         editor.set_new_object(&object, false, true);
-        return dynamic_cast<GShadowShaderPage*>(editor.get_current_page());
+        return dynamic_cast<GShadowShaderPage*>(Page());
     }
-    std::string Text(int id)
-    {
-        CString text;
-        editor.get_current_page()->GetDlgItem(id)->GetWindowText(text);
-        return std::string((const char*)text);
-    }
-    /// Types and commits as the user does; false when the entry is refused.
-    bool Enter(int id, const char* text)
-    {
-        CWnd* edit = editor.get_current_page()->GetDlgItem(id);
-        auto* control = dynamic_cast<GNumEditCtrl*>(CWnd::FromHandlePermanent(edit->m_hWnd));
-        EXPECT_NE(control, nullptr);
-        if (!control)
-            return false;
-        // A commit ends the edit's command: the next entry starts anew.
-        ::SetFocus(host.m_hWnd);
-        ::SetFocus(edit->m_hWnd);
-        edit->SetWindowText(text);
-        return control->execute_command(false);
-    }
-    int Steps() const { return undo.get_current() + 1; }
-
-    CWnd host;
-    UndoBuffer undo;
-    PropertiesEditor editor;
 };
 } // namespace
 
@@ -135,7 +84,7 @@ TEST_F(ShadowPageEditing, TheDefaultsShowThroughTheMapsAndEntriesReachTheShader)
     }
     EXPECT_TRUE(Enter(1443, "7"));
     EXPECT_EQ(shader.get_details(), 7);
-    EXPECT_EQ(gShadowPagePrompts, 0);
+    EXPECT_EQ(Prompts(), 0);
 }
 
 TEST_F(ShadowPageEditing, AValueOutsideItsRangeIsRefused)
@@ -151,9 +100,9 @@ TEST_F(ShadowPageEditing, AValueOutsideItsRangeIsRefused)
     for (const auto& r : refused)
     {
         SCOPED_TRACE(std::to_string(r.id) + " " + r.text);
-        gShadowPagePrompts = 0;
+        Prompts() = 0;
         EXPECT_FALSE(Enter(r.id, r.text));
-        EXPECT_GE(gShadowPagePrompts, 1);
+        EXPECT_GE(Prompts(), 1);
         editor.get_current_handler()->set_data(*editor.get_current_page());
     }
     EXPECT_FLOAT_EQ(shader.get_frequence(), 0.15f);

@@ -1,7 +1,8 @@
-// The extrude module: its classes, the shader built by name, and their
-// names.
+// The extrude module: its classes, the shader built by name, the node
+// registered for it, and their names.
 #include "plugins/extrude/ExtrudeModule.h"
 
+#include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
 #include "platform/module.h"
@@ -24,6 +25,12 @@ TEST(ExtrudeModule, RegistersTheShaderAndItsNames)
     EXPECT_EQ(handler->getModule(), g_hExtrudeModule);
     ASSERT_NE(handler->getBase(), nullptr);
     EXPECT_STREQ(handler->getBase()->getName(), "ShaderPropertyEditorHandler");
+    // The shader's node: the texture node, registered for the shader.
+    const GMetaClass* node = GMetaClass::FindByName("ExtrudeMainHandler");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->getBase(), nullptr);
+    EXPECT_STREQ(node->getBase()->getName(), "TextureEditorHandler");
+    EXPECT_EQ(GEditorHandler::SelectEditorClassFor(meta), node);
 
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hExtrudeModule, 64500);

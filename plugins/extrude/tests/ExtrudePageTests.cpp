@@ -2,7 +2,8 @@
 // shown, a zero level outside [0, 1] refused with the shader unchanged, a
 // newly checked "Invert Colors" applied with the bump value of the new
 // sign, the two edits bound to their tracks, and the handler keeping only
-// displacement shaders.
+// displacement shaders; the shader's node with the mapping and the
+// amplitude as its children.
 #include "plugins/extrude/ExtrudePages.h"
 #include "plugins/extrude/ExtrudeShader.h"
 
@@ -97,4 +98,23 @@ TEST_F(ExtrudePageStage, TheEditsFollowTheirTracksAndOnlyDisplacementShadersAreK
     ConstantOpacityShader other(0.5f);
     handler.set_object(&other);
     EXPECT_EQ(handler.get_object(), &shader);
+}
+
+TEST(ExtrudeNode, TheShadersNodeHoldsTheMappingThenTheAmplitude)
+{
+    ExtrudeShader shader;
+    ExtrudeMainHandler node;
+    ConstantOpacityShader other(0.5f);
+    node.set_object(&other);
+    EXPECT_EQ(node.get_object(), nullptr);
+    node.set_object(&shader);
+    ASSERT_EQ(node.get_object(), &shader);
+    node.fill_subnodes();
+    GEditorHandlerCollection* children = node.get_subnodes();
+    ASSERT_NE(children, nullptr);
+    ASSERT_EQ(children->getCount(), 2);
+    EXPECT_EQ(children->at(0)->getMetaClass(), &MappingEditorHandler::gMetaClass_);
+    EXPECT_EQ(children->at(1)->getMetaClass(), &ExtrudeShaderHandler::gMetaClass_);
+    for (long i = 0; i < 2; ++i)
+        EXPECT_EQ(children->at(i)->get_object(), &shader) << i;
 }

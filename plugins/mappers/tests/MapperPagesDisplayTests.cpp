@@ -66,7 +66,10 @@ std::map<int, ShownControl> ShowMapperWindow(const char* which, const char* scre
         }
     EXPECT_GT(faced, area / 2) << which;
     EXPECT_GT(dark, area / 200) << which;
-    EXPECT_TRUE(KeepScreenshot(dump, screenshot, CropOf(view)));
+    // A program that shows a whole window says so.
+    RECT window = view;
+    ParseSaidRect(app.said(), "WINDOW", &window);
+    EXPECT_TRUE(KeepScreenshot(dump, screenshot, CropOf(window)));
     return ShownControls(app.said());
 }
 } // namespace
@@ -101,7 +104,7 @@ TEST(MapperPagesDisplay, TheUVPageOnItsOwnCoordinatesDisablesTheProjection)
         EXPECT_FALSE(shown[id].enabled) << id;
 }
 
-TEST(MapperPagesDisplay, TheDisplacementPageShowsTheAmplitude)
+TEST(MapperPagesDisplay, TheDisplacementNodeShowsTheAmplitudeUnderTheTexturePages)
 {
     if (!DisplayStage({.screen = "1024x768x24"}).skip.empty())
         GTEST_SKIP() << "no display stage";

@@ -141,11 +141,12 @@ TEST(Ripples, ShaderTiltsAndRenormalises)
     }
 }
 
-// The waves show the movie's current time, read for each sample.
+// The waves show the movie's current time, read for each sample, or the
+// preview's time while the own time is off.
 TEST(Ripples, TheMoviesTimeMovesTheWaves)
 {
     MovieController* saved = MovieController::Get();
-    EXPECT_EQ(RipplesShader::get_time(), saved ? saved->getCurrentProcTime() : 0.0);
+    EXPECT_EQ(RipplesShader::MovieTime(), saved ? saved->getCurrentProcTime() : 0.0);
     MovieController movie;
     MovieController::Set(&movie);
     RipplesShader shader(8, 0.05f, 0.4f, 0.02f);
@@ -166,7 +167,7 @@ TEST(Ripples, TheMoviesTimeMovesTheWaves)
     const Vector3D first = normalAt(0);
     movie.setCurrentFrame(40, GAnimationTrack::first_field, true);
     const double t = movie.getCurrentProcTime();
-    EXPECT_EQ(RipplesShader::get_time(), t);
+    EXPECT_EQ(shader.get_time(), t);
     const Vector3D later = normalAt(40);
     EXPECT_NE(first, later);
     // As the renderer's field gives it at that time.
@@ -176,6 +177,12 @@ TEST(Ripples, TheMoviesTimeMovesTheWaves)
             .normalized();
     EXPECT_NEAR((later - expected).length(), 0, 1e-12);
     EXPECT_EQ(normalAt(0), first);
+    // The preview's time stands in for the movie's while the own time is off.
+    shader.set_own_time(false);
+    shader.preview_time() = t;
+    movie.setCurrentFrame(0, GAnimationTrack::first_field, true);
+    EXPECT_EQ(shader.get_time(), t);
+    EXPECT_NEAR((normalAt(0) - expected).length(), 0, 1e-12);
     MovieController::Set(saved);
 }
 

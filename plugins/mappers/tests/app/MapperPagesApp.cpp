@@ -1,19 +1,28 @@
 // One of the mappers' and the displacement shader's windows on its own, as
 // the first argument names it: "parametric" (dialog 14069 with its
 // defaults), "uv" (the UV modifier shader's page on a default shader) or
-// "extrude" (the displacement shader's page). Once the X screen shows it,
-// it says "STATE id checked enabled text" for each control of the window,
-// then "READY", "VIEW left top right bottom" and "SHOWN"; "close" ends it.
+// "extrude" (the property editor on the displacement shader, its
+// amplitude node current under the texture's node and the mapping). Once
+// the X screen shows it, it says "STATE id checked enabled text" for each
+// control of the window (of the page for "extrude", with "WINDOW left top
+// right bottom" for the editor's window), then "READY", "VIEW left top
+// right bottom" and "SHOWN"; "close" ends it.
 #include "plugins/extrude/ExtrudePages.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "plugins/mappers/MapperDialogs.h"
 #include "plugins/mappers/MapperPages.h"
 #include "plugins/mappers/UVModifierShader.h"
 
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/editor/PropertiesEditor.h"
+#include "base/GString.h"
 #include "gui/GWinApp.h"
+#include "gui/NamesMapper.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
+#include "plugins/extrude/ExtrudeModule.h"
 
 #include <cstdio>
 #include <memory>
@@ -72,10 +81,24 @@ public:
         else
         {
             m_extrude.set_disp_value(0.04);
-            m_extrudeHandler.set_object(&m_extrude);
-            m_page.reset(m_extrudeHandler.get_editor(&m_window));
-            if (m_page)
-                m_extrudeHandler.set_data(*m_page);
+            GString names;
+            if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_SHADER_PAGES))
+                NamesMapper::Initialize(CString(names.c_str()));
+            NamesMapper::InitializeFromMXM(g_hExtrudeModule, 64500);
+            if (!m_editor.CreateEditorWindow(&m_window))
+                return FALSE;
+            CRect client;
+            m_window.GetClientRect(&client);
+            m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
+            m_editor.ShowWindow(SW_SHOW);
+            m_editor.set_new_object(&m_extrude, false, true);
+            GEditorHandler* root = m_editor.get_root_handler();
+            GEditorHandlerCollection* nodes = root ? root->get_subnodes() : nullptr;
+            if (!nodes || nodes->getCount() != 2)
+                return FALSE;
+            m_editor.make_current(nodes->at(1));
+            m_shown = m_editor.get_current_page();
+            return m_shown ? TRUE : FALSE;
         }
         if (!m_page)
             return FALSE;
@@ -91,6 +114,13 @@ public:
         {
             m_ready = true;
             SayControlStates(*m_shown);
+            if (m_editor.GetSafeHwnd())
+            {
+                CRect r;
+                m_window.GetWindowRect(&r);
+                std::printf("WINDOW %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
+                            long(r.bottom));
+            }
             if (!m_whole)
                 mrvtest::AnnounceView(m_shown->m_hWnd);
             else
@@ -109,6 +139,8 @@ public:
 
     int ExitInstance() override
     {
+        if (m_editor.GetSafeHwnd())
+            m_editor.DestroyWindow();
         m_page.reset();
         m_dialog.reset();
         return GWinApp::ExitInstance();
@@ -120,8 +152,8 @@ private:
     UVModifierShader m_uv;
     UVModifierShaderHandler m_uvHandler;
     ExtrudeShader m_extrude;
-    ExtrudeShaderHandler m_extrudeHandler;
     CWnd m_window;
+    PropertiesEditor m_editor;
     std::unique_ptr<PEPage> m_page;
     CWnd* m_shown = nullptr;
     bool m_whole = false;
