@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kCloudPi = 3.14159265358979323846;
 constexpr double kFullTurn = 360.0;
 /// Compass degrees are stored a quarter turn on.
 constexpr double kAzimuthTurn = 90.0;
@@ -33,7 +33,7 @@ constexpr double kMostStarsThreshold = 255.0;
 constexpr int kFewestStarsSize = 1;
 constexpr int kMostStarsSize = 2;
 /// The preview camera without a view angle: from the origin along x.
-constexpr float kPreviewViewAngle = float(kPi / 3.0);
+constexpr float kPreviewViewAngle = float(kCloudPi / 3.0);
 
 const PageTable kCloudsCommonTable{"CCloudsCommonDialog",
                                    IDD_CLOUDS_COMMON,
@@ -67,7 +67,7 @@ PageBinding NatureNumber(unsigned id, std::function<double(GObject&)> get,
 /// The azimuth the page shows for a stored one (radians) and back.
 double ShownAzimuth(double stored)
 {
-    double a = stored * 180.0 / kPi + kAzimuthTurn;
+    double a = stored * 180.0 / kCloudPi + kAzimuthTurn;
     if (a >= kFullTurn)
         a -= kFullTurn;
     else if (a < 0.0)
@@ -80,7 +80,7 @@ double StoredAzimuth(double shown)
     double a = shown - kAzimuthTurn;
     if (a < 0.0)
         a += kFullTurn;
-    return a * 2.0 * kPi / kFullTurn;
+    return a * 2.0 * kCloudPi / kFullTurn;
 }
 
 /// The noise and colour children of the clouds of a sky or a layer.

@@ -21,10 +21,10 @@
 
 namespace
 {
-constexpr int kSlots = 50;
+constexpr int kGvSlots = 50;
 constexpr int kColumnsPerSlot = 5;
-/// (kSlots - 1) * 5 + 1 columns: slot k's key sits at column 5k.
-constexpr int kViewWidth = (kSlots - 1) * kColumnsPerSlot + 1;
+/// (kGvSlots - 1) * 5 + 1 columns: slot k's key sits at column 5k.
+constexpr int kViewWidth = (kGvSlots - 1) * kColumnsPerSlot + 1;
 constexpr int kViewHeight = 40;
 constexpr int kBandRow = 10;
 constexpr int kStripRow = kViewHeight - 3;
@@ -32,22 +32,22 @@ const RGB_Color kRed(255, 0, 0);
 const RGB_Color kGreen(0, 200, 0);
 const RGB_Color kBlue(0, 0, 255);
 
-struct Stop
+struct GvStop
 {
     RGB_Color colour;
     double position;
 };
 
-OrderedColorCollection GradientOf(const std::vector<Stop>& stops)
+OrderedColorCollection GvGradientOf(const std::vector<GvStop>& stops)
 {
     OrderedColorCollection g;
-    for (const Stop& s : stops)
+    for (const GvStop& s : stops)
         g.insert(new OrderedColor(s.colour, s.position));
     return g;
 }
 
 /// "slot:r,g,b" for each key, in slot order.
-std::string Keys(const CGradientView& view)
+std::string GvKeys(const CGradientView& view)
 {
     std::string s;
     for (int i = 0; i < view.getMaxN(); ++i)
@@ -71,7 +71,7 @@ struct GradientViewFixture : ::testing::Test
                                   &host, 101));
         EXPECT_TRUE(view.Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE,
                                 CRect(0, 0, kViewWidth, kViewHeight), &host, 100));
-        view.setGradient(GradientOf({{kRed, 0.0}, {kBlue, 1.0}}));
+        view.setGradient(GvGradientOf({{kRed, 0.0}, {kBlue, 1.0}}));
         view.UpdateWindow();
     }
     ~GradientViewFixture() override
@@ -111,7 +111,7 @@ struct GradientViewFixture : ::testing::Test
     UndoBuffer* before = nullptr;
     CWnd host;
     GColorButton button;
-    CGradientView view{kSlots, &button, RGB_Color(0, 0, 0), RGB_Color(255, 255, 255)};
+    CGradientView view{kGvSlots, &button, RGB_Color(0, 0, 0), RGB_Color(255, 255, 255)};
 };
 } // namespace
 
@@ -120,7 +120,7 @@ TEST_F(GradientViewFixture, LoadedGradientsLandOnTheirSlots)
     const struct
     {
         const char* what;
-        std::vector<Stop> loaded;
+        std::vector<GvStop> loaded;
         const char* keys;
     } cases[] = {
         {"0.51 lands in slot 25",
@@ -138,11 +138,11 @@ TEST_F(GradientViewFixture, LoadedGradientsLandOnTheirSlots)
     for (const auto& k : cases)
     {
         SCOPED_TRACE(k.what);
-        view.setGradient(GradientOf({{kRed, 0.0}, {kBlue, 1.0}}));
-        view.setGradient(GradientOf(k.loaded));
-        EXPECT_EQ(Keys(view), k.keys);
+        view.setGradient(GvGradientOf({{kRed, 0.0}, {kBlue, 1.0}}));
+        view.setGradient(GvGradientOf(k.loaded));
+        EXPECT_EQ(GvKeys(view), k.keys);
     }
-    view.setGradient(GradientOf({{kRed, 0.0}, {kGreen, 0.51}, {kBlue, 1.0}}));
+    view.setGradient(GvGradientOf({{kRed, 0.0}, {kGreen, 0.51}, {kBlue, 1.0}}));
     OrderedColorCollection out;
     view.getGradient(out);
     ASSERT_EQ(out.getCount(), 3);
@@ -152,7 +152,7 @@ TEST_F(GradientViewFixture, LoadedGradientsLandOnTheirSlots)
 
 TEST_F(GradientViewFixture, TheBandBlendsNeighbouringKeysAndTheStripMarksThem)
 {
-    view.setGradient(GradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
+    view.setGradient(GvGradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
     // Slot 25 at column 125: red to green over 126 columns, then green to blue.
     for (int x : {0, 40, 124, 125, 200, kViewWidth - 1})
     {
@@ -181,42 +181,42 @@ TEST_F(GradientViewFixture, TheBrushPaintsAndMovesKeys)
 {
     button.set_color(kGreen);
     Drag(Band(10), Band(12));
-    EXPECT_EQ(Keys(view), "0:255,0,0 12:0,200,0 49:0,0,255");
+    EXPECT_EQ(GvKeys(view), "0:255,0,0 12:0,200,0 49:0,0,255");
     EXPECT_FALSE(view.dragging());
     // A key picked in the strip within 5 pixels moves to the drop slot.
     Drag(Strip(12, 4), Strip(20));
-    EXPECT_EQ(Keys(view), "0:255,0,0 20:0,200,0 49:0,0,255");
+    EXPECT_EQ(GvKeys(view), "0:255,0,0 20:0,200,0 49:0,0,255");
     // An end key moved: its bound colour comes back and the key shows at
     // the target.
     Drag(Strip(0), Strip(5));
-    EXPECT_EQ(Keys(view), "0:0,0,0 5:255,0,0 20:0,200,0 49:0,0,255");
+    EXPECT_EQ(GvKeys(view), "0:0,0,0 5:255,0,0 20:0,200,0 49:0,0,255");
     // A press in the strip more than 5 pixels from every key starts nothing.
     Send(WM_LBUTTONDOWN, Strip(30));
     EXPECT_FALSE(view.dragging());
     Send(WM_LBUTTONUP, Strip(31));
-    EXPECT_EQ(Keys(view), "0:0,0,0 5:255,0,0 20:0,200,0 49:0,0,255");
+    EXPECT_EQ(GvKeys(view), "0:0,0,0 5:255,0,0 20:0,200,0 49:0,0,255");
     // A right press mid-drag cancels.
     Send(WM_LBUTTONDOWN, Strip(20));
     Send(WM_MOUSEMOVE, Strip(40));
     Send(WM_RBUTTONDOWN, Strip(40));
     EXPECT_FALSE(view.dragging());
     Send(WM_LBUTTONUP, Strip(40));
-    EXPECT_EQ(Keys(view), "0:0,0,0 5:255,0,0 20:0,200,0 49:0,0,255");
+    EXPECT_EQ(GvKeys(view), "0:0,0,0 5:255,0,0 20:0,200,0 49:0,0,255");
 }
 
 TEST_F(GradientViewFixture, TheEraserTakesARangeAndAnEndFallsBackToItsBound)
 {
-    view.setGradient(GradientOf({{kRed, 0.0}, {kGreen, 0.2}, {kGreen, 0.6}, {kBlue, 1.0}}));
+    view.setGradient(GvGradientOf({{kRed, 0.0}, {kGreen, 0.2}, {kGreen, 0.6}, {kBlue, 1.0}}));
     view.set_edit_state(CGradientView::Eraser);
     Drag(Band(25), Band(49));
-    EXPECT_EQ(Keys(view), "0:255,0,0 10:0,200,0 49:255,255,255");
+    EXPECT_EQ(GvKeys(view), "0:255,0,0 10:0,200,0 49:255,255,255");
     Drag(Band(12), Band(0));
-    EXPECT_EQ(Keys(view), "0:0,0,0 49:255,255,255");
+    EXPECT_EQ(GvKeys(view), "0:0,0,0 49:255,255,255");
 }
 
 TEST_F(GradientViewFixture, ThePipetteTakesTheBandOrANearKey)
 {
-    view.setGradient(GradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
+    view.setGradient(GvGradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
     view.set_edit_state(CGradientView::Pipette);
     button.set_color(RGB_Color(1, 2, 3));
     Send(WM_LBUTTONDOWN, Band(40));
@@ -235,11 +235,11 @@ TEST_F(GradientViewFixture, ThePipetteTakesTheBandOrANearKey)
 
 TEST_F(GradientViewFixture, KeysKeepTheirSlotsWhenTheViewIsResized)
 {
-    view.setGradient(GradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
+    view.setGradient(GvGradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
     view.SetWindowPos(nullptr, 0, 0, 2 * kViewWidth - 1, kViewHeight, SWP_NOZORDER | SWP_NOMOVE);
     view.Invalidate();
     view.UpdateWindow();
-    EXPECT_EQ(Keys(view), "0:255,0,0 25:0,200,0 49:0,0,255");
+    EXPECT_EQ(GvKeys(view), "0:255,0,0 25:0,200,0 49:0,0,255");
     EXPECT_EQ(view.slot_position(25), 250);
     EXPECT_EQ(view.band_color(250), kGreen);
     // Halfway to the last key the band blends over the new width: t = 125/241.
@@ -277,9 +277,9 @@ TEST(GradientEditorPage, ItsToolBarSwitchesTheToolAndResetLeavesTheEnds)
         for (unsigned id : {ID_GE_DRAW, ID_GE_PIPET, ID_GE_RUBER})
             EXPECT_EQ(bar.IsButtonChecked(int(id)) != 0, id == t.command) << id;
     }
-    page->setGradient(GradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
+    page->setGradient(GvGradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
     page->SendMessage(WM_COMMAND, ID_GE_RESET, 0);
-    EXPECT_EQ(Keys(page->gradient_view()), "0:0,0,0 49:255,255,255");
+    EXPECT_EQ(GvKeys(page->gradient_view()), "0:0,0,0 49:255,255,255");
     page->DestroyWindow();
     delete page;
     host.DestroyWindow();

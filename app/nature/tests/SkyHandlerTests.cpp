@@ -31,9 +31,9 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSkyTestPi = 3.14159265358979323846;
 
-std::vector<std::string> ChildClasses(GEditorHandler& node)
+std::vector<std::string> SkyChildClasses(GEditorHandler& node)
 {
     std::vector<std::string> names;
     if (GEditorHandlerCollection* children = node.get_subnodes())
@@ -90,13 +90,13 @@ TEST_F(SkyPages, TheSkysTreeHoldsItsPartsAndTheCloudsTheirNoiseAndColours)
 {
     ASSERT_NE(Show(*sky, GSkyEditorHandler::gMetaClass_), nullptr);
     GEditorHandler* root = editor.get_root_handler();
-    std::vector<std::string> parts = ChildClasses(*root);
+    std::vector<std::string> parts = SkyChildClasses(*root);
     parts.resize(4);
     EXPECT_EQ(parts, (std::vector<std::string>{"GSkyHandler", "GCloudsHandler", "GStarsHandler",
                                                "GCloudsBlowingHandler"}));
     GEditorHandler* clouds = Node(GCloudsHandler::gMetaClass_);
     ASSERT_NE(clouds, nullptr);
-    EXPECT_EQ(ChildClasses(*clouds),
+    EXPECT_EQ(SkyChildClasses(*clouds),
               (std::vector<std::string>{"Noise2DParametresHandler", "GGradientHandler"}));
     EXPECT_EQ(clouds->get_subnodes()->at(0)->get_object(),
               static_cast<GObject*>(sky->get_cloud_noise()));
@@ -105,10 +105,10 @@ TEST_F(SkyPages, TheSkysTreeHoldsItsPartsAndTheCloudsTheirNoiseAndColours)
 
     layer = new Clouds;
     Show(*layer, GCloudsEditorHandler::gMetaClass_);
-    EXPECT_EQ(ChildClasses(*editor.get_root_handler())[0], "GCloudsLayerHandler");
+    EXPECT_EQ(SkyChildClasses(*editor.get_root_handler())[0], "GCloudsLayerHandler");
     GEditorHandler* layerNode = Node(GCloudsLayerHandler::gMetaClass_);
     ASSERT_NE(layerNode, nullptr);
-    EXPECT_EQ(ChildClasses(*layerNode),
+    EXPECT_EQ(SkyChildClasses(*layerNode),
               (std::vector<std::string>{"Noise2DParametresHandler", "GGradientHandler"}));
 }
 
@@ -221,7 +221,7 @@ TEST_F(SkyPages, DriftAndStarsConvertBetweenPageAndObject)
     {
         const char* shown;
         double stored;
-    } azimuths[] = {{"90", 0.0}, {"0", 3 * kPi / 2}, {"270", kPi}};
+    } azimuths[] = {{"90", 0.0}, {"0", 3 * kSkyTestPi / 2}, {"270", kSkyTestPi}};
     for (const auto& a : azimuths)
     {
         SCOPED_TRACE(a.shown);
