@@ -17,6 +17,7 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -96,6 +97,10 @@ void InsertCloudChildren(GEditorHandlerCollection& children, NewNoiseData2D* noi
     children.insert(colourNode);
 }
 
+/// The noise a drift preview animates, or null: read by every noise on its
+/// way out (on any thread), so it is atomic; only the GUI thread sets it.
+std::atomic<CloudsNoise*> gDriftPreviewNoise{nullptr};
+
 /// Stops a drift preview of a noise on its way out and waits for it.
 struct DriftPreviewGuard : CloudsNoiseGuard
 {
@@ -107,6 +112,8 @@ struct DriftPreviewGuard : CloudsNoiseGuard
     }
     void noise_going(CloudsNoise& noise) override
     {
+        if (gDriftPreviewNoise.load() != &noise)
+            return;
         auto* player =
             dynamic_cast<CloudsDriftPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
         if (!player || player->noise() != &noise)
@@ -142,7 +149,7 @@ WorldViewPort* PreviewAlone(G3D_Object& object)
         camera = CameraParameters_Info(Vector3D(focus, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 0, 1),
                                        2.0f * focus * std::tan(kPreviewViewAngle / 2.0f),
                                        kPreviewViewAngle);
-        port->camera(camera);
+        port->new_viewport_parameters(camera);
     }
     port->set_renderer_type(RendererType::SoftwarePixel);
     port->set_rendering_list(list);
@@ -378,6 +385,8 @@ CloudsDriftPreviewPlayer::CloudsDriftPreviewPlayer(CloudsNoise* noise, GProjecti
 
 CloudsDriftPreviewPlayer::~CloudsDriftPreviewPlayer()
 {
+    CloudsNoise* expected = m_rawNoise;
+    gDriftPreviewNoise.compare_exchange_strong(expected, nullptr);
     if (CloudsNoise* n = noise())
         n->set_use_global_time(true);
 }
@@ -393,6 +402,7 @@ bool CloudsDriftPreviewPlayer::initialize()
     if (!n)
         return false;
     n->set_use_global_time(false);
+    gDriftPreviewNoise.store(n);
     return CAnimatedPreviewPlayer::initialize();
 }
 

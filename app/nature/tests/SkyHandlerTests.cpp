@@ -15,6 +15,7 @@
 #include "app/nature/CGradientEditor.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "image/ColorCollections.h"
+#include "image/PixelMap.h"
 #include "platform/program/MessagePump.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/shaders/CloudsNoise.h"
@@ -274,6 +275,29 @@ TEST_F(SkyPages, TheSkyPreviewKeepsACameraWithAViewAngle)
     EXPECT_NEAR(kept.position.y, own.position.y, 1e-4);
     ASSERT_EQ(port->rendering_list().getCount(), 1);
     EXPECT_EQ(port->rendering_list().at(0), sky);
+}
+
+TEST_F(SkyPages, ThePreviewPaintsTheSkysGradient)
+{
+    GEditorHandler* root = Show(*sky, GSkyEditorHandler::gMetaClass_);
+    ASSERT_NE(root, nullptr);
+    sky->set_draw_clouds_state(false);
+    root->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+    WorldViewPort* port = GEditorHandler::GetPreviewWnd(0)->get_viewport();
+    ASSERT_NE(port, nullptr);
+    EXPECT_FLOAT_EQ(port->getCameraInfo().angle, float(kSkyTestPi / 3));
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return !port->rendering_running(); }));
+    port->background_rendering(false);
+    port->draw_list(port->rendering_list(), true);
+    port->wait_rendering();
+    PixelMap* picture = port->get_picture(false);
+    ASSERT_NE(picture, nullptr);
+    // Looking at the horizon: the sky's horizon colour low, bluer higher up.
+    const int x = picture->get_width() / 2;
+    const RGB_Color low = picture->get_pixel(x, picture->get_height() - 2);
+    const RGB_Color high = picture->get_pixel(x, 1);
+    EXPECT_NE(low, high);
+    EXPECT_NE(high, RGB_Color(0, 0, 0));
 }
 
 TEST_F(SkyPages, ADriftPreviewPlaysTheLayerAloneOnTheNoisesOwnClock)

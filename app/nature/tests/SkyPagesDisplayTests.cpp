@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -144,8 +145,14 @@ TEST(SkyPagesDisplay, ADriftPreviewPlaysInThePreviewWindow)
     std::string said;
     ASSERT_TRUE(ShowSkyPage("drift", stage, screen, r, said)) << said;
     ASSERT_GT(r.preview.right - r.preview.left, 0) << said;
-    // The frames played went into the preview's movie.
+    // The frames played went into the preview's movie, and the last one
+    // shows the sky: several colours under the caption.
     EXPECT_TRUE(std::filesystem::exists(stage.file("preview.avi")));
+    std::set<uint32_t> colours;
+    for (int y = r.preview.top + 30; y < r.preview.bottom - 8; y += 3)
+        for (int x = r.preview.left + 8; x < r.preview.right - 8; x += 3)
+            colours.insert(SkyRgb(screen.At(x, y)));
+    EXPECT_GT(colours.size(), 2u);
     EXPECT_TRUE(
         KeepScreenshot(stage.file("screen.xwd"), "cloud-drift-preview.png", CropOf(r.preview)));
 }

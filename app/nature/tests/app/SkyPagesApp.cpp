@@ -101,6 +101,15 @@ public:
                 dynamic_cast<CAnimatedPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
             if (!player || player->frame() < kSkyAppDriftFrames)
                 return TRUE;
+            // The preview shows a finished frame only between renderings:
+            // the run stops after its frames so that the last one stays.
+            CAnimationPlayer::StopRun();
+            if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
+                if (WorldViewPort* port = preview->get_viewport())
+                {
+                    port->Invalidate(FALSE);
+                    port->UpdateWindow();
+                }
         }
         m_ready = true;
         auto* page = dynamic_cast<CGradientEditor*>(m_stage.editor.get_current_page());
