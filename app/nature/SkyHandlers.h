@@ -1,7 +1,8 @@
 // The sky and a cloud layer in the property editor: the sky's node with a
-// title page (14146), its preview and the children of its parts, the sky's
-// gradient page (CSkyGradientEditor on 14188) with the gradient's depth and
-// the horizon's angle, and the cloud layer's node with its preview.
+// title page (14146), its preview and the nodes of its gradient, clouds,
+// stars and drift; the sky's gradient page (CSkyGradientEditor on 14188)
+// with the gradient's depth and the horizon's angle; and the cloud layer's
+// node with its preview.
 //
 //   GSkyEditorHandler (NewSkyWithClouds)   GCloudsEditorHandler (Clouds)
 //     GSkyHandler        14188               GCloudsLayerHandler  14110

@@ -91,9 +91,9 @@ TEST_F(SkyPages, TheSkysTreeHoldsItsPartsAndTheCloudsTheirNoiseAndColours)
 {
     ASSERT_NE(Show(*sky, GSkyEditorHandler::gMetaClass_), nullptr);
     GEditorHandler* root = editor.get_root_handler();
-    std::vector<std::string> parts = SkyChildClasses(*root);
-    parts.resize(4);
-    EXPECT_EQ(parts, (std::vector<std::string>{"GSkyHandler", "GCloudsHandler", "GStarsHandler",
+    std::vector<std::string> first = SkyChildClasses(*root);
+    first.resize(4);
+    EXPECT_EQ(first, (std::vector<std::string>{"GSkyHandler", "GCloudsHandler", "GStarsHandler",
                                                "GCloudsBlowingHandler"}));
     GEditorHandler* clouds = Node(GCloudsHandler::gMetaClass_);
     ASSERT_NE(clouds, nullptr);

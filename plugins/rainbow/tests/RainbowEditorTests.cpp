@@ -22,6 +22,9 @@
 
 namespace
 {
+/// The view angle the preview looks with (60 degrees).
+constexpr double kRainbowPreviewAngle = 3.14159265358979323846 / 3;
+
 struct RainbowEditor : editorpages::EditorPages
 {
     RainbowEditor() { bow.set_label("ZivaBow_0"); }
@@ -111,7 +114,9 @@ TEST_F(RainbowEditor, ThePreviewShowsTheRainbowWithTheScenesSkyBesideItsGradient
     EXPECT_FALSE(editorpages::Probe(*node, ID_MANIP_ROTATE).enabled);
     // The preview window looks in perspective, as the bow is seen.
     ASSERT_NE(GEditorHandler::GetPreviewWnd(1), nullptr);
-    GEditorHandler::GetPreviewWnd(0)->get_viewport()->set_type(WorldViewPort::WVP_Perspective);
+    WorldViewPort* aim = GEditorHandler::GetPreviewWnd(0)->get_viewport();
+    aim->set_type(WorldViewPort::WVP_Perspective);
+    aim->set_raster_angle(kRainbowPreviewAngle);
     node->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
     GProjection* window = GEditorHandler::GetPreviewWnd(0);
     ASSERT_NE(window, nullptr);
@@ -133,6 +138,8 @@ TEST_F(RainbowEditor, ThePreviewShowsTheRainbowWithTheScenesSkyBesideItsGradient
     editor.SetWindowPos(nullptr, 0, 0, 300, 520, SWP_NOZORDER);
     window->SetParent(&host);
     window->SetWindowPos(nullptr, 310, 10, 240, 240, SWP_NOZORDER);
+    // Sizing a view port's window goes back to lines: software again.
+    port->set_renderer_type(RendererType::SoftwarePixel);
     port->background_rendering(false);
     port->draw_list(port->rendering_list(), true);
     port->wait_rendering();
