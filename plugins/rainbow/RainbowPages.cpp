@@ -2,14 +2,23 @@
 #include "plugins/rainbow/RainbowModule.h"
 #include "plugins/rainbow/ZivaBow.h"
 
+#include "app/AppResource.h"
 #include "app/material_editor/TrackDividers.h"
 #include "base/GSUSInfo.h"
 #include "base/GString.h"
+#include "image/ColorCollections.h"
 #include "math/Matrix3D.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 G_IMPLEMENT_META(ZivaBowHandler, GEditorHandler, &g_hRainbowModule)
 G_IMPLEMENT_META(ZivaBowBehaviourHandler, GEditorHandler, &g_hRainbowModule)
+G_IMPLEMENT_META(ZivaBowEditorHandler, RenderableObjectEditorHandler, &g_hRainbowModule)
+G_IMPLEMENT_META(RainbowGradientHandler, GEditorHandler, &g_hRainbowModule)
+G_IMPLEMENT_META(RainbowGradientCommand, GeneralControlCommand, &g_hRainbowModule)
+ACTION_IMPLEMENT_INFO(RainbowGradientCommand)
 
 namespace
 {
@@ -28,7 +37,10 @@ enum RainbowPageControl : int
     IDC_BOW_DESTINATION = 1011,
     IDC_BOW_PICTURE = 1013,
     IDC_BOW_BORDER = 1014,
+    IDC_BOW_SWAP_COLORS = 1003,
+    IDC_BOW_DEFAULT_GRADIENT = 1004,
 };
+constexpr unsigned IDD_BOW_GRADIENT = 101;
 constexpr unsigned IDD_BOW_PARAMETERS = 102;
 constexpr unsigned IDD_BOW_BEHAVIOUR = 103;
 /// The valid ranges of the page's fields.
@@ -38,9 +50,7 @@ constexpr double kBowMaxDestination = 100000;
 /// The largest single-precision value: no upper limit.
 constexpr double kBowNoLimit = 3.4028234663852886e38;
 
-/// Until the rainbow's editor of several pages exists, its parameters
-/// page is the rainbow's editor.
-const GEditorRegistrator gBowEditor(&ZivaBowHandler::gMetaClass_, &ZivaBow::gMetaClass_);
+const GEditorRegistrator gBowEditor(&ZivaBowEditorHandler::gMetaClass_, &ZivaBow::gMetaClass_);
 
 template <class Page, class... Args>
 PEPage* RainbowPageOn(unsigned dialog, CWnd* parent, Args&... args)
@@ -287,4 +297,163 @@ void ZivaBowBehaviourHandler::set_data(PEPage& page)
     GEditorHandler::set_data(page);
     if (CWnd* destination = page.GetDlgItem(IDC_BOW_DESTINATION); values && destination)
         destination->EnableWindow(values->m_fixed != 0);
+}
+
+// ---------------------------------------------------------------- the rainbow's node
+
+BEGIN_MESSAGE_MAP(ZivaBowEditorHandler, RenderableObjectEditorHandler)
+ON_COMMAND(ID_PE_SHOW_PREVIEW, OnPePreview)
+ON_UPDATE_COMMAND_UI(ID_MANIP_ROTATE, OnUpdateRotate)
+END_MESSAGE_MAP()
+
+void ZivaBowEditorHandler::set_object(GObject* object)
+{
+    if (g_cast<ZivaBow>(object))
+        RenderableObjectEditorHandler::set_object(object);
+}
+
+void ZivaBowEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
+{
+    auto* bow = g_cast<ZivaBow>(get_object());
+    if (!bow)
+        return;
+    RenderableObjectEditorHandler::collect_subnodes(children);
+    children.insert(new ZivaBowHandler);
+    auto* gradient = new RainbowGradientHandler;
+    gradient->set_object(&bow->gradient());
+    gradient->set_track(&bow->gradient_track());
+    children.insert(gradient);
+    children.insert(new ZivaBowBehaviourHandler);
+}
+
+void ZivaBowEditorHandler::OnPePreview()
+{
+    GProjection* window = GetPreviewWnd(1);
+    auto* bow = g_cast<ZivaBow>(get_object());
+    WorldViewPort* port = window && bow ? window->get_viewport() : nullptr;
+    if (!port)
+        return;
+    G3D_ObjectListToRender list;
+    list.insert(bow);
+    for (Scene_Iterator it(true); it(); ++it)
+        if (auto* sky = g_cast<NewSkyWithClouds>(it.object()))
+        {
+            list.insert(sky);
+            break;
+        }
+    port->set_rendering_list(list);
+    port->look_at_object(bow, false, true);
+    port->set_renderer_type(RendererType::SoftwarePixel);
+    draw_preview(false);
+}
+
+void ZivaBowEditorHandler::OnUpdateRotate(CCmdUI* ui)
+{
+    ui->Enable(FALSE);
+}
+
+// ---------------------------------------------------------------- gradient
+
+BEGIN_MESSAGE_MAP(RainbowGradientPage, CGradientEditor)
+ON_BN_CLICKED(IDC_BOW_SWAP_COLORS, OnSwapColors)
+ON_BN_CLICKED(IDC_BOW_DEFAULT_GRADIENT, OnDefaultGradient)
+END_MESSAGE_MAP()
+
+RainbowGradientPage::RainbowGradientPage(CWnd* parent) : CGradientEditor(parent, IDD_BOW_GRADIENT)
+{
+}
+
+void RainbowGradientPage::set_handler_of_buttons(RainbowGradientHandler* handler)
+{
+    m_buttons = handler;
+}
+
+namespace
+{
+/// Gives the rainbow the gradient `change` makes of its own, as one step.
+void ChangeRainbowGradient(RainbowGradientPage& page, RainbowGradientHandler* handler,
+                           void (*change)(ZivaBow&))
+{
+    ZivaBow* bow = handler ? handler->rainbow() : nullptr;
+    if (!bow)
+        return;
+    handler->get_data(page);
+    OrderedColorCollection before(bow->gradient());
+    change(*bow);
+    OrderedColorCollection after(bow->gradient());
+    bow->gradient().copy(before);
+    auto* command = new RainbowGradientCommand;
+    command->make_undo_data(&page.gradient_view());
+    command->set_gradients(before, after);
+    command->Do();
+}
+} // namespace
+
+void RainbowGradientPage::OnSwapColors()
+{
+    ChangeRainbowGradient(*this, m_buttons.get(), [](ZivaBow& bow) { bow.swap_gradient_colors(); });
+}
+
+void RainbowGradientPage::OnDefaultGradient()
+{
+    ChangeRainbowGradient(*this, m_buttons.get(), [](ZivaBow& bow) { bow.set_default_gradient(); });
+}
+
+PEPage* RainbowGradientHandler::get_editor(CWnd* parent)
+{
+    return RainbowPageOn<RainbowGradientPage>(IDD_BOW_GRADIENT, parent);
+}
+
+void RainbowGradientHandler::set_data(PEPage& page)
+{
+    if (auto* gradientPage = dynamic_cast<RainbowGradientPage*>(&page))
+        gradientPage->set_handler_of_buttons(this);
+    GGradientHandler::set_data(page);
+}
+
+ZivaBow* RainbowGradientHandler::rainbow() const
+{
+    GEditorHandler* parent = get_parent();
+    auto* bow = parent ? g_cast<ZivaBow>(parent->get_object()) : nullptr;
+    return bow && get_object() == &bow->gradient() ? bow : nullptr;
+}
+
+RainbowGradientCommand::RainbowGradientCommand()
+{
+    set_mask(0);
+}
+
+void RainbowGradientCommand::set_gradients(const OrderedColorCollection& before,
+                                           const OrderedColorCollection& after)
+{
+    m_before.copy(before);
+    m_after.copy(after);
+}
+
+bool RainbowGradientCommand::apply(const OrderedColorCollection& gradient)
+{
+    if (!check_pe_conditions(true))
+        return false;
+    auto* owner = dynamic_cast<RainbowGradientHandler*>(handler);
+    ZivaBow* bow = owner ? owner->rainbow() : nullptr;
+    if (!bow)
+        return false;
+    bow->gradient().copy(gradient);
+    owner->set_data(*page);
+    return true;
+}
+
+bool RainbowGradientCommand::execute_command()
+{
+    return apply(m_after);
+}
+
+bool RainbowGradientCommand::Undo()
+{
+    return apply(m_before);
+}
+
+bool RainbowGradientCommand::Redo()
+{
+    return apply(m_after);
 }

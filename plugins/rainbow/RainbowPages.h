@@ -1,16 +1,24 @@
-// The rainbow's pages in the property editor: its parameters (radius and
+// The rainbow's node in the property editor (ZivaBowEditorHandler, with a
+// preview of the rainbow before the scene's sky) and its pages: its
+// gradient (the colour-gradient page with "Swap colors" and "Default
+// gradient", each an undoable step), its parameters (radius and
 // width as lengths in the rainbow's own scale, angles and fades in degrees
 // from 0 to 180, opacity and border factor from 0 to 1), each field bound
 // to its track; and its behaviour (fixed destination, the destination
 // taken from the first view port, the board's shaders).
 #pragma once
 
+#include "app/controls/ControlCommands.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
+#include "app/handlers/ObjectHandlers.h"
+#include "app/nature/CGradientEditor.h"
+#include "app/nature/GradientHandler.h"
 #include "gui/GBitmapStretcher.h"
 #include "gui/GNumEdit.h"
 
+class ZivaBow;
 class ZivaBowHandler;
 class ZivaBowBehaviourHandler;
 
@@ -76,4 +84,68 @@ public:
     int get_data(PEPage& page) override;
     void set_data(PEPage& page) override;
     G_DECLARE_META()
+};
+
+class RainbowGradientHandler;
+
+/// The rainbow's node: the renderable object's children, then its
+/// parameters, gradient and behaviour.
+class ZivaBowEditorHandler : public RenderableObjectEditorHandler
+{
+public:
+    /// Only a rainbow; anything else leaves the handler as it was.
+    void set_object(GObject* object) override;
+    void collect_subnodes(GEditorHandlerCollection& children) override;
+    /// The rainbow and the scene's first sky in the preview window.
+    void OnPePreview();
+    /// A rainbow faces the camera: it is not rotated.
+    void OnUpdateRotate(CCmdUI* ui);
+    G_DECLARE_META()
+    DECLARE_MESSAGE_MAP()
+};
+
+/// The gradient page (dialog 101): the gradient editor and two buttons.
+class RainbowGradientPage : public CGradientEditor
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    explicit RainbowGradientPage(CWnd* parent);
+    void set_handler_of_buttons(RainbowGradientHandler* handler);
+
+protected:
+    void OnSwapColors();
+    void OnDefaultGradient();
+
+private:
+    TGPointer<RainbowGradientHandler> m_buttons;
+};
+
+/// The rainbow's gradient: the application's gradient handler on the
+/// module's page.
+class RainbowGradientHandler : public GGradientHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override;
+    void set_data(PEPage& page) override;
+    /// The rainbow whose gradient this is (the parent node's object).
+    ZivaBow* rainbow() const;
+    G_DECLARE_META()
+};
+
+/// A gradient the page's buttons gave the rainbow, as one undoable step:
+/// the gradient before and after.
+class RainbowGradientCommand : public GeneralControlCommand
+{
+public:
+    RainbowGradientCommand();
+    void set_gradients(const OrderedColorCollection& before, const OrderedColorCollection& after);
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+    G_DECLARE_META()
+    ACTION_DECLARE_INFO()
+
+private:
+    bool apply(const OrderedColorCollection& gradient);
+    OrderedColorCollection m_before, m_after;
 };

@@ -78,6 +78,7 @@ public:
     void set_fixed_destination(bool on) { m_FixedDestination = on ? 1 : 0; }
     const OrderedColorCollection& gradient() const { return m_RainbowGradient; }
     OrderedColorCollection& gradient() { return m_RainbowGradient; }
+    GOrderColorAnimationTrack& gradient_track() { return m_RainbowGradientTrack; }
 
     // Drawing.
     /// The world depth of the bow's centre in the view.

@@ -4,6 +4,7 @@
 #include "base/pstream.h"
 #include "image/ColorCollections.h"
 #include "scene3d/Scene3DModule.h"
+#include "scene3d/shaders/NewNoiseData.h"
 #include "scene3d/shaders/NoiseFunction.h"
 
 #include <cmath>
@@ -45,7 +46,22 @@ CloudsNoise::CloudsNoise() : CloudsNoise(streamableInit)
     replace_noise(new NoiseFunction2D);
 }
 
-CloudsNoise::~CloudsNoise() = default;
+CloudsNoise::~CloudsNoise()
+{
+    BeforeDestruction(*this);
+}
+
+void CloudsNoise::BeforeDestruction(CloudsNoise& noise)
+{
+    if (CloudsNoiseGuard* guard = CloudsNoiseGuard::Get())
+        guard->noise_going(noise);
+}
+
+NewNoiseData2D* CloudsNoise::noise_parameters() const
+{
+    NoiseFunction* f = get_noise_data();
+    return f ? static_cast<NoiseFunction2D*>(f)->parameters2D() : nullptr;
+}
 
 void CloudsNoise::setBlowingDefaultParams()
 {

@@ -7,7 +7,10 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/GSUSInfo.h"
+#include "base/InstalledHook.h"
 #include "scene3d/shaders/ColorDeviation.h"
+
+class NewNoiseData2D;
 
 class CloudsNoise : public NewColorDeviation2D
 {
@@ -54,12 +57,28 @@ public:
     /// is off.
     void set_stored_time(double t) { stored_time = t; }
     void set_use_global_time(bool on) { use_global_time = on ? 1 : 0; }
+    bool get_use_global_time() const { return use_global_time != 0; }
+    /// The private clock itself, which a drift preview advances.
+    double* stored_time_value() { return &stored_time; }
+    /// The parameters of the 2-D noise the clouds are made of, or null.
+    NewNoiseData2D* noise_parameters() const;
+
+    GAnimationTrack& drift_azimut_track() { return m_drift_azimut_track; }
+    GAnimationTrack& drift_velocity_track() { return m_drift_velocity_track; }
+    GAnimationTrack& deform_ampl_track() { return m_deform_ampl_track; }
+    GAnimationTrack& deform_freq_track() { return m_deform_freq_track; }
+    GAnimationTrack& deform_scale_track() { return m_deform_scale_track; }
 
     /// The five tracks alone (azimuth, velocity, amplitude, frequency,
     /// scale), as sky data of version 9 hold them.
     void read_tracks(ipstream& is);
 
     static const Vector2D clouds_noise_offset;
+
+    /// Tells the installed guard that the noise, or the object that holds
+    /// it, is about to be destroyed; the first statement of their
+    /// destructors.
+    static void BeforeDestruction(CloudsNoise& noise);
 
     G_DECLARE_META()
 
@@ -78,4 +97,17 @@ private:
         m_deform_ampl_track;
     OwnerBoundTrack<GDoubleAnimationTrack, CloudsNoise> m_drift_azimut_track, m_deform_freq_track,
         m_deform_scale_track;
+};
+
+/// What happens before a cloud noise, or the sky or layer that holds one,
+/// is destroyed: the application stops a drift preview that animates the
+/// noise and waits for it, so the player thread never reads an object on
+/// its way out. Installed by the nature editors; called on the GUI thread.
+class CloudsNoiseGuard : public GInstalledHook<CloudsNoiseGuard>
+{
+public:
+    virtual void noise_going(CloudsNoise& noise) = 0;
+
+protected:
+    ~CloudsNoiseGuard() = default;
 };

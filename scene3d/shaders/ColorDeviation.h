@@ -57,6 +57,7 @@ public:
 
     NoiseFunction* get_noise_data() const { return m_noise_data; }
     OrderedColorCollection* get_color_data() const { return m_color_data; }
+    GOrderColorAnimationTrack& color_track() { return m_ColorTrack; }
 
     G_DECLARE_META()
 

@@ -27,6 +27,9 @@ public:
     float m_amplitude = 1.0f;
     float m_shift = 0.0f;
 
+    GAnimationTrack& amplitude_track() { return m_amplitude_track; }
+    GAnimationTrack& shift_track() { return m_shift_track; }
+
     G_DECLARE_META()
 
 private:
@@ -49,6 +52,11 @@ public:
     float m_x_origin = 0.0f;
     float m_y_origin = 0.0f;
 
+    GAnimationTrack& x_frequency_track() { return m_x_frequency_track; }
+    GAnimationTrack& y_frequency_track() { return m_y_frequency_track; }
+    GAnimationTrack& x_origin_track() { return m_x_origin_track; }
+    GAnimationTrack& y_origin_track() { return m_y_origin_track; }
+
     G_DECLARE_META()
 
 private:
@@ -69,6 +77,9 @@ public:
 
     float m_z_frequency = 1.0f;
     float m_z_origin = 0.0f;
+
+    GAnimationTrack& z_frequency_track() { return m_z_frequency_track; }
+    GAnimationTrack& z_origin_track() { return m_z_origin_track; }
 
     G_DECLARE_META()
 

@@ -79,7 +79,10 @@ Clouds::Clouds()
     setCloudsDefaultHeight();
 }
 
-Clouds::~Clouds() = default;
+Clouds::~Clouds()
+{
+    CloudsNoise::BeforeDestruction(clouds);
+}
 
 void Clouds::recompute_tile()
 {

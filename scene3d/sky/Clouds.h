@@ -71,6 +71,10 @@ public:
     const RGB_Color& getHorizontColor() const { return horizont_color; }
     void setHorizontColor(const RGB_Color& c) { horizont_color = c; }
     CloudsNoise& get_clouds() { return clouds; }
+    NewNoiseData2D* get_cloud_noise() { return clouds.noise_parameters(); }
+    OrderedColorCollection* get_cloud_color() { return clouds.get_color_data(); }
+    GOrderColorAnimationTrack& cloud_color_track() { return clouds.color_track(); }
+    GAnimationTrack& clouds_height_track() { return m_clouds_height_track; }
     float get_clouds_tile() const { return clouds_tile; }
     float get_clouds_radius() const { return clouds_radius; }
     float get_earth_radius() const { return earth_radius; }

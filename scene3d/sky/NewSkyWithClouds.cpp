@@ -137,7 +137,10 @@ void NewSkyWithClouds::init(float clouds_altitude, float clouds_angle_degrees)
     setStarsDefaultParams();
 }
 
-NewSkyWithClouds::~NewSkyWithClouds() = default;
+NewSkyWithClouds::~NewSkyWithClouds()
+{
+    CloudsNoise::BeforeDestruction(clouds);
+}
 
 void NewSkyWithClouds::use_user_name()
 {
@@ -217,8 +220,7 @@ void NewSkyWithClouds::getStarsParams(int& seed, int& quantity, HSV_Color& color
 
 NewNoiseData2D* NewSkyWithClouds::get_cloud_noise()
 {
-    NoiseFunction* f = clouds.get_noise_data();
-    return f ? static_cast<NoiseFunction2D*>(f)->parameters2D() : nullptr;
+    return clouds.noise_parameters();
 }
 
 void NewSkyWithClouds::initColorCollection(const RGB_Color& horizon, const RGB_Color& zenith)

@@ -92,6 +92,19 @@ public:
 
     CloudsNoise& get_clouds() { return clouds; }
     NewNoiseData2D* get_cloud_noise();
+    GOrderColorAnimationTrack& cloud_color_track() { return clouds.color_track(); }
+    GAnimationTrack& horizont_cos_track() { return m_horizont_cos_track; }
+    GAnimationTrack& mixture_param_track() { return m_mixture_param_track; }
+    GOrderColorAnimationTrack& sky_color_track() { return m_SkyColorTrack; }
+    GAnimationTrack& stars_quantity_track() { return m_stars_quantity_track; }
+    GAnimationTrack& stars_color1_track() { return m_stars_color1_track; }
+    GAnimationTrack& stars_color2_track() { return m_stars_color2_track; }
+    GAnimationTrack& stars_size_track() { return m_stars_size_track; }
+    GAnimationTrack& stars_brightness_threshold_track()
+    {
+        return m_stars_brightness_threshold_track;
+    }
+    GAnimationTrack& star_sky_mix_track() { return m_star_sky_mix_track; }
     OrderedColorCollection* get_cloud_color() { return clouds.get_color_data(); }
     void draw_without_clouds(GRenderer& renderer) override;
     bool get_draw_clouds_state() const { return !clouds_hidden; }

@@ -34,7 +34,7 @@ public:
             delete page;
             return nullptr;
         }
-        page->gradient_view().set_max_stops(CSkyGradientEditor::kSkyGradientStops);
+        page->gradient_view().setMaxN(CSkyGradientEditor::kSkyGradientStops);
         return page;
     }
     void set_data(PEPage& page) override
@@ -102,7 +102,7 @@ TEST_F(SkyGradientPage, ShowsTheSkysValuesAndGradient)
     OrderedColorCollection shown;
     page->getGradient(shown);
     EXPECT_TRUE(shown == sky.gradient);
-    EXPECT_EQ(page->gradient_view().get_max_stops(), 50);
+    EXPECT_EQ(page->gradient_view().getMaxN(), 50);
 }
 
 TEST_F(SkyGradientPage, TheDepthTakesZeroToNinetyAndTheAngleMinusFiftyToFifty)

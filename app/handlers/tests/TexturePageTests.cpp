@@ -301,12 +301,18 @@ TEST_F(TexturePages, NoisePagesShowTheirShadersSettings)
     NoisyOpacity2D opacity("");
     ASSERT_NE(Show(texture, GNoisyTexture2DHandler::gMetaClass_), nullptr);
     ASSERT_NE(dynamic_cast<NoisyTexturePEPage*>(Page()), nullptr);
-    GEditorHandlerCollection* textureChildren = editor.get_current_handler()->get_subnodes();
+    // The tree of one object goes when another is shown: count at once.
+    const auto childCount = [this]
+    {
+        GEditorHandlerCollection* children = editor.get_current_handler()->get_subnodes();
+        return children ? children->getCount() : 0;
+    };
+    const long textureChildren = childCount();
     ASSERT_NE(Show(opacity, GNoisyOpacity2DHandler::gMetaClass_), nullptr);
     EXPECT_NE(dynamic_cast<NoisyTexturePEPage*>(Page()), nullptr);
-    GEditorHandlerCollection* opacityChildren = editor.get_current_handler()->get_subnodes();
-    EXPECT_EQ(textureChildren ? textureChildren->getCount() : 0,
-              opacityChildren ? opacityChildren->getCount() : 0);
+    EXPECT_EQ(textureChildren, childCount());
+    // The noise and its gradient, from the nature editors.
+    EXPECT_EQ(textureChildren, 2);
 
     NoisyBumping2D bump("");
     bump.set_bump_value(0.0025);

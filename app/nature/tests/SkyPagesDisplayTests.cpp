@@ -1,0 +1,158 @@
+// The property editor on a sky, on an Xvfb screen: the cloud colours'
+// gradient page shows its three keys over the band, the range marker of a
+// brush press in inverse colours, the tool bar and the colour button; the
+// sky gradient page shows depth 45 and horizon -10; a drift preview plays
+// in the preview window and goes into its movie. The
+// screenshots are kept as build/screenshots/gradient-page.png,
+// sky-gradient-page.png and cloud-drift-preview.png.
+#include "platform/program/DisplayStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+using namespace mrvtest;
+
+namespace
+{
+struct SkyPagesReport
+{
+    RECT view{}, preview{}, window{};
+    int mark = -1;
+    int key = -1;
+    std::string depth, horizon, caption;
+};
+
+bool ParseSkyPagesReport(const std::string& said, SkyPagesReport* r)
+{
+    const size_t at = said.find("READY\n");
+    if (at == std::string::npos)
+        return false;
+    std::istringstream lines(said.substr(at + 6));
+    std::string line;
+    auto rect = [&line](const char* format, RECT& out)
+    {
+        int l, t, rr, b;
+        if (std::sscanf(line.c_str(), format, &l, &t, &rr, &b) == 4)
+            out = RECT{l, t, rr, b};
+    };
+    while (std::getline(lines, line))
+    {
+        rect("VIEW %d %d %d %d", r->view);
+        rect("PREVIEW %d %d %d %d", r->preview);
+        std::sscanf(line.c_str(), "MARK %d", &r->mark);
+        std::sscanf(line.c_str(), "KEY %d", &r->key);
+        if (line.rfind("DEPTH ", 0) == 0)
+            r->depth = line.substr(6);
+        if (line.rfind("HORIZON ", 0) == 0)
+            r->horizon = line.substr(8);
+        if (line.rfind("CAPTION ", 0) == 0)
+            r->caption = line.substr(8);
+        int l, t, rr, b;
+        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &l, &t, &rr, &b) == 4)
+        {
+            r->window = RECT{l, t, rr, b};
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Runs the program on the page and takes the screen.
+bool ShowSkyPage(const char* page, DisplayStage& stage, XwdImage& screen, SkyPagesReport& r,
+                 std::string& said)
+{
+    ScriptedApp app(stage.x(), {MRV_SKY_PAGES_APP, page}, stage.env());
+    if (!app.started())
+        return false;
+    const bool taken = TakeWhenShown(app, stage, stage.file("screen.xwd"), &screen);
+    const bool ready = taken && ParseSkyPagesReport(app.said(), &r);
+    said = app.said();
+    return app.close() == 0u && ready;
+}
+
+uint32_t SkyRgb(uint32_t pixel)
+{
+    return pixel & 0xFFFFFFu;
+}
+} // namespace
+
+TEST(SkyPagesDisplay, TheGradientPageShowsItsKeysAndTheMarkerInInverseColours)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    XwdImage screen;
+    SkyPagesReport r;
+    std::string said;
+    ASSERT_TRUE(ShowSkyPage("gradient", stage, screen, r, said)) << said;
+    const int width = r.view.right - r.view.left;
+    ASSERT_GT(width, 49);
+    // The band: the first key's near white at the left, the middle key's
+    // red at the middle column, the last key's dark blue near the right.
+    const int band = r.view.top + 4;
+    EXPECT_EQ(SkyRgb(screen.At(r.view.left, band + 6)), 0xFAFAFAu);
+    ASSERT_GT(r.key, 0);
+    EXPECT_EQ(SkyRgb(screen.At(r.view.left + r.key, band + 6)), 0xC82828u);
+    // Key markers are black on the strip, under the three keys.
+    const int strip = r.view.bottom - 2;
+    for (int x : {r.view.left + 1, r.view.left + r.key, r.view.right - 2})
+        EXPECT_EQ(SkyRgb(screen.At(x, strip)), 0u) << x;
+    // The range marker's line: the inverse of the light band under it.
+    ASSERT_GE(r.mark, 0);
+    const uint32_t under = SkyRgb(screen.At(r.view.left + r.mark + 1, band));
+    const uint32_t line = SkyRgb(screen.At(r.view.left + r.mark, band));
+    EXPECT_NE(line, under);
+    auto inverse = [](uint32_t c)
+    {
+        uint32_t out = 0;
+        for (int shift : {0, 8, 16})
+            out |= (((c >> shift) & 0xFF) <= 128 ? 0xFFu : 0u) << shift;
+        return out;
+    };
+    EXPECT_EQ(line, inverse(under));
+    EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), "gradient-page.png", CropOf(r.window)));
+}
+
+TEST(SkyPagesDisplay, TheSkyGradientPageShowsDepthAndHorizon)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    XwdImage screen;
+    SkyPagesReport r;
+    std::string said;
+    ASSERT_TRUE(ShowSkyPage("sky", stage, screen, r, said)) << said;
+    EXPECT_EQ(r.depth, "45");
+    EXPECT_EQ(r.horizon, "-10");
+    EXPECT_GT(r.view.right - r.view.left, 49);
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("screen.xwd"), "sky-gradient-page.png", CropOf(r.window)));
+}
+
+TEST(SkyPagesDisplay, ADriftPreviewPlaysInThePreviewWindow)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    XwdImage screen;
+    SkyPagesReport r;
+    std::string said;
+    ASSERT_TRUE(ShowSkyPage("drift", stage, screen, r, said)) << said;
+    ASSERT_GT(r.preview.right - r.preview.left, 0) << said;
+    // The frames played went into the preview's movie, and the last one
+    // shows the sky: several colours under the caption.
+    EXPECT_TRUE(std::filesystem::exists(stage.file("preview.avi")));
+    std::set<uint32_t> colours;
+    for (int y = r.preview.top + 30; y < r.preview.bottom - 8; y += 3)
+        for (int x = r.preview.left + 8; x < r.preview.right - 8; x += 3)
+            colours.insert(SkyRgb(screen.At(x, y)));
+    EXPECT_GT(colours.size(), 2u);
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("screen.xwd"), "cloud-drift-preview.png", CropOf(r.preview)));
+}
