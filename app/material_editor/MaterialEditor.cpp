@@ -57,7 +57,7 @@ MaterialEditor*& Instance()
 }
 
 const char kUnnamedMaterial[] = "Material";
-constexpr DROPEFFECT kDragEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+constexpr DROPEFFECT kMaterialDragEffects = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
 
 /// The current undo buffer for a scope, back again however it ends.
 class CurrentUndoBuffer
@@ -171,6 +171,7 @@ public:
             m_editor->DestroyWindow();
         m_editor.reset();
     }
+    CWnd* window() override { return m_editor.get(); }
 
 private:
     std::unique_ptr<MaterialEditor> m_editor;
@@ -194,6 +195,9 @@ MaterialEditor::MaterialEditor()
       m_undo(new UndoBuffer)
 {
     drop_extensions();
+    // The scene's property editor stays the main one.
+    if (PropertiesEditor::get_editor() == this)
+        PropertiesEditor::set_editor(nullptr);
     if (!Instance())
     {
         Instance() = this;
@@ -754,7 +758,7 @@ void MaterialEditor::OnBegindragMaterialList(NMHDR* notice, LRESULT* result)
     GMover mover(this);
     auto* dragged = new StreamableDraggedObject(item->material);
     mover.add_dragged_object(dragged);
-    mover.do_dragdrop(kDragEffects);
+    mover.do_dragdrop(kMaterialDragEffects);
 }
 
 void MaterialEditor::OnCustomDrawMaterialList(NMHDR* notice, LRESULT* result)

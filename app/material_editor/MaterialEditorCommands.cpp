@@ -48,7 +48,7 @@ const char kMedFileName[] = "MaterialEditor.med";
 const char kMedFilter[] = "Material Editor Files (*.med)|*.med|All Files (*.*)|*.*||";
 const RGB_Color kNewMaterialColor(200, 200, 200);
 
-MaterialSetCollection* Sets()
+MaterialSetCollection* EditedSets()
 {
     MaterialEditorObject* document = MaterialEditorHost::Document();
     return document ? document->getMaterialSets() : nullptr;
@@ -56,7 +56,7 @@ MaterialSetCollection* Sets()
 
 MaterialSet* CurrentSet()
 {
-    MaterialSetCollection* sets = Sets();
+    MaterialSetCollection* sets = EditedSets();
     return sets ? sets->getMaterialSet() : nullptr;
 }
 
@@ -302,12 +302,12 @@ CreateMaterialSetMECommand::~CreateMaterialSetMECommand() = default;
 
 bool CreateMaterialSetMECommand::isEnable()
 {
-    return Sets() != nullptr;
+    return EditedSets() != nullptr;
 }
 
 bool CreateMaterialSetMECommand::execute_command()
 {
-    MaterialSetCollection* sets = Sets();
+    MaterialSetCollection* sets = EditedSets();
     if (!sets)
         return false;
     auto* set = new MaterialSet;
@@ -334,7 +334,7 @@ bool DeleteMaterialSetMECommand::execute_command()
         return false;
     add = false;
     in_place = true;
-    set_object(Sets());
+    set_object(EditedSets());
     set_property(set);
     return AddRemoveMaterialSetCommand::execute_command();
 }
@@ -476,7 +476,7 @@ SelectMECommand::~SelectMECommand() = default;
 
 bool SelectMECommand::store(int index)
 {
-    MaterialSetCollection* sets = Sets();
+    MaterialSetCollection* sets = EditedSets();
     if (!sets)
         return false;
     if (m_material)
@@ -494,7 +494,7 @@ bool SelectMECommand::store(int index)
 
 bool SelectMECommand::execute_command()
 {
-    MaterialSetCollection* sets = Sets();
+    MaterialSetCollection* sets = EditedSets();
     if (!sets)
         return false;
     MaterialSet* set = sets->getMaterialSet();
@@ -528,7 +528,7 @@ ShowPropertiesMECommand::~ShowPropertiesMECommand() = default;
 
 bool ShowPropertiesMECommand::isEnable()
 {
-    return Sets() != nullptr;
+    return EditedSets() != nullptr;
 }
 
 bool ShowPropertiesMECommand::execute_command()

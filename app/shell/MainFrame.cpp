@@ -769,6 +769,11 @@ FrameEditorMaker* CMainFrame::RegisterMaterialEditor(FrameEditorMaker* maker)
     return before;
 }
 
+FrameEditorMaker* CMainFrame::GetMaterialEditor()
+{
+    return gMaterialEditorMaker;
+}
+
 void CMainFrame::CreateMaterialEditor()
 {
     if (gMaterialEditorMaker)

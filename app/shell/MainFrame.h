@@ -55,6 +55,9 @@ public:
     virtual void create(CWnd* frame) = 0;
     virtual void save() = 0;
     virtual void destroy() = 0;
+    /// The window whose placement the frame's window state keeps; null
+    /// while there is none.
+    virtual CWnd* window() { return nullptr; }
 };
 
 class CMainFrame : public CMDIFrameWnd
@@ -163,6 +166,7 @@ public:
     static ToolWindowEntry* GetToolWindow(ToolWindow window);
     /// The maker of the material editor (null: none); the one before.
     static FrameEditorMaker* RegisterMaterialEditor(FrameEditorMaker* maker);
+    static FrameEditorMaker* GetMaterialEditor();
     /// The material editor's window, hidden; nothing without its maker.
     void CreateMaterialEditor();
 

@@ -52,7 +52,8 @@ struct ListData : ControlData
     POINT pressAt{};
     bool pressOnFocusedLabel = false;
     HWND edit = nullptr;
-    SIZE spacing{0, 0}; // icon cells; 0: the default
+    SIZE spacing{0, 0};       // icon cells; 0: the default
+    bool editRefused = false; // the parent refused the edit being made
 };
 
 ListData* DataOf(HWND h)
@@ -418,10 +419,8 @@ HWND EditLabel(HWND h, int i)
     di.item.pszText = text.data();
     di.item.lParam = d->items[size_t(i)].param;
     di.item.state = d->items[size_t(i)].state;
-    if (SendNotify(h, LVN_BEGINLABELEDITA, &di.hdr))
-        return nullptr;
-    if (!(d = DataOf(h)) || !Valid(d, i))
-        return nullptr;
+    // The edit exists while the parent is told, which may change its text
+    // (LVM_GETEDITCONTROL); a refusal ends it without an end notice.
     ItemParts p = Parts(h, d, i);
     RECT r{p.label.left - 1, p.label.top, std::max(p.label.right + 20, p.label.left + 60),
            p.label.bottom};
@@ -435,6 +434,8 @@ HWND EditLabel(HWND h, int i)
                                      return;
                                  HWND e = ld->edit;
                                  ld->edit = nullptr;
+                                 if (ld->editRefused)
+                                     return;
                                  std::string now = WindowText(e);
                                  NMLVDISPINFOA end{};
                                  end.item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -452,6 +453,21 @@ HWND EditLabel(HWND h, int i)
                                  }
                                  InvalidateRect(list, nullptr, TRUE);
                              });
+    const LRESULT refused = SendNotify(h, LVN_BEGINLABELEDITA, &di.hdr);
+    if (!(d = DataOf(h)))
+        return nullptr;
+    if (refused || !Valid(d, i))
+    {
+        d->editRefused = true;
+        if (d->edit)
+            EndLabelEdit(d->edit, true);
+        if ((d = DataOf(h)))
+        {
+            d->editRefused = false;
+            d->edit = nullptr;
+        }
+        return nullptr;
+    }
     return d->edit;
 }
 

@@ -35,6 +35,10 @@ bool gCloseOnFocus = false;
 // whether the host draws the items itself.
 std::vector<std::pair<DWORD, int>> gDrawStages;
 bool gDrawItemsMyself = false;
+// A list's label edit as the host sees it when the edit begins, and the
+// text the host gives it then (empty: none).
+HWND gEditAtBegin = nullptr;
+std::string gBeginText;
 // Track-bar reports: (code, position the control held when it reported).
 std::vector<std::pair<int, int>> gScrolls;
 
@@ -87,6 +91,12 @@ LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
             gNotes.push_back(n);
             return gEndEditAnswer;
         }
+        case LVN_BEGINLABELEDITA:
+            gEditAtBegin = HWND(SendMessage(hdr->hwndFrom, LVM_GETEDITCONTROL, 0, 0));
+            if (gEditAtBegin && !gBeginText.empty())
+                SetWindowTextA(gEditAtBegin, gBeginText.c_str());
+            gNotes.push_back(n);
+            return 0;
         case NM_CUSTOMDRAW:
         {
             auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
@@ -713,6 +723,18 @@ TEST_F(CommonControls, IconCellsTakeTheirSpacingAndTheParentMayDrawTheItems)
         EXPECT_EQ(gDrawStages, expected) << myself;
     }
     gDrawItemsMyself = false;
+
+    // The edit of a label exists while the host hears that it begins.
+    SetWindowLongPtrA(list, GWL_STYLE, GetWindowLongPtrA(list, GWL_STYLE) | LVS_EDITLABELS);
+    gBeginText = "the whole label";
+    HWND edit = HWND(SendMessage(list, LVM_EDITLABELA, 1, 0));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(gEditAtBegin, edit);
+    char typed[64] = {};
+    GetWindowTextA(edit, typed, sizeof typed);
+    EXPECT_STREQ(typed, "the whole label");
+    gBeginText.clear();
+    SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
     DestroyWindow(list);
 }
 

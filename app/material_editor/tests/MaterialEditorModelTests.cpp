@@ -22,13 +22,13 @@
 
 namespace
 {
-std::string FileBytes(const std::string& path)
+std::string MedFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes)
+void WriteMedBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -103,7 +103,7 @@ TEST_F(MaterialEditorFile, StartsWithItsLettersAndReadsBackToTheSameBytes)
     MaterialEditorObject doc;
     FillDocument(doc);
     ASSERT_TRUE(doc.FileSave(path.c_str()));
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = MedFileBytes(path);
     ASSERT_GT(bytes.size(), 6u);
     EXPECT_EQ(bytes.substr(0, 6), std::string("\x07MVME\x01", 6));
     EXPECT_FALSE(std::filesystem::exists(path + ".new"));
@@ -126,7 +126,7 @@ TEST_F(MaterialEditorFile, StartsWithItsLettersAndReadsBackToTheSameBytes)
 
     const std::string again = folder.file("again.med");
     ASSERT_TRUE(read.FileSave(again.c_str()));
-    EXPECT_EQ(FileBytes(again), bytes);
+    EXPECT_EQ(MedFileBytes(again), bytes);
 }
 
 TEST_F(MaterialEditorFile, OlderRecordsKeepTheDefaultsTheyLack)
@@ -175,7 +175,7 @@ TEST_F(MaterialEditorFile, OlderRecordsKeepTheDefaultsTheyLack)
 TEST_F(MaterialEditorFile, ForeignBytesAndClassesAreRefusedAndTheObjectKeepsItsSets)
 {
     mrvtest::MessageBoxAnswer answer;
-    WriteBytes(path, "just some text\nin a file\n");
+    WriteMedBytes(path, "just some text\nin a file\n");
     MaterialEditorObject doc;
     FillDocument(doc);
     EXPECT_FALSE(doc.FileLoad(path.c_str(), true));
@@ -193,10 +193,10 @@ TEST_F(MaterialEditorFile, ForeignBytesAndClassesAreRefusedAndTheObjectKeepsItsS
 
     // Cut short anywhere: false, never a crash.
     ASSERT_TRUE(doc.FileSave(path.c_str()));
-    const std::string whole = FileBytes(path);
+    const std::string whole = MedFileBytes(path);
     for (size_t size : {size_t(3), size_t(6), whole.size() / 2, whole.size() - 1})
     {
-        WriteBytes(path, whole.substr(0, size));
+        WriteMedBytes(path, whole.substr(0, size));
         MaterialEditorObject cut;
         EXPECT_FALSE(cut.FileLoad(path.c_str(), false)) << size;
     }

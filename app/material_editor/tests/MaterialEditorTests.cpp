@@ -6,6 +6,8 @@
 #include "app/material_editor/MaterialEditor.h"
 #include "app/material_editor/MaterialEditorHandlers.h"
 #include "app/material_editor/MaterialEditorModel.h"
+#include "app/shell/MainFrame.h"
+#include "app/shell/WindowState.h"
 
 #include "app/AppResource.h"
 #include "gui/GMover.h"
@@ -30,14 +32,14 @@ using commandtest::SceneFixture;
 
 namespace
 {
-std::string FileBytes(const std::string& path)
+std::string StageFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// Runs a command made by its class builder, as a tool-bar button does.
-template <class Command> bool Press()
+template <class Command> bool PressButton()
 {
     return (new Command)->Do();
 }
@@ -60,9 +62,9 @@ struct MaterialEditorStage : SceneFixture
     /// One set of `count` materials, none of it undoable.
     void Fill(int count)
     {
-        ASSERT_TRUE(Press<CreateMaterialSetMECommand>());
+        ASSERT_TRUE(PressButton<CreateMaterialSetMECommand>());
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(Press<CreateMaterialMECommand>());
+            ASSERT_TRUE(PressButton<CreateMaterialMECommand>());
         own().flush();
     }
 
@@ -80,7 +82,7 @@ struct SaveToMissingFolder : SaveMECommand
 };
 
 /// A file dialog answered with a path (empty: cancelled).
-std::function<void(HWND)> ChooseFile(const std::string& path)
+std::function<void(HWND)> ChooseMedFile(const std::string& path)
 {
     return [path](HWND frame)
     {
@@ -97,8 +99,8 @@ std::function<void(HWND)> ChooseFile(const std::string& path)
 
 TEST_F(MaterialEditorStage, SetsAreCreatedNumberedAndDeletedWithUndo)
 {
-    ASSERT_TRUE(Press<CreateMaterialSetMECommand>());
-    ASSERT_TRUE(Press<CreateMaterialSetMECommand>());
+    ASSERT_TRUE(PressButton<CreateMaterialSetMECommand>());
+    ASSERT_TRUE(PressButton<CreateMaterialSetMECommand>());
     ASSERT_EQ(sets().getCount(), 2);
     EXPECT_STREQ(sets().at(0)->getLabel().c_str(), "Material Set 1");
     EXPECT_STREQ(sets().at(1)->getLabel().c_str(), "Material Set 2");
@@ -113,10 +115,10 @@ TEST_F(MaterialEditorStage, SetsAreCreatedNumberedAndDeletedWithUndo)
     own().flush();
 
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(Press<CreateMaterialSetMECommand>());
+        ASSERT_TRUE(PressButton<CreateMaterialSetMECommand>());
     MaterialSet* last = sets().at(2);
     ASSERT_EQ(sets().getMaterialSetIndex(), 2);
-    ASSERT_TRUE(Press<DeleteMaterialSetMECommand>());
+    ASSERT_TRUE(PressButton<DeleteMaterialSetMECommand>());
     EXPECT_EQ(sets().getCount(), 2);
     EXPECT_EQ(sets().getMaterialSet(), sets().at(1));
     own().Undo();
@@ -130,12 +132,12 @@ TEST_F(MaterialEditorStage, MaterialsAreCreatedDuplicatedAndSelectedWithUndo)
     Fill(3);
     EXPECT_EQ(label(2), "Material 3");
     set()->setMaterialIndex(0);
-    ASSERT_TRUE(Press<DuplicateMaterialMECommand>());
+    ASSERT_TRUE(PressButton<DuplicateMaterialMECommand>());
     ASSERT_EQ(set()->getCount(), 4);
     EXPECT_EQ(label(3), "Material 1");
     EXPECT_NE(set()->mat(3), set()->mat(0));
     EXPECT_EQ(set()->getMaterialIndex(), 3);
-    ASSERT_TRUE(Press<CreateMaterialMECommand>());
+    ASSERT_TRUE(PressButton<CreateMaterialMECommand>());
     EXPECT_EQ(label(4), "Material 4");
     own().Undo();
     own().Undo();
@@ -148,7 +150,7 @@ TEST_F(MaterialEditorStage, MaterialsAreCreatedDuplicatedAndSelectedWithUndo)
     select->set_index(1);
     ASSERT_TRUE(select->Do());
     EXPECT_EQ(set()->getMaterialIndex(), 1);
-    ASSERT_TRUE(Press<ShowPropertiesMECommand>());
+    ASSERT_TRUE(PressButton<ShowPropertiesMECommand>());
     EXPECT_EQ(set()->getMaterialIndex(), -1);
     EXPECT_EQ(set()->getMaterial(), nullptr);
     own().Undo();
@@ -157,17 +159,17 @@ TEST_F(MaterialEditorStage, MaterialsAreCreatedDuplicatedAndSelectedWithUndo)
     // With nothing selected there is nothing to store.
     set()->setMaterialIndex(-1);
     own().flush();
-    EXPECT_FALSE(Press<ShowPropertiesMECommand>());
+    EXPECT_FALSE(PressButton<ShowPropertiesMECommand>());
     EXPECT_FALSE(own().canUndo());
-    EXPECT_FALSE(Press<DeleteMaterialMECommand>());
-    EXPECT_FALSE(Press<DuplicateMaterialMECommand>());
+    EXPECT_FALSE(PressButton<DeleteMaterialMECommand>());
+    EXPECT_FALSE(PressButton<DuplicateMaterialMECommand>());
 }
 
 TEST_F(MaterialEditorStage, NewAndLoadAreUndoneAndCancelOrABadFileChangeNothing)
 {
     Fill(2);
     MaterialEditorObject* before = &doc();
-    ASSERT_TRUE(Press<NewMECommand>());
+    ASSERT_TRUE(PressButton<NewMECommand>());
     MaterialEditorObject* fresh = &doc();
     EXPECT_NE(fresh, before);
     EXPECT_EQ(sets().getCount(), 0);
@@ -190,7 +192,7 @@ TEST_F(MaterialEditorStage, NewAndLoadAreUndoneAndCancelOrABadFileChangeNothing)
     {
         SCOPED_TRACE(path);
         const auto run =
-            mrvtest::ActInDialog(ChooseFile(path), [] { return Press<LoadMECommand>(); });
+            mrvtest::ActInDialog(ChooseMedFile(path), [] { return PressButton<LoadMECommand>(); });
         EXPECT_TRUE(run.opened);
         EXPECT_FALSE(run.result);
         EXPECT_EQ(&doc(), before);
@@ -200,7 +202,7 @@ TEST_F(MaterialEditorStage, NewAndLoadAreUndoneAndCancelOrABadFileChangeNothing)
     EXPECT_EQ(answer.texts().size(), 1u) << "the bad file is reported";
 
     const auto loaded =
-        mrvtest::ActInDialog(ChooseFile(good), [] { return Press<LoadMECommand>(); });
+        mrvtest::ActInDialog(ChooseMedFile(good), [] { return PressButton<LoadMECommand>(); });
     ASSERT_TRUE(loaded.result);
     ASSERT_EQ(sets().getCount(), 1);
     EXPECT_STREQ(sets().at(0)->getLabel().c_str(), "Saved");
@@ -211,7 +213,7 @@ TEST_F(MaterialEditorStage, NewAndLoadAreUndoneAndCancelOrABadFileChangeNothing)
 TEST_F(MaterialEditorStage, SaveClearsOnlyTheEditorsHistoryAndOnlyWhenTheFileIsWritten)
 {
     Fill(1);
-    ASSERT_TRUE(Press<CreateMaterialMECommand>());
+    ASSERT_TRUE(PressButton<CreateMaterialMECommand>());
     auto* scene = new SelectMECommand(true); // a step in the scene's buffer
     scene->setUndoBuffer(&undo);
     scene->enable_execute(true);
@@ -228,7 +230,7 @@ TEST_F(MaterialEditorStage, SaveClearsOnlyTheEditorsHistoryAndOnlyWhenTheFileIsW
 
     const std::string path = folder.file("state.med");
     const auto saved =
-        mrvtest::ActInDialog(ChooseFile(path), [] { return Press<SaveMECommand>(); });
+        mrvtest::ActInDialog(ChooseMedFile(path), [] { return PressButton<SaveMECommand>(); });
     EXPECT_TRUE(saved.opened);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(UndoMECommand().isEnable());
@@ -248,7 +250,7 @@ TEST_F(MaterialEditorStage, FirstShowingStartsOneSetOrReadsTheDefaultFileAndClos
     EXPECT_FALSE(UndoMECommand().isEnable());
     EXPECT_EQ(editor.material_list().GetItemCount(), 1);
 
-    ASSERT_TRUE(Press<CreateMaterialMECommand>());
+    ASSERT_TRUE(PressButton<CreateMaterialMECommand>());
     MaterialEditorObject* shown = &doc();
     editor.SendMessage(WM_CLOSE, 0, 0);
     EXPECT_FALSE(editor.IsWindowVisible());
@@ -272,25 +274,25 @@ TEST_F(MaterialEditorStage, ADefaultFileIsNeverWrittenOverUnlessShownAndReadable
     MaterialEditorObject kept;
     kept->insert(new MaterialSet("Kept"));
     ASSERT_TRUE(kept.FileSave(path.c_str()));
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = StageFileBytes(path);
     ASSERT_TRUE(Window());
     EXPECT_FALSE(editor.Save()) << "never shown in this run";
-    EXPECT_EQ(FileBytes(path), bytes);
+    EXPECT_EQ(StageFileBytes(path), bytes);
 
     std::ofstream(path, std::ios::binary) << "damaged";
-    const std::string damaged = FileBytes(path);
+    const std::string damaged = StageFileBytes(path);
     editor.ShowWindow(SW_SHOW);
     EXPECT_EQ(sets().getCount(), 1);
     EXPECT_EQ(set()->getCount(), 1);
     EXPECT_FALSE(editor.Save());
-    EXPECT_EQ(FileBytes(path), damaged);
+    EXPECT_EQ(StageFileBytes(path), damaged);
 }
 
 TEST_F(MaterialEditorStage, ARenameToATakenOrEmptyLabelKeepsTheLabel)
 {
     ASSERT_TRUE(Window());
     editor.ShowWindow(SW_SHOW);
-    ASSERT_TRUE(Press<CreateMaterialMECommand>());
+    ASSERT_TRUE(PressButton<CreateMaterialMECommand>());
     CMaterialListCtrl& list = editor.material_list();
     ASSERT_EQ(list.GetItemCount(), 2);
     auto rename = [&](const char* text)
@@ -377,7 +379,7 @@ TEST_F(MaterialEditorStage, TheListDrawsFramedItemsAndItsKeysRunTheCommands)
     // class name).
     set()->insert(new MaterialItem(new Shader(Shader::MaterialShader), nullptr));
     set()->at_free(0);
-    ASSERT_TRUE(Press<CreateMaterialMECommand>());
+    ASSERT_TRUE(PressButton<CreateMaterialMECommand>());
     set()->item(1)->setLabel("A very long label for a material of stones and moss");
     editor.ResetMaterialList();
     CMaterialListCtrl& list = editor.material_list();
@@ -390,6 +392,17 @@ TEST_F(MaterialEditorStage, TheListDrawsFramedItemsAndItsKeysRunTheCommands)
     const std::string shortened = LPCSTR(list.GetItemText(1, 0));
     EXPECT_LT(shortened.size(), label(1).size());
     EXPECT_NE(shortened.find("..."), std::string::npos);
+    // Editing starts with the whole label.
+    list.SetFocus();
+    if (CEdit* edit = list.EditLabel(1))
+    {
+        CString whole;
+        edit->GetWindowText(whole);
+        EXPECT_EQ(std::string(LPCSTR(whole)), label(1));
+        edit->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    else
+        ADD_FAILURE() << "no edit for the label";
     CRect icon;
     ASSERT_TRUE(list.GetIconRect(0, icon));
     EXPECT_EQ(icon.Width(), 90);
@@ -464,4 +477,36 @@ TEST_F(MaterialEditorStage, ADocumentDroppedOnTheRootReplacesTheEditorsOneUndoab
     EXPECT_EQ(dropped->getCount(), 1) << "the dropped document stays as it was";
     own().Undo();
     EXPECT_EQ(&doc(), before);
+}
+
+namespace
+{
+/// The main frame's material editor as the stage's editor.
+struct StageEditorMaker : FrameEditorMaker
+{
+    explicit StageEditorMaker(MaterialEditor& e) : editor(e) {}
+    void create(CWnd*) override {}
+    void save() override { editor.Save(); }
+    void destroy() override {}
+    CWnd* window() override { return &editor; }
+    MaterialEditor& editor;
+};
+} // namespace
+
+TEST_F(MaterialEditorStage, TheMainWindowsStateKeepsTheEditorsPlace)
+{
+    ASSERT_TRUE(Window());
+    StageEditorMaker maker(editor);
+    FrameEditorMaker* before = CMainFrame::RegisterMaterialEditor(&maker);
+    editor.SetWindowPos(nullptr, 120, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CRect placed;
+    editor.GetWindowRect(&placed);
+    const std::string bytes = WindowState::Serialize(*main);
+    editor.SetWindowPos(nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(WindowState::Deserialize(*main, bytes));
+    CRect back;
+    editor.GetWindowRect(&back);
+    CMainFrame::RegisterMaterialEditor(before);
+    EXPECT_EQ(back, placed);
+    EXPECT_FALSE(editor.IsWindowVisible()) << "a hidden editor stays hidden";
 }
