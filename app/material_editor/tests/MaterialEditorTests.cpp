@@ -16,7 +16,9 @@
 #include "platform/mfc/afxgdi.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/shaders/Shader.h"
@@ -509,4 +511,39 @@ TEST_F(MaterialEditorStage, TheMainWindowsStateKeepsTheEditorsPlace)
     CMainFrame::RegisterMaterialEditor(before);
     EXPECT_EQ(back, placed);
     EXPECT_FALSE(editor.IsWindowVisible()) << "a hidden editor stays hidden";
+}
+
+TEST_F(MaterialEditorStage, AMaterialDraggedOutOfTheEditorIsRefusedBackAndTakenFromElsewhere)
+{
+    ASSERT_TRUE(Window());
+    editor.SetWindowPos(nullptr, 200, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    editor.ShowWindow(SW_SHOW);
+    mrvtest::PumpPendingMessages();
+    own().flush();
+    CRect list;
+    editor.material_list().GetWindowRect(&list);
+    const POINT to = list.CenterPoint();
+    GOwned<Shader> material(CreateMaterialMECommand::NewMaterial());
+    const struct
+    {
+        CWnd* sender;
+        DROPEFFECT effect;
+        long count;
+    } cases[] = {{&editor, DROPEFFECT_NONE, 1}, {main, DROPEFFECT_COPY, 2}};
+    for (const auto& c : cases)
+    {
+        GMover mover(c.sender);
+        mover.add_dragged_object(new StreamableDraggedObject(material.get()));
+        MrvInjectMouse(WM_LBUTTONDOWN, 100, 500, 0);
+        MrvInjectMouse(WM_MOUSEMOVE, (100 + to.x) / 2, (500 + to.y) / 2, MK_LBUTTON);
+        MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+        MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
+        const DROPEFFECT effect = mover.do_dragdrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+        mrvtest::PumpPendingMessages();
+        EXPECT_EQ(effect, c.effect) << (c.sender == main ? "elsewhere" : "the editor");
+        EXPECT_EQ(set()->getCount(), c.count);
+    }
+    EXPECT_TRUE(own().canUndo()) << "the copy is one step of the editor";
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(UndoBuffer::Get(), &undo);
 }
