@@ -547,3 +547,30 @@ TEST_F(MaterialEditorStage, AMaterialDraggedOutOfTheEditorIsRefusedBackAndTakenF
     EXPECT_FALSE(undo.canUndo());
     EXPECT_EQ(UndoBuffer::Get(), &undo);
 }
+
+TEST_F(MaterialEditorStage, ADocumentAsAnObjectShowsItsListPageThenOneNodePerSet)
+{
+    MaterialEditorObject shown;
+    shown->insert(new MaterialSet("Leaves"));
+    shown->insert(new MaterialSet());
+    std::unique_ptr<GEditorHandler> node(GEditorHandler::CreateEditorHandlerFor(&shown));
+    ASSERT_NE(dynamic_cast<MEObjectHandler*>(node.get()), nullptr);
+    node->fill_subnodes();
+    GEditorHandlerCollection* children = node->get_subnodes();
+    ASSERT_NE(children, nullptr);
+    ASSERT_EQ(children->getCount(), 3);
+    EXPECT_NE(dynamic_cast<MEObjectEditorHandler*>(children->at(0)), nullptr);
+    // A set's caption is its label; an unnamed set keeps the one it had.
+    for (long i : {1L, 2L})
+    {
+        auto* set = dynamic_cast<MaterialSetEditorHandler*>(children->at(i));
+        ASSERT_NE(set, nullptr);
+        CString caption("Set");
+        set->modify_caption(caption);
+        EXPECT_STREQ(LPCSTR(caption), i == 1 ? "Leaves" : "Set");
+    }
+    // Another class leaves a node empty.
+    MEObjectHandler other;
+    other.set_object(&sets());
+    EXPECT_EQ(other.get_object(), nullptr);
+}
