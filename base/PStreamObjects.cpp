@@ -1216,6 +1216,17 @@ struct PStreamRecordReader
         const GMetaClass* meta = h.meta ? &h.meta->getTarget() : nullptr;
         if (!meta || !meta->getBuilder())
             Unknown(is, t, h);
+        if (PStreamClassGate* gate = is.classGate())
+        {
+            std::vector<const GMetaClass*> enclosing;
+            for (const InTable::Frame& frame : t.frames)
+                enclosing.push_back(frame.recorded ? &frame.recorded->getTarget() : nullptr);
+            if (!gate->admits(*meta, enclosing.data(), enclosing.size()))
+            {
+                Lose(is, t, h, false);
+                Corrupt(is);
+            }
+        }
         GRTTIObject* built = meta->buildObject();
         GStreamable* object = built ? g_cast<GStreamable>(built) : nullptr;
         if (!object)

@@ -283,6 +283,19 @@ struct PStreamObjectTable
 struct PStreamRecordWriter;
 struct PStreamRecordReader;
 
+/// Which classes an input stream may build from its pointer records. A
+/// refused class ends the read with InvalidPStream_Exception, and every
+/// object read so far is freed as after any failed record.
+class PStreamClassGate
+{
+public:
+    virtual ~PStreamClassGate() = default;
+    /// Whether an object of `meta` may be built inside the `count` records
+    /// of `enclosing` (outermost first; their classes, null when unknown).
+    virtual bool admits(const GMetaClass& meta, const GMetaClass* const* enclosing,
+                        size_t count) = 0;
+};
+
 class opstream : virtual public pstream
 {
 public:
@@ -547,6 +560,10 @@ public:
     const GMetaClass* getRecordedClass() const;
     /// Forgets the objects read so far (see opstream::resetObjects).
     void resetObjects();
+    /// The gate of the classes built from pointer records (null: every
+    /// class); the caller keeps it alive while it is set.
+    void setClassGate(PStreamClassGate* gate) { m_gate = gate; }
+    PStreamClassGate* classGate() const { return m_gate; }
 
 protected:
     PStreamObjectTable* objects();
@@ -573,6 +590,7 @@ private:
     void checkCountOut(uint64_t count, uint64_t elementSize);
     friend struct PStreamRecordReader;
     PStreamObjectTable* m_objects = nullptr;
+    PStreamClassGate* m_gate = nullptr;
     // End of the object record being read (absolute position), -1 outside
     // records: reads stop there.
     long m_limit = -1;

@@ -11,6 +11,8 @@
 namespace
 {
 const REGSAM kAccess = 0x2001F;
+/// The longest profile value read (binary values take two letters a byte).
+constexpr size_t kMaxProfileValue = size_t(32) << 20;
 
 char* Dup(const char* s)
 {
@@ -299,9 +301,19 @@ CString RegistryManager::readString(const char* section, const char* entry,
         return CString(defaultValue);
     if (!m_registryKey)
     {
+        // A value that fills the buffer may be longer (binary values are
+        // two letters a byte): the buffer grows until it holds it whole.
+        const std::string file = ProfileFile(m_profileName);
         std::vector<char> buffer(4096, 0);
-        GetPrivateProfileStringA(section, entry, defaultValue ? defaultValue : "", buffer.data(),
-                                 DWORD(buffer.size()), ProfileFile(m_profileName).c_str());
+        for (;;)
+        {
+            const DWORD got =
+                GetPrivateProfileStringA(section, entry, defaultValue ? defaultValue : "",
+                                         buffer.data(), DWORD(buffer.size()), file.c_str());
+            if (got + 1 < DWORD(buffer.size()) || buffer.size() >= kMaxProfileValue)
+                break;
+            buffer.assign(buffer.size() * 2, 0);
+        }
         return CString(buffer.data());
     }
     HKEY key = GetSectionKey(section, false);

@@ -28,6 +28,19 @@
 #define NM_RDBLCLK (NM_FIRST - 6)
 #define NM_SETFOCUS (NM_FIRST - 7)
 #define NM_KILLFOCUS (NM_FIRST - 8)
+#define NM_CUSTOMDRAW (NM_FIRST - 12)
+
+// Custom drawing: the control asks its parent before it paints (and, when
+// the parent asks for it, before each item); CDRF_SKIPDEFAULT leaves the
+// painting to the parent.
+#define CDDS_PREPAINT 0x00000001
+#define CDDS_ITEM 0x00010000
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDRF_DODEFAULT 0x00000000
+#define CDRF_SKIPDEFAULT 0x00000004
+#define CDRF_NOTIFYITEMDRAW 0x00000020
+#define CDIS_SELECTED 0x0001
+#define CDIS_FOCUS 0x0010
 
 #define CCS_TOP 0x00000001L
 #define CCS_NOMOVEY 0x00000002L
@@ -511,6 +524,9 @@ typedef int(CALLBACK* PFNLVCOMPARE)(LPARAM a, LPARAM b, LPARAM sortParam);
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
+/// Icon view: the cell's width and height (LOWORD, HIWORD of lParam; 0
+/// keeps the default); answers the spacing before.
+#define LVM_SETICONSPACING (LVM_FIRST + 53)
 #define LVM_GETSELECTIONMARK (LVM_FIRST + 66)
 #define LVM_SETSELECTIONMARK (LVM_FIRST + 67)
 #define LVM_GETITEM LVM_GETITEMA
@@ -542,6 +558,25 @@ typedef struct tagLVDISPINFOA
     NMHDR hdr;
     LVITEMA item;
 } NMLVDISPINFOA, NMLVDISPINFO, LV_DISPINFO, *LPNMLVDISPINFO;
+
+typedef struct tagNMCUSTOMDRAWINFO
+{
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+} NMCUSTOMDRAW, *LPNMCUSTOMDRAW;
+
+typedef struct tagNMLVCUSTOMDRAW
+{
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+} NMLVCUSTOMDRAW, *LPNMLVCUSTOMDRAW;
 
 typedef struct tagLVKEYDOWN
 {

@@ -291,7 +291,9 @@ ON_WM_MENUSELECT()
 ON_WM_EXITMENULOOP()
 END_MESSAGE_MAP()
 
-PropertiesEditor::PropertiesEditor()
+PropertiesEditor::PropertiesEditor() : PropertiesEditor(IDD_PROPERTIES_EDITOR) {}
+
+PropertiesEditor::PropertiesEditor(unsigned dialogTemplate) : m_dialog(dialogTemplate)
 {
     Editors().push_back(this);
     if (!MainEditor())
@@ -318,6 +320,11 @@ void PropertiesEditor::make_extensions()
     }
 }
 
+void PropertiesEditor::drop_extensions()
+{
+    m_extensions.clear();
+}
+
 PropertiesEditor::~PropertiesEditor()
 {
     std::vector<PropertiesEditor*>& editors = Editors();
@@ -332,7 +339,7 @@ PropertiesEditor::~PropertiesEditor()
 
 bool PropertiesEditor::CreateEditorWindow(CWnd* parent)
 {
-    return Create(g_hAppModule, IDD_PROPERTIES_EDITOR, parent) != 0;
+    return Create(g_hAppModule, m_dialog, parent) != 0;
 }
 
 void PropertiesEditor::DoDataExchange(CDataExchange* dx)

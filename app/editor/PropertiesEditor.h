@@ -81,10 +81,13 @@ class PropertiesEditor : public GDialog, public GObject
 {
 public:
     PropertiesEditor();
+    /// An editor on its own dialog template (a derived editor's window).
+    explicit PropertiesEditor(unsigned dialogTemplate);
     /// Deletes the page and the handler tree.
     ~PropertiesEditor() override;
 
-    /// The window on dialog 14017 (modeless; null parent: top level).
+    /// The window on its dialog, 14017 by default (modeless; null parent:
+    /// top level).
     bool CreateEditorWindow(CWnd* parent);
 
     /// The undo buffer of the commands made in the editor: the
@@ -249,6 +252,15 @@ public:
     G_DECLARE_RTTI()
     DECLARE_MESSAGE_MAP()
 
+protected:
+    /// Places the caption bar, tree, page tool bar and page; a derived
+    /// window with a layout of its own overrides it.
+    virtual void layout(int cx, int cy);
+    /// Where pages are shown, in client coordinates.
+    CRect& page_area() { return m_pageArea; }
+    /// Drops the extensions (a derived editor that has none).
+    void drop_extensions();
+
 private:
     void rebuild_tree();
     void insert_handler(GEditorHandler& handler, long& bestIndex, GEditorHandler*& best);
@@ -256,9 +268,9 @@ private:
     void drop_tree();
     void make_extensions();
     void drop_restore_data();
-    void layout(int cx, int cy);
     void paste(bool withTracks);
 
+    unsigned m_dialog;
     PETreeCtrl m_tree;
     std::unique_ptr<GToolBarCtrl> m_pageBar;
     GToolBarLoader* m_commandBar = nullptr;

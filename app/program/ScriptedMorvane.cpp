@@ -20,10 +20,13 @@
 //   "command <id>"    sends the command to the main window and, once it is
 //                     handled, answers "DONE <n>" (n: the dialogs up) and
 //                     "READY", "VIEW", "SHOWN";
+//   "tool <n>"        shows the main frame's tool window n (CMainFrame's
+//                     ToolWindow) and answers as "about" does with it;
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
 #include "app/shell/CMrv20App.h"
+#include "app/shell/MainFrame.h"
 #include "platform/program/ScriptedAppSide.h"
 
 #include "platform/menus.h"
@@ -59,6 +62,8 @@ bool gAnnouncing = false;
 /// A file the main thread is to open.
 std::mutex gOpenLock;
 std::string gPendingOpen;
+/// A tool window the main thread is to show (-1: none).
+std::atomic<int> gPendingTool{-1};
 
 /// The shown top-level windows of the class on this thread, newest first.
 std::vector<HWND> Shown(const char* windowClass)
@@ -117,6 +122,17 @@ void AnswerWhenShown()
         gAnnouncing = true;
         std::printf(opened ? "OPENED\n" : "NOT OPENED\n");
         mrvtest::AnnounceView(gMain.load());
+    }
+    else if (const int tool = gPendingTool.exchange(-1); tool >= 0)
+    {
+        ToolWindowEntry* entry = CMainFrame::GetToolWindow(CMainFrame::ToolWindow(tool));
+        if (entry)
+        {
+            entry->show();
+            gAwaitedDialog = true;
+        }
+        else
+            std::printf("NO TOOL WINDOW\n");
     }
     else if (const int menus = gAwaitedMenus.load(); menus > 0)
     {
@@ -210,6 +226,11 @@ void ReadCommands()
         {
             if (HWND dialog = gDialog.load())
                 PostMessageA(dialog, WM_COMMAND, button, 0);
+        }
+        else if (int tool = -1; std::sscanf(command.c_str(), "tool %d", &tool) == 1 && tool >= 0)
+        {
+            gPendingTool = tool;
+            PostMessageA(main, WM_NULL, 0, 0);
         }
         else if (unsigned id = 0; std::sscanf(command.c_str(), "command %u dialog", &id) == 1 &&
                                   command.ends_with(" dialog"))

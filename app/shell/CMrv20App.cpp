@@ -112,7 +112,7 @@ void ReadToolLabels()
          {IDS_NAMES_TABLE_TOOLS, IDS_NAMES_TABLE_ANIM_ACTIONS, IDS_NAMES_TABLE_ANIM_KEYS,
           IDS_NAMES_TABLE_ANIM_MODES, IDS_NAMES_TABLE_PAINTER, IDS_NAMES_TABLE_OBJECT_PAGES,
           IDS_NAMES_TABLE_CURVE_EDITOR, IDS_NAMES_TABLE_FILTERS, IDS_NAMES_TABLE_LIGHT_PAGES,
-          IDS_NAMES_TABLE_SHADER_PAGES, IDS_NAMES_TABLE_NATURE})
+          IDS_NAMES_TABLE_SHADER_PAGES, IDS_NAMES_TABLE_NATURE, IDS_NAMES_TABLE_MATERIAL_EDITOR})
     {
         GString labels;
         if (labels.loadString(g_hAppModule, id))
@@ -416,6 +416,7 @@ BOOL CMrv20App::InitInstance()
     frame->CreatePropertiesBar();
     frame->CreateTrackBar();
     frame->CreateContainers();
+    frame->CreateMaterialEditor();
     // Each menu gets its own entries of the plug-ins.
     add_external_menus(frame->m_hMenuDefault);
     add_external_menus(scenes->m_hMenuShared);

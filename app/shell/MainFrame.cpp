@@ -57,6 +57,7 @@ END_MESSAGE_MAP()
 namespace
 {
 const char kLayoutSection[] = "Layout", kSplitterEntry[] = "Splitter";
+FrameEditorMaker* gMaterialEditorMaker = nullptr;
 
 /// Camera `index` of the scene's list; null when there is none.
 Camera* CameraAt(long index)
@@ -323,6 +324,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_DESTROY && GToolBarManager::Get().getOwner() == this)
         GToolBarManager::Get().Destroy();
+    if (message == WM_DESTROY && gMaterialEditorMaker)
+        gMaterialEditorMaker->destroy();
     return CMDIFrameWnd::WindowProc(message, wParam, lParam);
 }
 
@@ -426,6 +429,8 @@ void CMainFrame::SaveWindowState()
     WindowState::Save(*this);
     if (GToolBarManager::Get().getOwner() == this)
         GToolBarManager::Get().SaveToRegistry();
+    if (gMaterialEditorMaker)
+        gMaterialEditorMaker->save();
 }
 
 void CMainFrame::LoadWindowState()
@@ -755,4 +760,22 @@ ToolWindowEntry* CMainFrame::RegisterToolWindow(ToolWindow window, ToolWindowEnt
 ToolWindowEntry* CMainFrame::GetToolWindow(ToolWindow window)
 {
     return window >= 0 && window < ToolWindowCount ? gToolWindows[window] : nullptr;
+}
+
+FrameEditorMaker* CMainFrame::RegisterMaterialEditor(FrameEditorMaker* maker)
+{
+    FrameEditorMaker* before = gMaterialEditorMaker;
+    gMaterialEditorMaker = maker;
+    return before;
+}
+
+FrameEditorMaker* CMainFrame::GetMaterialEditor()
+{
+    return gMaterialEditorMaker;
+}
+
+void CMainFrame::CreateMaterialEditor()
+{
+    if (gMaterialEditorMaker)
+        gMaterialEditorMaker->create(this);
 }

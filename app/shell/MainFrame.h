@@ -44,6 +44,22 @@ public:
     virtual CWnd* window() = 0;
 };
 
+/// The floating editor window of a part above the shell (the material
+/// editor): made hidden with the frame's window, asked to keep its work when
+/// the frame saves its window state, destroyed with the frame.
+class FrameEditorMaker
+{
+public:
+    virtual ~FrameEditorMaker() = default;
+    /// The window as a child of `frame`; it registers its tool-window entry.
+    virtual void create(CWnd* frame) = 0;
+    virtual void save() = 0;
+    virtual void destroy() = 0;
+    /// The window whose placement the frame's window state keeps; null
+    /// while there is none.
+    virtual CWnd* window() { return nullptr; }
+};
+
 class CMainFrame : public CMDIFrameWnd
 {
     DECLARE_DYNCREATE(CMainFrame)
@@ -148,6 +164,11 @@ public:
     static ToolWindowEntry* RegisterToolWindow(ToolWindow window, ToolWindowEntry* entry);
     /// Null while the window is absent.
     static ToolWindowEntry* GetToolWindow(ToolWindow window);
+    /// The maker of the material editor (null: none); the one before.
+    static FrameEditorMaker* RegisterMaterialEditor(FrameEditorMaker* maker);
+    static FrameEditorMaker* GetMaterialEditor();
+    /// The material editor's window, hidden; nothing without its maker.
+    void CreateMaterialEditor();
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

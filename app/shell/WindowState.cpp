@@ -1,5 +1,7 @@
 #include "app/shell/WindowState.h"
 
+#include "app/shell/MainFrame.h"
+
 #include "base/CRC.h"
 #include "base/GException.h"
 #include "base/pstream.h"
@@ -44,6 +46,17 @@ WINDOWPLACEMENT ReadPlacement(ipstream& is)
     return p;
 }
 
+/// The material editor's place among the tool windows of the stream.
+constexpr int kMaterialEditorSlot = 1;
+
+/// The material editor's window, while there is one.
+HWND MaterialEditorWindow()
+{
+    FrameEditorMaker* maker = CMainFrame::GetMaterialEditor();
+    CWnd* window = maker ? maker->window() : nullptr;
+    return window ? window->GetSafeHwnd() : nullptr;
+}
+
 /// A tool window that does not exist yet: hidden, nowhere.
 WINDOWPLACEMENT HiddenPlacement()
 {
@@ -81,9 +94,14 @@ std::string WindowState::Serialize(CWnd& frame)
         main.flags |= WPF_RESTORETOMAXIMIZED;
     WritePlacement(os, main);
     // The library window, the material editor, the landscape painter and
-    // the curve editor.
+    // the curve editor; of these the material editor keeps its place.
     for (int i = 0; i < 4; ++i)
-        WritePlacement(os, HiddenPlacement());
+    {
+        WINDOWPLACEMENT tool = HiddenPlacement();
+        if (HWND editor = i == kMaterialEditorSlot ? MaterialEditorWindow() : nullptr)
+            ::GetWindowPlacement(editor, &tool);
+        WritePlacement(os, tool);
+    }
     return std::string(os.buffer(), size_t(os.length()));
 }
 
@@ -115,8 +133,10 @@ bool WindowState::Deserialize(CWnd& frame, const std::string& bytes)
         }
         is.check();
         WINDOWPLACEMENT main = ReadPlacement(is);
-        for (int i = 0; i < 4; ++i)
-            ReadPlacement(is);
+        WINDOWPLACEMENT tools[4];
+        for (WINDOWPLACEMENT& tool : tools)
+            tool = ReadPlacement(is);
+        is.check();
         CurrentFlags() = f;
         if (frame.GetSafeHwnd())
         {
@@ -127,6 +147,11 @@ bool WindowState::Deserialize(CWnd& frame, const std::string& bytes)
             ::SetWindowPlacement(frame.GetSafeHwnd(), &main);
             ::ShowWindow(frame.GetSafeHwnd(), int(main.showCmd));
         }
+        if (HWND editor = MaterialEditorWindow();
+            editor && tools[kMaterialEditorSlot].length == sizeof(WINDOWPLACEMENT) &&
+            tools[kMaterialEditorSlot].rcNormalPosition.right >
+                tools[kMaterialEditorSlot].rcNormalPosition.left)
+            ::SetWindowPlacement(editor, &tools[kMaterialEditorSlot]);
         return true;
     }
     catch (const GLibraryException&)

@@ -15,6 +15,8 @@
 #include "animation/GVector3DAnimation.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "app/object_editors/AreaListFile.h"
+#include "app/material_editor/MaterialEditorCommands.h"
+#include "app/material_editor/MaterialEditorModel.h"
 #include "app/shell/CompatibilityPreferences.h"
 #include "app/viewports/SplitterLayout.h"
 #include "base/GCollection.h"
@@ -1121,6 +1123,26 @@ void AreaLists(Seeds& seeds)
     seeds.add(list(several));
 }
 
+/// Material editor files: an empty one, and two sets, one item with a map.
+void MaterialEditorFiles(Seeds& seeds)
+{
+    MaterialEditorObject empty;
+    seeds.add(Written([&](opstream& os) { empty.WriteFile(os); }));
+    MaterialEditorObject doc;
+    auto* set = new MaterialSet("Stones");
+    for (const char* label : {"Granite", "Slate"})
+    {
+        auto* item = new MaterialItem(CreateMaterialMECommand::NewMaterial(), nullptr);
+        item->setLabel(label);
+        set->insert(item);
+    }
+    set->item(1)->map = new PixelMap(3, 2, AbstractImage::RGBAlpha);
+    doc->insert(set);
+    doc->insert(new MaterialSet("Leaves"));
+    doc.setIconSize(GPoint(40, 40));
+    seeds.add(Written([&](opstream& os) { doc.WriteFile(os); }));
+}
+
 /// Stored view-port layouts: the scene window's list as written, a
 /// record of the first version and one of the top layout.
 void SplitterLayouts(Seeds& seeds)
@@ -1719,6 +1741,7 @@ int main(int argc, char** argv)
         {"fuzz_app_preferences", AppPreferences},
         {"fuzz_splitter_layouts", SplitterLayouts},
         {"fuzz_area_list", AreaLists},
+        {"fuzz_material_editor_file", MaterialEditorFiles},
         {"fuzz_lsystem_source", LSystemSources},
     };
     Seeds seeds(argv[2]);

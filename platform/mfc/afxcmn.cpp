@@ -101,7 +101,19 @@ BOOL CImageList::DeleteImageList()
 {
     if (!m_hImageList)
         return FALSE;
-    tTempLists.map.erase(m_hImageList);
+    // A temporary object of the list forgets it before it goes, so that it
+    // does not destroy the list a second time.
+    if (auto it = tTempLists.map.find(m_hImageList); it != tTempLists.map.end())
+    {
+        std::unique_ptr<CImageList> temporary = std::move(it->second);
+        tTempLists.map.erase(it);
+        if (temporary.get() == this)
+        {
+            temporary.release();
+            return ImageList_Destroy(Detach());
+        }
+        temporary->m_hImageList = nullptr;
+    }
     return ImageList_Destroy(Detach());
 }
 
@@ -593,6 +605,12 @@ int CListCtrl::GetNextSelectedItem(POSITION& position) const
 int CListCtrl::FindItem(LVFINDINFO* find, int start) const
 {
     return int(Send(this, LVM_FINDITEMA, WPARAM(start), LPARAM(find)));
+}
+
+CSize CListCtrl::SetIconSpacing(int cx, int cy)
+{
+    const LRESULT before = Send(this, LVM_SETICONSPACING, 0, MAKELPARAM(cx, cy));
+    return CSize(LOWORD(before), HIWORD(before));
 }
 
 BOOL CListCtrl::GetItemRect(int item, LPRECT rect, UINT code) const

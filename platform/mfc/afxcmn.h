@@ -156,6 +156,8 @@ public:
     int GetNextSelectedItem(POSITION& position) const;
     int FindItem(LVFINDINFO* find, int start = -1) const;
     BOOL GetItemRect(int item, LPRECT rect, UINT code) const;
+    /// Icon view: the cells' size; the size before.
+    CSize SetIconSpacing(int cx, int cy);
     BOOL GetItemPosition(int item, LPPOINT point) const;
     /// Icon modes: the item's cell at the point (client coordinates).
     BOOL SetItemPosition(int item, POINT point);

@@ -52,6 +52,8 @@ struct ListData : ControlData
     POINT pressAt{};
     bool pressOnFocusedLabel = false;
     HWND edit = nullptr;
+    SIZE spacing{0, 0};       // icon cells; 0: the default
+    bool editRefused = false; // the parent refused the edit being made
 };
 
 ListData* DataOf(HWND h)
@@ -105,7 +107,9 @@ int HeaderHeight(HWND h)
 int RowHeight(HWND h, ListData* d)
 {
     if (Mode(h) == LVS_ICON)
-        return std::max(IconSize(d, LVSIL_NORMAL).cy, 32) + TextHeight(h) * 2 + 12;
+        return d->spacing.cy > 0
+                   ? int(d->spacing.cy)
+                   : std::max(IconSize(d, LVSIL_NORMAL).cy, 32) + TextHeight(h) * 2 + 12;
     return std::max(TextHeight(h) + 3, int(IconSize(d, LVSIL_SMALL).cy) + 1);
 }
 
@@ -114,7 +118,7 @@ int CellWidth(HWND h, ListData* d)
     switch (Mode(h))
     {
     case LVS_ICON:
-        return 75;
+        return d->spacing.cx > 0 ? int(d->spacing.cx) : 75;
     case LVS_REPORT:
     {
         int w = 0;
@@ -415,10 +419,8 @@ HWND EditLabel(HWND h, int i)
     di.item.pszText = text.data();
     di.item.lParam = d->items[size_t(i)].param;
     di.item.state = d->items[size_t(i)].state;
-    if (SendNotify(h, LVN_BEGINLABELEDITA, &di.hdr))
-        return nullptr;
-    if (!(d = DataOf(h)) || !Valid(d, i))
-        return nullptr;
+    // The edit exists while the parent is told, which may change its text
+    // (LVM_GETEDITCONTROL); a refusal ends it without an end notice.
     ItemParts p = Parts(h, d, i);
     RECT r{p.label.left - 1, p.label.top, std::max(p.label.right + 20, p.label.left + 60),
            p.label.bottom};
@@ -432,6 +434,8 @@ HWND EditLabel(HWND h, int i)
                                      return;
                                  HWND e = ld->edit;
                                  ld->edit = nullptr;
+                                 if (ld->editRefused)
+                                     return;
                                  std::string now = WindowText(e);
                                  NMLVDISPINFOA end{};
                                  end.item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -449,6 +453,21 @@ HWND EditLabel(HWND h, int i)
                                  }
                                  InvalidateRect(list, nullptr, TRUE);
                              });
+    const LRESULT refused = SendNotify(h, LVN_BEGINLABELEDITA, &di.hdr);
+    if (!(d = DataOf(h)))
+        return nullptr;
+    if (refused || !Valid(d, i))
+    {
+        d->editRefused = true;
+        if (d->edit)
+            EndLabelEdit(d->edit, true);
+        if ((d = DataOf(h)))
+        {
+            d->editRefused = false;
+            d->edit = nullptr;
+        }
+        return nullptr;
+    }
     return d->edit;
 }
 
@@ -494,11 +513,34 @@ void Paint(HWND h, HDC dc, ListData* d)
         SelectClipRgn(dc, clip);
         DeleteObject(clip);
     }
+    // The parent may draw the items itself.
+    NMLVCUSTOMDRAW cd{};
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = c;
+    const bool perItem = (SendNotify(h, NM_CUSTOMDRAW, &cd.nmcd.hdr) & CDRF_NOTIFYITEMDRAW) != 0;
+    if (!(d = DataOf(h)))
+        return;
     for (size_t i = 0; i < d->items.size(); ++i)
     {
         RECT b = Bounds(h, d, int(i));
         if (b.bottom <= hh || b.top >= c.bottom || b.right <= 0 || b.left >= c.right)
             continue;
+        if (perItem)
+        {
+            NMLVCUSTOMDRAW item{};
+            item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+            item.nmcd.hdc = dc;
+            item.nmcd.rc = b;
+            item.nmcd.dwItemSpec = i;
+            item.nmcd.uItemState = (d->items[i].state & LVIS_SELECTED) ? CDIS_SELECTED : 0;
+            item.nmcd.lItemlParam = d->items[i].param;
+            const LRESULT answer = SendNotify(h, NM_CUSTOMDRAW, &item.nmcd.hdr);
+            if (!(d = DataOf(h)))
+                return;
+            if (answer & CDRF_SKIPDEFAULT)
+                continue;
+        }
         const LItem& it = d->items[i];
         ItemParts p = Parts(h, d, int(i));
         bool selected = ((it.state & LVIS_SELECTED) && showSel) || (it.state & LVIS_DROPHILITED);
@@ -1367,6 +1409,13 @@ LRESULT Route(HWND h, ListData* d, UINT m, WPARAM wp, LPARAM lp)
         d->items[size_t(wp)].at = POINT{short(LOWORD(lp)), short(HIWORD(lp))};
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
+    case LVM_SETICONSPACING:
+    {
+        const SIZE before = d->spacing;
+        d->spacing = SIZE{LONG(LOWORD(lp)), LONG(HIWORD(lp))};
+        Changed(h, d);
+        return MAKELONG(before.cx, before.cy);
+    }
     case LVM_GETSTRINGWIDTHA:
         return lp ? TextWidth(h, reinterpret_cast<LPCSTR>(lp)) : 0;
     case LVM_HITTEST:

@@ -31,6 +31,14 @@ std::string gTipText = "callback tip";
 HTREEITEM gRefuseCaret = nullptr;
 // The host closes a control that tells it of the focus.
 bool gCloseOnFocus = false;
+// Custom drawing: the stages asked for (item stages with their item) and
+// whether the host draws the items itself.
+std::vector<std::pair<DWORD, int>> gDrawStages;
+bool gDrawItemsMyself = false;
+// A list's label edit as the host sees it when the edit begins, and the
+// text the host gives it then (empty: none).
+HWND gEditAtBegin = nullptr;
+std::string gBeginText;
 // Track-bar reports: (code, position the control held when it reported).
 std::vector<std::pair<int, int>> gScrolls;
 
@@ -82,6 +90,20 @@ LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
             n.index = di->item.iItem;
             gNotes.push_back(n);
             return gEndEditAnswer;
+        }
+        case LVN_BEGINLABELEDITA:
+            gEditAtBegin = HWND(SendMessage(hdr->hwndFrom, LVM_GETEDITCONTROL, 0, 0));
+            if (gEditAtBegin && !gBeginText.empty())
+                SetWindowTextA(gEditAtBegin, gBeginText.c_str());
+            gNotes.push_back(n);
+            return 0;
+        case NM_CUSTOMDRAW:
+        {
+            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(lp);
+            gDrawStages.emplace_back(cd->nmcd.dwDrawStage, int(cd->nmcd.dwItemSpec));
+            if (!gDrawItemsMyself)
+                return CDRF_DODEFAULT;
+            return cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_SKIPDEFAULT;
         }
         case TTN_GETDISPINFOA:
         {
@@ -666,6 +688,54 @@ TEST_F(CommonControls, ListViewModesPlaceItems)
         }
         DestroyWindow(list);
     }
+}
+
+TEST_F(CommonControls, IconCellsTakeTheirSpacingAndTheParentMayDrawTheItems)
+{
+    HWND list = Child(WC_LISTVIEW, LVS_ICON, 0, 0, 400, 300);
+    for (int i = 0; i < 3; ++i)
+    {
+        LVITEMA it{};
+        it.mask = LVIF_TEXT;
+        it.iItem = i;
+        it.pszText = const_cast<char*>("item");
+        SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it));
+    }
+    SendMessage(list, LVM_SETICONSPACING, 0, MAKELPARAM(120, 140));
+    RECT r0{LVIR_BOUNDS, 0, 0, 0}, r1{LVIR_BOUNDS, 0, 0, 0};
+    SendMessage(list, LVM_GETITEMRECT, 0, LPARAM(&r0));
+    SendMessage(list, LVM_GETITEMRECT, 1, LPARAM(&r1));
+    EXPECT_EQ(r0.right - r0.left, 120);
+    EXPECT_EQ(r0.bottom - r0.top, 140);
+    EXPECT_EQ(r1.left, r0.right);
+
+    // Asked before painting and, when the parent wants it, before each item.
+    for (bool myself : {false, true})
+    {
+        gDrawItemsMyself = myself;
+        gDrawStages.clear();
+        InvalidateRect(list, nullptr, TRUE);
+        UpdateWindow(list);
+        std::vector<std::pair<DWORD, int>> expected{{CDDS_PREPAINT, 0}};
+        if (myself)
+            for (int i = 0; i < 3; ++i)
+                expected.emplace_back(CDDS_ITEMPREPAINT, i);
+        EXPECT_EQ(gDrawStages, expected) << myself;
+    }
+    gDrawItemsMyself = false;
+
+    // The edit of a label exists while the host hears that it begins.
+    SetWindowLongPtrA(list, GWL_STYLE, GetWindowLongPtrA(list, GWL_STYLE) | LVS_EDITLABELS);
+    gBeginText = "the whole label";
+    HWND edit = HWND(SendMessage(list, LVM_EDITLABELA, 1, 0));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(gEditAtBegin, edit);
+    char typed[64] = {};
+    GetWindowTextA(edit, typed, sizeof typed);
+    EXPECT_STREQ(typed, "the whole label");
+    gBeginText.clear();
+    SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    DestroyWindow(list);
 }
 
 // ---- tool tips

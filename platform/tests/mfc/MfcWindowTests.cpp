@@ -1,5 +1,6 @@
 // The framework's window classes on the window layer, headless.
 
+#include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/Headless.h"
 
@@ -826,6 +827,26 @@ BEGIN_MESSAGE_MAP(CPaintWnd, CWnd)
 ON_WM_ERASEBKGND()
 ON_WM_PAINT()
 END_MESSAGE_MAP()
+
+TEST(WindowTest, AnImageListAControlHandedOutIsDestroyedOnce)
+{
+    HWND list = ::CreateWindowExA(0, WC_LISTVIEW, "", WS_POPUP | LVS_ICON, 0, 0, 200, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    CListCtrl control;
+    ASSERT_TRUE(control.SubclassWindow(list));
+    auto* owned = new CImageList;
+    ASSERT_TRUE(owned->Create(16, 16, ILC_COLOR24, 0, 4));
+    control.SetImageList(owned, LVSIL_NORMAL);
+    // The control hands the list out as a temporary object of the thread;
+    // deleting the owner leaves that object without the list.
+    CImageList* handed = control.SetImageList(nullptr, LVSIL_NORMAL);
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(HIMAGELIST(*handed), HIMAGELIST(*owned));
+    delete owned;
+    control.UnsubclassWindow();
+    ::DestroyWindow(list);
+}
 
 TEST(PaintTest, PaintHandlersDrawIntoTheWindowAndOnlyWhereInvalid)
 {

@@ -1,0 +1,237 @@
+// The material editor's commands: the document ones (reset, load, save,
+// undo and redo of the editor's own buffer) and those of its sets and
+// materials (create, delete, duplicate, select). The undoable ones run in
+// the editor's undo buffer and refresh the editor (mask 0x80000), except
+// the selection, which refreshes only when it changed something. They reach
+// the editor window through MaterialEditorHost, which the window installs.
+#pragma once
+
+#include "app/commands/PropertyCommands.h"
+#include "app/commands/UndoCommands.h"
+
+class MaterialEditorObject;
+class MaterialItem;
+class MaterialSet;
+class MaterialSetCollection;
+class UndoBuffer;
+
+/// What the commands ask of the material editor window.
+class MaterialEditorHost
+{
+public:
+    virtual ~MaterialEditorHost() = default;
+    /// The window's document; never null while the window lives.
+    virtual MaterialEditorObject* get_me_object() = 0;
+    /// Installs a document; answers the one before (not deleted).
+    virtual MaterialEditorObject* set_me_object(MaterialEditorObject* object) = 0;
+    /// The window's own undo buffer.
+    virtual UndoBuffer* getUndoBuffer() = 0;
+    /// Writes the document to the file; false when that failed.
+    virtual bool Save(const char* path) = 0;
+
+    /// The installed host (null: none); Set answers the one before.
+    static MaterialEditorHost* Get();
+    static MaterialEditorHost* Set(MaterialEditorHost* host);
+    /// The host's buffer, null without a host.
+    static UndoBuffer* HostUndoBuffer();
+    /// The host's document, null without a host.
+    static MaterialEditorObject* Document();
+};
+
+/// Installs a new document (a fresh empty one unless one was given).
+class NewMECommand : public GeneralCommand
+{
+public:
+    NewMECommand();
+    /// Deletes the document it holds: the old one while done, else the new.
+    ~NewMECommand() override;
+    /// The document to install (taken over).
+    void set_editor_object(MaterialEditorObject* object);
+    bool isEnable() override;
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    APP_ACTION_FRAME_WITH_HELP()
+
+protected:
+    bool install();
+    MaterialEditorObject* m_new = nullptr;
+    MaterialEditorObject* m_old = nullptr;
+};
+
+/// Asks for a "*.med" file and installs what it holds; fails on cancel or
+/// a file that cannot be read, leaving the document as it was.
+class LoadMECommand : public NewMECommand
+{
+public:
+    LoadMECommand();
+    ~LoadMECommand() override;
+    bool execute_command() override;
+    /// The path asked for (the file dialog); empty on cancel.
+    virtual GString ask_path();
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// Asks for a file and writes the document to it; only a written file
+/// clears the editor's undo history, a failure is reported.
+class SaveMECommand : public GeneralCommand
+{
+public:
+    SaveMECommand();
+    ~SaveMECommand() override;
+    bool isEnable() override;
+    bool execute_command() override;
+    virtual GString ask_path();
+
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+class UndoMECommand : public UndoCommand
+{
+public:
+    UndoMECommand();
+    ~UndoMECommand() override;
+    UndoBuffer* GetUndoBuffer() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+class RedoMECommand : public RedoCommand
+{
+public:
+    RedoMECommand();
+    ~RedoMECommand() override;
+    UndoBuffer* GetUndoBuffer() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// A set into the set collection or out of it; the set becomes current
+/// when it goes in, the set current before comes back when it goes out.
+class AddRemoveMaterialSetCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddRemoveMaterialSetCommand(bool add = true);
+    ~AddRemoveMaterialSetCommand() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+    long m_at = -1;
+    int32_t m_previous = -1;
+};
+
+class CreateMaterialSetMECommand : public AddRemoveMaterialSetCommand
+{
+public:
+    CreateMaterialSetMECommand();
+    ~CreateMaterialSetMECommand() override;
+    bool isEnable() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+class DeleteMaterialSetMECommand : public AddRemoveMaterialSetCommand
+{
+public:
+    DeleteMaterialSetMECommand();
+    ~DeleteMaterialSetMECommand() override;
+    bool isEnable() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// A material's item into a set or out of it (the property is the item's
+/// material); the command owns the item while it is out.
+class AddRemoveMaterialItemCommand : public AddRemovePropertyCommand
+{
+public:
+    explicit AddRemoveMaterialItemCommand(bool add = true);
+    ~AddRemoveMaterialItemCommand() override;
+    void set_mat_item(MaterialItem* item) { m_item = item; }
+    bool execute_command() override;
+    APP_ACTION_FRAME()
+
+protected:
+    int add_property() override;
+    int remove_property() override;
+    MaterialItem* m_item = nullptr;
+    long m_at = -1;
+    int32_t m_previous = -1;
+};
+
+/// A new material (Phong lighting and a light grey) at the end of the
+/// current set.
+class CreateMaterialMECommand : public AddRemoveMaterialItemCommand
+{
+public:
+    CreateMaterialMECommand();
+    ~CreateMaterialMECommand() override;
+    bool isEnable() override;
+    bool execute_command() override;
+    /// The material a new item holds: a material shader without a label,
+    /// with Phong lighting and the constant colour (200, 200, 200).
+    static Shader* NewMaterial();
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// A copy of the current material at the end of its set.
+class DuplicateMaterialMECommand : public AddRemoveMaterialItemCommand
+{
+public:
+    DuplicateMaterialMECommand();
+    ~DuplicateMaterialMECommand() override;
+    bool isEnable() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+class DeleteMaterialMECommand : public AddRemoveMaterialItemCommand
+{
+public:
+    DeleteMaterialMECommand();
+    ~DeleteMaterialMECommand() override;
+    bool isEnable() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// A change of the current material (or set) as an undo step; with the
+/// execute flag off the caller has made the change and it is recorded only.
+class SelectMECommand : public GeneralCommand
+{
+public:
+    explicit SelectMECommand(bool selectMaterial = true);
+    ~SelectMECommand() override;
+    void set_index(int index) { m_index = index; }
+    void set_prev_index(int index) { m_previous = index; }
+    void select_mat(bool on) { m_material = on; }
+    void select_set(bool on) { m_material = !on; }
+    void enable_execute(bool on) { m_execute = on; }
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+    APP_ACTION_FRAME()
+
+protected:
+    /// Stores the index where the flag says; false when there is no place.
+    bool store(int index);
+    int32_t m_index = -1;
+    int32_t m_previous = -1;
+    bool m_material = true;
+    bool m_execute = false;
+};
+
+/// Deselects the current material, so that the tree shows the editor's
+/// own settings.
+class ShowPropertiesMECommand : public SelectMECommand
+{
+public:
+    ShowPropertiesMECommand();
+    ~ShowPropertiesMECommand() override;
+    bool isEnable() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};

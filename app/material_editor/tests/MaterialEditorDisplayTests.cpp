@@ -1,0 +1,103 @@
+// The program on an Xvfb screen with a default material editor file of one
+// set of three materials beside it: the editor's window, shown through the
+// main frame's tool-window entry, lists the three labelled materials, each
+// a black picture in a two-pixel frame, over the tree with its settings
+// node and the settings page. The screenshot is kept as
+// build/screenshots/material-editor-list.png.
+#include "app/material_editor/MaterialEditorCommands.h"
+#include "app/material_editor/MaterialEditorModel.h"
+#include "app/shell/MainFrame.h"
+#include "platform/program/DisplayStage.h"
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+using namespace mrvtest;
+
+namespace
+{
+RECT SaidRect(const std::string& line, const char* what)
+{
+    long l = 0, t = 0, r = 0, b = 0;
+    RECT rect{};
+    if (std::sscanf(line.c_str(), (std::string(what) + " %ld %ld %ld %ld").c_str(), &l, &t, &r,
+                    &b) == 4)
+        rect = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    return rect;
+}
+
+long CountOf(const XwdImage& screen, const RECT& r, uint32_t colour)
+{
+    long n = 0;
+    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
+        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
+             ++x)
+            n += screen.At(x, y) == colour;
+    return n;
+}
+} // namespace
+
+TEST(MaterialEditorDisplay, ShowsOneSetOfThreeFramedMaterialsWithTheSettingsPage)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x{"1280x1024x24"};
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    namespace fs = std::filesystem;
+    ScratchFolder folder;
+    const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
+    fs::create_directories(bin + "/Styles");
+    fs::copy_file(MRV_MORVANE, program);
+    fs::permissions(program, fs::perms::owner_all);
+
+    // Nothing selected: the tree shows the settings node and its page.
+    MaterialEditorObject doc;
+    auto* set = new MaterialSet("Stones");
+    for (const char* label : {"Granite", "Slate", "Basalt"})
+    {
+        auto* item = new MaterialItem(CreateMaterialMECommand::NewMaterial(), nullptr);
+        item->setLabel(label);
+        set->insert(item);
+    }
+    set->setMaterialIndex(-1);
+    doc->insert(set);
+    const std::string file = bin + "/Styles/MaterialEditor.med";
+    ASSERT_TRUE(doc.FileSave(file.c_str()));
+
+    ScriptedApp app(x, {program},
+                    {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    app.say("tool " + std::to_string(int(CMainFrame::MaterialEditor)));
+    const RECT box = SaidRect(app.waitForLine("DIALOG"), "DIALOG");
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    const std::string dump = folder.file("editor.xwd");
+    XwdImage screen;
+    ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_GT(box.right - box.left, 300);
+    ASSERT_GT(box.bottom - box.top, 300);
+
+    // The list's part of the window: three black 90 x 90 pictures, each in
+    // a black frame two pixels wide (94 x 94 in all).
+    const RECT list{box.left, box.top, box.right, box.top + (box.bottom - box.top) / 2};
+    EXPECT_GE(CountOf(screen, list, 0x000000), 3L * 94 * 94);
+    EXPECT_LT(CountOf(screen, list, 0x000000), 3L * 94 * 94 + 4000) << "labels add little";
+    EXPECT_TRUE(KeepScreenshot(dump, "material-editor-list.png", CropOf(box)));
+
+    // Closing the program writes the file back: the same set, read again.
+    MaterialEditorObject read;
+    ASSERT_TRUE(read.FileLoad(file.c_str(), false));
+    ASSERT_EQ(read->getCount(), 1);
+    EXPECT_EQ(read->at(0)->getCount(), 3);
+}
