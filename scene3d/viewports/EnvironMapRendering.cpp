@@ -87,6 +87,12 @@ EnvironMapForkRendering::~EnvironMapForkRendering()
     delete m_picture;
 }
 
+int EnvironMapForkRendering::get_strips_count() const
+{
+    return BalancedStripsCount(get_rendering_threads_count(),
+                               int(get_projector_info().getXResolution()));
+}
+
 GRenderer* EnvironMapForkRendering::create_renderer()
 {
     auto* r = new GFilledPolygonRenderer;

@@ -41,6 +41,8 @@ public:
                             const GClippingVolume* clipping);
     ~EnvironMapForkRendering() override;
 
+    /// A few strips a thread, as a view port's rendering.
+    int get_strips_count() const override;
     GRenderer* create_renderer() override;
     void set_interrupt_function(GRenderer& renderer) override;
     void prepare_main_thread() override;

@@ -35,6 +35,15 @@ int GForkRendering::get_strips_count() const
     return get_rendering_threads_count();
 }
 
+int GForkRendering::BalancedStripsCount(int threads, int columns)
+{
+    constexpr int kStripsPerThread = 4;
+    constexpr int kNarrowestStrip = 32;
+    if (threads <= 1)
+        return 1;
+    return std::max(threads, std::min(kStripsPerThread * threads, columns / kNarrowestStrip));
+}
+
 void GForkRendering::set_interrupt_function(GRenderer&) {}
 
 bool GForkRendering::prepare()

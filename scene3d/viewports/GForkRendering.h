@@ -36,6 +36,9 @@ public:
     /// How many strips the picture is cut into (no fewer than threads
     /// draw them); one per thread here.
     virtual int get_strips_count() const;
+    /// A few strips a thread, none narrower than 32 columns, so that threads
+    /// whose strips are quick take more of them; one for one thread.
+    static int BalancedStripsCount(int threads, int columns);
     /// A renderer for one strip with its output attached (owned by the
     /// rendering afterwards).
     virtual GRenderer* create_renderer() = 0;

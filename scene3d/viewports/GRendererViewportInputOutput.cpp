@@ -208,6 +208,18 @@ void GRendererViewportInputOutput::set_pixel(int x, int y, float depth, const RG
     const long X = long(x) + m_origin.x, Y = long(y) + m_origin.y;
     if (in_strip() && !own_column(X))
         return;
+    if (in_strip() && told_columns())
+    {
+        // A strip's own column, without the lock as its samples go; the
+        // pixel is gathered with theirs.
+        if (m_xor)
+            m_depth->XorPixel(X, Y, depth, c);
+        else
+            m_depth->PutPixel(X, Y, depth, c);
+        if (m_marks && ViewPortSettings::GetUsePutPixel())
+            gather(X, Y, X, Y);
+        return;
+    }
     GSingleLock lock(m_lock);
     if (m_depth)
     {

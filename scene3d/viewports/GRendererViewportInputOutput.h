@@ -135,6 +135,8 @@ private:
     bool own_column(long x) const { return x >= m_stripFirst && x < m_stripEnd; }
     /// Writes and reads stay in the strip's own columns, without the lock.
     bool in_strip() const { return m_plainZ || m_stripA; }
+    /// The sink draws a strip of a rendering (set_strip_columns was called).
+    bool told_columns() const { return m_stripFirst != LONG_MIN; }
     template <class Color>
     void line(int x1, int y1, float z1, int x2, int y2, float z2, const Color& c);
 

@@ -886,6 +886,8 @@ void WorldViewPort::reset_state()
 
 void WorldViewPort::OnDraw(CDC* dc)
 {
+    if (Unseen())
+        return;
     if (draw_layers_on_window())
     {
         GMRVView::OnDraw(dc);

@@ -215,6 +215,10 @@ public:
     void resolution_changed() override;
 
     // The window.
+    /// Without a display and without a user (a job) no window is ever seen:
+    /// view ports neither paint nor redraw their scenes.
+    static bool Unseen();
+    /// Nothing while unseen.
     void OnDraw(CDC* dc) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     /// The rendering list of the scene, the resolution, the buffer of the

@@ -101,14 +101,18 @@ void WorldViewPort::validate_scene()
     m_redrawPosted = false;
 }
 
+bool WorldViewPort::Unseen()
+{
+    return MrvIsHeadless() && MrvIsUnattended();
+}
+
 LRESULT WorldViewPort::OnRedrawScene(WPARAM, LPARAM)
 {
     HWND w = WindowOf(*this);
     if (w)
         ::KillTimer(w, kRedrawTimer);
-    // Without a display and without a user (a job) no window is ever seen:
-    // the scene waits until a drawing is asked for.
-    if (MrvIsHeadless() && MrvIsUnattended())
+    // The scene waits until a drawing is asked for.
+    if (Unseen())
     {
         m_redrawPosted = false;
         return 0;

@@ -146,15 +146,10 @@ public:
                    ? GForkRendering::get_rendering_threads_count()
                    : 1;
     }
-    /// A few strips a thread, none narrower than kNarrowestStrip columns,
-    /// so that threads whose strips are quick take more of them.
     int get_strips_count() const override
     {
-        const int threads = get_rendering_threads_count();
-        if (threads <= 1)
-            return 1;
-        const int widest = int(get_projector_info().getXResolution()) / kNarrowestStrip;
-        return std::max(threads, std::min(kStripsPerThread * threads, widest));
+        return BalancedStripsCount(get_rendering_threads_count(),
+                                   int(get_projector_info().getXResolution()));
     }
     GRenderer* create_renderer() override { return m_port.create_renderer(false); }
     void set_interrupt_function(GRenderer& r) override
@@ -366,9 +361,6 @@ public:
     }
 
 private:
-    static constexpr int kStripsPerThread = 4;
-    static constexpr int kNarrowestStrip = 32;
-
     /// A full drawing, or the second field of a frame.
     bool picture_pass() const
     {

@@ -3,6 +3,9 @@
 // is shown.
 #include "render/tests/fixtures/RenderFixtures.h"
 
+#include "base/Locks.h"
+#include "platform/program/TestSupport.h"
+
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/Z_Buffer.h"
@@ -14,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -98,7 +103,8 @@ TEST(ViewPortSink, StripsStayInTheirOwnColumns)
     Z_Buffer& z = *port.get_depth_buffer();
     const RGB_Color back(1, 2, 3), ink(255, 255, 255);
     z.FillBuffer(back, 100.0f);
-    GRendererViewportInputOutput strip(port);
+    auto owned = std::make_unique<GRendererViewportInputOutput>(port);
+    GRendererViewportInputOutput& strip = *owned;
     strip.set_origin(GPoint(3, 0));
     strip.set_strip_columns(3, 3);
     port.take_dirty_rect();
@@ -126,15 +132,63 @@ TEST(ViewPortSink, StripsStayInTheirOwnColumns)
             EXPECT_EQ(z.GetPixel(x, y), in ? ink : back) << x << ", " << y;
             EXPECT_EQ(z.GetDepth(x, y), in ? 1.0f : 100.0f) << x << ", " << y;
         }
-    const GRect changed = port.take_dirty_rect();
-    EXPECT_GE(changed.x, 3);
-    EXPECT_LE(changed.x + changed.w, 6);
-
     EXPECT_EQ(strip.get_depth(0, 0), 1.0f);
     EXPECT_EQ(strip.get_color(0, 0), ink);
     EXPECT_EQ(strip.get_depth(-1, 0), Z_Buffer::EmptyDepth);
     EXPECT_EQ(strip.get_color(-1, 0), RGB_Color());
     EXPECT_EQ(strip.get_depth(3, 5), Z_Buffer::EmptyDepth);
+
+    // What the strip gathered is handed over when it ends at the latest.
+    owned.reset();
+    const GRect changed = port.take_dirty_rect();
+    EXPECT_EQ(changed.x, 3);
+    EXPECT_EQ(changed.x + changed.w, 6);
+}
+
+// A strip writes its own columns while another thread holds the view port's
+// lock, into a plain depth buffer and into an A-buffer; what it changed
+// reaches the port once the lock is free.
+TEST(ViewPortSink, StripsWriteWithoutThePortsLock)
+{
+    for (auto type : {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_ABuffer})
+    {
+        WorldViewPort port;
+        Prepare(port, type, false);
+        port.take_dirty_rect();
+        auto strip = std::make_unique<GRendererViewportInputOutput>(port);
+        strip->set_strip_columns(0, 4);
+        std::atomic<bool> written{false};
+        mrvtest::Latch held, release;
+        std::thread holder(
+            [&]
+            {
+                GSingleLock lock(port.rendering_critical_section());
+                held.open();
+                release.wait();
+            });
+        ASSERT_TRUE(held.wait());
+        std::thread writer(
+            [&]
+            {
+                strip->set_pixel(1, 1, 1.0f, RGB_Color(200, 0, 0));
+                const SurfaceOutputParameters s = Sample(2, 2, 1.0f, GFColor(0, 1, 0), 1.0f, 1.0f);
+                strip->set_points(&s, 1);
+                strip->put_line(0, 3, 1.0f, 3, 3, 1.0f, RGB_Color(0, 0, 200));
+                written = true;
+            });
+        EXPECT_TRUE(mrvtest::WaitUntil([&] { return written.load(); })) << "type " << type;
+        release.open();
+        writer.join();
+        holder.join();
+        if (type == WorldViewPort::BT_ABuffer)
+            strip->flush_caches(0, 3);
+        strip.reset();
+        EXPECT_EQ(port.get_depth_buffer()->GetPixel(1, 1), RGB_Color(200, 0, 0)) << "type " << type;
+        // The A-buffer's flush marks every row of the strip's columns.
+        const GRect changed =
+            type == WorldViewPort::BT_ABuffer ? GRect(0, 0, 4, 6) : GRect(0, 1, 4, 3);
+        EXPECT_EQ(port.take_dirty_rect(), changed) << "type " << type;
+    }
 }
 
 TEST(ViewPortSink, TranslucentFullyCoveredSamples)
