@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -217,12 +218,14 @@ float TerrainRenderer::get_height(int i, int j) const
 
 Vector3D TerrainRenderer::get_vertex(int i, int j) const
 {
-    return Vector3D(m_terrain->get_x(static_cast<unsigned short>(i)),
-                    m_terrain->get_y(static_cast<unsigned short>(j)), (*m_terrain)[i][j]);
+    return get_vertex(i, j, (*m_terrain)[i][j]);
 }
 
 Vector3D TerrainRenderer::get_vertex(int i, int j, float z) const
 {
+    // The mesh's own sums (ProjectableMesh::get_x), without its virtual call.
+    if (m_finite_steps)
+        return Vector3D(m_x0 + float(i) * m_dx, m_y0 + float(j) * m_dy, z);
     return Vector3D(m_terrain->get_x(static_cast<unsigned short>(i)),
                     m_terrain->get_y(static_cast<unsigned short>(j)), z);
 }
@@ -285,6 +288,7 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_y0 = terrain->get_y(0);
     m_dx = terrain->get_dx();
     m_dy = terrain->get_dy();
+    m_finite_steps = std::isfinite(m_dx) && std::isfinite(m_dy);
     m_qt = std::make_shared<TerrainByteMatrix>(size, uint8_t(0));
     m_owns_qt = true;
     m_d2 = std::make_unique<TerrainByteMatrix>(size, uint8_t(255));
@@ -313,6 +317,11 @@ void TerrainRenderer::init(const TerrainRenderer& prepared)
     m_mask = prepared.m_mask;
     m_cell_scale = prepared.m_cell_scale;
     m_global = prepared.m_global;
+    m_x0 = prepared.m_x0;
+    m_y0 = prepared.m_y0;
+    m_dx = prepared.m_dx;
+    m_dy = prepared.m_dy;
+    m_finite_steps = prepared.m_finite_steps;
     m_eye = prepared.m_eye;
     m_pixel_width = prepared.m_pixel_width;
     m_pixel_height = prepared.m_pixel_height;
@@ -642,12 +651,16 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView)
 {
     const double v = get_decision_variable(i, j);
+    const bool split = v < 1 && d > 1 && depth < m_maximum_lod;
+    bool unsure = false;
     if (!inView)
     {
         // Every cell below is in the view when the whole square is.
         const int box = box_visibility(i, j, d);
         inView = box == 2;
-        if (box == 0 || (box == 1 && !get_quad_visibility(i, j, d)))
+        unsure = box == 1;
+        // A node split below learns it from its children.
+        if (box == 0 || (unsure && !split && !get_quad_visibility(i, j, d)))
         {
             set_QT(i, j, 255);
             return;
@@ -660,13 +673,25 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
             set_QT(i, j, 1);
         return;
     }
-    if (d > 1 && depth < m_maximum_lod)
+    if (split)
     {
         const int h = d / 2;
-        setup_quadtree(i - h, j - h, h, depth + 1, inView);
-        setup_quadtree(i + h, j - h, h, depth + 1, inView);
-        setup_quadtree(i - h, j + h, h, depth + 1, inView);
-        setup_quadtree(i + h, j + h, h, depth + 1, inView);
+        const std::pair<int, int> children[4] = {
+            {i - h, j - h}, {i + h, j - h}, {i - h, j + h}, {i + h, j + h}};
+        bool seen = false;
+        for (const auto& [ci, cj] : children)
+        {
+            setup_quadtree(ci, cj, h, depth + 1, inView);
+            seen = seen || QT(ci, cj) != 255;
+        }
+        if (unsure && !seen)
+        {
+            // No cell is in the view: the children stay unmarked.
+            for (const auto& [ci, cj] : children)
+                set_QT(ci, cj, 0);
+            set_QT(i, j, 255);
+            return;
+        }
     }
     else if (d > 1 && m_cull)
         mark_visible_below(i, j, d);

@@ -208,6 +208,8 @@ private:
     double m_absLinear[9] = {}; // magnitudes of m_global's linear part
     bool m_affine = true;
     float m_x0 = 0, m_y0 = 0, m_dx = 1, m_dy = 1;
+    /// The grid's steps are finite: its points are m_x0 + i m_dx, m_y0 + j m_dy.
+    bool m_finite_steps = false;
     Vector3D m_eye;
     double m_pixel_width = 1, m_pixel_height = 1;
     double m_focus_distance = 0;
