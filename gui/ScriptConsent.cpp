@@ -24,6 +24,8 @@ ScriptConsent::Question gConsentQuestion = nullptr;
 ScriptConsent::SourceFinder gConsentSourceFinder = nullptr;
 /// The hashes of texts a job allowed for the rest of the process.
 std::set<std::string> gConsentJobAllowed;
+/// The hashes of the texts the program ships.
+std::set<std::string> gConsentShipped;
 
 /// The question: the object and its place, the first lines, two buttons.
 class ScriptConsentDialog : public GDialog
@@ -156,10 +158,22 @@ bool ScriptConsent::IsTrusted(const ScriptCarrier& carrier)
 bool ScriptConsent::IsTrusted(const GString& text)
 {
     const std::string hash = Hash(text);
+    {
+        std::lock_guard<std::mutex> hold(gConsentLock);
+        if (gConsentShipped.count(hash))
+            return true;
+    }
     for (const std::string& known : TrustedHashes())
         if (known == hash)
             return true;
     return false;
+}
+
+void ScriptConsent::TrustShipped(const GString& text)
+{
+    const std::string hash = Hash(text);
+    std::lock_guard<std::mutex> hold(gConsentLock);
+    gConsentShipped.insert(hash);
 }
 
 void ScriptConsent::Trust(const GString& text)

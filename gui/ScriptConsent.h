@@ -59,6 +59,9 @@ public:
     static bool IsTrusted(const ScriptCarrier& carrier);
     /// Puts the text's hash on the trusted list.
     static void Trust(const GString& text);
+    /// A text that ships with the program (a source beside a module):
+    /// trusted until the process ends, never put on the stored list.
+    static void TrustShipped(const GString& text);
 
     /// `morvane -job` runs carriers whose scripts are not trusted.
     static bool AllowInJobs();

@@ -94,6 +94,23 @@ TEST_F(ScriptConsentGate, AsksOnceThenTrustsAndStoresTheHashSha256sumGives)
     EXPECT_EQ(std::string(stored.str()), printed.substr(0, 64));
 }
 
+TEST_F(ScriptConsentGate, AShippedTextRunsWithoutAQuestionAndIsNeverStored)
+{
+    const GString shipped = "OBJECT Shipped { from beside the module }\nEND\n";
+    ScriptConsent::TrustShipped(shipped);
+    gConsentAnswer = false;
+    EXPECT_TRUE(ScriptConsent::Approve("startup", "startup0.l", shipped));
+    EXPECT_TRUE(gConsentAsked.empty());
+    EXPECT_EQ(
+        std::string(RegistryManager::get()
+                        .GetProfileString(ScriptConsent::kSection, ScriptConsent::kTrustedEntry, "")
+                        .str()),
+        "");
+    // A changed copy is asked about like any other text.
+    EXPECT_FALSE(ScriptConsent::Approve("startup", "startup0.l", shipped + "X"));
+    EXPECT_EQ(gConsentAsked.size(), 1u);
+}
+
 TEST_F(ScriptConsentGate, ShowsTheFirstLinesOnly)
 {
     std::string text;

@@ -11,7 +11,9 @@
 #include "gui/GMover.h"
 #include "gui/MsgBox.h"
 #include "gui/ObjectDatabase.h"
+#include "gui/ScriptConsent.h"
 #include "image/GTools.h"
+#include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Grammarcore/Parser.h"
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/lsystem/LSystemView.h"
@@ -53,15 +55,28 @@ const char kTemplateAncestor[] = "startup0.l";
 /// it finds none elsewhere (a redirection of its own when there is none).
 void FindTemplateAncestorBesideModule()
 {
-    RedirectionFile* redirection = fpbase::GetRedirectionFile();
-    GString found;
-    if (redirection && redirection->locate(kTemplateAncestor, found))
-        return;
     char path[1024] = {};
     if (::GetModuleFileNameA(g_hSproutgramModule, path, sizeof path) == 0)
         return;
     const GString folder = GFile(path).get_directory();
-    if (!GFile(folder.c_str(), kTemplateAncestor).exists())
+    const GFile shipped(folder.c_str(), kTemplateAncestor);
+    if (!shipped.exists())
+        return;
+    // The ancestor the module ships runs without a question; a copy that
+    // was changed asks like any other source.
+    GObjectPlace place(Scaner::makeFromString(shipped));
+    if (GObject* object = place.get(false))
+    {
+        if (auto* text = g_cast<LObject>(object))
+            ScriptConsent::TrustShipped(text->get_string());
+        if (auto* streamable = g_cast<GStreamable>(object))
+            GStreamable::destroy(streamable);
+        else
+            delete object;
+    }
+    RedirectionFile* redirection = fpbase::GetRedirectionFile();
+    GString found;
+    if (redirection && redirection->locate(kTemplateAncestor, found))
         return;
     if (!redirection)
     {
