@@ -172,6 +172,8 @@ TEST_F(VariatorTest, MutationsAtLevelOneStayWithinEachRange)
     wide->values[0] = 3;
     list.insert(wide);
     ASSERT_EQ(4, list.getCount());
+    EXPECT_STREQ("sky:Green", list.at(1)->name.c_str());
+    EXPECT_STREQ("sky:Blue", list.at(2)->name.c_str());
     std::unique_ptr<OrderedColorCollectionVariatorChannel> gradient(
         new OrderedColorCollectionVariatorChannel(nullptr, "g"));
     std::unique_ptr<OrderedColorCollection> source(Gradient(4, 0));
