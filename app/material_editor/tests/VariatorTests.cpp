@@ -100,6 +100,24 @@ std::vector<ChannelKind> ChannelKinds()
     };
 }
 
+int gVariatorLiveTexts = 0;
+
+/// A persistent object that counts its live copies.
+class VariatorTestText : public GText
+{
+public:
+    explicit VariatorTestText(const char* text = "") : GText(text) { ++gVariatorLiveTexts; }
+    ~VariatorTestText() override { --gVariatorLiveTexts; }
+    GStreamable* clone(bool) const override { return new VariatorTestText(getText().c_str()); }
+    G_DECLARE_META()
+};
+
+class VariatorTestTextHandler : public GEditorHandler
+{
+public:
+    G_DECLARE_META()
+};
+
 class VariatorTest : public ::testing::Test
 {
 protected:
@@ -107,6 +125,44 @@ protected:
     void TearDown() override { VariatorChannelInfo::ClearSeed(); }
 };
 } // namespace
+
+G_IMPLEMENT_META(VariatorTestText, GText, nullptr)
+G_IMPLEMENT_META(VariatorTestTextHandler, GEditorHandler, nullptr)
+
+namespace
+{
+GEditorRegistrator gVariatorTextBinding(&VariatorTestTextHandler::gMetaClass_,
+                                        &VariatorTestText::gMetaClass_);
+} // namespace
+
+TEST_F(VariatorTest, WorksOnACopyAndFreesItUnlessTaken)
+{
+    VariatorTestText original("bark");
+    std::unique_ptr<GEditorHandler> handler(GEditorHandler::CreateEditorHandlerFor(&original));
+    ASSERT_TRUE(handler);
+    {
+        Variator variator(handler.get());
+        ASSERT_TRUE(variator.handler());
+        auto* copy = g_cast<VariatorTestText>(variator.handler()->get_object());
+        ASSERT_TRUE(copy);
+        EXPECT_NE(&original, copy);
+        EXPECT_STREQ("bark", copy->getText().c_str());
+        EXPECT_EQ(2, gVariatorLiveTexts);
+    }
+    EXPECT_EQ(1, gVariatorLiveTexts) << "the copy is freed with the variator";
+
+    Variator base;
+    std::unique_ptr<Variator> made(base.make_new_for(&original));
+    ASSERT_TRUE(made);
+    std::unique_ptr<GEditorHandler> taken(made->take_handler());
+    made.reset();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(2, gVariatorLiveTexts) << "a taken copy outlives the variator";
+    GObject* copy = taken->get_object();
+    taken.reset();
+    GStreamable::destroy(g_cast<GStreamable>(copy));
+    EXPECT_EQ(1, gVariatorLiveTexts);
+}
 
 TEST_F(VariatorTest, LevelZeroAndDisabledChannelsFollowTheParentOrKeepTheTarget)
 {
