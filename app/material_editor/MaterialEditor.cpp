@@ -8,6 +8,7 @@
 #include "app/material_editor/MaterialEditorModel.h"
 #include "app/shell/MainFrame.h"
 #include "base/GObjectPlace.h"
+#include "base/Geometry.h"
 #include "gui/GLongTask.h"
 #include "gui/GMover.h"
 #include "image/PixelMap.h"
@@ -19,6 +20,7 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/shaders/Shader.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -223,6 +225,8 @@ MaterialEditor::~MaterialEditor()
         GStreamable::destroy(m_document);
     m_document = nullptr;
     delete m_undo;
+    if (m_backgroundMap)
+        GStreamable::destroy(m_backgroundMap);
 }
 
 MaterialEditor* MaterialEditor::Get()
@@ -414,6 +418,23 @@ Shader* MaterialEditor::getSelectedMaterial(int* index)
 }
 
 void MaterialEditor::UpdateCurrentMap(bool) {}
+
+void MaterialEditor::CreateBackgroundMap(const GPoint& size)
+{
+    constexpr int kCheckerCells = 5;
+    const RGB_Color white(255, 255, 255), black(0, 0, 0);
+    if (m_backgroundMap)
+        GStreamable::destroy(m_backgroundMap);
+    const int width = std::max(0, static_cast<int>(size.x));
+    const int height = std::max(0, static_cast<int>(size.y));
+    m_backgroundMap = new PixelMap(width, height, AbstractImage::RGB);
+    m_backgroundMap->full_fill(white);
+    const int cellWidth = width / kCheckerCells, cellHeight = height / kCheckerCells;
+    for (int y = 0; y < cellHeight * kCheckerCells; ++y)
+        for (int x = 0; x < cellWidth * kCheckerCells; ++x)
+            if ((x / cellWidth) % 2 == (y / cellHeight) % 2)
+                m_backgroundMap->set_pixel(x, y, black);
+}
 
 // ---------------------------------------------------------------- drops
 

@@ -16,8 +16,10 @@
 #include "app/material_editor/MaterialListCtrl.h"
 #include "gui/GWndDropTarget.h"
 
+class GPoint;
 class MaterialEditorObject;
 class MaterialItem;
+class PixelMap;
 class Shader;
 
 class MaterialEditor : public PropertiesEditor, public GWndDropTarget, public MaterialEditorHost
@@ -63,6 +65,10 @@ public:
     Shader* getSelectedMaterial(int* index = nullptr);
     /// Renders the current material's icon again (with the previews).
     void UpdateCurrentMap(bool force);
+    /// Replaces the checkerboard of the previews' background: 5 x 5 cells,
+    /// black where column and row are both even or both odd, white beyond.
+    void CreateBackgroundMap(const GPoint& size);
+    PixelMap* getBackgroundMap() const { return m_backgroundMap; }
     /// Adds what a dropped object carries, undoably; whether it added.
     bool addMaterials(GObject* object);
 
@@ -124,4 +130,5 @@ private:
     /// The default file existed but could not be read in this run.
     bool m_defaultUnreadable = false;
     UndoBuffer* m_undo = nullptr;
+    PixelMap* m_backgroundMap = nullptr;
 };

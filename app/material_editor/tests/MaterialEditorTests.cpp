@@ -10,6 +10,7 @@
 #include "app/shell/WindowState.h"
 
 #include "app/AppResource.h"
+#include "base/Geometry.h"
 #include "gui/GMover.h"
 #include "image/PixelMap.h"
 #include "platform/dlgs.h"
@@ -573,4 +574,27 @@ TEST_F(MaterialEditorStage, ADocumentAsAnObjectShowsItsListPageThenOneNodePerSet
     MEObjectHandler other;
     other.set_object(&sets());
     EXPECT_EQ(other.get_object(), nullptr);
+}
+
+TEST_F(MaterialEditorStage, TheCheckerboardStartsBlackAndLeavesAWhiteMargin)
+{
+    editor.CreateBackgroundMap(GPoint(92, 90));
+    const PixelMap* board = editor.getBackgroundMap();
+    ASSERT_NE(nullptr, board);
+    ASSERT_EQ(92, board->get_width());
+    ASSERT_EQ(90, board->get_height());
+    struct Cell
+    {
+        int x, y;
+        unsigned char value;
+    };
+    // Cells are 18 by 18; the 91st column lies beyond the fifth.
+    const Cell cells[] = {{0, 0, 0}, {18, 0, 255}, {18, 18, 0}, {91, 0, 255}, {89, 89, 0}};
+    for (const Cell& c : cells)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        const RGB_Color pixel = board->get_pixel(c.x, c.y);
+        EXPECT_EQ(c.value, pixel.red);
+        EXPECT_EQ(c.value, pixel.blue);
+    }
 }
