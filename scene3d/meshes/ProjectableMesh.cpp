@@ -222,7 +222,11 @@ void ProjectableMesh::clear()
 
 void ProjectableMesh::resize_xy_plan(float dx, float dy)
 {
-    const float x0 = m_xs.empty() ? 0.0f : m_xs[0], y0 = m_ys.empty() ? 0.0f : m_ys[0];
+    resize_xy_plan(m_xs.empty() ? 0.0f : m_xs[0], m_ys.empty() ? 0.0f : m_ys[0], dx, dy);
+}
+
+void ProjectableMesh::resize_xy_plan(float x0, float y0, float dx, float dy)
+{
     for (size_t i = 0; i < m_xs.size(); ++i)
         m_xs[i] = x0 + dx * float(i);
     for (size_t j = 0; j < m_ys.size(); ++j)

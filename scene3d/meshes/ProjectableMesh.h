@@ -61,6 +61,8 @@ public:
     void clear();
     /// New ground rectangle: x0, y0 kept, steps dx, dy.
     void resize_xy_plan(float dx, float dy);
+    /// New ground rectangle from origin (x0, y0) with steps dx, dy.
+    void resize_xy_plan(float x0, float y0, float dx, float dy);
     /// Resamples the heights bilinearly onto nu' x nv' points over the
     /// same rectangle.
     void changeNumberPoints(unsigned short nu, unsigned short nv);
