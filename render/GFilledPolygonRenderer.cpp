@@ -554,6 +554,38 @@ GRendererEvaluator* GFilledPolygonRenderer::readyForEvaluator(SurfaceLocalParame
     return evaluator;
 }
 
+GRendererEvaluator*
+GFilledPolygonRenderer::readyRowForEvaluator(SurfaceLocalParameters* const* samples, size_t count)
+{
+    GRendererEvaluator* evaluator = getEvaluator();
+    if (!evaluator)
+        return nullptr;
+    if (!m_eyePerspective)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            samples[i]->output.opacity = 1.0f;
+            samples[i]->eye_direction = m_eyeParallel;
+        }
+        return evaluator;
+    }
+    double ex[kRowSamples], ey[kRowSamples], ez[kRowSamples];
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Vector3D e = m_eyeLocal - samples[i]->position;
+        ex[i] = e.x;
+        ey[i] = e.y;
+        ez[i] = e.z;
+    }
+    NormalizeAll(ex, ey, ez, count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        samples[i]->output.opacity = 1.0f;
+        samples[i]->eye_direction = Vector3D(ex[i], ey[i], ez[i]);
+    }
+    return evaluator;
+}
+
 void GFilledPolygonRenderer::applyRendererType(GRenderablePolygon& poly)
 {
     if (!m_shading)
@@ -1781,8 +1813,9 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         {
                             samples[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
                             samples[i]->geometric_normal = m_planeNormal;
-                            evaluator = readyForEvaluator(*samples[i]);
                         }
+                        if (count > 0)
+                            evaluator = readyRowForEvaluator(samples, count);
                     }
                     if (evaluator && m_envRendering)
                         for (size_t i = 0; i < count; ++i)

@@ -191,6 +191,9 @@ private:
     /// compute_color without the depth test and the evaluator's call, with
     /// the eye of the polygon being drawn: the evaluator to call, if any.
     inline GRendererEvaluator* readyForEvaluator(SurfaceLocalParameters& s);
+    /// readyForEvaluator on a row of samples, their eye directions made
+    /// unit together.
+    GRendererEvaluator* readyRowForEvaluator(SurfaceLocalParameters* const* samples, size_t count);
     /// The run of samples gathered for the output so far.
     inline void flushRun();
     /// A sample into m_zDirect: the depth-buffer sink's set_points on it.

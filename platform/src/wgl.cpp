@@ -2,7 +2,7 @@
 //
 // Each context renders into `color`, a BGRA buffer (rows bottom-up) that
 // Mesa fills at its flushes. For single-buffered formats `shared` keeps the
-// colour that OpenGL and the target last agreed on, pixel by pixel, so that
+// colour that OpenGL and the target last agreed on, in the raster's layout, so that
 // at every sync point a change on either side can be told apart and carried
 // over: OpenGL's into the target's bits, GDI's into OpenGL (glDrawPixels).
 // Double-buffered formats copy `color` into the target at SwapBuffers.
@@ -45,7 +45,8 @@ struct Context
     const BYTE* rasterBits = nullptr;
     int x = 0, y = 0, width = 0, height = 0;
     std::vector<uint32_t> color; // Mesa's output
-    std::vector<BYTE> shared;    // BGR both sides agree on; single-buffered only
+    std::vector<BYTE> shared;    // colours both sides agree on, in the raster's layout
+    int sharedBytes = 3;         // its bytes a pixel; single-buffered only
     bool fullUpload = true;      // the target's content is still to be given to OpenGL
     bool attached = false;       // has been bound to a DC once
 };
@@ -259,53 +260,92 @@ void Upload(const Context* c, const Box& box)
 }
 
 // ---- syncing with the target ---------------------------------------------------------------
-/// OpenGL's BGRA colours as packed BGR bytes.
-void PackBGR(const uint32_t* p, BYTE* out, int n)
+constexpr uint32_t kRGB = 0xFFFFFFu; // a colour's bytes B, G, R without the fourth
+
+/// The colour of the raster pixel at `px` (3 or 4 bytes), as kRGB bits.
+inline uint32_t PixelAt(const BYTE* px, int bytes)
 {
-    for (int x = 0; x < n; ++x)
+    if (bytes == 4)
     {
-        const uint32_t v = p[x];
-        out[3 * x] = BYTE(v), out[3 * x + 1] = BYTE(v >> 8), out[3 * x + 2] = BYTE(v >> 16);
+        uint32_t v;
+        std::memcpy(&v, px, 4);
+        return v & kRGB;
     }
+    return uint32_t(px[0]) | uint32_t(px[1]) << 8 | uint32_t(px[2]) << 16;
 }
 
-/// Packed BGR bytes into a raster row of 3 or 4 bytes a pixel; with
-/// `changedOnly` a pixel of 4 bytes is written (its fourth 0) only where its
-/// colour differs, else every one.
-void PutBGR(const BYTE* bgr, BYTE* row, int bytes, int n, bool changedOnly)
+/// Colours (kRGB bits; the rest ignored) into a raster row of 3 or 4 bytes a
+/// pixel (a fourth byte 0).
+void PutColours(const uint32_t* v, BYTE* row, int bytes, int n)
 {
     if (bytes == 3)
     {
-        std::memcpy(row, bgr, 3 * size_t(n));
+        for (int x = 0; x < n; ++x)
+        {
+            const uint32_t to = v[x];
+            row[3 * x] = BYTE(to), row[3 * x + 1] = BYTE(to >> 8), row[3 * x + 2] = BYTE(to >> 16);
+        }
         return;
     }
     for (int x = 0; x < n; ++x)
     {
-        const BYTE* q = bgr + 3 * x;
-        const uint32_t to = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+        const uint32_t to = v[x] & kRGB;
+        std::memcpy(row + 4 * x, &to, 4);
+    }
+}
+
+/// OpenGL's colours `p` into `shared` (the raster's layout) and, where they
+/// differ from it, into a raster row that holds what `shared` held. Rows of
+/// 3 bytes are packed into `packed` first and copied from there (large
+/// copies write without reading the lines first).
+void TakeColours(const uint32_t* __restrict p, BYTE* __restrict shared, BYTE* __restrict row,
+                 int bytes, int n, std::vector<BYTE>& packed)
+{
+    if (bytes == 3)
+    {
+        packed.resize(3 * size_t(n));
+        PutColours(p, packed.data(), 3, n);
+        std::memcpy(shared, packed.data(), 3 * size_t(n));
+        std::memcpy(row, packed.data(), 3 * size_t(n));
+        return;
+    }
+    for (int x = 0; x < n; ++x)
+    {
+        const uint32_t to = p[x] & kRGB;
         uint32_t was;
         std::memcpy(&was, row + 4 * x, 4);
-        if (!changedOnly || (was & 0xFFFFFFu) != to)
-            std::memcpy(row + 4 * x, &to, 4);
+        std::memcpy(shared + 4 * x, &to, 4);
+        const uint32_t put = (was & kRGB) != to ? to : was;
+        std::memcpy(row + 4 * x, &put, 4);
     }
 }
 
 /// Whether the raster's columns [x0, x1) still hold what both sides last
-/// agreed on (`shared`, packed BGR).
+/// agreed on (`shared`, in the raster's layout).
 bool Untouched(const BYTE* row, const BYTE* shared, int bytes, int x0, int x1)
 {
     if (bytes == 3)
         return std::memcmp(row + 3 * size_t(x0), shared + 3 * size_t(x0), 3 * size_t(x1 - x0)) == 0;
     uint32_t differ = 0;
     for (int x = x0; x < x1; ++x)
-    {
-        uint32_t d;
-        std::memcpy(&d, row + 4 * size_t(x), 4);
-        const BYTE* sx = shared + 3 * size_t(x);
-        differ |=
-            (d & 0xFFFFFFu) ^ (uint32_t(sx[0]) | uint32_t(sx[1]) << 8 | uint32_t(sx[2]) << 16);
-    }
+        differ |= PixelAt(row + 4 * size_t(x), 4) ^ PixelAt(shared + 4 * size_t(x), 4);
     return differ == 0;
+}
+
+/// Lays `shared` out for a raster of `bytes` bytes a pixel.
+void ShareAs(Context* c, int bytes)
+{
+    if (c->sharedBytes == bytes)
+        return;
+    const size_t n = size_t(c->width) * size_t(c->height);
+    std::vector<BYTE> to(size_t(bytes) * n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint32_t v = PixelAt(c->shared.data() + size_t(c->sharedBytes) * i, c->sharedBytes);
+        PutColours(&v, to.data() + size_t(bytes) * i, bytes, 1);
+    }
+    c->shared = std::move(to);
+    c->sharedBytes = bytes;
 }
 
 /// After Mesa has flushed into `color`: OpenGL's changes go into the
@@ -324,62 +364,59 @@ void Exchange(Context* c, bool upload)
             return; // a new area is taken up at the next wglMakeCurrent or SwapBuffers
         const int bytes = t.raster->bpp / 8;
         const bool full = c->fullUpload && upload;
+        ShareAs(c, bytes);
         std::vector<BYTE> packed;
-        ForEachRun(
-            c, t,
-            [&](int gy, int x0, int x1, BYTE* row)
-            {
-                uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
-                BYTE* s = c->shared.data() + 3 * size_t(gy) * size_t(c->width);
-                BYTE* d = row + size_t(bytes) * size_t(c->x);
-                if (!full && Untouched(d, s, bytes, x0, x1))
-                {
-                    // GDI left the run alone: OpenGL's colours go
-                    // over whatever of it they changed, row-wise.
-                    packed.resize(3 * size_t(x1 - x0));
-                    PackBGR(p + x0, packed.data(), x1 - x0);
-                    int a = 0, b = x1 - x0;
-                    const BYTE* q = packed.data();
-                    const BYTE* sx = s + 3 * size_t(x0);
-                    while (a < b && std::memcmp(q + 3 * a, sx + 3 * a, 3) == 0)
-                        ++a;
-                    while (b > a && std::memcmp(q + 3 * (b - 1), sx + 3 * (b - 1), 3) == 0)
-                        --b;
-                    if (a == b)
-                        return;
-                    std::memcpy(s + 3 * size_t(x0 + a), q + 3 * a, 3 * size_t(b - a));
-                    PutBGR(q + 3 * a, d + size_t(bytes) * size_t(x0 + a), bytes, b - a, true);
-                    written.Add(x0 + a, x0 + b, gy);
-                    return;
-                }
-                int w0 = INT32_MAX, w1 = -1, c0 = INT32_MAX, c1 = -1;
-                for (int x = x0; x < x1; ++x)
-                {
-                    uint32_t v = p[x];
-                    BYTE* sx = s + 3 * x;
-                    BYTE* dx = d + size_t(bytes) * size_t(x);
-                    BYTE b = BYTE(v), gr = BYTE(v >> 8), r = BYTE(v >> 16);
-                    if (!full && (b != sx[0] || gr != sx[1] || r != sx[2]))
-                    {
-                        // OpenGL drew here: it wins.
-                        dx[0] = sx[0] = b, dx[1] = sx[1] = gr, dx[2] = sx[2] = r;
-                        if (bytes == 4)
-                            dx[3] = 0;
-                        w0 = std::min(w0, x), w1 = x + 1;
-                    }
-                    else if (upload && (full || dx[0] != sx[0] || dx[1] != sx[1] || dx[2] != sx[2]))
-                    {
-                        // GDI drew here (or OpenGL has not seen the target yet).
-                        sx[0] = dx[0], sx[1] = dx[1], sx[2] = dx[2];
-                        p[x] = 0xFF000000u | uint32_t(dx[2]) << 16 | uint32_t(dx[1]) << 8 | dx[0];
-                        c0 = std::min(c0, x), c1 = x + 1;
-                    }
-                }
-                if (w1 >= 0)
-                    written.Add(w0, w1, gy);
-                if (c1 >= 0)
-                    changed.Add(c0, c1, gy);
-            });
+        ForEachRun(c, t,
+                   [&](int gy, int x0, int x1, BYTE* row)
+                   {
+                       uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
+                       BYTE* s = c->shared.data() + size_t(bytes) * size_t(gy) * size_t(c->width);
+                       BYTE* d = row + size_t(bytes) * size_t(c->x);
+                       if (!full && Untouched(d, s, bytes, x0, x1))
+                       {
+                           // GDI left the run alone: OpenGL's colours go over
+                           // whatever of it they changed, a row at a time.
+                           int a = x0, b = x1;
+                           while (a < b && (p[a] & kRGB) == PixelAt(s + bytes * a, bytes))
+                               ++a;
+                           while (b > a && (p[b - 1] & kRGB) == PixelAt(s + bytes * (b - 1), bytes))
+                               --b;
+                           if (a == b)
+                               return;
+                           TakeColours(p + a, s + bytes * a, d + size_t(bytes) * size_t(a), bytes,
+                                       b - a, packed);
+                           written.Add(a, b, gy);
+                           return;
+                       }
+                       int w0 = INT32_MAX, w1 = -1, c0 = INT32_MAX, c1 = -1;
+                       for (int x = x0; x < x1; ++x)
+                       {
+                           const uint32_t v = p[x] & kRGB;
+                           BYTE* dx = d + size_t(bytes) * size_t(x);
+                           BYTE* sx = s + size_t(bytes) * size_t(x);
+                           const uint32_t agreed = PixelAt(sx, bytes);
+                           if (!full && v != agreed)
+                           {
+                               // OpenGL drew here: it wins.
+                               PutColours(&v, sx, bytes, 1);
+                               PutColours(&v, dx, bytes, 1);
+                               w0 = std::min(w0, x), w1 = x + 1;
+                               continue;
+                           }
+                           const uint32_t was = PixelAt(dx, bytes);
+                           if (upload && (full || was != agreed))
+                           {
+                               // GDI drew here (or OpenGL has not seen the target yet).
+                               PutColours(&was, sx, bytes, 1);
+                               p[x] = 0xFF000000u | was;
+                               c0 = std::min(c0, x), c1 = x + 1;
+                           }
+                       }
+                       if (w1 >= 0)
+                           written.Add(w0, w1, gy);
+                       if (c1 >= 0)
+                           changed.Add(c0, c1, gy);
+                   });
         if (full)
             c->fullUpload = false;
     }
@@ -401,15 +438,11 @@ void Present(Context* c)
         if (!TargetOf(c->dc, c->format, sized ? &size : nullptr, &t))
             return;
         const int bytes = t.raster->bpp / 8;
-        std::vector<BYTE> packed;
         ForEachRun(c, t,
                    [&](int gy, int x0, int x1, BYTE* row)
                    {
                        const uint32_t* p = c->color.data() + size_t(gy) * size_t(c->width);
-                       packed.resize(3 * size_t(x1 - x0));
-                       PackBGR(p + x0, packed.data(), x1 - x0);
-                       PutBGR(packed.data(), row + size_t(bytes) * size_t(c->x + x0), bytes,
-                              x1 - x0, false);
+                       PutColours(p + x0, row + size_t(bytes) * size_t(c->x + x0), bytes, x1 - x0);
                        written.Add(x0, x1, gy);
                    });
     }
@@ -443,7 +476,10 @@ bool Attach(Context* c, HDC dc, const Target& t)
     {
         c->color.assign(size_t(t.width) * size_t(t.height), 0);
         if (Single(c))
+        {
             c->shared.assign(3 * size_t(t.width) * size_t(t.height), 0);
+            c->sharedBytes = 3;
+        }
     }
     if (resized || dc != c->dc || !SameArea(c, t))
         c->fullUpload = true;

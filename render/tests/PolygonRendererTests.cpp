@@ -1215,6 +1215,31 @@ TEST(ScanConversion, RowsOfSamplesAreShadedAsOneByOne)
         }
 }
 
+// In perspective each sample of a row sees the eye along its own direction
+// to the eye point, made unit as Vector3D::normalized makes it, bit for bit.
+TEST(ScanConversion, RowsOfSamplesSeeTheEyeAlongTheirOwnDirection)
+{
+    Fixture f(64, 48, 1, true, 60.0);
+    GRenderablePolygon poly(3);
+    const Pt corners[3] = {{-30, -20, 10}, {28, -15, 25}, {-5, 22, 40}};
+    const Vector3D normals[3] = {{0.2, 0.1, -1}, {-0.3, 0.2, -1}, {0.1, -0.4, -0.8}};
+    for (int k = 0; k < 3; ++k)
+    {
+        poly.at(k)->position = Vector3D(corners[k].x, corners[k].y, corners[k].z);
+        poly.at(k)->normal = normals[k];
+    }
+    f.r.putPolygon(poly, true, false);
+    ASSERT_GT(f.eval.shaded.size(), 500u);
+    const Vector3D eye = f.r.focusLocalPoint();
+    for (const SurfaceLocalParameters& s : f.eval.shaded)
+    {
+        const Vector3D want = (eye - s.position).normalized();
+        ASSERT_EQ(s.eye_direction.x, want.x) << s.output.x << "," << s.output.y;
+        ASSERT_EQ(s.eye_direction.y, want.y) << s.output.x << "," << s.output.y;
+        ASSERT_EQ(s.eye_direction.z, want.z) << s.output.x << "," << s.output.y;
+    }
+}
+
 namespace
 {
 /// Makes every sample it shades into an element of its own, as a shader
