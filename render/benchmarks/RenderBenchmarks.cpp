@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -227,8 +228,83 @@ BENCHMARK(BM_ABufferCaches)
     ->Args({12, 1})
     ->Unit(benchmark::kMillisecond);
 
+/// The anchor's sample: a packed record's head and its fields' bytes.
+struct PlainLineSample
+{
+    int32_t head[4]; // class id (two words), body number, field bytes
+    std::array<char, 64> fields;
+};
+using PlainLineRow = std::vector<std::vector<PlainLineSample>>;
+
+int64_t PlainLineClassKey(int32_t first, int32_t second)
+{
+    return int64_t(uint64_t(uint32_t(first)) << 32 | uint32_t(second));
+}
+
+/// The anchor's packing: per pixel the count, then each sample's head and
+/// fields, as packHLine lays them out.
+long PlainPackLine(const PlainLineRow& row, char* out)
+{
+    char* at = out;
+    for (const std::vector<PlainLineSample>& pixel : row)
+    {
+        const int16_t count = pixel.empty() ? int16_t(-1) : int16_t(pixel.size());
+        std::memcpy(at, &count, 2);
+        at += 2;
+        for (const PlainLineSample& sample : pixel)
+        {
+            std::memcpy(at, sample.head, 16);
+            std::memcpy(at + 16, sample.fields.data(), size_t(sample.head[3]));
+            at += 16 + sample.head[3];
+        }
+    }
+    return long(at - out);
+}
+
+/// The anchor's unpacking: each pixel's list made anew, each record's
+/// class found by its id and its size checked; false on bytes it cannot
+/// take.
+bool PlainUnpackLine(const char* in, long available, PlainLineRow& row,
+                     const std::unordered_set<int64_t>& classes)
+{
+    long n = 0;
+    for (std::vector<PlainLineSample>& pixel : row)
+    {
+        pixel = std::vector<PlainLineSample>();
+        int16_t count;
+        if (available - n < 2)
+            return false;
+        std::memcpy(&count, in + n, 2);
+        n += 2;
+        if (count == -1)
+            continue;
+        if (count <= 0)
+            return false;
+        pixel.reserve(size_t(count));
+        for (int16_t i = 0; i < count; ++i)
+        {
+            PlainLineSample sample;
+            if (available - n < 16)
+                return false;
+            std::memcpy(sample.head, in + n, 16);
+            const int32_t size = sample.head[3];
+            if (size < 0 || size > int32_t(sample.fields.size()) || size > available - n - 16 ||
+                !classes.count(PlainLineClassKey(sample.head[0], sample.head[1])))
+                return false;
+            std::memcpy(sample.fields.data(), in + n + 16, size_t(size));
+            n += 16 + size;
+            pixel.push_back(sample);
+        }
+    }
+    return n == available;
+}
+
 /// Packing and unpacking the lines of a 256 x 256 buffer of mixed samples,
-/// against copying the same bytes (the anchor).
+/// against the same samples kept in plain per-pixel lists (the anchor). The
+/// same work: both lay out the same records in the same bytes (checked
+/// before timing) and unpacking makes every pixel's list anew, finding each
+/// record's class by its id; the anchor keeps a sample's fields as the
+/// bytes of its record where ours builds the element from them.
 void BM_ABufferLineTransfer(benchmark::State& state)
 {
     const int w = 256, h = 256;
@@ -236,6 +312,7 @@ void BM_ABufferLineTransfer(benchmark::State& state)
     a.initCaches();
     std::mt19937 rng(6);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    std::unordered_set<int64_t> classes;
     for (long y = 0; y < h; ++y)
         for (long x = 0; x < w; ++x)
             for (int k = 0; k < 1 + int((x + y) % 4); ++k)
@@ -245,6 +322,7 @@ void BM_ABufferLineTransfer(benchmark::State& state)
                 ABV_C* e = (x + k) % 3 == 0
                                ? static_cast<ABV_C*>(ABV_id::create(a.getPMR(), z, 0.4f, c, 5, x))
                                : ABV_C::create(a.getPMR(), z, z + 1, 0.5f, c, k + 1, ~0u, 1.0f, z);
+                classes.insert(PlainLineClassKey(e->classID().first, e->classID().second));
                 a.insert(a.getPixelInfo(x, y), e);
             }
     std::vector<std::vector<char>> lines(static_cast<size_t>(h));
@@ -256,8 +334,24 @@ void BM_ABufferLineTransfer(benchmark::State& state)
     }
     A_Buffer host(w, h);
     host.initCaches();
-    std::vector<char> copy(bytes);
-    double tPack = 0, tUnpack = 0, tCopy = 0;
+    std::vector<PlainLineRow> plain(size_t(h), PlainLineRow(static_cast<size_t>(w)));
+    std::vector<char> repacked;
+    for (long y = 0; y < h; ++y)
+    {
+        // The anchor's lines are ours, byte for byte.
+        std::vector<char>& line = lines[size_t(y)];
+        a.packHLine(y, line.data());
+        repacked.assign(line.size(), 0);
+        if (!PlainUnpackLine(line.data(), long(line.size()), plain[size_t(y)], classes) ||
+            PlainPackLine(plain[size_t(y)], repacked.data()) != long(line.size()) ||
+            repacked != line)
+        {
+            state.SkipWithError("the plain lists do not pack the A-buffer's lines");
+            return;
+        }
+    }
+    double tPack = 0, tUnpack = 0, tPlainPack = 0, tPlainUnpack = 0;
+    bool unpacked = true;
     for (auto _ : state)
     {
         auto t0 = std::chrono::steady_clock::now();
@@ -267,24 +361,28 @@ void BM_ABufferLineTransfer(benchmark::State& state)
         for (long y = 0; y < h; ++y)
             host.unpackHLine(y, lines[size_t(y)].data(), long(lines[size_t(y)].size()));
         auto t2 = std::chrono::steady_clock::now();
-        size_t at = 0;
-        for (const std::vector<char>& l : lines)
-        {
-            std::memcpy(copy.data() + at, l.data(), l.size());
-            at += l.size();
-        }
-        benchmark::DoNotOptimize(copy.data());
+        for (long y = 0; y < h; ++y)
+            PlainPackLine(plain[size_t(y)], lines[size_t(y)].data());
+        benchmark::DoNotOptimize(lines.data());
         auto t3 = std::chrono::steady_clock::now();
+        for (long y = 0; y < h; ++y)
+            unpacked &= PlainUnpackLine(lines[size_t(y)].data(), long(lines[size_t(y)].size()),
+                                        plain[size_t(y)], classes);
+        auto t4 = std::chrono::steady_clock::now();
         tPack += std::chrono::duration<double>(t1 - t0).count();
         tUnpack += std::chrono::duration<double>(t2 - t1).count();
-        tCopy += std::chrono::duration<double>(t3 - t2).count();
+        tPlainPack += std::chrono::duration<double>(t3 - t2).count();
+        tPlainUnpack += std::chrono::duration<double>(t4 - t3).count();
     }
+    if (!unpacked)
+        state.SkipWithError("the plain lists refused a line");
     const double mb = double(bytes) * double(state.iterations()) / 1e6;
     state.counters["pack_MB_per_s"] = mb / tPack;
     state.counters["unpack_MB_per_s"] = mb / tUnpack;
-    state.counters["copy_MB_per_s"] = mb / tCopy;
-    state.counters["pack_vs_copy"] = tCopy / tPack;
-    state.counters["unpack_vs_copy"] = tCopy / tUnpack;
+    state.counters["plain_pack_MB_per_s"] = mb / tPlainPack;
+    state.counters["plain_unpack_MB_per_s"] = mb / tPlainUnpack;
+    state.counters["pack_vs_plain"] = tPlainPack / tPack;
+    state.counters["unpack_vs_plain"] = tPlainUnpack / tUnpack;
 }
 BENCHMARK(BM_ABufferLineTransfer)->Unit(benchmark::kMillisecond);
 
