@@ -10,6 +10,9 @@
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
 
+#include <mutex>
+#include <vector>
+
 G_IMPLEMENT_META(Cell, GStreamable, &g_h3DModule)
 
 namespace
@@ -27,7 +30,14 @@ constexpr uint8_t kFirstWithBox = 2;
 
 FixedAlloc::PoolManager& CellPools::Make(size_t blockSize)
 {
-    return *new FixedAlloc::PoolManager(blockSize, kCellsPerChunk, kCellAlignment);
+    // Pools live as long as the program and are held here, so that the pool
+    // of a cell class in a module that unloads is still owned.
+    static std::mutex lock;
+    static auto* pools = new std::vector<FixedAlloc::PoolManager*>;
+    auto* pool = new FixedAlloc::PoolManager(blockSize, kCellsPerChunk, kCellAlignment);
+    std::lock_guard<std::mutex> hold(lock);
+    pools->push_back(pool);
+    return *pool;
 }
 
 void* CellPools::Alloc(FixedAlloc::PoolManager& pool, size_t own, size_t size)

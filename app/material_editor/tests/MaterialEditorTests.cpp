@@ -327,7 +327,12 @@ TEST_F(MaterialEditorStage, AnAreaAddsItsFloraMaterialsInOneStepAndOtherDropsNot
         auto* contents = new FloraContents;
         contents->set_name(i == 0 ? "Moss" : "");
         if (i != 1)
+        {
+            // The contents hand the material they had back to the caller.
+            Shader* old = contents->get_material();
             contents->set_material(CreateMaterialMECommand::NewMaterial());
+            GStreamable::destroy(old);
+        }
         area.add_contents(contents);
     }
     EXPECT_TRUE(editor.addMaterials(&area));
