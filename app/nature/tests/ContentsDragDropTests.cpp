@@ -5,6 +5,7 @@
 // and without an area, a mover or the permission for new contents nothing
 // is offered or added.
 #include "app/nature/ContentsDragDrop.h"
+#include "app/nature/ContentsEditorHandlers.h"
 
 #include "app/commands/ActionFrame.h"
 #include "app/commands/PropertyCommands.h"
@@ -190,4 +191,25 @@ TEST_F(ContentsDrop, ContentsBuiltForAnObjectThatItCannotTakeAreNeverAdded)
     EXPECT_EQ(drop.query_drop(&placeless, &probe, false), 0u);
     EXPECT_EQ(drop.dropped(&placeless, &probe, false), 0);
     EXPECT_EQ(probe.offered, 0);
+}
+
+TEST_F(ContentsDrop, TheContentsNodeSwitchesItOffAndBackAndSaysSoInItsCaption)
+{
+    FloraContents grass("Grass");
+    grass.set_name("Grass");
+    ContentsEditorHandler node;
+    node.set_object(&grass);
+    const auto caption = [&]
+    {
+        CString text("Flora");
+        node.modify_caption(text);
+        return std::string(LPCSTR(text));
+    };
+    EXPECT_EQ(caption(), "Grass  :ON");
+    EXPECT_EQ(node.turn_off(0), 1);
+    EXPECT_FALSE(grass.get_enabled());
+    EXPECT_EQ(caption(), "Grass  :OFF");
+    EXPECT_EQ(node.turn_off(1), 1) << "asking changes nothing";
+    EXPECT_EQ(node.turn_off(0), 0);
+    EXPECT_TRUE(grass.get_enabled());
 }
