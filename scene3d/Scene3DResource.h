@@ -76,6 +76,8 @@
 
 // The dialog asking where a dropped object goes.
 #define IDD_CONTENTS_DROP 12011
+#define IDD_CONTENTS_REPLACE 12013
+#define IDS_CANT_GET_CONTENTS 12078
 #define IDC_DROP_ADD_TO_CONTENTS 12002
 #define IDC_DROP_NEW_CONTENTS 12004
 

@@ -3,45 +3,55 @@
 #include "app/commands/PropertyCommands.h"
 #include "base/GObjectPlace.h"
 #include "gui/GMover.h"
+#include "gui/MsgBox.h"
+#include "gui/PickClassNamesDialog.h"
+#include "scene3d/Scene3DModule.h"
+#include "scene3d/Scene3DResource.h"
+#include "scene3d/actions/ContentsDropObjectDialog.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/areas/TextureContents.h"
+#include "scene3d/terrain/ObjectSetContents.h"
 
-#include <climits>
+#include <cstring>
 
 namespace
 {
-/// The contents class whose drop rules take the class by the fewest
-/// derivation steps, or null.
-const GMetaClass* NearestAcceptingContents(const GMetaClass* dropped)
+// The dragged form of one contents of an area: never dropped on contents.
+const char kDraggedContentsType[] = "ContentsDraggedObject";
+// The first radio button of the add or replace question.
+const int kDropIntoContents = 0;
+const unsigned long kDropMessageStyle = 0;
+
+bool IsDraggedContents(const DraggedObject& dragged)
 {
-    if (!dropped)
-        return nullptr;
-    GClassDictionary classes;
-    Contents::gMetaClass_.getDerivedClasses(classes, true);
-    const GMetaClass* best = nullptr;
-    unsigned nearest = UINT_MAX;
-    for (int i = 0; i < classes.getCount(); ++i)
-        if (const AcceptDropMeta* rules = AcceptDropMeta::Find(classes.at(i)))
-        {
-            const unsigned d = rules->distance_to(dropped, false);
-            if (d < nearest)
-            {
-                nearest = d;
-                best = classes.at(i);
-            }
-        }
-    return best;
+    return std::strcmp(dragged.getTypeInfo_().name(), kDraggedContentsType) == 0;
 }
 
-bool TargetTakes(Contents* target, DraggedObject& dragged)
+bool DropTargetTakes(const Contents* target, const GMetaClass* meta)
 {
-    return target && target->valid_type(dragged);
+    return target && target->can_accept_drop(meta);
 }
 
 bool IsContentsOrArea(const GMetaClass* meta)
 {
     return meta && (meta->isKindOf(Contents::gMetaClass_) || meta->isKindOf(Area::gMetaClass_));
+}
+
+/// The command a drop runs: only a registered property command.
+AddRemovePropertyCommand* BuildDropCommand(const GString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const GMetaClass* meta = GMetaClass::FindByName(name.c_str());
+    if (!meta || !meta->isKindOf(AddRemovePropertyCommand::gMetaClass_))
+        return nullptr;
+    GRTTIObject* built = meta->buildObject();
+    auto* command = g_cast<AddRemovePropertyCommand>(built);
+    if (!command && built)
+        meta->destroyObject(built);
+    return command;
 }
 } // namespace
 
@@ -68,23 +78,6 @@ void ContentsDragDrop::set_current_area(Area* area)
 Area* ContentsDragDrop::get_current_area() const
 {
     return m_area.get() ? m_current : nullptr;
-}
-
-unsigned long ContentsDragDrop::query_drop(GMover* mover, Contents* target, bool allow_new)
-{
-    if (!mover || !get_current_area())
-        return 0;
-    for (int i = 0; i < mover->get_dragged_object_count(); ++i)
-    {
-        DraggedObject* dragged = mover->dragged_object(i);
-        const GMetaClass* meta = dragged ? dragged->get_object_class_id() : nullptr;
-        if (!meta)
-            continue;
-        if ((allow_new && IsContentsOrArea(meta)) || TargetTakes(target, *dragged) ||
-            (allow_new && NearestAcceptingContents(meta)))
-            return 1;
-    }
-    return 0;
 }
 
 bool ContentsDragDrop::add_contents(Area* area, Contents* contents)
@@ -117,25 +110,147 @@ bool ContentsDragDrop::replace_contents(Area* area, Contents* old, Contents* con
     return step->Do();
 }
 
+int& ContentsDragDrop::LastDropChoice()
+{
+    static int choice = kDropIntoContents;
+    return choice;
+}
+
+unsigned long ContentsDragDrop::query_drop(GMover* mover, Contents* target, bool allow_new)
+{
+    if (!mover || !get_current_area())
+        return 0;
+    for (int i = 0; i < mover->get_dragged_object_count(); ++i)
+    {
+        DraggedObject* dragged = mover->dragged_object(i);
+        if (!dragged)
+            continue;
+        if (IsDraggedContents(*dragged))
+            return 0;
+        const GMetaClass* meta = dragged->get_object_class_id();
+        if (allow_new && IsContentsOrArea(meta))
+            return 1;
+        if (!dragged->get_object_place())
+            return 0;
+        if (DropTargetTakes(target, meta))
+            return 1;
+        if (allow_new)
+        {
+            GClassDictionary classes;
+            Contents::GetCanAcceptDrop(meta, classes, false, false);
+            if (classes.getCount() > 0)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+bool ContentsDragDrop::do_drop(DraggedObject& dragged, Contents* contents)
+{
+    if (!contents || !contents->valid_type(dragged) || !dragged.get_object_place())
+        return false;
+    const GObjectPlace& place = *dragged.get_object_place();
+    if (!contents->add_object(place, dragged.get_icon()))
+        return false;
+    AddRemovePropertyCommand* command = BuildDropCommand(contents->get_drop_command_name(dragged));
+    if (!command)
+        return false;
+    command->set_object(contents);
+    command->set_property(new GObjectPlace(place));
+    return command->Do();
+}
+
+bool ContentsDragDrop::add_new_contents(Contents* contents, const char* name)
+{
+    if (name && *name)
+        contents->set_name(name);
+    return add_contents(get_current_area(), contents);
+}
+
+Contents* ContentsDragDrop::drop_into_contents(Contents* contents, DraggedObject& dragged)
+{
+    GClassDictionary classes;
+    Contents::GetCanAcceptDrop(dragged.get_object_class_id(), classes, false, true);
+    if (classes.getCount() == 0)
+    {
+        do_drop(dragged, contents);
+        return contents;
+    }
+    // A texture never takes a second object.
+    if (g_cast<TextureContents>(contents))
+        return create_new_contents_for_object(classes, dragged);
+    ContentsDropObjectDialog question(g_cast<ObjectSetContents>(contents) ? IDD_CONTENTS_DROP
+                                                                          : IDD_CONTENTS_REPLACE);
+    question.m_choice = LastDropChoice();
+    if (question.DoModal() != IDOK)
+        return contents;
+    LastDropChoice() = question.m_choice;
+    if (question.m_choice != kDropIntoContents)
+        return create_new_contents_for_object(classes, dragged);
+    do_drop(dragged, contents);
+    return contents;
+}
+
+Contents* ContentsDragDrop::create_new_contents_for_object(DraggedObject& dragged)
+{
+    GClassDictionary classes;
+    Contents::GetCanAcceptDrop(dragged.get_object_class_id(), classes, false, true);
+    return create_new_contents_for_object(classes, dragged);
+}
+
+Contents* ContentsDragDrop::create_new_contents_for_object(const GClassDictionary& classes,
+                                                           DraggedObject& dragged)
+{
+    const GMetaClass* kind = nullptr;
+    if (classes.getCount() == 1)
+        kind = classes.at(0);
+    else if (classes.getCount() > 1)
+    {
+        PickClassNamesDialog picker(classes, 1, nullptr);
+        if (picker.DoModal() == IDOK && picker.m_classes.getCount() > 0)
+            kind = picker.m_classes.at(0);
+    }
+    GRTTIObject* built = kind ? kind->buildObject() : nullptr;
+    auto* contents = g_cast<Contents>(built);
+    if (!contents)
+    {
+        if (built)
+            kind->destroyObject(built);
+        return nullptr;
+    }
+    // Seeded only when it holds the object; else never added.
+    if (do_drop(dragged, contents) && add_new_contents(contents, dragged.get_object_name().c_str()))
+        return contents;
+    kind->destroyObject(built);
+    return nullptr;
+}
+
 int ContentsDragDrop::dropped(GMover* mover, Contents* target, bool allow_new)
 {
-    Area* area = get_current_area();
-    if (!mover || !area)
+    if (!mover || !get_current_area())
         return 0;
-    bool added = false;
+    bool done = mover->get_dragged_object_count() == 0;
     for (int i = 0; i < mover->get_dragged_object_count(); ++i)
     {
         DraggedObject* dragged = mover->dragged_object(i);
         const GMetaClass* meta = dragged ? dragged->get_object_class_id() : nullptr;
-        if (!meta)
+        if (!meta || IsDraggedContents(*dragged))
             continue;
-        if (allow_new && meta->isKindOf(Area::gMetaClass_))
+        if (allow_new && !target && meta->isKindOf(Area::gMetaClass_))
         {
             GObject* taken = dragged->get_object(true);
-            if (auto* from = g_cast<Area>(taken))
-                for (long c = 0; c < from->get_contents_count(); ++c)
-                    if (Contents* copy = from->get_contents(int(c))->Clone())
-                        added = add_contents(area, copy) || added;
+            auto* from = g_cast<Area>(taken);
+            if (!from || from->get_contents_count() == 0)
+            {
+                FreeTaken(taken);
+                return 0;
+            }
+            for (long c = 0; c < from->get_contents_count(); ++c)
+            {
+                Contents* own = from->get_contents(int(c));
+                if (Contents* copy = own->Clone())
+                    done = add_new_contents(copy, own->get_name().c_str()) || done;
+            }
             FreeTaken(taken);
             continue;
         }
@@ -143,27 +258,32 @@ int ContentsDragDrop::dropped(GMover* mover, Contents* target, bool allow_new)
         {
             GObject* taken = dragged->get_object(true);
             auto* contents = g_cast<Contents>(taken);
-            if (contents)
-                added = add_contents(area, contents) || added;
-            else
+            if (!contents)
+            {
                 FreeTaken(taken);
+                GMessageBox(kDropMessageStyle, g_h3DModule, IDS_CANT_GET_CONTENTS);
+                return 0;
+            }
+            target = contents;
+            done = add_new_contents(contents, dragged->get_object_name().c_str()) || done;
             continue;
         }
-        GObjectPlace* place = dragged->get_object_place();
-        if (!place)
-            continue;
-        if (TargetTakes(target, *dragged))
+        if (DropTargetTakes(target, meta))
         {
-            added = target->add_object(*place, nullptr) || added;
+            if (!dragged->get_object_place())
+                return 0;
+            if (allow_new)
+                target = drop_into_contents(target, *dragged);
+            else if (!do_drop(*dragged, target))
+                return 0;
+            done = true;
             continue;
         }
-        const GMetaClass* kind = allow_new ? NearestAcceptingContents(meta) : nullptr;
-        GRTTIObject* built = kind ? kind->buildObject() : nullptr;
-        auto* contents = g_cast<Contents>(built);
-        if (contents && contents->add_object(*place, nullptr))
-            added = add_contents(area, contents) || added;
-        else if (built)
-            kind->destroyObject(built);
+        if (allow_new)
+        {
+            target = create_new_contents_for_object(*dragged);
+            done = target || done;
+        }
     }
-    return added ? 1 : 0;
+    return done ? 1 : 0;
 }

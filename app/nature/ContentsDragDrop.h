@@ -1,16 +1,20 @@
 // What windows and tools that take dragged contents share: the area under
 // the mouse (a weak reference, null once the area is gone), whether the
 // dragged objects may go into it, and their adding to it. A dragged area
-// brings copies of its contents, dragged contents go in as new contents,
-// and any other object goes into contents that accept its class (the
-// target, or new contents of the nearest accepting class). Each new
-// contents is one undoable addition.
+// brings copies of its contents, dragged contents go in as new contents
+// (and take the objects dragged after them), and any other object goes into
+// contents that accept its class: the target, after asking where a choice
+// exists, or new contents of the nearest accepting class, picked by the
+// user when several are equally near. Each new contents and each object
+// put into contents is one undoable step.
 #pragma once
 
 #include "base/GObject.h"
 
 class Area;
 class Contents;
+class DraggedObject;
+class GClassDictionary;
 class GMover;
 
 class ContentsDragDrop
@@ -36,6 +40,12 @@ public:
 
     /// A dragged object that was taken and is not kept.
     static void FreeTaken(GObject* taken);
+    /// Puts one dragged object into the contents through the command that
+    /// the contents names; false when refused.
+    static bool do_drop(DraggedObject& dragged, Contents* contents);
+    /// The choice of the add or replace question, one for the program run
+    /// (0 into the contents, 1 new contents).
+    static int& LastDropChoice();
 
     /// The contents into the area as one undoable step; false when refused.
     virtual bool add_contents(Area* area, Contents* contents);
@@ -46,6 +56,17 @@ public:
     virtual bool replace_contents(Area* area, Contents* old, Contents* contents);
 
 private:
+    /// Names the contents and adds it to the current area.
+    bool add_new_contents(Contents* contents, const char* name);
+    /// The object into the contents or, as the user chooses, into new
+    /// contents; the contents that took it (or the given one).
+    Contents* drop_into_contents(Contents* contents, DraggedObject& dragged);
+    /// New contents of the nearest class that accepts the object, with the
+    /// object in it; null when none was made.
+    Contents* create_new_contents_for_object(DraggedObject& dragged);
+    Contents* create_new_contents_for_object(const GClassDictionary& classes,
+                                             DraggedObject& dragged);
+
     GPointer m_area;
     Area* m_current = nullptr; ///< as far as it was alive when set
     Area* m_given = nullptr;   ///< exactly as last given

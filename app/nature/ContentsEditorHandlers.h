@@ -9,6 +9,11 @@
 class ContentsEditorHandler : public GEditorHandler
 {
 public:
+    /// The contents' name when it has one, then the ON/OFF state.
+    void modify_caption(CString& caption) override;
+    /// 0 inverts the contents' switch; 1 when it is off, 0 when on.
+    int turn_off(int mode) override;
+
     G_DECLARE_META()
 };
 
