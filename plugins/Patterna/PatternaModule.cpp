@@ -8,6 +8,7 @@
 #include "Indicators.h"
 #include "Photometries.h"
 #include "PlanarCracks.h"
+#include "SharpRipples.h"
 #include "ValueNoise.h"
 
 #include "base/ModuleRegistry.h"
@@ -47,3 +48,7 @@ G_IMPLEMENT_RTTI(PlanarCracksTexture, Shader)
 PATTERNA_META(PlanarCracksTexture, Shader, "Patterna0::PlanarCracksTexture")
 G_IMPLEMENT_RTTI2(Fractalizer3D, GStreamable, GAnimatableObject)
 PATTERNA_META(Fractalizer3D, GObject, "Patterna0::Fractalizer3D")
+G_IMPLEMENT_RTTI2(SharpRipplesFunction, GObject, GAnimatableObject)
+PATTERNA_META(SharpRipplesFunction, GObject, "SharpRipplesFunction")
+G_IMPLEMENT_RTTI(SharpRipplesShader, Shader)
+PATTERNA_META(SharpRipplesShader, Shader, "SharpRipplesShader")

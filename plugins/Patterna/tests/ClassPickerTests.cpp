@@ -97,7 +97,7 @@ TEST(PatternaCategories, ThePickerShowsPatternasShadersUnderTheirCategories)
 
     const std::string expected[] = {
         "Advanced Materials[Compound Material]",
-        "Bumping[Planar Cracks]",
+        "Bumping[Planar Cracks Ocean Ripples]",
         "Photometry/Reflection[Phong Photometry RGB Simplified Lambert Photometry]",
         "Utility[Exposure Indicator Location Indicator]",
         "Global Shaders[Postprocess Utility Shaders[Film response emulation]]",

@@ -29,6 +29,8 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
          "PhongPhotometricShader"},
         {"Patterna0::PlanarCracksTexture", "PlanarCracksTexture", "Shader"},
         {"Patterna0::Fractalizer3D", "Fractalizer3D", "GObject"},
+        {"SharpRipplesFunction", "SharpRipplesFunction", "GObject"},
+        {"SharpRipplesShader", "SharpRipplesShader", "Shader"},
     };
     for (const Row& row : rows)
     {
@@ -109,6 +111,7 @@ TEST(PatternaModule, NamesAndCategoriesReachTheNamesMapper)
         {"ExposureIndicator", "Exposure Indicator", "Utility"},
         {"LocationIndicator", "Location Indicator", "Utility"},
         {"ExposureShader", "Film response emulation", "Postprocess Utility Shaders"},
+        {"SharpRipplesShader", "Ocean Ripples", "Bumping"},
     };
     for (const Entry& e : entries)
     {
