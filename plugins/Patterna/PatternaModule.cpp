@@ -3,6 +3,7 @@
 // module's class table. Unloading destroys them in reverse.
 #include "PatternaModule.h"
 
+#include "Caustics.h"
 #include "CompoundMaterial.h"
 #include "ExposureShader.h"
 #include "Indicators.h"
@@ -52,3 +53,5 @@ G_IMPLEMENT_RTTI2(SharpRipplesFunction, GObject, GAnimatableObject)
 PATTERNA_META(SharpRipplesFunction, GObject, "SharpRipplesFunction")
 G_IMPLEMENT_RTTI(SharpRipplesShader, Shader)
 PATTERNA_META(SharpRipplesShader, Shader, "SharpRipplesShader")
+G_IMPLEMENT_RTTI(CausticsShader, FogShader)
+PATTERNA_META(CausticsShader, FogShader, "CausticsShader")

@@ -31,6 +31,7 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
         {"Patterna0::Fractalizer3D", "Fractalizer3D", "GObject"},
         {"SharpRipplesFunction", "SharpRipplesFunction", "GObject"},
         {"SharpRipplesShader", "SharpRipplesShader", "Shader"},
+        {"CausticsShader", "CausticsShader", "FogShader"},
     };
     for (const Row& row : rows)
     {
@@ -112,6 +113,7 @@ TEST(PatternaModule, NamesAndCategoriesReachTheNamesMapper)
         {"LocationIndicator", "Location Indicator", "Utility"},
         {"ExposureShader", "Film response emulation", "Postprocess Utility Shaders"},
         {"SharpRipplesShader", "Ocean Ripples", "Bumping"},
+        {"CausticsShader", "Caustics", "Underwater Media"},
     };
     for (const Entry& e : entries)
     {

@@ -77,7 +77,8 @@ TEST(PatternaModule, UnloadingRemovesEveryRegistration)
                            "Patterna0::PlanarCracksTexture",
                            "Patterna0::Fractalizer3D",
                            "SharpRipplesFunction",
-                           "SharpRipplesShader"};
+                           "SharpRipplesShader",
+                           "CausticsShader"};
     // The scene library is loaded before any plug-in, as in the application.
     ASSERT_EQ(GMetaClass::FindByName("Shader"), &Shader::gMetaClass_);
     HMODULE patterna = Load("Patterna.mxm");
