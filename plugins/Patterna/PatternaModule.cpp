@@ -10,6 +10,7 @@
 #include "Photometries.h"
 #include "PlanarCracks.h"
 #include "SharpRipples.h"
+#include "StrechSCoordinate.h"
 #include "ValueNoise.h"
 
 #include "base/ModuleRegistry.h"
@@ -55,3 +56,5 @@ G_IMPLEMENT_RTTI(SharpRipplesShader, Shader)
 PATTERNA_META(SharpRipplesShader, Shader, "SharpRipplesShader")
 G_IMPLEMENT_RTTI(CausticsShader, FogShader)
 PATTERNA_META(CausticsShader, FogShader, "CausticsShader")
+G_IMPLEMENT_RTTI(StrechSCoordinateShader, Shader)
+PATTERNA_META(StrechSCoordinateShader, Shader, "Remap S to Object Length")

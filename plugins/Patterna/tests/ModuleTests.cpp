@@ -32,6 +32,7 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
         {"SharpRipplesFunction", "SharpRipplesFunction", "GObject"},
         {"SharpRipplesShader", "SharpRipplesShader", "Shader"},
         {"CausticsShader", "CausticsShader", "FogShader"},
+        {"Remap S to Object Length", "StrechSCoordinateShader", "Shader"},
     };
     for (const Row& row : rows)
     {
@@ -92,11 +93,8 @@ TEST(PatternaModule, NamesAndCategoriesReachTheNamesMapper)
 {
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hPatternaModule, 64500);
-    // A class with blanks in its name, registered here for the look-up only.
-    static const type_info remapType("StrechSCoordinateShader");
-    const GMetaClass remap(nullptr, remapType, "Remap S to Object Length", nullptr, nullptr,
-                           &GRTTIObject::gMetaClass_);
-    EXPECT_EQ(NamesMapper::user_name_for(remap), "Strech S to Object Size");
+    EXPECT_EQ(NamesMapper::user_name_for(GMetaClass::FindByName("Remap S to Object Length")),
+              "Strech S to Object Size");
     struct Entry
     {
         const char* name;
@@ -114,6 +112,7 @@ TEST(PatternaModule, NamesAndCategoriesReachTheNamesMapper)
         {"ExposureShader", "Film response emulation", "Postprocess Utility Shaders"},
         {"SharpRipplesShader", "Ocean Ripples", "Bumping"},
         {"CausticsShader", "Caustics", "Underwater Media"},
+        {"Remap S to Object Length", "Strech S to Object Size", "Object dependent"},
     };
     for (const Entry& e : entries)
     {

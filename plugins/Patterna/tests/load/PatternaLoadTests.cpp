@@ -78,7 +78,8 @@ TEST(PatternaModule, UnloadingRemovesEveryRegistration)
                            "Patterna0::Fractalizer3D",
                            "SharpRipplesFunction",
                            "SharpRipplesShader",
-                           "CausticsShader"};
+                           "CausticsShader",
+                           "Remap S to Object Length"};
     // The scene library is loaded before any plug-in, as in the application.
     ASSERT_EQ(GMetaClass::FindByName("Shader"), &Shader::gMetaClass_);
     HMODULE patterna = Load("Patterna.mxm");
