@@ -7,6 +7,7 @@
 #include "CompoundMaterial.h"
 #include "ExposureShader.h"
 #include "Indicators.h"
+#include "PatternaHandlers.h"
 #include "Photometries.h"
 #include "PlanarCracks.h"
 #include "SharpRipples.h"
@@ -58,3 +59,11 @@ G_IMPLEMENT_RTTI(CausticsShader, FogShader)
 PATTERNA_META(CausticsShader, FogShader, "CausticsShader")
 G_IMPLEMENT_RTTI(StrechSCoordinateShader, Shader)
 PATTERNA_META(StrechSCoordinateShader, Shader, "Remap S to Object Length")
+G_IMPLEMENT_RTTI(StrechSCoordinateHandler, ShaderEditorHandler)
+PATTERNA_META(StrechSCoordinateHandler, ShaderEditorHandler, "Remap S to Length")
+
+namespace
+{
+const GEditorRegistrator gStrechSCoordinateEditor(&StrechSCoordinateHandler::gMetaClass_,
+                                                  &StrechSCoordinateShader::gMetaClass_);
+} // namespace

@@ -3,6 +3,7 @@
 // it gives the whole application.
 #include "plugins/Patterna/PatternaModule.h"
 
+#include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
 #include "platform/module.h"
@@ -33,6 +34,7 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
         {"SharpRipplesShader", "SharpRipplesShader", "Shader"},
         {"CausticsShader", "CausticsShader", "FogShader"},
         {"Remap S to Object Length", "StrechSCoordinateShader", "Shader"},
+        {"Remap S to Length", "StrechSCoordinateHandler", "ShaderEditorHandler"},
     };
     for (const Row& row : rows)
     {
@@ -47,6 +49,13 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
         EXPECT_EQ(object->getMetaClass(), meta);
         meta->destroyObject(object);
     }
+}
+
+TEST(PatternaModule, BindsTheEditorsOfItsShaders)
+{
+    EXPECT_EQ(
+        GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName("Remap S to Object Length")),
+        GMetaClass::FindByName("Remap S to Length"));
 }
 
 TEST(PatternaModule, StringsReadBackAsGiven)

@@ -79,7 +79,8 @@ TEST(PatternaModule, UnloadingRemovesEveryRegistration)
                            "SharpRipplesFunction",
                            "SharpRipplesShader",
                            "CausticsShader",
-                           "Remap S to Object Length"};
+                           "Remap S to Object Length",
+                           "Remap S to Length"};
     // The scene library is loaded before any plug-in, as in the application.
     ASSERT_EQ(GMetaClass::FindByName("Shader"), &Shader::gMetaClass_);
     HMODULE patterna = Load("Patterna.mxm");
