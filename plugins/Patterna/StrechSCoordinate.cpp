@@ -16,7 +16,7 @@ public:
     Plant* plant;
 };
 
-double CellLength(const Cell& cell)
+double BranchCellLength(const Cell& cell)
 {
     return (cell.data.apex - cell.data.origin).length();
 }
@@ -53,7 +53,7 @@ bool StrechSCoordinateShader::doit(SurfaceLocalParameters& s, GRenderer& rendere
     double total = 0.0, before = 0.0;
     for (long j = 0; j < branch->getCount(); ++j)
     {
-        const double length = CellLength(*branch->at(j));
+        const double length = BranchCellLength(*branch->at(j));
         total += length;
         if (j < index)
             before += length;
@@ -61,7 +61,7 @@ bool StrechSCoordinateShader::doit(SurfaceLocalParameters& s, GRenderer& rendere
     // A branch without length keeps the cell's own coordinate.
     if (!(total > 0.0))
         return true;
-    const double length = CellLength(*current);
+    const double length = BranchCellLength(*current);
     float& coordinate = current->hasTheSameClassAs(StumpCell::gMetaClass_) ? s.v : s.u;
     coordinate = float((before + coordinate * length) / total);
     return true;
