@@ -3,11 +3,15 @@
 // module's class table. Unloading destroys them in reverse.
 #include "PatternaModule.h"
 
+#include "Caustics.h"
 #include "CompoundMaterial.h"
 #include "ExposureShader.h"
 #include "Indicators.h"
+#include "PatternaHandlers.h"
 #include "Photometries.h"
 #include "PlanarCracks.h"
+#include "SharpRipples.h"
+#include "StrechSCoordinate.h"
 #include "ValueNoise.h"
 
 #include "base/ModuleRegistry.h"
@@ -47,3 +51,19 @@ G_IMPLEMENT_RTTI(PlanarCracksTexture, Shader)
 PATTERNA_META(PlanarCracksTexture, Shader, "Patterna0::PlanarCracksTexture")
 G_IMPLEMENT_RTTI2(Fractalizer3D, GStreamable, GAnimatableObject)
 PATTERNA_META(Fractalizer3D, GObject, "Patterna0::Fractalizer3D")
+G_IMPLEMENT_RTTI2(SharpRipplesFunction, GObject, GAnimatableObject)
+PATTERNA_META(SharpRipplesFunction, GObject, "SharpRipplesFunction")
+G_IMPLEMENT_RTTI(SharpRipplesShader, Shader)
+PATTERNA_META(SharpRipplesShader, Shader, "SharpRipplesShader")
+G_IMPLEMENT_RTTI(CausticsShader, FogShader)
+PATTERNA_META(CausticsShader, FogShader, "CausticsShader")
+G_IMPLEMENT_RTTI(StrechSCoordinateShader, Shader)
+PATTERNA_META(StrechSCoordinateShader, Shader, "Remap S to Object Length")
+G_IMPLEMENT_RTTI(StrechSCoordinateHandler, ShaderEditorHandler)
+PATTERNA_META(StrechSCoordinateHandler, ShaderEditorHandler, "Remap S to Length")
+
+namespace
+{
+const GEditorRegistrator gStrechSCoordinateEditor(&StrechSCoordinateHandler::gMetaClass_,
+                                                  &StrechSCoordinateShader::gMetaClass_);
+} // namespace

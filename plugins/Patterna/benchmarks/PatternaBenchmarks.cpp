@@ -1,9 +1,13 @@
 // The value noise beside libnoise's value noise, the planar cracks and the
-// compound material beside plain loops doing the same work; each on one
-// thread and on all, each printing its ratio (anchor time / our time).
+// compound material beside plain loops doing the same work, the ripple
+// slope and caustics beside libnoise calls of as many lattice layers, and
+// the bumping and the caustics shader beside the calls they make; each on
+// one thread and on all, each printing its ratio.
+#include "plugins/Patterna/Caustics.h"
 #include "plugins/Patterna/CompoundMaterial.h"
 #include "plugins/Patterna/Indicators.h"
 #include "plugins/Patterna/PlanarCracks.h"
+#include "plugins/Patterna/SharpRipples.h"
 #include "plugins/Patterna/ValueNoise.h"
 
 #include "math/Math.h"
@@ -12,6 +16,7 @@
 #include "scene3d/shaders/StockShaders.h"
 
 #include <benchmark/benchmark.h>
+#include <libnoise/module/perlin.h>
 #include <libnoise/noisegen.h>
 
 #include <algorithm>
@@ -305,6 +310,214 @@ void BM_CompoundMaterial(benchmark::State& state)
     state.counters["ratio_to_loop"] = anchor / ours;
 }
 BENCHMARK(BM_CompoundMaterial)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+// ---------------------------------------------------------------- ripples
+
+constexpr size_t RippleSamples = 100000;
+
+/// The points in the ripples' scale: a few hundred wave lengths.
+Vector2D RipplePoint(size_t i)
+{
+    const Vector2D& p = Points()[i];
+    return Vector2D(p.x * 0.002, p.y * 0.002);
+}
+
+SharpRipplesFunction& Ripples()
+{
+    static SharpRipplesFunction f;
+    f.m_use_global_time = false;
+    f.m_time = 3.0;
+    return f;
+}
+
+/// n value-noise calls per point at z = 0: the work of n lattice layers.
+double LibnoiseCalls(int n, size_t b, size_t e)
+{
+    double sum = 0.0;
+    for (size_t i = b; i < e; ++i)
+    {
+        const Vector2D p = RipplePoint(i);
+        for (int k = 0; k < n; ++k)
+            sum += noise::ValueCoherentNoise3D(p.x * 333.0 + k, p.y * 250.0, 0.0, 7,
+                                               noise::QUALITY_STD);
+    }
+    return sum;
+}
+
+double Gradients(const SharpRipplesFunction& f, int per_point, size_t b, size_t e)
+{
+    double sum = 0.0;
+    for (size_t i = b; i < e; ++i)
+    {
+        const Vector2D p = RipplePoint(i);
+        for (int k = 0; k < per_point; ++k)
+            sum += f.get_gradient(p.x + 1e-4 * k, p.y).x;
+    }
+    return sum;
+}
+
+// Six lattice layers with gradients against six value calls; libnoise's
+// Perlin module with three octaves is the same three-octave pattern.
+void BM_RippleGradient(benchmark::State& state)
+{
+    Points();
+    const int threads = state.range(0) ? Cores() : 1;
+    const SharpRipplesFunction& f = Ripples();
+    noise::module::Perlin perlin;
+    perlin.SetOctaveCount(3);
+    double ours = 0.0, six = 0.0, octaves = 0.0;
+    for (auto _ : state)
+    {
+        Least(ours, Timed(threads, RippleSamples,
+                          [&f](size_t b, size_t e) { return Gradients(f, 1, b, e); }));
+        Least(six, Timed(threads, RippleSamples,
+                         [](size_t b, size_t e) { return LibnoiseCalls(6, b, e); }));
+        Least(octaves, Timed(threads, RippleSamples,
+                             [&perlin](size_t b, size_t e)
+                             {
+                                 double sum = 0.0;
+                                 for (size_t i = b; i < e; ++i)
+                                 {
+                                     const Vector2D p = RipplePoint(i);
+                                     sum += perlin.GetValue(p.x * 333.0, p.y * 250.0, 0.0);
+                                 }
+                                 return sum;
+                             }));
+    }
+    state.counters["threads"] = threads;
+    state.counters["ratio_to_six_value_calls"] = six / ours;
+    state.counters["ratio_to_perlin3"] = octaves / ours;
+}
+BENCHMARK(BM_RippleGradient)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+// Super-sampling off, on, and beyond the cap: a sample against the slope
+// calls it makes (the sample count plus the centre), done plainly.
+void BM_RippleBumping(benchmark::State& state)
+{
+    Points();
+    const int threads = state.range(1) ? Cores() : 1;
+    SharpRipplesFunction f;
+    f.m_use_global_time = false;
+    f.m_supersampling = state.range(0) == 0 ? 0 : 10;
+    const double reach = state.range(0) == 2 ? 0.05 : 1e-4;
+    const Vector2D a(reach, 0.0), b(0.0, reach);
+    const int slopes = f.m_supersampling ? int(f.sample_count(a, b)) + 1 : 1;
+    const size_t n = RippleSamples / size_t(slopes > 10 ? 10 : 1);
+    double ours = 0.0, anchor = 0.0;
+    for (auto _ : state)
+    {
+        Least(ours, Timed(threads, n,
+                          [&](size_t lo, size_t hi)
+                          {
+                              double sum = 0.0;
+                              SurfaceLocalParameters s;
+                              for (size_t i = lo; i < hi; ++i)
+                              {
+                                  const Vector2D p = RipplePoint(i);
+                                  s.u = float(p.x);
+                                  s.v = float(p.y);
+                                  s.normal = Vector3D(0, 0, 1);
+                                  s.dPdu = Vector3D(1, 0, 0);
+                                  s.dPdv = Vector3D(0, 1, 0);
+                                  f.bump_over_footprint(s, a, b);
+                                  sum += s.normal.x;
+                              }
+                              return sum;
+                          }));
+        Least(anchor, Timed(threads, n,
+                            [&](size_t lo, size_t hi) { return Gradients(f, slopes, lo, hi); }));
+    }
+    state.counters["threads"] = threads;
+    state.counters["slopes"] = slopes;
+    state.counters["cost_vs_slope_calls"] = ours / anchor;
+}
+BENCHMARK(BM_RippleBumping)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+double Caustics(const SharpRipplesFunction& f, int per_point, size_t b, size_t e)
+{
+    double sum = 0.0;
+    for (size_t i = b; i < e; ++i)
+    {
+        const Vector2D p = RipplePoint(i);
+        for (int k = 0; k < per_point; ++k)
+            sum += f.get_caustic(p.x + 1e-4 * k, p.y, -0.002, 100.0);
+    }
+    return sum;
+}
+
+// Four two-layer values: the work of eight value calls.
+void BM_Caustic(benchmark::State& state)
+{
+    Points();
+    const int threads = state.range(0) ? Cores() : 1;
+    const SharpRipplesFunction& f = Ripples();
+    double ours = 0.0, anchor = 0.0;
+    for (auto _ : state)
+    {
+        Least(ours, Timed(threads, RippleSamples,
+                          [&f](size_t b, size_t e) { return Caustics(f, 1, b, e); }));
+        Least(anchor, Timed(threads, RippleSamples,
+                            [](size_t b, size_t e) { return LibnoiseCalls(8, b, e); }));
+    }
+    state.counters["threads"] = threads;
+    state.counters["ratio_to_eight_value_calls"] = anchor / ours;
+}
+BENCHMARK(BM_Caustic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A shaded floor sample: three caustics and one projected pixel.
+void BM_CausticsShader(benchmark::State& state)
+{
+    Points();
+    const int threads = state.range(0) ? Cores() : 1;
+    CausticsShader shader;
+    shader.function().m_use_global_time = false;
+    double ours = 0.0, anchor = 0.0;
+    for (auto _ : state)
+    {
+        Least(ours, Timed(threads, RippleSamples,
+                          [&shader](size_t b, size_t e)
+                          {
+                              PlainRenderer r;
+                              double sum = 0.0;
+                              SurfaceLocalParameters s;
+                              for (size_t i = b; i < e; ++i)
+                              {
+                                  const Vector2D p = Points()[i];
+                                  s.position = Vector3D(p.x, p.y, -2.0);
+                                  s.normal = Vector3D(0, 0, 1);
+                                  s.output.color = GFColor(0.5f, 0.5f, 0.5f);
+                                  shader.doit(s, r);
+                                  sum += s.output.color.red;
+                              }
+                              return sum;
+                          }));
+        Least(anchor, Timed(threads, RippleSamples,
+                            [&shader](size_t b, size_t e)
+                            {
+                                PlainRenderer r;
+                                double sum = Caustics(shader.function(), 3, b, e);
+                                for (size_t i = b; i < e; ++i)
+                                    sum += r.getPixel(Vector3D(Points()[i].x, 1.0, -2.0)).x;
+                                return sum;
+                            }));
+    }
+    state.counters["threads"] = threads;
+    state.counters["cost_vs_three_caustics_and_a_pixel"] = ours / anchor;
+}
+BENCHMARK(BM_CausticsShader)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

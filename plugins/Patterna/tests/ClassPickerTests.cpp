@@ -97,10 +97,11 @@ TEST(PatternaCategories, ThePickerShowsPatternasShadersUnderTheirCategories)
 
     const std::string expected[] = {
         "Advanced Materials[Compound Material]",
-        "Bumping[Planar Cracks]",
+        "Bumping[Planar Cracks Ocean Ripples]",
         "Photometry/Reflection[Phong Photometry RGB Simplified Lambert Photometry]",
         "Utility[Exposure Indicator Location Indicator]",
-        "Global Shaders[Postprocess Utility Shaders[Film response emulation]]",
+        "Global Shaders[Postprocess Utility Shaders[Film response emulation] Underwater "
+        "Media[Caustics]]",
     };
     for (const std::string& e : expected)
         EXPECT_NE(picker.tree.find(e), std::string::npos) << e << "\nin " << picker.tree;

@@ -3,6 +3,7 @@
 // it gives the whole application.
 #include "plugins/Patterna/PatternaModule.h"
 
+#include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
 #include "platform/module.h"
@@ -29,6 +30,11 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
          "PhongPhotometricShader"},
         {"Patterna0::PlanarCracksTexture", "PlanarCracksTexture", "Shader"},
         {"Patterna0::Fractalizer3D", "Fractalizer3D", "GObject"},
+        {"SharpRipplesFunction", "SharpRipplesFunction", "GObject"},
+        {"SharpRipplesShader", "SharpRipplesShader", "Shader"},
+        {"CausticsShader", "CausticsShader", "FogShader"},
+        {"Remap S to Object Length", "StrechSCoordinateShader", "Shader"},
+        {"Remap S to Length", "StrechSCoordinateHandler", "ShaderEditorHandler"},
     };
     for (const Row& row : rows)
     {
@@ -43,6 +49,13 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
         EXPECT_EQ(object->getMetaClass(), meta);
         meta->destroyObject(object);
     }
+}
+
+TEST(PatternaModule, BindsTheEditorsOfItsShaders)
+{
+    EXPECT_EQ(
+        GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName("Remap S to Object Length")),
+        GMetaClass::FindByName("Remap S to Length"));
 }
 
 TEST(PatternaModule, StringsReadBackAsGiven)
@@ -89,11 +102,8 @@ TEST(PatternaModule, NamesAndCategoriesReachTheNamesMapper)
 {
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hPatternaModule, 64500);
-    // A class with blanks in its name, registered here for the look-up only.
-    static const type_info remapType("StrechSCoordinateShader");
-    const GMetaClass remap(nullptr, remapType, "Remap S to Object Length", nullptr, nullptr,
-                           &GRTTIObject::gMetaClass_);
-    EXPECT_EQ(NamesMapper::user_name_for(remap), "Strech S to Object Size");
+    EXPECT_EQ(NamesMapper::user_name_for(GMetaClass::FindByName("Remap S to Object Length")),
+              "Strech S to Object Size");
     struct Entry
     {
         const char* name;
@@ -109,6 +119,9 @@ TEST(PatternaModule, NamesAndCategoriesReachTheNamesMapper)
         {"ExposureIndicator", "Exposure Indicator", "Utility"},
         {"LocationIndicator", "Location Indicator", "Utility"},
         {"ExposureShader", "Film response emulation", "Postprocess Utility Shaders"},
+        {"SharpRipplesShader", "Ocean Ripples", "Bumping"},
+        {"CausticsShader", "Caustics", "Underwater Media"},
+        {"Remap S to Object Length", "Strech S to Object Size", "Object dependent"},
     };
     for (const Entry& e : entries)
     {

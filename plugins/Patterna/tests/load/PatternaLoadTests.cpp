@@ -75,7 +75,12 @@ TEST(PatternaModule, UnloadingRemovesEveryRegistration)
                            "Patterna0::RGBPhotometry",
                            "Patterna0::SimplifiedLambertPhotometry",
                            "Patterna0::PlanarCracksTexture",
-                           "Patterna0::Fractalizer3D"};
+                           "Patterna0::Fractalizer3D",
+                           "SharpRipplesFunction",
+                           "SharpRipplesShader",
+                           "CausticsShader",
+                           "Remap S to Object Length",
+                           "Remap S to Length"};
     // The scene library is loaded before any plug-in, as in the application.
     ASSERT_EQ(GMetaClass::FindByName("Shader"), &Shader::gMetaClass_);
     HMODULE patterna = Load("Patterna.mxm");

@@ -1,0 +1,3 @@
+#include "PatternaHandlers.h"
+
+StrechSCoordinateHandler::~StrechSCoordinateHandler() = default;
