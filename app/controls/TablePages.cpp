@@ -3,6 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
+#include "app/controls/ArrowEdit.h"
 #include "app/material_editor/TrackDividers.h"
 #include "gui/GNumEdit.h"
 #include "platform/mfc/afxdlg.h"
@@ -78,6 +79,8 @@ std::unique_ptr<CWnd> ControlFor(PageField::Kind kind)
         return std::make_unique<GComboBoxCtrl>();
     case PageField::Slider:
         return std::make_unique<GSliderCtrl>();
+    case PageField::Azimuth:
+        return std::make_unique<GArrowEdit>();
     }
     return nullptr;
 }
@@ -180,7 +183,7 @@ void TablePEPage::DoDataExchange(CDataExchange* dx)
         for (size_t i = 0; i < m_table.fields.size(); ++i)
         {
             const PageField& field = m_table.fields[i];
-            if (field.kind == PageField::Number)
+            if (field.typed_number())
             {
                 auto& edit = static_cast<GNumEditCtrl&>(*m_controls[i]);
                 edit.set_min(field.min);
@@ -203,6 +206,7 @@ void TablePEPage::DoDataExchange(CDataExchange* dx)
         switch (field.kind)
         {
         case PageField::Number:
+        case PageField::Azimuth:
         {
             GDouble shown(value.number);
             DDX_Double(dx, id, shown);
@@ -210,6 +214,8 @@ void TablePEPage::DoDataExchange(CDataExchange* dx)
             {
                 DDV_MinMaxDouble(dx, shown.get(), field.min, field.max);
                 value.number = shown.get();
+                if (field.kind == PageField::Azimuth)
+                    DDX_ArrowEdit(dx, id, static_cast<GArrowEdit&>(control));
             }
             break;
         }
@@ -309,7 +315,7 @@ const PageField* TableFieldOf(const PageTable& table, unsigned controlId)
 /// A divider that shows a number field's track as the field shows it.
 std::function<TrackDivider*()> DividerInFieldUnits(const PageField* field)
 {
-    if (!field || field->kind != PageField::Number)
+    if (!field || !field->typed_number())
         return nullptr;
     const double offset = field->toPage(0.0);
     const double scale = field->toPage(1.0) - offset;

@@ -52,13 +52,16 @@ struct PageField
 {
     enum Kind
     {
-        Number, ///< GNumEditCtrl; value in page units within [min, max]
-        Check,  ///< GCheckBoxCtrl; 0, 1 or 2
-        Radio,  ///< GRadioButtonCtrl (the group's first button); the index checked
-        Color,  ///< GColorButtonCtrl; the colour
-        Combo,  ///< GComboBoxCtrl; the selected index
-        Slider, ///< GSliderCtrl; the position within [min, max]
+        Number,  ///< GNumEditCtrl; value in page units within [min, max]
+        Check,   ///< GCheckBoxCtrl; 0, 1 or 2
+        Radio,   ///< GRadioButtonCtrl (the group's first button); the index checked
+        Color,   ///< GColorButtonCtrl; the colour
+        Combo,   ///< GComboBoxCtrl; the selected index
+        Slider,  ///< GSliderCtrl; the position within [min, max]
+        Azimuth, ///< GArrowEdit; a direction in degrees within [min, max] of 0 to 360
     };
+    /// Whether the field holds a number typed into an edit.
+    bool typed_number() const { return kind == Number || kind == Azimuth; }
     Kind kind;
     unsigned controlId;
     double min = -1.7976931348623157e308;

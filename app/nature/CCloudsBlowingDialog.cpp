@@ -1,15 +1,14 @@
 #include "app/nature/CCloudsBlowingDialog.h"
 
 #include "app/AppResource.h"
+#include "app/controls/ArrowEdit.h"
 
 namespace
 {
-constexpr double kBlowingMostAzimuth = 360;
-
 const PageTable kCloudsBlowingTable{
     "CCloudsBlowingDialog",
     IDD_CLOUDS_BLOWING,
-    {{PageField::Number, IDC_CLOUDS_BLOWING_AZIMUTH, 0, kBlowingMostAzimuth},
+    {{PageField::Azimuth, IDC_CLOUDS_BLOWING_AZIMUTH, 0, GArrowEditCompanion::kMaxAzimuth},
      {PageField::Number, IDC_CLOUDS_BLOWING_VELOCITY},
      {PageField::Number, IDC_CLOUDS_BLOWING_AMPLITUDE},
      {PageField::Number, IDC_CLOUDS_BLOWING_FREQUENCY},

@@ -11,6 +11,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/handlers/ConditionPages.h"
+#include "app/viewports/ArrowEditContext.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 
 #include "platform/program/MessageBoxAnswer.h"

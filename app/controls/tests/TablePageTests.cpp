@@ -107,6 +107,7 @@ double SampleFor(const PageField& field, CWnd* control)
     switch (field.kind)
     {
     case PageField::Number:
+    case PageField::Azimuth:
     {
         const bool bounded = field.max < 1e300 && field.min > -1e300;
         const double v = bounded ? field.min + (field.max - field.min) * 0.375 : 12.5;
@@ -169,7 +170,7 @@ TEST_P(EveryPageTable, FillsReadsBackAndRefusesANumberOutOfRange)
 
     for (const PageField& field : table.fields)
     {
-        if (field.kind != PageField::Number || !(field.max < 1e300))
+        if (!field.typed_number() || !(field.max < 1e300))
             continue;
         SCOPED_TRACE(field.controlId);
         const TableValues before = back;

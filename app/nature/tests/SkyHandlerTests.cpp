@@ -10,6 +10,7 @@
 #include "app/nature/SkyHandlers.h"
 
 #include "app/AppResource.h"
+#include "app/controls/ArrowEdit.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/handlers/SkyGradientEditor.h"
 #include "app/nature/CGradientEditor.h"
@@ -244,6 +245,42 @@ TEST_F(SkyPages, DriftAndStarsConvertBetweenPageAndObject)
     Node(GStarsHandler::gMetaClass_);
     EXPECT_TRUE(Enter(IDC_STARS_SEED, "7.9"));
     EXPECT_EQ(sky->getStarsRandomSeed(), 7);
+}
+
+namespace
+{
+/// Stands in for the view ports' arrow, noting what the field tells it.
+struct NotedCompanion : GArrowEditCompanion
+{
+    void field_focused(GArrowEdit& edit) override { focused = &edit; }
+    void field_committed(GArrowEdit& edit) override { committed = GNumEdit::get_double(edit); }
+    void field_destroyed(GArrowEdit& edit) override { destroyed = &edit; }
+    GArrowEdit* focused = nullptr;
+    GArrowEdit* destroyed = nullptr;
+    double committed = -1;
+};
+NotedCompanion gNotedCompanion;
+GArrowEditCompanion* FindNotedCompanion()
+{
+    return &gNotedCompanion;
+}
+} // namespace
+
+TEST_F(SkyPages, TheDriftAzimuthIsADirectionFieldThatTellsTheArrow)
+{
+    ASSERT_NE(Show(*sky, GCloudsBlowingHandler::gMetaClass_), nullptr);
+    const GArrowEditCompanion::Finder before = GArrowEditCompanion::SetFinder(&FindNotedCompanion);
+    CWnd* item = Page()->GetDlgItem(IDC_CLOUDS_BLOWING_AZIMUTH);
+    ASSERT_NE(item, nullptr);
+    auto* field = dynamic_cast<GArrowEdit*>(CWnd::FromHandlePermanent(item->GetSafeHwnd()));
+    ASSERT_NE(field, nullptr);
+    field->SetFocus();
+    EXPECT_EQ(gNotedCompanion.focused, field);
+    EXPECT_TRUE(Enter(IDC_CLOUDS_BLOWING_AZIMUTH, "45"));
+    EXPECT_EQ(gNotedCompanion.committed, 45.0);
+    Node(GStarsHandler::gMetaClass_);
+    EXPECT_EQ(gNotedCompanion.destroyed, field);
+    GArrowEditCompanion::SetFinder(before);
 }
 
 TEST_F(SkyPages, WithBlowingOffThePreviewIsDisabled)

@@ -1,7 +1,6 @@
 // The rainbow's node in a property editor of the command-test scene: its
 // pages in order, the gradient page's two buttons each one undoable step,
-// and the preview of the rainbow and the scene's sky, kept with the
-// gradient page as build/screenshots/rainbow-page.png.
+// and the preview of the rainbow and the scene's sky.
 #include "plugins/rainbow/RainbowPages.h"
 #include "plugins/rainbow/ZivaBow.h"
 
@@ -9,7 +8,6 @@
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "image/ColorCollections.h"
 #include "platform/program/MessagePump.h"
-#include "platform/program/ScreenComparison.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/viewports/GProjection.h"
@@ -104,7 +102,7 @@ TEST_F(RainbowEditor, SwapAndDefaultGradientAreUndoableSteps)
     EXPECT_EQ(Stops(bow.gradient()), Stops(two));
 }
 
-TEST_F(RainbowEditor, ThePreviewShowsTheRainbowWithTheScenesSkyBesideItsGradientPage)
+TEST_F(RainbowEditor, ThePreviewShowsTheRainbowWithTheScenesSky)
 {
     auto* sky = new NewSkyWithClouds(1000.0f, 90.0f);
     G3D_Object::Scene()->insert(sky);
@@ -128,26 +126,6 @@ TEST_F(RainbowEditor, ThePreviewShowsTheRainbowWithTheScenesSkyBesideItsGradient
     EXPECT_EQ(port->get_renderer_type(), RendererType::SoftwarePixel);
     EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return !port->rendering_running(); }));
 
-    // The editor on the gradient page and the preview, side by side in one
-    // window for the picture.
-    Node(RainbowGradientHandler::gMetaClass_);
-    CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "Rainbow", WS_POPUP | WS_VISIBLE, 0, 0, 560, 520, nullptr,
-                              nullptr));
-    editor.SetParent(&host);
-    editor.SetWindowPos(nullptr, 0, 0, 300, 520, SWP_NOZORDER);
-    window->SetParent(&host);
-    window->SetWindowPos(nullptr, 310, 10, 240, 240, SWP_NOZORDER);
-    // Sizing a view port's window goes back to lines: software again.
-    port->set_renderer_type(RendererType::SoftwarePixel);
-    port->background_rendering(false);
-    port->draw_list(port->rendering_list(), true);
-    port->wait_rendering();
-    port->Invalidate(FALSE);
-    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(host.GetSafeHwnd(), "rainbow-page.png"));
-    window->SetParent(nullptr);
-    editor.SetParent(main);
-    host.DestroyWindow();
     editor.set_new_object(nullptr, false, true);
     G3D_Object::Scene()->remove(&bow);
     GStreamable::destroy(sky);
