@@ -117,6 +117,27 @@ function(mrv_test_output)
     LIBRARY_OUTPUT_DIRECTORY ${MRV_TEST_OUTPUT_DIR})
 endfunction()
 
+# mrv_test_program(<target> SOURCES ... DEPS ... [FOR <test program> AS <macro>])
+# A program that tests run (a display-test program, a tool), in the test
+# folder. Like every program it attaches its libraries' entry points at
+# start-up, and the leak checker passes over Mesa's process-lived
+# allocations. With FOR, that test program is built after it, and with AS
+# it finds it through the definition <macro>, its path.
+function(mrv_test_program name)
+  cmake_parse_arguments(ARG "" "FOR;AS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
+                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM mrv_warnings mrv_sanitize)
+  mrv_test_output(${name})
+  if(ARG_FOR)
+    add_dependencies(${ARG_FOR} ${name})
+  endif()
+  if(ARG_FOR AND ARG_AS)
+    target_compile_definitions(${ARG_FOR} PRIVATE ${ARG_AS}="$<TARGET_FILE:${name}>")
+  endif()
+endfunction()
+
 # mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ... [TEST]
 #            [LINKABLE] [LIBRARY_VERSION <version>])
 # Plug-ins keep their Windows extensions so the loader finds them by mask.

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -32,39 +31,12 @@ bool NearColour(uint32_t pixel, uint32_t wanted)
     return true;
 }
 
-struct RainbowPageReport
+/// The colour (0xRRGGBB) a scripted application said after `name`.
+bool ParseSaidColour(const std::string& said, const std::string& name, unsigned* colour)
 {
-    RECT view{}, preview{}, window{};
-    unsigned first = 0, last = 0;
-};
-
-bool ParseRainbowPageReport(const std::string& said, RainbowPageReport* r)
-{
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    auto rect = [&line](const char* format, RECT& out)
-    {
-        int l, t, rr, b;
-        if (std::sscanf(line.c_str(), format, &l, &t, &rr, &b) == 4)
-            out = RECT{l, t, rr, b};
-    };
-    while (std::getline(lines, line))
-    {
-        rect("VIEW %d %d %d %d", r->view);
-        rect("PREVIEW %d %d %d %d", r->preview);
-        std::sscanf(line.c_str(), "FIRST %x", &r->first);
-        std::sscanf(line.c_str(), "LAST %x", &r->last);
-        int l, t, rr, b;
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &l, &t, &rr, &b) == 4)
-        {
-            r->window = RECT{l, t, rr, b};
-            return true;
-        }
-    }
-    return false;
+    const size_t at = said.find("\n" + name + " ");
+    return at != std::string::npos &&
+           std::sscanf(said.c_str() + at + name.size() + 2, "%x", colour) == 1;
 }
 } // namespace
 
@@ -78,22 +50,27 @@ TEST(RainbowPageDisplay, TheBandRunsThroughTheGradientBesideTheRenderedPreview)
     ASSERT_TRUE(app.started());
     XwdImage screen;
     const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    RainbowPageReport r;
-    const bool ready = taken && ParseRainbowPageReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const std::string said = app.said();
+    RECT view{}, preview{}, window{};
+    unsigned first = 0, last = 0;
+    const bool ready =
+        taken && ParseSaidRect(said, "BAND", &view) && ParseSaidRect(said, "PREVIEW", &preview) &&
+        ParseSaidRect(said, "WINDOW", &window) && ParseSaidColour(said, "FIRST", &first) &&
+        ParseSaidColour(said, "LAST", &last);
+    EXPECT_EQ(app.close(), 0u) << said;
+    ASSERT_TRUE(ready) << said;
 
     // The band, inside the view's frame and above its strip of key markers.
-    ASSERT_GT(r.view.right - r.view.left, 49);
-    const int band = r.view.top + 10;
-    EXPECT_TRUE(NearColour(screen.At(r.view.left + kRainbowBandInset, band), r.first));
-    EXPECT_TRUE(NearColour(screen.At(r.view.right - 1 - kRainbowBandInset, band), r.last));
+    ASSERT_GT(view.right - view.left, 49);
+    const int band = view.top + 10;
+    EXPECT_TRUE(NearColour(screen.At(view.left + kRainbowBandInset, band), first));
+    EXPECT_TRUE(NearColour(screen.At(view.right - 1 - kRainbowBandInset, band), last));
     // The preview rendered the bow before the sky: many colours.
-    ASSERT_GT(r.preview.right - r.preview.left, 16);
+    ASSERT_GT(preview.right - preview.left, 16);
     std::set<uint32_t> colours;
-    for (int y = r.preview.top + 4; y < r.preview.bottom - 4; y += 3)
-        for (int x = r.preview.left + 4; x < r.preview.right - 4; x += 3)
+    for (int y = preview.top + 4; y < preview.bottom - 4; y += 3)
+        for (int x = preview.left + 4; x < preview.right - 4; x += 3)
             colours.insert(screen.At(x, y) & 0xFFFFFFu);
     EXPECT_GT(colours.size(), 16u);
-    EXPECT_TRUE(KeepScreenshot(dump, "rainbow-page.png", CropOf(r.window)));
+    EXPECT_TRUE(KeepScreenshot(dump, "rainbow-page.png", CropOf(window)));
 }

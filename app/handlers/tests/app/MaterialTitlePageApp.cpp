@@ -10,6 +10,7 @@
 #include "app/AppResource.h"
 #include "app/editor/PreviewViewPort.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/PreviewDocument.h"
 #include "app/handlers/MaterialHandlers.h"
 
 #include "gui/GWinApp.h"
@@ -47,18 +48,10 @@ public:
         NamesMapper::Initialize(CString("ConstantColorEditorHandler=(Constant Color) "
                                         "ConstantOpacityEditorHandler=(Constant Opacity)"));
         // The preview opens in a frame of the scene's document.
-        m_frame = new CMDIFrameWnd;
-        if (!m_frame->Create(nullptr, "Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CRect(380, 40, 760, 420)))
+        if (!m_scene.Open(*this, RUNTIME_CLASS(MaterialTitleScene), "Preview",
+                          CRect(380, 40, 760, 420)))
             return FALSE;
-        m_template = new CSceneTemplate(0x7500, RUNTIME_CLASS(MaterialTitleScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(m_template);
-        m_document = dynamic_cast<CScene*>(m_template->CreateNewDocument());
-        if (!m_document)
-            return FALSE;
-        m_document->m_bAutoDelete = FALSE;
-        m_pMainWnd = m_frame;
+        m_pMainWnd = m_scene.frame;
 
         auto* material = new Shader(Shader::MaterialShader, "Terracotta");
         material->insert(new ConstantColorShader(RGB_Color(200, 90, 40)));
@@ -92,7 +85,7 @@ public:
         if (!m_page)
             return FALSE;
         m_handler->set_data(*m_page);
-        new GWinThread(&mrvtest::CloseOnCommand, m_frame->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, m_scene.frame->m_hWnd);
         return TRUE;
     }
 
@@ -128,12 +121,7 @@ public:
     {
         m_editor.DestroyWindow();
         m_window.DestroyWindow();
-        if (m_document)
-            m_document->closeAllWindows();
-        if (m_template && m_document)
-            m_template->RemoveDocument(m_document);
-        delete m_document;
-        m_document = nullptr;
+        m_scene.Close();
         return GWinApp::ExitInstance();
     }
 
@@ -141,9 +129,7 @@ private:
     Cube m_cube{GBox(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1))};
     CWnd m_window;
     PropertiesEditor m_editor;
-    CMDIFrameWnd* m_frame = nullptr;
-    CSceneTemplate* m_template = nullptr;
-    CScene* m_document = nullptr;
+    mrvtest::PreviewDocument m_scene;
     MaterialEditorHandler* m_handler = nullptr;
     MaterialTitleDlg* m_page = nullptr;
     bool m_ready = false;

@@ -9,6 +9,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/PreviewDocument.h"
 #include "app/handlers/WaterShaderHandler.h"
 #include "app/handlers/WaterShaderPages.h"
 #include "app/viewports/ObjectCreationCommands.h"
@@ -65,18 +66,10 @@ public:
                 NamesMapper::Initialize(CString(names.c_str()));
         }
         // The preview opens in a frame of the scene's document.
-        m_frame = new CMDIFrameWnd;
-        if (!m_frame->Create(nullptr, "Water", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CRect(310, 10, 620, 300)))
+        if (!m_scene.Open(*this, RUNTIME_CLASS(WaterColorsScene), "Water",
+                          CRect(310, 10, 620, 300)))
             return FALSE;
-        m_template = new CSceneTemplate(0x7500, RUNTIME_CLASS(WaterColorsScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(m_template);
-        m_document = dynamic_cast<CScene*>(m_template->CreateNewDocument());
-        if (!m_document)
-            return FALSE;
-        m_document->m_bAutoDelete = FALSE;
-        m_pMainWnd = m_frame;
+        m_pMainWnd = m_scene.frame;
         m_undoBefore = UndoBuffer::Set(&m_undo);
         ObjectSelector::Install(&m_selector);
 
@@ -116,7 +109,7 @@ public:
             return FALSE;
         AdjustWaterShadersPreviewHandler::get_preview_window()->SetWindowPos(
             nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        new GWinThread(&mrvtest::CloseOnCommand, m_frame->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, m_scene.frame->m_hWnd);
         return TRUE;
     }
 
@@ -160,12 +153,7 @@ public:
         m_editor.DestroyWindow();
         m_window.DestroyWindow();
         m_undo.flush();
-        if (m_document)
-            m_document->closeAllWindows();
-        if (m_template && m_document)
-            m_template->RemoveDocument(m_document);
-        delete m_document;
-        m_document = nullptr;
+        m_scene.Close();
         UndoBuffer::Set(m_undoBefore);
         ObjectSelector::Install(nullptr);
         return GWinApp::ExitInstance();
@@ -211,9 +199,7 @@ private:
         return nullptr;
     }
 
-    CMDIFrameWnd* m_frame = nullptr;
-    CSceneTemplate* m_template = nullptr;
-    CScene* m_document = nullptr;
+    mrvtest::PreviewDocument m_scene;
     UndoBuffer m_undo;
     UndoBuffer* m_undoBefore = nullptr;
     ObjectSelector m_selector;

@@ -11,6 +11,7 @@
 #include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
 #include "app/editor/tests/app/EditorStage.h"
+#include "app/editor/tests/app/PreviewDocument.h"
 #include "app/nature/CGradientEditor.h"
 #include "app/nature/CloudHandlers.h"
 #include "app/nature/GradientHandler.h"
@@ -21,11 +22,9 @@
 #include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
 #include "image/ColorCollections.h"
-#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/shaders/CloudsNoise.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/viewports/GProjection.h"
@@ -152,18 +151,9 @@ public:
     bool StartDrift()
     {
         CWnd* stageWindow = m_pMainWnd;
-        auto* frame = new CMDIFrameWnd;
-        if (!frame->Create(nullptr, "Sky", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                           CRect(360, 40, 760, 440)))
+        if (!m_scene.Open(*this, RUNTIME_CLASS(SkyAppScene), "Sky", CRect(360, 40, 760, 440)))
             return false;
-        m_frame = frame;
-        auto* tmpl = new CSceneTemplate(0x7700, RUNTIME_CLASS(SkyAppScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        m_doc = tmpl->CreateNewDocument();
-        if (!m_doc)
-            return false;
-        m_pMainWnd = frame;
+        m_pMainWnd = m_scene.frame;
         m_node->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
         m_pMainWnd = stageWindow;
         return CAnimationPlayer::GetAnimationPlayer() != nullptr;
@@ -174,10 +164,7 @@ public:
         CAnimationPlayer::SetAnimationPlayer(nullptr);
         if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
             preview->DestroyWindow();
-        if (m_doc)
-            m_doc->OnCloseDocument();
-        if (m_frame && ::IsWindow(m_frame->m_hWnd))
-            m_frame->DestroyWindow();
+        m_scene.Close();
         return GWinApp::ExitInstance();
     }
 
@@ -185,8 +172,7 @@ private:
     NewSkyWithClouds m_sky{1000.0f, 90.0f};
     mrvtest::EditorStage m_stage;
     GEditorHandler* m_node = nullptr;
-    CMDIFrameWnd* m_frame = nullptr;
-    CDocument* m_doc = nullptr;
+    mrvtest::PreviewDocument m_scene;
     bool m_ready = false;
 };
 

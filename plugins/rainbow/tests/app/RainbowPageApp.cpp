@@ -2,7 +2,7 @@
 // gradient page current, beside the preview window, which shows the
 // rainbow before the scene's sky in perspective. Once the preview has
 // rendered and the X screen shows it all, it answers "READY", then
-// "VIEW l t r b" (the gradient view on the screen), "FIRST rrggbb" and
+// "BAND l t r b" (the gradient view on the screen), "FIRST rrggbb" and
 // "LAST rrggbb" (the gradient's end colours), "PREVIEW l t r b" (the
 // preview's view port), "WINDOW l t r b" (both windows) and "SHOWN";
 // "close" ends the program.
@@ -13,17 +13,16 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
+#include "app/editor/tests/app/PreviewDocument.h"
 #include "app/nature/CGradientEditor.h"
 #include "base/GString.h"
 #include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
 #include "image/ColorCollections.h"
-#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -68,17 +67,9 @@ public:
             NamesMapper::Initialize(CString(names.c_str()));
         NamesMapper::InitializeFromMXM(g_hRainbowModule, kRainbowNamesTable);
         // The preview window opens in a frame of the scene's document.
-        m_frame = new CMDIFrameWnd;
-        if (!m_frame->Create(nullptr, "Rainbow", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CRect(350, 40, 620, 330)))
+        if (!m_scene.Open(*this, RUNTIME_CLASS(RainbowAppScene), "Rainbow",
+                          CRect(350, 40, 620, 330)))
             return FALSE;
-        m_template = new CSceneTemplate(0x7800, RUNTIME_CLASS(RainbowAppScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(m_template);
-        m_document = dynamic_cast<CScene*>(m_template->CreateNewDocument());
-        if (!m_document)
-            return FALSE;
-        m_document->m_bAutoDelete = FALSE;
         m_sky = new NewSkyWithClouds(1000.0f, 90.0f);
         G3D_Object::Scene()->insert(m_sky);
         m_bow.set_label("ZivaBow_0");
@@ -88,7 +79,7 @@ public:
             return FALSE;
         GEditorHandler* root = m_stage.editor.get_root_handler();
         CWnd* stageWindow = m_pMainWnd;
-        m_pMainWnd = m_frame;
+        m_pMainWnd = m_scene.frame;
         if (!root || !GEditorHandler::GetPreviewWnd(1))
             return FALSE;
         WorldViewPort* aim = GEditorHandler::GetPreviewWnd(0)->get_viewport();
@@ -106,7 +97,8 @@ public:
         GProjection* preview = GEditorHandler::GetPreviewWnd(0);
         if (!preview || !preview->get_viewport())
             return FALSE;
-        preview->SetWindowPos(nullptr, 0, 0, kRainbowAppPreviewSide, kRainbowAppPreviewSide, SWP_NOZORDER);
+        preview->SetWindowPos(nullptr, 0, 0, kRainbowAppPreviewSide, kRainbowAppPreviewSide,
+                              SWP_NOZORDER);
         return TRUE;
     }
 
@@ -140,14 +132,14 @@ public:
         m_stage.BeginAnswer();
         CRect view, shown, window, frame;
         page->gradient_view().GetWindowRect(&view);
-        PrintRainbowAppRect("VIEW", view);
+        PrintRainbowAppRect("BAND", view);
         const OrderedColorCollection& stops = m_bow.gradient();
         PrintRainbowAppColour("FIRST", stops.at(0)->color);
         PrintRainbowAppColour("LAST", stops.at(stops.getCount() - 1)->color);
         port->GetWindowRect(&shown);
         PrintRainbowAppRect("PREVIEW", shown);
         m_stage.window.GetWindowRect(&window);
-        m_frame->GetWindowRect(&frame);
+        m_scene.frame->GetWindowRect(&frame);
         window.UnionRect(&window, &frame);
         PrintRainbowAppRect("WINDOW", window);
         std::printf("SHOWN\n");
@@ -161,14 +153,7 @@ public:
         if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
             preview->DestroyWindow();
         G3D_Object::Scene()->remove(&m_bow);
-        if (m_document)
-            m_document->closeAllWindows();
-        if (m_template && m_document)
-            m_template->RemoveDocument(m_document);
-        delete m_document;
-        m_document = nullptr;
-        if (m_frame && ::IsWindow(m_frame->m_hWnd))
-            m_frame->DestroyWindow();
+        m_scene.Close();
         return GWinApp::ExitInstance();
     }
 
@@ -176,9 +161,7 @@ private:
     ZivaBow m_bow;
     NewSkyWithClouds* m_sky = nullptr;
     mrvtest::EditorStage m_stage;
-    CMDIFrameWnd* m_frame = nullptr;
-    CSceneTemplate* m_template = nullptr;
-    CScene* m_document = nullptr;
+    mrvtest::PreviewDocument m_scene;
     GEditorHandler* m_gradient = nullptr;
     bool m_rendered = false;
     bool m_ready = false;
