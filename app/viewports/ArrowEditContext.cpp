@@ -32,7 +32,8 @@ GArrowEditCompanion* FindArrowEditContext()
     return GArrowEditContext::Find();
 }
 /// The fields find this context through the manager, by its class name.
-[[maybe_unused]] const bool gArrowCompanionSet = (GArrowEditCompanion::SetFinder(&FindArrowEditContext), true);
+[[maybe_unused]] const bool gArrowCompanionSet =
+    (GArrowEditCompanion::SetFinder(&FindArrowEditContext), true);
 } // namespace
 
 // ---- GArrowEditContext -----------------------------------------------------------------------
