@@ -24,6 +24,7 @@
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -841,9 +842,18 @@ void PropertiesEditor::ClearClipboard()
     clipboard.object = nullptr;
 }
 
+BOOL PropertiesEditor::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const bool before = std::exchange(m_menuCommand, lParam == 0 && HIWORD(wParam) == 0);
+    const BOOL taken = GDialog::OnCommand(wParam, lParam);
+    m_menuCommand = before;
+    return taken;
+}
+
 BOOL PropertiesEditor::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
 {
-    if ((code == 0 || code == -1) && id >= kFirstRoutedCommand && id <= kLastRoutedCommand)
+    const bool routed = id >= kFirstRoutedCommand && id <= kLastRoutedCommand;
+    if ((code == 0 && (routed || m_menuCommand)) || (code == -1 && routed))
         if (GEditorHandler* handler = m_current.get())
         {
             // The preview command itself (not its update request, which

@@ -186,8 +186,11 @@ public:
     // ---- commands ----------------------------------------------------------------------
     /// Commands and update requests 0x8000..0xEFFF go to the current handler
     /// (and its parents) first, under the editor's undo buffer; then to the
-    /// editor's own map.
+    /// editor's own map. A command chosen from a node's menu goes to the
+    /// handler whatever its id, since node menus hold ids below that range
+    /// too; a control's notification of such an id does not.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     /// Before an action other than undo and redo: the focused numeric
     /// field commits its entry.
     static void PreProcessContext(unsigned id);
@@ -292,4 +295,6 @@ private:
     TGPointer<GEditorHandler> m_current;
     PEPage* m_page = nullptr;
     std::vector<TGPointer<GEditorHandler>> m_pendingRefreshes;
+    /// While a command from a menu (no control) is routed.
+    bool m_menuCommand = false;
 };

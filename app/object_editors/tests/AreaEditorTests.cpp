@@ -350,22 +350,34 @@ TEST_F(AreaNodes, ContentsAreAddedOneStepEachAndReplacedInOneAndAnEmptyAreaIsNot
     EXPECT_LT(area->get_contents_list()->indexOf(fresh), 0);
 }
 
-TEST_F(AreaNodes, RenameNamesTheAreaItselfSoAStickAfterwardsKeepsTheName)
+TEST_F(AreaNodes, RenameFromTheNodeMenuNamesTheAreaItselfSoAStickAfterwardsKeepsTheName)
 {
     GEditorHandler* node = ShowArea();
     ASSERT_NE(node, nullptr);
-    auto run = mrvtest::ActInDialog(
-        [](HWND box)
-        {
-            ::SetWindowTextA(::GetDlgItem(box, IDC_GV_INPUT_TEXT), "Pasture");
-            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-        },
+    editor.make_current(node);
+    auto rename = [](HWND box)
+    {
+        ::SetWindowTextA(::GetDlgItem(box, IDC_GV_INPUT_TEXT), "Pasture");
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    };
+    // A control's notification of the same id is no menu choice.
+    auto clicked = mrvtest::ActInDialog(
+        rename,
         [&]
         {
-            // Below the editor's routed commands: straight to the node.
-            editor.make_current(node);
-            return node->OnCmdMsg(ID_PE_RENAME_AREA, 0, nullptr, nullptr) != FALSE;
+            editor.SendMessage(WM_COMMAND, MAKEWPARAM(ID_PE_RENAME_AREA, BN_CLICKED),
+                               LPARAM(editor.handler_tree().GetSafeHwnd()));
+            return true;
         });
+    EXPECT_FALSE(clicked.opened);
+    // The id lies below the editor's routed commands: chosen from the
+    // node's menu, which posts it to the editor, it still reaches the node.
+    auto run = mrvtest::ActInDialog(rename,
+                                    [&]
+                                    {
+                                        editor.SendMessage(WM_COMMAND, ID_PE_RENAME_AREA, 0);
+                                        return true;
+                                    });
     ASSERT_TRUE(run.opened);
     EXPECT_STREQ(area->get_own_name().c_str(), "Pasture");
     EXPECT_EQ(std::string(node->get_node_text()).rfind("Pasture", 0), 0u);
