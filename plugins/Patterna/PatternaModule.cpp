@@ -10,6 +10,7 @@
 #include "PatternaHandlers.h"
 #include "Photometries.h"
 #include "PlanarCracks.h"
+#include "RipplesPages.h"
 #include "SharpRipples.h"
 #include "StrechSCoordinate.h"
 #include "ValueNoise.h"
@@ -82,12 +83,20 @@ PATTERNA_BINDING(RGBPhongHandler, PhongRGBPhotometryShader)
 G_IMPLEMENT_RTTI(SimpleLambertHandler, ShaderEditorHandler)
 PATTERNA_META(SimpleLambertHandler, ShaderEditorHandler, "SimpleLambertHandler")
 PATTERNA_BINDING(SimpleLambertHandler, SimplifiedLambertPhotometry)
+G_IMPLEMENT_RTTI(SharpRipplesHandler, AdjustWaterShadersPreviewHandler)
+PATTERNA_META(SharpRipplesHandler, AdjustWaterShadersPreviewHandler, "SharpRipplesHandler")
+G_IMPLEMENT_RTTI(CausticsHandler, AdjustWaterShadersPreviewHandler)
+PATTERNA_META(CausticsHandler, AdjustWaterShadersPreviewHandler, "CausticsHandler")
+G_IMPLEMENT_RTTI(CausticsDepthHandler, GEditorHandler)
+PATTERNA_META(CausticsDepthHandler, GEditorHandler, "CausticsDepthHandler")
 G_IMPLEMENT_RTTI2(SharpRipplesFunction, GObject, GAnimatableObject)
 PATTERNA_META(SharpRipplesFunction, GObject, "SharpRipplesFunction")
 G_IMPLEMENT_RTTI(SharpRipplesShader, Shader)
 PATTERNA_META(SharpRipplesShader, Shader, "SharpRipplesShader")
+PATTERNA_BINDING(SharpRipplesHandler, SharpRipplesShader)
 G_IMPLEMENT_RTTI(CausticsShader, FogShader)
 PATTERNA_META(CausticsShader, FogShader, "CausticsShader")
+PATTERNA_BINDING(CausticsHandler, CausticsShader)
 G_IMPLEMENT_RTTI(StrechSCoordinateShader, Shader)
 PATTERNA_META(StrechSCoordinateShader, Shader, "Remap S to Object Length")
 G_IMPLEMENT_RTTI(StrechSCoordinateHandler, ShaderEditorHandler)
