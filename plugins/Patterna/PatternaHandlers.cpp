@@ -60,13 +60,13 @@ enum PatternaControlId : unsigned
     IDC_CRACKS_FRACTAL_SCALE = 1021,
     IDC_CRACKS_FRACTAL_DETAILS = 1022,
     // RGB Phong
-    IDC_PHONG_POWER = 1007,
-    IDC_PHONG_AMBIENT_COLOR = 1012,
-    IDC_PHONG_DIFFUSE_COLOR = 1013,
-    IDC_PHONG_SPECULAR_COLOR = 1014,
-    IDC_PHONG_AMBIENT = 1035,
-    IDC_PHONG_DIFFUSE = 1036,
-    IDC_PHONG_SPECULAR = 1081,
+    IDC_RGB_PHONG_POWER = 1007,
+    IDC_RGB_PHONG_AMBIENT_COLOR = 1012,
+    IDC_RGB_PHONG_DIFFUSE_COLOR = 1013,
+    IDC_RGB_PHONG_SPECULAR_COLOR = 1014,
+    IDC_RGB_PHONG_AMBIENT = 1035,
+    IDC_RGB_PHONG_DIFFUSE = 1036,
+    IDC_RGB_PHONG_SPECULAR = 1081,
     // simplified Lambert
     IDC_LAMBERT_IGNORE_NORMAL = 1024,
     IDC_LAMBERT_AMBIENT = 1075,
@@ -196,13 +196,13 @@ const PageTable kPatternaIndicatorTable{"IndicatorPage",
 const PageTable kPatternaRGBPhongTable{
     "RGBPhongPage",
     IDD_PATTERNA_RGB_PHONG,
-    {{PageField::Number, IDC_PHONG_AMBIENT, 0, kPatternaMostCoefficient},
-     {PageField::Number, IDC_PHONG_DIFFUSE, 0, kPatternaMostCoefficient},
-     {PageField::Number, IDC_PHONG_SPECULAR, 0, kPatternaMostCoefficient},
-     {PageField::Number, IDC_PHONG_POWER, 0, kPatternaMostCoefficient},
-     {PageField::Color, IDC_PHONG_AMBIENT_COLOR},
-     {PageField::Color, IDC_PHONG_DIFFUSE_COLOR},
-     {PageField::Color, IDC_PHONG_SPECULAR_COLOR}},
+    {{PageField::Number, IDC_RGB_PHONG_AMBIENT, 0, kPatternaMostCoefficient},
+     {PageField::Number, IDC_RGB_PHONG_DIFFUSE, 0, kPatternaMostCoefficient},
+     {PageField::Number, IDC_RGB_PHONG_SPECULAR, 0, kPatternaMostCoefficient},
+     {PageField::Number, IDC_RGB_PHONG_POWER, 0, kPatternaMostCoefficient},
+     {PageField::Color, IDC_RGB_PHONG_AMBIENT_COLOR},
+     {PageField::Color, IDC_RGB_PHONG_DIFFUSE_COLOR},
+     {PageField::Color, IDC_RGB_PHONG_SPECULAR_COLOR}},
     {},
     nullptr,
     &g_hPatternaModule};
@@ -348,7 +348,7 @@ const std::vector<PageBinding>& ExposureShaderHandler::bindings() const
 
 std::vector<PageCurve> ExposureShaderHandler::curves() const
 {
-    return PageTableBinder::curves();
+    return {};
 }
 
 void ExposureShaderHandler::map_controls_to_tracks(PEPage& page)
@@ -551,31 +551,33 @@ const std::vector<PageBinding>& RGBPhongHandler::bindings() const
     using P = PhongRGBPhotometryShader;
     static const std::vector<PageBinding> list{
         PatternaTracked<P>(PatternaNumber<P>(
-                               IDC_PHONG_AMBIENT, [](P& p) { return p.get_ka(); },
+                               IDC_RGB_PHONG_AMBIENT, [](P& p) { return p.get_ka(); },
                                [](P& p, double v) { p.set_ka(float(v)); }),
                            [](P& p) -> GAnimationTrack& { return p.ka_track(); }),
         PatternaTracked<P>(PatternaNumber<P>(
-                               IDC_PHONG_DIFFUSE, [](P& p) { return p.get_kd(); },
+                               IDC_RGB_PHONG_DIFFUSE, [](P& p) { return p.get_kd(); },
                                [](P& p, double v) { p.set_kd(float(v)); }),
                            [](P& p) -> GAnimationTrack& { return p.kd_track(); }),
         PatternaTracked<P>(PatternaNumber<P>(
-                               IDC_PHONG_SPECULAR, [](P& p) { return p.get_ks(); },
+                               IDC_RGB_PHONG_SPECULAR, [](P& p) { return p.get_ks(); },
                                [](P& p, double v) { p.set_ks(float(v)); }),
                            [](P& p) -> GAnimationTrack& { return p.ks_track(); }),
         PatternaTracked<P>(PatternaNumber<P>(
-                               IDC_PHONG_POWER, [](P& p) { return p.get_n(); },
+                               IDC_RGB_PHONG_POWER, [](P& p) { return p.get_n(); },
                                [](P& p, double v) { p.set_n(float(v)); }),
                            [](P& p) -> GAnimationTrack& { return p.n_track(); }),
         PatternaTracked<P>(PatternaColour<P>(
-                               IDC_PHONG_AMBIENT_COLOR, [](P& p) { return p.get_ambient_color(); },
+                               IDC_RGB_PHONG_AMBIENT_COLOR,
+                               [](P& p) { return p.get_ambient_color(); },
                                [](P& p, const GFColor& c) { p.set_ambient_color(c); }),
                            [](P& p) -> GAnimationTrack& { return p.ambient_color_track(); }),
         PatternaTracked<P>(PatternaColour<P>(
-                               IDC_PHONG_DIFFUSE_COLOR, [](P& p) { return p.get_diffuse_color(); },
+                               IDC_RGB_PHONG_DIFFUSE_COLOR,
+                               [](P& p) { return p.get_diffuse_color(); },
                                [](P& p, const GFColor& c) { p.set_diffuse_color(c); }),
                            [](P& p) -> GAnimationTrack& { return p.diffuse_color_track(); }),
         PatternaTracked<P>(PatternaColour<P>(
-                               IDC_PHONG_SPECULAR_COLOR,
+                               IDC_RGB_PHONG_SPECULAR_COLOR,
                                [](P& p) { return p.get_specular_color(); },
                                [](P& p, const GFColor& c) { p.set_specular_color(c); }),
                            [](P& p) -> GAnimationTrack& { return p.specular_color_track(); }),

@@ -2,7 +2,8 @@
 // response, the indicators, the two photometries and the planar cracks on
 // table pages of the module's own dialogs, the compound material with its
 // three parts as child nodes, and the branch remapping on the common page
-// of shaders.
+// of shaders. Their tracks are keyed on their pages; the curve editor lists
+// none of them.
 #pragma once
 
 #include "app/controls/TablePages.h"
@@ -77,6 +78,7 @@ class ExposureIndicatorHandler : public TableObjectHandler<ShaderEditorHandler, 
 public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
+    std::vector<PageCurve> curves() const override { return {}; }
     /// Min and max are stored in order whatever order they were entered.
     int get_data(PEPage& page) override;
     /// The method list filled again, then the values.
@@ -97,6 +99,7 @@ class PlanarCracksHandler : public TableObjectHandler<ShaderEditorHandler, Plana
 public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
+    std::vector<PageCurve> curves() const override { return {}; }
     /// Centres the texture on the box of the first renderable object up the
     /// handler tree and sizes it and its cracks by the box; nothing without
     /// such an object or when its box is empty.
@@ -110,6 +113,7 @@ class RGBPhongHandler : public TableObjectHandler<ShaderEditorHandler, PhongRGBP
 public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
+    std::vector<PageCurve> curves() const override { return {}; }
     G_DECLARE_META()
 };
 
@@ -120,6 +124,7 @@ class SimpleLambertHandler
 public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
+    std::vector<PageCurve> curves() const override { return {}; }
     G_DECLARE_META()
 };
 

@@ -11,6 +11,7 @@
 #include "plugins/Patterna/Photometries.h"
 #include "plugins/Patterna/PlanarCracks.h"
 
+#include "app/animation/TrackService.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "scene3d/meshes/Cube.h"
@@ -132,6 +133,10 @@ TEST_F(PatternaPages, EachNumberEntryStoresItsConvertedValueInOneStep)
                 << page.handler.getName() << " " << page.entries[i].id;
         EXPECT_EQ(Steps() - steps, int(page.entries.size())) << page.handler.getName();
         EXPECT_EQ(Prompts(), 0);
+        // The tracks are keyed on the page; no curve lists them.
+        TrackServiceCollection curves;
+        editor.get_current_handler()->map_tracks_to_dividers(&curves);
+        EXPECT_EQ(curves.getCount(), 0) << page.handler.getName();
     }
 }
 
