@@ -154,6 +154,8 @@ void TablePEPage::bind_radio_group(CWnd& first)
 
 bool TablePEPage::CreatePage(CWnd* parent)
 {
+    if (m_table.module)
+        return Create(*m_table.module, m_table.dialogId, parent) != 0;
     return Create(m_table.dialogId, parent) != 0;
 }
 

@@ -103,6 +103,9 @@ struct PageTable
     static const std::vector<const PageTable*>& All();
     /// Builds a page of the table's kind, created as a child of `parent`.
     PEPage* (*make)(CWnd* parent) = nullptr;
+    /// The module whose resources hold the dialog (a plug-in's own ids may
+    /// be the application's too); null: the resource chain.
+    HINSTANCE* module = nullptr;
 };
 
 /// The value of one field.
@@ -187,6 +190,11 @@ private:
 #define MRV_IMPLEMENT_TABLE_PAGE(Class, table)                                                     \
     IMPLEMENT_DYNAMIC(Class, TablePEPage)                                                          \
     MRV_EMPTY_MESSAGE_MAP(Class, TablePEPage)                                                      \
+    MRV_IMPLEMENT_TABLE_PAGE_KIND(Class, table)
+
+/// The kind's table, maker and registration, for a page kind that declares
+/// its own class and message map.
+#define MRV_IMPLEMENT_TABLE_PAGE_KIND(Class, table)                                                \
     Class::Class(CWnd* parent) : TablePEPage(Table(), parent) {}                                   \
     PageTable& Class::Table()                                                                      \
     {                                                                                              \

@@ -43,6 +43,9 @@ public:
 
     SharpRipplesFunction& function() { return m_function; }
     const SharpRipplesFunction& function() const { return m_function; }
+    GAnimationTrack& water_level_track() { return m_water_level_track; }
+    GAnimationTrack& max_depth_track() { return m_max_depth_track; }
+    GAnimationTrack& dispersion_track() { return m_dispersion_track; }
 
     double m_water_level = 0.0;
     double m_max_depth = 100.0;

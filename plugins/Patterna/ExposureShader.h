@@ -26,6 +26,9 @@ public:
     void set_amplitude(float v) { m_amplitude = v; }
     void set_contrast(float v) { m_contrast = v; }
     void set_filter(const GFColor& c) { m_color = c; }
+    GAnimationTrack& amplitude_track() { return m_amplitude_track; }
+    GAnimationTrack& contrast_track() { return m_contrast_track; }
+    GAnimationTrack& color_track() { return m_color_track; }
 
     G_DECLARE_META()
 

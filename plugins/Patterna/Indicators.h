@@ -45,6 +45,11 @@ public:
     void set_scale(double v) { m_scale = v; }
     void set_min(double v) { m_min = v; }
     void set_max(double v) { m_max = v; }
+    GAnimationTrack& dir_track() { return m_dir_track; }
+    GAnimationTrack& shift_track() { return m_shift_track; }
+    GAnimationTrack& scale_track() { return m_scale_track; }
+    GAnimationTrack& min_track() { return m_min_track; }
+    GAnimationTrack& max_track() { return m_max_track; }
 
     G_DECLARE_META()
 

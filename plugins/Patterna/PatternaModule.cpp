@@ -10,6 +10,7 @@
 #include "PatternaHandlers.h"
 #include "Photometries.h"
 #include "PlanarCracks.h"
+#include "RipplesPages.h"
 #include "SharpRipples.h"
 #include "StrechSCoordinate.h"
 #include "ValueNoise.h"
@@ -34,14 +35,36 @@ MRV_DEFINE_LIBRARY_MODULE(g_hPatternaModule)
         return &gMetaClass_;                                                                       \
     }
 
+// The editor binding of a handler class to a shader class.
+#define PATTERNA_BINDING(Handler, Object)                                                          \
+    namespace                                                                                      \
+    {                                                                                              \
+    const GEditorRegistrator gPatternaEditor##Handler(&Handler::gMetaClass_,                       \
+                                                      &Object::gMetaClass_);                       \
+    }
+
+// In the order of the module's class table. A binding follows the later of
+// its two meta-classes, so both are built when it is made.
 G_IMPLEMENT_RTTI(CompoundMaterial, Shader)
 PATTERNA_META(CompoundMaterial, Shader, "MaterialsComposition")
+G_IMPLEMENT_RTTI(CompoundMaterialHandler, ShaderEditorHandler)
+PATTERNA_META(CompoundMaterialHandler, ShaderEditorHandler, "CompoundMaterialHandler")
+PATTERNA_BINDING(CompoundMaterialHandler, CompoundMaterial)
 G_IMPLEMENT_RTTI(ExposureShader, FogShader)
 PATTERNA_META(ExposureShader, FogShader, "ExposureShader")
+G_IMPLEMENT_RTTI(ExposureShaderHandler, FogEditorHandler)
+PATTERNA_META(ExposureShaderHandler, FogEditorHandler, "ExposureShaderHandler")
+PATTERNA_BINDING(ExposureShaderHandler, ExposureShader)
+G_IMPLEMENT_RTTI(ExposureIndicatorHandler, ShaderEditorHandler)
+PATTERNA_META(ExposureIndicatorHandler, ShaderEditorHandler, "ExposureIndicatorHandler")
+G_IMPLEMENT_RTTI(LocationIndicatorHandler, ExposureIndicatorHandler)
+PATTERNA_META(LocationIndicatorHandler, ExposureIndicatorHandler, "LocationIndicatorHandler")
 G_IMPLEMENT_RTTI(ExposureIndicator, Shader)
 PATTERNA_META(ExposureIndicator, Shader, "ExposureIndicator")
+PATTERNA_BINDING(ExposureIndicatorHandler, ExposureIndicator)
 G_IMPLEMENT_RTTI(LocationIndicator, ExposureIndicator)
 PATTERNA_META(LocationIndicator, ExposureIndicator, "LocationIndicator")
+PATTERNA_BINDING(LocationIndicatorHandler, LocationIndicator)
 G_IMPLEMENT_RTTI(PhongRGBPhotometryShader, PhongPhotometricShader)
 PATTERNA_META(PhongRGBPhotometryShader, PhongPhotometricShader, "Patterna0::RGBPhotometry")
 G_IMPLEMENT_RTTI(SimplifiedLambertPhotometry, PhongPhotometricShader)
@@ -51,19 +74,31 @@ G_IMPLEMENT_RTTI(PlanarCracksTexture, Shader)
 PATTERNA_META(PlanarCracksTexture, Shader, "Patterna0::PlanarCracksTexture")
 G_IMPLEMENT_RTTI2(Fractalizer3D, GStreamable, GAnimatableObject)
 PATTERNA_META(Fractalizer3D, GObject, "Patterna0::Fractalizer3D")
+G_IMPLEMENT_RTTI(PlanarCracksHandler, ShaderEditorHandler)
+PATTERNA_META(PlanarCracksHandler, ShaderEditorHandler, "PlanarCracksHandler")
+PATTERNA_BINDING(PlanarCracksHandler, PlanarCracksTexture)
+G_IMPLEMENT_RTTI(RGBPhongHandler, ShaderEditorHandler)
+PATTERNA_META(RGBPhongHandler, ShaderEditorHandler, "RGBPhongHandler")
+PATTERNA_BINDING(RGBPhongHandler, PhongRGBPhotometryShader)
+G_IMPLEMENT_RTTI(SimpleLambertHandler, ShaderEditorHandler)
+PATTERNA_META(SimpleLambertHandler, ShaderEditorHandler, "SimpleLambertHandler")
+PATTERNA_BINDING(SimpleLambertHandler, SimplifiedLambertPhotometry)
+G_IMPLEMENT_RTTI(SharpRipplesHandler, AdjustWaterShadersPreviewHandler)
+PATTERNA_META(SharpRipplesHandler, AdjustWaterShadersPreviewHandler, "SharpRipplesHandler")
+G_IMPLEMENT_RTTI(CausticsHandler, AdjustWaterShadersPreviewHandler)
+PATTERNA_META(CausticsHandler, AdjustWaterShadersPreviewHandler, "CausticsHandler")
+G_IMPLEMENT_RTTI(CausticsDepthHandler, GEditorHandler)
+PATTERNA_META(CausticsDepthHandler, GEditorHandler, "CausticsDepthHandler")
 G_IMPLEMENT_RTTI2(SharpRipplesFunction, GObject, GAnimatableObject)
 PATTERNA_META(SharpRipplesFunction, GObject, "SharpRipplesFunction")
 G_IMPLEMENT_RTTI(SharpRipplesShader, Shader)
 PATTERNA_META(SharpRipplesShader, Shader, "SharpRipplesShader")
+PATTERNA_BINDING(SharpRipplesHandler, SharpRipplesShader)
 G_IMPLEMENT_RTTI(CausticsShader, FogShader)
 PATTERNA_META(CausticsShader, FogShader, "CausticsShader")
+PATTERNA_BINDING(CausticsHandler, CausticsShader)
 G_IMPLEMENT_RTTI(StrechSCoordinateShader, Shader)
 PATTERNA_META(StrechSCoordinateShader, Shader, "Remap S to Object Length")
 G_IMPLEMENT_RTTI(StrechSCoordinateHandler, ShaderEditorHandler)
 PATTERNA_META(StrechSCoordinateHandler, ShaderEditorHandler, "Remap S to Length")
-
-namespace
-{
-const GEditorRegistrator gStrechSCoordinateEditor(&StrechSCoordinateHandler::gMetaClass_,
-                                                  &StrechSCoordinateShader::gMetaClass_);
-} // namespace
+PATTERNA_BINDING(StrechSCoordinateHandler, StrechSCoordinateShader)

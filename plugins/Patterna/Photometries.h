@@ -26,6 +26,9 @@ public:
     void set_ambient_color(const GFColor& c) { m_ambient_color = c; }
     void set_diffuse_color(const GFColor& c) { m_diffuse_color = c; }
     void set_specular_color(const GFColor& c) { m_specular_color = c; }
+    GAnimationTrack& ambient_color_track() { return m_ambient_color_track; }
+    GAnimationTrack& diffuse_color_track() { return m_diffuse_color_track; }
+    GAnimationTrack& specular_color_track() { return m_specular_color_track; }
 
     G_DECLARE_META()
 
@@ -53,6 +56,7 @@ public:
     float get_phong_weight() const { return m_phong_weight; }
     void set_ignore_normal(bool on) { m_ignore_normal = on; }
     void set_phong_weight(float w) { m_phong_weight = w; }
+    GAnimationTrack& phong_weight_track() { return m_phong_weight_track; }
 
     G_DECLARE_META()
 

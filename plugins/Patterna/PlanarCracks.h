@@ -34,6 +34,8 @@ public:
     void set_scale(double v) { m_scale = v; }
     void set_amplitude(double v) { m_amplitude = v; }
     void set_details(int v) { m_details = v; }
+    GAnimationTrack& scale_track() { return m_scale_track; }
+    GAnimationTrack& amplitude_track() { return m_amplitude_track; }
 
     G_DECLARE_META()
 
@@ -116,6 +118,9 @@ public:
     void set_seed(long v) { m_seed = int32_t(v); }
     void set_count(long v) { m_count = int32_t(v); }
     void set_origin(const Vector3D& o) { m_origin = o; }
+    GAnimationTrack& amplitude_track() { return m_amplitude_track; }
+    GAnimationTrack& fading_track() { return m_fading_track; }
+    GAnimationTrack& crack_width_track() { return m_crack_width_track; }
     Fractalizer3D& fractalizer() { return m_fractalizer; }
     const Fractalizer3D& fractalizer() const { return m_fractalizer; }
 

@@ -20,9 +20,14 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
         const char* type_record;
         const char* base;
     };
+    // The module's class table, in its order.
     const Row rows[] = {
         {"MaterialsComposition", "CompoundMaterial", "Shader"},
+        {"CompoundMaterialHandler", "CompoundMaterialHandler", "ShaderEditorHandler"},
         {"ExposureShader", "ExposureShader", "FogShader"},
+        {"ExposureShaderHandler", "ExposureShaderHandler", "FogEditorHandler"},
+        {"ExposureIndicatorHandler", "ExposureIndicatorHandler", "ShaderEditorHandler"},
+        {"LocationIndicatorHandler", "LocationIndicatorHandler", "ExposureIndicatorHandler"},
         {"ExposureIndicator", "ExposureIndicator", "Shader"},
         {"LocationIndicator", "LocationIndicator", "ExposureIndicator"},
         {"Patterna0::RGBPhotometry", "PhongRGBPhotometryShader", "PhongPhotometricShader"},
@@ -30,6 +35,12 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
          "PhongPhotometricShader"},
         {"Patterna0::PlanarCracksTexture", "PlanarCracksTexture", "Shader"},
         {"Patterna0::Fractalizer3D", "Fractalizer3D", "GObject"},
+        {"PlanarCracksHandler", "PlanarCracksHandler", "ShaderEditorHandler"},
+        {"RGBPhongHandler", "RGBPhongHandler", "ShaderEditorHandler"},
+        {"SimpleLambertHandler", "SimpleLambertHandler", "ShaderEditorHandler"},
+        {"SharpRipplesHandler", "SharpRipplesHandler", "AdjustWaterShadersPreviewHandler"},
+        {"CausticsHandler", "CausticsHandler", "AdjustWaterShadersPreviewHandler"},
+        {"CausticsDepthHandler", "CausticsDepthHandler", "GEditorHandler"},
         {"SharpRipplesFunction", "SharpRipplesFunction", "GObject"},
         {"SharpRipplesShader", "SharpRipplesShader", "Shader"},
         {"CausticsShader", "CausticsShader", "FogShader"},
@@ -53,9 +64,28 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
 
 TEST(PatternaModule, BindsTheEditorsOfItsShaders)
 {
-    EXPECT_EQ(
-        GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName("Remap S to Object Length")),
-        GMetaClass::FindByName("Remap S to Length"));
+    const std::pair<const char*, const char*> bindings[] = {
+        {"CompoundMaterialHandler", "MaterialsComposition"},
+        {"ExposureShaderHandler", "ExposureShader"},
+        {"ExposureIndicatorHandler", "ExposureIndicator"},
+        {"LocationIndicatorHandler", "LocationIndicator"},
+        {"PlanarCracksHandler", "Patterna0::PlanarCracksTexture"},
+        {"RGBPhongHandler", "Patterna0::RGBPhotometry"},
+        {"SimpleLambertHandler", "Patterna0::SimplifiedLambertPhotometry"},
+        {"SharpRipplesHandler", "SharpRipplesShader"},
+        {"CausticsHandler", "CausticsShader"},
+        {"Remap S to Length", "Remap S to Object Length"},
+    };
+    for (const auto& [handler, object] : bindings)
+        EXPECT_EQ(GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName(object)),
+                  GMetaClass::FindByName(handler))
+            << object;
+    // The depth page is only a child of the caustics' node, and the
+    // function and the fractalizer have no editor of their own.
+    for (const char* name :
+         {"CausticsDepthHandler", "SharpRipplesFunction", "Patterna0::Fractalizer3D"})
+        EXPECT_EQ(GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName(name)), nullptr)
+            << name;
 }
 
 TEST(PatternaModule, StringsReadBackAsGiven)

@@ -1,11 +1,15 @@
 // The shaders in real renderings through a view port: a cracked sphere is
-// the same picture on 1, 4 and 7 threads, and one picture of every shader
-// under the film response is kept as build/screenshots/patterna-shaders.png.
+// the same picture on 1, 4 and 7 threads, one picture of every shader
+// under the film response is kept as build/screenshots/patterna-shaders.png,
+// and ocean ripples on water beside caustics on a sandy floor that rises out
+// of it as build/screenshots/patterna-ripples-caustics.png.
+#include "plugins/Patterna/Caustics.h"
 #include "plugins/Patterna/CompoundMaterial.h"
 #include "plugins/Patterna/ExposureShader.h"
 #include "plugins/Patterna/Indicators.h"
 #include "plugins/Patterna/Photometries.h"
 #include "plugins/Patterna/PlanarCracks.h"
+#include "plugins/Patterna/SharpRipples.h"
 
 #include "image/PixelMap.h"
 #include "platform/program/ScreenComparison.h"
@@ -26,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -161,10 +166,61 @@ struct RenderingScope
     }
 };
 
-PixelMap Render(const std::vector<G3D_Object*>& objects, int cpus)
+/// A height field over [x0, x1] x [y0, y1] in n x n quads, seen by an eye:
+/// (u, v) are x and y in thousandths, the tangents run along x and y.
+class HeightField : public RenderableObject
+{
+public:
+    HeightField(double x0, double x1, double y0, double y1, int n,
+                std::function<double(double, double)> z, const Vector3D& eye)
+        : m_x0(x0), m_x1(x1), m_y0(y0), m_y1(y1), m_n(n), m_z(std::move(z)), m_eye(eye)
+    {
+    }
+    void draw(GRenderer& r, RendererType) override
+    {
+        begin_render(r, 0);
+        GRenderablePolygon poly(3);
+        const auto corner = [&](int i, int j, SurfaceLocalParameters& v)
+        {
+            const double x = m_x0 + (m_x1 - m_x0) * i / m_n, y = m_y0 + (m_y1 - m_y0) * j / m_n;
+            constexpr double d = 1e-3;
+            const double dzdx = (m_z(x + d, y) - m_z(x - d, y)) / (2 * d);
+            const double dzdy = (m_z(x, y + d) - m_z(x, y - d)) / (2 * d);
+            v.position = Vector3D(x, y, m_z(x, y));
+            v.dPdu = Vector3D(1, 0, dzdx);
+            v.dPdv = Vector3D(0, 1, dzdy);
+            v.normal = (v.dPdu * v.dPdv).normalized();
+            v.u = float(x * 1e-3);
+            v.v = float(y * 1e-3);
+            v.eye_direction = (m_eye - v.position).normalized();
+        };
+        const int quad[2][3][2] = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
+        for (int i = 0; i < m_n; ++i)
+            for (int j = 0; j < m_n; ++j)
+                for (const auto& tri : quad)
+                {
+                    poly.setCount(3);
+                    for (int k = 0; k < 3; ++k)
+                        corner(i + tri[k][0], j + tri[k][1], *poly.at(k));
+                    r.putPolygon(poly, true, false);
+                }
+        end_render(r);
+    }
+
+private:
+    double m_x0, m_x1, m_y0, m_y1;
+    int m_n;
+    std::function<double(double, double)> m_z;
+    Vector3D m_eye;
+};
+
+PixelMap Render(const std::vector<G3D_Object*>& objects, int cpus,
+                const CameraParameters_Info* camera = nullptr)
 {
     WorldViewPort port;
     port.setProjectorInfo(rendertest::PixelAlignedView(W, H));
+    if (camera)
+        port.setCameraInfo(*camera);
     port.UseABuffer(false);
     port.set_renderer_type(RendererType::SoftwarePixel);
     for (G3D_Object* o : objects)
@@ -323,4 +379,77 @@ TEST(PatternaRendering, EveryShaderInOnePicture)
     EXPECT_EQ(white, 0);
     for (auto* o : {cracked.get(), mixed.get(), rgb.get(), ground.get()})
         o->shut_down();
+}
+
+TEST(PatternaRendering, RipplesOnTheWaterAndCausticsOnTheFloorBelowIt)
+{
+    RenderingScope scope;
+    PositionalLight sun(Vector3D(-150, 400, 120), GFColor(1.2f, 1.2f, 1.1f), 1.0, true);
+    // Looking over the water (left) and a floor (right) that rises out of
+    // it toward the camera: under the water level 0 beyond y = 30, dry
+    // nearer.
+    const CameraParameters_Info camera(Vector3D(0, -10, 22),
+                                       (Vector3D(0, 45, -4) - Vector3D(0, -10, 22)).normalized(),
+                                       Vector3D(0, 0, 1), 1.0f, 1.0f);
+    const Vector3D eye = camera.focus();
+    auto water = std::make_unique<HeightField>(
+        -120, 0, 0, 200, 64, [](double, double) { return 0.0; }, eye);
+    auto* sea = new Shader(Shader::MaterialShader);
+    sea->insert(new ConstantColorShader(RGB_Color(40, 80, 110)));
+    auto* ripples = new SharpRipplesShader;
+    ripples->function().set_azimtuh(0.5);
+    ripples->function().m_amplitude = 1.5;
+    sea->insert(ripples);
+    sea->insert(new PhongPhotometricShader(0.3f, 0.5f, 1.0f, 12.0f));
+    water->attach(sea);
+
+    const auto floorHeight = [](double, double y) { return 3.0 - 0.1 * y; };
+    auto floor = std::make_unique<HeightField>(0, 120, 0, 200, 64, floorHeight, eye);
+    floor->attach(Material(RGB_Color(214, 190, 140)));
+    auto* caustics = new CausticsShader;
+    caustics->function().m_amplitude = 1.5;
+    Shader::InsertGlobalShader(caustics);
+
+    const PixelMap picture = Render({water.get(), floor.get()}, 3, &camera);
+    KeepRendered(picture, "patterna-ripples-caustics");
+
+    // The same floor without caustics: they only brighten, and only below
+    // the water.
+    Shader::RemoveGlobalShader(caustics);
+    const PixelMap plain = Render({floor.get()}, 3, &camera);
+    long brighter = 0, darker = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = W / 2 + 20; x < W; ++x)
+        {
+            const RGB_Color c = picture.get_pixel(x, y), p = plain.get_pixel(x, y);
+            brighter += c.green > p.green + 10;
+            darker += c.green + 1 < p.green;
+        }
+    EXPECT_GT(brighter, 200);
+    EXPECT_EQ(darker, 0);
+    // The dry floor along the bottom rows is the plain floor.
+    long changed = 0;
+    for (int y = H - 30; y < H; ++y)
+        for (int x = W / 2 + 20; x < W; ++x)
+        {
+            const RGB_Color c = picture.get_pixel(x, y), p = plain.get_pixel(x, y);
+            changed += c.red != p.red || c.green != p.green || c.blue != p.blue;
+        }
+    EXPECT_EQ(changed, 0);
+    // The water is rippled: its rows are not flat.
+    long varied = 0;
+    for (int y = H / 2; y < H; y += 8)
+    {
+        int lo = 255, hi = 0;
+        for (int x = 10; x < W / 2 - 40; ++x)
+        {
+            lo = std::min(lo, int(picture.get_pixel(x, y).blue));
+            hi = std::max(hi, int(picture.get_pixel(x, y).blue));
+        }
+        varied += hi - lo > 8;
+    }
+    EXPECT_GT(varied, 5);
+    GStreamable::destroy(caustics);
+    water->shut_down();
+    floor->shut_down();
 }

@@ -3,6 +3,7 @@
 // takes its classes away.
 #include "plugins/Patterna/tests/NoiseTranscription.h"
 
+#include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "platform/module.h"
 #include "platform/program/TestSupport.h"
@@ -69,13 +70,23 @@ TEST(PatternaLinked, SameNoiseWhenLoadedBeforePatterna)
 TEST(PatternaModule, UnloadingRemovesEveryRegistration)
 {
     const char* names[] = {"MaterialsComposition",
+                           "CompoundMaterialHandler",
                            "ExposureShader",
+                           "ExposureShaderHandler",
+                           "ExposureIndicatorHandler",
+                           "LocationIndicatorHandler",
                            "ExposureIndicator",
                            "LocationIndicator",
                            "Patterna0::RGBPhotometry",
                            "Patterna0::SimplifiedLambertPhotometry",
                            "Patterna0::PlanarCracksTexture",
                            "Patterna0::Fractalizer3D",
+                           "PlanarCracksHandler",
+                           "RGBPhongHandler",
+                           "SimpleLambertHandler",
+                           "SharpRipplesHandler",
+                           "CausticsHandler",
+                           "CausticsDepthHandler",
                            "SharpRipplesFunction",
                            "SharpRipplesShader",
                            "CausticsShader",
@@ -87,6 +98,8 @@ TEST(PatternaModule, UnloadingRemovesEveryRegistration)
     ASSERT_TRUE(patterna);
     for (const char* name : names)
         EXPECT_NE(GMetaClass::FindByName(name), nullptr) << name;
+    EXPECT_EQ(GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName("SharpRipplesShader")),
+              GMetaClass::FindByName("SharpRipplesHandler"));
     FreeLibrary(patterna);
     for (const char* name : names)
         EXPECT_EQ(GMetaClass::FindByName(name), nullptr) << name;
