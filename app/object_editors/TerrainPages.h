@@ -1,11 +1,13 @@
-// The terrain's settings page: grid size, draw options, lines detail and
-// the move of the placement's scale into the grid.
+// The terrain's pages: settings (grid size, draw options, lines detail and
+// the move of the placement's scale into the grid) and skin (the solution's
+// evolution and roughness, when the skin is rebuilt, "Make Skin  now").
 #pragma once
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "gui/GNumEdit.h"
 
+class GEditorHandler;
 class ZMatrix;
 
 /// Carries the scale of the terrain's local matrix into its grid spacing
@@ -46,4 +48,31 @@ private:
     GRadioButtonCtrl m_sizes[kSizes];
     CButton m_convert;
     GNumEditCtrl m_linesDetail;
+};
+
+class SkinPage : public PEPage
+{
+public:
+    /// The handler that applies the page before "Make Skin  now" (not
+    /// owned).
+    SkinPage(GEditorHandler* handler, CWnd* parent);
+
+    /// Ten times the scale time, a hundred times the dispersion.
+    GDouble evolution, roughness;
+    /// The rebuild option, -1 when none applies.
+    int radio_index = -1;
+
+    void enable_make_now(bool on);
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnRebuildOption();
+    void OnMakeNow();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    GRadioButtonCtrl m_never, m_smart, m_request;
+    GNumEditCtrl m_roughness, m_evolution;
+    CButton m_makeNow;
+    GEditorHandler* m_handler;
 };
