@@ -12,6 +12,7 @@
 #include "app/material_editor/TrackDividers.h"
 #include "app/object_editors/TerrainPages.h"
 #include "app/painter/LandPriorities.h"
+#include "base/BitSet.h"
 #include "base/GString.h"
 #include "gui/GLongTask.h"
 #include "gui/GToolBarLoader.h"
@@ -21,8 +22,12 @@
 #include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/meshes/Emulated3DSMesh.h"
 #include "scene3d/meshes/MeshShader.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/terrain/FootPrintsBehaviour.h"
+#include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"
@@ -34,10 +39,13 @@ G_IMPLEMENT_META(ZMatrixEditorHandler, ManipulatableColorObjectHandler, &g_hAppM
 G_IMPLEMENT_META(ZMatrixSettingsEditorHandler, GEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(ZMatrixSkinEditorHandler, GEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(ZMatrixModifiersPrioritiesHandler, GEditorHandler, &g_hAppModule)
+G_IMPLEMENT_META(FootPrintsEditorHandler, GEditorHandler, &g_hAppModule)
 
 namespace
 {
 const GEditorRegistrator gZMatrixEditor(&ZMatrixEditorHandler::gMetaClass_, &ZMatrix::gMetaClass_);
+const GEditorRegistrator gFootPrintsEditor(&FootPrintsEditorHandler::gMetaClass_,
+                                           &FootPrintsBehaviour::gMetaClass_);
 const char* const kMakeSkinClass = "MakeSkinCommand";
 const char* const kAreaContextClass = "AreaCreationContext";
 /// The lines detail is 100 / mesh step both ways.
@@ -472,4 +480,145 @@ void ZMatrixModifiersPrioritiesHandler::set_data(PEPage& base)
 {
     if (auto* page = dynamic_cast<GLandPrioritiesPEPage*>(&base))
         page->setLandscape(g_cast<ZMatrix>(get_object()));
+}
+
+// ---------------------------------------------------------------- footprints
+
+BEGIN_MESSAGE_MAP(FootPrintsEditorHandler, MeshModifierHandler)
+ON_COMMAND(ID_PE_DELETE, OnDeleteFootprints)
+END_MESSAGE_MAP()
+
+FootPrintsBehaviour* FootPrintsEditorHandler::footprints() const
+{
+    return g_cast<FootPrintsBehaviour>(get_object());
+}
+
+ZMatrix* FootPrintsEditorHandler::landscape() const
+{
+    FootPrintsBehaviour* f = footprints();
+    return f ? g_cast<ZMatrix>(static_cast<GObject*>(f->get_owner())) : nullptr;
+}
+
+void FootPrintsEditorHandler::set_object(GObject* object)
+{
+    GEditorHandler::set_object(g_cast<FootPrintsBehaviour>(object));
+}
+
+void FootPrintsEditorHandler::Candidates(ZMatrix& landscape, G3D_Object_List& out)
+{
+    auto* parent = g_cast<G3D_Object>(static_cast<GObject*>(landscape.get_owner()));
+    if (!parent)
+        return;
+    for (G3D_Object_Traverser it(parent, true); it(); ++it)
+    {
+        G3D_Object* object = it.object();
+        if (object && !object->auxiliary() &&
+            (g_cast<Emulated3DSMesh>(object) || g_cast<BilinearMesh>(object)))
+            out.insert(object);
+    }
+}
+
+PEPage* FootPrintsEditorHandler::get_editor(CWnd* parent)
+{
+    auto* page = new FootprintsPage(parent);
+    if (!page->Create(IDD_FOOTPRINTS_PAGE, parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+void FootPrintsEditorHandler::set_data(PEPage& base)
+{
+    auto* page = dynamic_cast<FootprintsPage*>(&base);
+    ZMatrix* land = landscape();
+    if (!page || !land)
+        return;
+    G3D_Object_List candidates;
+    Candidates(*land, candidates);
+    BitSet marked;
+    marked.resize(candidates.getCount());
+    int maximal = 0, overwriting = 0, count = 0;
+    for (long i = 0; i < candidates.getCount(); ++i)
+        if (LandscapeModificator* m = LandscapeModificator::has_me(candidates.at(i)))
+        {
+            marked.set(i);
+            ++count;
+            maximal += m->select_maximal_height() ? 1 : 0;
+            overwriting += m->overwrite_initial_values() ? 1 : 0;
+        }
+    page->fill_list(candidates, marked);
+    page->height_choice = count == 0 || (maximal != 0 && maximal != count)
+                              ? FootprintsPage::kMixedHeight
+                          : maximal == count ? 0
+                                             : 1;
+    page->overwrite = count == 0 || (overwriting != 0 && overwriting != count)
+                          ? FootprintsPage::kMixedOverwrite
+                      : overwriting == count ? 1
+                                             : 0;
+    GEditorHandler::set_data(base);
+}
+
+int FootPrintsEditorHandler::get_data(PEPage& base)
+{
+    auto* page = dynamic_cast<FootprintsPage*>(&base);
+    if (!page || !landscape() || !GEditorHandler::get_data(base))
+        return 0;
+    G3D_Object_List listed;
+    BitSet selected;
+    page->get_selection(listed, selected);
+    for (long i = 0; i < listed.getCount(); ++i)
+    {
+        G3D_Object* object = listed.at(i);
+        if (!object)
+            continue;
+        LandscapeModificator* m = LandscapeModificator::has_me(object);
+        if (!selected.test(i))
+        {
+            if (m)
+            {
+                object->detach_behaviour(m);
+                GStreamable::destroy(m);
+            }
+            continue;
+        }
+        if (!m)
+        {
+            m = new MeshLandModificator;
+            object->attach_behaviour(m);
+        }
+        if (page->height_choice == 0 || page->height_choice == 1)
+            m->select_maximal_height(page->height_choice == 0);
+        if (page->overwrite == 0 || page->overwrite == 1)
+            m->overwrite_initial_values(page->overwrite == 1);
+    }
+    return 1;
+}
+
+void FootPrintsEditorHandler::OnDeleteFootprints()
+{
+    FootPrintsBehaviour* f = footprints();
+    ZMatrix* land = landscape();
+    if (!f || !land)
+        return;
+    auto* command = new GeneralCommand;
+    G3D_Object_List candidates;
+    Candidates(*land, candidates);
+    for (long i = 0; i < candidates.getCount(); ++i)
+        if (LandscapeModificator* m = LandscapeModificator::has_me(candidates.at(i)))
+        {
+            auto* remove = new AddRemoveBehaviourCommand(false);
+            remove->set_object(candidates.at(i));
+            remove->set_property(m);
+            command->insert(remove);
+        }
+    auto* remove = new AddRemoveBehaviourCommand(false);
+    remove->set_object(land);
+    remove->set_property(f);
+    command->insert(remove);
+    GEditorHandler* parent = get_parent();
+    command->Do();
+    if (parent)
+        parent->refresh_subtree();
 }

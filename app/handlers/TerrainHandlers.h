@@ -9,6 +9,8 @@
 //                                                  then the post-process
 //                                                  modifiers
 //   ZMatrixModifiersPrioritiesHandler    ZMatrix   -
+//   FootPrintsEditorHandler              the footprints modifier: its
+//                                        placing conditions
 //
 // The landscape's tool bar and its commands start classes that plug-ins
 // register by name: "MakeSkinCommand" and "AreaCreationContext"; without
@@ -16,9 +18,12 @@
 #pragma once
 
 #include "app/handlers/ObjectHandlers.h"
+#include "app/object_editors/MeshModifierHandlers.h"
 
 #include <vector>
 
+class FootPrintsBehaviour;
+class G3D_Object_List;
 class ZMatrix;
 
 class ZMatrixEditorHandler : public ManipulatableColorObjectHandler
@@ -117,4 +122,34 @@ public:
     void set_data(PEPage& page) override;
     void set_object(GObject* object) override;
     G_DECLARE_META()
+};
+
+/// The footprints modifier of a landscape (dialog 14185): which meshes
+/// beside the landscape press their footprints in, with which height and
+/// overwriting or not. Applying is no undo step; "Delete" is one.
+class FootPrintsEditorHandler : public MeshModifierHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override;
+    /// Detaches the modificators of the meshes left unselected and gives
+    /// the selected ones one, with the page's choices unless mixed.
+    int get_data(PEPage& page) override;
+    void set_data(PEPage& page) override;
+    void set_object(GObject* object) override;
+
+    /// Removes every candidate's modificator and the footprints in one
+    /// undo step.
+    void OnDeleteFootprints();
+
+    /// The meshes below the landscape's parent that can leave footprints:
+    /// not auxiliary, 3DS-style or bilinear, in walk order.
+    static void Candidates(ZMatrix& landscape, G3D_Object_List& out);
+
+    G_DECLARE_META()
+    DECLARE_MESSAGE_MAP()
+
+private:
+    FootPrintsBehaviour* footprints() const;
+    /// The landscape the footprints are attached to, or null.
+    ZMatrix* landscape() const;
 };

@@ -2,7 +2,9 @@
 
 #include "app/AppResource.h"
 #include "app/editor/GEditorHandler.h"
+#include "base/BitSet.h"
 #include "image/GTools.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 namespace
@@ -161,4 +163,49 @@ void SkinPage::OnMakeNow()
     GTools::ResetInterrupt();
     m_handler->get_data(*this);
     terrain->rebuild_skin();
+}
+
+// ---------------------------------------------------------------- footprints
+
+FootprintsPage::FootprintsPage(CWnd* parent) : PEPage(IDD_FOOTPRINTS_PAGE, parent) {}
+
+void FootprintsPage::DoDataExchange(CDataExchange* dx)
+{
+    PEPage::DoDataExchange(dx);
+    DDX_Control(dx, IDC_FP_MAXIMAL, m_maximal);
+    DDX_Control(dx, IDC_FP_MINIMAL, m_minimal);
+    DDX_Control(dx, IDC_FP_OVERWRITE, m_overwrite);
+    DDX_Control(dx, IDC_FP_LIST, m_list);
+    DDX_Radio(dx, IDC_FP_MAXIMAL, height_choice);
+    DDX_Check(dx, IDC_FP_OVERWRITE, overwrite);
+}
+
+void FootprintsPage::fill_list(const G3D_Object_List& objects, const BitSet& selected)
+{
+    m_candidates.assign(size_t(objects.getCount()), TGPointer<G3D_Object>());
+    if (m_list.GetSafeHwnd())
+        m_list.ResetContent();
+    for (long i = 0; i < objects.getCount(); ++i)
+    {
+        G3D_Object* object = objects.at(i);
+        m_candidates[size_t(i)] = object;
+        if (!m_list.GetSafeHwnd())
+            continue;
+        const char* label = object ? object->get_label() : nullptr;
+        m_list.InsertString(int(i), label ? label : "");
+        m_list.SetSel(int(i), selected.test(i));
+    }
+}
+
+void FootprintsPage::get_selection(G3D_Object_List& objects, BitSet& selected)
+{
+    objects.remove_all();
+    selected.resize(long(m_candidates.size()));
+    selected.disable_all();
+    for (size_t i = 0; i < m_candidates.size(); ++i)
+    {
+        objects.insert(m_candidates[i].get());
+        if (m_list.GetSafeHwnd() && m_list.GetSel(int(i)) > 0)
+            selected.set(long(i));
+    }
 }
