@@ -1321,3 +1321,8 @@
 #define IDC_FP_MINIMAL 14692
 #define IDC_FP_OVERWRITE 14619
 #define IDC_FP_LIST 14464
+// The landscape picture profile's pages.
+#define IDD_HEIGHTS_RANGE 14190
+#define IDC_HR_16_BITS 14644
+#define IDC_HR_MIN_HEIGHT 14527
+#define IDC_HR_MAX_HEIGHT 14507
