@@ -1300,3 +1300,40 @@
 #define ID_ZMATRIX_CLEAR 37082
 #define ID_ZMATRIX_SMOOTH 37083
 #define ID_ZMATRIX_CREATE_AREA 39465
+// The landscape's skin node: its page, menu and curve names, the
+// priorities page of its modifiers.
+#define IDD_SKIN_PAGE 14158
+#define IDC_SKIN_EVOLUTION 14071
+#define IDC_SKIN_ROUGHNESS 14072
+#define IDC_SKIN_NEVER 14161
+#define IDC_SKIN_SMART 14165
+#define IDC_SKIN_REQUEST 14168
+#define IDC_SKIN_MAKE_NOW 14157
+#define IDR_PE_SKIN_MENU 14139
+#define IDS_CURVE_EVOLUTION 14762
+#define IDS_CURVE_ROUGHNESS 14763
+#define IDS_CURVE_MIN 14755
+#define IDD_LAND_PRIORITIES_PAGE 14766
+#define IDC_LAND_PRIORITIES 14840
+// The footprints modifier's page.
+#define IDD_FOOTPRINTS_PAGE 14185
+#define IDC_FP_MAXIMAL 14613
+#define IDC_FP_MINIMAL 14692
+#define IDC_FP_OVERWRITE 14619
+#define IDC_FP_LIST 14464
+// The landscape picture profile's pages.
+#define IDD_HEIGHTS_RANGE 14190
+#define IDC_HR_16_BITS 14644
+#define IDC_HR_MIN_HEIGHT 14527
+#define IDC_HR_MAX_HEIGHT 14507
+// The skeleton line's page.
+#define IDD_SKELETON_LINE_PAGE 14041
+#define IDC_SL_INFLUENCE 14342
+#define IDC_SL_ANIMATE_POINTS 14346
+#define IDC_SL_SOFT 14646
+#define IDC_SL_EFFECT 14696
+#define IDC_SL_SHIFT_X 14093
+#define IDC_SL_SHIFT_Y 14102
+#define IDC_SL_SHIFT_Z 14112
+#define IDC_SL_FRACTAL 14223
+#define IDC_SL_UNFRACTAL 37004

@@ -1,6 +1,10 @@
 #include "app/object_editors/TerrainPages.h"
 
 #include "app/AppResource.h"
+#include "app/editor/GEditorHandler.h"
+#include "base/BitSet.h"
+#include "image/GTools.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 namespace
@@ -10,6 +14,10 @@ constexpr int kTerrainSizeIds[MeshResolutionPage::kSizes] = {IDC_MR_32,   IDC_MR
                                                              IDC_MR_2048, IDC_MR_4096, IDC_MR_8192};
 /// A lines detail below 1 would make no whole mesh step.
 constexpr double kTerrainMinDetail = 1, kTerrainMaxDetail = 100;
+/// Both skin values run from 0 to 100 on the page.
+constexpr double kSkinMinValue = 0, kSkinMaxValue = 100;
+/// The rebuild option "Never".
+constexpr int kSkinNeverIndex = 0;
 } // namespace
 
 void ConvertScaleToSize(ZMatrix& terrain)
@@ -101,4 +109,103 @@ void MeshResolutionPage::OnConvert()
 {
     if (terrain)
         ConvertScaleToSize(*terrain);
+}
+
+// ---------------------------------------------------------------- skin
+
+BEGIN_MESSAGE_MAP(SkinPage, PEPage)
+ON_BN_CLICKED(IDC_SKIN_NEVER, OnRebuildOption)
+ON_BN_CLICKED(IDC_SKIN_SMART, OnRebuildOption)
+ON_BN_CLICKED(IDC_SKIN_REQUEST, OnRebuildOption)
+ON_BN_CLICKED(IDC_SKIN_MAKE_NOW, OnMakeNow)
+END_MESSAGE_MAP()
+
+SkinPage::SkinPage(GEditorHandler* handler, CWnd* parent)
+    : PEPage(IDD_SKIN_PAGE, parent), m_handler(handler)
+{
+}
+
+void SkinPage::enable_make_now(bool on)
+{
+    if (m_makeNow.GetSafeHwnd())
+        m_makeNow.EnableWindow(on);
+}
+
+void SkinPage::DoDataExchange(CDataExchange* dx)
+{
+    PEPage::DoDataExchange(dx);
+    DDX_Control(dx, IDC_SKIN_NEVER, m_never);
+    DDX_Control(dx, IDC_SKIN_SMART, m_smart);
+    DDX_Control(dx, IDC_SKIN_REQUEST, m_request);
+    DDX_Control(dx, IDC_SKIN_ROUGHNESS, m_roughness);
+    DDX_Control(dx, IDC_SKIN_EVOLUTION, m_evolution);
+    DDX_Control(dx, IDC_SKIN_MAKE_NOW, m_makeNow);
+    DDV_MinMaxNumEdit(dx, m_evolution, kSkinMinValue, kSkinMaxValue);
+    DDX_Double(dx, IDC_SKIN_EVOLUTION, evolution);
+    DDV_MinMaxNumEdit(dx, m_roughness, kSkinMinValue, kSkinMaxValue);
+    DDX_Double(dx, IDC_SKIN_ROUGHNESS, roughness);
+    DDX_Radio(dx, IDC_SKIN_NEVER, radio_index);
+    if (!dx->m_bSaveAndValidate)
+        enable_make_now(radio_index != kSkinNeverIndex);
+}
+
+void SkinPage::OnRebuildOption()
+{
+    if (UpdateData(TRUE))
+        enable_make_now(radio_index != kSkinNeverIndex);
+}
+
+void SkinPage::OnMakeNow()
+{
+    ZMatrix* terrain = m_handler ? g_cast<ZMatrix>(m_handler->get_object()) : nullptr;
+    if (!terrain)
+        return;
+    GTools::ResetInterrupt();
+    m_handler->get_data(*this);
+    terrain->rebuild_skin();
+}
+
+// ---------------------------------------------------------------- footprints
+
+FootprintsPage::FootprintsPage(CWnd* parent) : PEPage(IDD_FOOTPRINTS_PAGE, parent) {}
+
+void FootprintsPage::DoDataExchange(CDataExchange* dx)
+{
+    PEPage::DoDataExchange(dx);
+    DDX_Control(dx, IDC_FP_MAXIMAL, m_maximal);
+    DDX_Control(dx, IDC_FP_MINIMAL, m_minimal);
+    DDX_Control(dx, IDC_FP_OVERWRITE, m_overwrite);
+    DDX_Control(dx, IDC_FP_LIST, m_list);
+    DDX_Radio(dx, IDC_FP_MAXIMAL, height_choice);
+    DDX_Check(dx, IDC_FP_OVERWRITE, overwrite);
+}
+
+void FootprintsPage::fill_list(const G3D_Object_List& objects, const BitSet& selected)
+{
+    m_candidates.assign(size_t(objects.getCount()), TGPointer<G3D_Object>());
+    if (m_list.GetSafeHwnd())
+        m_list.ResetContent();
+    for (long i = 0; i < objects.getCount(); ++i)
+    {
+        G3D_Object* object = objects.at(i);
+        m_candidates[size_t(i)] = object;
+        if (!m_list.GetSafeHwnd())
+            continue;
+        const char* label = object ? object->get_label() : nullptr;
+        m_list.InsertString(int(i), label ? label : "");
+        m_list.SetSel(int(i), selected.test(i));
+    }
+}
+
+void FootprintsPage::get_selection(G3D_Object_List& objects, BitSet& selected)
+{
+    objects.remove_all();
+    selected.resize(long(m_candidates.size()));
+    selected.disable_all();
+    for (size_t i = 0; i < m_candidates.size(); ++i)
+    {
+        objects.insert(m_candidates[i].get());
+        if (m_list.GetSafeHwnd() && m_list.GetSel(int(i)) > 0)
+            selected.set(long(i));
+    }
 }

@@ -1,11 +1,21 @@
-// The terrain's settings page: grid size, draw options, lines detail and
-// the move of the placement's scale into the grid.
+// The terrain's pages: settings (grid size, draw options, lines detail and
+// the move of the placement's scale into the grid), skin (the solution's
+// evolution and roughness, when the skin is rebuilt, "Make Skin  now") and
+// footprints (the objects that press footprints in, which of their heights
+// counts and whether earlier footprints are overwritten).
 #pragma once
 
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
+#include "base/GObject.h"
 #include "gui/GNumEdit.h"
 
+#include <vector>
+
+class BitSet;
+class G3D_Object;
+class G3D_Object_List;
+class GEditorHandler;
 class ZMatrix;
 
 /// Carries the scale of the terrain's local matrix into its grid spacing
@@ -46,4 +56,61 @@ private:
     GRadioButtonCtrl m_sizes[kSizes];
     CButton m_convert;
     GNumEditCtrl m_linesDetail;
+};
+
+class SkinPage : public PEPage
+{
+public:
+    /// The handler that applies the page before "Make Skin  now" (not
+    /// owned).
+    SkinPage(GEditorHandler* handler, CWnd* parent);
+
+    /// Ten times the scale time, a hundred times the dispersion.
+    GDouble evolution, roughness;
+    /// The rebuild option, -1 when none applies.
+    int radio_index = -1;
+
+    void enable_make_now(bool on);
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnRebuildOption();
+    void OnMakeNow();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    GRadioButtonCtrl m_never, m_smart, m_request;
+    GNumEditCtrl m_roughness, m_evolution;
+    CButton m_makeNow;
+    GEditorHandler* m_handler;
+};
+
+class FootprintsPage : public PEPage
+{
+public:
+    /// The height choice of objects that disagree, and their overwrite value.
+    static constexpr int kMixedHeight = -1, kMixedOverwrite = 2;
+
+    explicit FootprintsPage(CWnd* parent);
+
+    /// 0 "Maximal height", 1 "Minimal height", -1 neither.
+    int height_choice = kMixedHeight;
+    /// 0 off, 1 on, 2 mixed.
+    int overwrite = 0;
+
+    /// One line per object, labelled, in order; line i selected when bit i
+    /// is set. The objects are held weakly.
+    void fill_list(const G3D_Object_List& objects, const BitSet& selected);
+    /// The listed objects in order (null for one destroyed since) and which
+    /// lines are selected.
+    void get_selection(G3D_Object_List& objects, BitSet& selected);
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    GRadioButtonCtrl m_maximal, m_minimal;
+    GCheckBoxCtrl m_overwrite;
+    GListBoxCtrl m_list;
+    std::vector<TGPointer<G3D_Object>> m_candidates;
 };

@@ -140,13 +140,16 @@ void SmoothingPage::DoDataExchange(CDataExchange* dx)
                      kLandshaperMaxLength);
 }
 
-BEGIN_MESSAGE_MAP(FootprintsPage, PEPage)
+BEGIN_MESSAGE_MAP(AdvancedFootprintsPage, PEPage)
 ON_BN_CLICKED(IDC_FOOTPRINTS_REBUILD, OnRebuild)
 END_MESSAGE_MAP()
 
-FootprintsPage::FootprintsPage(CWnd* parent) : PEPage(IDD_LANDSHAPER_FOOTPRINTS, parent) {}
+AdvancedFootprintsPage::AdvancedFootprintsPage(CWnd* parent)
+    : PEPage(IDD_LANDSHAPER_FOOTPRINTS, parent)
+{
+}
 
-void FootprintsPage::DoDataExchange(CDataExchange* dx)
+void AdvancedFootprintsPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
     LandshaperNumber(dx, IDC_FOOTPRINTS_WIDTH, m_width, width_coefficient, kFootprintsMinWidth,
@@ -163,7 +166,7 @@ void FootprintsPage::DoDataExchange(CDataExchange* dx)
     LandshaperNumber(dx, IDC_FOOTPRINTS_SEED, m_seed, random_seed, 0, kFootprintsMaxSeed);
 }
 
-void FootprintsPage::OnRebuild()
+void AdvancedFootprintsPage::OnRebuild()
 {
     // Objects added to the garden since the last pass get footprints.
     if (AdvancedFootprints* modifier = footprints.get())
@@ -182,9 +185,9 @@ void FootprintsProfilePage::DoDataExchange(CDataExchange* dx)
                      kProfileMaxTension);
 }
 
-SkinPage::SkinPage(CWnd* parent) : PEPage(IDD_LANDSHAPER_SKIN, parent) {}
+SkinInAreasPage::SkinInAreasPage(CWnd* parent) : PEPage(IDD_LANDSHAPER_SKIN, parent) {}
 
-void SkinPage::DoDataExchange(CDataExchange* dx)
+void SkinInAreasPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
     LandshaperNumber(dx, IDC_SKIN_EVOLUTION, m_evolution, evolution, kSkinMinEvolution,
@@ -324,7 +327,7 @@ void AdvancedFootprintsHandler::set_object(GObject* object)
 
 PEPage* AdvancedFootprintsHandler::get_editor(CWnd* parent)
 {
-    auto* page = LandshaperPageOn<FootprintsPage>(IDD_LANDSHAPER_FOOTPRINTS, parent);
+    auto* page = LandshaperPageOn<AdvancedFootprintsPage>(IDD_LANDSHAPER_FOOTPRINTS, parent);
     if (page)
         page->footprints = g_cast<AdvancedFootprints>(get_object());
     return page;
@@ -332,7 +335,7 @@ PEPage* AdvancedFootprintsHandler::get_editor(CWnd* parent)
 
 int AdvancedFootprintsHandler::get_data(PEPage& page)
 {
-    auto* values = dynamic_cast<FootprintsPage*>(&page);
+    auto* values = dynamic_cast<AdvancedFootprintsPage*>(&page);
     auto* footprints = g_cast<AdvancedFootprints>(get_object());
     if (!values || !footprints || !GEditorHandler::get_data(page))
         return 0;
@@ -349,7 +352,7 @@ int AdvancedFootprintsHandler::get_data(PEPage& page)
 
 void AdvancedFootprintsHandler::set_data(PEPage& page)
 {
-    auto* values = dynamic_cast<FootprintsPage*>(&page);
+    auto* values = dynamic_cast<AdvancedFootprintsPage*>(&page);
     if (auto* footprints = g_cast<AdvancedFootprints>(get_object()); values && footprints)
     {
         values->width_coefficient = footprints->get_width_coefficient();
@@ -433,12 +436,12 @@ void SkinInAreasHandler::set_object(GObject* object)
 
 PEPage* SkinInAreasHandler::get_editor(CWnd* parent)
 {
-    return LandshaperPageOn<SkinPage>(IDD_LANDSHAPER_SKIN, parent);
+    return LandshaperPageOn<SkinInAreasPage>(IDD_LANDSHAPER_SKIN, parent);
 }
 
 int SkinInAreasHandler::get_data(PEPage& page)
 {
-    auto* values = dynamic_cast<SkinPage*>(&page);
+    auto* values = dynamic_cast<SkinInAreasPage*>(&page);
     auto* skin = g_cast<SkinInAreas>(get_object());
     if (!values || !skin || !GEditorHandler::get_data(page))
         return 0;
@@ -449,7 +452,7 @@ int SkinInAreasHandler::get_data(PEPage& page)
 
 void SkinInAreasHandler::set_data(PEPage& page)
 {
-    auto* values = dynamic_cast<SkinPage*>(&page);
+    auto* values = dynamic_cast<SkinInAreasPage*>(&page);
     if (auto* skin = g_cast<SkinInAreas>(get_object()); values && skin)
     {
         values->roughness = kSkinRoughnessShown * skin->get_skin_roughness();

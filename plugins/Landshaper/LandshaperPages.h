@@ -57,10 +57,10 @@ private:
     GNumEditCtrl m_radius;
 };
 
-class FootprintsPage : public PEPage
+class AdvancedFootprintsPage : public PEPage
 {
 public:
-    explicit FootprintsPage(CWnd* parent);
+    explicit AdvancedFootprintsPage(CWnd* parent);
 
     /// The modifier "Rebuild Footprints" marks.
     TGPointer<AdvancedFootprints> footprints;
@@ -92,10 +92,10 @@ private:
     GNumEditCtrl m_tension;
 };
 
-class SkinPage : public PEPage
+class SkinInAreasPage : public PEPage
 {
 public:
-    explicit SkinPage(CWnd* parent);
+    explicit SkinInAreasPage(CWnd* parent);
     /// Ten times the evolution, a hundred times the roughness.
     GDouble evolution, roughness;
 

@@ -51,6 +51,9 @@ public:
     /// Given to the shader (owned by it); does not mark the layer changed.
     void set_mapping_par(AdvancedMappingParameters* mapping);
     AdvancedTextureShader* get_aux_shader() const { return m_shader; }
+    GSUSDoubleAnimationTrack& get_min_height_track() { return m_minHeight_track; }
+    GSUSDoubleAnimationTrack& get_max_height_track() { return m_maxHeight_track; }
+    PixelMapLocationAnimationTrack& get_map_location_track() { return m_map_location_track; }
 
     /// Version 5: the modifier, the heights, the location, the three
     /// tracks, the mapping, the soft borders, the 16-bit flag.

@@ -74,6 +74,8 @@ public:
     void set_dispersion(float v);
     double get_solver_step_factor() const { return m_stepFactor; }
     void set_solver_step_factor(double f) { m_stepFactor = f; }
+    GDoubleAnimationTrack& get_scale_time_track() { return m_scaleTimeTrack; }
+    GDoubleAnimationTrack& get_dispersion_track() { return m_dispersionTrack; }
     static void SetDefaultScaleTime(float v);
     static void SetDefaultDispersion(float v);
     bool get_visible() const { return (m_flags & 1) == 0; }

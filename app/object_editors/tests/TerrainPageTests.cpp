@@ -1,24 +1,71 @@
-// The landscape's node and its settings page: the grid size chosen among
-// 2^n + 1 points per side, the lines detail with its "Auto" switch, the
-// commands that need a square grid, and the move of the placement's scale
-// into the grid that leaves every vertex and child where it was.
+// The landscape's node and its pages: the grid size chosen among 2^n + 1
+// points per side, the lines detail with its "Auto" switch, the commands
+// that need a square grid, the move of the placement's scale into the grid
+// that leaves every vertex and child where it was; the skin's values and
+// rebuild option, and the modifiers below the skin, added as one step and
+// switched all together.
 #include "app/handlers/TerrainHandlers.h"
+#include "app/object_editors/MeshModifierHandlers.h"
 #include "app/object_editors/TerrainPages.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
+#include "app/painter/LandPriorities.h"
+#include "gui/NamesMapper.h"
+#include "gui/PickClassNamesDialog.h"
+#include "platform/program/DialogUser.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/MeshShader.h"
+#include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/GProjection.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 using editorpages::Probe;
 using editorpages::Prompts;
+
+/// Modifier classes of the tests, offered by the skin's "Add...", with a
+/// node of their own.
+class SkinTestModifier : public MeshModifierBehaviour
+{
+public:
+    G_DECLARE_META()
+};
+class SkinTestModifierA : public SkinTestModifier
+{
+public:
+    G_DECLARE_META()
+};
+class SkinTestModifierB : public SkinTestModifier
+{
+public:
+    G_DECLARE_META()
+};
+class SkinTestModifierHandler : public MeshModifierHandler
+{
+public:
+    G_DECLARE_META()
+};
+G_IMPLEMENT_ABSTRACT_META(SkinTestModifier, MeshModifierBehaviour, nullptr)
+G_IMPLEMENT_META(SkinTestModifierA, SkinTestModifier, nullptr)
+G_IMPLEMENT_META(SkinTestModifierB, SkinTestModifier, nullptr)
+G_IMPLEMENT_META(SkinTestModifierHandler, GEditorHandler, nullptr)
+
+namespace
+{
+const GEditorRegistrator gSkinTestModifierEditor(&SkinTestModifierHandler::gMetaClass_,
+                                                 &SkinTestModifier::gMetaClass_);
+} // namespace
 
 namespace
 {
@@ -195,25 +242,242 @@ TEST_F(TerrainSettings, ConvertingScaleToSizeKeepsEveryVertexAndChildWhereItWas)
     EXPECT_NEAR((childNow - childWorld * origin).length(), 0, 1e-4);
 }
 
-TEST_F(TerrainSettings, TheLandscapeShowsItsSettingsAndEveryMeshShader)
+TEST_F(TerrainSettings, TheLandscapeShowsItsSettingsSkinAndThenEveryMeshShader)
 {
     terrain->attach(new MeshShader("Rock"));
     terrain->get_shaders()->setDuplicates(true);
     terrain->attach(new MeshShader("Grass"));
     editor.set_new_object(terrain, false, true);
-    int settings = 0, shaders = 0;
-    editor.traverse_handlers_tree(
-        [](GEditorHandler& h, void* data)
-        {
-            auto* counts = static_cast<int**>(data);
-            if (h.isKindOf("ZMatrixSettingsEditorHandler"))
-                ++*counts[0];
-            if (h.isKindOf("MeshShaderEditorHandler"))
-                ++*counts[1];
-            return true;
+    GEditorHandler* root = editor.get_root_handler();
+    ASSERT_NE(root, nullptr);
+    GEditorHandlerCollection* children = root->get_subnodes();
+    ASSERT_NE(children, nullptr);
+    std::vector<std::string> tail;
+    for (long i = 0; i < children->getCount(); ++i)
+        tail.push_back(children->at(i)->getMetaClass()->getName());
+    ASSERT_GE(tail.size(), 4u);
+    tail.erase(tail.begin(), tail.end() - 4);
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"ZMatrixSettingsEditorHandler", "ZMatrixSkinEditorHandler",
+                                        "MeshShaderEditorHandler", "MeshShaderEditorHandler"}));
+}
+
+namespace
+{
+struct TerrainSkin : TerrainSettings
+{
+    GEditorHandler* ShowSkin() { return Show(*terrain, ZMatrixSkinEditorHandler::gMetaClass_); }
+    /// A skeleton line over the landscape that shapes it.
+    void AddLine()
+    {
+        auto* line = new BrokenLine3D();
+        line->insert_last(Vector3D(10, 10, 5));
+        line->insert_last(Vector3D(200, 10, 5));
+        line->attach(new BrokLineLandModificator());
+        doc->insert(line);
+    }
+    MeshModifierBehaviour* Attach(MeshModifierBehaviour* modifier)
+    {
+        terrain->attach_behaviour(modifier);
+        return modifier;
+    }
+    static std::vector<bool> SwitchedOn(const std::vector<MeshModifierBehaviour*>& modifiers)
+    {
+        std::vector<bool> on;
+        for (MeshModifierBehaviour* m : modifiers)
+            on.push_back(m->get_enabled());
+        return on;
+    }
+};
+
+/// Ticks the named classes in the class picker and answers OK.
+void TickSkinClasses(HWND box, std::initializer_list<const char*> names)
+{
+    auto* picker = dynamic_cast<PickClassNamesDialog*>(CWnd::FromHandlePermanent(box));
+    ASSERT_NE(picker, nullptr);
+    UINT keys = 0;
+    for (const char* name : names)
+    {
+        HTREEITEM item = nullptr;
+        for (HTREEITEM i = picker->m_tree.GetRootItem(); i && !item;
+             i = picker->m_tree.GetNextItem(i, TVGN_NEXTVISIBLE))
+            if (picker->m_tree.GetItemText(i) == name)
+                item = i;
+        ASSERT_NE(item, nullptr) << name;
+        CRect r;
+        picker->m_tree.GetItemRect(item, &r, TRUE);
+        const CPoint p = r.CenterPoint();
+        picker->m_tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(p.x, p.y));
+        picker->m_tree.SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(p.x, p.y));
+        keys = MK_CONTROL;
+    }
+    picker->PostMessage(WM_COMMAND, IDOK);
+}
+} // namespace
+
+TEST_F(TerrainSkin, TheSkinValuesShowScaledAndAreStoredAsTheyShow)
+{
+    terrain->set_scale_time(0.35f);
+    terrain->set_dispersion(0.73f);
+    ASSERT_NE(ShowSkin(), nullptr);
+    ASSERT_NE(dynamic_cast<SkinPage*>(Page()), nullptr);
+    EXPECT_EQ(Number(IDC_SKIN_EVOLUTION), 3);
+    EXPECT_EQ(Number(IDC_SKIN_ROUGHNESS), 73);
+    EXPECT_EQ(Checked(IDC_SKIN_SMART), BST_CHECKED);
+    ASSERT_TRUE(Enter(IDC_SKIN_ROUGHNESS, "50"));
+    EXPECT_FLOAT_EQ(terrain->get_scale_time(), 0.3f);
+    EXPECT_FLOAT_EQ(terrain->get_dispersion(), 0.5f);
+    Click(IDC_SKIN_REQUEST);
+    EXPECT_EQ(terrain->get_option_rebuild_skin(), 2);
+
+    for (const char* refused : {"101", "-1", "x"})
+    {
+        ShowSkin();
+        Prompts() = 0;
+        const int steps = Steps();
+        EXPECT_FALSE(Enter(IDC_SKIN_EVOLUTION, refused)) << refused;
+        EXPECT_EQ(Prompts(), 1) << refused;
+        EXPECT_FLOAT_EQ(terrain->get_scale_time(), 0.3f) << refused;
+        EXPECT_EQ(Steps(), steps) << refused;
+    }
+}
+
+TEST_F(TerrainSkin, MakeSkinNowNeedsSkeletonLinesAndARebuildOptionOtherThanNever)
+{
+    ASSERT_NE(ShowSkin(), nullptr);
+    EXPECT_FALSE(Enabled(IDC_SKIN_MAKE_NOW)) << "no skeleton line";
+    AddLine();
+    ShowSkin();
+    EXPECT_TRUE(Enabled(IDC_SKIN_MAKE_NOW));
+    Click(IDC_SKIN_NEVER);
+    EXPECT_FALSE(Enabled(IDC_SKIN_MAKE_NOW));
+    EXPECT_EQ(terrain->get_option_rebuild_skin(), 0);
+    ZMatrixEditorHandler node;
+    node.set_object(terrain);
+    EXPECT_FALSE(Probe(node, ID_ZMATRIX_MAKE_SKIN).enabled);
+    ShowSkin();
+    EXPECT_FALSE(Enabled(IDC_SKIN_MAKE_NOW));
+
+    // An option the buttons do not name leaves it enabled.
+    auto* page = dynamic_cast<SkinPage*>(Page());
+    ASSERT_NE(page, nullptr);
+    page->radio_index = -1;
+    page->UpdateData(FALSE);
+    EXPECT_TRUE(Enabled(IDC_SKIN_MAKE_NOW));
+
+    Click(IDC_SKIN_SMART);
+    Click(IDC_SKIN_MAKE_NOW);
+    EXPECT_GT(terrain->get_z(100, 10), 1.0f) << "the line raised the skin";
+}
+
+TEST_F(TerrainSkin, AnOblongGridHasNoSkinNode)
+{
+    MakeOblong();
+    EXPECT_EQ(ShowSkin(), nullptr);
+    EXPECT_NE(ShowSettings(), nullptr);
+}
+
+TEST_F(TerrainSkin, ModifiersPickedTogetherAreOneStepAndTheFirstOneIsShown)
+{
+    NamesMapper::Initialize(
+        CString("SkinTestModifierA=(Skin Test A) SkinTestModifierB=(Skin Test B)"));
+    GEditorHandler* skin = ShowSkin();
+    ASSERT_NE(skin, nullptr);
+    const int steps = Steps();
+    auto run = mrvtest::ActInDialog(
+        [](HWND box) {
+            TickSkinClasses(box, {"Skin Test A", "Skin Test B"});
         },
-        std::array<int*, 2>{&settings, &shaders}.data());
-    EXPECT_EQ(terrain->get_shaders()->getCount(), 2);
-    EXPECT_EQ(settings, 1);
-    EXPECT_EQ(shaders, 2);
+        [&]
+        {
+            Command(*skin, ID_PE_ADD);
+            return true;
+        });
+    ASSERT_TRUE(run.opened);
+    std::vector<const GMetaClass*> attached;
+    for (GBehaviour* b = terrain->get_behaviours(); b; b = b->get_next())
+        if (g_cast<MeshModifierBehaviour>(b))
+            attached.push_back(b->getMetaClass());
+    std::sort(attached.begin(), attached.end());
+    std::vector<const GMetaClass*> picked{&SkinTestModifierA::gMetaClass_,
+                                          &SkinTestModifierB::gMetaClass_};
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(attached, picked);
+    EXPECT_EQ(Steps(), steps + 1);
+    GEditorHandler* current = editor.get_current_handler();
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(current->get_object(), nullptr);
+    EXPECT_EQ(current->get_object()->getMetaClass(), &SkinTestModifierA::gMetaClass_);
+
+    undo.Undo();
+    EXPECT_EQ(terrain->get_behaviours(), nullptr) << "one undo takes both away";
+}
+
+TEST_F(TerrainSkin, DisableAllSwitchesEveryModifierButNotThePriorities)
+{
+    std::vector<MeshModifierBehaviour*> modifiers{Attach(new SkinTestModifierA),
+                                                  Attach(new SkinTestModifierB)};
+    GEditorHandler* skin = ShowSkin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->turn_off(1), -1);
+    EXPECT_NE(Probe(*skin, ID_PE_TURN_OFF).checked, 1);
+    Command(*skin, ID_PE_TURN_OFF);
+    EXPECT_EQ(SwitchedOn(modifiers), (std::vector<bool>{false, false}));
+    skin = Node(ZMatrixSkinEditorHandler::gMetaClass_);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->turn_off(1), 2);
+    EXPECT_EQ(Probe(*skin, ID_PE_TURN_OFF).checked, 1);
+    Command(*skin, ID_PE_TURN_OFF);
+    EXPECT_EQ(SwitchedOn(modifiers), (std::vector<bool>{true, true}));
+
+    // The children: the priorities first, then one node per modifier.
+    skin = Node(ZMatrixSkinEditorHandler::gMetaClass_);
+    ASSERT_NE(skin, nullptr);
+    GEditorHandlerCollection* children = skin->get_subnodes();
+    ASSERT_NE(children, nullptr);
+    ASSERT_EQ(children->getCount(), 3);
+    EXPECT_TRUE(children->at(0)->isKindOf("ZMatrixModifiersPrioritiesHandler"));
+    EXPECT_EQ(children->at(1)->get_object(), modifiers[0]);
+    EXPECT_EQ(children->at(2)->get_object(), modifiers[1]);
+}
+
+TEST_F(TerrainSkin, ThePrioritiesPageListsThePostProcessModifiersWithTheirSwitches)
+{
+    MeshModifierBehaviour* low = Attach(new SkinTestModifierA);
+    MeshModifierBehaviour* high = Attach(new SkinTestModifierB);
+    low->set_priority(1);
+    high->set_priority(5);
+    high->set_enabled(false);
+    ASSERT_NE(Show(*terrain, ZMatrixModifiersPrioritiesHandler::gMetaClass_), nullptr);
+    auto* page = dynamic_cast<GLandPrioritiesPEPage*>(Page());
+    ASSERT_NE(page, nullptr);
+    CListCtrl& list = page->priorities().list();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetItemData(0), DWORD_PTR(high));
+    EXPECT_EQ(list.GetItemData(1), DWORD_PTR(low));
+    EXPECT_EQ(list.GetItemState(0, LVIS_STATEIMAGEMASK), unsigned(INDEXTOSTATEIMAGEMASK(1)));
+    EXPECT_EQ(list.GetItemState(1, LVIS_STATEIMAGEMASK), unsigned(INDEXTOSTATEIMAGEMASK(2)));
+}
+
+TEST_F(TerrainSkin, ThePreviewLandscapeTakesTheSkinValues)
+{
+    ZMatrixSkinEditorHandler skin;
+    ZMatrix* preview = skin.preview_landscape();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->get_nu(), 65);
+    EXPECT_EQ(preview->get_nv(), 65);
+    EXPECT_FLOAT_EQ(float(preview->get_x(0)), -500.0f);
+    EXPECT_FLOAT_EQ(float(preview->get_dx()), 1000.0f / 65.0f);
+    int lines = 0;
+    for (long i = 0; i < preview->getCount(); ++i)
+        lines += g_cast<ProjectableBrokenLine3D>(static_cast<GResponder*>(preview)->at(i)) ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+    terrain->set_scale_time(0.6f);
+    terrain->set_dispersion(0.2f);
+    skin.set_object(terrain);
+    skin.OnPreview();
+    EXPECT_FLOAT_EQ(preview->get_scale_time(), 0.6f);
+    EXPECT_FLOAT_EQ(preview->get_dispersion(), 0.2f);
+    if (GProjection* window = GEditorHandler::GetPreviewWnd(0))
+        window->DestroyWindow();
 }
