@@ -22,6 +22,8 @@ constexpr COLORREF kMissingIconColour = 255;
 /// The frame of a selected item, and around the icon.
 constexpr COLORREF kSelectedFrameColour = 0;
 constexpr int kIconFrame = 4;
+/// The room of an item's name under its icon.
+constexpr int kNameHeight = 18;
 const GCallBackReason kContentsListReasons[] = {GCallBackReason(AreaMadeCurrent),
                                                 GCallBackReason(Area::ReasonContentsAdded),
                                                 GCallBackReason(Area::ReasonContentsRemoved)};
@@ -67,6 +69,7 @@ int CContentsList::Create(CWnd* parent, const CRect& rect)
 {
     if (!CListCtrl::Create(kContentsListStyle, rect, parent, kContentsListId))
         return 0;
+    SetIconSpacing(kItemStep, kIconSize + kIconFrame + kNameHeight);
     for (GCallBackReason reason : kContentsListReasons)
         Area::RegisterCallback(reason, &OnArea, this);
     update_list();
@@ -334,6 +337,14 @@ void CContentsList::DrawItem(LPDRAWITEMSTRUCT item)
     }
     ::ImageList_Draw(*m_images, int(item->itemID), item->hDC, frame.left + kIconFrame / 2,
                      frame.top + kIconFrame / 2, ILD_NORMAL);
+    // The name under the icon, as wide as the step to the next item.
+    const CString name = GetItemText(int(item->itemID), 0);
+    RECT label{item->rcItem.left, frame.bottom + kItemMargin,
+               item->rcItem.left + kItemStep - kItemMargin, item->rcItem.bottom};
+    ::SetBkMode(item->hDC, TRANSPARENT);
+    ::SetTextColor(item->hDC, ::GetSysColor(COLOR_WINDOWTEXT));
+    ::DrawTextA(item->hDC, name, -1, &label,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 DROPEFFECT CContentsList::OnDragOver(COleDataObject* data, DWORD, CPoint point)

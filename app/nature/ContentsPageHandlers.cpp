@@ -338,7 +338,9 @@ void PlacingConditionsEditorHandler::OnPePreview()
                                                      get_preview_contents());
     previewer->isForPreview(1);
     // The view port frees the previewer it replaces.
+    // The previewer is in no scene: drawn whatever its state says.
     G3D_ObjectListToRender list;
+    list.mask(G3D_ObjectListToRender::IgnoreState);
     list.insert(previewer);
     port->set_rendering_list(list);
     PlacingPreview() = previewer;
