@@ -369,6 +369,8 @@ typedef struct tagTVKEYDOWN
 #define LVS_NOLABELWRAP 0x0080
 #define LVS_AUTOARRANGE 0x0100
 #define LVS_EDITLABELS 0x0200
+/// The parent draws each item (WM_DRAWITEM, ODT_LISTVIEW), in every view.
+#define LVS_OWNERDRAWFIXED 0x0400
 #define LVS_NOSCROLL 0x2000
 #define LVS_NOCOLUMNHEADER 0x4000
 #define LVS_NOSORTHEADER 0x8000

@@ -12,6 +12,7 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/areas/TextureContents.h"
+#include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 
 #include <cstring>
@@ -53,6 +54,16 @@ AddRemovePropertyCommand* BuildDropCommand(const GString& name)
         meta->destroyObject(built);
     return command;
 }
+/// The dragged shader, built from the drag; null (and nothing kept) for
+/// anything else.
+Shader* TakeDraggedShader(DraggedObject& dragged)
+{
+    GObject* taken = dragged.get_object(true);
+    auto* shader = g_cast<Shader>(taken);
+    if (!shader && taken)
+        ContentsDragDrop::FreeTaken(taken);
+    return shader;
+}
 } // namespace
 
 void ContentsDragDrop::FreeTaken(GObject* taken)
@@ -61,6 +72,16 @@ void ContentsDragDrop::FreeTaken(GObject* taken)
         GStreamable::destroy(streamable);
     else
         delete taken;
+}
+
+Shader* ContentsDragDrop::MaterialOf(Contents* contents)
+{
+    auto* texture = g_cast<TextureContents>(contents);
+    if (!texture)
+        return nullptr;
+    if (!texture->get_material())
+        texture->set_material(new Shader(Shader::MaterialShader, nullptr));
+    return texture->get_material();
 }
 
 ContentsDragDrop::ContentsDragDrop() = default;
@@ -155,8 +176,17 @@ bool ContentsDragDrop::do_drop(DraggedObject& dragged, Contents* contents)
     AddRemovePropertyCommand* command = BuildDropCommand(contents->get_drop_command_name(dragged));
     if (!command)
         return false;
-    command->set_object(contents);
-    command->set_property(new GObjectPlace(place));
+    if (g_cast<AddRemoveShaderCommand>(command))
+    {
+        // A layer goes into the texture's material, not into the contents.
+        command->set_object(MaterialOf(contents));
+        command->set_property(TakeDraggedShader(dragged));
+    }
+    else
+    {
+        command->set_object(contents);
+        command->set_property(new GObjectPlace(place));
+    }
     return command->Do();
 }
 

@@ -16,6 +16,7 @@ class Contents;
 class DraggedObject;
 class GClassDictionary;
 class GMover;
+class Shader;
 
 class ContentsDragDrop
 {
@@ -40,6 +41,9 @@ public:
 
     /// A dragged object that was taken and is not kept.
     static void FreeTaken(GObject* taken);
+    /// The material of texture contents, made when it has none; null for
+    /// other contents.
+    static Shader* MaterialOf(Contents* contents);
     /// Puts one dragged object into the contents through the command that
     /// the contents names; false when refused.
     static bool do_drop(DraggedObject& dragged, Contents* contents);

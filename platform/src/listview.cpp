@@ -526,6 +526,25 @@ void Paint(HWND h, HDC dc, ListData* d)
         RECT b = Bounds(h, d, int(i));
         if (b.bottom <= hh || b.top >= c.bottom || b.right <= 0 || b.left >= c.right)
             continue;
+        if (ControlStyle(h) & LVS_OWNERDRAWFIXED)
+        {
+            // The parent draws the whole item in its bounds.
+            DRAWITEMSTRUCT owner{};
+            owner.CtlType = ODT_LISTVIEW;
+            owner.CtlID = UINT(GetDlgCtrlID(h));
+            owner.itemID = UINT(i);
+            owner.itemAction = ODA_DRAWENTIRE;
+            owner.itemState = ((d->items[i].state & LVIS_SELECTED) ? ODS_SELECTED : 0) |
+                              ((focused && (d->items[i].state & LVIS_FOCUSED)) ? ODS_FOCUS : 0);
+            owner.hwndItem = h;
+            owner.hDC = dc;
+            owner.rcItem = b;
+            owner.itemData = ULONG_PTR(d->items[i].param);
+            SendMessageA(GetParent(h), WM_DRAWITEM, WPARAM(owner.CtlID), LPARAM(&owner));
+            if (!(d = DataOf(h)))
+                return;
+            continue;
+        }
         if (perItem)
         {
             NMLVCUSTOMDRAW item{};

@@ -41,6 +41,8 @@ HWND gEditAtBegin = nullptr;
 std::string gBeginText;
 // Track-bar reports: (code, position the control held when it reported).
 std::vector<std::pair<int, int>> gScrolls;
+// Items the host drew itself (owner drawing), each filled in pure blue.
+std::vector<DRAWITEMSTRUCT> gOwnerDrawn;
 
 LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -49,6 +51,15 @@ LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_COMMAND:
         gCommands.push_back(LOWORD(wp));
         return 0;
+    case WM_DRAWITEM:
+    {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        gOwnerDrawn.push_back(*item);
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(item->hDC, &item->rcItem, blue);
+        DeleteObject(blue);
+        return TRUE;
+    }
     case WM_NOTIFY:
     {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
@@ -735,6 +746,51 @@ TEST_F(CommonControls, IconCellsTakeTheirSpacingAndTheParentMayDrawTheItems)
     EXPECT_STREQ(typed, "the whole label");
     gBeginText.clear();
     SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    DestroyWindow(list);
+}
+
+TEST_F(CommonControls, OwnerDrawnIconsAreDrawnByTheParentInTheirBounds)
+{
+    HWND list = Child(WC_LISTVIEW, LVS_ICON | LVS_OWNERDRAWFIXED, 0, 0, 400, 300, 9);
+    for (int i = 0; i < 2; ++i)
+    {
+        LVITEMA it{};
+        it.mask = LVIF_TEXT | LVIF_PARAM;
+        it.iItem = i;
+        it.lParam = 100 + i;
+        it.pszText = const_cast<char*>("item");
+        SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it));
+    }
+    SendMessage(list, LVM_SETICONSPACING, 0, MAKELPARAM(80, 90));
+    POINT at{150, 40};
+    SendMessage(list, LVM_SETITEMPOSITION, 1, MAKELPARAM(at.x, at.y));
+    LVITEMA selected{};
+    selected.stateMask = LVIS_SELECTED;
+    selected.state = LVIS_SELECTED;
+    SendMessage(list, LVM_SETITEMSTATE, 1, LPARAM(&selected));
+    gOwnerDrawn.clear();
+    gDrawStages.clear();
+    InvalidateRect(list, nullptr, TRUE);
+    ASSERT_EQ(Pixel(list, at.x + 40, at.y + 45), RGB(0, 0, 255)) << "the parent's drawing";
+    ASSERT_EQ(gOwnerDrawn.size(), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        const DRAWITEMSTRUCT& drawn = gOwnerDrawn[size_t(i)];
+        RECT bounds{LVIR_BOUNDS, 0, 0, 0};
+        SendMessage(list, LVM_GETITEMRECT, WPARAM(i), LPARAM(&bounds));
+        EXPECT_EQ(drawn.CtlType, UINT(ODT_LISTVIEW));
+        EXPECT_EQ(drawn.CtlID, 9u);
+        EXPECT_EQ(drawn.itemID, UINT(i));
+        EXPECT_EQ(drawn.hwndItem, list);
+        EXPECT_EQ(drawn.itemData, ULONG_PTR(100 + i));
+        EXPECT_EQ(drawn.rcItem.left, bounds.left);
+        EXPECT_EQ(drawn.rcItem.top, bounds.top);
+        EXPECT_EQ(drawn.rcItem.right, bounds.right);
+        EXPECT_EQ((drawn.itemState & ODS_SELECTED) != 0, i == 1);
+    }
+    // The custom drawing of items is not asked for beside it.
+    for (const auto& stage : gDrawStages)
+        EXPECT_NE(stage.first, DWORD(CDDS_ITEMPREPAINT));
     DestroyWindow(list);
 }
 

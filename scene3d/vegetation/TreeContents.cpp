@@ -244,6 +244,12 @@ int TreeContents::box_cache_count()
     return int(m_boxCache.size());
 }
 
+void TreeContents::clear_placed_boxes()
+{
+    GSingleLock lock(m_boxLock);
+    m_boxCache.clear();
+}
+
 void TreeContents::write(opstream& os)
 {
     os.writeByte(version);

@@ -57,6 +57,8 @@ public:
     /// translation: seedlings at one place share it whatever their turn.
     GBox placed_box(Plant* plant, const Matrix3D& placement);
     int box_cache_count();
+    /// The placed boxes forgotten, so that the objects are built again.
+    void clear_placed_boxes();
 
     /// Version 5; versions 0 to 4 read.
     void write(opstream& os) override;

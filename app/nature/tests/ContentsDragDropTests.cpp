@@ -193,6 +193,33 @@ TEST_F(ContentsDrop, ContentsBuiltForAnObjectThatItCannotTakeAreNeverAdded)
     EXPECT_EQ(probe.offered, 0);
 }
 
+TEST_F(ContentsDrop, ADroppedLayerGoesIntoTheMaterialOfTheFloraAsOneStep)
+{
+    std::unique_ptr<Area> area = MakeArea("Meadow");
+    drop.set_current_area(area.get());
+    auto* flora = g_cast<FloraContents>(area->get_contents(0));
+    ASSERT_NE(flora, nullptr);
+    Shader* material = flora->get_material();
+    ASSERT_NE(material, nullptr);
+    const long before = material->getCount();
+    Shader bump(Shader::BumpingShader, "Bump");
+    GMover mover;
+    mover.add_dragged_object(DraggedShader(bump));
+    EXPECT_EQ(drop.dropped(&mover, flora, false), 1);
+    ASSERT_EQ(material->getCount(), before + 1);
+    Shader* layer = nullptr;
+    for (long i = 0; i < material->getCount(); ++i)
+        if (material->at(i)->getType() == Shader::BumpingShader)
+            layer = material->at(i);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(layer, &bump) << "a copy from the drag";
+    EXPECT_EQ(undo.getCount(), 1);
+    undo.Undo();
+    EXPECT_EQ(material->getCount(), before);
+    undo.Redo();
+    EXPECT_EQ(material->getCount(), before + 1);
+}
+
 TEST_F(ContentsDrop, TheContentsNodeSwitchesItOffAndBackAndSaysSoInItsCaption)
 {
     FloraContents grass("Grass");

@@ -1,0 +1,110 @@
+// The contents editors on an Xvfb screen: the area editor window lists a
+// flora, an object set and a tree contents as 64 x 64 icons with their
+// names and a contents without a picture as a red square; the property
+// editor on an object set's placing conditions stands beside the preview
+// window that its preview command opened. The screenshots are kept as
+// build/screenshots/contents-list.png and placing-conditions.png.
+#include "platform/program/DisplayStage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace mrvtest;
+
+namespace
+{
+struct ContentsPagesReport
+{
+    std::vector<std::string> items;
+    std::vector<uint32_t> icons; ///< 0xRRGGBB
+    std::string node;
+    RECT preview{}, window{};
+};
+
+bool ParseContentsPagesReport(const std::string& said, ContentsPagesReport* r)
+{
+    const size_t at = said.find("READY\n");
+    if (at == std::string::npos)
+        return false;
+    std::istringstream lines(said.substr(at + 6));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        int red, green, blue, left, top, right, bottom;
+        if (line.rfind("ITEM ", 0) == 0)
+            r->items.push_back(line.substr(5));
+        else if (line.rfind("NODE ", 0) == 0)
+            r->node = line.substr(5);
+        else if (std::sscanf(line.c_str(), "ICON %d %d %d", &red, &green, &blue) == 3)
+            r->icons.push_back(uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue));
+        else if (std::sscanf(line.c_str(), "PREVIEW %d %d %d %d", &left, &top, &right, &bottom) ==
+                 4)
+            r->preview = RECT{left, top, right, bottom};
+        else if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &left, &top, &right, &bottom) == 4)
+        {
+            r->window = RECT{left, top, right, bottom};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ShowContentsPage(const char* page, DisplayStage& stage, XwdImage& screen,
+                      ContentsPagesReport& r, std::string& said)
+{
+    ScriptedApp app(stage.x(), {MRV_CONTENTS_PAGES_APP, page}, stage.env());
+    if (!app.started())
+        return false;
+    const bool taken = TakeWhenShown(app, stage, stage.file("screen.xwd"), &screen);
+    const bool ready = taken && ParseContentsPagesReport(app.said(), &r);
+    said = app.said();
+    return app.close() == 0u && ready;
+}
+} // namespace
+
+TEST(ContentsPagesDisplay, TheListShowsEachContentsAsAnIconAndOneWithoutAPictureAsARedSquare)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    XwdImage screen;
+    ContentsPagesReport r;
+    std::string said;
+    ASSERT_TRUE(ShowContentsPage("list", stage, screen, r, said)) << said;
+    EXPECT_EQ(r.items, (std::vector<std::string>{"Clover", "Rocks", "Pines", "Missing"}));
+    ASSERT_EQ(r.icons.size(), 4u);
+    EXPECT_EQ(r.icons[3], 0xFF0000u) << "no picture";
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(r.icons[i], 0xFF0000u) << i;
+    // The red square is on the screen inside the window.
+    int red = 0;
+    for (int y = r.window.top; y < r.window.bottom; ++y)
+        for (int x = r.window.left; x < r.window.right; ++x)
+            red += (screen.At(x, y) & 0xFFFFFFu) == 0xFF0000u;
+    EXPECT_GE(red, 60 * 60);
+    EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), "contents-list.png", CropOf(r.window)));
+}
+
+TEST(ContentsPagesDisplay, ThePlacingConditionsStandBesideTheirWireFramePreview)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    XwdImage screen;
+    ContentsPagesReport r;
+    std::string said;
+    ASSERT_TRUE(ShowContentsPage("placing", stage, screen, r, said)) << said;
+    ASSERT_GT(r.preview.right - r.preview.left, 50) << said;
+    // The node is current and the preview window stands beside the editor.
+    EXPECT_EQ(r.node, "Placing Conditions");
+    EXPECT_GE(r.preview.left, r.window.right);
+    const RECT both{std::min(r.window.left, r.preview.left), std::min(r.window.top, r.preview.top),
+                    std::max(r.window.right, r.preview.right),
+                    std::max(r.window.bottom, r.preview.bottom)};
+    EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), "placing-conditions.png", CropOf(both)));
+}
