@@ -54,13 +54,18 @@ GObject* NewPolygonRow(ScriptTranslator& run, RealSuite& arguments)
     return run.new_polygon(arguments);
 }
 
+GObject* NewPictureRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_pixel_map(arguments);
+}
+
 const NewObjectRow kNewObjectRows[] = {
     {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
     {{"BilinearMesh", "Mesh"}, 3, &NewMeshRow, false},
     {{"ZMatrix", "Terrain"}, 3, nullptr, false},
     {{"Light", nullptr}, 2, &NewLightRow, false},
     {{"PolyMesh", nullptr}, 2, &NewPolyMeshRow, false},
-    {{"PixelMap", "Z_Buffer"}, kNewArityByCall, nullptr, false},
+    {{"PixelMap", "Z_Buffer"}, kNewArityByCall, &NewPictureRow, false},
     {{"Area", nullptr}, 3, nullptr, true},
     {{"PolygonHandle", nullptr}, 2, &NewPolygonRow, false},
 };

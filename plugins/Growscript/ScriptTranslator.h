@@ -51,6 +51,11 @@ public:
     /// The polygon of NEW("PolygonHandle", n): n default vertices (1 for
     /// n <= 0); null for more than a script's polygon may have.
     virtual GObject* new_polygon(RealSuite& arguments);
+    /// The picture of NEW("PixelMap", w, h) (32 bits) or NEW("Z_Buffer",
+    /// w, h) (24 bits with depths), or of either name and a file, read as
+    /// its codec says; null for another name, a size no picture can have
+    /// or a file that cannot be read.
+    virtual GObject* new_pixel_map(RealSuite& arguments);
     /// The run has a renderable object (a drawing service, or a script
     /// object that such an object owns).
     bool rendering_running() const override;

@@ -6,6 +6,7 @@
 #include "plugins/Growscript/RenderableScripts.h"
 #include "plugins/Growscript/ScriptObjects.h"
 
+#include "base/CLog.h"
 #include "base/pstream.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "scene3d/G3D_Scene.h"
@@ -13,6 +14,7 @@
 #include "scene3d/shaders/StockShaders.h"
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -168,6 +170,59 @@ TEST_F(ScriptedObjects, ObjectsMadeByAnOrdinaryRunStayInTheScene)
         RunBody("VAR o = NEW(\"LSProceduralObject\"); RENAME id = o, string = \"drawn\";");
     ASSERT_TRUE(run.ran) << run.error_message;
     EXPECT_NE(g_cast<LSProceduralObject>(G3D_Object::Scene()->find_sub_object("drawn")), nullptr);
+}
+
+TEST_F(ScriptedObjects, ThePixelsOfADrawingAreReadAndWrittenInsideItsPicture)
+{
+    LSProceduralObject* object = AddObject();
+    Serve(object,
+          "SET_PIXEL bitmap = 3, x = 2, y = 1, r = 1, a = 1, z = 0.5;"
+          "SET_PIXEL bitmap = 3, x = 16, y = 1; SET_PIXEL bitmap = 3, x = -1, y = 1;"
+          "SET_PIXEL bitmap = 3, x = 4, y = 1, r = 1, a = 0;"
+          "GET_PIXEL bitmap = 3, x = 2, y = 1;" +
+              WriteLine("GET_PIXEL.z") + "GET_PIXEL bitmap = 3, x = 16, y = 1;" +
+              WriteLine("GET_PIXEL.r", "GET_PIXEL.g", "GET_PIXEL.b", "GET_PIXEL.a", "GET_PIXEL.z"));
+    rendertest::TestRenderer r(16, 8);
+    r.setIO(new rendertest::RecordingSink(16, 8, true), true);
+    object->draw(r, RendererType::SoftwarePixel);
+    EXPECT_EQ(r.sink().get_color(2, 1), RGB_Color(255, 0, 0));
+    EXPECT_EQ(Written(),
+              scripttest::Numbers({0.5}) + "\n" + scripttest::Numbers({-1, -1, -1, -1, -1}) + "\n");
+    // One sample reached the output: the others lie outside or are clear.
+    const auto points = r.sink().of(rendertest::SinkRecord::Point);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].x, 2);
+    EXPECT_EQ(points[1].sample.opacity, 0);
+}
+
+TEST_F(ScriptedObjects, ADrawingAsksTheUserNothingAndLogsABadServiceOnce)
+{
+    LSProceduralObject* object = AddObject();
+    Serve(object, "INFOLINE text = \"drawing\"; MSGBOX text = \"drawing\";" +
+                      WriteLine("YESNO(\"Go on?\")", "FILEBOX(\"Open\", \"*.*\", 0)"));
+    rendertest::TestRenderer r(8, 8);
+    object->draw(r, RendererType::SoftwarePixel);
+    EXPECT_EQ(Written(), scripttest::Numbers({-1, -1}) + "\n");
+    EXPECT_TRUE(boxes.texts().empty());
+
+    const std::string log = File("log.txt");
+    CLog::setPath(log.c_str());
+    const bool logging = CLog::getEnabled();
+    CLog::setEnabled(true);
+    LSProceduralObject* broken = AddObject();
+    broken->set_label("broken");
+    Serve(broken, "PUT_VECTOR x0 = ;");
+    for (int i = 0; i < 3; ++i)
+        broken->draw(r, RendererType::SoftwarePixel);
+    CLog::close();
+    CLog::setEnabled(logging);
+    CLog::setPath("");
+    EXPECT_TRUE(boxes.texts().empty());
+    std::ifstream in(log);
+    int errors = 0;
+    for (std::string line; std::getline(in, line);)
+        errors += line.find("There are errors in script: broken|") != std::string::npos;
+    EXPECT_EQ(errors, 1);
 }
 
 // ---- polygons ----------------------------------------------------------------------------
