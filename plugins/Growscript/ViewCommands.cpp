@@ -198,8 +198,12 @@ void GetVisibleSizeTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* tran
         return;
     GRect rect;
     double area = 0;
-    auto measure = [&](const Projector& projector, const GBox& box)
+    // The box where the object stands: the view's projector in the
+    // object's own system.
+    auto measure = [&](const Projector& seen, const GBox& box)
     {
+        Projector projector(seen);
+        projector.setLocalCSMatrix(object->make_global());
         if (!projector.isBoxVisible(box))
             return;
         rect = projector.onScreenRect(box);
@@ -225,8 +229,7 @@ void GetVisibleSizeTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* tran
         }
         Projector projector;
         projector.setProjectorInfo(context->renderer->getProjectorInfo());
-        if (context->renderer->isBoxVisible(box))
-            measure(projector, box);
+        measure(projector, box);
     }
     else
         return;

@@ -4,6 +4,7 @@
 #include "RenderableScriptSupport.h"
 
 #include "plugins/Growscript/RenderableScripts.h"
+#include "plugins/Growscript/ScriptGrammar.h"
 #include "plugins/Growscript/ScriptObjects.h"
 
 #include "base/CLog.h"
@@ -162,6 +163,21 @@ TEST_F(ScriptedObjects, RenderObjectPlacesTheObjectAndRestoresTheSystem)
     object->draw(r, RendererType::SoftwarePixel);
     const auto pixels = r.sink().pixels(rendertest::SinkRecord::Pixel);
     EXPECT_EQ(pixels, (std::set<std::pair<long, long>>{{6, 6}, {3, 3}}));
+}
+
+TEST_F(ScriptedObjects, ObjectsDrawingEachOtherEndAtTheNestingLimit)
+{
+    LSProceduralObject* a = AddObject();
+    a->set_label("A");
+    LSProceduralObject* b = AddObject();
+    b->set_label("B");
+    Serve(a, "PUT_VECTOR x0 = 1, y0 = 1, z0 = 0.5, r = 1; RENDER_OBJECT id = HANDLE(\"B\");");
+    Serve(b, "PUT_VECTOR x0 = 2, y0 = 2, z0 = 0.5, g = 1; RENDER_OBJECT id = HANDLE(\"A\");");
+    rendertest::TestRenderer r(8, 8);
+    a->draw(r, RendererType::SoftwarePixel);
+    const size_t drawn = r.sink().of(rendertest::SinkRecord::Pixel).size();
+    EXPECT_EQ(drawn, size_t(ScriptLSystemTarget::kMaxNesting));
+    EXPECT_TRUE(boxes.texts().empty());
 }
 
 TEST_F(ScriptedObjects, ObjectsMadeByAnOrdinaryRunStayInTheScene)

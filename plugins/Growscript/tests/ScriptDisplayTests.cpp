@@ -239,6 +239,21 @@ TEST(ScriptDisplay, AScriptOpensAViewAndRendersItInWireframe)
            "  WRITELN id = f, string = FORMAT(\"%d\", OPEN_VIEW.lookAt);\r\n"
            "  RENDER view = w, shading = 2;\r\n"
            "  WRITELN id = f, string = FORMAT(\"%d\", GET_ZBUFFER(w));\r\n"
+           // The default view looks along +x: the mesh ahead is seen, one
+           // behind is not; its vertical field is its raster angle.
+           "  VAR back = NEW(\"Mesh\", 2, 2);\r\n"
+           "  SET_LOCATION id = back, x = -12, y = 0, z = 0;\r\n"
+           "  GET_VISIBLE_SIZE view = v, id = m;\r\n"
+           "  IF (GET_VISIBLE_SIZE.onScreenX > 0) THEN WRITELN id = f, string = \"seen\"; ENDIF\r\n"
+           "  GET_VISIBLE_SIZE view = v, id = back;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d %d\", GET_VISIBLE_SIZE.onScreenX,"
+           " GET_VISIBLE_SIZE.x1);\r\n"
+           "  GET_CAMERA_PARAMETERS id = v;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d\", GET_CAMERA_PARAMETERS.VFOV * 1000 + 0.5);\r\n"
+           "  OPEN_VIEW raster = 0, height = 20;\r\n"
+           "  GET_CAMERA_PARAMETERS id = OPEN_VIEW.view;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d %d\", GET_CAMERA_PARAMETERS.HFOV,"
+           " GET_CAMERA_PARAMETERS.VFOV);\r\n"
            "  WRITELN id = f, string = \"rendered\";\r\nEND\r\nEND\r\n";
 
     ScriptedApp app(x, {program},
@@ -252,7 +267,7 @@ TEST(ScriptDisplay, AScriptOpensAViewAndRendersItInWireframe)
     EXPECT_TRUE(
         WaitUntil([&] { return ConsentFileText(out).find("rendered") != std::string::npos; }))
         << ConsentFileText(out) << app.said();
-    EXPECT_EQ(ConsentFileText(out), "320 240\n-1\n-1\nrendered\n");
+    EXPECT_EQ(ConsentFileText(out), "320 240\n-1\n-1\nseen\n0 -1\n1000\n0 0\nrendered\n");
     ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
     // The source window goes, so that the views it covered show.
     const unsigned kCloseDocument = 0xE102, kExit = 0xE141, kAnswerNo = 7;
