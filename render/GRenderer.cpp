@@ -546,10 +546,11 @@ void GRenderer::putPixel(const Vector3D&) {}
 
 void GRenderer::putPixel(const Vector3D& p, const RGB_Color& c)
 {
-    if (m_clipping3D && !clipping_volume().contains(p))
+    const Projector& view = picture_projector();
+    if (m_clipping3D && !view.clipping_volume().contains(p))
         return;
-    const DepthPoint d = getDepthPoint(p);
-    putPixel(long(d.x), long(d.y), d.depth, c);
+    const DepthPoint d = view.getDepthPoint(p);
+    putPixel(long(d.x) - m_pictureOrigin.x, long(d.y) - m_pictureOrigin.y, d.depth, c);
 }
 
 void GRenderer::putColor(long x, long y, const RGB_Color& c)
@@ -594,22 +595,39 @@ void GRenderer::putLine(long x1, long y1, float z1, long x2, long y2, float z2, 
         m_io->put_line(int(x1), int(y1), z1, int(x2), int(y2), z2, c);
 }
 
+namespace
+{
+/// A segment clipped (when asked) and projected in the whole picture, its
+/// ends then moved into the renderer's part of it, so that a strip draws
+/// the pixels of the line the whole picture draws; false when nothing is
+/// left.
+bool SegmentInPicturePart(const Projector& view, const GPoint& origin, bool clip, Vector3D p,
+                          Vector3D q, DepthPoint& dp, DepthPoint& dq)
+{
+    if (clip && !view.clipping_volume().clip_segment(p, q))
+        return false;
+    dp = view.getDepthPoint(p);
+    dq = view.getDepthPoint(q);
+    dp.x -= origin.x;
+    dp.y -= origin.y;
+    dq.x -= origin.x;
+    dq.y -= origin.y;
+    return true;
+}
+} // namespace
+
 void GRenderer::putLine(const Vector3D& a, const Vector3D& b, const RGBA_Color& c)
 {
-    Vector3D p = a, q = b;
-    if (m_clipping3D && !clipping_volume().clip_segment(p, q))
-        return;
-    const DepthPoint dp = getDepthPoint(p), dq = getDepthPoint(q);
-    putLine(long(dp.x), long(dp.y), dp.depth, long(dq.x), long(dq.y), dq.depth, c);
+    DepthPoint dp, dq;
+    if (SegmentInPicturePart(picture_projector(), m_pictureOrigin, m_clipping3D, a, b, dp, dq))
+        putLine(long(dp.x), long(dp.y), dp.depth, long(dq.x), long(dq.y), dq.depth, c);
 }
 
 void GRenderer::putLine(const Vector3D& a, const Vector3D& b, const RGB_Color& c)
 {
-    Vector3D p = a, q = b;
-    if (m_clipping3D && !clipping_volume().clip_segment(p, q))
-        return;
-    const DepthPoint dp = getDepthPoint(p), dq = getDepthPoint(q);
-    putLine(long(dp.x), long(dp.y), dp.depth, long(dq.x), long(dq.y), dq.depth, c);
+    DepthPoint dp, dq;
+    if (SegmentInPicturePart(picture_projector(), m_pictureOrigin, m_clipping3D, a, b, dp, dq))
+        putLine(long(dp.x), long(dp.y), dp.depth, long(dq.x), long(dq.y), dq.depth, c);
 }
 
 void GRenderer::putLine(const Vector3D&, const Vector3D&) {}

@@ -36,6 +36,9 @@ public:
     virtual void start_branch() {}
     virtual void end_branch() {}
     virtual GObject* get_output_object() { return nullptr; }
+    /// The run serves a drawing, perhaps on a rendering thread: it asks
+    /// the user nothing.
+    virtual bool rendering_running() const { return false; }
 
     /// The position of an equal string in the table, appending a copy when
     /// there is none; -1 without a table. A hash index of the table's

@@ -26,7 +26,7 @@ public:
     YesNoBoxFunction() { arity = 1; }
     float value() override
     {
-        ScriptTranslator* run = ScriptTranslator::Running(get_translator());
+        ScriptTranslator* run = ScriptTranslator::Asking(get_translator());
         const GString* question = run ? string_argument(0) : nullptr;
         if (!question)
             return -1;
@@ -51,7 +51,7 @@ SCRIPT_IMPLEMENT_FUNCTION(FileBoxFunction, "FILEBOX")
 
 float FileBoxFunction::value()
 {
-    ScriptTranslator* run = ScriptTranslator::Running(get_translator());
+    ScriptTranslator* run = ScriptTranslator::Asking(get_translator());
     const GString* title = run ? string_argument(0) : nullptr;
     const GString* filter = title ? string_argument(1) : nullptr;
     if (!filter || arguments->getCount() < 3)
@@ -103,7 +103,7 @@ public:
     /// The text literally: "%" sequences are not expanded.
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        ScriptTranslator* run = ScriptTranslator::Running(translator);
+        ScriptTranslator* run = ScriptTranslator::Asking(translator);
         const GString* text = run ? run->string_at(symbol->valueAt(0)) : nullptr;
         if (text)
             MsgBox::put_information("%s", text->str().substr(0, kInfoLineLength).c_str());

@@ -101,8 +101,10 @@ float NewFileFunction::value()
         break;
     case kFileAskReplace:
         if (file.exists() &&
-            MsgBox::message_box((GString("File \n") + file + "\nalready exists. Ovewrite?").c_str(),
-                                kScriptWarningYesNo) != kScriptAnswerYes)
+            (run->rendering_running() ||
+             MsgBox::message_box(
+                 (GString("File \n") + file + "\nalready exists. Ovewrite?").c_str(),
+                 kScriptWarningYesNo) != kScriptAnswerYes))
             return -1;
         [[fallthrough]];
     case kFileReplace:

@@ -49,15 +49,25 @@ GObject* NewPolyMeshRow(ScriptTranslator& run, RealSuite& arguments)
     return run.new_poly_mesh(arguments);
 }
 
+GObject* NewPolygonRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_polygon(arguments);
+}
+
+GObject* NewPictureRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_pixel_map(arguments);
+}
+
 const NewObjectRow kNewObjectRows[] = {
     {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
     {{"BilinearMesh", "Mesh"}, 3, &NewMeshRow, false},
     {{"ZMatrix", "Terrain"}, 3, nullptr, false},
     {{"Light", nullptr}, 2, &NewLightRow, false},
     {{"PolyMesh", nullptr}, 2, &NewPolyMeshRow, false},
-    {{"PixelMap", "Z_Buffer"}, kNewArityByCall, nullptr, false},
+    {{"PixelMap", "Z_Buffer"}, kNewArityByCall, &NewPictureRow, false},
     {{"Area", nullptr}, 3, nullptr, true},
-    {{"PolygonHandle", nullptr}, 2, nullptr, false},
+    {{"PolygonHandle", nullptr}, 2, &NewPolygonRow, false},
 };
 
 /// The first object below the root, depth first and each parent before its
@@ -99,12 +109,15 @@ const NewObjectRow* FindNewObjectRow(const GString& name)
 
 int PlaceNewScriptObject(ScriptTranslator* run, GObject* object, bool owned)
 {
+    // Asked before the new object has a handle: a renderable object made
+    // by an ordinary run goes into the scene like any other.
+    const bool rendering = run->rendering_running();
     const int h = run->add_handle(object);
     if (auto* sceneObject = g_cast<G3D_Object>(object))
     {
         G3D_Scene* scene = G3D_Object::Scene();
         const bool placed =
-            scene && !run->rendering_running() &&
+            scene && !rendering &&
             (run->resident ? scene->silent_insert(sceneObject, true) : scene->insert(sceneObject));
         // What the scene does not take belongs to the run.
         if (!placed)

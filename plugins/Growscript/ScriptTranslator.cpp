@@ -1,6 +1,7 @@
 #include "ScriptTranslator.h"
 
 #include "GrowscriptModule.h"
+#include "RenderableScripts.h"
 #include "ScriptObjects.h"
 
 #include "plugins/Grammarcore/Scanning.h"
@@ -112,10 +113,21 @@ ScriptTranslator* ScriptTranslator::Running(LSystemTranslator* translator)
     return script && script->strings ? script : nullptr;
 }
 
+ScriptTranslator* ScriptTranslator::Asking(LSystemTranslator* translator)
+{
+    ScriptTranslator* run = Running(translator);
+    return run && !run->rendering_running() ? run : nullptr;
+}
+
 const GString* ScriptTranslator::string_at(float value) const
 {
     if (!strings)
         return nullptr;
     const int position = Whole(value);
     return strings->indexValid(position) ? strings->at(position) : nullptr;
+}
+
+bool ScriptTranslator::rendering_running() const
+{
+    return running_renderable_object(*this) != nullptr;
 }

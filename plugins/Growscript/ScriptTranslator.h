@@ -48,8 +48,17 @@ public:
     /// The polygon mesh of NEW("PolyMesh", file) read from the file's raw
     /// block; null for a missing, short or damaged file.
     virtual GObject* new_poly_mesh(RealSuite& arguments);
-    /// The run serves a renderable object while it is drawn.
-    virtual bool rendering_running() const { return false; }
+    /// The polygon of NEW("PolygonHandle", n): n default vertices (1 for
+    /// n <= 0); null for more than a script's polygon may have.
+    virtual GObject* new_polygon(RealSuite& arguments);
+    /// The picture of NEW("PixelMap", w, h) (32 bits) or NEW("Z_Buffer",
+    /// w, h) (24 bits with depths), or of either name and a file, read as
+    /// its codec says; null for another name, a size no picture can have
+    /// or a file that cannot be read.
+    virtual GObject* new_pixel_map(RealSuite& arguments);
+    /// The run has a renderable object (a drawing service, or a script
+    /// object that such an object owns).
+    bool rendering_running() const override;
 
     /// Destroys an object that no one else owns.
     static void Destroy(GObject* object);
@@ -59,6 +68,9 @@ public:
     /// The translator of a command, when it is a script translator with a
     /// string table (a running program); else null.
     static ScriptTranslator* Running(LSystemTranslator* translator);
+    /// Running, unless the run has a renderable object: a drawing never
+    /// waits for the user or the user-interface thread.
+    static ScriptTranslator* Asking(LSystemTranslator* translator);
     /// The string at a script value's position, or null.
     const GString* string_at(float value) const;
 

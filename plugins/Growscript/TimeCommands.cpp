@@ -12,11 +12,12 @@
 namespace
 {
 /// The translator of a command that may change the animation: a script
-/// translator (with a string table when `strings`) that is not resident.
+/// translator (with a string table when `strings`) that is not resident
+/// and serves no drawing.
 ScriptTranslator* AnimatingRun(LSystemTranslator* translator, bool strings)
 {
     auto* run = g_cast<ScriptTranslator>(translator);
-    if (!run || run->resident || (strings && !run->strings))
+    if (!run || run->resident || (strings && !run->strings) || run->rendering_running())
         return nullptr;
     return run;
 }

@@ -221,7 +221,7 @@ void MsgBoxTerminal::initialize(Grammar* g)
 
 void MsgBoxTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
 {
-    if (!translator || !translator->strings)
+    if (!translator || !translator->strings || translator->rendering_running())
         return;
     const long position = LSys::Truncate(symbol->valueAt(0));
     if (!translator->strings->indexValid(position))

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -277,5 +278,50 @@ TEST(StripRendering, AntiAliasedLinesAcrossStripBordersGiveTheWholePicturesPixel
             EXPECT_EQ(split.size(), one.size()) << n << " strips";
             EXPECT_EQ(differing, 0) << n << " strips";
         }
+    }
+}
+
+TEST(StripRendering, LinesAndPointsAcrossStripBordersGiveTheWholePicturesPixels)
+{
+    // Lines of every slope, one leaving the window, and points on and
+    // beside strip borders: each strip keeps the pixels of its own columns.
+    const std::vector<std::pair<Vector3D, Vector3D>> lines = {
+        {{-2.9, -1.6, 1.0}, {3.3, 1.2, 2.5}},
+        {{-1.7, 1.5, 0.5}, {2.1, -1.8, 3.0}},
+        {{-3.5, 0.1, 2.0}, {4.2, 0.4, 2.2}},
+        {{0.2, -2.5, 1.0}, {0.5, 2.6, 1.0}},
+    };
+    const RGB_Color ink(200, 80, 20);
+    for (bool perspective : {true, false})
+    {
+        SCOPED_TRACE(perspective ? "perspective" : "parallel");
+        const ProjectorInfo whole = StripsView(perspective);
+        auto drawn = [&](int n)
+        {
+            std::set<std::tuple<long, long, float>> pixels;
+            for (int i = 0; i < n; ++i)
+            {
+                int start = 0, width = 0;
+                PictureRaster::StripColumns(whole.getXResolution(), n, i, start, width);
+                GRenderer r;
+                r.setProjectorInfo(PictureRaster::StripView(whole, start, width));
+                r.set_full_projector_info(whole, GRenderer::PictureViewport);
+                r.set_full_projector_info(whole, GRenderer::FullViewport);
+                auto* sink = new RecordingSink();
+                r.setIO(sink, true);
+                for (const auto& [a, b] : lines)
+                    r.putLine(a, b, ink);
+                for (double x = -3.0; x < 3.6; x += 0.37)
+                    r.putPixel(Vector3D(x, 0.05 * x, 1.5), ink);
+                for (const SinkRecord& rec : sink->of(SinkRecord::Pixel))
+                    if (rec.x >= 0 && rec.x < width)
+                        pixels.emplace(rec.x + start, rec.y, rec.depth);
+            }
+            return pixels;
+        };
+        const auto one = drawn(1);
+        ASSERT_GT(one.size(), size_t(100));
+        for (int n : {2, 3, 4, 7})
+            EXPECT_EQ(drawn(n), one) << n << " strips";
     }
 }

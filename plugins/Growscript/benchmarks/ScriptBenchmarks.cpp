@@ -183,12 +183,16 @@ BENCHMARK(HandlesForAll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 BENCHMARK(AddStrings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
+/// The drawing services' lines (DrawingBenchmarks.cpp).
+void PrintDrawingRatios(const mrvbench::RateReporter& reporter);
+
 int main(int argc, char** argv)
 {
     // The script module's classes are found by name: keep it linked.
     if (!GMetaClass::FindByName(ScriptLSystemTarget::gMetaClass_.getName()))
         return 1;
-    mrvbench::RateReporter reporter("statements_per_second", {"runs_per_second"});
+    mrvbench::RateReporter reporter("statements_per_second",
+                                    {"runs_per_second", "draws_per_second", "pixels_per_second"});
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const double ours = reporter.rate("ScriptLoop/iterations:3");
@@ -216,6 +220,7 @@ int main(int argc, char** argv)
             previous = us;
         }
     }
+    PrintDrawingRatios(reporter);
     if (Py_IsInitialized())
         Py_FinalizeEx();
     benchmark::Shutdown();

@@ -209,3 +209,79 @@ TEST(ScriptDisplay, AScriptWritesTheInformationLineAndAsksAQuestionOfTwoLines)
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
 } // namespace
+
+namespace
+{
+TEST(ScriptDisplay, AScriptOpensAViewAndRendersItInWireframe)
+{
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x{"1280x1024x24"};
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder("script-view-display");
+    const std::string program =
+        ProgramWith(folder, {"Grammarcore.mxm", "lsystem.mxm", "Growscript.mxm"});
+    const std::string source = folder.file("view.l");
+    const std::string out = folder.file("view.txt");
+    std::ofstream(source, std::ios::binary)
+        << "//TARGET=LS_SCRIPT\r\nOBJECT Views\r\nCONSTRUCTOR\r\n"
+           "  VAR f = FILE(\""
+        << out
+        << "\", 0, 2), m = NEW(\"Mesh\", 8, 8), p = NEW(\"PixelMap\", 2, 2);\r\n"
+           "  SET_LOCATION id = m, x = 6, y = -4, z = 0;\r\n"
+           "  OPEN_VIEW;\r\n"
+           "  VAR v = OPEN_VIEW.view;\r\n"
+           "  GET_RESOLUTION bitmap = v;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d %d\", GET_RESOLUTION.x, GET_RESOLUTION.y);\r\n"
+           "  OPEN_VIEW posX = -2, posZ = 6, dirZ = -0.6, lookAt = p;\r\n"
+           "  VAR w = OPEN_VIEW.view;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d\", OPEN_VIEW.lookAt);\r\n"
+           "  RENDER view = w, shading = 2;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d\", GET_ZBUFFER(w));\r\n"
+           // The default view looks along +x: the mesh ahead is seen, one
+           // behind is not; its vertical field is its raster angle.
+           "  VAR back = NEW(\"Mesh\", 2, 2);\r\n"
+           "  SET_LOCATION id = back, x = -12, y = 0, z = 0;\r\n"
+           "  GET_VISIBLE_SIZE view = v, id = m;\r\n"
+           "  IF (GET_VISIBLE_SIZE.onScreenX > 0) THEN WRITELN id = f, string = \"seen\"; ENDIF\r\n"
+           "  GET_VISIBLE_SIZE view = v, id = back;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d %d\", GET_VISIBLE_SIZE.onScreenX,"
+           " GET_VISIBLE_SIZE.x1);\r\n"
+           "  GET_CAMERA_PARAMETERS id = v;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d\", GET_CAMERA_PARAMETERS.VFOV * 1000 + 0.5);\r\n"
+           "  OPEN_VIEW raster = 0, height = 20;\r\n"
+           "  GET_CAMERA_PARAMETERS id = OPEN_VIEW.view;\r\n"
+           "  WRITELN id = f, string = FORMAT(\"%d %d\", GET_CAMERA_PARAMETERS.HFOV,"
+           " GET_CAMERA_PARAMETERS.VFOV);\r\n"
+           "  WRITELN id = f, string = \"rendered\";\r\nEND\r\nEND\r\n";
+
+    ScriptedApp app(x, {program},
+                    {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    EXPECT_EQ(app.ask("open " + source, "OPENED"), "OPENED") << app.said();
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    app.say("command " + std::to_string(ID_COMPILE_LSYSTEM));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ConsentFileText(out).find("rendered") != std::string::npos; }))
+        << ConsentFileText(out) << app.said();
+    EXPECT_EQ(ConsentFileText(out), "320 240\n-1\n-1\nseen\n0 -1\n1000\n0 0\nrendered\n");
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    // The source window goes, so that the views it covered show.
+    const unsigned kCloseDocument = 0xE102, kExit = 0xE141, kAnswerNo = 7;
+    app.say("command " + std::to_string(kCloseDocument));
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    const std::string dump = folder.file("view.xwd");
+    XwdImage screen;
+    ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+    EXPECT_TRUE(KeepScreenshot(dump, "growscript-open-view.png"));
+    // The scene the script changed is not saved.
+    app.say("command " + std::to_string(kExit) + " dialog");
+    RECT box{};
+    ASSERT_TRUE(ParseSaidRect(app.waitForLine("DIALOG"), "DIALOG", &box)) << app.said();
+    app.say("press " + std::to_string(kAnswerNo));
+    EXPECT_EQ(app.finish(), 0u) << app.said();
+}
+} // namespace
