@@ -6,10 +6,15 @@
 #include "plugins/Greenfetch/PlantObject.h"
 #include "plugins/Greenfetch/PlantSelectorItem.h"
 
+#include "base/ResourceFile.h"
 #include "base/pstream.h"
+#include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
+#include "image/PixelMap.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "plugins/Greenfetch/PlantEngine/PlantFile.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/meshes/MaterialsTable.h"
 
@@ -61,6 +66,16 @@ struct Questions
     ~Questions() { ScriptConsent::SetQuestion(before); }
 };
 
+// An import's list, whose objects the test owns.
+struct ImportList : G3D_Object_List
+{
+    ~ImportList() override
+    {
+        for (long i = 0; i < getCount(); ++i)
+            GStreamable::destroy(at(i));
+    }
+};
+
 PyPlantObject* First(G3D_Object_List& list)
 {
     return list.getCount() ? g_cast<PyPlantObject>(list.at(0)) : nullptr;
@@ -87,7 +102,7 @@ TEST(PlantImport, AnImportAsksOnceNamingTheFileAndDontRunImportsNothing)
         Questions questions(false);
         // Nothing trusted from before.
         RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
-        G3D_Object_List list;
+        ImportList list;
         importer.import_objects(path.c_str(), list);
         EXPECT_EQ(list.getCount(), 0);
         ASSERT_EQ(Questions::asked.size(), 1u);
@@ -96,7 +111,7 @@ TEST(PlantImport, AnImportAsksOnceNamingTheFileAndDontRunImportsNothing)
     }
     {
         Questions questions(true);
-        G3D_Object_List list;
+        ImportList list;
         importer.import_objects(path.c_str(), list);
         ASSERT_EQ(list.getCount(), 1);
         EXPECT_EQ(Questions::asked.size(), 1u);
@@ -111,7 +126,7 @@ TEST(PlantImport, AnImportAsksOnceNamingTheFileAndDontRunImportsNothing)
     {
         // Trusted now: no second question.
         Questions questions(false);
-        G3D_Object_List list;
+        ImportList list;
         importer.import_objects(path.c_str(), list);
         EXPECT_EQ(list.getCount(), 1);
         EXPECT_TRUE(Questions::asked.empty());
@@ -126,7 +141,7 @@ TEST(PlantImport, APlantWithoutNameIsLabelledWithTheFileStem)
     const std::string path = folder.file("bare.msh");
     WritePlantFile(path, script, "");
     PyGreenfetcher importer;
-    G3D_Object_List list;
+    ImportList list;
     importer.import_objects(path.c_str(), list);
     ASSERT_EQ(list.getCount(), 1);
     EXPECT_STREQ(First(list)->get_label(), "bare0");
@@ -152,7 +167,7 @@ TEST(PlantImport, APlantOfGeometryAloneImportsWithoutAQuestionAndKeepsItsGeometr
     }
     Questions questions(false);
     PyGreenfetcher importer;
-    G3D_Object_List list;
+    ImportList list;
     importer.import_objects(path.c_str(), list);
     ASSERT_EQ(list.getCount(), 1);
     EXPECT_TRUE(Questions::asked.empty());
@@ -180,7 +195,7 @@ TEST(PlantImport, FilesThatDoNotReadOrBuildImportNothing)
     for (const std::string& path : {damaged, failing, folder.file("missing.msh")})
     {
         SCOPED_TRACE(path);
-        G3D_Object_List list;
+        ImportList list;
         importer.import_objects(path.c_str(), list);
         EXPECT_EQ(list.getCount(), 0);
     }
@@ -192,7 +207,7 @@ TEST(PlantSelection, APlantLoadsItsOwnPlantWhenTheEngineHoldsAnother)
     const std::string script = FixtureScript();
     ScriptConsent::TrustShipped(GString(script));
     PyGreenfetcher importer;
-    G3D_Object_List list;
+    ImportList list;
     for (const char* name : {"Alder", "Birch"})
     {
         WritePlantFile(folder.file(name), script, name);
@@ -221,4 +236,78 @@ TEST(PlantSelection, APlantLoadsItsOwnPlantWhenTheEngineHoldsAnother)
     broken->save_plant_data();
     broken->load_plant_data();
     EXPECT_FALSE(broken->is_valid());
+}
+
+namespace
+{
+// A plant file with a thumbnail of 2 x 1 pixels, red then blue.
+void WriteThumbnailPlant(const std::string& path, const std::string& script)
+{
+    PlantFileRecord record;
+    record.script = script;
+    record.name = "Thumbed";
+    record.hasThumbnail = true;
+    record.thumbnail.setSize(2, 1);
+    const uint8_t red[4] = {255, 0, 0, 0}, blue[4] = {0, 0, 255, 0};
+    record.thumbnail.setPixel(0, 0, red);
+    record.thumbnail.setPixel(1, 0, blue);
+    ofpstream out(path.c_str(), IO_Write | IO_Create);
+    writePlantFile(out, -1, kPlantTagMain, record);
+}
+} // namespace
+
+TEST(PlantLibraryImport, PlantsGoIntoTheirFolderWithTheirThumbnails)
+{
+    mrvtest::ScratchFolder folder;
+    const std::string script = FixtureScript();
+    ScriptConsent::TrustShipped(GString(script));
+    const std::string library = folder.file("plants.odb");
+    {
+        ObjectDatabase made(library.c_str(), IO_ReadWrite);
+        ASSERT_TRUE(made.is_writable());
+    }
+    WritePlantFile(folder.file("plain.msh"), script, "Plain");
+    WriteThumbnailPlant(folder.file("thumbed.msh"), script);
+    PyPlantLibraryImporter importer;
+    GString name;
+    importer.menu_name(name);
+    EXPECT_STREQ(name.c_str(), "QXT Files into Library...");
+    const std::vector<GString> files = {GString(folder.file("plain.msh")),
+                                        GString(folder.file("thumbed.msh"))};
+    EXPECT_EQ(importer.import_into(library.c_str(), files), 2);
+
+    ObjectDatabase stored(library.c_str(), IO_Read);
+    const GResourcePath plants("QXT Plants");
+    ASSERT_TRUE(stored.directory_exists(plants));
+    ODB_Mediator* plain = stored.get_mediator(plants, "Plain0");
+    ODB_Mediator* thumbed = stored.get_mediator(plants, "Thumbed0");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(thumbed, nullptr);
+    EXPECT_EQ(plain->get_icon(), nullptr);
+    PixelMap* icon = thumbed->get_icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->get_pixel(0, 0), RGB_Color(255, 0, 0));
+    EXPECT_EQ(icon->get_pixel(1, 0), RGB_Color(0, 0, 255));
+    std::unique_ptr<GStreamable, GStreamableDestroyer> object(stored.get_object(plants, "Plain0"));
+    EXPECT_NE(g_cast<PyPlantObject>(object.get()), nullptr);
+}
+
+TEST(PlantLibraryImport, ALibraryThatCannotBeWrittenIsToldOnceAndGetsNothing)
+{
+    mrvtest::ScratchFolder folder;
+    const std::string script = FixtureScript();
+    ScriptConsent::TrustShipped(GString(script));
+    std::vector<GString> files;
+    for (const char* name : {"a.msh", "b.msh", "c.msh"})
+    {
+        WritePlantFile(folder.file(name), script, name);
+        files.push_back(GString(folder.file(name)));
+    }
+    mrvtest::MessageBoxAnswer boxes(IDOK);
+    PyPlantLibraryImporter importer;
+    // A folder never opens for writing, whoever runs the test.
+    EXPECT_EQ(importer.import_into(folder.path().c_str(), files), 0);
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "The file selected could not be open for writing.\nMake sure that "
+                                "it is not write-protected.");
 }
