@@ -157,6 +157,7 @@ void PyPlantObject::set_plant_data(char* data, int32_t size)
     m_data = data;
     m_data_size = data ? size : 0;
     m_owns_data = data != nullptr;
+    m_build_failed = false;
     set_script_from_block();
 }
 
@@ -397,11 +398,13 @@ void PyPlantObject::bind_material_texture(int material, GRenderer& renderer)
 
 void PyPlantObject::build_on_demand()
 {
-    if (m_geometry || !m_allowed || std::this_thread::get_id() != gPlantGuiThread)
+    if (m_geometry || m_build_failed || !m_allowed || std::this_thread::get_id() != gPlantGuiThread)
         return;
     greenfetch::BuildLock().enter();
     if (!m_geometry)
         build_plant();
+    // A plant that does not build is not tried again at every drawing.
+    m_build_failed = m_geometry == nullptr;
     greenfetch::BuildLock().leave();
 }
 
@@ -426,6 +429,7 @@ void PyPlantObject::BuildMissing(const G3D_Object_List& objects)
 
 void PyPlantObject::reset_box()
 {
+    std::lock_guard<std::recursive_mutex> hold(m_box_lock);
     delete m_box;
     m_box = nullptr;
 }
@@ -433,6 +437,7 @@ void PyPlantObject::reset_box()
 void PyPlantObject::compute_box()
 {
     build_on_demand();
+    std::lock_guard<std::recursive_mutex> hold(m_box_lock);
     GBox* box = nullptr;
     if (m_valid && m_geometry && m_geometry->getVertexCount() > 0)
     {
@@ -454,6 +459,9 @@ void PyPlantObject::compute_box()
 
 GBox PyPlantObject::bounding_box()
 {
+    // Built before the box is locked: a build takes the build lock first.
+    build_on_demand();
+    std::lock_guard<std::recursive_mutex> hold(m_box_lock);
     if (!m_box)
         compute_box();
     return *m_box;

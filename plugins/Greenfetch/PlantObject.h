@@ -10,6 +10,7 @@
 #include "scene3d/G3D_Object.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class GBox;
@@ -123,6 +124,8 @@ private:
     void build_on_demand();
     void set_script_from_block();
 
+    // The box is computed by whichever thread asks first.
+    std::recursive_mutex m_box_lock;
     GBox* m_box = nullptr;
     PlantGeom* m_geometry = nullptr;
     MaterialsTable* m_materials = nullptr;
@@ -133,4 +136,5 @@ private:
     std::vector<uint32_t> m_textures;
     GString m_script;
     bool m_allowed = true;
+    bool m_build_failed = false;
 };
