@@ -6,10 +6,12 @@
 #include "plugins/Greenfetch/PlantObject.h"
 
 #include "base/pstream.h"
+#include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
 #include "plugins/Patterna/CompoundMaterial.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/MappingParameters.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -98,14 +101,15 @@ std::string Script(const std::string& file)
     return text.str();
 }
 
-// Loads a script into the engine, trusts it, and keeps the engine's plant
+// Loads a script into the engine, trusts it unless told not to, and keeps the engine's plant
 // in a new object that is built on first use.
-std::unique_ptr<PyPlantObject> PlantOfScript(const std::string& script)
+std::unique_ptr<PyPlantObject> PlantOfScript(const std::string& script, bool trusted = true)
 {
     IPlantEngine* engine = thePlantEngine();
     engine->clear();
     engine->setScript(script.data(), unsigned(script.size()));
-    ScriptConsent::TrustShipped(GString(script));
+    if (trusted)
+        ScriptConsent::TrustShipped(GString(script));
     char* block = nullptr;
     unsigned length = 0;
     EXPECT_TRUE(engine->saveToMemory(block, length, -1));
@@ -359,4 +363,107 @@ TEST(PlantObject, ADamagedBlockLeavesTheObjectInvalid)
     plant->build_plant();
     EXPECT_FALSE(plant->is_valid());
     EXPECT_TRUE(plant->bounding_box().bounds().isEmpty());
+}
+
+namespace
+{
+// The questions asked while it lives, answered by `run`.
+struct ProjectQuestions
+{
+    static inline std::vector<std::string> asked;
+    static inline bool run = false;
+    static bool Answer(const GString& object, const GString&, const GString&)
+    {
+        asked.push_back(object.str());
+        return run;
+    }
+    ScriptConsent::Question before = ScriptConsent::SetQuestion(&Answer);
+    explicit ProjectQuestions(bool answer)
+    {
+        asked.clear();
+        run = answer;
+        RegistryManager::get().Initialize("Velmark", "GreenfetchTests");
+        RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
+    }
+    ~ProjectQuestions()
+    {
+        ScriptConsent::SetQuestion(before);
+        ScriptConsent::SetAllowInJobs(false);
+    }
+};
+
+// A project of two plants read back: one trusted, one of a script never
+// seen, and a plant of geometry alone.
+struct PlantProject
+{
+    PlantProject()
+    {
+        const std::string base = Script(GREENFETCH_TEST_DATA "/FixturePlant.py");
+        trusted = Read(PlantOfScript(base), "Trusted");
+        auto untrustedPlant = PlantOfScript(base + "\n# from elsewhere " +
+                                                std::to_string(reinterpret_cast<uintptr_t>(this)),
+                                            false);
+        untrusted = Read(std::move(untrustedPlant), "Stranger");
+        geometryOnly = new PyPlantObject();
+        geometryOnly->set_label("Mesh");
+        for (PyPlantObject* plant : {trusted, untrusted, geometryOnly})
+            scene.silent_insert(plant, false);
+    }
+    // Written and read as a project stores it, without the trust of the
+    // text's maker.
+    PyPlantObject* Read(std::unique_ptr<PyPlantObject> plant, const char* label)
+    {
+        plant->set_label(label);
+        ompstream out;
+        out.writeStreamablePointer(plant.get(), false);
+        impstream in(out.buffer(), out.length());
+        return in.readPointer<PyPlantObject>();
+    }
+    G3D_Group scene;
+    PyPlantObject* trusted = nullptr;
+    PyPlantObject* untrusted = nullptr;
+    PyPlantObject* geometryOnly = nullptr;
+};
+} // namespace
+
+TEST(PlantConsent, AProjectAsksOnceForItsUntrustedPlantsWhichThenDrawTheirBoxes)
+{
+    ProjectQuestions questions(false);
+    PlantProject project;
+    ScriptConsent::Trust(project.trusted->carrier_text());
+    project.untrusted->set_script_allowed(true);
+    EXPECT_FALSE(ScriptConsent::ApproveProject(ScriptConsent::CarriersIn(&project.scene)));
+    ASSERT_EQ(ProjectQuestions::asked.size(), 1u);
+    EXPECT_EQ(ProjectQuestions::asked[0], "Stranger");
+    EXPECT_TRUE(project.trusted->script_allowed());
+    EXPECT_FALSE(project.untrusted->script_allowed());
+    PlantRecorder renderer;
+    project.untrusted->draw(renderer, RendererType::SoftwarePixel);
+    EXPECT_EQ(project.untrusted->geometry(), nullptr);
+    EXPECT_EQ(renderer.boxes, 1);
+    project.trusted->draw(renderer, RendererType::SoftwarePixel);
+    EXPECT_NE(project.trusted->geometry(), nullptr);
+}
+
+TEST(PlantConsent, AJobRefusesUntrustedPlantsUnlessAllowedInJobs)
+{
+    ProjectQuestions questions(false);
+    PlantProject project;
+    ScriptConsent::Trust(project.trusted->carrier_text());
+    GString line;
+    EXPECT_FALSE(ScriptConsent::ApproveForJob(ScriptConsent::CarriersIn(&project.scene),
+                                              "garden.mrv", line));
+    EXPECT_NE(line.str().find("garden.mrv"), std::string::npos);
+    EXPECT_NE(line.str().find("Stranger"), std::string::npos);
+    EXPECT_EQ(line.str().find("Trusted"), std::string::npos);
+    EXPECT_EQ(line.str().find("Mesh"), std::string::npos);
+    EXPECT_FALSE(project.untrusted->script_allowed());
+    ScriptConsent::SetAllowInJobs(true);
+    EXPECT_TRUE(ScriptConsent::ApproveForJob(ScriptConsent::CarriersIn(&project.scene),
+                                             "garden.mrv", line));
+    EXPECT_NE(line.str().find("Stranger"), std::string::npos);
+    EXPECT_TRUE(project.untrusted->script_allowed());
+    project.untrusted->build_plant();
+    EXPECT_TRUE(project.untrusted->is_valid());
+    EXPECT_TRUE(ProjectQuestions::asked.empty());
 }
