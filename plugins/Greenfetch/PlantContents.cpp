@@ -39,8 +39,8 @@ constexpr unsigned long kPlantErrorBox = MsgBox::ErrorFlags;
 constexpr unsigned long kPlantAskBox = 0x0400 | 0x0800;
 constexpr unsigned long kPlantBoxOK = 1;
 // Reading before this version, the shared table comes from the first sample.
-constexpr uint8_t kWindVersion = 1;
-constexpr uint8_t kTableVersion = 2;
+constexpr uint8_t kContentsWindVersion = 1;
+constexpr uint8_t kContentsTableVersion = 2;
 
 // A terrain is refused, a plant accepted, any other object refused.
 const AcceptDropTable kPlantContentsDrops[] = {{&ProjectableMesh::gMetaClass_, 2},
@@ -273,9 +273,9 @@ void PyPlantContents::read(ipstream& is)
 {
     const uint8_t stored = is.readByte();
     ObjectSetContents::read(is);
-    if (stored >= kWindVersion)
+    if (stored >= kContentsWindVersion)
         is.readStreamable(&m_wind);
-    if (stored >= kTableVersion)
+    if (stored >= kContentsTableVersion)
     {
         std::unique_ptr<MaterialsTable> table(ReadOwnedPointerOf<MaterialsTable>(is));
         is.check();
