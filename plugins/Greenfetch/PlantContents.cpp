@@ -147,9 +147,11 @@ void PyPlantContents::set_common_materials(Projector& projector, RendererType ty
         auto* plant = g_cast<PyPlantObject>(object);
         if (!plant)
             continue;
+        if (plant->wears_lent_materials())
+            continue;
         SavedMaterials saved;
         saved.plant = plant;
-        saved.own = plant->swap_materials(m_common_materials);
+        plant->lend_materials(m_common_materials);
         m_saved_materials.push_back(saved);
     }
     for (int i = 0; i < nSamples(); ++i)
@@ -159,13 +161,10 @@ void PyPlantContents::set_common_materials(Projector& projector, RendererType ty
 
 void PyPlantContents::set_old_materials()
 {
+    // A plant that went meanwhile took its own table with it.
     for (auto r = m_saved_materials.rbegin(); r != m_saved_materials.rend(); ++r)
-    {
         if (PyPlantObject* plant = r->plant.get())
-            plant->swap_materials(r->own);
-        else
-            delete r->own;
-    }
+            plant->take_back_materials();
     m_saved_materials.clear();
 }
 

@@ -65,10 +65,10 @@ protected:
 private:
     static void ViewPortDrawing(GCallBackReason reason, void* info, void* data);
 
+    // A plant copy that wears the shared table.
     struct SavedMaterials
     {
         TGPointer<PyPlantObject> plant;
-        MaterialsTable* own = nullptr;
     };
     PyPlantWind m_wind;
     uint8_t m_wind_applied = 0;

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 G_IMPLEMENT_RTTI2(PyPlantObject, G3D_Object, GAnimatableObject)
@@ -140,7 +141,22 @@ PyPlantObject::~PyPlantObject()
     delete m_geometry;
     if (m_owns_data)
         delete[] m_data;
-    delete m_materials;
+    delete (m_own_materials ? m_own_materials : m_materials);
+}
+
+void PyPlantObject::lend_materials(MaterialsTable* shared)
+{
+    if (!m_own_materials)
+        m_own_materials = m_materials;
+    m_materials = shared;
+}
+
+void PyPlantObject::take_back_materials()
+{
+    if (!m_own_materials)
+        return;
+    m_materials = m_own_materials;
+    m_own_materials = nullptr;
 }
 
 MaterialsTable* PyPlantObject::swap_materials(MaterialsTable* table)
@@ -524,9 +540,12 @@ void PyPlantObject::render_triangles(GRenderer& renderer)
 {
     if (auto* filled = dynamic_cast<GFilledPolygonRenderer*>(&renderer))
         filled->set_smoothed_normal(true);
-    RenderingProgress progress(GString(g_hGreenfetchModule, IDS_PLANT_RENDERING), &renderer);
     const int total = triangle_count();
     const bool reporting = total > kProgressFrom;
+    // Small plants show no progress at all, not even its first text.
+    std::optional<RenderingProgress> progress;
+    if (reporting)
+        progress.emplace(GString(g_hGreenfetchModule, IDS_PLANT_RENDERING), &renderer);
     const PlantVertex* v = m_geometry->getVertices();
     long handed = 0;
     GRenderablePolygon polygon(3);
@@ -562,7 +581,7 @@ void PyPlantObject::render_triangles(GRenderer& renderer)
             ++handed;
             if (reporting && handed % kProgressStep == 0)
             {
-                if (progress.interrupted() || !progress.info(double(handed) / double(total)))
+                if (progress->interrupted() || !progress->info(double(handed) / double(total)))
                     stopped = true;
             }
         }

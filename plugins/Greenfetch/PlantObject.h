@@ -74,6 +74,11 @@ public:
     /// Replaces the materials table (taken over); the old one is answered,
     /// the caller's now.
     MaterialsTable* swap_materials(MaterialsTable* table);
+    /// Wears a table of others (not owned) until take_back_materials; the
+    /// object's own table waits meanwhile.
+    void lend_materials(MaterialsTable* shared);
+    void take_back_materials();
+    bool wears_lent_materials() const { return m_own_materials != nullptr; }
     bool is_valid() const { return m_valid != 0; }
     const char* plant_data() const { return m_data; }
     int32_t plant_data_size() const { return m_data_size; }
@@ -129,6 +134,8 @@ private:
     GBox* m_box = nullptr;
     PlantGeom* m_geometry = nullptr;
     MaterialsTable* m_materials = nullptr;
+    // The object's own table while it wears a lent one.
+    MaterialsTable* m_own_materials = nullptr;
     uint8_t m_owns_data = 0;
     uint8_t m_valid = 0;
     char* m_data = nullptr;

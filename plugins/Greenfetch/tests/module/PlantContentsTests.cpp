@@ -227,3 +227,27 @@ TEST(PlantContents, RecordsOlderThanTheTableTakeItFromTheFirstSample)
     ASSERT_EQ(read.common_materials()->getCount(), 3);
     EXPECT_STREQ(read.common_materials()->at(0)->get_label().c_str(), "M0");
 }
+
+TEST(PlantContents, PlantsWearTheSharedTableWhileARenderingLasts)
+{
+    PlantSet s;
+    s.add(PlantOf(Names(2)));
+    s.set.create_common_items();
+    auto* plant = g_cast<PyPlantObject>(
+        ObjectSeedling::Cache.get(*s.set.get_locations()->at(0), &s.set, true));
+    ASSERT_NE(plant, nullptr);
+    MaterialsTable* own = plant->materials();
+    rendertest::TestRenderer renderer(8, 8);
+    // Line drawings keep the plants' own.
+    s.set.set_common_materials(renderer, RendererType::Wireframe);
+    EXPECT_EQ(plant->materials(), own);
+    s.set.set_common_materials(renderer, RendererType::SoftwarePixel);
+    EXPECT_EQ(plant->materials(), s.set.common_materials());
+    s.set.set_old_materials();
+    EXPECT_EQ(plant->materials(), own);
+    // A plant that goes while it wears the shared table leaves it alone.
+    s.set.set_common_materials(renderer, RendererType::SoftwarePixel);
+    s.set.remove_object(0);
+    s.set.set_old_materials();
+    EXPECT_EQ(s.set.common_materials()->getCount(), 2);
+}

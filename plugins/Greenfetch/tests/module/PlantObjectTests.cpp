@@ -16,6 +16,7 @@
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/viewports/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -466,4 +467,53 @@ TEST(PlantConsent, AJobRefusesUntrustedPlantsUnlessAllowedInJobs)
     project.untrusted->build_plant();
     EXPECT_TRUE(project.untrusted->is_valid());
     EXPECT_TRUE(ProjectQuestions::asked.empty());
+}
+
+namespace
+{
+std::vector<std::string> gProgressTexts;
+void KeepProgress(GCallBackReason, void* info, void*)
+{
+    if (auto* i = static_cast<RenderingProgress::Info*>(info); i && i->text)
+        gProgressTexts.push_back(i->text);
+}
+
+// A two-sided strip of n triangles.
+PlantGeom* Strip(int n)
+{
+    auto* g = new PlantGeom();
+    PlantObj obj;
+    obj.twoSided = 1;
+    for (int i = 0; i < n + 2; ++i)
+        g->vertices.push_back(Corner(float(i), float(i % 2), -1, 0, 0));
+    for (int i = 0; i < n; ++i)
+        obj.indices.insert(obj.indices.end(), {uint32_t(i), uint32_t(i + 1), uint32_t(i + 2)});
+    g->objs.push_back(obj);
+    g->materials.emplace_back();
+    return g;
+}
+} // namespace
+
+TEST(PlantObject, OnlyPlantsOfMoreThanAHundredTrianglesShowTheirProgress)
+{
+    const unsigned period = RenderingProgress::GetTimePeriodToTest();
+    RenderingProgress::SetTimePeriodToTest(0);
+    RenderingProgress::RegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                        &KeepProgress, nullptr);
+    for (int triangles : {100, 2500})
+    {
+        SCOPED_TRACE(triangles);
+        gProgressTexts.clear();
+        auto plant = PlantOn(Strip(triangles));
+        PlantRecorder renderer;
+        plant->draw(renderer, RendererType::SoftwarePixel);
+        EXPECT_EQ(renderer.polygons.size(), size_t(triangles));
+        bool shown = false;
+        for (const std::string& text : gProgressTexts)
+            shown = shown || text.find("Rendering Imported Plant") != std::string::npos;
+        EXPECT_EQ(shown, triangles > 100);
+    }
+    RenderingProgress::UnRegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                          &KeepProgress, nullptr);
+    RenderingProgress::SetTimePeriodToTest(period);
 }
