@@ -104,6 +104,9 @@ std::vector<ScriptConsent::ReachedSource> UntrustedTextsOf(const ScriptCarrier& 
 {
     std::vector<ScriptConsent::ReachedSource> untrusted;
     const GString own = carrier.carrier_text();
+    // A carrier without a text runs nothing.
+    if (!own.length())
+        return untrusted;
     if (!ScriptConsent::IsTrusted(own))
         untrusted.push_back({GString(), own});
     for (ScriptConsent::ReachedSource& reached : ScriptConsent::ReachedSources(own))

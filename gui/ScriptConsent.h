@@ -18,6 +18,7 @@ class ScriptCarrier
 public:
     virtual ~ScriptCarrier();
     virtual GString carrier_label() const = 0;
+    /// Empty: the carrier runs nothing and is never asked about.
     virtual GString carrier_text() const = 0;
     /// The file or library place the script came from.
     virtual GString carrier_place() const = 0;

@@ -655,6 +655,7 @@ public:
     }
     void show() override { m_container->Activate(true); }
     void hide() override { m_container->Activate(false); }
+    CWnd* child() override { return m_container->GetChild(); }
 
 private:
     GContainerDialog* m_container;

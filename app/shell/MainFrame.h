@@ -29,6 +29,8 @@ public:
     virtual void hide() = 0;
     /// The page a properties editor shows; null for other windows.
     virtual CWnd* page() { return nullptr; }
+    /// The window a container holds (the library window); null for others.
+    virtual CWnd* child() { return nullptr; }
 };
 
 /// The window of a container that a part of the application above the

@@ -494,3 +494,29 @@ PixelMap* RenderableMesh::get_2D_representation(const GRect& rect)
             map->set_pixel(x, y, c);
     return map;
 }
+
+void RenderableMesh::TriangleTangents(GRenderablePolygon& polygon)
+{
+    const SurfaceLocalParameters& a = *polygon.at(0);
+    const SurfaceLocalParameters& b = *polygon.at(1);
+    const SurfaceLocalParameters& c = *polygon.at(2);
+    const Vector3D e1 = b.position - a.position, e2 = c.position - a.position;
+    const double du1 = b.u - a.u, du2 = c.u - a.u, dv1 = b.v - a.v, dv2 = c.v - a.v;
+    const double det = dv1 * du2 - dv2 * du1;
+    Vector3D pu, pv;
+    if (det != 0)
+    {
+        pu = (e2 * dv1 - e1 * dv2) / det;
+        pv = (e2 * du1 - e1 * du2) / det;
+    }
+    else
+    {
+        pu = du1 != 0 ? e1 / du1 : du2 != 0 ? e2 / du2 : Vector3D();
+        pv = dv1 != 0 ? e1 / dv1 : dv2 != 0 ? e2 / dv2 : Vector3D();
+    }
+    for (long k = 0; k < 3; ++k)
+    {
+        polygon.at(k)->dPdu = pu;
+        polygon.at(k)->dPdv = pv;
+    }
+}

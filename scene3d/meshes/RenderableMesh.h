@@ -84,6 +84,9 @@ public:
     virtual void subdivide(const GRenderablePolygon& polygon, int direction,
                            GRenderablePolygonArray& out);
     virtual void compute_bump_vectors(GRenderablePolygon&) {}
+    /// The derivatives of position by u and by v of a triangle's plane
+    /// into its three corners; zero along a coordinate that does not change.
+    static void TriangleTangents(GRenderablePolygon& triangle);
 
     /// Areas without a boundary object get one (a line on the mesh).
     void check_disappearing_areas();

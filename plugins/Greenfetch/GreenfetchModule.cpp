@@ -1,0 +1,70 @@
+#include "plugins/Greenfetch/GreenfetchModule.h"
+
+#include "base/Locks.h"
+#include "base/ModuleRegistry.h"
+#include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
+
+#include <atomic>
+#include <vector>
+
+// The entry point reports the module to the base library on attach; the
+// meta-classes and registrators are static objects of the module.
+MRV_DEFINE_LIBRARY_MODULE(g_hGreenfetchModule)
+
+namespace
+{
+// Longest module path tried before giving up.
+constexpr DWORD kLongestModulePath = 1u << 16;
+
+GCriticalSection g_plant_build_lock;
+std::atomic<const void*> gEngineHolder{nullptr};
+} // namespace
+
+namespace greenfetch
+{
+GString EngineFolder()
+{
+    std::vector<char> name(256);
+    DWORD n = 0;
+    while ((n = GetModuleFileNameA(g_hGreenfetchModule, name.data(), DWORD(name.size()))) >=
+               name.size() &&
+           name.size() < kLongestModulePath)
+        name.resize(name.size() * 2);
+    if (n == 0 || n >= name.size())
+        return GString();
+    std::string path(name.data(), n);
+    const size_t cut = path.find_last_of("/\\");
+    if (cut == std::string::npos)
+        return GString();
+    return GString(path.substr(0, cut + 1) + "Greenfetch");
+}
+
+GCriticalSection& BuildLock()
+{
+    return g_plant_build_lock;
+}
+
+// The build lock first, then the engine's own: every holder takes them in
+// this order, and both nest.
+EngineUse::EngineUse() : m_session(nullptr)
+{
+    BuildLock().enter();
+    m_session = new PlantEngine::Session();
+}
+
+EngineUse::~EngineUse()
+{
+    delete static_cast<PlantEngine::Session*>(m_session);
+    BuildLock().leave();
+}
+
+const void* EngineUse::Holder()
+{
+    return gEngineHolder.load();
+}
+
+void EngineUse::SetHolder(const void* holder)
+{
+    gEngineHolder.store(holder);
+}
+} // namespace greenfetch
