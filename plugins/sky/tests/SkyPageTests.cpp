@@ -74,7 +74,7 @@ struct SkyEditorPages : editorpages::EditorPages
     CompoundSky* sky = nullptr;
 };
 
-template <class T> std::vector<T*> InScene()
+template <class T> std::vector<T*> SkyObjectsInScene()
 {
     std::vector<T*> found;
     for (G3D_Object_Traverser it(G3D_Object::Scene(), true); it(); ++it)
@@ -321,11 +321,11 @@ TEST_F(SkyEditorPages, AddLayerPutsThePickedClassesIntoTheSkyInOneStep)
         });
     ASSERT_TRUE(run.opened);
     EXPECT_EQ(Steps(), steps + 1);
-    EXPECT_EQ(InScene<RampLayer>().size(), 1u);
-    EXPECT_EQ(InScene<BitmapSkyLayer>().size(), 1u);
-    ASSERT_EQ(InScene<Clouds>().size(), 1u);
-    EXPECT_EQ(InScene<Clouds>().front()->get_owner(), sky);
-    EXPECT_TRUE(InScene<Mrv20CloudsLayer>().empty());
+    EXPECT_EQ(SkyObjectsInScene<RampLayer>().size(), 1u);
+    EXPECT_EQ(SkyObjectsInScene<BitmapSkyLayer>().size(), 1u);
+    ASSERT_EQ(SkyObjectsInScene<Clouds>().size(), 1u);
+    EXPECT_EQ(SkyObjectsInScene<Clouds>().front()->get_owner(), sky);
+    EXPECT_TRUE(SkyObjectsInScene<Mrv20CloudsLayer>().empty());
     undo.Undo();
     EXPECT_EQ(sky->getCount(), 0);
 }

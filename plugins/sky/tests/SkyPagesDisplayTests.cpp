@@ -63,7 +63,7 @@ bool ShowSkyPages(const char* shown, DisplayStage& stage, XwdImage& screen, SkyP
     return app.close() == 0u && ready;
 }
 
-int Brightness(uint32_t pixel)
+int SkyShotBrightness(uint32_t pixel)
 {
     return int(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3;
 }
@@ -107,7 +107,7 @@ TEST(SkyPagesDisplay, TheSkyPageTheLayerPickerAndTheSunWithItsPreview)
         for (int y = r.preview.top + 30; y < r.preview.bottom - 8; y += 2)
             for (int x = r.preview.left + 8; x < r.preview.right - 8; x += 2)
             {
-                const int b = Brightness(screen.At(x, y));
+                const int b = SkyShotBrightness(screen.At(x, y));
                 brightest = std::max(brightest, b);
                 darkest = std::min(darkest, b);
             }
