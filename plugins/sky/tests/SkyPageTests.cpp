@@ -13,6 +13,7 @@
 #include "plugins/sky/SkyModule.h"
 #include "plugins/sky/SunDiskWithHalo.h"
 
+#include "animation/PixelMapLocationAnimation.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
@@ -436,4 +437,37 @@ TEST_F(SkyEditorPages, APreviewDrawsWithoutTheABufferAndKeepsAMovedCameraButTheS
     EXPECT_NEAR(port->getCameraInfo().normal.x, aimed.normal.x, 1e-5);
     EXPECT_EQ(LightSource::gList.size(), lights);
     (void)ramp;
+}
+
+TEST_F(SkyEditorPages, UncheckingLoopGivesThePictureTrackALinearInterpolator)
+{
+    auto* bitmap = Add<BitmapSkyLayer>();
+    bitmap->m_map_location_track.set_interpolator(new GLoopPixelMapLocationInterpolator);
+    ASSERT_NE(Show(*bitmap, BitmapSkyPixelMapHandler::gMetaClass_), nullptr);
+    EXPECT_EQ(Checked(14473), 1);
+    Click(14473);
+    EXPECT_NE(dynamic_cast<GLinearPixelMapLocationInterpolator*>(
+                  bitmap->m_map_location_track.get_interpolator()),
+              nullptr);
+}
+
+TEST_F(SkyEditorPages, ALightThatLeftTheSceneListsNoLightAndTheRampKeepsFiftyStops)
+{
+    auto* sun = Add<SunDiskWithHalo>();
+    auto* light = new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(0, 10, 10),
+                                           Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    sun->set_light_source(light);
+    ASSERT_NE(Show(*sun, PickLightHandler::gMetaClass_), nullptr);
+    auto* list = static_cast<CListBox*>(Control(1012));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    sun->set_light_source(nullptr);
+    GStreamable::destroy(light);
+
+    auto* ramp = Add<RampLayer>();
+    ASSERT_NE(Show(*ramp, SkyRampHandler::gMetaClass_), nullptr);
+    auto* page = dynamic_cast<SkyRampPage*>(Page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->gradient_view().getMaxN(), 50);
 }
