@@ -12,7 +12,9 @@
 #include "math/Math.h"
 #include "platform/windef.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 class COleDataObject;
 class GEditorHandler;
@@ -79,7 +81,7 @@ public:
 };
 
 /// A channel of a plain value of type T, mutated in the space the
-/// transform maps it into.
+/// transform maps it into and kept within its bounds.
 template <class T, class Transform = TrivialTransform>
 class ValueVariatorChannelInfo : public VariatorChannelInfo
 {
@@ -105,7 +107,8 @@ public:
         else
             x -= Math::Rand() * (x - static_cast<double>(minimum)) * sharpness / spread;
         transform(x, true);
-        values[to] = static_cast<T>(x);
+        const auto [low, high] = bounds();
+        values[to] = static_cast<T>(std::clamp(x, low, high));
     }
     void run_mutation() override {}
     void crossbreed(int* slots, int count, int to) override
@@ -136,6 +139,17 @@ public:
         auto* same = dynamic_cast<ValueVariatorChannelInfo*>(other);
         if (same && same->name == name && IsSlot(slot) && IsSlot(otherSlot))
             values[slot] = same->values[otherSlot];
+    }
+
+    /// The bounds (of the transformed value) in the value's own space.
+    std::pair<double, double> bounds() const
+    {
+        double low = static_cast<double>(minimum), high = static_cast<double>(maximum);
+        transform(low, true);
+        transform(high, true);
+        if (high < low)
+            std::swap(low, high);
+        return {low, high};
     }
 
     T values[kSlotCount]{};

@@ -160,7 +160,8 @@ void CompoundSky::refresh_order()
         SkyLayer* layer = layers.at(i);
         if (GResponder* parent = layer->get_owner())
             parent->remove(layer);
-        GResponder::insert(layer);
+        // Appended, so that the sky holds its layers nearest first.
+        insert_before(layer, nullptr);
     }
     if (scene)
         scene->show();

@@ -30,7 +30,8 @@ public:
     void collect_subobjects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
                                      unsigned flags) override;
 
-    /// Moves every sky layer of the scene into this sky in ascending depth.
+    /// Moves every sky layer of the scene into this sky in ascending depth:
+    /// the nearest becomes the first of its layers.
     void refresh_order();
     /// The same as refresh_order (the page's other switch).
     void expand_layers() { refresh_order(); }

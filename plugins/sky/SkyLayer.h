@@ -85,6 +85,8 @@ public:
     G_DECLARE_META()
 
 protected:
+    friend class LayerDepthHandler;
+
     /// The per-pixel drawing with every sample of this thread's drawing of
     /// the layer answered by `snapshot`, the geometry of the layer's values
     /// when the drawing began.

@@ -1,0 +1,104 @@
+// The sky in the property editor: the common node of the layers with its
+// "Add..." and preview commands, the compound sky's node and page (the
+// background, the depth of space objects, adding layers through the class
+// picker in one undo step, the order of the layers), a layer's depth and
+// colour application page and the light a sun, moon or halo follows.
+//
+//   CompoundSkyHandler (CompoundSky)        101
+//   SkyLayerEditorHandler (any layer)        -
+//   LayerDepthHandler (any layer)            107
+//   PickLightHandler (ScatteringLayer)       104
+#pragma once
+
+#include "plugins/sky/SkyPageTable.h"
+
+#include "app/controls/PageControls.h"
+#include "app/editor/GEditorHandler.h"
+#include "app/material_editor/Variator.h"
+
+class CompoundSky;
+class SkyLayer;
+
+/// Offers the concrete layer classes in the class picker and adds the
+/// picked ones to the sky as one undo step (an older clouds entry puts a
+/// scene-library cloud layer in its place). Nothing when the picker is
+/// cancelled.
+void AddSkyLayers(CompoundSky& sky);
+
+/// The node of every layer: no page; "Add..." on the scene's first
+/// compound sky and the layer's preview.
+class SkyLayerEditorHandler : public GEditorHandler
+{
+public:
+    /// The add-layer dialog for the scene's first compound sky.
+    void OnPeAdd();
+    /// The layer in the preview window over the sky's ramps.
+    void OnPePreview();
+
+    G_DECLARE_META()
+    DECLARE_MESSAGE_MAP()
+};
+
+class CompoundSkyHandler : public SkyTableHandler<GEditorHandler>, public VariatorNode
+{
+public:
+    /// Only a compound sky; anything else leaves the handler as it was.
+    void set_object(GObject* object) override;
+    void collect_channels(TGCollection<VariatorChannelInfo>& list) override;
+    /// "Add Layer" and the "Add..." command.
+    void OnPeAdd();
+    /// Every sky layer of the scene into the sky, nearest first.
+    void refresh_order();
+
+    G_DECLARE_META()
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    unsigned dialog() const override;
+    bool describe(SkyPageTable& table) override;
+    SkyTablePage* new_page(unsigned dialog, CWnd* parent, const SkyPageTable& table) override;
+    /// The hidden flag from "draw background".
+    void stored() override;
+
+private:
+    bool m_drawn = false;
+};
+
+/// Any layer's depth (a length, without limits) and colour application.
+class LayerDepthHandler : public SkyTableHandler<GEditorHandler>
+{
+public:
+    void set_object(GObject* object) override;
+    G_DECLARE_META()
+
+protected:
+    unsigned dialog() const override;
+    bool describe(SkyPageTable& table) override;
+};
+
+/// The page of the light list: the parallel lights of the scene and
+/// "NO LIGHT" last, each item carrying its light.
+class PickLightPage : public PEPage
+{
+public:
+    explicit PickLightPage(CWnd* parent);
+    GListBoxCtrl& list() { return m_list; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    GListBoxCtrl m_list;
+};
+
+class PickLightHandler : public GEditorHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override;
+    /// The selected item's light (none for "NO LIGHT") becomes the layer's.
+    int get_data(PEPage& page) override;
+    /// The list anew, the followed light (or "NO LIGHT") selected.
+    void set_data(PEPage& page) override;
+    void set_object(GObject* object) override;
+    G_DECLARE_META()
+};

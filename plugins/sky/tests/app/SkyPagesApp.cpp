@@ -1,0 +1,211 @@
+// The property editor on the sky's objects in a window of its own, beside
+// a frame with a scene that holds a compound sky of a ramp and a sun. The
+// first argument names what is shown: "sky" (the compound sky's page),
+// "add-layer" (its "Add Layer" clicked, the class picker open) or "sun"
+// (the sun's "Disk & Halo" page with the sun previewed in the preview
+// window). Once the X screen shows it, it answers "READY", then "TEXT id
+// text" for the sky page's depth, "ITEM text" for the picker's classes or
+// "PREVIEW l t r b" of the preview, "WINDOW l t r b" of what to keep and
+// "SHOWN"; "close" ends the program.
+#include "plugins/sky/CompoundSky.h"
+#include "plugins/sky/RampLayer.h"
+#include "plugins/sky/SkyLayerPages.h"
+#include "plugins/sky/SkyModule.h"
+#include "plugins/sky/SunDiskWithHalo.h"
+
+#include "app/AppResource.h"
+#include "app/editor/tests/app/EditorStage.h"
+#include "gui/GWinApp.h"
+#include "gui/NamesMapper.h"
+#include "gui/PickClassNamesDialog.h"
+#include "platform/mfc/afxframe.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/windows_ui.h"
+#include "scene3d/document/CScene.h"
+#include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+class SkyPagesScene : public CScene
+{
+    DECLARE_DYNCREATE(SkyPagesScene)
+};
+IMPLEMENT_DYNCREATE(SkyPagesScene, COleServerDoc)
+
+std::string gSkyShown = "sky";
+constexpr UINT_PTR kSkyPickerTimer = 7;
+constexpr UINT kSkyPickerTick = 50;
+constexpr int kSkyAddLayerButton = 1000;
+constexpr int kSkyDepthEdit = 1006;
+
+void PrintSkyRect(const char* what, const CRect& r)
+{
+    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
+                long(r.bottom));
+}
+
+/// Once the class picker is up: its classes and its window.
+void CALLBACK SkyPickerShown(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    auto* picker =
+        dynamic_cast<PickClassNamesDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    if (!picker || !picker->IsWindowVisible())
+        return;
+    ::KillTimer(window, id);
+    mrvtest::PresentBeforeAnswering();
+    std::printf("READY\n");
+    for (HTREEITEM i = picker->m_tree.GetRootItem(); i;
+         i = picker->m_tree.GetNextItem(i, TVGN_NEXTVISIBLE))
+        std::printf("ITEM %s\n", (const char*)picker->m_tree.GetItemText(i));
+    CRect r;
+    picker->GetWindowRect(&r);
+    PrintSkyRect("WINDOW", r);
+    std::printf("SHOWN\n");
+    std::fflush(stdout);
+}
+
+class SkyPagesApp : public GWinApp
+{
+public:
+    BOOL InitInstance() override
+    {
+        if (!GWinApp::InitInstance())
+            return FALSE;
+        NamesMapper::InitializeFromMXM(g_hSkyModule, 64500);
+        if (!OpenScene())
+            return FALSE;
+        m_sky = new CompoundSky;
+        m_sky->m_background_hidden = false;
+        m_sky->m_background = GFColor(0.1f, 0.2f, 0.5f);
+        G3D_Object::Scene()->insert(m_sky);
+        m_sky->insert(new RampLayer);
+        m_sun = new SunDiskWithHalo;
+        m_sun->m_disk_r = 0.05;
+        m_sun->m_halo_r = 0.2;
+        m_sun->prepare_geometry();
+        m_sky->insert(m_sun);
+        GObject* shown = gSkyShown == "sun" ? static_cast<GObject*>(m_sun) : m_sky;
+        if (!m_stage.Show(*this, shown, 40, 40, 440, 600))
+            return FALSE;
+        if (gSkyShown == "sun")
+        {
+            GEditorHandler* root = m_stage.editor.get_root_handler();
+            m_node = m_stage.editor.traverse_handlers_tree(
+                [](GEditorHandler& h, void*)
+                { return h.getMetaClass() != &DiskWithHaloHandler::gMetaClass_; },
+                nullptr);
+            if (!root || !m_node)
+                return FALSE;
+            CWnd* stageWindow = m_pMainWnd;
+            m_pMainWnd = m_frame;
+            root->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+            m_pMainWnd = stageWindow;
+            m_stage.editor.make_current(m_node);
+        }
+        return TRUE;
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        const BOOL more = GWinApp::OnIdle(m_ready ? count : 0);
+        if (m_ready)
+            return more;
+        if (gSkyShown == "add-layer")
+        {
+            m_ready = true;
+            PEPage* page = m_stage.editor.get_current_page();
+            if (!page)
+                return more;
+            ::SetTimer(m_stage.window.m_hWnd, kSkyPickerTimer, kSkyPickerTick, &SkyPickerShown);
+            CWnd* add = page->GetDlgItem(kSkyAddLayerButton);
+            page->PostMessage(WM_COMMAND, MAKEWPARAM(kSkyAddLayerButton, BN_CLICKED),
+                              LPARAM(add ? add->m_hWnd : nullptr));
+            return more;
+        }
+        GProjection* preview = GEditorHandler::GetPreviewWnd(0);
+        WorldViewPort* port = preview ? preview->get_viewport() : nullptr;
+        if (gSkyShown == "sun" && (!port || port->rendering_running()))
+            return TRUE;
+        m_ready = true;
+        CRect keep;
+        m_stage.window.GetWindowRect(&keep);
+        if (port)
+        {
+            port->Invalidate(FALSE);
+            port->UpdateWindow();
+        }
+        m_stage.BeginAnswer();
+        if (PEPage* page = m_stage.editor.get_current_page(); page && gSkyShown == "sky")
+        {
+            CString depth;
+            page->GetDlgItemText(kSkyDepthEdit, depth);
+            std::printf("TEXT %d %s\n", kSkyDepthEdit, (const char*)depth);
+        }
+        if (preview)
+        {
+            CRect r;
+            preview->GetWindowRect(&r);
+            PrintSkyRect("PREVIEW", r);
+            keep.left = std::min(keep.left, r.left);
+            keep.top = std::min(keep.top, r.top);
+            keep.right = std::max(keep.right, r.right);
+            keep.bottom = std::max(keep.bottom, r.bottom);
+        }
+        PrintSkyRect("WINDOW", keep);
+        std::printf("SHOWN\n");
+        std::fflush(stdout);
+        return more;
+    }
+
+    int ExitInstance() override
+    {
+        if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
+            preview->DestroyWindow();
+        if (m_doc)
+            m_doc->OnCloseDocument();
+        if (m_frame && ::IsWindow(m_frame->m_hWnd))
+            m_frame->DestroyWindow();
+        return GWinApp::ExitInstance();
+    }
+
+private:
+    /// A frame with a scene document, where the preview window opens.
+    bool OpenScene()
+    {
+        auto* frame = new CMDIFrameWnd;
+        if (!frame->Create(nullptr, "Sky", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                           CRect(500, 40, 900, 440)))
+            return false;
+        m_frame = frame;
+        auto* tmpl = new CSceneTemplate(0x7700, RUNTIME_CLASS(SkyPagesScene),
+                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
+        AddDocTemplate(tmpl);
+        m_doc = tmpl->CreateNewDocument();
+        return m_doc != nullptr && G3D_Object::Scene() != nullptr;
+    }
+
+    CompoundSky* m_sky = nullptr;
+    SunDiskWithHalo* m_sun = nullptr;
+    mrvtest::EditorStage m_stage;
+    GEditorHandler* m_node = nullptr;
+    CMDIFrameWnd* m_frame = nullptr;
+    CDocument* m_doc = nullptr;
+    bool m_ready = false;
+};
+
+SkyPagesApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        gSkyShown = argv[1];
+    MrvInitModules();
+    return AfxWinMain(argc, argv);
+}
