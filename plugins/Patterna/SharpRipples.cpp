@@ -178,13 +178,8 @@ double SharpRipplesFunction::get_caustic(double x, double y, double h, double ma
     const double t2 = m_timing_factor * t1, t3 = m_timing_factor * t2;
     const double kx = x / m_wave_length_x, ky = y / m_wave_length_y;
     const double sf = m_spatial_factor;
-    const auto noise = [&](double shift, double px, double py, int32_t seed)
-    {
-        double value = 0.0;
-        Vector2D unused;
-        VNoise2D::get_value_and_grad(shift, px, py, seed, value, unused, 0.0);
-        return value;
-    };
+    const auto noise = [](double shift, double px, double py, int32_t seed)
+    { return VNoise2D::value(shift, px, py, seed, 0.0); };
     const int32_t shifted_seed = int32_t(uint32_t(m_seed) + 13u);
     const double p1 = noise(t1, kx, ky, shifted_seed);
     const double f1 = 1.0 - p1 * p1;

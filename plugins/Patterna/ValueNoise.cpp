@@ -165,3 +165,11 @@ void VNoise2D::get_value_and_grad(double t, double x, double y, long seed, doubl
 {
     TwoLayers(x, y + t, K * x - K * y, K * (x + y) - t, seed, value, grad, smoothness);
 }
+
+double VNoise2D::value(double t, double x, double y, long seed, double smoothness)
+{
+    // The value TwoLayers gives, without the gradients.
+    return (Lattice(x, y + t, seed, smoothness).value() +
+            Lattice(K * x - K * y, K * (x + y) - t, seed, smoothness).value()) *
+           0.5;
+}

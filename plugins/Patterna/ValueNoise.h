@@ -31,6 +31,8 @@ public:
     /// to x and y.
     static void get_value_and_grad(double t, double x, double y, long seed, double& value,
                                    Vector2D& grad, double smoothness);
+    /// The drifting form's value alone.
+    static double value(double t, double x, double y, long seed, double smoothness);
 
     /// sqrt(2) / 2, the turn of the second layer.
     static constexpr double K = 0.7071067811865476;
