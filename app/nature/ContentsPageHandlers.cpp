@@ -488,9 +488,9 @@ void SizeDensityEditorHandler::map_tracks_to_dividers(TrackServiceCollection* tr
         {set->distance_track(), {IDS_CURVE_DISTANCE}},
     };
     for (const auto& item : items)
-        tracks->append(new TrackServiceItem(&item.track,
-                                            new SUSDoubleTrackDivider(0.0, kLargestSeededSize, 1.0, 0.0),
-                                            NatureLabel(item.label), GCurveEditor::getDColor()));
+        tracks->append(new TrackServiceItem(
+            &item.track, new SUSDoubleTrackDivider(0.0, kLargestSeededSize, 1.0, 0.0),
+            NatureLabel(item.label), GCurveEditor::getDColor()));
 }
 
 // ---- DistributionEditorHandler -----------------------------------------------------------------
