@@ -592,7 +592,8 @@ int FloraContentsEditorHandler::replace_shaders(GObject* object, GeneralCommand*
     copy_object_representation(dropped, clone);
     area->set_current_area(g_cast<Area>(area->get_object()));
     area->replace_contents(area->get_current_area(), flora, clone);
-    area->refresh_subtree();
+    // Later: the rebuild frees this node, which the drop is still in.
+    area->delayed_refresh_subtree();
     return 1;
 }
 
