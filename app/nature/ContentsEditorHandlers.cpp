@@ -81,6 +81,15 @@ bool AddToAreaAbove(GEditorHandler* parent, Area* area, Contents* contents)
     return node ? node->add_contents(area, contents) : false;
 }
 
+/// The area of the nearest area node above, where the contents' drops go.
+Area* AreaAbove(GEditorHandler* handler)
+{
+    for (GEditorHandler* up = handler->get_parent(); up; up = up->get_parent())
+        if (auto* area = g_cast<Area>(up->get_object()))
+            return area;
+    return nullptr;
+}
+
 /// Inverts the switch of the contents when asked with 0; 1 off, 0 on.
 int SwitchContents(Contents* contents, int mode)
 {
@@ -202,6 +211,7 @@ int ContentsEditorHandler::turn_off(int mode)
 GEditorHandler* ContentsEditorHandler::candrop(DraggedObjectsIterator& dragged)
 {
     auto* contents = g_cast<Contents>(get_object());
+    set_current_area(AreaAbove(this));
     if (contents && dragged.mover() &&
         query_drop(const_cast<GMover*>(dragged.mover()), contents, false))
         return this;
@@ -211,6 +221,7 @@ GEditorHandler* ContentsEditorHandler::candrop(DraggedObjectsIterator& dragged)
 int ContentsEditorHandler::catchdrop(const GMover* mover)
 {
     auto* contents = g_cast<Contents>(get_object());
+    set_current_area(AreaAbove(this));
     if (contents && mover && dropped(const_cast<GMover*>(mover), contents, true))
     {
         refresh_subtree();
@@ -581,7 +592,8 @@ int FloraContentsEditorHandler::replace_shaders(GObject* object, GeneralCommand*
     copy_object_representation(dropped, clone);
     area->set_current_area(g_cast<Area>(area->get_object()));
     area->replace_contents(area->get_current_area(), flora, clone);
-    area->refresh_subtree();
+    // Later: the rebuild frees this node, which the drop is still in.
+    area->delayed_refresh_subtree();
     return 1;
 }
 

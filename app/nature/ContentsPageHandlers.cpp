@@ -42,7 +42,7 @@ constexpr double kFlatTerrain = 1e-12;
 /// The view port's configuration of a new preview window.
 constexpr int kPreviewConfiguration = 4;
 /// The largest size, distance and seed the size page takes.
-constexpr double kLargestSize = 100000.0;
+constexpr double kLargestSeededSize = 100000.0;
 
 GString NatureString(unsigned id)
 {
@@ -488,9 +488,9 @@ void SizeDensityEditorHandler::map_tracks_to_dividers(TrackServiceCollection* tr
         {set->distance_track(), {IDS_CURVE_DISTANCE}},
     };
     for (const auto& item : items)
-        tracks->append(new TrackServiceItem(&item.track,
-                                            new SUSDoubleTrackDivider(0.0, kLargestSize, 1.0, 0.0),
-                                            NatureLabel(item.label), GCurveEditor::getDColor()));
+        tracks->append(new TrackServiceItem(
+            &item.track, new SUSDoubleTrackDivider(0.0, kLargestSeededSize, 1.0, 0.0),
+            NatureLabel(item.label), GCurveEditor::getDColor()));
 }
 
 // ---- DistributionEditorHandler -----------------------------------------------------------------

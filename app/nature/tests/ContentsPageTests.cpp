@@ -12,11 +12,13 @@
 #include "app/handlers/ConditionPages.h"
 #include "app/object_editors/MeshModifierHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "base/GObjectPlace.h"
 #include "gui/GMover.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/areas/TextureContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/DistribConditions.h"
 #include "scene3d/meshes/MeshShader.h"
@@ -311,5 +313,29 @@ TEST_F(ObjectSetNodes, AFloraDroppedOnAFloraReplacesItInOneStepKeepingNameAndLab
     EXPECT_EQ(undo.getCount(), steps + 1);
     undo.Undo();
     EXPECT_EQ(area.get_contents(0), old);
+    editor.set_new_object(nullptr, false, true);
+}
+
+TEST_F(ObjectSetNodes, AnObjectDroppedOnAContentsNodeGoesIntoTheAreaAboveIt)
+{
+    auto* outline = new Polyangle(RGB_Color(255, 255, 255), 0);
+    for (const Vector2D& p : {Vector2D(0, 0), Vector2D(0, 1), Vector2D(1, 1), Vector2D(1, 0)})
+        outline->add_point_data(p);
+    Area area(new TextureContents("Stones"), outline);
+    editor.set_new_object(&area, false, true);
+    GEditorHandler* node = Node(ContentsEditorHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    Shader bump(Shader::BumpingShader, "Bump");
+    GMover mover;
+    auto* dragged = new StreamableDraggedObject(&bump);
+    dragged->set_object_place(new GObjectPlace("/tmp/library.mvl", 1, nullptr));
+    mover.add_dragged_object(dragged);
+    // A texture never takes a second object: new contents of the nearest
+    // class, through the area node.
+    ASSERT_EQ(node->catchdrop(&mover), 1);
+    EXPECT_EQ(area.get_contents_count(), 2);
+    while (undo.get_current() >= 0)
+        undo.Undo();
+    EXPECT_EQ(area.get_contents_count(), 1);
     editor.set_new_object(nullptr, false, true);
 }

@@ -74,7 +74,14 @@ TEST(LandshaperHandlers, EachModifierGetsItsHandlerItsNodesInOrderAndItsSwitch)
         EXPECT_EQ(handler->getMetaClass(), cases[c].handler);
         handler->fill_subnodes();
         GEditorHandlerCollection* children = handler->get_subnodes();
-        const long count = children ? children->getCount() : 0;
+        long count = children ? children->getCount() : 0;
+        // The generic modifier node adds the placing conditions last.
+        if (count > 0 && children->at(count - 1)->getMetaClass() ==
+                             GMetaClass::FindByName("PlacingConditionsEditorHandler"))
+        {
+            EXPECT_EQ(children->at(count - 1)->get_object(), &modifier->get_conditions());
+            --count;
+        }
         ASSERT_EQ(size_t(count), below[c].size());
         for (long i = 0; i < count; ++i)
         {

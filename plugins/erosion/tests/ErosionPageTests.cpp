@@ -55,11 +55,15 @@ TEST_F(EditorPages, TheErosionNodesComeInOrderAndTheModelRunsAfterTheSkin)
     handler->fill_subnodes();
     GEditorHandlerCollection* children = handler->get_subnodes();
     ASSERT_NE(children, nullptr);
-    ASSERT_EQ(children->getCount(), 2);
+    ASSERT_EQ(children->getCount(), 3);
     EXPECT_EQ(children->at(0)->getMetaClass(), &ErosionAddParametersHandler::gMetaClass_);
     EXPECT_EQ(children->at(1)->getMetaClass(), &MeshModifierInAreaHandler::gMetaClass_);
-    for (long i = 0; i < children->getCount(); ++i)
+    for (long i = 0; i < 2; ++i)
         EXPECT_EQ(children->at(i)->get_object(), &erosion);
+    // The placing conditions last, on the modifier's own.
+    EXPECT_EQ(children->at(2)->getMetaClass(),
+              GMetaClass::FindByName("PlacingConditionsEditorHandler"));
+    EXPECT_EQ(children->at(2)->get_object(), &erosion.get_conditions());
     handler->free_subnodes();
 
     // Another class is not taken.

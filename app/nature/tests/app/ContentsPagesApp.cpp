@@ -233,6 +233,8 @@ public:
         AreaCollection* areas = MeshShader::Of(m_hills)->get_area_collection();
         if (!areas)
             return false;
+        // The unit chart over the hills.
+        areas->adjust_chart(0, 0, kHillsSize, kHillsSize);
         areas->insert_area(slopes);
         m_shore = new HillsShore;
         m_shore->set_area(slopes);
