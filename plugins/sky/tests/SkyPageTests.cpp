@@ -225,7 +225,7 @@ TEST_F(SkyEditorPages, EachPageListsItsCurvesInItsOrderColoursAsRedGreenBlue)
         {ramp, &LayerDepthHandler::gMetaClass_, {"Depth"}},
         {bitmap,
          &BitmapSkyMappingHandler::gMetaClass_,
-         {"Opacity", "From Altitude ", "Up to Altitude ", "Left Azimuth ", "RightAzimuth ",
+         {"Opacity", "From Altitude ", "Up to Altitude ", "Left Azimuth ", "Right Azimuth ",
           "Rotate", "Azimuth Shift "}},
         {bitmap, &SkyMotionHandler::gMetaClass_, {"latitude", "rotation axis", "rotation angle"}},
         {ramp,
