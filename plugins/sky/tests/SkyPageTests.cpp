@@ -181,6 +181,8 @@ TEST_F(SkyEditorPages, EntriesOutsideAPagesRangeAreRefusedAndLeaveTheLayer)
          [&] { return bitmap->m_sky_rotation.m_axis_azimuth; }},
         {bitmap, &BitmapSkyMappingHandler::gMetaClass_, 1003, "1.5", false,
          [&] { return bitmap->m_fade_out; }},
+        {sky, &CompoundSkyHandler::gMetaClass_, 1006, "1e39", false,
+         [&] { return double(sky->m_space_depth); }},
     };
     for (const Case& c : cases)
     {
