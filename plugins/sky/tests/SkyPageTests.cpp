@@ -181,6 +181,8 @@ TEST_F(SkyEditorPages, EntriesOutsideAPagesRangeAreRefusedAndLeaveTheLayer)
          [&] { return bitmap->m_sky_rotation.m_axis_azimuth; }},
         {bitmap, &BitmapSkyMappingHandler::gMetaClass_, 1003, "1.5", false,
          [&] { return bitmap->m_fade_out; }},
+        {sky, &CompoundSkyHandler::gMetaClass_, 1006, "1e39", false,
+         [&] { return double(sky->m_space_depth); }},
     };
     for (const Case& c : cases)
     {
@@ -225,7 +227,7 @@ TEST_F(SkyEditorPages, EachPageListsItsCurvesInItsOrderColoursAsRedGreenBlue)
         {ramp, &LayerDepthHandler::gMetaClass_, {"Depth"}},
         {bitmap,
          &BitmapSkyMappingHandler::gMetaClass_,
-         {"Opacity", "From Altitude ", "Up to Altitude ", "Left Azimuth ", "RightAzimuth ",
+         {"Opacity", "From Altitude ", "Up to Altitude ", "Left Azimuth ", "Right Azimuth ",
           "Rotate", "Azimuth Shift "}},
         {bitmap, &SkyMotionHandler::gMetaClass_, {"latitude", "rotation axis", "rotation angle"}},
         {ramp,
