@@ -103,10 +103,10 @@ bool AllowedByJob(const std::string& hash)
 std::vector<ScriptConsent::ReachedSource> UntrustedTextsOf(const ScriptCarrier& carrier)
 {
     std::vector<ScriptConsent::ReachedSource> untrusted;
-    const GString own = carrier.carrier_text();
-    // A carrier without a text runs nothing.
-    if (!own.length())
+    // A carrier without a script runs nothing.
+    if (!carrier.carries_script())
         return untrusted;
+    const GString own = carrier.carrier_text();
     if (!ScriptConsent::IsTrusted(own))
         untrusted.push_back({GString(), own});
     for (ScriptConsent::ReachedSource& reached : ScriptConsent::ReachedSources(own))

@@ -18,8 +18,10 @@ class ScriptCarrier
 public:
     virtual ~ScriptCarrier();
     virtual GString carrier_label() const = 0;
-    /// Empty: the carrier runs nothing and is never asked about.
     virtual GString carrier_text() const = 0;
+    /// False for a carrier that holds no script at all (it runs nothing and
+    /// is never asked about).
+    virtual bool carries_script() const { return true; }
     /// The file or library place the script came from.
     virtual GString carrier_place() const = 0;
     /// Refused (false), the object stays passive: it runs nothing until a

@@ -3,6 +3,7 @@
 #include "base/pstream.h"
 #include "gui/GMover.h"
 #include "gui/MsgBox.h"
+#include "gui/ScriptConsent.h"
 #include "plugins/Greenfetch/GreenfetchModule.h"
 #include "plugins/Greenfetch/PlantEngine/PlantGeom.h"
 #include "plugins/Greenfetch/PlantObject.h"
@@ -100,6 +101,15 @@ bool PyPlantContents::check_object(const GObjectPlace& place, G3D_Object* object
     if (!ObjectSetContents::check_object(place, object))
         return false;
     auto* plant = g_cast<PyPlantObject>(object);
+    // A plant whose script is not trusted asks at the drop, naming the
+    // library place it comes from.
+    if (plant && !plant->script_allowed())
+    {
+        if (!ScriptConsent::Approve(plant->carrier_label(), place.get_string(),
+                                    plant->carrier_text()))
+            return false;
+        plant->set_script_allowed(true);
+    }
     MaterialsTable* own = plant ? plant->materials() : nullptr;
     if (!own || own->getCount() == 0)
     {

@@ -30,8 +30,9 @@ public:
 
     /// Plant objects.
     unsigned char valid_type(DraggedObject& dragged) override;
-    /// A plant must have materials, as many as the shared table, and is
-    /// asked about at each name that differs.
+    /// A plant whose script is not trusted is asked about first; it must
+    /// have materials, as many as the shared table, and is asked about at
+    /// each name that differs.
     bool check_object(const GObjectPlace& place, G3D_Object* object) override;
     /// The shared table: a deep copy of the first sample's materials.
     void create_common_items() override;

@@ -272,7 +272,6 @@ bool PyPlantObject::rebuild_geometry()
         // The engine recorded the failure; the old geometry stays.
         g = nullptr;
     }
-    MsgBox::put_information();
     if (!g)
     {
         m_valid = false;

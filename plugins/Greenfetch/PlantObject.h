@@ -91,6 +91,8 @@ public:
     // --- the consent gate ---------------------------------------------------------------
     GString carrier_label() const override;
     GString carrier_text() const override { return m_script; }
+    /// A plant of geometry alone ("VLO1") carries no code.
+    bool carries_script() const override { return m_script.length() > 0; }
     GString carrier_place() const override;
     void set_script_allowed(bool allowed) override { m_allowed = allowed; }
 

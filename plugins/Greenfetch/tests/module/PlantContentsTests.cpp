@@ -7,8 +7,11 @@
 
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
+#include "gui/RegistryManager.h"
+#include "gui/ScriptConsent.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/MaterialsTable.h"
@@ -250,4 +253,42 @@ TEST(PlantContents, PlantsWearTheSharedTableWhileARenderingLasts)
     s.set.remove_object(0);
     s.set.set_old_materials();
     EXPECT_EQ(s.set.common_materials()->getCount(), 2);
+}
+
+namespace
+{
+struct DropQuestions
+{
+    static inline int asked = 0;
+    static bool Answer(const GString&, const GString&, const GString&)
+    {
+        ++asked;
+        return false;
+    }
+    ScriptConsent::Question before = ScriptConsent::SetQuestion(&Answer);
+    DropQuestions()
+    {
+        asked = 0;
+        RegistryManager::get().Initialize("Velmark", "GreenfetchTests");
+        RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
+    }
+    ~DropQuestions() { ScriptConsent::SetQuestion(before); }
+};
+} // namespace
+
+TEST(PlantContents, AnUntrustedPlantDroppedFromALibraryAsksAtTheDrop)
+{
+    DropQuestions questions;
+    PyPlantContents set;
+    std::unique_ptr<PyPlantObject> plant(PlantOf({"Bark"}));
+    // A plant carrying a script nobody approved.
+    const std::string script = "model = None  # never approved\n";
+    IPlantEngine* engine = thePlantEngine();
+    engine->clear();
+    engine->setScript(script.data(), unsigned(script.size()));
+    plant->save_plant_data();
+    plant->set_script_allowed(false);
+    EXPECT_FALSE(set.check_object(GObjectPlace("library.odb", 1), plant.get()));
+    EXPECT_EQ(DropQuestions::asked, 1);
+    EXPECT_FALSE(plant->script_allowed());
 }

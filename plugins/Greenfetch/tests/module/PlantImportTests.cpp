@@ -173,6 +173,9 @@ TEST(PlantImport, APlantOfGeometryAloneImportsWithoutAQuestionAndKeepsItsGeometr
     EXPECT_TRUE(Questions::asked.empty());
     PyPlantObject* plant = First(list);
     EXPECT_EQ(plant->triangle_count(), 1);
+    // Nothing in it for a project's question or a job to ask about.
+    EXPECT_FALSE(plant->carries_script());
+    EXPECT_TRUE(ScriptConsent::IsTrusted(*plant));
     // Built again from its block, as after a project was read.
     plant->build_plant();
     EXPECT_TRUE(plant->is_valid());

@@ -6,6 +6,7 @@
 #include "plugins/Greenfetch/PlantObject.h"
 
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
 #include "plugins/Patterna/CompoundMaterial.h"
@@ -328,6 +329,8 @@ TEST(PlantObject, AProjectKeepsThePlantAndItsMaterialEdits)
     ASSERT_NE(plant->geometry(), nullptr);
     const int triangles = plant->triangle_count();
     EXPECT_GT(triangles, 0);
+    EXPECT_NE(MsgBox::GetStatusInfo(MsgBox::InformationLine).str().find("Building Imported Plant"),
+              std::string::npos);
     // The object's materials, made as an import makes them, then edited.
     for (int i = 0; i < plant->geometry()->getObjCount(); ++i)
     {
