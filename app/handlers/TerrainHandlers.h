@@ -32,8 +32,8 @@ public:
     /// The landscape tool bar (57351).
     void load_toolbar(GToolBarLoader& loader) override;
     void set_object(GObject* object) override;
-    /// Landscapes only: the common nodes, the settings, then every mesh
-    /// shader of the shader root.
+    /// Landscapes only: the common nodes, the settings, the skin (square
+    /// 2^n + 1 grids), then every mesh shader of the shader root.
     void collect_subnodes(GEditorHandlerCollection& children) override;
 
     void OnMakeSkin();

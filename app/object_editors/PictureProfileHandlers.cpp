@@ -13,6 +13,7 @@
 #include "scene3d/terrain/LandscapePictureProfile.h"
 
 #include <cfloat>
+#include <iterator>
 
 G_IMPLEMENT_META(LandscapePictureProfileHandler, GEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(PixelMapLocationHandler, GEditorHandler, &g_hAppModule)
@@ -35,7 +36,7 @@ constexpr unsigned kPlacementFiltering[] = {IDC_MAP_MAX_SAMPLES,    IDC_MAP_SAMP
 /// No filtering of the texture.
 constexpr int kProfileNoFiltering = -1;
 
-LandscapePictureProfile* ProfileOf(const GEditorHandler& handler)
+LandscapePictureProfile* LandProfileOf(const GEditorHandler& handler)
 {
     return g_cast<LandscapePictureProfile>(handler.get_object());
 }
@@ -63,7 +64,7 @@ ImageLocationPEPage* MakeProfilePicturePage(CWnd* parent)
 
 LandscapePictureProfile* LandscapePictureProfileHandler::profile() const
 {
-    return ProfileOf(*this);
+    return LandProfileOf(*this);
 }
 
 PEPage* LandscapePictureProfileHandler::get_editor(CWnd* parent)
@@ -177,7 +178,7 @@ PEPage* PixelMapLocationHandler::get_editor(CWnd* parent)
 int PixelMapLocationHandler::get_data(PEPage& base)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    LandscapePictureProfile* p = ProfileOf(*this);
+    LandscapePictureProfile* p = LandProfileOf(*this);
     if (!page || !p || !GEditorHandler::get_data(base))
         return 0;
     p->set_map_location(page->get_map_location());
@@ -187,7 +188,7 @@ int PixelMapLocationHandler::get_data(PEPage& base)
 void PixelMapLocationHandler::set_data(PEPage& base)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    LandscapePictureProfile* p = ProfileOf(*this);
+    LandscapePictureProfile* p = LandProfileOf(*this);
     if (!page || !p)
         return;
     page->set_map_location(p->get_map_location());
@@ -197,14 +198,14 @@ void PixelMapLocationHandler::set_data(PEPage& base)
 void PixelMapLocationHandler::map_controls_to_tracks(PEPage& base)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    LandscapePictureProfile* p = ProfileOf(*this);
+    LandscapePictureProfile* p = LandProfileOf(*this);
     if (page && p && page->name_edit().GetSafeHwnd())
         page->wnd_track_pair(page->name_edit(), p->get_map_location_track());
 }
 
 void PixelMapLocationHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
-    LandscapePictureProfile* p = ProfileOf(*this);
+    LandscapePictureProfile* p = LandProfileOf(*this);
     if (!p)
         return;
     if (p->get_use_16_bits())
@@ -231,7 +232,7 @@ PEPage* GrayScaleHandler::get_editor(CWnd* parent)
 void GrayScaleHandler::set_data(PEPage& base)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    LandscapePictureProfile* p = ProfileOf(*this);
+    LandscapePictureProfile* p = LandProfileOf(*this);
     if (!page || !p)
         return;
     if (const PixelMap* source = p->get_map_location().get_map())

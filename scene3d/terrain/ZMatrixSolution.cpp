@@ -7,6 +7,7 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/viewports/RenderingProgress.h"
@@ -90,7 +91,13 @@ bool ZMatrix::check_line(LandscapeModificator* m)
 
 void ZMatrix::collect_lines(std::vector<PLine>& lines)
 {
-    for (Scene_Iterator it(true); it(); ++it)
+    // A terrain outside the scene (a preview) is shaped by its own lines.
+    GResponder* top = this;
+    while (top->get_owner())
+        top = top->get_owner();
+    G3D_Scene* scene = Scene();
+    G3D_Object* walked = scene && top == scene ? static_cast<G3D_Object*>(scene) : this;
+    for (G3D_Object_Traverser it(walked, true); it(); ++it)
     {
         G3D_Object* object = it.object();
         if (!object || object->auxiliary())

@@ -459,7 +459,7 @@ TEST_F(TerrainSkin, ThePrioritiesPageListsThePostProcessModifiersWithTheirSwitch
     EXPECT_EQ(list.GetItemState(1, LVIS_STATEIMAGEMASK), unsigned(INDEXTOSTATEIMAGEMASK(2)));
 }
 
-TEST_F(TerrainSkin, ThePreviewLandscapeTakesTheSkinValues)
+TEST_F(TerrainSkin, ThePreviewLandscapeTakesTheSkinValuesAndItsOwnLine)
 {
     ZMatrixSkinEditorHandler skin;
     ZMatrix* preview = skin.preview_landscape();
@@ -478,6 +478,11 @@ TEST_F(TerrainSkin, ThePreviewLandscapeTakesTheSkinValues)
     skin.OnPreview();
     EXPECT_FLOAT_EQ(preview->get_scale_time(), 0.6f);
     EXPECT_FLOAT_EQ(preview->get_dispersion(), 0.2f);
+    float highest = 0;
+    for (unsigned short u = 0; u < preview->get_nu(); ++u)
+        for (unsigned short v = 0; v < preview->get_nv(); ++v)
+            highest = std::max(highest, float(preview->get_z(u, v)));
+    EXPECT_GT(highest, 100.0f) << "its own line raised the preview";
     if (GProjection* window = GEditorHandler::GetPreviewWnd(0))
         window->DestroyWindow();
 }
