@@ -526,9 +526,10 @@ void VariationsWizard::initiate()
     const int renderers = int(m_variator->get_renderer_names().getCount());
     if (PixelMap* initial = m_variator->get_picture(0, std::max(0, renderers - 1), 0, true))
     {
+        // The view may shrink the picture it takes: Current copies it first.
+        show_copy(kCurrent, initial);
         m_views[0].set_map(initial, true);
         m_views[0].EnableWindow(TRUE);
-        show_copy(kCurrent, initial);
     }
     build_channel_tree();
 }

@@ -8,6 +8,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/material_editor/Variator.h"
+#include "app/material_editor/tests/WizardTestVariator.h"
 
 #include "app/AppResource.h"
 #include "image/ColorCollections.h"
@@ -25,108 +26,10 @@
 #include <utility>
 #include <vector>
 
+using wizardtest::WizardTestVariator;
+
 namespace
 {
-/// The test object's node: a value, a seed, a colour and a gradient.
-class WizardTestNode : public GEditorHandler, public VariatorNode
-{
-public:
-    WizardTestNode()
-    {
-        gradient.insert(new OrderedColor(RGB_Color(10, 20, 30), 0.0));
-        gradient.insert(new OrderedColor(RGB_Color(200, 100, 50), 1.0));
-    }
-    void collect_channels(TGCollection<VariatorChannelInfo>& list) override
-    {
-        auto* v = new ValueVariatorChannelInfo<double>(this, "Value");
-        v->target = &value;
-        v->minimum = 0.0;
-        v->maximum = 1.0;
-        v->values[VariatorChannelInfo::kInitialSlot] = value;
-        v->values[VariatorChannelInfo::kCurrentSlot] = value;
-        list.insert(v);
-        SeedVariatorChannelInfo::Add(list, this, "Seed", &seed);
-        AddFColorVariationChannels(list, this, "Colour", &colour, 1.0f);
-        auto* g = new OrderedColorCollectionVariatorChannel(this, "Gradient");
-        g->set_ptr(&gradient);
-        list.insert(g);
-    }
-    CString get_caption() override { return "Test"; }
-
-    double value = 0.5;
-    int seed = 7;
-    GFColor colour{0.2f, 0.4f, 0.6f};
-    OrderedColorCollection gradient;
-};
-
-/// Records what the wizard asks; a slot's picture is grey by its value.
-class WizardTestVariator : public Variator
-{
-public:
-    WizardTestVariator() { VariatorChannelInfo::SetSeed(1234); }
-    ~WizardTestVariator() override
-    {
-        m_channels.remove_all();
-        m_nodes.remove_all();
-        delete node;
-        VariatorChannelInfo::ClearSeed();
-    }
-    void collect_nodes() override
-    {
-        m_nodes.remove_all();
-        m_nodes.insert(node);
-    }
-    TGVector<GString>& get_view_names() override
-    {
-        m_viewNames.clear();
-        m_viewNames.append(GString("Front"));
-        m_viewNames.append(GString("Top"));
-        return m_viewNames;
-    }
-    TGVector<GString>& get_renderer_names() override
-    {
-        m_rendererNames.clear();
-        m_rendererNames.append(GString("Draft"));
-        m_rendererNames.append(GString("Final"));
-        return m_rendererNames;
-    }
-    PixelMap* get_picture(int slot, int, int, bool) override
-    {
-        pictured.push_back(slot);
-        if (slot == escapeAt)
-            ::PostMessageA(AfxGetMainWnd()->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
-        auto* picture = new PixelMap(picture_width(), picture_height(), AbstractImage::RGB);
-        const auto grey = static_cast<unsigned char>(20 * slot);
-        picture->full_fill(RGB_Color(grey, grey, grey));
-        return picture;
-    }
-    void run_mutation(int from, int to) override
-    {
-        mutations.emplace_back(from, to);
-        for (long i = 0; i < m_channels.getCount(); ++i)
-            m_channels.at(i)->run_mutation(from, to);
-    }
-    void set_as_current(int slot) override
-    {
-        currents.push_back(slot);
-        for (long i = 0; i < m_channels.getCount(); ++i)
-            m_channels.at(i)->set_as_current(slot);
-    }
-    void crossbreed(int* slots, int count, int to) override
-    {
-        crosses.emplace_back(slots, slots + count);
-        for (long i = 0; i < m_channels.getCount(); ++i)
-            m_channels.at(i)->crossbreed(slots, count, to);
-    }
-
-    WizardTestNode* node = new WizardTestNode;
-    std::vector<std::pair<int, int>> mutations;
-    std::vector<int> currents;
-    std::vector<std::vector<int>> crosses;
-    std::vector<int> pictured;
-    int escapeAt = -1;
-};
-
 struct WizardStage : commandtest::SceneFixture
 {
     WizardStage()
@@ -189,6 +92,11 @@ TEST_F(WizardStage, OpensWithInitialAndCurrentAndEveryChannelCheckedInTheTree)
     ASSERT_TRUE(created);
     EXPECT_EQ(variator->slot_count(), 10);
     EXPECT_EQ(Shown(), (std::vector<int>{0, 9}));
+    ASSERT_TRUE(Shows(0) && Shows(9));
+    const PixelMap &initial = *wizard->view(0).map(), &current = *wizard->view(9).map();
+    EXPECT_EQ(current.get_pixel(current.get_width() / 2, current.get_height() / 2),
+              initial.get_pixel(initial.get_width() / 2, initial.get_height() / 2))
+        << "Current starts as a copy of Initial";
     EXPECT_EQ(variator->picture_width(), VariationsWizard::kPictureWidth);
     // Value, seed, three colour components and the gradient.
     ASSERT_EQ(variator->channels().getCount(), 6);
