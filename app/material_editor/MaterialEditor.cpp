@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 G_IMPLEMENT_RTTI(MaterialEditor, PropertiesEditor)
@@ -491,8 +492,6 @@ Shader* MaterialEditor::getSelectedMaterial(int* index)
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 /// How each sample kind stands before its view: turned about x, then z
 /// (in turns of pi), and the view's height factor.
 struct SamplePose
@@ -550,8 +549,8 @@ void MaterialEditor::CreateSampleObjects()
         if (pose.centred)
         {
             sample->set_center(sample->bounding_box().getCenter());
-            sample->set_loc_matr(Matrix3D::rot(Vector3D(1, 0, 0), pose.xTurn * kPi) *
-                                 Matrix3D::rot(Vector3D(0, 0, 1), pose.zTurn * kPi));
+            sample->set_loc_matr(Matrix3D::rot(Vector3D(1, 0, 0), pose.xTurn * std::numbers::pi) *
+                                 Matrix3D::rot(Vector3D(0, 0, 1), pose.zTurn * std::numbers::pi));
         }
         m_views[kind] = look_at_sample(kind);
     }

@@ -37,7 +37,7 @@ const char* const kRenderTypeTexts[] = {"Draft Preview", "Preview", "Production"
 /// The filter box's dropped list: one row more than the filters.
 constexpr int kFilterExtraRows = 1;
 
-MaterialEditorObject* EditorDocument()
+MaterialEditorObject* OwnersDocument()
 {
     MaterialEditor* editor = MaterialEditor::Get();
     return editor ? editor->get_me_object() : nullptr;
@@ -45,13 +45,13 @@ MaterialEditorObject* EditorDocument()
 
 MaterialSetCollection* EditorSets()
 {
-    MaterialEditorObject* document = EditorDocument();
+    MaterialEditorObject* document = OwnersDocument();
     return document ? document->getMaterialSets() : nullptr;
 }
 
 MaterialItem* EditorItem()
 {
-    MaterialEditorObject* document = EditorDocument();
+    MaterialEditorObject* document = OwnersDocument();
     MaterialItem* item = document ? document->getCurrentItem() : nullptr;
     return item && item->material ? item : nullptr;
 }

@@ -127,17 +127,16 @@ CString VariationsWizard::text_of(unsigned id) const
     return text;
 }
 
-CString VariationsWizard::selected_text(int comboId)
+CString VariationsWizard::selected_text(CComboBox& combo)
 {
     CString text;
-    if (auto* combo = static_cast<CComboBox*>(GetDlgItem(comboId)))
-    {
-        const int at = combo->GetCurSel();
-        if (at >= 0)
-            combo->GetLBText(at, text);
-        else
-            combo->GetWindowText(text);
-    }
+    if (!combo.GetSafeHwnd())
+        return text;
+    const int at = combo.GetCurSel();
+    if (at >= 0)
+        combo.GetLBText(at, text);
+    else
+        combo.GetWindowText(text);
     return text;
 }
 
@@ -184,8 +183,7 @@ int VariationsWizard::get_n_active_samples()
 
 int VariationsWizard::get_rendering_type()
 {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_VW_RENDERING));
-    return combo ? std::max(0, combo->GetCurSel()) : 0;
+    return m_renderingBox.GetSafeHwnd() ? std::max(0, m_renderingBox.GetCurSel()) : 0;
 }
 
 int VariationsWizard::view_by_point(CPoint point)
@@ -246,10 +244,9 @@ void VariationsWizard::update_image(int slot, int active)
     view.SetWindowText(text_of(IDS_VW_WORKING));
     view.Invalidate();
     view.UpdateWindow();
-    PixelMap* picture = m_variator->get_picture(
-        slot, get_rendering_type(),
-        std::max(0, int(SendDlgItemMessage(IDC_VW_VIEW, CB_GETCURSEL, 0, 0))),
-        IsDlgButtonChecked(IDC_VW_FIT) != 0);
+    PixelMap* picture =
+        m_variator->get_picture(slot, get_rendering_type(), std::max(0, m_viewBox.GetCurSel()),
+                                IsDlgButtonChecked(IDC_VW_FIT) != 0);
     view.EnableWindow(picture != nullptr);
     view.set_map(picture, true);
     if (!picture)
@@ -335,10 +332,9 @@ void VariationsWizard::render_larger(int factor)
     else
         m_variator->set_picture_size(m_customWidth, m_customHeight);
     ShowWindow(SW_MINIMIZE);
-    std::unique_ptr<PixelMap> picture(m_variator->get_picture(
-        m_lastView, get_rendering_type(),
-        std::max(0, int(SendDlgItemMessage(IDC_VW_VIEW, CB_GETCURSEL, 0, 0))),
-        IsDlgButtonChecked(IDC_VW_FIT) != 0));
+    std::unique_ptr<PixelMap> picture(m_variator->get_picture(m_lastView, get_rendering_type(),
+                                                              std::max(0, m_viewBox.GetCurSel()),
+                                                              IsDlgButtonChecked(IDC_VW_FIT) != 0));
     m_variator->set_picture_size(kPictureWidth, kPictureHeight);
 }
 
@@ -476,13 +472,19 @@ void VariationsWizard::DoDataExchange(CDataExchange* dx)
             DDX_Control(dx, int(kWizardViewIds[slot]), m_views[slot]);
     if (!m_tree.GetSafeHwnd())
         DDX_Control(dx, IDC_VW_CHANNELS, m_tree);
+    if (!m_samplesBox.GetSafeHwnd())
+    {
+        DDX_Control(dx, IDC_VW_SAMPLES, m_samplesBox);
+        DDX_Control(dx, IDC_VW_VIEW, m_viewBox);
+        DDX_Control(dx, IDC_VW_RENDERING, m_renderingBox);
+        DDX_Control(dx, IDC_VW_DIVERSITY, m_slider);
+    }
     DDX_CBString(dx, IDC_VW_SAMPLES, m_samplesText);
     DDX_Check(dx, IDC_VW_FIT, m_fitToView);
     if (!dx->m_bSaveAndValidate && !m_initiated && !m_views[0].map())
         initiate();
-    if (dx->m_bSaveAndValidate)
-        if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_VW_DIVERSITY)))
-            m_diversity = slider->GetPos();
+    if (dx->m_bSaveAndValidate && m_slider.GetSafeHwnd())
+        m_diversity = m_slider.GetPos();
 }
 
 void VariationsWizard::initiate()
@@ -491,36 +493,24 @@ void VariationsWizard::initiate()
     if (!m_variator)
         return;
     GWaitCursor wait;
-    auto fill = [this](int id, TGVector<GString>& names, bool last)
+    auto fill = [](CComboBox& combo, TGVector<GString>& names, bool last)
     {
-        auto* combo = static_cast<CComboBox*>(GetDlgItem(id));
-        if (!combo)
-            return CString();
-        combo->ResetContent();
+        combo.ResetContent();
         for (long i = 0; i < names.getCount(); ++i)
-            combo->AddString(names[i].c_str());
-        if (combo->GetCount() > 0)
-            combo->SetCurSel(last ? combo->GetCount() - 1 : 0);
-        CString text;
-        if (combo->GetCurSel() >= 0)
-            combo->GetLBText(combo->GetCurSel(), text);
-        return text;
+            combo.AddString(names[i].c_str());
+        if (combo.GetCount() > 0)
+            combo.SetCurSel(last ? combo.GetCount() - 1 : 0);
+        return selected_text(combo);
     };
-    m_viewName = fill(IDC_VW_VIEW, m_variator->get_view_names(), false);
-    m_rendererName = fill(IDC_VW_RENDERING, m_variator->get_renderer_names(), true);
-    if (auto* samples = static_cast<CComboBox*>(GetDlgItem(IDC_VW_SAMPLES)))
-    {
-        samples->ResetContent();
-        for (const char* count : kWizardSampleCounts)
-            samples->AddString(count);
-        samples->SelectString(-1, "8");
-        m_samplesText = "8";
-    }
-    if (auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_VW_DIVERSITY)))
-    {
-        slider->SetRange(0, kDiversitySteps);
-        slider->SetPos(kInitialDiversity);
-    }
+    m_viewName = fill(m_viewBox, m_variator->get_view_names(), false);
+    m_rendererName = fill(m_renderingBox, m_variator->get_renderer_names(), true);
+    m_samplesBox.ResetContent();
+    for (const char* count : kWizardSampleCounts)
+        m_samplesBox.AddString(count);
+    m_samplesBox.SelectString(-1, "8");
+    m_samplesText = "8";
+    m_slider.SetRange(0, kDiversitySteps);
+    m_slider.SetPos(kInitialDiversity);
     m_diversity = kInitialDiversity;
     m_variator->set_picture_size(kPictureWidth, kPictureHeight);
     const int renderers = int(m_variator->get_renderer_names().getCount());
@@ -561,7 +551,7 @@ void VariationsWizard::PostNcDestroy()
 
 void VariationsWizard::OnViewChanged()
 {
-    const CString name = selected_text(IDC_VW_VIEW);
+    const CString name = selected_text(m_viewBox);
     if (name == m_viewName)
         return;
     m_viewName = name;
@@ -580,10 +570,9 @@ void VariationsWizard::OnViewChanged()
 
 void VariationsWizard::OnVScroll(UINT code, UINT, CScrollBar* bar)
 {
-    auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_VW_DIVERSITY));
     if (code != TB_ENDTRACK && code != SB_ENDSCROLL)
         return;
-    if (!slider || (bar && bar->GetSafeHwnd() != slider->GetSafeHwnd()) || !m_variator)
+    if ((bar && bar->GetSafeHwnd() != m_slider.GetSafeHwnd()) || !m_variator)
         return;
     UpdateData(TRUE);
     const float level = float(kDiversitySteps - m_diversity) * 0.01f;

@@ -11,8 +11,8 @@
 #include "gui/GPixelMapView.h"
 #include "gui/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxctrl.h"
 
-class CComboBox;
 class PixelMap;
 class Variator;
 class VariatorNode;
@@ -39,6 +39,8 @@ public:
     Variator* variator() const { return m_variator; }
     GPixelMapView& view(int slot) { return m_views[slot]; }
     CTreeCtrl& channel_tree() { return m_tree; }
+    CComboBox& samples_box() { return m_samplesBox; }
+    CSliderCtrl& diversity_slider() { return m_slider; }
 
     /// Slots outside 0 to 9 and slots without a picture are never selected;
     /// `toggle` (Ctrl) adds or removes, else the slot alone is selected.
@@ -124,12 +126,16 @@ private:
     void repaint_slot(int slot);
     bool any_sample_shown();
     CString text_of(unsigned id) const;
-    CString selected_text(int comboId);
+    static CString selected_text(CComboBox& combo);
 
     Variator* m_variator = nullptr;
     GPixelMapView m_views[kSlots];
     bool m_selected[kSlots] = {};
     CTreeCtrl m_tree;
+    CComboBox m_samplesBox;
+    CComboBox m_viewBox;
+    CComboBox m_renderingBox;
+    CSliderCtrl m_slider;
     CImageList m_states;
     CString m_viewName;
     CString m_rendererName;

@@ -16,6 +16,7 @@
 #include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxctrl.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"
 #include "platform/windows_ui.h"
@@ -48,8 +49,8 @@ struct WizardStage : commandtest::SceneFixture
     void Samples(const char* text)
     {
         wizard->SetDlgItemText(IDC_VW_SAMPLES, text);
-        auto* box = static_cast<CComboBox*>(wizard->GetDlgItem(IDC_VW_SAMPLES));
-        box->SetCurSel(box->FindStringExact(-1, text));
+        CComboBox& box = wizard->samples_box();
+        box.SetCurSel(box.FindStringExact(-1, text));
     }
     bool Shows(int slot) { return wizard->view(slot).map() != nullptr; }
     std::vector<int> Shown()
@@ -69,15 +70,15 @@ struct WizardStage : commandtest::SceneFixture
     }
     void Slider(int position)
     {
-        auto* slider = static_cast<CSliderCtrl*>(wizard->GetDlgItem(IDC_VW_DIVERSITY));
-        slider->SetPos(position);
+        CSliderCtrl& slider = wizard->diversity_slider();
+        slider.SetPos(position);
         wizard->SendMessage(WM_VSCROLL, MAKEWPARAM(TB_THUMBTRACK, position),
-                            LPARAM(slider->GetSafeHwnd()));
+                            LPARAM(slider.GetSafeHwnd()));
     }
     void Release()
     {
-        auto* slider = wizard->GetDlgItem(IDC_VW_DIVERSITY);
-        wizard->SendMessage(WM_VSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), LPARAM(slider->GetSafeHwnd()));
+        wizard->SendMessage(WM_VSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                            LPARAM(wizard->diversity_slider().GetSafeHwnd()));
     }
 
     WizardTestVariator* variator = new WizardTestVariator;
@@ -177,7 +178,7 @@ TEST_F(WizardStage, SelectionCrossbreedingAndTheSamplesBox)
     {
         SCOPED_TRACE(typed);
         wizard->SetDlgItemText(IDC_VW_SAMPLES, typed);
-        static_cast<CComboBox*>(wizard->GetDlgItem(IDC_VW_SAMPLES))->SetCurSel(-1);
+        wizard->samples_box().SetCurSel(-1);
         wizard->SetDlgItemText(IDC_VW_SAMPLES, typed);
         EXPECT_LE(wizard->get_n_active_samples(), 8);
         variator->pictured.clear();
@@ -222,4 +223,22 @@ TEST_F(WizardStage, ClosingAfterAStepAsksAndCancelKeepsTheWizard)
     ASSERT_EQ(answer.texts().size(), 1u);
     EXPECT_EQ(answer.texts()[0], "Close dialog?");
     EXPECT_TRUE(::IsWindow(handle));
+}
+
+TEST_F(WizardStage, AnotherViewRendersAgainOnlyWhenItsNameChanges)
+{
+    ASSERT_TRUE(created);
+    auto* views = dynamic_cast<CComboBox*>(wizard->GetDlgItem(IDC_VW_VIEW));
+    ASSERT_NE(views, nullptr);
+    auto choose = [&](int entry)
+    {
+        variator->pictured.clear();
+        views->SetCurSel(entry);
+        wizard->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VW_VIEW, CBN_SELCHANGE),
+                            LPARAM(views->GetSafeHwnd()));
+        return variator->pictured;
+    };
+    EXPECT_EQ(choose(1), (std::vector<int>{0, 9})) << "no sample shows yet";
+    EXPECT_TRUE(choose(1).empty());
+    EXPECT_EQ(choose(0), (std::vector<int>{0, 9}));
 }
