@@ -6,6 +6,7 @@
 #include "app/editor/EditorNodes.h"
 #include "app/editor/ObjectRepresentation.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/material_editor/PreviewSamples.h"
 #include "gui/GMover.h"
 #include "gui/NamesMapper.h"
 #include "gui/PickClassNamesDialog.h"
@@ -19,7 +20,6 @@
 #include "scene3d/meshes/SoftSphere.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/vegetation/Plant.h"
-#include "scene3d/vegetation/SamplePlants.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -35,12 +35,6 @@ namespace
 const GEditorRegistrator gMaterialEditor(&MaterialEditorHandler::gMetaClass_, &Shader::gMetaClass_);
 const GEditorRegistrator gMaterialsTableEditor(&MaterialsTableEditorHandler::gMetaClass_,
                                                &MaterialsTable::gMetaClass_);
-
-// The sample objects: a sphere around the origin and a cube on it.
-constexpr float kSampleRadius = 100.0f;
-constexpr long kSampleSphereDensity = 200;
-constexpr long kSampleSphereSeed = 210763;
-constexpr double kSampleCubeEdge = 100.0;
 
 TGPointer<G3D_Object>& LastSample()
 {
@@ -264,43 +258,22 @@ void MaterialEditorHandler::set_sample_object()
         environment->set_excluded_objects(&none);
     }
     Projector* projector = port ? ViewPortSettings::ProjectorOf(port) : nullptr;
-    RenderableObject* sample = nullptr;
-    bool dressed = false;
-    switch (sample_type)
+    // Any other index, and a plant that cannot be read, shows the sphere.
+    const int kind = sample_type >= 0 && sample_type < PreviewSamples::KindCount
+                         ? sample_type
+                         : int(PreviewSamples::Sphere);
+    // The plant takes its copy of the material as its only one.
+    RenderableObject* sample = PreviewSamples::Make(
+        kind, PreviewSamples::IsPlant(kind) ? CloneShader(*material) : nullptr);
+    const bool dressed = sample != nullptr && PreviewSamples::IsPlant(kind);
+    if (!sample)
+        sample = PreviewSamples::Make(PreviewSamples::Cube, nullptr);
+    if (projector)
     {
-    case SampleTrunk:
-    case SampleLeaf:
-    case SampleNeedles:
-        // The plant takes its copy of the material as its only one.
-        if (Plant* plant = sample_plant(sample_type - SampleTrunk, CloneShader(*material)))
-        {
-            sample = plant;
-            dressed = true;
-            break;
-        }
-        [[fallthrough]];
-    case SampleCube:
-    {
-        auto* cube =
-            new Cube(GBox(Vector3D(0, 0, 0), Vector3D(kSampleCubeEdge, 0, 0),
-                          Vector3D(0, kSampleCubeEdge, 0), Vector3D(0, 0, kSampleCubeEdge)));
-        if (projector)
+        if (auto* cube = g_cast<Cube>(sample))
             cube->BestCubePreview(*projector);
-        sample = cube;
-        break;
-    }
-    default:
-    {
-        // Any other index, and a plant that cannot be read, shows the
-        // sphere; only the air brush keeps it soft.
-        auto* sphere = new SoftSphere(Vector3D(0, 0, 0), kSampleRadius, kSampleSphereDensity,
-                                      Axis(), kSampleSphereSeed);
-        sphere->set_as_mesh(sample_type != SampleAirBrush);
-        if (projector)
+        else if (auto* sphere = g_cast<SoftSphere>(sample))
             sphere->BestSpherePreview(*projector);
-        sample = sphere;
-        break;
-    }
     }
     if (!dressed)
         if (Shader* copy = CloneShader(*material))

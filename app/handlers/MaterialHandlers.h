@@ -18,6 +18,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/material_editor/MaterialTitlePages.h"
+#include "app/material_editor/PreviewSamples.h"
 #include "image/Colors.h"
 
 #include <vector>
@@ -33,12 +34,12 @@ public:
     /// The sample objects of the preview; any other index is the sphere.
     enum SampleType
     {
-        SampleSphere = 0,
-        SampleCube = 1,
-        SampleAirBrush = 2,
-        SampleTrunk = 3,
-        SampleLeaf = 4,
-        SampleNeedles = 5
+        SampleSphere = PreviewSamples::Sphere,
+        SampleCube = PreviewSamples::Cube,
+        SampleAirBrush = PreviewSamples::AirBrush,
+        SampleTrunk = PreviewSamples::TreeTrunk,
+        SampleLeaf = PreviewSamples::Leaf,
+        SampleNeedles = PreviewSamples::Needles
     };
     /// The answers of can_replace_shader.
     static constexpr int kCannotInsert = 2;

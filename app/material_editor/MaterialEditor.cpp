@@ -3,25 +3,39 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/CommandRefresh.h"
+#include "app/commands/PropertyCommands.h"
 #include "app/controls/ControlCommands.h"
 #include "app/editor/GEditorHandler.h"
+#include "app/editor/PreviewViewPort.h"
 #include "app/material_editor/MaterialEditorModel.h"
+#include "app/material_editor/PreviewSamples.h"
+#include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
 #include "base/GObjectPlace.h"
 #include "base/Geometry.h"
 #include "gui/GLongTask.h"
 #include "gui/GMover.h"
 #include "image/PixelMap.h"
+#include "math/Matrix3D.h"
+#include "math/ViewportRecords.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxgdi.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/viewports/ViewPortDocuments.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 G_IMPLEMENT_RTTI(MaterialEditor, PropertiesEditor)
@@ -107,6 +121,19 @@ Shader* ContentsMaterial(const FloraContents& contents)
     return material && material->getCount() > 0 ? material : nullptr;
 }
 
+/// A page control's change or a property added or removed, itself or
+/// among its parts: the current material may look different.
+bool ChangesMaterial(AbstractCommand& command)
+{
+    if (dynamic_cast<GeneralControlCommand*>(&command) ||
+        dynamic_cast<AddRemovePropertyCommand*>(&command))
+        return true;
+    for (int i = 0; i < command.getCount(); ++i)
+        if (dynamic_cast<AddRemovePropertyCommand*>(command.at(i)))
+            return true;
+    return false;
+}
+
 /// The editor's refresh after commands of its buffer and of mask 0x80000.
 class MaterialEditorRefresh : public CommandRefreshTarget
 {
@@ -127,6 +154,33 @@ public:
 };
 
 MaterialEditorRefresh gMaterialEditorRefresh;
+
+// The editor's three tool bars, in place of their placeholders.
+const char kTopToolBar[] =
+    "METopToolbar;NewMECommand;LoadMECommand;SaveMECommand;0;UndoMECommand;RedoMECommand;0;"
+    "ShowPropertiesMECommand;0;MaterialSetMECtrlOwner;CreateMaterialSetMECommand;"
+    "DeleteMaterialSetMECommand;0;CreateMaterialMECommand;DeleteMaterialMECommand;"
+    "DuplicateMaterialMECommand;";
+const char kMiddleToolBar[] =
+    "MEMiddleToolbar;PreviewRenderTypeMECtrlOwner;PreviewSampleMECtrlOwner;10;"
+    "PreviewBgColorMECtrlOwner;PreviewBgMapMECommand;10;PreviewBackLtMECommand;"
+    "PreviewSceneLtMECommand;10;";
+const char kUpdateToolBar[] = "MEUpdateToolbar;UpdatePreviewMECommand;AutoUpdatePreviewMECommand;";
+const char* const kToolBarStrings[] = {kTopToolBar, kMiddleToolBar, kUpdateToolBar};
+const unsigned kToolBarPlaces[] = {IDC_ME_TOP_TOOLBAR, IDC_ME_MIDDLE_TOOLBAR,
+                                   IDC_ME_UPDATE_TOOLBAR};
+constexpr int kMEButtonWidth = 16, kMEButtonHeight = 15;
+/// The middle bar's controls stand closer than the default gap.
+constexpr int kMiddleControlGap = 5;
+
+GToolBarIL gMETopToolBarImages(&g_hAppModule, GString(kTopToolBar),
+                               GToolBarImages(kMEButtonWidth, kMEButtonHeight, IDB_ME_TOP_TOOLBAR));
+GToolBarIL gMEMiddleToolBarImages(&g_hAppModule, GString(kMiddleToolBar),
+                                  GToolBarImages(kMEButtonWidth, kMEButtonHeight,
+                                                 IDB_ME_MIDDLE_TOOLBAR));
+GToolBarIL gMEUpdateToolBarImages(&g_hAppModule, GString(kUpdateToolBar),
+                                  GToolBarImages(kMEButtonWidth, kMEButtonHeight,
+                                                 IDB_ME_UPDATE_TOOLBAR, IDB_ME_UPDATE_TOOLBAR_HOT));
 
 /// The window's visibility as the main frame's commands reach it.
 class MaterialEditorEntry : public ToolWindowEntry
@@ -227,6 +281,12 @@ MaterialEditor::~MaterialEditor()
     delete m_undo;
     if (m_backgroundMap)
         GStreamable::destroy(m_backgroundMap);
+    DestroySampleObjects();
+    for (UniformLightSource3D* light : {m_mainLight, m_backLight})
+        if (light)
+            GStreamable::Destroy(static_cast<Projector_Manager*>(light));
+    if (PreviewViewPort* port = preview_viewport())
+        port->DestroyWindow();
 }
 
 MaterialEditor* MaterialEditor::Get()
@@ -341,11 +401,22 @@ void MaterialEditor::ResetAllCtrls()
     ResetMaterialCtrls();
 }
 
-void MaterialEditor::ResetMaterialSetCombo() {}
+void MaterialEditor::ResetMaterialSetCombo()
+{
+    AbstractCtrlOwner::UpdateByName(GString("MaterialSetMECtrlOwner"), true);
+}
 
 void MaterialEditor::ResetMaterialCtrls()
 {
+    for (const char* owner :
+         {"PreviewSampleMECtrlOwner", "PreviewRenderTypeMECtrlOwner", "PreviewBgColorMECtrlOwner"})
+        AbstractCtrlOwner::UpdateByName(GString(owner), false);
     ResetPropertiesTree();
+}
+
+GActionToolBarCtrl* MaterialEditor::toolbar(int index) const
+{
+    return index >= 0 && index < kToolBars ? m_bars[index].get() : nullptr;
 }
 
 void MaterialEditor::ResetPropertiesTree()
@@ -417,7 +488,292 @@ Shader* MaterialEditor::getSelectedMaterial(int* index)
     return item ? item->material : nullptr;
 }
 
-void MaterialEditor::UpdateCurrentMap(bool) {}
+// ---------------------------------------------------------------- previews
+
+namespace
+{
+/// How each sample kind stands before its view: turned about x, then z
+/// (in turns of pi), and the view's height factor.
+struct SamplePose
+{
+    bool centred;
+    double xTurn, zTurn;
+    double viewFactor;
+};
+constexpr SamplePose kSamplePoses[] = {
+    {false, 0.0, 0.0, 1.0}, {true, 0.1, -0.1, 1.4}, {false, 0.0, 0.0, 1.0},
+    {true, 0.3, 0.2, 1.1},  {true, 0.1, -0.2, 1.0}, {true, 0.3, 0.2, 0.6},
+};
+static_assert(std::size(kSamplePoses) == PreviewSamples::KindCount);
+
+const Vector3D kMainLightPlace(-2, -2, 2), kBackLightPlace(2, 2, -2);
+
+/// The visibility of every switched-on scene light, given back exactly.
+class SceneLightsState
+{
+public:
+    SceneLightsState()
+    {
+        for (ShadingLight* light : ShadingLight::gList)
+            m_lights.emplace_back(light, light->isVisible());
+    }
+    void restore() const
+    {
+        for (const auto& [light, visible] : m_lights)
+            if (std::find(ShadingLight::gList.begin(), ShadingLight::gList.end(), light) !=
+                ShadingLight::gList.end())
+                light->set_visibility(visible ? 1 : 0);
+    }
+
+private:
+    std::vector<std::pair<ShadingLight*, bool>> m_lights;
+};
+} // namespace
+
+void MaterialEditor::CreateSampleObjects()
+{
+    DestroySampleObjects();
+    for (int kind = 0; kind < kSampleKinds; ++kind)
+    {
+        Shader* placeholder = nullptr;
+        if (PreviewSamples::IsPlant(kind))
+        {
+            placeholder = new Shader;
+            placeholder->setType(Shader::MaterialShader);
+        }
+        RenderableObject* sample = PreviewSamples::Make(kind, placeholder);
+        m_samples[kind] = sample;
+        if (!sample)
+            continue;
+        const SamplePose& pose = kSamplePoses[kind];
+        if (pose.centred)
+        {
+            sample->set_center(sample->bounding_box().getCenter());
+            sample->set_loc_matr(Matrix3D::rot(Vector3D(1, 0, 0), pose.xTurn * std::numbers::pi) *
+                                 Matrix3D::rot(Vector3D(0, 0, 1), pose.zTurn * std::numbers::pi));
+        }
+        m_views[kind] = look_at_sample(kind);
+    }
+}
+
+void MaterialEditor::DestroySampleObjects()
+{
+    for (int kind = 0; kind < kSampleKinds; ++kind)
+    {
+        if (m_samples[kind])
+            GStreamable::Destroy(m_samples[kind]);
+        m_samples[kind] = nullptr;
+        delete m_views[kind];
+        m_views[kind] = nullptr;
+    }
+}
+
+RenderableObject* MaterialEditor::getSampleObject(int kind) const
+{
+    return kind >= 0 && kind < kSampleKinds ? m_samples[kind] : nullptr;
+}
+
+RenderableObject* MaterialEditor::getCurrentSample() const
+{
+    MaterialItem* item = m_document ? m_document->getCurrentItem() : nullptr;
+    return item ? getSampleObject(item->sample) : nullptr;
+}
+
+CameraParameters_Info* MaterialEditor::look_at_sample(int kind) const
+{
+    RenderableObject* sample = getSampleObject(kind);
+    if (!sample)
+        return nullptr;
+    GBox box = sample->bounding_box();
+    box.modify(sample->make_global());
+    const double size = (box.getXlen() + box.getYlen() + box.getZlen()) / 3.0;
+    return new CameraParameters_Info(box.getCenter() - Vector3D(0, size, 0), Vector3D(0, 1, 0),
+                                     Vector3D(0, 0, 1), float(kSamplePoses[kind].viewFactor * size),
+                                     0.0f);
+}
+
+void MaterialEditor::CreateLightSources()
+{
+    const RGB_Color white(255, 255, 255);
+    for (UniformLightSource3D** light : {&m_mainLight, &m_backLight})
+    {
+        if (*light)
+            GStreamable::Destroy(static_cast<Projector_Manager*>(*light));
+        *light = new UniformLightSource3D(UniformLightSource3D::Parallel,
+                                          light == &m_mainLight ? kMainLightPlace : kBackLightPlace,
+                                          Vector3D(0, 0, 0), white, 1.0);
+        (*light)->powerOn(false);
+    }
+}
+
+PreviewViewPort* MaterialEditor::preview_viewport() const
+{
+    if (!m_previewWindow || !::IsWindow(m_previewWindow) ||
+        CWnd::FromHandlePermanent(m_previewWindow) != m_previewPort)
+        return nullptr;
+    return m_previewPort;
+}
+
+void MaterialEditor::CreatePreviewWVP()
+{
+    if (PreviewViewPort* old = preview_viewport())
+        old->DestroyWindow();
+    m_previewPort = nullptr;
+    m_previewWindow = nullptr;
+    if (!m_list.GetSafeHwnd())
+        return;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(PreviewViewPort);
+    if (ViewPortDocuments* documents = ViewPortDocuments::Get())
+        if (CDocTemplate* tmpl = documents->native_template())
+            for (CDocument* d : tmpl->Documents())
+                if (documents->scene_document(d))
+                {
+                    context.m_pCurrentDoc = d;
+                    break;
+                }
+    auto* port = new PreviewViewPort;
+    if (!port->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 90, 90), &m_list,
+                      IDC_ME_PREVIEW_VIEWPORT, &context))
+    {
+        // A view whose window never came is not deleted by it.
+        delete port;
+        return;
+    }
+    port->OnInitialUpdate();
+    port->pass_events_to_objects(false);
+    port->draw_background_color(true);
+    m_previewPort = port;
+    m_previewWindow = port->GetSafeHwnd();
+}
+
+bool MaterialEditor::UpdatePreviewWVP(WorldViewPort* port, MaterialEditorObject* document,
+                                      MaterialItem* item)
+{
+    RenderableObject* sample = item ? getSampleObject(item->sample) : nullptr;
+    if (!sample || !port || !document)
+        return false;
+    auto* plant = g_cast<Plant>(sample);
+    MaterialsTable* table = plant ? plant->get_materials() : nullptr;
+    if (table)
+        table->at_insert(0, item->material);
+    else
+        sample->borrow_shaders(item->material);
+
+    const GFColor ambient = ShadingLight::Ambient();
+    const SceneLightsState sceneLights;
+    const bool ownLights = !item->scene_lighting;
+    if (ownLights)
+    {
+        ShadingLight::SetAllVisibility(false);
+        ShadingLight::Ambient(document->getAmbientColor());
+        if (m_mainLight)
+        {
+            m_mainLight->setLightColor(document->getMainLtColor());
+            m_mainLight->powerOn(true);
+        }
+        if (item->back_light && m_backLight)
+        {
+            m_backLight->setLightColor(document->getBackLtColor());
+            m_backLight->powerOn(true);
+        }
+    }
+
+    const GPoint& iconSize = document->getIconSize();
+    if (!port->resolution_locked() && port->get_resolution() != iconSize)
+        port->resize_viewport(iconSize, false);
+    G3D_ObjectListToRender list;
+    list.insert(sample);
+    port->set_rendering_list(list);
+    if (const CameraParameters_Info* view = m_views[item->sample])
+        port->new_viewport_parameters(*view);
+    else
+        port->look_at_object(sample, false, false);
+
+    if (item->checkerboard)
+    {
+        PixelMap* background = port->get_background_map();
+        if (!background || background->get_width() != iconSize.x ||
+            background->get_height() != iconSize.y)
+        {
+            if (!m_backgroundMap || m_backgroundMap->get_width() != iconSize.x ||
+                m_backgroundMap->get_height() != iconSize.y)
+                CreateBackgroundMap(iconSize);
+            port->set_background_map(new PixelMap(*m_backgroundMap));
+        }
+    }
+    else if (port->get_background_map())
+        port->delete_background_map();
+    port->draw_background_map(item->checkerboard);
+    port->draw_background_color(true);
+    port->set_background_color(item->background);
+
+    port->UseABuffer(item->render_type > MaterialItem::DraftPreview);
+    port->UseAntiAliasing(item->render_type > MaterialItem::Preview);
+    port->set_renderer_type(RendererType::SoftwarePixel);
+    if (port->GetSafeHwnd())
+    {
+        port->SendMessage(WorldViewPort::kRedrawMessage, 0, 0);
+        port->ShowWindow(SW_SHOWNA);
+        port->wait_rendering();
+        port->ShowWindow(SW_HIDE);
+    }
+
+    if (ownLights)
+    {
+        for (UniformLightSource3D* light : {m_mainLight, m_backLight})
+            if (light)
+                light->powerOn(false);
+        sceneLights.restore();
+        ShadingLight::Ambient(ambient);
+    }
+    if (table)
+        table->at_remove(0);
+    else
+        sample->borrow_shaders(nullptr);
+    port->set_rendering_list(G3D_ObjectListToRender());
+    return true;
+}
+
+void MaterialEditor::UpdateCurrentMap(bool force)
+{
+    MaterialItem* item = m_document ? m_document->getCurrentItem() : nullptr;
+    if (!item || !item->material || item->material->getType() != Shader::MaterialShader)
+        return;
+    if (!force && !m_document->getAutoUpdate())
+        return;
+    // The scene's lights are never changed under a running rendering.
+    if (ViewPortSettings::RenderingRunning())
+        return;
+    const GPoint& size = m_document->getIconSize();
+    if (!item->map || item->map->get_width() != size.x || item->map->get_height() != size.y)
+    {
+        if (item->map)
+            GStreamable::destroy(item->map);
+        item->map = new PixelMap(int(size.x), int(size.y), AbstractImage::RGB);
+    }
+    if (!preview_viewport())
+        CreatePreviewWVP();
+    PreviewViewPort* port = preview_viewport();
+    int index = -1;
+    for (int i = 0; i < (m_list.GetSafeHwnd() ? m_list.GetItemCount() : 0); ++i)
+        if (reinterpret_cast<MaterialItem*>(m_list.GetItemData(i)) == item)
+            index = i;
+    CRect icon;
+    if (port && index >= 0 && m_list.GetIconRect(index, icon))
+        port->SetWindowPos(nullptr, icon.left, icon.top, icon.Width(), icon.Height(),
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    if (GetSafeHwnd())
+        UpdateWindow();
+    if (!UpdatePreviewWVP(port, m_document, item))
+        return;
+    if (PixelMap* picture = port->get_picture(false))
+        item->map->copy(*picture);
+    else
+        item->material->represent(*item->map, 50.0f);
+    if (index >= 0)
+        m_list.RedrawItems(index, index);
+}
 
 void MaterialEditor::CreateBackgroundMap(const GPoint& size)
 {
@@ -542,6 +898,8 @@ void MaterialEditor::updateByCommand(unsigned long mask, AbstractCommand* comman
     // Commands of the scene do not reach the editor's own document.
     if (!command || command->getUndoBuffer() != m_undo)
         return;
+    if (ChangesMaterial(*command))
+        UpdateCurrentMap(false);
     PropertiesEditor::updateByCommand(mask, command);
 }
 
@@ -640,6 +998,22 @@ BOOL MaterialEditor::OnInitDialog()
     m_initialWidth = m_currentWidth = window.Width();
     m_initialHeight = m_currentHeight = window.Height();
     m_initialised = true;
+    CreateSampleObjects();
+    CreateLightSources();
+    for (int i = 0; i < kToolBars; ++i)
+    {
+        auto bar = std::make_unique<GActionToolBarCtrl>();
+        if (!bar->Create(this, kToolBarPlaces[i]))
+            continue;
+        bar->DisableButtonWhenNoHandler(TRUE);
+        (*bar)->setSizes(SIZE{kMEButtonWidth, kMEButtonHeight},
+                         SIZE{kMEButtonWidth, kMEButtonHeight});
+        if (i == 1)
+            bar->getActionLoader()->setControlGap(kMiddleControlGap);
+        (*bar)->LoadToolBar(g_hAppModule, GString(kToolBarStrings[i]), 0);
+        bar->SentMessagesTo(this);
+        m_bars[i] = std::move(bar);
+    }
     Register(this);
     set_new_object(this, true, false);
     ResetMaterialSetCombo();

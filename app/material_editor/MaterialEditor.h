@@ -16,11 +16,19 @@
 #include "app/material_editor/MaterialListCtrl.h"
 #include "gui/GWndDropTarget.h"
 
+#include <memory>
+
+class GActionToolBarCtrl;
 class GPoint;
 class MaterialEditorObject;
 class MaterialItem;
 class PixelMap;
+class PreviewViewPort;
+class RenderableObject;
 class Shader;
+class UniformLightSource3D;
+class WorldViewPort;
+struct CameraParameters_Info;
 
 class MaterialEditor : public PropertiesEditor, public GWndDropTarget, public MaterialEditorHost
 {
@@ -51,10 +59,13 @@ public:
     bool was_loaded() const { return m_loaded; }
 
     void ResetAllCtrls();
-    /// Refills the set chooser (with the tool bars; nothing yet).
+    /// Refills the set boxes.
     void ResetMaterialSetCombo();
-    /// Updates the preview controls (with the tool bars), then the tree.
+    /// Updates the preview boxes and the colour button, then the tree.
     void ResetMaterialCtrls();
+    /// The top, middle and update tool bars (0 to 2); null before the
+    /// window or when one could not be made.
+    GActionToolBarCtrl* toolbar(int index) const;
     void ResetPropertiesTree();
     /// Gives the tree's root the editor as its object.
     void ResetCurrentObject();
@@ -63,12 +74,38 @@ public:
     void UpdateMaterialName(Shader* shader);
     MaterialItem* getSelectedMaterialItem(int* index = nullptr);
     Shader* getSelectedMaterial(int* index = nullptr);
-    /// Renders the current material's icon again (with the previews).
-    void UpdateCurrentMap(bool force);
+    /// Renders the current material's icon when `force` or auto-update
+    /// asks; never while a view port renders (the icon keeps its picture).
+    void UpdateCurrentMap(bool force) override;
     /// Replaces the checkerboard of the previews' background: 5 x 5 cells,
     /// black where column and row are both even or both odd, white beyond.
     void CreateBackgroundMap(const GPoint& size);
     PixelMap* getBackgroundMap() const { return m_backgroundMap; }
+
+    /// The six samples in kind order, each with its view.
+    void CreateSampleObjects();
+    void DestroySampleObjects();
+    /// Null for a kind outside 0 to 5.
+    RenderableObject* getSampleObject(int kind) const;
+    /// The sample of the current material's kind; null without one.
+    RenderableObject* getCurrentSample() const;
+    /// A new view of the sample from the front (owned by the caller): a
+    /// parallel view whose height is the mean edge of the sample's box
+    /// times the kind's factor; null without the sample.
+    CameraParameters_Info* look_at_sample(int kind) const;
+    /// The main and the back light: white, parallel, switched off.
+    void CreateLightSources();
+    UniformLightSource3D* main_light() const { return m_mainLight; }
+    UniformLightSource3D* back_light() const { return m_backLight; }
+    /// A new hidden preview view port in the list (id 121).
+    void CreatePreviewWVP();
+    /// Null once its window is gone.
+    PreviewViewPort* preview_viewport() const;
+    /// Renders the item's material on its sample in the view port, lit by
+    /// the editor's lights or the scene's; every scene light's visibility
+    /// and the ambient colour are as before afterwards. False when the
+    /// item's kind has no sample.
+    bool UpdatePreviewWVP(WorldViewPort* port, MaterialEditorObject* document, MaterialItem* item);
     /// Adds what a dropped object carries, undoably; whether it added.
     bool addMaterials(GObject* object);
 
@@ -131,4 +168,14 @@ private:
     bool m_defaultUnreadable = false;
     UndoBuffer* m_undo = nullptr;
     PixelMap* m_backgroundMap = nullptr;
+    static constexpr int kToolBars = 3;
+    std::unique_ptr<GActionToolBarCtrl> m_bars[kToolBars];
+    static constexpr int kSampleKinds = 6;
+    RenderableObject* m_samples[kSampleKinds] = {};
+    CameraParameters_Info* m_views[kSampleKinds] = {};
+    UniformLightSource3D* m_mainLight = nullptr;
+    UniformLightSource3D* m_backLight = nullptr;
+    /// A child window of the list; it deletes itself with its window.
+    PreviewViewPort* m_previewPort = nullptr;
+    HWND m_previewWindow = nullptr;
 };

@@ -34,6 +34,17 @@ APP_ACTION_IMPLEMENT_HELP(DeleteMaterialMECommand, 40071)
 APP_ACTION_IMPLEMENT(SelectMECommand, GeneralCommand)
 APP_ACTION_IMPLEMENT(ShowPropertiesMECommand, SelectMECommand)
 APP_ACTION_IMPLEMENT_HELP(ShowPropertiesMECommand, 40072)
+APP_ACTION_IMPLEMENT(PreviewMECommand, GeneralCommand)
+APP_ACTION_IMPLEMENT(UpdatePreviewMECommand, PreviewMECommand)
+APP_ACTION_IMPLEMENT_HELP(UpdatePreviewMECommand, 40076)
+APP_ACTION_IMPLEMENT(AutoUpdatePreviewMECommand, PreviewMECommand)
+APP_ACTION_IMPLEMENT_HELP(AutoUpdatePreviewMECommand, 40077)
+APP_ACTION_IMPLEMENT(PreviewBgMapMECommand, PreviewMECommand)
+APP_ACTION_IMPLEMENT_HELP(PreviewBgMapMECommand, 40078)
+APP_ACTION_IMPLEMENT(PreviewSceneLtMECommand, PreviewMECommand)
+APP_ACTION_IMPLEMENT_HELP(PreviewSceneLtMECommand, 40079)
+APP_ACTION_IMPLEMENT(PreviewBackLtMECommand, PreviewMECommand)
+APP_ACTION_IMPLEMENT_HELP(PreviewBackLtMECommand, 40080)
 
 namespace
 {
@@ -535,4 +546,128 @@ bool ShowPropertiesMECommand::execute_command()
 {
     set_index(-1);
     return SelectMECommand::execute_command();
+}
+
+// ---------------------------------------------------------------- previews
+
+namespace
+{
+void RenderCurrentIcon(bool force)
+{
+    if (MaterialEditorHost* host = MaterialEditorHost::Get())
+        host->UpdateCurrentMap(force);
+}
+
+/// Switches one flag of the current item and renders as auto-update asks.
+bool ToggleCurrentFlag(bool MaterialItem::*flag)
+{
+    MaterialItem* item = PreviewMECommand::CurrentItem();
+    if (!item)
+        return false;
+    item->*flag = !(item->*flag);
+    RenderCurrentIcon(false);
+    return true;
+}
+} // namespace
+
+PreviewMECommand::PreviewMECommand()
+{
+    SetEnableUndo(false);
+}
+
+PreviewMECommand::~PreviewMECommand() = default;
+
+bool PreviewMECommand::isEnable()
+{
+    return CurrentItem() != nullptr;
+}
+
+MaterialItem* PreviewMECommand::CurrentItem()
+{
+    return ::CurrentItem();
+}
+
+UpdatePreviewMECommand::UpdatePreviewMECommand() = default;
+UpdatePreviewMECommand::~UpdatePreviewMECommand() = default;
+
+bool UpdatePreviewMECommand::execute_command()
+{
+    RenderCurrentIcon(true);
+    return true;
+}
+
+AutoUpdatePreviewMECommand::AutoUpdatePreviewMECommand() = default;
+AutoUpdatePreviewMECommand::~AutoUpdatePreviewMECommand() = default;
+
+bool AutoUpdatePreviewMECommand::getCheck()
+{
+    MaterialEditorObject* document = MaterialEditorHost::Document();
+    return document && document->getAutoUpdate();
+}
+
+bool AutoUpdatePreviewMECommand::execute_command()
+{
+    MaterialEditorObject* document = MaterialEditorHost::Document();
+    if (!document)
+        return false;
+    const bool wasOn = document->getAutoUpdate();
+    document->setAutoUpdate(!wasOn);
+    if (!wasOn)
+        RenderCurrentIcon(false);
+    return true;
+}
+
+PreviewBgMapMECommand::PreviewBgMapMECommand() = default;
+PreviewBgMapMECommand::~PreviewBgMapMECommand() = default;
+
+bool PreviewBgMapMECommand::getCheck()
+{
+    MaterialItem* item = CurrentItem();
+    return item && item->checkerboard;
+}
+
+bool PreviewBgMapMECommand::execute_command()
+{
+    return ToggleCurrentFlag(&MaterialItem::checkerboard);
+}
+
+PreviewSceneLtMECommand::PreviewSceneLtMECommand() = default;
+PreviewSceneLtMECommand::~PreviewSceneLtMECommand() = default;
+
+bool PreviewSceneLtMECommand::getCheck()
+{
+    MaterialItem* item = CurrentItem();
+    return item && item->scene_lighting;
+}
+
+bool PreviewSceneLtMECommand::execute_command()
+{
+    return ToggleCurrentFlag(&MaterialItem::scene_lighting);
+}
+
+PreviewBackLtMECommand::PreviewBackLtMECommand() = default;
+PreviewBackLtMECommand::~PreviewBackLtMECommand() = default;
+
+bool PreviewBackLtMECommand::isEnable()
+{
+    MaterialItem* item = CurrentItem();
+    return item && !item->scene_lighting;
+}
+
+bool PreviewBackLtMECommand::getCheck()
+{
+    MaterialItem* item = CurrentItem();
+    return item && item->back_light;
+}
+
+bool PreviewBackLtMECommand::execute_command()
+{
+    MaterialItem* item = CurrentItem();
+    if (!item)
+        return false;
+    item->back_light = !item->back_light;
+    // Under the scene's lights the back light changes nothing to see.
+    if (!item->scene_lighting)
+        RenderCurrentIcon(false);
+    return true;
 }

@@ -28,6 +28,9 @@ public:
     virtual UndoBuffer* getUndoBuffer() = 0;
     /// Writes the document to the file; false when that failed.
     virtual bool Save(const char* path) = 0;
+    /// Renders the current material's icon when `force` or auto-update
+    /// asks.
+    virtual void UpdateCurrentMap(bool force) = 0;
 
     /// The installed host (null: none); Set answers the one before.
     static MaterialEditorHost* Get();
@@ -232,6 +235,76 @@ public:
     ShowPropertiesMECommand();
     ~ShowPropertiesMECommand() override;
     bool isEnable() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// The preview switches of the editor's tool bars: each press changes the
+/// document at once (nothing to undo) and renders the current icon again
+/// as its switch asks. All are disabled without a current material.
+class PreviewMECommand : public GeneralCommand
+{
+public:
+    PreviewMECommand();
+    ~PreviewMECommand() override;
+    bool isEnable() override;
+    /// The current set's current item with its material; null without.
+    static MaterialItem* CurrentItem();
+    APP_ACTION_FRAME()
+};
+
+/// "Refresh": renders the current icon whatever auto-update says.
+class UpdatePreviewMECommand : public PreviewMECommand
+{
+public:
+    UpdatePreviewMECommand();
+    ~UpdatePreviewMECommand() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// "Auto-Refresh": switches auto-update; switching it on renders at once.
+class AutoUpdatePreviewMECommand : public PreviewMECommand
+{
+public:
+    AutoUpdatePreviewMECommand();
+    ~AutoUpdatePreviewMECommand() override;
+    bool getCheck() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// "Checkerboard Background" of the current material.
+class PreviewBgMapMECommand : public PreviewMECommand
+{
+public:
+    PreviewBgMapMECommand();
+    ~PreviewBgMapMECommand() override;
+    bool getCheck() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// "Scene Lighting" of the current material.
+class PreviewSceneLtMECommand : public PreviewMECommand
+{
+public:
+    PreviewSceneLtMECommand();
+    ~PreviewSceneLtMECommand() override;
+    bool getCheck() override;
+    bool execute_command() override;
+    APP_ACTION_FRAME_WITH_HELP()
+};
+
+/// "Back Light" of the current material; disabled while the scene lights
+/// it, its flag kept for when the editor's lights return.
+class PreviewBackLtMECommand : public PreviewMECommand
+{
+public:
+    PreviewBackLtMECommand();
+    ~PreviewBackLtMECommand() override;
+    bool isEnable() override;
+    bool getCheck() override;
     bool execute_command() override;
     APP_ACTION_FRAME_WITH_HELP()
 };

@@ -58,6 +58,8 @@ public:
     /// Destroys the embedded controls, then unloads the buttons.
     void UnloadToolBar() override;
     int getControlGap() const { return m_nControlGap; }
+    /// Takes effect at the next load.
+    void setControlGap(int gap) { m_nControlGap = gap; }
 
     /// Whether an item of a tool-bar string is a separator (empty or
     /// beginning with a digit).

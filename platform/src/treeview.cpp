@@ -47,6 +47,7 @@ struct TreeData : ControlData
     uintptr_t press = 0; // item pressed, waiting for release or drag
     POINT pressAt{};
     bool pressOnCaretLabel = false;
+    bool pressOnCheckBox = false; // a TVS_CHECKBOXES press on the state image
     HWND edit = nullptr;
     uintptr_t editItem = 0;
 };
@@ -854,6 +855,7 @@ LRESULT OnButtonDown(HWND h, TreeData* d, bool right, LPARAM lp)
         d->press = id;
         d->pressAt = p;
         d->pressOnCaretLabel = id == d->caret && (where & TVHT_ONITEMLABEL);
+        d->pressOnCheckBox = (where & TVHT_ONITEMSTATEICON) && (ControlStyle(h) & TVS_CHECKBOXES);
         SetCapture(h);
     }
     return 0;
@@ -883,12 +885,23 @@ LRESULT OnButtonUp(HWND h, TreeData* d)
 {
     uintptr_t id = d->press;
     bool editable = d->pressOnCaretLabel && (ControlStyle(h) & TVS_EDITLABELS);
+    const bool checkBox = d->pressOnCheckBox;
     d->press = 0;
+    d->pressOnCheckBox = false;
     if (GetCapture() == h)
         ReleaseCapture();
     if (!id || !DataOf(h))
         return 0;
-    if (SendNotify(h, NM_CLICK, nullptr))
+    const bool taken = SendNotify(h, NM_CLICK, nullptr) != 0;
+    // The check box turns after the parent heard of the click.
+    if (checkBox && (d = DataOf(h)) != nullptr)
+        if (TItem* it = Find(d, id))
+        {
+            const UINT mark = (it->state & TVIS_STATEIMAGEMASK) >> 12;
+            it->state = (it->state & ~UINT(TVIS_STATEIMAGEMASK)) | ((mark == 2 ? 1u : 2u) << 12);
+            InvalidateRect(h, nullptr, FALSE);
+        }
+    if (taken)
         return 0;
     if (!(d = DataOf(h)) || !Find(d, id))
         return 0;

@@ -462,6 +462,44 @@ TEST_F(CommonControls, TreeClicksMoveTheCaretUnlessRefusedAndDragsBegin)
     EXPECT_EQ(gNotes[0].item, a);
 }
 
+// With TVS_CHECKBOXES a click on the state picture turns the check mark
+// after the parent heard of the click; elsewhere, or without the style,
+// the mark stays.
+TEST_F(CommonControls, TreeCheckBoxesTurnOnAClickOfTheirPicture)
+{
+    for (const DWORD style : {DWORD(TVS_CHECKBOXES), DWORD(0)})
+    {
+        SCOPED_TRACE(style);
+        HWND tree = Child(WC_TREEVIEW, TVS_HASLINES | style, 0, 0, 200, 200);
+        HIMAGELIST states = ImageList_Create(12, 12, ILC_COLOR24, 3, 0);
+        HBITMAP bitmap = CreateBitmap(36, 12, 1, 32, nullptr);
+        ASSERT_GE(ImageList_Add(states, bitmap, nullptr), 0);
+        DeleteObject(bitmap);
+        SendMessage(tree, TVM_SETIMAGELIST, TVSIL_STATE, LPARAM(states));
+        HTREEITEM item = Add(tree, "Alpha");
+        TVITEMA mark{};
+        mark.mask = TVIF_STATE;
+        mark.hItem = item;
+        mark.state = INDEXTOSTATEIMAGEMASK(1);
+        mark.stateMask = TVIS_STATEIMAGEMASK;
+        SendMessage(tree, TVM_SETITEM, 0, LPARAM(&mark));
+        auto checked = [&]
+        { return SendMessage(tree, TVM_GETITEMSTATE, WPARAM(item), TVIS_STATEIMAGEMASK) >> 12; };
+        const RECT label = ItemRect(tree, item, TRUE);
+        gNotes.clear();
+        Click(tree, label.left - 6, label.top + 3);
+        Pump();
+        EXPECT_EQ(Codes(),
+                  (std::vector<UINT>{NM_SETFOCUS, NM_CLICK, TVN_SELCHANGINGA, TVN_SELCHANGEDA}));
+        EXPECT_EQ(checked(), style ? 2 : 1);
+        Click(tree, label.left + 3, label.top + 3);
+        Pump();
+        EXPECT_EQ(checked(), style ? 2 : 1) << "the label leaves the mark";
+        DestroyWindow(tree);
+        ImageList_Destroy(states);
+    }
+}
+
 TEST_F(CommonControls, TreeLabelEditsEndByEnterEscOrTheParent)
 {
     HWND tree = Child(WC_TREEVIEW, TVS_EDITLABELS, 0, 0, 200, 200);

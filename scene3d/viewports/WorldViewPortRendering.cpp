@@ -21,6 +21,8 @@
 #include "animation/MovieController.h"
 #include "gui/MsgBox.h"
 #include "image/GTools.h"
+#include "image/PixelMap.h"
+#include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/OpenGLRenderer.h"
@@ -374,6 +376,16 @@ private:
         const TGCollection<GRenderer>& rs = get_renderers();
         for (long i = 0; i < rs.getCount(); ++i)
             rs.at(i)->clear(c);
+        // A shown background map of the view's size lies behind everything.
+        const PixelMap* map = m_port.get_background_map();
+        const GPoint& size = m_port.get_resolution();
+        if (!map || !m_port.draw_background_map() || rs.getCount() == 0 ||
+            map->get_width() != size.x || map->get_height() != size.y)
+            return;
+        if (A_Buffer* a = m_port.get_a_buffer())
+            a->putABG(&m_port, new ABG_PixMap(*map, Z_Buffer::EmptyDepth, 1.0f));
+        else
+            rs.at(0)->putMap(*map);
     }
 
     WorldViewPort& m_port;

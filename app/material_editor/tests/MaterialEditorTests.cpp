@@ -2,10 +2,10 @@
 // deleted, duplicated and selected with undo in the editor's own buffer;
 // documents reset, loaded and saved; the window's first showing, closing,
 // default file, label edits, drops, sizing and list; the settings node.
-#include "app/commands/tests/CommandTestScene.h"
 #include "app/material_editor/MaterialEditor.h"
 #include "app/material_editor/MaterialEditorHandlers.h"
 #include "app/material_editor/MaterialEditorModel.h"
+#include "app/material_editor/tests/MaterialEditorStage.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/WindowState.h"
 
@@ -31,7 +31,8 @@
 #include <iterator>
 #include <string>
 
-using commandtest::SceneFixture;
+using metest::MaterialEditorStage;
+using metest::PressButton;
 
 namespace
 {
@@ -40,42 +41,6 @@ std::string StageFileBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-/// Runs a command made by its class builder, as a tool-bar button does.
-template <class Command> bool PressButton()
-{
-    return (new Command)->Do();
-}
-
-struct MaterialEditorStage : SceneFixture
-{
-    MaterialEditorStage() { contexts.setUIPath(folder.path().c_str()); }
-    ~MaterialEditorStage() override
-    {
-        if (editor.GetSafeHwnd())
-            editor.DestroyWindow();
-    }
-
-    MaterialEditorObject& doc() { return *editor.get_me_object(); }
-    MaterialSetCollection& sets() { return *doc().getMaterialSets(); }
-    MaterialSet* set() { return sets().getMaterialSet(); }
-    UndoBuffer& own() { return *editor.getUndoBuffer(); }
-    std::string label(long i) { return set()->item(i)->getLabel().c_str(); }
-
-    /// One set of `count` materials, none of it undoable.
-    void Fill(int count)
-    {
-        ASSERT_TRUE(PressButton<CreateMaterialSetMECommand>());
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(PressButton<CreateMaterialMECommand>());
-        own().flush();
-    }
-
-    bool Window() { return editor.CreateEditorWindow(main) && editor.GetSafeHwnd() != nullptr; }
-
-    mrvtest::ScratchFolder folder{"mrv-me-"};
-    MaterialEditor editor;
-};
 
 /// A save whose file dialog answered a path where nothing can be written.
 struct SaveToMissingFolder : SaveMECommand

@@ -299,6 +299,43 @@ TEST(ViewPortRendering, ABufferCompositesOver)
     port.rendering_list().remove_all();
 }
 
+// A shown background map of the view's size lies behind a software
+// rendering in every buffer kind; one of another size, or not shown,
+// leaves the background colour.
+TEST(ViewPortRendering, AShownBackgroundMapLiesBehindTheObjects)
+{
+    RenderingSettings settings;
+    const RGB_Color colour(0, 0, 255), left(255, 255, 255), right(0, 0, 0);
+    TriangleObject quad(Quad(-10, -10, 10, 10, 20), 1.0f, GFColor(0.9f, 0.3f, 0.1f));
+    for (int kind :
+         {WorldViewPort::BT_ZBuffer, WorldViewPort::BT_PyramidalZBuffer, WorldViewPort::BT_ABuffer})
+        for (const bool shown : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (shown ? " shown" : " hidden"));
+            WorldViewPort port;
+            Aim(port);
+            UseBuffer(port, kind);
+            port.set_renderer_type(RendererType::SoftwarePixel);
+            auto* map = new PixelMap(kViewPortRenderingW, kViewPortRenderingH, AbstractImage::RGB);
+            map->full_fill(right);
+            map->bar(0, 0, kViewPortRenderingW / 2 - 1, kViewPortRenderingH - 1, left, 0);
+            port.set_background_map(map);
+            port.draw_background_map(shown);
+            port.draw_background_color(true);
+            port.set_background_color(colour);
+            port.rendering_list().insert(&quad);
+            Render(port, 3, true);
+            const PixelMap& picture = Picture(port);
+            EXPECT_EQ(picture.get_pixel(2, 2), shown ? left : colour);
+            EXPECT_EQ(picture.get_pixel(kViewPortRenderingW - 3, 2), shown ? right : colour);
+            const RGB_Color middle =
+                picture.get_pixel(kViewPortRenderingW / 2, kViewPortRenderingH / 2);
+            EXPECT_TRUE(middle != left && middle != right && middle != colour)
+                << "the quad is in front";
+            port.rendering_list().remove_all();
+        }
+}
+
 // The save buffer's reduction weighs a block by a tent: ratio 2 equally,
 // ratio 3 with corners 1, edges 2 and the middle 4; the depth is the
 // block's nearest.
