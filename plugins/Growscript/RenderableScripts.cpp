@@ -292,9 +292,11 @@ void RenderingHandle::set_point(const SurfaceOutputParameters& s) const
 
 LSProceduralObject* running_renderable_object(const ScriptTranslator& run)
 {
-    for (size_t h = 1; h < run.handles.size(); ++h)
-        if (auto* object = g_cast<LSProceduralObject>(run.object_at(int(h))))
-            return object;
+    // The handles that hold one are noted as they are made.
+    for (int h : run.renderable_handles())
+        if (h >= 1)
+            if (auto* object = g_cast<LSProceduralObject>(run.object_at(h)))
+                return object;
     auto* script = g_cast<LScriptComponent>(run.object_at(1));
     return script ? g_cast<LSProceduralObject>(script->G3D_Object::get_owner()) : nullptr;
 }

@@ -57,6 +57,8 @@ int ScriptTranslator::add_handle(GObject* object)
     handles.emplace_back(object);
     if (object)
         m_index.emplace(object, h);
+    if (g_cast<LSProceduralObject>(object))
+        m_renderables.push_back(h);
     return h;
 }
 

@@ -82,7 +82,11 @@ public:
 
     G_DECLARE_META()
 
+    /// The handles holding renderable script objects, in order.
+    const std::vector<int>& renderable_handles() const { return m_renderables; }
+
 private:
     /// The handle of each object, beside the ordered table.
     std::unordered_map<const GObject*, int> m_index;
+    std::vector<int> m_renderables;
 };

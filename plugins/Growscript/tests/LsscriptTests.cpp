@@ -89,4 +89,25 @@ TEST_F(Lsscript, UnattendedRunsRefuseWithoutAskingAndErrorsArePrinted)
     EXPECT_NE(printed.find("error: line 3 position"), std::string::npos) << printed;
     EXPECT_NE(printed.find("token NOWHERE"), std::string::npos);
 }
+TEST_F(Lsscript, ARunWithARenderableObjectSavesPicturesAndAsksNothing)
+{
+    const std::string picture = folder.file("wide.bmp");
+    const std::string printed = Run(
+        "--unattended", "//TARGET=LS_SCRIPT\nOBJECT T CONSTRUCTOR\nMSGBOX text = \"before\";\n"
+                        "VAR o = NEW(\"LSProceduralObject\"); RENAME id = o, string = \"drawn\";\n"
+                        "SET_BOUNDS type = 1, x = 3, y = 2, z = 1;\n"
+                        "MSGBOX text = \"after\";\n"
+                        "VAR m = NEW(\"PixelMap\", 6, 4);\n"
+                        "SAVE_PICTURE view = COMPOSE_MAPS(m, 1), file = \"" +
+                            picture + "\", sizeX = 12, sizeY = 8;\nEND END\n");
+    EXPECT_EQ(status, 0u) << printed;
+    EXPECT_NE(printed.find("box: before"), std::string::npos) << printed;
+    // Once the run holds a renderable object it asks the user nothing.
+    EXPECT_EQ(printed.find("box: after"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("drawn LSProceduralObject"), std::string::npos) << printed;
+    if (mrvtest::HaveTool("identify"))
+    {
+        EXPECT_EQ(mrvtest::IdentifyPicture(picture), "12 8");
+    }
+}
 } // namespace
