@@ -22,12 +22,14 @@ struct PreviewDocument
     CSceneTemplate* scene_template = nullptr;
     CScene* document = nullptr;
 
-    /// The frame titled `title` at `place`, the template of `scene` and its
-    /// new document; false when any of them cannot be made.
-    bool Open(CWinApp& app, CRuntimeClass* scene, const char* title, const CRect& place)
+    /// The frame titled `title` at `place` (hidden unless `visible`), the
+    /// template of `scene` and its new document; false when any of them
+    /// cannot be made.
+    bool Open(CWinApp& app, CRuntimeClass* scene, const char* title, const CRect& place,
+              bool visible = true)
     {
         frame = new CMDIFrameWnd;
-        if (!frame->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, place))
+        if (!frame->Create(nullptr, title, WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), place))
             return false;
         scene_template = new CSceneTemplate(
             kPreviewSceneTemplate, scene, RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));

@@ -11,6 +11,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
+#include "app/editor/tests/app/PreviewDocument.h"
 #include "app/nature/ContentsEditorHandlers.h"
 #include "app/nature/ContentsList.h"
 #include "app/nature/ContentsPageHandlers.h"
@@ -29,7 +30,6 @@
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/AbstractLineOnMesh.h"
 #include "scene3d/meshes/MeshShader.h"
@@ -206,17 +206,9 @@ public:
     bool ShowPlacing()
     {
         // The preview window opens in a main frame with a scene document.
-        m_frame = new CMDIFrameWnd;
-        if (!m_frame->Create(nullptr, "Morvane", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                             CRect(330, 40, 730, 440)))
+        if (!m_scene.Open(*this, RUNTIME_CLASS(PagesAppScene), "Morvane", CRect(330, 40, 730, 440)))
             return false;
-        auto* tmpl = new CSceneTemplate(0x7701, RUNTIME_CLASS(PagesAppScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        m_doc = tmpl->CreateNewDocument();
-        auto* scene = dynamic_cast<CScene*>(m_doc);
-        if (!scene)
-            return false;
+        CScene* scene = m_scene.document;
         // The scene owns the hills from here on.
         scene->insert(m_hills);
         m_hillsInScene = true;
@@ -251,7 +243,7 @@ public:
             return false;
         m_stage.editor.make_current(m_node);
         CWnd* stageWindow = m_pMainWnd;
-        m_pMainWnd = m_frame;
+        m_pMainWnd = m_scene.frame;
         m_node->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
         m_pMainWnd = stageWindow;
         PlacingConditionsPreviewer* previewer = PlacingConditionsEditorHandler::CurrentPreviewer();
@@ -273,8 +265,7 @@ public:
             preview->DestroyWindow();
         if (m_shore)
             GStreamable::destroy(m_shore);
-        if (m_doc)
-            m_doc->OnCloseDocument();
+        m_scene.Close();
         if (m_frame && ::IsWindow(m_frame->m_hWnd) && m_frame != m_pMainWnd)
             m_frame->DestroyWindow();
         if (!m_hillsInScene)
@@ -333,7 +324,7 @@ private:
     bool m_hillsInScene = false;
     HillsShore* m_shore = nullptr;
     CMDIFrameWnd* m_frame = nullptr;
-    CDocument* m_doc = nullptr;
+    mrvtest::PreviewDocument m_scene;
     CAreaEditorWindow* m_viewer = nullptr;
     mrvtest::EditorStage m_stage;
     GEditorHandler* m_node = nullptr;

@@ -12,6 +12,7 @@
 #include "plugins/Patterna/SharpRipples.h"
 
 #include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/PreviewDocument.h"
 #include "app/viewports/ObjectCreationCommands.h"
 #include "base/GString.h"
 #include "gui/GWinApp.h"
@@ -24,7 +25,6 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/meshes/AbstractLineOnMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/GProjection.h"
@@ -63,18 +63,10 @@ public:
         if (!GWinApp::InitInstance())
             return FALSE;
         NamesMapper::InitializeFromMXM(g_hPatternaModule, 64500);
-        m_frame = new CMDIFrameWnd;
-        if (!m_frame->Create(nullptr, "Water", WS_OVERLAPPEDWINDOW | (ripples ? WS_VISIBLE : 0),
-                             CRect(330, 10, 640, 300)))
+        if (!m_scene.Open(*this, RUNTIME_CLASS(PatternaPageScene), "Water",
+                          CRect(330, 10, 640, 300), ripples))
             return FALSE;
-        m_template = new CSceneTemplate(0x7500, RUNTIME_CLASS(PatternaPageScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(m_template);
-        m_document = dynamic_cast<CScene*>(m_template->CreateNewDocument());
-        if (!m_document)
-            return FALSE;
-        m_document->m_bAutoDelete = FALSE;
-        m_pMainWnd = m_frame;
+        m_pMainWnd = m_scene.frame;
         m_undoBefore = UndoBuffer::Set(&m_undo);
         ObjectSelector::Install(&m_selector);
 
@@ -107,7 +99,7 @@ public:
                 return FALSE;
             preview->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         }
-        new GWinThread(&mrvtest::CloseOnCommand, m_frame->m_hWnd);
+        new GWinThread(&mrvtest::CloseOnCommand, m_scene.frame->m_hWnd);
         return TRUE;
     }
 
@@ -144,7 +136,7 @@ public:
             if (GProjection* preview = AdjustWaterShadersPreviewHandler::get_preview_window())
             {
                 CRect frame, port;
-                m_frame->GetWindowRect(&frame);
+                m_scene.frame->GetWindowRect(&frame);
                 preview->get_viewport()->GetWindowRect(&port);
                 PrintPatternaRect("PREVIEW", port);
                 window.UnionRect(&window, &frame);
@@ -161,12 +153,7 @@ public:
         m_editor.DestroyWindow();
         m_window.DestroyWindow();
         m_undo.flush();
-        if (m_document)
-            m_document->closeAllWindows();
-        if (m_template && m_document)
-            m_template->RemoveDocument(m_document);
-        delete m_document;
-        m_document = nullptr;
+        m_scene.Close();
         UndoBuffer::Set(m_undoBefore);
         ObjectSelector::Install(nullptr);
         return GWinApp::ExitInstance();
@@ -213,9 +200,7 @@ private:
         return nullptr;
     }
 
-    CMDIFrameWnd* m_frame = nullptr;
-    CSceneTemplate* m_template = nullptr;
-    CScene* m_document = nullptr;
+    mrvtest::PreviewDocument m_scene;
     UndoBuffer m_undo;
     UndoBuffer* m_undoBefore = nullptr;
     ObjectSelector m_selector;

@@ -15,6 +15,7 @@
 
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
+#include "app/editor/tests/app/PreviewDocument.h"
 #include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
 #include "gui/PickClassNamesDialog.h"
@@ -22,7 +23,6 @@
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -103,7 +103,7 @@ public:
             if (!root || !m_node)
                 return FALSE;
             CWnd* stageWindow = m_pMainWnd;
-            m_pMainWnd = m_frame;
+            m_pMainWnd = m_scene.frame;
             root->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
             m_pMainWnd = stageWindow;
             m_stage.editor.make_current(m_node);
@@ -167,10 +167,7 @@ public:
     {
         if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
             preview->DestroyWindow();
-        if (m_doc)
-            m_doc->OnCloseDocument();
-        if (m_frame && ::IsWindow(m_frame->m_hWnd))
-            m_frame->DestroyWindow();
+        m_scene.Close();
         return GWinApp::ExitInstance();
     }
 
@@ -178,24 +175,15 @@ private:
     /// A frame with a scene document, where the preview window opens.
     bool OpenScene()
     {
-        auto* frame = new CMDIFrameWnd;
-        if (!frame->Create(nullptr, "Sky", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                           CRect(500, 40, 900, 440)))
-            return false;
-        m_frame = frame;
-        auto* tmpl = new CSceneTemplate(0x7700, RUNTIME_CLASS(SkyPagesScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        m_doc = tmpl->CreateNewDocument();
-        return m_doc != nullptr && G3D_Object::Scene() != nullptr;
+        return m_scene.Open(*this, RUNTIME_CLASS(SkyPagesScene), "Sky", CRect(500, 40, 900, 440)) &&
+               G3D_Object::Scene() != nullptr;
     }
 
     CompoundSky* m_sky = nullptr;
     SunDiskWithHalo* m_sun = nullptr;
     mrvtest::EditorStage m_stage;
     GEditorHandler* m_node = nullptr;
-    CMDIFrameWnd* m_frame = nullptr;
-    CDocument* m_doc = nullptr;
+    mrvtest::PreviewDocument m_scene;
     bool m_ready = false;
 };
 
