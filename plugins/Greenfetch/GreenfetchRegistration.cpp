@@ -6,6 +6,8 @@
 #include "plugins/Greenfetch/PlantSelectorItem.h"
 #include "plugins/Greenfetch/PlantWind.h"
 
+#include "gui/GResponder.h"
+#include "gui/ScriptConsent.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -31,6 +33,34 @@ struct PlantRenderingHook
                                                   &BuildPlantsBeforeStrips, this);
     }
 } gPlantRenderingHook;
+
+// A plant put into the scene or a group (dropped from a library, pasted)
+// whose script is not trusted asks then; plants read with a project are
+// asked about once with the project instead.
+void AskForInsertedPlants(GCallBackReason, void* info, void*)
+{
+    auto* object = static_cast<G3D_Object*>(info);
+    auto* parent = object ? g_cast<G3D_Object>(object->get_owner()) : nullptr;
+    if (!parent || parent->reading_children())
+        return;
+    for (GResponder_Traverser walk(object, true); walk(); ++walk)
+        if (auto* plant = g_cast<PyPlantObject>(walk.object()))
+            if (!plant->script_allowed() && plant->carries_script())
+                plant->set_script_allowed(ScriptConsent::Approve(
+                    plant->carrier_label(), plant->carrier_place(), plant->carrier_text()));
+}
+
+struct PlantInsertions
+{
+    PlantInsertions()
+    {
+        G3D_Object::RegisterCallback(G3D_Object::child_inserted, &AskForInsertedPlants, this);
+    }
+    ~PlantInsertions()
+    {
+        G3D_Object::UnRegisterCallback(G3D_Object::child_inserted, &AskForInsertedPlants, this);
+    }
+} gPlantInsertions;
 
 const GModifierRegistrator gPlantWinds(&PyPlantWind::gMetaClass_, &PyPlantObject::gMetaClass_,
                                        false);

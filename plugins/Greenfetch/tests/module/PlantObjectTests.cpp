@@ -520,3 +520,22 @@ TEST(PlantObject, OnlyPlantsOfMoreThanAHundredTrianglesShowTheirProgress)
                                           &KeepProgress, nullptr);
     RenderingProgress::SetTimePeriodToTest(period);
 }
+
+TEST(PlantConsent, AnUntrustedPlantPutIntoTheSceneAsksThen)
+{
+    for (const bool run : {false, true})
+    {
+        SCOPED_TRACE(run);
+        ProjectQuestions questions(run);
+        PlantProject project;
+        G3D_Group scene;
+        project.scene.silent_remove(project.untrusted, false);
+        scene.insert_before(project.untrusted, nullptr);
+        EXPECT_EQ(ProjectQuestions::asked, std::vector<std::string>{"Stranger"});
+        EXPECT_EQ(project.untrusted->script_allowed(), run);
+        // A plant of geometry alone asks nothing.
+        project.scene.silent_remove(project.geometryOnly, false);
+        scene.insert_before(project.geometryOnly, nullptr);
+        EXPECT_EQ(ProjectQuestions::asked.size(), 1u);
+    }
+}
