@@ -190,9 +190,9 @@ SkinInAreasPage::SkinInAreasPage(CWnd* parent) : PEPage(IDD_LANDSHAPER_SKIN, par
 void SkinInAreasPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
-    LandshaperNumber(dx, IDC_SKIN_EVOLUTION, m_evolution, evolution, kSkinMinEvolution,
+    LandshaperNumber(dx, IDC_SKIN_IN_AREAS_EVOLUTION, m_evolution, evolution, kSkinMinEvolution,
                      kSkinMaxEvolution);
-    LandshaperNumber(dx, IDC_SKIN_ROUGHNESS, m_roughness, roughness, 0, kSkinMaxRoughness);
+    LandshaperNumber(dx, IDC_SKIN_IN_AREAS_ROUGHNESS, m_roughness, roughness, 0, kSkinMaxRoughness);
 }
 
 ParticleErosionPage::ParticleErosionPage(CWnd* parent) : PEPage(IDD_LANDSHAPER_EROSION, parent) {}

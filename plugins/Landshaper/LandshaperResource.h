@@ -49,8 +49,8 @@ enum LandshaperResource : unsigned
     IDC_PROFILE_TENSION = 1047,
     /// The skin page.
     IDD_LANDSHAPER_SKIN = 14371,
-    IDC_SKIN_EVOLUTION = 1039,
-    IDC_SKIN_ROUGHNESS = 1040,
+    IDC_SKIN_IN_AREAS_EVOLUTION = 1039,
+    IDC_SKIN_IN_AREAS_ROUGHNESS = 1040,
     /// The rolling-particle erosion page.
     IDD_LANDSHAPER_EROSION = 14373,
     IDC_EROSION2_PARTICLES = 1049,

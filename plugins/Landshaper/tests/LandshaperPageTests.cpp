@@ -140,8 +140,8 @@ TEST_F(EditorPages, TheLandscapePagesRefuseTheirRangesAndKeepTheModifier)
         {footprints, AdvancedFootprintsHandler::gMetaClass_, IDC_FOOTPRINTS_BIAS, "1.5"},
         {footprints, AdvancedFootprintsHandler::gMetaClass_, IDC_FOOTPRINTS_SEED, "-1"},
         {footprints, FootprintsProfileHandler::gMetaClass_, IDC_PROFILE_TENSION, "0.01"},
-        {skin, SkinInAreasHandler::gMetaClass_, IDC_SKIN_EVOLUTION, "0.5"},
-        {skin, SkinInAreasHandler::gMetaClass_, IDC_SKIN_ROUGHNESS, "101"},
+        {skin, SkinInAreasHandler::gMetaClass_, IDC_SKIN_IN_AREAS_EVOLUTION, "0.5"},
+        {skin, SkinInAreasHandler::gMetaClass_, IDC_SKIN_IN_AREAS_ROUGHNESS, "101"},
         {rolling, ParticleErosionHandler::gMetaClass_, IDC_EROSION2_PARTICLES, "0"},
         {rolling, ParticleErosionHandler::gMetaClass_, IDC_EROSION2_ITERATIONS, "11"},
         {rolling, ParticleErosionHandler::gMetaClass_, IDC_EROSION2_DEPTH, "0"},
@@ -267,11 +267,11 @@ TEST_F(EditorPages, TheSkinPageShowsItsScales)
     skin.set_skin_roughness(0.73);
     skin.set_evolution(1.5);
     ASSERT_NE(Show(skin, SkinInAreasHandler::gMetaClass_), nullptr);
-    EXPECT_DOUBLE_EQ(Number(IDC_SKIN_ROUGHNESS), 73);
-    EXPECT_DOUBLE_EQ(Number(IDC_SKIN_EVOLUTION), 15);
+    EXPECT_DOUBLE_EQ(Number(IDC_SKIN_IN_AREAS_ROUGHNESS), 73);
+    EXPECT_DOUBLE_EQ(Number(IDC_SKIN_IN_AREAS_EVOLUTION), 15);
     skin.set_changed(false);
-    EXPECT_TRUE(Enter(IDC_SKIN_ROUGHNESS, "40"));
-    EXPECT_TRUE(Enter(IDC_SKIN_EVOLUTION, "25"));
+    EXPECT_TRUE(Enter(IDC_SKIN_IN_AREAS_ROUGHNESS, "40"));
+    EXPECT_TRUE(Enter(IDC_SKIN_IN_AREAS_EVOLUTION, "25"));
     EXPECT_DOUBLE_EQ(skin.get_skin_roughness(), 0.4);
     EXPECT_DOUBLE_EQ(skin.get_evolution(), 2.5);
     EXPECT_TRUE(skin.get_changed());
