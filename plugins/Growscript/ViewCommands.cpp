@@ -21,12 +21,6 @@ namespace
 /// A half turn, for the roll.
 constexpr double kHalfTurn = 3.14159265358979323846;
 
-/// The frame of a view handle, or null.
-GProjection* ScriptFrame(ScriptTranslator& run, float handle)
-{
-    return g_cast<GProjection>(run.object_at(ScriptTranslator::Whole(handle)));
-}
-
 /// What a camera, view or rendering shows: false for another object.
 bool ProjectionOf(GObject* object, ProjectorInfo& info)
 {
