@@ -16,6 +16,8 @@
 #include "scene3d/terrain/ObjectSetContents.h"
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -255,11 +257,36 @@ Contents* ContentsDragDrop::create_new_contents_for_object(const GClassDictionar
     return nullptr;
 }
 
+namespace
+{
+/// A drop as one undo step: the commands of its additions become its
+/// children, undone and redone together.
+class ContentsDropStep : public GeneralCommand
+{
+public:
+    explicit ContentsDropStep(std::function<bool()> drop) : m_drop(std::move(drop)) {}
+
+protected:
+    bool execute_command() override { return m_drop(); }
+
+private:
+    std::function<bool()> m_drop;
+};
+} // namespace
+
 int ContentsDragDrop::dropped(GMover* mover, Contents* target, bool allow_new)
 {
     if (!mover || !get_current_area())
         return 0;
-    bool done = mover->get_dragged_object_count() == 0;
+    if (mover->get_dragged_object_count() == 0)
+        return 1;
+    auto* step = new ContentsDropStep([&] { return drop_each(mover, target, allow_new) != 0; });
+    return step->Do() ? 1 : 0;
+}
+
+int ContentsDragDrop::drop_each(GMover* mover, Contents* target, bool allow_new)
+{
+    bool done = false;
     for (int i = 0; i < mover->get_dragged_object_count(); ++i)
     {
         DraggedObject* dragged = mover->dragged_object(i);

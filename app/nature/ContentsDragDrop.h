@@ -35,10 +35,15 @@ public:
     /// 1 (copy) when one of the dragged objects can go into the current
     /// area, else 0; 0 for no mover or no area.
     unsigned long query_drop(GMover* mover, Contents* target, bool allow_new);
-    /// Adds the dragged objects to the current area; 1 when something was
-    /// added, else 0.
+    /// Adds the dragged objects to the current area as one undoable step;
+    /// 1 when something was added, else 0 (and nothing is).
     int dropped(GMover* mover, Contents* target, bool allow_new);
 
+private:
+    /// The drop itself, each addition a command of its own.
+    int drop_each(GMover* mover, Contents* target, bool allow_new);
+
+public:
     /// A dragged object that was taken and is not kept.
     static void FreeTaken(GObject* taken);
     /// The material of texture contents, made when it has none; null for

@@ -101,7 +101,7 @@ TEST_F(ContentsDrop, WhatIsOfferedNeedsAMoverAnAreaAndNewContents)
     EXPECT_EQ(drop.query_drop(&mover, nullptr, true), 0u);
 }
 
-TEST_F(ContentsDrop, DroppedContentsAndAreasGoInAsNewContentsEachOneStep)
+TEST_F(ContentsDrop, DroppedContentsAndAreasGoInAsNewContentsInOneStep)
 {
     std::unique_ptr<Area> area = MakeArea("Meadow");
     std::unique_ptr<Area> other = MakeArea("Forest");
@@ -121,10 +121,12 @@ TEST_F(ContentsDrop, DroppedContentsAndAreasGoInAsNewContentsEachOneStep)
     EXPECT_NE(area->get_contents(2), &grass) << "a copy";
     EXPECT_NE(area->get_contents(1), other->get_contents(0)) << "a copy";
     EXPECT_EQ(other->get_contents_count(), 1);
-    EXPECT_EQ(undo.getCount(), 2);
-    undo.Undo();
+    EXPECT_EQ(undo.getCount(), 1);
     undo.Undo();
     EXPECT_EQ(area->get_contents_count(), 1);
+    undo.Redo();
+    EXPECT_EQ(area->get_contents_count(), 3);
+    undo.Undo();
 
     // Without permission for new contents, or without an area, nothing.
     EXPECT_EQ(drop.dropped(&mover, nullptr, false), 0);

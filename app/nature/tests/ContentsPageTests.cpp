@@ -331,9 +331,11 @@ TEST_F(ObjectSetNodes, AnObjectDroppedOnAContentsNodeGoesIntoTheAreaAboveIt)
     dragged->set_object_place(new GObjectPlace("/tmp/library.mvl", 1, nullptr));
     mover.add_dragged_object(dragged);
     // A texture never takes a second object: new contents of the nearest
-    // class, through the area node.
+    // class, through the area node, in one step with the object.
+    const int steps = undo.getCount();
     ASSERT_EQ(node->catchdrop(&mover), 1);
     EXPECT_EQ(area.get_contents_count(), 2);
+    EXPECT_EQ(undo.getCount(), steps + 1);
     while (undo.get_current() >= 0)
         undo.Undo();
     EXPECT_EQ(area.get_contents_count(), 1);
