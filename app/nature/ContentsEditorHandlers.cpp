@@ -222,9 +222,12 @@ int ContentsEditorHandler::catchdrop(const GMover* mover)
 {
     auto* contents = g_cast<Contents>(get_object());
     set_current_area(AreaAbove(this));
+    // The drop may rebuild the area's nodes, this one among them.
+    TGPointer<GEditorHandler> self(this);
     if (contents && mover && dropped(const_cast<GMover*>(mover), contents, true))
     {
-        refresh_subtree();
+        if (self.get())
+            refresh_subtree();
         return 1;
     }
     return GEditorHandler::catchdrop(mover);

@@ -161,10 +161,9 @@ void HeightsRangePage::DoDataExchange(CDataExchange* dx)
 void HeightsRangePage::On16Bits()
 {
     LandscapePictureProfile* p = m_handler ? m_handler->profile() : nullptr;
-    auto* box = static_cast<CButton*>(GetDlgItem(IDC_HR_16_BITS));
-    if (!p || !box)
+    if (!p || !GetDlgItem(IDC_HR_16_BITS))
         return;
-    p->set_use_16_bits(box->GetCheck() == BST_CHECKED);
+    p->set_use_16_bits(IsDlgButtonChecked(IDC_HR_16_BITS) == BST_CHECKED);
     m_handler->delayed_refresh_subtree();
 }
 

@@ -48,6 +48,8 @@ double Angle(const Vector3D& a, const Vector3D& b)
 }
 } // namespace
 
+G_IMPLEMENT_RTTI(Cube, RenderableObject)
+
 Cube::Cube(GBox box) : m_box(box)
 {
     m_radius = std::max({box.getZlen(), box.getXlen(), box.getYlen()});

@@ -13,6 +13,8 @@ class Projector;
 class Cube : public RenderableObject
 {
 public:
+    G_DECLARE_RTTI()
+
     /// Faces, each with its corner, two spanning edges and outward normal.
     static constexpr int kFaces = 6;
     /// Cells along each edge of a face whose shader displaces the surface.

@@ -131,10 +131,10 @@ TEST_F(SkeletonLinePage, TheRoadTemplatesPageGreysPointsAnimationAndFollowsTheLi
     std::unique_ptr<PEPage> page(node.get_editor(&editor));
     ASSERT_NE(page, nullptr);
     node.set_data(*page);
-    auto* animate = static_cast<CButton*>(page->GetDlgItem(IDC_SL_ANIMATE_POINTS));
+    CWnd* animate = page->GetDlgItem(IDC_SL_ANIMATE_POINTS);
     ASSERT_NE(animate, nullptr);
     EXPECT_FALSE(animate->IsWindowEnabled());
-    EXPECT_EQ(animate->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(animate->SendMessage(BM_GETCHECK, 0, 0), BST_CHECKED);
 }
 
 TEST_F(SkeletonLinePage, FractalFirstWritesThePagesShiftsToTheLine)

@@ -141,8 +141,8 @@ struct EditorPages : commandtest::SceneFixture
     }
     int Checked(unsigned id)
     {
-        auto* button = static_cast<CButton*>(Control(id));
-        return button ? button->GetCheck() : -1;
+        CWnd* button = Control(id);
+        return button ? int(button->SendMessage(BM_GETCHECK, 0, 0)) : -1;
     }
     int Steps() const { return undo.get_current() + 1; }
 

@@ -18,7 +18,10 @@ constexpr unsigned kPreviewSceneTemplate = 0x7500;
 
 struct PreviewDocument
 {
+    /// The frame deletes itself when its window goes: valid while
+    /// `frame_window` is a window.
     CMDIFrameWnd* frame = nullptr;
+    HWND frame_window = nullptr;
     CSceneTemplate* scene_template = nullptr;
     CScene* document = nullptr;
 
@@ -31,6 +34,7 @@ struct PreviewDocument
         frame = new CMDIFrameWnd;
         if (!frame->Create(nullptr, title, WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), place))
             return false;
+        frame_window = frame->m_hWnd;
         scene_template = new CSceneTemplate(
             kPreviewSceneTemplate, scene, RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
         app.AddDocTemplate(scene_template);
@@ -51,9 +55,10 @@ struct PreviewDocument
             scene_template->RemoveDocument(document);
         delete document;
         document = nullptr;
-        if (frame && ::IsWindow(frame->m_hWnd))
-            frame->DestroyWindow();
+        if (frame_window && ::IsWindow(frame_window))
+            ::DestroyWindow(frame_window);
         frame = nullptr;
+        frame_window = nullptr;
     }
 };
 } // namespace mrvtest

@@ -413,6 +413,14 @@ struct PlantProject
         for (PyPlantObject* plant : {trusted, untrusted, geometryOnly})
             scene.silent_insert(plant, false);
     }
+    // A group leaves its children when it goes: the plants are freed here,
+    // wherever a test moved them.
+    ~PlantProject()
+    {
+        for (PyPlantObject* plant : {trusted, untrusted, geometryOnly})
+            if (plant)
+                GStreamable::destroy(plant);
+    }
     // Written and read as a project stores it, without the trust of the
     // text's maker.
     PyPlantObject* Read(std::unique_ptr<PyPlantObject> plant, const char* label)
