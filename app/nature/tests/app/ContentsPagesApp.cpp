@@ -265,9 +265,8 @@ public:
             preview->DestroyWindow();
         if (m_shore)
             GStreamable::destroy(m_shore);
+        // The list's frame is the main window, gone with its object by now.
         m_scene.Close();
-        if (m_frame && ::IsWindow(m_frame->m_hWnd) && m_frame != m_pMainWnd)
-            m_frame->DestroyWindow();
         if (!m_hillsInScene)
             GStreamable::destroy(m_hills);
         return GWinApp::ExitInstance();
