@@ -8,6 +8,7 @@
 #include "app/AppResource.h"
 #include "gui/NamesMapper.h"
 #include "gui/PickClassNamesDialog.h"
+#include "gui/tests/ClassPickerUser.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
 #include "platform/windows_ui.h"
@@ -228,27 +229,8 @@ TEST_F(ExternalModifiers, AddingTwoTickedClassesMakesTwoStepsAndShowsTheFirst)
 {
     ASSERT_NE(ShowNode(ExternalModifiersHandler::gMetaClass_), nullptr);
     auto run = mrvtest::ActInDialog(
-        [](HWND box)
-        {
-            auto* picker = dynamic_cast<PickClassNamesDialog*>(CWnd::FromHandlePermanent(box));
-            ASSERT_NE(picker, nullptr);
-            UINT keys = 0;
-            for (const char* name : {"Alpha", "Beta"})
-            {
-                HTREEITEM item = nullptr;
-                for (HTREEITEM i = picker->m_tree.GetRootItem(); i && !item;
-                     i = picker->m_tree.GetNextItem(i, TVGN_NEXTVISIBLE))
-                    if (picker->m_tree.GetItemText(i) == name)
-                        item = i;
-                ASSERT_NE(item, nullptr) << name;
-                CRect r;
-                picker->m_tree.GetItemRect(item, &r, TRUE);
-                const CPoint p = r.CenterPoint();
-                picker->m_tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(p.x, p.y));
-                picker->m_tree.SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(p.x, p.y));
-                keys = MK_CONTROL;
-            }
-            picker->PostMessage(WM_COMMAND, IDOK);
+        [](HWND box) {
+            mrvtest::TickClassesAndConfirm(box, {"Alpha", "Beta"});
         },
         [&]
         {

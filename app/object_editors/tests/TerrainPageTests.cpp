@@ -13,6 +13,7 @@
 #include "app/painter/LandPriorities.h"
 #include "gui/NamesMapper.h"
 #include "gui/PickClassNamesDialog.h"
+#include "gui/tests/ClassPickerUser.h"
 #include "platform/program/DialogUser.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Object.h"
@@ -290,29 +291,6 @@ struct TerrainSkin : TerrainSettings
     }
 };
 
-/// Ticks the named classes in the class picker and answers OK.
-void TickSkinClasses(HWND box, std::initializer_list<const char*> names)
-{
-    auto* picker = dynamic_cast<PickClassNamesDialog*>(CWnd::FromHandlePermanent(box));
-    ASSERT_NE(picker, nullptr);
-    UINT keys = 0;
-    for (const char* name : names)
-    {
-        HTREEITEM item = nullptr;
-        for (HTREEITEM i = picker->m_tree.GetRootItem(); i && !item;
-             i = picker->m_tree.GetNextItem(i, TVGN_NEXTVISIBLE))
-            if (picker->m_tree.GetItemText(i) == name)
-                item = i;
-        ASSERT_NE(item, nullptr) << name;
-        CRect r;
-        picker->m_tree.GetItemRect(item, &r, TRUE);
-        const CPoint p = r.CenterPoint();
-        picker->m_tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(p.x, p.y));
-        picker->m_tree.SendMessage(WM_LBUTTONUP, keys, MAKELPARAM(p.x, p.y));
-        keys = MK_CONTROL;
-    }
-    picker->PostMessage(WM_COMMAND, IDOK);
-}
 } // namespace
 
 TEST_F(TerrainSkin, TheSkinValuesShowScaledAndAreStoredAsTheyShow)
@@ -386,7 +364,7 @@ TEST_F(TerrainSkin, ModifiersPickedTogetherAreOneStepAndTheFirstOneIsShown)
     const int steps = Steps();
     auto run = mrvtest::ActInDialog(
         [](HWND box) {
-            TickSkinClasses(box, {"Skin Test A", "Skin Test B"});
+            mrvtest::TickClassesAndConfirm(box, {"Skin Test A", "Skin Test B"});
         },
         [&]
         {
