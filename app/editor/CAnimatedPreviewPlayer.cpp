@@ -189,6 +189,10 @@ void CAnimatedPreviewPlayer::record_frame(GOutputAVIFile& writer)
         ::SendMessageTimeoutA(frame, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption),
                               SMTO_BLOCK | SMTO_ABORTIFHUNG, kWindowTimeout, &result);
     }
+    // The window may have begun to close while its caption was set.
+    port = viewport();
+    if (!port || m_closing)
+        return;
     PixelMap* picture = port->get_picture(false);
     if (!picture)
         return;
