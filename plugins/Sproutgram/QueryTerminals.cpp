@@ -60,7 +60,7 @@ UniformLightSource3D* UniformLightNamed(const GString& name)
     return nullptr;
 }
 
-double Component(const Vector3D& v, long i)
+double VectorSlot(const Vector3D& v, long i)
 {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
 }
@@ -100,7 +100,7 @@ float ExternalPlantTerminal::Pos::valueAt(long index)
     CellTreeTranslator* run = running_build();
     if (!run || index < 0 || index > 2)
         return 0.0f;
-    return float(Component(run->tree->state.apex, index));
+    return float(VectorSlot(run->tree->state.apex, index));
 }
 
 // ---- LIGHT ---------------------------------------------------------------------------------
@@ -140,7 +140,7 @@ float ExternalPlantTerminal::LightQuery::valueAt(long index)
     const Vector3D world = plant.make_global() * plant.state.apex;
     if (index <= LightDirZ)
         return float(
-            Component(plant.make_local() & light->direction_to_light(world), index - LightDirX));
+            VectorSlot(plant.make_local() & light->direction_to_light(world), index - LightDirX));
     GRenderer renderer;
     const GFColor c = light->get_intensity(renderer, world);
     return index == LightRed ? c.red : index == LightBlue ? c.blue : c.green;
