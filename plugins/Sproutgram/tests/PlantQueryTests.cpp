@@ -8,6 +8,7 @@
 #include "base/GObjectPlace.h"
 #include "base/ResourceFile.h"
 #include "base/pstream.h"
+#include "gui/ODBPlacement.h"
 #include "image/GTools.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/vegetation/JumpCell.h"
@@ -168,6 +169,13 @@ TEST(PlantQueries, PlotReadsAPlotOfTheLibraryAndRestoresItsArgumentAfterBranches
         GObjectPlace place(Scaner::makeFromString(GString(path.c_str())));
         ASSERT_TRUE(place.put(&plot));
     }
+    const std::string library = folder.file("plots.odb");
+    {
+        ObjectDatabase make(library.c_str(), IO_ReadWrite);
+        FunctionOnGrid falling(2, 1.0f);
+        falling.values[1] = 0.0f;
+        make.append_object(&falling, GResourcePath(), "Falling", nullptr);
+    }
     const std::string name = "PLOT name=\"" + path + "\"";
     struct Row
     {
@@ -179,6 +187,9 @@ TEST(PlantQueries, PlotReadsAPlotOfTheLibraryAndRestoresItsArgumentAfterBranches
         {name + ", x=0.5; JUMP length=PLOT.y;", 0.5},
         {name + ", x=0.25; [ PLOT x=0.75; ] JUMP length=PLOT.y;", 0.25},
         {name + ", x=2; JUMP length=PLOT.y;", 1},
+        {"PLOT name=\"" + library + "<Falling>\", x=0.25; JUMP length=PLOT.y;", 0.75},
+        // A place that does not exist says so on the information line only.
+        {"PLOT name=\"" + folder.file("none.plot") + "\", x=0.5; JUMP length=PLOT.y + 1;", 1},
     };
     for (const Row& row : rows)
     {
