@@ -436,8 +436,11 @@ bool ODBObjectPropertiesHandler::store_object_to_library()
     GEditorHandler* sub = m_sub.get();
     if (!sub)
         return false;
-    if (auto* own =
-            static_cast<ODBObjectInPlaceEditor*>(sub->cast_to_(ODBObjectInPlaceEditor::gTypeInfo_)))
+    // An in-place editor saves its own place; one that was given none is
+    // stored into the entry as any other object.
+    auto* own =
+        static_cast<ODBObjectInPlaceEditor*>(sub->cast_to_(ODBObjectInPlaceEditor::gTypeInfo_));
+    if (own && !own->object_location().is_empty())
         return own->save_object();
     ODB_Mediator* mediator = LibraryEntryOf(*this);
     if (!mediator || !sub->get_object())

@@ -5,6 +5,7 @@
 #include "SproutgramModule.h"
 
 #include "gui/MsgBox.h"
+#include "plugins/Grammarcore/Grammar.h"
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/Grammarcore/Values.h"
 #include "scene3d/vegetation/FuzzyCell.h"
@@ -30,7 +31,6 @@ namespace
 /// The float nearest to π/3, the needles' default spread.
 constexpr float kFillAngle = float(std::numbers::pi / 3);
 const char kInvalidPrimitive[] = "Invalid geometric primitive index: %ld";
-const char kNoLocation[] = "Location does not exists: %s";
 } // namespace
 
 // ---- shared --------------------------------------------------------------------------------
@@ -49,6 +49,19 @@ const GString* PlantTerminal::String(CellTreeTranslator& run, float value)
 {
     const int i = Whole(value);
     return run.strings && run.strings->indexValid(i) ? run.strings->at(i) : nullptr;
+}
+
+bool PlantTerminal::Reachable(const GObjectPlace& place, const GString& where)
+{
+    if (place.exists())
+        return true;
+    MsgBox::put_information("Location does not exists: %s", where.c_str());
+    return false;
+}
+
+CellTreeTranslator* PlantTerminal::running_build() const
+{
+    return grammar ? CellTreeTranslator::Building(grammar->translator) : nullptr;
 }
 
 void PlantTerminal::declare(Grammar* g, std::initializer_list<PlantParameter> parameters,
@@ -227,11 +240,8 @@ void GeomPrimTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator
         return;
     }
     const GObjectPlace place(Scaner::makeFromString(*where));
-    if (!place.exists())
-    {
-        MsgBox::put_information(kNoLocation, where->c_str());
+    if (!Reachable(place, *where))
         return;
-    }
     auto* primitive = new GeomPrimCell(run->tree->state);
     primitive->data.tree = run->tree;
     if (!primitive->set_place(place))

@@ -25,4 +25,10 @@ const GTerminalRegistrator gPlantFlipBoard("FLIPBOARD", &FlipBoardTerminal::gMet
                                            kPlantsGrammarClass);
 const GTerminalRegistrator gPlantPrimitive("PRIMITIVE", &GeomPrimTerminal::gMetaClass_,
                                            kPlantsGrammarClass);
+const GTerminalRegistrator gPlantPos("POS", &ExternalPlantTerminal::Pos::gMetaClass_,
+                                     kPlantsGrammarClass);
+const GTerminalRegistrator gPlantLight("LIGHT", &ExternalPlantTerminal::LightQuery::gMetaClass_,
+                                       kPlantsGrammarClass);
+const GTerminalRegistrator gPlantPlot("PLOT", &ExternalPlantTerminal::FunctionPlot::gMetaClass_,
+                                      kPlantsGrammarClass);
 } // namespace

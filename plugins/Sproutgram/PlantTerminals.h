@@ -9,6 +9,8 @@
 
 #include <initializer_list>
 
+class GObjectPlace;
+
 struct PlantParameter
 {
     const char* name;
@@ -24,6 +26,11 @@ public:
     static unsigned char Flag(float value);
     /// The string a value names in the translator's table, or null.
     static const GString* String(CellTreeTranslator& run, float value);
+    /// Whether the place of that location exists; when not, says so on the
+    /// information line.
+    static bool Reachable(const GObjectPlace& place, const GString& where);
+    /// The plant build the command's grammar runs now, or null.
+    CellTreeTranslator* running_build() const;
 
 protected:
     /// Records the grammar, keeps the values per branch unless told, and
@@ -74,7 +81,24 @@ PLANT_DECLARE_TERMINAL(AxisTerminal)
 PLANT_DECLARE_TERMINAL(MaterialTerminal)
 PLANT_DECLARE_TERMINAL(BackMaterialTerminal)
 
+/// A command whose values are read from the build as they are asked for.
+#define PLANT_DECLARE_QUERY(Class, ...)                                                            \
+    class Class : public PlantTerminal                                                             \
+    {                                                                                              \
+    public:                                                                                        \
+        void initialize(Grammar* grammar) override;                                                \
+        float valueAt(long index) override;                                                        \
+        __VA_ARGS__                                                                                \
+        G_DECLARE_META()                                                                           \
+    };
+
 namespace ExternalPlantTerminal
 {
 PLANT_DECLARE_TERMINAL(Force)
-}
+/// POS: jumps to a point; reads the turtle's apex.
+PLANT_DECLARE_QUERY(Pos, void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override;)
+/// LIGHT: the direction and colour of a named scene light at the turtle.
+PLANT_DECLARE_QUERY(LightQuery)
+/// PLOT: a library function plot's value.
+PLANT_DECLARE_QUERY(FunctionPlot)
+} // namespace ExternalPlantTerminal

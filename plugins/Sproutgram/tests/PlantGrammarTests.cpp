@@ -19,9 +19,9 @@ namespace
 {
 using planttest::Cells;
 
-const char* const kPlantKeywords[] = {"STUMP",         "AXIS",  "MATERIAL",  "HERMITLEAF",
-                                      "FILL",          "LINE",  "TAPE",      "JUMP",
-                                      "BACK_MATERIAL", "FORCE", "FLIPBOARD", "PRIMITIVE"};
+const char* const kPlantKeywords[] = {
+    "STUMP",         "AXIS",  "MATERIAL",  "HERMITLEAF", "FILL", "LINE",  "TAPE", "JUMP",
+    "BACK_MATERIAL", "FORCE", "FLIPBOARD", "PRIMITIVE",  "POS",  "LIGHT", "PLOT"};
 
 Terminal* TerminalOf(Grammar& grammar, const char* keyword)
 {

@@ -1,0 +1,40 @@
+// A function on [0, 1] drawn by hand: values on a uniform grid that holds
+// both ends, read between them on the straight line. Plots live in the
+// object library; the library's "New" menu makes the ramp.
+#pragma once
+
+#include "app/browsers/ODBCreator.h"
+#include "base/GObject.h"
+
+#include <vector>
+
+class FunctionOnGrid : public GStreamable
+{
+public:
+    FunctionOnGrid() = default;
+    /// n copies of v.
+    FunctionOnGrid(long n, float v);
+
+    /// The first value at 0 and below (and for a non-number), the last at 1
+    /// and above. A function of one value is that value everywhere, one of
+    /// none is 0.
+    virtual float value_at(float x) const;
+
+    void read(ipstream& is) override;
+    void write(opstream& os) override;
+
+    std::vector<float> values;
+
+    G_DECLARE_META()
+};
+
+class FunctionOnGridODBCreator : public ODBCreator
+{
+public:
+    /// The ramp of 128 values i / 128.
+    void create_object(ObjectDatabase* database, GResourceFullName& name, GObject*& object,
+                       GString& proposed) override;
+    /// "Function".
+    bool get_menu_text(GString& text) override;
+    G_DECLARE_META()
+};
