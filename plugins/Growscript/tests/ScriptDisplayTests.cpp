@@ -240,22 +240,6 @@ TEST(ScriptDisplay, AScriptOpensViewsAndRendersThemInWireframeAndInSoftware)
            "  WRITELN id = f, string = FORMAT(\"%d\", OPEN_VIEW.lookAt);\r\n"
            "  RENDER view = w, shading = 2;\r\n"
            "  WRITELN id = f, string = FORMAT(\"%d\", GET_ZBUFFER(w));\r\n"
-           // Rendered in software from the program's own thread, a view
-           // from above the mesh has its picture and its depths when RENDER
-           // returns.
-           "  VAR q = NEW(\"Mesh\", 2, 2);\r\n"
-           "  SET_VERTEX id = q, s = 0, t = 0, x = -2, y = -2, z = 0;\r\n"
-           "  SET_VERTEX id = q, s = 1, t = 0, x = 2, y = -2, z = 0;\r\n"
-           "  SET_VERTEX id = q, s = 0, t = 1, x = -2, y = 2, z = 0;\r\n"
-           "  SET_VERTEX id = q, s = 1, t = 1, x = 2, y = 2, z = 0;\r\n"
-           "  SET_LOCATION id = q, x = 30, y = 0, z = 0;\r\n"
-           "  OPEN_VIEW posX = 30, posZ = 8, dirX = 0, dirZ = -1, upX = 1, upZ = 0;\r\n"
-           "  VAR s = OPEN_VIEW.view;\r\n"
-           "  RENDER view = s, shading = 5;\r\n"
-           "  IF (GET_ZBUFFER(s) > 0) THEN WRITELN id = f, string = \"depths\"; ENDIF\r\n"
-           "  SAVE_PICTURE view = s, file = \""
-        << picture
-        << "\";\r\n"
            // The default view looks along +x: the mesh ahead is seen, one
            // behind is not; its vertical field is its raster angle.
            "  VAR back = NEW(\"Mesh\", 2, 2);\r\n"
@@ -271,6 +255,22 @@ TEST(ScriptDisplay, AScriptOpensViewsAndRendersThemInWireframeAndInSoftware)
            "  GET_CAMERA_PARAMETERS id = OPEN_VIEW.view;\r\n"
            "  WRITELN id = f, string = FORMAT(\"%d %d\", GET_CAMERA_PARAMETERS.HFOV,"
            " GET_CAMERA_PARAMETERS.VFOV);\r\n"
+           // Rendered in software from the program's own thread, a view
+           // from above a square has its picture and its depths when RENDER
+           // returns.
+           "  VAR q = NEW(\"Mesh\", 2, 2);\r\n"
+           "  SET_VERTEX id = q, s = 0, t = 0, x = -2, y = -2, z = 0;\r\n"
+           "  SET_VERTEX id = q, s = 1, t = 0, x = 2, y = -2, z = 0;\r\n"
+           "  SET_VERTEX id = q, s = 0, t = 1, x = -2, y = 2, z = 0;\r\n"
+           "  SET_VERTEX id = q, s = 1, t = 1, x = 2, y = 2, z = 0;\r\n"
+           "  SET_LOCATION id = q, x = 30, y = 0, z = 0;\r\n"
+           "  OPEN_VIEW posX = 30, posZ = 8, dirX = 0, dirZ = -1, upX = 1, upZ = 0;\r\n"
+           "  VAR s = OPEN_VIEW.view;\r\n"
+           "  RENDER view = s, shading = 5;\r\n"
+           "  IF (GET_ZBUFFER(s) > 0) THEN WRITELN id = f, string = \"depths\"; ENDIF\r\n"
+           "  SAVE_PICTURE view = s, file = \""
+        << picture
+        << "\";\r\n"
            "  WRITELN id = f, string = \"rendered\";\r\nEND\r\nEND\r\n";
 
     ScriptedApp app(x, {program},
@@ -284,7 +284,7 @@ TEST(ScriptDisplay, AScriptOpensViewsAndRendersThemInWireframeAndInSoftware)
     EXPECT_TRUE(
         WaitUntil([&] { return ConsentFileText(out).find("rendered") != std::string::npos; }))
         << ConsentFileText(out) << app.said();
-    EXPECT_EQ(ConsentFileText(out), "320 240\n-1\n-1\ndepths\nseen\n0 -1\n1000\n0 0\nrendered\n");
+    EXPECT_EQ(ConsentFileText(out), "320 240\n-1\n-1\nseen\n0 -1\n1000\n0 0\ndepths\nrendered\n");
     // The square stands out of the background in the picture rendered.
     if (HaveTool("identify"))
     {
