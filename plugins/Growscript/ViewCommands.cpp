@@ -14,12 +14,32 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include "platform/messages.h"
+
 #include <cmath>
 
 namespace
 {
 /// A half turn, for the roll.
 constexpr double kHalfTurn = 3.14159265358979323846;
+
+/// How long a wait for a rendering waits for a sent message before it
+/// looks at the rendering again.
+constexpr DWORD kRenderingLookMs = 50;
+
+/// Waits for the view's rendering to end. Its threads send messages to the
+/// windows of this thread (the scene's tree, the status line): those run
+/// meanwhile, or the rendering would wait for this wait.
+void WaitServingRendering(WorldViewPort& port)
+{
+    while (port.rendering_running())
+    {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kRenderingLookMs, QS_SENDMESSAGE);
+        MSG sent;
+        PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    port.wait_rendering();
+}
 
 /// What a camera, view or rendering shows: false for another object.
 bool ProjectionOf(GObject* object, ProjectorInfo& info)
@@ -362,7 +382,7 @@ void RenderTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
         port->background_rendering(true);
         port->set_renderer_type(RendererType(shading));
         port->draw_scene(true);
-        port->wait_rendering();
+        WaitServingRendering(*port);
     }
     else if (auto* vista = g_cast<TessinVistaPoint>(object))
     {

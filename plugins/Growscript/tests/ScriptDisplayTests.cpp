@@ -212,7 +212,7 @@ TEST(ScriptDisplay, AScriptWritesTheInformationLineAndAsksAQuestionOfTwoLines)
 
 namespace
 {
-TEST(ScriptDisplay, AScriptOpensAViewAndRendersItInWireframe)
+TEST(ScriptDisplay, AScriptOpensViewsAndRendersThemInWireframeAndInSoftware)
 {
     if (!HaveTool("xwd"))
         GTEST_SKIP() << "xwd is not installed";
@@ -224,6 +224,7 @@ TEST(ScriptDisplay, AScriptOpensAViewAndRendersItInWireframe)
         ProgramWith(folder, {"Grammarcore.mxm", "lsystem.mxm", "Growscript.mxm"});
     const std::string source = folder.file("view.l");
     const std::string out = folder.file("view.txt");
+    const std::string picture = folder.file("rendered.bmp");
     std::ofstream(source, std::ios::binary)
         << "//TARGET=LS_SCRIPT\r\nOBJECT Views\r\nCONSTRUCTOR\r\n"
            "  VAR f = FILE(\""
@@ -254,6 +255,22 @@ TEST(ScriptDisplay, AScriptOpensAViewAndRendersItInWireframe)
            "  GET_CAMERA_PARAMETERS id = OPEN_VIEW.view;\r\n"
            "  WRITELN id = f, string = FORMAT(\"%d %d\", GET_CAMERA_PARAMETERS.HFOV,"
            " GET_CAMERA_PARAMETERS.VFOV);\r\n"
+           // Rendered in software from the program's own thread, a view
+           // from above a square has its picture and its depths when RENDER
+           // returns.
+           "  VAR q = NEW(\"Mesh\", 2, 2);\r\n"
+           "  SET_VERTEX id = q, s = 0, t = 0, x = -2, y = -2, z = 0;\r\n"
+           "  SET_VERTEX id = q, s = 1, t = 0, x = 2, y = -2, z = 0;\r\n"
+           "  SET_VERTEX id = q, s = 0, t = 1, x = -2, y = 2, z = 0;\r\n"
+           "  SET_VERTEX id = q, s = 1, t = 1, x = 2, y = 2, z = 0;\r\n"
+           "  SET_LOCATION id = q, x = 30, y = 0, z = 0;\r\n"
+           "  OPEN_VIEW posX = 30, posZ = 8, dirX = 0, dirZ = -1, upX = 1, upZ = 0;\r\n"
+           "  VAR s = OPEN_VIEW.view;\r\n"
+           "  RENDER view = s, shading = 5;\r\n"
+           "  IF (GET_ZBUFFER(s) > 0) THEN WRITELN id = f, string = \"depths\"; ENDIF\r\n"
+           "  SAVE_PICTURE view = s, file = \""
+        << picture
+        << "\";\r\n"
            "  WRITELN id = f, string = \"rendered\";\r\nEND\r\nEND\r\n";
 
     ScriptedApp app(x, {program},
@@ -267,7 +284,14 @@ TEST(ScriptDisplay, AScriptOpensAViewAndRendersItInWireframe)
     EXPECT_TRUE(
         WaitUntil([&] { return ConsentFileText(out).find("rendered") != std::string::npos; }))
         << ConsentFileText(out) << app.said();
-    EXPECT_EQ(ConsentFileText(out), "320 240\n-1\n-1\nseen\n0 -1\n1000\n0 0\nrendered\n");
+    EXPECT_EQ(ConsentFileText(out), "320 240\n-1\n-1\nseen\n0 -1\n1000\n0 0\ndepths\nrendered\n");
+    // The square stands out of the background in the picture rendered.
+    if (HaveTool("identify"))
+    {
+        // Opaque where the square lies, clear in the corner.
+        EXPECT_EQ(IdentifyPicture(picture, "%w %h %[fx:p{160,120}.a] %[fx:p{2,2}.a]"),
+                  "320 240 1 0");
+    }
     ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
     // The source window goes, so that the views it covered show.
     const unsigned kCloseDocument = 0xE102, kExit = 0xE141, kAnswerNo = 7;
