@@ -42,6 +42,9 @@ PlacingConditionsPreviewer::PlacingConditionsPreviewer(RenderableMesh* mesh, Are
 {
     set_options(kPreviewOption, true);
     m_forPreview = 1;
+    // Drawn in a preview window outside any scene: displayed, so that its
+    // colours are not those of the background.
+    GResponder::set_state(sfVisible, 1);
 }
 
 PlacingConditionsPreviewer::PlacingConditionsPreviewer(const PlacingConditionsPreviewer& other)

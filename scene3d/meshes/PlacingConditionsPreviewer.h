@@ -17,7 +17,8 @@ class PlacingConditionsPreviewer : public RenderableMesh
 public:
     PlacingConditionsPreviewer();
     /// Holds the mesh, the area and the contents weakly, and a copy of the
-    /// conditions; finds the mesh's mesh shader.
+    /// conditions; finds the mesh's mesh shader. It counts as displayed, so
+    /// that its edges keep their colours outside any scene.
     PlacingConditionsPreviewer(RenderableMesh* mesh, Area* area,
                                const PlacingConditions& conditions, Contents* contents);
     PlacingConditionsPreviewer(const PlacingConditionsPreviewer& other);

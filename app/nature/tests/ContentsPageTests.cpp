@@ -1,7 +1,8 @@
 // The child nodes of contents: the placing conditions under a mesh modifier
 // of a terrain (the terrain's heights beside them, "Delete" never offered,
 // the owner marked changed only by a real change, a wire-frame preview on
-// the terrain whose previewer each preview replaces), and the pages of an
+// the terrain whose previewer each preview replaces, its edges white only
+// where the conditions hold), and the pages of an
 // object set, whose values seed the contents again only when they change;
 // values outside a page's ranges never reach the object.
 #include "app/nature/ContentsEditorHandlers.h"
@@ -30,8 +31,11 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include "render/OpenGLRenderer.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -95,6 +99,46 @@ struct PlacingNode : editorpages::EditorPages
     ZMatrix* terrain = new ZMatrix(2, 0, 0, 1, 1); ///< the scene's
     PlacedModifier* modifier = new PlacedModifier;
 };
+
+/// The colours of the preview's edges: palette entries 14 (where the
+/// conditions hold) and 15 (elsewhere).
+const RGB_Color kPreviewHighlight(255, 255, 255);
+const RGB_Color kPreviewPlain(0, 128, 0);
+
+/// The wire frame's pixels in a preview view port's first layer (a
+/// bottom-up 24-bit picture), with the columns it spans and the rightmost
+/// highlighted one.
+struct WireFramePixels
+{
+    int highlighted = 0, plain = 0;
+    int left = 1 << 30, right = -1, highlightRight = -1;
+};
+
+WireFramePixels CountWireFrame(const OpenGLRenderer& gl)
+{
+    WireFramePixels out;
+    const GLDIBLayer* layer = gl.getLayer(0);
+    if (!layer)
+        return out;
+    const int w = layer->getWidth(), h = layer->getHeight();
+    const int stride = ((w * 24 + 31) / 32) * 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const unsigned char* p = layer->getBits() + size_t(y) * size_t(stride) + 3 * size_t(x);
+            const RGB_Color c(p[2], p[1], p[0]);
+            const bool lit = c == kPreviewHighlight, plain = c == kPreviewPlain;
+            if (!lit && !plain)
+                continue;
+            out.highlighted += lit;
+            out.plain += plain;
+            out.left = std::min(out.left, x);
+            out.right = std::max(out.right, x);
+            if (lit)
+                out.highlightRight = std::max(out.highlightRight, x);
+        }
+    return out;
+}
 
 struct ObjectSetNodes : editorpages::EditorPages
 {
@@ -172,6 +216,48 @@ TEST_F(PlacingNode, APreviewDrawsTheWireFrameOnTheTerrainAndEachReplacesTheLast)
     terrain = nullptr;
     EXPECT_EQ(second->get_mesh(), nullptr);
     EXPECT_EQ(second->bounding_box().getX().length(), 0.0);
+}
+
+TEST_F(PlacingNode, ThePreviewHighlightsTheEdgesWhereTheConditionsHoldAndNoneElsewhere)
+{
+    // The terrain's first two rows stand at height 3, the rest at 0; the
+    // conditions take heights from 1 to 10 only.
+    for (int u = 0; u < 5; ++u)
+        for (int v = 0; v < 5; ++v)
+            terrain->set(u, v, u < 2 ? 3.0f : 0.0f);
+    conditions() = PlacingConditions(0, 1, 10, 0, 90, 0, 0, 360);
+    struct Case
+    {
+        double lowest;
+        bool lit;
+    } cases[] = {{1, true}, {100, false}};
+    for (const Case& c : cases)
+    {
+        conditions().m_MinH = c.lowest;
+        conditions().set_auxiliary();
+        GEditorHandler* node = ShowConditions();
+        ASSERT_NE(node, nullptr);
+        Command(*node, ID_PE_SHOW_PREVIEW);
+        PlacingConditionsPreviewer* previewer = PlacingConditionsEditorHandler::CurrentPreviewer();
+        GProjection* window = GEditorHandler::GetPreviewWnd(0);
+        WorldViewPort* port = window ? window->get_viewport() : nullptr;
+        ASSERT_NE(previewer, nullptr);
+        ASSERT_NE(port, nullptr);
+        port->look_at_object(previewer, false, false);
+        port->draw_scene(true);
+        port->wait_rendering();
+        ASSERT_NE(port->opengl_renderer(), nullptr);
+        const WireFramePixels seen = CountWireFrame(*port->opengl_renderer());
+        EXPECT_GT(seen.plain, 20) << c.lowest << ": the rest of the wire frame";
+        if (!c.lit)
+        {
+            EXPECT_EQ(seen.highlighted, 0) << "the conditions hold nowhere";
+            continue;
+        }
+        EXPECT_GT(seen.highlighted, 20) << "the raised rows";
+        // Only the raised side (the lower x) is highlighted.
+        EXPECT_LT(seen.highlightRight, (seen.left + seen.right) / 2);
+    }
 }
 
 TEST_F(ObjectSetNodes, HeightsAndAnglesSeedAgainOnlyWhenTheyChange)

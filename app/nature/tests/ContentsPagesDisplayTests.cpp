@@ -2,7 +2,8 @@
 // flora, an object set and a tree contents as 64 x 64 icons with their
 // names and a contents without a picture as a red square; the property
 // editor on an object set's placing conditions stands beside the preview
-// window that its preview command opened. The screenshots are kept as
+// window that its preview command opened, drawing the wire frame white
+// where the conditions hold and green elsewhere. The screenshots are kept as
 // build/screenshots/contents-list.png and placing-conditions.png.
 #include "platform/program/DisplayStage.h"
 
@@ -103,6 +104,20 @@ TEST(ContentsPagesDisplay, ThePlacingConditionsStandBesideTheirWireFramePreview)
     // The node is current and the preview window stands beside the editor.
     EXPECT_EQ(r.node, "Placing Conditions");
     EXPECT_GE(r.preview.left, r.window.right);
+    // The wire frame is on the screen: white (palette entry 14) where the
+    // conditions hold, green (entry 15) elsewhere; the frame's caption and
+    // borders are left out.
+    const int kCaption = 30, kBorder = 10;
+    int lit = 0, plain = 0;
+    for (int y = r.preview.top + kCaption; y < r.preview.bottom - kBorder; ++y)
+        for (int x = r.preview.left + kBorder; x < r.preview.right - kBorder; ++x)
+        {
+            const uint32_t c = screen.At(x, y) & 0xFFFFFFu;
+            lit += c == 0xFFFFFFu;
+            plain += c == 0x008000u;
+        }
+    EXPECT_GT(lit, 300) << "the edges where the conditions hold";
+    EXPECT_GT(plain, 300) << "the other edges";
     const RECT both{std::min(r.window.left, r.preview.left), std::min(r.window.top, r.preview.top),
                     std::max(r.window.right, r.preview.right),
                     std::max(r.window.bottom, r.preview.bottom)};
