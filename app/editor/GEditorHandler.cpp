@@ -263,6 +263,15 @@ GEditorHandler* GEditorHandler::CreateEditorHandlerFor(const GMetaClass* objectC
     return handler;
 }
 
+GEditorHandler* GEditorHandler::CreateByClassName(const char* name, GObject* object)
+{
+    const GMetaClass* cls = GMetaClass::FindByName(name);
+    auto* handler = cls ? dynamic_cast<GEditorHandler*>(cls->buildObject()) : nullptr;
+    if (handler && object)
+        handler->set_object(object);
+    return handler;
+}
+
 GEditorHandler* GEditorHandler::CreateEditorHandlerFor(const GObject* object)
 {
     if (!object)

@@ -100,6 +100,9 @@ public:
     /// null, and every handler made on the way is deleted.
     static GEditorHandler* CreateEditorHandlerFor(const GObject* object);
     static constexpr int kMaxRedirections = 16;
+    /// A new handler of the named class (one a later library may bring)
+    /// given the object when there is one; null while the class is unknown.
+    static GEditorHandler* CreateByClassName(const char* name, GObject* object);
 
     // ---- the tree of handlers ----------------------------------------------------------
     GObject* get_object() const { return m_object.get(); }

@@ -86,16 +86,6 @@ MeshShader* FirstMeshShader(GObject* object)
             return mesh;
     return nullptr;
 }
-
-/// A handler of a class that may come with a later library, by name.
-GEditorHandler* HandlerByClassName(const char* name, GObject* object)
-{
-    const GMetaClass* cls = GMetaClass::FindByName(name);
-    auto* handler = cls ? dynamic_cast<GEditorHandler*>(cls->buildObject()) : nullptr;
-    if (handler && object)
-        handler->set_object(object);
-    return handler;
-}
 } // namespace
 
 MRV_DECLARE_TABLE_PAGE(ParametricMeshSettingsPage)
@@ -125,7 +115,7 @@ void ParametricMeshEditorHandler::collect_subnodes(GEditorHandlerCollection& chi
     }
     children.insert(new ParametricMeshSettingsEditorHandler);
     if (MeshShader* mesh = FirstMeshShader(renderable))
-        children.insert(HandlerByClassName("MeshShaderEditorHandler", mesh));
+        children.insert(GEditorHandler::CreateByClassName("MeshShaderEditorHandler", mesh));
 }
 
 void ProjectableMeshEditorHandler::set_object(GObject* object)

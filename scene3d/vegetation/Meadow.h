@@ -9,6 +9,7 @@
 // number of threads, gives the same blades.
 #pragma once
 
+#include "base/GFile.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/vegetation/GrassDialogData.h"
@@ -29,6 +30,9 @@ class Meadow : public RenderableObject
 public:
     /// The most clump positions along a side of the grid, less one.
     static int32_t max_number_of_clumps;
+    /// The grass blades' texture and mask pictures of a 3DS export.
+    static inline GFile DefaultTextureMap;
+    static inline GFile DefaultBladesMask;
 
     /// A patch of the radius (mesh parameters) about the centre. The block
     /// and the detector are not owned and only read while the meadow draws.

@@ -183,7 +183,7 @@ TEST(ApplicationPreferences, TheSheetOpensOnItsFirstPageThenOnThePageShownLast)
         list.show_dialog();
     }
     // Every page of the application is there.
-    EXPECT_EQ(pages, 13);
+    EXPECT_EQ(pages, 14);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], first);
     EXPECT_NE(first, last);
