@@ -37,10 +37,10 @@ bool ParsePlantEditorReport(const std::string& said, PlantEditorReport* r)
         std::sscanf(line.c_str(), "CONTROLS %d %d %d", &r->radios, &r->buttons, &r->checks);
         long l, t, rr, b;
         if (std::sscanf(line.c_str(), "PAGE %ld %ld %ld %ld", &l, &t, &rr, &b) == 4)
-            r->page = RECT{l, t, rr, b};
+            r->page = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
         if (std::sscanf(line.c_str(), "WINDOW %ld %ld %ld %ld", &l, &t, &rr, &b) == 4)
         {
-            r->window = RECT{l, t, rr, b};
+            r->window = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
             return true;
         }
     }
