@@ -386,7 +386,9 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
                                   DWORD wakeMask, DWORD flags)
 {
     ThreadState& t = Current(); // a queue from now on
-    if (wakeMask && milliseconds != 0)
+    // Only a message loop's wait is idle; one that serves sent messages
+    // while it waits for a handle is not.
+    if ((wakeMask & QS_POSTMESSAGE) && milliseconds != 0)
         GoingIdle(t, wakeMask);
     return WaitImpl(count, handles, (flags & MWMO_WAITALL) != 0, milliseconds, wakeMask, flags);
 }

@@ -475,3 +475,26 @@ TEST(Queue, GetMessageEndsOnQuitPostedFromAnotherThread)
     EXPECT_EQ(exitCode, 7);
 }
 } // namespace
+
+namespace
+{
+int gIdleCalls = 0;
+void CountIdle()
+{
+    ++gIdleCalls;
+}
+} // namespace
+
+TEST(Queue, OnlyAMessageLoopsWaitGoesIdle)
+{
+    gIdleCalls = 0;
+    MrvSetIdleHook(&CountIdle);
+    // A wait that serves sent messages or watches keys while it waits for a
+    // handle (a rendering's end) is not the thread going idle.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE | QS_KEY);
+    EXPECT_EQ(gIdleCalls, 0);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    EXPECT_EQ(gIdleCalls, 1);
+    MrvSetIdleHook(nullptr);
+}
