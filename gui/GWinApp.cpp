@@ -13,6 +13,7 @@
 #include "gui/GuiResource.h"
 #include "gui/MsgBox.h"
 #include "gui/PluginVerdicts.h"
+#include "image/GTools.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 
@@ -83,6 +84,17 @@ namespace
     throw OutOfMemory_Exception();
 }
 
+/// The thread of the application's main window: waits there serve the
+/// messages that rendering threads send to it, and watch Escape.
+DWORD AppMainWindowThread()
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    if (!main || !main->m_hWnd || !::IsWindow(main->m_hWnd))
+        return 0;
+    return GetWindowThreadProcessId(main->m_hWnd, nullptr);
+}
+
 } // namespace
 
 int GWinApp::LoadStringFromResources(unsigned id, char* buffer, int size, void*)
@@ -98,6 +110,7 @@ GWinApp::GWinApp() : CWinApp(nullptr)
     GSetNewHandler(&ThrowOutOfMemory);
     GString::AddLoadStringFunc(&LoadStringFromResources, nullptr);
     m_hook = SetWindowsHookExA(WH_GETMESSAGE, &MsgBoxHook, nullptr, GetCurrentThreadId());
+    m_previousMainThread = GTools::SetMainWindowThreadFunction(&AppMainWindowThread);
 }
 
 GWinApp::~GWinApp()
@@ -107,6 +120,7 @@ GWinApp::~GWinApp()
     if (m_subclassed && ::IsWindow(m_subclassed) &&
         WNDPROC(GetWindowLongPtrA(m_subclassed, GWLP_WNDPROC)) == &MsgBoxProc)
         SetWindowLongPtrA(m_subclassed, GWLP_WNDPROC, m_oldProc);
+    GTools::SetMainWindowThreadFunction(m_previousMainThread);
     GString::RemoveLoadStringFunc(&LoadStringFromResources, nullptr);
     GSetNewHandler(nullptr);
     m_libraries.empty();

@@ -120,6 +120,7 @@ private:
     bool routeMessageBoxes();
 
     HHOOK m_hook = nullptr;
+    DWORD (*m_previousMainThread)() = nullptr; // restored on destruction
     LONG_PTR m_oldProc = 0;
     HWND m_subclassed = nullptr;
     GLibraryList m_libraries;

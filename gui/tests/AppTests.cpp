@@ -15,6 +15,7 @@
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "gui/PluginVerdicts.h"
+#include "image/GTools.h"
 #include "math/Vector3D.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -589,6 +590,31 @@ TEST(GWinApp, IdleDestroysSuspendedObjectsThenCallsIdlers)
     guitest::Pump();
     app.ExitInstance();
     EXPECT_FALSE(SuspendedDestruction::IsEnabled());
+}
+
+TEST(GWinApp, WaitsOnTheMainWindowsThreadServeWhatWorkersSendToIt)
+{
+    {
+        AppWithWindow a;
+        ASSERT_TRUE(GTools::IsMainWindowThread());
+        // A rendering thread tells the window before it signals: the wait
+        // must run the sent message or neither side goes on.
+        HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread worker(
+            [&]
+            {
+                a.main.SendMessage(WM_GV_UPDATE_INFO_LINE, 7, 0);
+                SetEvent(done);
+            });
+        EXPECT_EQ(GTools::WaitForSingleObjectWithInterupt(done), WAIT_OBJECT_0);
+        worker.join();
+        CloseHandle(done);
+        EXPECT_EQ(a.main.notices, std::vector<int>{7});
+        std::thread([] { EXPECT_FALSE(GTools::IsMainWindowThread()); }).join();
+        a.app.m_pMainWnd = nullptr;
+        EXPECT_FALSE(GTools::IsMainWindowThread());
+    }
+    EXPECT_FALSE(GTools::IsMainWindowThread());
 }
 
 TEST(GWinApp, LibraryExceptionsAreShownAndTheLoopGoesOn)
