@@ -59,6 +59,11 @@ GObject* NewPictureRow(ScriptTranslator& run, RealSuite& arguments)
     return run.new_pixel_map(arguments);
 }
 
+GObject* NewAreaRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_area(arguments);
+}
+
 const NewObjectRow kNewObjectRows[] = {
     {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
     {{"BilinearMesh", "Mesh"}, 3, &NewMeshRow, false},
@@ -66,7 +71,7 @@ const NewObjectRow kNewObjectRows[] = {
     {{"Light", nullptr}, 2, &NewLightRow, false},
     {{"PolyMesh", nullptr}, 2, &NewPolyMeshRow, false},
     {{"PixelMap", "Z_Buffer"}, kNewArityByCall, &NewPictureRow, false},
-    {{"Area", nullptr}, 3, nullptr, true},
+    {{"Area", nullptr}, 3, &NewAreaRow, true},
     {{"PolygonHandle", nullptr}, 2, &NewPolygonRow, false},
 };
 
