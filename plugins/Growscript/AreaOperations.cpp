@@ -156,20 +156,23 @@ void delete_area(Area* area)
         areas->delete_area(areas->indexOf(area));
 }
 
-void delete_contents(Contents* contents)
+void delete_contents(Contents* contents, const std::vector<GPointer>& held)
 {
     if (!contents)
         return;
-    FindSceneAreaCollection(
-        [&](AreaCollection& areas)
-        {
-            for (long a = 0; a < areas.getCount(); ++a)
-                if (Area* area = areas.area_at(int(a)))
-                    for (long i = area->get_contents_count() - 1; i >= 0; --i)
-                        if (area->get_contents(int(i)) == contents)
-                            area->remove_contents(int(i));
-            return false;
-        });
+    auto takeOut = [&](AreaCollection& areas)
+    {
+        for (long a = 0; a < areas.getCount(); ++a)
+            if (Area* area = areas.area_at(int(a)))
+                for (long i = area->get_contents_count() - 1; i >= 0; --i)
+                    if (area->get_contents(int(i)) == contents)
+                        area->remove_contents(int(i));
+        return false;
+    };
+    FindSceneAreaCollection(takeOut);
+    for (const GPointer& object : held)
+        if (AreaCollection* areas = area_collection_of(g_cast<RenderableMesh>(object.get())))
+            takeOut(*areas);
     // Taken from every area: nobody holds it any more.
     GStreamable::destroy(contents);
 }

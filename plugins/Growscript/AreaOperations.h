@@ -3,7 +3,10 @@
 // lies at u = (x - x(0)) / (x(nu - 1) - x(0)) and v likewise along y.
 #pragma once
 
+#include "base/GObject.h"
 #include "base/GString.h"
+
+#include <vector>
 
 class Area;
 class AreaCollection;
@@ -25,9 +28,9 @@ void set_area_name(Area* area, const GString& name);
 void show_area(Area* area, bool on);
 /// The collection that holds the area removes and frees it.
 void delete_area(Area* area);
-/// The areas of the scene that hold the contents remove it; contents that
-/// no area holds then are deleted.
-void delete_contents(Contents* contents);
+/// The areas of the scene, and of the `held` meshes outside it, that hold
+/// the contents remove it; then it is deleted, as nobody holds it.
+void delete_contents(Contents* contents, const std::vector<GPointer>& held = {});
 
 /// The area collection of the mesh's mesh shader; null without one.
 AreaCollection* area_collection_of(RenderableMesh* mesh);

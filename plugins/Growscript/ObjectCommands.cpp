@@ -272,7 +272,8 @@ void DelObjectTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translato
     }
     if (auto* contents = g_cast<Contents>(object))
     {
-        delete_contents(contents);
+        // Contents of a mesh the run holds outside the scene leave it too.
+        delete_contents(contents, run->garbage);
         return;
     }
     if (object == static_cast<GObject*>(G3D_Object::Scene()))

@@ -182,6 +182,14 @@ TEST_F(ScriptAreas, ContentsLeaveTheirAreaAndLooseContentsAreDeleted)
               "0 -1");
     EXPECT_EQ(heldAlive.get(), nullptr);
 
+    // A drawing's run keeps its new mesh out of the scene: the contents
+    // leave that mesh's area too, and are not left behind in it.
+    EXPECT_EQ(WrittenValues("VAR o = NEW(\"LSProceduralObject\"), m = NEW(\"ProjectableMesh\");"
+                            " ENABLE_AREAS id = m; VAR a = GET_AREA(m, 0), n = NCHILDS(a);"
+                            " DELETE id = CHILD(a, 0);",
+                            "PARENT(m), n, NCHILDS(a)"),
+              "-1 1 0");
+
     auto* loose = new Contents;
     GPointer looseAlive(loose);
     EXPECT_EQ(area_of_contents(loose), nullptr);

@@ -140,26 +140,30 @@ TEST_F(ScriptSkeletons, FractalizeAsksALongLineOnceARunAndNeverAnAbsentUser)
 {
     const std::string twice = "VAR h = HANDLE(\"long\");"
                               " FRACTALIZE id = h, flag = 1; FRACTALIZE id = h, flag = 1;";
+    // A run that holds a renderable object asks no one either.
+    const std::string drawing = "VAR o = NEW(\"LSProceduralObject\");";
     const struct
     {
         int answer;
         bool unattended;
+        const char* before;
         unsigned short after;
         size_t asked;
     } cases[] = {
-        {IDYES, false, 257, 1},
-        {IDNO, false, 65, 1},
-        {IDYES, true, 65, 0},
+        {IDYES, false, "", 257, 1},
+        {IDNO, false, "", 65, 1},
+        {IDYES, true, "", 65, 0},
+        {IDYES, false, drawing.c_str(), 65, 0},
     };
     for (const auto& c : cases)
     {
         ProjectableBrokenLine3D* line = AddLine("long", 0, Row(65));
         mrvtest::MessageBoxAnswer answers(c.answer);
         MrvSetUnattended(c.unattended ? TRUE : FALSE);
-        EXPECT_TRUE(RunBody(twice).ran);
+        EXPECT_TRUE(RunBody(c.before + twice).ran);
         MrvSetUnattended(FALSE);
-        EXPECT_EQ(answers.count(), c.asked) << c.answer << c.unattended;
-        EXPECT_EQ(line->points_number(), c.after) << c.answer << c.unattended;
+        EXPECT_EQ(answers.count(), c.asked) << c.answer << c.unattended << c.before;
+        EXPECT_EQ(line->points_number(), c.after) << c.answer << c.unattended << c.before;
         line->condemn();
         SuspendedDestruction::DestroyAll();
     }
