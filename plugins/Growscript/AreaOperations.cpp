@@ -112,7 +112,7 @@ bool AreaOnMesh(Area* area, ProjectableMesh*& mesh, Polyangle*& contour)
 }
 
 /// A given point in the mesh's own coordinates: from the scene's for cs 0.
-Vector3D AreaPointOnMesh(ProjectableMesh& mesh, const Vector3D& point, int cs)
+Vector3D AreaGivenPointInMesh(ProjectableMesh& mesh, const Vector3D& point, int cs)
 {
     if (cs != 0)
         return point;
@@ -235,7 +235,7 @@ bool set_area_vertex(Area* area, long i, const Vector3D& point, int cs)
     Polyangle* contour = nullptr;
     Vector2D uv;
     if (!AreaOnMesh(area, mesh, contour) || i < 0 || i >= contour->count() ||
-        !AreaContourPoint(*mesh, AreaPointOnMesh(*mesh, point, cs), uv))
+        !AreaContourPoint(*mesh, AreaGivenPointInMesh(*mesh, point, cs), uv))
         return false;
     contour->set_point_data(int(i), uv, false);
     return true;
@@ -247,7 +247,7 @@ bool add_area_vertex(Area* area, long i, const Vector3D& point, int cs)
     Polyangle* contour = nullptr;
     Vector2D uv;
     if (!AreaOnMesh(area, mesh, contour) || i >= contour->count() ||
-        !AreaContourPoint(*mesh, AreaPointOnMesh(*mesh, point, cs), uv))
+        !AreaContourPoint(*mesh, AreaGivenPointInMesh(*mesh, point, cs), uv))
         return false;
     if (i < 0)
         contour->add_point_data(uv);
