@@ -38,9 +38,10 @@ GObject* ScriptTranslator::new_area(RealSuite& arguments)
     auto* area = new Area(contour);
     area->set_name("area");
     areas->insert_area(area);
-    // The mesh's pages show the new area.
+    // The mesh's pages show the new area; a drawing leaves the editor to
+    // its own thread.
     G3D_Scene* scene = G3D_Object::Scene();
-    if (scene && scene->topmost() == static_cast<GResponder*>(mesh))
+    if (!rendering_running() && scene && scene->topmost() == static_cast<GResponder*>(mesh))
         if (PropertiesEditor* editor = PropertiesEditor::get_editor())
             editor->reset_object();
     return area;
