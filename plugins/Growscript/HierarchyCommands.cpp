@@ -8,9 +8,6 @@
 #include "scene3d/areas/Contents.h"
 #include "scene3d/shaders/Shader.h"
 
-namespace
-{
-/// The usable handle of a function's argument, else null.
 GObject* ScriptHandleArgument(ScriptTranslator* run, RealSuite* arguments, long index)
 {
     if (!run || !arguments || index >= arguments->getCount())
@@ -18,6 +15,8 @@ GObject* ScriptHandleArgument(ScriptTranslator* run, RealSuite* arguments, long 
     return run->object_at(ScriptTranslator::Whole(arguments->valueAt(index)));
 }
 
+namespace
+{
 /// The text as a string position of the run.
 float ScriptStringResult(ScriptTranslator* run, const GString& text)
 {

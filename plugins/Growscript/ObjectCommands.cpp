@@ -59,6 +59,11 @@ GObject* NewPictureRow(ScriptTranslator& run, RealSuite& arguments)
     return run.new_pixel_map(arguments);
 }
 
+GObject* NewAreaRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_area(arguments);
+}
+
 const NewObjectRow kNewObjectRows[] = {
     {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
     {{"BilinearMesh", "Mesh"}, 3, &NewMeshRow, false},
@@ -66,7 +71,7 @@ const NewObjectRow kNewObjectRows[] = {
     {{"Light", nullptr}, 2, &NewLightRow, false},
     {{"PolyMesh", nullptr}, 2, &NewPolyMeshRow, false},
     {{"PixelMap", "Z_Buffer"}, kNewArityByCall, &NewPictureRow, false},
-    {{"Area", nullptr}, 3, nullptr, true},
+    {{"Area", nullptr}, 3, &NewAreaRow, true},
     {{"PolygonHandle", nullptr}, 2, &NewPolygonRow, false},
 };
 
@@ -267,7 +272,8 @@ void DelObjectTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translato
     }
     if (auto* contents = g_cast<Contents>(object))
     {
-        delete_contents(contents);
+        // Contents of a mesh the run holds outside the scene leave it too.
+        delete_contents(contents, run->garbage);
         return;
     }
     if (object == static_cast<GObject*>(G3D_Object::Scene()))

@@ -27,3 +27,6 @@ inline constexpr unsigned long kScriptAnswerYes = 6;
 /// the scene (a scene object), else the run's garbage unless `owned`
 /// elsewhere. The handle.
 int PlaceNewScriptObject(ScriptTranslator* run, GObject* object, bool owned = false);
+
+/// The usable handle of a function's argument, else null.
+GObject* ScriptHandleArgument(ScriptTranslator* run, RealSuite* arguments, long index);

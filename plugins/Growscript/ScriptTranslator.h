@@ -56,6 +56,10 @@ public:
     /// its codec says; null for another name, a size no picture can have
     /// or a file that cannot be read.
     virtual GObject* new_pixel_map(RealSuite& arguments);
+    /// The area of NEW("Area", mesh, line): the line's vertices as the
+    /// contour of a new area in the projectable mesh's area collection,
+    /// which owns it; null when the mesh has none.
+    virtual GObject* new_area(RealSuite& arguments);
     /// The run has a renderable object (a drawing service, or a script
     /// object that such an object owns).
     bool rendering_running() const override;
@@ -77,6 +81,15 @@ public:
     std::vector<GPointer> handles;
     std::vector<GPointer> garbage;
     unsigned char resident = 0;
+    /// What a question of the run got; a skeleton line's subdivision
+    /// question is asked once a run and its answer kept.
+    enum class Answer : signed char
+    {
+        NotAsked,
+        No,
+        Yes
+    };
+    Answer fractal_answer = Answer::NotAsked;
     LScriptComponent* component = nullptr;
     GPointer output;
 

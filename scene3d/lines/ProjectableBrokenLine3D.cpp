@@ -271,22 +271,30 @@ void ProjectableBrokenLine3D::draw(GRenderer& renderer, RendererType type)
     }
 }
 
-void ProjectableBrokenLine3D::fractal()
+bool ProjectableBrokenLine3D::fractal_asks() const
+{
+    const int count = points_number();
+    return count >= 2 && 2 * count > kFractalQuestionLimit;
+}
+
+bool ProjectableBrokenLine3D::fractal_question() const
+{
+    GString question;
+    if (!load_string(question, 12247) || question.isEmpty())
+        question = "After this step number of points exceeds %d. Continue?";
+    GString text;
+    text.format(question.c_str(), 2 * int(points_number()));
+    // A warning with Yes and No; 6 is Yes.
+    return MsgBox::message_box(0x0100, "%s", text.c_str()) == 6;
+}
+
+void ProjectableBrokenLine3D::fractal(bool answered)
 {
     const int count = points_number();
     if (count < 2)
         return;
-    if (2 * count > kFractalQuestionLimit)
-    {
-        GString question;
-        if (!load_string(question, 12247) || question.isEmpty())
-            question = "After this step number of points exceeds %d. Continue?";
-        GString text;
-        text.format(question.c_str(), 2 * count);
-        // A warning with Yes and No; 6 is Yes.
-        if (MsgBox::message_box(0x0100, "%s", text.c_str()) != 6)
-            return;
-    }
+    if (!answered && fractal_asks() && !fractal_question())
+        return;
     for (int n = get_closed() ? count - 1 : count - 2; n >= 0; --n)
     {
         const int next = n + 1 == int(points_number()) ? 0 : n + 1;

@@ -45,8 +45,13 @@ public:
     void draw(GRenderer& renderer, RendererType type) override;
 
     /// Inserts a random midpoint into every segment longer than 1e-12
-    /// (asking first when the line would pass 128 vertices).
-    virtual void fractal();
+    /// (asking first when the line would pass 128 vertices, unless the
+    /// question was `answered` Yes already).
+    virtual void fractal(bool answered = false);
+    /// The next step of fractal asks its question first.
+    virtual bool fractal_asks() const;
+    /// Asks the question of fractal; true on Yes.
+    bool fractal_question() const;
     /// Removes every second vertex from the end, keeping the first.
     virtual void unfractal();
 

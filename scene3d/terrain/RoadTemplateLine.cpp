@@ -169,7 +169,7 @@ void RoadTemplateLine::set_world_vertex(unsigned short i, const Vector3D& p, con
         vertex->set_vertex_direct(local * p);
 }
 
-void RoadTemplateLine::fractal()
+void RoadTemplateLine::fractal(bool)
 {
     const bool onSurfaces = influenceOnLandscape() == 0;
     if (onSurfaces)

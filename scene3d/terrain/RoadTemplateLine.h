@@ -75,7 +75,9 @@ public:
     /// sector rays.
     void snap_to_ends();
     /// Subdivides every segment at its midpoint, shifted at random.
-    void fractal() override;
+    void fractal(bool answered = false) override;
+    /// It asks nothing first.
+    bool fractal_asks() const override { return false; }
     void handle_event(GEvent& event) override;
 
     /// The bound on the refinement steps of one optimisation.

@@ -89,6 +89,26 @@ TEST_F(Lsscript, UnattendedRunsRefuseWithoutAskingAndErrorsArePrinted)
     EXPECT_NE(printed.find("error: line 3 position"), std::string::npos) << printed;
     EXPECT_NE(printed.find("token NOWHERE"), std::string::npos);
 }
+TEST_F(Lsscript, ALongSkeletonLineAsksOnceARunBeforeItIsSubdivided)
+{
+    const std::string script =
+        "//TARGET=LS_SCRIPT\nOBJECT T CONSTRUCTOR\nVAR l = NEW(\"Skeleton\");\n"
+        "CLOSE_SKELETON id = l, flag = 0;\nFOR i = 0, 64 DO ADD_NODE id = l, x = i; END\n"
+        "FRACTALIZE id = l, flag = 1; FRACTALIZE id = l, flag = 1;\n"
+        "MSGBOX text = FORMAT(\"%d nodes\", GET_NODES_NUMBER(l));\nEND END\n";
+    const std::string question = "box: After this step number of points exceeds 130. Continue?";
+    std::string printed = Run("--answers " + Write("yes", "yes\nok\n"), script);
+    EXPECT_EQ(status, 0u) << printed;
+    const size_t asked = printed.find(question);
+    ASSERT_NE(asked, std::string::npos) << printed;
+    EXPECT_EQ(printed.find("box: After", asked + 1), std::string::npos) << printed;
+    EXPECT_NE(printed.find("box: 257 nodes"), std::string::npos) << printed;
+
+    printed = Run("--unattended", script);
+    EXPECT_EQ(printed.find("box: After"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("box: 65 nodes"), std::string::npos) << printed;
+}
+
 TEST_F(Lsscript, ARunWithARenderableObjectSavesPicturesAndAsksNothing)
 {
     const std::string picture = folder.file("wide.bmp");

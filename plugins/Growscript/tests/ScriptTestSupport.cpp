@@ -56,6 +56,27 @@ std::string ScriptScene::Written() const
     return all.str();
 }
 
+std::string ScriptScene::WrittenValues(const std::string& setup, const std::string& values,
+                                       const std::string& one)
+{
+    // One format per value: commas inside a call's brackets part no values.
+    std::string format = one;
+    int depth = 0;
+    for (char c : values)
+    {
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (c == ',' && depth == 0)
+            format += " " + one;
+    }
+    const ScriptResult run =
+        RunWriting(setup + " WRITELN id = f, string = FORMAT(\"" + format + "\", " + values + ");");
+    EXPECT_TRUE(run.ran) << run.error_message << " at line " << run.error_line;
+    std::string written = Written();
+    while (!written.empty() && written.back() == '\n')
+        written.pop_back();
+    return written;
+}
+
 bool RunCommandAlone(const char* keyword, std::initializer_list<float> values,
                      LSystemTranslator* translator)
 {

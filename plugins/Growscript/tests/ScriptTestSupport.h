@@ -36,6 +36,10 @@ protected:
     ScriptResult RunWriting(const std::string& body);
     /// The lines the last RunWriting wrote.
     std::string Written() const;
+    /// The line that the script writes of the values (a comma-separated
+    /// list of expressions) after `setup`, each in the format `one` ("%d" or "%f").
+    std::string WrittenValues(const std::string& setup, const std::string& values,
+                              const std::string& one = "%d");
     std::string File(const std::string& name) const { return folder.file(name); }
 
     mrvtest::ScratchFolder folder{"mrv-script-"};
