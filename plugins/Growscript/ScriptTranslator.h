@@ -56,6 +56,10 @@ public:
     /// its codec says; null for another name, a size no picture can have
     /// or a file that cannot be read.
     virtual GObject* new_pixel_map(RealSuite& arguments);
+    /// The terrain of NEW("Terrain", n, size): (2^n + 1) x (2^n + 1) zero
+    /// heights, n held to 2 ... 11, whole units apart from -size / 2, with a
+    /// mesh shader and an area behaviour.
+    virtual GObject* new_terrain(RealSuite& arguments);
     /// The run has a renderable object (a drawing service, or a script
     /// object that such an object owns).
     bool rendering_running() const override;
