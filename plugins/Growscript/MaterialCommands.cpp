@@ -1,6 +1,7 @@
 // SET_MATERIAL, GET_MATERIAL, NMATERIALS, SET_RGB, SET_TEXTURE,
 // SET_TEXTURE_MAPPING and GET_TEXTURE_MAPPING: the materials, colours and
 // textures of scene objects.
+#include "RenderableScripts.h"
 #include "ScriptCommands.h"
 
 #include "base/GObjectPlace.h"
@@ -16,10 +17,29 @@
 
 namespace
 {
-long PlantMaterialCount(const Plant& plant)
+// An object drawn by a script shares its table with the drawings of its
+// other strips: it is read under the object's lock.
+long PlantMaterialCount(Plant& plant)
 {
+    if (auto* drawn = g_cast<LSProceduralObject>(&plant))
+        return drawn->material_count();
     const MaterialsTable* table = plant.get_materials();
     return table ? table->getCount() : 0;
+}
+
+Shader* PlantMaterialAt(Plant& plant, long n)
+{
+    if (auto* drawn = g_cast<LSProceduralObject>(&plant))
+        return drawn->material_at(n);
+    return plant.getMaterial(n);
+}
+
+/// A run that draws (it has a rendering handle) changes no material: the
+/// other strips of its picture shade with them meanwhile.
+bool ScriptMayChangeMaterials(LSystemTranslator* translator)
+{
+    ScriptTranslator* run = ScriptTranslator::Running(translator);
+    return run && !find_rendering_handle(*run);
 }
 
 /// A colour fraction held to 0 ... 1 (a value that is no number gives 0),
@@ -87,7 +107,7 @@ public:
     {
         auto* target = ScriptObjectAt<GObject>(translator, symbol, 0);
         auto* material = ScriptObjectAt<Shader>(translator, symbol, 1);
-        if (!target || !material)
+        if (!target || !material || !ScriptMayChangeMaterials(translator))
             return;
         auto* copy = g_cast<Shader>(material->clone(true));
         if (!copy)
@@ -130,7 +150,7 @@ public:
         ScriptTranslator* run = get_translator();
         const long n = ScriptTranslator::Whole(arguments->valueAt(1));
         if (auto* plant = g_cast<Plant>(object); plant && n >= 0 && n < PlantMaterialCount(*plant))
-            return float(run->get_handle_for(plant->get_materials()->at(n)));
+            return float(run->get_handle_for(PlantMaterialAt(*plant, n)));
         if (auto* renderable = g_cast<RenderableObject>(object); renderable && n == 0)
             return float(run->get_handle_for(renderable->get_shaders()));
         return -1;
@@ -172,7 +192,7 @@ public:
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
         auto* object = ScriptObjectAt<GObject>(translator, symbol, 0);
-        if (!object)
+        if (!object || !ScriptMayChangeMaterials(translator))
             return;
         const RGB_Color colour(ScriptColourByte(symbol->valueAt(1)),
                                ScriptColourByte(symbol->valueAt(2)),
@@ -207,7 +227,7 @@ public:
         ScriptTranslator* run = ScriptTranslator::Running(translator);
         auto* shader = ScriptObjectAt<AdvancedTextureShader>(translator, symbol, 0);
         const GString* path = run ? run->string_at(symbol->valueAt(1)) : nullptr;
-        if (!shader || !path)
+        if (!shader || !path || !ScriptMayChangeMaterials(translator))
             return;
         const GObjectPlace place(path->c_str(), 1);
         if (!place.exists())
@@ -237,7 +257,7 @@ public:
     {
         auto* shader = ScriptObjectAt<AdvancedTextureShader>(translator, symbol, kMappingId);
         MappingParameters* mapping = shader ? shader->get_mapping() : nullptr;
-        if (!mapping)
+        if (!mapping || !ScriptMayChangeMaterials(translator))
             return;
         auto value = [symbol](long slot) { return symbol->valueAt(slot); };
         mapping->set_default_mapping(false);

@@ -1,6 +1,8 @@
 // Materials of plants and renderable objects, colours of constant-colour
 // shaders and lights, and the pictures and mappings of texture shaders.
-#include "ScriptTestSupport.h"
+#include "RenderableScriptSupport.h"
+
+#include "plugins/Growscript/RenderableScripts.h"
 
 #include "image/PixelMap.h"
 #include "scene3d/G3D_Scene.h"
@@ -134,6 +136,8 @@ TEST_F(ScriptMaterials, SetMaterialPutsACopyIntoATableSlotOrAsTheShader)
     EXPECT_STREQ(mesh->get_shaders()->get_label(), "second");
 }
 
+using ScriptedObjectsDressed = scripttest::ScriptedObjects;
+
 class ScriptTextures : public ScriptMaterials
 {
 protected:
@@ -196,5 +200,20 @@ TEST_F(ScriptTextures, SetTextureLoadsThePictureOfAFileThatExists)
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->get_width(), 7);
     EXPECT_EQ(picture->get_height(), 5);
+}
+
+TEST_F(ScriptedObjectsDressed, ADrawingReadsItsObjectsMaterialsAndChangesNone)
+{
+    LSProceduralObject* object = AddObject();
+    auto* red = new ConstantColorShader(RGB_Color(200, 0, 0), "red");
+    object->add_material(red);
+    // The other strips shade with the materials meanwhile.
+    Serve(object, WriteLine("NMATERIALS(2)", "GET_MATERIAL(2, 0)", "GET_MATERIAL(2, 1)") +
+                      "SET_RGB id = GET_MATERIAL(2, 0), g = 1;"
+                      " SET_MATERIAL id = 2, material = GET_MATERIAL(2, 0);");
+    scripttest::DrawFilled(*object, 8, 8);
+    EXPECT_EQ(Written(), scripttest::Numbers({1, 5, -1}) + "\n");
+    EXPECT_EQ(object->material_at(0), red);
+    EXPECT_EQ(red->get_color(), RGB_Color(200, 0, 0));
 }
 } // namespace
