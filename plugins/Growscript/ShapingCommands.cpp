@@ -2,6 +2,7 @@
 // place; MESH_SLICE cuts a grid mesh into polygon meshes by the colours of
 // a picture.
 #include "PictureCommands.h"
+#include "RenderableScripts.h"
 #include "ScriptCommands.h"
 
 #include "math/GBox.h"
@@ -65,8 +66,8 @@ public:
         ScriptTranslator* run = ScriptTranslator::Running(get_translator());
         auto* mesh = ScriptArgumentAt<ParametricMesh>(*this, 0);
         // The cutting writes the information line and the scene: not from
-        // a drawing.
-        if (!mesh || arguments->getCount() < 2 || run->rendering_running())
+        // a drawing (a run with a rendering handle).
+        if (!mesh || arguments->getCount() < 2 || find_rendering_handle(*run))
             return -1;
         PixelMap* picture = ScriptPicture(*run, arguments->valueAt(1));
         if (!picture)

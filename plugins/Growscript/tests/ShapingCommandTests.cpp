@@ -1,6 +1,8 @@
 // Grid meshes shaped into Voronoi cells, punched, smoothed, cracked and
 // sliced by the colours of a picture.
-#include "ScriptTestSupport.h"
+#include "RenderableScriptSupport.h"
+
+#include "plugins/Growscript/RenderableScripts.h"
 
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
@@ -254,5 +256,21 @@ TEST_F(ScriptShaping, MeshSliceGivesMinusOneForWhatIsNoMeshOrPicture)
         " MESH_SLICE(m, 99));");
     ASSERT_TRUE(run.ran) << run.error_message;
     EXPECT_EQ(Written(), "-1 -1 -1\n");
+}
+
+using ScriptedObjectsSlicing = scripttest::ScriptedObjects;
+
+TEST_F(ScriptedObjectsSlicing, ADrawingSlicesNothing)
+{
+    auto* mesh = new BilinearMesh(3, 3);
+    mesh->set_label("mesh");
+    G3D_Scene* scene = G3D_Object::Scene();
+    scene->insert(mesh);
+    LSProceduralObject* object = AddObject();
+    Serve(object, WriteLine("MESH_SLICE(HANDLE(\"mesh\"), NEW(\"PixelMap\", 2, 1))"));
+    const short before = scene->getCount();
+    scripttest::DrawFilled(*object, 8, 8);
+    EXPECT_EQ(Written(), scripttest::Numbers({-1}) + "\n");
+    EXPECT_EQ(scene->getCount(), before);
 }
 } // namespace
