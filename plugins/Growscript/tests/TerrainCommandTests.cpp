@@ -205,6 +205,15 @@ TEST_F(ScriptTerrains, VisibilityHidesWithoutAFlagAndShowsWithOne)
     Run("SET_VISIBILITY land = h, flag = 1;");
     EXPECT_TRUE(terrain->get_visible());
     EXPECT_EQ(terrain->get_flags() & 1, 0);
+    // A terrain of NEW hides through its area behaviour too.
+    ASSERT_TRUE(RunBody("VAR n = NEW(\"Terrain\", 2, 8); SET_VISIBILITY land = n;").ran);
+    ZMatrix* made = nullptr;
+    for (short i = 0; i < G3D_Object::Scene()->getCount(); ++i)
+        if (auto* other = g_cast<ZMatrix>(G3D_Object::Scene()->at(i)); other && other != terrain)
+            made = other;
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->get_visible());
+    EXPECT_TRUE(made->get_invisible());
 }
 
 TEST_F(ScriptTerrains, LandNodesAreHeldToTheTerrainsExponentsAndReadBack)
