@@ -15,17 +15,6 @@
 
 namespace
 {
-/// The object of a command's handle slot as a mesh of that kind, when the
-/// run is a script's.
-template <class MeshKind>
-MeshKind* ScriptMeshAt(LSystemTranslator* translator, Symbol* symbol, long slot)
-{
-    ScriptTranslator* run = ScriptTranslator::Running(translator);
-    if (!run)
-        return nullptr;
-    return g_cast<MeshKind>(run->object_at(ScriptTranslator::Whole(symbol->valueAt(slot))));
-}
-
 /// The grid indexes of slots 1 and 2 as the low 16 bits of their whole
 /// values; true when the vertex exists.
 bool ScriptGridIndex(ParametricMesh& mesh, Symbol* symbol, unsigned short& s, unsigned short& t)
@@ -104,7 +93,7 @@ public:
     {
         symbol->changeSlotValue(1, 0);
         symbol->changeSlotValue(2, 0);
-        if (auto* mesh = ScriptMeshAt<BilinearMesh>(translator, symbol, 0))
+        if (auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0))
         {
             symbol->changeSlotValue(1, float(mesh->get_nu()));
             symbol->changeSlotValue(2, float(mesh->get_nv()));
@@ -129,7 +118,7 @@ public:
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
         WriteScriptVector(symbol, kPointXSlot, Vector3D(0, 0, 0));
-        auto* mesh = ScriptMeshAt<ParametricMesh>(translator, symbol, 0);
+        auto* mesh = ScriptObjectAt<ParametricMesh>(translator, symbol, 0);
         unsigned short s = 0, t = 0;
         if (!mesh || !ScriptGridIndex(*mesh, symbol, s, t))
             return;
@@ -157,7 +146,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* mesh = ScriptMeshAt<ParametricMesh>(translator, symbol, 0);
+        auto* mesh = ScriptObjectAt<ParametricMesh>(translator, symbol, 0);
         unsigned short s = 0, t = 0;
         if (!mesh || !ScriptGridIndex(*mesh, symbol, s, t))
             return;
@@ -188,7 +177,7 @@ public:
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
         WriteScriptVector(symbol, kPointXSlot, Vector3D(0, 0, 0));
-        auto* mesh = ScriptMeshAt<BilinearMesh>(translator, symbol, 0);
+        auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0);
         unsigned short s = 0, t = 0;
         if (!mesh || !ScriptGridIndex(*mesh, symbol, s, t))
             return;
@@ -226,7 +215,7 @@ public:
     {
         for (long slot = 1; slot <= 4; ++slot)
             symbol->changeSlotValue(slot, -1);
-        auto* mesh = ScriptMeshAt<BilinearMesh>(translator, symbol, 0);
+        auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0);
         if (!mesh)
             return;
         symbol->changeSlotValue(1, mesh->get_closedu() ? 1.0f : 0.0f);
@@ -250,7 +239,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* mesh = ScriptMeshAt<BilinearMesh>(translator, symbol, 0);
+        auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0);
         if (!mesh)
             return;
         mesh->set_closedu(symbol->valueAt(1) != 0);

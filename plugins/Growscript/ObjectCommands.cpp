@@ -64,10 +64,15 @@ GObject* NewAreaRow(ScriptTranslator& run, RealSuite& arguments)
     return run.new_area(arguments);
 }
 
+GObject* NewTerrainRow(ScriptTranslator& run, RealSuite& arguments)
+{
+    return run.new_terrain(arguments);
+}
+
 const NewObjectRow kNewObjectRows[] = {
     {{"ProjectableBrokenLine3D", "Skeleton"}, 1, &NewSkeletonRow, false},
     {{"BilinearMesh", "Mesh"}, 3, &NewMeshRow, false},
-    {{"ZMatrix", "Terrain"}, 3, nullptr, false},
+    {{"ZMatrix", "Terrain"}, 3, &NewTerrainRow, false},
     {{"Light", nullptr}, 2, &NewLightRow, false},
     {{"PolyMesh", nullptr}, 2, &NewPolyMeshRow, false},
     {{"PixelMap", "Z_Buffer"}, kNewArityByCall, &NewPictureRow, false},

@@ -23,6 +23,27 @@
 inline constexpr unsigned long kScriptWarningYesNo = 0x300;
 inline constexpr unsigned long kScriptAnswerYes = 6;
 
+/// The object of a command's handle slot as that class, when the run is a
+/// script's; else null.
+template <class Kind> Kind* ScriptObjectAt(LSystemTranslator* translator, Symbol* symbol, long slot)
+{
+    ScriptTranslator* run = ScriptTranslator::Running(translator);
+    if (!run)
+        return nullptr;
+    return g_cast<Kind>(run->object_at(ScriptTranslator::Whole(symbol->valueAt(slot))));
+}
+
+/// The object of a function's handle argument as that class, when the run
+/// is a script's; else null.
+template <class Kind> Kind* ScriptArgumentAt(ScriptFunction& function, long index)
+{
+    ScriptTranslator* run = ScriptTranslator::Running(function.get_translator());
+    if (!run || !function.arguments || index >= function.arguments->getCount())
+        return nullptr;
+    return g_cast<Kind>(
+        run->object_at(ScriptTranslator::Whole(function.arguments->valueAt(index))));
+}
+
 /// Places a new object by the rule of NEW and CLONE: a fresh handle, then
 /// the scene (a scene object), else the run's garbage unless `owned`
 /// elsewhere. The handle.

@@ -60,6 +60,10 @@ public:
     /// contour of a new area in the projectable mesh's area collection,
     /// which owns it; null when the mesh has none.
     virtual GObject* new_area(RealSuite& arguments);
+    /// The terrain of NEW("Terrain", n, size): (2^n + 1) x (2^n + 1) zero
+    /// heights, n held to 2 ... 11, whole units apart from -size / 2, with a
+    /// mesh shader and an area behaviour.
+    virtual GObject* new_terrain(RealSuite& arguments);
     /// The run has a renderable object (a drawing service, or a script
     /// object that such an object owns).
     bool rendering_running() const override;

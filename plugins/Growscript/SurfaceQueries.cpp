@@ -10,16 +10,6 @@
 
 namespace
 {
-/// The object of a function's argument as that class, in a script's run.
-template <class Kind> Kind* SurfaceArgument(ScriptFunction& function, long index)
-{
-    ScriptTranslator* run = ScriptTranslator::Running(function.get_translator());
-    if (!run || !function.arguments || index >= function.arguments->getCount())
-        return nullptr;
-    return g_cast<Kind>(
-        run->object_at(ScriptTranslator::Whole(function.arguments->valueAt(index))));
-}
-
 /// The surface point under p on the one mesh; height 0 beyond it.
 Vector3D SurfaceUnder(ProjectableMesh& mesh, const Vector3D& p)
 {
@@ -36,8 +26,8 @@ public:
     AltitudeOfObjectFunction() { arity = 2; }
     float value() override
     {
-        auto* object = SurfaceArgument<G3D_Object>(*this, 0);
-        auto* mesh = SurfaceArgument<ProjectableMesh>(*this, 1);
+        auto* object = ScriptArgumentAt<G3D_Object>(*this, 0);
+        auto* mesh = ScriptArgumentAt<ProjectableMesh>(*this, 1);
         if (!object || !mesh)
             return 0;
         const Vector3D p = object->location();
@@ -55,7 +45,7 @@ public:
     AltitudeFunction() { arity = 3; }
     float value() override
     {
-        auto* mesh = SurfaceArgument<ProjectableMesh>(*this, 0);
+        auto* mesh = ScriptArgumentAt<ProjectableMesh>(*this, 0);
         if (!mesh || arguments->getCount() < 3)
             return 0;
         const Vector3D p(arguments->valueAt(1), arguments->valueAt(2), 0);
@@ -84,7 +74,7 @@ public:
 protected:
     void keep_range()
     {
-        if (auto* mesh = SurfaceArgument<ProjectableMesh>(*this, 0))
+        if (auto* mesh = ScriptArgumentAt<ProjectableMesh>(*this, 0))
             mesh->getHeightRange(m_min, m_max);
     }
     float m_min = 0;

@@ -185,6 +185,8 @@ BENCHMARK(AddStrings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicr
 
 /// The drawing services' lines (DrawingBenchmarks.cpp).
 void PrintDrawingRatios(const mrvbench::RateReporter& reporter);
+/// The shaping commands' lines (ShapingBenchmarks.cpp).
+void PrintShapingRatios(const mrvbench::RateReporter& reporter);
 
 int main(int argc, char** argv)
 {
@@ -192,7 +194,8 @@ int main(int argc, char** argv)
     if (!GMetaClass::FindByName(ScriptLSystemTarget::gMetaClass_.getName()))
         return 1;
     mrvbench::RateReporter reporter("statements_per_second",
-                                    {"runs_per_second", "draws_per_second", "pixels_per_second"});
+                                    {"runs_per_second", "draws_per_second", "pixels_per_second",
+                                     "vertices_per_second", "vertex_sites_per_second"});
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     const double ours = reporter.rate("ScriptLoop/iterations:3");
@@ -221,6 +224,7 @@ int main(int argc, char** argv)
         }
     }
     PrintDrawingRatios(reporter);
+    PrintShapingRatios(reporter);
     if (Py_IsInitialized())
         Py_FinalizeEx();
     benchmark::Shutdown();

@@ -131,3 +131,32 @@ TEST_F(Lsscript, ARunWithARenderableObjectSavesPicturesAndAsksNothing)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(Lsscript, ATerrainStaysInTheSceneAndSlicedPiecesOnlyAsAClone)
+{
+    const std::string make = "//TARGET=LS_SCRIPT\nOBJECT T CONSTRUCTOR\n"
+                             " VAR ground = NEW(\"Terrain\", 3, 64);"
+                             " SET_LAND_NODES land = ground, n = 6;\n"
+                             " VAR m = NEW(\"Mesh\", 4, 4), p = NEW(\"PixelMap\", 2, 1);\n"
+                             " SET_PIXEL bitmap = p, x = 0, y = 0, r = 1, g = 0, b = 0, a = 1;\n"
+                             " SET_PIXEL bitmap = p, x = 1, y = 0, r = 0, g = 0, b = 1, a = 1;\n"
+                             " VAR cut = MESH_SLICE(m, p);\n";
+    auto count = [](const std::string& printed, const std::string& what)
+    {
+        int n = 0;
+        for (size_t at = printed.find(what); at != std::string::npos;
+             at = printed.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    std::string printed = Run("--unattended", make + "END END\n");
+    EXPECT_EQ(status, 0u) << printed;
+    EXPECT_EQ(count(printed, " ZMatrix "), 1) << printed;
+    EXPECT_EQ(count(printed, " BilinearMesh "), 1) << printed;
+    EXPECT_EQ(count(printed, " PolyMesh "), 0) << printed;
+    printed = Run("--unattended", make + " VAR kept = CLONE(cut);\nEND END\n");
+    EXPECT_EQ(count(printed, " PolyMesh "), 2) << printed;
+}
+} // namespace

@@ -1,0 +1,161 @@
+// The fixture landscape script (tests/data/landscape.l) beside a library
+// holding its texture shader: it makes a terrain with a smoothed skin and
+// a textured rock, and the scene's software rendering is kept as
+// build/screenshots/growscript-landscape.png.
+#include "ScriptTestSupport.h"
+
+#include "plugins/Growscript/ScriptGrammar.h"
+
+#include "gui/ObjectDatabase.h"
+#include "image/GTools.h"
+#include "image/PixelMap.h"
+#include "platform/program/ScreenComparison.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace
+{
+constexpr int kLandscapeW = 480, kLandscapeH = 320;
+const RGB_Color kLandscapeSky(120, 160, 210);
+
+/// The text with every occurrence of `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class LandscapeScript : public scripttest::ScriptScene
+{
+protected:
+    LandscapeScript()
+    {
+        G3D_Object::WhatAutomaticRedraw(RendererType::OpenGL);
+        ViewPortSettings::NeedSaveLastRenderedPicture(false);
+    }
+    ~LandscapeScript() override
+    {
+        G3D_Object::WhatAutomaticRedraw(m_automatic);
+        ViewPortSettings::NeedSaveLastRenderedPicture(true);
+        GTools::ResetInterrupt();
+    }
+    /// The fixture with its library and picture in the scratch folder.
+    std::string Fixture()
+    {
+        const char* data = std::getenv("MRV_TEST_DATA");
+        EXPECT_NE(data, nullptr) << "MRV_TEST_DATA names the fixtures' folder";
+        std::ifstream in(std::string(data ? data : ".") + "/landscape.l");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string source = Replaced(text.str(), "\"landscape.odb\"", "\"" + File("l.odb") + "\"");
+        return Replaced(source, "\"grass.bmp\"", "\"" + File("grass.bmp") + "\"");
+    }
+    void WriteLibrary()
+    {
+        ObjectDatabase library(File("l.odb").c_str(), IO_ReadWrite);
+        AdvancedTextureShader grass;
+        grass.set_label("grass");
+        PhongPhotometricShader phong(0.3f, 0.9f, 0.15f, 8, "phong");
+        Shader stone(Shader::MaterialShader, "stone");
+        for (Shader* shader : {static_cast<Shader*>(&grass), static_cast<Shader*>(&phong), &stone})
+            library.append_object(shader, GResourcePath("materials"), shader->get_label(), nullptr);
+    }
+    /// The scene from above its south-west corner, rendered in software.
+    static std::unique_ptr<PixelMap> Render()
+    {
+        GTools::ResetInterrupt();
+        WorldViewPort port;
+        const Vector3D eye(-190, -190, 120), forward = (Vector3D(0, 0, 0) - eye).normalized();
+        const Vector3D up = (Vector3D(0, 0, 1) - forward * forward.z).normalized();
+        GViewportInfo v(GViewportPlaneInfo(eye, forward, up),
+                        GViewportWindowInfo(Vector2D(-165, -110), Vector2D(330, 220)), 0, 0.0f);
+        v.setEyePosition(Vector3D(0, 0, 1));
+        port.setProjectorInfo(ProjectorInfo(v, GPoint(kLandscapeW, kLandscapeH)));
+        port.set_renderer_type(RendererType::SoftwarePixel);
+        port.set_background_color(kLandscapeSky);
+        port.draw_background_color(true);
+        G3D_Scene* scene = G3D_Object::Scene();
+        for (short i = 0; i < scene->getCount(); ++i)
+            port.rendering_list().insert(scene->at(i));
+        port.background_rendering(true);
+        port.draw_list(port.rendering_list(), true);
+        port.wait_rendering();
+        port.rendering_list().remove_all();
+        const PixelMap* picture = port.get_picture();
+        if (!picture)
+            return nullptr;
+        auto copy = std::make_unique<PixelMap>(kLandscapeW, kLandscapeH, AbstractImage::RGB);
+        for (int y = 0; y < kLandscapeH; ++y)
+            for (int x = 0; x < kLandscapeW; ++x)
+                copy->set_pixel(x, y, picture->get_pixel(x, y));
+        return copy;
+    }
+
+private:
+    RendererType m_automatic = G3D_Object::WhatAutomaticRedraw();
+};
+
+TEST_F(LandscapeScript, MakesATerrainAndATexturedRockThatRenderInSoftware)
+{
+    WriteLibrary();
+    const std::string text = Fixture();
+    std::unique_ptr<LSystemTarget> target(LSystemTarget::build_target(text));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(target->build_from(text.c_str(), nullptr, nullptr))
+        << target->error_line << ": " << target->error_message.str();
+    SuspendedDestruction::DestroyAll();
+
+    G3D_Scene* scene = G3D_Object::Scene();
+    ZMatrix* terrain = nullptr;
+    BilinearMesh* rock = nullptr;
+    for (short i = 0; i < scene->getCount(); ++i)
+    {
+        terrain = terrain ? terrain : g_cast<ZMatrix>(scene->at(i));
+        rock = rock ? rock : g_cast<BilinearMesh>(scene->at(i));
+    }
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(terrain->get_power_two(), 7);
+    float lo = 0, hi = 0;
+    for (int i = 0; i < terrain->get_nu(); ++i)
+        for (int j = 0; j < terrain->get_nv(); ++j)
+        {
+            lo = std::min(lo, (*terrain)[i][j]);
+            hi = std::max(hi, (*terrain)[i][j]);
+        }
+    EXPECT_GT(hi - lo, 10) << "the hills stay";
+    // The rock's stone: a copy of the material with the texture and Phong.
+    Shader* stone = rock->get_shaders();
+    ASSERT_NE(stone, nullptr);
+    EXPECT_STREQ(stone->get_label(), "stone");
+    AdvancedTextureShader* texture = nullptr;
+    for (long k = 0; k < stone->getCount(); ++k)
+        texture = texture ? texture : g_cast<AdvancedTextureShader>(stone->at(k));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->get_map(), nullptr);
+    EXPECT_EQ(texture->get_map()->get_width(), 64);
+    EXPECT_DOUBLE_EQ(texture->get_supersampling(), 0.5);
+
+    std::unique_ptr<PixelMap> picture = Render();
+    ASSERT_NE(picture, nullptr);
+    long land = 0;
+    for (int y = 0; y < kLandscapeH; ++y)
+        for (int x = 0; x < kLandscapeW; ++x)
+            land += !(picture->get_pixel(x, y) == kLandscapeSky);
+    EXPECT_GT(land, kLandscapeW * kLandscapeH / 4);
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(*picture, "growscript-landscape"));
+}
+} // namespace
