@@ -642,8 +642,9 @@ void GLandscapePainter::updateCanvas()
 
 void GLandscapePainter::updateDialogsAndControls()
 {
-    const std::array<GPainterToolDialog*, 4> refreshed{m_brushBar.get(), m_options.get(),
-                                                       m_merging.get(), m_effectsDialog.get()};
+    const std::array<GPainterToolDialog*, 5> refreshed{m_brushBar.get(), m_options.get(),
+                                                       m_merging.get(), m_effectsDialog.get(),
+                                                       m_colorFilter.get()};
     for (GPainterToolDialog* dialog : refreshed)
         if (dialog && dialog->isShown())
             dialog->updateDialog();
@@ -676,7 +677,8 @@ bool ShowPainterDialog(GPainterToolDialog* dialog)
 
 void GLandscapePainter::showColorFiler()
 {
-    ShowPainterDialog(m_colorFilter.get());
+    if (ShowPainterDialog(m_colorFilter.get()))
+        m_colorFilter->updateDialog();
 }
 
 void GLandscapePainter::showEffects()
