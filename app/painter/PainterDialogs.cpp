@@ -38,12 +38,12 @@ GString DialogText(unsigned id)
 constexpr double kSliderUnits = 100.0;
 constexpr double kFromSliderUnits = 0.01;
 /// A full turn in degrees; the brush keeps its rotation as a fraction.
-constexpr double kFullTurn = 360.0;
+constexpr double kBrushFullTurn = 360.0;
 constexpr double kPerDegree = 0.002777777777777778;
 /// The size of the maps of a dialog without a layer.
 constexpr int kEmptyMapSide = 10;
 /// The largest common resolution of a layer.
-constexpr int kMaxResolution = 1024;
+constexpr int kLayerMaxResolution = 1024;
 
 /// A 10 x 10 map of zeros with range [0, 1].
 GreyscaleMap EmptyDialogMap()
@@ -264,9 +264,16 @@ void GPainterEffectsDialog::preview()
     const int chosen = m_list.GetSafeHwnd() ? m_list.GetCurSel() : LB_ERR;
     if (layer && chosen != LB_ERR)
     {
+        // Only an effect the painter still holds is run.
         auto* effect = static_cast<AbstractPainterEffect*>(m_list.GetItemDataPtr(chosen));
-        GWaitCursor wait;
-        effect->applyEffect(&m_preview, float(m_strength.GetPos() * kFromSliderUnits));
+        const auto& effects = DialogPainter().getEffects();
+        const bool held = std::any_of(effects.begin(), effects.end(),
+                                      [effect](const auto& e) { return e.get() == effect; });
+        if (held)
+        {
+            GWaitCursor wait;
+            effect->applyEffect(&m_preview, float(m_strength.GetPos() * kFromSliderUnits));
+        }
     }
     if (m_view.GetSafeHwnd())
         m_view.Invalidate(FALSE);
@@ -423,7 +430,7 @@ BOOL GPainterBrushTuneDialog::OnInitDialog()
     m_sizeSlider.SetRange(GPainterBrush::kMinSize, GPainterBrush::kMaxSize);
     m_hardnessSlider.SetRange(0, int(kSliderUnits));
     m_roundnessSlider.SetRange(0, int(kSliderUnits));
-    m_rotationSlider.SetRange(0, int(kFullTurn));
+    m_rotationSlider.SetRange(0, int(kBrushFullTurn));
     loadFromBrush();
     slidersFromValues();
     GPainterToolDialog::OnInitDialog();
@@ -443,7 +450,7 @@ void GPainterBrushTuneDialog::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, IDC_PTUNE_ROUNDNESS, m_roundness);
     DDV_MinMaxDouble(dx, m_roundness, 0.0, 1.0);
     DDX_Text(dx, IDC_PTUNE_ROTATION, m_rotation);
-    DDV_MinMaxDouble(dx, m_rotation, 0.0, kFullTurn);
+    DDV_MinMaxDouble(dx, m_rotation, 0.0, kBrushFullTurn);
 }
 
 void GPainterBrushTuneDialog::updateDialog()
@@ -466,7 +473,7 @@ void GPainterBrushTuneDialog::loadFromBrush()
     m_size = m_brush->getSize();
     m_hardness = m_brush->getHardness();
     m_roundness = m_brush->getRoundness();
-    m_rotation = m_brush->getRotation() * kFullTurn;
+    m_rotation = m_brush->getRotation() * kBrushFullTurn;
 }
 
 void GPainterBrushTuneDialog::storeIntoBrush()
@@ -595,9 +602,9 @@ void GPainterOptionsDialog::DoDataExchange(CDataExchange* dx)
     DDV_MinMaxFloat(dx, m_minOffset, -FLT_MAX, std::nextafter(m_maxOffset, -FLT_MAX));
     DDX_Text(dx, IDC_POPT_MIN_SUM, m_minSum);
     DDX_Text(dx, IDC_POPT_RES_WIDTH, m_resolutionWidth);
-    DDV_MinMaxInt(dx, m_resolutionWidth, 1, kMaxResolution);
+    DDV_MinMaxInt(dx, m_resolutionWidth, 1, kLayerMaxResolution);
     DDX_Text(dx, IDC_POPT_RES_HEIGHT, m_resolutionHeight);
-    DDV_MinMaxInt(dx, m_resolutionHeight, 1, kMaxResolution);
+    DDV_MinMaxInt(dx, m_resolutionHeight, 1, kLayerMaxResolution);
     DDX_Text(dx, IDC_POPT_X, m_x);
     DDX_Text(dx, IDC_POPT_Y, m_y);
     DDX_Text(dx, IDC_POPT_WIDTH, m_width);
