@@ -87,7 +87,21 @@ double TypedNumber(CWnd& dialog, UINT id, double fallback)
     const char* start = text;
     char* end = nullptr;
     const double value = std::strtod(start, &end);
-    return end == start ? fallback : value;
+    return end == start || !std::isfinite(value) ? fallback : value;
+}
+
+/// Typed values stay where their arithmetic cannot overflow.
+constexpr double kTypedIntegerLimit = 1e6;
+
+int TypedInteger(CWnd& dialog, UINT id, int fallback)
+{
+    return int(
+        std::clamp(TypedNumber(dialog, id, fallback), -kTypedIntegerLimit, kTypedIntegerLimit));
+}
+
+float TypedFloat(CWnd& dialog, UINT id, float fallback)
+{
+    return float(std::clamp(TypedNumber(dialog, id, fallback), double(-FLT_MAX), double(FLT_MAX)));
 }
 } // namespace
 
@@ -650,28 +664,28 @@ void GPainterOptionsDialog::readTyped(const UINT* ids, size_t count)
         switch (ids[i])
         {
         case IDC_POPT_MIN_OFFSET:
-            m_minOffset = float(TypedNumber(*this, ids[i], m_minOffset));
+            m_minOffset = TypedFloat(*this, ids[i], m_minOffset);
             break;
         case IDC_POPT_MAX_OFFSET:
-            m_maxOffset = float(TypedNumber(*this, ids[i], m_maxOffset));
+            m_maxOffset = TypedFloat(*this, ids[i], m_maxOffset);
             break;
         case IDC_POPT_RES_WIDTH:
-            m_resolutionWidth = int(TypedNumber(*this, ids[i], m_resolutionWidth));
+            m_resolutionWidth = TypedInteger(*this, ids[i], m_resolutionWidth);
             break;
         case IDC_POPT_RES_HEIGHT:
-            m_resolutionHeight = int(TypedNumber(*this, ids[i], m_resolutionHeight));
+            m_resolutionHeight = TypedInteger(*this, ids[i], m_resolutionHeight);
             break;
         case IDC_POPT_X:
-            m_x = int(TypedNumber(*this, ids[i], m_x));
+            m_x = TypedInteger(*this, ids[i], m_x);
             break;
         case IDC_POPT_Y:
-            m_y = int(TypedNumber(*this, ids[i], m_y));
+            m_y = TypedInteger(*this, ids[i], m_y);
             break;
         case IDC_POPT_WIDTH:
-            m_width = int(TypedNumber(*this, ids[i], m_width));
+            m_width = TypedInteger(*this, ids[i], m_width);
             break;
         case IDC_POPT_HEIGHT:
-            m_height = int(TypedNumber(*this, ids[i], m_height));
+            m_height = TypedInteger(*this, ids[i], m_height);
             break;
         default:
             break;

@@ -236,6 +236,13 @@ TEST_F(PainterOptionsDialog, PositionsFollowTheResolutionAndStayOnTheCanvas)
     Type(d, IDC_POPT_X, "500");
     Type(d, IDC_POPT_WIDTH, "800");
     EXPECT_EQ(Text(d, IDC_POPT_WIDTH), "524");
+    // Numbers beyond any canvas stay on it; a text that is none keeps the
+    // value.
+    Type(d, IDC_POPT_X, "1e30");
+    EXPECT_EQ(Text(d, IDC_POPT_X), "1023");
+    EXPECT_EQ(Text(d, IDC_POPT_WIDTH), "1");
+    Type(d, IDC_POPT_Y, "many");
+    EXPECT_EQ(Text(d, IDC_POPT_Y), std::to_string(p.y / 2));
     EXPECT_EQ(undo.getCount(), 0) << "typing changes nothing";
 }
 
