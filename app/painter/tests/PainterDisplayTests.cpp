@@ -7,7 +7,8 @@
 // colours, with the layer's outline and the brush's outline at the last
 // point (build/screenshots/painter-stroke.png). The effects dialog with
 // Blur chosen previews the layer's stripes blurred into a run of greys
-// (build/screenshots/painter-effects.png).
+// (build/screenshots/painter-effects.png). The brush properties dialog
+// previews the brush's stamp (build/screenshots/painter-brush-dialog.png).
 #include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,38 @@ TEST(LandscapePainterDisplay, TheEffectsDialogPreviewsTheStripesBlurred)
     // Two greys stretched would give a few more at the edges, not a ramp.
     EXPECT_GT(greys.size(), 16u) << said;
     EXPECT_TRUE(KeepScreenshot(dump, "painter-effects.png", CropOf(dialog)));
+}
+
+TEST(LandscapePainterDisplay, TheBrushDialogPreviewsTheStampOnTheNamedBackground)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "brush"}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const std::string said = app.said();
+    EXPECT_EQ(app.close(), 0u) << said;
+    ASSERT_TRUE(taken) << said;
+    RECT dialog{}, view{};
+    ASSERT_TRUE(SaidPainterRect(said, "BRUSHDIALOG", &dialog)) << said;
+    ASSERT_TRUE(SaidPainterRect(said, "BRUSHVIEW", &view)) << said;
+    // Without its size text the whole view is the stamp's, on named
+    // colour 1 (black): full effect (black) in the middle, a soft edge of
+    // greys, then no effect (white) up to the stamp's square.
+    const int cx = (view.left + view.right) / 2, cy = (view.top + view.bottom) / 2;
+    EXPECT_EQ(screen.At(cx, cy), 0u) << said;
+    EXPECT_EQ(screen.At(view.left + 3, view.top + 3), 0u) << said;
+    int soft = 0, none = 0;
+    for (int x = cx; x < view.right - 2; ++x)
+    {
+        const uint32_t c = screen.At(x, cy);
+        soft += c != 0 && c != 0xFFFFFF && PainterPixelDistance(c, (c & 0xFF) * 0x010101) <= 1;
+        none += c == 0xFFFFFF;
+    }
+    EXPECT_GT(soft, 5) << said;
+    EXPECT_GT(none, 2) << said;
+    EXPECT_TRUE(KeepScreenshot(dump, "painter-brush-dialog.png", CropOf(dialog)));
 }

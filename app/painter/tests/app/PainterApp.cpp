@@ -9,7 +9,8 @@
 // "READY", "VIEW ..." and "SHOWN"; "close" ends the program. Run with
 // "effects", the layer holds stripes and the effects dialog shows beside
 // the painter with Blur chosen at 25 % ("EFFECTS" and "PREVIEW": where the
-// dialog and its preview lie).
+// dialog and its preview lie). Run with "brush", the brush properties
+// dialog shows there instead ("BRUSHDIALOG" and "BRUSHVIEW").
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
@@ -34,6 +35,7 @@ namespace
 {
 bool gStroke = false;
 bool gEffects = false;
+bool gBrushDialog = false;
 
 void SayWherePainterLies(const char* name, HWND window, const RECT& inside)
 {
@@ -130,6 +132,8 @@ public:
             }
             if (gEffects)
                 showBlur(painter);
+            if (gBrushDialog)
+                showBrushDialog(painter);
             mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
         }
         return more;
@@ -179,6 +183,33 @@ private:
         area.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     }
 
+    /// A dialog of the painter at the painter's right, drawn at once.
+    void placeBeside(CWnd& dialog)
+    {
+        CRect frame;
+        m_container.GetWindowRect(&frame);
+        dialog.SetWindowPos(nullptr, frame.right + 4, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+
+    /// The brush properties dialog with a large soft brush.
+    void showBrushDialog(GLandscapePainter& painter)
+    {
+        GPainterBrush* brush = painter.getBrush();
+        brush->setBrushShape(brush->getBrushCollection().front().get());
+        brush->setSize(60);
+        brush->setHardness(0.3);
+        painter.showBrushTune();
+        GPainterBrushTuneDialog& dialog = *painter.getBrushTuneDialog();
+        placeBeside(dialog);
+        RECT whole{};
+        dialog.GetClientRect(&whole);
+        SayWherePainterLies("BRUSHDIALOG", dialog.m_hWnd, whole);
+        CWnd* view = dialog.GetDlgItem(IDC_PTUNE_VIEW);
+        view->GetClientRect(&whole);
+        SayWherePainterLies("BRUSHVIEW", view->m_hWnd, whole);
+    }
+
     /// Stripes 24 cells wide in the layer, and the effects dialog at the
     /// painter's right with Blur chosen, drawn before anything is said.
     void showBlur(GLandscapePainter& painter)
@@ -190,9 +221,6 @@ private:
                 map[r][c] = (c / 24) % 2 ? high : low;
         painter.showEffects();
         GPainterEffectsDialog& dialog = *painter.getEffectsDialog();
-        CRect frame;
-        m_container.GetWindowRect(&frame);
-        dialog.SetWindowPos(nullptr, frame.right + 4, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         CListBox* list = static_cast<CListBox*>(dialog.GetDlgItem(IDC_PEFFECTS_LIST));
         for (int i = 0; i < list->GetCount(); ++i)
             if (dynamic_cast<BlurPainterEffect*>(
@@ -203,7 +231,7 @@ private:
         CWnd* slider = dialog.GetDlgItem(IDC_PEFFECTS_STRENGTH);
         slider->SendMessage(TBM_SETPOS, TRUE, 25);
         dialog.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 25), LPARAM(slider->m_hWnd));
-        dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        placeBeside(dialog);
         RECT whole{};
         dialog.GetClientRect(&whole);
         SayWherePainterLies("EFFECTS", dialog.m_hWnd, whole);
@@ -227,6 +255,7 @@ int main(int argc, char** argv)
 {
     gStroke = argc > 1 && std::strcmp(argv[1], "stroke") == 0;
     gEffects = argc > 1 && std::strcmp(argv[1], "effects") == 0;
+    gBrushDialog = argc > 1 && std::strcmp(argv[1], "brush") == 0;
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }
