@@ -6,12 +6,14 @@
 
 #include "app/painter/PainterBrush.h"
 #include "app/painter/tests/PainterFixture.h"
+#include "platform/windows_ui.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -143,6 +145,26 @@ TEST_F(PainterColorScale, AColourOutsideTheIntervalPutsTheMarkerAtTheNearerEnd)
     for (COLORREF c : atLow)
         EXPECT_TRUE(GetRValue(c) > 240 && GetGValue(c) == 0 && GetBValue(c) == 0) << std::hex << c;
     EXPECT_NE(highEnd(sumMax + span), atLow);
+}
+
+std::vector<std::string> gScaleAsked;
+
+TEST_F(PainterColorScale, TheEndSquaresAskForTheSchemeColoursAndACancelKeepsThem)
+{
+    MrvSetUnattended(TRUE);
+    MrvSetUnattendedLog([](LPCSTR line) { gScaleAsked.push_back(line); });
+    gScaleAsked.clear();
+    painter.setColorScheme(GLandscapePainter::BlueScheme);
+    GColorScaleControl& s = Made<GColorScaleControl>(200, 20);
+    Press(s, 30, 10);
+    Press(s, 190, 10);
+    Press(s, 21, 10);
+    MrvSetUnattendedLog(nullptr);
+    MrvSetUnattended(FALSE);
+    ASSERT_EQ(gScaleAsked.size(), 2u) << "the low and the high square, not the gap between";
+    for (const std::string& asked : gScaleAsked)
+        EXPECT_NE(asked.find("Color Picker"), std::string::npos) << asked;
+    EXPECT_EQ(painter.getColorScheme(), GLandscapePainter::BlueScheme);
 }
 
 using PainterFilterCurve = PainterControlFixture;
