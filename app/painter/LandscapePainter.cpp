@@ -84,14 +84,9 @@ RGB_Color PainterMix(const RGB_Color& from, const RGB_Color& to, double t)
 const RGB_Color kSchemeHigh[] = {RGB_Color(255, 255, 255), RGB_Color(255, 0, 0),
                                  RGB_Color(0, 255, 0), RGB_Color(0, 0, 255)};
 
-RGB_Color PainterNamedColor(long index, const RGB_Color& dflt)
-{
-    ObjectSelector* selector = ObjectSelector::Get();
-    if (!selector)
-        return dflt;
-    NamedColorItem* item = selector->get_named_color_index(GLandscapePainter::kNamedColors, index);
-    return item ? selector->get_named_color(item, dflt) : dflt;
-}
+/// The defaults of the named colours, by index.
+const RGB_Color kNamedColorDefaults[] = {RGB_Color(36, 36, 36), RGB_Color(0, 0, 0),
+                                         RGB_Color(255, 255, 255), RGB_Color(255, 255, 255)};
 
 /// The painter's entry among the editors that commands refresh.
 class PainterRefreshEntry : public CommandRefreshTarget
@@ -450,10 +445,20 @@ void GLandscapePainter::rebuildHeightsMapPalette()
 
 void GLandscapePainter::rebuildBrushPalette()
 {
-    const RGB_Color start = PainterNamedColor(BrushPaletteStart, RGB_Color(0, 0, 0));
-    const RGB_Color end = PainterNamedColor(BrushPaletteEnd, RGB_Color(255, 255, 255));
+    const RGB_Color start = NamedColorOf(BrushPaletteStart);
+    const RGB_Color end = NamedColorOf(BrushPaletteEnd);
     for (int i = 0; i < kPaletteSize; ++i)
         m_brushPalette[size_t(i)] = PainterMix(start, end, double(i) / 255.0);
+}
+
+RGB_Color GLandscapePainter::NamedColorOf(NamedColor which)
+{
+    const RGB_Color& dflt = kNamedColorDefaults[which];
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (!selector)
+        return dflt;
+    NamedColorItem* item = selector->get_named_color_index(kNamedColors, which);
+    return item ? selector->get_named_color(item, dflt) : dflt;
 }
 
 void GLandscapePainter::setColorScheme(int scheme)
@@ -637,8 +642,9 @@ void GLandscapePainter::updateCanvas()
 
 void GLandscapePainter::updateDialogsAndControls()
 {
-    const std::array<GPainterToolDialog*, 4> refreshed{m_brushBar.get(), m_options.get(),
-                                                       m_merging.get(), m_effectsDialog.get()};
+    const std::array<GPainterToolDialog*, 5> refreshed{m_brushBar.get(), m_options.get(),
+                                                       m_merging.get(), m_effectsDialog.get(),
+                                                       m_colorFilter.get()};
     for (GPainterToolDialog* dialog : refreshed)
         if (dialog && dialog->isShown())
             dialog->updateDialog();
@@ -671,7 +677,8 @@ bool ShowPainterDialog(GPainterToolDialog* dialog)
 
 void GLandscapePainter::showColorFiler()
 {
-    ShowPainterDialog(m_colorFilter.get());
+    if (ShowPainterDialog(m_colorFilter.get()))
+        m_colorFilter->updateDialog();
 }
 
 void GLandscapePainter::showEffects()

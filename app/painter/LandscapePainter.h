@@ -65,6 +65,8 @@ public:
         UserScheme = 4,
     };
     using Palette = std::array<RGB_Color, kPaletteSize>;
+    /// A named colour of the painter, its default while none is set.
+    static RGB_Color NamedColorOf(NamedColor which);
 
     GLandscapePainter();
     ~GLandscapePainter() override;

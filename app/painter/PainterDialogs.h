@@ -1,12 +1,20 @@
-// The landscape painter's brush bar and its six tool dialogs, as far as the
-// painter needs them: each is made once from its template as a window of
-// the painter, shows and hides with it, and refreshes its controls from the
-// painter when asked. Their controls come with the brush tools and effects.
+// The landscape painter's brush bar and its six tool dialogs: each is made
+// once from its template as a window of the painter, shows and hides with
+// it, and refreshes its controls from the painter when asked. The brush
+// dialog tunes the painter's brush; the colour filter, effects, merging and
+// options dialogs change the current layer, each Apply one undo step.
 #pragma once
 
+#include "app/painter/PainterControls.h"
 #include "base/GObject.h"
 #include "gui/GDialog.h"
+#include "platform/mfc/afxcmn.h"
+#include "scene3d/terrain/GreyscaleMap.h"
 
+#include <functional>
+
+class GPainterBrush;
+class LandscapePictureProfileNew;
 class ZMatrix;
 
 /// A modeless dialog of the painter made from one template.
@@ -21,10 +29,27 @@ public:
     BOOL CreateFor(CWnd* painter);
     unsigned getTemplateId() const { return m_templateId; }
     bool isShown() const;
-    /// Refreshes the controls from the painter; nothing to refresh yet.
+    /// Refreshes the controls from the painter.
     virtual void updateDialog() {}
 
+protected:
+    /// Puts `control` where the template's placeholder of `id` lies, under
+    /// the same id.
+    template <class Control> bool placeControl(Control& control, UINT id)
+    {
+        CRect where;
+        if (!takePlaceholder(id, where))
+            return false;
+        return control.Create(where, this, id) != FALSE;
+    }
+    /// One undo step of the current layer: its state kept, `change` run on
+    /// it, the command done. False, with nothing done, without a layer.
+    bool changeLayer(const std::function<void(LandscapePictureProfileNew&)>& change);
+    void enableControls(const UINT* ids, size_t count, bool on);
+
 private:
+    bool takePlaceholder(UINT id, CRect& where);
+
     unsigned m_templateId;
 };
 
@@ -40,34 +65,147 @@ protected:
     void OnBrushButton();
 };
 
+/// Maps the layer's grey levels through a curve drawn with the mouse.
 class GPainterColorFilterDialog : public GPainterToolDialog
 {
+    DECLARE_MESSAGE_MAP()
 public:
     GPainterColorFilterDialog();
+    /// Apply enabled with a current layer only.
+    void updateDialog() override;
+    GPainterFilterControl& getCurve() { return m_curve; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnApply();
+    void OnReset();
+    void OnSmooth();
+
+private:
+    GPainterFilterControl m_curve;
 };
 
+/// One painter effect previewed on a copy of the layer and applied.
 class GPainterEffectsDialog : public GPainterToolDialog
 {
+    DECLARE_MESSAGE_MAP()
 public:
     GPainterEffectsDialog();
+    /// The slider to 0, then a preview from the layer.
+    void updateDialog() override;
+    const GreyscaleMap& getPreview() const { return m_preview; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnEffectChanged();
+    void OnApply();
+
+private:
+    /// The layer copied into the preview with the chosen effect applied.
+    void preview();
+
+    GreyscaleMap m_preview;
+    GPainterGreyscaleView m_view;
+    CSliderCtrl m_strength;
+    CListBox m_list;
 };
 
+/// The layer blended with a picture read from a file.
 class GPainterMergingDialog : public GPainterToolDialog
 {
+    DECLARE_MESSAGE_MAP()
 public:
     GPainterMergingDialog();
+    /// The layer into A, B and the result sized to it, then a blend.
+    void updateDialog() override;
+    const GreyscaleMap& getResult() const { return m_result; }
+    const GreyscaleMap& getPicture() const { return m_picture; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnLoad();
+    void OnApply();
+
+private:
+    void blend();
+
+    GreyscaleMap m_layer;
+    GreyscaleMap m_picture;
+    GreyscaleMap m_result;
+    GPainterGreyscaleView m_layerView, m_pictureView, m_resultView;
+    CSliderCtrl m_blend;
 };
 
+/// The painter's brush: its shape, size, hardness, roundness, rotation and
+/// the tablet's pressure mode. The edits are checked when committed (Enter
+/// or leaving them), a refused value leaving the brush as it was.
 class GPainterBrushTuneDialog : public GPainterToolDialog
 {
+    DECLARE_MESSAGE_MAP()
 public:
     GPainterBrushTuneDialog();
+    /// The controls from the brush.
+    void updateDialog() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    /// Enter commits the edits; the dialog stays.
+    void OnOK() override;
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnEditCommitted();
+    void OnShapeChanged();
+    void OnLoadImage();
+    void OnTabletMode(UINT id);
+
+private:
+    void loadFromBrush();
+    void storeIntoBrush();
+    void slidersFromValues();
+    void valuesFromSliders();
+    /// The brush view redrawn and the painter refreshed.
+    void brushChanged();
+
+    GPainterBrush* m_brush;
+    GPainterBrushControl m_view;
+    CSliderCtrl m_sizeSlider, m_hardnessSlider, m_roundnessSlider, m_rotationSlider;
+    int m_size = 0;
+    double m_hardness = 0;
+    double m_roundness = 0;
+    double m_rotation = 0;
+    /// Set while a commit runs, so that the range message taking the focus
+    /// commits nothing again.
+    bool m_committing = false;
 };
 
+/// The layer's heights range, the canvas resolution and its position.
 class GPainterOptionsDialog : public GPainterToolDialog
 {
+    DECLARE_MESSAGE_MAP()
 public:
     GPainterOptionsDialog();
+    void updateDialog() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnApply();
+    void OnHeightsChanged();
+    void OnResolutionChanged();
+    void OnPositionChanged();
+
+private:
+    /// The values into the edits, with their change notices ignored.
+    void show();
+    void readTyped(const UINT* ids, size_t count);
+
+    float m_baseMax = 0, m_baseMin = 0;
+    float m_minOffset = 0, m_maxOffset = 0;
+    float m_minSum = 0, m_maxSum = 0;
+    int m_resolutionWidth = 1, m_resolutionHeight = 1;
+    int m_x = 0, m_y = 0, m_width = 1, m_height = 1;
+    bool m_showing = false;
 };
 
 /// The priorities of a terrain's modifiers; it holds the terrain by weak

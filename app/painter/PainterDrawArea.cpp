@@ -2,7 +2,6 @@
 
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterContexts.h"
-#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
@@ -42,13 +41,7 @@ void CanvasCells(long& columns, long& rows)
 
 RGB_Color DrawAreaBackground()
 {
-    const RGB_Color dflt(36, 36, 36);
-    ObjectSelector* selector = ObjectSelector::Get();
-    if (!selector)
-        return dflt;
-    NamedColorItem* item = selector->get_named_color_index(GLandscapePainter::kNamedColors,
-                                                           GLandscapePainter::BackgroundColor);
-    return item ? selector->get_named_color(item, dflt) : dflt;
+    return GLandscapePainter::NamedColorOf(GLandscapePainter::BackgroundColor);
 }
 } // namespace
 

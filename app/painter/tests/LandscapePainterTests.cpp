@@ -14,6 +14,7 @@
 #include "app/painter/PainterCursors.h"
 #include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
+#include "app/painter/tests/PainterFixture.h"
 #include "gui/MsgBox.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/G3D_Scene.h"
@@ -31,42 +32,8 @@
 
 namespace
 {
-/// The painter brought back to its state at load after each test.
-struct PainterFixture : commandtest::SceneFixture
-{
-    PainterFixture() : painter(*GLandscapePainter::getPainter()) { painter.Init(); }
-    ~PainterFixture() override
-    {
-        painter.setLandscape(nullptr, false);
-        painter.setShowAsHeightsMap(false);
-        painter.setShowProfileBounds(true);
-        painter.setApplyInRealtime(false);
-        painter.setColorShift(0);
-        painter.setColorScheme(GLandscapePainter::GreyScheme);
-        undo.flush();
-        if (terrain)
-        {
-            terrain->shut_down();
-            delete terrain;
-        }
-    }
-    /// A square terrain of 2^power + 1 nodes a side, one unit apart.
-    ZMatrix* Terrain(unsigned short power)
-    {
-        terrain = new ZMatrix(power, 0, 0, 1, 1);
-        return terrain;
-    }
-    /// A layer attached to the terrain as the painter's commands attach
-    /// one, at the rectangle of the canvas.
-    LandscapePictureProfileNew* Layer(const CRect& rect)
-    {
-        painter.createNewGreyscale(rect);
-        return painter.getProfile();
-    }
-
-    GLandscapePainter& painter;
-    ZMatrix* terrain = nullptr;
-};
+using paintertest::PainterFixture;
+using paintertest::ShownPainterFixture;
 
 using PainterObject = PainterFixture;
 
@@ -277,22 +244,6 @@ TEST_F(PainterLayers, ATerrainDeletedLeavesThePainterWithoutLandscape)
     EXPECT_EQ(painter.getProfile(), nullptr);
     EXPECT_TRUE(painter.getProfileCollection().empty());
 }
-/// The painter in its container dialog, shown.
-struct ShownPainterFixture : PainterFixture
-{
-    ShownPainterFixture()
-    {
-        EXPECT_TRUE(container.Create(IDD_CONTAINER_LANDSCAPE_PAINTER, nullptr, &painter, main));
-        container.Activate(true);
-    }
-    ~ShownPainterFixture() override
-    {
-        painter.setLandscape(nullptr, false);
-        container.DestroyWindow();
-    }
-    GContainerDialog container;
-};
-
 using ShownPainter = ShownPainterFixture;
 
 TEST_F(ShownPainter, AsksOnceForAFirstLayerAndMakesItAsOneStep)

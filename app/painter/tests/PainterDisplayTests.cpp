@@ -5,7 +5,10 @@
 // build/screenshots/landscape-painter.png. After a stroke of the circle
 // brush across the layer the band it raised shows in the heights-map
 // colours, with the layer's outline and the brush's outline at the last
-// point (build/screenshots/painter-stroke.png).
+// point (build/screenshots/painter-stroke.png). The effects dialog with
+// Blur chosen previews the layer's stripes blurred into a run of greys
+// (build/screenshots/painter-effects.png). The brush properties dialog
+// previews the brush's stamp (build/screenshots/painter-brush-dialog.png).
 #include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace mrvtest;
 
@@ -147,4 +151,74 @@ TEST(LandscapePainterDisplay, AStrokeShowsItsRaisedBandTheLayerOutlineAndTheBrus
     EXPECT_GT(CountPainterPixels(screen, end, outline), brush * 2);
     EXPECT_EQ(CountPainterPixels(screen, start, outline), 0);
     EXPECT_TRUE(KeepScreenshot(dump, "painter-stroke.png", CropOf(painter)));
+}
+
+TEST(LandscapePainterDisplay, TheEffectsDialogPreviewsTheStripesBlurred)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "effects"}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const std::string said = app.said();
+    EXPECT_EQ(app.close(), 0u) << said;
+    ASSERT_TRUE(taken) << said;
+    RECT dialog{}, preview{};
+    ASSERT_TRUE(SaidPainterRect(said, "EFFECTS", &dialog)) << said;
+    ASSERT_TRUE(SaidPainterRect(said, "PREVIEW", &preview)) << said;
+    ASSERT_GT(preview.right - preview.left, 60) << said;
+    // Framed in black; inside, stripes of two greys blurred into many
+    // along the middle row.
+    const RECT top{preview.left, preview.top, preview.right, preview.top + 1};
+    EXPECT_EQ(CountPainterPixels(screen, top, [](uint32_t c) { return c == 0; }),
+              preview.right - preview.left);
+    std::vector<uint32_t> greys;
+    const int y = (preview.top + preview.bottom) / 2;
+    for (int x = preview.left + 2; x < preview.right - 2; ++x)
+    {
+        const uint32_t c = screen.At(x, y);
+        EXPECT_LE(PainterPixelDistance(c, (c & 0xFF) * 0x010101), 1) << "grey at " << x;
+        if (std::find(greys.begin(), greys.end(), c) == greys.end())
+            greys.push_back(c);
+    }
+    // Two greys stretched would give a few more at the edges, not a ramp.
+    EXPECT_GT(greys.size(), 16u) << said;
+    EXPECT_TRUE(KeepScreenshot(dump, "painter-effects.png", CropOf(dialog)));
+}
+
+TEST(LandscapePainterDisplay, TheBrushDialogPreviewsTheStampOnTheNamedBackground)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "brush"}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const std::string said = app.said();
+    EXPECT_EQ(app.close(), 0u) << said;
+    ASSERT_TRUE(taken) << said;
+    RECT dialog{}, view{};
+    ASSERT_TRUE(SaidPainterRect(said, "BRUSHDIALOG", &dialog)) << said;
+    ASSERT_TRUE(SaidPainterRect(said, "BRUSHVIEW", &view)) << said;
+    // Without its size text the whole view is the stamp's, on named
+    // colour 1 (black): full effect (black) in the middle, a soft edge of
+    // greys, then no effect (white) up to the stamp's square.
+    const int cx = (view.left + view.right) / 2, cy = (view.top + view.bottom) / 2;
+    EXPECT_EQ(screen.At(cx, cy), 0u) << said;
+    EXPECT_EQ(screen.At(view.left + 3, view.top + 3), 0u) << said;
+    int soft = 0, none = 0;
+    for (int x = cx; x < view.right - 2; ++x)
+    {
+        const uint32_t c = screen.At(x, cy);
+        soft += c != 0 && c != 0xFFFFFF && PainterPixelDistance(c, (c & 0xFF) * 0x010101) <= 1;
+        none += c == 0xFFFFFF;
+    }
+    EXPECT_GT(soft, 5) << said;
+    EXPECT_GT(none, 2) << said;
+    EXPECT_TRUE(KeepScreenshot(dump, "painter-brush-dialog.png", CropOf(dialog)));
 }

@@ -6,13 +6,19 @@
 // its canvas and the layer lie ("PAINTER", "CANVAS", "LAYER": left top right
 // bottom on the screen), after a stroke where it ran ("STROKE", from the
 // first to the last point) and the brush's side in pixels ("BRUSH"), then
-// "READY", "VIEW ..." and "SHOWN"; "close" ends the program.
+// "READY", "VIEW ..." and "SHOWN"; "close" ends the program. Run with
+// "effects", the layer holds stripes and the effects dialog shows beside
+// the painter with Blur chosen at 25 % ("EFFECTS" and "PREVIEW": where the
+// dialog and its preview lie). Run with "brush", the brush properties
+// dialog shows there instead ("BRUSHDIALOG" and "BRUSHVIEW").
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterContexts.h"
+#include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
+#include "app/painter/PainterEffects.h"
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -28,6 +34,8 @@
 namespace
 {
 bool gStroke = false;
+bool gEffects = false;
+bool gBrushDialog = false;
 
 void SayWherePainterLies(const char* name, HWND window, const RECT& inside)
 {
@@ -122,6 +130,10 @@ public:
                 area->convertRelativeToScreen(brush);
                 std::printf("BRUSH %d\n", brush.Width());
             }
+            if (gEffects)
+                showBlur(painter);
+            if (gBrushDialog)
+                showBrushDialog(painter);
             mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
         }
         return more;
@@ -171,6 +183,63 @@ private:
         area.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     }
 
+    /// A dialog of the painter at the painter's right, drawn at once.
+    void placeBeside(CWnd& dialog)
+    {
+        CRect frame;
+        m_container.GetWindowRect(&frame);
+        dialog.SetWindowPos(nullptr, frame.right + 4, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+
+    /// The brush properties dialog with a large soft brush.
+    void showBrushDialog(GLandscapePainter& painter)
+    {
+        GPainterBrush* brush = painter.getBrush();
+        brush->setBrushShape(brush->getBrushCollection().front().get());
+        brush->setSize(60);
+        brush->setHardness(0.3);
+        painter.showBrushTune();
+        GPainterBrushTuneDialog& dialog = *painter.getBrushTuneDialog();
+        placeBeside(dialog);
+        RECT whole{};
+        dialog.GetClientRect(&whole);
+        SayWherePainterLies("BRUSHDIALOG", dialog.m_hWnd, whole);
+        CWnd* view = dialog.GetDlgItem(IDC_PTUNE_VIEW);
+        view->GetClientRect(&whole);
+        SayWherePainterLies("BRUSHVIEW", view->m_hWnd, whole);
+    }
+
+    /// Stripes 24 cells wide in the layer, and the effects dialog at the
+    /// painter's right with Blur chosen, drawn before anything is said.
+    void showBlur(GLandscapePainter& painter)
+    {
+        GreyscaleMap& map = painter.getProfile()->getGreyscaleMap();
+        const float low = map.getMinColor(), high = map.getMaxColor();
+        for (long r = 0; r < map.getRows(); ++r)
+            for (long c = 0; c < map.getCols(); ++c)
+                map[r][c] = (c / 24) % 2 ? high : low;
+        painter.showEffects();
+        GPainterEffectsDialog& dialog = *painter.getEffectsDialog();
+        CListBox* list = static_cast<CListBox*>(dialog.GetDlgItem(IDC_PEFFECTS_LIST));
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (dynamic_cast<BlurPainterEffect*>(
+                    static_cast<AbstractPainterEffect*>(list->GetItemDataPtr(i))))
+                list->SetCurSel(i);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PEFFECTS_LIST, LBN_SELCHANGE),
+                           LPARAM(list->m_hWnd));
+        CWnd* slider = dialog.GetDlgItem(IDC_PEFFECTS_STRENGTH);
+        slider->SendMessage(TBM_SETPOS, TRUE, 25);
+        dialog.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 25), LPARAM(slider->m_hWnd));
+        placeBeside(dialog);
+        RECT whole{};
+        dialog.GetClientRect(&whole);
+        SayWherePainterLies("EFFECTS", dialog.m_hWnd, whole);
+        CWnd* preview = dialog.GetDlgItem(IDC_PEFFECTS_PREVIEW);
+        preview->GetClientRect(&whole);
+        SayWherePainterLies("PREVIEW", preview->m_hWnd, whole);
+    }
+
     ContextManager m_contexts;
     GContainerDialog m_container;
     ZMatrix* m_terrain = nullptr;
@@ -185,6 +254,8 @@ PainterApp theApp;
 int main(int argc, char** argv)
 {
     gStroke = argc > 1 && std::strcmp(argv[1], "stroke") == 0;
+    gEffects = argc > 1 && std::strcmp(argv[1], "effects") == 0;
+    gBrushDialog = argc > 1 && std::strcmp(argv[1], "brush") == 0;
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }
