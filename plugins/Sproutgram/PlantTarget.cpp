@@ -1,6 +1,7 @@
 #include "PlantTarget.h"
 
 #include "CellTreeTranslator.h"
+#include "FunctionOnGrid.h"
 #include "PlantsGrammar.h"
 #include "SproutgramModule.h"
 #include "SproutgramResource.h"
@@ -314,14 +315,26 @@ GString PlantLSysManager::MaterialStatement(const GString& place)
     return GString(("  MATERIAL file=\"" + file + "\", resource=\"" + resource + "\";").c_str());
 }
 
+GString PlantLSysManager::PlotStatement(const GString& place)
+{
+    const std::string& text = place.str();
+    if (text.find_first_of("\"\r\n") != std::string::npos)
+        return GString();
+    return GString(("  PLOT name=\"" + text + "\";").c_str());
+}
+
 DROPEFFECT PlantLSysManager::OnDragOver(COleDataObject* data, DWORD keyState, CPoint point)
 {
     const GMover* mover = GMover::GetMover(data, 0);
     if (!mover || (view && mover->get_sender() == view))
         return DROPEFFECT_NONE;
     for (DraggedObjectsIterator it(data); it; ++it)
+    {
         if (it.isKindOf(&Shader::gMetaClass_) && CLSystemViewManager::isODBLocation(it.place()))
             return DROPEFFECT_COPY;
+        if (it.isKindOf(&FunctionOnGrid::gMetaClass_))
+            return DROPEFFECT_COPY;
+    }
     return CLSystemViewManager::OnDragOver(data, keyState, point);
 }
 
@@ -333,13 +346,21 @@ BOOL PlantLSysManager::OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint po
     bool placed = false;
     for (DraggedObjectsIterator it(data); it; ++it)
     {
-        if (!it.isKindOf(&Shader::gMetaClass_))
-            continue;
         const GObjectPlace* where = it.place();
-        view->insert_at(MaterialStatement(where ? where->get_string() : GString()), point);
+        const GString place = where ? where->get_string() : GString();
+        if (it.isKindOf(&Shader::gMetaClass_))
+            view->insert_at(MaterialStatement(place), point);
+        else if (it.isKindOf(&FunctionOnGrid::gMetaClass_))
+        {
+            const GString statement = PlotStatement(place);
+            if (!statement.isEmpty())
+                view->insert_at(statement, point);
+        }
+        else
+            continue;
         placed = true;
     }
-    // The base would put a dropped shader's place in once more.
+    // The base would put a dropped shader's or plot's place in once more.
     if (!placed)
         CLSystemViewManager::OnDrop(data, effect, point);
     return TRUE;

@@ -38,16 +38,21 @@ class PlantLSysManager : public ScriptManager
 public:
     /// The whole text replaced by the plant template, as one undoable edit.
     void scratch_template() override;
-    /// Copy for a library shader or an object from elsewhere; nothing for a
-    /// drag from this manager's own view.
+    /// Copy for a library shader, a function plot or an object from
+    /// elsewhere; nothing for a drag from this manager's own view.
     DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
-    /// A shader becomes a MATERIAL statement at the point; other objects
-    /// go as the base manager places them.
+    /// A shader becomes a MATERIAL statement at the point and a function
+    /// plot a PLOT statement; other objects go as the base manager places
+    /// them.
     BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
 
     /// The MATERIAL statement of a shader at the place: the file before the
     /// first "<", the resource after it without its closing ">".
     static GString MaterialStatement(const GString& place);
+    /// The PLOT statement that reads the plot at the place; empty for a
+    /// place that a quoted string of a source cannot hold (a double quote
+    /// or a line break would end the string and run the rest as commands).
+    static GString PlotStatement(const GString& place);
 
     G_DECLARE_META()
 };
