@@ -3,9 +3,11 @@
 #include "CellTreeTranslator.h"
 #include "FunctionOnGrid.h"
 #include "PlantsGrammar.h"
+#include "RenderTimePlant.h"
 #include "SproutgramModule.h"
 #include "SproutgramResource.h"
 
+#include "app/viewports/CreationCommands.h"
 #include "base/RedirectionFile.h"
 #include "base/ResourceFile.h"
 #include "gui/GLongTask.h"
@@ -34,6 +36,16 @@ const GMetaClass PlantLSystemTarget::gMetaClass_(&g_hSproutgramModule,
                                                  &GDefaultDestroyer<PlantLSystemTarget>,
                                                  &ScriptLSystemTarget::gMetaClass_);
 const GMetaClass* PlantLSystemTarget::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+G_IMPLEMENT_RTTI(RTLSystemTarget, PlantLSystemTarget)
+const GMetaClass RTLSystemTarget::gMetaClass_(&g_hSproutgramModule, RTLSystemTarget::gTypeInfo_,
+                                              "RT_PLANT::Builder",
+                                              &GDefaultBuilder<RTLSystemTarget>,
+                                              &GDefaultDestroyer<RTLSystemTarget>,
+                                              &PlantLSystemTarget::gMetaClass_);
+const GMetaClass* RTLSystemTarget::getMetaClass() const
 {
     return &gMetaClass_;
 }
@@ -202,7 +214,8 @@ bool PlantLSystemTarget::build_from(const CString& text, Symbol* start, GStringS
 }
 
 bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, LParser& parser,
-                                     Symbol* start, GStringSuite* strings)
+                                     Symbol* start, GStringSuite* strings,
+                                     std::vector<GString>* drawing)
 {
     auto* suite = new CellSuite;
     plant->root = suite;
@@ -212,6 +225,7 @@ bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, 
 
     Grammar* grammar = parser.grammar;
     auto* translator = new CellTreeTranslator(grammar, plant);
+    translator->drawing = drawing != nullptr;
     grammar->translator = translator;
     translator->strings = parser.strings;
     if (!parser.parse())
@@ -229,7 +243,8 @@ bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, 
     translator->materialNames = names.get();
     if (start)
         grammar->copySameNameValuesFrom(start);
-    grammar->Report(kPlantReportFile);
+    if (!drawing)
+        grammar->Report(kPlantReportFile);
     grammar->derive();
     if (start)
         start->copySameNameValuesFrom(grammar);
@@ -248,7 +263,11 @@ bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, 
             plant->freeDynamicData();
         }
     }
-    translator->show_messages();
+    if (drawing)
+        drawing->insert(drawing->end(), translator->messages().begin(),
+                        translator->messages().end());
+    else
+        translator->show_messages();
     translator->materialNames = nullptr;
     names.reset();
     plant->put_information(GString());
@@ -275,6 +294,19 @@ bool PlantLSystemTarget::load_materials(CellTreeTranslator& translator)
         table->insert(material);
     }
     translator.tree->set_materials(table.release());
+    return true;
+}
+
+bool RTLSystemTarget::build_from(const CString& text, Symbol*, GStringSuite*)
+{
+    GWaitCursor wait;
+    GTools::ResetInterrupt();
+    output.reset();
+    FindTemplateAncestorBesideModule();
+    auto* insert = new InsertObjectInSceneCommand;
+    insert->set_object(new RTLSystem(GString(text.str())));
+    insert->SetEnableUndo(true);
+    insert->Do();
     return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include "plugins/Growscript/ScriptGrammar.h"
 
+#include <vector>
+
 class CellTreeTranslator;
 class LParser;
 class Plant;
@@ -21,15 +23,28 @@ public:
     /// Parses with the parser (made over the source with a new plant
     /// grammar, which the build owns from here on) and grows the plant's
     /// cells; false on a parse error or a material that does not load.
-    /// The target only receives the resident flag.
+    /// The target only receives the resident flag. Given `drawing`, the
+    /// build runs inside a drawing: it asks nothing, writes no report and
+    /// hands its messages over there instead of showing them.
     static bool build_plant(ScriptLSystemTarget* target, Plant* plant, LParser& parser,
-                            Symbol* start, GStringSuite* strings);
+                            Symbol* start, GStringSuite* strings,
+                            std::vector<GString>* drawing = nullptr);
     /// The translator's material list as the plant's materials, in order;
     /// false (the plant keeps its table) at the first that does not load.
     static bool load_materials(CellTreeTranslator& translator);
     /// The file's extension, in any case, is "ODB".
     static bool is_object_database_file(const GString& file);
 
+    G_DECLARE_META()
+};
+
+/// "RT_PLANT::Builder": builds no cells; inserts a render-time plant of
+/// the source with one undoable command. A source with errors is inserted
+/// all the same and fails when first drawn.
+class RTLSystemTarget : public PlantLSystemTarget
+{
+public:
+    bool build_from(const CString& text, Symbol* start, GStringSuite* strings) override;
     G_DECLARE_META()
 };
 

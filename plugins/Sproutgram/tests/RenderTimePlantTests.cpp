@@ -1,0 +1,306 @@
+// Render-time plants: rebuilt once for each time of the clock they are
+// drawn or measured at, the cells a project stored drawn at time 0, a
+// failed build remembered for its time with its messages shown once, the
+// first materials table kept, LIGHT's failure stopping only its own build,
+// the pages of its property editor, the undo of its insertion, and eight
+// threads drawing it at a new time.
+#include "PlantTestSupport.h"
+
+#include "plugins/Sproutgram/PlantTarget.h"
+#include "plugins/Sproutgram/RenderTimePlant.h"
+
+#include "animation/MovieController.h"
+#include "app/handlers/PlantHandlers.h"
+#include "app/viewports/EditColorHandler.h"
+#include "base/pstream.h"
+#include "gui/GIdler.h"
+#include "image/GTools.h"
+#include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/vegetation/CellSuite.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/// A trunk of one stump whose length grows with the time.
+const std::string kGrowingTrunk = "STUMP length=_T + 1;";
+
+class RenderTimePlant : public planttest::PlantScene
+{
+protected:
+    RenderTimePlant()
+    {
+        if (!MovieController::Get())
+        {
+            own = std::make_unique<MovieController>();
+            MovieController::Set(own.get());
+        }
+        MovieController::Get()->setCurrentFrame(0, GAnimationTrack::first_field);
+    }
+    ~RenderTimePlant() override
+    {
+        if (own)
+            MovieController::Set(nullptr);
+        if (sun)
+            GStreamable::Destroy(static_cast<Projector_Manager*>(sun));
+        GTools::ResetInterrupt();
+    }
+    /// A light of the scene, so that LIGHT looks for its name.
+    void Sun()
+    {
+        sun = new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(0, 0, 10),
+                                       Vector3D(0, 0, 0), RGB_Color(255, 0, 0), 1.0);
+        sun->set_label("Sun");
+        sun->powerOn(true);
+    }
+    static void At(long frame, bool secondField = false)
+    {
+        MovieController::Get()->setCurrentFrame(frame, secondField ? GAnimationTrack::second_field
+                                                                   : GAnimationTrack::first_field);
+    }
+    static GOwned<RTLSystem> Plant(const std::string& body)
+    {
+        return GOwned<RTLSystem>(new RTLSystem(GString(planttest::Source(body).c_str())));
+    }
+    /// The trunk's end after the build for the present time.
+    static double Height(RTLSystem& plant)
+    {
+        plant.bounding_box();
+        return plant.state.apex.x;
+    }
+    size_t Boxes() const { return boxes.texts().size(); }
+
+    std::unique_ptr<MovieController> own;
+    UniformLightSource3D* sun = nullptr;
+};
+
+GOwned<RTLSystem> ReadBack(RTLSystem& plant)
+{
+    ompstream os;
+    os.writeStreamablePointer(&plant, true);
+    impstream is(os.buffer(), os.length());
+    return GOwned<RTLSystem>(g_cast<RTLSystem>(is.readPointer()));
+}
+} // namespace
+
+TEST_F(RenderTimePlant, OneRebuildForEachTimeTheClockStandsAtEvenBetweenFrames)
+{
+    GOwned<RTLSystem> plant = Plant(kGrowingTrunk);
+    rendertest::TestRenderer renderer(32, 32, true);
+    const struct
+    {
+        long frame;
+        bool secondField;
+        long rebuilds;
+        double height;
+    } steps[] = {
+        {1, false, 1, 2},
+        {1, false, 1, 2},
+        {2, false, 2, 3},
+        // The second field is a time of its own, built once.
+        {2, true, 3, 3.5},
+        {2, true, 3, 3.5},
+        {1, false, 4, 2},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.rebuilds);
+        At(step.frame, step.secondField);
+        plant->draw(renderer, RendererType::SoftwarePixel);
+        EXPECT_NEAR(Height(*plant), step.height, 1e-6);
+        plant->draw(renderer, RendererType::SoftwarePixel);
+        EXPECT_EQ(plant->rebuild_count(), step.rebuilds);
+    }
+    EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(RenderTimePlant, APlantReadFromAProjectDrawsItsStoredCellsAtTimeZeroAndRunsOnlyWhenAllowed)
+{
+    GOwned<RTLSystem> made = Plant(kGrowingTrunk);
+    At(4);
+    ASSERT_NEAR(Height(*made), 5, 1e-6);
+    GOwned<RTLSystem> read = ReadBack(*made);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->sourceText, made->sourceText);
+    EXPECT_FALSE(read->script_allowed());
+
+    // Not allowed: the stored cells at every time, never a rebuild.
+    for (long frame : {0, 3})
+    {
+        At(frame);
+        EXPECT_NEAR(Height(*read), 5, 1e-6) << frame;
+    }
+    EXPECT_EQ(read->rebuild_count(), 0);
+
+    read->set_script_allowed(true);
+    At(0);
+    EXPECT_NEAR(Height(*read), 5, 1e-6);
+    EXPECT_EQ(read->rebuild_count(), 0) << "the stored cells stand for time 0";
+    At(3);
+    EXPECT_NEAR(Height(*read), 4, 1e-6);
+    EXPECT_EQ(read->rebuild_count(), 1);
+}
+
+TEST_F(RenderTimePlant, AFailedBuildCountsForItsTimeAndShowsItsMessagesOnce)
+{
+    const std::string missing = folder.file("none.rsc");
+    const struct
+    {
+        const char* what;
+        std::string body;
+        bool cells; // an empty root suite rather than none
+    } failures[] = {
+        {"parse error", "STUMP length=;", true},
+        {"material", "MATERIAL file=\"" + missing + "\", resource=\"Bark\"; STUMP;", false},
+    };
+    rendertest::TestRenderer renderer(16, 16, true);
+    for (const auto& failure : failures)
+    {
+        SCOPED_TRACE(failure.what);
+        GOwned<RTLSystem> plant = Plant(failure.body);
+        const size_t before = Boxes();
+        At(1);
+        for (int i = 0; i < 3; ++i)
+        {
+            plant->draw(renderer, RendererType::SoftwarePixel);
+            EXPECT_TRUE(plant->bounding_box().bounds().isEmpty());
+        }
+        EXPECT_EQ(plant->rebuild_count(), 1);
+        EXPECT_EQ(plant->root != nullptr, failure.cells);
+        EXPECT_EQ(plant->root ? plant->root->getCount() : 0, 0);
+        EXPECT_EQ(Boxes(), before + 1);
+        EXPECT_FALSE(plant->isCondemned());
+        // Another time tries again, and says so again.
+        At(2);
+        plant->bounding_box();
+        EXPECT_EQ(plant->rebuild_count(), 2);
+        EXPECT_EQ(Boxes(), before + 2);
+    }
+    const std::vector<std::string> shown = boxes.texts();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_NE(shown[0].find("invalid expression"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[2], missing + " not found. \nError code = 4");
+}
+
+TEST_F(RenderTimePlant, TheMaterialsTableOfTheFirstLoadSurvivesAChangeOfTheMaterialFiles)
+{
+    const std::string file = Materials("bark.rsc", {"Bark"});
+    GOwned<RTLSystem> plant =
+        Plant("MATERIAL file=\"" + file + "\", resource=\"Bark\"; STUMP length=_T + 1;");
+    At(1);
+    plant->bounding_box();
+    MaterialsTable* first = plant->get_materials();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getCount(), 1);
+    Shader* bark = first->at(0);
+
+    // The file now holds another material of that name.
+    ResourceFile rewritten(file.c_str(), 3);
+    rewritten.set_type(Shader::resource_type);
+    GOwned<Shader> other(new Shader(Shader::MaterialShader, "Other"));
+    ASSERT_TRUE(rewritten.put(other.get(), "Bark"));
+    rewritten.close();
+    At(2);
+    EXPECT_NEAR(Height(*plant), 3, 1e-6);
+    EXPECT_EQ(plant->rebuild_count(), 2);
+    EXPECT_EQ(plant->get_materials(), first);
+    ASSERT_EQ(first->getCount(), 1);
+    EXPECT_EQ(first->at(0), bark);
+    EXPECT_EQ(Boxes(), 0u);
+}
+
+TEST_F(RenderTimePlant, ALightNamingNoLightStopsOnlyThisBuildWithOneMessage)
+{
+    GOwned<RTLSystem> plant = Plant("STUMP; LIGHT name=\"Nowhere\"; STUMP length=LIGHT.dirX + 1; "
+                                    "FOR i = 1, 20 DO STUMP; END");
+    Sun();
+    At(1);
+    plant->bounding_box();
+    plant->bounding_box();
+    EXPECT_FALSE(GTools::GetFlag()) << "the rendering goes on";
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "No light with name: Nowhere");
+    ASSERT_NE(plant->root, nullptr);
+    EXPECT_LT(plant->root->getCount(), 21) << "the build stopped";
+    EXPECT_GE(plant->root->getCount(), 1);
+}
+
+TEST_F(RenderTimePlant, ItsInsertionIsUndoneAndItsEditorLeavesOutThePlantEditorAndColourPages)
+{
+    RTLSystemTarget target;
+    EXPECT_TRUE(target.build_from(planttest::Source("STUMP length=;").c_str(), nullptr, nullptr));
+    EXPECT_EQ(target.output.get(), nullptr);
+    RTLSystem* inserted = nullptr;
+    for (GResponder_Traverser walk(G3D_Object::Scene(), true); walk(); ++walk)
+        inserted = inserted ? inserted : g_cast<RTLSystem>(walk.object());
+    ASSERT_NE(inserted, nullptr) << "inserted though it does not parse";
+    EXPECT_TRUE(inserted->script_allowed());
+
+    RTLSystemHandler handler;
+    handler.set_object(inserted);
+    GEditorHandlerCollection pages(true);
+    handler.collect_subnodes(pages);
+    PlantHandler plain;
+    plain.set_object(inserted);
+    GEditorHandlerCollection plantPages(true);
+    plain.collect_subnodes(plantPages);
+    auto count = [](GEditorHandlerCollection& c, const GMetaClass& kind)
+    {
+        int n = 0;
+        for (long i = 0; i < c.getCount(); ++i)
+            n += c.at(i) && c.at(i)->isKindOf(&kind);
+        return n;
+    };
+    EXPECT_EQ(count(plantPages, GObjectColorHandler::gMetaClass_), 1);
+    EXPECT_EQ(count(pages, GObjectColorHandler::gMetaClass_), 0);
+    EXPECT_EQ(count(pages, PlantEditorHandler::gMetaClass_), 0);
+    EXPECT_EQ(pages.getCount(), plantPages.getCount() - 1);
+
+    undo.Undo();
+    EXPECT_EQ(inserted->get_owner(), nullptr);
+}
+
+using RenderTimePlantThreads = RenderTimePlant;
+
+TEST_F(RenderTimePlantThreads, EightStripsDrawingItAtANewTimeRebuildItOnce)
+{
+    At(5);
+    Sun();
+    GOwned<RTLSystem> plant(new RTLSystem(GString(
+        planttest::Source("FOR i = 1, 30 DO STUMP length=_T / 5; [ LINE; ] END LIGHT name=\"No\";")
+            .c_str())));
+
+    constexpr int kStrips = 8;
+    std::vector<std::unique_ptr<rendertest::TestRenderer>> renderers;
+    for (int i = 0; i < kStrips; ++i)
+        renderers.push_back(std::make_unique<rendertest::TestRenderer>(16, 16, true));
+    std::vector<double> heights(kStrips, 0.0), apexes(kStrips, 0.0);
+    std::vector<std::thread> strips;
+    for (int i = 0; i < kStrips; ++i)
+        strips.emplace_back(
+            [&, i]
+            {
+                plant->draw(*renderers[size_t(i)], RendererType::SoftwarePixel);
+                heights[size_t(i)] = plant->bounding_box().bounds().size().x;
+                apexes[size_t(i)] = plant->state.apex.x;
+            });
+    for (std::thread& strip : strips)
+        strip.join();
+    EXPECT_EQ(plant->rebuild_count(), 1);
+    for (int i = 0; i < kStrips; ++i)
+    {
+        EXPECT_NEAR(apexes[size_t(i)], 30, 1e-6);
+        EXPECT_EQ(heights[size_t(i)], heights[0]);
+    }
+    // The message waits for the interface thread's idle time, and comes once.
+    GIdler::CallAllIdleFunctions();
+    GIdler::CallAllIdleFunctions();
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"No light with name: No"});
+}
