@@ -14,6 +14,8 @@
 #include "app/viewports/EditColorHandler.h"
 #include "base/pstream.h"
 #include "gui/GIdler.h"
+#include "gui/RegistryManager.h"
+#include "gui/ScriptConsent.h"
 #include "image/GTools.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -303,4 +305,78 @@ TEST_F(RenderTimePlantThreads, EightStripsDrawingItAtANewTimeRebuildItOnce)
     GIdler::CallAllIdleFunctions();
     GIdler::CallAllIdleFunctions();
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"No light with name: No"});
+}
+
+namespace
+{
+int gRenderTimeAsked = 0;
+bool gRenderTimeAnswer = false;
+bool RenderTimeQuestion(const GString&, const GString&, const GString&)
+{
+    ++gRenderTimeAsked;
+    return gRenderTimeAnswer;
+}
+
+class RenderTimePlantConsent : public RenderTimePlant
+{
+protected:
+    RenderTimePlantConsent()
+    {
+        RegistryManager::get().Initialize("Velmark", "RenderTimePlantConsent");
+        RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
+        before = ScriptConsent::SetQuestion(&RenderTimeQuestion);
+        gRenderTimeAsked = 0;
+        gRenderTimeAnswer = false;
+    }
+    ~RenderTimePlantConsent() override
+    {
+        ScriptConsent::SetQuestion(before);
+        ScriptConsent::SetAllowInJobs(false);
+    }
+    /// A plant as a project or a library gives it, labelled "P" by its
+    /// build: not yet allowed. The note makes its text one of its own.
+    GOwned<RTLSystem> Stored(const char* note)
+    {
+        GOwned<RTLSystem> made = Plant(kGrowingTrunk + " // " + note + "\n");
+        made->bounding_box(); // its cells for time 0
+        return ReadBack(*made);
+    }
+    ScriptConsent::Question before = nullptr;
+};
+} // namespace
+
+TEST_F(RenderTimePlantConsent, ADroppedPlantAsksAndRebuildsOnlyAfterRun)
+{
+    for (bool run : {false, true})
+    {
+        SCOPED_TRACE(run);
+        gRenderTimeAnswer = run;
+        GOwned<RTLSystem> plant = Stored(run ? "Run" : "Refused");
+        G3D_Object::Scene()->insert(plant.get());
+        EXPECT_EQ(gRenderTimeAsked, run ? 2 : 1);
+        EXPECT_EQ(plant->script_allowed(), run);
+        At(2);
+        EXPECT_NEAR(Height(*plant), run ? 3 : 1, 1e-6);
+        EXPECT_EQ(plant->rebuild_count(), run ? 1 : 0);
+        G3D_Object::Scene()->remove(plant.get());
+    }
+}
+
+TEST_F(RenderTimePlantConsent, AJobRefusesAnUntrustedPlantUnlessAllowInJobsIsSet)
+{
+    GOwned<RTLSystem> plant = Stored("Grower");
+    G3D_Object::Scene()->insert(plant.get());
+    std::vector<ScriptCarrier*> carriers = ScriptConsent::CarriersIn(G3D_Object::Scene());
+    ASSERT_EQ(carriers.size(), 1u);
+    GString line;
+    EXPECT_FALSE(ScriptConsent::ApproveForJob(carriers, GString("p.mrv"), line));
+    EXPECT_EQ(line.str(), "Project p.mrv holds scripts that are not approved: P");
+    EXPECT_FALSE(plant->script_allowed());
+
+    ScriptConsent::SetAllowInJobs(true);
+    EXPECT_TRUE(ScriptConsent::ApproveForJob(carriers, GString("p.mrv"), line));
+    EXPECT_EQ(line.str(), "Scripts not approved run because AllowInJobs is set: P");
+    At(3);
+    EXPECT_NEAR(Height(*plant), 4, 1e-6);
+    G3D_Object::Scene()->remove(plant.get());
 }
