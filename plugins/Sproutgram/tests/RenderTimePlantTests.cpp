@@ -12,15 +12,22 @@
 #include "animation/MovieController.h"
 #include "app/handlers/PlantHandlers.h"
 #include "app/viewports/EditColorHandler.h"
+#include "base/ResourceFile.h"
 #include "base/pstream.h"
 #include "gui/GIdler.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
 #include "image/GTools.h"
+#include "platform/program/ScreenComparison.h"
+#include "render/A_Buffer.h"
+#include "render/GFilledPolygonRenderer.h"
+#include "render/GRendererABufferInputOutput.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/vegetation/CellSuite.h"
 
 #include <gtest/gtest.h>
@@ -379,4 +386,56 @@ TEST_F(RenderTimePlantConsent, AJobRefusesAnUntrustedPlantUnlessAllowInJobsIsSet
     At(3);
     EXPECT_NEAR(Height(*plant), 4, 1e-6);
     G3D_Object::Scene()->remove(plant.get());
+}
+
+TEST_F(RenderTimePlant, TwoFramesOfAPlantGrowingWithTheTimeRenderedInSoftware)
+{
+    constexpr int kFrameW = 160, kFrameH = 220;
+    const RGB_Color sky(20, 24, 40);
+    const std::string bark = folder.file("bark.rsc");
+    {
+        ResourceFile file(bark.c_str(), 3);
+        file.set_type(Shader::resource_type);
+        GOwned<Shader> material(new Shader(Shader::MaterialShader, "Bark"));
+        material->insert(new ConstantColorShader(RGB_Color(150, 100, 60)));
+        material->insert(new PhongPhotometricShader(0.4f, 0.8f, 0.2f, 8));
+        ASSERT_TRUE(file.put(material.get(), "Bark"));
+    }
+    // Up the picture, a trunk one stump longer at each frame.
+    GOwned<RTLSystem> plant = Plant("MATERIAL file=\"" + bark +
+                                    "\", resource=\"Bark\"; AXIS rotZ=-PI/2, scaleX=30, "
+                                    "scaleY=6, scaleZ=6; FOR i = 0, _T DO STUMP; END");
+    LightSource::Ambient(GFColor(0.3f, 0.3f, 0.3f));
+    PositionalLight sun(Vector3D(-200, -250, -300), GFColor(1, 0.95f, 0.85f), 1.0, true);
+    A_Buffer picture(2 * kFrameW, kFrameH);
+    picture.ClearBuffer(sky);
+    GFilledPolygonRenderer r;
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    const ProjectorInfo whole = rendertest::PixelAlignedView(2 * kFrameW, kFrameH);
+    r.setProjectorInfo(whole);
+    r.set_full_projector_info(whole, GRenderer::PictureViewport);
+    r.set_full_projector_info(whole, GRenderer::FullViewport);
+    r.setIO(new GRendererABufferInputOutput(picture), true);
+    r.setEvaluator(new ShaderRendererEvaluator(nullptr, true), true);
+    int top[2] = {kFrameH, kFrameH};
+    for (int side = 0; side < 2; ++side)
+    {
+        At(side == 0 ? 1 : 4);
+        plant->bounding_box();
+        const Vector3D foot(kFrameW * (side + 0.5) + 0.37, kFrameH - 10.0 + 0.21, 100);
+        plant->root_offset += foot - plant->get_root_point();
+        plant->make_undisturbed_box();
+        plant->prepare_cell_materials();
+        plant->begin_render(r, 0);
+        plant->draw(r, RendererType::SoftwarePixel);
+        plant->end_render(r);
+        for (int y = kFrameH - 1; y >= 0; --y)
+            for (int x = side * kFrameW; x < (side + 1) * kFrameW; ++x)
+                if (!(picture.GetPixel(x, y) == sky))
+                    top[side] = y;
+    }
+    EXPECT_EQ(plant->rebuild_count(), 2);
+    EXPECT_LT(top[0], kFrameH - 40) << "the first frame's plant stands";
+    EXPECT_LT(top[1], top[0] - 60) << "the later frame's plant is taller";
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "sproutgram-rt-plant"));
 }
