@@ -10,6 +10,7 @@
 #include "plugins/Sproutgram/RenderTimePlant.h"
 
 #include "animation/MovieController.h"
+#include "app/editor/PropertiesEditor.h"
 #include "app/handlers/PlantHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "base/ResourceFile.h"
@@ -252,24 +253,44 @@ TEST_F(RenderTimePlant, ItsInsertionIsUndoneAndItsEditorLeavesOutThePlantEditorA
     ASSERT_NE(inserted, nullptr) << "inserted though it does not parse";
     EXPECT_TRUE(inserted->script_allowed());
 
-    RTLSystemHandler handler;
-    handler.set_object(inserted);
-    GEditorHandlerCollection pages(true);
-    handler.collect_subnodes(pages);
+    // The property editor's tree of the plant: a plant's pages without the
+    // plant editor and the colour page.
+    PropertiesEditor editor;
+    PropertiesEditor* before = PropertiesEditor::set_editor(&editor);
+    ASSERT_TRUE(editor.CreateEditorWindow(main));
+    inserted->set_materials(new MaterialsTable); // so that its page shows
+    editor.set_new_object(inserted, false, true);
+    struct Seen
+    {
+        int root = 0, plainPlant = 0, colour = 0, plantEditor = 0, materials = 0;
+    } seen;
+    editor.traverse_handlers_tree(
+        [](GEditorHandler& h, void* data)
+        {
+            auto& s = *static_cast<Seen*>(data);
+            s.root += g_cast<RTLSystemHandler>(&h) != nullptr;
+            s.colour += g_cast<GObjectColorHandler>(&h) != nullptr;
+            s.plantEditor += g_cast<PlantEditorHandler>(&h) != nullptr;
+            s.materials += std::string(h.getClassName()) == "MaterialsTableEditorHandler";
+            return true;
+        },
+        &seen);
+    editor.DestroyWindow();
+    PropertiesEditor::set_editor(before);
+    EXPECT_EQ(seen.root, 1);
+    EXPECT_EQ(seen.colour, 0);
+    EXPECT_EQ(seen.plantEditor, 0);
+    EXPECT_EQ(seen.materials, 1) << "the pages below the plant are there";
+
+    // A plain plant's handler has the colour page that this one leaves out.
     PlantHandler plain;
     plain.set_object(inserted);
     GEditorHandlerCollection plantPages(true);
     plain.collect_subnodes(plantPages);
-    auto count = [](GEditorHandlerCollection& c, const GMetaClass& kind)
-    {
-        int n = 0;
-        for (long i = 0; i < c.getCount(); ++i)
-            n += c.at(i) && c.at(i)->isKindOf(&kind);
-        return n;
-    };
-    EXPECT_EQ(count(plantPages, GObjectColorHandler::gMetaClass_), 1);
-    EXPECT_EQ(count(pages, GObjectColorHandler::gMetaClass_), 0);
-    EXPECT_EQ(count(pages, PlantEditorHandler::gMetaClass_), 0);
+    RTLSystemHandler handler;
+    handler.set_object(inserted);
+    GEditorHandlerCollection pages(true);
+    handler.collect_subnodes(pages);
     EXPECT_EQ(pages.getCount(), plantPages.getCount() - 1);
 
     undo.Undo();
