@@ -23,6 +23,23 @@ constexpr int kPlotGridSteps = 10;
 /// Half the thickness of the saved curve.
 constexpr int kSavedCurveHalf = 3;
 
+/// Rows beyond this many heights above or below the picture are drawn at
+/// that distance: the curve's pixels are walked one by one.
+constexpr float kPlotFarHeights = 16.0f;
+
+/// The row of value v in a picture of the height, truncated; a value far
+/// outside (or not a number) lies at the far distance.
+int PlotRowOf(float v, int height)
+{
+    const float far = kPlotFarHeights * float(height);
+    float y = (1.0f - v) * float(height);
+    if (!(y > -far))
+        y = -far;
+    if (!(y < far))
+        y = far;
+    return int(y);
+}
+
 COLORREF PlotColorRef(SplineEditor::NamedColorIndex which)
 {
     const RGB_Color c = SplineEditor::NamedColor(which);
@@ -147,9 +164,9 @@ void FunctionPlotEditor::OnPaint()
         memory.SelectObject(&curvePen);
         const int n = grid_points();
         const std::vector<float>& v = function->values;
-        memory.MoveTo(0, int((1.0f - v[0]) * float(h)));
+        memory.MoveTo(0, PlotRowOf(v[0], h));
         for (int i = 1; i < n; ++i)
-            memory.LineTo(i * w / (n - 1), int((1.0f - v[size_t(i)]) * float(h)));
+            memory.LineTo(i * w / (n - 1), PlotRowOf(v[size_t(i)], h));
     }
     paint.BitBlt(0, 0, w, h, &memory, 0, 0, SRCCOPY);
     memory.SelectObject(oldPen);
@@ -174,7 +191,7 @@ PixelMap* FunctionPlotEditor::make_picture() const
         auto at = [&](int i, int& x, int& y)
         {
             x = int(float(i) * float(side) / float(n - 1));
-            y = int((1.0f - v[size_t(i)]) * float(side));
+            y = PlotRowOf(v[size_t(i)], side);
         };
         for (int i = 1; i < n; ++i)
         {

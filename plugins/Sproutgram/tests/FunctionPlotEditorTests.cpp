@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -213,6 +214,14 @@ TEST_F(PlotControl, SavePictureWritesA128SquarePictureThatIdentifyReads)
     EXPECT_EQ(read.get_pixel(64, 64), curve);
     EXPECT_EQ(read.get_pixel(100, 28), curve);
     EXPECT_EQ(read.get_pixel(20, 20), background) << "off the curve and the grid";
+
+    // Values no picture row can hold are drawn at a distance, not lost.
+    plot.values[3] = std::numeric_limits<float>::quiet_NaN();
+    plot.values[4] = 1e30f;
+    plot.values[5] = -1e30f;
+    std::unique_ptr<PixelMap> wild(editor.make_picture());
+    EXPECT_EQ(wild->get_pixel(88, 128), curve) << "the steep fall from above to below";
+    EXPECT_EQ(ColoursSeen().count(RefOf(SplineEditor::Curve)), 1u);
 
     // A folder that is not there: the box names the file and nothing is made.
     chosen = scratch.file("missing/plot.bmp");

@@ -6,6 +6,7 @@
 #include "app/browsers/LibraryObjectPages.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/PropertiesEditor.h"
+#include "gui/GStandardDialog.h"
 #include "gui/ODBPlacement.h"
 
 #include "platform/program/MessagePump.h"
@@ -133,6 +134,19 @@ TEST_F(FunctionPlotLibrary, ACurveDrawnWithTheMouseReachesTheLibraryAndAClickBes
     EXPECT_EQ(std::string(LPCSTR(coordinates)).rfind("X: 0.5", 0), 0u) << LPCSTR(coordinates);
 
     EXPECT_TRUE(mrvtest::KeepWindowScreenshot(page->m_hWnd, "sproutgram-function-plot.png"));
+    // "Save Picture" asks for a file; cancelled, nothing more happens.
+    static int asked = 0;
+    asked = 0;
+    auto chooser = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = [](const char* title, const char*, bool, GFile&)
+    {
+        asked += std::string(title) == "Save picture as";
+        return false;
+    };
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(FunctionPlotPage::IDC_SAVE_PICTURE, BN_CLICKED),
+                      LPARAM(page->GetDlgItem(FunctionPlotPage::IDC_SAVE_PICTURE)->m_hWnd));
+    GStandardDialog::ChooseFile = chooser;
+    EXPECT_EQ(asked, 1);
     ASSERT_EQ(handler->get_data(*page), 1);
     EXPECT_EQ(Stored("Rising"), drawn);
 }
