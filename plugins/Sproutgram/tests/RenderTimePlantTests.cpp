@@ -390,12 +390,18 @@ TEST_F(RenderTimePlantConsent, ADroppedPlantAsksAndRebuildsOnlyAfterRun)
     }
 }
 
-TEST_F(RenderTimePlantConsent, AJobRefusesAnUntrustedPlantUnlessAllowInJobsIsSet)
+TEST_F(RenderTimePlantConsent, AProjectAsksOnceAndAJobRefusesItUnlessAllowInJobsIsSet)
 {
     GOwned<RTLSystem> plant = Stored("Grower");
     G3D_Object::Scene()->insert(plant.get());
     std::vector<ScriptCarrier*> carriers = ScriptConsent::CarriersIn(G3D_Object::Scene());
     ASSERT_EQ(carriers.size(), 1u);
+    // A project's one question covers it: refused, it stays passive.
+    const int asked = gRenderTimeAsked;
+    EXPECT_FALSE(ScriptConsent::ApproveProject(carriers));
+    EXPECT_EQ(gRenderTimeAsked, asked + 1);
+    EXPECT_FALSE(plant->script_allowed());
+
     GString line;
     EXPECT_FALSE(ScriptConsent::ApproveForJob(carriers, GString("p.mrv"), line));
     EXPECT_EQ(line.str(), "Project p.mrv holds scripts that are not approved: P");
