@@ -8,6 +8,7 @@
 
 #include "plugins/Sproutgram/PlantTarget.h"
 #include "plugins/Sproutgram/RenderTimePlant.h"
+#include "plugins/lsystem/LSystemTarget.h"
 
 #include "animation/MovieController.h"
 #include "app/editor/PropertiesEditor.h"
@@ -244,9 +245,13 @@ TEST_F(RenderTimePlant, ALightNamingNoLightStopsOnlyThisBuildWithOneMessage)
 
 TEST_F(RenderTimePlant, ItsInsertionIsUndoneAndItsEditorLeavesOutThePlantEditorAndColourPages)
 {
-    RTLSystemTarget target;
-    EXPECT_TRUE(target.build_from(planttest::Source("STUMP length=;").c_str(), nullptr, nullptr));
-    EXPECT_EQ(target.output.get(), nullptr);
+    // The target line names the builder.
+    const std::string text = "//TARGET=RT_PLANT\r\n" + planttest::Source("STUMP length=;");
+    std::unique_ptr<LSystemTarget> built(LSystemTarget::build_target(GString(text.c_str())));
+    auto* target = g_cast<RTLSystemTarget>(built.get());
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->build_from(text.c_str(), nullptr, nullptr));
+    EXPECT_EQ(target->output.get(), nullptr);
     RTLSystem* inserted = nullptr;
     for (GResponder_Traverser walk(G3D_Object::Scene(), true); walk(); ++walk)
         inserted = inserted ? inserted : g_cast<RTLSystem>(walk.object());
