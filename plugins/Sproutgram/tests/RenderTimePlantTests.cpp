@@ -324,6 +324,8 @@ TEST_F(RenderTimePlantThreads, EightStripsDrawingItAtANewTimeRebuildItOnce)
             {
                 plant->draw(*renderers[size_t(i)], RendererType::SoftwarePixel);
                 heights[size_t(i)] = plant->bounding_box().bounds().size().x;
+                // Other strips walk the plant's state while they draw.
+                GSingleLock held(plant->lock);
                 apexes[size_t(i)] = plant->state.apex.x;
             });
     for (std::thread& strip : strips)
