@@ -303,8 +303,11 @@ bool RTLSystemTarget::build_from(const CString& text, Symbol*, GStringSuite*)
     GTools::ResetInterrupt();
     output.reset();
     FindTemplateAncestorBesideModule();
+    auto* plant = new RTLSystem(GString(text.str()));
+    // The text is the user's own; an ancestor it reaches may not be.
+    plant->ask_to_run();
     auto* insert = new InsertObjectInSceneCommand;
-    insert->set_object(new RTLSystem(GString(text.str())));
+    insert->set_object(plant);
     insert->SetEnableUndo(true);
     insert->Do();
     return true;

@@ -12,6 +12,7 @@
 #include "math/GBox.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/windows_ui.h"
 #include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Grammarcore/Parser.h"
 #include "scene3d/meshes/MaterialsTable.h"
@@ -96,8 +97,7 @@ void AskForInsertedRenderTimePlants(GCallBackReason, void* info, void*)
     for (GResponder_Traverser walk(object, true); walk(); ++walk)
         if (auto* plant = g_cast<RTLSystem>(walk.object()))
             if (!plant->script_allowed())
-                plant->set_script_allowed(ScriptConsent::Approve(
-                    plant->carrier_label(), plant->carrier_place(), plant->carrier_text()));
+                plant->ask_to_run();
 }
 
 struct RenderTimePlantInsertions
@@ -132,10 +132,26 @@ bool RTLSystem::is_up_to_date() const
     return m_built && builtTime == ClockTime();
 }
 
+void RTLSystem::ask_to_run()
+{
+    // The sources the text reaches are asked about here, on the interface
+    // thread, so that no rebuild on a rendering thread meets a question.
+    m_allowed = ScriptConsent::ApproveAll({this});
+}
+
 void RTLSystem::ensure_built(std::vector<GString>& messages)
 {
-    if (m_allowed && !is_up_to_date())
-        rebuild(messages);
+    if (!m_allowed || is_up_to_date())
+        return;
+    // A source changed since it was approved would ask its question at the
+    // parse; a rendering thread asks nothing and keeps the cells it has.
+    if (!OnRenderTimeInterfaceThread() && !MrvIsUnattended() && !ScriptConsent::IsTrusted(*this))
+    {
+        builtTime = ClockTime();
+        m_built = true;
+        return;
+    }
+    rebuild(messages);
 }
 
 void RTLSystem::rebuild(std::vector<GString>& messages)

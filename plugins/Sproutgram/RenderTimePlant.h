@@ -36,8 +36,12 @@ public:
 
     /// Built for the clock's current time (the time itself, not its frame).
     bool is_up_to_date() const;
+    /// Asks the consent gate about the text and every source it reaches
+    /// (on the interface thread); the answer allows or stops the rebuilds.
+    void ask_to_run();
     /// Rebuilds unless up to date or not allowed; the build's messages are
-    /// added to `messages`.
+    /// added to `messages`. Off the interface thread a source that is no
+    /// longer trusted is not parsed (its question would wait for a user).
     void ensure_built(std::vector<GString>& messages);
     /// The cells anew from the source for the clock's current time; the
     /// materials table of the first load stays.

@@ -40,6 +40,14 @@
 
 namespace
 {
+int gRenderTimeAsked = 0;
+bool gRenderTimeAnswer = false;
+bool RenderTimeQuestion(const GString&, const GString&, const GString&)
+{
+    ++gRenderTimeAsked;
+    return gRenderTimeAnswer;
+}
+
 /// A trunk of one stump whose length grows with the time.
 const std::string kGrowingTrunk = "STUMP length=_T + 1;";
 
@@ -54,6 +62,10 @@ protected:
             MovieController::Set(own.get());
         }
         MovieController::Get()->setCurrentFrame(0, GAnimationTrack::first_field);
+        // No question waits for a user.
+        before = ScriptConsent::SetQuestion(&RenderTimeQuestion);
+        gRenderTimeAsked = 0;
+        gRenderTimeAnswer = false;
     }
     ~RenderTimePlant() override
     {
@@ -62,6 +74,7 @@ protected:
         if (sun)
             GStreamable::Destroy(static_cast<Projector_Manager*>(sun));
         GTools::ResetInterrupt();
+        ScriptConsent::SetQuestion(before);
     }
     /// A light of the scene, so that LIGHT looks for its name.
     void Sun()
@@ -90,6 +103,7 @@ protected:
 
     std::unique_ptr<MovieController> own;
     UniformLightSource3D* sun = nullptr;
+    ScriptConsent::Question before = nullptr;
 };
 
 GOwned<RTLSystem> ReadBack(RTLSystem& plant)
@@ -250,6 +264,7 @@ TEST_F(RenderTimePlant, ItsInsertionIsUndoneAndItsEditorLeavesOutThePlantEditorA
     std::unique_ptr<LSystemTarget> built(LSystemTarget::build_target(GString(text.c_str())));
     auto* target = g_cast<RTLSystemTarget>(built.get());
     ASSERT_NE(target, nullptr);
+    ScriptConsent::Trust(GString(text.c_str())); // as the compile does
     EXPECT_TRUE(target->build_from(text.c_str(), nullptr, nullptr));
     EXPECT_EQ(target->output.get(), nullptr);
     RTLSystem* inserted = nullptr;
@@ -306,30 +321,44 @@ using RenderTimePlantThreads = RenderTimePlant;
 
 TEST_F(RenderTimePlantThreads, EightStripsDrawingItAtANewTimeRebuildItOnce)
 {
-    At(5);
     Sun();
-    GOwned<RTLSystem> plant(new RTLSystem(GString(
+    const GString text(
         planttest::Source("FOR i = 1, 30 DO STUMP length=_T / 5; [ LINE; ] END LIGHT name=\"No\";")
-            .c_str())));
+            .c_str());
+    GOwned<RTLSystem> plant(new RTLSystem(text));
 
     constexpr int kStrips = 8;
     std::vector<std::unique_ptr<rendertest::TestRenderer>> renderers;
     for (int i = 0; i < kStrips; ++i)
         renderers.push_back(std::make_unique<rendertest::TestRenderer>(16, 16, true));
     std::vector<double> heights(kStrips, 0.0), apexes(kStrips, 0.0);
-    std::vector<std::thread> strips;
-    for (int i = 0; i < kStrips; ++i)
-        strips.emplace_back(
-            [&, i]
-            {
-                plant->draw(*renderers[size_t(i)], RendererType::SoftwarePixel);
-                heights[size_t(i)] = plant->bounding_box().bounds().size().x;
-                // Other strips walk the plant's state while they draw.
-                GSingleLock held(plant->lock);
-                apexes[size_t(i)] = plant->state.apex.x;
-            });
-    for (std::thread& strip : strips)
-        strip.join();
+    auto drawOnStrips = [&]
+    {
+        std::vector<std::thread> strips;
+        for (int i = 0; i < kStrips; ++i)
+            strips.emplace_back(
+                [&, i]
+                {
+                    plant->draw(*renderers[size_t(i)], RendererType::SoftwarePixel);
+                    heights[size_t(i)] = plant->bounding_box().bounds().size().x;
+                    // Other strips walk the plant's state while they draw.
+                    GSingleLock held(plant->lock);
+                    apexes[size_t(i)] = plant->state.apex.x;
+                });
+        for (std::thread& strip : strips)
+            strip.join();
+    };
+
+    // A text that is no longer trusted is not parsed where its question
+    // would wait for a user: the strips draw what there is.
+    At(4);
+    drawOnStrips();
+    EXPECT_EQ(plant->rebuild_count(), 0);
+    EXPECT_EQ(gRenderTimeAsked, 0);
+
+    ScriptConsent::Trust(text);
+    At(5);
+    drawOnStrips();
     EXPECT_EQ(plant->rebuild_count(), 1);
     for (int i = 0; i < kStrips; ++i)
     {
@@ -340,18 +369,11 @@ TEST_F(RenderTimePlantThreads, EightStripsDrawingItAtANewTimeRebuildItOnce)
     GIdler::CallAllIdleFunctions();
     GIdler::CallAllIdleFunctions();
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{"No light with name: No"});
+    EXPECT_EQ(gRenderTimeAsked, 0);
 }
 
 namespace
 {
-int gRenderTimeAsked = 0;
-bool gRenderTimeAnswer = false;
-bool RenderTimeQuestion(const GString&, const GString&, const GString&)
-{
-    ++gRenderTimeAsked;
-    return gRenderTimeAnswer;
-}
-
 class RenderTimePlantConsent : public RenderTimePlant
 {
 protected:
@@ -359,15 +381,8 @@ protected:
     {
         RegistryManager::get().Initialize("Velmark", "RenderTimePlantConsent");
         RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
-        before = ScriptConsent::SetQuestion(&RenderTimeQuestion);
-        gRenderTimeAsked = 0;
-        gRenderTimeAnswer = false;
     }
-    ~RenderTimePlantConsent() override
-    {
-        ScriptConsent::SetQuestion(before);
-        ScriptConsent::SetAllowInJobs(false);
-    }
+    ~RenderTimePlantConsent() override { ScriptConsent::SetAllowInJobs(false); }
     /// A plant as a project or a library gives it, labelled "P" by its
     /// build: not yet allowed. The note makes its text one of its own.
     GOwned<RTLSystem> Stored(const char* note)
@@ -376,7 +391,6 @@ protected:
         made->bounding_box(); // its cells for time 0
         return ReadBack(*made);
     }
-    ScriptConsent::Question before = nullptr;
 };
 } // namespace
 
