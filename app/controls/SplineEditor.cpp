@@ -10,21 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace
+RGB_Color SplineEditor::NamedColor(NamedColorIndex which)
 {
-enum SplineEditorColor
-{
-    SplineBackground = 0,
-    SplineGrid = 1,
-    SplineCurve = 2,
-};
-
-/// The named colour ("SplineEditor", index), looked up once a selector.
-RGB_Color SplineEditorColorOf(SplineEditorColor which)
-{
-    const RGB_Color fallback = which == SplineBackground ? ViewPortSettings::BackgroundColor()
-                               : which == SplineGrid     ? ViewPortSettings::GridColor3()
-                                                         : ViewPortSettings::FaceAxisColor();
+    const RGB_Color fallback = which == Background ? ViewPortSettings::BackgroundColor()
+                               : which == Grid     ? ViewPortSettings::GridColor3()
+                                                   : ViewPortSettings::FaceAxisColor();
     static ObjectSelector* lookedUpIn = nullptr;
     static NamedColorItem* items[3] = {};
     ObjectSelector* selector = ObjectSelector::Get();
@@ -39,6 +29,8 @@ RGB_Color SplineEditorColorOf(SplineEditorColor which)
     return selector->get_named_color(items[which], fallback);
 }
 
+namespace
+{
 COLORREF SplineColorRef(const RGB_Color& c)
 {
     return RGB(c.red, c.green, c.blue);
@@ -171,8 +163,8 @@ void SplineEditor::OnPaint()
     memory.CreateCompatibleDC(&paint);
     CBitmap* oldBitmap = memory.SelectObject(&bitmap);
 
-    memory.FillSolidRect(&r, SplineColorRef(SplineEditorColorOf(SplineBackground)));
-    CPen gridPen(PS_SOLID, 1, SplineColorRef(SplineEditorColorOf(SplineGrid)));
+    memory.FillSolidRect(&r, SplineColorRef(NamedColor(Background)));
+    CPen gridPen(PS_SOLID, 1, SplineColorRef(NamedColor(Grid)));
     CPen* oldPen = memory.SelectObject(&gridPen);
     const double stepX = (m_max.x - m_min.x) / (m_gridLines - 1);
     const double stepY = (m_max.y - m_min.y) / (m_gridLines - 1);
@@ -189,7 +181,7 @@ void SplineEditor::OnPaint()
         memory.MoveTo(0, p.y);
         memory.LineTo(r.Width(), p.y);
     }
-    CPen curvePen(PS_SOLID, 1, SplineColorRef(SplineEditorColorOf(SplineCurve)));
+    CPen curvePen(PS_SOLID, 1, SplineColorRef(NamedColor(Curve)));
     memory.SelectObject(&curvePen);
     double2int(m_origin.x, m_origin.y, r, p);
     memory.MoveTo(0, p.y);

@@ -10,6 +10,7 @@
 #include "math/Vector2D.h"
 #include "platform/mfc/afxctrl.h"
 
+class RGB_Color;
 class SetPointSimpleSplineCommand;
 class SimpleSpline;
 
@@ -29,8 +30,20 @@ public:
     /// neighbour, so the points stay in increasing x.
     static constexpr double kNeighbourGap = 0.01;
 
+    /// The colours of the group "SplineEditor" that graph controls share.
+    enum NamedColorIndex
+    {
+        Background = 0,
+        Grid = 1,
+        Curve = 2,
+    };
+
     SplineEditor();
     ~SplineEditor() override;
+
+    /// The named colour, looked up once a selector; the view ports' own
+    /// background, grid and face-axis colours by default.
+    static RGB_Color NamedColor(NamedColorIndex which);
 
     /// The view of a fresh control; the spline, the indicators and a
     /// pending command stay.

@@ -3,6 +3,7 @@
 #include "SproutgramModule.h"
 
 #include "gui/MsgBox.h"
+#include "plugins/Grammarcore/Grammar.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/Plant.h"
@@ -102,4 +103,15 @@ void CellTreeTranslator::show_messages()
     shown.swap(m_messages);
     for (const GString& text : shown)
         MsgBox::message_box(text.c_str(), MsgBox::ErrorFlags);
+}
+
+bool CellTreeTranslator::rendering_running() const
+{
+    return drawing || ScriptTranslator::rendering_running();
+}
+
+void CellTreeTranslator::stop_build()
+{
+    if (grammar)
+        grammar->root()->limitSteps(0);
 }

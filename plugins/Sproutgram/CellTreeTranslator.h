@@ -52,6 +52,11 @@ public:
     void report(const GString& text);
     /// Shows the kept messages in error boxes and forgets them.
     void show_messages();
+    /// A build inside a drawing asks nothing and waits for no other thread.
+    bool rendering_running() const override;
+    /// Ends this build's derivation at its next step, leaving every other
+    /// run alone.
+    void stop_build();
     const std::vector<GString>& messages() const { return m_messages; }
 
     /// The translator of a plant command, when it builds a plant.
@@ -59,6 +64,8 @@ public:
 
     Plant* tree = nullptr;
     ResCollection* materialNames = nullptr;
+    /// The build runs inside a drawing, perhaps on a rendering thread.
+    bool drawing = false;
 
     G_DECLARE_META()
 

@@ -78,7 +78,11 @@ void FunctionOnGrid::read(ipstream& is)
         if (!is.fail())
             values.push_back(v);
     }
-    // Fewer than two values read as a plot of two: zeros, or the one twice.
+    keep_both_ends();
+}
+
+void FunctionOnGrid::keep_both_ends()
+{
     while (values.size() < kLeastValues)
         values.push_back(values.empty() ? 0.0f : values.front());
 }

@@ -20,6 +20,10 @@ public:
     /// none is 0.
     virtual float value_at(float x) const;
 
+    /// A plot of fewer than two values becomes one of two: zeros, or the
+    /// one value twice, so that its grid has both ends.
+    void keep_both_ends();
+
     void read(ipstream& is) override;
     void write(opstream& os) override;
 

@@ -23,7 +23,43 @@ const GMetaClass* FunctionOnGridHandler::getMetaClass() const
     return &gMetaClass_;
 }
 
+BEGIN_MESSAGE_MAP(FunctionPlotPage, PEPage)
+ON_WM_LBUTTONDOWN()
+ON_BN_CLICKED(IDC_SAVE_PICTURE, OnSavePicture)
+END_MESSAGE_MAP()
+
 FunctionPlotPage::FunctionPlotPage(CWnd* parent) : PEPage(kFunctionPlotDialog, parent) {}
+
+BOOL FunctionPlotPage::OnInitDialog()
+{
+    PEPage::OnInitDialog();
+    editor.SubclassDlgItem(IDC_PLOT_AREA, this);
+    editor.label = GetDlgItem(IDC_PLOT_COORDINATES);
+    editor.function = function.get();
+    return TRUE;
+}
+
+void FunctionPlotPage::show_function(FunctionOnGrid* copy)
+{
+    function.reset(copy);
+    if (copy)
+        copy->keep_both_ends();
+    editor.function = copy;
+    editor.drawing = 0;
+    if (editor.m_hWnd)
+        editor.Invalidate(TRUE);
+}
+
+void FunctionPlotPage::OnLButtonDown(UINT flags, CPoint point)
+{
+    editor.drawing = 0;
+    PEPage::OnLButtonDown(flags, point);
+}
+
+void FunctionPlotPage::OnSavePicture()
+{
+    editor.save_picture();
+}
 
 void FunctionOnGridHandler::set_object(GObject* object)
 {
@@ -46,7 +82,7 @@ void FunctionOnGridHandler::set_data(PEPage& page)
     auto* plot = dynamic_cast<FunctionPlotPage*>(&page);
     auto* function = g_cast<FunctionOnGrid>(get_object());
     if (plot)
-        plot->function.reset(function ? g_cast<FunctionOnGrid>(function->clone(true)) : nullptr);
+        plot->show_function(function ? g_cast<FunctionOnGrid>(function->clone(true)) : nullptr);
     GEditorHandler::set_data(page);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FunctionOnGrid.h"
+#include "FunctionPlotEditor.h"
 
 #include "app/browsers/ODBObjectInPlaceEditor.h"
 #include "app/editor/GEditorHandler.h"
@@ -12,11 +13,31 @@
 /// Dialog 101: the plot area, the coordinates below it and "Save Picture".
 class FunctionPlotPage : public PEPage
 {
+    DECLARE_MESSAGE_MAP()
 public:
+    /// Ids of the page's controls.
+    enum : unsigned
+    {
+        IDC_PLOT_AREA = 1484,
+        IDC_PLOT_COORDINATES = 1001,
+        IDC_SAVE_PICTURE = 1002,
+    };
+
     explicit FunctionPlotPage(CWnd* parent);
+
+    /// The editor draws on a new copy of the plot (null: none).
+    void show_function(FunctionOnGrid* copy);
 
     /// The plot being edited: a copy the page owns, or null.
     GOwned<FunctionOnGrid> function;
+    /// Takes the place of the static of the plot area.
+    FunctionPlotEditor editor;
+
+protected:
+    BOOL OnInitDialog() override;
+    /// A click beside the plot ends its stroke.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnSavePicture();
 };
 
 class FunctionOnGridHandler : public CopyPasteHandler, public ODBObjectInPlaceEditor

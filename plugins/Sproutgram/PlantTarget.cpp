@@ -1,10 +1,13 @@
 #include "PlantTarget.h"
 
 #include "CellTreeTranslator.h"
+#include "FunctionOnGrid.h"
 #include "PlantsGrammar.h"
+#include "RenderTimePlant.h"
 #include "SproutgramModule.h"
 #include "SproutgramResource.h"
 
+#include "app/viewports/CreationCommands.h"
 #include "base/RedirectionFile.h"
 #include "base/ResourceFile.h"
 #include "gui/GLongTask.h"
@@ -33,6 +36,16 @@ const GMetaClass PlantLSystemTarget::gMetaClass_(&g_hSproutgramModule,
                                                  &GDefaultDestroyer<PlantLSystemTarget>,
                                                  &ScriptLSystemTarget::gMetaClass_);
 const GMetaClass* PlantLSystemTarget::getMetaClass() const
+{
+    return &gMetaClass_;
+}
+G_IMPLEMENT_RTTI(RTLSystemTarget, PlantLSystemTarget)
+const GMetaClass RTLSystemTarget::gMetaClass_(&g_hSproutgramModule, RTLSystemTarget::gTypeInfo_,
+                                              "RT_PLANT::Builder",
+                                              &GDefaultBuilder<RTLSystemTarget>,
+                                              &GDefaultDestroyer<RTLSystemTarget>,
+                                              &PlantLSystemTarget::gMetaClass_);
+const GMetaClass* RTLSystemTarget::getMetaClass() const
 {
     return &gMetaClass_;
 }
@@ -201,7 +214,8 @@ bool PlantLSystemTarget::build_from(const CString& text, Symbol* start, GStringS
 }
 
 bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, LParser& parser,
-                                     Symbol* start, GStringSuite* strings)
+                                     Symbol* start, GStringSuite* strings,
+                                     std::vector<GString>* drawing)
 {
     auto* suite = new CellSuite;
     plant->root = suite;
@@ -211,6 +225,7 @@ bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, 
 
     Grammar* grammar = parser.grammar;
     auto* translator = new CellTreeTranslator(grammar, plant);
+    translator->drawing = drawing != nullptr;
     grammar->translator = translator;
     translator->strings = parser.strings;
     if (!parser.parse())
@@ -228,7 +243,8 @@ bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, 
     translator->materialNames = names.get();
     if (start)
         grammar->copySameNameValuesFrom(start);
-    grammar->Report(kPlantReportFile);
+    if (!drawing)
+        grammar->Report(kPlantReportFile);
     grammar->derive();
     if (start)
         start->copySameNameValuesFrom(grammar);
@@ -247,7 +263,11 @@ bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, 
             plant->freeDynamicData();
         }
     }
-    translator->show_messages();
+    if (drawing)
+        drawing->insert(drawing->end(), translator->messages().begin(),
+                        translator->messages().end());
+    else
+        translator->show_messages();
     translator->materialNames = nullptr;
     names.reset();
     plant->put_information(GString());
@@ -274,6 +294,22 @@ bool PlantLSystemTarget::load_materials(CellTreeTranslator& translator)
         table->insert(material);
     }
     translator.tree->set_materials(table.release());
+    return true;
+}
+
+bool RTLSystemTarget::build_from(const CString& text, Symbol*, GStringSuite*)
+{
+    GWaitCursor wait;
+    GTools::ResetInterrupt();
+    output.reset();
+    FindTemplateAncestorBesideModule();
+    auto* plant = new RTLSystem(GString(text.str()));
+    // The text is the user's own; an ancestor it reaches may not be.
+    plant->ask_to_run();
+    auto* insert = new InsertObjectInSceneCommand;
+    insert->set_object(plant);
+    insert->SetEnableUndo(true);
+    insert->Do();
     return true;
 }
 
@@ -314,14 +350,26 @@ GString PlantLSysManager::MaterialStatement(const GString& place)
     return GString(("  MATERIAL file=\"" + file + "\", resource=\"" + resource + "\";").c_str());
 }
 
+GString PlantLSysManager::PlotStatement(const GString& place)
+{
+    const std::string& text = place.str();
+    if (text.find_first_of("\"\r\n") != std::string::npos)
+        return GString();
+    return GString(("  PLOT name=\"" + text + "\";").c_str());
+}
+
 DROPEFFECT PlantLSysManager::OnDragOver(COleDataObject* data, DWORD keyState, CPoint point)
 {
     const GMover* mover = GMover::GetMover(data, 0);
     if (!mover || (view && mover->get_sender() == view))
         return DROPEFFECT_NONE;
     for (DraggedObjectsIterator it(data); it; ++it)
+    {
         if (it.isKindOf(&Shader::gMetaClass_) && CLSystemViewManager::isODBLocation(it.place()))
             return DROPEFFECT_COPY;
+        if (it.isKindOf(&FunctionOnGrid::gMetaClass_))
+            return DROPEFFECT_COPY;
+    }
     return CLSystemViewManager::OnDragOver(data, keyState, point);
 }
 
@@ -333,13 +381,21 @@ BOOL PlantLSysManager::OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint po
     bool placed = false;
     for (DraggedObjectsIterator it(data); it; ++it)
     {
-        if (!it.isKindOf(&Shader::gMetaClass_))
-            continue;
         const GObjectPlace* where = it.place();
-        view->insert_at(MaterialStatement(where ? where->get_string() : GString()), point);
+        const GString place = where ? where->get_string() : GString();
+        if (it.isKindOf(&Shader::gMetaClass_))
+            view->insert_at(MaterialStatement(place), point);
+        else if (it.isKindOf(&FunctionOnGrid::gMetaClass_))
+        {
+            const GString statement = PlotStatement(place);
+            if (!statement.isEmpty())
+                view->insert_at(statement, point);
+        }
+        else
+            continue;
         placed = true;
     }
-    // The base would put a dropped shader's place in once more.
+    // The base would put a dropped shader's or plot's place in once more.
     if (!placed)
         CLSystemViewManager::OnDrop(data, effect, point);
     return TRUE;

@@ -6,6 +6,8 @@
 
 #include "plugins/Growscript/ScriptGrammar.h"
 
+#include <vector>
+
 class CellTreeTranslator;
 class LParser;
 class Plant;
@@ -21,9 +23,12 @@ public:
     /// Parses with the parser (made over the source with a new plant
     /// grammar, which the build owns from here on) and grows the plant's
     /// cells; false on a parse error or a material that does not load.
-    /// The target only receives the resident flag.
+    /// The target only receives the resident flag. Given `drawing`, the
+    /// build runs inside a drawing: it asks nothing, writes no report and
+    /// hands its messages over there instead of showing them.
     static bool build_plant(ScriptLSystemTarget* target, Plant* plant, LParser& parser,
-                            Symbol* start, GStringSuite* strings);
+                            Symbol* start, GStringSuite* strings,
+                            std::vector<GString>* drawing = nullptr);
     /// The translator's material list as the plant's materials, in order;
     /// false (the plant keeps its table) at the first that does not load.
     static bool load_materials(CellTreeTranslator& translator);
@@ -33,21 +38,36 @@ public:
     G_DECLARE_META()
 };
 
+/// "RT_PLANT::Builder": builds no cells; inserts a render-time plant of
+/// the source with one undoable command. A source with errors is inserted
+/// all the same and fails when first drawn.
+class RTLSystemTarget : public PlantLSystemTarget
+{
+public:
+    bool build_from(const CString& text, Symbol* start, GStringSuite* strings) override;
+    G_DECLARE_META()
+};
+
 class PlantLSysManager : public ScriptManager
 {
 public:
     /// The whole text replaced by the plant template, as one undoable edit.
     void scratch_template() override;
-    /// Copy for a library shader or an object from elsewhere; nothing for a
-    /// drag from this manager's own view.
+    /// Copy for a library shader, a function plot or an object from
+    /// elsewhere; nothing for a drag from this manager's own view.
     DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
-    /// A shader becomes a MATERIAL statement at the point; other objects
-    /// go as the base manager places them.
+    /// A shader becomes a MATERIAL statement at the point and a function
+    /// plot a PLOT statement; other objects go as the base manager places
+    /// them.
     BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
 
     /// The MATERIAL statement of a shader at the place: the file before the
     /// first "<", the resource after it without its closing ">".
     static GString MaterialStatement(const GString& place);
+    /// The PLOT statement that reads the plot at the place; empty for a
+    /// place that a quoted string of a source cannot hold (a double quote
+    /// or a line break would end the string and run the rest as commands).
+    static GString PlotStatement(const GString& place);
 
     G_DECLARE_META()
 };

@@ -133,7 +133,11 @@ float ExternalPlantTerminal::LightQuery::valueAt(long index)
     if (!light)
     {
         run->report(GString::Format(kNoLight, name->c_str()));
-        GTools::Interrupt();
+        // A drawing stops only its own build, never the whole rendering.
+        if (run->rendering_running())
+            run->stop_build();
+        else
+            GTools::Interrupt();
         return 0.0f;
     }
     Plant& plant = *run->tree;

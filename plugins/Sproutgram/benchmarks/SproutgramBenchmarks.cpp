@@ -3,8 +3,15 @@
 // plain turtle loop that rewrites the same productions and composes the
 // same frames into a flat array of segments. Prints cells per second of
 // both, their ratio and the nanoseconds per cell of the build at each depth
-// (it should stay flat: the cost grows with the number of cells).
+// (it should stay flat: the cost grows with the number of cells). A
+// render-time plant of the same source asked for its box at a new time
+// each round, against the plant target's build of it; and asked at one
+// time, against a built plant's box: within one time nothing is rebuilt.
 #include "plugins/Sproutgram/PlantTarget.h"
+#include "plugins/Sproutgram/RenderTimePlant.h"
+
+#include "animation/MovieController.h"
+#include "math/GBox.h"
 
 #include "platform/program/BenchmarkRatios.h"
 #include "scene3d/vegetation/CellSuite.h"
@@ -139,13 +146,71 @@ void TurtleLoop(benchmark::State& state)
         benchmark::Counter(double(segments.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+/// The clock the render-time plants read; frame `frame`.
+void BenchClockAt(long frame)
+{
+    static MovieController* const clock = []
+    {
+        if (!MovieController::Get())
+            MovieController::Set(new MovieController);
+        return MovieController::Get();
+    }();
+    clock->setCurrentFrame(frame, GAnimationTrack::first_field, false);
+}
+
+void RenderTimeRebuild(benchmark::State& state)
+{
+    GOwned<RTLSystem> plant(new RTLSystem(GString(BenchSource(int(state.range(0))).c_str())));
+    long frame = 0;
+    for (auto _ : state)
+    {
+        BenchClockAt(++frame);
+        benchmark::DoNotOptimize(plant->bounding_box());
+    }
+    state.counters["cells"] = double(CountCells(plant->root));
+    state.counters["cells_per_second"] = benchmark::Counter(
+        double(CountCells(plant->root)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void RenderTimeSameTime(benchmark::State& state)
+{
+    GOwned<RTLSystem> plant(new RTLSystem(GString(BenchSource(int(state.range(0))).c_str())));
+    BenchClockAt(1);
+    plant->bounding_box();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plant->bounding_box());
+    state.counters["rebuilds"] = double(plant->rebuild_count());
+    state.counters["boxes_per_second"] =
+        benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BuiltPlantBox(benchmark::State& state)
+{
+    PlantLSystemTarget target;
+    target.build_from(BenchSource(int(state.range(0))).c_str(), nullptr, nullptr);
+    GOwned<Plant> plant(g_cast<Plant>(target.output.get()));
+    target.output.reset();
+    if (!plant)
+    {
+        state.SkipWithError("the source did not build");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plant->bounding_box());
+    state.counters["boxes_per_second"] =
+        benchmark::Counter(1.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(PlantBuild)->DenseRange(3, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RenderTimeRebuild)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RenderTimeSameTime)->Arg(5);
+BENCHMARK(BuiltPlantBox)->Arg(5);
 BENCHMARK(TurtleLoop)->DenseRange(3, 6)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    mrvbench::RateReporter reporter("cells_per_second");
+    mrvbench::RateReporter reporter("cells_per_second", {"boxes_per_second"});
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
     double first = 0;
@@ -166,6 +231,19 @@ int main(int argc, char** argv)
                     depth, rate, reporter.rate(anchor), reporter.ratio(ours, anchor), ns,
                     (ns / first - 1) * 100);
     }
+    // The same work: both parse, derive and load the materials of B(5)
+    // once a round (the render-time plant for its new time).
+    std::printf("render-time rebuild: %12.0f cells/s, %5.2f x the plant target's build "
+                "(goal 0.9 x)\n",
+                reporter.rate("RenderTimeRebuild/5"),
+                reporter.ratio("RenderTimeRebuild/5", "PlantBuild/5"));
+    // The same work: the box of the same cells, which both keep.
+    auto& boxes = reporter.kept["boxes_per_second"];
+    const double same = boxes["RenderTimeSameTime/5"], built = boxes["BuiltPlantBox/5"];
+    if (same > 0 && built > 0)
+        std::printf("render-time box at one time: %12.0f boxes/s, %5.2f x a built plant's box "
+                    "(goal 0.3 x: a clock read and the lock more, no rebuild)\n",
+                    same, same / built);
     benchmark::Shutdown();
     return 0;
 }

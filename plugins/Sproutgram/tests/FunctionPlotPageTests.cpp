@@ -6,12 +6,16 @@
 #include "app/browsers/LibraryObjectPages.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/PropertiesEditor.h"
+#include "gui/GStandardDialog.h"
 #include "gui/ODBPlacement.h"
 
 #include "platform/program/MessagePump.h"
+#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -86,5 +90,64 @@ TEST_F(FunctionPlotLibrary, ThePageEditsACopyThatReachesTheLibraryWhenItsDataIsT
     EXPECT_EQ(g_cast<FunctionOnGrid>(handler->get_object())->values, (std::vector<float>{0, 1}));
     ASSERT_EQ(handler->get_data(*page), 1);
     EXPECT_EQ(Stored("Rising"), (std::vector<float>{0.5f, 0.25f, 1.0f}));
+}
+
+TEST_F(FunctionPlotLibrary, ACurveDrawnWithTheMouseReachesTheLibraryAndAClickBesideThePlotEndsIt)
+{
+    Open("Rising");
+    FunctionOnGridHandler* handler = Handler();
+    ASSERT_NE(handler, nullptr);
+    auto* page = dynamic_cast<FunctionPlotPage*>(editor.get_current_page());
+    ASSERT_NE(page, nullptr);
+    FunctionPlotEditor& plot = page->editor;
+    ASSERT_EQ(plot.GetDlgCtrlID(), int(FunctionPlotPage::IDC_PLOT_AREA));
+    ASSERT_EQ(plot.function, page->function.get());
+    page->function->values.assign(64, 0.0f);
+    CRect area;
+    plot.GetClientRect(&area);
+    auto send = [](CWnd& to, UINT message, int x, int y)
+    { to.SendMessage(message, 0, MAKELPARAM(x, y)); };
+    // One stroke: a hump over the plot, drawn in wide steps.
+    send(plot, WM_LBUTTONDOWN, 0, area.Height() - 1);
+    for (int step = 1; step <= 8; ++step)
+    {
+        const int x = step * (area.Width() - 1) / 8;
+        const int y = (step <= 4 ? 4 - step : step - 4) * (area.Height() - 1) / 4;
+        send(plot, WM_MOUSEMOVE, x, y);
+    }
+    EXPECT_EQ(plot.drawing, 1);
+    // A click on the page beside the plot ends the stroke.
+    CRect onPage;
+    plot.GetWindowRect(&onPage);
+    page->ScreenToClient(&onPage);
+    send(*page, WM_LBUTTONDOWN, onPage.right + 2, onPage.top + 2);
+    EXPECT_EQ(plot.drawing, 0);
+    send(plot, WM_MOUSEMOVE, area.Width() / 2, area.Height() - 1);
+    const std::vector<float> drawn = page->function->values;
+    EXPECT_GT(*std::max_element(drawn.begin() + 28, drawn.begin() + 36), 0.95f);
+    EXPECT_LT(drawn[1], 0.1f);
+    EXPECT_LT(drawn[62], 0.1f);
+    for (float v : drawn)
+        EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << v;
+    CString coordinates;
+    page->GetDlgItem(FunctionPlotPage::IDC_PLOT_COORDINATES)->GetWindowText(coordinates);
+    EXPECT_EQ(std::string(LPCSTR(coordinates)).rfind("X: 0.5", 0), 0u) << LPCSTR(coordinates);
+
+    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(page->m_hWnd, "sproutgram-function-plot.png"));
+    // "Save Picture" asks for a file; cancelled, nothing more happens.
+    static int asked = 0;
+    asked = 0;
+    auto chooser = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = [](const char* title, const char*, bool, GFile&)
+    {
+        asked += std::string(title) == "Save picture as";
+        return false;
+    };
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(FunctionPlotPage::IDC_SAVE_PICTURE, BN_CLICKED),
+                      LPARAM(page->GetDlgItem(FunctionPlotPage::IDC_SAVE_PICTURE)->m_hWnd));
+    GStandardDialog::ChooseFile = chooser;
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(handler->get_data(*page), 1);
+    EXPECT_EQ(Stored("Rising"), drawn);
 }
 } // namespace

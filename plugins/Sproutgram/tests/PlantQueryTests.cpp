@@ -4,6 +4,7 @@
 
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/Sproutgram/FunctionOnGrid.h"
+#include "plugins/Sproutgram/PlantTarget.h"
 
 #include "base/GObjectPlace.h"
 #include "base/ResourceFile.h"
@@ -188,6 +189,10 @@ TEST(PlantQueries, PlotReadsAPlotOfTheLibraryAndRestoresItsArgumentAfterBranches
         {name + ", x=0.25; [ PLOT x=0.75; ] JUMP length=PLOT.y;", 0.25},
         {name + ", x=2; JUMP length=PLOT.y;", 1},
         {"PLOT name=\"" + library + "<Falling>\", x=0.25; JUMP length=PLOT.y;", 0.75},
+        // The statement a dropped plot writes names it.
+        {PlantLSysManager::PlotStatement(GString((library + "<Falling>").c_str())).str() +
+             " PLOT x=0.25; JUMP length=PLOT.y;",
+         0.75},
         // A place that does not exist says so on the information line only.
         {"PLOT name=\"" + folder.file("none.plot") + "\", x=0.5; JUMP length=PLOT.y + 1;", 1},
     };

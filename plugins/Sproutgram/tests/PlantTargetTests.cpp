@@ -156,6 +156,23 @@ TEST_F(PlantTarget, ADroppedShaderBecomesAMaterialStatement)
             << row.place;
 }
 
+TEST_F(PlantTarget, ADroppedPlotBecomesAPlotStatementUnlessItsPlaceWouldEndTheString)
+{
+    struct Row
+    {
+        const char* place;
+        const char* statement;
+    } const rows[] = {
+        {"/lib/plots.odb<Curves/Rise>", "  PLOT name=\"/lib/plots.odb<Curves/Rise>\";"},
+        {"C:\\plots\\rise.plt", "  PLOT name=\"C:\\plots\\rise.plt\";"},
+        {"/lib/p.odb<x\"; RUN(\"evil.l\"); //>", ""},
+        {"/lib/p.odb<x\r\nSTUMP;>", ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(PlantLSysManager::PlotStatement(GString(row.place)).str(), row.statement)
+            << row.place;
+}
+
 std::string PlantRecord(Plant& plant)
 {
     ompstream os;
