@@ -1,0 +1,403 @@
+#include "MELTranslator.h"
+
+#include "ScriptfloraModule.h"
+#include "ScriptfloraResource.h"
+
+#include "app/shell/CMrv20App.h"
+#include "base/GFile.h"
+#include "base/RedirectionFile.h"
+#include "gui/GFileDialog.h"
+#include "gui/MsgBox.h"
+#include "plugins/Grammarcore/Grammar.h"
+#include "plugins/Grammarcore/Scanning.h"
+#include "plugins/Grammarcore/Values.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <utility>
+
+G_IMPLEMENT_META(MELTranslator, LSystemTranslator, &g_hScriptfloraModule)
+
+namespace
+{
+const char kMelExtension[] = ".mel";
+/// The answer of a confirmed file box.
+constexpr unsigned long kFileBoxConfirmed = 1;
+/// A warning box with an OK button.
+constexpr unsigned long kMelWarningFlags = 0;
+
+/// The procedure that imports a material file (asking for it when it is
+/// missing) unless its shading group exists, and assigns the group.
+const char kMaterialProcedure[] =
+    "proc mrvSetMaterial(string $shadingGrp, string $source)\n"
+    "{\n"
+    "  $exists = `objExists $shadingGrp`;\n"
+    "  if (!$exists) \n"
+    "  {\n"
+    "     $f = `file -q -exists $source`;\n"
+    "     if (!$f) $source = `fileDialog`;\n"
+    "     file -import -type \"mayaAscii\" -options \"v=0\" $source;\n"
+    "  }\n"
+    "  assignShadingGroup $shadingGrp;\n"
+    "}\n\n";
+
+GString MelString(unsigned id)
+{
+    return GString(g_hScriptfloraModule, id);
+}
+} // namespace
+
+MELTranslator::MELTranslator(Grammar* grammar) : LSystemTranslator(grammar)
+{
+    declarations = GString("//Declarations//\n") + kMaterialProcedure;
+}
+
+MELTranslator* MELTranslator::Writing(LSystemTranslator* translator)
+{
+    return translator ? g_cast<MELTranslator>(translator) : nullptr;
+}
+
+MELBranchState* MELTranslator::top() const
+{
+    const long n = stack.getCount();
+    return n > 0 ? static_cast<MELBranchState*>(stack.at(n - 1)) : nullptr;
+}
+
+GString MELTranslator::object_name() const
+{
+    return grammar ? grammar->object_name : GString();
+}
+
+// ---- numbers -------------------------------------------------------------------------------
+
+void MELTranslator::AppendNumber(GString& out, double value)
+{
+    // "%f" of the largest double has 309 digits before the point.
+    char text[400];
+    int n = std::snprintf(text, sizeof text, "%f", value);
+    if (n <= 0 || n >= int(sizeof text))
+        return;
+    if (const char* point = std::strchr(text, '.'))
+    {
+        const int dot = int(point - text);
+        while (n > dot + 1 && text[n - 1] == '0')
+            --n;
+        if (n == dot + 1)
+            n = dot;
+    }
+    out.str().append(text, size_t(n));
+}
+
+GString MELTranslator::V(const Vector3D& v)
+{
+    GString out(" ");
+    AppendNumber(out, v.x);
+    out += ' ';
+    AppendNumber(out, v.y);
+    out += ' ';
+    AppendNumber(out, v.z);
+    out += ' ';
+    return out;
+}
+
+GString MELTranslator::N(double value)
+{
+    GString out(" ");
+    AppendNumber(out, value);
+    out += ' ';
+    return out;
+}
+
+// ---- strings -------------------------------------------------------------------------------
+
+const GString* MELTranslator::string_at(float value) const
+{
+    const long i = LSys::Truncate(value);
+    return strings && strings->indexValid(i) ? strings->at(i) : nullptr;
+}
+
+GString MELTranslator::StringVariable(int index)
+{
+    return GString::Format("$mrvStr%d", index);
+}
+
+GString MELTranslator::Escaped(const GString& text)
+{
+    GString out;
+    out.str().reserve(text.length());
+    for (const char c : text.str())
+    {
+        switch (c)
+        {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool MELTranslator::IsIdentifier(const GString& text)
+{
+    if (text.isEmpty() || std::isdigit(static_cast<unsigned char>(text[size_t(0)])))
+        return false;
+    for (const char c : text.str())
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    return true;
+}
+
+void MELTranslator::source_file(const GString& file)
+{
+    // The whole line is looked for: a file name may well occur inside
+    // the material procedure.
+    const GString line = "source \"" + Escaped(file) + "\";\n";
+    if (declarations.find(line.c_str()) < 0)
+        declarations += line;
+}
+
+void MELTranslator::refuse_procedure(const GString& name)
+{
+    if (std::exchange(m_procedureRefused, true))
+        return;
+    MsgBox::message_box(GString::Format(MelString(IDS_MEL_BAD_PROCEDURE).c_str(), name.c_str()),
+                        kMelWarningFlags);
+}
+
+// ---- names ---------------------------------------------------------------------------------
+
+GString MELTranslator::section_name() const
+{
+    if (state.point_count == 0 && !state.last_section.isEmpty())
+        return state.last_section;
+    return object_name() + GString::Format("s%d_%d", state.branch_number, state.point_count);
+}
+
+GString MELTranslator::path_curve_name()
+{
+    state.curve_name = object_name() + GString::Format("S%d", state.branch_number);
+    return state.curve_name;
+}
+
+GString MELTranslator::parent_curve_name() const
+{
+    const MELBranchState* parent = top();
+    return parent ? object_name() + GString::Format("S%d", parent->branch_number) : GString();
+}
+
+GString MELTranslator::make_loft_name()
+{
+    state.loft_name = object_name() + GString::Format("b%d", state.branch_number);
+    return state.loft_name;
+}
+
+GString MELTranslator::leaf_name() const
+{
+    return object_name() + GString::Format("l%d_%d", branch_counter, state.point_count);
+}
+
+GString MELTranslator::procedural_leaf_name() const
+{
+    return object_name() + GString::Format("_pl%d_%d", branch_counter, state.point_count);
+}
+
+// ---- the path, lofts and materials ---------------------------------------------------------
+
+void MELTranslator::append_curve_point()
+{
+    const MELBranchState* parent = top();
+    const Vector3D origin = parent ? parent->segment_end : Vector3D(0, 0, 0);
+    if (state.curve_command.isEmpty())
+    {
+        state.curve_command = "curve -n " + path_curve_name();
+        if (state.branch_number == 0)
+            state.curve_command += " -p " + V(state.segment_start - origin);
+    }
+    state.curve_command += " -p " + V(state.segment_end - origin);
+}
+
+void MELTranslator::material_call()
+{
+    if (!strings || !strings->indexValid(state.material_resource) ||
+        !strings->indexValid(state.material_file))
+        return;
+    body += "mrvSetMaterial(" + StringVariable(state.material_resource) + "," +
+            StringVariable(state.material_file) + ");\n";
+}
+
+void MELTranslator::add_loft_to_selection()
+{
+    if (!state.loft_name.isEmpty())
+        selection += " \n" + state.loft_name;
+}
+
+void MELTranslator::flush_branch()
+{
+    state.loft_command += ";\n";
+    if (state.point_count >= 3)
+        state.curve_command += " -d 2;\n";
+    else if (!state.curve_command.isEmpty())
+        state.curve_command += " -d 1;\n";
+    body += state.loft_command;
+    material_call();
+    body += state.curve_command;
+    add_loft_to_selection();
+}
+
+void MELTranslator::close_loft_at_jump()
+{
+    state.loft_command += ";\n";
+    body += state.loft_command;
+    state.last_section.clear();
+    material_call();
+    add_loft_to_selection();
+    state.loft_command.clear();
+    state.loft_name.clear();
+}
+
+void MELTranslator::attach_leaf(const GString& leaf, const Vector3D& aim)
+{
+    if (state.curve_command.isEmpty())
+        return;
+    const GString curve = path_curve_name();
+    connections += "parent -r " + leaf + " " + curve + ";\n";
+    connections += "connectAttr -f " + curve +
+                   GString::Format(".controlPoints[%d] ", state.point_count - 1) + leaf +
+                   ".translate;\n";
+    connections += "tangentConstraint  -aim " + V(aim) + " -u " + V(state.frame.z) + " -wu " +
+                   V(state.frame.z) + curve + " " + leaf + ";\n";
+}
+
+// ---- branches ------------------------------------------------------------------------------
+
+void MELTranslator::start_branch()
+{
+    stack_push(new MELBranchState(state));
+    state.branch_number = ++branch_counter;
+    state.point_count = 0;
+    state.loft_command.clear();
+    state.loft_name.clear();
+    state.curve_command.clear();
+    append_curve_point();
+    if (branch_comments)
+        body += "//new branch//\n";
+}
+
+void MELTranslator::end_branch()
+{
+    if (!top())
+        return;
+    flush_branch();
+    const GString curve = path_curve_name();
+    const GString parent = parent_curve_name();
+    parents += "parent " + curve + " " + parent + ";\n";
+    connections += "connectAttr -f " + parent +
+                   GString::Format(".controlPoints[%d] ", top()->point_count) + curve +
+                   ".translate;\n";
+    for (long i = stack.getCount() - 1; i >= 0; --i)
+    {
+        const auto* held = static_cast<const MELBranchState*>(stack.at(i));
+        if (held->point_count >= 2)
+        {
+            connections += "tangentConstraint  -aim " + V(held->frame.x) + object_name() +
+                           GString::Format("S%d", held->branch_number) + " " + curve + ";\n";
+            break;
+        }
+    }
+    std::unique_ptr<TranslatorStackData> popped(stack_pop());
+    state = *static_cast<MELBranchState*>(popped.get());
+    if (branch_comments)
+        body += "//end branch//\n";
+}
+
+// ---- the file ------------------------------------------------------------------------------
+
+GString MELTranslator::finish_script()
+{
+    flush_branch();
+    selection += "; \ngroup -n " + object_name() + "S;\n";
+    body += selection;
+    for (long i = 0; strings && i < strings->getCount(); ++i)
+        if (const GString* text = strings->at(i))
+            declarations += GString::Format("string $mrvStr%ld = \"", i) + Escaped(*text) + "\";\n";
+    GString script;
+    script.str().reserve(declarations.length() + body.length() + connections.length() +
+                         parents.length());
+    script += declarations;
+    script += body;
+    script += connections;
+    script += parents;
+    return script;
+}
+
+GString MELTranslator::output_path() const
+{
+    const RedirectionFile redirection(CMrv20App::ChooseInitializationFile().c_str());
+    return redirection.get_name((object_name() + kMelExtension).c_str(), 1);
+}
+
+bool MELTranslator::write_file()
+{
+    GFile file(output_path().c_str());
+    if (file.exists())
+    {
+        const GString filter = GString("*") + kMelExtension;
+        auto* box = new GFileDialog(FALSE, kMelExtension + 1, nullptr, OFN_HIDEREADONLY,
+                                    filter.c_str(), AfxGetMainWnd());
+        box->SetInitialDir(file.get_directory().c_str());
+        box->SetInitialName(file.get_name().c_str());
+        GFileDialog* dialog = box;
+        const unsigned long answer = MsgBox::FileBox(
+            dialog, static_cast<const char*>(nullptr),
+            (object_name() + kMelExtension + " - exists. New file:").c_str(), file, 1);
+        delete dialog;
+        if (answer != kFileBoxConfirmed)
+            return true;
+    }
+    const GString script = finish_script();
+    // Written beside the file and moved over it, so that a failed write
+    // leaves an old file as it was.
+    namespace fs = std::filesystem;
+    const fs::path target(file.c_str());
+    fs::path written = target;
+    written += ".writing";
+    bool done = false;
+    {
+        std::ofstream out(written, std::ios::binary | std::ios::trunc);
+        if (out)
+        {
+            out.write(script.c_str(), std::streamsize(script.length()));
+            out.close();
+            done = bool(out);
+        }
+    }
+    std::error_code failed;
+    if (done)
+        fs::rename(written, target, failed);
+    if (!done || failed)
+    {
+        fs::remove(written, failed);
+        MsgBox::message_box(GString::Format(MelString(IDS_MEL_WRITE_FAILED).c_str(), file.c_str()),
+                            MsgBox::ErrorFlags);
+        return false;
+    }
+    return true;
+}
