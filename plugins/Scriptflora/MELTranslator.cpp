@@ -13,6 +13,7 @@
 #include "plugins/Grammarcore/Values.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -76,12 +77,15 @@ GString MELTranslator::object_name() const
 
 void MELTranslator::AppendNumber(GString& out, double value)
 {
-    // "%f" of the largest double has 309 digits before the point.
+    // As "%f" prints it (six decimals, correctly rounded), without the
+    // cost of a format; the largest double has 309 digits before the point.
     char text[400];
-    int n = std::snprintf(text, sizeof text, "%f", value);
-    if (n <= 0 || n >= int(sizeof text))
+    const auto [end, failed] =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (failed != std::errc())
         return;
-    if (const char* point = std::strchr(text, '.'))
+    int n = int(end - text);
+    if (const char* point = static_cast<const char*>(std::memchr(text, '.', size_t(n))))
     {
         const int dot = int(point - text);
         while (n > dot + 1 && text[n - 1] == '0')
@@ -290,12 +294,20 @@ void MELTranslator::attach_leaf(const GString& leaf, const Vector3D& aim)
 
 void MELTranslator::start_branch()
 {
-    stack_push(new MELBranchState(state));
+    // The open texts move onto the stack rather than being copied: the
+    // trunk's curve grows with every point, and a copy per branch would
+    // make the script cost the square of its length.
+    auto* saved = new MELBranchState(std::move(state));
+    state = MELBranchState();
+    state.segment_start = saved->segment_start;
+    state.segment_end = saved->segment_end;
+    state.frame = saved->frame;
+    state.material_resource = saved->material_resource;
+    state.material_file = saved->material_file;
+    state.curve_name = saved->curve_name;
+    state.last_section = saved->last_section;
+    stack_push(saved);
     state.branch_number = ++branch_counter;
-    state.point_count = 0;
-    state.loft_command.clear();
-    state.loft_name.clear();
-    state.curve_command.clear();
     append_curve_point();
     if (branch_comments)
         body += "//new branch//\n";
@@ -323,14 +335,14 @@ void MELTranslator::end_branch()
         }
     }
     std::unique_ptr<TranslatorStackData> popped(stack_pop());
-    state = *static_cast<MELBranchState*>(popped.get());
+    state = std::move(*static_cast<MELBranchState*>(popped.get()));
     if (branch_comments)
         body += "//end branch//\n";
 }
 
 // ---- the file ------------------------------------------------------------------------------
 
-GString MELTranslator::finish_script()
+void MELTranslator::finish_script()
 {
     flush_branch();
     selection += "; \ngroup -n " + object_name() + "S;\n";
@@ -338,14 +350,6 @@ GString MELTranslator::finish_script()
     for (long i = 0; strings && i < strings->getCount(); ++i)
         if (const GString* text = strings->at(i))
             declarations += GString::Format("string $mrvStr%ld = \"", i) + Escaped(*text) + "\";\n";
-    GString script;
-    script.str().reserve(declarations.length() + body.length() + connections.length() +
-                         parents.length());
-    script += declarations;
-    script += body;
-    script += connections;
-    script += parents;
-    return script;
 }
 
 GString MELTranslator::output_path() const
@@ -372,7 +376,7 @@ bool MELTranslator::write_file()
         if (answer != kFileBoxConfirmed)
             return true;
     }
-    const GString script = finish_script();
+    finish_script();
     // Written beside the file and moved over it, so that a failed write
     // leaves an old file as it was.
     namespace fs = std::filesystem;
@@ -384,7 +388,8 @@ bool MELTranslator::write_file()
         std::ofstream out(written, std::ios::binary | std::ios::trunc);
         if (out)
         {
-            out.write(script.c_str(), std::streamsize(script.length()));
+            for (const GString* block : {&declarations, &body, &connections, &parents})
+                out.write(block->c_str(), std::streamsize(block->length()));
             out.close();
             done = bool(out);
         }

@@ -104,8 +104,9 @@ public:
     /// Warns once per script that the name is no procedure name.
     void refuse_procedure(const GString& name);
 
-    /// Flushes the trunk and answers the whole script.
-    GString finish_script();
+    /// Flushes the trunk and closes the body and the declarations; the
+    /// script is then the declarations, body, connections and parents.
+    void finish_script();
     /// Writes the script to the object's ".mel" file where the settings'
     /// redirection puts it; an existing file is replaced only when the save
     /// box is confirmed. False (after a box) when the file could not be
