@@ -50,7 +50,16 @@ bool MELTarget::build_from(const CString& text, Symbol*, GStringSuite* strings)
     std::unique_ptr<MELTranslator> ownedTranslator(translator);
     translator->strings = parser.strings;
     grammar->derive();
-    const bool written = translator->write_file();
+    GString failure;
+    const bool written = translator->write_file(failure);
+    if (!written)
+    {
+        // Shown by the source's window (or RUN) as a build error.
+        error_position = 0;
+        error_line = 0;
+        error_token.clear();
+        error_message = failure.c_str();
+    }
     // The table goes before the translator that names it.
     translator->strings = nullptr;
     parser.freeGStringTable();

@@ -11,9 +11,9 @@ class MELTarget : public LSystemTarget
 {
 public:
     /// True when the script was written or its overwrite declined; false
-    /// with the parser's error on a parse error, and false when the file
-    /// could not be written. The symbol is not used; a string table handed
-    /// in is shared.
+    /// with the parser's error on a parse error, and false with the
+    /// message of the failure when the file could not be written. The
+    /// symbol is not used; a string table handed in is shared.
     bool build_from(const CString& text, Symbol* start, GStringSuite* strings) override;
     GStreamable* make_object_to_store(const CString& text) override;
     CLSystemViewManager* make_view_manager() override;

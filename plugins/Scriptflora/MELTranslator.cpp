@@ -358,7 +358,7 @@ GString MELTranslator::output_path() const
     return redirection.get_name((object_name() + kMelExtension).c_str(), 1);
 }
 
-bool MELTranslator::write_file()
+bool MELTranslator::write_file(GString& failure)
 {
     GFile file(output_path().c_str());
     if (file.exists())
@@ -400,8 +400,7 @@ bool MELTranslator::write_file()
     if (!done || failed)
     {
         fs::remove(written, failed);
-        MsgBox::message_box(GString::Format(MelString(IDS_MEL_WRITE_FAILED).c_str(), file.c_str()),
-                            MsgBox::ErrorFlags);
+        failure = GString::Format(MelString(IDS_MEL_WRITE_FAILED).c_str(), file.c_str());
         return false;
     }
     return true;

@@ -109,9 +109,10 @@ public:
     void finish_script();
     /// Writes the script to the object's ".mel" file where the settings'
     /// redirection puts it; an existing file is replaced only when the save
-    /// box is confirmed. False (after a box) when the file could not be
-    /// written; true otherwise, also when the box was cancelled.
-    bool write_file();
+    /// box is confirmed. False with the message in `failure` when the file
+    /// could not be written; true otherwise, also when the box was
+    /// cancelled.
+    bool write_file(GString& failure);
     /// Where the script of the object goes.
     GString output_path() const;
     /// The object's name g.

@@ -34,6 +34,7 @@ std::string MelSource(const std::string& body)
 struct MelBuild
 {
     bool built = false;
+    std::string error;
     std::string script;
     std::vector<std::string> boxes;
 };
@@ -84,6 +85,7 @@ protected:
             return build;
         EXPECT_STREQ(target->getMetaClass()->getName(), "MEL::Builder");
         build.built = target->build_from(text.c_str(), nullptr, strings);
+        build.error = target->error_message.str();
         build.boxes = boxes.texts();
         if (std::filesystem::exists(Script()))
             build.script = mrvtest::ReadText(Script());
@@ -331,8 +333,9 @@ TEST_F(MelScripts, AScriptThatCannotBeWrittenIsReportedAndFails)
     Redirect(folder_.file("plain") + "/scripts");
     const MelBuild build = BuildText(MelSource("STUMP;"));
     EXPECT_FALSE(build.built);
-    ASSERT_EQ(build.boxes.size(), 1u);
-    EXPECT_NE(build.boxes[0].find("P.mel could not be written"), std::string::npos);
+    // The message is the build's error, which the source's window shows.
+    EXPECT_NE(build.error.find("P.mel could not be written"), std::string::npos);
+    EXPECT_TRUE(build.boxes.empty());
     EXPECT_EQ(mrvtest::ReadText(folder_.file("plain")), "x");
 }
 
