@@ -287,7 +287,7 @@ void MEL::LeafTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translato
     const float tz = v[0], tx = v[1], vox = v[2], voz = v[3], vtx = v[4], vtz = v[5], wox = v[6],
                 woy = v[7], woz = v[8], wtx = v[9], wty = v[10], wtz = v[11];
     ++s.point_count;
-    const GString leaf = run->leaf_name();
+    const GString leaf = run->take_leaf_name();
     const Axis& f = s.frame;
     const Vector3D tip = f.Vector(tx, 0, tz);
     run->body += LeafCurve(leaf + "L ", tip, f.Vector(wox, woy, woz), f.Vector(wtx, wty, wtz));
@@ -326,7 +326,7 @@ void MEL::ProcLeafTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* trans
         run->source_file(*file);
     MELBranchState& s = run->state;
     ++s.point_count;
-    const GString leaf = run->procedural_leaf_name();
+    const GString leaf = run->take_procedural_leaf_name();
     const Vector3D& x = s.frame.x;
     const Vector3D& y = s.frame.y;
     GString call = *procedure + "(\"" + leaf + "\"";

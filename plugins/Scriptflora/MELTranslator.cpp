@@ -213,14 +213,24 @@ GString MELTranslator::make_loft_name()
     return state.loft_name;
 }
 
-GString MELTranslator::leaf_name() const
+GString MELTranslator::unique_leaf(const GString& name)
 {
-    return object_name() + GString::Format("l%d_%d", branch_counter, state.point_count);
+    GString unique = name;
+    for (int n = 2; !m_leaves.insert(unique.str()).second; ++n)
+        unique = name + GString::Format("_%d", n);
+    return unique;
 }
 
-GString MELTranslator::procedural_leaf_name() const
+GString MELTranslator::take_leaf_name()
 {
-    return object_name() + GString::Format("_pl%d_%d", branch_counter, state.point_count);
+    return unique_leaf(object_name() +
+                       GString::Format("l%d_%d", branch_counter, state.point_count));
+}
+
+GString MELTranslator::take_procedural_leaf_name()
+{
+    return unique_leaf(object_name() +
+                       GString::Format("_pl%d_%d", branch_counter, state.point_count));
 }
 
 // ---- the path, lofts and materials ---------------------------------------------------------

@@ -22,6 +22,9 @@
 #include "plugins/Grammarcore/Translator.h"
 #include "scene3d/viewports/RenderingProgress.h"
 
+#include <string>
+#include <unordered_set>
+
 /// The walking state of one branch.
 class MELBranchState : public TranslatorStackData
 {
@@ -65,8 +68,12 @@ public:
     GString parent_curve_name() const;
     /// The current branch's loft; kept as its loft name.
     GString make_loft_name();
-    GString leaf_name() const;
-    GString procedural_leaf_name() const;
+    /// The name of a new leaf (procedural leaf): the branch counter and
+    /// the point count, and where a leaf already took that name (a leaf
+    /// written after a branch that stood at the same point) "_" and a
+    /// number, so that no leaf is made of another's curves.
+    GString take_leaf_name();
+    GString take_procedural_leaf_name();
 
     /// Adds the segment end (and for a new trunk curve its start) to the
     /// path curve, relative to the branch origin.
@@ -132,5 +139,8 @@ public:
 
 private:
     MELBranchState* top() const;
+    GString unique_leaf(const GString& name);
+
     bool m_procedureRefused = false;
+    std::unordered_set<std::string> m_leaves;
 };

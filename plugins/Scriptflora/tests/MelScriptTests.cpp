@@ -266,14 +266,24 @@ TEST_F(MelScripts, FramesMoveThePathAsTheCommandsSay)
     EXPECT_NE(Build("AXIS scaleZ=0; STUMP;").script.find("-r 0  -n"), std::string::npos);
 }
 
-TEST_F(MelScripts, LeavesBeforeTheTrunksFirstPointHangOnNoCurve)
+// The checker refuses a name given twice and a curve named by nobody.
+TEST_F(MelScripts, EveryLeafHasItsOwnNameAndACurveToHangOn)
 {
-    for (const char* body : {"HERMITLEAF; STUMP;", "PROCLEAF name=\"p\", file=\"f.mel\"; STUMP;"})
+    const char* bodies[] = {
+        "HERMITLEAF; STUMP;",
+        "PROCLEAF name=\"p\", file=\"f.mel\"; STUMP;",
+        // The branch and the leaf after it stand at the same point.
+        "[ HERMITLEAF; ] HERMITLEAF; [ PROCLEAF name=\"p\", file=\"f.mel\"; ]\n"
+        "PROCLEAF name=\"p\", file=\"f.mel\";",
+    };
+    for (const char* body : bodies)
     {
         const std::string script = Build(body).script;
         EXPECT_EQ(script.find(" .controlPoints"), std::string::npos) << body;
         EXPECT_EQ(script.find("  ;"), std::string::npos) << body;
     }
+    const std::string twice = Build("[ HERMITLEAF; ] HERMITLEAF;").script;
+    EXPECT_NE(twice.find("loft -n Pl1_1_2 Pl1_1_2L Pl1_1_2M Pl1_1_2R ;"), std::string::npos);
 }
 
 TEST_F(MelScripts, StringsAreDeclaredEscapedAndProcedureNamesMustBeNames)
