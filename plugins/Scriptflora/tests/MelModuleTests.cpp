@@ -1,9 +1,12 @@
 // The module as the loader meets it: loaded beside the plant commands, it
 // registers the fourteen MEL keywords for its own grammar and its target,
-// and takes them all away again when it is unloaded.
+// whose sources the library keeps as plain sources, and takes them all away
+// again when it is unloaded.
+#include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Grammarcore/Terminals.h"
 #include "plugins/lsystem/LSystemTarget.h"
 
+#include "base/GObject.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
@@ -40,6 +43,12 @@ TEST(MelModule, RegistersItsCommandsBesideThePlantCommandsWhileLoaded)
     std::unique_ptr<LSystemTarget> target(LSystemTarget::build_target(kMelText));
     ASSERT_NE(target, nullptr);
     EXPECT_STREQ(target->getMetaClass()->getName(), "MEL::Builder");
+    // The library keeps a MEL source as the plain source it is.
+    GStreamable* stored = target->make_object_to_store(kMelText);
+    auto* object = g_cast<LObject>(stored);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->get_string(), GString(kMelText));
+    GStreamable::destroy(stored);
     target.reset();
 
     FreeLibrary(mel);
