@@ -24,6 +24,10 @@ G_IMPLEMENT_META(MELManager, CLSystemViewManager, &g_hScriptfloraModule)
 
 bool MELTarget::build_from(const CString& text, Symbol*, GStringSuite* strings)
 {
+    // A source that runs itself through RUN stops at the limit of runs.
+    if (refused_as_too_deep())
+        return false;
+    NestingLevel level;
     GWaitCursor wait;
     GTools::ResetInterrupt();
     auto* grammar = new MELGrammar;

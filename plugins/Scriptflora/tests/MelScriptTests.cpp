@@ -6,6 +6,8 @@
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/lsystem/LSystemTarget.h"
 
+#include "gui/ScriptConsent.h"
+
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -347,6 +349,28 @@ TEST_F(MelScripts, AScriptThatCannotBeWrittenIsReportedAndFails)
     EXPECT_NE(build.error.find("P.mel could not be written"), std::string::npos);
     EXPECT_TRUE(build.boxes.empty());
     EXPECT_EQ(mrvtest::ReadText(folder_.file("plain")), "x");
+}
+
+void IgnoreUnattended(const char*) {}
+
+TEST_F(MelScripts, AScriptThatRunsItselfEndsAtTheNestingLimit)
+{
+    const std::string self = folder_.file("self.l");
+    const std::string text =
+        "//TARGET=MEL\nOBJECT P\nCONSTRUCTOR\nSTUMP length=RUN(\"" + self + "\");\nEND\nEND\n";
+    mrvtest::WriteText(self, text);
+    ScriptConsent::Trust(GString(text));
+    // The innermost run writes the script; the save boxes of the runs
+    // around it find it there and are cancelled.
+    MrvSetUnattendedLog(&IgnoreUnattended);
+    MrvSetUnattended(TRUE);
+    const MelBuild build = BuildText(text);
+    MrvSetUnattended(FALSE);
+    MrvSetUnattendedLog(nullptr);
+    EXPECT_TRUE(build.built);
+    EXPECT_NE(build.script.find("group -n PS;"), std::string::npos);
+    ASSERT_FALSE(build.boxes.empty());
+    EXPECT_EQ(build.boxes[0], "Scripts nested too deeply: a script was not run.");
 }
 
 TEST_F(MelScripts, AParseErrorWritesNothing)
