@@ -275,8 +275,8 @@ TEST_F(MelScripts, EveryLeafHasItsOwnNameAndACurveToHangOn)
         "HERMITLEAF; STUMP;",
         "PROCLEAF name=\"p\", file=\"f.mel\"; STUMP;",
         // The branch and the leaf after it stand at the same point.
-        "[ HERMITLEAF; ] HERMITLEAF; [ PROCLEAF name=\"p\", file=\"f.mel\"; ]\n"
-        "PROCLEAF name=\"p\", file=\"f.mel\";",
+        ("[ HERMITLEAF; ] HERMITLEAF; [ PROCLEAF name=\"p\", file=\"f.mel\"; ]\n"
+         "PROCLEAF name=\"p\", file=\"f.mel\";"),
     };
     for (const char* body : bodies)
     {
