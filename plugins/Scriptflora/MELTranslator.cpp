@@ -3,8 +3,8 @@
 #include "ScriptfloraModule.h"
 #include "ScriptfloraResource.h"
 
-#include "app/shell/CMrv20App.h"
 #include "base/GFile.h"
+#include "base/GInitializationFile.h"
 #include "base/RedirectionFile.h"
 #include "gui/GFileDialog.h"
 #include "gui/MsgBox.h"
@@ -26,6 +26,7 @@ G_IMPLEMENT_META(MELTranslator, LSystemTranslator, &g_hScriptfloraModule)
 namespace
 {
 const char kMelExtension[] = ".mel";
+const char kMelSettingsFile[] = "mrv.ini";
 /// The answer of a confirmed file box.
 constexpr unsigned long kFileBoxConfirmed = 1;
 /// A warning box with an OK button.
@@ -364,7 +365,9 @@ void MELTranslator::finish_script()
 
 GString MELTranslator::output_path() const
 {
-    const RedirectionFile redirection(CMrv20App::ChooseInitializationFile().c_str());
+    // The settings file the program started with, else "mrv.ini" here.
+    const GInitializationFile* settings = GInitializationFile::GetFile();
+    const RedirectionFile redirection(settings ? settings->getName().c_str() : kMelSettingsFile);
     return redirection.get_name((object_name() + kMelExtension).c_str(), 1);
 }
 
