@@ -204,22 +204,24 @@ void MEL::StumpTerminal::make_section(MELTranslator& run)
     MELBranchState& s = run.state;
     const GString section = run.section_name();
     if (section != s.last_section)
-        run.body += "circle -c" + MELTranslator::V(Vector3D(0, 0, 0)) + " -nr" +
-                    MELTranslator::V(Vector3D(1, 0, 0)) + " -r" +
-                    MELTranslator::N(s.frame.z.length()) + " -n " + section + ";\n";
-    s.loft_command += " " + section;
+    {
+        run.body += "circle -c 0 0 0  -nr 1 0 0  -r ";
+        MELTranslator::AppendNumber(run.body, s.frame.z.length());
+        MELTranslator::Append(run.body, {"  -n ", section.str(), ";\n"});
+    }
+    MELTranslator::Append(s.loft_command, {" ", section.str()});
     s.last_section = section;
 }
 
 void MEL::StumpTerminal::connect_section(MELTranslator& run)
 {
     const GString section = run.section_name();
-    const GString curve = run.path_curve_name();
-    run.connections += "connectAttr -f " + curve +
-                       GString::Format(".controlPoints[%d] ", run.state.point_count) + section +
-                       ".translate;\n";
-    run.connections += "tangentConstraint " + curve + " " + section + ";\n";
-    run.parents += "parent -r " + section + " " + curve + ";\n";
+    const GString& curve = run.path_curve_name();
+    run.connections += "connectAttr -f ";
+    MELTranslator::AppendControlPoint(run.connections, curve, run.state.point_count);
+    MELTranslator::Append(run.connections, {section.str(), ".translate;\ntangentConstraint ",
+                                            curve.str(), " ", section.str(), ";\n"});
+    MELTranslator::Append(run.parents, {"parent -r ", section.str(), " ", curve.str(), ";\n"});
 }
 
 void MEL::TapeTerminal::make_section(MELTranslator& run)

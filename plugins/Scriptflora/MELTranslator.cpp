@@ -69,9 +69,10 @@ MELBranchState* MELTranslator::top() const
     return n > 0 ? static_cast<MELBranchState*>(stack.at(n - 1)) : nullptr;
 }
 
-GString MELTranslator::object_name() const
+const GString& MELTranslator::object_name() const
 {
-    return grammar ? grammar->object_name : GString();
+    static const GString none;
+    return grammar ? grammar->object_name : none;
 }
 
 // ---- numbers -------------------------------------------------------------------------------
@@ -97,16 +98,59 @@ void MELTranslator::AppendNumber(GString& out, double value)
     out.str().append(text, size_t(n));
 }
 
-GString MELTranslator::V(const Vector3D& v)
+void MELTranslator::AppendV(GString& out, const Vector3D& v)
 {
-    GString out(" ");
+    out += ' ';
     AppendNumber(out, v.x);
     out += ' ';
     AppendNumber(out, v.y);
     out += ' ';
     AppendNumber(out, v.z);
     out += ' ';
+}
+
+GString MELTranslator::V(const Vector3D& v)
+{
+    GString out;
+    AppendV(out, v);
     return out;
+}
+
+void MELTranslator::Append(GString& out, std::initializer_list<std::string_view> pieces)
+{
+    for (const std::string_view piece : pieces)
+        out.str().append(piece);
+}
+
+void MELTranslator::AppendWhole(GString& out, long value)
+{
+    char text[24];
+    const auto [end, failed] = std::to_chars(text, text + sizeof text, value);
+    if (failed == std::errc())
+        out.str().append(text, size_t(end - text));
+}
+
+void MELTranslator::AppendControlPoint(GString& out, const GString& curve, long index)
+{
+    Append(out, {curve.str(), ".controlPoints["});
+    AppendWhole(out, index);
+    out += "] ";
+}
+
+GString MELTranslator::name_of(const char* tag, long a) const
+{
+    GString name = object_name();
+    name += tag;
+    AppendWhole(name, a);
+    return name;
+}
+
+GString MELTranslator::name_of(const char* tag, long a, long b) const
+{
+    GString name = name_of(tag, a);
+    name += '_';
+    AppendWhole(name, b);
+    return name;
 }
 
 GString MELTranslator::N(double value)
@@ -193,24 +237,24 @@ GString MELTranslator::section_name() const
 {
     if (state.point_count == 0 && !state.last_section.isEmpty())
         return state.last_section;
-    return object_name() + GString::Format("s%d_%d", state.branch_number, state.point_count);
+    return name_of("s", state.branch_number, state.point_count);
 }
 
-GString MELTranslator::path_curve_name()
+const GString& MELTranslator::path_curve_name()
 {
-    state.curve_name = object_name() + GString::Format("S%d", state.branch_number);
+    state.curve_name = name_of("S", state.branch_number);
     return state.curve_name;
 }
 
 GString MELTranslator::parent_curve_name() const
 {
     const MELBranchState* parent = top();
-    return parent ? object_name() + GString::Format("S%d", parent->branch_number) : GString();
+    return parent ? name_of("S", parent->branch_number) : GString();
 }
 
 GString MELTranslator::make_loft_name()
 {
-    state.loft_name = object_name() + GString::Format("b%d", state.branch_number);
+    state.loft_name = name_of("b", state.branch_number);
     return state.loft_name;
 }
 
@@ -224,14 +268,12 @@ GString MELTranslator::unique_leaf(const GString& name)
 
 GString MELTranslator::take_leaf_name()
 {
-    return unique_leaf(object_name() +
-                       GString::Format("l%d_%d", branch_counter, state.point_count));
+    return unique_leaf(name_of("l", branch_counter, state.point_count));
 }
 
 GString MELTranslator::take_procedural_leaf_name()
 {
-    return unique_leaf(object_name() +
-                       GString::Format("_pl%d_%d", branch_counter, state.point_count));
+    return unique_leaf(name_of("_pl", branch_counter, state.point_count));
 }
 
 // ---- the path, lofts and materials ---------------------------------------------------------
@@ -240,13 +282,18 @@ void MELTranslator::append_curve_point()
 {
     const MELBranchState* parent = top();
     const Vector3D origin = parent ? parent->segment_end : Vector3D(0, 0, 0);
-    if (state.curve_command.isEmpty())
+    GString& curve = state.curve_command;
+    if (curve.isEmpty())
     {
-        state.curve_command = "curve -n " + path_curve_name();
+        Append(curve, {"curve -n ", path_curve_name().str()});
         if (state.branch_number == 0)
-            state.curve_command += " -p " + V(state.segment_start - origin);
+        {
+            curve += " -p ";
+            AppendV(curve, state.segment_start - origin);
+        }
     }
-    state.curve_command += " -p " + V(state.segment_end - origin);
+    curve += " -p ";
+    AppendV(curve, state.segment_end - origin);
 }
 
 void MELTranslator::material_call()
@@ -292,11 +339,10 @@ void MELTranslator::attach_leaf(const GString& leaf, const Vector3D& aim)
 {
     if (state.curve_command.isEmpty())
         return;
-    const GString curve = path_curve_name();
-    connections += "parent -r " + leaf + " " + curve + ";\n";
-    connections += "connectAttr -f " + curve +
-                   GString::Format(".controlPoints[%d] ", state.point_count - 1) + leaf +
-                   ".translate;\n";
+    const GString& curve = path_curve_name();
+    Append(connections, {"parent -r ", leaf.str(), " ", curve.str(), ";\nconnectAttr -f "});
+    AppendControlPoint(connections, curve, state.point_count - 1);
+    Append(connections, {leaf.str(), ".translate;\n"});
     connections += "tangentConstraint  -aim " + V(aim) + " -u " + V(state.frame.z) + " -wu " +
                    V(state.frame.z) + curve + " " + leaf + ";\n";
 }
@@ -331,10 +377,10 @@ void MELTranslator::end_branch()
     flush_branch();
     const GString curve = path_curve_name();
     const GString parent = parent_curve_name();
-    parents += "parent " + curve + " " + parent + ";\n";
-    connections += "connectAttr -f " + parent +
-                   GString::Format(".controlPoints[%d] ", top()->point_count) + curve +
-                   ".translate;\n";
+    Append(parents, {"parent ", curve.str(), " ", parent.str(), ";\n"});
+    connections += "connectAttr -f ";
+    AppendControlPoint(connections, parent, top()->point_count);
+    Append(connections, {curve.str(), ".translate;\n"});
     for (long i = stack.getCount() - 1; i >= 0; --i)
     {
         const auto* held = static_cast<const MELBranchState*>(stack.at(i));

@@ -22,7 +22,9 @@
 #include "plugins/Grammarcore/Translator.h"
 #include "scene3d/viewports/RenderingProgress.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 /// The walking state of one branch.
@@ -63,7 +65,7 @@ public:
     // Names (each computed from the current state).
     GString section_name() const;
     /// The current branch's path curve; kept as its curve name.
-    GString path_curve_name();
+    const GString& path_curve_name();
     /// The path curve of the branch on top of the stack; empty for none.
     GString parent_curve_name() const;
     /// The current branch's loft; kept as its loft name.
@@ -100,6 +102,15 @@ public:
     /// " x y z ", and " a ".
     static GString V(const Vector3D& v);
     static GString N(double value);
+    static void AppendV(GString& out, const Vector3D& v);
+    /// Appends the pieces in order, making no strings in between.
+    static void Append(GString& out, std::initializer_list<std::string_view> pieces);
+    static void AppendWhole(GString& out, long value);
+    /// Appends "<curve>.controlPoints[<index>] ".
+    static void AppendControlPoint(GString& out, const GString& curve, long index);
+    /// g, the tag and the numbers, the second after "_": gs3_2.
+    GString name_of(const char* tag, long a) const;
+    GString name_of(const char* tag, long a, long b) const;
 
     /// Hangs a leaf object on the newest point of the path curve (parent,
     /// position and a tangent constraint aiming along `aim`); a leaf
@@ -123,7 +134,7 @@ public:
     /// Where the script of the object goes.
     GString output_path() const;
     /// The object's name g.
-    GString object_name() const;
+    const GString& object_name() const;
 
     GString body;
     int branch_counter = 0;
