@@ -76,14 +76,15 @@ void MelScript(benchmark::State& state)
 /// The lines of the script that size builds.
 std::string ScriptOf(long stumps)
 {
+    const std::string script = BenchFolder().script();
     const std::string source = MelBenchSource(stumps);
     std::unique_ptr<LSystemTarget> target(LSystemTarget::build_target(source.c_str()));
     if (!target || !target->build_from(source.c_str(), nullptr, nullptr))
         return {};
-    std::ifstream in(BenchFolder().script(), std::ios::binary);
+    std::ifstream in(script, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    std::remove(BenchFolder().script().c_str());
+    std::remove(script.c_str());
     return text.str();
 }
 
@@ -129,12 +130,18 @@ BENCHMARK(FwriteLoop)->Apply(MelSizes);
 int main(int argc, char** argv)
 {
     MrvSetHeadless(TRUE);
+    // No one is there to answer a save box.
+    MrvSetUnattended(TRUE);
     HMODULE module = LoadLibraryA(MRV_SCRIPTFLORA_MODULE);
     if (!module)
     {
         std::fprintf(stderr, "cannot load %s\n", MRV_SCRIPTFLORA_MODULE);
         return 1;
     }
+    // Into the folder before anything is built; the first build of a run
+    // also faults in the module's pages.
+    BenchFolder();
+    ScriptOf(kSizes[0]);
     mrvbench::RateReporter reporter("stumps_per_second");
     if (!mrvbench::RunSelected(argc, argv, reporter))
         return 1;
