@@ -14,7 +14,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -386,8 +385,8 @@ void MELTranslator::end_branch()
         const auto* held = static_cast<const MELBranchState*>(stack.at(i));
         if (held->point_count >= 2)
         {
-            connections += "tangentConstraint  -aim " + V(held->frame.x) + object_name() +
-                           GString::Format("S%d", held->branch_number) + " " + curve + ";\n";
+            connections += "tangentConstraint  -aim " + V(held->frame.x) +
+                           name_of("S", held->branch_number) + " " + curve + ";\n";
             break;
         }
     }
