@@ -115,10 +115,10 @@ GString MELTranslator::V(const Vector3D& v)
     return out;
 }
 
-void MELTranslator::Append(GString& out, std::initializer_list<std::string_view> pieces)
+void MELTranslator::Append(GString& out, std::initializer_list<std::string_view> texts)
 {
-    for (const std::string_view piece : pieces)
-        out.str().append(piece);
+    for (const std::string_view text : texts)
+        out.str().append(text);
 }
 
 void MELTranslator::AppendWhole(GString& out, long value)

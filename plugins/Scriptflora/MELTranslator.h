@@ -103,8 +103,8 @@ public:
     static GString V(const Vector3D& v);
     static GString N(double value);
     static void AppendV(GString& out, const Vector3D& v);
-    /// Appends the pieces in order, making no strings in between.
-    static void Append(GString& out, std::initializer_list<std::string_view> pieces);
+    /// Appends the texts in order, making no strings in between.
+    static void Append(GString& out, std::initializer_list<std::string_view> texts);
     static void AppendWhole(GString& out, long value);
     /// Appends "<curve>.controlPoints[<index>] ".
     static void AppendControlPoint(GString& out, const GString& curve, long index);
