@@ -32,10 +32,6 @@ namespace
 const char kScriptReportFile[] = "lobject.rep";
 /// A string table's growth step: 0 grows it by half its size.
 constexpr long kScriptTableGrowth = 0;
-const char kScriptTooDeep[] = "Scripts nested too deeply: a script was not run.";
-
-/// The runs open on this thread, over every script target.
-thread_local int tScriptNesting = 0;
 
 bool ScriptNamesObjectAndEnd(const std::string& text)
 {
@@ -87,30 +83,6 @@ const GString* ScriptFunction::string_argument(long index) const
 }
 
 // ---- target --------------------------------------------------------------------------------
-
-int ScriptLSystemTarget::Nesting()
-{
-    return tScriptNesting;
-}
-
-ScriptLSystemTarget::NestingLevel::NestingLevel()
-{
-    ++tScriptNesting;
-}
-
-ScriptLSystemTarget::NestingLevel::~NestingLevel()
-{
-    --tScriptNesting;
-}
-
-bool ScriptLSystemTarget::refused_as_too_deep()
-{
-    if (tScriptNesting < kMaxNesting)
-        return false;
-    error_message = kScriptTooDeep;
-    MsgBox::message_box(kScriptTooDeep, MsgBox::ErrorFlags);
-    return true;
-}
 
 bool ScriptLSystemTarget::build_from(const CString& text, Symbol* start, GStringSuite* strings)
 {

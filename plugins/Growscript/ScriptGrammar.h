@@ -53,9 +53,6 @@ public:
 class ScriptLSystemTarget : public LSystemTarget
 {
 public:
-    /// Runs nested deeper than this fail with a message.
-    static constexpr int kMaxNesting = 32;
-
     ScriptLSystemTarget() = default;
     explicit ScriptLSystemTarget(LScriptComponent* component) : component(component) {}
 
@@ -66,21 +63,6 @@ public:
     /// A new script object holding the text; the caller owns it.
     GStreamable* make_object_to_store(const CString& text) override;
     CLSystemViewManager* make_view_manager() override;
-
-    /// The runs open on this thread.
-    static int Nesting();
-    /// One run open on this thread while it lives.
-    class NestingLevel
-    {
-    public:
-        NestingLevel();
-        ~NestingLevel();
-        NestingLevel(const NestingLevel&) = delete;
-        NestingLevel& operator=(const NestingLevel&) = delete;
-    };
-    /// When the runs open on this thread are at the limit: the message in
-    /// the error record and in a box, and true.
-    bool refused_as_too_deep();
 
     unsigned char resident = 0;
     LScriptComponent* component = nullptr;

@@ -23,7 +23,35 @@ const char kBuilderSuffix[] = "::Builder";
 const char kUnknownTarget[] = " - unknown l-system target.";
 /// A warning with an OK button.
 const unsigned long kWarningOk = 0x400;
+const char kBuildsTooDeep[] = "Scripts nested too deeply: a script was not run.";
+
+/// The builds open on this thread, over every target.
+thread_local int tTargetNesting = 0;
 } // namespace
+
+int LSystemTarget::Nesting()
+{
+    return tTargetNesting;
+}
+
+LSystemTarget::NestingLevel::NestingLevel()
+{
+    ++tTargetNesting;
+}
+
+LSystemTarget::NestingLevel::~NestingLevel()
+{
+    --tTargetNesting;
+}
+
+bool LSystemTarget::refused_as_too_deep()
+{
+    if (tTargetNesting < kMaxNesting)
+        return false;
+    error_message = kBuildsTooDeep;
+    MsgBox::message_box(kBuildsTooDeep, MsgBox::ErrorFlags);
+    return true;
+}
 
 LSystemTarget::~LSystemTarget() = default;
 

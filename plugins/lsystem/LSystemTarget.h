@@ -33,6 +33,23 @@ public:
     /// A new manager of the source's view, owned by the caller.
     virtual CLSystemViewManager* make_view_manager();
 
+    /// Builds nested through RUN deeper than this fail with a message.
+    static constexpr int kMaxNesting = 32;
+    /// The builds open on this thread, over every target.
+    static int Nesting();
+    /// One build open on this thread while it lives.
+    class NestingLevel
+    {
+    public:
+        NestingLevel();
+        ~NestingLevel();
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+    };
+    /// When the builds open on this thread are at the limit: the message in
+    /// the error record and in a box, and true.
+    bool refused_as_too_deep();
+
     /// The class name a source names: the text behind the first
     /// "//TARGET=" up to CR, LF or the end, nothing trimmed, and
     /// "::Builder" ("PLANT::Builder" without such a line).

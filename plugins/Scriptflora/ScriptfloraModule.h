@@ -1,0 +1,6 @@
+// The MEL module's handle: its meta-classes and string table name it.
+#pragma once
+
+#include "platform/windef.h"
+
+extern HINSTANCE g_hScriptfloraModule;
