@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/painter/LandPriorities.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 BEGIN_MESSAGE_MAP(GPainterToolDialog, GDialog)
@@ -50,18 +51,42 @@ GPainterBrushTuneDialog::GPainterBrushTuneDialog() : GPainterToolDialog(IDD_PAIN
 
 GPainterOptionsDialog::GPainterOptionsDialog() : GPainterToolDialog(IDD_PAINTER_OPTIONS) {}
 
-GLandPrioritiesDialog::GLandPrioritiesDialog() : GPainterToolDialog(IDD_LAND_PRIORITIES) {}
+BEGIN_MESSAGE_MAP(GLandPrioritiesDialog, GPainterToolDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+GLandPrioritiesDialog::GLandPrioritiesDialog()
+    : GPainterToolDialog(IDD_LAND_PRIORITIES), m_priorities(std::make_unique<GPrioritiesListBox>())
+{
+}
 
 GLandPrioritiesDialog::~GLandPrioritiesDialog() = default;
 
 void GLandPrioritiesDialog::setLandscape(ZMatrix* landscape)
 {
-    m_landscape = landscape;
-    if (!landscape)
-        m_landscape.reset();
+    m_priorities->setLandscape(landscape);
 }
 
 ZMatrix* GLandPrioritiesDialog::getLandscape() const
 {
-    return m_landscape.get();
+    return m_priorities->getLandscape();
+}
+
+void GLandPrioritiesDialog::DoDataExchange(CDataExchange* dx)
+{
+    GPainterToolDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_LAND_PRIORITIES, *m_priorities);
+}
+
+BOOL GLandPrioritiesDialog::OnInitDialog()
+{
+    GPainterToolDialog::OnInitDialog();
+    m_priorities->init();
+    return TRUE;
+}
+
+void GLandPrioritiesDialog::OnDestroy()
+{
+    m_priorities->deinit();
+    GPainterToolDialog::OnDestroy();
 }

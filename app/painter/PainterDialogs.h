@@ -7,6 +7,9 @@
 #include "base/GObject.h"
 #include "gui/GDialog.h"
 
+#include <memory>
+
+class GPrioritiesListBox;
 class ZMatrix;
 
 /// A modeless dialog of the painter made from one template.
@@ -70,17 +73,23 @@ public:
     GPainterOptionsDialog();
 };
 
-/// The priorities of a terrain's modifiers; it holds the terrain by weak
-/// reference.
+/// The painter's dialog of the priorities of its terrain's modifiers.
 class GLandPrioritiesDialog : public GPainterToolDialog
 {
+    DECLARE_MESSAGE_MAP()
 public:
     GLandPrioritiesDialog();
     ~GLandPrioritiesDialog() override;
 
     void setLandscape(ZMatrix* landscape);
     ZMatrix* getLandscape() const;
+    GPrioritiesListBox& priorities() { return *m_priorities; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnDestroy();
 
 private:
-    TGPointer<ZMatrix> m_landscape;
+    std::unique_ptr<GPrioritiesListBox> m_priorities;
 };
