@@ -93,6 +93,10 @@ RGB_Color PainterNamedColor(long index, const RGB_Color& dflt)
     return item ? selector->get_named_color(item, dflt) : dflt;
 }
 
+/// The built-in colours of the painter's named colours, by index.
+const RGB_Color kPainterNamedDefaults[] = {RGB_Color(36, 36, 36), RGB_Color(0, 0, 0),
+                                           RGB_Color(255, 255, 255), RGB_Color(255, 255, 255)};
+
 /// The painter's entry among the editors that commands refresh.
 class PainterRefreshEntry : public CommandRefreshTarget
 {
@@ -160,6 +164,11 @@ struct PainterAtLoad
     PainterContainerWindow window;
 } gPainterAtLoad;
 } // namespace
+
+RGB_Color GLandscapePainter::NamedColorOf(NamedColor which)
+{
+    return PainterNamedColor(which, kPainterNamedDefaults[which]);
+}
 
 GLandscapePainter::GLandscapePainter() : m_landGreyscale(kCanvasSide, kCanvasSide, 0.0f, 1.0f)
 {

@@ -3,7 +3,12 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/painter/LandPriorities.h"
+#include "app/painter/LandscapePainter.h"
+#include "base/GString.h"
+#include "platform/mfc/afxcmn.h"
 #include "scene3d/terrain/ZMatrix.h"
+
+#include <iterator>
 
 BEGIN_MESSAGE_MAP(GPainterToolDialog, GDialog)
 END_MESSAGE_MAP()
@@ -26,11 +31,163 @@ bool GPainterToolDialog::isShown() const
     return GetSafeHwnd() && IsWindowVisible();
 }
 
+namespace
+{
+/// The items of the action lists, in the order of BrushAction.
+const char* const kBrushBarActions[] = {"Drawing", "Elevation", "Digging", "Eraser"};
+/// The items of the scheme list, in the order of the painter's schemes.
+const char* const kBrushBarSchemes[] = {"Greyscale", "Redscale", "Greenscale", "Bluescale",
+                                        "User defined"};
+/// Each control's tip.
+const struct
+{
+    UINT control, text;
+} kBrushBarTips[] = {{IDC_PAINTER_BRUSH, IDS_PAINTER_TIP_BRUSH},
+                     {IDC_PAINTER_LEFT_ACTION, IDS_PAINTER_TIP_LEFT},
+                     {IDC_PAINTER_RIGHT_ACTION, IDS_PAINTER_TIP_RIGHT},
+                     {IDC_PAINTER_SCHEME, IDS_PAINTER_TIP_SCHEME},
+                     {IDC_PAINTER_COLOR, IDS_PAINTER_TIP_COLOR}};
+/// The scheme list's room at the bar's right and top edges, and the colour
+/// scale's above and below.
+constexpr int kBrushBarSchemeRight = 2, kBrushBarSchemeTop = 1, kBrushBarScaleMargin = 2;
+
+CComboBox* BrushBarList(CWnd& bar, UINT id)
+{
+    return static_cast<CComboBox*>(bar.GetDlgItem(int(id)));
+}
+
+void FillBrushBarList(CComboBox* list, const char* const* items, size_t count, int selected)
+{
+    if (!list)
+        return;
+    list->ResetContent();
+    for (size_t i = 0; i < count; ++i)
+        list->AddString(items[i]);
+    list->SetCurSel(selected);
+}
+} // namespace
+
 BEGIN_MESSAGE_MAP(GPainterBrushBar, GPainterToolDialog)
 ON_COMMAND(IDC_PAINTER_BRUSH, OnBrushButton)
+ON_CBN_CLOSEUP(IDC_PAINTER_LEFT_ACTION, OnActionsClosed)
+ON_CBN_CLOSEUP(IDC_PAINTER_RIGHT_ACTION, OnActionsClosed)
+ON_CBN_CLOSEUP(IDC_PAINTER_SCHEME, OnSchemeClosed)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 GPainterBrushBar::GPainterBrushBar() : GPainterToolDialog(IDD_PAINTER_BRUSH_BAR) {}
+
+void GPainterBrushBar::DoDataExchange(CDataExchange* dx)
+{
+    GPainterToolDialog::DoDataExchange(dx);
+    if (dx->m_bSaveAndValidate)
+        return;
+    const GLandscapePainter* painter = GLandscapePainter::getPainter();
+    FillBrushBarList(BrushBarList(*this, IDC_PAINTER_LEFT_ACTION), kBrushBarActions,
+                     std::size(kBrushBarActions), painter->getLBMouseAction());
+    FillBrushBarList(BrushBarList(*this, IDC_PAINTER_RIGHT_ACTION), kBrushBarActions,
+                     std::size(kBrushBarActions), painter->getRBMouseAction());
+    FillBrushBarList(BrushBarList(*this, IDC_PAINTER_SCHEME), kBrushBarSchemes,
+                     std::size(kBrushBarSchemes), painter->getColorScheme());
+}
+
+BOOL GPainterBrushBar::OnInitDialog()
+{
+    GPainterToolDialog::OnInitDialog();
+    EnableToolTips(TRUE);
+    return TRUE;
+}
+
+void GPainterBrushBar::updateDialog()
+{
+    if (CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR))
+        scale->Invalidate(FALSE);
+    CWnd* brush = GetDlgItem(IDC_PAINTER_BRUSH);
+    CComboBox* scheme = BrushBarList(*this, IDC_PAINTER_SCHEME);
+    if (!brush || !scheme)
+        return;
+    brush->Invalidate(FALSE);
+    scheme->SetCurSel(GLandscapePainter::getPainter()->getColorScheme());
+}
+
+void GPainterBrushBar::OnActionsClosed()
+{
+    GLandscapePainter* painter = GLandscapePainter::getPainter();
+    if (CComboBox* left = BrushBarList(*this, IDC_PAINTER_LEFT_ACTION);
+        left && left->GetCurSel() >= 0)
+        painter->setLBMouseAction(left->GetCurSel());
+    if (CComboBox* right = BrushBarList(*this, IDC_PAINTER_RIGHT_ACTION);
+        right && right->GetCurSel() >= 0)
+        painter->setRBMouseAction(right->GetCurSel());
+}
+
+void GPainterBrushBar::OnSchemeClosed()
+{
+    CComboBox* scheme = BrushBarList(*this, IDC_PAINTER_SCHEME);
+    if (!scheme || scheme->GetCurSel() < 0)
+        return;
+    GLandscapePainter::getPainter()->setColorScheme(scheme->GetCurSel());
+    if (CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR))
+        scale->Invalidate(FALSE);
+}
+
+void GPainterBrushBar::OnSize(UINT, int cx, int cy)
+{
+    CWnd* scheme = GetDlgItem(IDC_PAINTER_SCHEME);
+    CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR);
+    if (!scheme || !scale)
+        return;
+    CRect list, colors;
+    scheme->GetWindowRect(&list);
+    scale->GetWindowRect(&colors);
+    ScreenToClient(&colors);
+    const int schemeLeft = cx - kBrushBarSchemeRight - list.Width();
+    scheme->MoveWindow(schemeLeft, kBrushBarSchemeTop, list.Width(), cy - 1);
+    scale->MoveWindow(colors.left, kBrushBarScaleMargin, schemeLeft - 1 - colors.left,
+                      cy - 2 * kBrushBarScaleMargin);
+}
+
+CString GPainterBrushBar::TipOf(UINT controlId)
+{
+    for (const auto& tip : kBrushBarTips)
+        if (tip.control == controlId)
+        {
+            GString text;
+            text.loadString(g_hAppModule, tip.text);
+            return CString(text.c_str());
+        }
+    return CString();
+}
+
+BOOL GPainterBrushBar::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result)
+{
+    // Tips go by window handle, which no range of control ids holds.
+    auto* notice = reinterpret_cast<NMHDR*>(lp);
+    if (notice && notice->code == TTN_NEEDTEXT && tipByHandle(notice, result))
+        return TRUE;
+    return GPainterToolDialog::OnNotify(wp, lp, result);
+}
+
+bool GPainterBrushBar::tipByHandle(NMHDR* notice, LRESULT* result)
+{
+    auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(notice);
+    if (!(tip->uFlags & TTF_IDISHWND))
+        return false;
+    m_tip = TipOf(UINT(::GetDlgCtrlID(reinterpret_cast<HWND>(notice->idFrom))));
+    if (m_tip.IsEmpty())
+        return false;
+    tip->lpszText = const_cast<LPSTR>(LPCSTR(m_tip));
+    *result = 0;
+    return true;
+}
+
+BOOL GPainterBrushBar::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (GPainterToolDialog::OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    CWnd* parent = GetParent();
+    return parent ? parent->OnCmdMsg(id, code, extra, handlerInfo) : FALSE;
+}
 
 void GPainterBrushBar::OnBrushButton()
 {
