@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,10 +101,11 @@ struct ChooserFixture : commandtest::SceneFixture
         AbstractCtrlOwner::ProcessCmdMsg(false, MAKEWPARAM(box.GetDlgCtrlID(), CBN_SELENDOK),
                                          LPARAM(box.m_hWnd), &result);
     }
+    /// The height of the list with its dropped part.
     static int Height(CComboBox& box)
     {
         CRect rect;
-        box.GetWindowRect(&rect);
+        box.GetDroppedControlRect(&rect);
         return rect.Height();
     }
 
@@ -167,7 +169,10 @@ TEST_F(Choosers, TheLayersListByNumberAndFitTheirHeight)
     AbstractCtrlOwner& owner = Owner("PainterProfileCtrlOwner");
     owner.UpdateCtrl(layers);
     EXPECT_TRUE(Items(*layers).empty()) << "no landscape";
-    EXPECT_EQ(Height(*layers), PainterComboBoxCtrlOwner::kRowHeight);
+    // One row of 19: no dropped part below the field.
+    CRect field;
+    layers->GetWindowRect(&field);
+    EXPECT_EQ(Height(*layers), std::max(int(PainterComboBoxCtrlOwner::kRowHeight), field.Height()));
 
     painter.setLandscape(z, false);
     std::vector<LandscapePictureProfileNew*> made;
