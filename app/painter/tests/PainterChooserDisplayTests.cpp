@@ -20,7 +20,7 @@ using namespace mrvtest;
 namespace
 {
 /// The lines that begin with the word, the word taken off.
-std::vector<std::string> SaidLines(const std::string& said, const std::string& word)
+std::vector<std::string> ChooserSaidLines(const std::string& said, const std::string& word)
 {
     std::vector<std::string> lines;
     std::istringstream in(said);
@@ -31,7 +31,7 @@ std::vector<std::string> SaidLines(const std::string& said, const std::string& w
 }
 
 /// A rectangle that begins a said line, and what follows it.
-RECT SaidRect(const std::string& line, std::string* rest = nullptr)
+RECT ChooserSaidRect(const std::string& line, std::string* rest = nullptr)
 {
     long l = 0, t = 0, r = 0, b = 0;
     int used = 0;
@@ -41,7 +41,7 @@ RECT SaidRect(const std::string& line, std::string* rest = nullptr)
     return RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
 }
 
-int DarkPixels(const XwdImage& screen, const RECT& r)
+int ChooserDarkPixels(const XwdImage& screen, const RECT& r)
 {
     int n = 0;
     for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
@@ -54,7 +54,7 @@ int DarkPixels(const XwdImage& screen, const RECT& r)
     return n;
 }
 
-RECT Union(const RECT& a, const RECT& b)
+RECT ChooserUnion(const RECT& a, const RECT& b)
 {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
@@ -74,20 +74,19 @@ TEST(PainterChooserDisplay, TheMainToolBarShowsBothChoosersFilled)
     const std::string said = app.said();
     EXPECT_EQ(app.close(), 0u) << said;
     ASSERT_TRUE(taken) << said;
-    const std::vector<std::string> choosers = SaidLines(said, "CHOOSER");
+    const std::vector<std::string> choosers = ChooserSaidLines(said, "CHOOSER");
     ASSERT_EQ(choosers.size(), 2u) << said;
     std::string landscapes, layers;
-    const RECT landscapeBox = SaidRect(choosers[0], &landscapes);
-    const RECT layerBox = SaidRect(choosers[1], &layers);
+    const RECT landscapeBox = ChooserSaidRect(choosers[0], &landscapes);
+    const RECT layerBox = ChooserSaidRect(choosers[1], &layers);
     EXPECT_EQ(landscapes, "Hill|Island|Hill");
     EXPECT_EQ(layers, "Layer 2|Layer 1|Layer 2");
     // The chosen texts drawn in both lists.
-    EXPECT_GT(DarkPixels(screen, landscapeBox), 20) << said;
-    EXPECT_GT(DarkPixels(screen, layerBox), 20) << said;
+    EXPECT_GT(ChooserDarkPixels(screen, landscapeBox), 20) << said;
+    EXPECT_GT(ChooserDarkPixels(screen, layerBox), 20) << said;
     RECT painter{};
-    ASSERT_FALSE(SaidLines(said, "PAINTER").empty()) << said;
-    painter = SaidRect(SaidLines(said, "PAINTER")[0]);
-    RECT bar = Union(landscapeBox, layerBox);
+    ASSERT_TRUE(ParseSaidRect(said, "PAINTER", &painter)) << said;
+    RECT bar = ChooserUnion(landscapeBox, layerBox);
     bar.left = painter.left;
     bar.right = painter.right;
     bar.top = std::max(painter.top, bar.top - 4);
@@ -108,24 +107,24 @@ TEST(PainterChooserDisplay, ThePrioritiesDialogShowsThreeLayersOneUnchecked)
     const std::string said = app.said();
     EXPECT_EQ(app.close(), 0u) << said;
     ASSERT_TRUE(taken) << said;
-    ASSERT_EQ(SaidLines(said, "PRIORITIES").size(), 1u) << said;
-    const RECT dialog = SaidRect(SaidLines(said, "PRIORITIES")[0]);
-    const std::vector<std::string> rows = SaidLines(said, "ROW");
+    RECT dialog{};
+    ASSERT_TRUE(ParseSaidRect(said, "PRIORITIES", &dialog)) << said;
+    const std::vector<std::string> rows = ChooserSaidLines(said, "ROW");
     ASSERT_EQ(rows.size(), 3u) << said;
     int unchecked = 0;
     for (const std::string& row : rows)
     {
         std::string checked;
-        const RECT box = SaidRect(row, &checked);
+        const RECT box = ChooserSaidRect(row, &checked);
         SCOPED_TRACE(row);
         if (checked == "1")
-            EXPECT_GT(DarkPixels(screen, box), 5);
+            EXPECT_GT(ChooserDarkPixels(screen, box), 5);
         else
         {
             ++unchecked;
             // The sunken frame's dark edge, but no tick inside it.
             const RECT inside{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
-            EXPECT_EQ(DarkPixels(screen, inside), 0);
+            EXPECT_EQ(ChooserDarkPixels(screen, inside), 0);
         }
     }
     EXPECT_EQ(unchecked, 1);
