@@ -36,11 +36,20 @@ bool PrioritiesRowChecked(const CListCtrl& list, int row)
            UINT(INDEXTOSTATEIMAGEMASK(kPrioritiesChecked));
 }
 
-MeshModifierBehaviour* PrioritiesRowModifier(const CListCtrl& list, int row)
+/// The row's modifier while the landscape still has it; null otherwise, so
+/// that a row left from a modifier since gone is never used.
+MeshModifierBehaviour* PrioritiesRowModifier(const CListCtrl& list, int row, ZMatrix* landscape)
 {
-    if (row < 0 || row >= list.GetItemCount())
+    if (!landscape || row < 0 || row >= list.GetItemCount())
         return nullptr;
-    return reinterpret_cast<MeshModifierBehaviour*>(list.GetItemData(row));
+    const auto data = list.GetItemData(row);
+    TGSortedVector<TMeshModifierBehaviour> modifiers;
+    MeshModifierBehaviour::get_post_process_modifiers(landscape, modifiers);
+    for (long i = 0; i < modifiers.getCount(); ++i)
+        if (MeshModifierBehaviour* modifier = modifiers.at(i).get();
+            modifier && DWORD_PTR(modifier) == data)
+            return modifier;
+    return nullptr;
 }
 
 /// Raises a flag for its scope.
@@ -160,7 +169,7 @@ void GPrioritiesListBox::applyCheckBoxes()
 {
     for (int row = 0; row < m_list.GetItemCount(); ++row)
     {
-        MeshModifierBehaviour* modifier = PrioritiesRowModifier(m_list, row);
+        MeshModifierBehaviour* modifier = PrioritiesRowModifier(m_list, row, m_landscape.get());
         if (!modifier || PrioritiesRowChecked(m_list, row) == modifier->get_enabled())
             continue;
         auto* command = new TurnoffLandscapeModifierCommand;
@@ -172,13 +181,13 @@ void GPrioritiesListBox::applyCheckBoxes()
 
 void GPrioritiesListBox::swapPriorities(int a, int b)
 {
-    MeshModifierBehaviour* first = PrioritiesRowModifier(m_list, a);
-    MeshModifierBehaviour* second = PrioritiesRowModifier(m_list, b);
+    MeshModifierBehaviour* first = PrioritiesRowModifier(m_list, a, m_landscape.get());
+    MeshModifierBehaviour* second = PrioritiesRowModifier(m_list, b, m_landscape.get());
     if (!first || !second)
         return;
     std::vector<std::pair<MeshModifierBehaviour*, UINT>> states;
     for (int row = 0; row < m_list.GetItemCount(); ++row)
-        states.emplace_back(PrioritiesRowModifier(m_list, row),
+        states.emplace_back(PrioritiesRowModifier(m_list, row, m_landscape.get()),
                             m_list.GetItemState(row, kPrioritiesKeptStates));
     auto* command = new SwapModifierPriorityCommand;
     command->Set(first, second);
@@ -188,7 +197,7 @@ void GPrioritiesListBox::swapPriorities(int a, int b)
     PrioritiesFilling filling(m_filling);
     for (int row = 0; row < m_list.GetItemCount(); ++row)
         for (const auto& [modifier, state] : states)
-            if (modifier == PrioritiesRowModifier(m_list, row))
+            if (modifier == PrioritiesRowModifier(m_list, row, m_landscape.get()))
                 m_list.SetItemState(row, state, kPrioritiesKeptStates);
 }
 
@@ -212,7 +221,7 @@ void GPrioritiesListBox::moveSelected(int step)
     std::vector<MeshModifierBehaviour*> selected;
     for (int row = 0; row < count; ++row)
         if (m_list.GetItemState(row, LVIS_SELECTED))
-            selected.push_back(PrioritiesRowModifier(m_list, row));
+            selected.push_back(PrioritiesRowModifier(m_list, row, m_landscape.get()));
     if (step > 0)
         std::reverse(selected.begin(), selected.end());
     MeshModifierBehaviour* blocked = nullptr;
@@ -220,11 +229,11 @@ void GPrioritiesListBox::moveSelected(int step)
     {
         int row = -1;
         for (int r = 0; r < m_list.GetItemCount(); ++r)
-            if (PrioritiesRowModifier(m_list, r) == modifier)
+            if (PrioritiesRowModifier(m_list, r, m_landscape.get()) == modifier)
                 row = r;
         const int next = row + step;
         const bool atEnd = row < 0 || next < 0 || next >= m_list.GetItemCount();
-        if (atEnd || (blocked && PrioritiesRowModifier(m_list, next) == blocked))
+        if (atEnd || (blocked && PrioritiesRowModifier(m_list, next, m_landscape.get()) == blocked))
         {
             blocked = modifier;
             continue;

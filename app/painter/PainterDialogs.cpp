@@ -51,19 +51,26 @@ const struct
 /// scale's above and below.
 constexpr int kBrushBarSchemeRight = 2, kBrushBarSchemeTop = 1, kBrushBarScaleMargin = 2;
 
-CComboBox* BrushBarList(CWnd& bar, UINT id)
+/// The bar's lists are reached by their windows' messages.
+HWND BrushBarList(const CWnd& bar, UINT id)
 {
-    return static_cast<CComboBox*>(bar.GetDlgItem(int(id)));
+    return bar.GetSafeHwnd() ? ::GetDlgItem(bar.m_hWnd, int(id)) : nullptr;
 }
 
-void FillBrushBarList(CComboBox* list, const char* const* items, size_t count, int selected)
+/// The selected item; -1 without one or without the list.
+int BrushBarChoice(HWND list)
+{
+    return list ? int(::SendMessageA(list, CB_GETCURSEL, 0, 0)) : -1;
+}
+
+void FillBrushBarList(HWND list, const char* const* items, size_t count, int selected)
 {
     if (!list)
         return;
-    list->ResetContent();
+    ::SendMessageA(list, CB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < count; ++i)
-        list->AddString(items[i]);
-    list->SetCurSel(selected);
+        ::SendMessageA(list, CB_ADDSTRING, 0, LPARAM(items[i]));
+    ::SendMessageA(list, CB_SETCURSEL, WPARAM(selected), 0);
 }
 } // namespace
 
@@ -103,30 +110,29 @@ void GPainterBrushBar::updateDialog()
     if (CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR))
         scale->Invalidate(FALSE);
     CWnd* brush = GetDlgItem(IDC_PAINTER_BRUSH);
-    CComboBox* scheme = BrushBarList(*this, IDC_PAINTER_SCHEME);
+    HWND scheme = BrushBarList(*this, IDC_PAINTER_SCHEME);
     if (!brush || !scheme)
         return;
     brush->Invalidate(FALSE);
-    scheme->SetCurSel(GLandscapePainter::getPainter()->getColorScheme());
+    ::SendMessageA(scheme, CB_SETCURSEL, WPARAM(GLandscapePainter::getPainter()->getColorScheme()),
+                   0);
 }
 
 void GPainterBrushBar::OnActionsClosed()
 {
     GLandscapePainter* painter = GLandscapePainter::getPainter();
-    if (CComboBox* left = BrushBarList(*this, IDC_PAINTER_LEFT_ACTION);
-        left && left->GetCurSel() >= 0)
-        painter->setLBMouseAction(left->GetCurSel());
-    if (CComboBox* right = BrushBarList(*this, IDC_PAINTER_RIGHT_ACTION);
-        right && right->GetCurSel() >= 0)
-        painter->setRBMouseAction(right->GetCurSel());
+    if (const int left = BrushBarChoice(BrushBarList(*this, IDC_PAINTER_LEFT_ACTION)); left >= 0)
+        painter->setLBMouseAction(left);
+    if (const int right = BrushBarChoice(BrushBarList(*this, IDC_PAINTER_RIGHT_ACTION)); right >= 0)
+        painter->setRBMouseAction(right);
 }
 
 void GPainterBrushBar::OnSchemeClosed()
 {
-    CComboBox* scheme = BrushBarList(*this, IDC_PAINTER_SCHEME);
-    if (!scheme || scheme->GetCurSel() < 0)
+    const int scheme = BrushBarChoice(BrushBarList(*this, IDC_PAINTER_SCHEME));
+    if (scheme < 0)
         return;
-    GLandscapePainter::getPainter()->setColorScheme(scheme->GetCurSel());
+    GLandscapePainter::getPainter()->setColorScheme(scheme);
     if (CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR))
         scale->Invalidate(FALSE);
 }

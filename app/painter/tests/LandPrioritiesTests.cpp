@@ -202,3 +202,23 @@ TEST_F(Priorities, ARowDroppedOnAnotherOrBelowAllExchangesPriorities)
     EXPECT_EQ(undo.getCount(), 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(Priorities, ARowWhoseModifierIsGoneChangesNothing)
+{
+    Attach({3, 2, 1});
+    // Taken off and freed behind the list's back: its row is left.
+    MeshModifierBehaviour* gone = modifiers[0];
+    terrain->detach_behaviour(gone);
+    delete gone;
+    modifiers.erase(modifiers.begin());
+    ASSERT_EQ(List().GetItemCount(), 3);
+    Select({0});
+    Press(GPrioritiesListBox::kDownId);
+    List().SetItemState(0, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
+    EXPECT_EQ(undo.getCount(), 0);
+    EXPECT_EQ(modifiers[0]->get_priority(), 2);
+    EXPECT_TRUE(modifiers[0]->get_enabled());
+}
+} // namespace
