@@ -77,7 +77,13 @@ ON_BN_CLICKED(GPrioritiesListBox::kDownId, OnDown)
 END_MESSAGE_MAP()
 
 GPrioritiesListBox::GPrioritiesListBox() = default;
-GPrioritiesListBox::~GPrioritiesListBox() = default;
+GPrioritiesListBox::~GPrioritiesListBox()
+{
+    // Gone with its children while their objects still live.
+    Revoke();
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
 
 unsigned short GPrioritiesListBox::DragFormat()
 {

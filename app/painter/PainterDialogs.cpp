@@ -223,7 +223,12 @@ GLandPrioritiesDialog::GLandPrioritiesDialog()
 {
 }
 
-GLandPrioritiesDialog::~GLandPrioritiesDialog() = default;
+GLandPrioritiesDialog::~GLandPrioritiesDialog()
+{
+    // The window goes while its list still lives.
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
 
 void GLandPrioritiesDialog::setLandscape(ZMatrix* landscape)
 {
