@@ -282,9 +282,18 @@ int GPrioritiesListBox::dropRow(CPoint point) const
     return -1;
 }
 
+GMover* GPrioritiesListBox::ownRow(COleDataObject* data)
+{
+    // A row of another list names a row of that list only.
+    GMover* mover = GMover::GetMover(data, DragFormat());
+    return mover && mover->get_sender() == this && mover->get_data_type() == kPrioritiesRowDrag
+               ? mover
+               : nullptr;
+}
+
 DROPEFFECT GPrioritiesListBox::OnDragEnter(COleDataObject* data, DWORD, CPoint)
 {
-    return GMover::GetMover(data, DragFormat()) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
+    return ownRow(data) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
 }
 
 DROPEFFECT GPrioritiesListBox::OnDragOver(COleDataObject* data, DWORD keyState, CPoint point)
@@ -294,7 +303,7 @@ DROPEFFECT GPrioritiesListBox::OnDragOver(COleDataObject* data, DWORD keyState, 
 
 BOOL GPrioritiesListBox::OnDrop(COleDataObject* data, DROPEFFECT, CPoint point)
 {
-    GMover* mover = GMover::GetMover(data, DragFormat());
+    GMover* mover = ownRow(data);
     if (!mover)
         return FALSE;
     const int target = dropRow(point);

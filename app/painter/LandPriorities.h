@@ -11,6 +11,7 @@
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 
+class GMover;
 class ZMatrix;
 
 class GPrioritiesListBox : public CWnd, public GWndDropTarget
@@ -66,6 +67,8 @@ private:
     /// toggles that modifier.
     void applyCheckBoxes();
     void moveSelected(int step);
+    /// The drag's mover when it carries a row of this list; else null.
+    GMover* ownRow(COleDataObject* data);
 
     CListCtrl m_list;
     CButton m_up;

@@ -200,6 +200,20 @@ TEST_F(Priorities, ARowDroppedOnAnotherOrBelowAllExchangesPriorities)
     mrvtest::PumpPendingMessages();
     EXPECT_EQ(Rows(), (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(undo.getCount(), 1);
+
+    // A row of another window in the same format is not taken.
+    MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, to.x + 2, to.y, 0);
+    MrvInjectMouse(WM_MOUSEMOVE, to.x + 1, to.y, MK_LBUTTON);
+    MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+    MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
+    GMover other(main, 0, 0);
+    EXPECT_EQ(
+        other.do_dragdrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, GPrioritiesListBox::DragFormat()),
+        DROPEFFECT(DROPEFFECT_NONE));
+    mrvtest::PumpPendingMessages();
+    EXPECT_EQ(Rows(), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(undo.getCount(), 1);
 }
 } // namespace
 
