@@ -55,6 +55,9 @@ public:
         BrushPaletteEnd = 2,
         BrushPreviewText = 3,
     };
+    /// The named colour of the painter's group; the colour built in for
+    /// it when the selector has none.
+    static RGB_Color NamedColorOf(NamedColor which);
     /// The colour schemes; UserScheme keeps the scheme colours.
     enum ColorScheme
     {
@@ -65,8 +68,6 @@ public:
         UserScheme = 4,
     };
     using Palette = std::array<RGB_Color, kPaletteSize>;
-    /// A named colour of the painter, its default while none is set.
-    static RGB_Color NamedColorOf(NamedColor which);
 
     GLandscapePainter();
     ~GLandscapePainter() override;

@@ -6,6 +6,7 @@
 #include "gui/GStandardDialog.h"
 #include "gui/MsgBox.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
+#include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 APP_ACTION_IMPLEMENT(GeneralPainterCommand, GeneralCommand)
@@ -267,63 +268,4 @@ bool LoadGreyscaleCommand::execute_command()
         return false;
     }
     return BaseGreyscaleModifyCommand::execute_command();
-}
-
-// ---------------------------------------------------------------- modifiers
-
-APP_ACTION_IMPLEMENT(TurnoffLandscapeModifierCommand, GeneralCommand)
-APP_ACTION_IMPLEMENT_HELP(TurnoffLandscapeModifierCommand, 40047)
-
-TurnoffLandscapeModifierCommand::TurnoffLandscapeModifierCommand()
-{
-    set_mask(LandscapePainter | PropertiesReset | 0x3D);
-}
-TurnoffLandscapeModifierCommand::~TurnoffLandscapeModifierCommand() = default;
-
-void TurnoffLandscapeModifierCommand::Set(MeshModifierBehaviour* modifier)
-{
-    m_modifier = modifier;
-}
-
-bool TurnoffLandscapeModifierCommand::execute_command()
-{
-    MeshModifierBehaviour* modifier = m_modifier.get();
-    if (!modifier)
-        return false;
-    modifier->set_enabled(!modifier->get_enabled());
-    modifier->force_rebuild_skin();
-    return true;
-}
-
-APP_ACTION_IMPLEMENT(SwapModifierPriorityCommand, GeneralCommand)
-APP_ACTION_IMPLEMENT_HELP(SwapModifierPriorityCommand, 40048)
-
-SwapModifierPriorityCommand::SwapModifierPriorityCommand()
-{
-    set_mask(LandscapePainter | PropertiesPage | 0x3D);
-}
-SwapModifierPriorityCommand::~SwapModifierPriorityCommand() = default;
-
-void SwapModifierPriorityCommand::Set(MeshModifierBehaviour* first, MeshModifierBehaviour* second)
-{
-    m_first = first;
-    m_second = second;
-}
-
-void SwapModifierPriorityCommand::swapPriorities()
-{
-    MeshModifierBehaviour* first = m_first.get();
-    MeshModifierBehaviour* second = m_second.get();
-    if (!first || !second)
-        return;
-    const double remembered = first->get_priority();
-    first->set_priority(second->get_priority());
-    second->set_priority(remembered);
-    first->force_rebuild_skin();
-}
-
-bool SwapModifierPriorityCommand::execute_command()
-{
-    swapPriorities();
-    return true;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
+#include "app/painter/ModifierCommands.h"
 #include "base/GObject.h"
 
 #include <memory>
@@ -105,37 +106,3 @@ PAINTER_COMMAND_CLASS(GrowGreyscaleCommand, BaseGreyscaleModifyCommand,
 /// A picture that cannot be read is reported and makes no undo step.
 PAINTER_COMMAND_CLASS(LoadGreyscaleCommand, BaseGreyscaleModifyCommand,
                       bool execute_command() override;)
-
-class TurnoffLandscapeModifierCommand : public GeneralCommand
-{
-public:
-    TurnoffLandscapeModifierCommand();
-    ~TurnoffLandscapeModifierCommand() override;
-    void Set(MeshModifierBehaviour* modifier);
-    /// Toggles the modifier's enabled flag and marks the skin; false
-    /// without a modifier.
-    bool execute_command() override;
-    bool Undo() override { return execute_command(); }
-    bool Redo() override { return execute_command(); }
-    APP_ACTION_FRAME_WITH_HELP()
-
-private:
-    TGPointer<MeshModifierBehaviour> m_modifier;
-};
-
-class SwapModifierPriorityCommand : public GeneralCommand
-{
-public:
-    SwapModifierPriorityCommand();
-    ~SwapModifierPriorityCommand() override;
-    void Set(MeshModifierBehaviour* first, MeshModifierBehaviour* second);
-    void swapPriorities();
-    bool execute_command() override;
-    bool Undo() override { return execute_command(); }
-    bool Redo() override { return execute_command(); }
-    APP_ACTION_FRAME_WITH_HELP()
-
-private:
-    TGPointer<MeshModifierBehaviour> m_first;
-    TGPointer<MeshModifierBehaviour> m_second;
-};

@@ -12,8 +12,10 @@
 #include "scene3d/terrain/GreyscaleMap.h"
 
 #include <functional>
+#include <memory>
 
 class GPainterBrush;
+class GPrioritiesListBox;
 class LandscapePictureProfileNew;
 class ZMatrix;
 
@@ -53,16 +55,34 @@ private:
     unsigned m_templateId;
 };
 
-/// The bar under the canvas; its "Brush" button asks the painter for the
-/// brush tune dialog.
+/// The bar under the canvas: its "Brush" button asks the painter for the
+/// brush tune dialog; its lists set the painter's left and right button
+/// actions and its colour scheme; its controls tell their tips.
 class GPainterBrushBar : public GPainterToolDialog
 {
     DECLARE_MESSAGE_MAP()
 public:
     GPainterBrushBar();
 
+    /// Shows the painter's scheme and redraws the brush and colour scale.
+    void updateDialog() override;
+    /// Commands the bar does not take go on to the painter.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    /// The tip of a control of the bar; empty for others.
+    static CString TipOf(UINT controlId);
+
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
     void OnBrushButton();
+    void OnActionsClosed();
+    void OnSchemeClosed();
+    void OnSize(UINT type, int cx, int cy);
+    BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
+
+private:
+    bool tipByHandle(NMHDR* notice, LRESULT* result);
+    CString m_tip;
 };
 
 /// Maps the layer's grey levels through a curve drawn with the mouse.
@@ -208,17 +228,23 @@ private:
     bool m_showing = false;
 };
 
-/// The priorities of a terrain's modifiers; it holds the terrain by weak
-/// reference.
+/// The painter's dialog of the priorities of its terrain's modifiers.
 class GLandPrioritiesDialog : public GPainterToolDialog
 {
+    DECLARE_MESSAGE_MAP()
 public:
     GLandPrioritiesDialog();
     ~GLandPrioritiesDialog() override;
 
     void setLandscape(ZMatrix* landscape);
     ZMatrix* getLandscape() const;
+    GPrioritiesListBox& priorities() { return *m_priorities; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void OnDestroy();
 
 private:
-    TGPointer<ZMatrix> m_landscape;
+    std::unique_ptr<GPrioritiesListBox> m_priorities;
 };

@@ -44,7 +44,8 @@ struct ComboData : ControlData
     bool dropped = false;
     bool focus = false;
     int itemHeight = 0;
-    int dropHeight = 0; // height of the whole control with its list, from creation
+    int dropHeight = 0;  // height of the whole control with its list, from creation
+    int fieldHeight = 0; // drop-down kinds: the window's own height, whatever it is sized to
     bool pressed = false;
 };
 
@@ -951,6 +952,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             // The drop-down list is a pop-up window of its own.
             c->list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", nullptr,
                                       ls | WS_POPUP, 0, 0, cs->cx, 100, h, nullptr, inst, h);
+            c->fieldHeight = fieldH;
             SetWindowPos(h, nullptr, 0, 0, cs->cx, fieldH,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -986,6 +988,18 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (c->list && !(GetWindowLongA(c->list, GWL_STYLE) & WS_CHILD))
             DestroyWindow(c->list);
         return 0;
+    case WM_WINDOWPOSCHANGING:
+    {
+        // A drop-down combo box sized anew keeps its field's height; the
+        // height asked for is that of the control with its dropped list.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+        if (c->fieldHeight > 0 && !(pos->flags & SWP_NOSIZE) && pos->cy != c->fieldHeight)
+        {
+            c->dropHeight = pos->cy;
+            pos->cy = c->fieldHeight;
+        }
+        return 0;
+    }
     case WM_PAINT:
     {
         PAINTSTRUCT ps;

@@ -3,7 +3,9 @@
 // of rows with columns under a header. Items carry the focused and selected
 // states; every state change asks the parent (LVN_ITEMCHANGING) and tells it
 // (LVN_ITEMCHANGED). A press on an item selects it at once and becomes
-// LVN_BEGINDRAG when the mouse moves past the drag distance.
+// LVN_BEGINDRAG when the mouse moves past the drag distance. With
+// LVS_EX_CHECKBOXES every item shows a check box (state image 1 unchecked,
+// 2 checked) that a click or the space bar toggles as a state change.
 #include "control_front.h"
 
 #include <algorithm>
@@ -89,6 +91,16 @@ std::string TextOf(HWND h, ListData* d, int i, int sub)
                                                                     : std::string();
 }
 
+/// The width of an item's check box and the side of the box drawn in it.
+constexpr int kCheckSlot = 16, kCheckBox = 13;
+/// The state images of check boxes.
+constexpr UINT kUncheckedImage = INDEXTOSTATEIMAGEMASK(1), kCheckedImage = INDEXTOSTATEIMAGEMASK(2);
+
+bool HasCheckBoxes(ListData* d)
+{
+    return (d->exStyle & LVS_EX_CHECKBOXES) != 0;
+}
+
 SIZE IconSize(ListData* d, int which)
 {
     int cx = 0, cy = 0;
@@ -131,7 +143,7 @@ int CellWidth(HWND h, ListData* d)
         int widest = 0;
         for (size_t i = 0; i < d->items.size(); ++i)
             widest = std::max(widest, TextWidth(h, TextOf(h, d, int(i), 0)));
-        return widest + IconSize(d, LVSIL_SMALL).cx + 16;
+        return widest + IconSize(d, LVSIL_SMALL).cx + 16 + (HasCheckBoxes(d) ? kCheckSlot : 0);
     }
     }
 }
@@ -189,7 +201,7 @@ RECT Bounds(HWND h, ListData* d, int i)
 
 struct ItemParts
 {
-    RECT bounds{}, icon{}, label{};
+    RECT bounds{}, state{}, icon{}, label{};
 };
 
 ItemParts Parts(HWND h, ListData* d, int i)
@@ -211,6 +223,11 @@ ItemParts Parts(HWND h, ListData* d, int i)
     }
     SIZE s = IconSize(d, LVSIL_SMALL);
     int x = p.bounds.left + 2 + d->items[size_t(i)].indent * std::max(int(s.cx), 16);
+    if (HasCheckBoxes(d))
+    {
+        p.state = RECT{x, p.bounds.top, x + kCheckSlot, p.bounds.bottom};
+        x += kCheckSlot;
+    }
     p.icon = RECT{x, p.bounds.top, x + s.cx, p.bounds.bottom};
     x += s.cx + (s.cx ? 2 : 0);
     int right = Mode(h) == LVS_REPORT && !d->columns.empty() ? p.bounds.left + d->columns[0].width
@@ -372,7 +389,9 @@ int HitTest(HWND h, ListData* d, POINT p, UINT* flags, int* sub)
         if (!PtInRect(&b, p))
             continue;
         ItemParts parts = Parts(h, d, int(i));
-        if (PtInRect(&parts.icon, p))
+        if (PtInRect(&parts.state, p))
+            *flags = LVHT_ONITEMSTATEICON;
+        else if (PtInRect(&parts.icon, p))
             *flags = LVHT_ONITEMICON;
         else if (PtInRect(&parts.label, p))
             *flags = LVHT_ONITEMLABEL;
@@ -471,6 +490,34 @@ HWND EditLabel(HWND h, int i)
     return d->edit;
 }
 
+/// A sunken white box centred in the slot, with a tick when checked.
+void PaintCheckBox(HDC dc, const RECT& slot, bool checked)
+{
+    const int left = slot.left + (Width(slot) - kCheckBox) / 2;
+    const int top = slot.top + (Height(slot) - kCheckBox) / 2;
+    RECT box{left, top, left + kCheckBox, top + kCheckBox};
+    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
+    if (!checked)
+        return;
+    HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, left + 3, top + 6, nullptr);
+    LineTo(dc, left + 5, top + 9);
+    LineTo(dc, left + 10, top + 3);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+/// Checks an unchecked box and unchecks a checked one, as a state change.
+void ToggleCheck(HWND h, ListData* d, int i)
+{
+    if (!HasCheckBoxes(d) || !Valid(d, i))
+        return;
+    const bool checked = (d->items[size_t(i)].state & LVIS_STATEIMAGEMASK) == kCheckedImage;
+    SetState(h, i, checked ? kUncheckedImage : kCheckedImage, LVIS_STATEIMAGEMASK);
+}
+
 void Paint(HWND h, HDC dc, ListData* d)
 {
     RECT c;
@@ -563,6 +610,8 @@ void Paint(HWND h, HDC dc, ListData* d)
         const LItem& it = d->items[i];
         ItemParts p = Parts(h, d, int(i));
         bool selected = ((it.state & LVIS_SELECTED) && showSel) || (it.state & LVIS_DROPHILITED);
+        if (HasCheckBoxes(d) && mode != LVS_ICON)
+            PaintCheckBox(dc, p.state, (it.state & LVIS_STATEIMAGEMASK) == kCheckedImage);
         HIMAGELIST il = d->lists[mode == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL];
         if (il)
             ImageList_Draw(il, it.image, dc, p.icon.left,
@@ -690,7 +739,9 @@ LRESULT OnKey(HWND h, ListData* d, WPARAM key)
         to = std::min(cur + PerPage(h, d) - 1, n - 1);
         break;
     case VK_SPACE:
-        if (cur >= 0)
+        if (cur >= 0 && HasCheckBoxes(d))
+            ToggleCheck(h, d, cur);
+        else if (cur >= 0)
         {
             if (ctrl && !(ControlStyle(h) & LVS_SINGLESEL))
                 SetState(h, cur, (d->items[size_t(cur)].state & LVIS_SELECTED) ^ LVIS_SELECTED,
@@ -733,6 +784,8 @@ int InsertItem(HWND h, ListData* d, const LVITEMA* in)
     if (in->mask & LVIF_INDENT)
         it.indent = in->iIndent;
     UINT state = (in->mask & LVIF_STATE) ? (in->state & in->stateMask) : 0;
+    if (HasCheckBoxes(d) && !(state & LVIS_STATEIMAGEMASK))
+        it.state = kUncheckedImage;
     int at = std::clamp(in->iItem, 0, int(d->items.size()));
     DWORD style = ControlStyle(h);
     if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING))
@@ -939,6 +992,11 @@ LRESULT OnButtonDown(HWND h, ListData* d, bool right, WPARAM wp, LPARAM lp)
     }
     UINT flags = 0;
     int i = HitTest(h, d, p, &flags, nullptr);
+    if (!right && flags == LVHT_ONITEMSTATEICON)
+    {
+        ToggleCheck(h, d, i);
+        return 0;
+    }
     SelectOnPress(h, d, i, flags, wp, right);
     if (!(d = DataOf(h)))
         return 0;
@@ -1346,6 +1404,11 @@ LRESULT OnSetExtendedStyle(HWND h, ListData* d, DWORD mask, DWORD style)
     if (!mask)
         mask = 0xFFFFFFFFu; // 0: every bit
     d->exStyle = (old & ~mask) | (style & mask);
+    // Boxes switched on start unchecked.
+    if (HasCheckBoxes(d) && !(old & LVS_EX_CHECKBOXES))
+        for (LItem& it : d->items)
+            if (!(it.state & LVIS_STATEIMAGEMASK))
+                it.state |= kUncheckedImage;
     Changed(h, d);
     return LRESULT(old);
 }

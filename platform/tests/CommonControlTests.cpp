@@ -693,6 +693,69 @@ TEST_F(CommonControls, APressEndsWhereTheParentClosesTheControlOnFocus)
     }
 }
 
+// Check boxes: new items start unchecked, a click on a box or the space bar
+// toggles it as a state change told to the parent, the box is found by a
+// hit test and drawn with a tick when checked.
+TEST_F(CommonControls, ListViewCheckBoxesToggleAsStateChanges)
+{
+    HWND list = Child(WC_LISTVIEW, LVS_LIST | LVS_SHOWSELALWAYS, 0, 0, 200, 120);
+    LVITEMA it{};
+    it.mask = LVIF_TEXT;
+    it.pszText = const_cast<char*>("before");
+    SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it));
+    SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    it.iItem = 1;
+    it.pszText = const_cast<char*>("after");
+    SendMessage(list, LVM_INSERTITEM, 0, LPARAM(&it));
+    auto image = [&](int i)
+    { return UINT(SendMessage(list, LVM_GETITEMSTATE, WPARAM(i), LVIS_STATEIMAGEMASK)) >> 12; };
+    EXPECT_EQ(image(0), 1u) << "unchecked when the boxes came";
+    EXPECT_EQ(image(1), 1u) << "unchecked when inserted";
+    RECT label{LVIR_LABEL, 0, 0, 0}, icon{LVIR_ICON, 0, 0, 0};
+    SendMessage(list, LVM_GETITEMRECT, 1, LPARAM(&label));
+    SendMessage(list, LVM_GETITEMRECT, 1, LPARAM(&icon));
+    const POINT box{icon.left - 8, (label.top + label.bottom) / 2};
+    LVHITTESTINFO hi{};
+    hi.pt = box;
+    EXPECT_EQ(SendMessage(list, LVM_HITTEST, 0, LPARAM(&hi)), 1);
+    EXPECT_EQ(hi.flags, UINT(LVHT_ONITEMSTATEICON));
+    gNotes.clear();
+    Click(list, box.x, box.y);
+    Pump();
+    EXPECT_EQ(image(1), 2u);
+    std::vector<Note> changes;
+    for (const Note& n : gNotes)
+        if (n.code == UINT(LVN_ITEMCHANGED))
+            changes.push_back(n);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].index, 1);
+    EXPECT_EQ(changes[0].oldState >> 12, 1u);
+    EXPECT_EQ(changes[0].newState >> 12, 2u);
+    EXPECT_EQ(SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0), 0) << "a box click selects nothing";
+    UpdateWindow(list);
+    HBITMAP shot = MrvCaptureWindow(list);
+    int ticked = 0, unticked = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+        {
+            ticked += PixelAt(shot, box.x + dx, box.y + dy) == GetSysColor(COLOR_WINDOWTEXT);
+            unticked += PixelAt(shot, box.x + dx, box.y + dy - (label.bottom - label.top)) ==
+                        GetSysColor(COLOR_WINDOWTEXT);
+        }
+    DeleteObject(shot);
+    EXPECT_GT(ticked, 5);
+    EXPECT_EQ(unticked, 0);
+    // The space bar toggles the focused item's box.
+    LVITEMA focus{};
+    focus.state = focus.stateMask = LVIS_FOCUSED;
+    SendMessage(list, LVM_SETITEMSTATE, 0, LPARAM(&focus));
+    SetFocus(list);
+    Key(VK_SPACE);
+    Pump();
+    EXPECT_EQ(image(0), 2u);
+    DestroyWindow(list);
+}
+
 TEST_F(CommonControls, ListViewModesPlaceItems)
 {
     struct Case

@@ -411,6 +411,25 @@ TEST_F(Controls, DropDownListComboSelectsByKeysAndByTheDroppedList)
     EXPECT_EQ(gControlNotes.back(), "30:" + std::to_string(CBN_CLOSEUP));
 }
 
+// Sized anew, a drop-down combo box keeps its field's height: the height
+// given is that of the control with its dropped list.
+TEST_F(Controls, DropDownComboSizedAnewKeepsItsFieldHeight)
+{
+    HWND c = Child(WC_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL, 32, 10, 10, 150, 120);
+    RECT field;
+    GetWindowRect(c, &field);
+    ASSERT_LT(field.bottom - field.top, 120);
+    MoveWindow(c, 20, 30, 180, 200, TRUE);
+    RECT now, dropped;
+    GetWindowRect(c, &now);
+    SendMessage(c, CB_GETDROPPEDCONTROLRECT, 0, LPARAM(&dropped));
+    EXPECT_EQ(now.bottom - now.top, field.bottom - field.top);
+    EXPECT_EQ(now.right - now.left, 180);
+    EXPECT_EQ(dropped.bottom - dropped.top, 200);
+    EXPECT_EQ(dropped.top, now.top);
+    DestroyWindow(c);
+}
+
 TEST_F(Controls, DropDownComboEditsItsText)
 {
     HWND c = Child(WC_COMBOBOX, CBS_DROPDOWN, 31, 10, 10, 150, 120);

@@ -435,6 +435,20 @@ TEST_F(TerrainSkin, ThePrioritiesPageListsThePostProcessModifiersWithTheirSwitch
     EXPECT_EQ(list.GetItemData(1), DWORD_PTR(low));
     EXPECT_EQ(list.GetItemState(0, LVIS_STATEIMAGEMASK), unsigned(INDEXTOSTATEIMAGEMASK(1)));
     EXPECT_EQ(list.GetItemState(1, LVIS_STATEIMAGEMASK), unsigned(INDEXTOSTATEIMAGEMASK(2)));
+
+    // Checked on the page, the modifier is switched on in one step, and
+    // Up on the second row puts it first in another.
+    const int steps = Steps();
+    list.SetItemState(0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+    EXPECT_TRUE(high->get_enabled());
+    EXPECT_EQ(Steps(), steps + 1);
+    page = dynamic_cast<GLandPrioritiesPEPage*>(Page());
+    ASSERT_NE(page, nullptr);
+    CListCtrl& shown = page->priorities().list();
+    shown.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    page->priorities().upButton().SendMessage(BM_CLICK, 0, 0);
+    EXPECT_EQ(Steps(), steps + 2);
+    EXPECT_GT(low->get_priority(), high->get_priority());
 }
 
 TEST_F(TerrainSkin, ThePreviewLandscapeTakesTheSkinValuesAndItsOwnLine)

@@ -347,11 +347,17 @@ TEST_F(PainterModifiers, SwapAndSwitchAreUndoneByThemselves)
     terrain->attach_behaviour(b);
     a->set_priority(3);
     b->set_priority(3);
+    // Equal priorities first become distinct in the present order, so the
+    // exchange puts b before a; its undo gives both their 3 again.
     auto* swap = new SwapModifierPriorityCommand;
     swap->Set(a, b);
     ASSERT_TRUE(swap->Do());
+    EXPECT_EQ(a->get_priority(), 1);
+    EXPECT_EQ(b->get_priority(), 2);
+    undo.Undo();
     EXPECT_EQ(a->get_priority(), 3);
     EXPECT_EQ(b->get_priority(), 3);
+    undo.flush();
     b->set_priority(7);
     auto* again = new SwapModifierPriorityCommand;
     again->Set(a, b);

@@ -12,6 +12,7 @@
 #include "gui/GIdler.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -35,7 +36,9 @@ struct ToolFixture : commandtest::SceneFixture
         EXPECT_TRUE(container.Create(IDD_CONTAINER_LANDSCAPE_PAINTER, nullptr, &painter, main));
         container.Activate(true);
         mrvtest::MessageBoxAnswer answer(IDNO);
+        // In the scene, so that the landscape chooser keeps it.
         terrain = new ZMatrix(power, 0, 0, 1, 1);
+        G3D_Object::Scene()->insert(terrain);
         painter.setLandscape(terrain, true);
         layer = Layer(CRect(100, 100, 300, 250));
         area = painter.getDrawArea();

@@ -10,19 +10,29 @@
 // "effects", the layer holds stripes and the effects dialog shows beside
 // the painter with Blur chosen at 25 % ("EFFECTS" and "PREVIEW": where the
 // dialog and its preview lie). Run with "brush", the brush properties
-// dialog shows there instead ("BRUSHDIALOG" and "BRUSHVIEW").
+// dialog shows there instead ("BRUSHDIALOG" and "BRUSHVIEW"). Run with
+// "choosers", the hill and a second terrain, "Island", lie in a scene and
+// the hill has two layers: it says the main tool bar's choosers ("CHOOSER":
+// left top right bottom, the selected text and the items). Run with
+// "priorities", the hill's three layers, the second switched off, show in
+// the priorities dialog: it says the dialog ("PRIORITIES") and each row's
+// check box ("ROW": its rectangle, 1 when checked).
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
+#include "app/painter/LandPriorities.h"
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterContexts.h"
 #include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
 #include "app/painter/PainterEffects.h"
 #include "gui/GWinApp.h"
+#include "gui/NamesMapper.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -30,12 +40,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace
 {
 bool gStroke = false;
 bool gEffects = false;
 bool gBrushDialog = false;
+bool gChoosers = false;
+bool gPriorities = false;
 
 void SayWherePainterLies(const char* name, HWND window, const RECT& inside)
 {
@@ -75,11 +89,24 @@ public:
                 (*m_terrain)[i][j] = float(80 * std::exp(-r2 / 1800.0) - 20);
             }
         painter.setShowAsHeightsMap(true);
+        if (gChoosers || gPriorities)
+            inScene();
         // Set while hidden, so no question for a first layer.
         painter.setLandscape(m_terrain, false);
         painter.createNewGreyscale(CRect(60, 120, 300, 330));
+        if (gChoosers || gPriorities)
+            painter.createNewGreyscale(CRect(200, 40, 420, 200));
+        if (gPriorities)
+        {
+            painter.createNewGreyscale(CRect(300, 300, 480, 480));
+            painter.getProfileCollection()[1]->set_enabled(false);
+        }
         m_container.Activate(true);
         painter.zoomExtents();
+        if (gChoosers)
+            AbstractCtrlOwner::UpdateAll(false);
+        if (gPriorities)
+            painter.showPriorities();
         new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
@@ -134,6 +161,10 @@ public:
                 showBlur(painter);
             if (gBrushDialog)
                 showBrushDialog(painter);
+            if (gChoosers)
+                sayChoosers(painter);
+            if (gPriorities)
+                sayPriorities(painter);
             mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
         }
         return more;
@@ -149,6 +180,12 @@ public:
             m_terrain->shut_down();
             delete m_terrain;
         }
+        if (m_island)
+        {
+            m_island->shut_down();
+            delete m_island;
+        }
+        m_scene.reset();
         std::printf("CLOSED\n");
         std::fflush(stdout);
         return GWinApp::ExitInstance();
@@ -240,9 +277,86 @@ private:
         SayWherePainterLies("PREVIEW", preview->m_hWnd, whole);
     }
 
+    /// The names of classes as the program reads them; the hill and the
+    /// island in a scene of their own.
+    void inScene()
+    {
+        for (unsigned id : {unsigned(IDS_NAMES_TABLE), unsigned(IDS_NAMES_TABLE_PAINTER_EFFECTS)})
+        {
+            GString names;
+            if (names.loadString(g_hAppModule, id))
+                NamesMapper::Initialize(CString(names.c_str()));
+        }
+        m_scene = std::make_unique<G3D_Scene>();
+        m_terrain->set_label("Hill");
+        m_island = new ZMatrix(5, 0, 0, 1, 1);
+        m_island->set_label("Island");
+        m_scene->insert(m_island);
+        m_scene->insert_after(m_terrain, m_island);
+    }
+
+    static void sayChoosers(GLandscapePainter& painter)
+    {
+        for (const char* name : {"PainterLandscapeCtrlOwner", "PainterProfileCtrlOwner"})
+        {
+            AbstractCtrlOwner* owner = AbstractCtrlOwner::GetByName(GString(name));
+            for (int i = 0; owner && i < owner->getCtrlCount(); ++i)
+            {
+                auto* box = dynamic_cast<CComboBox*>(owner->getCtrl(i));
+                if (!box || !painter.IsChild(box))
+                    continue;
+                CRect shown;
+                box->GetWindowRect(&shown);
+                CString selected;
+                box->GetWindowText(selected);
+                std::string items;
+                for (int item = 0; item < box->GetCount(); ++item)
+                {
+                    CString text;
+                    box->GetLBText(item, text);
+                    items += std::string("|") + LPCSTR(text);
+                }
+                // The closed list's height: one row.
+                CRect client;
+                box->GetClientRect(&client);
+                std::printf("CHOOSER %ld %ld %ld %ld %s%s\n", long(shown.left), long(shown.top),
+                            long(shown.right), long(shown.top + client.Height()), LPCSTR(selected),
+                            items.c_str());
+            }
+        }
+    }
+
+    static void sayPriorities(GLandscapePainter& painter)
+    {
+        GLandPrioritiesDialog* dialog = painter.getPrioritiesDialog();
+        if (!dialog || !dialog->GetSafeHwnd())
+            return;
+        dialog->RedrawWindow(nullptr, nullptr,
+                             RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+        CRect shown;
+        dialog->GetWindowRect(&shown);
+        std::printf("PRIORITIES %ld %ld %ld %ld\n", long(shown.left), long(shown.top),
+                    long(shown.right), long(shown.bottom));
+        CListCtrl& list = dialog->priorities().list();
+        for (int row = 0; row < list.GetItemCount(); ++row)
+        {
+            CRect icon;
+            list.GetItemRect(row, &icon, LVIR_ICON);
+            // The check box lies in the 16 pixels before the icon.
+            CRect box(icon.left - 16, icon.top, icon.left, icon.bottom);
+            list.ClientToScreen(&box);
+            const bool checked =
+                list.GetItemState(row, LVIS_STATEIMAGEMASK) == UINT(INDEXTOSTATEIMAGEMASK(2));
+            std::printf("ROW %ld %ld %ld %ld %d\n", long(box.left), long(box.top), long(box.right),
+                        long(box.bottom), checked ? 1 : 0);
+        }
+    }
+
     ContextManager m_contexts;
+    std::unique_ptr<G3D_Scene> m_scene;
     GContainerDialog m_container;
     ZMatrix* m_terrain = nullptr;
+    ZMatrix* m_island = nullptr;
     bool m_ready = false;
     bool m_stroked = false;
     CPoint m_from, m_to;
@@ -256,6 +370,8 @@ int main(int argc, char** argv)
     gStroke = argc > 1 && std::strcmp(argv[1], "stroke") == 0;
     gEffects = argc > 1 && std::strcmp(argv[1], "effects") == 0;
     gBrushDialog = argc > 1 && std::strcmp(argv[1], "brush") == 0;
+    gChoosers = argc > 1 && std::strcmp(argv[1], "choosers") == 0;
+    gPriorities = argc > 1 && std::strcmp(argv[1], "priorities") == 0;
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }

@@ -1,0 +1,132 @@
+// The painter's choosers and priorities dialog on an Xvfb screen. The main
+// tool bar's landscape chooser lists the hill and the island of the scene
+// with the hill chosen, the layer chooser the hill's two layers with the
+// last current; their texts show on the screen
+// (build/screenshots/painter-toolbar.png). The priorities dialog lists the
+// hill's three layers, the second unchecked: ticks show in the other two
+// boxes only (build/screenshots/painter-priorities.png).
+#include "platform/program/DisplayStage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace mrvtest;
+
+namespace
+{
+/// The lines that begin with the word, the word taken off.
+std::vector<std::string> ChooserSaidLines(const std::string& said, const std::string& word)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(word + " ", 0) == 0)
+            lines.push_back(line.substr(word.size() + 1));
+    return lines;
+}
+
+/// A rectangle that begins a said line, and what follows it.
+RECT ChooserSaidRect(const std::string& line, std::string* rest = nullptr)
+{
+    long l = 0, t = 0, r = 0, b = 0;
+    int used = 0;
+    std::sscanf(line.c_str(), "%ld %ld %ld %ld %n", &l, &t, &r, &b, &used);
+    if (rest)
+        *rest = line.substr(size_t(used));
+    return RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+}
+
+int ChooserDarkPixels(const XwdImage& screen, const RECT& r)
+{
+    int n = 0;
+    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
+        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
+             ++x)
+        {
+            const uint32_t c = screen.At(x, y);
+            n += (c >> 16 & 0xFF) < 64 && (c >> 8 & 0xFF) < 64 && (c & 0xFF) < 64;
+        }
+    return n;
+}
+
+RECT ChooserUnion(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+} // namespace
+
+TEST(PainterChooserDisplay, TheMainToolBarShowsBothChoosersFilled)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "choosers"}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const std::string said = app.said();
+    EXPECT_EQ(app.close(), 0u) << said;
+    ASSERT_TRUE(taken) << said;
+    const std::vector<std::string> choosers = ChooserSaidLines(said, "CHOOSER");
+    ASSERT_EQ(choosers.size(), 2u) << said;
+    std::string landscapes, layers;
+    const RECT landscapeBox = ChooserSaidRect(choosers[0], &landscapes);
+    const RECT layerBox = ChooserSaidRect(choosers[1], &layers);
+    EXPECT_EQ(landscapes, "Hill|Island|Hill");
+    EXPECT_EQ(layers, "Layer 2|Layer 1|Layer 2");
+    // The chosen texts drawn in both lists.
+    EXPECT_GT(ChooserDarkPixels(screen, landscapeBox), 20) << said;
+    EXPECT_GT(ChooserDarkPixels(screen, layerBox), 20) << said;
+    RECT painter{};
+    ASSERT_TRUE(ParseSaidRect(said, "PAINTER", &painter)) << said;
+    RECT bar = ChooserUnion(landscapeBox, layerBox);
+    bar.left = painter.left;
+    bar.right = painter.right;
+    bar.top = std::max(painter.top, bar.top - 4);
+    bar.bottom += 4;
+    EXPECT_TRUE(KeepScreenshot(dump, "painter-toolbar.png", CropOf(bar)));
+}
+
+TEST(PainterChooserDisplay, ThePrioritiesDialogShowsThreeLayersOneUnchecked)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        GTEST_SKIP() << stage.skip;
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "priorities"}, stage.env());
+    ASSERT_TRUE(app.started());
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const std::string said = app.said();
+    EXPECT_EQ(app.close(), 0u) << said;
+    ASSERT_TRUE(taken) << said;
+    RECT dialog{};
+    ASSERT_TRUE(ParseSaidRect(said, "PRIORITIES", &dialog)) << said;
+    const std::vector<std::string> rows = ChooserSaidLines(said, "ROW");
+    ASSERT_EQ(rows.size(), 3u) << said;
+    int unchecked = 0;
+    for (const std::string& row : rows)
+    {
+        std::string checked;
+        const RECT box = ChooserSaidRect(row, &checked);
+        SCOPED_TRACE(row);
+        if (checked == "1")
+            EXPECT_GT(ChooserDarkPixels(screen, box), 5);
+        else
+        {
+            ++unchecked;
+            // The sunken frame's dark edge, but no tick inside it.
+            const RECT inside{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
+            EXPECT_EQ(ChooserDarkPixels(screen, inside), 0);
+        }
+    }
+    EXPECT_EQ(unchecked, 1);
+    EXPECT_TRUE(KeepScreenshot(dump, "painter-priorities.png", CropOf(dialog)));
+}
