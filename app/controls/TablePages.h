@@ -196,6 +196,10 @@ private:
 /// its own class and message map.
 #define MRV_IMPLEMENT_TABLE_PAGE_KIND(Class, table)                                                \
     Class::Class(CWnd* parent) : TablePEPage(Table(), parent) {}                                   \
+    MRV_IMPLEMENT_TABLE_PAGE_MAKER(Class, table)
+
+/// The table, maker and registration of a kind whose constructor is its own.
+#define MRV_IMPLEMENT_TABLE_PAGE_MAKER(Class, table)                                               \
     PageTable& Class::Table()                                                                      \
     {                                                                                              \
         static PageTable t = table;                                                                \

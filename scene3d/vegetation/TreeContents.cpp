@@ -263,6 +263,7 @@ void TreeContents::write(opstream& os)
 
 void TreeContents::read(ipstream& is)
 {
+    air_brush = 1;
     const uint8_t stored = is.readByte();
     is.check();
     if (stored > version)

@@ -67,6 +67,9 @@ public:
     double foliage_density = 1.0;
     double foliage_shadow_density = 1.0;
     uint8_t object_accepted = 1;
+    /// Whether the air-brush foliage of the plants is edited here: set when
+    /// the contents are built and when they are read, not stored.
+    int air_brush = 1;
 
     G_DECLARE_META()
 
