@@ -261,6 +261,11 @@ void TreeContents::write(opstream& os)
     os << foliage_density << m_densityTrack;
 }
 
+void TreeContents::delete_materials_table()
+{
+    m_materials.reset();
+}
+
 void TreeContents::read(ipstream& is)
 {
     air_brush = 1;

@@ -49,6 +49,8 @@ public:
 
     int nMaterials() const;
     MaterialsTable* getMaterialsTable() const { return m_materials.get(); }
+    /// The contents keep no materials table any more.
+    void delete_materials_table();
     CellDeformers* get_deformers() const { return m_deformers.get(); }
     GDoubleAnimationTrack& density_track() { return m_densityTrack; }
     GDoubleAnimationTrack& shadow_density_track() { return m_shadowDensityTrack; }
