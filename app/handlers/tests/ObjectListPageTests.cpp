@@ -1,6 +1,7 @@
 // The object list of object-set contents on its page: the lines of the
-// places, deleting lines, the flip-board switch, drops from the library
-// and the export of the scattered objects through a test exporter.
+// places, deleting lines, the flip-board switch, drops from the library,
+// the scattered objects put into the scene and exported through a test
+// exporter.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/handlers/ObjectListHandlers.h"
 
@@ -12,6 +13,7 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
@@ -258,26 +260,34 @@ TEST_F(ObjectListPage, TheFirstObjectsDroppedOnEmptyContentsGiveThemTheirPicture
     undo.flush();
 }
 
-TEST_F(ObjectListPage, ExportWritesTheScatteredObjectsWhenThereAreTwoOrMore)
+namespace
 {
-    ProjectableMesh mesh(2, 2, 0.0f, 0.0f, 100.0f, 100.0f);
-    ObjectSetContents set;
-    AddSample(set, BoxPlace("tree.box"));
-    auto* region = new Polyangle(RGB_Color(0, 0, 0), 0);
-    for (Vector2D q : {Vector2D(0.1, 0.1), Vector2D(0.9, 0.1), Vector2D(0.1, 0.9)})
-        region->add_point_data(q);
-    auto* area = new Area(region);
-    AbstractLineOnMesh line;
-    line.set_mesh(&mesh);
-    line.set_area(area);
-    set.set_area(area);
-    ShaderPropertyEditorHandler areaNode;
-    areaNode.set_object(area);
-    handler.set_parent(&areaNode);
-    ASSERT_NE(Open(set), nullptr);
-
-    // The distance between seedlings that grows `count` of them.
-    auto grow = [&](int count)
+/// Object-set contents on an area whose line lies on a mesh, under the
+/// area's node.
+struct ScatteringPage : ObjectListPage
+{
+    ScatteringPage()
+    {
+        AddSample(set, BoxPlace("tree.box"));
+        auto* region = new Polyangle(RGB_Color(0, 0, 0), 0);
+        for (Vector2D q : {Vector2D(0.1, 0.1), Vector2D(0.9, 0.1), Vector2D(0.1, 0.9)})
+            region->add_point_data(q);
+        auto* area = new Area(region);
+        line.set_mesh(&mesh);
+        line.set_area(area);
+        set.set_area(area);
+        areaNode.set_object(area);
+        handler.set_parent(&areaNode);
+        EXPECT_NE(Open(set), nullptr);
+    }
+    ~ScatteringPage() override
+    {
+        page.reset();
+        handler.set_parent(nullptr);
+        undo.flush();
+    }
+    /// A distance between seedlings that grows `count` of them.
+    bool Grow(int count)
     {
         for (float distance = 10; distance < 200; distance += 1)
         {
@@ -287,7 +297,17 @@ TEST_F(ObjectListPage, ExportWritesTheScatteredObjectsWhenThereAreTwoOrMore)
                 return true;
         }
         return false;
-    };
+    }
+
+    ProjectableMesh mesh{2, 2, 0.0f, 0.0f, 100.0f, 100.0f};
+    ObjectSetContents set;
+    AbstractLineOnMesh line;
+    ShaderPropertyEditorHandler areaNode;
+};
+} // namespace
+
+TEST_F(ScatteringPage, ExportWritesTheScatteredObjectsWhenThereAreTwoOrMore)
+{
     const struct
     {
         int seedlings;
@@ -297,7 +317,7 @@ TEST_F(ObjectListPage, ExportWritesTheScatteredObjectsWhenThereAreTwoOrMore)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.file);
-        ASSERT_TRUE(grow(row.seedlings));
+        ASSERT_TRUE(Grow(row.seedlings));
         ChosenExportFile() = folder.file(row.file);
         Click(IDC_OL_EXPORT);
         const std::vector<std::string> lines = LinesOf(ChosenExportFile());
@@ -305,5 +325,20 @@ TEST_F(ObjectListPage, ExportWritesTheScatteredObjectsWhenThereAreTwoOrMore)
         for (const std::string& label : lines)
             EXPECT_EQ(label.rfind("(auto) ", 0), 0u) << label;
     }
-    handler.set_parent(nullptr);
+}
+
+TEST_F(ScatteringPage, SceneObjectsPutTheScatteredObjectsIntoTheSceneAndHideTheLineInOneStep)
+{
+    ASSERT_TRUE(Grow(2));
+    G3D_Scene* scene = G3D_Object::Scene();
+    ASSERT_NE(scene, nullptr);
+    const long before = scene->getCount();
+    ASSERT_TRUE(line.get_state(1));
+    Click(IDC_OL_SCENE_OBJECTS);
+    EXPECT_EQ(scene->getCount(), before + 2);
+    EXPECT_EQ(undo.get_current(), 0);
+    EXPECT_FALSE(line.get_state(1));
+    undo.Undo();
+    EXPECT_EQ(scene->getCount(), before);
+    EXPECT_TRUE(line.get_state(1));
 }
