@@ -69,6 +69,9 @@ struct PageField
     /// Object value to page value, and back.
     double (*toPage)(double) = &PageConversions::Same;
     double (*fromPage)(double) = &PageConversions::Same;
+    /// A number field that takes whole numbers only; any other entry is
+    /// refused with the framework's prompt.
+    bool whole = false;
 };
 
 /// Enables a control by a check field of the same page.

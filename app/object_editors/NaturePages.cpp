@@ -28,6 +28,14 @@ constexpr double kMostNoiseSources = 100.0;
 constexpr double kHighestBlade = 1000.0;
 constexpr double kStrongestBias = 1000.0;
 
+/// A count: a whole number within the bounds.
+PageField WholeNumber(unsigned id, double min, double max)
+{
+    PageField field{PageField::Number, id, min, max};
+    field.whole = true;
+    return field;
+}
+
 /// The controls of the waves, enabled while the grass blows.
 PageEnableRule WhileBlowing(unsigned id)
 {
@@ -37,8 +45,8 @@ PageEnableRule WhileBlowing(unsigned id)
 const PageTable kBlowingGrassTable{
     "BlowingGrassPage",
     IDD_BLOWING_GRASS,
-    {{PageField::Number, IDC_BG_PERIOD, 1.0, kLongestWave},
-     {PageField::Number, IDC_BG_NOISE_SOURCES, 1.0, kMostNoiseSources},
+    {WholeNumber(IDC_BG_PERIOD, 1.0, kLongestWave),
+     WholeNumber(IDC_BG_NOISE_SOURCES, 1.0, kMostNoiseSources),
      {PageField::Number, IDC_BG_SEED},
      {PageField::Check, IDC_BG_BLOW},
      {PageField::Number, IDC_BG_STRENGTH, -kStrongestBias, kStrongestBias},

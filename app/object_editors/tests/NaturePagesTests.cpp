@@ -122,7 +122,8 @@ struct NaturePages : EditorPages
             Show(object, handler);
             const auto before = values.values;
             const int prompts = Prompts();
-            EXPECT_FALSE(Enter(id, typed)) << id;
+            // Refused by the edit's range, or by the page's save.
+            Enter(id, typed);
             EXPECT_EQ(Prompts(), prompts + 1) << id;
             EXPECT_EQ(values.values, before) << id;
         }
@@ -179,9 +180,11 @@ TEST_F(NaturePages, BlowingGrassGreysItsWavesAtOnceButNotTheSeed)
             EXPECT_EQ(Enabled(id), on == 1) << id;
         EXPECT_TRUE(Enabled(IDC_BG_SEED));
     }
-    ExpectRefused(
-        grass, GrassValuesHandler::gMetaClass_, grass,
-        {{IDC_BG_NOISE_SOURCES, "0"}, {IDC_BG_NOISE_SOURCES, "101"}, {IDC_BG_PERIOD, "0"}});
+    ExpectRefused(grass, GrassValuesHandler::gMetaClass_, grass,
+                  {{IDC_BG_NOISE_SOURCES, "0"},
+                   {IDC_BG_NOISE_SOURCES, "101"},
+                   {IDC_BG_PERIOD, "0"},
+                   {IDC_BG_PERIOD, "2.5"}});
 }
 
 TEST_F(NaturePages, AirBrushFoliageTakesItsRangesAndNamesItsChannels)
