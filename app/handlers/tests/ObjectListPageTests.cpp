@@ -8,6 +8,7 @@
 #include "app/AppResource.h"
 #include "app/editor/ObjectRepresentation.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/nature/ContentsEditorHandlers.h"
 #include "gui/GMover.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -229,6 +230,15 @@ TEST_F(ObjectListPage, TheFirstObjectsDroppedOnEmptyContentsGiveThemTheirPicture
         dragged->set_icon(icon, true);
         return dragged;
     };
+    // A place that gives no object changes nothing, picture included.
+    GMover lost;
+    DraggedObject* missing = dragOf("lost.obj", 90);
+    ASSERT_TRUE(missing->get_object_place()->remove());
+    lost.add_dragged_object(missing);
+    EXPECT_FALSE(page->drop(lost));
+    EXPECT_EQ(set.nSamples(), 0);
+    EXPECT_EQ(set.Contents::get_representation_map(), nullptr);
+
     GMover first;
     first.add_dragged_object(dragOf("first.obj", 10));
     EXPECT_EQ(page->query_drop(first), DROPEFFECT_COPY);
@@ -341,4 +351,26 @@ TEST_F(ScatteringPage, SceneObjectsPutTheScatteredObjectsIntoTheSceneAndHideTheL
     undo.Undo();
     EXPECT_EQ(scene->getCount(), before);
     EXPECT_TRUE(line.get_state(1));
+}
+
+TEST_F(ObjectListPage, ThePreviewCommandGoesOnToTheContentsNodeOnly)
+{
+    RenderableObjectContents set;
+    for (const char* name : {"a.box", "b.box", "c.box"})
+        AddSample(set, BoxPlace(name));
+    handler.set_object(&set);
+    // Elsewhere the command stops at the list's node.
+    ShaderPropertyEditorHandler other;
+    handler.set_parent(&other);
+    EXPECT_TRUE(handler.OnPePreview(ID_PE_SHOW_PREVIEW));
+    // Under the contents' node it goes on, the preview on the first object
+    // when no page of the list is shown.
+    RenderableObjectContentsEditorHandler contents;
+    contents.set_object(&set);
+    contents.set_preview_object_number(2);
+    ASSERT_EQ(contents.get_preview_object_number(), 2);
+    handler.set_parent(&contents);
+    EXPECT_FALSE(handler.OnPePreview(ID_PE_SHOW_PREVIEW));
+    EXPECT_EQ(contents.get_preview_object_number(), 0);
+    handler.set_parent(nullptr);
 }
