@@ -240,6 +240,11 @@ TEST_F(FilterPage, DepthsAreWholeNumbersUpToTenThousandAndTheMaximumIsCheckedFir
         }
     EXPECT_EQ(settings.maxDepth, 10000);
     EXPECT_EQ(settings.minDepth, 10000);
+    // The page lets the minimum pass the maximum.
+    ASSERT_TRUE(Enter(IDC_CSF_MAX_DEPTH, "5"));
+    EXPECT_EQ(settings.maxDepth, 5);
+    EXPECT_EQ(settings.minDepth, 10000);
+    ASSERT_TRUE(Enter(IDC_CSF_MAX_DEPTH, "10000"));
 
     const int steps = Steps();
     const char* const notWhole = "Please enter an integer.";
