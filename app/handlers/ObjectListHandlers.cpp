@@ -391,7 +391,8 @@ void ObjectListPEPage::OnExport()
     }
     filter += '|';
     const std::string& first = patterns.front();
-    const GString folder = fpbase::redirected_name(first.c_str());
+    // Where files of the first exporter's kind belong.
+    const GString folder = GFile(fpbase::redirected_name(first.c_str()).c_str()).get_directory();
     const std::string extension = ExportExtensionOf(first);
     GFile file;
     if (!ChooseExportFile(filter.c_str(), folder.c_str(), extension.c_str(), file))

@@ -63,8 +63,10 @@ std::string& ChosenExportFile()
     return file;
 }
 
-bool ChooseTheFile(const char* filter, const char*, const char* extension, GFile& file)
+bool ChooseTheFile(const char* filter, const char* folder, const char* extension, GFile& file)
 {
+    // The folder of the first exporter's files, no pattern.
+    EXPECT_EQ(std::string(folder).find('*'), std::string::npos) << folder;
     EXPECT_STREQ(filter, "Label files (*.lbl)|*.lbl;*.labels||");
     EXPECT_STREQ(extension, "lbl");
     file = GFile(ChosenExportFile().c_str());
