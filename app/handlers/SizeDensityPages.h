@@ -1,10 +1,11 @@
-// Two pages whose handlers live elsewhere: the size and density of
-// object-set contents (heights, lengths, widths and the distance, 0 to
-// 100000, the magic number, "proportional scale", which greys the width
-// and length edits while it is on, and "absolute size"), drawn over the
-// picture "SizeDensity.bmp"; and the common shadow options of a light
-// ("Choose by resolution"); the shadow and reflection switches of seeded
-// contents, the rotation ranges and the height band of object sets.
+// Pages whose handlers live elsewhere: the size and density of object-set
+// contents (heights, lengths, widths and the distance, 0 to 100000, the
+// magic number, "proportional scale", which greys the width and length
+// edits while it is on, and "absolute size"), drawn over the picture
+// "SizeDensity.bmp"; the common shadow options of a light ("Choose by
+// resolution"); the shadow and reflection switches of seeded contents; the
+// rotation ranges over "Orientation.bmp" and the height band of object
+// sets over "Distribution.bmp".
 #pragma once
 
 #include "app/controls/TablePages.h"
