@@ -214,6 +214,11 @@ void TablePEPage::DoDataExchange(CDataExchange* dx)
             DDX_Double(dx, id, shown);
             if (dx->m_bSaveAndValidate)
             {
+                if (field.whole && shown.get() != std::floor(shown.get()))
+                {
+                    AfxMessageBox(AFX_IDP_PARSE_INT);
+                    dx->Fail();
+                }
                 DDV_MinMaxDouble(dx, shown.get(), field.min, field.max);
                 value.number = shown.get();
                 if (field.kind == PageField::Azimuth)

@@ -69,6 +69,9 @@ struct PageField
     /// Object value to page value, and back.
     double (*toPage)(double) = &PageConversions::Same;
     double (*fromPage)(double) = &PageConversions::Same;
+    /// A number field that takes whole numbers only; any other entry is
+    /// refused with the framework's prompt.
+    bool whole = false;
 };
 
 /// Enables a control by a check field of the same page.
@@ -196,6 +199,10 @@ private:
 /// its own class and message map.
 #define MRV_IMPLEMENT_TABLE_PAGE_KIND(Class, table)                                                \
     Class::Class(CWnd* parent) : TablePEPage(Table(), parent) {}                                   \
+    MRV_IMPLEMENT_TABLE_PAGE_MAKER(Class, table)
+
+/// The table, maker and registration of a kind whose constructor is its own.
+#define MRV_IMPLEMENT_TABLE_PAGE_MAKER(Class, table)                                               \
     PageTable& Class::Table()                                                                      \
     {                                                                                              \
         static PageTable t = table;                                                                \

@@ -46,19 +46,22 @@ const PageTable kCastShadowTable{"CastShadowPage",
                                   {PageField::Check, IDC_CS_SHADOW_FLIPBOARD},
                                   {PageField::Check, IDC_CS_REFLECTIONS_FLIPBOARD}},
                                  {{IDC_CS_SHADOW_FLIPBOARD, IDC_CS_CAST_SHADOW,
-                                   PageEnableRule::WhenChecked, PageEnableRule::OnFill},
+                                   PageEnableRule::WhenChecked, PageEnableRule::BothWays},
                                   {IDC_CS_REFLECTIONS_FLIPBOARD, IDC_CS_REFLECTIONS,
-                                   PageEnableRule::WhenChecked, PageEnableRule::OnFill}}};
+                                   PageEnableRule::WhenChecked, PageEnableRule::BothWays}}};
 
+// The values in their order of validation: the maxima, then the minima.
 const PageTable kRotationTable{"RotationPEPage",
                                IDD_ROTATION_PAGE,
-                               {{PageField::Number, IDC_ROT_MIN_X, -kLargestTurn, kLargestTurn},
-                                {PageField::Number, IDC_ROT_MAX_X, -kLargestTurn, kLargestTurn},
-                                {PageField::Number, IDC_ROT_MIN_Y, -kLargestTurn, kLargestTurn},
+                               {{PageField::Number, IDC_ROT_MAX_X, -kLargestTurn, kLargestTurn},
                                 {PageField::Number, IDC_ROT_MAX_Y, -kLargestTurn, kLargestTurn},
-                                {PageField::Number, IDC_ROT_MIN_Z, -kLargestTurn, kLargestTurn},
-                                {PageField::Number, IDC_ROT_MAX_Z, -kLargestTurn, kLargestTurn}},
+                                {PageField::Number, IDC_ROT_MAX_Z, -kLargestTurn, kLargestTurn},
+                                {PageField::Number, IDC_ROT_MIN_X, -kLargestTurn, kLargestTurn},
+                                {PageField::Number, IDC_ROT_MIN_Y, -kLargestTurn, kLargestTurn},
+                                {PageField::Number, IDC_ROT_MIN_Z, -kLargestTurn, kLargestTurn}},
                                {}};
+
+const char kOrientationPicture[] = "Orientation.bmp";
 
 const PageTable kDistributionTable{
     "DistributionPEPage",
@@ -69,85 +72,34 @@ const PageTable kDistributionTable{
 const char kDistributionPicture[] = "Distribution.bmp";
 } // namespace
 
-IMPLEMENT_DYNAMIC(SizeDensityPEPage, TablePEPage)
-MRV_EMPTY_MESSAGE_MAP(SizeDensityPEPage, TablePEPage)
+IMPLEMENT_DYNAMIC(PicturedTablePEPage, TablePEPage)
+MRV_EMPTY_MESSAGE_MAP(PicturedTablePEPage, TablePEPage)
 
-SizeDensityPEPage::SizeDensityPEPage(CWnd* parent) : TablePEPage(Table(), parent)
+PicturedTablePEPage::PicturedTablePEPage(const PageTable& table, CWnd* parent, unsigned pictureId,
+                                         const char* pictureName)
+    : TablePEPage(table, parent), m_pictureId(pictureId)
 {
     m_picture.setModule(g_hAppModule);
-    m_picture.setName(kSizeDensityPicture);
+    m_picture.setName(pictureName);
 }
 
-PageTable& SizeDensityPEPage::Table()
-{
-    static PageTable t = kSizeDensityTable;
-    return t;
-}
-
-PEPage* SizeDensityPEPage::Make(CWnd* parent)
-{
-    auto* page = new SizeDensityPEPage(parent);
-    if (!page->CreatePage(parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
-}
-
-void SizeDensityPEPage::DoDataExchange(CDataExchange* dx)
+void PicturedTablePEPage::DoDataExchange(CDataExchange* dx)
 {
     TablePEPage::DoDataExchange(dx);
     if (!m_pictureBound)
     {
-        DDX_Control(dx, IDC_SD_PICTURE, m_picture);
+        DDX_Control(dx, int(m_pictureId), m_picture);
         m_pictureBound = true;
     }
 }
 
-static const PageTableRegistrator g_registrator_SizeDensityPEPage(SizeDensityPEPage::Table(),
-                                                                  &SizeDensityPEPage::Make);
-
+MRV_IMPLEMENT_PICTURED_TABLE_PAGE(SizeDensityPEPage, kSizeDensityTable, IDC_SD_PICTURE,
+                                  kSizeDensityPicture)
 MRV_IMPLEMENT_TABLE_PAGE(ShadowCommonOptionsPEPage, kShadowCommonOptionsTable)
 
 MRV_IMPLEMENT_TABLE_PAGE(CastShadowPage, kCastShadowTable)
-MRV_IMPLEMENT_TABLE_PAGE(RotationPEPage, kRotationTable)
+MRV_IMPLEMENT_PICTURED_TABLE_PAGE(RotationPEPage, kRotationTable, IDC_ROT_PICTURE,
+                                  kOrientationPicture)
 
-IMPLEMENT_DYNAMIC(DistributionPEPage, TablePEPage)
-MRV_EMPTY_MESSAGE_MAP(DistributionPEPage, TablePEPage)
-
-DistributionPEPage::DistributionPEPage(CWnd* parent) : TablePEPage(Table(), parent)
-{
-    m_picture.setModule(g_hAppModule);
-    m_picture.setName(kDistributionPicture);
-}
-
-PageTable& DistributionPEPage::Table()
-{
-    static PageTable t = kDistributionTable;
-    return t;
-}
-
-PEPage* DistributionPEPage::Make(CWnd* parent)
-{
-    auto* page = new DistributionPEPage(parent);
-    if (!page->CreatePage(parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
-}
-
-void DistributionPEPage::DoDataExchange(CDataExchange* dx)
-{
-    TablePEPage::DoDataExchange(dx);
-    if (!m_pictureBound)
-    {
-        DDX_Control(dx, IDC_DISTRIB_PICTURE, m_picture);
-        m_pictureBound = true;
-    }
-}
-
-static const PageTableRegistrator g_registrator_DistributionPEPage(DistributionPEPage::Table(),
-                                                                   &DistributionPEPage::Make);
+MRV_IMPLEMENT_PICTURED_TABLE_PAGE(DistributionPEPage, kDistributionTable, IDC_DISTRIB_PICTURE,
+                                  kDistributionPicture)

@@ -484,10 +484,18 @@ void TreeContentsEditorHandler::collect_subnodes(GEditorHandlerCollection& child
 {
     RenderableObjectContentsEditorHandler::collect_subnodes(children);
     auto* trees = g_cast<TreeContents>(get_object());
-    if (!trees || !trees->get_locations())
+    if (!trees)
         return;
-    GEditorHandler* items = GEditorHandler::CreateEditorHandlerFor(trees->get_locations());
-    InsertChildNode(children, items, trees->get_locations());
+    if (trees->get_locations())
+    {
+        GEditorHandler* items = GEditorHandler::CreateEditorHandlerFor(trees->get_locations());
+        InsertChildNode(children, items, trees->get_locations());
+    }
+    // Edits the contents themselves.
+    if (trees->air_brush)
+        InsertChildNode(children,
+                        GEditorHandler::CreateByClassName("AirBrushShadowInAreaHandler", nullptr),
+                        nullptr);
 }
 
 void TreeContentsEditorHandler::set_material(GObject* object)

@@ -261,8 +261,14 @@ void TreeContents::write(opstream& os)
     os << foliage_density << m_densityTrack;
 }
 
+void TreeContents::delete_materials_table()
+{
+    m_materials.reset();
+}
+
 void TreeContents::read(ipstream& is)
 {
+    air_brush = 1;
     const uint8_t stored = is.readByte();
     is.check();
     if (stored > version)

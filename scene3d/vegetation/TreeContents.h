@@ -49,6 +49,8 @@ public:
 
     int nMaterials() const;
     MaterialsTable* getMaterialsTable() const { return m_materials.get(); }
+    /// The contents keep no materials table any more.
+    void delete_materials_table();
     CellDeformers* get_deformers() const { return m_deformers.get(); }
     GDoubleAnimationTrack& density_track() { return m_densityTrack; }
     GDoubleAnimationTrack& shadow_density_track() { return m_shadowDensityTrack; }
@@ -67,6 +69,9 @@ public:
     double foliage_density = 1.0;
     double foliage_shadow_density = 1.0;
     uint8_t object_accepted = 1;
+    /// Whether the air-brush foliage of the plants is edited here: set when
+    /// the contents are built and when they are read, not stored.
+    int air_brush = 1;
 
     G_DECLARE_META()
 

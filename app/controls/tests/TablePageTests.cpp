@@ -110,7 +110,9 @@ double SampleFor(const PageField& field, CWnd* control)
     case PageField::Azimuth:
     {
         const bool bounded = field.max < 1e300 && field.min > -1e300;
-        const double v = bounded ? field.min + (field.max - field.min) * 0.375 : 12.5;
+        double v = bounded ? field.min + (field.max - field.min) * 0.375 : 12.5;
+        if (field.whole)
+            v = std::floor(v);
         return field.toPage(field.fromPage(v));
     }
     case PageField::Check:

@@ -4,6 +4,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/handlers/MaterialHandlers.h"
 #include "app/handlers/PlantHandlers.h"
+#include "app/object_editors/AirBrushShadowHandlers.h"
 
 #include "app/AppResource.h"
 #include "platform/mfc/afxwin.h"
@@ -36,11 +37,6 @@ class DeformersProbeHandler : public GEditorHandler
 public:
     G_DECLARE_META()
 };
-class ShadowProbeHandler : public GEditorHandler
-{
-public:
-    G_DECLARE_META()
-};
 class FilterProbeHandler : public GEditorHandler
 {
 public:
@@ -49,7 +45,6 @@ public:
 } // namespace
 
 G_IMPLEMENT_META(DeformersProbeHandler, GEditorHandler, nullptr)
-G_IMPLEMENT_META(ShadowProbeHandler, GEditorHandler, nullptr)
 G_IMPLEMENT_META(FilterProbeHandler, GEditorHandler, nullptr)
 
 namespace
@@ -132,25 +127,22 @@ TEST_F(PlantPages, APlantShowsItsNodesInOrderAndTheNatureNodesOnceTheirClassesEx
     for (bool nature : {false, true})
     {
         SCOPED_TRACE(nature);
-        std::unique_ptr<GMetaClass> names[3];
+        std::unique_ptr<GMetaClass> names[2];
         if (nature)
         {
             names[0] = std::make_unique<GMetaClass>(DeformersProbeHandler::gMetaClass_,
                                                     "DeformersListHandler");
-            names[1] = std::make_unique<GMetaClass>(ShadowProbeHandler::gMetaClass_,
-                                                    "AirBrushShadowHandler");
-            names[2] = std::make_unique<GMetaClass>(FilterProbeHandler::gMetaClass_,
+            names[1] = std::make_unique<GMetaClass>(FilterProbeHandler::gMetaClass_,
                                                     "CellsSelectionFilterHandler");
         }
         std::vector<PlantChild> wanted = base;
         if (nature)
             wanted.push_back({&DeformersProbeHandler::gMetaClass_, plant->get_deformers()});
         wanted.push_back({&MaterialsTableEditorHandler::gMetaClass_, plant->get_materials()});
+        // The air-brush shadow is always there.
+        wanted.push_back({&AirBrushShadowHandler::gMetaClass_, plant.get()});
         if (nature)
-        {
-            wanted.push_back({&ShadowProbeHandler::gMetaClass_, plant.get()});
             wanted.push_back({&FilterProbeHandler::gMetaClass_, plant.get()});
-        }
         const std::vector<PlantChild> shown = PlantChildren(node, *plant);
         ASSERT_EQ(shown.size(), wanted.size());
         for (size_t i = 0; i < shown.size(); ++i)

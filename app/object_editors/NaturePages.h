@@ -1,0 +1,16 @@
+// Two pages whose handlers live with the nature editors: the oscillation of
+// a plant's cells (which cells, by element type, material and roots, and
+// how they swing) and the blowing of grass in the wind over the picture
+// "GrassBreezeVolatile.bmp". Their handlers fill the values and the lists'
+// items and read them back.
+#pragma once
+
+#include "app/handlers/SizeDensityPages.h"
+
+/// Dialog 14106: amplitude, time scale, coherences, bias, azimuth (0 to
+/// 360), chaos (0 to 10000) and seed; the element-type and material lists.
+MRV_DECLARE_TABLE_PAGE(CellOscillationsPage)
+
+/// Dialog 14043: "blow in the wind" enables the eight controls of the
+/// waves at once; the random seed stays editable.
+MRV_DECLARE_PICTURED_TABLE_PAGE(BlowingGrassPage)
