@@ -102,6 +102,8 @@ TEST_F(FunctionPlotLibrary, ACurveDrawnWithTheMouseReachesTheLibraryAndAClickBes
     ASSERT_EQ(plot.GetDlgCtrlID(), int(FunctionPlotPage::IDC_PLOT_AREA));
     ASSERT_EQ(plot.function, page->function.get());
     page->function->values.assign(64, 0.0f);
+    // The program idles between showing the page and the first stroke.
+    app.OnIdle(0);
     CRect area;
     plot.GetClientRect(&area);
     auto send = [](CWnd& to, UINT message, int x, int y)
