@@ -140,6 +140,15 @@ inline bool ParseSaidRect(const std::string& said, const std::string& name, RECT
     return true;
 }
 
+/// The colour (0xRRGGBB) a scripted application said on a line of its own
+/// after `name` ("NAME rrggbb"); false when it said none.
+inline bool ParseSaidColour(const std::string& said, const std::string& name, unsigned* colour)
+{
+    const size_t at = said.find("\n" + name + " ");
+    return at != std::string::npos &&
+           std::sscanf(said.c_str() + at + name.size() + 2, "%x", colour) == 1;
+}
+
 /// The view a scripted application announced (AnnounceView in
 /// ScriptedAppSide.h) in what it said; false when it said none.
 inline bool ParseAnnouncedView(const std::string& said, RECT* view)

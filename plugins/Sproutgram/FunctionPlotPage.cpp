@@ -34,7 +34,8 @@ BOOL FunctionPlotPage::OnInitDialog()
 {
     PEPage::OnInitDialog();
     editor.SubclassDlgItem(IDC_PLOT_AREA, this);
-    editor.label = GetDlgItem(IDC_PLOT_COORDINATES);
+    coordinates.SubclassDlgItem(IDC_PLOT_COORDINATES, this);
+    editor.label = &coordinates;
     editor.function = function.get();
     return TRUE;
 }

@@ -32,6 +32,9 @@ public:
     GOwned<FunctionOnGrid> function;
     /// Takes the place of the static of the plot area.
     FunctionPlotEditor editor;
+    /// The coordinates below the plot, which the editor writes: an object of
+    /// the page's own, as the window objects GetDlgItem lends go at idle time.
+    CStatic coordinates;
 
 protected:
     BOOL OnInitDialog() override;

@@ -10,7 +10,6 @@
 #include "gui/ODBPlacement.h"
 
 #include "platform/program/MessagePump.h"
-#include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +102,8 @@ TEST_F(FunctionPlotLibrary, ACurveDrawnWithTheMouseReachesTheLibraryAndAClickBes
     ASSERT_EQ(plot.GetDlgCtrlID(), int(FunctionPlotPage::IDC_PLOT_AREA));
     ASSERT_EQ(plot.function, page->function.get());
     page->function->values.assign(64, 0.0f);
+    // The program idles between showing the page and the first stroke.
+    app.OnIdle(0);
     CRect area;
     plot.GetClientRect(&area);
     auto send = [](CWnd& to, UINT message, int x, int y)
@@ -133,7 +134,6 @@ TEST_F(FunctionPlotLibrary, ACurveDrawnWithTheMouseReachesTheLibraryAndAClickBes
     page->GetDlgItem(FunctionPlotPage::IDC_PLOT_COORDINATES)->GetWindowText(coordinates);
     EXPECT_EQ(std::string(LPCSTR(coordinates)).rfind("X: 0.5", 0), 0u) << LPCSTR(coordinates);
 
-    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(page->m_hWnd, "sproutgram-function-plot.png"));
     // "Save Picture" asks for a file; cancelled, nothing more happens.
     static int asked = 0;
     asked = 0;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -29,14 +28,6 @@ bool NearColour(uint32_t pixel, uint32_t wanted)
             kRainbowSlotTolerance)
             return false;
     return true;
-}
-
-/// The colour (0xRRGGBB) a scripted application said after `name`.
-bool ParseSaidColour(const std::string& said, const std::string& name, unsigned* colour)
-{
-    const size_t at = said.find("\n" + name + " ");
-    return at != std::string::npos &&
-           std::sscanf(said.c_str() + at + name.size() + 2, "%x", colour) == 1;
 }
 } // namespace
 
