@@ -8,6 +8,7 @@
 #include "plugins/Growscript/ParameterKinds.h"
 #include "plugins/Growscript/ScriptEditorHandler.h"
 #include "plugins/Growscript/ScriptObjects.h"
+#include "plugins/Growscript/TextParameterKinds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,10 @@ void WriteThroughPages(GEditorHandler& handler)
         WriteThrough(*colour, colour->green_name, "_GREEN");
         WriteThrough(*colour, colour->blue_name, "_BLUE");
     }
+    if (auto* choice = dynamic_cast<LSysStringListParameterHandler*>(&handler))
+        WriteThrough(*choice, choice->parameter, "");
+    if (auto* picture = dynamic_cast<LSysImageFileParameter*>(&handler))
+        WriteThrough(*picture, picture->parameter, "");
     if (GEditorHandlerCollection* children = handler.get_subnodes())
         for (long i = 0; i < children->getCount(); ++i)
             WriteThroughPages(*children->at(i));

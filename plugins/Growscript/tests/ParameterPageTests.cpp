@@ -9,11 +9,13 @@
 #include "plugins/Growscript/ScriptGrammar.h"
 #include "plugins/Growscript/ScriptHeader.h"
 #include "plugins/Growscript/ScriptObjects.h"
+#include "plugins/Growscript/TextParameterKinds.h"
 
 #include "app/material_editor/Variator.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 
 #include <gtest/gtest.h>
@@ -382,4 +384,138 @@ TEST_F(NumberPages, AColourNeedsThreeNamesAndWritesThreeFractions)
     EXPECT_TRUE(Has("DEFAULT_RED=1.000000;")) << ScriptText();
     EXPECT_TRUE(Has("DEFAULT_GREEN=0.000000;")) << ScriptText();
     EXPECT_TRUE(Has("DEFAULT_BLUE=0.000000;")) << ScriptText();
+}
+
+// ---- choices, messages and consent ---------------------------------------------------------
+
+namespace
+{
+bool gPageRunAnswer = false;
+int gPageRunAsked = 0;
+bool PageRunQuestion(const GString&, const GString&, const GString&)
+{
+    ++gPageRunAsked;
+    return gPageRunAnswer;
+}
+
+class TextPages : public NumberPages
+{
+protected:
+    TextPages() : m_question(ScriptConsent::SetQuestion(&PageRunQuestion)) { gPageRunAsked = 0; }
+    ~TextPages() override { ScriptConsent::SetQuestion(m_question); }
+
+    CListBox* List(unsigned id)
+    {
+        CWnd* control = Control(id);
+        return control ? dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(control->m_hWnd))
+                       : nullptr;
+    }
+    std::string Selected(unsigned id)
+    {
+        std::string out;
+        CListBox* list = List(id);
+        for (int i = 0; list && i < list->GetCount(); ++i)
+        {
+            CString text;
+            list->GetText(i, text);
+            const bool on =
+                id == IDC_LSYS_SEVERAL_CHOICES ? list->GetSel(i) > 0 : list->GetCurSel() == i;
+            out += std::string(static_cast<const char*>(text)) + (on ? "* " : " ");
+        }
+        return out;
+    }
+    bool SceneHolds(const char* label)
+    {
+        for (Scene_Iterator it(true); it(); ++it)
+            if (it.object() && it.object()->get_label() &&
+                std::string(it.object()->get_label()) == label)
+                return true;
+        return false;
+    }
+    ScriptConsent::Question m_question;
+};
+
+const char kSeveral[] = "SELECTION=MULTIPLE;OPTION0=a;OPTION1=b;OPTION2=c;";
+} // namespace
+
+TEST_F(TextPages, ChoicesShowTheirDefaultAndWriteTheSelectedOptions)
+{
+    struct Case
+    {
+        const char* what;
+        std::string keys;
+        unsigned list;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"several entries", std::string(kSeveral) + "DEFAULT=a|c;", IDC_LSYS_SEVERAL_CHOICES,
+         "a* b c* "},
+        {"an empty piece ends the default", std::string(kSeveral) + "DEFAULT=a||c;",
+         IDC_LSYS_SEVERAL_CHOICES, "a* b c "},
+        {"a gap ends the options", "OPTION0=a;OPTION1=b;OPTION3=d;DEFAULT=b;", IDC_LSYS_ONE_CHOICE,
+         "a b* "},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(ShowPage("pL = \"a\"", HeaderPage("L", "LIST", "", c.keys), "L"), nullptr);
+        EXPECT_EQ(Selected(c.list), c.shown) << c.what;
+        EXPECT_FALSE(
+            Visible(c.list == IDC_LSYS_ONE_CHOICE ? IDC_LSYS_SEVERAL_CHOICES : IDC_LSYS_ONE_CHOICE))
+            << c.what;
+    }
+    LSysParameterHandler* page =
+        ShowPage("pL = \"a,x\", n = 1",
+                 HeaderPage("L", "LIST", "", std::string(kSeveral) + "DEFAULT=a|c;"), "L");
+    ASSERT_NE(page, nullptr);
+    CListBox* list = List(IDC_LSYS_SEVERAL_CHOICES);
+    list->SetSel(0, FALSE);
+    list->SetSel(1, TRUE);
+    list->SetSel(2, FALSE);
+    EXPECT_EQ(page->get_data(*Page()), 1);
+    EXPECT_TRUE(Has("PARAMETERS pL = \"b\", n = 1;")) << ScriptText();
+    EXPECT_TRUE(Has("DEFAULT=b;")) << ScriptText();
+    EXPECT_EQ(page->reread_parameter("pL").str(), "\"b\"");
+}
+
+TEST_F(TextPages, AnOptionHoldingACommaKeepsTheScriptAndAQuoteIsRefused)
+{
+    LSysParameterHandler* page = ShowPage(
+        "pL = \"a\", n = 1", HeaderPage("L", "LIST", "", "OPTION0=Oak, old;OPTION1=O\"k;"), "L");
+    ASSERT_NE(page, nullptr);
+    List(IDC_LSYS_ONE_CHOICE)->SetCurSel(0);
+    EXPECT_EQ(page->get_data(*Page()), 1);
+    EXPECT_TRUE(Has("PARAMETERS pL = \"Oak, old\", n = 1;")) << ScriptText();
+    EXPECT_TRUE(ScriptParses(ScriptText())) << ScriptText();
+    const std::string before = ScriptText();
+    const int prompts = editorpages::Prompts();
+    List(IDC_LSYS_ONE_CHOICE)->SetCurSel(1);
+    EXPECT_EQ(page->get_data(*Page()), 0);
+    EXPECT_EQ(ScriptText(), before);
+    EXPECT_EQ(editorpages::Prompts(), prompts + 1);
+}
+
+TEST_F(TextPages, AMessagePageRunsTheScriptWithoutWritingAndAsksForAnUntrustedText)
+{
+    const std::string header = "PAGE=M;TYPE=MESSAGE;PROMPT=Press run;ENDPAGE";
+    const std::string body = "pL = 1;\nCONSTRUCTOR\nVAR s = NEW(\"Skeleton\"); RENAME id = s, "
+                             "string = \"made\";\nEND\nEND\n// " +
+                             header + "\n";
+    const std::string text = "//TARGET=LS_SCRIPT\nOBJECT T\nPARAMETERS " + body;
+    for (const bool trusted : {false, true})
+    {
+        script = new LScriptComponent(GString(text));
+        G3D_Object::Scene()->insert(script);
+        if (trusted)
+            ScriptConsent::Trust(script->get_string());
+        editor.set_new_object(static_cast<G3D_Object*>(script), false, true);
+        ASSERT_NE(Node(LSysDisplayTextHandler::gMetaClass_), nullptr);
+        EXPECT_EQ(Text(IDC_LSYS_PROMPT), "Press run");
+        EXPECT_FALSE(Visible(IDC_LSYS_VALUE));
+        gPageRunAnswer = false;
+        Click(IDC_RUN_PAGE_SCRIPT);
+        EXPECT_EQ(gPageRunAsked, trusted ? 0 : 1) << trusted;
+        EXPECT_EQ(SceneHolds("made"), trusted) << trusted;
+        EXPECT_EQ(ScriptText(), text);
+        gPageRunAsked = 0;
+    }
 }
