@@ -223,14 +223,17 @@ LSysParameterPage::LSysParameterPage(unsigned dialog, LSysParameterHandler* owne
 
 void LSysParameterPage::run_from_page()
 {
-    UpdateData(TRUE);
-    LSysParameterHandler* owner = handler.get();
-    LScriptComponent* component = script.get();
-    if (!owner || !component)
+    RunScriptFromPage(*this, handler.get(), script.get());
+}
+
+void RunScriptFromPage(PEPage& page, LSysParameterHandler* handler, LScriptComponent* script)
+{
+    page.UpdateData(TRUE);
+    if (!handler || !script)
         return;
-    owner->get_data(*this);
-    if (component->run_approved())
-        component->run_and_insert();
+    handler->get_data(page);
+    if (script->run_approved())
+        script->run_and_insert();
 }
 
 PEPage* CreateParameterPage(PEPage* page, unsigned dialog, CWnd* parent)

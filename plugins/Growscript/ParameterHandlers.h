@@ -147,6 +147,11 @@ public:
     LSysWeakPointer<LScriptComponent, G3D_Object> script;
 };
 
+/// A page's "Run L-System": the page's values go into the script through
+/// its handler, then the script runs (after the consent question for a
+/// text that is not trusted) and puts its output object into the scene.
+void RunScriptFromPage(PEPage& page, LSysParameterHandler* handler, LScriptComponent* script);
+
 /// Creates the page on its dialog of the module as a child of `parent`;
 /// null (the page deleted) when the dialog cannot be made.
 PEPage* CreateParameterPage(PEPage* page, unsigned dialog, CWnd* parent);

@@ -3,6 +3,7 @@
 #include "GrowscriptModule.h"
 #include "GrowscriptResource.h"
 #include "ParameterKinds.h"
+#include "ScriptCommands.h"
 #include "ScriptHeader.h"
 #include "ScriptObjects.h"
 
@@ -11,6 +12,7 @@
 #include "platform/module.h"
 #include "plugins/lsystem/LSystemFunctions.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 
 #include <cstdio>
 
@@ -31,6 +33,8 @@ LSYS_IMPLEMENT_TEXT_KIND(LSysDisplayTextHandler, LSysParameterHandler, "MESSAGE"
 LSYS_IMPLEMENT_TEXT_KIND(LSysStringListParameterHandler, LSysParameterHandler, "LIST")
 LSYS_IMPLEMENT_TEXT_KIND(LSysObjectsListParameterHandler, LSysStringListParameterHandler,
                          "3D_OBJECTS")
+LSYS_IMPLEMENT_TEXT_KIND(LSysObjectTreeParameterHandler, LSysObjectsListParameterHandler,
+                         "OBJECT_TREE")
 LSYS_IMPLEMENT_TEXT_KIND(LSysImageFileParameter, LSysParameterHandler, "IMAGE")
 
 namespace
@@ -260,6 +264,119 @@ void LSysObjectsListParameterHandler::parse(const CString& page, int& end, int& 
         const char* label = object->get_label();
         options.append(GString(label ? label : ""));
     }
+}
+
+// ---- objects marked in a tree ---------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(LSysObjectTreePage, CPESelectObjectDialog)
+ON_BN_CLICKED(IDC_RUN_PAGE_SCRIPT, run_from_page)
+END_MESSAGE_MAP()
+
+LSysObjectTreePage::LSysObjectTreePage(LSysParameterHandler* owner, CWnd* parent)
+    : CPESelectObjectDialog(parent), handler(owner),
+      script(owner ? owner->script_object() : nullptr)
+{
+}
+
+void LSysObjectTreePage::run_from_page()
+{
+    RunScriptFromPage(*this, handler.get(), script.get());
+}
+
+void LSysObjectTreePage::DoDataExchange(CDataExchange* dx)
+{
+    CPESelectObjectDialog::DoDataExchange(dx);
+    for (const int hidden : {IDC_LSYS_TREE_EXCLUDE, IDC_LSYS_TREE_CAPTION})
+        if (CWnd* control = GetDlgItem(hidden))
+        {
+            control->ShowWindow(SW_HIDE);
+            control->EnableWindow(FALSE);
+        }
+    DDX_Text(dx, IDC_LSYS_PROMPT, prompt);
+}
+
+PEPage* LSysObjectTreeParameterHandler::get_editor(CWnd* parent)
+{
+    return CreateParameterPage(new LSysObjectTreePage(this, parent), IDD_LSYS_OBJECT_TREE_PAGE,
+                               parent);
+}
+
+void LSysObjectTreeParameterHandler::update_objects()
+{
+    for (int n = 0;; ++n)
+    {
+        const GString piece = ChoicePiece(value, n);
+        if (!piece.length())
+            return;
+        G3D_Object* found = FirstLabelled(G3D_Object::Scene(), piece.c_str());
+        bool known = !found;
+        for (const auto& object : marked)
+            known = known || object.get() == found;
+        if (!known)
+            marked.emplace_back(found);
+    }
+}
+
+void LSysObjectTreeParameterHandler::update_list()
+{
+    value = GString();
+    int index = 0;
+    for (const auto& entry : marked)
+    {
+        G3D_Object* object = entry.get();
+        if (!object)
+            continue;
+        if (index > 0)
+            value += kChoiceSeparator;
+        const char* label = object->get_label();
+        if (!label || !*label)
+        {
+            char named[256];
+            std::snprintf(named, sizeof named, "%s%d", object->getClassName(), index);
+            object->set_label(named);
+            label = object->get_label();
+        }
+        value += label ? label : "";
+        ++index;
+    }
+    if (!value.length())
+        value = kNoChoice;
+}
+
+void LSysObjectTreeParameterHandler::set_data(PEPage& page)
+{
+    auto* tree = dynamic_cast<LSysObjectTreePage*>(&page);
+    value = GString(scriptheader::Unquoted(value.str()).c_str());
+    if (tree)
+    {
+        tree->prompt = prompt.c_str();
+        update_objects();
+        G3D_Object_List shown;
+        for (const auto& object : marked)
+            if (G3D_Object* live = object.get())
+                shown.insert(live);
+        tree->tree().set_marked_objects(shown);
+    }
+    GEditorHandler::set_data(page);
+}
+
+int LSysObjectTreeParameterHandler::get_data(PEPage& page)
+{
+    auto* tree = dynamic_cast<LSysObjectTreePage*>(&page);
+    if (!tree || !script.get() || !GEditorHandler::get_data(page))
+        return 0;
+    G3D_Object_List chosen;
+    tree->tree().get_marked_objects(chosen);
+    marked.clear();
+    for (long i = 0; i < chosen.getCount(); ++i)
+        marked.emplace_back(chosen.at(i));
+    update_list();
+    GString quoted;
+    if (!QuotedPageText(value, quoted))
+        return 0;
+    value = quoted;
+    set_parameter_value(parameter, value, GString());
+    return 1;
 }
 
 // ---- pictures ------------------------------------------------------------------------------

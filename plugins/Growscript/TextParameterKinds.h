@@ -5,6 +5,7 @@
 
 #include "ParameterHandlers.h"
 
+#include "app/browsers/SelectObjectPage.h"
 #include "app/controls/PageControls.h"
 #include "base/TGVector.h"
 
@@ -98,6 +99,44 @@ public:
     /// else of "KIND_OF=" or a class derived from it, as the scene holds
     /// them now.
     void parse(const CString& page, int& end, int& start) override;
+    G_DECLARE_META()
+};
+
+/// The page of objects marked in a tree of the scene.
+class LSysObjectTreePage : public CPESelectObjectDialog
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    LSysObjectTreePage(LSysParameterHandler* handler, CWnd* parent);
+    /// As the other pages' "Run L-System".
+    void run_from_page();
+
+    CString prompt;
+    LSysWeakPointer<LSysParameterHandler, GEditorHandler> handler;
+    LSysWeakPointer<LScriptComponent, G3D_Object> script;
+
+protected:
+    /// The base's switch and caption stay hidden.
+    void DoDataExchange(CDataExchange* dx) override;
+};
+
+/// OBJECT_TREE: the objects marked in a tree of the scene, written as their
+/// labels joined by "|"; unnamed ones are named after their class.
+class LSysObjectTreeParameterHandler : public LSysObjectsListParameterHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override;
+    /// Marks the objects the value names, with those marked before.
+    void set_data(PEPage& page) override;
+    /// The tree's marks become the value.
+    int get_data(PEPage& page) override;
+    /// Adds the first scene object of each label of the value.
+    void update_objects();
+    /// The value from the marked objects that still live.
+    void update_list();
+
+    /// The marked objects, followed weakly: one deleted is left out.
+    std::vector<TGPointer<G3D_Object>> marked;
     G_DECLARE_META()
 };
 

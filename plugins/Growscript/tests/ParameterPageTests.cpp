@@ -11,6 +11,7 @@
 #include "plugins/Growscript/ScriptObjects.h"
 #include "plugins/Growscript/TextParameterKinds.h"
 
+#include "app/editor/ImageLocationPage.h"
 #include "app/material_editor/Variator.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/RegistryManager.h"
@@ -84,7 +85,11 @@ bool ScriptParses(const std::string& text)
 {
     LScriptComponent component{GString(text)};
     std::unique_ptr<ScriptLSystemTarget> target(component.make_target());
-    return target && target->build_from(CString(text.c_str()), nullptr, nullptr);
+    const bool built = target && target->build_from(CString(text.c_str()), nullptr, nullptr);
+    if (target && !built)
+        std::printf("parse error at line %d: %s\n", target->error_line,
+                    static_cast<const char*>(target->error_message));
+    return built;
 }
 } // namespace
 
@@ -518,4 +523,58 @@ TEST_F(TextPages, AMessagePageRunsTheScriptWithoutWritingAndAsksForAnUntrustedTe
         EXPECT_EQ(ScriptText(), text);
         gPageRunAsked = 0;
     }
+}
+
+TEST_F(TextPages, MarkedObjectsAreLabelledByTheirClassAndADeletedOneIsLeftOut)
+{
+    auto* first = new G3D_Group;
+    auto* named = new G3D_Group;
+    auto* second = new G3D_Group;
+    named->set_label("Named");
+    for (G3D_Group* group : {first, named, second})
+        G3D_Object::Scene()->insert(group);
+    const std::string header = "PAGE=O;TYPE=OBJECT_TREE;PARAMETER=pO;PROMPT=Pick;ENDPAGE";
+    auto* page = dynamic_cast<LSysObjectTreeParameterHandler*>(ShowPage("pO = \" \"", header, "O"));
+    ASSERT_NE(page, nullptr);
+    auto* tree = dynamic_cast<LSysObjectTreePage*>(Page());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FALSE(Visible(IDC_LSYS_TREE_EXCLUDE));
+    EXPECT_FALSE(Visible(IDC_LSYS_TREE_CAPTION));
+    G3D_Object_List marks;
+    for (G3D_Group* group : {first, named, second})
+        marks.insert(group);
+    tree->tree().set_marked_objects(marks);
+    EXPECT_EQ(page->get_data(*tree), 1);
+    const std::string cls = first->getClassName();
+    EXPECT_TRUE(Has("PARAMETERS pO = \"" + cls + "0|Named|" + cls + "2\";")) << ScriptText();
+    EXPECT_EQ(std::string(second->get_label()), cls + "2");
+
+    // The value marks its objects when the page is shown again; one
+    // deleted meanwhile is neither marked nor labelled.
+    ASSERT_NE(ShowPage("pO = \" \"",
+                       "PAGE=O;TYPE=OBJECT_TREE;PARAMETER=pO;DEFAULT=" + cls + "0|Named;ENDPAGE",
+                       "O"),
+              nullptr);
+    auto* shown = dynamic_cast<LSysObjectTreeParameterHandler*>(editor.get_current_handler());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->marked.size(), 2u);
+    GStreamable::destroy(static_cast<GResponder*>(named));
+    shown->set_data(*Page());
+    shown->update_list();
+    EXPECT_EQ(shown->value.str(), cls + "0");
+}
+
+TEST_F(TextPages, APictureIsWrittenAsAQuotedFileName)
+{
+    mrvtest::ScratchFolder folder{"mrv-script-pages-"};
+    const std::string path = folder.file("bark, old.bmp");
+    const std::string header = "PAGE=Img;TYPE=IMAGE;PARAMETER=img;DEFAULT=" + path + ";ENDPAGE";
+    LSysParameterHandler* page = ShowPage("img = \"none\", n = 1", header, "Img");
+    ASSERT_NE(page, nullptr);
+    auto* picture = dynamic_cast<ImageLocationPEPage*>(Page());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->get_filename().str(), path);
+    EXPECT_EQ(page->get_data(*picture), 1);
+    EXPECT_TRUE(Has("PARAMETERS img = \"" + path + "\", n = 1;")) << ScriptText();
+    EXPECT_TRUE(ScriptParses(ScriptText())) << ScriptText();
 }
