@@ -578,3 +578,40 @@ TEST_F(TextPages, APictureIsWrittenAsAQuotedFileName)
     EXPECT_TRUE(Has("PARAMETERS img = \"" + path + "\", n = 1;")) << ScriptText();
     EXPECT_TRUE(ScriptParses(ScriptText())) << ScriptText();
 }
+
+TEST_F(TextPages, SceneObjectChoicesOfferTheLabelsOfTheirClass)
+{
+    for (const char* label : {"Rock", "Pond"})
+    {
+        auto* group = new G3D_Group;
+        group->set_label(label);
+        G3D_Object::Scene()->insert(group);
+    }
+    const std::string cls = G3D_Group().getClassName();
+    struct Case
+    {
+        const char* what;
+        std::string keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"exactly the class", "OF_CLASS=" + cls + ";DEFAULT=Pond;", "Pond* Rock "},
+        {"the class or one derived", "KIND_OF=" + cls + ";", "Pond Rock "},
+        {"no class", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(ShowPage("pS = \" \"", HeaderPage("S", "3D_OBJECTS", "", c.keys), "S"), nullptr)
+            << c.what;
+        EXPECT_EQ(Selected(IDC_LSYS_ONE_CHOICE), c.shown) << c.what;
+    }
+}
+
+TEST_F(TextPages, AWizardPageShowsItsTextAndWritesNothing)
+{
+    ASSERT_NE(ShowPage("pW = 1", "PAGE=W;TYPE=WIZARD;PROMPT=Breed variants;ENDPAGE", "W"), nullptr);
+    const std::string before = ScriptText();
+    EXPECT_EQ(Text(IDC_LSYS_PROMPT), "Breed variants");
+    EXPECT_EQ(editor.get_current_handler()->get_data(*Page()), 1);
+    EXPECT_EQ(ScriptText(), before);
+}
