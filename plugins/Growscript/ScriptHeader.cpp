@@ -117,7 +117,9 @@ bool SetParameterValue(std::string& text, const std::string& name, const std::st
 bool SetNewDefaultValue(std::string& text, const std::string& name, const std::string& value,
                         const std::string& suffix)
 {
-    if (name.empty())
+    // A ";" would end the key's value early and leave the rest in the page.
+    const std::string shown = Unquoted(value);
+    if (name.empty() || shown.find(';') != kNone)
         return false;
     const std::string entry = "PARAMETER" + suffix + "=" + name;
     const std::string::size_type at = text.find(entry);
@@ -133,7 +135,7 @@ bool SetNewDefaultValue(std::string& text, const std::string& name, const std::s
     const std::string::size_type semicolon = text.find(';', begin);
     if (semicolon == kNone)
         return false;
-    text = text.substr(0, begin) + Unquoted(value) + text.substr(semicolon);
+    text = text.substr(0, begin) + shown + text.substr(semicolon);
     return true;
 }
 

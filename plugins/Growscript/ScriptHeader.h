@@ -37,7 +37,8 @@ bool SetParameterValue(std::string& text, const std::string& name, const std::st
                        const std::string& suffix);
 
 /// Rewrites the DEFAULT key (with the suffix) of the header entry of the
-/// parameter, without the value's quotes; false when there is none.
+/// parameter, without the value's quotes; false, the text as it was, when
+/// there is none or the value holds a ";", which no header value can.
 bool SetNewDefaultValue(std::string& text, const std::string& name, const std::string& value,
                         const std::string& suffix);
 

@@ -131,8 +131,10 @@ TEST(ScriptHeader, ValuesReplaceOnlyTheOldValueAndSetTheDefault)
          "DEFAULT=2.5;"},
         {"a text is quoted in the statement only", "kind = \"Elm\"", "kind", "\"Oak\"",
          "kind = \"Oak\"", "DEFAULT=Oak;"},
-        {"a text ends at its closing quote", "kind = \"a,b;c\", height = 3", "kind", "\"x;y,z\"",
-         "kind = \"x;y,z\", height = 3", "DEFAULT=x;y,z;"},
+        {"a text ends at its closing quote", "kind = \"a,b;c\", height = 3", "kind", "\"x,z\"",
+         "kind = \"x,z\", height = 3", "DEFAULT=x,z;"},
+        {"a semicolon stays out of the default", "kind = \"Elm\"", "kind", "\"x;y\"",
+         "kind = \"x;y\"", "DEFAULT=2;"},
     };
     for (const Case& c : cases)
     {
