@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -616,4 +617,88 @@ TEST_F(TextPages, AWizardPageShowsItsTextAndWritesNothing)
     EXPECT_EQ(Text(IDC_LSYS_PROMPT), "Breed variants");
     EXPECT_EQ(editor.get_current_handler()->get_data(*Page()), 1);
     EXPECT_EQ(ScriptText(), before);
+}
+
+// ---- variation channels --------------------------------------------------------------------
+
+namespace
+{
+/// The float page "V" of a script whose value v has the bounds, and its
+/// channels collected as the variations wizard collects them.
+struct FloatChannelPage
+{
+    explicit FloatChannelPage(const std::string& value, const std::string& keys = "MIN=0;MAX=10;")
+        : pages(PagedScript("v = " + value, "PAGE=V;TYPE=FLOAT;PARAMETER=v;" + keys +
+                                                "DEFAULT=" + value + ";ENDPAGE"))
+    {
+        page = pages.Named("V");
+        if (page)
+            page->collect_channels_with_subnodes();
+    }
+    float Value() { return std::stof(page->reread_parameter("v").str()); }
+    ScriptPages pages;
+    LSysParameterHandler* page = nullptr;
+};
+} // namespace
+
+TEST(ScriptPageChannels, MutationsStayWithinTheLevelsShareOfTheWayToABound)
+{
+    FloatChannelPage five("5");
+    ASSERT_NE(five.page, nullptr);
+    ASSERT_EQ(five.page->channels().getCount(), 1);
+    VariatorChannelInfo::SetSeed(140);
+    const GString start = five.pages.script->get_string();
+    float lowest = 10, highest = 0;
+    for (int i = 0; i < 10000; ++i)
+    {
+        five.pages.script->set_string(start);
+        five.page->run_mutation();
+        lowest = std::min(lowest, five.Value());
+        highest = std::max(highest, five.Value());
+    }
+    EXPECT_GE(lowest, 2.5f);
+    EXPECT_LE(highest, 7.5f);
+    EXPECT_LT(lowest, 4.0f);
+    EXPECT_GT(highest, 6.0f);
+    // A value above its upper bound moves down whichever way is drawn.
+    FloatChannelPage above("14", "MIN=0;MAX=20;");
+    ASSERT_NE(above.page, nullptr);
+    above.pages.script->set_string(
+        GString(scriptheader::Unquoted(above.pages.Text()).c_str())); // unchanged text
+    std::string text = above.pages.Text();
+    ASSERT_TRUE(scriptheader::SetParameterValue(text, "v", "30", ""));
+    for (int i = 0; i < 50; ++i)
+    {
+        above.pages.script->set_string(GString(text.c_str()));
+        above.page->run_mutation();
+        EXPECT_LE(above.Value(), 30.0f);
+    }
+    // A switched-off channel keeps its value.
+    five.pages.script->set_string(start);
+    five.page->channels().at(0)->enabled = false;
+    five.page->run_mutation();
+    EXPECT_EQ(five.pages.script->get_string().str(), start.str());
+    VariatorChannelInfo::ClearSeed();
+}
+
+TEST(ScriptPageChannels, CrossbreedingAveragesTheVariantsValues)
+{
+    FloatChannelPage page("1");
+    ASSERT_NE(page.page, nullptr);
+    TGCollection<GString> variants(4, 4, true);
+    for (const char* value : {"2", "4", "9"})
+    {
+        std::string text = page.pages.Text();
+        ASSERT_TRUE(scriptheader::SetParameterValue(text, "v", value, ""));
+        variants.insert(new GString(text.c_str()));
+    }
+    GString target = page.pages.script->get_string();
+    page.page->average_parameters(target, variants);
+    EXPECT_NE(target.str().find("PARAMETERS v = 5.000000;"), std::string::npos) << target.str();
+    // A variant that lacks the parameter leaves it as it was.
+    variants.insert(new GString("OBJECT X END"));
+    GString unchanged = page.pages.script->get_string();
+    const std::string before = unchanged.str();
+    page.page->average_parameters(unchanged, variants);
+    EXPECT_EQ(unchanged.str(), before);
 }
