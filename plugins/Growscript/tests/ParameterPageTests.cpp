@@ -663,8 +663,6 @@ TEST(ScriptPageChannels, MutationsStayWithinTheLevelsShareOfTheWayToABound)
     // A value above its upper bound moves down whichever way is drawn.
     FloatChannelPage above("14", "MIN=0;MAX=20;");
     ASSERT_NE(above.page, nullptr);
-    above.pages.script->set_string(
-        GString(scriptheader::Unquoted(above.pages.Text()).c_str())); // unchanged text
     std::string text = above.pages.Text();
     ASSERT_TRUE(scriptheader::SetParameterValue(text, "v", "30", ""));
     for (int i = 0; i < 50; ++i)
