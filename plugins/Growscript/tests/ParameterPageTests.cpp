@@ -700,3 +700,16 @@ TEST(ScriptPageChannels, CrossbreedingAveragesTheVariantsValues)
     page.page->average_parameters(unchanged, variants);
     EXPECT_EQ(unchanged.str(), before);
 }
+
+TEST_F(NumberPages, AnAngleIsEnteredOnItsArrowEdit)
+{
+    LSysParameterHandler* page =
+        ShowPage("pA = 1", HeaderPage("A", "AZIMUTH", "", "MIN=0;MAX=360;DEFAULT=45;"), "A");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(dynamic_cast<GArrowEdit*>(CWnd::FromHandlePermanent(Control(IDC_LSYS_VALUE)->m_hWnd)),
+              nullptr);
+    EXPECT_EQ(Number(IDC_LSYS_VALUE), 45);
+    EXPECT_TRUE(Enter(IDC_LSYS_VALUE, "90"));
+    EXPECT_TRUE(Has("PARAMETERS pA = 90.000000;")) << ScriptText();
+    EXPECT_TRUE(Has("DEFAULT=90.000000;")) << ScriptText();
+}
