@@ -44,10 +44,22 @@ void HandOutScriptPages(std::vector<LSysWeakPointer<LSysParameterHandler, GEdito
 }
 } // namespace
 
+void DeleteUnhandedPages(std::vector<LSysWeakPointer<LSysParameterHandler, GEditorHandler>>& pages)
+{
+    for (const auto& page : pages)
+        if (GEditorHandler* handler = page.get())
+            delete handler;
+    pages.clear();
+}
+
 // ---- the handler ---------------------------------------------------------------------------
 
 LSysParameterHandler::LSysParameterHandler() = default;
-LSysParameterHandler::~LSysParameterHandler() = default;
+LSysParameterHandler::~LSysParameterHandler()
+{
+    if (!m_handed)
+        DeleteUnhandedPages(children);
+}
 
 void LSysParameterHandler::modify_caption(CString& caption)
 {
@@ -66,6 +78,7 @@ void LSysParameterHandler::set_object(GObject* object)
 void LSysParameterHandler::collect_subnodes(GEditorHandlerCollection& list)
 {
     HandOutScriptPages(children, m_handedTo, list);
+    m_handed = true;
 }
 
 GString LSysParameterHandler::script_text() const

@@ -45,6 +45,7 @@ class LSysParameterHandler : public GEditorHandler, public VariatorNode
 {
 public:
     LSysParameterHandler();
+    /// Deletes the children no list of the tree took.
     ~LSysParameterHandler() override;
 
     /// The caption is the page name.
@@ -96,6 +97,8 @@ private:
     /// Stores the rewritten text, trusted when the old one was.
     void store_text(const GString& old_text, const std::string& new_text);
     GPointer m_handedTo;
+    /// The children went to a list of the tree, which owns them since.
+    bool m_handed = false;
 };
 
 /// A float of a page under variation: the page's value record, mutated and
@@ -151,6 +154,9 @@ public:
 /// its handler, then the script runs (after the consent question for a
 /// text that is not trusted) and puts its output object into the scene.
 void RunScriptFromPage(PEPage& page, LSysParameterHandler* handler, LScriptComponent* script);
+
+/// Deletes the pages of a list that no list of the tree took, and empties it.
+void DeleteUnhandedPages(std::vector<LSysWeakPointer<LSysParameterHandler, GEditorHandler>>& pages);
 
 /// Creates the page on its dialog of the module as a child of `parent`;
 /// null (the page deleted) when the dialog cannot be made.

@@ -36,6 +36,12 @@ LSysParameterHandler* FindScriptPage(const ScriptPageList& pages, const GString&
 }
 } // namespace
 
+LScriptEditorHandler::~LScriptEditorHandler()
+{
+    if (!m_handed)
+        DeleteUnhandedPages(pages);
+}
+
 void LScriptEditorHandler::set_object(GObject* object)
 {
     auto* component = g_cast<LScriptComponent>(object);
@@ -67,6 +73,7 @@ void LScriptEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
             children.insert(node);
         }
     m_handedTo = &children;
+    m_handed = true;
 }
 
 CString LScriptEditorHandler::get_field_by_name(CString key, int start, int& end)
@@ -81,7 +88,10 @@ CString LScriptEditorHandler::get_field_by_name(CString key, int start, int& end
 
 void LScriptEditorHandler::collect_handlers()
 {
+    if (!m_handed)
+        DeleteUnhandedPages(pages);
     pages.clear();
+    m_handed = false;
     LScriptComponent* component = script.get();
     if (!component)
         return;

@@ -9,6 +9,8 @@
 class LScriptEditorHandler : public LObjectEditorHandler
 {
 public:
+    /// Deletes the pages no list of the tree took.
+    ~LScriptEditorHandler() override;
     /// A script object becomes `script` and the edited object; anything
     /// else changes nothing.
     void set_object(GObject* object) override;
@@ -31,4 +33,6 @@ public:
 
 private:
     GPointer m_handedTo;
+    /// The pages went to a list of the tree, which owns them since.
+    bool m_handed = false;
 };
