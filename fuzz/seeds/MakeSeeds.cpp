@@ -1694,6 +1694,24 @@ void LSystemSources(Seeds& seeds)
     }
 }
 
+/// Headers of script parameter pages, as the tests declare them.
+void ScriptHeaders(Seeds& seeds)
+{
+    const char* const headers[] = {
+        "PAGE=A;TYPE=FLOAT;PARAMETER=a;MIN=10;MAX=2;DEFAULT=4;ENDPAGE "
+        "PAGE=B;TYPE=INT;PARENT=A;PARAMETER=n;MIN=0.5;MAX=9.7;DEFAULT=3.7;ENDPAGE",
+        "PAGE=V;TYPE=FLOAT3;PARAMETER1=a;PARAMETER2=b;PARAMETER3=c;MIN1=10;MAX1=2;ENDPAGE "
+        "PAGE=P;TYPE=FLOAT2;PARAMETER1=a;PARAMETER2=x;DEFAULT1=1;DEFAULT2=4;ENDPAGE",
+        "PAGE=C;TYPE=RGB_COLOR;PARAMETER_RED=r;PARAMETER_GREEN=g;PARAMETER_BLUE=bl;"
+        "DEFAULT_RED=0.5;ENDPAGE PAGE=D;TYPE=AZIMUTH;PARAMETER=a;ENDPAGE",
+        "PAGE=L;TYPE=LIST;PARAMETER=kind;SELECTION=MULTIPLE;OPTION0=Oak;OPTION1=Elm;"
+        "DEFAULT=Oak|Elm;ENDPAGE PAGE=I;TYPE=IMAGE;PARAMETER=path;DEFAULT=x,y;ENDPAGE",
+        "PAGE=A;ENDPAGE TYPE=FLOAT;PARAMETER=a; PAGE=X;TYPE=NO_SUCH_KIND;ENDPAGE",
+    };
+    for (const char* header : headers)
+        seeds.add(std::string(header));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -1743,6 +1761,7 @@ int main(int argc, char** argv)
         {"fuzz_area_list", AreaLists},
         {"fuzz_material_editor_file", MaterialEditorFiles},
         {"fuzz_lsystem_source", LSystemSources},
+        {"fuzz_script_header", ScriptHeaders},
     };
     Seeds seeds(argv[2]);
     auto it = writers.find(argv[1]);

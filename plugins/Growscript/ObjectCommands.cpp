@@ -80,9 +80,17 @@ const NewObjectRow kNewObjectRows[] = {
     {{"PolygonHandle", nullptr}, 2, &NewPolygonRow, false},
 };
 
-/// The first object below the root, depth first and each parent before its
-/// children, that carries the label. Walked in place: a search of a large
-/// scene makes no list of its nodes.
+const NewObjectRow* FindNewObjectRow(const GString& name)
+{
+    for (const NewObjectRow& row : kNewObjectRows)
+        for (const char* rowName : row.names)
+            if (rowName && name.str() == rowName)
+                return &row;
+    return nullptr;
+}
+} // namespace
+
+// Walked in place: a search of a large scene makes no list of its nodes.
 G3D_Object* FirstLabelled(GResponder* root, const char* name)
 {
     if (!root)
@@ -106,16 +114,6 @@ G3D_Object* FirstLabelled(GResponder* root, const char* name)
     }
     return nullptr;
 }
-
-const NewObjectRow* FindNewObjectRow(const GString& name)
-{
-    for (const NewObjectRow& row : kNewObjectRows)
-        for (const char* rowName : row.names)
-            if (rowName && name.str() == rowName)
-                return &row;
-    return nullptr;
-}
-} // namespace
 
 int PlaceNewScriptObject(ScriptTranslator* run, GObject* object, bool owned)
 {

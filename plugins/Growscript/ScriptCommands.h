@@ -23,6 +23,12 @@
 inline constexpr unsigned long kScriptWarningYesNo = 0x300;
 inline constexpr unsigned long kScriptAnswerYes = 6;
 
+class G3D_Object;
+class GResponder;
+/// The first object below the root, depth first and each parent before its
+/// children, that carries the label; null for none.
+G3D_Object* FirstLabelled(GResponder* root, const char* name);
+
 /// The object of a command's handle slot as that class, when the run is a
 /// script's; else null.
 template <class Kind> Kind* ScriptObjectAt(LSystemTranslator* translator, Symbol* symbol, long slot)

@@ -136,6 +136,12 @@ void LScriptComponent::run_and_insert()
         ScriptTranslator::Destroy(output);
 }
 
+bool LScriptComponent::run_approved()
+{
+    const char* label = G3D_Object::get_label();
+    return ScriptConsent::Approve(label ? label : "", origin, get_string());
+}
+
 bool LScriptComponent::has_pages() const
 {
     return get_string().str().find(kScriptPagesMark) != std::string::npos;
@@ -243,11 +249,7 @@ LScriptLibraryPage::LScriptLibraryPage(LScriptComponent* script, CWnd* parent)
 
 void LScriptLibraryPage::OnRunScript()
 {
-    if (!script)
-        return;
-    const GString from = script->origin;
-    const char* label = script->G3D_Object::get_label();
-    if (ScriptConsent::Approve(label ? label : "", from, script->get_string()))
+    if (script && script->run_approved())
         script->run_and_insert();
 }
 

@@ -30,6 +30,9 @@ public:
     /// The script target the text names, serving this object; null (the
     /// other target deleted) when the text names another kind.
     virtual ScriptLSystemTarget* make_target();
+    /// The text may run: it is trusted, or the user answered "Run" to the
+    /// consent question that names this object and where it came from.
+    virtual bool run_approved();
     /// The text declares parameter pages ("PAGE=").
     virtual bool has_pages() const;
     /// Runs `run_and_insert` at every change of the current frame (on).
