@@ -46,6 +46,13 @@ double GrassLengthStored(double shown)
     return shown * GSUSInfo::GetViewScale();
 }
 
+/// A value of the block's single precision shown without the digits that
+/// precision does not hold.
+double GrassShown(double value)
+{
+    return double(float(value));
+}
+
 const PageTable kBladesTable{"BladesPage",
                              IDD_BLADES_PAGE,
                              {{PageField::Number, IDC_BLADES_AVERAGE_HEIGHT, 0.0, kGrassLongest},
@@ -251,15 +258,15 @@ void BladesEditorHandler::set_data(PEPage& base)
     const double speed = grass.VVelocity;
     const double factor = grass.HVelocity;
     const double spread = grass.HVelocitySpread;
-    SetFieldOf(page, IDC_BLADES_AVERAGE_HEIGHT, speed * speed / 2.0);
-    SetFieldOf(page, IDC_BLADES_VARIANCE, grass.deltaVVelocity);
+    SetFieldOf(page, IDC_BLADES_AVERAGE_HEIGHT, GrassShown(speed * speed / 2.0));
+    SetFieldOf(page, IDC_BLADES_VARIANCE, GrassShown(grass.deltaVVelocity));
     SetFieldOf(page, IDC_BLADES_MIN_ANGLE,
-               std::atan2(1.0, double(grass.deltaHVelocity)) / kGrassDegree);
+               GrassShown(std::atan2(1.0, double(grass.deltaHVelocity)) / kGrassDegree));
     SetFieldOf(page, IDC_BLADES_MAX_LENGTH,
-               speed != 0.0 ? (spread / 2.0 + 1.0) * factor / speed : 0.0);
+               GrassShown(speed != 0.0 ? (spread / 2.0 + 1.0) * factor / speed : 0.0));
     SetFieldOf(page, IDC_BLADES_MIN_LENGTH,
-               speed != 0.0 ? factor * (1.0 - spread / 2.0) / speed : 0.0);
-    SetFieldOf(page, IDC_BLADES_WIDTH, grass.bladesWidth * kGrassPerCent);
+               GrassShown(speed != 0.0 ? factor * (1.0 - spread / 2.0) / speed : 0.0));
+    SetFieldOf(page, IDC_BLADES_WIDTH, GrassShown(grass.bladesWidth * kGrassPerCent));
     LoadTablePage(*this, page);
 }
 
@@ -325,8 +332,8 @@ void ClumpsEditorHandler::set_data(PEPage& base)
     const GrassDialogData& grass = edit.grass();
     const double density = grass.clumpsDensity;
     SetFieldOf(page, IDC_CLUMPS_DISTANCE,
-               density > 0.0 ? GrassLengthShown(std::sqrt(1.0 / density)) : 0.0);
-    SetFieldOf(page, IDC_CLUMPS_RADIUS, GrassLengthShown(grass.clumpsRadius));
+               GrassShown(density > 0.0 ? GrassLengthShown(std::sqrt(1.0 / density)) : 0.0));
+    SetFieldOf(page, IDC_CLUMPS_RADIUS, GrassShown(GrassLengthShown(grass.clumpsRadius)));
     SetFieldOf(page, IDC_CLUMPS_BLADES_VARIANCE, grass.clumpDeltaNBlades);
     SetFieldOf(page, IDC_CLUMPS_BLADES, grass.clumpNBlades);
     SetFieldOf(page, IDC_CLUMPS_MORE_CHAOS, grass.reseedBlades ? 1 : 0);
@@ -392,7 +399,7 @@ void PatchesEditorHandler::set_data(PEPage& base)
         return;
     PatchesPage& page = *edit.page;
     const MeadowContents& meadow = *edit.meadow;
-    SetFieldOf(page, IDC_PATCHES_DISTANCE, GrassLengthShown(meadow.get_distance()));
+    SetFieldOf(page, IDC_PATCHES_DISTANCE, GrassShown(GrassLengthShown(meadow.get_distance())));
     SetFieldOf(page, IDC_PATCHES_RADIUS, GrassLengthShown(meadow.get_patch_radius()));
     SetFieldOf(page, IDC_PATCHES_SEED, double(meadow.get_seed()));
     LoadTablePage(*this, page);
@@ -450,8 +457,8 @@ void GrassColorsEditorHandler::set_data(PEPage& base)
         return;
     GrassColorsPage& page = *edit.page;
     const GrassDialogData& grass = edit.grass();
-    SetFieldOf(page, IDC_GRASS_MIXING_RATIO, grass.colorRatio);
-    SetFieldOf(page, IDC_GRASS_COLOR_VARIANCE, grass.colorVariance);
+    SetFieldOf(page, IDC_GRASS_MIXING_RATIO, GrassShown(grass.colorRatio));
+    SetFieldOf(page, IDC_GRASS_COLOR_VARIANCE, GrassShown(grass.colorVariance));
     page.value_of(IDC_GRASS_TOP_COLOR_1)->colour = grass.greenColor;
     page.value_of(IDC_GRASS_TOP_COLOR_2)->colour = grass.yellowColor;
     page.value_of(IDC_GRASS_ROOT_COLOR)->colour = grass.soilColor;
