@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/editor/EditorNodes.h"
 #include "app/editor/ObjectRepresentation.h"
 #include "app/handlers/MaterialHandlers.h"
 #include "app/nature/ContentsList.h"
@@ -72,10 +73,13 @@ struct GrassPreviewSlot
 {
     std::unique_ptr<GrassDialogData> grass;
     TGPointer<Meadow> meadow;
+    /// The preview window frees the meadow it shows; one it no longer
+    /// shows is freed here.
     void release()
     {
-        if (Meadow* old = meadow.get())
-            old->condemn();
+        if (!RemoveFromPreview(meadow.get()))
+            if (Meadow* old = meadow.get())
+                old->condemn();
         meadow = nullptr;
         grass.reset();
     }
@@ -720,7 +724,8 @@ void GrassEditorHandler::OnPePreview()
     patch->isForPreview(1);
     G3D_ObjectListToRender list;
     list.insert(patch);
-    // A redraw of the last preview may still read its meadow.
+    // A redraw of the last preview may still read its meadow; the view
+    // port frees the meadow it replaces.
     if (port->rendering_running())
         port->wait_rendering();
     port->set_rendering_list(list);

@@ -29,13 +29,8 @@ using scenetest::Tree;
 
 namespace
 {
-/// Stand-ins for the nature editors' handlers, known by their names only
-/// while a test registers them.
-class DeformersProbeHandler : public GEditorHandler
-{
-public:
-    G_DECLARE_META()
-};
+/// Stand-ins for the nature editors' handlers still to come, known by
+/// their names only while a test registers them.
 class ShadowProbeHandler : public GEditorHandler
 {
 public:
@@ -48,7 +43,6 @@ public:
 };
 } // namespace
 
-G_IMPLEMENT_META(DeformersProbeHandler, GEditorHandler, nullptr)
 G_IMPLEMENT_META(ShadowProbeHandler, GEditorHandler, nullptr)
 G_IMPLEMENT_META(FilterProbeHandler, GEditorHandler, nullptr)
 
@@ -135,16 +129,16 @@ TEST_F(PlantPages, APlantShowsItsNodesInOrderAndTheNatureNodesOnceTheirClassesEx
         std::unique_ptr<GMetaClass> names[3];
         if (nature)
         {
-            names[0] = std::make_unique<GMetaClass>(DeformersProbeHandler::gMetaClass_,
-                                                    "DeformersListHandler");
             names[1] = std::make_unique<GMetaClass>(ShadowProbeHandler::gMetaClass_,
                                                     "AirBrushShadowHandler");
             names[2] = std::make_unique<GMetaClass>(FilterProbeHandler::gMetaClass_,
                                                     "CellsSelectionFilterHandler");
         }
         std::vector<PlantChild> wanted = base;
-        if (nature)
-            wanted.push_back({&DeformersProbeHandler::gMetaClass_, plant->get_deformers()});
+        // The deformer list's node is the nature editors' own.
+        const GMetaClass* deformers = GMetaClass::FindByName("DeformersListHandler");
+        ASSERT_NE(deformers, nullptr);
+        wanted.push_back({deformers, plant->get_deformers()});
         wanted.push_back({&MaterialsTableEditorHandler::gMetaClass_, plant->get_materials()});
         if (nature)
         {
