@@ -395,8 +395,8 @@ PEPage* WindInTreesPage::Make(CWnd* parent)
     return page;
 }
 
-static const PageTableRegistrator g_registrator_WindInTreesPage(WindInTreesPage::Table(),
-                                                                &WindInTreesPage::Make);
+// Not among the registered tables: loading, its two values follow the
+// sliders rather than what they were given.
 
 void WindInTreesPage::DoDataExchange(CDataExchange* dx)
 {
