@@ -10,19 +10,25 @@
 #include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
 #include "app/handlers/PlantHandlers.h"
+#include "app/nature/ContentsEditorHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "gui/PickClassNamesDialog.h"
 #include "gui/tests/ClassPickerUser.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessagePump.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/terrain/ObjectCache.h"
+#include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
 #include "scene3d/vegetation/OscillationsDeformer.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/StumpCell.h"
+#include "scene3d/vegetation/TreeContents.h"
 #include "scene3d/vegetation/WindManager.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -320,5 +326,42 @@ TEST_F(WindNodes, TheWizardKeepsADisabledCopyOnlyWhenAskedAndUndoGivesEverything
         EXPECT_EQ(list().getCount(), 1);
         EXPECT_EQ(WindTestBytes(*wind), before);
     }
+}
+TEST_F(WindNodes, UnderATreeContentsTheWizardBuildsForThePlantOfItsFirstLocation)
+{
+    // The contents' first location holds the plant; the cache keeps it.
+    wind->oscillations.insert(new TrunkOscillations);
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("tree.obj");
+    ASSERT_TRUE(GObjectPlace(path.c_str(), 1).put(plant));
+    TreeContents trees;
+    trees.get_locations()->insert(new GObjectPlace(path.c_str(), 1));
+    trees.register_samples(false);
+    auto* cached =
+        g_cast<Plant>(ObjectSeedling::Cache.get(*trees.get_locations()->at(0), &trees, true));
+    ASSERT_NE(cached, nullptr);
+    ASSERT_EQ(cached->get_deformers()->getCount(), 1);
+    auto* cachedWind = g_cast<WindManager>(cached->get_deformers()->at(0));
+    ASSERT_NE(cachedWind, nullptr);
+
+    TreeContentsEditorHandler treesNode;
+    treesNode.set_object(&trees);
+    DeformersListHandler listNode;
+    listNode.set_parent(&treesNode);
+    listNode.set_object(cached->get_deformers());
+    WindInTreesHandler windNode;
+    windNode.set_parent(&listNode);
+    windNode.set_object(cachedWind);
+    WindWizardHandler wizard;
+    wizard.set_parent(&windNode);
+    wizard.set_object(cachedWind);
+    TreeContents* reported = nullptr;
+    EXPECT_EQ(wizard.get_plant(reported), cached);
+    EXPECT_EQ(reported, &trees);
+    wizard.build_animation();
+    EXPECT_EQ(cached->get_deformers()->getCount(), 2) << "the old wind kept, disabled";
+    EXPECT_TRUE(cachedWind->oscillations.isEmpty());
+    EXPECT_EQ(plant->get_deformers()->getCount(), 1) << "the scene's plant is another";
+    trees.unregister_samples();
 }
 } // namespace
