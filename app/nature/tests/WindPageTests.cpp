@@ -228,6 +228,12 @@ TEST_F(WindNodes, TheSlidersDirectionAndTimeScaleConvertBothWays)
     EXPECT_EQ(SliderAt(IDC_WIND_VOLATILITY_SLIDER), 50);
     EXPECT_NEAR(Number(IDC_WIND_AZIMUTH), 300.0, 1e-9);
     EXPECT_NEAR(Number(IDC_WIND_STRENGTH), 7.0 / 3.0, 1e-4);
+    // A scroll shows the value of the slider's new place at once.
+    MoveSlider(IDC_WIND_STRENGTH_SLIDER, 30);
+    Page()->SendMessage(WM_HSCROLL, SB_THUMBPOSITION,
+                        LPARAM(Control(IDC_WIND_STRENGTH_SLIDER)->m_hWnd));
+    EXPECT_NEAR(Number(IDC_WIND_STRENGTH), 1.0, 1e-4);
+    MoveSlider(IDC_WIND_STRENGTH_SLIDER, 50);
 
     // The same values again leave the plant alone; a new time scale does not.
     SelectorItemList chosen;
