@@ -3,6 +3,7 @@
 #pragma once
 
 class CWnd;
+class G3D_Object;
 class GEditorHandler;
 class GObject;
 class PEPage;
@@ -15,3 +16,8 @@ PEPage* MakePlainPage(unsigned dialogId, CWnd* parent);
 /// parent's child nodes edits it, makes that node the current one of the
 /// parent's editor, so that the tree rebuilt afterwards opens on it.
 void ShowAddedChild(GEditorHandler& parent, GObject& added);
+
+/// The preview window stops showing the object once a rendering that
+/// still reads it has ended; its view port frees the object when it is a
+/// preview object. True when the object was shown.
+bool RemoveFromPreview(G3D_Object* object);

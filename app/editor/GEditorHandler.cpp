@@ -13,6 +13,7 @@
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/mfc/afxwin.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -108,6 +109,18 @@ void ShowAddedChild(GEditorHandler& parent, GObject& added)
             editor->make_current(child);
             return;
         }
+}
+
+bool RemoveFromPreview(G3D_Object* object)
+{
+    GProjection* window = object ? GEditorHandler::GetPreviewWnd(0) : nullptr;
+    WorldViewPort* port = window ? window->get_viewport() : nullptr;
+    if (!port || !port->rendering_list().contains(object))
+        return false;
+    if (port->rendering_running())
+        port->wait_rendering();
+    port->set_rendering_list(G3D_ObjectListToRender());
+    return true;
 }
 
 PEPage* GEditorHandler::get_editor(CWnd* parent)

@@ -2,14 +2,17 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/editor/EditorNodes.h"
 #include "app/editor/ObjectRepresentation.h"
 #include "app/handlers/MaterialHandlers.h"
 #include "app/nature/ContentsList.h"
 #include "app/nature/ContentsPageHandlers.h"
+#include "app/nature/GrassPages.h"
 #include "app/object_editors/AreaEditorWindow.h"
 #include "app/object_editors/AreaHandlers.h"
 #include "app/object_editors/MeshShaderHandlers.h"
 #include "base/GObjectPlace.h"
+#include "base/pstream.h"
 #include "gui/GMover.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
@@ -25,13 +28,19 @@
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/meshes/MeshShader.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/terrain/RenderableObjectContents.h"
+#include "scene3d/vegetation/GrassDialogData.h"
+#include "scene3d/vegetation/Meadow.h"
+#include "scene3d/vegetation/MeadowContents.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/TreeContents.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
+
+#include <memory>
 
 G_IMPLEMENT_META(ContentsEditorHandler, GEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(RenderableObjectContentsEditorHandler, ContentsEditorHandler, &g_hAppModule)
@@ -49,6 +58,49 @@ constexpr unsigned kTreesContentsHelp = 14358;
 /// The preview camera: from the box's first edge length along x, looking
 /// back at the object, z up.
 constexpr float kPreviewCameraHeight = 0.5f;
+constexpr unsigned kGrassContentsHelp = IDH_GRASS_CONTENTS;
+/// The grass preview's eye: this many patch radii behind the patch and
+/// this many mean heights up, looking down at half a radius below it.
+constexpr double kGrassEyeBehind = 1.1;
+constexpr double kGrassEyeUp = 5.0;
+constexpr double kGrassLookBelow = 0.5;
+constexpr float kGrassPreviewFocus = 0.5f;
+constexpr float kGrassPreviewAngle = float(3.14159265358979323846 / 3.0);
+
+/// The meadow of the last grass preview and the copy of the grass it grows
+/// from; the next preview frees them once the view port is done with them.
+struct GrassPreviewSlot
+{
+    std::unique_ptr<GrassDialogData> grass;
+    TGPointer<Meadow> meadow;
+    /// The preview window frees the meadow it shows; one it no longer
+    /// shows is freed here.
+    void release()
+    {
+        if (!RemoveFromPreview(meadow.get()))
+            if (Meadow* old = meadow.get())
+                old->condemn();
+        meadow = nullptr;
+        grass.reset();
+    }
+};
+
+GrassPreviewSlot& GrassPreview()
+{
+    static GrassPreviewSlot slot;
+    return slot;
+}
+
+/// A copy of the grass through a memory stream.
+std::unique_ptr<GrassDialogData> CopyOfGrass(GrassDialogData& grass)
+{
+    ompstream out;
+    grass.write(out);
+    auto copy = std::make_unique<GrassDialogData>();
+    impstream in(out.buffer(), out.length());
+    copy->read(in);
+    return copy;
+}
 const unsigned long kContentsMessageStyle = 0;
 
 /// A child node built by class, set to its part when one is given.
@@ -275,6 +327,8 @@ static const GEditorRegistrator
                                              &FloraContents::gMetaClass_);
 static const GEditorRegistrator g_registrator_RenderableObjectContentsEditorHandler(
     &RenderableObjectContentsEditorHandler::gMetaClass_, &RenderableObjectContents::gMetaClass_);
+static const GEditorRegistrator g_registrator_GrassEditorHandler(&GrassEditorHandler::gMetaClass_,
+                                                                 &MeadowContents::gMetaClass_);
 static const GEditorRegistrator
     g_registrator_TreeContentsEditorHandler(&TreeContentsEditorHandler::gMetaClass_,
                                             &TreeContents::gMetaClass_);
@@ -611,4 +665,106 @@ int FloraContentsEditorHandler::replace_shaders(GObject* object, GeneralCommand*
 bool FloraContentsEditorHandler::add_contents(Area* area, Contents* contents)
 {
     return AddToAreaAbove(get_parent(), area, contents);
+}
+
+// ---- GrassEditorHandler ------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(GrassEditorHandler, ContentsEditorHandler)
+ON_COMMAND(ID_PE_SHOW_PREVIEW, OnPePreview)
+END_MESSAGE_MAP()
+
+PEPage* GrassEditorHandler::get_editor(CWnd* parent)
+{
+    PEPage* page = ContentsEditorHandler::get_editor(parent);
+    if (page)
+        page->m_nIDHelp = kGrassContentsHelp;
+    return page;
+}
+
+void GrassEditorHandler::set_object(GObject* object)
+{
+    ContentsEditorHandler::set_object(g_cast<MeadowContents>(object) ? object : nullptr);
+}
+
+void GrassEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
+{
+    InsertChildNode(children, new BladesEditorHandler, nullptr);
+    InsertChildNode(children, new ClumpsEditorHandler, nullptr);
+    InsertChildNode(children, new PatchesEditorHandler, nullptr);
+    InsertChildNode(children, new GrassColorsEditorHandler, nullptr);
+    // The parts of the grass only while there is one.
+    if (auto* meadow = g_cast<MeadowContents>(get_object()))
+    {
+        GrassDialogData& grass = meadow->get_grass();
+        InsertChildNode(children, new GrassPhotometryEditorHandler, grass.get_phong());
+        InsertChildNode(children, new PlacingConditionsEditorHandler,
+                        &grass.get_placing_conditions());
+        InsertChildNode(children, new DistribCondEditorHandler, &grass.get_distrib_conditions());
+    }
+    InsertChildNode(children, new CastShadowEditorHandler, nullptr);
+    InsertChildNode(children, new BlowingGrassEditorHandler, nullptr);
+}
+
+void GrassEditorHandler::ReleasePreview()
+{
+    GrassPreview().release();
+}
+
+void GrassEditorHandler::OnPePreview()
+{
+    GProjection* window = GetPreviewWnd(1);
+    WorldViewPort* port = window ? window->get_viewport() : nullptr;
+    if (!port)
+        return;
+    if (MaterialEditorHandler::use_background_color)
+        set_preview_background_color(*port, RGB_Color(MaterialEditorHandler::background_color));
+    else
+        reset_preview_background(*port);
+    auto* meadow = g_cast<MeadowContents>(get_object());
+    if (!meadow)
+        return;
+    // The preview grows from a copy on flat ground: the contents, its grass
+    // and the grass's mesh stay as they are.
+    std::unique_ptr<GrassDialogData> grass = CopyOfGrass(meadow->get_grass());
+    grass->set_mesh(nullptr);
+    const double radius = meadow->get_patch_radius();
+    auto* patch = new Meadow(float(radius), Vector2D(0, 0), grass.get(), nullptr);
+    patch->isForPreview(1);
+    G3D_ObjectListToRender list;
+    list.insert(patch);
+    // A redraw of the last preview may still read its meadow; the view
+    // port frees the meadow it replaces.
+    if (port->rendering_running())
+        port->wait_rendering();
+    port->set_rendering_list(list);
+    GrassPreview().release();
+    GrassPreview().grass = std::move(grass);
+    GrassPreview().meadow = patch;
+    GrassDialogData& shown = *GrassPreview().grass;
+    shown.calculate_mean_height();
+    const double height = shown.get_mean_height();
+    const Vector3D eye(-kGrassEyeBehind * radius, 0.0, kGrassEyeUp * height);
+    Vector3D view(kGrassEyeBehind * radius, 0.0, -kGrassLookBelow * radius - kGrassEyeUp * height);
+    view.normalize();
+    Vector3D up = view * Vector3D(0, 1, 0);
+    up.normalize();
+    port->setCameraInfo(
+        CameraParameters_Info(eye, view, up, kGrassPreviewFocus, kGrassPreviewAngle));
+    port->set_renderer_type(RendererType::SoftwarePixel);
+    draw_preview(true);
+    keep_preview_representation();
+}
+
+void GrassEditorHandler::keep_preview_representation()
+{
+    auto* meadow = g_cast<MeadowContents>(get_object());
+    if (!meadow)
+        return;
+    if (PixelMap* picture = grab_preview_representation(meadow))
+    {
+        meadow->set_representation_map(new PixelMap(*picture));
+        if (CAreaEditorWindow* editor = CAreaEditorWindow::Get())
+            editor->get_contents_list().change_contents_representation(meadow);
+    }
+    update_representation_in_dialog();
 }

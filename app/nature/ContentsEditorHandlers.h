@@ -165,9 +165,27 @@ public:
     G_DECLARE_META()
 };
 
-/// Editor handler of grass contents.
+/// Editor handler of grass contents: the contents page with the grass's
+/// help, the blades, clumps, patches, colours, photometry, placing,
+/// keep-off, shadow and wind nodes, and a preview that renders a patch of
+/// a copy of the grass on flat ground and keeps the picture as the
+/// contents' icon. The contents itself is never touched by a preview.
 class GrassEditorHandler : public ContentsEditorHandler
 {
 public:
+    /// The contents page, help 14357.
+    PEPage* get_editor(CWnd* parent) override;
+    /// Keeps only meadow contents.
+    void set_object(GObject* object) override;
+    void collect_subnodes(GEditorHandlerCollection& children) override;
+
+    void OnPePreview();
+    /// The finished preview picture becomes the contents' icon; nothing
+    /// while the preview still renders or shows another object.
+    void keep_preview_representation();
+    /// Frees the last preview's meadow and its copy of the grass.
+    static void ReleasePreview();
+
     G_DECLARE_META()
+    DECLARE_MESSAGE_MAP()
 };

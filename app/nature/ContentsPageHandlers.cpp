@@ -28,6 +28,12 @@
 #include <cmath>
 #include <memory>
 
+using naturepages::FieldOf;
+using naturepages::LoadTablePage;
+using naturepages::NatureLabel;
+using naturepages::PairField;
+using naturepages::SetFieldOf;
+
 G_IMPLEMENT_META(PlacingConditionsEditorHandler, ShaderPropertyEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(CastShadowEditorHandler, ShaderPropertyEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(SizeDensityEditorHandler, ShaderPropertyEditorHandler, &g_hAppModule)
@@ -44,6 +50,42 @@ constexpr int kPreviewConfiguration = 4;
 /// The largest size, distance and seed the size page takes.
 constexpr double kLargestSeededSize = 100000.0;
 
+/// Objcnt_data's tracks by their place in it.
+enum ObjectSetTrack : int
+{
+    MinHeightTrack = 0,
+    MaxHeightTrack = 1,
+    MinLengthTrack = 2,
+    MaxLengthTrack = 3,
+    MinWidthTrack = 4,
+    MaxWidthTrack = 5,
+    MinZTrack = 7,
+    MaxZTrack = 8,
+    MinXAngleTrack = 9,
+    MaxXAngleTrack = 10,
+    MinYAngleTrack = 11,
+    MaxYAngleTrack = 12,
+    MinZAngleTrack = 13,
+    MaxZAngleTrack = 14,
+};
+
+/// The owner of a mesh modifier as a mesh, or null.
+RenderableMesh* ModifiedMesh(MeshModifierBehaviour& modifier)
+{
+    return dynamic_cast<RenderableMesh*>(modifier.get_owner());
+}
+
+/// The one previewer of the program, weakly: the preview view port owns
+/// it, and frees it when a later preview replaces it.
+TGPointer<PlacingConditionsPreviewer>& PlacingPreview()
+{
+    static TGPointer<PlacingConditionsPreviewer> preview;
+    return preview;
+}
+} // namespace
+
+namespace naturepages
+{
 GString NatureString(unsigned id)
 {
     GString text;
@@ -84,40 +126,7 @@ void PairField(TablePEPage& page, unsigned id, GAnimationTrack& track)
     if (CWnd* control = page.control_of(id))
         page.wnd_track_pair(*control, track);
 }
-
-/// Objcnt_data's tracks by their place in it.
-enum ObjectSetTrack : int
-{
-    MinHeightTrack = 0,
-    MaxHeightTrack = 1,
-    MinLengthTrack = 2,
-    MaxLengthTrack = 3,
-    MinWidthTrack = 4,
-    MaxWidthTrack = 5,
-    MinZTrack = 7,
-    MaxZTrack = 8,
-    MinXAngleTrack = 9,
-    MaxXAngleTrack = 10,
-    MinYAngleTrack = 11,
-    MaxYAngleTrack = 12,
-    MinZAngleTrack = 13,
-    MaxZAngleTrack = 14,
-};
-
-/// The owner of a mesh modifier as a mesh, or null.
-RenderableMesh* ModifiedMesh(MeshModifierBehaviour& modifier)
-{
-    return dynamic_cast<RenderableMesh*>(modifier.get_owner());
-}
-
-/// The one previewer of the program, weakly: the preview view port owns
-/// it, and frees it when a later preview replaces it.
-TGPointer<PlacingConditionsPreviewer>& PlacingPreview()
-{
-    static TGPointer<PlacingConditionsPreviewer> preview;
-    return preview;
-}
-} // namespace
+} // namespace naturepages
 
 void MarkToSeedAgain(ObjectSetContents& contents)
 {

@@ -9,12 +9,33 @@
 
 #include "app/handlers/ShaderHandlers.h"
 
+#include <initializer_list>
+
 class Area;
 class Contents;
+class GAnimationTrack;
+class GString;
+class TablePEPage;
 class G3D_Object_List;
 class ObjectSetContents;
 class PlacingConditionsPreviewer;
 class RenderableMesh;
+
+/// What the table pages of contents and grass share.
+namespace naturepages
+{
+/// The application's string.
+GString NatureString(unsigned id);
+/// The strings joined with nothing between them.
+GString NatureLabel(std::initializer_list<unsigned> ids);
+/// The number of a table page's field, 0 without it.
+double FieldOf(TablePEPage& page, unsigned id);
+void SetFieldOf(TablePEPage& page, unsigned id, double number);
+/// The page loaded, its switches then enabling what they govern.
+void LoadTablePage(ShaderPropertyEditorHandler& handler, TablePEPage& page);
+/// The field's control edits the track.
+void PairField(TablePEPage& page, unsigned id, GAnimationTrack& track);
+} // namespace naturepages
 
 /// The contents seeds again; a tree contents forgets its placed boxes.
 void MarkToSeedAgain(ObjectSetContents& contents);

@@ -86,6 +86,17 @@ public:
 
     GVector3DAnimationTrack& combined_track() { return m_combinedTrack; }
     GDoubleAnimationTrack& clumps_density_track() { return m_clumpsDensityTrack; }
+    GDoubleAnimationTrack& delta_v_velocity_track() { return m_deltaVVelocityTrack; }
+    GDoubleAnimationTrack& delta_h_velocity_track() { return m_deltaHVelocityTrack; }
+    GDoubleAnimationTrack& blades_width_track() { return m_bladesWidthTrack; }
+    GDoubleAnimationTrack& clump_n_blades_track() { return m_clumpNBladesTrack; }
+    GDoubleAnimationTrack& clump_delta_n_blades_track() { return m_clumpDeltaNBladesTrack; }
+    GSUSDoubleAnimationTrack& clumps_radius_track() { return m_clumpsRadiusTrack; }
+    GDoubleAnimationTrack& color_ratio_track() { return m_colorRatioTrack; }
+    GDoubleAnimationTrack& color_variance_track() { return m_colorVarianceTrack; }
+    GFColorAnimationTrack& green_color_track() { return m_greenColorTrack; }
+    GFColorAnimationTrack& yellow_color_track() { return m_yellowColorTrack; }
+    GFColorAnimationTrack& soil_color_track() { return m_soilColorTrack; }
 
     /// The current form (version 8).
     void write(opstream& os);

@@ -50,7 +50,11 @@ struct WindPartSettings
 
 WindManager::WindManager() = default;
 
-WindManager::~WindManager() = default;
+WindManager::~WindManager()
+{
+    if (WindManagerGuard* guard = WindManagerGuard::Get())
+        guard->wind_going(*this);
+}
 
 void WindManager::apply(CellSuite* suite)
 {

@@ -10,6 +10,7 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/GCollection.h"
+#include "base/InstalledHook.h"
 #include "math/Vector3D.h"
 #include "scene3d/vegetation/CellDeformer.h"
 #include "scene3d/vegetation/OscillationsDeformer.h"
@@ -94,6 +95,11 @@ public:
     /// fewer than two branches.
     CellSuite* main_branch(const std::vector<CellSuite*>& sorted) const;
 
+    GDoubleAnimationTrack& amplitude_track() { return m_amplitude_track; }
+    GDoubleAnimationTrack& time_scale_track() { return m_time_scale_track; }
+    GDoubleAnimationTrack& azimuth_track() { return m_azimuth_track; }
+    GDoubleAnimationTrack& volatility_track() { return m_volatility_track; }
+
     /// Version 1: the deformer's block, the controls and their tracks, the
     /// oscillations, the wind type and the roots flag (not in version 0).
     void write(opstream& os) override;
@@ -137,4 +143,15 @@ private:
     OwnerBoundTrack<GDoubleAnimationTrack, WindManager> m_volatility_track{
         *this, "WindManager_m_volatility_track",
         TrackAccessors<&WindManager::volatility, &WindManager::volatility>{}};
+};
+
+/// Told by a wind manager before it goes, so that what plays a copy of it
+/// can stop first; installed by the editors.
+class WindManagerGuard : public GInstalledHook<WindManagerGuard>
+{
+public:
+    virtual void wind_going(WindManager& wind) = 0;
+
+protected:
+    ~WindManagerGuard() = default;
 };

@@ -30,13 +30,8 @@ using scenetest::Tree;
 
 namespace
 {
-/// Stand-ins for the nature editors' handlers, known by their names only
-/// while a test registers them.
-class DeformersProbeHandler : public GEditorHandler
-{
-public:
-    G_DECLARE_META()
-};
+/// A stand-in for the nature editors' filter handler still to come, known
+/// by its name only while a test registers it.
 class FilterProbeHandler : public GEditorHandler
 {
 public:
@@ -44,7 +39,6 @@ public:
 };
 } // namespace
 
-G_IMPLEMENT_META(DeformersProbeHandler, GEditorHandler, nullptr)
 G_IMPLEMENT_META(FilterProbeHandler, GEditorHandler, nullptr)
 
 namespace
@@ -127,17 +121,15 @@ TEST_F(PlantPages, APlantShowsItsNodesInOrderAndTheNatureNodesOnceTheirClassesEx
     for (bool nature : {false, true})
     {
         SCOPED_TRACE(nature);
-        std::unique_ptr<GMetaClass> names[2];
+        std::unique_ptr<GMetaClass> filter;
         if (nature)
-        {
-            names[0] = std::make_unique<GMetaClass>(DeformersProbeHandler::gMetaClass_,
-                                                    "DeformersListHandler");
-            names[1] = std::make_unique<GMetaClass>(FilterProbeHandler::gMetaClass_,
-                                                    "CellsSelectionFilterHandler");
-        }
+            filter = std::make_unique<GMetaClass>(FilterProbeHandler::gMetaClass_,
+                                                  "CellsSelectionFilterHandler");
         std::vector<PlantChild> wanted = base;
-        if (nature)
-            wanted.push_back({&DeformersProbeHandler::gMetaClass_, plant->get_deformers()});
+        // The deformer list's node is the nature editors' own.
+        const GMetaClass* deformers = GMetaClass::FindByName("DeformersListHandler");
+        ASSERT_NE(deformers, nullptr);
+        wanted.push_back({deformers, plant->get_deformers()});
         wanted.push_back({&MaterialsTableEditorHandler::gMetaClass_, plant->get_materials()});
         // The air-brush shadow is always there.
         wanted.push_back({&AirBrushShadowHandler::gMetaClass_, plant.get()});
