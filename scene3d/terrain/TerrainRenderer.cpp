@@ -85,11 +85,19 @@ double DistanceToBox(const Matrix3D& m, const double (&abs)[9], const Vector3D& 
     }
     return std::sqrt(sum);
 }
+
+/// The decision matrix this thread used last, kept with its memory for the
+/// thread's next preparation.
+std::unique_ptr<TerrainByteMatrix>& SpareDecisions()
+{
+    thread_local std::unique_ptr<TerrainByteMatrix> spare;
+    return spare;
+}
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
 
-TerrainByteMatrix::TerrainByteMatrix(int size, uint8_t fill) : m_fill(fill)
+TerrainByteMatrix::TerrainByteMatrix(int size, uint8_t fill) : m_size(size), m_fill(fill)
 {
     int side = 1, shift = 0;
     while (side < 16 && side < size)
@@ -104,15 +112,25 @@ TerrainByteMatrix::~TerrainByteMatrix() = default;
 
 uint8_t& TerrainByteMatrix::at(int i, int j)
 {
-    std::unique_ptr<uint8_t[]>& t =
-        m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)];
-    if (!t)
+    uint32_t& t = m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)];
+    if (t == 0)
     {
         const size_t bytes = size_t(1) << (2 * m_shift);
-        t.reset(new uint8_t[bytes]);
-        std::memset(t.get(), m_fill, bytes);
+        if ((m_made >> kBlockShift) == m_blocks.size())
+            m_blocks.emplace_back(new uint8_t[bytes << kBlockShift]);
+        t = ++m_made;
+        m_made_at.push_back(uint32_t(&t - m_tiles.data()));
+        std::memset(tile(t), m_fill, bytes);
     }
-    return t[size_t((i & m_mask) + ((j & m_mask) << m_shift))];
+    return tile(t)[(i & m_mask) + ((j & m_mask) << m_shift)];
+}
+
+void TerrainByteMatrix::clear()
+{
+    for (uint32_t slot : m_made_at)
+        m_tiles[slot] = 0;
+    m_made_at.clear();
+    m_made = 0;
 }
 
 // ---- bounds -----------------------------------------------------------------------------
@@ -291,7 +309,14 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_finite_steps = std::isfinite(m_dx) && std::isfinite(m_dy);
     m_qt = std::make_shared<TerrainByteMatrix>(size, uint8_t(0));
     m_owns_qt = true;
-    m_d2 = std::make_unique<TerrainByteMatrix>(size, uint8_t(255));
+    std::unique_ptr<TerrainByteMatrix>& spare = SpareDecisions();
+    if (spare && spare->size() == size)
+    {
+        m_d2 = std::move(spare);
+        m_d2->clear();
+    }
+    else
+        m_d2 = std::make_unique<TerrainByteMatrix>(size, uint8_t(255));
     m_bounds = terrain->lod_bounds();
     // P5: the decision matrix, then the quadtree from the root.
     calc_decision_matrix();
@@ -299,7 +324,7 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     // P6.
     m_progress->info(1.0);
     m_progress.reset();
-    m_d2.reset();
+    SpareDecisions() = std::move(m_d2);
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;

@@ -30,7 +30,8 @@ class RenderingProgress;
 class ZMatrix;
 
 /// A square of bytes, size x size, in tiles made on their first write;
-/// the others read as the fill value.
+/// the others read as the fill value. The tiles lie side by side in large
+/// blocks, so making and freeing them costs no allocation each.
 class TerrainByteMatrix
 {
 public:
@@ -42,16 +43,31 @@ public:
     /// i and j in [0, size).
     uint8_t get(int i, int j) const
     {
-        const uint8_t* t = m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)].get();
-        return t ? t[(i & m_mask) + ((j & m_mask) << m_shift)] : m_fill;
+        const uint32_t t = m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)];
+        return t ? tile(t)[(i & m_mask) + ((j & m_mask) << m_shift)] : m_fill;
     }
     void set(int i, int j, uint8_t value) { at(i, j) = value; }
     uint8_t& at(int i, int j);
+    int size() const { return m_size; }
+    /// Every byte back to the fill value; the blocks stay for new tiles.
+    void clear();
 
 private:
-    int m_shift, m_mask, m_tilesPerSide;
+    static constexpr int kBlockShift = 8; // tiles a block: 2^kBlockShift
+    /// Tile numbers start at 1; 0 marks a tile not made.
+    uint8_t* tile(uint32_t t) const
+    {
+        const uint32_t k = t - 1;
+        return m_blocks[k >> kBlockShift].get() +
+               (size_t(k & ((1u << kBlockShift) - 1)) << (2 * m_shift));
+    }
+
+    int m_size, m_shift, m_mask, m_tilesPerSide;
     uint8_t m_fill;
-    std::vector<std::unique_ptr<uint8_t[]>> m_tiles;
+    uint32_t m_made = 0;
+    std::vector<uint32_t> m_tiles;
+    std::vector<uint32_t> m_made_at; // the slots of m_tiles holding a tile
+    std::vector<std::unique_ptr<uint8_t[]>> m_blocks;
 };
 
 /// What a terrain's level of detail knows of its heights, per node of half
