@@ -86,13 +86,25 @@ double DistanceToBox(const Matrix3D& m, const double (&abs)[9], const Vector3D& 
     return std::sqrt(sum);
 }
 
-/// The decision matrix this thread used last, kept with its memory for the
-/// thread's next preparation.
-std::unique_ptr<TerrainByteMatrix>& SpareDecisions()
+/// The scratch matrices this thread used last (the decisions, the quiet
+/// marks), kept with their memory for the thread's next preparation.
+std::unique_ptr<TerrainByteMatrix>& SpareScratch(int k)
 {
-    thread_local std::unique_ptr<TerrainByteMatrix> spare;
-    return spare;
+    thread_local std::unique_ptr<TerrainByteMatrix> spare[2];
+    return spare[k];
 }
+
+std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
+{
+    std::unique_ptr<TerrainByteMatrix>& spare = SpareScratch(k);
+    if (!spare || spare->size() != size)
+        return std::make_unique<TerrainByteMatrix>(size, fill);
+    spare->clear();
+    return std::move(spare);
+}
+
+// What a node's quiet mark holds.
+constexpr uint8_t kCullKnown = 1, kCulled = 2, kAnywayKnown = 4, kRefinedAnyway = 8;
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
@@ -217,6 +229,7 @@ void TerrainRenderer::free()
     m_qt.reset();
     m_owns_qt = false;
     m_d2.reset();
+    m_quiet.reset();
     m_bounds.reset();
     m_size = 0;
     m_mask = 0;
@@ -309,14 +322,8 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_finite_steps = std::isfinite(m_dx) && std::isfinite(m_dy);
     m_qt = std::make_shared<TerrainByteMatrix>(size, uint8_t(0));
     m_owns_qt = true;
-    std::unique_ptr<TerrainByteMatrix>& spare = SpareDecisions();
-    if (spare && spare->size() == size)
-    {
-        m_d2 = std::move(spare);
-        m_d2->clear();
-    }
-    else
-        m_d2 = std::make_unique<TerrainByteMatrix>(size, uint8_t(255));
+    m_d2 = TakeScratch(0, size, uint8_t(255));
+    m_quiet = TakeScratch(1, size, uint8_t(0));
     m_bounds = terrain->lod_bounds();
     // P5: the decision matrix, then the quadtree from the root.
     calc_decision_matrix();
@@ -324,7 +331,8 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     // P6.
     m_progress->info(1.0);
     m_progress.reset();
-    SpareDecisions() = std::move(m_d2);
+    SpareScratch(0) = std::move(m_d2);
+    SpareScratch(1) = std::move(m_quiet);
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
@@ -561,20 +569,53 @@ bool TerrainRenderer::calm(int i, int j, int d) const
     return meter2pixel(2.0 * d * cell * p) * (1 + 1e-9) <= 0.5;
 }
 
-void TerrainRenderer::find_unsettled(int i, int j, int d, Pending& pending)
+void TerrainRenderer::find_unsettled(int i, int j, int d, Pending& pending, bool quiet)
 {
     if (calm(i, j, d))
+        return;
+    // A decision here reaches larger nodes no farther than twice their
+    // half size from this square, and smaller ones no farther than d: with
+    // those larger culled or refined anyway and this node's neighbourhood
+    // culled, no node the quadtree reads can feel the subtree.
+    if (quiet && neighbourhood_quiet(i, j, d, false))
         return;
     const double v = calc_decision_variable(i, j, d, 2 * d);
     if (Quantise(v) < 255)
         pending.add(i, j, d, v);
     if (d == 1)
         return;
+    quiet = quiet && neighbourhood_quiet(i, j, d, true);
     const int h = d / 2;
-    find_unsettled(i - h, j - h, h, pending);
-    find_unsettled(i + h, j - h, h, pending);
-    find_unsettled(i - h, j + h, h, pending);
-    find_unsettled(i + h, j + h, h, pending);
+    find_unsettled(i - h, j - h, h, pending, quiet);
+    find_unsettled(i + h, j - h, h, pending, quiet);
+    find_unsettled(i - h, j + h, h, pending, quiet);
+    find_unsettled(i + h, j + h, h, pending, quiet);
+}
+
+bool TerrainRenderer::neighbourhood_quiet(int i, int j, int d, bool refined_anyway)
+{
+    const int size = m_size;
+    for (int a = -1; a <= 1; ++a)
+        for (int b = -1; b <= 1; ++b)
+        {
+            const int x = ((i + 2 * a * d) % size + size) % size;
+            const int y = ((j + 2 * b * d) % size + size) % size;
+            uint8_t& mark = m_quiet->at(x, y);
+            if (!(mark & kCullKnown))
+                mark |= uint8_t(kCullKnown | (box_visibility(x, y, d) == 0 ? kCulled : 0));
+            if (mark & kCulled)
+                continue;
+            if (!refined_anyway)
+                return false;
+            // Decision value 0 on its own stays 0 whatever its neighbours.
+            if (!(mark & kAnywayKnown))
+                mark |= uint8_t(
+                    kAnywayKnown |
+                    (Quantise(calc_decision_variable(x, y, d, 2 * d)) == 0 ? kRefinedAnyway : 0));
+            if (!(mark & kRefinedAnyway))
+                return false;
+        }
+    return true;
 }
 
 void TerrainRenderer::lower_corner(int x, int y, uint8_t q, Pending& pending)
@@ -650,7 +691,10 @@ void TerrainRenderer::calc_decision_matrix()
         total += n;
     m_node_total = int(std::min<long long>(total, 0x7fffffff));
     Pending pending(size);
-    find_unsettled(size / 2, size / 2, size / 2, pending);
+    // Without culling every node may be drawn.
+    const bool quiet =
+        m_cull && m_bounds && !m_bounds->empty() && m_projector->clipping_volume().getCount() > 0;
+    find_unsettled(size / 2, size / 2, size / 2, pending, quiet);
     const size_t levels = pending.levels.size();
     for (size_t k = 0; k < levels; ++k)
     {

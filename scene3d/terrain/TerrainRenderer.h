@@ -180,8 +180,13 @@ private:
     void fan_centre(int i, int j, int d, int diagonal, int q);
     static int SubtreeNodes(int d);
     /// Nodes of the subtree of (i, j, d) whose decision value can be below
-    /// 2 on their own, by half size.
-    void find_unsettled(int i, int j, int d, Pending& pending);
+    /// 2 on their own, by half size. Quiet: every larger node near enough
+    /// to feel a decision of the subtree is culled or refined in any case.
+    void find_unsettled(int i, int j, int d, Pending& pending, bool quiet);
+    /// Of node (i, j, d) and its eight neighbours (across the borders as
+    /// the matrices wrap): whether each is culled (with `refined_anyway`
+    /// false) or culled or refined whatever its neighbours decide.
+    bool neighbourhood_quiet(int i, int j, int d, bool refined_anyway);
     /// Every node of the subtree keeps decision value 2 (by the bounds).
     bool calm(int i, int j, int d) const;
     /// The local box of the node's square and heights.
@@ -233,6 +238,8 @@ private:
     /// Shared by the prepared instance and every instance drawing from it.
     std::shared_ptr<TerrainByteMatrix> m_qt;
     std::unique_ptr<TerrainByteMatrix> m_d2;
+    /// Per node: what neighbourhood_quiet learnt of it (bits of kCulled...).
+    std::unique_ptr<TerrainByteMatrix> m_quiet;
     std::shared_ptr<const TerrainLODBounds> m_bounds;
     bool m_owns_qt = false;
     GRenderablePolygon m_polygon;
