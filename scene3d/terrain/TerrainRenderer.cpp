@@ -103,8 +103,9 @@ std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
     return std::move(spare);
 }
 
-// What a node's quiet mark holds.
-constexpr uint8_t kCullKnown = 1, kCulled = 2, kAnywayKnown = 4, kRefinedAnyway = 8;
+// What a node's mark holds: what neighbourhood_quiet learnt, and whether
+// the node is pending.
+constexpr uint8_t kCullKnown = 1, kCulled = 2, kAnywayKnown = 4, kRefinedAnyway = 8, kListed = 16;
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
@@ -229,7 +230,7 @@ void TerrainRenderer::free()
     m_qt.reset();
     m_owns_qt = false;
     m_d2.reset();
-    m_quiet.reset();
+    m_marks.reset();
     m_bounds.reset();
     m_size = 0;
     m_mask = 0;
@@ -247,18 +248,28 @@ float TerrainRenderer::get_height(int i, int j) const
     return (*m_terrain)[i][j];
 }
 
-Vector3D TerrainRenderer::get_vertex(int i, int j) const
-{
-    return get_vertex(i, j, (*m_terrain)[i][j]);
-}
-
-Vector3D TerrainRenderer::get_vertex(int i, int j, float z) const
+inline Vector3D TerrainRenderer::point(int i, int j, float z) const
 {
     // The mesh's own sums (ProjectableMesh::get_x), without its virtual call.
     if (m_finite_steps)
         return Vector3D(m_x0 + float(i) * m_dx, m_y0 + float(j) * m_dy, z);
     return Vector3D(m_terrain->get_x(static_cast<unsigned short>(i)),
                     m_terrain->get_y(static_cast<unsigned short>(j)), z);
+}
+
+inline Vector3D TerrainRenderer::point(int i, int j) const
+{
+    return point(i, j, (*m_terrain)[i][j]);
+}
+
+Vector3D TerrainRenderer::get_vertex(int i, int j) const
+{
+    return point(i, j);
+}
+
+Vector3D TerrainRenderer::get_vertex(int i, int j, float z) const
+{
+    return point(i, j, z);
 }
 
 Vector3D TerrainRenderer::get_normal(int i, int j) const
@@ -323,7 +334,7 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_qt = std::make_shared<TerrainByteMatrix>(size, uint8_t(0));
     m_owns_qt = true;
     m_d2 = TakeScratch(0, size, uint8_t(255));
-    m_quiet = TakeScratch(1, size, uint8_t(0));
+    m_marks = TakeScratch(1, size, uint8_t(0));
     m_bounds = terrain->lod_bounds();
     // P5: the decision matrix, then the quadtree from the root.
     calc_decision_matrix();
@@ -332,7 +343,7 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_progress->info(1.0);
     m_progress.reset();
     SpareScratch(0) = std::move(m_d2);
-    SpareScratch(1) = std::move(m_quiet);
+    SpareScratch(1) = std::move(m_marks);
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
@@ -391,10 +402,10 @@ bool TerrainRenderer::leaf_visible(int i, int j) const
 {
     int si[9], sj[9];
     Samples(i, j, 1, si, sj);
-    const Vector3D centre = get_vertex(i, j);
+    const Vector3D centre = point(i, j);
     double r2 = 0;
     for (int k = 0; k < 9; ++k)
-        r2 = std::max(r2, (get_vertex(si[k], sj[k]) - centre).sqlength());
+        r2 = std::max(r2, (point(si[k], sj[k]) - centre).sqlength());
     const double dist = m_projector->clipping_volume().distance(centre);
     return dist >= 0 || r2 >= dist * dist;
 }
@@ -445,9 +456,25 @@ bool TerrainRenderer::get_quad_visibility(int i, int j, int d) const
     const int box = box_visibility(i, j, d);
     if (box != 1)
         return box == 2;
+    return cells_visible(i, j, d);
+}
+
+bool TerrainRenderer::cells_visible(int i, int j, int d) const
+{
     const int h = d / 2;
-    return get_quad_visibility(i - h, j - h, h) || get_quad_visibility(i + h, j - h, h) ||
-           get_quad_visibility(i - h, j + h, h) || get_quad_visibility(i + h, j + h, h);
+    const int ci[4] = {i - h, i + h, i - h, i + h}, cj[4] = {j - h, j - h, j + h, j + h};
+    if (h == 1)
+        return leaf_visible(ci[0], cj[0]) || leaf_visible(ci[1], cj[1]) ||
+               leaf_visible(ci[2], cj[2]) || leaf_visible(ci[3], cj[3]);
+    // A child wholly in the view answers before any search below.
+    int box[4];
+    for (int k = 0; k < 4; ++k)
+        if ((box[k] = box_visibility(ci[k], cj[k], h)) == 2)
+            return true;
+    for (int k = 0; k < 4; ++k)
+        if (box[k] == 1 && cells_visible(ci[k], cj[k], h))
+            return true;
+    return false;
 }
 
 double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
@@ -455,7 +482,7 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
     double p = 1;
     if (m_focus_distance != 0)
     {
-        const Vector3D P = m_global * get_vertex(i, j);
+        const Vector3D P = m_global * point(i, j);
         const double e = (m_eye - P).length();
         if (e > m_focus_distance)
             p = m_focus_distance / e;
@@ -483,7 +510,7 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
 }
 
 /// The nodes whose decision is still to be made, by half size (index k for
-/// half size 2^k); a node may be listed more than once.
+/// half size 2^k), each listed once: its mark says so.
 struct TerrainRenderer::Pending
 {
     struct Node
@@ -491,33 +518,26 @@ struct TerrainRenderer::Pending
         int i, j;
         double v; // its decision variable when known, else NaN
     };
-    explicit Pending(int size)
+    Pending(int size, TerrainByteMatrix& marks) : marks(marks)
     {
         for (int d = 1; 2 * d <= size; d *= 2)
             levels.emplace_back();
     }
+    /// (i, j) in [0, size); the first listing of a node is the one kept.
     void add(int i, int j, int d, double v = std::numeric_limits<double>::quiet_NaN())
     {
+        uint8_t& mark = marks.at(i, j);
+        if (mark & kListed)
+            return;
+        mark |= kListed;
         size_t k = 0;
         while ((1 << k) < d)
             ++k;
         levels[k].push_back({i, j, v});
     }
-    /// Level k, each node once (with its variable when some entry knows it).
-    std::vector<Node>& take(size_t k)
-    {
-        std::vector<Node>& l = levels[k];
-        std::sort(l.begin(), l.end(),
-                  [](const Node& a, const Node& b) {
-                      return a.j != b.j   ? a.j < b.j
-                             : a.i != b.i ? a.i < b.i
-                                          : !std::isnan(a.v) && std::isnan(b.v);
-                  });
-        l.erase(std::unique(l.begin(), l.end(),
-                            [](const Node& a, const Node& b) { return a.i == b.i && a.j == b.j; }),
-                l.end());
-        return l;
-    }
+    /// Level k: no decision of that level changes another's.
+    std::vector<Node>& take(size_t k) { return levels[k]; }
+    TerrainByteMatrix& marks;
     std::vector<std::vector<Node>> levels;
 };
 
@@ -600,7 +620,7 @@ bool TerrainRenderer::neighbourhood_quiet(int i, int j, int d, bool refined_anyw
         {
             const int x = ((i + 2 * a * d) % size + size) % size;
             const int y = ((j + 2 * b * d) % size + size) % size;
-            uint8_t& mark = m_quiet->at(x, y);
+            uint8_t& mark = m_marks->at(x, y);
             if (!(mark & kCullKnown))
                 mark |= uint8_t(kCullKnown | (box_visibility(x, y, d) == 0 ? kCulled : 0));
             if (mark & kCulled)
@@ -690,7 +710,7 @@ void TerrainRenderer::calc_decision_matrix()
     for (long long n = (long long)(size)*size / 4; n >= 1; n /= 4)
         total += n;
     m_node_total = int(std::min<long long>(total, 0x7fffffff));
-    Pending pending(size);
+    Pending pending(size, *m_marks);
     // Without culling every node may be drawn.
     const bool quiet =
         m_cull && m_bounds && !m_bounds->empty() && m_projector->clipping_volume().getCount() > 0;
@@ -729,7 +749,8 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         inView = box == 2;
         unsure = box == 1;
         // A node split below learns it from its children.
-        if (box == 0 || (unsure && !split && !get_quad_visibility(i, j, d)))
+        if (box == 0 ||
+            (unsure && !split && !(d == 1 ? leaf_visible(i, j) : cells_visible(i, j, d))))
         {
             set_QT(i, j, 255);
             return;
@@ -1000,7 +1021,7 @@ void TerrainRenderer::init_node(Node& node, int what)
             const float mean = (get_height(node.i1, node.j1) + get_height(node.i2, node.j2)) / 2;
             z = node.morph == 0.0f ? mean : mean * (1 - node.morph) + z * node.morph;
         }
-        s.position = get_vertex(node.i, node.j, z);
+        s.position = point(node.i, node.j, z);
     }
     if (need & 4)
     {

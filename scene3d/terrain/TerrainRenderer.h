@@ -204,6 +204,11 @@ private:
     /// the view, 2 every one is, 1 not known.
     int box_visibility(int i, int j, int d) const;
     bool leaf_visible(int i, int j) const;
+    /// get_quad_visibility of a node of d > 1 whose box tells nothing.
+    bool cells_visible(int i, int j, int d) const;
+    /// get_vertex without the call.
+    Vector3D point(int i, int j) const;
+    Vector3D point(int i, int j, float z) const;
     /// Below the depth limit: the visible nodes under (i, j, d) marked 1.
     void mark_visible_below(int i, int j, int d);
 
@@ -238,8 +243,9 @@ private:
     /// Shared by the prepared instance and every instance drawing from it.
     std::shared_ptr<TerrainByteMatrix> m_qt;
     std::unique_ptr<TerrainByteMatrix> m_d2;
-    /// Per node: what neighbourhood_quiet learnt of it (bits of kCulled...).
-    std::unique_ptr<TerrainByteMatrix> m_quiet;
+    /// Per node: what neighbourhood_quiet learnt of it and whether it is
+    /// pending.
+    std::unique_ptr<TerrainByteMatrix> m_marks;
     std::shared_ptr<const TerrainLODBounds> m_bounds;
     bool m_owns_qt = false;
     GRenderablePolygon m_polygon;
