@@ -606,6 +606,18 @@ void TerrainRenderer::find_unsettled(int i, int j, int d, Pending& pending, bool
         return;
     quiet = quiet && neighbourhood_quiet(i, j, d, true);
     const int h = d / 2;
+    // The children's heights and bounds, on their way while the first child
+    // is looked at.
+    for (int a = -2; a <= 2; ++a)
+    {
+        const float* row = (*m_terrain)[i + a * h];
+        for (int b = -2; b <= 2; ++b)
+            __builtin_prefetch(row + j + b * h);
+    }
+    if (h >= TerrainLODBounds::kFirstSide && m_bounds && !m_bounds->empty())
+        for (int a = -1; a <= 1; a += 2)
+            __builtin_prefetch(&m_bounds->at(i + a * h, j - h, h), 0, 1),
+                __builtin_prefetch(&m_bounds->at(i + a * h, j + h, h), 0, 1);
     find_unsettled(i - h, j - h, h, pending, quiet);
     find_unsettled(i + h, j - h, h, pending, quiet);
     find_unsettled(i - h, j + h, h, pending, quiet);
