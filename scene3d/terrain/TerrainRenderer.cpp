@@ -60,6 +60,23 @@ double HeightError(const ZMatrix& z, int i, int j, int d)
     return e;
 }
 
+/// The bits of x spread to the even places.
+uint32_t SpreadBits(uint32_t x)
+{
+    x &= 0xffff;
+    x = (x | (x << 8)) & 0x00ff00ffu;
+    x = (x | (x << 4)) & 0x0f0f0f0fu;
+    x = (x | (x << 2)) & 0x33333333u;
+    return (x | (x << 1)) & 0x55555555u;
+}
+
+/// Node (a, b) of a level in Z order: the four children of a node lie side
+/// by side, in one cache line.
+size_t ZOrder(int a, int b)
+{
+    return size_t(SpreadBits(uint32_t(a)) | (SpreadBits(uint32_t(b)) << 1));
+}
+
 /// The float no smaller than v.
 float Up(double v)
 {
@@ -180,13 +197,13 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                     low = std::min(low, z[u][v]);
                     high = std::max(high, z[u][v]);
                 }
-            first[size_t(a + b * side0)] = Node{Up(error), low, high, Up(relief)};
+            first[ZOrder(a, b)] = Node{Up(error), low, high, Up(relief)};
         }
     m_levels.push_back(std::move(first));
     // Each level above from its children and its own error.
     for (int d = 2 * d0; 2 * d <= n; d *= 2)
     {
-        const int side = n / (2 * d), below = 2 * side;
+        const int side = n / (2 * d);
         const std::vector<Node>& children = m_levels.back();
         std::vector<Node> level(size_t(side) * size_t(side));
         for (int a = 0; a < side; ++a)
@@ -197,13 +214,13 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                 for (int u = 0; u < 2; ++u)
                     for (int v = 0; v < 2; ++v)
                     {
-                        const Node& c = children[size_t(2 * a + u + (2 * b + v) * below)];
+                        const Node& c = children[ZOrder(2 * a + u, 2 * b + v)];
                         node.error = std::max(node.error, c.error);
                         node.low = std::min(node.low, c.low);
                         node.high = std::max(node.high, c.high);
                         node.relief = std::max(node.relief, c.relief);
                     }
-                level[size_t(a + b * side)] = node;
+                level[ZOrder(a, b)] = node;
             }
         m_levels.push_back(std::move(level));
     }
@@ -214,8 +231,7 @@ const TerrainLODBounds::Node& TerrainLODBounds::at(int i, int j, int d) const
     int k = 0;
     for (int s = kFirstSide; s < d; s *= 2)
         ++k;
-    const int side = m_size / (2 * d);
-    return m_levels[size_t(k)][size_t(i / (2 * d) + (j / (2 * d)) * side)];
+    return m_levels[size_t(k)][ZOrder(i / (2 * d), j / (2 * d))];
 }
 
 TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
