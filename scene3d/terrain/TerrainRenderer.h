@@ -11,7 +11,9 @@
 // height error, the heights' range, the relief of its cells), made once per
 // change of its heights, which prove a subtree calm at the view's distance
 // (all its nodes keep decision value 2) or out of the view; the others, and
-// the nodes next to a refined one, are decided as every node would be.
+// the nodes next to a refined one, are decided as every node would be. A
+// subtree culled with its neighbours, which only larger nodes culled or
+// refined anyway could feel, is left out too.
 #pragma once
 
 #include "image/Colors.h"
