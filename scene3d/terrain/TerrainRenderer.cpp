@@ -60,6 +60,23 @@ double HeightError(const ZMatrix& z, int i, int j, int d)
     return e;
 }
 
+/// The bits of x spread to the even places.
+uint32_t SpreadBits(uint32_t x)
+{
+    x &= 0xffff;
+    x = (x | (x << 8)) & 0x00ff00ffu;
+    x = (x | (x << 4)) & 0x0f0f0f0fu;
+    x = (x | (x << 2)) & 0x33333333u;
+    return (x | (x << 1)) & 0x55555555u;
+}
+
+/// Node (a, b) of a level in Z order: the four children of a node lie side
+/// by side, in one cache line.
+size_t ZOrder(int a, int b)
+{
+    return size_t(SpreadBits(uint32_t(a)) | (SpreadBits(uint32_t(b)) << 1));
+}
+
 /// The float no smaller than v.
 float Up(double v)
 {
@@ -85,11 +102,32 @@ double DistanceToBox(const Matrix3D& m, const double (&abs)[9], const Vector3D& 
     }
     return std::sqrt(sum);
 }
+
+/// The scratch matrices this thread used last (the decisions, the quiet
+/// marks), kept with their memory for the thread's next preparation.
+std::unique_ptr<TerrainByteMatrix>& SpareScratch(int k)
+{
+    thread_local std::unique_ptr<TerrainByteMatrix> spare[2];
+    return spare[k];
+}
+
+std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
+{
+    std::unique_ptr<TerrainByteMatrix>& spare = SpareScratch(k);
+    if (!spare || spare->size() != size)
+        return std::make_unique<TerrainByteMatrix>(size, fill);
+    spare->clear();
+    return std::move(spare);
+}
+
+// What a node's mark holds: what neighbourhood_quiet learnt, and whether
+// the node is pending.
+constexpr uint8_t kCullKnown = 1, kCulled = 2, kAnywayKnown = 4, kRefinedAnyway = 8, kListed = 16;
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
 
-TerrainByteMatrix::TerrainByteMatrix(int size, uint8_t fill) : m_fill(fill)
+TerrainByteMatrix::TerrainByteMatrix(int size, uint8_t fill) : m_size(size), m_fill(fill)
 {
     int side = 1, shift = 0;
     while (side < 16 && side < size)
@@ -104,15 +142,25 @@ TerrainByteMatrix::~TerrainByteMatrix() = default;
 
 uint8_t& TerrainByteMatrix::at(int i, int j)
 {
-    std::unique_ptr<uint8_t[]>& t =
-        m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)];
-    if (!t)
+    uint32_t& t = m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)];
+    if (t == 0)
     {
         const size_t bytes = size_t(1) << (2 * m_shift);
-        t.reset(new uint8_t[bytes]);
-        std::memset(t.get(), m_fill, bytes);
+        if ((m_made >> kBlockShift) == m_blocks.size())
+            m_blocks.emplace_back(new uint8_t[bytes << kBlockShift]);
+        t = ++m_made;
+        m_made_at.push_back(uint32_t(&t - m_tiles.data()));
+        std::memset(tile(t), m_fill, bytes);
     }
-    return t[size_t((i & m_mask) + ((j & m_mask) << m_shift))];
+    return tile(t)[(i & m_mask) + ((j & m_mask) << m_shift)];
+}
+
+void TerrainByteMatrix::clear()
+{
+    for (uint32_t slot : m_made_at)
+        m_tiles[slot] = 0;
+    m_made_at.clear();
+    m_made = 0;
 }
 
 // ---- bounds -----------------------------------------------------------------------------
@@ -149,13 +197,13 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                     low = std::min(low, z[u][v]);
                     high = std::max(high, z[u][v]);
                 }
-            first[size_t(a + b * side0)] = Node{Up(error), low, high, Up(relief)};
+            first[ZOrder(a, b)] = Node{Up(error), low, high, Up(relief)};
         }
     m_levels.push_back(std::move(first));
     // Each level above from its children and its own error.
     for (int d = 2 * d0; 2 * d <= n; d *= 2)
     {
-        const int side = n / (2 * d), below = 2 * side;
+        const int side = n / (2 * d);
         const std::vector<Node>& children = m_levels.back();
         std::vector<Node> level(size_t(side) * size_t(side));
         for (int a = 0; a < side; ++a)
@@ -166,13 +214,13 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                 for (int u = 0; u < 2; ++u)
                     for (int v = 0; v < 2; ++v)
                     {
-                        const Node& c = children[size_t(2 * a + u + (2 * b + v) * below)];
+                        const Node& c = children[ZOrder(2 * a + u, 2 * b + v)];
                         node.error = std::max(node.error, c.error);
                         node.low = std::min(node.low, c.low);
                         node.high = std::max(node.high, c.high);
                         node.relief = std::max(node.relief, c.relief);
                     }
-                level[size_t(a + b * side)] = node;
+                level[ZOrder(a, b)] = node;
             }
         m_levels.push_back(std::move(level));
     }
@@ -183,8 +231,7 @@ const TerrainLODBounds::Node& TerrainLODBounds::at(int i, int j, int d) const
     int k = 0;
     for (int s = kFirstSide; s < d; s *= 2)
         ++k;
-    const int side = m_size / (2 * d);
-    return m_levels[size_t(k)][size_t(i / (2 * d) + (j / (2 * d)) * side)];
+    return m_levels[size_t(k)][ZOrder(i / (2 * d), j / (2 * d))];
 }
 
 TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
@@ -199,6 +246,7 @@ void TerrainRenderer::free()
     m_qt.reset();
     m_owns_qt = false;
     m_d2.reset();
+    m_marks.reset();
     m_bounds.reset();
     m_size = 0;
     m_mask = 0;
@@ -216,18 +264,28 @@ float TerrainRenderer::get_height(int i, int j) const
     return (*m_terrain)[i][j];
 }
 
-Vector3D TerrainRenderer::get_vertex(int i, int j) const
-{
-    return get_vertex(i, j, (*m_terrain)[i][j]);
-}
-
-Vector3D TerrainRenderer::get_vertex(int i, int j, float z) const
+inline Vector3D TerrainRenderer::point(int i, int j, float z) const
 {
     // The mesh's own sums (ProjectableMesh::get_x), without its virtual call.
     if (m_finite_steps)
         return Vector3D(m_x0 + float(i) * m_dx, m_y0 + float(j) * m_dy, z);
     return Vector3D(m_terrain->get_x(static_cast<unsigned short>(i)),
                     m_terrain->get_y(static_cast<unsigned short>(j)), z);
+}
+
+inline Vector3D TerrainRenderer::point(int i, int j) const
+{
+    return point(i, j, (*m_terrain)[i][j]);
+}
+
+Vector3D TerrainRenderer::get_vertex(int i, int j) const
+{
+    return point(i, j);
+}
+
+Vector3D TerrainRenderer::get_vertex(int i, int j, float z) const
+{
+    return point(i, j, z);
 }
 
 Vector3D TerrainRenderer::get_normal(int i, int j) const
@@ -291,7 +349,8 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_finite_steps = std::isfinite(m_dx) && std::isfinite(m_dy);
     m_qt = std::make_shared<TerrainByteMatrix>(size, uint8_t(0));
     m_owns_qt = true;
-    m_d2 = std::make_unique<TerrainByteMatrix>(size, uint8_t(255));
+    m_d2 = TakeScratch(0, size, uint8_t(255));
+    m_marks = TakeScratch(1, size, uint8_t(0));
     m_bounds = terrain->lod_bounds();
     // P5: the decision matrix, then the quadtree from the root.
     calc_decision_matrix();
@@ -299,7 +358,8 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     // P6.
     m_progress->info(1.0);
     m_progress.reset();
-    m_d2.reset();
+    SpareScratch(0) = std::move(m_d2);
+    SpareScratch(1) = std::move(m_marks);
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
@@ -358,10 +418,10 @@ bool TerrainRenderer::leaf_visible(int i, int j) const
 {
     int si[9], sj[9];
     Samples(i, j, 1, si, sj);
-    const Vector3D centre = get_vertex(i, j);
+    const Vector3D centre = point(i, j);
     double r2 = 0;
     for (int k = 0; k < 9; ++k)
-        r2 = std::max(r2, (get_vertex(si[k], sj[k]) - centre).sqlength());
+        r2 = std::max(r2, (point(si[k], sj[k]) - centre).sqlength());
     const double dist = m_projector->clipping_volume().distance(centre);
     return dist >= 0 || r2 >= dist * dist;
 }
@@ -412,9 +472,25 @@ bool TerrainRenderer::get_quad_visibility(int i, int j, int d) const
     const int box = box_visibility(i, j, d);
     if (box != 1)
         return box == 2;
+    return cells_visible(i, j, d);
+}
+
+bool TerrainRenderer::cells_visible(int i, int j, int d) const
+{
     const int h = d / 2;
-    return get_quad_visibility(i - h, j - h, h) || get_quad_visibility(i + h, j - h, h) ||
-           get_quad_visibility(i - h, j + h, h) || get_quad_visibility(i + h, j + h, h);
+    const int ci[4] = {i - h, i + h, i - h, i + h}, cj[4] = {j - h, j - h, j + h, j + h};
+    if (h == 1)
+        return leaf_visible(ci[0], cj[0]) || leaf_visible(ci[1], cj[1]) ||
+               leaf_visible(ci[2], cj[2]) || leaf_visible(ci[3], cj[3]);
+    // A child wholly in the view answers before any search below.
+    int box[4];
+    for (int k = 0; k < 4; ++k)
+        if ((box[k] = box_visibility(ci[k], cj[k], h)) == 2)
+            return true;
+    for (int k = 0; k < 4; ++k)
+        if (box[k] == 1 && cells_visible(ci[k], cj[k], h))
+            return true;
+    return false;
 }
 
 double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
@@ -422,7 +498,7 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
     double p = 1;
     if (m_focus_distance != 0)
     {
-        const Vector3D P = m_global * get_vertex(i, j);
+        const Vector3D P = m_global * point(i, j);
         const double e = (m_eye - P).length();
         if (e > m_focus_distance)
             p = m_focus_distance / e;
@@ -450,7 +526,7 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
 }
 
 /// The nodes whose decision is still to be made, by half size (index k for
-/// half size 2^k); a node may be listed more than once.
+/// half size 2^k), each listed once: its mark says so.
 struct TerrainRenderer::Pending
 {
     struct Node
@@ -458,33 +534,26 @@ struct TerrainRenderer::Pending
         int i, j;
         double v; // its decision variable when known, else NaN
     };
-    explicit Pending(int size)
+    Pending(int size, TerrainByteMatrix& marks) : marks(marks)
     {
         for (int d = 1; 2 * d <= size; d *= 2)
             levels.emplace_back();
     }
+    /// (i, j) in [0, size); the first listing of a node is the one kept.
     void add(int i, int j, int d, double v = std::numeric_limits<double>::quiet_NaN())
     {
+        uint8_t& mark = marks.at(i, j);
+        if (mark & kListed)
+            return;
+        mark |= kListed;
         size_t k = 0;
         while ((1 << k) < d)
             ++k;
         levels[k].push_back({i, j, v});
     }
-    /// Level k, each node once (with its variable when some entry knows it).
-    std::vector<Node>& take(size_t k)
-    {
-        std::vector<Node>& l = levels[k];
-        std::sort(l.begin(), l.end(),
-                  [](const Node& a, const Node& b) {
-                      return a.j != b.j   ? a.j < b.j
-                             : a.i != b.i ? a.i < b.i
-                                          : !std::isnan(a.v) && std::isnan(b.v);
-                  });
-        l.erase(std::unique(l.begin(), l.end(),
-                            [](const Node& a, const Node& b) { return a.i == b.i && a.j == b.j; }),
-                l.end());
-        return l;
-    }
+    /// Level k: no decision of that level changes another's.
+    std::vector<Node>& take(size_t k) { return levels[k]; }
+    TerrainByteMatrix& marks;
     std::vector<std::vector<Node>> levels;
 };
 
@@ -536,20 +605,65 @@ bool TerrainRenderer::calm(int i, int j, int d) const
     return meter2pixel(2.0 * d * cell * p) * (1 + 1e-9) <= 0.5;
 }
 
-void TerrainRenderer::find_unsettled(int i, int j, int d, Pending& pending)
+void TerrainRenderer::find_unsettled(int i, int j, int d, Pending& pending, bool quiet)
 {
     if (calm(i, j, d))
+        return;
+    // A decision here reaches larger nodes no farther than twice their
+    // half size from this square, and smaller ones no farther than d: with
+    // those larger culled or refined anyway and this node's neighbourhood
+    // culled, no node the quadtree reads can feel the subtree.
+    if (quiet && neighbourhood_quiet(i, j, d, false))
         return;
     const double v = calc_decision_variable(i, j, d, 2 * d);
     if (Quantise(v) < 255)
         pending.add(i, j, d, v);
     if (d == 1)
         return;
+    quiet = quiet && neighbourhood_quiet(i, j, d, true);
     const int h = d / 2;
-    find_unsettled(i - h, j - h, h, pending);
-    find_unsettled(i + h, j - h, h, pending);
-    find_unsettled(i - h, j + h, h, pending);
-    find_unsettled(i + h, j + h, h, pending);
+    // The children's heights and bounds, on their way while the first child
+    // is looked at.
+    for (int a = -2; a <= 2; ++a)
+    {
+        const float* row = (*m_terrain)[i + a * h];
+        for (int b = -2; b <= 2; ++b)
+            __builtin_prefetch(row + j + b * h);
+    }
+    if (h >= TerrainLODBounds::kFirstSide && m_bounds && !m_bounds->empty())
+        for (int a = -1; a <= 1; a += 2)
+            __builtin_prefetch(&m_bounds->at(i + a * h, j - h, h), 0, 1),
+                __builtin_prefetch(&m_bounds->at(i + a * h, j + h, h), 0, 1);
+    find_unsettled(i - h, j - h, h, pending, quiet);
+    find_unsettled(i + h, j - h, h, pending, quiet);
+    find_unsettled(i - h, j + h, h, pending, quiet);
+    find_unsettled(i + h, j + h, h, pending, quiet);
+}
+
+bool TerrainRenderer::neighbourhood_quiet(int i, int j, int d, bool refined_anyway)
+{
+    const int size = m_size;
+    for (int a = -1; a <= 1; ++a)
+        for (int b = -1; b <= 1; ++b)
+        {
+            const int x = ((i + 2 * a * d) % size + size) % size;
+            const int y = ((j + 2 * b * d) % size + size) % size;
+            uint8_t& mark = m_marks->at(x, y);
+            if (!(mark & kCullKnown))
+                mark |= uint8_t(kCullKnown | (box_visibility(x, y, d) == 0 ? kCulled : 0));
+            if (mark & kCulled)
+                continue;
+            if (!refined_anyway)
+                return false;
+            // Decision value 0 on its own stays 0 whatever its neighbours.
+            if (!(mark & kAnywayKnown))
+                mark |= uint8_t(
+                    kAnywayKnown |
+                    (Quantise(calc_decision_variable(x, y, d, 2 * d)) == 0 ? kRefinedAnyway : 0));
+            if (!(mark & kRefinedAnyway))
+                return false;
+        }
+    return true;
 }
 
 void TerrainRenderer::lower_corner(int x, int y, uint8_t q, Pending& pending)
@@ -624,8 +738,11 @@ void TerrainRenderer::calc_decision_matrix()
     for (long long n = (long long)(size)*size / 4; n >= 1; n /= 4)
         total += n;
     m_node_total = int(std::min<long long>(total, 0x7fffffff));
-    Pending pending(size);
-    find_unsettled(size / 2, size / 2, size / 2, pending);
+    Pending pending(size, *m_marks);
+    // Without culling every node may be drawn.
+    const bool quiet =
+        m_cull && m_bounds && !m_bounds->empty() && m_projector->clipping_volume().getCount() > 0;
+    find_unsettled(size / 2, size / 2, size / 2, pending, quiet);
     const size_t levels = pending.levels.size();
     for (size_t k = 0; k < levels; ++k)
     {
@@ -660,7 +777,8 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         inView = box == 2;
         unsure = box == 1;
         // A node split below learns it from its children.
-        if (box == 0 || (unsure && !split && !get_quad_visibility(i, j, d)))
+        if (box == 0 ||
+            (unsure && !split && !(d == 1 ? leaf_visible(i, j) : cells_visible(i, j, d))))
         {
             set_QT(i, j, 255);
             return;
@@ -931,7 +1049,7 @@ void TerrainRenderer::init_node(Node& node, int what)
             const float mean = (get_height(node.i1, node.j1) + get_height(node.i2, node.j2)) / 2;
             z = node.morph == 0.0f ? mean : mean * (1 - node.morph) + z * node.morph;
         }
-        s.position = get_vertex(node.i, node.j, z);
+        s.position = point(node.i, node.j, z);
     }
     if (need & 4)
     {

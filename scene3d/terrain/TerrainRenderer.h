@@ -11,7 +11,9 @@
 // height error, the heights' range, the relief of its cells), made once per
 // change of its heights, which prove a subtree calm at the view's distance
 // (all its nodes keep decision value 2) or out of the view; the others, and
-// the nodes next to a refined one, are decided as every node would be.
+// the nodes next to a refined one, are decided as every node would be. A
+// subtree culled with its neighbours, which only larger nodes culled or
+// refined anyway could feel, is left out too.
 #pragma once
 
 #include "image/Colors.h"
@@ -30,7 +32,8 @@ class RenderingProgress;
 class ZMatrix;
 
 /// A square of bytes, size x size, in tiles made on their first write;
-/// the others read as the fill value.
+/// the others read as the fill value. The tiles lie side by side in large
+/// blocks, so making and freeing them costs no allocation each.
 class TerrainByteMatrix
 {
 public:
@@ -42,16 +45,31 @@ public:
     /// i and j in [0, size).
     uint8_t get(int i, int j) const
     {
-        const uint8_t* t = m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)].get();
-        return t ? t[(i & m_mask) + ((j & m_mask) << m_shift)] : m_fill;
+        const uint32_t t = m_tiles[size_t((i >> m_shift) + (j >> m_shift) * m_tilesPerSide)];
+        return t ? tile(t)[(i & m_mask) + ((j & m_mask) << m_shift)] : m_fill;
     }
     void set(int i, int j, uint8_t value) { at(i, j) = value; }
     uint8_t& at(int i, int j);
+    int size() const { return m_size; }
+    /// Every byte back to the fill value; the blocks stay for new tiles.
+    void clear();
 
 private:
-    int m_shift, m_mask, m_tilesPerSide;
+    static constexpr int kBlockShift = 8; // tiles a block: 2^kBlockShift
+    /// Tile numbers start at 1; 0 marks a tile not made.
+    uint8_t* tile(uint32_t t) const
+    {
+        const uint32_t k = t - 1;
+        return m_blocks[k >> kBlockShift].get() +
+               (size_t(k & ((1u << kBlockShift) - 1)) << (2 * m_shift));
+    }
+
+    int m_size, m_shift, m_mask, m_tilesPerSide;
     uint8_t m_fill;
-    std::vector<std::unique_ptr<uint8_t[]>> m_tiles;
+    uint32_t m_made = 0;
+    std::vector<uint32_t> m_tiles;
+    std::vector<uint32_t> m_made_at; // the slots of m_tiles holding a tile
+    std::vector<std::unique_ptr<uint8_t[]>> m_blocks;
 };
 
 /// What a terrain's level of detail knows of its heights, per node of half
@@ -164,8 +182,13 @@ private:
     void fan_centre(int i, int j, int d, int diagonal, int q);
     static int SubtreeNodes(int d);
     /// Nodes of the subtree of (i, j, d) whose decision value can be below
-    /// 2 on their own, by half size.
-    void find_unsettled(int i, int j, int d, Pending& pending);
+    /// 2 on their own, by half size. Quiet: every larger node near enough
+    /// to feel a decision of the subtree is culled or refined in any case.
+    void find_unsettled(int i, int j, int d, Pending& pending, bool quiet);
+    /// Of node (i, j, d) and its eight neighbours (across the borders as
+    /// the matrices wrap): whether each is culled (with `refined_anyway`
+    /// false) or culled or refined whatever its neighbours decide.
+    bool neighbourhood_quiet(int i, int j, int d, bool refined_anyway);
     /// Every node of the subtree keeps decision value 2 (by the bounds).
     bool calm(int i, int j, int d) const;
     /// The local box of the node's square and heights.
@@ -183,6 +206,11 @@ private:
     /// the view, 2 every one is, 1 not known.
     int box_visibility(int i, int j, int d) const;
     bool leaf_visible(int i, int j) const;
+    /// get_quad_visibility of a node of d > 1 whose box tells nothing.
+    bool cells_visible(int i, int j, int d) const;
+    /// get_vertex without the call.
+    Vector3D point(int i, int j) const;
+    Vector3D point(int i, int j, float z) const;
     /// Below the depth limit: the visible nodes under (i, j, d) marked 1.
     void mark_visible_below(int i, int j, int d);
 
@@ -217,6 +245,9 @@ private:
     /// Shared by the prepared instance and every instance drawing from it.
     std::shared_ptr<TerrainByteMatrix> m_qt;
     std::unique_ptr<TerrainByteMatrix> m_d2;
+    /// Per node: what neighbourhood_quiet learnt of it and whether it is
+    /// pending.
+    std::unique_ptr<TerrainByteMatrix> m_marks;
     std::shared_ptr<const TerrainLODBounds> m_bounds;
     bool m_owns_qt = false;
     GRenderablePolygon m_polygon;

@@ -1,7 +1,8 @@
 // The level-of-detail renderer of terrains: the minimal fan of a flat
 // terrain, nothing outside the view, full refinement, watertight meshes
-// from several viewpoints, quadtrees kept apart per view, and single cells
-// where mesh modifiers left detail patches.
+// from several viewpoints, quadtrees kept apart per view (and equal to the
+// bottom-up one where culled refinement reaches the view), and single
+// cells where mesh modifiers left detail patches.
 #include "scene3d/terrain/TerrainRenderer.h"
 
 #include "math/Projector.h"
@@ -12,6 +13,7 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/terrain/Fractal.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -345,6 +347,43 @@ TEST(TerrainRenderer, QuadtreeEqualsTheBottomUpDecisionMatrix)
         EXPECT_EQ(t.z->lod_bounds(), bounds);
         t.z->set(3, 3, t.z->get_z(3, 3) + 1);
         EXPECT_NE(t.z->lod_bounds(), bounds);
+    }
+}
+
+// Refinement out of the view, beside it and behind the eye, reaches the
+// nodes in the view through its corners and the larger nodes around it:
+// low flights over a rough fractal terrain keep the bottom-up quadtree.
+TEST(TerrainRenderer, CulledRefinementStillShapesTheQuadtreeInTheView)
+{
+    const int power = 9, size = 1 << power;
+    Terrain t(power);
+    Fractal relief{short(size), short(size), 0, 0, 1, 1};
+    FractData data;
+    data.levels = 2;
+    data.roughness = 40;
+    data.method = 0;
+    relief.do_fractal(data);
+    for (int i = 0; i <= size; ++i)
+        for (int j = 0; j <= size; ++j)
+            t.z->set(i, j, relief[i][j] / 16);
+    for (double k : {0.0, 0.3, 0.6, 0.9})
+    {
+        SCOPED_TRACE(testing::Message() << "flight at " << k);
+        const Vector3D eye(size * (0.1 + 0.8 * k), size * (0.3 + 0.2 * std::sin(k * 3)), 75);
+        Recorder r(eye, Vector3D(0.7, 0.5, -0.35), true, GPoint(1920, 1080));
+        TerrainRenderer prepared;
+        prepared.set_normal_res(0);
+        prepared.init(t.z, &r, &r);
+        const ReferenceQuadtree reference(*t.z, r, 1.0, 0, true);
+        int differing = 0, culled = 0;
+        for (int i = 0; i < size; ++i)
+            for (int j = 0; j < size; ++j)
+            {
+                differing += prepared.get_qt(i, j) != reference.qt(i, j);
+                culled += reference.qt(i, j) == 255;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(culled, 0);
     }
 }
 
