@@ -49,8 +49,9 @@ struct RenderTimeMessages
 
 RenderTimeMessages& WaitingRenderTimeMessages()
 {
-    static RenderTimeMessages* const waiting = new RenderTimeMessages;
-    return *waiting;
+    // Freed with the module, which can unload: no rendering runs by then.
+    static RenderTimeMessages waiting;
+    return waiting;
 }
 
 /// Made while the module loads: the interface thread of a program
