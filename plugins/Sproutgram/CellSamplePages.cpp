@@ -119,6 +119,8 @@ void CellSamplePage::OnChangeParameter()
         if (CellTree* tree = cell->data.tree)
             port->look_at_object(tree, false, true);
     }
+    // A rendering still running would keep its type.
+    port->wait_rendering();
     port->set_renderer_type(RendererType::OpenGL);
     port->draw_scene(true);
 }

@@ -237,6 +237,8 @@ void PlantLSysManager::show_sample(int kind)
     window->BringWindowToTop();
     port->set_rendering_list(list);
     port->look_at_object(plant, false, true);
+    // A rendering still running would keep its type.
+    port->wait_rendering();
     port->set_renderer_type(RendererType::SoftwarePixel);
     if (port->GetSafeHwnd())
         port->SendMessage(WorldViewPort::kRedrawMessage, 0, 0);

@@ -51,6 +51,7 @@ protected:
         }
         editor.DestroyWindow();
         PropertiesEditor::set_editor(before);
+        undo.flush();
         if (Plant* sample = PlantLSysManager::sample())
             GStreamable::destroy(sample);
     }
@@ -273,6 +274,19 @@ TEST_F(SourceExpansion, ALeafOfAnyPlantGetsItsPageAndNoSourceToWriteInto)
     Type(*page, LeafEditorPage::IDC_LEAF_TX, "0.5");
     EXPECT_FLOAT_EQ(leaf->Tx, 0.5f);
     EXPECT_NE(leaf->data.apex, tip);
+
+    // The finished edit is one step of the editor's undo.
+    CWnd* tz = page->GetDlgItem(LeafEditorPage::IDC_LEAF_TZ);
+    tz->SetFocus();
+    Type(*page, LeafEditorPage::IDC_LEAF_TZ, "3");
+    page->GetDlgItem(LeafEditorPage::IDC_LEAF_WTZ)->SetFocus();
+    mrvtest::PumpPendingMessages();
+    EXPECT_FLOAT_EQ(leaf->Tz, 3.0f);
+    undo.Undo();
+    mrvtest::PumpPendingMessages();
+    EXPECT_FLOAT_EQ(leaf->Tz, 1.0f);
+    undo.Redo();
+    EXPECT_FLOAT_EQ(leaf->Tz, 3.0f);
 
     view->SetWindowText("LEAF");
     view->GetEditCtrl().SetSel(0, -1);
