@@ -11,6 +11,8 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <iterator>
+
 G_IMPLEMENT_META(HLeafHandler, GEditorHandler, &g_hSproutgramModule)
 G_IMPLEMENT_META(FuzzyCellHandler, GEditorHandler, &g_hSproutgramModule)
 

@@ -142,12 +142,15 @@ TEST_F(SourceExpansion, AKeywordBecomesItsStatementAndAnUnknownNameTheMessageUnd
         view->GetEditCtrl().Undo();
         EXPECT_EQ(Text(), row.selection);
     }
-    // A statement of no editor, or in lower case, changes nothing.
-    for (const char* statement : {"STUMP length=1;", "hermitleaf Tz=1, Tx=0;"})
+    // A statement of no editor, in lower case, or that does not build
+    // changes nothing and opens no editor.
+    for (const char* statement :
+         {"STUMP length=1;", "hermitleaf Tz=1, Tx=0;", "HERMITLEAF Tz=1, Tx=;"})
     {
         Expand(statement);
         EXPECT_EQ(Text(), statement);
         EXPECT_EQ(PlantLSysManager::sample(), nullptr) << statement;
+        EXPECT_EQ(editor.get_current_object(), G3D_Object::Scene()) << statement;
     }
 }
 
