@@ -26,7 +26,7 @@
 
 namespace
 {
-const char kNotExtendable[] = "<The selection is not extendable. Press Alt+Bksp for undo.>";
+const char kNotExtendableMessage[] = "<The selection is not extendable. Press Alt+Bksp for undo.>";
 
 class SourceExpansion : public planttest::PlantScene
 {
@@ -127,13 +127,13 @@ TEST_F(SourceExpansion, AKeywordBecomesItsStatementAndAnUnknownNameTheMessageUnd
         const char* expanded;
     } const rows[] = {
         {"s", "STUMP length=1, tension=1, twoSided=0;"},
-        {"STUMP ", kNotExtendable},
+        {"STUMP ", kNotExtendableMessage},
         {"t", "TAPE length=1, tension=1, twoSided=0;"},
         {"Li", "LINE length=1, tension=1;"},
         {"N", "NOISE seed=4129352;"},
         {"axis", "AXIS scaleX=1, scaleY=1, scaleZ=1, rotX=0, rotY=0, rotZ=0;"},
         {"me", "  MEMBER   IS\r\n    IF (a>b) THEN\r\n \r\n    ENDIF\r\n  END\r\n \r\n"},
-        {"TREE", kNotExtendable},
+        {"TREE", kNotExtendableMessage},
     };
     for (const Row& row : rows)
     {
