@@ -69,5 +69,28 @@ public:
     /// or a line break would end the string and run the rest as commands).
     static GString PlotStatement(const GString& place);
 
+    /// The selected keyword replaced by its ready statement (an unknown
+    /// name by a message undone with the editor's undo); HERMITLEAF, FILL
+    /// and a selected leaf or fill statement open the visual editor on the
+    /// sample plant instead.
+    void expand_name() override;
+    /// The property editor back to the scene when it edits the sample.
+    void finalize() override;
+    /// The sample plant of that kind (1 leaf, 2 fuzzy cell), made when
+    /// missing or of the other kind, its first cell in the property editor.
+    static bool prepare_sample_plant(int kind);
+    /// The prepared sample in the property editor's preview window, the
+    /// page told the source view.
+    void show_sample(int kind);
+    /// The sample's leaf or fill as a statement in place of the selection,
+    /// one undoable edit; nothing is written without a selection.
+    void write_back_leaf();
+    void write_back_fill();
+    /// Each number before a "," or a ";" without the zeros that end its
+    /// fraction, and without its point when none of the fraction is left.
+    static GString trim_number_zeros(const GString& text);
+    /// The plant the visual editors work on, or null.
+    static Plant* sample();
+
     G_DECLARE_META()
 };

@@ -1,0 +1,160 @@
+// A plant source window whose selected HERMITLEAF (argument "leaf") or FILL
+// statement (argument "fill") is expanded: the property editor shows the
+// visual editor's page on the sample plant and the preview window draws
+// the sample. Once the X screen shows it all, it answers "READY", "PREVIEW
+// l t r b" (the preview's view on the screen), "PAGE l t r b", "WINDOW l t
+// r b" (all the windows together) and "SHOWN"; "close" ends the program.
+#include "plugins/Sproutgram/CellSamplePages.h"
+#include "plugins/Sproutgram/PlantTarget.h"
+#include "plugins/Sproutgram/SproutgramModule.h"
+#include "plugins/Sproutgram/SproutgramResource.h"
+
+#include "app/editor/tests/app/EditorStage.h"
+#include "app/editor/tests/app/PreviewDocument.h"
+#include "gui/GWinApp.h"
+#include "gui/NamesMapper.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/windows_ui.h"
+#include "plugins/lsystem/LSystemDocTemplate.h"
+#include "plugins/lsystem/LSystemModule.h"
+#include "plugins/lsystem/LSystemSource.h"
+#include "plugins/lsystem/LSystemView.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+class SampleAppScene : public CScene
+{
+    DECLARE_DYNCREATE(SampleAppScene)
+};
+IMPLEMENT_DYNCREATE(SampleAppScene, COleServerDoc)
+
+const char kSampleAppLeaf[] = "HERMITLEAF Tz=1.2, Tx=0.2, Vox=0.5, Voz=0.2, Vtx=0.4, Vtz=0.1, "
+                              "Wox=0.1, Woy=0.3, Woz=0.1, Wtx=0.2, Wty=-0.3, Wtz=0.1;";
+const char kSampleAppFill[] = "FILL fillType=3, length=1, density=400, seed=10, angle=40;";
+
+void PrintSampleAppRect(const char* what, CWnd& window, CRect* all)
+{
+    CRect rect;
+    window.GetWindowRect(&rect);
+    std::printf("%s %ld %ld %ld %ld\n", what, long(rect.left), long(rect.top), long(rect.right),
+                long(rect.bottom));
+    all->UnionRect(*all, rect);
+}
+
+class SampleEditorsApp : public GWinApp
+{
+public:
+    BOOL InitInstance() override
+    {
+        if (!GWinApp::InitInstance())
+            return FALSE;
+        NamesMapper::InitializeFromMXM(g_hSproutgramModule, IDS_PLANT_NAMES_TABLE);
+        const bool leaf = !(m_lpCmdLine && std::strstr(m_lpCmdLine, "fill"));
+        if (!m_stage.Show(*this, nullptr, 20, 20, 300, 520))
+            return FALSE;
+        // Source windows and the preview are children of a frame of their own.
+        if (!m_scene.Open(*this, RUNTIME_CLASS(SampleAppScene), "Sources",
+                          CRect(330, 20, 1000, 740)))
+            return FALSE;
+        m_sources = m_scene.frame;
+        auto* sources = m_sourceTemplate = new LSystemDocTemplate(g_hLsystemModule);
+        AddDocTemplate(sources);
+        m_pMainWnd = m_sources;
+        auto* source = dynamic_cast<CLSystemSource*>(sources->OpenDocumentFile(nullptr));
+        m_view = source ? dynamic_cast<CLSystemView*>(source->getFirstView()) : nullptr;
+        if (!m_view)
+            return FALSE;
+        m_view->GetParentFrame()->SetWindowPos(nullptr, 0, 0, 640, 200, SWP_NOZORDER);
+        const std::string statement = leaf ? kSampleAppLeaf : kSampleAppFill;
+        const std::string text =
+            "OBJECT Sample\r\nCONSTRUCTOR\r\n  " + statement + "\r\nEND\r\nEND";
+        m_view->SetWindowText(text.c_str());
+        const int start = int(text.find(statement));
+        m_view->GetEditCtrl().SetSel(start, start + int(statement.size()));
+        auto* manager = g_cast<PlantLSysManager>(m_view->get_manager());
+        if (!manager)
+            return FALSE;
+        // The preview in its place first: sizing it later would draw lines.
+        GProjection* preview = GEditorHandler::GetPreviewWnd(1);
+        if (!preview)
+            return FALSE;
+        preview->SetWindowPos(nullptr, 0, 210, 320, 320, SWP_NOZORDER);
+        manager->expand_name();
+        m_pMainWnd = &m_stage.window;
+        m_page = dynamic_cast<CellSamplePage*>(m_stage.editor.get_current_page());
+        if (!m_page)
+            return FALSE;
+        m_view->GetEditCtrl().SetFocus();
+        return TRUE;
+    }
+
+    int ExitInstance() override
+    {
+        if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
+            preview->DestroyWindow();
+        for (CDocument* open : std::vector<CDocument*>(m_sourceTemplate->Documents()))
+        {
+            open->SetModifiedFlag(FALSE);
+            open->OnCloseDocument();
+        }
+        if (Plant* sample = PlantLSysManager::sample())
+            GStreamable::destroy(sample);
+        m_scene.Close();
+        return GWinApp::ExitInstance();
+    }
+
+    BOOL OnIdle(LONG count) override
+    {
+        const BOOL more = GWinApp::OnIdle(m_ready ? count : 0);
+        if (m_ready || !m_page)
+            return more;
+        m_ready = true;
+        GProjection* preview = GEditorHandler::GetPreviewWnd(0);
+        WorldViewPort* port = preview ? preview->get_viewport() : nullptr;
+        if (!port)
+            return more;
+        port->SendMessage(WorldViewPort::kRedrawMessage, 0, 0);
+        port->wait_rendering();
+        port->UpdateWindow();
+        m_stage.BeginAnswer();
+        CRect all;
+        m_stage.window.GetWindowRect(&all);
+        PrintSampleAppRect("PREVIEW", *port, &all);
+        PrintSampleAppRect("PAGE", *m_page, &all);
+        PrintSampleAppRect("SOURCE", *m_sources, &all);
+        preview->GetWindowRect(&m_previewFrame);
+        all.UnionRect(all, m_previewFrame);
+        std::printf("WINDOW %ld %ld %ld %ld\nSHOWN\n", long(all.left), long(all.top),
+                    long(all.right), long(all.bottom));
+        std::fflush(stdout);
+        return more;
+    }
+
+private:
+    mrvtest::EditorStage m_stage;
+    mrvtest::PreviewDocument m_scene;
+    LSystemDocTemplate* m_sourceTemplate = nullptr;
+    CMDIFrameWnd* m_sources = nullptr;
+    CLSystemView* m_view = nullptr;
+    CellSamplePage* m_page = nullptr;
+    CRect m_previewFrame;
+    bool m_ready = false;
+};
+
+SampleEditorsApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    return AfxWinMain(argc, argv);
+}
