@@ -33,6 +33,29 @@ public:
     G_DECLARE_META()
 };
 
+/// The meta-class of a module's command under a type name and a registered
+/// name of its own: `Base` answers casts, the meta-class derives from the
+/// terminal's, and `module` is the address of the module's HINSTANCE.
+#define GRAMMAR_IMPLEMENT_TERMINAL(Class, Base, module, typeName, className)                       \
+    const ::type_info Class::gTypeInfo_(typeName);                                                 \
+    const ::type_info& Class::getTypeInfo_() const                                                 \
+    {                                                                                              \
+        return gTypeInfo_;                                                                         \
+    }                                                                                              \
+    void* Class::cast_to_(const ::type_info& type) const                                           \
+    {                                                                                              \
+        if (type == gTypeInfo_)                                                                    \
+            return const_cast<Class*>(this);                                                       \
+        return Base::cast_to_(type);                                                               \
+    }                                                                                              \
+    const ::GMetaClass Class::gMetaClass_(module, Class::gTypeInfo_, className,                    \
+                                          &::GDefaultBuilder<Class>, &::GDefaultDestroyer<Class>,  \
+                                          &Terminal::gMetaClass_);                                 \
+    const ::GMetaClass* Class::getMetaClass() const                                                \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
+
 class GTerminalID
 {
 public:

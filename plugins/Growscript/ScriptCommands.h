@@ -9,14 +9,8 @@
 #include "plugins/Grammarcore/Terminals.h"
 
 #define SCRIPT_IMPLEMENT_TERMINAL(Class, name)                                                     \
-    G_IMPLEMENT_RTTI(Class, Terminal)                                                              \
-    const ::GMetaClass Class::gMetaClass_(&g_hGrowscriptModule, Class::gTypeInfo_,                 \
-                                          "ScriptTerminals::" name, &::GDefaultBuilder<Class>,     \
-                                          &::GDefaultDestroyer<Class>, &Terminal::gMetaClass_);    \
-    const ::GMetaClass* Class::getMetaClass() const                                                \
-    {                                                                                              \
-        return &gMetaClass_;                                                                       \
-    }
+    GRAMMAR_IMPLEMENT_TERMINAL(Class, Terminal, &g_hGrowscriptModule, #Class,                      \
+                               "ScriptTerminals::" name)
 
 /// A message box of the script: a warning with the buttons Yes and No, and
 /// the answer Yes.

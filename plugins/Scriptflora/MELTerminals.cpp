@@ -12,24 +12,7 @@
 
 /// The meta-class of a command: its type name and its registered name.
 #define MEL_IMPLEMENT_COMMAND(Class, Base, typeName, className)                                    \
-    const ::type_info Class::gTypeInfo_(typeName);                                                 \
-    const ::type_info& Class::getTypeInfo_() const                                                 \
-    {                                                                                              \
-        return gTypeInfo_;                                                                         \
-    }                                                                                              \
-    void* Class::cast_to_(const ::type_info& type) const                                           \
-    {                                                                                              \
-        if (type == gTypeInfo_)                                                                    \
-            return const_cast<Class*>(this);                                                       \
-        return Base::cast_to_(type);                                                               \
-    }                                                                                              \
-    const ::GMetaClass Class::gMetaClass_(&g_hScriptfloraModule, Class::gTypeInfo_, className,     \
-                                          &::GDefaultBuilder<Class>, &::GDefaultDestroyer<Class>,  \
-                                          &Terminal::gMetaClass_);                                 \
-    const ::GMetaClass* Class::getMetaClass() const                                                \
-    {                                                                                              \
-        return &gMetaClass_;                                                                       \
-    }
+    GRAMMAR_IMPLEMENT_TERMINAL(Class, Base, &g_hScriptfloraModule, typeName, className)
 
 MEL_IMPLEMENT_COMMAND(MEL::AxisTerminal, Command, "AxisTerminal", "MEL::AxisTerminal")
 MEL_IMPLEMENT_COMMAND(MEL::StumpTerminal, Command, "StumpTerminal", "MEL::StumpTerminal")

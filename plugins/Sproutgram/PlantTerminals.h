@@ -41,24 +41,7 @@ protected:
 
 /// The meta-class of a command: its type name and its registered name.
 #define PLANT_IMPLEMENT_TERMINAL(Class, typeName, className)                                       \
-    const ::type_info Class::gTypeInfo_(typeName);                                                 \
-    const ::type_info& Class::getTypeInfo_() const                                                 \
-    {                                                                                              \
-        return gTypeInfo_;                                                                         \
-    }                                                                                              \
-    void* Class::cast_to_(const ::type_info& type) const                                           \
-    {                                                                                              \
-        if (type == gTypeInfo_)                                                                    \
-            return const_cast<Class*>(this);                                                       \
-        return Terminal::cast_to_(type);                                                           \
-    }                                                                                              \
-    const ::GMetaClass Class::gMetaClass_(&g_hSproutgramModule, Class::gTypeInfo_, className,      \
-                                          &::GDefaultBuilder<Class>, &::GDefaultDestroyer<Class>,  \
-                                          &Terminal::gMetaClass_);                                 \
-    const ::GMetaClass* Class::getMetaClass() const                                                \
-    {                                                                                              \
-        return &gMetaClass_;                                                                       \
-    }
+    GRAMMAR_IMPLEMENT_TERMINAL(Class, Terminal, &g_hSproutgramModule, typeName, className)
 
 #define PLANT_DECLARE_TERMINAL(Class)                                                              \
     class Class : public PlantTerminal                                                             \
