@@ -665,9 +665,9 @@ PageTable& WindWizardPage::Table()
 
 BOOL WindWizardPage::OnInitDialog()
 {
-    if (auto* styles = static_cast<CComboBox*>(GetDlgItem(IDC_WIZARD_STYLE)))
-        for (const char* name : WindWizardHandler::kStyleNames)
-            styles->AddString(name);
+    // The list is filled by its messages: the window object is a plain one.
+    for (const char* name : WindWizardHandler::kStyleNames)
+        SendDlgItemMessage(IDC_WIZARD_STYLE, CB_ADDSTRING, 0, LPARAM(name));
     return TablePEPage::OnInitDialog();
 }
 
