@@ -11,13 +11,21 @@
 #include "plugins/Growscript/ScriptObjects.h"
 #include "plugins/Growscript/TextParameterKinds.h"
 
+#include "app/AppResource.h"
 #include "app/editor/ImageLocationPage.h"
 #include "app/material_editor/Variator.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include "platform/program/DialogUser.h"
 
 #include <gtest/gtest.h>
 
@@ -712,4 +720,174 @@ TEST_F(NumberPages, AnAngleIsEnteredOnItsArrowEdit)
     EXPECT_TRUE(Enter(IDC_LSYS_VALUE, "90"));
     EXPECT_TRUE(Has("PARAMETERS pA = 90.000000;")) << ScriptText();
     EXPECT_TRUE(Has("DEFAULT=90.000000;")) << ScriptText();
+}
+
+// ---- the script handler's commands -----------------------------------------------------------
+
+namespace
+{
+/// A script building a skeleton labelled "made", or nothing.
+std::string PreviewedScript(bool builds)
+{
+    return "//TARGET=LS_SCRIPT\nOBJECT T\nPARAMETERS pV = 1;\nCONSTRUCTOR\n" +
+           std::string(builds ? "STAY_RESIDENT; VAR s = NEW(\"Skeleton\"); RENAME id = s, "
+                                "string = \"made\"; SET_OUTPUT id = s;\n"
+                              : "VAR q = 0;\n") +
+           "END\nEND\n// PAGE=V;TYPE=FLOAT;PARAMETER=pV;MIN=0;MAX=10;DEFAULT=1;ENDPAGE\n";
+}
+
+class ScriptCommands : public TextPages
+{
+protected:
+    ScriptCommands() { LightSource::Ambient(GFColor(0, 0, 0)); }
+    /// The script object of the scene, its own handler current.
+    LScriptEditorHandler* ShowScript(const std::string& text, bool trusted)
+    {
+        script = new LScriptComponent(GString(text));
+        script->set_label("Growing");
+        G3D_Object::Scene()->insert(script);
+        if (trusted)
+            ScriptConsent::Trust(script->get_string());
+        return dynamic_cast<LScriptEditorHandler*>(
+            Show(*static_cast<G3D_Object*>(script), LScriptEditorHandler::gMetaClass_));
+    }
+    std::vector<UniformLightSource3D*> Lights()
+    {
+        std::vector<UniformLightSource3D*> lights;
+        for (Scene_Iterator it(true); it(); ++it)
+            if (auto* light = g_cast<UniformLightSource3D>(it.object()))
+                lights.push_back(light);
+        return lights;
+    }
+    /// The labels on the preview window's rendering list.
+    std::string Previewed()
+    {
+        GProjection* window = GEditorHandler::GetPreviewWnd(0);
+        WorldViewPort* port = window ? window->get_viewport() : nullptr;
+        std::string out;
+        if (!port)
+            return out;
+        G3D_ObjectListToRender list;
+        port->get_rendering_list(list);
+        for (short i = 0; i < list.getCount(); ++i)
+            if (auto* object = g_cast<G3D_Object>(list.at(i)))
+                out += std::string(object->get_label() ? object->get_label() : "?") + " ";
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(ScriptCommands, APreviewShowsTheOutputAloneAndLightsAnUnlitSceneOnce)
+{
+    // Building nothing changes neither the scene nor the preview.
+    LScriptEditorHandler* nothing = ShowScript(PreviewedScript(false), true);
+    ASSERT_NE(nothing, nullptr);
+    const short count = G3D_Object::Scene()->getCount();
+    GEditorHandler::GetPreviewWnd(1);
+    const std::string shown = Previewed();
+    Command(*nothing, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(G3D_Object::Scene()->getCount(), count);
+    EXPECT_TRUE(Lights().empty());
+    EXPECT_EQ(RGB_Color(ShadingLight::Ambient()), RGB_Color(0, 0, 0));
+    EXPECT_EQ(Previewed(), shown);
+
+    LScriptEditorHandler* handler = ShowScript(PreviewedScript(true), true);
+    ASSERT_NE(handler, nullptr);
+    for (int preview = 0; preview < 2; ++preview)
+    {
+        Command(*handler, ID_PE_SHOW_PREVIEW);
+        const std::vector<UniformLightSource3D*> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u) << preview;
+        EXPECT_EQ(lights[0]->get_center(), Vector3D(10, 10, 10));
+        EXPECT_EQ(lights[0]->getLightColor(), RGB_Color(255, 255, 255));
+        EXPECT_FLOAT_EQ(ShadingLight::Ambient().red, 0.3f);
+        EXPECT_FLOAT_EQ(ShadingLight::Ambient().blue, 0.3f);
+        EXPECT_FALSE(SceneHolds("made"));
+        EXPECT_EQ(Previewed(), "made ");
+    }
+    EXPECT_EQ(gPageRunAsked, 0);
+}
+
+TEST_F(ScriptCommands, AnUntrustedPreviewAsksOnceAndAValueWrittenAfterRunAsksNoMore)
+{
+    LScriptEditorHandler* handler = ShowScript(PreviewedScript(true), false);
+    ASSERT_NE(handler, nullptr);
+    gPageRunAnswer = false;
+    GEditorHandler::GetPreviewWnd(1);
+    const std::string shown = Previewed();
+    Command(*handler, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(gPageRunAsked, 1);
+    EXPECT_EQ(Previewed(), shown);
+    EXPECT_TRUE(Lights().empty());
+
+    gPageRunAnswer = true;
+    Command(*handler, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(gPageRunAsked, 2);
+    EXPECT_EQ(Previewed(), "made ");
+    auto* page = dynamic_cast<LSysParameterHandler*>(Node(LSysFloatParameterHandler::gMetaClass_));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Enter(IDC_LSYS_VALUE, "4"));
+    ASSERT_TRUE(Has("pV = 4.000000;"));
+    handler = dynamic_cast<LScriptEditorHandler*>(Node(LScriptEditorHandler::gMetaClass_));
+    ASSERT_NE(handler, nullptr);
+    Command(*handler, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(gPageRunAsked, 2);
+}
+
+TEST_F(ScriptCommands, DuplicateCopiesUnderTheNameAndDeleteKeepsACancelledObject)
+{
+    G3D_Group* parent = new G3D_Group;
+    G3D_Object::Scene()->insert(parent);
+    script = new LScriptComponent(GString(PreviewedScript(false)));
+    script->set_label("Growing");
+    parent->insert(script);
+    LScriptEditorHandler handler;
+    handler.set_object(static_cast<G3D_Object*>(script));
+    std::string proposed;
+    auto typed = mrvtest::ActInDialog(
+        [&](HWND box)
+        {
+            char text[64] = {};
+            GetDlgItemText(box, IDC_GV_INPUT_TEXT, text, sizeof text);
+            proposed = text;
+            SetDlgItemText(box, IDC_GV_INPUT_TEXT, "Copy");
+            PostMessage(box, WM_COMMAND, IDOK, 0);
+        },
+        [&]
+        {
+            handler.On3DOCopy();
+            return true;
+        });
+    ASSERT_TRUE(typed.opened);
+    EXPECT_EQ(proposed, "Growing");
+    auto* copy = dynamic_cast<LScriptComponent*>(parent->find_sub_object("Copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, script);
+    EXPECT_EQ(copy->G3D_Object::get_owner(), parent);
+    EXPECT_EQ(copy->get_string().str(), ScriptText());
+
+    // Without a parent nothing is asked and nothing made.
+    LScriptComponent loose{GString(PreviewedScript(false))};
+    LScriptEditorHandler looseHandler;
+    looseHandler.set_object(static_cast<G3D_Object*>(&loose));
+    auto none = mrvtest::ActInDialog([](HWND box) { PostMessage(box, WM_COMMAND, IDOK, 0); },
+                                     [&]
+                                     {
+                                         looseHandler.On3DOCopy();
+                                         return true;
+                                     });
+    EXPECT_FALSE(none.opened);
+
+    // A cancelled question keeps the object; a yes condemns it.
+    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDNO; });
+    handler.On3DODelete();
+    EXPECT_FALSE(script->G3D_Object::isCondemned());
+    EXPECT_EQ(script->G3D_Object::get_owner(), parent);
+    const LSysWeakPointer<LScriptComponent, G3D_Object> doomed = script;
+    script = nullptr;
+    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDYES; });
+    handler.On3DODelete();
+    EXPECT_TRUE(!doomed.get() || doomed->G3D_Object::isCondemned());
+    EXPECT_EQ(copy->G3D_Object::get_owner(), parent);
+    MrvSetMessageBoxHook(&editorpages::CountPrompt);
 }
