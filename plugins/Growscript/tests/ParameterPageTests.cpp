@@ -9,15 +9,18 @@
 #include "plugins/Growscript/ScriptGrammar.h"
 #include "plugins/Growscript/ScriptHeader.h"
 #include "plugins/Growscript/ScriptObjects.h"
+#include "plugins/Growscript/ScriptVariator.h"
 #include "plugins/Growscript/TextParameterKinds.h"
 
 #include "app/AppResource.h"
 #include "app/editor/ImageLocationPage.h"
+#include "app/material_editor/VariationsWizard.h"
 #include "app/material_editor/Variator.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
+#include "math/ViewportRecords.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/LightSource.h"
@@ -890,4 +893,168 @@ TEST_F(ScriptCommands, DuplicateCopiesUnderTheNameAndDeleteKeepsACancelledObject
     EXPECT_TRUE(!doomed.get() || doomed->G3D_Object::isCondemned());
     EXPECT_EQ(copy->G3D_Object::get_owner(), parent);
     MrvSetMessageBoxHook(&editorpages::CountPrompt);
+}
+
+// ---- variations of a script ------------------------------------------------------------------
+
+namespace
+{
+/// A script whose WIZARD page W holds the float page V of v = `value` in
+/// [0, 10], and a variator made on W with the wizard's ten samples.
+struct ScriptVariations
+{
+    explicit ScriptVariations(const std::string& value = "5", const char* wizard = "W")
+        : pages(PagedScript("v = " + value,
+                            "PAGE=W;TYPE=WIZARD;PROMPT=Breed;ENDPAGE PAGE=V;TYPE=FLOAT;PARENT=W;"
+                            "PARAMETER=v;MIN=0;MAX=10;DEFAULT=" +
+                                value + ";ENDPAGE"))
+    {
+        LSysParameterHandler* page = pages.Named("W");
+        if (page)
+            page->page_name = GString(wizard);
+        variator = std::make_unique<LSysVariator>(page);
+        variator->init_variants_storage(VariationsWizard::kSlots);
+        // The channels as the wizard's channel tree gathers them.
+        variator->collect_nodes();
+        for (long i = 0; i < variator->nodes().getCount(); ++i)
+            variator->nodes().at(i)->collect_channels_with_subnodes();
+        variator->collect_channels(variator->channels());
+    }
+    /// The value of v in the sample's text.
+    std::string Value(int slot) const
+    {
+        const std::string text = variator->variants[slot].str();
+        const size_t at = text.find("v = ");
+        return at == std::string::npos ? "" : text.substr(at + 4, text.find(';', at) - at - 4);
+    }
+    ScriptPages pages;
+    std::unique_ptr<LSysVariator> variator;
+};
+} // namespace
+
+TEST(ScriptVariations, ChildrenStayWithinTheLevelsShareAndTheCurrentSampleIsNotOverwritten)
+{
+    RegistryManager::get().Initialize("Velmark", "ParameterPages");
+    RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
+    ScriptVariations five;
+    ASSERT_NE(five.variator->focus.get(), nullptr);
+    // The wizard page's constant channel and the float's.
+    ASSERT_EQ(five.variator->channels().getCount(), 2);
+    VariatorChannelInfo* v = five.variator->channels().at(1);
+    ASSERT_EQ(v->name.str(), "v");
+    ASSERT_GE(five.variator->variants.getCount(), VariationsWizard::kSlots);
+    VariatorChannelInfo::SetSeed(114);
+    ScriptConsent::Trust(five.pages.script->get_string());
+    for (int child = 1; child <= VariationsWizard::kSamples; ++child)
+    {
+        five.variator->run_mutation(VariationsWizard::kCurrent, child);
+        const float value = std::stof(five.Value(child));
+        EXPECT_GE(value, 2.5f) << child;
+        EXPECT_LE(value, 7.5f) << child;
+        EXPECT_NE(five.Value(child), "5") << child;
+        // A variant bred from a trusted text stays trusted.
+        EXPECT_TRUE(ScriptConsent::IsTrusted(five.variator->variants[child])) << child;
+    }
+    for (int to : {0, VariationsWizard::kCurrent})
+    {
+        five.variator->run_mutation(VariationsWizard::kCurrent, to);
+        EXPECT_EQ(five.Value(to), "5") << to;
+    }
+    five.variator->set_as_current(3);
+    EXPECT_EQ(five.Value(VariationsWizard::kCurrent), five.Value(3));
+
+    // A switched-off channel keeps its value in children and crosses.
+    v->enabled = false;
+    const std::string current = five.Value(VariationsWizard::kCurrent);
+    five.variator->run_mutation(VariationsWizard::kCurrent, 1);
+    EXPECT_EQ(five.Value(1), current);
+    int crossed[] = {2, 4};
+    five.variator->crossbreed(crossed, 2, VariationsWizard::kCurrent);
+    EXPECT_EQ(five.Value(VariationsWizard::kCurrent), current);
+    VariatorChannelInfo::ClearSeed();
+}
+
+TEST(ScriptVariations, CrossingAveragesTheChosenSamplesIntoTheCurrentOne)
+{
+    ScriptVariations samples;
+    ASSERT_NE(samples.variator->focus.get(), nullptr);
+    const struct
+    {
+        int slot;
+        const char* value;
+    } set[] = {{1, "2"}, {2, "4"}, {5, "9"}};
+    for (const auto& s : set)
+    {
+        std::string text = samples.variator->variants[s.slot].str();
+        ASSERT_TRUE(scriptheader::SetParameterValue(text, "v", s.value, ""));
+        samples.variator->variants[s.slot] = GString(text.c_str());
+    }
+    int chosen[] = {1, 2, 5};
+    samples.variator->crossbreed(chosen, 3, VariationsWizard::kCurrent);
+    EXPECT_EQ(samples.Value(VariationsWizard::kCurrent), "5.000000");
+    EXPECT_TRUE(ScriptParses(samples.variator->variants[VariationsWizard::kCurrent].str()));
+}
+
+TEST(ScriptVariations, SamplesLeaveAsScriptObjectsAndDroppedScriptsBecomeSamples)
+{
+    ScriptVariations samples;
+    ASSERT_NE(samples.variator->focus.get(), nullptr);
+    std::string third = samples.variator->variants[3].str();
+    ASSERT_TRUE(scriptheader::SetParameterValue(third, "v", "3", ""));
+    samples.variator->variants[3] = GString(third.c_str());
+    std::unique_ptr<GStreamable> dragged(samples.variator->get_draggable(3));
+    auto* script = dynamic_cast<LScriptComponent*>(dragged.get());
+    ASSERT_NE(script, nullptr);
+    EXPECT_STREQ(script->G3D_Object::get_label(), "LSystem_3");
+    EXPECT_EQ(script->get_string().str(), third);
+    EXPECT_EQ(samples.variator->get_draggable(10), nullptr);
+
+    LScriptComponent dropped{GString(PagedScript("v = 8", "PAGE=V;TYPE=FLOAT;ENDPAGE"))};
+    EXPECT_TRUE(samples.variator->take_variant(&dropped, 5));
+    EXPECT_EQ(samples.variator->variants[5].str(), dropped.get_string().str());
+    EXPECT_FALSE(samples.variator->take_variant(&dropped, 10));
+    // Nothing dragged, or not a copy, is refused.
+    EXPECT_EQ(samples.variator->OnDragOver(nullptr, 0, 5), 0u);
+    EXPECT_FALSE(samples.variator->OnDrop(nullptr, 1, 5));
+}
+
+TEST(ScriptVariations, SideViewsLookAtTheCentreFromTenAway)
+{
+    ScriptVariations samples;
+    const Vector3D centre(1, 2, 3);
+    const struct
+    {
+        int view;
+        Vector3D eye, direction, up;
+    } views[] = {
+        {1, {1, -8, 3}, {0, 1, 0}, {0, 0, 1}},
+        {5, {1, 2, 13}, {0, 0, -1}, {0, 1, 0}},
+        {6, {1, 2, -7}, {0, 0, 1}, {0, 1, 0}},
+    };
+    for (const auto& v : views)
+    {
+        CameraParameters_Info camera;
+        samples.variator->get_camera_info(camera, v.view, centre);
+        EXPECT_EQ(camera.position, v.eye) << v.view;
+        EXPECT_EQ(camera.normal, v.direction) << v.view;
+        EXPECT_EQ(camera.up, v.up) << v.view;
+        EXPECT_FLOAT_EQ(camera.height, 1.0f);
+    }
+    EXPECT_EQ(samples.variator->get_view_names().getCount() >= 7, true);
+    EXPECT_EQ(samples.variator->get_view_names()[5].str(), "Top");
+    EXPECT_EQ(samples.variator->get_renderer_names()[4].str(), "Preview qty");
+}
+
+TEST(ScriptVariations, AWizardPageWithoutItsCopyGivesAVariatorThatDoesNothing)
+{
+    ScriptVariations lost("5", "Gone");
+    EXPECT_EQ(lost.variator->focus.get(), nullptr);
+    EXPECT_EQ(lost.variator->nodes().getCount(), 0);
+    EXPECT_EQ(lost.variator->variants.getCount(), 0);
+    lost.variator->run_mutation(9, 1);
+    int chosen[] = {0};
+    lost.variator->crossbreed(chosen, 1, 9);
+    lost.variator->set_as_current(1);
+    EXPECT_EQ(lost.variator->get_draggable(0), nullptr);
+    EXPECT_EQ(lost.variator->get_picture(0, 4, 1, false), nullptr);
 }
