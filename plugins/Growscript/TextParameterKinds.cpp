@@ -104,7 +104,11 @@ void LSysWizardPage::OnRunWizard()
     }
     auto* wizard = new VariationsWizard(variator, AfxGetMainWnd());
     if (!wizard->Create(AfxGetMainWnd()))
+    {
         delete wizard;
+        return;
+    }
+    wizard->ShowWindow(SW_SHOW);
 }
 
 void LSysWizardPage::DoDataExchange(CDataExchange* dx)

@@ -29,6 +29,8 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "platform/program/DialogUser.h"
+#include "platform/program/MessagePump.h"
+#include "platform/program/ScreenComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -1057,4 +1059,69 @@ TEST(ScriptVariations, AWizardPageWithoutItsCopyGivesAVariatorThatDoesNothing)
     lost.variator->set_as_current(1);
     EXPECT_EQ(lost.variator->get_draggable(0), nullptr);
     EXPECT_EQ(lost.variator->get_picture(0, 4, 1, false), nullptr);
+}
+
+namespace
+{
+/// A quad whose far corner lies at (w, w), the float page V of w below
+/// the WIZARD page W.
+const char kBredQuad[] =
+    "//TARGET=LS_SCRIPT\nOBJECT Quad\nPARAMETERS w = 1.5;\nCONSTRUCTOR\n"
+    "STAY_RESIDENT; VAR m = NEW(\"Mesh\", 2, 2);\n"
+    "SET_VERTEX id = m, s = 0, t = 0, x = 0, y = 0, z = 0;\n"
+    "SET_VERTEX id = m, s = 1, t = 0, x = 1, y = 0, z = 0;\n"
+    "SET_VERTEX id = m, s = 0, t = 1, x = 0, y = 1, z = 0;\n"
+    "SET_VERTEX id = m, s = 1, t = 1, x = w, y = w, z = 0; SET_OUTPUT id = m;\nEND\nEND\n"
+    "// PAGE=W;TYPE=WIZARD;PROMPT=Breed quads;ENDPAGE\n"
+    "// PAGE=V;TYPE=FLOAT;PARENT=W;PARAMETER=w;MIN=0.5;MAX=3;DEFAULT=1.5;ENDPAGE\n";
+} // namespace
+
+TEST_F(ScriptCommands, TheWizardPageBreedsTenPicturesOfTheScriptAfterTheConsentQuestion)
+{
+    G3D_Object::Scene()->insert(new UniformLightSource3D(UniformLightSource3D::Parallel,
+                                                         Vector3D(10, 10, 10), Vector3D(0, 0, 0),
+                                                         RGB_Color(255, 255, 255), 1.0));
+    LightSource::Ambient(GFColor(0.3f, 0.3f, 0.3f));
+    script = new LScriptComponent(GString(kBredQuad));
+    G3D_Object::Scene()->insert(script);
+    editor.set_new_object(static_cast<G3D_Object*>(script), false, true);
+    ASSERT_NE(Node(LSysWizardHandler::gMetaClass_), nullptr);
+    // "Don't run" opens no wizard.
+    gPageRunAnswer = false;
+    Click(IDC_LSYS_RUN_WIZARD);
+    EXPECT_EQ(gPageRunAsked, 1);
+    EXPECT_EQ(FindWindow(nullptr, "Variations Wizard"), nullptr);
+
+    gPageRunAnswer = true;
+    Click(IDC_LSYS_RUN_WIZARD);
+    HWND found = FindWindow(nullptr, "Variations Wizard");
+    ASSERT_NE(found, nullptr);
+    auto* wizard = dynamic_cast<VariationsWizard*>(CWnd::FromHandlePermanent(found));
+    ASSERT_NE(wizard, nullptr);
+    // The wizard switches its channels on by a posted command.
+    mrvtest::PumpPendingMessages();
+    const auto choose = [&](unsigned id, int index)
+    {
+        CWnd* box = wizard->GetDlgItem(int(id));
+        ASSERT_NE(box, nullptr);
+        box->SendMessage(CB_SETCURSEL, WPARAM(index), 0);
+        wizard->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(box->m_hWnd));
+    };
+    choose(IDC_VW_RENDERING, 4); // "Preview qty"
+    wizard->make_step_from(VariationsWizard::kCurrent);
+    choose(IDC_VW_VIEW, 5); // "Top": every picture again
+    int shown = 0;
+    for (int slot = 0; slot < VariationsWizard::kSlots; ++slot)
+        shown += wizard->view(slot).map() != nullptr;
+    EXPECT_EQ(shown, VariationsWizard::kSlots);
+    auto* variator = dynamic_cast<LSysVariator*>(wizard->variator());
+    ASSERT_NE(variator, nullptr);
+    int bred = 0;
+    for (int slot = 1; slot <= VariationsWizard::kSamples; ++slot)
+        bred += variator->variants[slot].str() != variator->variants[0].str();
+    EXPECT_EQ(bred, VariationsWizard::kSamples);
+    // The script the wizard started on keeps its text.
+    EXPECT_EQ(ScriptText(), kBredQuad);
+    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(found, "growscript-variations.png"));
+    wizard->DestroyWindow();
 }
