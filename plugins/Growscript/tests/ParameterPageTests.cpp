@@ -1125,3 +1125,40 @@ TEST_F(ScriptCommands, TheWizardPageBreedsTenPicturesOfTheScriptAfterTheConsentQ
     EXPECT_TRUE(mrvtest::KeepWindowScreenshot(found, "growscript-variations.png"));
     wizard->DestroyWindow();
 }
+
+TEST_F(ScriptCommands, TheOptionsChooseWhetherASampleLeavesAsScriptOrAsItsObject)
+{
+    ScriptConsent::Trust(GString(kBredQuad));
+    ScriptPages pages(kBredQuad);
+    LSysVariator variator(pages.Named("W"));
+    ASSERT_NE(variator.focus.get(), nullptr);
+    variator.init_variants_storage(VariationsWizard::kSlots);
+    std::string caption;
+    int checked = -1;
+    auto chosen = mrvtest::ActInDialog(
+        [&](HWND box)
+        {
+            char text[64] = {};
+            GetWindowText(box, text, sizeof text);
+            caption = text;
+            checked = int(IsDlgButtonChecked(box, IDC_LSYS_EXPORT_LSYSTEM));
+            CheckRadioButton(box, IDC_LSYS_EXPORT_LSYSTEM, IDC_LSYS_EXPORT_OBJECT,
+                             IDC_LSYS_EXPORT_OBJECT);
+            PostMessage(box, WM_COMMAND, IDOK, 0);
+        },
+        [&]
+        {
+            variator.custom_options_dialog();
+            return true;
+        });
+    ASSERT_TRUE(chosen.opened);
+    EXPECT_EQ(caption, "LSystem Variator Options");
+    EXPECT_EQ(checked, BST_CHECKED);
+    EXPECT_FALSE(variator.export_lsystem);
+    // The sample now leaves as the mesh its script builds.
+    GStreamable* dragged = variator.get_draggable(2);
+    auto* mesh = g_cast<G3D_Object>(dragged);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(dynamic_cast<LScriptComponent*>(mesh), nullptr);
+    GStreamable::Destroy(dragged);
+}
