@@ -136,6 +136,8 @@ LScriptComponent* LSysVariator::copy() const
 
 void LSysVariator::collect_nodes()
 {
+    // The wizard may gather again: the one node stays one.
+    m_nodes.remove_all();
     if (LSysParameterHandler* node = focus.get())
         m_nodes.insert(static_cast<VariatorNode*>(node));
 }
