@@ -193,9 +193,11 @@ void LScriptEditorHandler::drop_previewed()
 {
     if (!m_previewed)
         return;
+    // The preview window forgets the object unless it shows another one.
     GProjection* window = GEditorHandler::GetPreviewWnd(0);
     if (WorldViewPort* port = window ? window->get_viewport() : nullptr)
-        port->reset_rendering_list(false);
+        if (port->rendering_list().contains(g_cast<G3D_Object>(m_previewed)))
+            port->reset_rendering_list(false);
     ScriptTranslator::Destroy(m_previewed);
     m_previewed = nullptr;
 }
