@@ -4,8 +4,27 @@
 #include "GrowscriptResource.h"
 #include "ScriptHeader.h"
 #include "ScriptObjects.h"
+#include "ScriptTranslator.h"
+
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/editor/PropertiesEditor.h"
+#include "gui/MsgBox.h"
+#include "platform/mfc/afxwin.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 G_IMPLEMENT_META(LScriptEditorHandler, LObjectEditorHandler, &g_hGrowscriptModule)
+
+BEGIN_MESSAGE_MAP(LScriptEditorHandler, LObjectEditorHandler)
+ON_COMMAND(ID_OBJECT_DUPLICATE, On3DOCopy)
+ON_COMMAND(ID_OBJECT_DELETE, On3DODelete)
+ON_COMMAND(ID_PE_SHOW_PREVIEW, OnPePreview)
+END_MESSAGE_MAP()
 
 namespace
 {
@@ -15,6 +34,14 @@ const GEditorRegistrator gScriptEditor(&LScriptEditorHandler::gMetaClass_,
 const char kParameterKindPrefix[] = "LSYSTEM_PARAMETER_";
 /// The next page is searched this far after the end of a "PAGE=" entry.
 const int kNextPageStep = 5;
+/// A warning with the buttons Yes and No.
+const unsigned long kScriptDeleteQuestion = 0x300;
+/// The light a preview adds to a scene without any.
+const Vector3D kScriptPreviewLightAt(10, 10, 10);
+const RGB_Color kScriptPreviewLightColour(255, 255, 255);
+const double kScriptPreviewLightIntensity = 1.0;
+/// The ambient grey a preview gives a black ambient light.
+const float kScriptPreviewAmbient = 0.3f;
 
 using ScriptPageList = std::vector<LSysWeakPointer<LSysParameterHandler, GEditorHandler>>;
 
@@ -38,6 +65,7 @@ LSysParameterHandler* FindScriptPage(const ScriptPageList& pages, const GString&
 
 LScriptEditorHandler::~LScriptEditorHandler()
 {
+    drop_previewed();
     if (!m_handed)
         DeleteUnhandedPages(pages);
 }
@@ -120,4 +148,99 @@ void LScriptEditorHandler::collect_handlers()
         }
         start = a + kNextPageStep;
     }
+}
+
+G3D_Object* LScriptEditorHandler::scene_object() const
+{
+    return g_cast<G3D_Object>(get_object());
+}
+
+void LScriptEditorHandler::On3DOCopy()
+{
+    G3D_Object* object = scene_object();
+    if (!object || !object->get_owner())
+        return;
+    const char* label = object->get_label();
+    GString name(label ? label : "");
+    if (MsgBox::InputBox(IDS_NEW_OBJECT_NAME, name, unsigned(-1)) != 1)
+        return;
+    // The object may have gone while the box was up.
+    object = scene_object();
+    if (!object || !object->get_owner())
+        return;
+    auto* copy = dynamic_cast<G3D_Object*>(object->clone(true));
+    if (!copy)
+        return;
+    copy->set_label(name.c_str());
+    if (!object->get_owner()->insert(copy))
+        GStreamable::Destroy(copy);
+}
+
+void LScriptEditorHandler::On3DODelete()
+{
+    G3D_Object* object = scene_object();
+    if (!object)
+        return;
+    const char* label = object->get_label();
+    if (GMessageBox(kScriptDeleteQuestion, g_hAppModule, IDS_DELETE_OBJECT_QUESTION,
+                    label ? label : "") != IDYES)
+        return;
+    if (G3D_Object* still = scene_object())
+        still->condemn();
+}
+
+void LScriptEditorHandler::drop_previewed()
+{
+    if (!m_previewed)
+        return;
+    // The preview window forgets the object unless it shows another one.
+    GProjection* window = GEditorHandler::GetPreviewWnd(0);
+    if (WorldViewPort* port = window ? window->get_viewport() : nullptr)
+        if (port->rendering_list().contains(g_cast<G3D_Object>(m_previewed)))
+            port->reset_rendering_list(false);
+    ScriptTranslator::Destroy(m_previewed);
+    m_previewed = nullptr;
+}
+
+void LScriptEditorHandler::OnPePreview()
+{
+    PropertiesEditor* editor = PropertiesEditor::find_owner_for(this);
+    if (!editor || !editor->get_current_page())
+        return;
+    GProjection* window = GEditorHandler::GetPreviewWnd(1);
+    WorldViewPort* port = window && window->m_hWnd ? window->get_viewport() : nullptr;
+    if (!port)
+        return;
+    if (GEditorHandler* current = editor->get_current_handler())
+        current->set_data(*editor->get_current_page());
+    LScriptComponent* component = script.get();
+    if (!component || !component->run_approved())
+        return;
+    GObject* output = component->run_and_take_output();
+    auto* object = g_cast<G3D_Object>(output);
+    if (!object)
+    {
+        if (output)
+            ScriptTranslator::Destroy(output);
+        return;
+    }
+    G3D_Scene* scene = G3D_Object::Scene();
+    if (scene && LightSource::gList.empty())
+    {
+        auto* light = new UniformLightSource3D(
+            UniformLightSource3D::Parallel, kScriptPreviewLightAt, Vector3D(0, 0, 0),
+            kScriptPreviewLightColour, kScriptPreviewLightIntensity);
+        if (!scene->insert(light))
+            GStreamable::Destroy(light);
+    }
+    const GFColor ambient = LightSource::Ambient();
+    if (ambient.red == 0 && ambient.green == 0 && ambient.blue == 0)
+        LightSource::Ambient(
+            GFColor(kScriptPreviewAmbient, kScriptPreviewAmbient, kScriptPreviewAmbient));
+    drop_previewed();
+    m_previewed = output;
+    G3D_ObjectListToRender list;
+    list.insert(object);
+    port->set_rendering_list(list);
+    draw_preview(false);
 }

@@ -8,8 +8,10 @@
 
 class LScriptEditorHandler : public LObjectEditorHandler
 {
+    DECLARE_MESSAGE_MAP()
 public:
-    /// Deletes the pages no list of the tree took.
+    /// Deletes the pages no list of the tree took, and the object of the
+    /// last preview.
     ~LScriptEditorHandler() override;
     /// A script object becomes `script` and the edited object; anything
     /// else changes nothing.
@@ -26,13 +28,29 @@ public:
     /// Builds the page tree of the header.
     void collect_handlers();
 
+    /// A copy of the object under the name asked for, under the same parent.
+    void On3DOCopy();
+    /// Condemns the object after the question.
+    void On3DODelete();
+    /// Runs the script (after the consent question for a text that is not
+    /// trusted) and shows only what it builds in the preview window; a
+    /// scene without lights gets one white light and a grey ambient light.
+    void OnPePreview();
+
     std::vector<LSysWeakPointer<LSysParameterHandler, GEditorHandler>> pages;
     LSysWeakPointer<LScriptComponent, G3D_Object> script;
 
     G_DECLARE_META()
 
 private:
+    /// The edited object as a scene object, or null.
+    G3D_Object* scene_object() const;
+    /// Leaves the preview window's list and destroys the last output shown.
+    void drop_previewed();
+
     GPointer m_handedTo;
+    /// The object the last preview built, owned here.
+    GObject* m_previewed = nullptr;
     /// The pages went to a list of the tree, which owns them since.
     bool m_handed = false;
 };

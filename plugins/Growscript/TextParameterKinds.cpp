@@ -6,8 +6,10 @@
 #include "ScriptCommands.h"
 #include "ScriptHeader.h"
 #include "ScriptObjects.h"
+#include "ScriptVariator.h"
 
 #include "app/editor/ImageLocationPage.h"
+#include "app/material_editor/VariationsWizard.h"
 #include "gui/MsgBox.h"
 #include "platform/module.h"
 #include "plugins/lsystem/LSystemFunctions.h"
@@ -79,9 +81,34 @@ bool QuotedPageText(const GString& text, GString& quoted)
 
 // ---- wizard and message --------------------------------------------------------------------
 
+BEGIN_MESSAGE_MAP(LSysWizardPage, LSysParameterPage)
+ON_BN_CLICKED(IDC_LSYS_RUN_WIZARD, OnRunWizard)
+END_MESSAGE_MAP()
+
 LSysWizardPage::LSysWizardPage(LSysParameterHandler* handler, CWnd* parent)
     : LSysParameterPage(IDD_LSYS_WIZARD_PAGE, handler, parent)
 {
+}
+
+void LSysWizardPage::OnRunWizard()
+{
+    LSysParameterHandler* owner = handler.get();
+    LScriptComponent* component = script.get();
+    if (!owner || !component || !component->run_approved())
+        return;
+    auto* variator = new LSysVariator(owner);
+    if (!variator->focus)
+    {
+        delete variator;
+        return;
+    }
+    auto* wizard = new VariationsWizard(variator, AfxGetMainWnd());
+    if (!wizard->Create(AfxGetMainWnd()))
+    {
+        delete wizard;
+        return;
+    }
+    wizard->ShowWindow(SW_SHOW);
 }
 
 void LSysWizardPage::DoDataExchange(CDataExchange* dx)

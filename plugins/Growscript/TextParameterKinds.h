@@ -12,8 +12,12 @@
 /// The page of the variations wizard's entry: its text and its button.
 class LSysWizardPage : public LSysParameterPage
 {
+    DECLARE_MESSAGE_MAP()
 public:
     LSysWizardPage(LSysParameterHandler* handler, CWnd* parent);
+    /// "Run variations wizard": after the consent question for a text that
+    /// is not trusted, the wizard breeds variants of a copy of the script.
+    void OnRunWizard();
     CString text;
 
 protected:

@@ -9,15 +9,28 @@
 #include "plugins/Growscript/ScriptGrammar.h"
 #include "plugins/Growscript/ScriptHeader.h"
 #include "plugins/Growscript/ScriptObjects.h"
+#include "plugins/Growscript/ScriptVariator.h"
 #include "plugins/Growscript/TextParameterKinds.h"
 
+#include "app/AppResource.h"
 #include "app/editor/ImageLocationPage.h"
+#include "app/material_editor/VariationsWizard.h"
 #include "app/material_editor/Variator.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
+#include "math/ViewportRecords.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include "platform/program/DialogUser.h"
+#include "platform/program/MessagePump.h"
+#include "platform/program/ScreenComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -712,4 +725,440 @@ TEST_F(NumberPages, AnAngleIsEnteredOnItsArrowEdit)
     EXPECT_TRUE(Enter(IDC_LSYS_VALUE, "90"));
     EXPECT_TRUE(Has("PARAMETERS pA = 90.000000;")) << ScriptText();
     EXPECT_TRUE(Has("DEFAULT=90.000000;")) << ScriptText();
+}
+
+// ---- the script handler's commands -----------------------------------------------------------
+
+namespace
+{
+/// A script building a skeleton labelled "made", or nothing.
+std::string PreviewedScript(bool builds)
+{
+    return "//TARGET=LS_SCRIPT\nOBJECT T\nPARAMETERS pV = 1;\nCONSTRUCTOR\n" +
+           std::string(builds ? "STAY_RESIDENT; VAR s = NEW(\"Skeleton\"); RENAME id = s, "
+                                "string = \"made\"; SET_OUTPUT id = s;\n"
+                              : "VAR q = 0;\n") +
+           "END\nEND\n// PAGE=V;TYPE=FLOAT;PARAMETER=pV;MIN=0;MAX=10;DEFAULT=1;ENDPAGE\n";
+}
+
+class ScriptCommands : public TextPages
+{
+protected:
+    ScriptCommands() { LightSource::Ambient(GFColor(0, 0, 0)); }
+    /// The script object of the scene, its own handler current.
+    LScriptEditorHandler* ShowScript(const std::string& text, bool trusted)
+    {
+        script = new LScriptComponent(GString(text));
+        script->set_label("Growing");
+        G3D_Object::Scene()->insert(script);
+        if (trusted)
+            ScriptConsent::Trust(script->get_string());
+        return dynamic_cast<LScriptEditorHandler*>(
+            Show(*static_cast<G3D_Object*>(script), LScriptEditorHandler::gMetaClass_));
+    }
+    std::vector<UniformLightSource3D*> Lights()
+    {
+        std::vector<UniformLightSource3D*> lights;
+        for (Scene_Iterator it(true); it(); ++it)
+            if (auto* light = g_cast<UniformLightSource3D>(it.object()))
+                lights.push_back(light);
+        return lights;
+    }
+    /// The labels on the preview window's rendering list.
+    std::string Previewed()
+    {
+        GProjection* window = GEditorHandler::GetPreviewWnd(0);
+        WorldViewPort* port = window ? window->get_viewport() : nullptr;
+        std::string out;
+        if (!port)
+            return out;
+        G3D_ObjectListToRender list;
+        port->get_rendering_list(list);
+        for (short i = 0; i < list.getCount(); ++i)
+            if (auto* object = g_cast<G3D_Object>(list.at(i)))
+                out += std::string(object->get_label() ? object->get_label() : "?") + " ";
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(ScriptCommands, APreviewShowsTheOutputAloneAndLightsAnUnlitSceneOnce)
+{
+    // Building nothing changes neither the scene nor the preview.
+    LScriptEditorHandler* nothing = ShowScript(PreviewedScript(false), true);
+    ASSERT_NE(nothing, nullptr);
+    const short count = G3D_Object::Scene()->getCount();
+    GEditorHandler::GetPreviewWnd(1);
+    const std::string shown = Previewed();
+    Command(*nothing, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(G3D_Object::Scene()->getCount(), count);
+    EXPECT_TRUE(Lights().empty());
+    EXPECT_EQ(RGB_Color(ShadingLight::Ambient()), RGB_Color(0, 0, 0));
+    EXPECT_EQ(Previewed(), shown);
+
+    LScriptEditorHandler* handler = ShowScript(PreviewedScript(true), true);
+    ASSERT_NE(handler, nullptr);
+    for (int preview = 0; preview < 2; ++preview)
+    {
+        Command(*handler, ID_PE_SHOW_PREVIEW);
+        const std::vector<UniformLightSource3D*> lights = Lights();
+        ASSERT_EQ(lights.size(), 1u) << preview;
+        EXPECT_EQ(lights[0]->get_center(), Vector3D(10, 10, 10));
+        EXPECT_EQ(lights[0]->getLightColor(), RGB_Color(255, 255, 255));
+        EXPECT_FLOAT_EQ(ShadingLight::Ambient().red, 0.3f);
+        EXPECT_FLOAT_EQ(ShadingLight::Ambient().blue, 0.3f);
+        EXPECT_FALSE(SceneHolds("made"));
+        EXPECT_EQ(Previewed(), "made ");
+    }
+    EXPECT_EQ(gPageRunAsked, 0);
+}
+
+TEST_F(ScriptCommands, AnUntrustedPreviewAsksOnceAndAValueWrittenAfterRunAsksNoMore)
+{
+    LScriptEditorHandler* handler = ShowScript(PreviewedScript(true), false);
+    ASSERT_NE(handler, nullptr);
+    gPageRunAnswer = false;
+    GEditorHandler::GetPreviewWnd(1);
+    const std::string shown = Previewed();
+    Command(*handler, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(gPageRunAsked, 1);
+    EXPECT_EQ(Previewed(), shown);
+    EXPECT_TRUE(Lights().empty());
+
+    gPageRunAnswer = true;
+    Command(*handler, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(gPageRunAsked, 2);
+    EXPECT_EQ(Previewed(), "made ");
+    auto* page = dynamic_cast<LSysParameterHandler*>(Node(LSysFloatParameterHandler::gMetaClass_));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Enter(IDC_LSYS_VALUE, "4"));
+    ASSERT_TRUE(Has("pV = 4.000000;"));
+    handler = dynamic_cast<LScriptEditorHandler*>(Node(LScriptEditorHandler::gMetaClass_));
+    ASSERT_NE(handler, nullptr);
+    Command(*handler, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(gPageRunAsked, 2);
+}
+
+TEST_F(ScriptCommands, DuplicateCopiesUnderTheNameAndDeleteKeepsACancelledObject)
+{
+    G3D_Group* parent = new G3D_Group;
+    G3D_Object::Scene()->insert(parent);
+    script = new LScriptComponent(GString(PreviewedScript(false)));
+    script->set_label("Growing");
+    parent->insert(script);
+    LScriptEditorHandler handler;
+    handler.set_object(static_cast<G3D_Object*>(script));
+    std::string proposed;
+    auto typed = mrvtest::ActInDialog(
+        [&](HWND box)
+        {
+            char text[64] = {};
+            GetDlgItemText(box, IDC_GV_INPUT_TEXT, text, sizeof text);
+            proposed = text;
+            SetDlgItemText(box, IDC_GV_INPUT_TEXT, "Copy");
+            PostMessage(box, WM_COMMAND, IDOK, 0);
+        },
+        [&]
+        {
+            handler.On3DOCopy();
+            return true;
+        });
+    ASSERT_TRUE(typed.opened);
+    EXPECT_EQ(proposed, "Growing");
+    auto* copy = dynamic_cast<LScriptComponent*>(parent->find_sub_object("Copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, script);
+    EXPECT_EQ(copy->G3D_Object::get_owner(), parent);
+    EXPECT_EQ(copy->get_string().str(), ScriptText());
+
+    // Without a parent nothing is asked and nothing made.
+    LScriptComponent loose{GString(PreviewedScript(false))};
+    LScriptEditorHandler looseHandler;
+    looseHandler.set_object(static_cast<G3D_Object*>(&loose));
+    auto none = mrvtest::ActInDialog([](HWND box) { PostMessage(box, WM_COMMAND, IDOK, 0); },
+                                     [&]
+                                     {
+                                         looseHandler.On3DOCopy();
+                                         return true;
+                                     });
+    EXPECT_FALSE(none.opened);
+
+    // A cancelled question keeps the object; a yes condemns it.
+    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDNO; });
+    handler.On3DODelete();
+    EXPECT_FALSE(script->G3D_Object::isCondemned());
+    EXPECT_EQ(script->G3D_Object::get_owner(), parent);
+    const LSysWeakPointer<LScriptComponent, G3D_Object> doomed = script;
+    script = nullptr;
+    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDYES; });
+    handler.On3DODelete();
+    EXPECT_TRUE(!doomed.get() || doomed->G3D_Object::isCondemned());
+    EXPECT_EQ(copy->G3D_Object::get_owner(), parent);
+    MrvSetMessageBoxHook(&editorpages::CountPrompt);
+}
+
+// ---- variations of a script ------------------------------------------------------------------
+
+namespace
+{
+/// A script whose WIZARD page W holds the float page V of v = `value` in
+/// [0, 10], and a variator made on W with the wizard's ten samples.
+struct ScriptVariations
+{
+    explicit ScriptVariations(const std::string& value = "5", const char* wizard = "W")
+        : pages(PagedScript("v = " + value,
+                            "PAGE=W;TYPE=WIZARD;PROMPT=Breed;ENDPAGE PAGE=V;TYPE=FLOAT;PARENT=W;"
+                            "PARAMETER=v;MIN=0;MAX=10;DEFAULT=" +
+                                value + ";ENDPAGE"))
+    {
+        LSysParameterHandler* page = pages.Named("W");
+        if (page)
+            page->page_name = GString(wizard);
+        variator = std::make_unique<LSysVariator>(page);
+        variator->init_variants_storage(VariationsWizard::kSlots);
+        // The channels as the wizard's channel tree gathers them.
+        variator->collect_nodes();
+        for (long i = 0; i < variator->nodes().getCount(); ++i)
+            variator->nodes().at(i)->collect_channels_with_subnodes();
+        variator->collect_channels(variator->channels());
+    }
+    /// The value of v in the sample's text.
+    std::string Value(int slot) const
+    {
+        const std::string text = variator->variants[slot].str();
+        const size_t at = text.find("v = ");
+        return at == std::string::npos ? "" : text.substr(at + 4, text.find(';', at) - at - 4);
+    }
+    ScriptPages pages;
+    std::unique_ptr<LSysVariator> variator;
+};
+} // namespace
+
+TEST(ScriptVariations, ChildrenStayWithinTheLevelsShareAndTheCurrentSampleIsNotOverwritten)
+{
+    RegistryManager::get().Initialize("Velmark", "ParameterPages");
+    RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
+    ScriptVariations five;
+    ASSERT_NE(five.variator->focus.get(), nullptr);
+    // The wizard page's constant channel and the float's.
+    ASSERT_EQ(five.variator->channels().getCount(), 2);
+    VariatorChannelInfo* v = five.variator->channels().at(1);
+    ASSERT_EQ(v->name.str(), "v");
+    ASSERT_GE(five.variator->variants.getCount(), VariationsWizard::kSlots);
+    VariatorChannelInfo::SetSeed(114);
+    ScriptConsent::Trust(five.pages.script->get_string());
+    for (int child = 1; child <= VariationsWizard::kSamples; ++child)
+    {
+        five.variator->run_mutation(VariationsWizard::kCurrent, child);
+        const float value = std::stof(five.Value(child));
+        EXPECT_GE(value, 2.5f) << child;
+        EXPECT_LE(value, 7.5f) << child;
+        EXPECT_NE(five.Value(child), "5") << child;
+        // A variant bred from a trusted text stays trusted.
+        EXPECT_TRUE(ScriptConsent::IsTrusted(five.variator->variants[child])) << child;
+    }
+    for (int to : {0, VariationsWizard::kCurrent})
+    {
+        five.variator->run_mutation(VariationsWizard::kCurrent, to);
+        EXPECT_EQ(five.Value(to), "5") << to;
+    }
+    five.variator->set_as_current(3);
+    EXPECT_EQ(five.Value(VariationsWizard::kCurrent), five.Value(3));
+
+    // A switched-off channel keeps its value in children and crosses.
+    v->enabled = false;
+    const std::string current = five.Value(VariationsWizard::kCurrent);
+    five.variator->run_mutation(VariationsWizard::kCurrent, 1);
+    EXPECT_EQ(five.Value(1), current);
+    int crossed[] = {2, 4};
+    five.variator->crossbreed(crossed, 2, VariationsWizard::kCurrent);
+    EXPECT_EQ(five.Value(VariationsWizard::kCurrent), current);
+    VariatorChannelInfo::ClearSeed();
+}
+
+TEST(ScriptVariations, CrossingAveragesTheChosenSamplesIntoTheCurrentOne)
+{
+    ScriptVariations samples;
+    ASSERT_NE(samples.variator->focus.get(), nullptr);
+    const struct
+    {
+        int slot;
+        const char* value;
+    } set[] = {{1, "2"}, {2, "4"}, {5, "9"}};
+    for (const auto& s : set)
+    {
+        std::string text = samples.variator->variants[s.slot].str();
+        ASSERT_TRUE(scriptheader::SetParameterValue(text, "v", s.value, ""));
+        samples.variator->variants[s.slot] = GString(text.c_str());
+    }
+    int chosen[] = {1, 2, 5};
+    samples.variator->crossbreed(chosen, 3, VariationsWizard::kCurrent);
+    EXPECT_EQ(samples.Value(VariationsWizard::kCurrent), "5.000000");
+    EXPECT_TRUE(ScriptParses(samples.variator->variants[VariationsWizard::kCurrent].str()));
+}
+
+TEST(ScriptVariations, SamplesLeaveAsScriptObjectsAndDroppedScriptsBecomeSamples)
+{
+    ScriptVariations samples;
+    ASSERT_NE(samples.variator->focus.get(), nullptr);
+    std::string third = samples.variator->variants[3].str();
+    ASSERT_TRUE(scriptheader::SetParameterValue(third, "v", "3", ""));
+    samples.variator->variants[3] = GString(third.c_str());
+    std::unique_ptr<GStreamable> dragged(samples.variator->get_draggable(3));
+    auto* script = dynamic_cast<LScriptComponent*>(dragged.get());
+    ASSERT_NE(script, nullptr);
+    EXPECT_STREQ(script->G3D_Object::get_label(), "LSystem_3");
+    EXPECT_EQ(script->get_string().str(), third);
+    EXPECT_EQ(samples.variator->get_draggable(10), nullptr);
+
+    LScriptComponent dropped{GString(PagedScript("v = 8", "PAGE=V;TYPE=FLOAT;ENDPAGE"))};
+    EXPECT_TRUE(samples.variator->take_variant(&dropped, 5));
+    EXPECT_EQ(samples.variator->variants[5].str(), dropped.get_string().str());
+    EXPECT_FALSE(samples.variator->take_variant(&dropped, 10));
+    // Nothing dragged, or not a copy, is refused.
+    EXPECT_EQ(samples.variator->OnDragOver(nullptr, 0, 5), 0u);
+    EXPECT_FALSE(samples.variator->OnDrop(nullptr, 1, 5));
+}
+
+TEST(ScriptVariations, SideViewsLookAtTheCentreFromTenAway)
+{
+    ScriptVariations samples;
+    const Vector3D centre(1, 2, 3);
+    const struct
+    {
+        int view;
+        Vector3D eye, direction, up;
+    } views[] = {
+        {1, {1, -8, 3}, {0, 1, 0}, {0, 0, 1}},
+        {5, {1, 2, 13}, {0, 0, -1}, {0, 1, 0}},
+        {6, {1, 2, -7}, {0, 0, 1}, {0, 1, 0}},
+    };
+    for (const auto& v : views)
+    {
+        CameraParameters_Info camera;
+        samples.variator->get_camera_info(camera, v.view, centre);
+        EXPECT_EQ(camera.position, v.eye) << v.view;
+        EXPECT_EQ(camera.normal, v.direction) << v.view;
+        EXPECT_EQ(camera.up, v.up) << v.view;
+        EXPECT_FLOAT_EQ(camera.height, 1.0f);
+    }
+    EXPECT_EQ(samples.variator->get_view_names().getCount() >= 7, true);
+    EXPECT_EQ(samples.variator->get_view_names()[5].str(), "Top");
+    EXPECT_EQ(samples.variator->get_renderer_names()[4].str(), "Preview qty");
+}
+
+TEST(ScriptVariations, AWizardPageWithoutItsCopyGivesAVariatorThatDoesNothing)
+{
+    ScriptVariations lost("5", "Gone");
+    EXPECT_EQ(lost.variator->focus.get(), nullptr);
+    EXPECT_EQ(lost.variator->nodes().getCount(), 0);
+    EXPECT_EQ(lost.variator->variants.getCount(), 0);
+    lost.variator->run_mutation(9, 1);
+    int chosen[] = {0};
+    lost.variator->crossbreed(chosen, 1, 9);
+    lost.variator->set_as_current(1);
+    EXPECT_EQ(lost.variator->get_draggable(0), nullptr);
+    EXPECT_EQ(lost.variator->get_picture(0, 4, 1, false), nullptr);
+}
+
+namespace
+{
+/// A quad whose far corner lies at (w, w), the float page V of w below
+/// the WIZARD page W.
+const char kBredQuad[] =
+    "//TARGET=LS_SCRIPT\nOBJECT Quad\nPARAMETERS w = 1.5;\nCONSTRUCTOR\n"
+    "STAY_RESIDENT; VAR m = NEW(\"Mesh\", 2, 2);\n"
+    "SET_VERTEX id = m, s = 0, t = 0, x = 0, y = 0, z = 0;\n"
+    "SET_VERTEX id = m, s = 1, t = 0, x = 1, y = 0, z = 0;\n"
+    "SET_VERTEX id = m, s = 0, t = 1, x = 0, y = 1, z = 0;\n"
+    "SET_VERTEX id = m, s = 1, t = 1, x = w, y = w, z = 0; SET_OUTPUT id = m;\nEND\nEND\n"
+    "// PAGE=W;TYPE=WIZARD;PROMPT=Breed quads;ENDPAGE\n"
+    "// PAGE=V;TYPE=FLOAT;PARENT=W;PARAMETER=w;MIN=0.5;MAX=3;DEFAULT=1.5;ENDPAGE\n";
+} // namespace
+
+TEST_F(ScriptCommands, TheWizardPageBreedsTenPicturesOfTheScriptAfterTheConsentQuestion)
+{
+    G3D_Object::Scene()->insert(new UniformLightSource3D(UniformLightSource3D::Parallel,
+                                                         Vector3D(10, 10, 10), Vector3D(0, 0, 0),
+                                                         RGB_Color(255, 255, 255), 1.0));
+    LightSource::Ambient(GFColor(0.3f, 0.3f, 0.3f));
+    script = new LScriptComponent(GString(kBredQuad));
+    G3D_Object::Scene()->insert(script);
+    editor.set_new_object(static_cast<G3D_Object*>(script), false, true);
+    ASSERT_NE(Node(LSysWizardHandler::gMetaClass_), nullptr);
+    // "Don't run" opens no wizard.
+    gPageRunAnswer = false;
+    Click(IDC_LSYS_RUN_WIZARD);
+    EXPECT_EQ(gPageRunAsked, 1);
+    EXPECT_EQ(FindWindow(nullptr, "Variations Wizard"), nullptr);
+
+    gPageRunAnswer = true;
+    Click(IDC_LSYS_RUN_WIZARD);
+    HWND found = FindWindow(nullptr, "Variations Wizard");
+    ASSERT_NE(found, nullptr);
+    auto* wizard = dynamic_cast<VariationsWizard*>(CWnd::FromHandlePermanent(found));
+    ASSERT_NE(wizard, nullptr);
+    // The wizard switches its channels on by a posted command.
+    mrvtest::PumpPendingMessages();
+    const auto choose = [&](unsigned id, int index)
+    {
+        CWnd* box = wizard->GetDlgItem(int(id));
+        ASSERT_NE(box, nullptr);
+        box->SendMessage(CB_SETCURSEL, WPARAM(index), 0);
+        wizard->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(box->m_hWnd));
+    };
+    choose(IDC_VW_RENDERING, 4); // "Preview qty"
+    wizard->make_step_from(VariationsWizard::kCurrent);
+    choose(IDC_VW_VIEW, 5); // "Top": every picture again
+    int shown = 0;
+    for (int slot = 0; slot < VariationsWizard::kSlots; ++slot)
+        shown += wizard->view(slot).map() != nullptr;
+    EXPECT_EQ(shown, VariationsWizard::kSlots);
+    auto* variator = dynamic_cast<LSysVariator*>(wizard->variator());
+    ASSERT_NE(variator, nullptr);
+    int bred = 0;
+    for (int slot = 1; slot <= VariationsWizard::kSamples; ++slot)
+        bred += variator->variants[slot].str() != variator->variants[0].str();
+    EXPECT_EQ(bred, VariationsWizard::kSamples);
+    // The script the wizard started on keeps its text.
+    EXPECT_EQ(ScriptText(), kBredQuad);
+    EXPECT_TRUE(mrvtest::KeepWindowScreenshot(found, "growscript-variations.png"));
+    wizard->DestroyWindow();
+}
+
+TEST_F(ScriptCommands, TheOptionsChooseWhetherASampleLeavesAsScriptOrAsItsObject)
+{
+    ScriptConsent::Trust(GString(kBredQuad));
+    ScriptPages pages(kBredQuad);
+    LSysVariator variator(pages.Named("W"));
+    ASSERT_NE(variator.focus.get(), nullptr);
+    variator.init_variants_storage(VariationsWizard::kSlots);
+    std::string caption;
+    int checked = -1;
+    auto chosen = mrvtest::ActInDialog(
+        [&](HWND box)
+        {
+            char text[64] = {};
+            GetWindowText(box, text, sizeof text);
+            caption = text;
+            checked = int(IsDlgButtonChecked(box, IDC_LSYS_EXPORT_LSYSTEM));
+            CheckRadioButton(box, IDC_LSYS_EXPORT_LSYSTEM, IDC_LSYS_EXPORT_OBJECT,
+                             IDC_LSYS_EXPORT_OBJECT);
+            PostMessage(box, WM_COMMAND, IDOK, 0);
+        },
+        [&]
+        {
+            variator.custom_options_dialog();
+            return true;
+        });
+    ASSERT_TRUE(chosen.opened);
+    EXPECT_EQ(caption, "LSystem Variator Options");
+    EXPECT_EQ(checked, BST_CHECKED);
+    EXPECT_FALSE(variator.export_lsystem);
+    // The sample now leaves as the mesh its script builds.
+    GStreamable* dragged = variator.get_draggable(2);
+    auto* mesh = g_cast<G3D_Object>(dragged);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(dynamic_cast<LScriptComponent*>(mesh), nullptr);
+    GStreamable::Destroy(dragged);
 }

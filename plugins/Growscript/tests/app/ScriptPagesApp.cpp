@@ -4,6 +4,8 @@
 // answers "READY", then "NODE text" for each top-level page, "PAGE text"
 // for each page below them, "CHOSEN text" for each selected option,
 // "WINDOW l t r b" of what to keep and "SHOWN"; "close" ends the program.
+// Started with "script-page", it shows the script handler's own page
+// instead and answers "BUTTON text" for its two buttons.
 #include "plugins/Growscript/GrowscriptModule.h"
 #include "plugins/Growscript/GrowscriptResource.h"
 #include "plugins/Growscript/ScriptObjects.h"
@@ -16,6 +18,7 @@
 #include "platform/windows_ui.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -32,6 +35,9 @@ const char kPagesScript[] =
     "OPTION0=Oak;OPTION1=Elm;OPTION2=Birch;OPTION3=Ash;DEFAULT=Oak|Birch;ENDPAGE\n";
 
 const int kPagesListId = IDC_LSYS_SEVERAL_CHOICES;
+const unsigned kScriptPageButtons[] = {IDC_RUN_SCRIPT, IDC_EDIT_SCRIPT};
+/// The script handler's own page is shown.
+bool gShowScriptPage = false;
 
 class ScriptPagesApp : public GWinApp
 {
@@ -43,6 +49,11 @@ public:
         NamesMapper::InitializeFromMXM(g_hGrowscriptModule, IDS_SCRIPT_NAMES_TABLE);
         if (!m_stage.Show(*this, static_cast<G3D_Object*>(&m_script), 40, 40, 460, 560))
             return FALSE;
+        if (gShowScriptPage)
+        {
+            m_stage.editor.make_current(m_stage.editor.get_root_handler());
+            return TRUE;
+        }
         GEditorHandler* leaves = m_stage.editor.traverse_handlers_tree(
             [](GEditorHandler& h, void*)
             { return h.getMetaClass() != &LSysStringListParameterHandler::gMetaClass_; },
@@ -60,6 +71,19 @@ public:
             return more;
         m_ready = true;
         m_stage.BeginAnswer();
+        if (gShowScriptPage)
+        {
+            if (PEPage* page = m_stage.editor.get_current_page())
+                for (unsigned id : kScriptPageButtons)
+                    if (CWnd* button = page->GetDlgItem(int(id)))
+                    {
+                        CString text;
+                        button->GetWindowText(text);
+                        std::printf("BUTTON %s\n", (const char*)text);
+                    }
+            m_stage.EndAnswer();
+            return more;
+        }
         m_stage.PrintRootNodes();
         GEditorHandlerCollection* top = m_stage.editor.get_root_handler()->get_subnodes();
         for (long i = 0; top && i < top->getCount(); ++i)
@@ -91,6 +115,7 @@ ScriptPagesApp theApp;
 
 int main(int argc, char** argv)
 {
+    gShowScriptPage = argc > 1 && std::string(argv[1]) == "script-page";
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }
