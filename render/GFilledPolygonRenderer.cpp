@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -308,19 +309,23 @@ void GFilledPolygonRenderer::findDirectBuffer()
     // run at a time, straight into it: what its sink's set_points does (or
     // its set_pixel, for plain-coloured polygons).
     m_zDirect = nullptr;
+    m_zRows = nullptr;
     m_fetched = false;
-    if (GRendererInputOutput* io = getIO();
-        io && typeid(*io) == typeid(GRendererZBufferInputOutput))
+    GRendererInputOutput* io = getIO();
+    if (io && typeid(*io) == typeid(GRendererZBufferInputOutput))
     {
         Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
         if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
-        {
             m_zDirect = zb;
-            m_zOriginX = io->get_origin().x;
-            m_zOriginY = io->get_origin().y;
-            m_zShiftX = m_zOriginX - m_ox;
-            m_zShiftY = m_zOriginY - m_oy;
-        }
+    }
+    else if (io)
+        m_zRows = io->row_buffer(m_zRowsFirst, m_zRowsEnd);
+    if (m_zDirect || m_zRows)
+    {
+        m_zOriginX = io->get_origin().x;
+        m_zOriginY = io->get_origin().y;
+        m_zShiftX = m_zOriginX - m_ox;
+        m_zShiftY = m_zOriginY - m_oy;
     }
     if (!m_zDirect)
         return;
@@ -1850,6 +1855,48 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                 c = ColorBytes(o.color);
                                 return true;
                             });
+                        if (stop)
+                            return false;
+                    }
+                    return true;
+                }
+                if (!direct && m_shading && m_zRows)
+                {
+                    // Into the sink's row buffer: opaque samples without
+                    // elements in its columns straight, the rest through
+                    // the sink in order; the row's span is reported.
+                    flushRun();
+                    GRendererInputOutput* io = getIO();
+                    const long zy = y + m_zShiftY;
+                    for (long x = inFirst; x <= inLast;)
+                    {
+                        const long first = x + m_zShiftX;
+                        bool stop = false;
+                        const size_t count = shadeRow(x, stop);
+                        long w0 = LONG_MAX, w1 = LONG_MIN;
+                        m_zRows->PutRowPlain(zy, first, long(count),
+                                             [&](long i, float& depth, RGB_Color& c)
+                                             {
+                                                 const SurfaceOutputParameters& o =
+                                                     samples[i]->output;
+                                                 if (!(o.opacity >= 1.0f) || o.element)
+                                                 {
+                                                     if (m_runCount == m_run.size())
+                                                         flushRun();
+                                                     m_run[m_runCount++] = o;
+                                                     return false;
+                                                 }
+                                                 const long bx = first + i;
+                                                 if (bx < m_zRowsFirst || bx >= m_zRowsEnd)
+                                                     return false;
+                                                 w0 = std::min(w0, bx);
+                                                 w1 = std::max(w1, bx);
+                                                 depth = o.depth;
+                                                 c = ColorBytes(o.color);
+                                                 return true;
+                                             });
+                        flushRun();
+                        io->rows_written(w0, w1, zy);
                         if (stop)
                             return false;
                     }
