@@ -92,7 +92,7 @@ void GRendererInputOutput::set_points(const SurfaceOutputParameters* s, long cou
         set_point(s[i]);
 }
 
-Z_Buffer* GRendererInputOutput::row_buffer(long&, long&)
+Z_Buffer* GRendererInputOutput::row_buffer(long&, long&, bool&)
 {
     return nullptr;
 }

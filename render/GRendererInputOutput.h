@@ -55,9 +55,10 @@ public:
     /// A plain depth buffer that a renderer may write opaque, wholly
     /// covered samples without elements into a row at a time
     /// (Z_Buffer::PutRowPlain) as set_points would, in the buffer columns
-    /// [first, end) only; every other sample still goes to set_points.
-    /// Null in the base: every sample does.
-    virtual Z_Buffer* row_buffer(long& first, long& end);
+    /// [first, end) only; every other sample still goes to set_points,
+    /// with its depth range only when `ranges` is set. Null in the base:
+    /// every sample goes to set_points.
+    virtual Z_Buffer* row_buffer(long& first, long& end, bool& ranges);
     /// Buffer pixels x0 to x1 of row y were handed to row_buffer's buffer.
     virtual void rows_written(long x0, long x1, long y);
     /// The RGB line with the colour's first three bytes.

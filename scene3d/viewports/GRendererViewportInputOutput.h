@@ -112,7 +112,7 @@ public:
     void flush_caches(long first, long last);
     /// The plain depth buffer and the strip's columns, as plain_points
     /// writes them.
-    Z_Buffer* row_buffer(long& first, long& end) override;
+    Z_Buffer* row_buffer(long& first, long& end, bool& ranges) override;
     /// Gathers the row's span into the changed rectangle.
     void rows_written(long x0, long x1, long y) override;
 
