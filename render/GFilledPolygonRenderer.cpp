@@ -674,11 +674,12 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
         const auto sameVector = [&](const Vector3D& c, const Vector3D& d1, const Vector3D& d2)
         { return same(c.x, d1.x, d2.x) && same(c.y, d1.y, d2.y) && same(c.z, d1.z, d2.z); };
         const SurfaceLocalParameters &e1 = *m_d1, &e2 = *m_d2;
-        m_constUV = same(v0.u, e1.u, e2.u) && same(v0.v, e1.v, e2.v);
-        m_constFrame =
-            sameVector(v0.dPdu, e1.dPdu, e2.dPdu) && sameVector(v0.dPdv, e1.dPdv, e2.dPdv);
+        const bool shaded = m_shading && getEvaluator();
+        m_constUV = shaded && same(v0.u, e1.u, e2.u) && same(v0.v, e1.v, e2.v);
+        m_constFrame = shaded && sameVector(v0.dPdu, e1.dPdu, e2.dPdu) &&
+                       sameVector(v0.dPdv, e1.dPdv, e2.dPdv);
         const GFColor &c = v0.output.color, &c1 = e1.output.color, &c2 = e2.output.color;
-        m_constColor = same(c.red, c1.red, c2.red) && same(c.green, c1.green, c2.green) &&
+        m_constColor = shaded && same(c.red, c1.red, c2.red) && same(c.green, c1.green, c2.green) &&
                        same(c.blue, c1.blue, c2.blue);
         return;
     }
