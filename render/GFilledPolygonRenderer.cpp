@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -308,19 +309,26 @@ void GFilledPolygonRenderer::findDirectBuffer()
     // run at a time, straight into it: what its sink's set_points does (or
     // its set_pixel, for plain-coloured polygons).
     m_zDirect = nullptr;
+    m_zRows = nullptr;
     m_fetched = false;
-    if (GRendererInputOutput* io = getIO();
-        io && typeid(*io) == typeid(GRendererZBufferInputOutput))
+    GRendererInputOutput* io = getIO();
+    if (io && typeid(*io) == typeid(GRendererZBufferInputOutput))
     {
         Z_Buffer* zb = static_cast<GRendererZBufferInputOutput*>(io)->get_buffer();
         if (zb && zb->getMetaClass() == &Z_Buffer::gMetaClass_)
-        {
             m_zDirect = zb;
-            m_zOriginX = io->get_origin().x;
-            m_zOriginY = io->get_origin().y;
-            m_zShiftX = m_zOriginX - m_ox;
-            m_zShiftY = m_zOriginY - m_oy;
-        }
+    }
+    else if (io)
+    {
+        m_zRowsRanged = false;
+        m_zRows = io->row_buffer(m_zRowsFirst, m_zRowsEnd, m_zRowsRanged);
+    }
+    if (m_zDirect || m_zRows)
+    {
+        m_zOriginX = io->get_origin().x;
+        m_zOriginY = io->get_origin().y;
+        m_zShiftX = m_zOriginX - m_ox;
+        m_zShiftY = m_zOriginY - m_oy;
     }
     if (!m_zDirect)
         return;
@@ -659,6 +667,20 @@ void GFilledPolygonRenderer::prepareWorkingSamples(const GRenderablePolygon& pol
             m_unitNormal = n;
             Normalize(m_unitNormal);
         }
+        // Other sets the same at every corner, finite and without -0: a
+        // sample with finite weights takes v0's as they are.
+        const auto same = [&](double c, double d1, double d2)
+        { return d1 == 0.0 && d2 == 0.0 && std::isfinite(c) && !negativeZero(c); };
+        const auto sameVector = [&](const Vector3D& c, const Vector3D& d1, const Vector3D& d2)
+        { return same(c.x, d1.x, d2.x) && same(c.y, d1.y, d2.y) && same(c.z, d1.z, d2.z); };
+        const SurfaceLocalParameters &e1 = *m_d1, &e2 = *m_d2;
+        const bool shaded = m_shading && getEvaluator();
+        m_constUV = shaded && same(v0.u, e1.u, e2.u) && same(v0.v, e1.v, e2.v);
+        m_constFrame = shaded && sameVector(v0.dPdu, e1.dPdu, e2.dPdu) &&
+                       sameVector(v0.dPdv, e1.dPdv, e2.dPdv);
+        const GFColor &c = v0.output.color, &c1 = e1.output.color, &c2 = e2.output.color;
+        m_constColor = shaded && same(c.red, c1.red, c2.red) && same(c.green, c1.green, c2.green) &&
+                       same(c.blue, c1.blue, c2.blue);
         return;
     }
     m_constNormal = false;
@@ -1212,23 +1234,42 @@ SurfaceLocalParameters& GFilledPolygonRenderer::makeSample(SurfaceLocalParameter
                                                            double zhi)
 {
     const SurfaceLocalParameters& v0 = *m_v0;
-    const bool unitNormal = m_constNormal && std::isfinite(f1) && std::isfinite(f2);
+    const bool finite = std::isfinite(f1) && std::isfinite(f2);
+    const bool unitNormal = m_constNormal && finite;
     if (m_plainSamples)
     {
         // Plain samples: assign and the same sums as below, without the
-        // virtual calls; what is set again further on is not copied.
+        // virtual calls; what is set again further on is not copied, and
+        // a set the same everywhere is v0's (what the sum would give).
         const SurfaceLocalParameters &d1 = *m_d1, &d2 = *m_d2;
         s.output.surface_id = v0.output.surface_id;
         s.output.element_kind = v0.output.element_kind;
         s.position = v0.position + (d1.position * f1 + d2.position * f2);
         if (!unitNormal)
             s.normal = v0.normal + (d1.normal * f1 + d2.normal * f2);
-        s.u = v0.u + (d1.u * f1 + d2.u * f2);
-        s.v = v0.v + (d1.v * f1 + d2.v * f2);
-        s.dPdu = v0.dPdu + (d1.dPdu * f1 + d2.dPdu * f2);
-        s.dPdv = v0.dPdv + (d1.dPdv * f1 + d2.dPdv * f2);
+        if (finite && m_constUV)
+        {
+            s.u = v0.u;
+            s.v = v0.v;
+        }
+        else
+        {
+            s.u = v0.u + (d1.u * f1 + d2.u * f2);
+            s.v = v0.v + (d1.v * f1 + d2.v * f2);
+        }
+        if (finite && m_constFrame)
+        {
+            s.dPdu = v0.dPdu;
+            s.dPdv = v0.dPdv;
+        }
+        else
+        {
+            s.dPdu = v0.dPdu + (d1.dPdu * f1 + d2.dPdu * f2);
+            s.dPdv = v0.dPdv + (d1.dPdv * f1 + d2.dPdv * f2);
+        }
         s.output.color = v0.output.color;
-        s.output.color += d1.output.color * f1 + d2.output.color * f2;
+        if (!(finite && m_constColor))
+            s.output.color += d1.output.color * f1 + d2.output.color * f2;
         s.output.opacity = v0.output.opacity + (d1.output.opacity * f1 + d2.output.opacity * f2);
     }
     else
@@ -1618,7 +1659,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 // Which of the ways below keeps depth ranges (and needs the
                 // depths at the pixels' corners).
                 const bool ranged =
-                    !(spanBuffer && (!m_shading || direct)) && !(m_shading && !direct && m_zDirect);
+                    !(spanBuffer && (!m_shading || direct)) &&
+                    !(m_shading && !direct && (m_zDirect || (m_zRows && !m_zRowsRanged)));
                 // In perspective the row's weights are worked out before its
                 // pixels are, the divisions of the row together.
                 double *centreB1 = nullptr, *centreB2 = nullptr;
@@ -1850,6 +1892,48 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                 c = ColorBytes(o.color);
                                 return true;
                             });
+                        if (stop)
+                            return false;
+                    }
+                    return true;
+                }
+                if (!direct && m_shading && m_zRows)
+                {
+                    // Into the sink's row buffer: opaque samples without
+                    // elements in its columns straight, the rest through
+                    // the sink in order; the row's span is reported.
+                    flushRun();
+                    GRendererInputOutput* io = getIO();
+                    const long zy = y + m_zShiftY;
+                    for (long x = inFirst; x <= inLast;)
+                    {
+                        const long first = x + m_zShiftX;
+                        bool stop = false;
+                        const size_t count = shadeRow(x, stop);
+                        long w0 = LONG_MAX, w1 = LONG_MIN;
+                        m_zRows->PutRowPlain(zy, first, long(count),
+                                             [&](long i, float& depth, RGB_Color& c)
+                                             {
+                                                 const SurfaceOutputParameters& o =
+                                                     samples[i]->output;
+                                                 if (!(o.opacity >= 1.0f) || o.element)
+                                                 {
+                                                     if (m_runCount == m_run.size())
+                                                         flushRun();
+                                                     m_run[m_runCount++] = o;
+                                                     return false;
+                                                 }
+                                                 const long bx = first + i;
+                                                 if (bx < m_zRowsFirst || bx >= m_zRowsEnd)
+                                                     return false;
+                                                 w0 = std::min(w0, bx);
+                                                 w1 = std::max(w1, bx);
+                                                 depth = o.depth;
+                                                 c = ColorBytes(o.color);
+                                                 return true;
+                                             });
+                        flushRun();
+                        io->rows_written(w0, w1, zy);
                         if (stop)
                             return false;
                     }

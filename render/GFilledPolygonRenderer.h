@@ -199,7 +199,8 @@ private:
     /// A sample into m_zDirect: the depth-buffer sink's set_points on it.
     inline void putDirect(long x, long y, float coverage, float opacity, const GFColor& color,
                           float depth);
-    /// m_zDirect for the output, with a small polygon's pixels fetched.
+    /// m_zDirect (or m_zRows) for the output, with a small polygon's
+    /// pixels fetched.
     void findDirectBuffer();
     void scanCoverage(GRenderablePolygon& poly);
     void scanPoints(GRenderablePolygon& poly);
@@ -253,6 +254,9 @@ private:
     bool m_plainSamples = false; // the vertex class is SurfaceLocalParameters itself
     bool m_fastSamples = false;  // plain samples that nothing shades one by one
     bool m_constNormal = false;  // plain samples whose normal is the same everywhere
+    // Plain samples whose texture coordinates, their derivatives or their
+    // colour are the same everywhere (v0's, finite, without -0).
+    bool m_constUV = false, m_constFrame = false, m_constColor = false;
     const SurfaceLocalParameters* m_v0 = nullptr; // corner 0 of the polygon being drawn
     Vector3D m_unitNormal;                        // that normal, made unit
     // The eye as the samples of the polygon being drawn see it.
@@ -266,6 +270,12 @@ private:
     Z_Buffer* m_zDirect = nullptr;
     long m_zOriginX = 0, m_zOriginY = 0; // a pixel of this renderer's in it
     long m_zShiftX = 0, m_zShiftY = 0;   // a pixel of the whole raster in it
+    // Else a plain depth buffer the sink lets shaded interior rows into
+    // (GRendererInputOutput::row_buffer), in its columns [first, end); the
+    // shifts above place pixels in it too.
+    Z_Buffer* m_zRows = nullptr;
+    long m_zRowsFirst = 0, m_zRowsEnd = 0;
+    bool m_zRowsRanged = false; // what goes to the sink from those rows needs depth ranges
     // Where this renderer's raster lies in the whole one, in which the
     // polygon being drawn is projected and scanned.
     long m_ox = 0, m_oy = 0;

@@ -92,6 +92,13 @@ void GRendererInputOutput::set_points(const SurfaceOutputParameters* s, long cou
         set_point(s[i]);
 }
 
+Z_Buffer* GRendererInputOutput::row_buffer(long&, long&, bool&)
+{
+    return nullptr;
+}
+
+void GRendererInputOutput::rows_written(long, long, long) {}
+
 void GRendererInputOutput::put_line(int x1, int y1, float z1, int x2, int y2, float z2,
                                     const RGBA_Color& c)
 {

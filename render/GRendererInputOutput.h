@@ -52,6 +52,15 @@ public:
     /// (what the base does). A sink overriding set_point overrides this too
     /// when a sink it derives from has its own.
     virtual void set_points(const SurfaceOutputParameters* s, long count);
+    /// A plain depth buffer that a renderer may write opaque, wholly
+    /// covered samples without elements into a row at a time
+    /// (Z_Buffer::PutRowPlain) as set_points would, in the buffer columns
+    /// [first, end) only; every other sample still goes to set_points,
+    /// with its depth range only when `ranges` is set. Null in the base:
+    /// every sample goes to set_points.
+    virtual Z_Buffer* row_buffer(long& first, long& end, bool& ranges);
+    /// Buffer pixels x0 to x1 of row y were handed to row_buffer's buffer.
+    virtual void rows_written(long x0, long x1, long y);
     /// The RGB line with the colour's first three bytes.
     virtual void put_line(int x1, int y1, float z1, int x2, int y2, float z2, const RGBA_Color& c);
     /// Midpoint walk from end to end (both included, ends ordered by x),

@@ -456,6 +456,23 @@ void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s
         gather(x0, y0, x1, y1);
 }
 
+Z_Buffer* GRendererViewportInputOutput::row_buffer(long& first, long& end, bool& ranges)
+{
+    if (!m_plainZ || m_xor || !m_picture)
+        return nullptr;
+    first = m_stripFirst;
+    end = m_stripEnd;
+    // A picture with alpha puts a translucent sample at its farthest depth.
+    ranges = m_picture->get_format() == AbstractImage::RGBAlpha;
+    return m_depth;
+}
+
+void GRendererViewportInputOutput::rows_written(long x0, long x1, long y)
+{
+    if (x1 >= x0 && m_marks && ViewPortSettings::GetUsePutPixel())
+        gather(x0, y, x1, y);
+}
+
 void GRendererViewportInputOutput::flush_pending()
 {
     if (m_pending.w > 0)

@@ -110,6 +110,11 @@ public:
     /// first to last (the strip's), marks them changed and hands over what
     /// the sink gathered.
     void flush_caches(long first, long last);
+    /// The plain depth buffer and the strip's columns, as plain_points
+    /// writes them.
+    Z_Buffer* row_buffer(long& first, long& end, bool& ranges) override;
+    /// Gathers the row's span into the changed rectangle.
+    void rows_written(long x0, long x1, long y) override;
 
     bool get_XOR_mode() const { return m_xor; }
     Z_Buffer* get_depth_buffer() const { return m_depth; }

@@ -145,6 +145,48 @@ TEST(ViewPortSink, StripsStayInTheirOwnColumns)
     EXPECT_EQ(changed.x + changed.w, 6);
 }
 
+// A shaded polygon's wholly covered rows go straight into a strip's plain
+// depth buffer: only the strip's columns (3 to 5) take them, and the
+// changed rectangle is theirs.
+TEST(ViewPortSink, ShadedRowsStayInTheStripsColumnsAndAreMarked)
+{
+    WorldViewPort port;
+    Prepare(port, WorldViewPort::BT_ZBuffer, false);
+    Z_Buffer& z = *port.get_depth_buffer();
+    const RGB_Color back(1, 2, 3);
+    z.FillBuffer(back, 100.0f);
+    auto owned = std::make_unique<GRendererViewportInputOutput>(port);
+    owned->set_strip_columns(3, 3);
+    port.take_dirty_rect();
+
+    GFilledPolygonRenderer r;
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    r.setProjectorInfo(rendertest::PixelAlignedView(8, 6));
+    r.setIO(owned.get(), false);
+    rendertest::LambertEvaluator lambert(GFColor(1.0f, 0.5f, 0.25f), Vector3D(0, 0, -1), 0.2f);
+    r.setEvaluator(&lambert, false);
+    GRenderablePolygon poly(3);
+    const Vector3D corners[3] = {Vector3D(-20, -20, 3), Vector3D(40, -20, 3), Vector3D(-20, 40, 3)};
+    for (int k = 0; k < 3; ++k)
+    {
+        poly.at(k)->position = corners[k];
+        poly.at(k)->normal = Vector3D(0, 0, -1);
+    }
+    r.putPolygon(poly, true, false);
+    r.setEvaluator(nullptr, false);
+
+    const RGB_Color lit(255, 128, 64);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const bool in = x >= 3 && x < 6;
+            EXPECT_EQ(z.GetPixel(x, y), in ? lit : back) << x << ", " << y;
+            EXPECT_EQ(z.GetDepth(x, y), in ? 3.0f : 100.0f) << x << ", " << y;
+        }
+    owned.reset();
+    EXPECT_EQ(port.take_dirty_rect(), GRect(3, 0, 3, 6));
+}
+
 // A strip writes its own columns while another thread holds the view port's
 // lock, into a plain depth buffer and into an A-buffer; what it changed
 // reaches the port once the lock is free.
