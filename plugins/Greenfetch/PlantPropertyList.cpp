@@ -93,8 +93,11 @@ int PropertyListCtrl::OnCreate(LPCREATESTRUCT cs)
 int PropertyListCtrl::add_item(PropertyListItem* row)
 {
     const int index = AddString("");
-    if (index >= 0)
-        SetItemDataPtr(index, row);
+    if (index < 0)
+        return index;
+    SetItemDataPtr(index, row);
+    // A variable-height list asks per row; the dialog's list is one.
+    SetItemHeight(index, kRowHeight);
     return index;
 }
 
