@@ -15,12 +15,15 @@
 #include "animation/MovieController.h"
 #include "app/animation/TrackService.h"
 #include "app/handlers/MaterialHandlers.h"
+#include "app/handlers/ObjectListHandlers.h"
+#include "app/nature/ContentsPageHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
 #include "platform/program/MessagePump.h"
+#include "plugins/Scatterer/ScattererPages.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using editorpages::Prompts;
 
@@ -286,6 +290,10 @@ TEST_F(PlantPages, OnlyAnEditOfMoreThanAThousandthArmsBuildPlant)
         EXPECT_EQ(plant->needs_build(), edit.armed) << edit.typed;
         EXPECT_EQ(Enabled(IDC_PLANT_BUILD), edit.armed) << edit.typed;
     }
+    // The plant keeps waiting for its build when it is shown again.
+    editor.set_new_object(nullptr, false, true);
+    ASSERT_NE(ShowList(*plant), nullptr);
+    EXPECT_TRUE(Enabled(IDC_PLANT_BUILD));
 }
 
 TEST_F(PlantPages, TheListKeepsItsSelectionFromTheKeysAndItsDividerInsideTheWindow)
@@ -505,4 +513,43 @@ TEST_F(PlantPages, TheInformationDialogOfAPlantWithoutGeometryCountsNothing)
     dialog.take_counts(plant.get());
     EXPECT_EQ(dialog.faces, plant->triangle_count());
     EXPECT_GT(dialog.faces, 0);
+}
+
+TEST_F(PlantPages, ScatteredPlantsShowTheContentsPagesThenTheirWind)
+{
+    const std::vector<const GMetaClass*> common = {
+        &SizeDensityEditorHandler::gMetaClass_,  &RotationEditorHandler::gMetaClass_,
+        &DistributionEditorHandler::gMetaClass_, &PlacingConditionsEditorHandler::gMetaClass_,
+        &DistribCondEditorHandler::gMetaClass_,  &CastShadowEditorHandler::gMetaClass_,
+        &ObjectListEditorHandler::gMetaClass_,   &PyPlantWindHandler::gMetaClass_};
+    PyPlantContents plain;
+    PyPlantArrayContents array;
+    PyPlantClusterContents clusters;
+    const struct
+    {
+        const char* what;
+        PyPlantContents* contents;
+        const GMetaClass* handler;
+        const GMetaClass* first;
+    } cases[] = {
+        {"plain", &plain, &PyPlantContentsHandler::gMetaClass_, nullptr},
+        {"array", &array, &PyPlantArrayHandler::gMetaClass_, &ScattererHandler::gMetaClass_},
+        {"clusters", &clusters, &PyPlantClusterHandler::gMetaClass_,
+         &ObjectsClustersHandler::gMetaClass_}};
+    for (const auto& c : cases)
+    {
+        GEditorHandler* root = Show(*c.contents, *c.handler);
+        ASSERT_NE(root, nullptr) << c.what;
+        std::vector<const GMetaClass*> expected = common;
+        if (c.first)
+            expected.insert(expected.begin(), c.first);
+        std::vector<const GMetaClass*> shown;
+        GEditorHandlerCollection* children = root->get_subnodes();
+        for (long i = 0; children && i < children->getCount(); ++i)
+            shown.push_back(children->at(i)->getMetaClass());
+        EXPECT_EQ(shown, expected) << c.what;
+        GEditorHandler* wind = children ? children->at(children->getCount() - 1) : nullptr;
+        ASSERT_NE(wind, nullptr);
+        EXPECT_EQ(wind->get_object(), &c.contents->wind());
+    }
 }
