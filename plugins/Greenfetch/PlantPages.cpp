@@ -22,7 +22,11 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/meshes/MaterialsTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
 
 G_IMPLEMENT_META(PyPlantEditorHandler, ManipulatableColorObjectHandler, &g_hGreenfetchModule)
 G_IMPLEMENT_META(PyPlantParamHandler, GEditorHandler, &g_hGreenfetchModule)
@@ -34,14 +38,13 @@ G_IMPLEMENT_META(PyPlantWindHandler, AbstractExtModifierHandler, &g_hGreenfetchM
 
 namespace
 {
-const double kPlantRadiansPerDegree = M_PI / 180.0;
-const double kPlantDegreesPerRadian = 180.0 / M_PI;
-// The wind's harmonics and how their amplitudes follow the strength.
-constexpr int kPlantWindHarmonics = 5;
-constexpr double kPlantWindAmplitude = 0.1;
+// Made once at load time, as the page reads and writes its azimuth.
+const double kPlantRadiansPerDegree = std::numbers::pi / 180.0;
+const double kPlantDegreesPerRadian = 180.0 / std::numbers::pi;
 // Frames a second of the cycle's display, and its hundredths.
 constexpr double kPlantFramesPerSecond = 30.0;
 constexpr double kPlantHundredths = 100.0;
+constexpr int32_t kPlantLargestSeed = std::numeric_limits<int32_t>::max();
 
 /// Creates the page on its dialog of the module, or null.
 template <class Page> Page* PlantPageOn(unsigned dialog, CWnd* parent)
@@ -111,9 +114,6 @@ void PlantInfoDialog::DoDataExchange(CDataExchange* dx)
 }
 
 // ---- the pages of a plant ------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(PlantBuildPage, PEPage)
-END_MESSAGE_MAP()
 
 PlantBuildPage::PlantBuildPage(unsigned dialog, unsigned buildId, CWnd* parent)
     : PEPage(dialog, parent), m_buildId(buildId)
@@ -476,7 +476,8 @@ int PyPlantWindHandler::get_data(PEPage& page)
     wind->set_cycle_period(int32_t(values->cycle_period.get()), true);
     wind->set_azimuth(values->azimuth.get() * kPlantRadiansPerDegree);
     wind->set_strength(values->strength.get());
-    wind->set_seed(int32_t(values->seed.get()));
+    // The field takes up to 1e10, more than the seed holds: the largest seed.
+    wind->set_seed(int32_t(std::min(values->seed.get(), double(kPlantLargestSeed))));
     wind->set_level_only(values->level_only != 0);
     return 1;
 }

@@ -39,7 +39,6 @@ protected:
 /// "Build Plant" and "Information" buttons.
 class PlantBuildPage : public PEPage
 {
-    DECLARE_MESSAGE_MAP()
 public:
     PlantBuildPage(unsigned dialog, unsigned buildId, CWnd* parent);
     void set_plant(PyPlantObject* plant);

@@ -226,6 +226,7 @@ void PropertyListCtrl::OnLButtonUp(UINT flags, CPoint point)
         if (::GetCapture() == m_hWnd)
             ::ReleaseCapture();
         ::ClipCursor(nullptr);
+        ::SetCursor(m_arrow);
         invert_line(point.x);
         m_divider = point.x;
         Invalidate();

@@ -487,6 +487,8 @@ TEST_F(PlantPages, TheWindPageShowsTheCycleInSecondsAndWritesAmplitudesAndDirect
     EXPECT_NEAR(wind.direction().x, -1, 1e-12);
     EXPECT_NEAR(wind.direction().y, 0, 1e-12);
     EXPECT_NEAR(Number(IDC_WIND_AZIMUTH), 90, 1e-9);
+    EXPECT_TRUE(Enter(IDC_WIND_SEED, "10000000000"));
+    EXPECT_EQ(wind.seed(), 2147483647) << "the largest seed, not an overflow";
     EXPECT_FALSE(Enter(IDC_WIND_STRENGTH, "1.5"));
 
     TrackServiceCollection tracks;
