@@ -7,6 +7,7 @@
 #include "plugins/Greenfetch/GreenfetchResource.h"
 #include "plugins/Greenfetch/PlantContents.h"
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
+#include "plugins/Greenfetch/PlantEngine/PlantGeom.h"
 #include "plugins/Greenfetch/PlantEngine/PlantParam.h"
 #include "plugins/Greenfetch/PlantObject.h"
 #include "plugins/Greenfetch/PlantPages.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -554,4 +556,43 @@ TEST_F(PlantPages, ScatteredPlantsShowTheContentsPagesThenTheirWind)
         ASSERT_NE(wind, nullptr);
         EXPECT_EQ(wind->get_object(), &c.contents->wind());
     }
+}
+
+TEST_F(PlantPages, SwitchingAPlantsWindOffPutsThePlantBackAtRest)
+{
+    auto plant = PagedPlant(PagedScript());
+    plant->build_plant();
+    ASSERT_NE(plant->geometry(), nullptr);
+    auto* wind = new PyPlantWind;
+    wind->set_strength(1);
+    plant->attach_modifier(wind);
+    auto positions = [&]
+    {
+        std::vector<float> out;
+        PlantGeom& g = *plant->geometry();
+        for (int i = 0; i < g.getVertexCount(); ++i)
+            out.insert(out.end(),
+                       {g.getVertices()[i].x, g.getVertices()[i].y, g.getVertices()[i].z});
+        return out;
+    };
+    const std::vector<float> rest = positions();
+    wind->apply();
+    ASSERT_NE(positions(), rest);
+
+    GEditorHandler* node = Show(*wind, PyPlantWindHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    const std::vector<float> bent = positions();
+    EXPECT_EQ(node->turn_off(0), 1);
+    const std::vector<float> after = positions();
+    ASSERT_EQ(after.size(), rest.size());
+    // Back to rest within the rounding of the skin, far from the bent pose.
+    double back = 0, moved = 0;
+    for (size_t i = 0; i < rest.size(); ++i)
+    {
+        back = std::max(back, double(std::fabs(after[i] - rest[i])));
+        moved = std::max(moved, double(std::fabs(bent[i] - rest[i])));
+    }
+    EXPECT_LT(back, 1e-5);
+    EXPECT_GT(moved, 1e-3);
+    EXPECT_EQ(node->turn_off(0), 0);
 }
