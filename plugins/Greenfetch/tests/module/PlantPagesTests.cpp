@@ -348,9 +348,11 @@ TEST_F(PlantPages, TheVariationPageWritesAllThreeValuesOnlyWhenOneChanged)
     };
     engineValues();
     const std::string same = Text(IDC_VARIATION_RANGE);
+    const char* block = plant->plant_data();
     EXPECT_TRUE(Enter(IDC_VARIATION_RANGE, same.c_str()));
     EXPECT_FALSE(plant->needs_build());
     EXPECT_FALSE(Enabled(IDC_VARIATION_BUILD));
+    EXPECT_EQ(plant->plant_data(), block) << "the plant untouched";
 
     EXPECT_TRUE(Enter(IDC_VARIATION_RANGE, "0.25"));
     const int g0 = generation, v0 = variation;
@@ -359,6 +361,7 @@ TEST_F(PlantPages, TheVariationPageWritesAllThreeValuesOnlyWhenOneChanged)
     EXPECT_EQ(variation, v0);
     EXPECT_FLOAT_EQ(range, 0.25f);
     EXPECT_TRUE(plant->needs_build());
+    EXPECT_NE(plant->plant_data(), block) << "the change is the plant's at once";
     EXPECT_TRUE(Enabled(IDC_VARIATION_BUILD));
 
     const struct
