@@ -599,3 +599,18 @@ TEST_F(PlantPages, SwitchingAPlantsWindOffPutsThePlantBackAtRest)
     EXPECT_GT(moved, 1e-3);
     EXPECT_EQ(node->turn_off(0), 0);
 }
+
+TEST_F(PlantPages, AnEditorLeftOpenGoesWithItsPage)
+{
+    auto plant = PagedPlant(PagedScript());
+    plant->build_plant();
+    PlantParamListCtrl* list = ShowList(*plant);
+    ASSERT_NE(list, nullptr);
+    ClickValue(*list, 0);
+    ASSERT_TRUE(list->editor_visible());
+    list->editor()->SetWindowText("4");
+    PyPlantContents other;
+    ASSERT_NE(Show(other, PyPlantContentsHandler::gMetaClass_), nullptr);
+    EXPECT_EQ(Prompts(), 0);
+    ASSERT_NE(ShowList(*plant), nullptr);
+}
