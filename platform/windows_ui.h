@@ -775,6 +775,9 @@ UINT MapVirtualKeyA(UINT code, UINT mapType);
 #define MapVirtualKey MapVirtualKeyA
 BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
+/// Confines the cursor to the screen rectangle; null frees it.
+BOOL ClipCursor(const RECT* rect);
+BOOL GetClipCursor(LPRECT rect);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);

@@ -686,6 +686,19 @@ BOOL WaitMessage()
     return TRUE;
 }
 
+namespace
+{
+/// The point kept inside the cursor's confinement, when there is one.
+POINT ClippedCursorPoint(const WinState& s, POINT pt)
+{
+    if (!s.cursorClipped)
+        return pt;
+    pt.x = std::clamp(pt.x, s.cursorClip.left, std::max(s.cursorClip.left, s.cursorClip.right - 1));
+    pt.y = std::clamp(pt.y, s.cursorClip.top, std::max(s.cursorClip.top, s.cursorClip.bottom - 1));
+    return pt;
+}
+} // namespace
+
 void MrvInjectMouse(UINT message, int screenX, int screenY, int wheel)
 {
     POINT pt{screenX, screenY};
@@ -693,6 +706,7 @@ void MrvInjectMouse(UINT message, int screenX, int screenY, int wheel)
     {
         WinGuard g(WinLock());
         WinState& s = State();
+        pt = ClippedCursorPoint(s, pt);
         s.cursor = pt;
         switch (message)
         {
@@ -859,7 +873,31 @@ BOOL GetCursorPos(LPPOINT point)
 BOOL SetCursorPos(int x, int y)
 {
     WinGuard g(WinLock());
-    State().cursor = POINT{x, y};
+    State().cursor = ClippedCursorPoint(State(), POINT{x, y});
+    return TRUE;
+}
+
+BOOL ClipCursor(const RECT* rect)
+{
+    WinGuard g(WinLock());
+    WinState& s = State();
+    s.cursorClipped = rect != nullptr;
+    if (rect)
+    {
+        s.cursorClip = *rect;
+        s.cursor = ClippedCursorPoint(s, s.cursor);
+    }
+    return TRUE;
+}
+
+BOOL GetClipCursor(LPRECT rect)
+{
+    if (!rect)
+        return FALSE;
+    WinGuard g(WinLock());
+    const WinState& s = State();
+    // Without a confinement the whole virtual screen.
+    *rect = s.cursorClipped ? s.cursorClip : RECT{-32768, -32768, 32767, 32767};
     return TRUE;
 }
 

@@ -139,6 +139,8 @@ struct WinState
     HWND desktop = nullptr;
     HWND foreground = nullptr;
     POINT cursor{0, 0};
+    RECT cursorClip{0, 0, 0, 0}; // ClipCursor's rectangle
+    bool cursorClipped = false;
     BYTE asyncKeys[256] = {};
     HCURSOR currentCursor = nullptr;
     std::vector<HBITMAP> retired; // rasters still held by DCs

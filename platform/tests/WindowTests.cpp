@@ -717,6 +717,41 @@ TEST(Input, MouseMessagesGoToTheWindowUnderThePointOrTheCapture)
     DestroyWindow(w);
 }
 
+TEST(Input, AConfinedCursorStaysInsideItsRectangleUntilFreed)
+{
+    HWND w = KeyWindow();
+    const RECT inside{310, 210, 400, 260};
+    ASSERT_TRUE(ClipCursor(&inside));
+    RECT clip{};
+    ASSERT_TRUE(GetClipCursor(&clip));
+    EXPECT_EQ(clip.left, 310);
+    EXPECT_EQ(clip.right, 400);
+    const struct
+    {
+        int x, y, keptX, keptY;
+    } moves[] = {{100, 100, 310, 210}, {450, 280, 399, 259}, {350, 230, 350, 230}};
+    for (const auto& m : moves)
+    {
+        SetCursorPos(m.x, m.y);
+        POINT at{};
+        GetCursorPos(&at);
+        EXPECT_EQ(at.x, m.keptX) << m.x;
+        EXPECT_EQ(at.y, m.keptY) << m.y;
+    }
+    // Input from the display is kept inside too, in client coordinates.
+    gKeys.clear();
+    MrvInjectMouse(WM_MOUSEMOVE, 100, 100, 0);
+    Pump();
+    ASSERT_EQ(gKeys.size(), 1u);
+    EXPECT_EQ(gKeys[0].lParam, MAKELPARAM(10, 10));
+    ASSERT_TRUE(ClipCursor(nullptr));
+    SetCursorPos(100, 100);
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 100);
+    DestroyWindow(w);
+}
+
 // ---- timers --------------------------------------------------------------------------------
 
 namespace

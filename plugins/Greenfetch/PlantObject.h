@@ -80,6 +80,10 @@ public:
     void take_back_materials();
     bool wears_lent_materials() const { return m_own_materials != nullptr; }
     bool is_valid() const { return m_valid != 0; }
+    /// Whether an edit of the plant's pages waits for "Build Plant"; kept
+    /// while the object lives, whichever page shows it.
+    bool needs_build() const { return m_needs_build; }
+    void set_needs_build(bool on) { m_needs_build = on; }
     const char* plant_data() const { return m_data; }
     int32_t plant_data_size() const { return m_data_size; }
     /// Takes a block over (the object never looks inside it but for its
@@ -146,4 +150,5 @@ private:
     GString m_script;
     bool m_allowed = true;
     bool m_build_failed = false;
+    bool m_needs_build = false;
 };
