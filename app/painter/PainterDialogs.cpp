@@ -608,10 +608,18 @@ BOOL GPainterBrushTuneDialog::OnInitDialog()
     loadFromBrush();
     slidersFromValues();
     GPainterToolDialog::OnInitDialog();
+    placeControl(m_library, IDC_PTUNE_LIBRARY);
+    showLibrary();
     placeControl(m_view, IDC_PTUNE_VIEW);
     m_view.setShowSize(false);
     updateDialog();
     return TRUE;
+}
+
+void GPainterBrushTuneDialog::showLibrary()
+{
+    m_library.setBrushCollection(&m_brush->getBrushCollection());
+    m_library.updateControl();
 }
 
 void GPainterBrushTuneDialog::DoDataExchange(CDataExchange* dx)
@@ -638,6 +646,7 @@ void GPainterBrushTuneDialog::updateDialog()
     for (size_t i = 0; i < std::size(kPressureButtons); ++i)
         CheckDlgButton(int(kPressureButtons[i]), int(i) == mode ? BST_CHECKED : BST_UNCHECKED);
     enableControls(kTabletControls, std::size(kTabletControls), DialogPainter().isTabletPresent());
+    m_library.selectShape(m_brush->getBrushShape());
     if (m_view.GetSafeHwnd())
         m_view.Invalidate(FALSE);
 }
@@ -724,7 +733,11 @@ void GPainterBrushTuneDialog::OnLoadImage()
         return;
     auto shape = std::make_unique<BitmapBrushShape>();
     if (shape->loadBitmap(file))
+    {
         m_brush->setBrushShape(m_brush->addBrushShape(std::move(shape)));
+        // The new shape shows in the library at once.
+        showLibrary();
+    }
     else
         MsgBox::message_box(MsgBox::ErrorFlags, DialogText(IDS_PAINTER_CANT_LOAD).c_str(),
                             file.c_str());

@@ -5,6 +5,7 @@
 // options dialogs change the current layer, each Apply one undo step.
 #pragma once
 
+#include "app/painter/BrushLib.h"
 #include "app/painter/PainterControls.h"
 #include "base/GObject.h"
 #include "gui/GDialog.h"
@@ -158,16 +159,18 @@ private:
     CSliderCtrl m_blend;
 };
 
-/// The painter's brush: its shape, size, hardness, roundness, rotation and
-/// the tablet's pressure mode. The edits are checked when committed (Enter
-/// or leaving them), a refused value leaving the brush as it was.
+/// The painter's brush: its shape chosen in the library, its size,
+/// hardness, roundness, rotation and the tablet's pressure mode. The edits
+/// are checked when committed (Enter or leaving them), a refused value
+/// leaving the brush as it was.
 class GPainterBrushTuneDialog : public GPainterToolDialog
 {
     DECLARE_MESSAGE_MAP()
 public:
     GPainterBrushTuneDialog();
-    /// The controls from the brush.
+    /// The controls from the brush; the library frames the brush's shape.
     void updateDialog() override;
+    GBrushLibControl& getLibrary() { return m_library; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -187,8 +190,11 @@ private:
     void valuesFromSliders();
     /// The brush view redrawn and the painter refreshed.
     void brushChanged();
+    /// The library laid out again over the brush's shapes.
+    void showLibrary();
 
     GPainterBrush* m_brush;
+    GBrushLibControl m_library;
     GPainterBrushControl m_view;
     CSliderCtrl m_sizeSlider, m_hardnessSlider, m_roundnessSlider, m_rotationSlider;
     int m_size = 0;
