@@ -213,6 +213,8 @@ GPainterBrushBar::GPainterBrushBar() : GPainterToolDialog(IDD_PAINTER_BRUSH_BAR)
 void GPainterBrushBar::DoDataExchange(CDataExchange* dx)
 {
     GPainterToolDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_PAINTER_BRUSH, m_brushView);
+    DDX_Control(dx, IDC_PAINTER_COLOR, m_scale);
     if (dx->m_bSaveAndValidate)
         return;
     const GLandscapePainter* painter = GLandscapePainter::getPainter();
@@ -233,13 +235,11 @@ BOOL GPainterBrushBar::OnInitDialog()
 
 void GPainterBrushBar::updateDialog()
 {
-    if (CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR))
-        scale->Invalidate(FALSE);
-    CWnd* brush = GetDlgItem(IDC_PAINTER_BRUSH);
+    m_scale.updateColor();
     HWND scheme = BrushBarList(*this, IDC_PAINTER_SCHEME);
-    if (!brush || !scheme)
+    if (!m_brushView.GetSafeHwnd() || !scheme)
         return;
-    brush->Invalidate(FALSE);
+    m_brushView.Invalidate(FALSE);
     ::SendMessageA(scheme, CB_SETCURSEL, WPARAM(GLandscapePainter::getPainter()->getColorScheme()),
                    0);
 }
@@ -259,8 +259,8 @@ void GPainterBrushBar::OnSchemeClosed()
     if (scheme < 0)
         return;
     GLandscapePainter::getPainter()->setColorScheme(scheme);
-    if (CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR))
-        scale->Invalidate(FALSE);
+    if (m_scale.GetSafeHwnd())
+        m_scale.Invalidate(FALSE);
 }
 
 void GPainterBrushBar::OnSize(UINT, int cx, int cy)

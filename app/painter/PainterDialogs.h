@@ -56,14 +56,18 @@ private:
     unsigned m_templateId;
 };
 
-/// The bar under the canvas: its "Brush" button asks the painter for the
+/// The bar under the canvas: its brush preview asks the painter for the
 /// brush tune dialog; its lists set the painter's left and right button
-/// actions and its colour scheme; its controls tell their tips.
+/// actions and its colour scheme; its colour scale sets the brush colour;
+/// its controls tell their tips.
 class GPainterBrushBar : public GPainterToolDialog
 {
     DECLARE_MESSAGE_MAP()
 public:
     GPainterBrushBar();
+
+    GPainterBrushControl& getBrushView() { return m_brushView; }
+    GColorScaleControl& getColorScale() { return m_scale; }
 
     /// Shows the painter's scheme and redraws the brush and colour scale.
     void updateDialog() override;
@@ -84,6 +88,8 @@ protected:
 private:
     bool tipByHandle(NMHDR* notice, LRESULT* result);
     CString m_tip;
+    GPainterBrushControl m_brushView;
+    GColorScaleControl m_scale;
 };
 
 /// Maps the layer's grey levels through a curve drawn with the mouse.

@@ -16,10 +16,11 @@
 // count and selected index). Run with "choosers", the hill and a second
 // terrain, "Island", lie in a scene and the hill has two layers: it says
 // the main tool bar's choosers ("CHOOSER": left top right bottom, the
-// selected text and the items). Run with
-// "priorities", the hill's three layers, the second switched off, show in
-// the priorities dialog: it says the dialog ("PRIORITIES") and each row's
-// check box ("ROW": its rectangle, 1 when checked).
+// selected text and the items) and the brush bar's preview ("BARBRUSH"),
+// colour scale ("BARSCALE") and the scale's gradient ("BARGRADIENT"). Run
+// with "priorities", the hill's three layers, the second switched off, show
+// in the priorities dialog: it says the dialog ("PRIORITIES") and each
+// row's check box ("ROW": its rectangle, 1 when checked).
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
@@ -169,7 +170,10 @@ public:
             if (gBrushDialog)
                 showBrushDialog(painter);
             if (gChoosers)
+            {
                 sayChoosers(painter);
+                sayBrushBar(painter);
+            }
             if (gPriorities)
                 sayPriorities(painter);
             mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
@@ -260,6 +264,22 @@ private:
         std::printf("LIBRARY %ld %ld %ld %ld %d %d %d %d\n", long(from.x), long(from.y), long(to.x),
                     long(to.y), library.getColumns(), library.getCellSize(),
                     int(brush->getBrushCollection().size()), library.getSelectedIndex());
+    }
+
+    /// Where the brush bar's preview and colour scale lie, drawn at once.
+    static void sayBrushBar(GLandscapePainter& painter)
+    {
+        GPainterBrushBar* bar = painter.getBrushBar();
+        if (!bar || !bar->GetSafeHwnd())
+            return;
+        bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RECT whole{};
+        bar->getBrushView().GetClientRect(&whole);
+        SayWherePainterLies("BARBRUSH", bar->getBrushView().m_hWnd, whole);
+        GColorScaleControl& scale = bar->getColorScale();
+        scale.GetClientRect(&whole);
+        SayWherePainterLies("BARSCALE", scale.m_hWnd, whole);
+        SayWherePainterLies("BARGRADIENT", scale.m_hWnd, scale.gradientRect());
     }
 
     /// Stripes 24 cells wide in the layer, and the effects dialog at the
