@@ -233,13 +233,12 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
     EXPECT_GT(none, 2) << said;
 
     RECT library{};
+    ASSERT_TRUE(SaidPainterRect(said, "LIBRARY", &library)) << said;
     int columns = 0, cell = 0, shapes = 0, selected = -1;
-    const size_t at = said.find("LIBRARY ");
-    ASSERT_NE(at, std::string::npos) << said;
-    ASSERT_EQ(std::sscanf(said.c_str() + at, "LIBRARY %ld %ld %ld %ld %d %d %d %d", &library.left,
-                          &library.top, &library.right, &library.bottom, &columns, &cell, &shapes,
+    ASSERT_EQ(std::sscanf(said.c_str() + said.find("LIBRARY "),
+                          "LIBRARY %*d %*d %*d %*d %d %d %d %d", &columns, &cell, &shapes,
                           &selected),
-              8)
+              4)
         << said;
     ASSERT_EQ(shapes, 16) << "the built-in shapes and the folder's picture";
     ASSERT_EQ(selected, 0);
@@ -267,10 +266,11 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
         // 50: all but those of 5 show at a glance.
         const RECT drawing{LONG(left + 5), LONG(top + 1), LONG(left + cell - 5),
                            LONG(top + cell - 10)};
-        if (i + 1 < shapes && i % 5 >= 2)
-            EXPECT_GT(CountPainterPixels(screen, drawing, dark), 2);
         if (i + 1 < shapes)
+        {
+            EXPECT_TRUE(i % 5 < 2 || CountPainterPixels(screen, drawing, dark) > 2);
             continue;
+        }
         // The picture: light in its left half, dark in its right.
         const long middle = (drawing.left + drawing.right) / 2;
         const RECT leftHalf{drawing.left + 1, drawing.top + 2, LONG(middle - 2),
@@ -289,6 +289,8 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
     const RECT room{LONG(gridX + shapes % columns * cell + 2), LONG(gridY + (rows - 1) * cell + 2),
                     LONG(gridX + columns * cell), LONG(gridY + rows * cell)};
     if (shapes % columns)
+    {
         EXPECT_EQ(CountPainterPixels(screen, room, [](uint32_t c) { return c != 0x242424; }), 0);
+    }
     EXPECT_TRUE(KeepScreenshot(dump, "painter-brush-dialog.png", CropOf(dialog)));
 }
