@@ -210,6 +210,13 @@ END_MESSAGE_MAP()
 
 GPainterBrushBar::GPainterBrushBar() : GPainterToolDialog(IDD_PAINTER_BRUSH_BAR) {}
 
+GPainterBrushBar::~GPainterBrushBar()
+{
+    // The window goes while its preview and scale still live.
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
 void GPainterBrushBar::DoDataExchange(CDataExchange* dx)
 {
     GPainterToolDialog::DoDataExchange(dx);
@@ -593,6 +600,13 @@ GPainterBrushTuneDialog::GPainterBrushTuneDialog()
     : GPainterToolDialog(IDD_PAINTER_BRUSH_TUNE), m_brush(DialogPainter().getBrush()),
       m_view(m_brush)
 {
+}
+
+GPainterBrushTuneDialog::~GPainterBrushTuneDialog()
+{
+    // The window goes while its library and brush view still live.
+    if (GetSafeHwnd())
+        DestroyWindow();
 }
 
 BOOL GPainterBrushTuneDialog::OnInitDialog()

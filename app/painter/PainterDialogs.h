@@ -65,6 +65,7 @@ class GPainterBrushBar : public GPainterToolDialog
     DECLARE_MESSAGE_MAP()
 public:
     GPainterBrushBar();
+    ~GPainterBrushBar() override;
 
     GPainterBrushControl& getBrushView() { return m_brushView; }
     GColorScaleControl& getColorScale() { return m_scale; }
@@ -174,6 +175,7 @@ class GPainterBrushTuneDialog : public GPainterToolDialog
     DECLARE_MESSAGE_MAP()
 public:
     GPainterBrushTuneDialog();
+    ~GPainterBrushTuneDialog() override;
     /// The controls from the brush; the library frames the brush's shape.
     void updateDialog() override;
     GBrushLibControl& getLibrary() { return m_library; }
