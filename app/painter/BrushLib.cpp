@@ -180,6 +180,25 @@ void GBrushLibControl::OnPaint()
     work.SelectObject(oldPicture);
 }
 
+void GBrushLibControl::select(int index)
+{
+    m_selected = index;
+    m_selectedColumn = index % m_columns;
+    m_selectedRow = index / m_columns;
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+}
+
+void GBrushLibControl::selectShape(const AbstractBrushShape* shape)
+{
+    for (int i = 0; i < count(); ++i)
+        if ((*m_shapes)[size_t(i)].get() == shape)
+        {
+            select(i);
+            return;
+        }
+}
+
 void GBrushLibControl::OnLButtonDown(UINT, CPoint point)
 {
     const int column = point.x / m_cellSize;
@@ -189,10 +208,7 @@ void GBrushLibControl::OnLButtonDown(UINT, CPoint point)
     const int index = column + row * m_columns;
     if (index != m_selected && index >= 0 && index < count())
     {
-        m_selected = index;
-        m_selectedColumn = column;
-        m_selectedRow = row;
-        Invalidate(FALSE);
+        select(index);
         if (GLandscapePainter* painter = GLandscapePainter::getPainter())
             painter->getBrush()->setBrushShape((*m_shapes)[size_t(index)].get());
     }

@@ -29,6 +29,9 @@ public:
     void updateControl();
     /// Columns (at least one) and rows of the grid.
     void calculateResolution();
+    /// Frames the cell of `shape` when the collection holds it; the brush
+    /// is left as it is.
+    void selectShape(const AbstractBrushShape* shape);
 
     int getColumns() const { return m_columns; }
     int getRows() const { return m_rows; }
@@ -45,6 +48,8 @@ protected:
 
 private:
     void drawThumbnails();
+    /// The cell of `index` framed and repainted.
+    void select(int index);
     int count() const;
     int lastRowStart() const;
 

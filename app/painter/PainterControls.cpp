@@ -127,6 +127,14 @@ BOOL GColorScaleControl::Create(const CRect& rect, CWnd* parent, UINT id)
     return TRUE;
 }
 
+void GColorScaleControl::PreSubclassWindow()
+{
+    CWnd::PreSubclassWindow();
+    CRect client;
+    GetClientRect(&client);
+    layout(client);
+}
+
 void GColorScaleControl::layout(const CRect& c)
 {
     const int h = c.Height();

@@ -32,6 +32,9 @@ public:
     const CRect& highRect() const { return m_high; }
 
 protected:
+    /// Laid out from its client as soon as it has a window, a template's
+    /// taken over included.
+    void PreSubclassWindow() override;
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
     void OnSize(UINT type, int cx, int cy);

@@ -210,9 +210,18 @@ END_MESSAGE_MAP()
 
 GPainterBrushBar::GPainterBrushBar() : GPainterToolDialog(IDD_PAINTER_BRUSH_BAR) {}
 
+GPainterBrushBar::~GPainterBrushBar()
+{
+    // The window goes while its preview and scale still live.
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
 void GPainterBrushBar::DoDataExchange(CDataExchange* dx)
 {
     GPainterToolDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_PAINTER_BRUSH, m_brushView);
+    DDX_Control(dx, IDC_PAINTER_COLOR, m_scale);
     if (dx->m_bSaveAndValidate)
         return;
     const GLandscapePainter* painter = GLandscapePainter::getPainter();
@@ -233,13 +242,11 @@ BOOL GPainterBrushBar::OnInitDialog()
 
 void GPainterBrushBar::updateDialog()
 {
-    if (CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR))
-        scale->Invalidate(FALSE);
-    CWnd* brush = GetDlgItem(IDC_PAINTER_BRUSH);
+    m_scale.updateColor();
     HWND scheme = BrushBarList(*this, IDC_PAINTER_SCHEME);
-    if (!brush || !scheme)
+    if (!m_brushView.GetSafeHwnd() || !scheme)
         return;
-    brush->Invalidate(FALSE);
+    m_brushView.Invalidate(FALSE);
     ::SendMessageA(scheme, CB_SETCURSEL, WPARAM(GLandscapePainter::getPainter()->getColorScheme()),
                    0);
 }
@@ -259,8 +266,8 @@ void GPainterBrushBar::OnSchemeClosed()
     if (scheme < 0)
         return;
     GLandscapePainter::getPainter()->setColorScheme(scheme);
-    if (CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR))
-        scale->Invalidate(FALSE);
+    if (m_scale.GetSafeHwnd())
+        m_scale.Invalidate(FALSE);
 }
 
 void GPainterBrushBar::OnSize(UINT, int cx, int cy)
@@ -595,6 +602,13 @@ GPainterBrushTuneDialog::GPainterBrushTuneDialog()
 {
 }
 
+GPainterBrushTuneDialog::~GPainterBrushTuneDialog()
+{
+    // The window goes while its library and brush view still live.
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
 BOOL GPainterBrushTuneDialog::OnInitDialog()
 {
     m_sizeSlider.SubclassDlgItem(IDC_PTUNE_SIZE_SLIDER, this);
@@ -608,10 +622,18 @@ BOOL GPainterBrushTuneDialog::OnInitDialog()
     loadFromBrush();
     slidersFromValues();
     GPainterToolDialog::OnInitDialog();
+    placeControl(m_library, IDC_PTUNE_LIBRARY);
+    showLibrary();
     placeControl(m_view, IDC_PTUNE_VIEW);
     m_view.setShowSize(false);
     updateDialog();
     return TRUE;
+}
+
+void GPainterBrushTuneDialog::showLibrary()
+{
+    m_library.setBrushCollection(&m_brush->getBrushCollection());
+    m_library.updateControl();
 }
 
 void GPainterBrushTuneDialog::DoDataExchange(CDataExchange* dx)
@@ -638,6 +660,7 @@ void GPainterBrushTuneDialog::updateDialog()
     for (size_t i = 0; i < std::size(kPressureButtons); ++i)
         CheckDlgButton(int(kPressureButtons[i]), int(i) == mode ? BST_CHECKED : BST_UNCHECKED);
     enableControls(kTabletControls, std::size(kTabletControls), DialogPainter().isTabletPresent());
+    m_library.selectShape(m_brush->getBrushShape());
     if (m_view.GetSafeHwnd())
         m_view.Invalidate(FALSE);
 }
@@ -724,7 +747,11 @@ void GPainterBrushTuneDialog::OnLoadImage()
         return;
     auto shape = std::make_unique<BitmapBrushShape>();
     if (shape->loadBitmap(file))
+    {
         m_brush->setBrushShape(m_brush->addBrushShape(std::move(shape)));
+        // The new shape shows in the library at once.
+        showLibrary();
+    }
     else
         MsgBox::message_box(MsgBox::ErrorFlags, DialogText(IDS_PAINTER_CANT_LOAD).c_str(),
                             file.c_str());

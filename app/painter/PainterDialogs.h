@@ -5,6 +5,7 @@
 // options dialogs change the current layer, each Apply one undo step.
 #pragma once
 
+#include "app/painter/BrushLib.h"
 #include "app/painter/PainterControls.h"
 #include "base/GObject.h"
 #include "gui/GDialog.h"
@@ -55,14 +56,19 @@ private:
     unsigned m_templateId;
 };
 
-/// The bar under the canvas: its "Brush" button asks the painter for the
+/// The bar under the canvas: its brush preview asks the painter for the
 /// brush tune dialog; its lists set the painter's left and right button
-/// actions and its colour scheme; its controls tell their tips.
+/// actions and its colour scheme; its colour scale sets the brush colour;
+/// its controls tell their tips.
 class GPainterBrushBar : public GPainterToolDialog
 {
     DECLARE_MESSAGE_MAP()
 public:
     GPainterBrushBar();
+    ~GPainterBrushBar() override;
+
+    GPainterBrushControl& getBrushView() { return m_brushView; }
+    GColorScaleControl& getColorScale() { return m_scale; }
 
     /// Shows the painter's scheme and redraws the brush and colour scale.
     void updateDialog() override;
@@ -83,6 +89,8 @@ protected:
 private:
     bool tipByHandle(NMHDR* notice, LRESULT* result);
     CString m_tip;
+    GPainterBrushControl m_brushView;
+    GColorScaleControl m_scale;
 };
 
 /// Maps the layer's grey levels through a curve drawn with the mouse.
@@ -158,16 +166,19 @@ private:
     CSliderCtrl m_blend;
 };
 
-/// The painter's brush: its shape, size, hardness, roundness, rotation and
-/// the tablet's pressure mode. The edits are checked when committed (Enter
-/// or leaving them), a refused value leaving the brush as it was.
+/// The painter's brush: its shape chosen in the library, its size,
+/// hardness, roundness, rotation and the tablet's pressure mode. The edits
+/// are checked when committed (Enter or leaving them), a refused value
+/// leaving the brush as it was.
 class GPainterBrushTuneDialog : public GPainterToolDialog
 {
     DECLARE_MESSAGE_MAP()
 public:
     GPainterBrushTuneDialog();
-    /// The controls from the brush.
+    ~GPainterBrushTuneDialog() override;
+    /// The controls from the brush; the library frames the brush's shape.
     void updateDialog() override;
+    GBrushLibControl& getLibrary() { return m_library; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -187,8 +198,11 @@ private:
     void valuesFromSliders();
     /// The brush view redrawn and the painter refreshed.
     void brushChanged();
+    /// The library laid out again over the brush's shapes.
+    void showLibrary();
 
     GPainterBrush* m_brush;
+    GBrushLibControl m_library;
     GPainterBrushControl m_view;
     CSliderCtrl m_sizeSlider, m_hardnessSlider, m_roundnessSlider, m_rotationSlider;
     int m_size = 0;

@@ -1,6 +1,7 @@
 // The brush library's grid of shapes driven by clicks and scroll messages,
 // read back from the painter's brush and the notices its parent receives;
-// the brush bar's lists and tips driven by their messages.
+// the brush bar's lists, brush preview, colour scale and tips driven by
+// their messages.
 #include "app/painter/BrushLib.h"
 
 #include "app/AppResource.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -214,6 +216,45 @@ TEST_F(BrushBar, ItsListsSetThePaintersActionsAndScheme)
     painter.setColorScheme(GLandscapePainter::RedScheme);
     bar->updateDialog();
     EXPECT_EQ(selection(IDC_PAINTER_SCHEME), int(GLandscapePainter::RedScheme));
+}
+
+TEST_F(BrushBar, ItsPreviewOpensTheBrushDialogAndItsScaleFollowsTheBrushColour)
+{
+    GPainterBrushBar* bar = painter.getBrushBar();
+    ASSERT_TRUE(bar && bar->GetSafeHwnd());
+    GPainterBrushControl& preview = bar->getBrushView();
+    GColorScaleControl& scale = bar->getColorScale();
+    ASSERT_EQ(bar->GetDlgItem(IDC_PAINTER_BRUSH), &preview);
+    ASSERT_EQ(bar->GetDlgItem(IDC_PAINTER_COLOR), &scale);
+    // Laid out over the window it took over, as the bar sized it.
+    CRect client;
+    scale.GetClientRect(&client);
+    ASSERT_GT(client.Width(), 4 * client.Height());
+    EXPECT_EQ(scale.swatchRect(), CRect(0, 0, client.Height(), client.Height()));
+    EXPECT_EQ(scale.highRect(),
+              CRect(client.right - client.Height(), 0, client.right, client.Height()));
+
+    ASSERT_FALSE(painter.getBrushTuneDialog()->isShown());
+    preview.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    preview.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    EXPECT_TRUE(painter.getBrushTuneDialog()->isShown());
+
+    GPainterBrush& brush = *painter.getBrush();
+    const float before = brush.getColor();
+    float low = 0, high = 0;
+    painter.getSumHeightInterval(&low, &high);
+    const CRect gradient = scale.gradientRect();
+    scale.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gradient.left, gradient.top + 2));
+    scale.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(gradient.left, gradient.top + 2));
+    EXPECT_FLOAT_EQ(brush.getColor(), low);
+    // The marker follows a colour set elsewhere when the bar is refreshed.
+    for (const auto& [colour, position] : {std::pair{high + 1, 1.0}, std::pair{low - 1, 0.0}})
+    {
+        brush.setColor(colour);
+        bar->updateDialog();
+        EXPECT_DOUBLE_EQ(scale.getSelectedColor(), position) << colour;
+    }
+    brush.setColor(before);
 }
 
 TEST_F(BrushBar, ItsControlsTellTheirTipsByWindowHandle)

@@ -2,7 +2,9 @@
 // tool bar's landscape chooser lists the hill and the island of the scene
 // with the hill chosen, the layer chooser the hill's two layers with the
 // last current; their texts show on the screen
-// (build/screenshots/painter-toolbar.png). The priorities dialog lists the
+// (build/screenshots/painter-toolbar.png). Below the canvas the brush bar
+// previews the brush with its size in points and shows the colour scale's
+// gradient between its low and high squares. The priorities dialog lists the
 // hill's three layers, the second unchecked: ticks show in the other two
 // boxes only (build/screenshots/painter-priorities.png).
 #include "platform/program/DisplayStage.h"
@@ -54,6 +56,67 @@ int ChooserDarkPixels(const XwdImage& screen, const RECT& r)
     return n;
 }
 
+template <class Test> int ChooserPixels(const XwdImage& screen, const RECT& r, Test test)
+{
+    int n = 0;
+    for (int y = std::max(0L, long(r.top)); y < std::min(long(screen.height), long(r.bottom)); ++y)
+        for (int x = std::max(0L, long(r.left)); x < std::min(long(screen.width), long(r.right));
+             ++x)
+            n += test(screen.At(x, y));
+    return n;
+}
+
+/// The brush bar's preview (the stamp's square on named colour 1, black,
+/// and its size in points in named colour 3, white) and its colour scale
+/// (the grey scheme rising from black at the low square to white at the
+/// high one).
+void CheckChooserBrushBar(const XwdImage& screen, const std::string& said)
+{
+    RECT brush{}, scale{}, gradient{};
+    ASSERT_TRUE(ParseSaidRect(said, "BARBRUSH", &brush)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "BARSCALE", &scale)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "BARGRADIENT", &gradient)) << said;
+    const long h = brush.bottom - brush.top;
+    ASSERT_GT(brush.right - brush.left, h + 20) << said;
+    auto white = [](uint32_t c) { return c == 0xFFFFFF; };
+    auto black = [](uint32_t c) { return c == 0; };
+    // The stamp's square: full effect (black) in the middle and none
+    // (white) round it; right of it the size text in white on black.
+    const RECT square{brush.left + 3, brush.top, LONG(brush.left + 3 + h), brush.bottom};
+    EXPECT_EQ(screen.At(int(square.left + h / 2), int(brush.top + h / 2)), 0u) << said;
+    EXPECT_GT(ChooserPixels(screen, square, white), 4) << said;
+    const RECT text{LONG(square.right + 3), brush.top + 1, brush.right - 1, brush.bottom - 1};
+    EXPECT_GT(ChooserPixels(screen, text, white), 10) << said;
+    EXPECT_GT(ChooserPixels(screen, text, black), ChooserPixels(screen, text, white)) << said;
+    // The gradient's middle row: greys that never fall from left to right,
+    // but for the marker, from near black to near white.
+    const int y = int(gradient.top + gradient.bottom) / 2;
+    std::vector<int> greys;
+    for (long x = gradient.left + 1; x < gradient.right - 1; ++x)
+    {
+        const uint32_t c = screen.At(int(x), y);
+        if ((c >> 16 & 0xFF) == (c & 0xFF) && (c >> 8 & 0xFF) == (c & 0xFF))
+            greys.push_back(int(c & 0xFF));
+    }
+    ASSERT_GT(greys.size(), size_t(gradient.right - gradient.left) * 3 / 4) << said;
+    int falls = 0;
+    for (size_t i = 1; i < greys.size(); ++i)
+        falls += greys[i] < greys[i - 1];
+    EXPECT_LE(falls, 2) << "the marker only";
+    EXPECT_LT(*std::min_element(greys.begin(), greys.end()), 16);
+    EXPECT_GT(*std::max_element(greys.begin(), greys.end()), 240);
+    // The low square black with its white letter, the high one the other
+    // way round.
+    const long side = scale.bottom - scale.top;
+    const RECT low{LONG(scale.left + side + 3), scale.top + 1, LONG(scale.left + 2 * side + 1),
+                   scale.bottom - 1};
+    const RECT high{LONG(scale.right - side + 1), scale.top + 1, scale.right - 1, scale.bottom - 1};
+    EXPECT_GT(ChooserPixels(screen, low, black), ChooserPixels(screen, low, white)) << said;
+    EXPECT_GT(ChooserPixels(screen, low, white), 4) << said;
+    EXPECT_GT(ChooserPixels(screen, high, white), ChooserPixels(screen, high, black)) << said;
+    EXPECT_GT(ChooserPixels(screen, high, black), 4) << said;
+}
+
 RECT ChooserUnion(const RECT& a, const RECT& b)
 {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -86,6 +149,7 @@ TEST(PainterChooserDisplay, TheMainToolBarShowsBothChoosersFilled)
     EXPECT_GT(ChooserDarkPixels(screen, layerBox), 20) << said;
     RECT painter{};
     ASSERT_TRUE(ParseSaidRect(said, "PAINTER", &painter)) << said;
+    CheckChooserBrushBar(screen, said);
     RECT bar = ChooserUnion(landscapeBox, layerBox);
     bar.left = painter.left;
     bar.right = painter.right;

@@ -2,7 +2,8 @@
 // undo buffer read back: effects previewed from the layer and applied,
 // merging with a picture ImageMagick writes, the colour filter, the layer
 // options with their position arithmetic and refused ranges, the brush
-// properties checked when committed, and the layer dialogs without a layer.
+// properties checked when committed with the shape picked in the library,
+// and the layer dialogs without a layer.
 #include "app/painter/PainterDialogs.h"
 
 #include "app/AppResource.h"
@@ -354,6 +355,37 @@ TEST_F(PainterBrushDialog, ALoadedPictureBecomesTheShapeAndABadOneIsDiscarded)
     EXPECT_EQ(brush.getBrushShape(), brush.getBrushCollection().back().get());
     EXPECT_NE(dynamic_cast<BitmapBrushShape*>(brush.getBrushShape()), nullptr);
     EXPECT_EQ(Text(d, IDC_PTUNE_SIZE), std::to_string(brush.getSize())) << "controls reloaded";
+    // The library lays out the new shape at once and frames it.
+    const GBrushLibControl& library = d.getLibrary();
+    EXPECT_EQ(library.getRows(), (int(shapes) + library.getColumns()) / library.getColumns());
+    EXPECT_EQ(library.getSelectedIndex(), int(shapes));
+}
+
+TEST_F(PainterBrushDialog, TheLibraryPicksTheBrushsShapeAndFramesTheShapeTheBrushHas)
+{
+    painter.showBrushTune();
+    GPainterBrushTuneDialog& d = *painter.getBrushTuneDialog();
+    GPainterBrush& brush = *painter.getBrush();
+    const auto& shapes = brush.getBrushCollection();
+    GBrushLibControl& library = d.getLibrary();
+    ASSERT_EQ(d.GetDlgItem(IDC_PTUNE_LIBRARY), &library) << "in the placeholder's place";
+    ASSERT_GE(library.getColumns(), 2);
+    EXPECT_EQ(library.getRows(),
+              (int(shapes.size()) + library.getColumns() - 1) / library.getColumns());
+    // The fourth built-in shape, a circle of 25, in the first row or the
+    // second: its click reloads the edits from the brush.
+    const int cell = library.getCellSize(), index = 3;
+    const int x = index % library.getColumns() * cell + cell / 2;
+    const int y = index / library.getColumns() * cell + cell / 2;
+    library.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    EXPECT_EQ(brush.getBrushShape(), shapes[size_t(index)].get());
+    EXPECT_EQ(Text(d, IDC_PTUNE_SIZE), "25");
+    EXPECT_EQ(SliderAt(d, IDC_PTUNE_SIZE_SLIDER), 25);
+    // A shape set elsewhere is framed when the dialog is refreshed.
+    brush.setBrushShape(shapes[7].get());
+    d.updateDialog();
+    EXPECT_EQ(library.getSelectedIndex(), 7);
+    EXPECT_EQ(Text(d, IDC_PTUNE_SIZE), "10");
 }
 
 using PainterLayerDialogs = PainterDialogFixture;

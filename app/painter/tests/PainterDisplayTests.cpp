@@ -8,7 +8,10 @@
 // point (build/screenshots/painter-stroke.png). The effects dialog with
 // Blur chosen previews the layer's stripes blurred into a run of greys
 // (build/screenshots/painter-effects.png). The brush properties dialog
-// previews the brush's stamp (build/screenshots/painter-brush-dialog.png).
+// shows its library of the fifteen built-in shapes and a picture from a
+// "BrushLib" folder, each cell framed with its drawing, the first framed in
+// green, and previews the brush's stamp
+// (build/screenshots/painter-brush-dialog.png).
 #include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,13 +193,20 @@ TEST(LandscapePainterDisplay, TheEffectsDialogPreviewsTheStripesBlurred)
     EXPECT_TRUE(KeepScreenshot(dump, "painter-effects.png", CropOf(dialog)));
 }
 
-TEST(LandscapePainterDisplay, TheBrushDialogPreviewsTheStampOnTheNamedBackground)
+TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
 {
-    DisplayStage stage;
+    DisplayStage stage(DisplayNeeds{.tools = {"xwd", "convert"}});
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
+    // A picture ImageMagick writes, white in its left half and black in
+    // its right, the one brush of the folder.
+    const std::string folder = stage.file("BrushLib");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_TRUE(RunCommand("convert -size 32x32 xc:black -fill white -draw " +
+                           QuoteArgument("rectangle 0,0 15,31") +
+                           " -type TrueColor BMP3:" + QuoteArgument(folder + "/halves.bmp")));
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "brush"}, stage.env());
+    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "brush", folder}, stage.env());
     ASSERT_TRUE(app.started());
     XwdImage screen;
     const bool taken = TakeWhenShown(app, stage, dump, &screen);
@@ -220,5 +231,66 @@ TEST(LandscapePainterDisplay, TheBrushDialogPreviewsTheStampOnTheNamedBackground
     }
     EXPECT_GT(soft, 5) << said;
     EXPECT_GT(none, 2) << said;
+
+    RECT library{};
+    ASSERT_TRUE(SaidPainterRect(said, "LIBRARY", &library)) << said;
+    int columns = 0, cell = 0, shapes = 0, selected = -1;
+    ASSERT_EQ(std::sscanf(said.c_str() + said.find("LIBRARY "),
+                          "LIBRARY %*d %*d %*d %*d %d %d %d %d", &columns, &cell, &shapes,
+                          &selected),
+              4)
+        << said;
+    ASSERT_EQ(shapes, 16) << "the built-in shapes and the folder's picture";
+    ASSERT_EQ(selected, 0);
+    ASSERT_GE(columns, 4) << said;
+    const int rows = (shapes + columns - 1) / columns;
+    ASSERT_LE(rows * cell + 2, library.bottom - library.top) << "every row in sight: " << said;
+    // The grid is drawn one pixel in from the library's frame.
+    const long gridX = library.left + 1, gridY = library.top + 1;
+    auto dark = [](uint32_t c)
+    { return (c >> 16 & 0xFF) < 64 && (c >> 8 & 0xFF) < 64 && (c & 0xFF) < 64; };
+    auto light = [](uint32_t c)
+    { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200; };
+    for (int i = 0; i < shapes; ++i)
+    {
+        SCOPED_TRACE("cell " + std::to_string(i));
+        const long left = gridX + i % columns * cell, top = gridY + i / columns * cell;
+        // Its black outline (under the green frame beside the first) and
+        // its size written under the drawing.
+        const uint32_t edge = screen.At(int(left), int(top + cell / 2));
+        EXPECT_TRUE(dark(edge) || (i < 2 && edge == 0x00FF00)) << edge;
+        const RECT label{LONG(left + 2), LONG(top + cell - 9), LONG(left + cell - 2),
+                         LONG(top + cell)};
+        EXPECT_GT(CountPainterPixels(screen, label, dark), 4);
+        // The built-in shapes come in fives, sized 5, 5, 10, 25 and 35 or
+        // 50: all but those of 5 show at a glance.
+        const RECT drawing{LONG(left + 5), LONG(top + 1), LONG(left + cell - 5),
+                           LONG(top + cell - 10)};
+        if (i + 1 < shapes)
+        {
+            EXPECT_TRUE(i % 5 < 2 || CountPainterPixels(screen, drawing, dark) > 2);
+            continue;
+        }
+        // The picture: light in its left half, dark in its right.
+        const long middle = (drawing.left + drawing.right) / 2;
+        const RECT leftHalf{drawing.left + 1, drawing.top + 2, LONG(middle - 2),
+                            drawing.bottom - 2};
+        const RECT rightHalf{LONG(middle + 2), drawing.top + 2, drawing.right - 1,
+                             drawing.bottom - 2};
+        const int halfArea = (leftHalf.right - leftHalf.left) * (leftHalf.bottom - leftHalf.top);
+        EXPECT_GT(CountPainterPixels(screen, leftHalf, light), halfArea * 9 / 10);
+        EXPECT_GT(CountPainterPixels(screen, rightHalf, dark), halfArea * 9 / 10);
+    }
+    // The first cell framed in green; the last row's room after the last
+    // shape in the painter's background.
+    const RECT first{LONG(gridX), LONG(gridY), LONG(gridX + cell + 3), LONG(gridY + cell + 3)};
+    EXPECT_GT(CountPainterPixels(screen, first, [](uint32_t c) { return c == 0x00FF00; }),
+              3 * cell);
+    const RECT room{LONG(gridX + shapes % columns * cell + 2), LONG(gridY + (rows - 1) * cell + 2),
+                    LONG(gridX + columns * cell), LONG(gridY + rows * cell)};
+    if (shapes % columns)
+    {
+        EXPECT_EQ(CountPainterPixels(screen, room, [](uint32_t c) { return c != 0x242424; }), 0);
+    }
     EXPECT_TRUE(KeepScreenshot(dump, "painter-brush-dialog.png", CropOf(dialog)));
 }

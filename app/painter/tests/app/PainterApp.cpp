@@ -10,13 +10,17 @@
 // "effects", the layer holds stripes and the effects dialog shows beside
 // the painter with Blur chosen at 25 % ("EFFECTS" and "PREVIEW": where the
 // dialog and its preview lie). Run with "brush", the brush properties
-// dialog shows there instead ("BRUSHDIALOG" and "BRUSHVIEW"). Run with
-// "choosers", the hill and a second terrain, "Island", lie in a scene and
-// the hill has two layers: it says the main tool bar's choosers ("CHOOSER":
-// left top right bottom, the selected text and the items). Run with
-// "priorities", the hill's three layers, the second switched off, show in
-// the priorities dialog: it says the dialog ("PRIORITIES") and each row's
-// check box ("ROW": its rectangle, 1 when checked).
+// dialog shows there instead ("BRUSHDIALOG" and "BRUSHVIEW"), its library
+// over the brush's shapes with the pictures of the folder named after
+// "brush" ("LIBRARY": where it lies, then its columns, cell size, shape
+// count and selected index). Run with "choosers", the hill and a second
+// terrain, "Island", lie in a scene and the hill has two layers: it says
+// the main tool bar's choosers ("CHOOSER": left top right bottom, the
+// selected text and the items) and the brush bar's preview ("BARBRUSH"),
+// colour scale ("BARSCALE") and the scale's gradient ("BARGRADIENT"). Run
+// with "priorities", the hill's three layers, the second switched off, show
+// in the priorities dialog: it says the dialog ("PRIORITIES") and each
+// row's check box ("ROW": its rectangle, 1 when checked).
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/browsers/ContainerDialog.h"
@@ -48,6 +52,8 @@ namespace
 bool gStroke = false;
 bool gEffects = false;
 bool gBrushDialog = false;
+/// The folder of pictures the brush collects in "brush"; none when empty.
+const char* gBrushFolder = "";
 bool gChoosers = false;
 bool gPriorities = false;
 
@@ -75,6 +81,8 @@ public:
         m_pMainWnd = main;
         GLandscapePainter& painter = *GLandscapePainter::getPainter();
         painter.Init();
+        if (*gBrushFolder)
+            painter.getBrush()->collect_shapes(gBrushFolder);
         if (!m_container.Create(IDD_CONTAINER_LANDSCAPE_PAINTER, nullptr, &painter, main))
             return FALSE;
         m_container.SetWindowPos(nullptr, 20, 20, 700, 560, SWP_NOZORDER);
@@ -162,7 +170,10 @@ public:
             if (gBrushDialog)
                 showBrushDialog(painter);
             if (gChoosers)
+            {
                 sayChoosers(painter);
+                sayBrushBar(painter);
+            }
             if (gPriorities)
                 sayPriorities(painter);
             mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
@@ -245,6 +256,30 @@ private:
         CWnd* view = dialog.GetDlgItem(IDC_PTUNE_VIEW);
         view->GetClientRect(&whole);
         SayWherePainterLies("BRUSHVIEW", view->m_hWnd, whole);
+        GBrushLibControl& library = dialog.getLibrary();
+        library.GetClientRect(&whole);
+        POINT from{whole.left, whole.top}, to{whole.right, whole.bottom};
+        library.ClientToScreen(&from);
+        library.ClientToScreen(&to);
+        std::printf("LIBRARY %ld %ld %ld %ld %d %d %d %d\n", long(from.x), long(from.y), long(to.x),
+                    long(to.y), library.getColumns(), library.getCellSize(),
+                    int(brush->getBrushCollection().size()), library.getSelectedIndex());
+    }
+
+    /// Where the brush bar's preview and colour scale lie, drawn at once.
+    static void sayBrushBar(GLandscapePainter& painter)
+    {
+        GPainterBrushBar* bar = painter.getBrushBar();
+        if (!bar || !bar->GetSafeHwnd())
+            return;
+        bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RECT whole{};
+        bar->getBrushView().GetClientRect(&whole);
+        SayWherePainterLies("BARBRUSH", bar->getBrushView().m_hWnd, whole);
+        GColorScaleControl& scale = bar->getColorScale();
+        scale.GetClientRect(&whole);
+        SayWherePainterLies("BARSCALE", scale.m_hWnd, whole);
+        SayWherePainterLies("BARGRADIENT", scale.m_hWnd, scale.gradientRect());
     }
 
     /// Stripes 24 cells wide in the layer, and the effects dialog at the
@@ -370,6 +405,8 @@ int main(int argc, char** argv)
     gStroke = argc > 1 && std::strcmp(argv[1], "stroke") == 0;
     gEffects = argc > 1 && std::strcmp(argv[1], "effects") == 0;
     gBrushDialog = argc > 1 && std::strcmp(argv[1], "brush") == 0;
+    if (gBrushDialog && argc > 2)
+        gBrushFolder = argv[2];
     gChoosers = argc > 1 && std::strcmp(argv[1], "choosers") == 0;
     gPriorities = argc > 1 && std::strcmp(argv[1], "priorities") == 0;
     MrvInitModules();
