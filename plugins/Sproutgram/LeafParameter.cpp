@@ -184,12 +184,13 @@ void LeafParameterPage::preview()
     G3D_ObjectListToRender list;
     list.insert(plant);
     port->set_rendering_list(list);
+    // The view held elsewhere would not show the small leaf.
+    port->look_at_object(plant, false, true);
     // A rendering still running would keep its type.
     port->wait_rendering();
     port->set_renderer_type(RendererType::SoftwarePixel);
     port->draw_scene(true);
     port->wait_rendering();
-    port->reset_rendering_list(false);
 }
 
 void LeafParameterPage::OnPreviewPlant()
@@ -224,6 +225,19 @@ LSysLeafParametersHandler::LSysLeafParametersHandler()
 Plant* LSysLeafParametersHandler::preview_plant()
 {
     return gLeafPreviewPlant.get();
+}
+
+void LSysLeafParametersHandler::free_preview_plant()
+{
+    Plant* plant = gLeafPreviewPlant.get();
+    if (!plant)
+        return;
+    gLeafPreviewPlant = nullptr;
+    GProjection* window = GEditorHandler::GetPreviewWnd(0);
+    WorldViewPort* port = window ? window->get_viewport() : nullptr;
+    if (port && port->rendering_list().indexOf(plant) >= 0)
+        port->reset_rendering_list(false);
+    GStreamable::destroy(plant);
 }
 
 HermitLeaf* LSysLeafParametersHandler::preview_leaf()

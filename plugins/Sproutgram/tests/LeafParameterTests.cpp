@@ -53,8 +53,7 @@ protected:
     ~LeafParameterPages() override
     {
         editor.set_new_object(G3D_Object::Scene(), false, true);
-        if (Plant* plant = LSysLeafParametersHandler::preview_plant())
-            GStreamable::destroy(plant);
+        LSysLeafParametersHandler::free_preview_plant();
     }
     /// The script object in the scene, its leaf page current.
     LSysLeafParametersHandler* ShowLeaf(const std::string& shape)
