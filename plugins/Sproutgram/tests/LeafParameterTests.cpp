@@ -177,3 +177,33 @@ TEST_F(LeafParameterPages, ThePreviewLightsADarkSceneOnce)
     EXPECT_FLOAT_EQ(ambient.red, 0.3f);
     EXPECT_FLOAT_EQ(ambient.blue, 0.3f);
 }
+
+namespace
+{
+int gLeafRunAsked = 0;
+bool RefuseLeafRun(const GString&, const GString&, const GString&)
+{
+    ++gLeafRunAsked;
+    return false;
+}
+} // namespace
+
+TEST_F(LeafParameterPages, RunningTheScriptOfAnUntrustedTextAsksFirst)
+{
+    const ScriptConsent::Question before = ScriptConsent::SetQuestion(&RefuseLeafRun);
+    gLeafRunAsked = 0;
+    for (const bool trusted : {false, true})
+    {
+        ASSERT_NE(ShowLeaf(kLeafOne), nullptr);
+        if (trusted)
+            ScriptConsent::Trust(script->get_string());
+        Control(1478)->SetWindowText("1.5"); // Tz
+        Click(1006);
+        EXPECT_EQ(gLeafRunAsked, 1) << trusted; // asked for the untrusted text only
+        // The page's values reach the script whether it runs or not.
+        EXPECT_TRUE(Has("DEFAULT=HERMITLEAF Tz=1.500000,")) << ScriptText();
+        EXPECT_TRUE(Has("leaf1_Tz = 1.500000,")) << ScriptText();
+        EXPECT_EQ(ScriptConsent::IsTrusted(script->get_string()), trusted);
+    }
+    ScriptConsent::SetQuestion(before);
+}
