@@ -4,6 +4,7 @@
 // gets and the light the preview adds to a dark scene.
 #include "plugins/Sproutgram/LeafParameter.h"
 
+#include "app/AppResource.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
@@ -170,7 +171,9 @@ TEST_F(LeafParameterPages, ThePreviewLightsADarkSceneOnce)
     G3D_Object::Scene()->set_ambient_color(GFColor(0, 0, 0));
     LSysLeafParametersHandler* leaf = ShowLeaf(kLeafOne);
     ASSERT_NE(leaf, nullptr);
-    leaf->OnPePreview();
+    // The property editor's preview command reaches the page's preview.
+    Command(*leaf, ID_PE_SHOW_PREVIEW);
+    EXPECT_EQ(SceneLights(), 1);
     leaf->OnPePreview();
     EXPECT_EQ(SceneLights(), 1);
     const GFColor ambient = G3D_Object::Scene()->get_ambient_color();
