@@ -2,7 +2,8 @@
 // or fill statement opens its page in the property editor and the preview
 // window draws the sample. The screenshots are kept
 // as build/screenshots/sproutgram-leaf-editor.png and
-// sproutgram-fill-editor.png.
+// sproutgram-fill-editor.png; a script's leaf page with its sample leaf as
+// sproutgram-leaf-parameter.png.
 #include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
@@ -74,4 +75,9 @@ TEST(SampleEditorsDisplay, ASelectedLeafShowsItsPageAndTheSampleLeaf)
 TEST(SampleEditorsDisplay, ASelectedFillShowsItsPageAndTheSampleCell)
 {
     ShowSampleEditor("fill", "sproutgram-fill-editor.png");
+}
+
+TEST(SampleEditorsDisplay, AScriptsLeafPageShowsItsSampleLeaf)
+{
+    ShowSampleEditor("parameter", "sproutgram-leaf-parameter.png");
 }

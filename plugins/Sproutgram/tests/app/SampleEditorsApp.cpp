@@ -1,10 +1,12 @@
 // A plant source window whose selected HERMITLEAF (argument "leaf") or FILL
 // statement (argument "fill") is expanded: the property editor shows the
 // visual editor's page on the sample plant and the preview window draws
-// the sample. Once the X screen shows it all, it answers "READY", "PREVIEW
+// the sample. With "parameter" a script's leaf page is shown instead, its
+// sample leaf in the preview. Once the X screen shows it all, it answers "READY", "PREVIEW
 // l t r b" (the preview's view on the screen), "PAGE l t r b", "WINDOW l t
 // r b" (all the windows together) and "SHOWN"; "close" ends the program.
 #include "plugins/Sproutgram/CellSamplePages.h"
+#include "plugins/Sproutgram/LeafParameter.h"
 #include "plugins/Sproutgram/PlantTarget.h"
 #include "plugins/Sproutgram/SproutgramModule.h"
 #include "plugins/Sproutgram/SproutgramResource.h"
@@ -15,10 +17,12 @@
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
+#include "plugins/Growscript/ScriptObjects.h"
 #include "plugins/lsystem/LSystemDocTemplate.h"
 #include "plugins/lsystem/LSystemModule.h"
 #include "plugins/lsystem/LSystemSource.h"
 #include "plugins/lsystem/LSystemView.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -40,6 +44,10 @@ IMPLEMENT_DYNCREATE(SampleAppScene, COleServerDoc)
 const char kSampleAppLeaf[] = "HERMITLEAF Tz=1.2, Tx=0.2, Vox=0.5, Voz=0.2, Vtx=0.4, Vtz=0.1, "
                               "Wox=0.1, Woy=0.3, Woz=0.1, Wtx=0.2, Wty=-0.3, Wtz=0.1;";
 const char kSampleAppFill[] = "FILL fillType=3, length=1, density=400, seed=10, angle=40;";
+const char kSampleAppScript[] =
+    "//TARGET=LS_SCRIPT\nOBJECT T\nPARAMETERS leaf1_Tz = 1.2;\nCONSTRUCTOR\nVAR q = 0;\nEND\nEND\n"
+    "// PAGE=Leaf;TYPE=HERMITLEAF;PARAMETER=leaf1;DEFAULT=HERMITLEAF Tz=1.2, Tx=0.2, Vox=0.5, "
+    "Voz=0.2, Vtx=0.4, Vtz=0.1, Wox=0.1, Woy=0.3, Woz=0.1, Wtx=0.2, Wty=-0.3, Wtz=0.1;ENDPAGE\n";
 
 void PrintSampleAppRect(const char* what, CWnd& window, CRect* all)
 {
@@ -66,6 +74,8 @@ public:
                           CRect(330, 20, 1000, 740)))
             return FALSE;
         m_sources = m_scene.frame;
+        if (m_lpCmdLine && std::strstr(m_lpCmdLine, "parameter"))
+            return ShowLeafParameter();
         auto* sources = m_sourceTemplate = new LSystemDocTemplate(g_hLsystemModule);
         AddDocTemplate(sources);
         m_pMainWnd = m_sources;
@@ -97,11 +107,36 @@ public:
         return TRUE;
     }
 
+    /// The script object's leaf page current, the preview in its place.
+    BOOL ShowLeafParameter()
+    {
+        m_pMainWnd = m_sources;
+        auto* script = new LScriptComponent(GString(kSampleAppScript));
+        G3D_Object::Scene()->insert(script);
+        GProjection* preview = GEditorHandler::GetPreviewWnd(1);
+        if (!preview)
+            return FALSE;
+        preview->SetWindowPos(nullptr, 0, 210, 320, 320, SWP_NOZORDER);
+        m_stage.editor.set_new_object(static_cast<G3D_Object*>(script), false, true);
+        m_leaf = dynamic_cast<LSysLeafParametersHandler*>(m_stage.editor.traverse_handlers_tree(
+            [](GEditorHandler& h, void*) { return !dynamic_cast<LSysLeafParametersHandler*>(&h); },
+            nullptr));
+        if (!m_leaf)
+            return FALSE;
+        m_stage.editor.make_current(m_leaf);
+        m_pMainWnd = &m_stage.window;
+        m_page = m_stage.editor.get_current_page();
+        return m_page != nullptr;
+    }
+
     int ExitInstance() override
     {
+        LSysLeafParametersHandler::free_preview_plant();
         if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
             preview->DestroyWindow();
-        for (CDocument* open : std::vector<CDocument*>(m_sourceTemplate->Documents()))
+        for (CDocument* open : m_sourceTemplate
+                                   ? std::vector<CDocument*>(m_sourceTemplate->Documents())
+                                   : std::vector<CDocument*>())
         {
             open->SetModifiedFlag(FALSE);
             open->OnCloseDocument();
@@ -122,7 +157,10 @@ public:
         WorldViewPort* port = preview ? preview->get_viewport() : nullptr;
         if (!port)
             return more;
-        port->SendMessage(WorldViewPort::kRedrawMessage, 0, 0);
+        if (m_leaf)
+            m_leaf->OnPePreview();
+        else
+            port->SendMessage(WorldViewPort::kRedrawMessage, 0, 0);
         port->wait_rendering();
         port->UpdateWindow();
         m_stage.BeginAnswer();
@@ -145,7 +183,8 @@ private:
     LSystemDocTemplate* m_sourceTemplate = nullptr;
     CMDIFrameWnd* m_sources = nullptr;
     CLSystemView* m_view = nullptr;
-    CellSamplePage* m_page = nullptr;
+    PEPage* m_page = nullptr;
+    LSysLeafParametersHandler* m_leaf = nullptr;
     CRect m_previewFrame;
     bool m_ready = false;
 };
