@@ -37,15 +37,9 @@ class DeformersProbeHandler : public GEditorHandler
 public:
     G_DECLARE_META()
 };
-class FilterProbeHandler : public GEditorHandler
-{
-public:
-    G_DECLARE_META()
-};
 } // namespace
 
 G_IMPLEMENT_META(DeformersProbeHandler, GEditorHandler, nullptr)
-G_IMPLEMENT_META(FilterProbeHandler, GEditorHandler, nullptr)
 
 namespace
 {
@@ -127,22 +121,20 @@ TEST_F(PlantPages, APlantShowsItsNodesInOrderAndTheNatureNodesOnceTheirClassesEx
     for (bool nature : {false, true})
     {
         SCOPED_TRACE(nature);
-        std::unique_ptr<GMetaClass> names[2];
+        std::unique_ptr<GMetaClass> names;
         if (nature)
-        {
-            names[0] = std::make_unique<GMetaClass>(DeformersProbeHandler::gMetaClass_,
-                                                    "DeformersListHandler");
-            names[1] = std::make_unique<GMetaClass>(FilterProbeHandler::gMetaClass_,
-                                                    "CellsSelectionFilterHandler");
-        }
+            names = std::make_unique<GMetaClass>(DeformersProbeHandler::gMetaClass_,
+                                                 "DeformersListHandler");
         std::vector<PlantChild> wanted = base;
         if (nature)
             wanted.push_back({&DeformersProbeHandler::gMetaClass_, plant->get_deformers()});
         wanted.push_back({&MaterialsTableEditorHandler::gMetaClass_, plant->get_materials()});
         // The air-brush shadow is always there.
         wanted.push_back({&AirBrushShadowHandler::gMetaClass_, plant.get()});
-        if (nature)
-            wanted.push_back({&FilterProbeHandler::gMetaClass_, plant.get()});
+        // The cell filter's node is the nature editors' own.
+        const GMetaClass* filter = GMetaClass::FindByName("CellsSelectionFilterHandler");
+        ASSERT_NE(filter, nullptr);
+        wanted.push_back({filter, plant.get()});
         const std::vector<PlantChild> shown = PlantChildren(node, *plant);
         ASSERT_EQ(shown.size(), wanted.size());
         for (size_t i = 0; i < shown.size(); ++i)
