@@ -21,7 +21,7 @@ namespace
 constexpr const char kToggleFilterCommand[] = "ToggleCellSelectionFilterCommand";
 
 /// The list's items at the indices selected, the others not.
-void ShowSelectedItems(CListBox& list, const TGVector<int>& selected)
+void ShowFilterListChoices(CListBox& list, const TGVector<int>& selected)
 {
     for (int index : selected)
         if (index >= 0 && index < list.GetCount())
@@ -29,7 +29,7 @@ void ShowSelectedItems(CListBox& list, const TGVector<int>& selected)
 }
 
 /// The indices of the selected items, in list order.
-TGVector<int> SelectedItems(CListBox& list)
+TGVector<int> FilterListChoices(CListBox& list)
 {
     TGVector<int> selected;
     for (int i = 0; i < list.GetCount(); ++i)
@@ -106,7 +106,7 @@ void CellsSelectionFilterHandler::set_data(PEPage& base)
     classes.ResetContent();
     for (int i = 0; i < filter.classes.getCount(); ++i)
         classes.AddString(NamesMapper::user_name_for(filter.classes.at(i)));
-    ShowSelectedItems(classes, filter.selected_types);
+    ShowFilterListChoices(classes, filter.selected_types);
     page->m_classSwitch = filter.type_filter_on ? 1 : 0;
 
     if (auto* plant = g_cast<Plant>(get_object()))
@@ -120,7 +120,7 @@ void CellsSelectionFilterHandler::set_data(PEPage& base)
                 const GString& label = material ? material->get_label() : GString();
                 materials.AddString(label.c_str());
             }
-        ShowSelectedItems(materials, filter.selected_materials);
+        ShowFilterListChoices(materials, filter.selected_materials);
         page->m_materialSwitch = filter.material_filter_on ? 1 : 0;
         page->m_multiple = filter.allow_multiple_selection ? 1 : 0;
         page->expansion().SetCurSel(filter.expand_mode);
@@ -138,9 +138,9 @@ int CellsSelectionFilterHandler::get_data(PEPage& base)
     filter.depth_filter_on = page->m_depthSwitch != 0;
     filter.min_depth = page->m_minDepth;
     filter.max_depth = page->m_maxDepth;
-    filter.selected_types = SelectedItems(page->classes());
+    filter.selected_types = FilterListChoices(page->classes());
     filter.type_filter_on = page->m_classSwitch != 0;
-    filter.selected_materials = SelectedItems(page->materials());
+    filter.selected_materials = FilterListChoices(page->materials());
     filter.material_filter_on = page->m_materialSwitch != 0;
     filter.allow_multiple_selection = page->m_multiple != 0;
     const int reach = page->expansion().GetCurSel();

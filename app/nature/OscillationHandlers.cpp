@@ -38,39 +38,39 @@ static const GEditorRegistrator
 namespace
 {
 /// The wave speed is this over the time coherence.
-constexpr double kCoherenceFrames = 15.0;
+constexpr double kOscCoherenceFrames = 15.0;
 /// Stored amplitudes of a trunk and wave lengths are thousandths of what the
 /// page shows.
-constexpr double kPerMille = 1000.0;
+constexpr double kOscPerMille = 1000.0;
 /// Differences below this are no change.
-constexpr double kSameValue = 0.0001;
-constexpr double kQuarterTurn = 90.0;
-constexpr double kFullTurn = 360.0;
+constexpr double kOscSameValue = 0.0001;
+constexpr double kOscQuarterTurn = 90.0;
+constexpr double kOscFullTurn = 360.0;
 /// The curve editor's full range of a channel.
-constexpr double kFullRange = 3.4028234663852886e38;
+constexpr double kOscFullRange = 3.4028234663852886e38;
 
 double OscSpeedOfCoherence(double coherence)
 {
-    return kCoherenceFrames / coherence;
+    return kOscCoherenceFrames / coherence;
 }
 
 /// A stored speed of 0 has no coherence; the page shows 0, which it refuses.
 double OscCoherenceOfSpeed(double speed)
 {
-    return speed != 0.0 ? kCoherenceFrames / speed : 0.0;
+    return speed != 0.0 ? kOscCoherenceFrames / speed : 0.0;
 }
 
 /// The page's azimuth as the cell oscillation stores it, and back.
 double OscStoredAzimuth(double shown)
 {
-    const double stored = shown + kQuarterTurn;
-    return stored > kFullTurn ? stored - kFullTurn : stored;
+    const double stored = shown + kOscQuarterTurn;
+    return stored > kOscFullTurn ? stored - kOscFullTurn : stored;
 }
 
 double OscShownAzimuth(double stored)
 {
-    const double shown = stored - kQuarterTurn;
-    return shown < 0.0 ? shown + kFullTurn : shown;
+    const double shown = stored - kOscQuarterTurn;
+    return shown < 0.0 ? shown + kOscFullTurn : shown;
 }
 
 double OscField(TablePEPage& page, unsigned id)
@@ -81,7 +81,7 @@ double OscField(TablePEPage& page, unsigned id)
 
 bool OscDiffers(double a, double b)
 {
-    return std::fabs(a - b) > kSameValue;
+    return std::fabs(a - b) > kOscSameValue;
 }
 
 /// The page's values taken; false (with a prompt) when a value is refused
@@ -110,7 +110,7 @@ int OscTurnOff(OscillationsDeformer* deformer, int query)
 
 std::function<TrackDivider*()> OscDivider(double scale)
 {
-    return [scale] { return new DoubleTrackDivider(-kFullRange, kFullRange, scale, 0.0); };
+    return [scale] { return new DoubleTrackDivider(-kOscFullRange, kOscFullRange, scale, 0.0); };
 }
 
 OscillationsDeformer& Osc(GObject& object)
@@ -125,8 +125,9 @@ void AddOscillationBindings(std::vector<PageBinding>& list, unsigned timeScale, 
     list.push_back({timeScale, [](GObject& o) { return Osc(o).time_scale; },
                     [](GObject& o, double v) { Osc(o).time_scale = v; }, nullptr, nullptr,
                     [](GObject& o) -> GAnimationTrack* { return &Osc(o).time_scale_track(); }});
-    list.push_back({spatial, [](GObject& o) { return Osc(o).length * kPerMille; },
-                    [](GObject& o, double v) { Osc(o).length = v / kPerMille; }, nullptr, nullptr,
+    list.push_back({spatial, [](GObject& o) { return Osc(o).length * kOscPerMille; },
+                    [](GObject& o, double v) { Osc(o).length = v / kOscPerMille; }, nullptr,
+                    nullptr,
                     [](GObject& o) -> GAnimationTrack* { return &Osc(o).length_track(); }});
     list.push_back({time, [](GObject& o) { return OscCoherenceOfSpeed(Osc(o).velocity); },
                     [](GObject& o, double v) { Osc(o).velocity = OscSpeedOfCoherence(v); }, nullptr,
@@ -147,7 +148,7 @@ bool OscCommonChanged(TablePEPage& page, OscillationsDeformer& d, unsigned timeS
 {
     return int32_t(OscField(page, chaos)) != d.n_sources ||
            int32_t(OscField(page, seed)) != d.seed || OscField(page, timeScale) != d.time_scale ||
-           OscDiffers(d.length, OscField(page, spatial) / kPerMille) ||
+           OscDiffers(d.length, OscField(page, spatial) / kOscPerMille) ||
            OscDiffers(d.velocity, OscSpeedOfCoherence(OscField(page, time))) ||
            (OscField(page, roots) != 0.0) != (d.to_roots != 0);
 }
@@ -180,10 +181,10 @@ const std::vector<PageBinding>& TrunkOscillationsHandler::bindings() const
     {
         auto trunk = [](GObject& o) -> TrunkOscillations& { return Edited(o); };
         std::vector<PageBinding> l;
-        l.push_back({IDC_TRUNK_AMPLITUDE, [](GObject& o) { return Osc(o).amplitude * kPerMille; },
-                     [](GObject& o, double v) { Osc(o).amplitude = v / kPerMille; }, nullptr,
-                     nullptr,
-                     [](GObject& o) -> GAnimationTrack* { return &Osc(o).amplitude_track(); }});
+        l.push_back(
+            {IDC_TRUNK_AMPLITUDE, [](GObject& o) { return Osc(o).amplitude * kOscPerMille; },
+             [](GObject& o, double v) { Osc(o).amplitude = v / kOscPerMille; }, nullptr, nullptr,
+             [](GObject& o) -> GAnimationTrack* { return &Osc(o).amplitude_track(); }});
         l.push_back({IDC_TRUNK_SPECTRUM_DECAL, [trunk](GObject& o) { return trunk(o).weight1; },
                      [trunk](GObject& o, double v) { trunk(o).weight1 = v; }, nullptr, nullptr,
                      [trunk](GObject& o) -> GAnimationTrack*
@@ -206,13 +207,13 @@ std::vector<PageCurve> TrunkOscillationsHandler::curves() const
 {
     const RGB_Color colour = GCurveEditor::getDColor();
     return {{[](GObject& o) -> GAnimationTrack* { return &Osc(o).amplitude_track(); },
-             OscDivider(kPerMille), IDS_CURVE_AMPLITUDE, 0, colour},
+             OscDivider(kOscPerMille), IDS_CURVE_AMPLITUDE, 0, colour},
             {[](GObject& o) -> GAnimationTrack* { return &Edited(o).weight1_track(); },
              OscDivider(1.0), IDS_CURVE_SPECTRUM_DECAL, 0, colour},
             {[](GObject& o) -> GAnimationTrack* { return &Osc(o).time_scale_track(); },
              OscDivider(1.0), IDS_CURVE_TIME, IDS_CURVE_SCALE, colour},
             {[](GObject& o) -> GAnimationTrack* { return &Osc(o).length_track(); },
-             OscDivider(kPerMille), IDS_CURVE_SPATIAL, IDS_CURVE_COHERENCE, colour}};
+             OscDivider(kOscPerMille), IDS_CURVE_SPATIAL, IDS_CURVE_COHERENCE, colour}};
 }
 
 int TrunkOscillationsHandler::get_data(PEPage& base)
@@ -236,7 +237,7 @@ bool TrunkOscillationsHandler::parameters_changed(TrunkOscillationsPage* page, T
     return OscCommonChanged(*page, *d, IDC_TRUNK_TIME_SCALE, IDC_TRUNK_SPATIAL_COHERENCE,
                             IDC_TRUNK_TIME_COHERENCE, IDC_TRUNK_CHAOS, IDC_TRUNK_SEED,
                             IDC_TRUNK_ROOTS) ||
-           OscDiffers(d->amplitude, OscField(*page, IDC_TRUNK_AMPLITUDE) / kPerMille) ||
+           OscDiffers(d->amplitude, OscField(*page, IDC_TRUNK_AMPLITUDE) / kOscPerMille) ||
            OscField(*page, IDC_TRUNK_SPECTRUM_DECAL) != d->weight1 ||
            int32_t(OscField(*page, IDC_TRUNK_START_DEPTH)) != d->start_depth ||
            int32_t(OscField(*page, IDC_TRUNK_END_DEPTH)) != d->end_depth;
@@ -306,7 +307,7 @@ std::vector<PageCurve> CellOscillationsHandler::curves() const
             {[](GObject& o) -> GAnimationTrack* { return &Osc(o).time_scale_track(); },
              OscDivider(1.0), IDS_CURVE_TIME, IDS_CURVE_SCALE, colour},
             {[](GObject& o) -> GAnimationTrack* { return &Osc(o).length_track(); },
-             OscDivider(kPerMille), IDS_CURVE_SPATIAL, IDS_CURVE_COHERENCE, colour},
+             OscDivider(kOscPerMille), IDS_CURVE_SPATIAL, IDS_CURVE_COHERENCE, colour},
             {[](GObject& o) -> GAnimationTrack* { return &Osc(o).bias_track(); }, OscDivider(1.0),
              IDS_CURVE_BIAS, 0, colour},
             {[](GObject& o) -> GAnimationTrack* { return &Osc(o).azimuth_track(); },
