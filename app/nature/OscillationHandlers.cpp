@@ -134,9 +134,11 @@ void AddOscillationBindings(std::vector<PageBinding>& list, unsigned timeScale, 
                     nullptr,
                     [](GObject& o) -> GAnimationTrack* { return &Osc(o).velocity_track(); }});
     list.push_back({chaos, [](GObject& o) { return double(Osc(o).n_sources); },
-                    [](GObject& o, double v) { Osc(o).n_sources = int32_t(v); }});
+                    [](GObject& o, double v)
+                    { Osc(o).n_sources = PageConversions::TruncatedInt32(v); }});
     list.push_back({seed, [](GObject& o) { return double(Osc(o).seed); },
-                    [](GObject& o, double v) { Osc(o).seed = int32_t(v); }});
+                    [](GObject& o, double v)
+                    { Osc(o).seed = PageConversions::TruncatedInt32(v); }});
     list.push_back({roots, [](GObject& o) { return double(Osc(o).to_roots); },
                     [](GObject& o, double v) { Osc(o).to_roots = v != 0.0 ? 1 : 0; }});
 }
@@ -146,8 +148,9 @@ bool OscCommonChanged(TablePEPage& page, OscillationsDeformer& d, unsigned timeS
                       unsigned spatial, unsigned time, unsigned chaos, unsigned seed,
                       unsigned roots)
 {
-    return int32_t(OscField(page, chaos)) != d.n_sources ||
-           int32_t(OscField(page, seed)) != d.seed || OscField(page, timeScale) != d.time_scale ||
+    return PageConversions::TruncatedInt32(OscField(page, chaos)) != d.n_sources ||
+           PageConversions::TruncatedInt32(OscField(page, seed)) != d.seed ||
+           OscField(page, timeScale) != d.time_scale ||
            OscDiffers(d.length, OscField(page, spatial) / kOscPerMille) ||
            OscDiffers(d.velocity, OscSpeedOfCoherence(OscField(page, time))) ||
            (OscField(page, roots) != 0.0) != (d.to_roots != 0);
@@ -194,10 +197,12 @@ const std::vector<PageBinding>& TrunkOscillationsHandler::bindings() const
                                IDC_TRUNK_ROOTS);
         l.push_back({IDC_TRUNK_START_DEPTH,
                      [trunk](GObject& o) { return double(trunk(o).start_depth); },
-                     [trunk](GObject& o, double v) { trunk(o).start_depth = int32_t(v); }});
+                     [trunk](GObject& o, double v)
+                     { trunk(o).start_depth = PageConversions::TruncatedInt32(v); }});
         l.push_back({IDC_TRUNK_END_DEPTH,
                      [trunk](GObject& o) { return double(trunk(o).end_depth); },
-                     [trunk](GObject& o, double v) { trunk(o).end_depth = int32_t(v); }});
+                     [trunk](GObject& o, double v)
+                     { trunk(o).end_depth = PageConversions::TruncatedInt32(v); }});
         return l;
     }();
     return list;
@@ -239,8 +244,9 @@ bool TrunkOscillationsHandler::parameters_changed(TrunkOscillationsPage* page, T
                             IDC_TRUNK_ROOTS) ||
            OscDiffers(d->amplitude, OscField(*page, IDC_TRUNK_AMPLITUDE) / kOscPerMille) ||
            OscField(*page, IDC_TRUNK_SPECTRUM_DECAL) != d->weight1 ||
-           int32_t(OscField(*page, IDC_TRUNK_START_DEPTH)) != d->start_depth ||
-           int32_t(OscField(*page, IDC_TRUNK_END_DEPTH)) != d->end_depth;
+           PageConversions::TruncatedInt32(OscField(*page, IDC_TRUNK_START_DEPTH)) !=
+               d->start_depth ||
+           PageConversions::TruncatedInt32(OscField(*page, IDC_TRUNK_END_DEPTH)) != d->end_depth;
 }
 
 unsigned TrunkOscillationsHandler::get_menu_idr()
@@ -434,7 +440,8 @@ bool CellOscillationsHandler::parameters_changed(CellOscillationsPage* page, Cel
         return false;
     return OscCommonChanged(*page, *d, IDC_CO_TIME_SCALE, IDC_CO_SPATIAL_COHERENCE,
                             IDC_CO_TIME_COHERENCE, IDC_CO_CHAOS, IDC_CO_SEED, IDC_CO_ROOTS) ||
-           int(OscField(*page, IDC_CO_MATERIAL)) != d->cell_material + 1 ||
+           PageConversions::TruncatedInt32(OscField(*page, IDC_CO_MATERIAL)) !=
+               d->cell_material + 1 ||
            OscField(*page, IDC_CO_AMPLITUDE) != d->amplitude ||
            OscDiffers(d->azimuth, OscStoredAzimuth(OscField(*page, IDC_CO_AZIMUTH))) ||
            OscField(*page, IDC_CO_BIAS) != d->bias;

@@ -261,6 +261,12 @@ TEST_F(OscillationNodes, OnlyAChangedValueMakesTheEditedPlantRebuild)
         ASSERT_TRUE(Enter(row.chaos, more.c_str()));
         EXPECT_EQ(row.deformer->n_sources, std::stoi(more));
         EXPECT_TRUE(plant->need_rebuild_box());
+        // A count of wave sources the field could not be made with is
+        // refused.
+        const int prompts = Prompts();
+        Enter(row.chaos, "99999999999");
+        EXPECT_EQ(Prompts(), prompts + 1);
+        EXPECT_EQ(row.deformer->n_sources, std::stoi(more));
     }
     selector.new_selection(SelectorItemList());
 }
