@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace PageConversions
 {
@@ -52,6 +53,14 @@ double UnitToByteRounded(double v)
 double Negated(double v)
 {
     return v != 0.0 ? 0.0 : 1.0;
+}
+
+int32_t TruncatedInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double lowest = double(INT32_MIN), highest = double(INT32_MAX);
+    return int32_t(std::trunc(std::clamp(v, lowest, highest)));
 }
 } // namespace PageConversions
 

@@ -25,6 +25,7 @@
 #include "app/editor/PEPage.h"
 #include "image/Colors.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,6 +46,9 @@ double UnitToByteTruncated(double v);
 double UnitToByteRounded(double v);
 /// A check shown negated (a "disable" switch over an "enabled" value).
 double Negated(double v);
+/// A typed number as a stored 32-bit whole number: truncated, held within
+/// the type's range; not a number gives 0.
+int32_t TruncatedInt32(double v);
 } // namespace PageConversions
 
 /// One control of a table page and the value it holds.

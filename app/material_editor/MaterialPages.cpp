@@ -5,6 +5,8 @@
 namespace
 {
 constexpr double kTwoColorFogLongestDistance = 1e38;
+/// The most wave sources of a trunk's wind field, as for a cell's.
+constexpr double kTrunkMostChaos = 10000.0;
 
 const PageTable kTwoColorFogTable{
     "TwoColorFogPage",
@@ -28,7 +30,7 @@ const PageTable kTrunkOscillationsTable{"TrunkOscillationsPage",
                                          {PageField::Number, IDC_TRUNK_TIME_SCALE},
                                          {PageField::Number, IDC_TRUNK_SPATIAL_COHERENCE},
                                          {PageField::Number, IDC_TRUNK_TIME_COHERENCE},
-                                         {PageField::Number, IDC_TRUNK_CHAOS},
+                                         {PageField::Number, IDC_TRUNK_CHAOS, 0.0, kTrunkMostChaos},
                                          {PageField::Number, IDC_TRUNK_START_DEPTH},
                                          {PageField::Number, IDC_TRUNK_END_DEPTH},
                                          {PageField::Number, IDC_TRUNK_SEED},

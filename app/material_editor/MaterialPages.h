@@ -13,5 +13,6 @@ MRV_DECLARE_TABLE_PAGE(TwoColorFogPage)
 
 /// Dialog 14105: amplitude, spectrum decal, time scale, spatial and time
 /// coherence, chaos, the starting and ending branch depths, the random
-/// seed and "apply to roots"; no range of its own.
+/// seed and "apply to roots"; the chaos, a count of wave sources, within 0
+/// to 10000 as on the cell oscillation page.
 MRV_DECLARE_TABLE_PAGE(TrunkOscillationsPage)

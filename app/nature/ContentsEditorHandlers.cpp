@@ -702,7 +702,8 @@ void GrassEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
         InsertChildNode(children, new DistribCondEditorHandler, &grass.get_distrib_conditions());
     }
     InsertChildNode(children, new CastShadowEditorHandler, nullptr);
-    InsertChildNode(children, new BlowingGrassEditorHandler, nullptr);
+    InsertChildNode(
+        children, GEditorHandler::CreateByClassName("BlowingGrassEditorHandler", nullptr), nullptr);
 }
 
 void GrassEditorHandler::ReleasePreview()

@@ -26,7 +26,6 @@ G_IMPLEMENT_META(ClumpsEditorHandler, ShaderPropertyEditorHandler, &g_hAppModule
 G_IMPLEMENT_META(PatchesEditorHandler, ShaderPropertyEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(GrassColorsEditorHandler, ShaderPropertyEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(GrassPhotometryEditorHandler, PhotometryEditorHandler, &g_hAppModule)
-G_IMPLEMENT_META(BlowingGrassEditorHandler, ShaderPropertyEditorHandler, &g_hAppModule)
 
 namespace
 {

@@ -115,10 +115,3 @@ public:
     unsigned get_menu_idr() override;
     G_DECLARE_META()
 };
-
-/// The wind in the grass of the meadow; its node shows no page yet.
-class BlowingGrassEditorHandler : public ShaderPropertyEditorHandler
-{
-public:
-    G_DECLARE_META()
-};

@@ -14,6 +14,7 @@
 #include "app/material_editor/TrackDividers.h"
 #include "app/nature/ContentsEditorHandlers.h"
 #include "app/nature/ContentsPageHandlers.h"
+#include "app/nature/EditedPlant.h"
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "gui/PickClassNamesDialog.h"
@@ -294,28 +295,6 @@ double WindSliderToValue(double position)
 {
     const double p = position >= kWindSliderTop ? kWindSliderLast : position;
     return std::max(7.0 * p / (300.0 - 3.0 * p), kWindSmallest);
-}
-
-void invalidate_edited_plant(GEditorHandler* handler)
-{
-    if (ObjectSelector* selector = ObjectSelector::Get())
-    {
-        G3D_Object_List selected;
-        selector->get_selected_G3D_Object_List(selected, false);
-        if (selected.getCount() == 1)
-            if (auto* plant = g_cast<Plant>(selected.at(0)))
-            {
-                plant->gl_invalidate_lists();
-                plant->need_rebuild_box(true);
-                return;
-            }
-    }
-    for (GEditorHandler* up = handler ? handler->get_parent() : nullptr; up; up = up->get_parent())
-        if (auto* trees = g_cast<TreeContents>(up->get_object()))
-        {
-            trees->clear_placed_boxes();
-            return;
-        }
 }
 
 // ---- DeformersListHandler ----------------------------------------------------------------------

@@ -22,10 +22,6 @@ class GCollection;
 class TreeContents;
 class WindManager;
 
-/// The selected plant drops its display lists and rebuilds; without one
-/// the first tree contents above the handler grows its trees again.
-void invalidate_edited_plant(GEditorHandler* handler);
-
 /// The slider of a strength or volatility value: 300 x / (3 x + 7), and
 /// back 7 p / (300 - 3 p) with p at most 99.9; both at least 0.000001.
 double WindValueToSlider(double value);

@@ -72,6 +72,13 @@ public:
     /// The manager's scaling for the walk that is starting; null ends it.
     void set_scaling(const WindScaling* scaling) { m_scaling = scaling; }
 
+    GDoubleAnimationTrack& amplitude_track() { return m_amplitude_track; }
+    GDoubleAnimationTrack& length_track() { return m_length_track; }
+    GDoubleAnimationTrack& velocity_track() { return m_velocity_track; }
+    GDoubleAnimationTrack& time_scale_track() { return m_time_scale_track; }
+    GDoubleAnimationTrack& azimuth_track() { return m_azimuth_track; }
+    GDoubleAnimationTrack& bias_track() { return m_bias_track; }
+
     /// True without a cell or tree; else whether the cell's apex lies below
     /// the tree's root point.
     static bool below_root(Cell* cell);
@@ -152,6 +159,7 @@ public:
     void set_start_depth(long d) { start_depth = int32_t(d); }
     long get_end_depth() const { return end_depth; }
     void set_end_depth(long d) { end_depth = int32_t(d); }
+    GDoubleAnimationTrack& weight1_track() { return m_weight1_track; }
 
     /// Version 0: the oscillation block, weight, its track, the depths.
     void write(opstream& os) override;

@@ -61,6 +61,10 @@ public:
     bool is_on() const { return on != 0; }
     void switch_on(bool flag) { on = flag ? 1 : 0; }
     const Vector2D& get_constant_wind() const { return constant_wind; }
+    GDoubleAnimationTrack& blade_amplitude_track() { return m_blade_amplitude_track; }
+    GDoubleAnimationTrack& normal_amplitude_track() { return m_normal_amplitude_track; }
+    GDoubleAnimationTrack& azimuth_track() { return m_azimuth_track; }
+    GDoubleAnimationTrack& bias_track() { return m_bias_track; }
 
     /// Version 1: the four values, the switch, the four tracks.
     void write(opstream& os) override;
@@ -125,6 +129,9 @@ public:
     void set_seed(int32_t s) { seed = s; }
     double get_time_scale() const { return time_scale; }
     void set_time_scale(double s) { time_scale = s; }
+    GDoubleAnimationTrack& length_track() { return m_length_track; }
+    GDoubleAnimationTrack& velocity_track() { return m_velocity_track; }
+    GDoubleAnimationTrack& time_scale_track() { return m_time_scale_track; }
 
     /// Version 1: the wind's block, the field's settings, three tracks.
     void write(opstream& os) override;

@@ -64,11 +64,12 @@ TEST(PlantEditorPageDisplay, ThePlantsNodesShowInOrderBesideTheEditorPage)
     EXPECT_EQ(app.close(), 0u) << app.said();
     ASSERT_TRUE(ready) << app.said();
 
-    // The common nodes, the materials table and the air-brush shadow; the
-    // nature editors' nodes are not there while their classes are not.
-    ASSERT_GE(r.nodes.size(), 3u);
-    EXPECT_EQ(r.nodes[r.nodes.size() - 2], "Materials Table");
-    EXPECT_EQ(r.nodes.back(), "Air Brush Shadow");
+    // The common nodes, the materials table, the air-brush shadow and the
+    // cells selection filter, which is on.
+    ASSERT_GE(r.nodes.size(), 4u);
+    EXPECT_EQ(r.nodes[r.nodes.size() - 3], "Materials Table");
+    EXPECT_EQ(r.nodes[r.nodes.size() - 2], "Air Brush Shadow");
+    EXPECT_EQ(r.nodes.back(), "Cells Selection Filter  :ON");
     EXPECT_EQ(r.radios, 3);
     EXPECT_EQ(r.buttons, 6);
     EXPECT_EQ(r.checks, 1);

@@ -30,19 +30,6 @@ using scenetest::Tree;
 
 namespace
 {
-/// A stand-in for the nature editors' filter handler still to come, known
-/// by its name only while a test registers it.
-class FilterProbeHandler : public GEditorHandler
-{
-public:
-    G_DECLARE_META()
-};
-} // namespace
-
-G_IMPLEMENT_META(FilterProbeHandler, GEditorHandler, nullptr)
-
-namespace
-{
 struct PlantChild
 {
     const GMetaClass* cls;
@@ -110,7 +97,7 @@ struct PlantPages : SceneFixture
 };
 } // namespace
 
-TEST_F(PlantPages, APlantShowsItsNodesInOrderAndTheNatureNodesOnceTheirClassesExist)
+TEST_F(PlantPages, APlantShowsItsNodesInOrder)
 {
     auto plant = MaterialPlant(0);
     ManipulatableColorObjectHandler common;
@@ -118,33 +105,27 @@ TEST_F(PlantPages, APlantShowsItsNodesInOrderAndTheNatureNodesOnceTheirClassesEx
     ASSERT_FALSE(base.empty());
 
     PlantHandler node;
-    for (bool nature : {false, true})
+    // The deformer list's and the cell filter's nodes are the nature
+    // editors' own.
+    const GMetaClass* deformers = GMetaClass::FindByName("DeformersListHandler");
+    const GMetaClass* filter = GMetaClass::FindByName("CellsSelectionFilterHandler");
+    ASSERT_NE(deformers, nullptr);
+    ASSERT_NE(filter, nullptr);
+    std::vector<PlantChild> wanted = base;
+    wanted.push_back({deformers, plant->get_deformers()});
+    wanted.push_back({&MaterialsTableEditorHandler::gMetaClass_, plant->get_materials()});
+    // The air-brush shadow is always there.
+    wanted.push_back({&AirBrushShadowHandler::gMetaClass_, plant.get()});
+    wanted.push_back({filter, plant.get()});
+    const std::vector<PlantChild> shown = PlantChildren(node, *plant);
+    ASSERT_EQ(shown.size(), wanted.size());
+    for (size_t i = 0; i < shown.size(); ++i)
     {
-        SCOPED_TRACE(nature);
-        std::unique_ptr<GMetaClass> filter;
-        if (nature)
-            filter = std::make_unique<GMetaClass>(FilterProbeHandler::gMetaClass_,
-                                                  "CellsSelectionFilterHandler");
-        std::vector<PlantChild> wanted = base;
-        // The deformer list's node is the nature editors' own.
-        const GMetaClass* deformers = GMetaClass::FindByName("DeformersListHandler");
-        ASSERT_NE(deformers, nullptr);
-        wanted.push_back({deformers, plant->get_deformers()});
-        wanted.push_back({&MaterialsTableEditorHandler::gMetaClass_, plant->get_materials()});
-        // The air-brush shadow is always there.
-        wanted.push_back({&AirBrushShadowHandler::gMetaClass_, plant.get()});
-        if (nature)
-            wanted.push_back({&FilterProbeHandler::gMetaClass_, plant.get()});
-        const std::vector<PlantChild> shown = PlantChildren(node, *plant);
-        ASSERT_EQ(shown.size(), wanted.size());
-        for (size_t i = 0; i < shown.size(); ++i)
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(shown[i].cls->getName(), wanted[i].cls->getName());
+        if (i >= base.size())
         {
-            SCOPED_TRACE(i);
-            EXPECT_STREQ(shown[i].cls->getName(), wanted[i].cls->getName());
-            if (i >= base.size())
-            {
-                EXPECT_EQ(shown[i].object, wanted[i].object);
-            }
+            EXPECT_EQ(shown[i].object, wanted[i].object);
         }
     }
 

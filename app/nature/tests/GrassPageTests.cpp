@@ -5,6 +5,7 @@
 // clumps, patches and colours pages typed into, whose values convert into
 // the grass block and back; zero divisors and counts out of range are
 // refused with the block unchanged.
+#include "app/nature/BlowingGrassHandlers.h"
 #include "app/nature/ContentsEditorHandlers.h"
 #include "app/nature/ContentsPageHandlers.h"
 #include "app/nature/GrassPages.h"
