@@ -1,6 +1,6 @@
-// The handlers of this folder whose pages are table pages: one template
-// that keeps the shader handlers' contract (ShaderHandlers.h) over the
-// bindings of a table, for objects of one class.
+// The handlers whose pages are table pages: one template that keeps the
+// shader handlers' contract (ShaderHandlers.h) over the bindings of a
+// table, for objects of one class.
 #pragma once
 
 #include "app/controls/TablePages.h"
@@ -30,10 +30,8 @@ public:
     static T& Edited(GObject& object) { return *g_cast<T>(&object); }
 
 protected:
+    /// The object as a T, else null.
+    T* edited_object() const { return g_cast<T>(this->get_object()); }
     /// The object when it is a T, else null.
-    GObject* edited() const
-    {
-        GObject* object = this->get_object();
-        return g_cast<T>(object) ? object : nullptr;
-    }
+    GObject* edited() const { return edited_object() ? this->get_object() : nullptr; }
 };

@@ -18,6 +18,7 @@
 #include "app/controls/TablePages.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/GEditorHandler.h"
+#include "app/handlers/TableObjectHandler.h"
 #include "app/nature/CCloudsBlowingDialog.h"
 
 class CloudsNoise;
@@ -34,33 +35,10 @@ MRV_DECLARE_TABLE_PAGE(CStarsGeneratorDialog)
 /// Null without a preview window or its view port.
 WorldViewPort* PreviewAlone(G3D_Object& object);
 
-/// A handler of one table page for objects of class T.
-template <class Base, class T> class NatureTableHandler : public Base, public PageTableBinder
-{
-public:
-    PEPage* get_editor(CWnd* parent) override { return this->make_table_page(parent); }
-    int get_data(PEPage& page) override { return this->table_get_data(edited(), page); }
-    void set_data(PEPage& page) override { this->table_set_data(edited(), page); }
-    void map_controls_to_tracks(PEPage& page) override { this->table_map_controls(edited(), page); }
-    void map_tracks_to_dividers(TrackServiceCollection* tracks) override
-    {
-        this->table_map_curves(edited(), tracks);
-    }
-    void set_object(GObject* object) override
-    {
-        GEditorHandler::set_object(g_cast<T>(object) ? object : nullptr);
-    }
-    static T& Edited(GObject& object) { return *g_cast<T>(&object); }
-
-protected:
-    T* edited_object() const { return g_cast<T>(this->get_object()); }
-    GObject* edited() const { return edited_object() ? this->get_object() : nullptr; }
-};
-
 class NewSkyWithClouds;
 class Clouds;
 
-class GCloudsHandler : public NatureTableHandler<CopyPasteHandler, NewSkyWithClouds>
+class GCloudsHandler : public TableObjectHandler<CopyPasteHandler, NewSkyWithClouds>
 {
 public:
     unsigned get_menu_idr() override;
@@ -73,7 +51,7 @@ public:
     G_DECLARE_META()
 };
 
-class GCloudsLayerHandler : public NatureTableHandler<CopyPasteHandler, Clouds>
+class GCloudsLayerHandler : public TableObjectHandler<CopyPasteHandler, Clouds>
 {
 public:
     const PageTable& page_table() const override;
@@ -82,7 +60,7 @@ public:
     G_DECLARE_META()
 };
 
-class GStarsHandler : public NatureTableHandler<GEditorHandler, NewSkyWithClouds>
+class GStarsHandler : public TableObjectHandler<GEditorHandler, NewSkyWithClouds>
 {
 public:
     unsigned get_menu_idr() override;
@@ -93,7 +71,7 @@ public:
     G_DECLARE_META()
 };
 
-class GCloudsBlowingHandler : public NatureTableHandler<GEditorHandler, CloudsNoise>
+class GCloudsBlowingHandler : public TableObjectHandler<GEditorHandler, CloudsNoise>
 {
 public:
     unsigned get_menu_idr() override;
