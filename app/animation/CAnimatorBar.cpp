@@ -303,6 +303,17 @@ void CAnimatorBar::stop_and_wait()
     CAnimationPlayer::SetAnimationPlayer(nullptr);
 }
 
+void CAnimatorBar::StopRunningPlayer()
+{
+    if (CAnimatorBar* bar = GetAnimatorBar())
+        bar->stop_and_wait();
+    else
+    {
+        CAnimationPlayer::StopRun();
+        CAnimationPlayer::SetAnimationPlayer(nullptr);
+    }
+}
+
 void CAnimatorBar::play(int step)
 {
     auto* playing = g_cast<CAnimationMoviePlayer>(CAnimationPlayer::GetAnimationPlayer());

@@ -99,6 +99,8 @@ public:
     /// the slot; a play-back so stopped enters no frame change. Called
     /// before what a player touches goes away.
     void stop_and_wait();
+    /// Stops the running player the same way, without a bar directly.
+    static void StopRunningPlayer();
     /// Plays forwards (+1) or backwards (-1); during a play-back only its
     /// direction turns.
     void play(int step);

@@ -18,8 +18,6 @@
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/RipplesShader.h"
 #include "scene3d/shaders/WaterShader.h"
-#include "scene3d/vegetation/GrassDialogData.h"
-#include "scene3d/vegetation/MeadowContents.h"
 #include "scene3d/vegetation/WindInTheGrass.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -733,38 +731,28 @@ void RipplesPreviewPlayer::finalize()
     CAnimatedPreviewPlayer::finalize();
 }
 
-BlowingGrassPreviewPlayer::BlowingGrassPreviewPlayer(MeadowContents* meadow, GProjection* preview)
-    : CAnimatedPreviewPlayer(meadow && meadow->get_grass().get_wind()
-                                 ? &meadow->get_grass().get_wind()->local_time_value()
-                                 : nullptr,
-                             preview),
-      m_meadow(meadow)
+BlowingGrassPreviewPlayer::BlowingGrassPreviewPlayer(GObject* owner, WindInTheGrass* wind,
+                                                     GProjection* preview)
+    : CAnimatedPreviewPlayer(owner && wind ? &wind->local_time_value() : nullptr, preview),
+      m_owner(owner), m_wind(owner ? wind : nullptr)
 {
-}
-
-TGPointer<GObject>& BlowingGrassPreviewPlayer::PreviewedObject()
-{
-    static TGPointer<GObject> object;
-    return object;
 }
 
 bool BlowingGrassPreviewPlayer::conditions_valid()
 {
-    return m_meadow.get() && CAnimatedPreviewPlayer::conditions_valid();
+    return live_wind() && CAnimatedPreviewPlayer::conditions_valid();
 }
 
 bool BlowingGrassPreviewPlayer::initialize()
 {
-    if (MeadowContents* meadow = m_meadow.get())
-        if (WindInTheGrass* wind = meadow->get_grass().get_wind())
-            wind->use_global_time(false);
+    if (WindInTheGrass* wind = live_wind())
+        wind->use_global_time(false);
     return CAnimatedPreviewPlayer::initialize();
 }
 
 void BlowingGrassPreviewPlayer::finalize()
 {
-    if (MeadowContents* meadow = m_meadow.get())
-        if (WindInTheGrass* wind = meadow->get_grass().get_wind())
-            wind->use_global_time(true);
+    if (WindInTheGrass* wind = live_wind())
+        wind->use_global_time(true);
     CAnimatedPreviewPlayer::finalize();
 }

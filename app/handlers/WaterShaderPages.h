@@ -27,7 +27,7 @@
 class EnvironMapShader;
 class GColorButton;
 class GProjection;
-class MeadowContents;
+class WindInTheGrass;
 class RenderableMesh;
 class RipplesShader;
 class WaterShader;
@@ -246,19 +246,22 @@ private:
     TGPointer<RenderableMesh> m_water;
 };
 
-/// Plays the wind in a meadow's grass: the wind's global time is off while
-/// its local time runs.
+/// Plays a wind in the grass: its global time is off while its local time
+/// runs. The wind belongs to `owner` (the preview's own copy of the grass)
+/// and is used only while the owner lives.
 class BlowingGrassPreviewPlayer : public CAnimatedPreviewPlayer
 {
 public:
-    BlowingGrassPreviewPlayer(MeadowContents* meadow, GProjection* preview);
+    BlowingGrassPreviewPlayer(GObject* owner, WindInTheGrass* wind, GProjection* preview);
     bool conditions_valid() override;
     bool initialize() override;
     void finalize() override;
-    /// The object the grass preview looks at, which the blowing-grass
-    /// handler fills and uses.
-    static TGPointer<GObject>& PreviewedObject();
+    const WindInTheGrass* wind() const { return m_wind; }
 
 private:
-    TGPointer<MeadowContents> m_meadow;
+    /// The wind while its owner lives, else null.
+    WindInTheGrass* live_wind() const { return m_owner.get() ? m_wind : nullptr; }
+
+    TGPointer<GObject> m_owner;
+    WindInTheGrass* m_wind;
 };

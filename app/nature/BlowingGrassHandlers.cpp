@@ -4,17 +4,26 @@
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/editor/PEExtensions.h"
+#include "app/editor/PropertiesEditor.h"
+#include "app/handlers/WaterShaderPages.h"
 #include "app/material_editor/TrackDividers.h"
+#include "app/nature/ContentsEditorHandlers.h"
 #include "app/object_editors/NaturePages.h"
+#include "math/Math.h"
+#include "math/Matrix3D.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/vegetation/GrassDialogData.h"
 #include "scene3d/vegetation/MeadowContents.h"
 #include "scene3d/vegetation/WindInTheGrass.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>
 
 G_IMPLEMENT_META(BlowingGrassEditorHandler, ShaderPropertyEditorHandler, &g_hAppModule)
 
 BEGIN_MESSAGE_MAP(BlowingGrassEditorHandler, ShaderPropertyEditorHandler)
+ON_COMMAND(ID_PE_SHOW_PREVIEW, OnPePreview)
 END_MESSAGE_MAP()
 
 namespace
@@ -32,6 +41,18 @@ constexpr double kGrassShortestWave = 0.0001;
 constexpr double kGrassLongestWave = 10000.0;
 constexpr double kGrassHighestBlade = 1000.0;
 constexpr double kGrassStrongestBias = 1000.0;
+
+/// The preview meadow: this many clump radii across, the blades within
+/// this part of a clump radius of the origin, drawn from this seed.
+constexpr double kGrassPreviewAcross = 5.0;
+constexpr double kGrassPreviewSpread = 0.4;
+constexpr long kGrassPreviewSeed = 314159265;
+/// Its box: this many clump radii from the origin, this many mean heights
+/// high.
+constexpr double kGrassPreviewBoxRadius = 1.5;
+constexpr double kGrassPreviewBoxHeight = 1.5;
+/// The view port's configuration when the grass preview last ran.
+int gGrassPreviewConfiguration = 0;
 
 LightBreezeInTheGrass& Breeze(GObject& object)
 {
@@ -181,4 +202,84 @@ int BlowingGrassEditorHandler::check_before_update(PE_Extension* extension)
 void BlowingGrassEditorHandler::set_object(GObject* object)
 {
     ShaderPropertyEditorHandler::set_object(g_cast<MeadowContents>(object) ? object : nullptr);
+}
+
+void BlowingGrassEditorHandler::OnPePreview()
+{
+    PropertiesEditor* editor = PropertiesEditor::find_owner_for(this);
+    if (!editor || !get_active_editor())
+        return;
+    GProjection* window = GetPreviewWnd(0);
+    const bool made = !window;
+    if (made)
+        window = GetPreviewWnd(1);
+    WorldViewPort* port = window && window->GetSafeHwnd() ? window->get_viewport() : nullptr;
+    if (!port)
+        return;
+    if (made)
+        port->set_type(0);
+    gGrassPreviewConfiguration = port->get_type();
+    auto* contents = g_cast<MeadowContents>(get_object());
+    if (!contents || !breeze())
+        return;
+    // The running preview stops and its meadow goes before the new one.
+    auto* meadow = new GrassPreviewMeadow(*contents);
+    G3D_ObjectListToRender list;
+    list.insert(meadow);
+    if (port->rendering_running())
+        port->wait_rendering();
+    port->set_rendering_list(list);
+    port->set_type(gGrassPreviewConfiguration);
+    port->set_renderer_type(RendererType::SoftwarePixel);
+    port->setLocalCSMatrix(Matrix3D::gHI);
+    port->look_at_object(meadow, false, true);
+    window->BringWindowToTop();
+    (new BlowingGrassPreviewPlayer(meadow, meadow->get_block()->get_wind(), window))->start();
+}
+
+// ---- GrassPreviewMeadow ------------------------------------------------------------------------
+
+GrassPreviewMeadow::GrassPreviewMeadow(MeadowContents& contents)
+    : Meadow(float(kGrassPreviewAcross * contents.get_grass().clumpsRadius), Vector2D(0, 0),
+             &GrassEditorHandler::NewPreviewGrass(contents.get_grass()), nullptr),
+      m_contents(&contents)
+{
+    draw_with_trajectory(false);
+    isForPreview(1);
+    GrassEditorHandler::KeepPreviewMeadow(this);
+    get_block()->calculate_mean_height();
+}
+
+void GrassPreviewMeadow::draw(GRenderer& renderer, RendererType type)
+{
+    // A contents gone leaves the copy drawable; the next preview or the
+    // window frees it.
+    GrassDialogData* block = get_block();
+    if (!m_contents.get() || !block || int(type) < int(RendererType::SoftwareVertex))
+        return;
+    begin_render(renderer, 1);
+    if (auto* wind = dynamic_cast<LightBreezeInTheGrass*>(block->get_wind()))
+        wind->wind_field(renderer);
+    BladeData blade = get_blade_data();
+    Clump clump(get_clump_data(), blade, get_color_data(), Vector2D(0, 0), get_mean_height());
+    Math::SetRand(kGrassPreviewSeed);
+    clump.assign_blade_colors(blade);
+    const float steps = clump.get_n_steps(renderer);
+    const double r = kGrassPreviewSpread * get_clump_data().clumpsRadius;
+    Math::SetRand(kGrassPreviewSeed);
+    for (int32_t i = 0; i <= get_clump_data().clumpNBlades && !renderer.interrupted(); ++i)
+    {
+        const double x = Math::Rand(r);
+        const double y = Math::Rand(r);
+        Blade(blade, Vector2D(x, y), steps, get_mean_height()).draw_3d(renderer, type);
+    }
+    end_render(renderer);
+}
+
+GBox GrassPreviewMeadow::bounding_box()
+{
+    const double h = get_block() ? get_block()->compute_mean_height() : 0.0;
+    const double R = kGrassPreviewBoxRadius * get_clump_data().clumpsRadius;
+    return GBox(Vector3D(-R, -R, 0), Vector3D(2 * R, 0, 0), Vector3D(0, 2 * R, 0),
+                Vector3D(0, 0, kGrassPreviewBoxHeight * h));
 }

@@ -2,11 +2,15 @@
 // node) edits the grass block's breeze on the blowing-grass page (dialog
 // 14043); azimuths show compass degrees and are stored a quarter turn
 // ahead within (-180, 180], the wave period in frames is 15 over the wave
-// speed, the wave length is stored in thousandths.
+// speed, the wave length is stored in thousandths. Its preview plays the
+// wind on one clump of a copy of the grass; the contents, its grass and
+// its wind are never touched by a preview.
 #pragma once
 
 #include "app/controls/TablePages.h"
 #include "app/handlers/ShaderHandlers.h"
+#include "base/GObject.h"
+#include "scene3d/vegetation/Meadow.h"
 
 class LightBreezeInTheGrass;
 class MeadowContents;
@@ -31,6 +35,9 @@ public:
     int check_before_update(PE_Extension* extension) override;
     /// Keeps only meadow contents.
     void set_object(GObject* object) override;
+    /// One clump of a copy of the grass in the preview window, its wind
+    /// played; the preview before it stops and goes first.
+    void OnPePreview();
 
     /// The contents' breeze, or null.
     LightBreezeInTheGrass* breeze() const;
@@ -41,4 +48,23 @@ public:
 private:
     /// The contents while it has a breeze, else null.
     GObject* edited() const;
+};
+
+/// The preview's meadow: one clump of the preview's own copy of a meadow
+/// contents' grass, on flat ground, the same blades in the same places on
+/// every frame. At most one lives: making one frees the last preview.
+class GrassPreviewMeadow : public Meadow
+{
+public:
+    explicit GrassPreviewMeadow(MeadowContents& contents);
+
+    /// Nothing once the contents is gone or below the software renderers.
+    void draw(GRenderer& renderer, RendererType type) override;
+    /// 3 clump radii across, 1.5 mean heights high, about the origin.
+    GBox bounding_box() override;
+
+    MeadowContents* contents() const { return m_contents.get(); }
+
+private:
+    TGPointer<MeadowContents> m_contents;
 };

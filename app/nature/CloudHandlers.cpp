@@ -118,13 +118,7 @@ struct DriftPreviewGuard : CloudsNoiseGuard
             dynamic_cast<CloudsDriftPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
         if (!player || player->noise() != &noise)
             return;
-        if (CAnimatorBar* bar = CAnimatorBar::GetAnimatorBar())
-            bar->stop_and_wait();
-        else
-        {
-            CAnimationPlayer::StopRun();
-            CAnimationPlayer::SetAnimationPlayer(nullptr);
-        }
+        CAnimatorBar::StopRunningPlayer();
     }
 };
 const DriftPreviewGuard gDriftPreviewGuard;

@@ -2,9 +2,11 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/CAnimatorBar.h"
 #include "app/editor/EditorNodes.h"
 #include "app/editor/ObjectRepresentation.h"
 #include "app/handlers/MaterialHandlers.h"
+#include "app/handlers/WaterShaderPages.h"
 #include "app/nature/ContentsList.h"
 #include "app/nature/ContentsPageHandlers.h"
 #include "app/nature/GrassPages.h"
@@ -77,6 +79,11 @@ struct GrassPreviewSlot
     /// shows is freed here.
     void release()
     {
+        // A wind played on the copy stops before the copy goes.
+        if (auto* player =
+                dynamic_cast<BlowingGrassPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
+            player && grass && player->wind() == grass->get_wind())
+            CAnimatorBar::StopRunningPlayer();
         if (!RemoveFromPreview(meadow.get()))
             if (Meadow* old = meadow.get())
                 old->condemn();
@@ -91,14 +98,15 @@ GrassPreviewSlot& GrassPreview()
     return slot;
 }
 
-/// A copy of the grass through a memory stream.
-std::unique_ptr<GrassDialogData> CopyOfGrass(GrassDialogData& grass)
+/// A copy of the grass through a memory stream, on flat ground.
+std::unique_ptr<GrassDialogData> FlatCopyOfGrass(GrassDialogData& grass)
 {
     ompstream out;
     grass.write(out);
     auto copy = std::make_unique<GrassDialogData>();
     impstream in(out.buffer(), out.length());
     copy->read(in);
+    copy->set_mesh(nullptr);
     return copy;
 }
 const unsigned long kContentsMessageStyle = 0;
@@ -711,6 +719,20 @@ void GrassEditorHandler::ReleasePreview()
     GrassPreview().release();
 }
 
+GrassDialogData& GrassEditorHandler::NewPreviewGrass(GrassDialogData& grass)
+{
+    // Copied before the last preview goes: `grass` may be its copy.
+    std::unique_ptr<GrassDialogData> copy = FlatCopyOfGrass(grass);
+    GrassPreview().release();
+    GrassPreview().grass = std::move(copy);
+    return *GrassPreview().grass;
+}
+
+void GrassEditorHandler::KeepPreviewMeadow(Meadow* meadow)
+{
+    GrassPreview().meadow = meadow;
+}
+
 void GrassEditorHandler::OnPePreview()
 {
     GProjection* window = GetPreviewWnd(1);
@@ -726,22 +748,17 @@ void GrassEditorHandler::OnPePreview()
         return;
     // The preview grows from a copy on flat ground: the contents, its grass
     // and the grass's mesh stay as they are.
-    std::unique_ptr<GrassDialogData> grass = CopyOfGrass(meadow->get_grass());
-    grass->set_mesh(nullptr);
+    GrassDialogData& shown = NewPreviewGrass(meadow->get_grass());
     const double radius = meadow->get_patch_radius();
-    auto* patch = new Meadow(float(radius), Vector2D(0, 0), grass.get(), nullptr);
+    auto* patch = new Meadow(float(radius), Vector2D(0, 0), &shown, nullptr);
     patch->isForPreview(1);
     G3D_ObjectListToRender list;
     list.insert(patch);
-    // A redraw of the last preview may still read its meadow; the view
-    // port frees the meadow it replaces.
+    // The view port frees what it showed once its rendering is done.
     if (port->rendering_running())
         port->wait_rendering();
     port->set_rendering_list(list);
-    GrassPreview().release();
-    GrassPreview().grass = std::move(grass);
-    GrassPreview().meadow = patch;
-    GrassDialogData& shown = *GrassPreview().grass;
+    KeepPreviewMeadow(patch);
     shown.calculate_mean_height();
     const double height = shown.get_mean_height();
     const Vector3D eye(-kGrassEyeBehind * radius, 0.0, kGrassEyeUp * height);

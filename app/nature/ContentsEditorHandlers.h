@@ -15,6 +15,8 @@
 class AreaEditBehaviour;
 class ContentsList;
 class G3D_Object;
+class GrassDialogData;
+class Meadow;
 class MeshShader;
 class MeshShaderEditorHandler;
 class RenderableObject;
@@ -183,8 +185,14 @@ public:
     /// The finished preview picture becomes the contents' icon; nothing
     /// while the preview still renders or shows another object.
     void keep_preview_representation();
-    /// Frees the last preview's meadow and its copy of the grass.
+    /// Frees the last preview's meadow and its copy of the grass, a wind
+    /// played on that copy stopped first.
     static void ReleasePreview();
+    /// The grass the next preview grows from, once the last one is freed:
+    /// a copy of `grass` on flat ground, kept until the preview after it.
+    static GrassDialogData& NewPreviewGrass(GrassDialogData& grass);
+    /// The meadow the preview shows on that copy.
+    static void KeepPreviewMeadow(Meadow* meadow);
 
     G_DECLARE_META()
     DECLARE_MESSAGE_MAP()

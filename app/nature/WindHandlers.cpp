@@ -124,13 +124,7 @@ void StopWindPreview()
 {
     if (!dynamic_cast<WindPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer()))
         return;
-    if (CAnimatorBar* bar = CAnimatorBar::GetAnimatorBar())
-        bar->stop_and_wait();
-    else
-    {
-        CAnimationPlayer::StopRun();
-        CAnimationPlayer::SetAnimationPlayer(nullptr);
-    }
+    CAnimatorBar::StopRunningPlayer();
 }
 
 /// A wind whose preview runs goes only once the preview has stopped.

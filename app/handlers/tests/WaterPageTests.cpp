@@ -471,7 +471,7 @@ TEST_F(WaterPages, TheGrassPreviewPlaysTheWindsLocalTimeWhileItsGlobalTimeIsOff)
     SetEnvironmentVariableA("TMPDIR", scratch.path().c_str());
     GProjection* window = GEditorHandler::GetPreviewWnd(1);
     ASSERT_NE(window, nullptr);
-    auto* player = new BlowingGrassPreviewPlayer(&meadow, window);
+    auto* player = new BlowingGrassPreviewPlayer(&meadow, wind, window);
     player->start();
     ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return player->frame() >= 2; }));
     EXPECT_FALSE(wind->uses_global_time());

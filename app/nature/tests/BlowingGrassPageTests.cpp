@@ -2,18 +2,31 @@
 // quarter turn ahead within (-180, 180], the wave period as 15 over the
 // wave speed, the wave length in thousandths (also on its curve), the
 // wave fields greyed while the grass does not blow, counts out of range
-// refused with the block unchanged.
+// refused with the block unchanged. The preview plays the wind on one
+// clump of its own copy of the grass: one preview meadow at a time, the
+// same blades on every frame, the contents' grass and wind untouched.
 #include "app/nature/BlowingGrassHandlers.h"
 
 #include "app/AppResource.h"
+#include "app/animation/CAnimationPlayer.h"
 #include "app/animation/TrackService.h"
+#include "app/handlers/WaterShaderPages.h"
+#include "app/nature/ContentsEditorHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "base/pstream.h"
+#include "image/PixelMap.h"
+#include "platform/program/MessagePump.h"
+#include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/GrassDialogData.h"
 #include "scene3d/vegetation/MeadowContents.h"
 #include "scene3d/vegetation/WindInTheGrass.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -138,4 +151,157 @@ TEST_F(BlowingGrass, StillGrassGreysTheWavesButNotTheSeedAndCountsOutOfRangeAreR
     node->set_object(&other);
     EXPECT_EQ(node->get_object(), nullptr);
     EXPECT_EQ(node->get_data(*page), 0);
+}
+
+namespace
+{
+/// The blowing-grass node shown in the editor, and its preview.
+struct GrassWindPreview : EditorPages
+{
+    GrassWindPreview()
+    {
+        // A small clump of tall, wide blades fills the preview.
+        grass().VVelocity = 1.5f;
+        grass().bladesWidth = 0.05f;
+        grass().clumpNBlades = 12;
+    }
+    ~GrassWindPreview() override
+    {
+        editor.set_new_object(nullptr, false, true);
+        GrassEditorHandler::ReleasePreview();
+        if (GProjection* window = GEditorHandler::GetPreviewWnd(0))
+            window->DestroyWindow();
+    }
+    GrassDialogData& grass() { return meadow.get_grass(); }
+    WindInTheGrass& wind() { return *grass().get_wind(); }
+    WorldViewPort* Port()
+    {
+        GProjection* window = GEditorHandler::GetPreviewWnd(0);
+        return window ? window->get_viewport() : nullptr;
+    }
+    /// Runs the preview; the meadow the port shows, or null.
+    GrassPreviewMeadow* Preview()
+    {
+        GEditorHandler* node = Show(meadow, BlowingGrassEditorHandler::gMetaClass_);
+        if (!node)
+            return nullptr;
+        node->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+        WorldViewPort* port = Port();
+        if (!port || port->rendering_list().getCount() != 1)
+            return nullptr;
+        return dynamic_cast<GrassPreviewMeadow*>(port->rendering_list().at(0));
+    }
+    static BlowingGrassPreviewPlayer* Player()
+    {
+        return dynamic_cast<BlowingGrassPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
+    }
+    /// The port's picture of its list, drawn now.
+    std::string Picture()
+    {
+        WorldViewPort* port = Port();
+        port->background_rendering(false);
+        port->draw_list(port->rendering_list(), true);
+        port->wait_rendering();
+        const PixelMap* picture = port->get_picture(false);
+        std::string bytes;
+        for (int y = 0; picture && y < picture->get_height(); ++y)
+            for (int x = 0; x < picture->get_width(); ++x)
+            {
+                const RGB_Color c = picture->get_pixel(x, y);
+                bytes += {char(c.red), char(c.green), char(c.blue)};
+            }
+        return bytes;
+    }
+
+    MeadowContents meadow;
+};
+
+std::string GrassWindBytes(GrassDialogData& grass)
+{
+    ompstream out;
+    grass.write(out);
+    return std::string(out.buffer(), size_t(out.length()));
+}
+
+/// What a preview must leave as it was, field by field.
+struct GrassWindField
+{
+    const char* name;
+    std::function<double(GrassDialogData&)> read;
+};
+const GrassWindField kGrassWindFields[] = {
+    {"mesh", [](GrassDialogData& g) { return double(reinterpret_cast<uintptr_t>(g.get_mesh())); }},
+    {"wind", [](GrassDialogData& g) { return double(reinterpret_cast<uintptr_t>(g.get_wind())); }},
+    {"mean height", [](GrassDialogData& g) { return double(g.get_mean_height()); }},
+    {"blades", [](GrassDialogData& g) { return double(g.clumpNBlades); }},
+    {"clump radius", [](GrassDialogData& g) { return double(g.clumpsRadius); }},
+    {"global time",
+     [](GrassDialogData& g) { return g.get_wind()->uses_global_time() ? 1.0 : 0.0; }},
+    {"local time", [](GrassDialogData& g) { return g.get_wind()->local_time_value(); }},
+    {"on", [](GrassDialogData& g) { return g.get_wind()->is_on() ? 1.0 : 0.0; }},
+    {"amplitude", [](GrassDialogData& g) { return g.get_wind()->get_blade_amplitude(); }},
+    {"azimuth", [](GrassDialogData& g) { return g.get_wind()->get_azimuth(); }},
+    {"bias", [](GrassDialogData& g) { return g.get_wind()->get_bias(); }}};
+} // namespace
+
+TEST_F(GrassWindPreview, TwoPreviewsLeaveOneMeadowAndTheContentsGrassAndWindAreNeverTouched)
+{
+    ZMatrix ground(2, 0, 0, 1, 1);
+    grass().set_mesh(&ground);
+    grass().calculate_mean_height();
+    const std::string bytes = GrassWindBytes(grass());
+    std::vector<double> before;
+    for (const GrassWindField& field : kGrassWindFields)
+        before.push_back(field.read(grass()));
+
+    TGPointer<GrassPreviewMeadow> first = Preview();
+    ASSERT_NE(first.get(), nullptr);
+    EXPECT_NE(first->get_block(), &grass()) << "a copy";
+    EXPECT_EQ(first->get_block()->get_mesh(), nullptr) << "on flat ground";
+    EXPECT_EQ(first->contents(), &meadow);
+    BlowingGrassPreviewPlayer* player = Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->wind(), first->get_block()->get_wind()) << "plays the copy's wind";
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return Player() && Player()->frame() >= 2; }));
+
+    TGPointer<GrassPreviewMeadow> second = Preview();
+    ASSERT_NE(second.get(), nullptr);
+    // The port condemned the first; the idle pass destroys it.
+    SuspendedDestruction::DestroyAll();
+    EXPECT_EQ(first.get(), nullptr) << "the first meadow went";
+    EXPECT_EQ(Port()->rendering_list().getCount(), 1);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(Player()->wind(), second->get_block()->get_wind());
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return Player() && Player()->frame() >= 1; }));
+
+    GrassEditorHandler::ReleasePreview();
+    EXPECT_EQ(CAnimationPlayer::GetAnimationPlayer(), nullptr);
+    EXPECT_EQ(second.get(), nullptr);
+    for (size_t i = 0; i < std::size(kGrassWindFields); ++i)
+        EXPECT_EQ(kGrassWindFields[i].read(grass()), before[i]) << kGrassWindFields[i].name;
+    EXPECT_EQ(GrassWindBytes(grass()), bytes);
+    grass().set_mesh(nullptr);
+}
+
+TEST_F(GrassWindPreview, EveryFrameDrawsTheSameBladesOnlyTheWindMovesThem)
+{
+    GrassPreviewMeadow* shown = Preview();
+    ASSERT_NE(shown, nullptr);
+    // The run stops; the meadow stays shown and is drawn at chosen times.
+    CAnimationPlayer::StopRun();
+    ASSERT_FALSE(CAnimationPlayer::IsRunning());
+    WindInTheGrass* played = shown->get_block()->get_wind();
+    ASSERT_NE(played, nullptr);
+    played->switch_on(true);
+    played->set_blade_amplitude(50.0);
+    played->set_local_time(0.0);
+    const std::string still = Picture();
+    played->set_local_time(7.0);
+    const std::string later = Picture();
+    played->set_local_time(0.0);
+    const std::string again = Picture();
+    ASSERT_FALSE(still.empty());
+    EXPECT_TRUE(still == again) << "the same blades in the same places";
+    EXPECT_FALSE(still == later) << "the wind moves them";
+    EXPECT_TRUE(wind().uses_global_time());
 }
