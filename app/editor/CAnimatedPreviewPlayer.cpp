@@ -240,6 +240,29 @@ void CAnimatedPreviewPlayer::SetMovieViewer(MovieViewer viewer)
     Viewer() = viewer;
 }
 
+namespace
+{
+/// Every view port's window that closes stops the preview that draws from
+/// it before its buffers go.
+void PreviewedPortClosing(GCallBackReason, void* info, void*)
+{
+    if (auto* about = static_cast<ViewPortSettings::Reason_BaseInfo*>(info))
+        CAnimatedPreviewPlayer::ViewPortClosing(about->viewport);
+}
+
+struct PreviewedPortClosingWatch
+{
+    PreviewedPortClosingWatch()
+    {
+        ViewPortSettings::RegisterClosingCallback(&PreviewedPortClosing, this);
+    }
+    ~PreviewedPortClosingWatch()
+    {
+        ViewPortSettings::UnRegisterClosingCallback(&PreviewedPortClosing, this);
+    }
+} gPreviewedPortClosingWatch;
+} // namespace
+
 void CAnimatedPreviewPlayer::ViewPortClosing(WorldViewPort* port)
 {
     auto* player = g_cast<CAnimatedPreviewPlayer>(CAnimationPlayer::GetAnimationPlayer());

@@ -147,7 +147,7 @@ void PreviewViewPort::OnDraw(CDC* dc)
 
 void PreviewViewPort::OnDestroy()
 {
-    CAnimatedPreviewPlayer::ViewPortClosing(this);
+    // The view port's closing stops a preview that draws from it.
     WorldViewPort::OnDestroy();
 }
 

@@ -148,6 +148,33 @@ int ViewPortSettings::UnRegisterCallback(GCallBackReason reason, GCallBackFuncti
     return Callbacks().detach(reason, f, data);
 }
 
+namespace
+{
+GClassCallBacks& ClosingCallbacks()
+{
+    // Process-lived, like the others: modules unregister as they unload.
+    static GClassCallBacks* const list = new GClassCallBacks(GClassCallBacks::OneAtATime);
+    return *list;
+}
+} // namespace
+
+bool ViewPortSettings::RegisterClosingCallback(GCallBackFunction f, void* data)
+{
+    return ClosingCallbacks().attach(0, f, data);
+}
+
+int ViewPortSettings::UnRegisterClosingCallback(GCallBackFunction f, void* data)
+{
+    return ClosingCallbacks().detach(0, f, data);
+}
+
+void ViewPortSettings::ViewportClosing(WorldViewPort* port)
+{
+    Reason_BaseInfo info;
+    info.viewport = port;
+    ClosingCallbacks().call(0, &info);
+}
+
 bool ViewPortSettings::RegisterRenderingHook(GCallBackReason reason, GCallBackFunction f,
                                              void* data)
 {

@@ -78,6 +78,13 @@ public:
     /// window calls them where raised.
     static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
     static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
+    /// Told, on the window's thread, that a view port's window is being
+    /// destroyed (the info is its Reason_BaseInfo): whatever draws from the
+    /// view port stops before the call returns. Apart from the call-backs
+    /// above, so nothing posted to the window runs for it.
+    static bool RegisterClosingCallback(GCallBackFunction f, void* data);
+    static int UnRegisterClosingCallback(GCallBackFunction f, void* data);
+    static void ViewportClosing(WorldViewPort* port);
     /// Hooks of the rendering itself (gates, caches of the objects drawn):
     /// called at once on the raising thread, before the call-backs, so
     /// they must not touch windows. Hooks run one at a time, and

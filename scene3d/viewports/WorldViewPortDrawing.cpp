@@ -872,6 +872,7 @@ void WorldViewPort::attach_own_opengl()
 
 void WorldViewPort::OnDestroy()
 {
+    ViewPortSettings::ViewportClosing(this);
     validate_scene();
     if (m_ownOpengl)
     {
