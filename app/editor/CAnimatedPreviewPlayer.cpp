@@ -1,6 +1,7 @@
 #include "app/editor/CAnimatedPreviewPlayer.h"
 
 #include "animation/MovieController.h"
+#include "app/animation/CAnimatorBar.h"
 #include "app/editor/PreviewViewPort.h"
 #include "base/FileSystem.h"
 #include "image/AVIFile.h"
@@ -262,6 +263,13 @@ struct PreviewedPortClosingWatch
     }
 } gPreviewedPortClosingWatch;
 } // namespace
+
+void CAnimatedPreviewPlayer::StopRunningPreview()
+{
+    if (g_cast<CAnimatedPreviewPlayer>(CAnimationPlayer::GetAnimationPlayer()) &&
+        CAnimationPlayer::IsRunning())
+        CAnimatorBar::StopRunningPlayer();
+}
 
 void CAnimatedPreviewPlayer::ViewPortClosing(WorldViewPort* port)
 {

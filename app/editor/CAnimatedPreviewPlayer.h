@@ -56,6 +56,9 @@ public:
     /// A preview view port that closes: a run in it ends at once, without
     /// a movie; returns once the run has ended.
     static void ViewPortClosing(WorldViewPort* port);
+    /// A new preview replaces the one that plays: a running preview
+    /// player stops and leaves the slot; any other player runs on.
+    static void StopRunningPreview();
 
     int frame() const { return m_frame.load(); }
     bool recording() const { return m_recording.load(); }

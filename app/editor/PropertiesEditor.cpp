@@ -6,6 +6,7 @@
 #include "app/AppResource.h"
 #include "app/commands/CommandRefresh.h"
 #include "app/commands/UndoCommands.h"
+#include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
@@ -844,6 +845,10 @@ void PropertiesEditor::ClearClipboard()
 
 BOOL PropertiesEditor::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    // The preview that plays renders its frames, which would grey the new
+    // request: it stops first.
+    if (LOWORD(wParam) == ID_PE_SHOW_PREVIEW)
+        CAnimatedPreviewPlayer::StopRunningPreview();
     const bool before = std::exchange(m_menuCommand, lParam == 0 && HIWORD(wParam) == 0);
     const BOOL taken = GDialog::OnCommand(wParam, lParam);
     m_menuCommand = before;

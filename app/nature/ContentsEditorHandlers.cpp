@@ -417,6 +417,8 @@ void RenderableObjectContentsEditorHandler::collect_subnodes(GEditorHandlerColle
     InsertChildNode(children, new PlacingConditionsEditorHandler, &set->parameters().m_placing);
     InsertChildNode(children, new DistribCondEditorHandler, &set->parameters().m_distrib);
     InsertChildNode(children, new CastShadowEditorHandler, nullptr);
+    InsertChildNode(children, GEditorHandler::CreateByClassName("ObjectListEditorHandler", nullptr),
+                    nullptr);
     if (set->nSamples() <= 0)
         return;
     auto* objects = g_cast<RenderableObjectContents>(set);

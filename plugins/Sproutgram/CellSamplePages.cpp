@@ -3,11 +3,13 @@
 #include "SproutgramModule.h"
 #include "SproutgramResource.h"
 
+#include "app/editor/EditorNodes.h"
 #include "base/GString.h"
 #include "plugins/lsystem/LSystemView.h"
 #include "scene3d/vegetation/CellTree.h"
 #include "scene3d/vegetation/FuzzyCell.h"
 #include "scene3d/vegetation/HermitLeaf.h"
+#include "scene3d/vegetation/Plant.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -284,4 +286,32 @@ void FuzzyCellHandler::set_data(PEPage& page)
     values->seed = cell->seed;
     values->tension = double(cell->tension);
     GEditorHandler::set_data(page);
+}
+
+// ---- ModuleSamplePlant -------------------------------------------------------------------------
+
+ModuleSamplePlant::ModuleSamplePlant()
+{
+    // The preview window's slot is made first, so that it outlives this one.
+    GEditorHandler::GetPreviewWnd(0);
+}
+
+ModuleSamplePlant::~ModuleSamplePlant()
+{
+    reset();
+}
+
+Plant* ModuleSamplePlant::get() const
+{
+    return static_cast<Plant*>(m_plant.get());
+}
+
+void ModuleSamplePlant::reset(Plant* plant)
+{
+    Plant* old = get();
+    m_plant = plant;
+    if (!old || old == plant)
+        return;
+    RemoveFromPreview(old);
+    GStreamable::destroy(old);
 }

@@ -13,7 +13,28 @@
 #include <cstdint>
 
 class CLSystemView;
+class Plant;
 class PlantLSysManager;
+
+/// A plant the module keeps for its sample editors and previews. The plant
+/// it holds goes, out of the preview window first, when another takes its
+/// place, when it is reset and when the module unloads; one destroyed
+/// elsewhere reads empty.
+class ModuleSamplePlant
+{
+public:
+    ModuleSamplePlant();
+    ~ModuleSamplePlant();
+    ModuleSamplePlant(const ModuleSamplePlant&) = delete;
+    ModuleSamplePlant& operator=(const ModuleSamplePlant&) = delete;
+
+    Plant* get() const;
+    /// Holds `plant` (owned; null holds none), the one held before gone.
+    void reset(Plant* plant = nullptr);
+
+private:
+    GPointer m_plant;
+};
 
 class CellSamplePage : public PEPage
 {

@@ -1,5 +1,6 @@
 #include "LeafParameter.h"
 
+#include "CellSamplePages.h"
 #include "PlantTarget.h"
 #include "PlantsGrammar.h"
 #include "SproutgramModule.h"
@@ -78,8 +79,12 @@ HermitLeaf* FirstLeafOf(Plant* plant)
     return g_cast<HermitLeaf>(plant->root->at(0));
 }
 
-/// The module's preview plant; it reads empty once someone destroyed it.
-TGPointer<Plant> gLeafPreviewPlant;
+/// The module's preview plant, freed when the module unloads.
+ModuleSamplePlant& LeafPreviewPlant()
+{
+    static ModuleSamplePlant plant;
+    return plant;
+}
 
 Plant* MakeLeafPreviewPlant()
 {
@@ -224,27 +229,14 @@ LSysLeafParametersHandler::LSysLeafParametersHandler()
 
 Plant* LSysLeafParametersHandler::preview_plant()
 {
-    return gLeafPreviewPlant.get();
-}
-
-void LSysLeafParametersHandler::free_preview_plant()
-{
-    Plant* plant = gLeafPreviewPlant.get();
-    if (!plant)
-        return;
-    gLeafPreviewPlant = nullptr;
-    GProjection* window = GEditorHandler::GetPreviewWnd(0);
-    WorldViewPort* port = window ? window->get_viewport() : nullptr;
-    if (port && port->rendering_list().indexOf(plant) >= 0)
-        port->reset_rendering_list(false);
-    GStreamable::destroy(plant);
+    return LeafPreviewPlant().get();
 }
 
 HermitLeaf* LSysLeafParametersHandler::preview_leaf()
 {
-    if (!gLeafPreviewPlant.get())
-        gLeafPreviewPlant = MakeLeafPreviewPlant();
-    return FirstLeafOf(gLeafPreviewPlant.get());
+    if (!LeafPreviewPlant().get())
+        LeafPreviewPlant().reset(MakeLeafPreviewPlant());
+    return FirstLeafOf(LeafPreviewPlant().get());
 }
 
 void LSysLeafParametersHandler::parse(const CString& page, int& end, int& start)

@@ -76,8 +76,6 @@ public:
     static HermitLeaf* preview_leaf();
     /// The plant of the previews, or null before the first.
     static Plant* preview_plant();
-    /// The preview plant gone, the preview window drawing it no more.
-    static void free_preview_plant();
 
     GString parameter;
     LSysLeafChannel channels_of_leaf[kChannels];

@@ -32,8 +32,12 @@ constexpr int kLeafSample = 1;
 constexpr int kFillSample = 2;
 const char kNotExtendable[] = "<The selection is not extendable. Press Alt+Bksp for undo.>";
 
-/// The module-wide sample plant; it reads empty once someone destroyed it.
-TGPointer<Plant> gSamplePlant;
+/// The module-wide sample plant, freed when the module unloads.
+ModuleSamplePlant& SourceSamplePlant()
+{
+    static ModuleSamplePlant plant;
+    return plant;
+}
 
 /// The sample's material: Phong terms and a light green.
 Shader* MakeSampleMaterial()
@@ -146,19 +150,11 @@ void MoveCellsIntoSample(Plant& built, Plant& sample)
     sample.invalidate();
 }
 
-/// The preview window draws the plant no more (it is about to go).
-void ForgetSampleInPreview(Plant* plant)
-{
-    GProjection* window = GEditorHandler::GetPreviewWnd(0);
-    WorldViewPort* port = window ? window->get_viewport() : nullptr;
-    if (port && port->rendering_list().indexOf(plant) >= 0)
-        port->reset_rendering_list(false);
-}
 } // namespace
 
 Plant* PlantLSysManager::sample()
 {
-    return gSamplePlant.get();
+    return SourceSamplePlant().get();
 }
 
 GString PlantLSysManager::trim_number_zeros(const GString& text)
@@ -197,22 +193,17 @@ GString PlantLSysManager::trim_number_zeros(const GString& text)
 bool PlantLSysManager::prepare_sample_plant(int kind)
 {
     Shader* material = MakeSampleMaterial();
-    Cell* first = FirstSampleCell(gSamplePlant.get());
+    Cell* first = FirstSampleCell(SourceSamplePlant().get());
     const bool fits = (kind == kLeafSample && g_cast<HermitLeaf>(first)) ||
                       (kind == kFillSample && g_cast<FuzzyCell>(first));
     if (fits)
         GStreamable::destroy(material);
     else
     {
-        if (Plant* old = gSamplePlant.get())
-        {
-            gSamplePlant = nullptr;
-            ForgetSampleInPreview(old);
-            GStreamable::destroy(old);
-        }
-        gSamplePlant = sample_plant(kind, material);
+        SourceSamplePlant().reset();
+        SourceSamplePlant().reset(sample_plant(kind, material));
     }
-    Cell* cell = FirstSampleCell(gSamplePlant.get());
+    Cell* cell = FirstSampleCell(SourceSamplePlant().get());
     if (!cell)
         return false;
     if (PropertiesEditor* editor = PropertiesEditor::get_editor())
@@ -229,7 +220,7 @@ void PlantLSysManager::show_sample(int kind)
         page->source_view = view;
     GProjection* window = GEditorHandler::GetPreviewWnd(1);
     WorldViewPort* port = window ? window->get_viewport() : nullptr;
-    Plant* plant = gSamplePlant.get();
+    Plant* plant = SourceSamplePlant().get();
     if (!port || !plant)
         return;
     G3D_ObjectListToRender list;
@@ -270,7 +261,7 @@ void PlantLSysManager::expand_name()
             !parser.failed;
         if (ok && FirstSampleCell(built.get()) && prepare_sample_plant(kind))
         {
-            MoveCellsIntoSample(*built, *gSamplePlant.get());
+            MoveCellsIntoSample(*built, *SourceSamplePlant().get());
             show_sample(kind);
         }
         return;
@@ -296,7 +287,7 @@ void PlantLSysManager::expand_name()
 
 void PlantLSysManager::write_back_leaf()
 {
-    auto* leaf = g_cast<HermitLeaf>(FirstSampleCell(gSamplePlant.get()));
+    auto* leaf = g_cast<HermitLeaf>(FirstSampleCell(SourceSamplePlant().get()));
     if (!leaf)
         return;
     const GString text = trim_number_zeros(
@@ -310,7 +301,7 @@ void PlantLSysManager::write_back_leaf()
 
 void PlantLSysManager::write_back_fill()
 {
-    auto* cell = g_cast<FuzzyCell>(FirstSampleCell(gSamplePlant.get()));
+    auto* cell = g_cast<FuzzyCell>(FirstSampleCell(SourceSamplePlant().get()));
     if (!cell)
         return;
     const GString text = trim_number_zeros(
@@ -322,7 +313,7 @@ void PlantLSysManager::write_back_fill()
 
 void PlantLSysManager::finalize()
 {
-    Cell* first = FirstSampleCell(gSamplePlant.get());
+    Cell* first = FirstSampleCell(SourceSamplePlant().get());
     PropertiesEditor* editor = PropertiesEditor::get_editor();
     if (first && editor && editor->get_current_object() == first)
         editor->set_new_object(G3D_Object::Scene(), false, true);

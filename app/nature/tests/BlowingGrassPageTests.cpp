@@ -179,13 +179,14 @@ struct GrassWindPreview : EditorPages
         GProjection* window = GEditorHandler::GetPreviewWnd(0);
         return window ? window->get_viewport() : nullptr;
     }
-    /// Runs the preview; the meadow the port shows, or null.
+    /// Runs the preview from the editor's menu; the meadow the port shows,
+    /// or null.
     GrassPreviewMeadow* Preview()
     {
         GEditorHandler* node = Show(meadow, BlowingGrassEditorHandler::gMetaClass_);
         if (!node)
             return nullptr;
-        node->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+        Command(*node, ID_PE_SHOW_PREVIEW);
         WorldViewPort* port = Port();
         if (!port || port->rendering_list().getCount() != 1)
             return nullptr;
@@ -264,8 +265,10 @@ TEST_F(GrassWindPreview, TwoPreviewsLeaveOneMeadowAndTheContentsGrassAndWindAreN
     EXPECT_EQ(player->wind(), first->get_block()->get_wind()) << "plays the copy's wind";
     ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return Player() && Player()->frame() >= 2; }));
 
+    // Asked again while the first plays: the first stops, a new one starts.
     TGPointer<GrassPreviewMeadow> second = Preview();
     ASSERT_NE(second.get(), nullptr);
+    EXPECT_NE(second.get(), first.get()) << "a new meadow";
     // The port condemned the first; the idle pass destroys it.
     SuspendedDestruction::DestroyAll();
     EXPECT_EQ(first.get(), nullptr) << "the first meadow went";

@@ -11,6 +11,7 @@
 #include "app/AppResource.h"
 #include "app/browsers/SceneTreeControl.h"
 #include "app/handlers/ConditionPages.h"
+#include "app/handlers/ObjectListHandlers.h"
 #include "app/object_editors/MeshModifierHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "base/GObjectPlace.h"
@@ -359,7 +360,8 @@ TEST_F(ObjectSetNodes, ObjectContentsWithoutSamplesHaveNoMaterialNodeAndNoPrevie
     for (const GMetaClass* child :
          {&SizeDensityEditorHandler::gMetaClass_, &RotationEditorHandler::gMetaClass_,
           &DistributionEditorHandler::gMetaClass_, &PlacingConditionsEditorHandler::gMetaClass_,
-          &DistribCondEditorHandler::gMetaClass_, &CastShadowEditorHandler::gMetaClass_})
+          &DistribCondEditorHandler::gMetaClass_, &CastShadowEditorHandler::gMetaClass_,
+          &ObjectListEditorHandler::gMetaClass_})
         EXPECT_NE(Node(*child), nullptr) << child->getName();
     node = Node(RenderableObjectContentsEditorHandler::gMetaClass_);
     ASSERT_NE(node, nullptr);

@@ -20,11 +20,15 @@
 #include "gui/GuiResource.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
+#include "image/PixelMap.h"
 #include "math/ViewportRecords.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/BilinearMesh.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -1064,24 +1068,51 @@ TEST(ScriptVariations, AWizardPageWithoutItsCopyGivesAVariatorThatDoesNothing)
 namespace
 {
 /// A quad whose far corner lies at (w, w), the float page V of w below
-/// the WIZARD page W.
+/// the WIZARD page W. It wears a copy of the material of the scene's
+/// object "Paint" (none without one: a mesh of its own has no material).
 const char kBredQuad[] =
     "//TARGET=LS_SCRIPT\nOBJECT Quad\nPARAMETERS w = 1.5;\nCONSTRUCTOR\n"
     "STAY_RESIDENT; VAR m = NEW(\"Mesh\", 2, 2);\n"
     "SET_VERTEX id = m, s = 0, t = 0, x = 0, y = 0, z = 0;\n"
     "SET_VERTEX id = m, s = 1, t = 0, x = 1, y = 0, z = 0;\n"
     "SET_VERTEX id = m, s = 0, t = 1, x = 0, y = 1, z = 0;\n"
-    "SET_VERTEX id = m, s = 1, t = 1, x = w, y = w, z = 0; SET_OUTPUT id = m;\nEND\nEND\n"
+    "SET_VERTEX id = m, s = 1, t = 1, x = w, y = w, z = 0;\n"
+    "SET_MATERIAL id = m, material = GET_MATERIAL(HANDLE(\"Paint\"), 0); SET_OUTPUT id = m;\n"
+    "END\nEND\n"
     "// PAGE=W;TYPE=WIZARD;PROMPT=Breed quads;ENDPAGE\n"
     "// PAGE=V;TYPE=FLOAT;PARENT=W;PARAMETER=w;MIN=0.5;MAX=3;DEFAULT=1.5;ENDPAGE\n";
+
+/// The pixels of a sample brighter than the preview's background: the
+/// lit side of the quad.
+long LitPixels(const PixelMap& picture)
+{
+    constexpr int kBrighterThanBackground = 120;
+    long lit = 0;
+    for (int y = 0; y < picture.get_height(); ++y)
+        for (int x = 0; x < picture.get_width(); ++x)
+        {
+            const RGB_Color c = picture.get_pixel(x, y);
+            lit += std::max({c.red, c.green, c.blue}) > kBrighterThanBackground;
+        }
+    return lit;
+}
 } // namespace
 
 TEST_F(ScriptCommands, TheWizardPageBreedsTenPicturesOfTheScriptAfterTheConsentQuestion)
 {
+    // The light and the ambient the script's own preview would add; the
+    // wizard adds none.
     G3D_Object::Scene()->insert(new UniformLightSource3D(UniformLightSource3D::Parallel,
                                                          Vector3D(10, 10, 10), Vector3D(0, 0, 0),
                                                          RGB_Color(255, 255, 255), 1.0));
     LightSource::Ambient(GFColor(0.3f, 0.3f, 0.3f));
+    auto* paint = new BilinearMesh(2, 2);
+    paint->set_label("Paint");
+    auto* material = new Shader(Shader::MaterialShader);
+    material->insert(new PhongPhotometricShader(0.3f, 1.0f, 0.2f, 1.0f));
+    material->insert(new ConstantColorShader(RGB_Color(230, 200, 120)));
+    paint->new_shaders(material, true);
+    G3D_Object::Scene()->insert(paint);
     script = new LScriptComponent(GString(kBredQuad));
     G3D_Object::Scene()->insert(script);
     editor.set_new_object(static_cast<G3D_Object*>(script), false, true);
@@ -1112,7 +1143,13 @@ TEST_F(ScriptCommands, TheWizardPageBreedsTenPicturesOfTheScriptAfterTheConsentQ
     choose(IDC_VW_VIEW, 5); // "Top": every picture again
     int shown = 0;
     for (int slot = 0; slot < VariationsWizard::kSlots; ++slot)
-        shown += wizard->view(slot).map() != nullptr;
+        if (const PixelMap* picture = wizard->view(slot).map())
+        {
+            ++shown;
+            // The lit quad covers a good part of its picture.
+            EXPECT_GT(LitPixels(*picture), picture->get_width() * picture->get_height() / 20)
+                << slot;
+        }
     EXPECT_EQ(shown, VariationsWizard::kSlots);
     auto* variator = dynamic_cast<LSysVariator*>(wizard->variator());
     ASSERT_NE(variator, nullptr);

@@ -51,11 +51,7 @@ protected:
         RegistryManager::get().Initialize("Velmark", "LeafParameterPages");
         RegistryManager::get().WriteProfileString(ScriptConsent::kSection, nullptr, nullptr);
     }
-    ~LeafParameterPages() override
-    {
-        editor.set_new_object(G3D_Object::Scene(), false, true);
-        LSysLeafParametersHandler::free_preview_plant();
-    }
+    ~LeafParameterPages() override { editor.set_new_object(G3D_Object::Scene(), false, true); }
     /// The script object in the scene, its leaf page current.
     LSysLeafParametersHandler* ShowLeaf(const std::string& shape)
     {

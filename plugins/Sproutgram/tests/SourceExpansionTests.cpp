@@ -52,8 +52,6 @@ protected:
         editor.DestroyWindow();
         PropertiesEditor::set_editor(before);
         undo.flush();
-        if (Plant* sample = PlantLSysManager::sample())
-            GStreamable::destroy(sample);
     }
     /// The text in the window, all of it selected, expanded.
     PlantLSysManager* Expand(const std::string& text)
@@ -144,12 +142,13 @@ TEST_F(SourceExpansion, AKeywordBecomesItsStatementAndAnUnknownNameTheMessageUnd
     }
     // A statement of no editor, in lower case, or that does not build
     // changes nothing and opens no editor.
+    const TGPointer<Plant> sample(PlantLSysManager::sample());
     for (const char* statement :
          {"STUMP length=1;", "hermitleaf Tz=1, Tx=0;", "HERMITLEAF Tz=1, Tx=;"})
     {
         Expand(statement);
         EXPECT_EQ(Text(), statement);
-        EXPECT_EQ(PlantLSysManager::sample(), nullptr) << statement;
+        EXPECT_EQ(PlantLSysManager::sample(), sample.get()) << statement;
         EXPECT_EQ(editor.get_current_object(), G3D_Object::Scene()) << statement;
     }
 }

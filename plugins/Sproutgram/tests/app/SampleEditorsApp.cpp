@@ -131,7 +131,6 @@ public:
 
     int ExitInstance() override
     {
-        LSysLeafParametersHandler::free_preview_plant();
         if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
             preview->DestroyWindow();
         for (CDocument* open : m_sourceTemplate
@@ -141,8 +140,6 @@ public:
             open->SetModifiedFlag(FALSE);
             open->OnCloseDocument();
         }
-        if (Plant* sample = PlantLSysManager::sample())
-            GStreamable::destroy(sample);
         m_scene.Close();
         return GWinApp::ExitInstance();
     }
