@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -533,6 +534,58 @@ TEST(ABufferCopy, CopiesListsAndBodies)
     b.resize(2, 2);
     EXPECT_EQ(b.getPixelInfo(1, 1)->count, 0);
     EXPECT_EQ(b.getPMR(), nullptr);
+}
+
+TEST(ABufferRelease, EveryWayOfFillingIsEmptiedAgain)
+{
+    // Emptying is skipped while no pixel took an array: each way of
+    // filling pixels, first and again on the runs kept from before, must
+    // leave nothing behind the emptyings a frame starts with.
+    auto empty = [](A_Buffer& b)
+    {
+        for (long y = 0; y < b.get_height(); ++y)
+            for (long x = 0; x < b.get_width(); ++x)
+                if (b.getPixelInfo(x, y)->count != 0 || b.getPixelInfo(x, y)->elements)
+                    return false;
+        return true;
+    };
+    auto put = [](A_Buffer& b, long x, long n)
+    {
+        for (long k = 0; k < n; ++k)
+            b.insert(b.getPixelInfo(x, 1), ABV_C::create(b.getPMR(), 1.0f + k, 1.0f + k, 0.5f, kRed,
+                                                         k + 1, ~0u, 1.0f, 1.0f + k));
+    };
+    A_Buffer source(4, 3);
+    source.initCaches();
+    put(source, 2, 3);
+    std::vector<char> line(size_t(source.sizeOfHLine(1)));
+    ASSERT_EQ(source.packHLine(1, line.data()), long(line.size()));
+    struct Way
+    {
+        const char* what;
+        std::function<void(A_Buffer&)> fill;
+    };
+    const Way ways[] = {
+        {"one sample", [&](A_Buffer& b) { put(b, 1, 1); }},
+        {"a list that grows", [&](A_Buffer& b) { put(b, 1, 40); }},
+        {"a line unpacked", [&](A_Buffer& b) { b.unpackHLine(1, line.data(), long(line.size())); }},
+        {"a copy", [&](A_Buffer& b) { b = source; }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        A_Buffer b(4, 3);
+        for (int round = 0; round < 2; ++round)
+        {
+            b.initCaches();
+            way.fill(b);
+            ASSERT_FALSE(empty(b));
+            b.FillColor(RGB_Color(0, 0, 0));
+            EXPECT_TRUE(empty(b));
+            b.FillDepth(Z_Buffer::EmptyDepth);
+            EXPECT_TRUE(empty(b));
+        }
+    }
 }
 
 // Eight rendering threads share one buffer, each in its own columns; the
