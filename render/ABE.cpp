@@ -5,7 +5,9 @@
 
 #include <cfloat>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -79,16 +81,66 @@ void ABE_Fabric::register_ABE(ABE* prototype)
     m_prototypes.insert(prototype);
 }
 
-ABE* ABE_Fabric::find_by_classID(GClassID id) const
+/// The first prototype of each class id, by open addressing on the id;
+/// made from `count` prototypes and kept while no other comes.
+struct ABE_Fabric::Index
 {
+    long count = 0;
+    std::vector<std::pair<GClassID, ABE*>> slots; // a power of two of them
+    const Index* older = nullptr;                 // may still be read by another thread
+
+    static size_t Home(const GClassID& id, size_t mask)
+    {
+        const uint64_t k = (uint64_t(uint32_t(id.first)) << 32) | uint32_t(id.second);
+        return size_t((k * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    ABE* find(const GClassID& id) const
+    {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = Home(id, mask);; i = (i + 1) & mask)
+        {
+            if (!slots[i].second || slots[i].first == id)
+                return slots[i].second;
+        }
+    }
+};
+
+const ABE_Fabric::Index* ABE_Fabric::index() const
+{
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
     const long n = m_prototypes.getCount();
+    const Index* current = m_index.load(std::memory_order_acquire);
+    if (current && current->count == n)
+        return current;
+    // Asked when the prototypes are whole, so each tells its final id.
+    auto* made = new Index;
+    made->count = n;
+    made->older = current;
+    size_t size = 8;
+    while (size < 2 * size_t(n))
+        size *= 2;
+    made->slots.assign(size, {GClassID(), nullptr});
     for (long i = 0; i < n; ++i)
     {
         ABE* p = static_cast<ABE*>(m_prototypes.at(i));
-        if (p->classID() == id)
-            return p;
+        const GClassID id = p->classID();
+        size_t k = Index::Home(id, size - 1);
+        while (made->slots[k].second && made->slots[k].first != id)
+            k = (k + 1) & (size - 1);
+        if (!made->slots[k].second) // the first prototype of an id stays
+            made->slots[k] = {id, p};
     }
-    return nullptr;
+    m_index.store(made, std::memory_order_release);
+    return made;
+}
+
+ABE* ABE_Fabric::find_by_classID(GClassID id) const
+{
+    const Index* index = m_index.load(std::memory_order_acquire);
+    if (!index || index->count != m_prototypes.getCount())
+        index = this->index();
+    return index->find(id);
 }
 
 ABE* ABE_Fabric::build(GClassID id, FixedAlloc::PoolManagerRegistry* registry) const

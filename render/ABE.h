@@ -17,6 +17,7 @@
 #include "base/Geometry.h"
 #include "image/Colors.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <new>
@@ -100,10 +101,15 @@ public:
 
 private:
     ABE_Fabric();
+    struct Index;
+    /// The prototypes by class id, made again (under a lock) when a
+    /// prototype came since.
+    const Index* index() const;
     long finishRecord(ABE* e, const char* bytes, long n, ABS_C* body, long head,
                       FixedAlloc::PoolManagerRegistry* registry, ABE*& element) const;
 
     GCollection m_prototypes;
+    mutable std::atomic<const Index*> m_index{nullptr};
 };
 
 /// What every element class of a family writes alike, written once:

@@ -305,16 +305,24 @@ void A_Buffer::releaseAll()
     if (!m_pixels)
         return;
     dropWaiting();
+    // A frame empties the buffer several times over (caches, colour,
+    // depth): the pixels are walked only when one took an array since.
+    const bool held = m_pixelsHeld.exchange(false, std::memory_order_relaxed);
     if (m_pmr)
     {
         // The pools take back the elements and short arrays at once.
-        for (long i = 0; i < m_pixelCount; ++i)
-            if (m_pixels[i].allocated > kPooledArray)
-                freeArray(&m_pixels[i]);
-        std::memset(static_cast<void*>(m_pixels), 0, size_t(m_pixelCount) * sizeof(pixelInfo));
+        if (held)
+        {
+            for (long i = 0; i < m_pixelCount; ++i)
+                if (m_pixels[i].allocated > kPooledArray)
+                    freeArray(&m_pixels[i]);
+            std::memset(static_cast<void*>(m_pixels), 0, size_t(m_pixelCount) * sizeof(pixelInfo));
+        }
         m_pmr->FreeAllItems();
         return;
     }
+    if (!held)
+        return;
     for (long i = 0; i < m_pixelCount; ++i)
     {
         pixelInfo& p = m_pixels[i];
@@ -430,6 +438,7 @@ ABV_C** A_Buffer::allocABV_C(long n)
 {
     if (n <= 0)
         return nullptr;
+    markHeld();
     if (m_pmr && n <= kPooledArray)
     {
         FixedAlloc::PoolManager* pool = m_arrayPools[(n + 3) >> 2];
@@ -479,6 +488,7 @@ void A_Buffer::dropRunArrays()
 
 ABV_C** A_Buffer::firstArray(pixelInfo* p)
 {
+    markHeld();
     if (MDeltaUp != m_runStride || m_runCount == 0)
         return allocABV_C(MDeltaUp);
     const long i = long(p - m_pixels);
@@ -640,6 +650,7 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
             const long i = long(p - m_pixels);
             if (ABV_C** block = m_runArrays[size_t(i >> kRunShift)].load(std::memory_order_acquire))
             {
+                markHeld();
                 a = block + (i & kRunMask) * m_runStride;
                 switch (m_runStride)
                 {

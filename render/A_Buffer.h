@@ -397,6 +397,12 @@ private:
     void dropRunArrays();
     void dropRegistry();
     void releaseAll();
+    /// A pixel is about to hold an array: releaseAll has pixels to empty.
+    void markHeld()
+    {
+        if (!m_pixelsHeld.load(std::memory_order_relaxed))
+            m_pixelsHeld.store(true, std::memory_order_relaxed);
+    }
     void copyFrom(const A_Buffer& other);
     /// Gives an element back: plain samples straight to their pool.
     void release(ABV_C* e)
@@ -443,6 +449,8 @@ private:
     FixedAlloc::PoolManager* m_arrayPools[7] = {};
     FixedAlloc::PoolManager* m_samplePool = nullptr; // of plain samples
     std::unique_ptr<std::atomic<ABV_C**>[]> m_runArrays;
+    /// Whether any pixel may hold an array since the last releaseAll.
+    std::atomic<bool> m_pixelsHeld{false};
     long m_runCount = 0;
     long m_runStride = 3; // entries a pixel has in its run's block
     GFColor m_fillColor;

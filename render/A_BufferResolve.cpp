@@ -21,6 +21,169 @@ float clamp01(float v)
         return 0.0f;
     return v > 1.0f ? 1.0f : v;
 }
+
+// --- plain samples apart in depth, nothing filtered ---
+//
+// Most pixels hold plain samples each wholly in front of the next: no order
+// between neighbours to weigh, no filter, no body. Their partition of the
+// coverage mask is walked over a flat copy of the few fields it reads, with
+// colour and opacity side by side in one vector (red, green, blue,
+// opacity). Each lane takes the operations the scalars of the general
+// resolve take, in the same order, so the colours are the same bits.
+
+/// Samples a pixel's flat copy takes at most.
+constexpr long kFlatSamples = 64;
+
+using ResolveLanes = float __attribute__((vector_size(16)));
+
+/// What the resolve reads of a plain sample.
+struct ResolveFlatSample
+{
+    ResolveLanes own; // colour times opacity; 1
+    ResolveLanes t;   // 1 - opacity in every lane
+    float opacity;
+    uint32_t mask;
+};
+
+/// The shares of 0 to 32 of the 32 subsamples, in every lane.
+struct ResolveWeights
+{
+    ResolveLanes w[kSubsamples + 1];
+    ResolveWeights()
+    {
+        for (int n = 0; n <= kSubsamples; ++n)
+        {
+            // As the general resolve weighs them.
+            const float v = float(n) * (1.0f / kSubsamples);
+            w[n] = ResolveLanes{v, v, v, v};
+        }
+    }
+};
+
+struct FlatResolve
+{
+    const ResolveFlatSample* s;
+    long count;
+    ResolveLanes fill;
+    const ResolveLanes* w; // by the number of subsamples
+    /// Samples that are opaque.
+    uint64_t opaque;
+
+    /// Sample i over the light behind it: own + behind t on the colour,
+    /// 1 - t (1 - opacity behind) on the opacity, as the scalars take it
+    /// (x - -y is x + y, and -0 - y is -y, bit for bit).
+    ResolveLanes over(long i, ResolveLanes behind) const
+    {
+        const ResolveLanes negated{-0.0f, -0.0f, -0.0f, 1.0f};
+        return s[i].own - (negated - behind) * s[i].t;
+    }
+
+    /// The light behind sample i on its n subsamples c.
+    ResolveLanes behind(long i, uint32_t c, int n) const
+    {
+        return s[i].opacity < 1.0f ? part(c, n, i + 1) : ResolveLanes{};
+    }
+
+    /// part() of one subsample: the samples that cover it are a chain.
+    ResolveLanes subsample(int bit, long i) const
+    {
+        uint64_t chain = 0;
+        for (long k = i; k < count; ++k)
+            chain |= uint64_t((s[k].mask >> bit) & 1u) << k;
+        ResolveLanes C = fill;
+        if (const uint64_t stop = chain & opaque)
+        {
+            chain &= ((stop & (0 - stop)) << 1) - 1;
+            C = ResolveLanes{}; // nothing seen behind it
+        }
+        return fold(chain, C);
+    }
+
+    /// The light on the (never empty) mask, of n subsamples, from sample i
+    /// back: the samples that cover all of it are a chain, folded from the
+    /// back; the first that covers a share splits it.
+    ResolveLanes part(uint32_t mask, int n, long i) const
+    {
+        if (n == 1)
+            return subsample(__builtin_ctz(mask), i);
+        uint64_t chain = 0;
+        ResolveLanes C;
+        for (;; ++i)
+        {
+            while (i < count && (mask & s[i].mask) == 0)
+                ++i;
+            if (i >= count)
+            {
+                C = fill;
+                break;
+            }
+            const uint32_t mc = mask & s[i].mask, mo = mask & ~s[i].mask;
+            if (mo != 0)
+            {
+                const int nc = ABE_BitCount(mc);
+                const ResolveLanes open = part(mo, n - nc, i + 1);
+                const ResolveLanes covered = over(i, behind(i, mc, nc));
+                C = (open * w[n - nc] + covered * w[nc]) / w[n];
+                break;
+            }
+            chain |= uint64_t(1) << i;
+            if (!(s[i].opacity < 1.0f))
+            {
+                C = ResolveLanes{}; // nothing seen behind it
+                break;
+            }
+        }
+        return fold(chain, C);
+    }
+
+    /// The samples of the chain, from the back, over C.
+    ResolveLanes fold(uint64_t chain, ResolveLanes C) const
+    {
+        for (; chain != 0; chain &= ~(uint64_t(1) << (63 - __builtin_clzll(chain))))
+            C = over(63 - __builtin_clzll(chain), C);
+        return C;
+    }
+};
+
+/// The flat copy of a pixel's list, its length; 0 when the list needs the
+/// general resolve. The first opaque sample over every subsample ends what
+/// the resolve reads.
+long FlattenPlainSamples(const pixelInfo* p, uint32_t fullMask, ResolveFlatSample* flat,
+                         uint64_t& opaque)
+{
+    opaque = 0;
+    ABV_C* const* el = p->elements;
+    const long count = p->count;
+    const ABV_C* e = el[0];
+    // The two sides of one surface at the front pair up.
+    if (count > 1 && e->surf_id != 0 && int64_t(el[1]->surf_id) == -int64_t(e->surf_id))
+        return 0;
+    // An empty share of the front's partition is taken without masks.
+    if (((fullMask & e->mask) == 0 && e->area > 0.0f) ||
+        ((fullMask & ~e->mask) == 0 && 1.0f - e->area > 0.0f))
+        return 0;
+    for (long k = 0; k < count; ++k)
+    {
+        e = el[k];
+        if (k + 2 < count)
+            __builtin_prefetch(el[k + 2]);
+        if (k >= kFlatSamples || !e->isPlain() || (k + 1 < count && !(el[k + 1]->zmin > e->zmax)))
+            return 0;
+        flat[k].own = ResolveLanes{e->color.red * e->opacity, e->color.green * e->opacity,
+                                   e->color.blue * e->opacity, 1.0f};
+        const float t = 1.0f - e->opacity;
+        flat[k].t = ResolveLanes{t, t, t, t};
+        flat[k].opacity = e->opacity;
+        flat[k].mask = e->mask;
+        if (!(e->opacity < 1.0f))
+        {
+            opaque |= uint64_t(1) << k;
+            if ((fullMask & ~e->mask) == 0)
+                return k + 1;
+        }
+    }
+    return count;
+}
 } // namespace
 
 A_Buffer::A_ExternalAtmosphere::~A_ExternalAtmosphere() = default;
@@ -368,6 +531,29 @@ GFColor A_Buffer::look(const pixelInfo* p, long x, long y, float& opacity)
     ABV_C* F = m_filters;
     if (p->count == 0)
         return r.fill(F, opacity);
+    if (!r.filtering(F) && m_subsamples == kSubsamples)
+    {
+        ResolveFlatSample flat[kFlatSamples];
+        uint64_t opaque;
+        if (const long n = FlattenPlainSamples(p, m_fullMask, flat, opaque))
+        {
+            static const ResolveWeights weights;
+            const FlatResolve f{
+                flat, n,
+                ResolveLanes{m_fillColor.red, m_fillColor.green, m_fillColor.blue, m_fillOpacity},
+                weights.w, opaque};
+            // The front sample's share and the rest, as below.
+            const ABV_C* e = p->elements[0];
+            ResolveLanes C{};
+            const uint32_t covered = m_fullMask & e->mask, open = m_fullMask & ~e->mask;
+            if (1.0f - e->area > 0.0f)
+                C = f.part(open, ABE_BitCount(open), 1) * (1.0f - e->area);
+            if (e->area > 0.0f)
+                C += f.over(0, f.behind(0, covered, ABE_BitCount(covered))) * e->area;
+            opacity = C[3];
+            return GFColor(C[0], C[1], C[2]);
+        }
+    }
     // The elements lie apart in their pools: fetch them all at once.
     for (long i = 1; i < p->count; ++i)
         __builtin_prefetch(p->elements[i]);

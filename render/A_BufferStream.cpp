@@ -441,12 +441,41 @@ long A_Buffer::packHLine(long y, char* out) const
     return long(at - out);
 }
 
+namespace
+{
+/// The classes of a line's elements found to be samples: elements of those
+/// are taken as samples without asking again.
+struct LineSampleClasses
+{
+    const std::type_info* known[4] = {&typeid(ABV_C), nullptr, nullptr, nullptr};
+    ABV_C* cast(ABE* e)
+    {
+        if (!e)
+            return nullptr;
+        const std::type_info* type = &typeid(*e);
+        for (const std::type_info* k : known)
+            if (k == type)
+                return static_cast<ABV_C*>(e);
+        ABV_C* v = dynamic_cast<ABV_C*>(e);
+        if (v)
+            for (const std::type_info*& k : known)
+                if (!k)
+                {
+                    k = type;
+                    break;
+                }
+        return v;
+    }
+};
+} // namespace
+
 long A_Buffer::unpackHLine(long y, const char* in, long available)
 {
     if (y < 0 || y >= get_height() || !in)
         return -1;
     const ABE_Fabric& fabric = ABE_Fabric::getFabric();
     const long bodyCount = long(m_globals.size());
+    LineSampleClasses samples;
     long n = 0;
     bool damaged = false;
     for (long x = 0; x < get_width() && !damaged; ++x)
@@ -502,7 +531,7 @@ long A_Buffer::unpackHLine(long y, const char* in, long available)
             n += used;
             if (g != -1 && (g < 0 || g >= bodyCount))
                 setValid(false);
-            ABV_C* v = dynamic_cast<ABV_C*>(e);
+            ABV_C* v = samples.cast(e);
             if (!v)
             {
                 ABE_Fabric::release(e, m_pmr); // unknown or not a sample: skipped

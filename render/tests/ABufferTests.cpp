@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -336,6 +338,60 @@ TEST(ABufferResolve, CasesAgainstComputedColours)
     }
 }
 
+/// A sample that behaves as a plain one but is not of its class, so the
+/// resolve asks it everything through its virtual calls.
+struct VirtualSample : ABV_C
+{
+    using ABV_C::ABV_C;
+};
+
+TEST(ABufferResolve, PlainSamplesResolveToTheBitsOfTheGeneralWay)
+{
+    // Random lists of thin samples apart in depth (the resolve's short way)
+    // with partial and full masks, opaque ones among them, some touching or
+    // overlapping a neighbour (the general way throughout), against the
+    // same lists of samples that the resolve cannot take as plain.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int round = 0; round < 800; ++round)
+    {
+        SCOPED_TRACE(round);
+        A_Buffer plain(2, 1), general(2, 1);
+        for (A_Buffer* b : {&plain, &general})
+        {
+            b->initCaches();
+            b->set_fill(GFColor(0.2f, 0.4f, 0.6f), round % 3 == 0 ? 1.0f : 0.3f,
+                        Z_Buffer::EmptyDepth);
+        }
+        const int count = 1 + int(rng() % 24);
+        float z = 1.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const int kind = int(rng() % 8);
+            const bool opaque = kind == 0 || kind == 1;
+            const uint32_t mask = kind == 0 ? ~0u : kind == 2 ? 1u << (rng() % 32) : rng();
+            const float opacity = opaque ? 1.0f : 0.1f + 0.8f * u(rng);
+            const float area = kind == 3 ? u(rng) : float(ABE_BitCount(mask)) / 32.0f;
+            z += kind == 4 ? 0.0f : 0.5f + u(rng);
+            const float zmax = z + (kind == 5 ? 1.0f : 0.0f);
+            const GFColor c(u(rng), u(rng), u(rng));
+            plain.insert(plain.getPixelInfo(0, 0),
+                         ABV_C::create(plain.getPMR(), z, zmax, opacity, c, i + 1, mask, area, z));
+            general.insert(general.getPixelInfo(0, 0),
+                           new (general.getPMR())
+                               VirtualSample(z, zmax, opacity, c, i + 1, mask, area, z));
+        }
+        float oP, oG;
+        const GFColor cP = plain.Look(plain.getPixelInfo(0, 0), 0, 0, oP);
+        const GFColor cG = general.Look(general.getPixelInfo(0, 0), 0, 0, oG);
+        const float got[] = {cP.red, cP.green, cP.blue, oP};
+        const float want[] = {cG.red, cG.green, cG.blue, oG};
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0)
+            << got[0] << " " << got[1] << " " << got[2] << " " << got[3] << " against " << want[0]
+            << " " << want[1] << " " << want[2] << " " << want[3];
+    }
+}
+
 TEST(ABufferResolve, PrioritiesAndWater)
 {
     {
@@ -478,6 +534,58 @@ TEST(ABufferCopy, CopiesListsAndBodies)
     b.resize(2, 2);
     EXPECT_EQ(b.getPixelInfo(1, 1)->count, 0);
     EXPECT_EQ(b.getPMR(), nullptr);
+}
+
+TEST(ABufferRelease, EveryWayOfFillingIsEmptiedAgain)
+{
+    // Emptying is skipped while no pixel took an array: each way of
+    // filling pixels, first and again on the runs kept from before, must
+    // leave nothing behind the emptyings a frame starts with.
+    auto empty = [](A_Buffer& b)
+    {
+        for (long y = 0; y < b.get_height(); ++y)
+            for (long x = 0; x < b.get_width(); ++x)
+                if (b.getPixelInfo(x, y)->count != 0 || b.getPixelInfo(x, y)->elements)
+                    return false;
+        return true;
+    };
+    auto put = [](A_Buffer& b, long x, long n)
+    {
+        for (long k = 0; k < n; ++k)
+            b.insert(b.getPixelInfo(x, 1), ABV_C::create(b.getPMR(), 1.0f + k, 1.0f + k, 0.5f, kRed,
+                                                         k + 1, ~0u, 1.0f, 1.0f + k));
+    };
+    A_Buffer source(4, 3);
+    source.initCaches();
+    put(source, 2, 3);
+    std::vector<char> line(size_t(source.sizeOfHLine(1)));
+    ASSERT_EQ(source.packHLine(1, line.data()), long(line.size()));
+    struct Way
+    {
+        const char* what;
+        std::function<void(A_Buffer&)> fill;
+    };
+    const Way ways[] = {
+        {"one sample", [&](A_Buffer& b) { put(b, 1, 1); }},
+        {"a list that grows", [&](A_Buffer& b) { put(b, 1, 40); }},
+        {"a line unpacked", [&](A_Buffer& b) { b.unpackHLine(1, line.data(), long(line.size())); }},
+        {"a copy", [&](A_Buffer& b) { b = source; }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        A_Buffer b(4, 3);
+        for (int round = 0; round < 2; ++round)
+        {
+            b.initCaches();
+            way.fill(b);
+            ASSERT_FALSE(empty(b));
+            b.FillColor(RGB_Color(0, 0, 0));
+            EXPECT_TRUE(empty(b));
+            b.FillDepth(Z_Buffer::EmptyDepth);
+            EXPECT_TRUE(empty(b));
+        }
+    }
 }
 
 // Eight rendering threads share one buffer, each in its own columns; the
