@@ -8,6 +8,10 @@
 #include "math/GeometryExceptions.h"
 #include "math/PolygonClipping.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -437,7 +441,13 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
         const Projected& a = m_proj[size_t(i)];
         const Projected& b = m_proj[size_t(i + 1 == n ? 0 : i + 1)];
         const double A = -m_orientation * (b.y - a.y), B = m_orientation * (b.x - a.x);
-        m_cuts.push_back(Cut{A, B, a.x, a.y, m_byEdges ? 1.0 / A : 0.0, m_byEdges ? 1.0 / B : 0.0});
+        m_cuts.push_back(Cut{A,
+                             B,
+                             a.x,
+                             a.y,
+                             m_byEdges ? 1.0 / A : 0.0,
+                             m_byEdges ? 1.0 / B : 0.0,
+                             {0.0, A, A + B, B}});
         if (std::fabs(b.y - a.y) < kFlatEdge)
             continue;
         // The same edge of two polygons gives the same numbers in either
@@ -879,6 +889,22 @@ void KeptShape(const double* f, double iA, double iB, double& area, double& mx, 
     }
 }
 
+/// The corners (0, 0), (1, 0), (1, 1), (0, 1) of a pixel on an edge's
+/// side (bit k: corner k), its value at the first being c and `steps` its
+/// changes to each (0, A, A + B, B): c + step >= 0, a pair at a time.
+inline unsigned CornersInside(double c, const double* steps)
+{
+#if defined(__SSE2__)
+    const __m128d v = _mm_set1_pd(c), zero = _mm_setzero_pd();
+    const int lo = _mm_movemask_pd(_mm_cmpge_pd(_mm_add_pd(_mm_loadu_pd(steps), v), zero));
+    const int hi = _mm_movemask_pd(_mm_cmpge_pd(_mm_add_pd(_mm_loadu_pd(steps + 2), v), zero));
+    return unsigned(lo | hi << 2);
+#else
+    return unsigned(c >= 0) | unsigned(steps[1] + c >= 0) << 1 | unsigned(steps[2] + c >= 0) << 2 |
+           unsigned(steps[3] + c >= 0) << 3;
+#endif
+}
+
 /// KeptShape for the pattern `in` of corners inside (bit k: corner k);
 /// false for the patterns a line makes only through rounding.
 bool KeptPart(const double* f, double iA, double iB, unsigned in, double& area, double& mx,
@@ -936,61 +962,50 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
     // meet: the covered part is the square less those parts, each a
     // triangle or a trapezoid worked out in closed form.
     const double X = double(px), Y = double(py);
-    double f[3][4]; // the third for an edge past two crossing ones
-    double a[2] = {}, mx[2] = {}, my[2] = {}, q[2][4], A[2], B[2], C[2], iA[2], iB[2];
+    double a[2] = {}, mx[2] = {}, my[2] = {}, q[2][4];
+    // Each edge's value at the pixel's corner (X, Y) and which corners lie
+    // on its side; the two edges that cross it, in order.
+    const Cut* const cuts = m_cuts.data();
+    const double* const rowB = m_cutRows.data();
+    const size_t count = m_cuts.size();
+    double c[2];
     unsigned in[2];
+    const Cut* crossed[2];
     int crossing = 0;
-    // Each edge's values at the corners: false for a pixel this cannot cover.
-    const auto cut = [&](const Cut& e)
+    for (size_t k = 0; k < count; ++k)
     {
-        const double c = -(e.A * (e.px - X) + e.B * (e.py - Y));
-        double* fc = f[crossing];
-        fc[0] = c;
-        fc[1] = e.A + c;
-        fc[2] = e.A + e.B + c;
-        fc[3] = e.B + c;
-        const unsigned bits = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
-                              unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
+        const Cut& e = cuts[k];
+        const double ck = -(e.A * (e.px - X) + rowB[k]);
+        const unsigned bits = CornersInside(ck, e.steps);
         if (bits == 15)
-            return true;
+            continue;
         if (crossing == 2)
             return false;
         // A corner outside two edges: they may meet inside the pixel.
         if (crossing == 1 && (~in[0] & ~bits & 15) != 0)
             return false;
         in[crossing] = bits;
-        A[crossing] = e.A;
-        B[crossing] = e.B;
-        iA[crossing] = e.iA;
-        iB[crossing] = e.iB;
-        C[crossing] = c;
-        ++crossing;
-        return true;
-    };
-    // A triangle's three edges unrolled.
-    const Cut* const cuts = m_cuts.data();
-    if (m_cuts.size() == 3)
-    {
-        if (!cut(cuts[0]) || !cut(cuts[1]) || !cut(cuts[2]))
-            return false;
+        c[crossing] = ck;
+        crossed[crossing++] = &e;
     }
-    else
-        for (const Cut& e : m_cuts)
-            if (!cut(e))
-                return false;
     if (crossing == 0)
         return false;
     for (int i = 0; i < crossing; ++i)
-        if (!KeptPart(f[i], iA[i], iB[i], in[i], a[i], mx[i], my[i], q[i]))
+    {
+        const Cut& e = *crossed[i];
+        const double f[4] = {c[i], e.A + c[i], e.steps[2] + c[i], e.B + c[i]};
+        if (!KeptPart(f, e.iA, e.iB, in[i], a[i], mx[i], my[i], q[i]))
             return false;
+    }
     double s = a[0], sx = mx[0], sy = my[0];
     unsigned kept = in[0];
     if (crossing == 2)
     {
         // The part the first edge cuts off lies inside the second's
         // half-plane: its corners (above) and both its crossings.
-        if (!(A[1] * q[0][0] + B[1] * q[0][1] + C[1] >= 0.0) ||
-            !(A[1] * q[0][2] + B[1] * q[0][3] + C[1] >= 0.0))
+        const Cut& e = *crossed[1];
+        if (!(e.A * q[0][0] + e.B * q[0][1] + c[1] >= 0.0) ||
+            !(e.A * q[0][2] + e.B * q[0][3] + c[1] >= 0.0))
             return false;
         s = a[0] + a[1] - 1.0;
         sx = mx[0] + mx[1] - 0.5;
@@ -1052,8 +1067,8 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
     // loops or branches.
     while (next < cuts)
     {
-        const Cut& e = m_cuts[next++];
-        const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        const Cut& e = m_cuts[next];
+        const double C = -(e.A * (e.px - X) + m_cutRows[next++]);
         const double fc[4] = {e.A * 0.0 + e.B * 0.0 + C, e.A * 1.0 + e.B * 0.0 + C,
                               e.A * 1.0 + e.B * 1.0 + C, e.A * 0.0 + e.B * 1.0 + C};
         const unsigned in = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
@@ -1078,7 +1093,7 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
             f = b + room;
         }
         // f(x, y) >= 0 on the polygon's side of the edge.
-        const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        const double C = -(e.A * (e.px - X) + m_cutRows[next]);
         // An edge with the whole square on one side, by a margin far above
         // the rounding of the clipped vertices, keeps or empties the part
         // without looking at its vertices.
@@ -1433,6 +1448,68 @@ struct PolygonRowForms
 }
 } // namespace
 
+void GFilledPolygonRenderer::setRowCuts(long y)
+{
+    m_cutRows.resize(m_cuts.size());
+    for (size_t k = 0; k < m_cuts.size(); ++k)
+        m_cutRows[k] = m_cuts[k].B * (m_cuts[k].py - double(y));
+}
+
+bool GFilledPolygonRenderer::bareRun(long y, long from, long to)
+{
+    // What emitSample does with a sample nothing shades, written with the
+    // row's checks made once.
+    bool stop = false;
+    const bool triangle = m_proj.size() == 3;
+    const SurfaceLocalParameters &v0 = *m_v0, &d1 = *m_d1, &d2 = *m_d2;
+    m_zDirect->PutRowPlain(
+        y + m_zShiftY, from + m_zShiftX,
+        to - from + 1, [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
+            if (stop)
+                return false;
+            const long x = from + i;
+            double area, cx, cy, zlo, zhi;
+            coverPixel(x, y, area, cx, cy, zlo, zhi, false);
+            if (!(area > 0.0))
+                return false;
+            if (!countSample())
+            {
+                stop = true;
+                return false;
+            }
+            double b1, b2;
+            weights(double(x) + cx, double(y) + cy, b1, b2);
+            if (triangle)
+            {
+                b1 = std::clamp(b1, 0.0, 1.0);
+                b2 = std::clamp(b2, 0.0, 1.0 - b1);
+            }
+            const float f1 = float(b1), f2 = float(b2);
+            const double unclamped = depthOf(b1, b2);
+            GFColor color = v0.output.color;
+            color += d1.output.color * f1 + d2.output.color * f2;
+            if (!m_shading)
+            {
+                depth = float(std::clamp(unclamped, m_minZ, m_maxZ));
+                c = RGB_Color(color);
+                return true;
+            }
+            const double centre =
+                cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
+            float opacity = v0.output.opacity;
+            opacity += d1.output.opacity * f1 + d2.output.opacity * f2;
+            if (!(opacity >= 1.0f) || !(float(area) > 0.0f))
+            {
+                putDirect(x - m_ox, y - m_oy, float(area), opacity, color, float(centre));
+                return false;
+            }
+            depth = float(centre);
+            c = ColorBytes(color);
+            return true;
+        });
+    return !stop;
+}
+
 void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
 {
     const long n = long(m_proj.size());
@@ -1524,6 +1601,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         const double ya = std::max(double(y), m_minY), yb = std::min(double(y + 1), m_maxY);
         if (ya > yb)
             continue;
+        setRowCuts(y);
         const double la = leftAt(ya), lb = leftAt(yb), ra = rightAt(ya), rb = rightAt(yb);
         double xmin = std::min(la, lb);
         double xmax = std::max(ra, rb);
@@ -1634,10 +1712,20 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 return queueEdge(x, y, cx, cy, coverage, b1, b2, mask, zlo, zhi);
             return emitSample(poly, x, y, cx, cy, coverage, b1, b2, mask, true, zlo, zhi);
         };
+        // The boundary pixels from `from` to `to`; false when the polygon is
+        // to be abandoned.
+        const auto boundaryRun = [&](long from, long to)
+        {
+            if (bare)
+                return from > to || bareRun(y, from, to);
+            for (long x = from; x <= to; ++x)
+                if (!boundary(x))
+                    return false;
+            return true;
+        };
         const long leftLast = inFirst <= inLast ? inFirst - 1 : colLast;
-        for (long x = colFirst; x <= leftLast; ++x)
-            if (!boundary(x))
-                return flushRun();
+        if (!boundaryRun(colFirst, leftLast))
+            return flushRun();
         shadeEdges();
         if (inFirst <= inLast)
         {
@@ -1991,9 +2079,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             if (!(m_focusDistance != 0.0 ? interior(std::true_type())
                                          : interior(std::false_type())))
                 return flushRun();
-            for (long x = inLast + 1; x <= colLast; ++x)
-                if (!boundary(x))
-                    return flushRun();
+            if (!boundaryRun(inLast + 1, colLast))
+                return flushRun();
             shadeEdges();
         }
         flushRun();
