@@ -287,12 +287,14 @@ long GPolygonFor3DClipping::clipByVolumeAsPolygon(const GClippingVolume& v)
     if (const long n = getCount(); n > 0 && n <= kReadOnce)
     {
         Vector3D p[kReadOnce];
+        void* const* const vertices = items();
         for (long i = 0; i < n; ++i)
-            p[i] = position(i);
+            p[i] = get_vector(vertices[i]);
         bool inside = true;
+        void* const* const halves = v.items();
         for (long k = 0; inside && k < v.getCount(); ++k)
         {
-            const GClippingHalfSpace& h = *v.at(k);
+            const GClippingHalfSpace& h = *static_cast<const GClippingHalfSpace*>(halves[k]);
             for (long i = 0; i < n; ++i)
                 inside = inside && h.contains(p[i]);
         }

@@ -314,7 +314,7 @@ void GFilledPolygonRenderer::findDirectBuffer()
     // its set_pixel, for plain-coloured polygons).
     m_zDirect = nullptr;
     m_zRows = nullptr;
-    m_fetched = false;
+    m_fetched = m_depthsFetched = false;
     GRendererInputOutput* io = getIO();
     if (io && typeid(*io) == typeid(GRendererZBufferInputOutput))
     {
@@ -347,6 +347,10 @@ void GFilledPolygonRenderer::findDirectBuffer()
     if (x1 < x0 || y1 < y0 || x1 - x0 >= kNarrow)
         return;
     m_fetched = x1 - x0 < kSmall && y1 - y0 < kSmall;
+    // Depths of one column lie together: a line holds 16 of them, so its
+    // top and bottom ones take in every row of a short polygon.
+    constexpr long kLineDepths = 16;
+    m_depthsFetched = y1 - y0 < kLineDepths;
     Z_Buffer& z = *m_zDirect;
     const long ya = std::max(y0, 0L), yb = std::min(y1, long(z.getCols()) - 1);
     if (ya <= yb)
@@ -441,13 +445,15 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
         const Projected& a = m_proj[size_t(i)];
         const Projected& b = m_proj[size_t(i + 1 == n ? 0 : i + 1)];
         const double A = -m_orientation * (b.y - a.y), B = m_orientation * (b.x - a.x);
-        m_cuts.push_back(Cut{A,
-                             B,
-                             a.x,
-                             a.y,
-                             m_byEdges ? 1.0 / A : 0.0,
-                             m_byEdges ? 1.0 / B : 0.0,
-                             {0.0, A, A + B, B}});
+        m_cuts.push_back(
+            Cut{A,
+                B,
+                a.x,
+                a.y,
+                m_byEdges ? 1.0 / A : 0.0,
+                m_byEdges ? 1.0 / B : 0.0,
+                {0.0, A, A + B, B},
+                {A * 0.0 + B * 0.0, A * 1.0 + B * 0.0, A * 1.0 + B * 1.0, A * 0.0 + B * 1.0}});
         if (std::fabs(b.y - a.y) < kFlatEdge)
             continue;
         // The same edge of two polygons gives the same numbers in either
@@ -892,16 +898,28 @@ void KeptShape(const double* f, double iA, double iB, double& area, double& mx, 
 /// The corners (0, 0), (1, 0), (1, 1), (0, 1) of a pixel on an edge's
 /// side (bit k: corner k), its value at the first being c and `steps` its
 /// changes to each (0, A, A + B, B): c + step >= 0, a pair at a time.
-inline unsigned CornersInside(double c, const double* steps)
+/// With `values` the four values steps + c are kept there too.
+inline unsigned CornersInside(double c, const double* steps, double* values = nullptr)
 {
 #if defined(__SSE2__)
     const __m128d v = _mm_set1_pd(c), zero = _mm_setzero_pd();
-    const int lo = _mm_movemask_pd(_mm_cmpge_pd(_mm_add_pd(_mm_loadu_pd(steps), v), zero));
-    const int hi = _mm_movemask_pd(_mm_cmpge_pd(_mm_add_pd(_mm_loadu_pd(steps + 2), v), zero));
-    return unsigned(lo | hi << 2);
+    const __m128d lo = _mm_add_pd(_mm_loadu_pd(steps), v);
+    const __m128d hi = _mm_add_pd(_mm_loadu_pd(steps + 2), v);
+    if (values)
+    {
+        _mm_storeu_pd(values, lo);
+        _mm_storeu_pd(values + 2, hi);
+    }
+    return unsigned(_mm_movemask_pd(_mm_cmpge_pd(lo, zero)) |
+                    _mm_movemask_pd(_mm_cmpge_pd(hi, zero)) << 2);
 #else
-    return unsigned(c >= 0) | unsigned(steps[1] + c >= 0) << 1 | unsigned(steps[2] + c >= 0) << 2 |
-           unsigned(steps[3] + c >= 0) << 3;
+    double f[4];
+    for (int k = 0; k < 4; ++k)
+        f[k] = steps[k] + c;
+    if (values)
+        std::copy(f, f + 4, values);
+    return unsigned(f[0] >= 0) | unsigned(f[1] >= 0) << 1 | unsigned(f[2] >= 0) << 2 |
+           unsigned(f[3] >= 0) << 3;
 #endif
 }
 
@@ -1069,10 +1087,8 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
     {
         const Cut& e = m_cuts[next];
         const double C = -(e.A * (e.px - X) + m_cutRows[next++]);
-        const double fc[4] = {e.A * 0.0 + e.B * 0.0 + C, e.A * 1.0 + e.B * 0.0 + C,
-                              e.A * 1.0 + e.B * 1.0 + C, e.A * 0.0 + e.B * 1.0 + C};
-        const unsigned in = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
-                            unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
+        double fc[4];
+        const unsigned in = CornersInside(C, e.corners, fc);
         if (in == 15)
             continue;
         m = kClip4[in](kSquare, fc, a);
@@ -1635,7 +1651,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         __builtin_prefetch((*m_zDirect)[zx] + zy, 1);
                 }
             };
-            if (zy >= 0 && zy < m_zDirect->getCols())
+            if (!m_depthsFetched && zy >= 0 && zy < m_zDirect->getCols())
             {
                 fetch(colFirst, std::min(colFirst + 11, colLast));
                 fetch(std::max(colFirst + 12, colLast - 11), colLast);
@@ -1668,21 +1684,24 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 inLast = std::min(colLast, long(std::floor(std::min(r, double(colEnd) + 1.0))) - 1);
             }
         }
-        // The row's sub-row spans, for the masks of its boundary pixels.
-        const double rows = double(m_yAA);
-        const int kTop =
-            int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
-        const int kBottom =
-            int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
         // A plain depth buffer keeps neither masks nor depth ranges: with
         // the 8 x 4 scheme its boundary pixels need only their covered part.
         const bool bare = spanBuffer && m_scheme != 0;
-        for (int k = 0; k < m_yAA; ++k)
+        // Else the row's sub-row spans, for the masks of its boundary pixels.
+        if (!bare)
         {
-            subOn[k] = !bare && k >= kTop && k < kBottom;
-            const double ys = double(y) + (k + 0.5) / m_yAA;
-            subL[k] = subOn[k] ? leftAt(ys) : 0.0;
-            subR[k] = subOn[k] ? rightAt(ys) : 0.0;
+            const double rows = double(m_yAA);
+            const int kTop =
+                int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
+            const int kBottom =
+                int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
+            for (int k = 0; k < m_yAA; ++k)
+            {
+                subOn[k] = k >= kTop && k < kBottom;
+                const double ys = double(y) + (k + 0.5) / m_yAA;
+                subL[k] = subOn[k] ? leftAt(ys) : 0.0;
+                subR[k] = subOn[k] ? rightAt(ys) : 0.0;
+            }
         }
         // A boundary pixel: its sub-sample mask and its covered part.
         const auto boundary = [&](long x)

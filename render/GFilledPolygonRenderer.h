@@ -118,6 +118,8 @@ private:
         double px, py;   // a point of the edge
         double iA, iB;   // 1 / A and 1 / B
         double steps[4]; // 0, A, A + B, B: from a pixel's corner to the others
+        // A x + B y at the corners (x, y) of the unit square, in its order.
+        double corners[4];
     };
 
     void processPolygon(GRenderablePolygon& poly, bool clip, bool cull);
@@ -287,5 +289,6 @@ private:
     // Where this renderer's raster lies in the whole one, in which the
     // polygon being drawn is projected and scanned.
     long m_ox = 0, m_oy = 0;
-    bool m_fetched = false; // the pixels of the polygon being drawn are on their way
+    bool m_fetched = false;       // the pixels of the polygon being drawn are on their way
+    bool m_depthsFetched = false; // its depths are
 };
