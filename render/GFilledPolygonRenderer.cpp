@@ -463,6 +463,7 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
         const Edge e{t.x, t.y, (u.x - t.x) / (u.y - t.y)};
         (m_orientation * (b.y - a.y) < 0 ? m_leftEdges : m_rightEdges).push_back(e);
     }
+    m_cutRows.resize(m_cuts.size());
     const bool hasLeft = !m_leftEdges.empty(), hasRight = !m_rightEdges.empty();
     if (!hasLeft || !hasRight)
         return;
@@ -1466,9 +1467,10 @@ struct PolygonRowForms
 
 void GFilledPolygonRenderer::setRowCuts(long y)
 {
-    m_cutRows.resize(m_cuts.size());
-    for (size_t k = 0; k < m_cuts.size(); ++k)
-        m_cutRows[k] = m_cuts[k].B * (m_cuts[k].py - double(y));
+    const Cut* const cuts = m_cuts.data();
+    double* const rows = m_cutRows.data();
+    for (size_t k = 0, n = m_cuts.size(); k < n; ++k)
+        rows[k] = cuts[k].B * (cuts[k].py - double(y));
 }
 
 bool GFilledPolygonRenderer::bareRun(long y, long from, long to)
