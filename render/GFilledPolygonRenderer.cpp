@@ -926,8 +926,8 @@ inline unsigned CornersInside(double c, const double* steps, double* values = nu
 
 /// KeptShape for the pattern `in` of corners inside (bit k: corner k);
 /// false for the patterns a line makes only through rounding.
-bool KeptPart(const double* f, double iA, double iB, unsigned in, double& area, double& mx,
-              double& my, double* q)
+[[gnu::always_inline]] inline bool KeptPart(const double* f, double iA, double iB, unsigned in,
+                                            double& area, double& mx, double& my, double* q)
 {
     switch (in)
     {
