@@ -453,7 +453,10 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
                 m_byEdges ? 1.0 / A : 0.0,
                 m_byEdges ? 1.0 / B : 0.0,
                 {0.0, A, A + B, B},
-                {A * 0.0 + B * 0.0, A * 1.0 + B * 0.0, A * 1.0 + B * 1.0, A * 0.0 + B * 1.0}});
+                {A * 0.0 + B * 0.0, A * 1.0 + B * 0.0, A * 1.0 + B * 1.0, A * 0.0 + B * 1.0},
+                std::fabs(A) + std::fabs(B),
+                {std::min(A, 0.0), std::min(B, 0.0)},
+                {std::max(A, 0.0), std::max(B, 0.0)}});
         if (std::fabs(b.y - a.y) < kFlatEdge)
             continue;
         // The same edge of two polygons gives the same numbers in either
@@ -1114,10 +1117,10 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
         // An edge with the whole square on one side, by a margin far above
         // the rounding of the clipped vertices, keeps or empties the part
         // without looking at its vertices.
-        const double margin = 1e-9 * (std::fabs(e.A) + std::fabs(e.B) + std::fabs(C));
-        if (C + std::min(e.A, 0.0) + std::min(e.B, 0.0) > margin)
+        const double margin = 1e-9 * (e.size + std::fabs(C));
+        if (C + e.low[0] + e.low[1] > margin)
             continue;
-        if (C + std::max(e.A, 0.0) + std::max(e.B, 0.0) < -margin)
+        if (C + e.high[0] + e.high[1] < -margin)
         {
             m = 0;
             break;

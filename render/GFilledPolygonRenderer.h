@@ -120,6 +120,9 @@ private:
         double steps[4]; // 0, A, A + B, B: from a pixel's corner to the others
         // A x + B y at the corners (x, y) of the unit square, in its order.
         double corners[4];
+        // |A| + |B|, and the least and the most A x + B y adds over the
+        // square, each term apart: min(A, 0), min(B, 0), max(A, 0), max(B, 0).
+        double size, low[2], high[2];
     };
 
     void processPolygon(GRenderablePolygon& poly, bool clip, bool cull);
