@@ -281,6 +281,26 @@ long GPolygonFor3DClipping::clipByVolume(const GClippingVolume& v)
 
 long GPolygonFor3DClipping::clipByVolumeAsPolygon(const GClippingVolume& v)
 {
+    // A small polygon inside every half-space stays as it is: its positions
+    // are read once and tested, and nothing is allocated.
+    constexpr long kReadOnce = 8;
+    if (const long n = getCount(); n > 0 && n <= kReadOnce)
+    {
+        Vector3D p[kReadOnce];
+        void* const* const vertices = items();
+        for (long i = 0; i < n; ++i)
+            p[i] = get_vector(vertices[i]);
+        bool inside = true;
+        void* const* const halves = v.items();
+        for (long k = 0; inside && k < v.getCount(); ++k)
+        {
+            const GClippingHalfSpace& h = *static_cast<const GClippingHalfSpace*>(halves[k]);
+            for (long i = 0; i < n; ++i)
+                inside = inside && h.contains(p[i]);
+        }
+        if (inside)
+            return n;
+    }
     for (long i = v.getCount() - 1; i >= 0; --i)
         if (clipByHalfSpaceAsPolygon(*v.at(i)) == 0)
             return 0;

@@ -8,6 +8,10 @@
 #include "math/GeometryExceptions.h"
 #include "math/PolygonClipping.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -310,7 +314,7 @@ void GFilledPolygonRenderer::findDirectBuffer()
     // its set_pixel, for plain-coloured polygons).
     m_zDirect = nullptr;
     m_zRows = nullptr;
-    m_fetched = false;
+    m_fetched = m_depthsFetched = false;
     GRendererInputOutput* io = getIO();
     if (io && typeid(*io) == typeid(GRendererZBufferInputOutput))
     {
@@ -343,6 +347,10 @@ void GFilledPolygonRenderer::findDirectBuffer()
     if (x1 < x0 || y1 < y0 || x1 - x0 >= kNarrow)
         return;
     m_fetched = x1 - x0 < kSmall && y1 - y0 < kSmall;
+    // Depths of one column lie together: a line holds 16 of them, so its
+    // top and bottom ones take in every row of a short polygon.
+    constexpr long kLineDepths = 16;
+    m_depthsFetched = y1 - y0 < kLineDepths;
     Z_Buffer& z = *m_zDirect;
     const long ya = std::max(y0, 0L), yb = std::min(y1, long(z.getCols()) - 1);
     if (ya <= yb)
@@ -437,7 +445,18 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
         const Projected& a = m_proj[size_t(i)];
         const Projected& b = m_proj[size_t(i + 1 == n ? 0 : i + 1)];
         const double A = -m_orientation * (b.y - a.y), B = m_orientation * (b.x - a.x);
-        m_cuts.push_back(Cut{A, B, a.x, a.y, m_byEdges ? 1.0 / A : 0.0, m_byEdges ? 1.0 / B : 0.0});
+        m_cuts.push_back(
+            Cut{A,
+                B,
+                a.x,
+                a.y,
+                m_byEdges ? 1.0 / A : 0.0,
+                m_byEdges ? 1.0 / B : 0.0,
+                {0.0, A, A + B, B},
+                {A * 0.0 + B * 0.0, A * 1.0 + B * 0.0, A * 1.0 + B * 1.0, A * 0.0 + B * 1.0},
+                std::fabs(A) + std::fabs(B),
+                {std::min(A, 0.0), std::min(B, 0.0)},
+                {std::max(A, 0.0), std::max(B, 0.0)}});
         if (std::fabs(b.y - a.y) < kFlatEdge)
             continue;
         // The same edge of two polygons gives the same numbers in either
@@ -447,6 +466,7 @@ void GFilledPolygonRenderer::put_clipped_polygon(GRenderablePolygon& poly)
         const Edge e{t.x, t.y, (u.x - t.x) / (u.y - t.y)};
         (m_orientation * (b.y - a.y) < 0 ? m_leftEdges : m_rightEdges).push_back(e);
     }
+    m_cutRows.resize(m_cuts.size());
     const bool hasLeft = !m_leftEdges.empty(), hasRight = !m_rightEdges.empty();
     if (!hasLeft || !hasRight)
         return;
@@ -879,10 +899,38 @@ void KeptShape(const double* f, double iA, double iB, double& area, double& mx, 
     }
 }
 
+/// The corners (0, 0), (1, 0), (1, 1), (0, 1) of a pixel on an edge's
+/// side (bit k: corner k), its value at the first being c and `steps` its
+/// changes to each (0, A, A + B, B): c + step >= 0, a pair at a time.
+/// With `values` the four values steps + c are kept there too.
+inline unsigned CornersInside(double c, const double* steps, double* values = nullptr)
+{
+#if defined(__SSE2__)
+    const __m128d v = _mm_set1_pd(c), zero = _mm_setzero_pd();
+    const __m128d lo = _mm_add_pd(_mm_loadu_pd(steps), v);
+    const __m128d hi = _mm_add_pd(_mm_loadu_pd(steps + 2), v);
+    if (values)
+    {
+        _mm_storeu_pd(values, lo);
+        _mm_storeu_pd(values + 2, hi);
+    }
+    return unsigned(_mm_movemask_pd(_mm_cmpge_pd(lo, zero)) |
+                    _mm_movemask_pd(_mm_cmpge_pd(hi, zero)) << 2);
+#else
+    double f[4];
+    for (int k = 0; k < 4; ++k)
+        f[k] = steps[k] + c;
+    if (values)
+        std::copy(f, f + 4, values);
+    return unsigned(f[0] >= 0) | unsigned(f[1] >= 0) << 1 | unsigned(f[2] >= 0) << 2 |
+           unsigned(f[3] >= 0) << 3;
+#endif
+}
+
 /// KeptShape for the pattern `in` of corners inside (bit k: corner k);
 /// false for the patterns a line makes only through rounding.
-bool KeptPart(const double* f, double iA, double iB, unsigned in, double& area, double& mx,
-              double& my, double* q)
+[[gnu::always_inline]] inline bool KeptPart(const double* f, double iA, double iB, unsigned in,
+                                            double& area, double& mx, double& my, double* q)
 {
     switch (in)
     {
@@ -936,61 +984,50 @@ bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, d
     // meet: the covered part is the square less those parts, each a
     // triangle or a trapezoid worked out in closed form.
     const double X = double(px), Y = double(py);
-    double f[3][4]; // the third for an edge past two crossing ones
-    double a[2] = {}, mx[2] = {}, my[2] = {}, q[2][4], A[2], B[2], C[2], iA[2], iB[2];
+    double a[2] = {}, mx[2] = {}, my[2] = {}, q[2][4];
+    // Each edge's value at the pixel's corner (X, Y) and which corners lie
+    // on its side; the two edges that cross it, in order.
+    const Cut* const cuts = m_cuts.data();
+    const double* const rowB = m_cutRows.data();
+    const size_t count = m_cuts.size();
+    double c[2];
     unsigned in[2];
+    const Cut* crossed[2];
     int crossing = 0;
-    // Each edge's values at the corners: false for a pixel this cannot cover.
-    const auto cut = [&](const Cut& e)
+    for (size_t k = 0; k < count; ++k)
     {
-        const double c = -(e.A * (e.px - X) + e.B * (e.py - Y));
-        double* fc = f[crossing];
-        fc[0] = c;
-        fc[1] = e.A + c;
-        fc[2] = e.A + e.B + c;
-        fc[3] = e.B + c;
-        const unsigned bits = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
-                              unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
+        const Cut& e = cuts[k];
+        const double ck = -(e.A * (e.px - X) + rowB[k]);
+        const unsigned bits = CornersInside(ck, e.steps);
         if (bits == 15)
-            return true;
+            continue;
         if (crossing == 2)
             return false;
         // A corner outside two edges: they may meet inside the pixel.
         if (crossing == 1 && (~in[0] & ~bits & 15) != 0)
             return false;
         in[crossing] = bits;
-        A[crossing] = e.A;
-        B[crossing] = e.B;
-        iA[crossing] = e.iA;
-        iB[crossing] = e.iB;
-        C[crossing] = c;
-        ++crossing;
-        return true;
-    };
-    // A triangle's three edges unrolled.
-    const Cut* const cuts = m_cuts.data();
-    if (m_cuts.size() == 3)
-    {
-        if (!cut(cuts[0]) || !cut(cuts[1]) || !cut(cuts[2]))
-            return false;
+        c[crossing] = ck;
+        crossed[crossing++] = &e;
     }
-    else
-        for (const Cut& e : m_cuts)
-            if (!cut(e))
-                return false;
     if (crossing == 0)
         return false;
     for (int i = 0; i < crossing; ++i)
-        if (!KeptPart(f[i], iA[i], iB[i], in[i], a[i], mx[i], my[i], q[i]))
+    {
+        const Cut& e = *crossed[i];
+        const double f[4] = {c[i], e.A + c[i], e.steps[2] + c[i], e.B + c[i]};
+        if (!KeptPart(f, e.iA, e.iB, in[i], a[i], mx[i], my[i], q[i]))
             return false;
+    }
     double s = a[0], sx = mx[0], sy = my[0];
     unsigned kept = in[0];
     if (crossing == 2)
     {
         // The part the first edge cuts off lies inside the second's
         // half-plane: its corners (above) and both its crossings.
-        if (!(A[1] * q[0][0] + B[1] * q[0][1] + C[1] >= 0.0) ||
-            !(A[1] * q[0][2] + B[1] * q[0][3] + C[1] >= 0.0))
+        const Cut& e = *crossed[1];
+        if (!(e.A * q[0][0] + e.B * q[0][1] + c[1] >= 0.0) ||
+            !(e.A * q[0][2] + e.B * q[0][3] + c[1] >= 0.0))
             return false;
         s = a[0] + a[1] - 1.0;
         sx = mx[0] + mx[1] - 0.5;
@@ -1052,12 +1089,10 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
     // loops or branches.
     while (next < cuts)
     {
-        const Cut& e = m_cuts[next++];
-        const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
-        const double fc[4] = {e.A * 0.0 + e.B * 0.0 + C, e.A * 1.0 + e.B * 0.0 + C,
-                              e.A * 1.0 + e.B * 1.0 + C, e.A * 0.0 + e.B * 1.0 + C};
-        const unsigned in = unsigned(fc[0] >= 0) | unsigned(fc[1] >= 0) << 1 |
-                            unsigned(fc[2] >= 0) << 2 | unsigned(fc[3] >= 0) << 3;
+        const Cut& e = m_cuts[next];
+        const double C = -(e.A * (e.px - X) + m_cutRows[next++]);
+        double fc[4];
+        const unsigned in = CornersInside(C, e.corners, fc);
         if (in == 15)
             continue;
         m = kClip4[in](kSquare, fc, a);
@@ -1078,14 +1113,14 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
             f = b + room;
         }
         // f(x, y) >= 0 on the polygon's side of the edge.
-        const double C = -(e.A * (e.px - X) + e.B * (e.py - Y));
+        const double C = -(e.A * (e.px - X) + m_cutRows[next]);
         // An edge with the whole square on one side, by a margin far above
         // the rounding of the clipped vertices, keeps or empties the part
         // without looking at its vertices.
-        const double margin = 1e-9 * (std::fabs(e.A) + std::fabs(e.B) + std::fabs(C));
-        if (C + std::min(e.A, 0.0) + std::min(e.B, 0.0) > margin)
+        const double margin = 1e-9 * (e.size + std::fabs(C));
+        if (C + e.low[0] + e.low[1] > margin)
             continue;
-        if (C + std::max(e.A, 0.0) + std::max(e.B, 0.0) < -margin)
+        if (C + e.high[0] + e.high[1] < -margin)
         {
             m = 0;
             break;
@@ -1433,6 +1468,69 @@ struct PolygonRowForms
 }
 } // namespace
 
+void GFilledPolygonRenderer::setRowCuts(long y)
+{
+    const Cut* const cuts = m_cuts.data();
+    double* const rows = m_cutRows.data();
+    for (size_t k = 0, n = m_cuts.size(); k < n; ++k)
+        rows[k] = cuts[k].B * (cuts[k].py - double(y));
+}
+
+bool GFilledPolygonRenderer::bareRun(long y, long from, long to)
+{
+    // What emitSample does with a sample nothing shades, written with the
+    // row's checks made once.
+    bool stop = false;
+    const bool triangle = m_proj.size() == 3;
+    const SurfaceLocalParameters &v0 = *m_v0, &d1 = *m_d1, &d2 = *m_d2;
+    m_zDirect->PutRowPlain(
+        y + m_zShiftY, from + m_zShiftX,
+        to - from + 1, [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
+            if (stop)
+                return false;
+            const long x = from + i;
+            double area, cx, cy, zlo, zhi;
+            coverPixel(x, y, area, cx, cy, zlo, zhi, false);
+            if (!(area > 0.0))
+                return false;
+            if (!countSample())
+            {
+                stop = true;
+                return false;
+            }
+            double b1, b2;
+            weights(double(x) + cx, double(y) + cy, b1, b2);
+            if (triangle)
+            {
+                b1 = std::clamp(b1, 0.0, 1.0);
+                b2 = std::clamp(b2, 0.0, 1.0 - b1);
+            }
+            const float f1 = float(b1), f2 = float(b2);
+            const double unclamped = depthOf(b1, b2);
+            GFColor color = v0.output.color;
+            color += d1.output.color * f1 + d2.output.color * f2;
+            if (!m_shading)
+            {
+                depth = float(std::clamp(unclamped, m_minZ, m_maxZ));
+                c = RGB_Color(color);
+                return true;
+            }
+            const double centre =
+                cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
+            float opacity = v0.output.opacity;
+            opacity += d1.output.opacity * f1 + d2.output.opacity * f2;
+            if (!(opacity >= 1.0f) || !(float(area) > 0.0f))
+            {
+                putDirect(x - m_ox, y - m_oy, float(area), opacity, color, float(centre));
+                return false;
+            }
+            depth = float(centre);
+            c = ColorBytes(color);
+            return true;
+        });
+    return !stop;
+}
+
 void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
 {
     const long n = long(m_proj.size());
@@ -1524,6 +1622,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         const double ya = std::max(double(y), m_minY), yb = std::min(double(y + 1), m_maxY);
         if (ya > yb)
             continue;
+        setRowCuts(y);
         const double la = leftAt(ya), lb = leftAt(yb), ra = rightAt(ya), rb = rightAt(yb);
         double xmin = std::min(la, lb);
         double xmax = std::max(ra, rb);
@@ -1557,7 +1656,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         __builtin_prefetch((*m_zDirect)[zx] + zy, 1);
                 }
             };
-            if (zy >= 0 && zy < m_zDirect->getCols())
+            if (!m_depthsFetched && zy >= 0 && zy < m_zDirect->getCols())
             {
                 fetch(colFirst, std::min(colFirst + 11, colLast));
                 fetch(std::max(colFirst + 12, colLast - 11), colLast);
@@ -1590,21 +1689,24 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 inLast = std::min(colLast, long(std::floor(std::min(r, double(colEnd) + 1.0))) - 1);
             }
         }
-        // The row's sub-row spans, for the masks of its boundary pixels.
-        const double rows = double(m_yAA);
-        const int kTop =
-            int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
-        const int kBottom =
-            int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
         // A plain depth buffer keeps neither masks nor depth ranges: with
         // the 8 x 4 scheme its boundary pixels need only their covered part.
         const bool bare = spanBuffer && m_scheme != 0;
-        for (int k = 0; k < m_yAA; ++k)
+        // Else the row's sub-row spans, for the masks of its boundary pixels.
+        if (!bare)
         {
-            subOn[k] = !bare && k >= kTop && k < kBottom;
-            const double ys = double(y) + (k + 0.5) / m_yAA;
-            subL[k] = subOn[k] ? leftAt(ys) : 0.0;
-            subR[k] = subOn[k] ? rightAt(ys) : 0.0;
+            const double rows = double(m_yAA);
+            const int kTop =
+                int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
+            const int kBottom =
+                int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
+            for (int k = 0; k < m_yAA; ++k)
+            {
+                subOn[k] = k >= kTop && k < kBottom;
+                const double ys = double(y) + (k + 0.5) / m_yAA;
+                subL[k] = subOn[k] ? leftAt(ys) : 0.0;
+                subR[k] = subOn[k] ? rightAt(ys) : 0.0;
+            }
         }
         // A boundary pixel: its sub-sample mask and its covered part.
         const auto boundary = [&](long x)
@@ -1634,10 +1736,20 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 return queueEdge(x, y, cx, cy, coverage, b1, b2, mask, zlo, zhi);
             return emitSample(poly, x, y, cx, cy, coverage, b1, b2, mask, true, zlo, zhi);
         };
+        // The boundary pixels from `from` to `to`; false when the polygon is
+        // to be abandoned.
+        const auto boundaryRun = [&](long from, long to)
+        {
+            if (bare)
+                return from > to || bareRun(y, from, to);
+            for (long x = from; x <= to; ++x)
+                if (!boundary(x))
+                    return false;
+            return true;
+        };
         const long leftLast = inFirst <= inLast ? inFirst - 1 : colLast;
-        for (long x = colFirst; x <= leftLast; ++x)
-            if (!boundary(x))
-                return flushRun();
+        if (!boundaryRun(colFirst, leftLast))
+            return flushRun();
         shadeEdges();
         if (inFirst <= inLast)
         {
@@ -1991,9 +2103,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
             if (!(m_focusDistance != 0.0 ? interior(std::true_type())
                                          : interior(std::false_type())))
                 return flushRun();
-            for (long x = inLast + 1; x <= colLast; ++x)
-                if (!boundary(x))
-                    return flushRun();
+            if (!boundaryRun(inLast + 1, colLast))
+                return flushRun();
             shadeEdges();
         }
         flushRun();

@@ -115,8 +115,14 @@ private:
     struct Cut
     {
         double A, B;
-        double px, py; // a point of the edge
-        double iA, iB; // 1 / A and 1 / B
+        double px, py;   // a point of the edge
+        double iA, iB;   // 1 / A and 1 / B
+        double steps[4]; // 0, A, A + B, B: from a pixel's corner to the others
+        // A x + B y at the corners (x, y) of the unit square, in its order.
+        double corners[4];
+        // |A| + |B|, and the least and the most A x + B y adds over the
+        // square, each term apart: min(A, 0), min(B, 0), max(A, 0), max(B, 0).
+        double size, low[2], high[2];
     };
 
     void processPolygon(GRenderablePolygon& poly, bool clip, bool cull);
@@ -203,6 +209,12 @@ private:
     /// pixels fetched.
     void findDirectBuffer();
     void scanCoverage(GRenderablePolygon& poly);
+    /// The boundary pixels from..to of row y, the 8 x 4 scheme on, into
+    /// m_zDirect for samples nothing shades: no masks, no depth ranges.
+    /// False when the polygon is to be abandoned.
+    [[gnu::noinline]] bool bareRun(long y, long from, long to);
+    /// m_cutRows for row y.
+    [[gnu::noinline]] void setRowCuts(long y);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
 
@@ -238,6 +250,7 @@ private:
     double m_orientation = 1.0;                  // sign of the projected area
     std::vector<Edge> m_leftEdges, m_rightEdges; // the polygon lies right of a left edge
     std::vector<Cut> m_cuts;                     // one per polygon edge, in order
+    std::vector<double> m_cutRows;               // B (py - y) of each for the row y scanned
     bool m_byEdges = false;                      // pixels are worked out edge by edge first
     std::vector<double> m_clipA, m_clipB;        // pixel clipping scratch (x, y pairs)
     // Working samples of the polygon's vertex class.
@@ -279,5 +292,6 @@ private:
     // Where this renderer's raster lies in the whole one, in which the
     // polygon being drawn is projected and scanned.
     long m_ox = 0, m_oy = 0;
-    bool m_fetched = false; // the pixels of the polygon being drawn are on their way
+    bool m_fetched = false;       // the pixels of the polygon being drawn are on their way
+    bool m_depthsFetched = false; // its depths are
 };

@@ -4,6 +4,7 @@
 #include "math/PolygonClipping.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace mathtest;
@@ -89,6 +90,39 @@ TEST(GPolygonFor3DClipping, PolygonClip)
     box &= GBasicBox(Vector3D(0.25, 0.25, -1), Vector3D(0.75, 0.5, 1));
     EXPECT_EQ(mid.clipByVolumeAsPolygon(box), 4);
     EXPECT_DOUBLE_EQ(std::fabs(Area2(mid)), 2 * 0.5 * 0.25);
+}
+
+TEST(GPolygonFor3DClipping, APolygonInsideAVolumeKeepsItsVertices)
+{
+    // Polygons of 3, 8 and 12 vertices round (0.5, 0.5) in a box: inside
+    // (a vertex on a face counts as inside), they keep their very vertices;
+    // one vertex out, they are cut.
+    GClippingVolume box;
+    box &= GBasicBox(Vector3D(0, 0, -1), Vector3D(1, 1, 1));
+    struct Ring : GPolygonFor3DClipping
+    {
+        Ring(int n, double radius)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const double a = 6.283185307179586 * i / n;
+                insert(new Vector3D(0.5 + radius * std::cos(a), 0.5 + radius * std::sin(a), 0));
+            }
+        }
+    };
+    for (int n : {3, 8, 12})
+    {
+        Ring ring(n, 0.5);
+        std::vector<void*> before(ring.items(), ring.items() + n);
+        EXPECT_EQ(ring.clipByVolumeAsPolygon(box), n) << n;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), ring.items())) << n;
+
+        Ring wider(n, 0.5);
+        static_cast<Vector3D*>(wider.items()[0])->x = 1.25;
+        EXPECT_EQ(wider.clipByVolumeAsPolygon(box), n + 1) << n;
+        for (long i = 0; i < wider.getCount(); ++i)
+            EXPECT_LE(wider.position(i).x, 1.0) << n;
+    }
 }
 
 TEST(GPolygonFor3DClipping, AnEdgeTwoTrianglesShareIsCutAtOnePoint)
