@@ -98,8 +98,10 @@ public:
         const bool rowIn = y >= 0 && y < getCols() && y < PixelMap::get_height();
         const long width = std::min<long>(getRows(), PixelMap::get_width());
         const int layout = Layout(get_format());
-        const bool direct = rowIn && layout == RGB && contains(0, int(y));
-        RGB_Color* row = direct ? rgb_ptr(0, int(y)) : nullptr;
+        const bool three = rowIn && layout == RGB && contains(0, int(y));
+        const bool four = rowIn && layout == RGBAlpha && contains(0, int(y));
+        RGB_Color* row = three ? rgb_ptr(0, int(y)) : nullptr;
+        RGBA_Color* row4 = four ? rgba_ptr(0, int(y)) : nullptr;
         char* const* table = getRowTable();
         bool written = false;
         for (long i = 0; i < count; ++i)
@@ -115,12 +117,17 @@ public:
             if (!(depth >= m_minAllowedDepth && depth <= stored))
                 continue;
             stored = depth;
-            if (direct)
+            if (three)
             {
                 // Byte by byte: the colour stays in registers.
                 row[x].blue = c.blue;
                 row[x].green = c.green;
                 row[x].red = c.red;
+                written = true;
+            }
+            else if (four)
+            {
+                row4[x] = RGBA_Color(c);
                 written = true;
             }
             else if (putColor(layout, x, y, c))
