@@ -143,6 +143,30 @@ public:
     /// Depth-tested blend with an opacity; the depth is written even when
     /// the colour is translucent.
     virtual void PutGFPixel(long x, long y, float depth, const GFColor& c, float opacity);
+    /// PutGFPixel as this class does it, without virtual calls: for writers
+    /// that know the buffer is a plain Z_Buffer (by its meta class).
+    void PutGFPixelPlain(long x, long y, float depth, const GFColor& c, float opacity)
+    {
+        if (!inside(x, y) || !passes(x, y, depth))
+            return;
+        const int layout = Layout(get_format());
+        if (!contains(int(x), int(y)) || (layout != RGB && layout != RGBAlpha))
+        {
+            Z_Buffer::PutGFPixel(x, y, depth, c, opacity);
+            return;
+        }
+        RGBA_Color* four = layout == RGBAlpha ? rgba_ptr(int(x), int(y)) : nullptr;
+        RGB_Color* three = four ? nullptr : rgb_ptr(int(x), int(y));
+        const RGBA_Color result = Blend(four ? *four : RGBA_Color(*three), c, opacity);
+        (*this)[x][y] = depth;
+        if (four)
+            *four = result;
+        else
+            *three = RGB_Color(result);
+        image_modified();
+        if (m_drawSurface)
+            m_drawSurface->put_pixel(x, y, RGB_Color(result));
+    }
     /// Depth-tested XOR of the colour; the depth is not written.
     virtual void XorPixel(long x, long y, float depth, const RGB_Color& c);
     virtual void Line(long x1, long y1, float z1, long x2, long y2, float z2, const RGBA_Color& c,
@@ -216,6 +240,16 @@ protected:
     }
 
 private:
+    /// PutGFPixel's colour: `c` over `old` with the opacity; the fourth
+    /// byte (a transparency) kept in proportion.
+    static RGBA_Color Blend(const RGBA_Color& old, const GFColor& c, float opacity)
+    {
+        const float keep = 1.0f - opacity;
+        auto mix = [&](float n, unsigned char o)
+        { return GFColor::FloatToUChar(keep * (o / 255.0f) + opacity * n); };
+        return RGBA_Color(mix(c.red, old.red), mix(c.green, old.green), mix(c.blue, old.blue),
+                          GFColor::FloatToUChar(keep * (old.alpha / 255.0f)));
+    }
     /// set_pixel's write of a colour, straight into a picture of three or
     /// four bytes a pixel (true: the caller then calls image_modified once
     /// for its pixels), else through set_pixel itself (false).

@@ -435,7 +435,7 @@ void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s
         if (p.coverage < 0.999999999999f || (alpha && p.opacity < 1.0f))
         {
             const float d = p.max_depth >= p.min_depth ? p.max_depth : p.depth;
-            m_depth->PutGFPixel(x, y, d, p.color, p.opacity);
+            m_depth->PutGFPixelPlain(x, y, d, p.color, p.opacity);
             return false;
         }
         depth = p.depth;
