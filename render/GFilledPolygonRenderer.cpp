@@ -1798,13 +1798,32 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 double zB = ranged ? corner(inFirst, false) : 0.0;
                 // The depth range of pixel x from its corners: each corner
                 // is worked out once, as the previous pixel's right one.
+                const auto span =
+                    [](double t0, double t1, double b0, double b1, double& zlo, double& zhi)
+                {
+                    zlo = std::min(std::min(t0, t1), std::min(b0, b1));
+                    zhi = std::max(std::max(t0, t1), std::max(b0, b1));
+                };
                 const auto range = [&](long x, double& zlo, double& zhi)
                 {
                     const double zT1 = corner(x + 1, true), zB1 = corner(x + 1, false);
-                    zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
-                    zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
+                    span(zT, zT1, zB, zB1, zlo, zhi);
                     zT = zT1;
                     zB = zB1;
+                };
+                // Into the sink's row buffer only the samples handed on to
+                // the sink read their depth ranges: they get them there.
+                bool lateRanges = false;
+                // The depth range shadeRow would have given pixel x's sample.
+                const auto rangeOf = [&](long x, SurfaceOutputParameters& o)
+                {
+                    double b1, b2, zlo, zhi;
+                    along(x, b1, b2);
+                    const double depth = std::clamp(depthOf(b1, b2), m_minZ, m_maxZ);
+                    span(corner(x, true), corner(x + 1, true), corner(x, false),
+                         corner(x + 1, false), zlo, zhi);
+                    o.min_depth = float(std::min(depth, zlo));
+                    o.max_depth = float(std::max(depth, zhi));
                 };
                 // Shaded samples a row at a time: from x on, up to a row's
                 // worth made as emitSample makes them (a plain depth buffer
@@ -1823,7 +1842,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     for (; x <= inLast && count < kRowSamples; ++x)
                     {
                         double zlo = 0.0, zhi = 0.0, b1, b2;
-                        if (ranged)
+                        if (ranged && !lateRanges)
                             range(x, zlo, zhi);
                         along(x, b1, b2);
                         if (!countSample())
@@ -1834,7 +1853,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         const float f1 = float(b1), f2 = float(b2);
                         const double centre = depthOf(b1, b2);
                         const double depth = std::clamp(centre, m_minZ, m_maxZ);
-                        if (!ranged)
+                        if (!ranged || lateRanges)
                             zlo = zhi = depth;
                         SurfaceLocalParameters& s = makeSample(*samples[count], x, y, 1.0, f1, f2,
                                                                depth, m_fullMask, zlo, zhi);
@@ -1905,6 +1924,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     flushRun();
                     GRendererInputOutput* io = getIO();
                     const long zy = y + m_zShiftY;
+                    const long stripFirst = m_zRowsFirst, stripEnd = m_zRowsEnd;
+                    lateRanges = ranged;
                     for (long x = inFirst; x <= inLast;)
                     {
                         const long first = x + m_zShiftX;
@@ -1920,11 +1941,15 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                                  {
                                                      if (m_runCount == m_run.size())
                                                          flushRun();
-                                                     m_run[m_runCount++] = o;
+                                                     SurfaceOutputParameters& q =
+                                                         m_run[m_runCount++];
+                                                     q = o;
+                                                     if (lateRanges)
+                                                         rangeOf(first - m_zShiftX + i, q);
                                                      return false;
                                                  }
                                                  const long bx = first + i;
-                                                 if (bx < m_zRowsFirst || bx >= m_zRowsEnd)
+                                                 if (bx < stripFirst || bx >= stripEnd)
                                                      return false;
                                                  w0 = std::min(w0, bx);
                                                  w1 = std::max(w1, bx);

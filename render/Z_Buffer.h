@@ -62,6 +62,7 @@ public:
     template <class Pixel> void PutPixelsPlain(long count, Pixel&& pixel)
     {
         const int layout = Layout(get_format());
+        Z_BufferDrawSurface* const surface = m_drawSurface;
         bool written = false;
         for (long i = 0; i < count; ++i)
         {
@@ -73,8 +74,8 @@ public:
             (*this)[x][y] = depth;
             if (putColor(layout, x, y, c))
                 written = true;
-            if (m_drawSurface)
-                m_drawSurface->put_pixel(x, y, c);
+            if (surface)
+                surface->put_pixel(x, y, c);
         }
         if (written)
             image_modified();
@@ -103,6 +104,9 @@ public:
         RGB_Color* row = three ? rgb_ptr(0, int(y)) : nullptr;
         RGBA_Color* row4 = four ? rgba_ptr(0, int(y)) : nullptr;
         char* const* table = getRowTable();
+        // Held here: the colour bytes written below could be any member.
+        const float nearest = m_minAllowedDepth;
+        Z_BufferDrawSurface* const surface = m_drawSurface;
         bool written = false;
         for (long i = 0; i < count; ++i)
         {
@@ -114,7 +118,7 @@ public:
             if (!rowIn || x < 0 || x >= width)
                 continue;
             float& stored = reinterpret_cast<float*>(table[x])[y];
-            if (!(depth >= m_minAllowedDepth && depth <= stored))
+            if (!(depth >= nearest && depth <= stored))
                 continue;
             stored = depth;
             if (three)
@@ -132,8 +136,8 @@ public:
             }
             else if (putColor(layout, x, y, c))
                 written = true;
-            if (m_drawSurface)
-                m_drawSurface->put_pixel(x, y, c);
+            if (surface)
+                surface->put_pixel(x, y, c);
         }
         if (written)
             image_modified();

@@ -381,6 +381,8 @@ void GRendererViewportInputOutput::strip_points(const SurfaceOutputParameters* s
 GRect GRendererViewportInputOutput::window_rect(long x0, long y0, long x1, long y1) const
 {
     const long r = long(m_port.pixel_compressing_ratio());
+    if (r == 1) // the window's pixels are the picture's: no division
+        return GRect(int32_t(x0), int32_t(y0), int32_t(x1 - x0 + 1), int32_t(y1 - y0 + 1));
     return GRect(int32_t(x0 / r), int32_t(y0 / r), int32_t(x1 / r - x0 / r + 1),
                  int32_t(y1 / r - y0 / r + 1));
 }
