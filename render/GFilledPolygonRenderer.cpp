@@ -18,6 +18,10 @@
 #include <typeinfo>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr double Huge = 3.4028235e38;
@@ -526,21 +530,58 @@ inline void Normalize(Vector3D& v)
         v /= l;
 }
 
-/// Normalize on `count` vectors given by their components, the same
-/// operations written so that the compiler works on several at once.
+/// Normalize on one vector given by its components: divided in any case,
+/// then chosen, so that a loop of them has no branch.
+inline void NormalizeComponents(double& x, double& y, double& z)
+{
+    const double l = std::sqrt(x * x + y * y + z * z);
+    const bool zero = l <= kZeroLength;
+    const double ux = x / l, uy = y / l, uz = z / l;
+    x = zero ? 0.0 : ux;
+    y = zero ? 0.0 : uy;
+    z = zero ? 0.0 : uz;
+}
+
+#if defined(__x86_64__)
+/// NormalizeComponents on four vectors at once, the same operations in the
+/// same order: square roots and divisions round alike at any width, and
+/// without FMA no multiply and add are fused.
+__attribute__((target("avx"))) void NormalizeFourAtOnce(double* __restrict x, double* __restrict y,
+                                                        double* __restrict z, size_t count)
+{
+    const __m256d tiny = _mm256_set1_pd(kZeroLength);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d vx = _mm256_loadu_pd(x + i), vy = _mm256_loadu_pd(y + i);
+        const __m256d vz = _mm256_loadu_pd(z + i);
+        const __m256d l = _mm256_sqrt_pd(_mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(vx, vx), _mm256_mul_pd(vy, vy)), _mm256_mul_pd(vz, vz)));
+        const __m256d zero = _mm256_cmp_pd(l, tiny, _CMP_LE_OQ);
+        _mm256_storeu_pd(x + i, _mm256_andnot_pd(zero, _mm256_div_pd(vx, l)));
+        _mm256_storeu_pd(y + i, _mm256_andnot_pd(zero, _mm256_div_pd(vy, l)));
+        _mm256_storeu_pd(z + i, _mm256_andnot_pd(zero, _mm256_div_pd(vz, l)));
+    }
+    for (; i < count; ++i)
+        NormalizeComponents(x[i], y[i], z[i]);
+}
+#endif
+
+/// Normalize on `count` vectors given by their components: four at once on
+/// processors with AVX, the results bit for bit those of one at a time.
 [[gnu::noinline]] void NormalizeAll(double* __restrict x, double* __restrict y,
                                     double* __restrict z, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+#if defined(__x86_64__)
+    static const bool four = __builtin_cpu_supports("avx");
+    if (four)
     {
-        // Divided in any case, then chosen: no branch in the loop.
-        const double l = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-        const bool zero = l <= kZeroLength;
-        const double ux = x[i] / l, uy = y[i] / l, uz = z[i] / l;
-        x[i] = zero ? 0.0 : ux;
-        y[i] = zero ? 0.0 : uy;
-        z[i] = zero ? 0.0 : uz;
+        NormalizeFourAtOnce(x, y, z, count);
+        return;
     }
+#endif
+    for (size_t i = 0; i < count; ++i)
+        NormalizeComponents(x[i], y[i], z[i]);
 }
 } // namespace
 
