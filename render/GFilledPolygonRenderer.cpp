@@ -56,6 +56,15 @@ inline RGB_Color ColorBytes(const GFColor& c)
     return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
 }
 
+/// Where pixel (x, y) of a picture of three or four bytes a pixel starts,
+/// for fetching its line.
+inline const char* PixelAddress(Z_Buffer& z, int x, int y)
+{
+    if (AbstractImage::Layout(z.get_format()) == AbstractImage::RGBAlpha)
+        return reinterpret_cast<const char*>(z.rgba_ptr(x, y));
+    return reinterpret_cast<const char*>(z.rgb_ptr(x, y));
+}
+
 /// Vertex i of a polygon, i known to be in range: no index check.
 inline SurfaceLocalParameters* Vertex(const GRenderablePolygon& poly, long i)
 {
@@ -334,7 +343,8 @@ void GFilledPolygonRenderer::findDirectBuffer()
         m_zShiftX = m_zOriginX - m_ox;
         m_zShiftY = m_zOriginY - m_oy;
     }
-    if (!m_zDirect)
+    Z_Buffer* const ahead = m_zDirect ? m_zDirect : m_zRows;
+    if (!ahead)
         return;
     // The depth lines of a narrow polygon's columns (its top and bottom
     // ones) and the colours of its first rows are fetched while its set-up
@@ -347,7 +357,7 @@ void GFilledPolygonRenderer::findDirectBuffer()
     if (x1 < x0 || y1 < y0 || x1 - x0 >= kNarrow)
         return;
     m_fetched = x1 - x0 < kSmall && y1 - y0 < kSmall;
-    Z_Buffer& z = *m_zDirect;
+    Z_Buffer& z = *ahead;
     const long ya = std::max(y0, 0L), yb = std::min(y1, long(z.getCols()) - 1);
     if (ya <= yb)
         for (long x = std::max(x0, 0L); x <= x1 && x < z.getRows(); ++x)
@@ -359,9 +369,9 @@ void GFilledPolygonRenderer::findDirectBuffer()
     for (long y = y0; y <= rows; ++y)
     {
         if (z.contains(int(x0), int(y)))
-            __builtin_prefetch(z.rgb_ptr(int(x0), int(y)), 1);
+            __builtin_prefetch(PixelAddress(z, int(x0), int(y)), 1);
         if (z.contains(int(x1), int(y)))
-            __builtin_prefetch(z.rgb_ptr(int(x1), int(y)) + 1, 1);
+            __builtin_prefetch(PixelAddress(z, int(x1) + 1, int(y)), 1);
     }
 }
 
@@ -1583,7 +1593,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         long colLast = PixelIndex(std::ceil(std::min(xmax, double(colEnd) + 1.0))) - 1;
         colFirst = std::max(colStart, colFirst);
         colLast = std::min(colEnd - 1, colLast);
-        if (m_zDirect)
+        if (Z_Buffer* const ahead = m_zDirect ? m_zDirect : m_zRows)
         {
             // The depths of the row's first and last twelve pixels (its
             // boundary pixels but on long flat edges), fetched while their
@@ -1594,25 +1604,25 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 for (long x = from; x <= to; ++x)
                 {
                     const long zx = x + m_zShiftX;
-                    if (zx >= 0 && zx < m_zDirect->getRows())
-                        __builtin_prefetch((*m_zDirect)[zx] + zy, 1);
+                    if (zx >= 0 && zx < ahead->getRows())
+                        __builtin_prefetch((*ahead)[zx] + zy, 1);
                 }
             };
-            if (zy >= 0 && zy < m_zDirect->getCols())
+            if (zy >= 0 && zy < ahead->getCols())
             {
                 fetch(colFirst, std::min(colFirst + 11, colLast));
                 fetch(std::max(colFirst + 12, colLast - 11), colLast);
             }
             // The colours of the next row, a line of their own, about as
             // wide as this one (a small polygon's are fetched already).
-            Z_Buffer& z = *m_zDirect;
+            Z_Buffer& z = *ahead;
             const long cy = zy + 1;
             const long ca = std::max(colFirst - 1 + m_zShiftX, 0L);
             const long cb = std::min(colLast + 1 + m_zShiftX, long(z.PixelMap::get_width()) - 1);
             if (!m_fetched && y < rowLast && ca <= cb && z.contains(int(ca), int(cy)))
             {
-                const char* p = reinterpret_cast<const char*>(z.rgb_ptr(int(ca), int(cy)));
-                const char* e = reinterpret_cast<const char*>(z.rgb_ptr(int(cb), int(cy)) + 1);
+                const char* p = PixelAddress(z, int(ca), int(cy));
+                const char* e = PixelAddress(z, int(cb) + 1, int(cy));
                 for (; p < e; p += 64)
                     __builtin_prefetch(p, 1);
                 __builtin_prefetch(e - 1, 1);
