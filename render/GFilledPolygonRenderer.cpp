@@ -22,6 +22,10 @@
 #include <typeinfo>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr double Huge = 3.4028235e38;
@@ -54,6 +58,15 @@ inline unsigned char ChannelByte(float v)
 inline RGB_Color ColorBytes(const GFColor& c)
 {
     return RGB_Color(ChannelByte(c.red), ChannelByte(c.green), ChannelByte(c.blue));
+}
+
+/// Where pixel (x, y) of a picture of three or four bytes a pixel starts,
+/// for fetching its line.
+inline const char* PixelAddress(Z_Buffer& z, int x, int y)
+{
+    if (AbstractImage::Layout(z.get_format()) == AbstractImage::RGBAlpha)
+        return reinterpret_cast<const char*>(z.rgba_ptr(x, y));
+    return reinterpret_cast<const char*>(z.rgb_ptr(x, y));
 }
 
 /// Vertex i of a polygon, i known to be in range: no index check.
@@ -334,7 +347,8 @@ void GFilledPolygonRenderer::findDirectBuffer()
         m_zShiftX = m_zOriginX - m_ox;
         m_zShiftY = m_zOriginY - m_oy;
     }
-    if (!m_zDirect)
+    Z_Buffer* const ahead = m_zDirect ? m_zDirect : m_zRows;
+    if (!ahead)
         return;
     // The depth lines of a narrow polygon's columns (its top and bottom
     // ones) and the colours of its first rows are fetched while its set-up
@@ -351,7 +365,7 @@ void GFilledPolygonRenderer::findDirectBuffer()
     // top and bottom ones take in every row of a short polygon.
     constexpr long kLineDepths = 16;
     m_depthsFetched = y1 - y0 < kLineDepths;
-    Z_Buffer& z = *m_zDirect;
+    Z_Buffer& z = *ahead;
     const long ya = std::max(y0, 0L), yb = std::min(y1, long(z.getCols()) - 1);
     if (ya <= yb)
         for (long x = std::max(x0, 0L); x <= x1 && x < z.getRows(); ++x)
@@ -363,9 +377,9 @@ void GFilledPolygonRenderer::findDirectBuffer()
     for (long y = y0; y <= rows; ++y)
     {
         if (z.contains(int(x0), int(y)))
-            __builtin_prefetch(z.rgb_ptr(int(x0), int(y)), 1);
+            __builtin_prefetch(PixelAddress(z, int(x0), int(y)), 1);
         if (z.contains(int(x1), int(y)))
-            __builtin_prefetch(z.rgb_ptr(int(x1), int(y)) + 1, 1);
+            __builtin_prefetch(PixelAddress(z, int(x1) + 1, int(y)), 1);
     }
 }
 
@@ -546,21 +560,58 @@ inline void Normalize(Vector3D& v)
         v /= l;
 }
 
-/// Normalize on `count` vectors given by their components, the same
-/// operations written so that the compiler works on several at once.
+/// Normalize on one vector given by its components: divided in any case,
+/// then chosen, so that a loop of them has no branch.
+inline void NormalizeComponents(double& x, double& y, double& z)
+{
+    const double l = std::sqrt(x * x + y * y + z * z);
+    const bool zero = l <= kZeroLength;
+    const double ux = x / l, uy = y / l, uz = z / l;
+    x = zero ? 0.0 : ux;
+    y = zero ? 0.0 : uy;
+    z = zero ? 0.0 : uz;
+}
+
+#if defined(__x86_64__)
+/// NormalizeComponents on four vectors at once, the same operations in the
+/// same order: square roots and divisions round alike at any width, and
+/// without FMA no multiply and add are fused.
+__attribute__((target("avx"))) void NormalizeFourAtOnce(double* __restrict x, double* __restrict y,
+                                                        double* __restrict z, size_t count)
+{
+    const __m256d tiny = _mm256_set1_pd(kZeroLength);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m256d vx = _mm256_loadu_pd(x + i), vy = _mm256_loadu_pd(y + i);
+        const __m256d vz = _mm256_loadu_pd(z + i);
+        const __m256d l = _mm256_sqrt_pd(_mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(vx, vx), _mm256_mul_pd(vy, vy)), _mm256_mul_pd(vz, vz)));
+        const __m256d zero = _mm256_cmp_pd(l, tiny, _CMP_LE_OQ);
+        _mm256_storeu_pd(x + i, _mm256_andnot_pd(zero, _mm256_div_pd(vx, l)));
+        _mm256_storeu_pd(y + i, _mm256_andnot_pd(zero, _mm256_div_pd(vy, l)));
+        _mm256_storeu_pd(z + i, _mm256_andnot_pd(zero, _mm256_div_pd(vz, l)));
+    }
+    for (; i < count; ++i)
+        NormalizeComponents(x[i], y[i], z[i]);
+}
+#endif
+
+/// Normalize on `count` vectors given by their components: four at once on
+/// processors with AVX, the results bit for bit those of one at a time.
 [[gnu::noinline]] void NormalizeAll(double* __restrict x, double* __restrict y,
                                     double* __restrict z, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+#if defined(__x86_64__)
+    static const bool four = __builtin_cpu_supports("avx");
+    if (four)
     {
-        // Divided in any case, then chosen: no branch in the loop.
-        const double l = std::sqrt(x[i] * x[i] + y[i] * y[i] + z[i] * z[i]);
-        const bool zero = l <= kZeroLength;
-        const double ux = x[i] / l, uy = y[i] / l, uz = z[i] / l;
-        x[i] = zero ? 0.0 : ux;
-        y[i] = zero ? 0.0 : uy;
-        z[i] = zero ? 0.0 : uz;
+        NormalizeFourAtOnce(x, y, z, count);
+        return;
     }
+#endif
+    for (size_t i = 0; i < count; ++i)
+        NormalizeComponents(x[i], y[i], z[i]);
 }
 } // namespace
 
@@ -1641,7 +1692,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         long colLast = PixelIndex(std::ceil(std::min(xmax, double(colEnd) + 1.0))) - 1;
         colFirst = std::max(colStart, colFirst);
         colLast = std::min(colEnd - 1, colLast);
-        if (m_zDirect)
+        if (Z_Buffer* const ahead = m_zDirect ? m_zDirect : m_zRows)
         {
             // The depths of the row's first and last twelve pixels (its
             // boundary pixels but on long flat edges), fetched while their
@@ -1652,25 +1703,25 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 for (long x = from; x <= to; ++x)
                 {
                     const long zx = x + m_zShiftX;
-                    if (zx >= 0 && zx < m_zDirect->getRows())
-                        __builtin_prefetch((*m_zDirect)[zx] + zy, 1);
+                    if (zx >= 0 && zx < ahead->getRows())
+                        __builtin_prefetch((*ahead)[zx] + zy, 1);
                 }
             };
-            if (!m_depthsFetched && zy >= 0 && zy < m_zDirect->getCols())
+            if (!m_depthsFetched && zy >= 0 && zy < ahead->getCols())
             {
                 fetch(colFirst, std::min(colFirst + 11, colLast));
                 fetch(std::max(colFirst + 12, colLast - 11), colLast);
             }
             // The colours of the next row, a line of their own, about as
             // wide as this one (a small polygon's are fetched already).
-            Z_Buffer& z = *m_zDirect;
+            Z_Buffer& z = *ahead;
             const long cy = zy + 1;
             const long ca = std::max(colFirst - 1 + m_zShiftX, 0L);
             const long cb = std::min(colLast + 1 + m_zShiftX, long(z.PixelMap::get_width()) - 1);
             if (!m_fetched && y < rowLast && ca <= cb && z.contains(int(ca), int(cy)))
             {
-                const char* p = reinterpret_cast<const char*>(z.rgb_ptr(int(ca), int(cy)));
-                const char* e = reinterpret_cast<const char*>(z.rgb_ptr(int(cb), int(cy)) + 1);
+                const char* p = PixelAddress(z, int(ca), int(cy));
+                const char* e = PixelAddress(z, int(cb) + 1, int(cy));
                 for (; p < e; p += 64)
                     __builtin_prefetch(p, 1);
                 __builtin_prefetch(e - 1, 1);
@@ -1910,13 +1961,32 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                 double zB = ranged ? corner(inFirst, false) : 0.0;
                 // The depth range of pixel x from its corners: each corner
                 // is worked out once, as the previous pixel's right one.
+                const auto span =
+                    [](double t0, double t1, double b0, double b1, double& zlo, double& zhi)
+                {
+                    zlo = std::min(std::min(t0, t1), std::min(b0, b1));
+                    zhi = std::max(std::max(t0, t1), std::max(b0, b1));
+                };
                 const auto range = [&](long x, double& zlo, double& zhi)
                 {
                     const double zT1 = corner(x + 1, true), zB1 = corner(x + 1, false);
-                    zlo = std::min(std::min(zT, zT1), std::min(zB, zB1));
-                    zhi = std::max(std::max(zT, zT1), std::max(zB, zB1));
+                    span(zT, zT1, zB, zB1, zlo, zhi);
                     zT = zT1;
                     zB = zB1;
+                };
+                // Into the sink's row buffer only the samples handed on to
+                // the sink read their depth ranges: they get them there.
+                bool lateRanges = false;
+                // The depth range shadeRow would have given pixel x's sample.
+                const auto rangeOf = [&](long x, SurfaceOutputParameters& o)
+                {
+                    double b1, b2, zlo, zhi;
+                    along(x, b1, b2);
+                    const double depth = std::clamp(depthOf(b1, b2), m_minZ, m_maxZ);
+                    span(corner(x, true), corner(x + 1, true), corner(x, false),
+                         corner(x + 1, false), zlo, zhi);
+                    o.min_depth = float(std::min(depth, zlo));
+                    o.max_depth = float(std::max(depth, zhi));
                 };
                 // Shaded samples a row at a time: from x on, up to a row's
                 // worth made as emitSample makes them (a plain depth buffer
@@ -1935,7 +2005,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     for (; x <= inLast && count < kRowSamples; ++x)
                     {
                         double zlo = 0.0, zhi = 0.0, b1, b2;
-                        if (ranged)
+                        if (ranged && !lateRanges)
                             range(x, zlo, zhi);
                         along(x, b1, b2);
                         if (!countSample())
@@ -1946,7 +2016,7 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                         const float f1 = float(b1), f2 = float(b2);
                         const double centre = depthOf(b1, b2);
                         const double depth = std::clamp(centre, m_minZ, m_maxZ);
-                        if (!ranged)
+                        if (!ranged || lateRanges)
                             zlo = zhi = depth;
                         SurfaceLocalParameters& s = makeSample(*samples[count], x, y, 1.0, f1, f2,
                                                                depth, m_fullMask, zlo, zhi);
@@ -2017,6 +2087,8 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                     flushRun();
                     GRendererInputOutput* io = getIO();
                     const long zy = y + m_zShiftY;
+                    const long stripFirst = m_zRowsFirst, stripEnd = m_zRowsEnd;
+                    lateRanges = ranged;
                     for (long x = inFirst; x <= inLast;)
                     {
                         const long first = x + m_zShiftX;
@@ -2032,11 +2104,15 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
                                                  {
                                                      if (m_runCount == m_run.size())
                                                          flushRun();
-                                                     m_run[m_runCount++] = o;
+                                                     SurfaceOutputParameters& q =
+                                                         m_run[m_runCount++];
+                                                     q = o;
+                                                     if (lateRanges)
+                                                         rangeOf(first - m_zShiftX + i, q);
                                                      return false;
                                                  }
                                                  const long bx = first + i;
-                                                 if (bx < m_zRowsFirst || bx >= m_zRowsEnd)
+                                                 if (bx < stripFirst || bx >= stripEnd)
                                                      return false;
                                                  w0 = std::min(w0, bx);
                                                  w1 = std::max(w1, bx);

@@ -207,12 +207,7 @@ void Z_Buffer::PutGFPixel(long x, long y, float depth, const GFColor& c, float o
 {
     if (!inside(x, y) || !passes(x, y, depth))
         return;
-    const RGBA_Color old = get_rgba(int(x), int(y));
-    const float keep = 1.0f - opacity;
-    auto mix = [&](float n, unsigned char o)
-    { return GFColor::FloatToUChar(keep * (o / 255.0f) + opacity * n); };
-    const RGBA_Color result(mix(c.red, old.red), mix(c.green, old.green), mix(c.blue, old.blue),
-                            GFColor::FloatToUChar(keep * (old.alpha / 255.0f)));
+    const RGBA_Color result = Blend(get_rgba(int(x), int(y)), c, opacity);
     SetDepth(x, y, depth);
     SetRGBAPixel(x, y, result);
 }

@@ -62,6 +62,7 @@ public:
     template <class Pixel> void PutPixelsPlain(long count, Pixel&& pixel)
     {
         const int layout = Layout(get_format());
+        Z_BufferDrawSurface* const surface = m_drawSurface;
         bool written = false;
         for (long i = 0; i < count; ++i)
         {
@@ -73,8 +74,8 @@ public:
             (*this)[x][y] = depth;
             if (putColor(layout, x, y, c))
                 written = true;
-            if (m_drawSurface)
-                m_drawSurface->put_pixel(x, y, c);
+            if (surface)
+                surface->put_pixel(x, y, c);
         }
         if (written)
             image_modified();
@@ -98,9 +99,14 @@ public:
         const bool rowIn = y >= 0 && y < getCols() && y < PixelMap::get_height();
         const long width = std::min<long>(getRows(), PixelMap::get_width());
         const int layout = Layout(get_format());
-        const bool direct = rowIn && layout == RGB && contains(0, int(y));
-        RGB_Color* row = direct ? rgb_ptr(0, int(y)) : nullptr;
+        const bool three = rowIn && layout == RGB && contains(0, int(y));
+        const bool four = rowIn && layout == RGBAlpha && contains(0, int(y));
+        RGB_Color* row = three ? rgb_ptr(0, int(y)) : nullptr;
+        RGBA_Color* row4 = four ? rgba_ptr(0, int(y)) : nullptr;
         char* const* table = getRowTable();
+        // Held here: the colour bytes written below could be any member.
+        const float nearest = m_minAllowedDepth;
+        Z_BufferDrawSurface* const surface = m_drawSurface;
         bool written = false;
         for (long i = 0; i < count; ++i)
         {
@@ -112,10 +118,10 @@ public:
             if (!rowIn || x < 0 || x >= width)
                 continue;
             float& stored = reinterpret_cast<float*>(table[x])[y];
-            if (!(depth >= m_minAllowedDepth && depth <= stored))
+            if (!(depth >= nearest && depth <= stored))
                 continue;
             stored = depth;
-            if (direct)
+            if (three)
             {
                 // Byte by byte: the colour stays in registers.
                 row[x].blue = c.blue;
@@ -123,10 +129,15 @@ public:
                 row[x].red = c.red;
                 written = true;
             }
+            else if (four)
+            {
+                row4[x] = RGBA_Color(c);
+                written = true;
+            }
             else if (putColor(layout, x, y, c))
                 written = true;
-            if (m_drawSurface)
-                m_drawSurface->put_pixel(x, y, c);
+            if (surface)
+                surface->put_pixel(x, y, c);
         }
         if (written)
             image_modified();
@@ -136,6 +147,30 @@ public:
     /// Depth-tested blend with an opacity; the depth is written even when
     /// the colour is translucent.
     virtual void PutGFPixel(long x, long y, float depth, const GFColor& c, float opacity);
+    /// PutGFPixel as this class does it, without virtual calls: for writers
+    /// that know the buffer is a plain Z_Buffer (by its meta class).
+    void PutGFPixelPlain(long x, long y, float depth, const GFColor& c, float opacity)
+    {
+        if (!inside(x, y) || !passes(x, y, depth))
+            return;
+        const int layout = Layout(get_format());
+        if (!contains(int(x), int(y)) || (layout != RGB && layout != RGBAlpha))
+        {
+            Z_Buffer::PutGFPixel(x, y, depth, c, opacity);
+            return;
+        }
+        RGBA_Color* four = layout == RGBAlpha ? rgba_ptr(int(x), int(y)) : nullptr;
+        RGB_Color* three = four ? nullptr : rgb_ptr(int(x), int(y));
+        const RGBA_Color result = Blend(four ? *four : RGBA_Color(*three), c, opacity);
+        (*this)[x][y] = depth;
+        if (four)
+            *four = result;
+        else
+            *three = RGB_Color(result);
+        image_modified();
+        if (m_drawSurface)
+            m_drawSurface->put_pixel(x, y, RGB_Color(result));
+    }
     /// Depth-tested XOR of the colour; the depth is not written.
     virtual void XorPixel(long x, long y, float depth, const RGB_Color& c);
     virtual void Line(long x1, long y1, float z1, long x2, long y2, float z2, const RGBA_Color& c,
@@ -209,6 +244,16 @@ protected:
     }
 
 private:
+    /// PutGFPixel's colour: `c` over `old` with the opacity; the fourth
+    /// byte (a transparency) kept in proportion.
+    static RGBA_Color Blend(const RGBA_Color& old, const GFColor& c, float opacity)
+    {
+        const float keep = 1.0f - opacity;
+        auto mix = [&](float n, unsigned char o)
+        { return GFColor::FloatToUChar(keep * (o / 255.0f) + opacity * n); };
+        return RGBA_Color(mix(c.red, old.red), mix(c.green, old.green), mix(c.blue, old.blue),
+                          GFColor::FloatToUChar(keep * (old.alpha / 255.0f)));
+    }
     /// set_pixel's write of a colour, straight into a picture of three or
     /// four bytes a pixel (true: the caller then calls image_modified once
     /// for its pixels), else through set_pixel itself (false).

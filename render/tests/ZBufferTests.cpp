@@ -152,6 +152,81 @@ TEST(ZBuffer, DepthTestedPixels)
     EXPECT_EQ(z.GetDepth(2, 2), 1.0f);
 }
 
+// A row written at once equals its pixels put one by one, in three and
+// four bytes a pixel: skipped pixels, failed depth tests and the buffer's
+// ends included.
+TEST(ZBuffer, RowsWrittenAtOnceEqualTheirPixels)
+{
+    constexpr long kW = 9, kH = 3;
+    for (const AbstractImage::MapFormat format : {AbstractImage::RGB, AbstractImage::RGBAlpha})
+        for (const long y : {0L, 2L, 3L, -1L})
+        {
+            Z_Buffer rows(kW, kH, format), pixels(kW, kH, format);
+            for (Z_Buffer* z : {&rows, &pixels})
+            {
+                z->FillBuffer(RGB_Color(5, 6, 7), 50.0f);
+                z->set_min_allowed_depth(2.0f);
+            }
+            const auto pixel = [](long i, float& depth, RGB_Color& c)
+            {
+                depth = i == 4 ? 60.0f : i == 5 ? 1.0f : float(10 + i);
+                c = RGB_Color((unsigned char)(20 * i), (unsigned char)(200 - i), 9);
+                return i != 2;
+            };
+            rows.PutRowPlain(y, -2, kW + 4, pixel);
+            for (long i = 0; i < kW + 4; ++i)
+            {
+                float depth;
+                RGB_Color c;
+                if (pixel(i, depth, c))
+                    pixels.PutPixel(i - 2, y, depth, c);
+            }
+            for (int x = 0; x < kW; ++x)
+                for (int row = 0; row < kH; ++row)
+                {
+                    ASSERT_EQ(rows.get_rgba(x, row), pixels.get_rgba(x, row))
+                        << format << " row " << y << " at " << x << ", " << row;
+                    ASSERT_EQ(rows.GetDepth(x, row), pixels.GetDepth(x, row));
+                }
+        }
+}
+
+// The blend without virtual calls equals PutGFPixel's, in three and four
+// bytes a pixel, the depth test and the buffer's ends included.
+TEST(ZBuffer, PlainBlendsEqualPutGFPixel)
+{
+    struct Case
+    {
+        long x, y;
+        float depth, opacity;
+    };
+    const Case cases[] = {{1, 1, 10.0f, 0.3f}, {2, 0, 10.0f, 1.0f}, {0, 2, 60.0f, 0.5f},
+                          {3, 1, 1.0f, 0.5f},  {4, 1, 5.0f, 0.5f},  {1, 3, 5.0f, 0.5f}};
+    for (const AbstractImage::MapFormat format : {AbstractImage::RGB, AbstractImage::RGBAlpha})
+    {
+        Z_Buffer plain(4, 3, format), called(4, 3, format);
+        for (Z_Buffer* z : {&plain, &called})
+        {
+            z->FillBuffer(RGB_Color(40, 90, 200), 50.0f);
+            z->set_min_allowed_depth(2.0f);
+            z->SetRGBAPixel(1, 1, RGBA_Color(10, 20, 30, 128));
+        }
+        for (const Case& c : cases)
+        {
+            plain.PutGFPixelPlain(c.x, c.y, c.depth, GFColor(0.9f, 0.2f, 0.6f), c.opacity);
+            called.PutGFPixel(c.x, c.y, c.depth, GFColor(0.9f, 0.2f, 0.6f), c.opacity);
+        }
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 3; ++y)
+            {
+                EXPECT_EQ(plain.get_rgba(x, y), called.get_rgba(x, y))
+                    << format << ": " << x << ", " << y;
+                EXPECT_EQ(plain.GetDepth(x, y), called.GetDepth(x, y)) << x << ", " << y;
+            }
+        EXPECT_NE(plain.GetPixel(1, 1), RGB_Color(10, 20, 30));
+    }
+}
+
 TEST(ZBuffer, BlendsWithTransparencyAndOpacity)
 {
     for (int format : {2, 3})

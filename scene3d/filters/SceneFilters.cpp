@@ -30,6 +30,24 @@ bool RowInField(const RFilterInfo& info, long row)
 {
     return info.field_info.row_in_field(row);
 }
+
+/// The fog of row y of a plain depth buffer whose colours of that row
+/// start at `row`: as GetDepth, GetGFColor, modify_color and SetGFColor do
+/// it pixel by pixel.
+template <class Pixel>
+void FogPlainRow(const FogHolder& fog, double farthest, char* const* depths, long y, long width,
+                 Pixel* row)
+{
+    for (long x = width - 1; x >= 0; --x)
+    {
+        const float depth = reinterpret_cast<const float*>(depths[x])[y];
+        if (depth > farthest)
+            continue;
+        GFColor c{RGB_Color(row[x])};
+        if (fog.modify_color(depth, c))
+            row[x] = Pixel(RGB_Color(c));
+    }
+}
 } // namespace
 
 // ---- the uniform fog -----------------------------------------------------------------------
@@ -109,26 +127,43 @@ void FogRFilter::postprocess(Z_Buffer& z, const RFilterInfo& info)
     // picture's screen copy is dropped here first, so that the bands' writes
     // find none to drop.
     z.get_pixels_address();
-    InRowBands(height,
-               [&](long first, long end, bool leading)
-               {
-                   for (long y = end - 1; y >= first; --y)
-                   {
-                       if (!RowInField(info, y))
-                           continue;
-                       if (leading)
-                           progress.info(double(end - 1 - y) / double(end - first));
-                       for (long x = width - 1; x >= 0; --x)
-                       {
-                           const float depth = z.GetDepth(x, y);
-                           if (depth > maxdistance)
-                               continue;
-                           GFColor c = z.GetGFColor(x, y);
-                           if (modify_color(depth, c))
-                               z.SetGFColor(x, y, c);
-                       }
-                   }
-               });
+    // A plain depth buffer of three or four bytes a pixel is read and
+    // written in place (no derived buffer's depths, no call a pixel).
+    const int layout = AbstractImage::Layout(z.get_format());
+    const bool plain = z.getMetaClass() == &Z_Buffer::gMetaClass_ &&
+                       (layout == AbstractImage::RGB || layout == AbstractImage::RGBAlpha) &&
+                       z.getRows() >= width && z.getCols() >= height && z.contains(0, 0);
+    char* const* const depths = z.getRowTable();
+    InRowBands(
+        height,
+        [&](long first, long end, bool leading)
+        {
+            for (long y = end - 1; y >= first; --y)
+            {
+                if (!RowInField(info, y))
+                    continue;
+                if (leading)
+                    progress.info(double(end - 1 - y) / double(end - first));
+                if (plain)
+                {
+                    // What the calls below do, in place.
+                    if (layout == AbstractImage::RGB)
+                        FogPlainRow(*this, maxdistance, depths, y, width, z.rgb_ptr(0, int(y)));
+                    else
+                        FogPlainRow(*this, maxdistance, depths, y, width, z.rgba_ptr(0, int(y)));
+                    continue;
+                }
+                for (long x = width - 1; x >= 0; --x)
+                {
+                    const float depth = z.GetDepth(x, y);
+                    if (depth > maxdistance)
+                        continue;
+                    GFColor c = z.GetGFColor(x, y);
+                    if (modify_color(depth, c))
+                        z.SetGFColor(x, y, c);
+                }
+            }
+        });
 }
 
 void FogRFilter::write(opstream& os)

@@ -381,6 +381,8 @@ void GRendererViewportInputOutput::strip_points(const SurfaceOutputParameters* s
 GRect GRendererViewportInputOutput::window_rect(long x0, long y0, long x1, long y1) const
 {
     const long r = long(m_port.pixel_compressing_ratio());
+    if (r == 1) // the window's pixels are the picture's: no division
+        return GRect(int32_t(x0), int32_t(y0), int32_t(x1 - x0 + 1), int32_t(y1 - y0 + 1));
     return GRect(int32_t(x0 / r), int32_t(y0 / r), int32_t(x1 / r - x0 / r + 1),
                  int32_t(y1 / r - y0 / r + 1));
 }
@@ -435,7 +437,7 @@ void GRendererViewportInputOutput::plain_points(const SurfaceOutputParameters* s
         if (p.coverage < 0.999999999999f || (alpha && p.opacity < 1.0f))
         {
             const float d = p.max_depth >= p.min_depth ? p.max_depth : p.depth;
-            m_depth->PutGFPixel(x, y, d, p.color, p.opacity);
+            m_depth->PutGFPixelPlain(x, y, d, p.color, p.opacity);
             return false;
         }
         depth = p.depth;

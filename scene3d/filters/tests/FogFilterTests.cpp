@@ -2,6 +2,7 @@
 // to the maximum distance, in bands of rows and within the rendered field,
 // the volumetric fog over the background, their stages and their streams.
 #include "base/pstream.h"
+#include "render/Pyramidal_Z_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/filters/SceneFilters.h"
@@ -99,6 +100,45 @@ TEST(SceneThreads, UniformFogInBandsEqualsOnePass)
             fogged += !(pictures[1].GetPixel(x, y) == before);
         }
     EXPECT_GT(fogged, 300);
+}
+
+// A plain depth buffer is fogged in place, any other through its calls:
+// both give the same bytes, in three and four bytes a pixel.
+TEST(SceneFogFilters, UniformFogInPlaceEqualsItsCalls)
+{
+    constexpr int kW = 37, kH = 23;
+    FogRFilter fog(60.0, GFColor(0.7f, 0.8f, 0.9f), 90.0);
+    for (const AbstractImage::MapFormat format : {AbstractImage::RGB, AbstractImage::RGBAlpha})
+    {
+        Z_Buffer plain(kW, kH, format);
+        Pyramidal_Z_Buffer derived(kW, kH, format);
+        for (Z_Buffer* z : {static_cast<Z_Buffer*>(&plain), static_cast<Z_Buffer*>(&derived)})
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                {
+                    z->SetPixel(x, y,
+                                RGB_Color((unsigned char)(x * 7), (unsigned char)(y * 11),
+                                          (unsigned char)(x * y)));
+                    // Near, in the fog, beyond it and at the background.
+                    const float depth = (x + y) % 5 == 4 ? Z_Buffer::EmptyDepth
+                                                         : float((x * 13 + y * 7) % 120) - 10.0f;
+                    z->SetDepth(x, y, depth);
+                }
+        fog.postprocess(plain, WholePicture(kW, kH));
+        fog.postprocess(derived, WholePicture(kW, kH));
+        long changed = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+            {
+                ASSERT_EQ(plain.GetPixel(x, y), derived.GetPixel(x, y))
+                    << format << " at " << x << ", " << y;
+                ASSERT_EQ(plain.get_rgba(x, y), derived.get_rgba(x, y)) << x << ", " << y;
+                changed += !(plain.GetPixel(x, y) == RGB_Color((unsigned char)(x * 7),
+                                                               (unsigned char)(y * 11),
+                                                               (unsigned char)(x * y)));
+            }
+        EXPECT_GT(changed, kW * kH / 3) << format;
+    }
 }
 
 TEST(SceneFogFilters, PostPassesKeepToTheRenderedField)

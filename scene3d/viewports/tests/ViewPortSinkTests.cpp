@@ -187,6 +187,61 @@ TEST(ViewPortSink, ShadedRowsStayInTheStripsColumnsAndAreMarked)
     EXPECT_EQ(port.take_dirty_rect(), GRect(3, 0, 3, 6));
 }
 
+// Translucent shaded rows of a picture with alpha leave the same colours and
+// depths (each sample at the farthest depth over its pixel) whether they go
+// through the sink's row buffer or through the sink sample by sample.
+TEST(ViewPortSink, TranslucentShadedRowsKeepTheirPixelsDepthRanges)
+{
+    struct SampleBySample : GRendererViewportInputOutput
+    {
+        using GRendererViewportInputOutput::GRendererViewportInputOutput;
+        Z_Buffer* row_buffer(long&, long&, bool&) override { return nullptr; }
+    };
+    std::vector<float> depths[2];
+    std::vector<RGBA_Color> colours[2];
+    for (int way = 0; way < 2; ++way)
+    {
+        WorldViewPort port;
+        Prepare(port, WorldViewPort::BT_ZBuffer, true);
+        Z_Buffer& z = *port.get_depth_buffer();
+        z.FillBuffer(RGB_Color(10, 20, 30), 100.0f);
+        std::unique_ptr<GRendererViewportInputOutput> sink =
+            way == 0 ? std::make_unique<GRendererViewportInputOutput>(port)
+                     : std::make_unique<SampleBySample>(port);
+        GFilledPolygonRenderer r;
+        r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+        r.setProjectorInfo(rendertest::PixelAlignedView(8, 6));
+        r.setIO(sink.get(), false);
+        rendertest::LambertEvaluator glass(GFColor(1.0f, 0.5f, 0.25f), Vector3D(0, 0, -1), 0.2f,
+                                           0.5f);
+        r.setEvaluator(&glass, false);
+        GRenderablePolygon poly(3);
+        // Tilted: each pixel's corners lie at other depths than its centre.
+        const Vector3D corners[3] = {Vector3D(-20, -20, 3), Vector3D(40, -20, 9),
+                                     Vector3D(-20, 40, 6)};
+        for (int k = 0; k < 3; ++k)
+        {
+            poly.at(k)->position = corners[k];
+            poly.at(k)->normal = Vector3D(0, 0, -1);
+            poly.at(k)->output.opacity = 0.5f;
+        }
+        r.putPolygon(poly, true, false);
+        r.setEvaluator(nullptr, false);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                depths[way].push_back(z.GetDepth(x, y));
+                colours[way].push_back(z.get_rgba(x, y));
+            }
+    }
+    EXPECT_EQ(depths[0], depths[1]);
+    EXPECT_EQ(colours[0], colours[1]);
+    // The plane's depth is 6 + 0.1 x + 0.05 y: pixel (2, 2) has 6.375 at
+    // its centre and 6.45 at its farthest corner.
+    EXPECT_NEAR(depths[0][2 * 8 + 2], 6.45, 1e-5);
+    EXPECT_NE(colours[0][0], RGBA_Color(RGB_Color(10, 20, 30)));
+}
+
 // A strip writes its own columns while another thread holds the view port's
 // lock, into a plain depth buffer and into an A-buffer; what it changed
 // reaches the port once the lock is free.
