@@ -18,6 +18,8 @@ namespace
 {
 const char* const kPreparing = "LOD calculation. Processed %.1lf%% of object '%s'.";
 const char* const kDrawing = "LOD rendering. Drawn %.1lf%% of object '%s'.";
+/// The smallest squares whose preparation reports the progress.
+constexpr int kReportedHalfSize = 64;
 
 double Decode(uint8_t byte)
 {
@@ -103,7 +105,7 @@ double DistanceToBox(const Matrix3D& m, const double (&abs)[9], const Vector3D& 
     return std::sqrt(sum);
 }
 
-/// The scratch matrices this thread used last (the decisions, the quiet
+/// The scratch matrices this thread used last (the decisions, the
 /// marks), kept with their memory for the thread's next preparation.
 std::unique_ptr<TerrainByteMatrix>& SpareScratch(int k)
 {
@@ -120,9 +122,9 @@ std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
     return std::move(spare);
 }
 
-// What a node's mark holds: what neighbourhood_quiet learnt, and whether
-// the node is pending.
-constexpr uint8_t kCullKnown = 1, kCulled = 2, kAnywayKnown = 4, kRefinedAnyway = 8, kListed = 16;
+// A point's mark: its decision (or, at an edge midpoint, the lowest
+// decision of the nodes with a corner there) is made.
+constexpr uint8_t kDecided = 1;
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
@@ -174,6 +176,8 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
     // The first level from the heights: every node of its square.
     const int d0 = kFirstSide, side0 = n / (2 * d0);
     std::vector<Node> first(size_t(side0) * size_t(side0));
+    // Per level: the largest error of the nodes below each node.
+    std::vector<std::vector<float>> below(1, std::vector<float>(first.size()));
     for (int a = 0; a < side0; ++a)
         for (int b = 0; b < side0; ++b)
         {
@@ -181,6 +185,9 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
             double error = 0, relief = 0;
             float low = z[i][j], high = low;
             for (int d = 1; d <= d0; d *= 2)
+            {
+                if (d == d0)
+                    below[0][ZOrder(a, b)] = Up(error);
                 for (int ci = i - d0 + d; ci < i + d0; ci += 2 * d)
                     for (int cj = j - d0 + d; cj < j + d0; cj += 2 * d)
                     {
@@ -191,6 +198,7 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                                     relief = std::max(
                                         relief, std::fabs(double(z[ci + u][cj + v]) - z[ci][cj]));
                     }
+            }
             for (int u = i - d0; u <= i + d0; ++u)
                 for (int v = j - d0; v <= j + d0; ++v)
                 {
@@ -206,11 +214,12 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
         const int side = n / (2 * d);
         const std::vector<Node>& children = m_levels.back();
         std::vector<Node> level(size_t(side) * size_t(side));
+        below.emplace_back(level.size());
         for (int a = 0; a < side; ++a)
             for (int b = 0; b < side; ++b)
             {
                 const int i = d + 2 * d * a, j = d + 2 * d * b;
-                Node node{Up(HeightError(z, i, j, d)), z[i][j], z[i][j], 0.0f};
+                Node node{0.0f, z[i][j], z[i][j], 0.0f};
                 for (int u = 0; u < 2; ++u)
                     for (int v = 0; v < 2; ++v)
                     {
@@ -220,18 +229,59 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                         node.high = std::max(node.high, c.high);
                         node.relief = std::max(node.relief, c.relief);
                     }
+                below.back()[ZOrder(a, b)] = node.error;
+                node.error = std::max(node.error, Up(HeightError(z, i, j, d)));
                 level[ZOrder(a, b)] = node;
             }
         m_levels.push_back(std::move(level));
     }
+    // The 3 x 3 blocks of each level, across the borders as the matrices
+    // wrap: the node's own error and those of the nodes below the nine.
+    for (size_t k = 0; k < m_levels.size(); ++k)
+    {
+        const std::vector<Node>& level = m_levels[k];
+        const int d = kFirstSide << k, side = n / (2 * d);
+        std::vector<Node> blocks(level.size());
+        for (int a = 0; a < side; ++a)
+            for (int b = 0; b < side; ++b)
+            {
+                Node block = level[ZOrder(a, b)];
+                block.error = Up(HeightError(z, d + 2 * d * a, d + 2 * d * b, d));
+                for (int u = -1; u <= 1; ++u)
+                    for (int v = -1; v <= 1; ++v)
+                    {
+                        const size_t c = ZOrder((a + u + side) % side, (b + v + side) % side);
+                        block.error = std::max(block.error, below[k][c]);
+                        block.low = std::min(block.low, level[c].low);
+                        block.high = std::max(block.high, level[c].high);
+                        block.relief = std::max(block.relief, level[c].relief);
+                    }
+                blocks[ZOrder(a, b)] = block;
+            }
+        m_blocks.push_back(std::move(blocks));
+    }
 }
+
+namespace
+{
+/// The index of the bounds' level of half size d.
+size_t BoundsLevel(int d)
+{
+    size_t k = 0;
+    for (int s = TerrainLODBounds::kFirstSide; s < d; s *= 2)
+        ++k;
+    return k;
+}
+} // namespace
 
 const TerrainLODBounds::Node& TerrainLODBounds::at(int i, int j, int d) const
 {
-    int k = 0;
-    for (int s = kFirstSide; s < d; s *= 2)
-        ++k;
-    return m_levels[size_t(k)][ZOrder(i / (2 * d), j / (2 * d))];
+    return m_levels[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
+}
+
+const TerrainLODBounds::Node& TerrainLODBounds::block(int i, int j, int d) const
+{
+    return m_blocks[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
 }
 
 TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
@@ -352,8 +402,11 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_d2 = TakeScratch(0, size, uint8_t(255));
     m_marks = TakeScratch(1, size, uint8_t(0));
     m_bounds = terrain->lod_bounds();
-    // P5: the decision matrix, then the quadtree from the root.
-    calc_decision_matrix();
+    // P5: the quadtree from the root, deciding the nodes it meets.
+    m_calm_possible = m_bounds && !m_bounds->empty();
+    m_stopped = false;
+    m_node_total = SubtreeNodes(size / 2);
+    m_node_done = 0;
     setup_quadtree(size / 2, size / 2, size / 2, 1);
     // P6.
     m_progress->info(1.0);
@@ -435,7 +488,7 @@ int TerrainRenderer::box_visibility(int i, int j, int d) const
         return 2;
     const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
     Vector3D lo, hi;
-    square_box(i, j, d, b, lo, hi);
+    square_box(i - d, i + d, j - d, j + d, b, lo, hi);
     // The sphere of a cell's centre through its neighbours, at most.
     const double radius =
         (std::fabs(m_terrain->get_dx()) + std::fabs(m_terrain->get_dy()) + b.relief) * 1.0001 +
@@ -525,64 +578,38 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
     return get_normal_error(i, j, d) > m_normal_res ? o : g;
 }
 
-/// The nodes whose decision is still to be made, by half size (index k for
-/// half size 2^k), each listed once: its mark says so.
-struct TerrainRenderer::Pending
-{
-    struct Node
-    {
-        int i, j;
-        double v; // its decision variable when known, else NaN
-    };
-    Pending(int size, TerrainByteMatrix& marks) : marks(marks)
-    {
-        for (int d = 1; 2 * d <= size; d *= 2)
-            levels.emplace_back();
-    }
-    /// (i, j) in [0, size); the first listing of a node is the one kept.
-    void add(int i, int j, int d, double v = std::numeric_limits<double>::quiet_NaN())
-    {
-        uint8_t& mark = marks.at(i, j);
-        if (mark & kListed)
-            return;
-        mark |= kListed;
-        size_t k = 0;
-        while ((1 << k) < d)
-            ++k;
-        levels[k].push_back({i, j, v});
-    }
-    /// Level k: no decision of that level changes another's.
-    std::vector<Node>& take(size_t k) { return levels[k]; }
-    TerrainByteMatrix& marks;
-    std::vector<std::vector<Node>> levels;
-};
-
-void TerrainRenderer::square_box(int i, int j, int d, const TerrainLODBounds::Node& b, Vector3D& lo,
-                                 Vector3D& hi) const
+void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, const TerrainLODBounds::Node& b,
+                                 Vector3D& lo, Vector3D& hi) const
 {
     // The grid's coordinates as the mesh makes them, a little wider.
-    const double x0 = m_x0 + double(float(i - d) * m_dx), x1 = m_x0 + double(float(i + d) * m_dx);
-    const double y0 = m_y0 + double(float(j - d) * m_dy), y1 = m_y0 + double(float(j + d) * m_dy);
+    const double x0 = m_x0 + double(float(i0) * m_dx), x1 = m_x0 + double(float(i1) * m_dx);
+    const double y0 = m_y0 + double(float(j0) * m_dy), y1 = m_y0 + double(float(j1) * m_dy);
     const double slack =
         1e-5 * (std::fabs(m_x0) + std::fabs(m_y0) + std::fabs(x1 - x0) + std::fabs(y1 - y0)) + 1e-9;
     lo = Vector3D(std::min(x0, x1) - slack, std::min(y0, y1) - slack, b.low);
     hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, b.high);
 }
 
-bool TerrainRenderer::calm(int i, int j, int d) const
+bool TerrainRenderer::calm_block(int i, int j, int d) const
 {
-    if (d < TerrainLODBounds::kFirstSide || !m_bounds || m_bounds->empty() || m_focus_distance < 0)
+    if (d < TerrainLODBounds::kFirstSide || !m_calm_possible || m_focus_distance < 0)
         return false;
-    const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
+    const TerrainLODBounds::Node& b = m_bounds->block(i, j, d);
     // The nodes' focus factor is at most that of the nearest point of the
-    // square's box.
+    // block's box.
     double p = 1;
     if (m_focus_distance != 0)
     {
         if (!m_affine)
             return false;
+        // The whole grid along an axis where the block wraps.
+        int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
+        if (i0 < 0 || i1 > m_size)
+            i0 = 0, i1 = m_size;
+        if (j0 < 0 || j1 > m_size)
+            j0 = 0, j1 = m_size;
         Vector3D lo, hi;
-        square_box(i, j, d, b, lo, hi);
+        square_box(i0, i1, j0, j1, b, lo, hi);
         const double nearest = DistanceToBox(m_global, m_absLinear, lo, hi, m_eye) * (1 - 1e-9);
         if (nearest > m_focus_distance)
             p = m_focus_distance / nearest;
@@ -605,159 +632,76 @@ bool TerrainRenderer::calm(int i, int j, int d) const
     return meter2pixel(2.0 * d * cell * p) * (1 + 1e-9) <= 0.5;
 }
 
-void TerrainRenderer::find_unsettled(int i, int j, int d, Pending& pending, bool quiet)
+uint8_t TerrainRenderer::decision(int i, int j, int d, bool* calm)
 {
-    if (calm(i, j, d))
-        return;
-    // A decision here reaches larger nodes no farther than twice their
-    // half size from this square, and smaller ones no farther than d: with
-    // those larger culled or refined anyway and this node's neighbourhood
-    // culled, no node the quadtree reads can feel the subtree.
-    if (quiet && neighbourhood_quiet(i, j, d, false))
-        return;
+    i &= m_mask;
+    j &= m_mask;
+    if (m_marks->get(i, j) & kDecided)
+        return m_d2->get(i, j);
+    // The smaller nodes a decision here depends on lie in the 3 x 3 block
+    // of this level's squares around it: calm, every one keeps 255 (cheaper
+    // to find again than to keep).
+    const bool quiet = calm_block(i, j, d);
+    if (calm)
+        *calm = quiet;
+    if (quiet)
+        return 255;
+    // Refined on its own, it is refined whatever the nodes below.
     const double v = calc_decision_variable(i, j, d, 2 * d);
-    if (Quantise(v) < 255)
-        pending.add(i, j, d, v);
-    if (d == 1)
-        return;
-    quiet = quiet && neighbourhood_quiet(i, j, d, true);
-    const int h = d / 2;
-    // The children's heights and bounds, on their way while the first child
-    // is looked at.
-    for (int a = -2; a <= 2; ++a)
-    {
-        const float* row = (*m_terrain)[i + a * h];
-        for (int b = -2; b <= 2; ++b)
-            __builtin_prefetch(row + j + b * h);
-    }
-    if (h >= TerrainLODBounds::kFirstSide && m_bounds && !m_bounds->empty())
-        for (int a = -1; a <= 1; a += 2)
-            __builtin_prefetch(&m_bounds->at(i + a * h, j - h, h), 0, 1),
-                __builtin_prefetch(&m_bounds->at(i + a * h, j + h, h), 0, 1);
-    find_unsettled(i - h, j - h, h, pending, quiet);
-    find_unsettled(i + h, j - h, h, pending, quiet);
-    find_unsettled(i - h, j + h, h, pending, quiet);
-    find_unsettled(i + h, j + h, h, pending, quiet);
-}
-
-bool TerrainRenderer::neighbourhood_quiet(int i, int j, int d, bool refined_anyway)
-{
-    const int size = m_size;
-    for (int a = -1; a <= 1; ++a)
-        for (int b = -1; b <= 1; ++b)
+    uint8_t q = Quantise(v), low = 255;
+    if (q > 0 && d >= 2)
+        for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
         {
-            const int x = ((i + 2 * a * d) % size + size) % size;
-            const int y = ((j + 2 * b * d) % size + size) % size;
-            uint8_t& mark = m_marks->at(x, y);
-            if (!(mark & kCullKnown))
-                mark |= uint8_t(kCullKnown | (box_visibility(x, y, d) == 0 ? kCulled : 0));
-            if (mark & kCulled)
-                continue;
-            if (!refined_anyway)
-                return false;
-            // Decision value 0 on its own stays 0 whatever its neighbours.
-            if (!(mark & kAnywayKnown))
-                mark |= uint8_t(
-                    kAnywayKnown |
-                    (Quantise(calc_decision_variable(x, y, d, 2 * d)) == 0 ? kRefinedAnyway : 0));
-            if (!(mark & kRefinedAnyway))
-                return false;
+            low = std::min(low, corner_low(x, y, d));
+            // A neighbour below is refined: so is this node.
+            if (Decode(low) <= 1)
+            {
+                q = 0;
+                break;
+            }
         }
-    return true;
+    const double s = Decode(low);
+    if (q > 0 && s < 2)
+        q = Quantise(v * (s - 1));
+    m_marks->set(i, j, kDecided);
+    if (q != 255)
+        m_d2->set(i, j, q);
+    return q;
 }
 
-void TerrainRenderer::lower_corner(int x, int y, uint8_t q, Pending& pending)
+uint8_t TerrainRenderer::corner_low(int x, int y, int d)
 {
     x &= m_mask;
     y &= m_mask;
-    uint8_t& at = m_d2->at(x, y);
-    if (q >= at)
-        return;
-    const bool first = at == 255;
-    at = q;
-    // The nodes above with this point as an edge midpoint are to decide
-    // (listed at its first lowering).
-    if (!first)
-        return;
-    if (x != 0)
+    if (m_marks->get(x, y) & kDecided)
+        return m_d2->get(x, y);
+    // Largest nodes first; the four around the point calm with their
+    // blocks, every smaller node there keeps 255. Once one node is refined
+    // the exact lowest value no longer matters.
+    uint8_t low = 255;
+    for (int h = d / 2; h >= 1; h /= 2)
     {
-        const int h = x & -x;
-        if (y % (2 * h) == 0)
+        bool calm = true;
+        for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
         {
-            pending.add(x, (y + h) & m_mask, h);
-            pending.add(x, (y - h) & m_mask, h);
+            bool quiet = false;
+            low = std::min(low, decision(x + a * h, y + b * h, h, &quiet));
+            if (Decode(low) <= 1)
+                break;
+            calm = calm && quiet;
         }
+        if (calm || Decode(low) <= 1)
+            break;
     }
-    if (y != 0)
-    {
-        const int h = y & -y;
-        if (x % (2 * h) == 0)
-        {
-            pending.add((x + h) & m_mask, y, h);
-            pending.add((x - h) & m_mask, y, h);
-        }
-    }
+    m_marks->set(x, y, kDecided);
+    if (low != 255)
+        m_d2->set(x, y, low);
+    return low;
 }
 
-void TerrainRenderer::decide(int i, int j, int d, double v, Pending& pending)
+double TerrainRenderer::get_decision_variable(int i, int j, int d)
 {
-    double s = 2;
-    if (d >= 2)
-    {
-        s = std::min({Decode(D2(i, j - d)), Decode(D2(i, j + d)), Decode(D2(i - d, j)),
-                      Decode(D2(i + d, j))});
-        if (s <= 1)
-        {
-            // A neighbour below is refined: so is this node.
-            m_d2->set(i & m_mask, j & m_mask, 0);
-            lower_corner(i - d, j - d, 0, pending);
-            lower_corner(i - d, j + d, 0, pending);
-            lower_corner(i + d, j + d, 0, pending);
-            lower_corner(i + d, j - d, 0, pending);
-            return;
-        }
-    }
-    if (std::isnan(v))
-        v = calc_decision_variable(i, j, d, 2 * d);
-    if (s < 2)
-        v *= s - 1;
-    const uint8_t q = Quantise(v);
-    m_d2->set(i & m_mask, j & m_mask, q);
-    lower_corner(i - d, j - d, q, pending);
-    lower_corner(i - d, j + d, q, pending);
-    lower_corner(i + d, j + d, q, pending);
-    lower_corner(i + d, j - d, q, pending);
-}
-
-void TerrainRenderer::calc_decision_matrix()
-{
-    // Bottom-up by level as over every node; a node neither unsettled on
-    // its own nor next to a decided one below keeps decision value 2.
-    const int size = m_size;
-    long long total = 0;
-    for (long long n = (long long)(size)*size / 4; n >= 1; n /= 4)
-        total += n;
-    m_node_total = int(std::min<long long>(total, 0x7fffffff));
-    Pending pending(size, *m_marks);
-    // Without culling every node may be drawn.
-    const bool quiet =
-        m_cull && m_bounds && !m_bounds->empty() && m_projector->clipping_volume().getCount() > 0;
-    find_unsettled(size / 2, size / 2, size / 2, pending, quiet);
-    const size_t levels = pending.levels.size();
-    for (size_t k = 0; k < levels; ++k)
-    {
-        if (m_progress && !m_progress->info(0.95 * double(k) / double(levels)))
-            return;
-        const int d = 1 << k;
-        // Decisions here add nodes above only.
-        for (const Pending::Node& node : pending.take(k))
-            decide(node.i, node.j, d, node.v, pending);
-    }
-}
-
-double TerrainRenderer::get_decision_variable(int i, int j) const
-{
-    return Decode(D2(i, j));
+    return Decode(decision(i, j, d));
 }
 
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
@@ -767,23 +711,36 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
 
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView)
 {
-    const double v = get_decision_variable(i, j);
-    const bool split = v < 1 && d > 1 && depth < m_maximum_lod;
+    // Larger squares report the progress; once interrupted, nothing more
+    // is split.
+    if (d >= kReportedHalfSize && m_progress && !m_stopped &&
+        !m_progress->info(0.95 * double(m_node_done) / double(m_node_total)))
+        m_stopped = true;
     bool unsure = false;
     if (!inView)
     {
         // Every cell below is in the view when the whole square is.
         const int box = box_visibility(i, j, d);
-        inView = box == 2;
-        unsure = box == 1;
-        // A node split below learns it from its children.
-        if (box == 0 ||
-            (unsure && !split && !(d == 1 ? leaf_visible(i, j) : cells_visible(i, j, d))))
+        if (box == 0)
         {
             set_QT(i, j, 255);
+            m_node_done += SubtreeNodes(d);
             return;
         }
+        inView = box == 2;
+        unsure = box == 1;
     }
+    const double v = get_decision_variable(i, j, d);
+    const bool split = v < 1 && d > 1 && depth < m_maximum_lod && !m_stopped;
+    // A node split below learns it from its children.
+    if (unsure && !split && !(d == 1 ? leaf_visible(i, j) : cells_visible(i, j, d)))
+    {
+        set_QT(i, j, 255);
+        m_node_done += SubtreeNodes(d);
+        return;
+    }
+    if (!split)
+        m_node_done += SubtreeNodes(d);
     if (v >= 1)
     {
         // The node and all below it stay 0 (the root is always drawn).
