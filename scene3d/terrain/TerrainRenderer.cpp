@@ -9,6 +9,7 @@
 #include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -88,21 +89,35 @@ float Up(double v)
     return f;
 }
 
-/// The distance from p to the world box of the local box [lo, hi] under m,
-/// whose linear part's magnitudes are `abs` (0 inside).
-double DistanceToBox(const Matrix3D& m, const double (&abs)[9], const Vector3D& lo,
-                     const Vector3D& hi, const Vector3D& p)
+/// The upper half of the float's bits, rounded up or down.
+uint16_t HalfOutwards(float v, bool up)
 {
-    const Vector3D c = m * ((lo + hi) * 0.5), h = (hi - lo) * 0.5;
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    uint16_t half = uint16_t(bits >> 16);
+    // Away from zero where that is the way out, else the truncation.
+    if ((bits & 0xffffu) != 0 && std::isfinite(v) && (v > 0) == up)
+        ++half;
+    return half;
+}
+
+/// The squared distance from p to the world box of the local box [lo, hi]
+/// under the affine map whose rows are `linear` (3 x 4) and whose linear
+/// part's magnitudes are `abs` (0 inside).
+double SquaredDistanceToBox(const double (&linear)[12], const double (&abs)[9], const Vector3D& lo,
+                            const Vector3D& hi, const Vector3D& p)
+{
+    const Vector3D c = (lo + hi) * 0.5, h = (hi - lo) * 0.5;
+    const double at[3] = {p.x, p.y, p.z};
     double sum = 0;
-    const double centre[3] = {c.x, c.y, c.z}, at[3] = {p.x, p.y, p.z};
     for (int r = 0; r < 3; ++r)
     {
+        const double* row = linear + 4 * r;
+        const double centre = row[0] * c.x + row[1] * c.y + row[2] * c.z + row[3];
         const double e = abs[3 * r] * h.x + abs[3 * r + 1] * h.y + abs[3 * r + 2] * h.z;
-        const double d = std::max(std::fabs(at[r] - centre[r]) - e, 0.0);
+        const double d = std::max(std::fabs(at[r] - centre) - e, 0.0);
         sum += d * d;
     }
-    return std::sqrt(sum);
+    return sum;
 }
 
 /// The scratch matrices this thread used last (the decisions, the
@@ -241,7 +256,7 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
     {
         const std::vector<Node>& level = m_levels[k];
         const int d = kFirstSide << k, side = n / (2 * d);
-        std::vector<Node> blocks(level.size());
+        std::vector<Block> blocks(level.size());
         for (int a = 0; a < side; ++a)
             for (int b = 0; b < side; ++b)
             {
@@ -256,7 +271,9 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                         block.high = std::max(block.high, level[c].high);
                         block.relief = std::max(block.relief, level[c].relief);
                     }
-                blocks[ZOrder(a, b)] = block;
+                blocks[ZOrder(a, b)] =
+                    Block{HalfOutwards(block.error, true), HalfOutwards(block.low, false),
+                          HalfOutwards(block.high, true)};
             }
         m_blocks.push_back(std::move(blocks));
     }
@@ -279,7 +296,7 @@ const TerrainLODBounds::Node& TerrainLODBounds::at(int i, int j, int d) const
     return m_levels[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
 }
 
-const TerrainLODBounds::Node& TerrainLODBounds::block(int i, int j, int d) const
+const TerrainLODBounds::Block& TerrainLODBounds::block(int i, int j, int d) const
 {
     return m_blocks[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
 }
@@ -390,6 +407,9 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             m_absLinear[3 * r + c] = std::fabs(m_global.elem(r, c));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m_affineRows[4 * r + c] = m_global.elem(r, c);
     m_affine = m_global.elem(3, 0) == 0 && m_global.elem(3, 1) == 0 && m_global.elem(3, 2) == 0 &&
                m_global.elem(3, 3) == 1;
     m_x0 = terrain->get_x(0);
@@ -488,7 +508,7 @@ int TerrainRenderer::box_visibility(int i, int j, int d) const
         return 2;
     const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
     Vector3D lo, hi;
-    square_box(i - d, i + d, j - d, j + d, b, lo, hi);
+    square_box(i - d, i + d, j - d, j + d, b.low, b.high, lo, hi);
     // The sphere of a cell's centre through its neighbours, at most.
     const double radius =
         (std::fabs(m_terrain->get_dx()) + std::fabs(m_terrain->get_dy()) + b.relief) * 1.0001 +
@@ -578,7 +598,7 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
     return get_normal_error(i, j, d) > m_normal_res ? o : g;
 }
 
-void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, const TerrainLODBounds::Node& b,
+void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double low, double high,
                                  Vector3D& lo, Vector3D& hi) const
 {
     // The grid's coordinates as the mesh makes them, a little wider.
@@ -586,50 +606,53 @@ void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, const TerrainLO
     const double y0 = m_y0 + double(float(j0) * m_dy), y1 = m_y0 + double(float(j1) * m_dy);
     const double slack =
         1e-5 * (std::fabs(m_x0) + std::fabs(m_y0) + std::fabs(x1 - x0) + std::fabs(y1 - y0)) + 1e-9;
-    lo = Vector3D(std::min(x0, x1) - slack, std::min(y0, y1) - slack, b.low);
-    hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, b.high);
+    lo = Vector3D(std::min(x0, x1) - slack, std::min(y0, y1) - slack, low);
+    hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
 bool TerrainRenderer::calm_block(int i, int j, int d) const
 {
     if (d < TerrainLODBounds::kFirstSide || !m_calm_possible || m_focus_distance < 0)
         return false;
-    const TerrainLODBounds::Node& b = m_bounds->block(i, j, d);
-    // The nodes' focus factor is at most that of the nearest point of the
-    // block's box.
-    double p = 1;
-    if (m_focus_distance != 0)
-    {
-        if (!m_affine)
-            return false;
-        // The whole grid along an axis where the block wraps.
-        int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
-        if (i0 < 0 || i1 > m_size)
-            i0 = 0, i1 = m_size;
-        if (j0 < 0 || j1 > m_size)
-            j0 = 0, j1 = m_size;
-        Vector3D lo, hi;
-        square_box(i0, i1, j0, j1, b, lo, hi);
-        const double nearest = DistanceToBox(m_global, m_absLinear, lo, hi, m_eye) * (1 - 1e-9);
-        if (nearest > m_focus_distance)
-            p = m_focus_distance / nearest;
-    }
+    const TerrainLODBounds::Block& b = m_bounds->block(i, j, d);
+    const double error = TerrainLODBounds::Block::Float(b.error);
     // Decision value 2 needs a projected height error of at most half the
-    // tolerance at every node.
-    const double r = m_height_res;
-    if (r > 0 && m_cell_scale.z > 0)
+    // tolerance at every node and, where normals count, nodes of at most
+    // half a pixel: in pixels at the focus distance `need`, at most `limit`
+    // once scaled by the nodes' focus factor p.
+    const double r = m_height_res, cz = m_cell_scale.z;
+    const double limit[2] = {r / 2, 0.5};
+    double need[2] = {0, 0};
+    if (r > 0 && cz > 0)
+        need[0] = meter2pixel(error * cz) * (1 + 1e-9);
+    else if (!(r > 0) && cz > 0 && error > 0)
+        return false;
+    const double cell = std::max(m_cell_scale.x, m_cell_scale.y);
+    if (m_normal_res != 0 && cell > 0)
+        need[1] = meter2pixel(2.0 * d * cell) * (1 + 1e-9);
+    if (need[0] <= limit[0] && need[1] <= limit[1])
+        return true; // p is at most 1
+    if (m_focus_distance == 0 || !m_affine)
+        return false;
+    // p is at most focus / nearest, the nearest point of the block's box;
+    // the whole grid along an axis where the block wraps.
+    int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
+    if (i0 < 0 || i1 > m_size)
+        i0 = 0, i1 = m_size;
+    if (j0 < 0 || j1 > m_size)
+        j0 = 0, j1 = m_size;
+    Vector3D lo, hi;
+    square_box(i0, i1, j0, j1, TerrainLODBounds::Block::Float(b.low),
+               TerrainLODBounds::Block::Float(b.high), lo, hi);
+    const double nearest2 =
+        SquaredDistanceToBox(m_affineRows, m_absLinear, lo, hi, m_eye) * (1 - 2e-9);
+    for (int k = 0; k < 2; ++k)
     {
-        const double E = meter2pixel(double(b.error) * m_cell_scale.z * p) * (1 + 1e-9);
-        if (!(E <= r / 2))
+        const double far = m_focus_distance * need[k];
+        if (!(need[k] <= limit[k]) && !(nearest2 * limit[k] * limit[k] >= far * far))
             return false;
     }
-    else if (!(r > 0) && m_cell_scale.z > 0 && b.error > 0)
-        return false;
-    // The normals lower it only where a node is larger than half a pixel.
-    const double cell = std::max(m_cell_scale.x, m_cell_scale.y);
-    if (m_normal_res == 0 || cell <= 0)
-        return true;
-    return meter2pixel(2.0 * d * cell * p) * (1 + 1e-9) <= 0.5;
+    return true;
 }
 
 uint8_t TerrainRenderer::decision(int i, int j, int d, bool* calm)
@@ -675,20 +698,21 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     y &= m_mask;
     if (m_marks->get(x, y) & kDecided)
         return m_d2->get(x, y);
-    // Largest nodes first; the four around the point calm with their
-    // blocks, every smaller node there keeps 255. Once one node is refined
-    // the exact lowest value no longer matters.
+    // Largest nodes first; one of the four around the point calm with its
+    // block, every smaller node around it keeps 255 (their blocks lie in
+    // that one). Once one node is refined the exact lowest value no longer
+    // matters.
     uint8_t low = 255;
     for (int h = d / 2; h >= 1; h /= 2)
     {
-        bool calm = true;
+        bool calm = false;
         for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
         {
             bool quiet = false;
             low = std::min(low, decision(x + a * h, y + b * h, h, &quiet));
             if (Decode(low) <= 1)
                 break;
-            calm = calm && quiet;
+            calm = calm || quiet;
         }
         if (calm || Decode(low) <= 1)
             break;

@@ -22,6 +22,7 @@
 #include "math/Vector3D.h"
 #include "render/SurfaceParameters.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,16 +91,22 @@ public:
     explicit TerrainLODBounds(const ZMatrix& terrain);
     /// The bounds of node (i, j) of half size d >= kFirstSide.
     const Node& at(int i, int j, int d) const;
+    /// Bounds of a block in the upper halves of floats, rounded outwards.
+    struct Block
+    {
+        uint16_t error, low, high;
+        static float Float(uint16_t half) { return std::bit_cast<float>(uint32_t(half) << 16); }
+    };
     /// The bounds over the node and its eight neighbours of its size
     /// (across the borders as the level of detail's matrices wrap), the
     /// error that of the node and of every node below the nine.
-    const Node& block(int i, int j, int d) const;
+    const Block& block(int i, int j, int d) const;
     bool empty() const { return m_levels.empty(); }
 
 private:
     int m_size = 0;
-    std::vector<std::vector<Node>> m_levels; // from half size kFirstSide up
-    std::vector<std::vector<Node>> m_blocks; // the same levels' blocks
+    std::vector<std::vector<Node>> m_levels;  // from half size kFirstSide up
+    std::vector<std::vector<Block>> m_blocks; // the same levels' blocks
 };
 
 class TerrainRenderer
@@ -189,7 +196,7 @@ private:
     /// (i, j) keeps decision value 2 (by the bounds).
     bool calm_block(int i, int j, int d) const;
     /// The local box of the grid's squares [i0, i1] x [j0, j1] and heights.
-    void square_box(int i0, int i1, int j0, int j1, const TerrainLODBounds::Node& b, Vector3D& lo,
+    void square_box(int i0, int i1, int j0, int j1, double low, double high, Vector3D& lo,
                     Vector3D& hi) const;
     /// The node's entry of the decision matrix, made on first request;
     /// `calm`, when given, tells whether its block is calm.
@@ -231,7 +238,8 @@ private:
     RGB_Color m_wire_color;
     Vector3D m_cell_scale;
     Matrix3D m_global;
-    double m_absLinear[9] = {}; // magnitudes of m_global's linear part
+    double m_absLinear[9] = {};   // magnitudes of m_global's linear part
+    double m_affineRows[12] = {}; // m_global's upper three rows
     bool m_affine = true;
     float m_x0 = 0, m_y0 = 0, m_dx = 1, m_dy = 1;
     /// The grid's steps are finite: its points are m_x0 + i m_dx, m_y0 + j m_dy.
