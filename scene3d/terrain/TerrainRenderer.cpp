@@ -464,11 +464,6 @@ void TerrainRenderer::init(const TerrainRenderer& prepared)
     m_owns_qt = false;
 }
 
-double TerrainRenderer::meter2pixel(double x) const
-{
-    return std::max(x / m_pixel_width, x / m_pixel_height);
-}
-
 double TerrainRenderer::get_height_error(int i, int j, int d) const
 {
     return HeightError(*m_terrain, i, j, d);
@@ -706,6 +701,10 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     for (int h = d / 2; h >= 1; h /= 2)
     {
         bool calm = false;
+        // The four blocks' bounds on their way together.
+        if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
+            for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+                __builtin_prefetch(&m_bounds->block((x + a * h) & m_mask, (y + b * h) & m_mask, h));
         for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
         {
             bool quiet = false;

@@ -170,7 +170,11 @@ protected:
     /// The quadtree and decision matrices; indices wrap around the grid.
     uint8_t QT(int i, int j) const { return m_qt->get(i & m_mask, j & m_mask); }
     void set_QT(int i, int j, uint8_t value) { m_qt->set(i & m_mask, j & m_mask, value); }
-    double meter2pixel(double x) const;
+    double meter2pixel(double x) const
+    {
+        const double w = x / m_pixel_width, h = x / m_pixel_height;
+        return w < h ? h : w;
+    }
     double get_height_error(int i, int j, int d) const;
     double get_normal_error(int i, int j, int d) const;
     /// Whether a cell of the node's square is in the view: its centre, or
