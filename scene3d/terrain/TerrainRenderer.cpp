@@ -422,6 +422,14 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_d2 = TakeScratch(0, size, uint8_t(255));
     m_marks = TakeScratch(1, size, uint8_t(0));
     m_bounds = terrain->lod_bounds();
+    m_planes.clear();
+    const GClippingVolume& volume = view->clipping_volume();
+    for (long k = 0; k < volume.getCount(); ++k)
+    {
+        const GClippingHalfSpace* h = volume.at(k);
+        const Vector3D& n = h->get_normal();
+        m_planes.push_back(Plane{n.x, n.y, n.z, h->get_minus_d()});
+    }
     // P5: the quadtree from the root, deciding the nodes it meets.
     m_calm_possible = m_bounds && !m_bounds->empty();
     m_stopped = false;
@@ -490,16 +498,38 @@ bool TerrainRenderer::leaf_visible(int i, int j) const
     double r2 = 0;
     for (int k = 0; k < 9; ++k)
         r2 = std::max(r2, (point(si[k], sj[k]) - centre).sqlength());
-    const double dist = m_projector->clipping_volume().distance(centre);
+    const double dist = volume_distance(centre);
     return dist >= 0 || r2 >= dist * dist;
+}
+
+double TerrainRenderer::volume_distance(const Vector3D& p) const
+{
+    // GClippingVolume::distance over the planes kept.
+    if (m_planes.empty())
+        return double(std::numeric_limits<float>::max());
+    bool outside = false, first = true;
+    double best = 0.0;
+    for (const Plane& h : m_planes)
+    {
+        const double s = h.distance(p);
+        if (s < 0.0)
+        {
+            if (!outside || s > best)
+                best = s;
+            outside = true;
+        }
+        else if (!outside && (first || s < best))
+            best = s;
+        first = false;
+    }
+    return best;
 }
 
 int TerrainRenderer::box_visibility(int i, int j, int d) const
 {
     if (d < TerrainLODBounds::kFirstSide || !m_bounds || m_bounds->empty())
         return 1;
-    const GClippingVolume& volume = m_projector->clipping_volume();
-    if (volume.getCount() == 0)
+    if (m_planes.empty())
         return 2;
     const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
     Vector3D lo, hi;
@@ -509,16 +539,14 @@ int TerrainRenderer::box_visibility(int i, int j, int d) const
         (std::fabs(m_terrain->get_dx()) + std::fabs(m_terrain->get_dy()) + b.relief) * 1.0001 +
         1e-6;
     bool inside = true, outside = false, unsure = false;
-    for (long k = 0; k < volume.getCount(); ++k)
+    for (const Plane& h : m_planes)
     {
-        const GClippingHalfSpace* h = volume.at(k);
-        const Vector3D& nrm = h->get_normal();
         // The box's corners nearest to and farthest into the half-space.
-        const Vector3D near(nrm.x >= 0 ? lo.x : hi.x, nrm.y >= 0 ? lo.y : hi.y,
-                            nrm.z >= 0 ? lo.z : hi.z);
-        const Vector3D far(nrm.x >= 0 ? hi.x : lo.x, nrm.y >= 0 ? hi.y : lo.y,
-                           nrm.z >= 0 ? hi.z : lo.z);
-        const double smin = h->distance(near), smax = h->distance(far);
+        const Vector3D near(h.nx >= 0 ? lo.x : hi.x, h.ny >= 0 ? lo.y : hi.y,
+                            h.nz >= 0 ? lo.z : hi.z);
+        const Vector3D far(h.nx >= 0 ? hi.x : lo.x, h.ny >= 0 ? hi.y : lo.y,
+                           h.nz >= 0 ? hi.z : lo.z);
+        const double smin = h.distance(near), smax = h.distance(far);
         const double eps = 1e-9 * (1 + std::fabs(smin) + std::fabs(smax));
         if (smin < eps)
             inside = false;

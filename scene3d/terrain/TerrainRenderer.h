@@ -215,6 +215,8 @@ private:
     /// the view, 2 every one is, 1 not known.
     int box_visibility(int i, int j, int d) const;
     bool leaf_visible(int i, int j) const;
+    /// GClippingVolume::distance of the view's volume, from its planes kept.
+    double volume_distance(const Vector3D& p) const;
     /// get_quad_visibility of a node of d > 1 whose box tells nothing.
     bool cells_visible(int i, int j, int d) const;
     /// get_vertex without the call.
@@ -262,6 +264,17 @@ private:
     std::shared_ptr<const TerrainLODBounds> m_bounds;
     bool m_owns_qt = false;
     GRenderablePolygon m_polygon;
+    /// The half-spaces of the view's volume while preparing: the normal and
+    /// minus_d of each.
+    struct Plane
+    {
+        double nx, ny, nz, minus_d;
+        double distance(const Vector3D& p) const
+        {
+            return (nx * p.x + ny * p.y + nz * p.z) - minus_d;
+        }
+    };
+    std::vector<Plane> m_planes;
 };
 
 /// The prepared quadtrees of one terrain, one per view: a shadow-map,
