@@ -128,6 +128,13 @@ std::unique_ptr<TerrainByteMatrix>& SpareScratch(int k)
     return spare[k];
 }
 
+/// The calm marks this thread used last.
+std::vector<std::vector<uint8_t>>& SpareCalmMarks()
+{
+    thread_local std::vector<std::vector<uint8_t>> spare;
+    return spare;
+}
+
 std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
 {
     std::unique_ptr<TerrainByteMatrix>& spare = SpareScratch(k);
@@ -421,6 +428,17 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_owns_qt = true;
     m_d2 = TakeScratch(0, size, uint8_t(255));
     m_marks = TakeScratch(1, size, uint8_t(0));
+    // One byte a node of each level of the bounds, as they lie.
+    m_calm_known.swap(SpareCalmMarks());
+    size_t levels = 0;
+    for (int d = TerrainLODBounds::kFirstSide; 2 * d <= size; d *= 2)
+        ++levels;
+    m_calm_known.resize(levels);
+    for (size_t k = 0; k < levels; ++k)
+    {
+        const size_t side = size_t(size / (2 * (TerrainLODBounds::kFirstSide << k)));
+        m_calm_known[k].assign(side * side, uint8_t(0));
+    }
     m_bounds = terrain->lod_bounds();
     m_planes.clear();
     const GClippingVolume& volume = view->clipping_volume();
@@ -441,6 +459,7 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_progress.reset();
     SpareScratch(0) = std::move(m_d2);
     SpareScratch(1) = std::move(m_marks);
+    SpareCalmMarks().swap(m_calm_known);
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
@@ -633,7 +652,7 @@ void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double low, dou
     hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
-bool TerrainRenderer::calm_block(int i, int j, int d) const
+bool TerrainRenderer::calm_by_bounds(int i, int j, int d) const
 {
     if (d < TerrainLODBounds::kFirstSide || !m_calm_possible || m_focus_distance < 0)
         return false;
@@ -676,6 +695,17 @@ bool TerrainRenderer::calm_block(int i, int j, int d) const
             return false;
     }
     return true;
+}
+
+bool TerrainRenderer::calm_block(int i, int j, int d)
+{
+    if (d < TerrainLODBounds::kFirstSide || !m_calm_possible)
+        return false;
+    // 0 not known yet, 1 not calm, 2 calm.
+    uint8_t& known = m_calm_known[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
+    if (known == 0)
+        known = calm_by_bounds(i, j, d) ? 2 : 1;
+    return known == 2;
 }
 
 uint8_t TerrainRenderer::decision(int i, int j, int d, bool* calm)

@@ -198,7 +198,9 @@ private:
     static int SubtreeNodes(int d);
     /// Every node of the 3 x 3 block of squares of half size d around
     /// (i, j) keeps decision value 2 (by the bounds).
-    bool calm_block(int i, int j, int d) const;
+    bool calm_block(int i, int j, int d);
+    /// calm_block found from the bounds, unmarked.
+    bool calm_by_bounds(int i, int j, int d) const;
     /// The local box of the grid's squares [i0, i1] x [j0, j1] and heights.
     void square_box(int i0, int i1, int j0, int j1, double low, double high, Vector3D& lo,
                     Vector3D& hi) const;
@@ -259,6 +261,9 @@ private:
     std::unique_ptr<TerrainByteMatrix> m_d2;
     /// Per point: whether its entry of the decision matrix is made.
     std::unique_ptr<TerrainByteMatrix> m_marks;
+    /// Per level of the bounds and node in their order: whether the node's
+    /// block is calm (0 not known yet, 1 no, 2 yes).
+    std::vector<std::vector<uint8_t>> m_calm_known;
     bool m_calm_possible = false;
     bool m_stopped = false; // the preparation was interrupted
     std::shared_ptr<const TerrainLODBounds> m_bounds;
