@@ -511,14 +511,30 @@ double TerrainRenderer::get_normal_error(int i, int j, int d) const
 
 bool TerrainRenderer::leaf_visible(int i, int j) const
 {
+    const Vector3D centre = point(i, j);
+    const double dist = volume_distance(centre);
+    if (dist >= 0)
+        return true;
+    if (m_finite_steps && m_calm_possible)
+    {
+        // The steps to the neighbours at most: the grid's, and the relief
+        // of the cells around.
+        double sx = 0, sy = 0;
+        for (int k = -1; k <= 1; k += 2)
+        {
+            sx = std::max(sx, std::fabs(double(m_x0 + float(i + k) * m_dx) - centre.x));
+            sy = std::max(sy, std::fabs(double(m_y0 + float(j + k) * m_dy) - centre.y));
+        }
+        const double sz = m_bounds->at(i, j, TerrainLODBounds::kFirstSide).relief;
+        if (sx * sx + sy * sy + sz * sz < dist * dist)
+            return false;
+    }
     int si[9], sj[9];
     Samples(i, j, 1, si, sj);
-    const Vector3D centre = point(i, j);
     double r2 = 0;
     for (int k = 0; k < 9; ++k)
         r2 = std::max(r2, (point(si[k], sj[k]) - centre).sqlength());
-    const double dist = volume_distance(centre);
-    return dist >= 0 || r2 >= dist * dist;
+    return r2 >= dist * dist;
 }
 
 double TerrainRenderer::volume_distance(const Vector3D& p) const
