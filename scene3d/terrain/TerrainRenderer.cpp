@@ -610,6 +610,12 @@ bool TerrainRenderer::cells_visible(int i, int j, int d) const
 {
     const int h = d / 2;
     const int ci[4] = {i - h, i + h, i - h, i + h}, cj[4] = {j - h, j - h, j + h, j + h};
+    // The cells' heights, with their neighbours', on their way together
+    // below the bounds' smallest nodes.
+    if (d == TerrainLODBounds::kFirstSide)
+        for (int r = i - d; r <= i + d; ++r)
+            __builtin_prefetch((*m_terrain)[r] + j - d),
+                __builtin_prefetch((*m_terrain)[r] + j + d);
     if (h == 1)
         return leaf_visible(ci[0], cj[0]) || leaf_visible(ci[1], cj[1]) ||
                leaf_visible(ci[2], cj[2]) || leaf_visible(ci[3], cj[3]);
