@@ -9,6 +9,7 @@
 #include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -63,19 +64,29 @@ double HeightError(const ZMatrix& z, int i, int j, int d)
     return e;
 }
 
-/// The bits of x spread to the even places.
-uint32_t SpreadBits(uint32_t x)
+/// Each byte's bits spread to the even places.
+constexpr std::array<uint16_t, 256> kSpreadByte = []
 {
-    x &= 0xffff;
-    x = (x | (x << 8)) & 0x00ff00ffu;
-    x = (x | (x << 4)) & 0x0f0f0f0fu;
-    x = (x | (x << 2)) & 0x33333333u;
-    return (x | (x << 1)) & 0x55555555u;
+    std::array<uint16_t, 256> table{};
+    for (uint32_t x = 0; x < 256; ++x)
+    {
+        uint32_t y = 0;
+        for (int b = 0; b < 8; ++b)
+            y |= ((x >> b) & 1u) << (2 * b);
+        table[x] = uint16_t(y);
+    }
+    return table;
+}();
+
+/// The low 16 bits of x spread to the even places.
+inline uint32_t SpreadBits(uint32_t x)
+{
+    return kSpreadByte[x & 0xffu] | (uint32_t(kSpreadByte[(x >> 8) & 0xffu]) << 16);
 }
 
 /// Node (a, b) of a level in Z order: the four children of a node lie side
 /// by side, in one cache line.
-size_t ZOrder(int a, int b)
+inline size_t ZOrder(int a, int b)
 {
     return size_t(SpreadBits(uint32_t(a)) | (SpreadBits(uint32_t(b)) << 1));
 }
