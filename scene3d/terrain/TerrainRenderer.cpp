@@ -139,10 +139,10 @@ std::unique_ptr<TerrainByteMatrix>& SpareScratch(int k)
     return spare[k];
 }
 
-/// The calm marks this thread used last.
-std::vector<std::vector<uint8_t>>& SpareCalmMarks()
+/// The node words this thread used last, all 0.
+std::vector<std::vector<uint32_t>>& SpareWords()
 {
-    thread_local std::vector<std::vector<uint8_t>> spare;
+    thread_local std::vector<std::vector<uint32_t>> spare;
     return spare;
 }
 
@@ -158,6 +158,11 @@ std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
 // A point's mark: its decision (or, at an edge midpoint, the lowest
 // decision of the nodes with a corner there) is made.
 constexpr uint8_t kDecided = 1;
+// A node's word: its entry (bits 0 to 7), those of its bottom and left
+// edge midpoints, and whether each is known and its block calm.
+constexpr int kBottomShift = 8, kLeftShift = 16;
+constexpr uint32_t kNodeKnown = 1u << 24, kBottomKnown = 1u << 25, kLeftKnown = 1u << 26,
+                   kNodeCalm = 1u << 27;
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
@@ -299,13 +304,11 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
 
 namespace
 {
-/// The index of the bounds' level of half size d.
+/// The index of the bounds' level of half size d, a power of 2.
 size_t BoundsLevel(int d)
 {
-    size_t k = 0;
-    for (int s = TerrainLODBounds::kFirstSide; s < d; s *= 2)
-        ++k;
-    return k;
+    return size_t(std::countr_zero(unsigned(d)) -
+                  std::countr_zero(unsigned(TerrainLODBounds::kFirstSide)));
 }
 } // namespace
 
@@ -440,16 +443,20 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_d2 = TakeScratch(0, size, uint8_t(255));
     m_marks = TakeScratch(1, size, uint8_t(0));
     // One byte a node of each level of the bounds, as they lie.
-    m_calm_known.swap(SpareCalmMarks());
+    // One word a node of each level of the bounds, as they lie, all 0
+    // between preparations.
+    m_words.swap(SpareWords());
     size_t levels = 0;
     for (int d = TerrainLODBounds::kFirstSide; 2 * d <= size; d *= 2)
         ++levels;
-    m_calm_known.resize(levels);
+    m_words.resize(levels);
     for (size_t k = 0; k < levels; ++k)
     {
         const size_t side = size_t(size / (2 * (TerrainLODBounds::kFirstSide << k)));
-        m_calm_known[k].assign(side * side, uint8_t(0));
+        if (m_words[k].size() != side * side)
+            m_words[k].assign(side * side, 0u);
     }
+    m_touched.clear();
     m_bounds = terrain->lod_bounds();
     m_planes.clear();
     const GClippingVolume& volume = view->clipping_volume();
@@ -470,7 +477,10 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_progress.reset();
     SpareScratch(0) = std::move(m_d2);
     SpareScratch(1) = std::move(m_marks);
-    SpareCalmMarks().swap(m_calm_known);
+    for (uint32_t* w : m_touched)
+        *w = 0;
+    m_touched.clear();
+    SpareWords().swap(m_words);
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
@@ -685,7 +695,7 @@ void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double low, dou
     hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
-bool TerrainRenderer::calm_by_bounds(int i, int j, int d) const
+bool TerrainRenderer::calm_block(int i, int j, int d) const
 {
     if (d < TerrainLODBounds::kFirstSide || !m_calm_possible || m_focus_distance < 0)
         return false;
@@ -730,51 +740,68 @@ bool TerrainRenderer::calm_by_bounds(int i, int j, int d) const
     return true;
 }
 
-bool TerrainRenderer::calm_block(int i, int j, int d)
+uint32_t& TerrainRenderer::node_word(int i, int j, int d)
 {
-    if (d < TerrainLODBounds::kFirstSide || !m_calm_possible)
-        return false;
-    // 0 not known yet, 1 not calm, 2 calm.
-    uint8_t& known = m_calm_known[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
-    if (known == 0)
-        known = calm_by_bounds(i, j, d) ? 2 : 1;
-    return known == 2;
+    uint32_t& w = m_words[BoundsLevel(d)][ZOrder((i & m_mask) / (2 * d), (j & m_mask) / (2 * d))];
+    if (w == 0)
+        m_touched.push_back(&w);
+    return w;
 }
 
 uint8_t TerrainRenderer::decision(int i, int j, int d, bool* calm)
 {
     i &= m_mask;
     j &= m_mask;
-    if (m_marks->get(i, j) & kDecided)
+    // Nodes of the bounds' levels keep their entry in their word, smaller
+    // ones in the matrices.
+    uint32_t* word = nullptr;
+    if (d >= TerrainLODBounds::kFirstSide && m_calm_possible)
+    {
+        word = &node_word(i, j, d);
+        if (*word & kNodeKnown)
+        {
+            if (calm)
+                *calm = (*word & kNodeCalm) != 0;
+            return uint8_t(*word);
+        }
+    }
+    else if (m_marks->get(i, j) & kDecided)
         return m_d2->get(i, j);
     // The smaller nodes a decision here depends on lie in the 3 x 3 block
-    // of this level's squares around it: calm, every one keeps 255 (cheaper
-    // to find again than to keep).
+    // of this level's squares around it: calm, every one keeps 255.
     const bool quiet = calm_block(i, j, d);
     if (calm)
         *calm = quiet;
-    if (quiet)
-        return 255;
-    // Refined on its own, it is refined whatever the nodes below.
-    const double v = calc_decision_variable(i, j, d, 2 * d);
-    uint8_t q = Quantise(v), low = 255;
-    if (q > 0 && d >= 2)
-        for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
-        {
-            low = std::min(low, corner_low(x, y, d));
-            // A neighbour below is refined: so is this node.
-            if (Decode(low) <= 1)
+    uint8_t q = 255;
+    if (!quiet)
+    {
+        // Refined on its own, it is refined whatever the nodes below.
+        const double v = calc_decision_variable(i, j, d, 2 * d);
+        q = Quantise(v);
+        uint8_t low = 255;
+        if (q > 0 && d >= 2)
+            for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
             {
-                q = 0;
-                break;
+                low = std::min(low, corner_low(x, y, d));
+                // A neighbour below is refined: so is this node.
+                if (Decode(low) <= 1)
+                {
+                    q = 0;
+                    break;
+                }
             }
-        }
-    const double s = Decode(low);
-    if (q > 0 && s < 2)
-        q = Quantise(v * (s - 1));
-    m_marks->set(i, j, kDecided);
-    if (q != 255)
-        m_d2->set(i, j, q);
+        const double s = Decode(low);
+        if (q > 0 && s < 2)
+            q = Quantise(v * (s - 1));
+    }
+    if (word)
+        *word |= kNodeKnown | q | (quiet ? kNodeCalm : 0u);
+    else
+    {
+        m_marks->set(i, j, kDecided);
+        if (q != 255)
+            m_d2->set(i, j, q);
+    }
     return q;
 }
 
@@ -782,7 +809,21 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
 {
     x &= m_mask;
     y &= m_mask;
-    if (m_marks->get(x, y) & kDecided)
+    // Of the bounds' levels, the bottom midpoint of the node above the
+    // point or the left one of the node to its right keeps it in its word.
+    uint32_t* word = nullptr;
+    uint32_t known = 0;
+    int shift = 0;
+    if (d >= TerrainLODBounds::kFirstSide && m_calm_possible)
+    {
+        const bool bottom = (x & (2 * d - 1)) == d;
+        word = bottom ? &node_word(x, y + d, d) : &node_word(x + d, y, d);
+        known = bottom ? kBottomKnown : kLeftKnown;
+        shift = bottom ? kBottomShift : kLeftShift;
+        if (*word & known)
+            return uint8_t(*word >> shift);
+    }
+    else if (m_marks->get(x, y) & kDecided)
         return m_d2->get(x, y);
     // Largest nodes first; one of the four around the point calm with its
     // block, every smaller node around it keeps 255 (their blocks lie in
@@ -807,9 +848,14 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
         if (calm || Decode(low) <= 1)
             break;
     }
-    m_marks->set(x, y, kDecided);
-    if (low != 255)
-        m_d2->set(x, y, low);
+    if (word)
+        *word |= known | (uint32_t(low) << shift);
+    else
+    {
+        m_marks->set(x, y, kDecided);
+        if (low != 255)
+            m_d2->set(x, y, low);
+    }
     return low;
 }
 

@@ -198,9 +198,10 @@ private:
     static int SubtreeNodes(int d);
     /// Every node of the 3 x 3 block of squares of half size d around
     /// (i, j) keeps decision value 2 (by the bounds).
-    bool calm_block(int i, int j, int d);
-    /// calm_block found from the bounds, unmarked.
-    bool calm_by_bounds(int i, int j, int d) const;
+    bool calm_block(int i, int j, int d) const;
+    /// The word of node (i, j) of half size d >= kFirstSide, listed to be
+    /// cleared once it is used.
+    uint32_t& node_word(int i, int j, int d);
     /// The local box of the grid's squares [i0, i1] x [j0, j1] and heights.
     void square_box(int i0, int i1, int j0, int j1, double low, double high, Vector3D& lo,
                     Vector3D& hi) const;
@@ -261,9 +262,10 @@ private:
     std::unique_ptr<TerrainByteMatrix> m_d2;
     /// Per point: whether its entry of the decision matrix is made.
     std::unique_ptr<TerrainByteMatrix> m_marks;
-    /// Per level of the bounds and node in their order: whether the node's
-    /// block is calm (0 not known yet, 1 no, 2 yes).
-    std::vector<std::vector<uint8_t>> m_calm_known;
+    /// Per level of the bounds and node in their order: the entries of the
+    /// node and of its bottom and left edge midpoints, once made.
+    std::vector<std::vector<uint32_t>> m_words;
+    std::vector<uint32_t*> m_touched; // the words no longer 0
     bool m_calm_possible = false;
     bool m_stopped = false; // the preparation was interrupted
     std::shared_ptr<const TerrainLODBounds> m_bounds;
