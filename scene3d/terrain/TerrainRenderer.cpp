@@ -833,10 +833,14 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     for (int h = d / 2; h >= 1; h /= 2)
     {
         bool calm = false;
-        // The four blocks' bounds on their way together.
+        // The four blocks' bounds and words on their way together.
         if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
             for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
-                __builtin_prefetch(&m_bounds->block((x + a * h) & m_mask, (y + b * h) & m_mask, h));
+            {
+                const int ci = (x + a * h) & m_mask, cj = (y + b * h) & m_mask;
+                __builtin_prefetch(&m_bounds->block(ci, cj, h));
+                __builtin_prefetch(&m_words[BoundsLevel(h)][ZOrder(ci / (2 * h), cj / (2 * h))]);
+            }
         for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
         {
             bool quiet = false;
