@@ -159,10 +159,9 @@ std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
 // decision of the nodes with a corner there) is made.
 constexpr uint8_t kDecided = 1;
 // A node's word: its entry (bits 0 to 7), those of its bottom and left
-// edge midpoints, and whether each is known and its block calm.
+// edge midpoints, and whether each is known.
 constexpr int kBottomShift = 8, kLeftShift = 16;
-constexpr uint32_t kNodeKnown = 1u << 24, kBottomKnown = 1u << 25, kLeftKnown = 1u << 26,
-                   kNodeCalm = 1u << 27;
+constexpr uint32_t kNodeKnown = 1u << 24, kBottomKnown = 1u << 25, kLeftKnown = 1u << 26;
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
@@ -748,7 +747,7 @@ uint32_t& TerrainRenderer::node_word(int i, int j, int d)
     return w;
 }
 
-uint8_t TerrainRenderer::decision(int i, int j, int d, bool* calm)
+uint8_t TerrainRenderer::decision(int i, int j, int d)
 {
     i &= m_mask;
     j &= m_mask;
@@ -759,21 +758,14 @@ uint8_t TerrainRenderer::decision(int i, int j, int d, bool* calm)
     {
         word = &node_word(i, j, d);
         if (*word & kNodeKnown)
-        {
-            if (calm)
-                *calm = (*word & kNodeCalm) != 0;
             return uint8_t(*word);
-        }
     }
     else if (m_marks->get(i, j) & kDecided)
         return m_d2->get(i, j);
     // The smaller nodes a decision here depends on lie in the 3 x 3 block
     // of this level's squares around it: calm, every one keeps 255.
-    const bool quiet = calm_block(i, j, d);
-    if (calm)
-        *calm = quiet;
     uint8_t q = 255;
-    if (!quiet)
+    if (!calm_block(i, j, d))
     {
         // Refined on its own, it is refined whatever the nodes below.
         const double v = calc_decision_variable(i, j, d, 2 * d);
@@ -795,7 +787,7 @@ uint8_t TerrainRenderer::decision(int i, int j, int d, bool* calm)
             q = Quantise(v * (s - 1));
     }
     if (word)
-        *word |= kNodeKnown | q | (quiet ? kNodeCalm : 0u);
+        *word |= kNodeKnown | q;
     else
     {
         m_marks->set(i, j, kDecided);
@@ -825,33 +817,24 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     }
     else if (m_marks->get(x, y) & kDecided)
         return m_d2->get(x, y);
-    // Largest nodes first; one of the four around the point calm with its
-    // block, every smaller node around it keeps 255 (their blocks lie in
-    // that one). Once one node is refined the exact lowest value no longer
+    // The four nodes of half size d / 2 around the point: no smaller node
+    // there is lower, since a node's entry is never above that of its child
+    // at any of its corners (the child's corners hold two of the node's
+    // edge midpoints). Once one is refined the exact lowest value no longer
     // matters.
-    uint8_t low = 255;
-    for (int h = d / 2; h >= 1; h /= 2)
-    {
-        bool calm = false;
-        // The four blocks' bounds and words on their way together.
-        if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
-            for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
-            {
-                const int ci = (x + a * h) & m_mask, cj = (y + b * h) & m_mask;
-                __builtin_prefetch(&m_bounds->block(ci, cj, h));
-                __builtin_prefetch(&m_words[BoundsLevel(h)][ZOrder(ci / (2 * h), cj / (2 * h))]);
-            }
+    const int h = d / 2;
+    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
         for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
         {
-            bool quiet = false;
-            low = std::min(low, decision(x + a * h, y + b * h, h, &quiet));
-            if (Decode(low) <= 1)
-                break;
-            calm = calm || quiet;
+            // Their blocks' bounds and words on their way together.
+            const int ci = (x + a * h) & m_mask, cj = (y + b * h) & m_mask;
+            __builtin_prefetch(&m_bounds->block(ci, cj, h));
+            __builtin_prefetch(&m_words[BoundsLevel(h)][ZOrder(ci / (2 * h), cj / (2 * h))]);
         }
-        if (calm || Decode(low) <= 1)
+    uint8_t low = 255;
+    for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+        if (Decode(low = std::min(low, decision(x + a * h, y + b * h, h))) <= 1)
             break;
-    }
     if (word)
         *word |= known | (uint32_t(low) << shift);
     else

@@ -205,9 +205,8 @@ private:
     /// The local box of the grid's squares [i0, i1] x [j0, j1] and heights.
     void square_box(int i0, int i1, int j0, int j1, double low, double high, Vector3D& lo,
                     Vector3D& hi) const;
-    /// The node's entry of the decision matrix, made on first request;
-    /// `calm`, when given, tells whether its block is calm.
-    uint8_t decision(int i, int j, int d, bool* calm = nullptr);
+    /// The node's entry of the decision matrix, made on first request.
+    uint8_t decision(int i, int j, int d);
     /// At an edge midpoint of nodes of half size d: the lowest entry of the
     /// smaller nodes with a corner there (any value up to 127 once one is
     /// refined), made on first request.
