@@ -283,19 +283,20 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
             for (int b = 0; b < side; ++b)
             {
                 Node block = level[ZOrder(a, b)];
-                block.error = Up(HeightError(z, d + 2 * d * a, d + 2 * d * b, d));
+                float lower = 0;
                 for (int u = -1; u <= 1; ++u)
                     for (int v = -1; v <= 1; ++v)
                     {
                         const size_t c = ZOrder((a + u + side) % side, (b + v + side) % side);
-                        block.error = std::max(block.error, below[k][c]);
+                        lower = std::max(lower, below[k][c]);
                         block.low = std::min(block.low, level[c].low);
                         block.high = std::max(block.high, level[c].high);
                         block.relief = std::max(block.relief, level[c].relief);
                     }
+                block.error = std::max(lower, Up(HeightError(z, d + 2 * d * a, d + 2 * d * b, d)));
                 blocks[ZOrder(a, b)] =
-                    Block{HalfOutwards(block.error, true), HalfOutwards(block.low, false),
-                          HalfOutwards(block.high, true)};
+                    Block{HalfOutwards(block.error, true), HalfOutwards(lower, true),
+                          HalfOutwards(block.low, false), HalfOutwards(block.high, true)};
             }
         m_blocks.push_back(std::move(blocks));
     }
@@ -694,12 +695,12 @@ void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double low, dou
     hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
-bool TerrainRenderer::calm_block(int i, int j, int d) const
+bool TerrainRenderer::calm_block(int i, int j, int d, bool below) const
 {
     if (d < TerrainLODBounds::kFirstSide || !m_calm_possible || m_focus_distance < 0)
         return false;
     const TerrainLODBounds::Block& b = m_bounds->block(i, j, d);
-    const double error = TerrainLODBounds::Block::Float(b.error);
+    const double error = TerrainLODBounds::Block::Float(below ? b.below : b.error);
     // Decision value 2 needs a projected height error of at most half the
     // tolerance at every node and, where normals count, nodes of at most
     // half a pixel: in pixels at the focus distance `need`, at most `limit`
@@ -771,7 +772,8 @@ uint8_t TerrainRenderer::decision(int i, int j, int d)
         const double v = calc_decision_variable(i, j, d, 2 * d);
         q = Quantise(v);
         uint8_t low = 255;
-        if (q > 0 && d >= 2)
+        // Calm below, the nodes lowering its edge midpoints all keep 255.
+        if (q > 0 && d >= 2 && !calm_block(i, j, d, true))
             for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
             {
                 low = std::min(low, corner_low(x, y, d));

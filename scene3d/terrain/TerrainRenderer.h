@@ -94,12 +94,13 @@ public:
     /// Bounds of a block in the upper halves of floats, rounded outwards.
     struct Block
     {
-        uint16_t error, low, high;
+        uint16_t error, below, low, high;
         static float Float(uint16_t half) { return std::bit_cast<float>(uint32_t(half) << 16); }
     };
     /// The bounds over the node and its eight neighbours of its size
     /// (across the borders as the level of detail's matrices wrap), the
-    /// error that of the node and of every node below the nine.
+    /// error that of the node and of every node below the nine, `below`
+    /// that of the nodes below the nine alone.
     const Block& block(int i, int j, int d) const;
     bool empty() const { return m_levels.empty(); }
 
@@ -198,7 +199,8 @@ private:
     static int SubtreeNodes(int d);
     /// Every node of the 3 x 3 block of squares of half size d around
     /// (i, j) keeps decision value 2 (by the bounds).
-    bool calm_block(int i, int j, int d) const;
+    /// With `below`, every node below the nine does.
+    bool calm_block(int i, int j, int d, bool below = false) const;
     /// The word of node (i, j) of half size d >= kFirstSide, listed to be
     /// cleared once it is used.
     uint32_t& node_word(int i, int j, int d);
