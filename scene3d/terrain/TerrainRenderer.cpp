@@ -653,6 +653,9 @@ bool TerrainRenderer::cells_visible(int i, int j, int d) const
 
 double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
 {
+    // The error first: its nine heights, the centre's among them, are read
+    // together.
+    const double error = get_height_error(i, j, d);
     double p = 1;
     if (m_focus_distance != 0)
     {
@@ -661,7 +664,7 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
         if (e > m_focus_distance)
             p = m_focus_distance / e;
     }
-    const double E = meter2pixel(get_height_error(i, j, d) * m_cell_scale.z * p);
+    const double E = meter2pixel(error * m_cell_scale.z * p);
     const double r = m_height_res;
     double g = E <= r ? 2 - (E - r / 2) / (r / 2) : 1 - (E - r) / r;
     g = std::clamp(g, 0.0, 2.0);
@@ -902,6 +905,13 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         const int h = d / 2;
         const std::pair<int, int> children[4] = {
             {i - h, j - h}, {i + h, j - h}, {i - h, j + h}, {i + h, j + h}};
+        // The children's bounds and words on their way together.
+        if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
+            for (const auto& [ci, cj] : children)
+            {
+                __builtin_prefetch(&m_bounds->at(ci, cj, h));
+                __builtin_prefetch(&m_words[BoundsLevel(h)][ZOrder(ci / (2 * h), cj / (2 * h))]);
+            }
         bool seen = false;
         for (const auto& [ci, cj] : children)
         {
