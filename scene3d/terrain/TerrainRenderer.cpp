@@ -640,6 +640,10 @@ bool TerrainRenderer::cells_visible(int i, int j, int d) const
     if (h == 1)
         return leaf_visible(ci[0], cj[0]) || leaf_visible(ci[1], cj[1]) ||
                leaf_visible(ci[2], cj[2]) || leaf_visible(ci[3], cj[3]);
+    // Their bounds on their way together.
+    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
+        for (int k = 0; k < 4; ++k)
+            __builtin_prefetch(&m_bounds->at(ci[k], cj[k], h));
     // A child wholly in the view answers before any search below.
     int box[4];
     for (int k = 0; k < 4; ++k)
