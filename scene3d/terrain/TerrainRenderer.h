@@ -7,14 +7,15 @@
 //
 // The decisions are those of the bottom-up decision matrix over every
 // node, but made only for the nodes the quadtree meets from the root and
-// the smaller nodes their decisions depend on (those with a corner on one
-// of their edge midpoints, down to single cells), each once. The terrain
-// keeps bounds of each larger node's subtree (TerrainLODBounds: the largest
+// the smaller nodes their decisions depend on (the four of half the size
+// around each edge midpoint), each once. The terrain keeps bounds of each
+// larger node's subtree and 3 x 3 block (TerrainLODBounds: the largest
 // height error, the heights' range, the relief of its cells), made once per
-// change of its heights, which prove a subtree calm at the view's distance
-// (all its nodes keep decision value 2) or out of the view: a node whose
-// neighbourhood is calm is decided without looking below it, and a square
-// out of the view is culled undecided.
+// change of its heights, which prove a block calm at the view's distance
+// (all its nodes keep decision value 2) or a square out of the view: a
+// node whose block is calm keeps 255 without looking below it, one calm
+// below its block is decided from its own error, and a square out of the
+// view is culled undecided.
 #pragma once
 
 #include "image/Colors.h"
@@ -260,8 +261,9 @@ private:
     bool m_cull = false;
     /// Shared by the prepared instance and every instance drawing from it.
     std::shared_ptr<TerrainByteMatrix> m_qt;
+    /// Below the bounds' levels: the entries of the decision matrix made,
+    /// and per point whether it is made.
     std::unique_ptr<TerrainByteMatrix> m_d2;
-    /// Per point: whether its entry of the decision matrix is made.
     std::unique_ptr<TerrainByteMatrix> m_marks;
     /// Per level of the bounds and node in their order: the entries of the
     /// node and of its bottom and left edge midpoints, once made.
