@@ -169,7 +169,7 @@ protected:
     Vector3D get_vertex(int i, int j) const;
     Vector3D get_vertex(int i, int j, float z) const;
     Vector3D get_normal(int i, int j) const;
-    /// The quadtree and decision matrices; indices wrap around the grid.
+    /// The quadtree matrix; indices wrap around the grid.
     uint8_t QT(int i, int j) const { return m_qt->get(i & m_mask, j & m_mask); }
     void set_QT(int i, int j, uint8_t value) { m_qt->set(i & m_mask, j & m_mask, value); }
     double meter2pixel(double x) const
