@@ -9,6 +9,8 @@
 #include "scene3d/viewports/RenderingProgress.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +20,8 @@ namespace
 {
 const char* const kPreparing = "LOD calculation. Processed %.1lf%% of object '%s'.";
 const char* const kDrawing = "LOD rendering. Drawn %.1lf%% of object '%s'.";
+/// The smallest squares whose preparation reports the progress.
+constexpr int kReportedHalfSize = 64;
 
 double Decode(uint8_t byte)
 {
@@ -60,19 +64,29 @@ double HeightError(const ZMatrix& z, int i, int j, int d)
     return e;
 }
 
-/// The bits of x spread to the even places.
-uint32_t SpreadBits(uint32_t x)
+/// Each byte's bits spread to the even places.
+constexpr std::array<uint16_t, 256> kSpreadByte = []
 {
-    x &= 0xffff;
-    x = (x | (x << 8)) & 0x00ff00ffu;
-    x = (x | (x << 4)) & 0x0f0f0f0fu;
-    x = (x | (x << 2)) & 0x33333333u;
-    return (x | (x << 1)) & 0x55555555u;
+    std::array<uint16_t, 256> table{};
+    for (uint32_t x = 0; x < 256; ++x)
+    {
+        uint32_t y = 0;
+        for (int b = 0; b < 8; ++b)
+            y |= ((x >> b) & 1u) << (2 * b);
+        table[x] = uint16_t(y);
+    }
+    return table;
+}();
+
+/// The low 16 bits of x spread to the even places.
+inline uint32_t SpreadBits(uint32_t x)
+{
+    return kSpreadByte[x & 0xffu] | (uint32_t(kSpreadByte[(x >> 8) & 0xffu]) << 16);
 }
 
 /// Node (a, b) of a level in Z order: the four children of a node lie side
 /// by side, in one cache line.
-size_t ZOrder(int a, int b)
+inline size_t ZOrder(int a, int b)
 {
     return size_t(SpreadBits(uint32_t(a)) | (SpreadBits(uint32_t(b)) << 1));
 }
@@ -86,29 +100,50 @@ float Up(double v)
     return f;
 }
 
-/// The distance from p to the world box of the local box [lo, hi] under m,
-/// whose linear part's magnitudes are `abs` (0 inside).
-double DistanceToBox(const Matrix3D& m, const double (&abs)[9], const Vector3D& lo,
-                     const Vector3D& hi, const Vector3D& p)
+/// The upper half of the float's bits, rounded up or down.
+uint16_t HalfOutwards(float v, bool up)
 {
-    const Vector3D c = m * ((lo + hi) * 0.5), h = (hi - lo) * 0.5;
-    double sum = 0;
-    const double centre[3] = {c.x, c.y, c.z}, at[3] = {p.x, p.y, p.z};
-    for (int r = 0; r < 3; ++r)
-    {
-        const double e = abs[3 * r] * h.x + abs[3 * r + 1] * h.y + abs[3 * r + 2] * h.z;
-        const double d = std::max(std::fabs(at[r] - centre[r]) - e, 0.0);
-        sum += d * d;
-    }
-    return std::sqrt(sum);
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    uint16_t half = uint16_t(bits >> 16);
+    // Away from zero where that is the way out, else the truncation.
+    if ((bits & 0xffffu) != 0 && std::isfinite(v) && (v > 0) == up)
+        ++half;
+    return half;
 }
 
-/// The scratch matrices this thread used last (the decisions, the quiet
+/// The squared distance from p to the world box of the local box [lo, hi]
+/// under the affine map whose rows are `linear` (3 x 4) and whose linear
+/// part's magnitudes are `abs` (0 inside).
+double SquaredDistanceToBox(const double (&linear)[12], const double (&abs)[9], const Vector3D& lo,
+                            const Vector3D& hi, const Vector3D& p)
+{
+    const Vector3D c = (lo + hi) * 0.5, h = (hi - lo) * 0.5;
+    const double at[3] = {p.x, p.y, p.z};
+    double sum = 0;
+    for (int r = 0; r < 3; ++r)
+    {
+        const double* row = linear + 4 * r;
+        const double centre = row[0] * c.x + row[1] * c.y + row[2] * c.z + row[3];
+        const double e = abs[3 * r] * h.x + abs[3 * r + 1] * h.y + abs[3 * r + 2] * h.z;
+        const double d = std::max(std::fabs(at[r] - centre) - e, 0.0);
+        sum += d * d;
+    }
+    return sum;
+}
+
+/// The scratch matrices this thread used last (the decisions, the
 /// marks), kept with their memory for the thread's next preparation.
 std::unique_ptr<TerrainByteMatrix>& SpareScratch(int k)
 {
     thread_local std::unique_ptr<TerrainByteMatrix> spare[2];
     return spare[k];
+}
+
+/// The node words this thread used last, all 0.
+std::vector<std::vector<uint32_t>>& SpareWords()
+{
+    thread_local std::vector<std::vector<uint32_t>> spare;
+    return spare;
 }
 
 std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
@@ -120,9 +155,13 @@ std::unique_ptr<TerrainByteMatrix> TakeScratch(int k, int size, uint8_t fill)
     return std::move(spare);
 }
 
-// What a node's mark holds: what neighbourhood_quiet learnt, and whether
-// the node is pending.
-constexpr uint8_t kCullKnown = 1, kCulled = 2, kAnywayKnown = 4, kRefinedAnyway = 8, kListed = 16;
+// A point's mark: its decision (or, at an edge midpoint, the lowest
+// decision of the nodes with a corner there) is made.
+constexpr uint8_t kDecided = 1;
+// A node's word: its entry (bits 0 to 7), those of its bottom and left
+// edge midpoints, and whether each is known.
+constexpr int kBottomShift = 8, kLeftShift = 16;
+constexpr uint32_t kNodeKnown = 1u << 24, kBottomKnown = 1u << 25, kLeftKnown = 1u << 26;
 } // namespace
 
 // ---- byte matrices ----------------------------------------------------------------------
@@ -174,6 +213,8 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
     // The first level from the heights: every node of its square.
     const int d0 = kFirstSide, side0 = n / (2 * d0);
     std::vector<Node> first(size_t(side0) * size_t(side0));
+    // Per level: the largest error of the nodes below each node.
+    std::vector<std::vector<float>> below(1, std::vector<float>(first.size()));
     for (int a = 0; a < side0; ++a)
         for (int b = 0; b < side0; ++b)
         {
@@ -181,6 +222,9 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
             double error = 0, relief = 0;
             float low = z[i][j], high = low;
             for (int d = 1; d <= d0; d *= 2)
+            {
+                if (d == d0)
+                    below[0][ZOrder(a, b)] = Up(error);
                 for (int ci = i - d0 + d; ci < i + d0; ci += 2 * d)
                     for (int cj = j - d0 + d; cj < j + d0; cj += 2 * d)
                     {
@@ -191,6 +235,7 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                                     relief = std::max(
                                         relief, std::fabs(double(z[ci + u][cj + v]) - z[ci][cj]));
                     }
+            }
             for (int u = i - d0; u <= i + d0; ++u)
                 for (int v = j - d0; v <= j + d0; ++v)
                 {
@@ -206,11 +251,12 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
         const int side = n / (2 * d);
         const std::vector<Node>& children = m_levels.back();
         std::vector<Node> level(size_t(side) * size_t(side));
+        below.emplace_back(level.size());
         for (int a = 0; a < side; ++a)
             for (int b = 0; b < side; ++b)
             {
                 const int i = d + 2 * d * a, j = d + 2 * d * b;
-                Node node{Up(HeightError(z, i, j, d)), z[i][j], z[i][j], 0.0f};
+                Node node{0.0f, z[i][j], z[i][j], 0.0f};
                 for (int u = 0; u < 2; ++u)
                     for (int v = 0; v < 2; ++v)
                     {
@@ -220,18 +266,60 @@ TerrainLODBounds::TerrainLODBounds(const ZMatrix& z)
                         node.high = std::max(node.high, c.high);
                         node.relief = std::max(node.relief, c.relief);
                     }
+                below.back()[ZOrder(a, b)] = node.error;
+                node.error = std::max(node.error, Up(HeightError(z, i, j, d)));
                 level[ZOrder(a, b)] = node;
             }
         m_levels.push_back(std::move(level));
     }
+    // The 3 x 3 blocks of each level, across the borders as the matrices
+    // wrap: the node's own error and those of the nodes below the nine.
+    for (size_t k = 0; k < m_levels.size(); ++k)
+    {
+        const std::vector<Node>& level = m_levels[k];
+        const int d = kFirstSide << k, side = n / (2 * d);
+        std::vector<Block> blocks(level.size());
+        for (int a = 0; a < side; ++a)
+            for (int b = 0; b < side; ++b)
+            {
+                Node block = level[ZOrder(a, b)];
+                float lower = 0;
+                for (int u = -1; u <= 1; ++u)
+                    for (int v = -1; v <= 1; ++v)
+                    {
+                        const size_t c = ZOrder((a + u + side) % side, (b + v + side) % side);
+                        lower = std::max(lower, below[k][c]);
+                        block.low = std::min(block.low, level[c].low);
+                        block.high = std::max(block.high, level[c].high);
+                        block.relief = std::max(block.relief, level[c].relief);
+                    }
+                block.error = std::max(lower, Up(HeightError(z, d + 2 * d * a, d + 2 * d * b, d)));
+                blocks[ZOrder(a, b)] =
+                    Block{HalfOutwards(block.error, true), HalfOutwards(lower, true),
+                          HalfOutwards(block.low, false), HalfOutwards(block.high, true)};
+            }
+        m_blocks.push_back(std::move(blocks));
+    }
 }
+
+namespace
+{
+/// The index of the bounds' level of half size d, a power of 2.
+size_t BoundsLevel(int d)
+{
+    return size_t(std::countr_zero(unsigned(d)) -
+                  std::countr_zero(unsigned(TerrainLODBounds::kFirstSide)));
+}
+} // namespace
 
 const TerrainLODBounds::Node& TerrainLODBounds::at(int i, int j, int d) const
 {
-    int k = 0;
-    for (int s = kFirstSide; s < d; s *= 2)
-        ++k;
-    return m_levels[size_t(k)][ZOrder(i / (2 * d), j / (2 * d))];
+    return m_levels[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
+}
+
+const TerrainLODBounds::Block& TerrainLODBounds::block(int i, int j, int d) const
+{
+    return m_blocks[BoundsLevel(d)][ZOrder(i / (2 * d), j / (2 * d))];
 }
 
 TerrainRenderer::TerrainRenderer() : m_wire_color(0, 192, 0), m_polygon(3) {}
@@ -340,6 +428,9 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             m_absLinear[3 * r + c] = std::fabs(m_global.elem(r, c));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m_affineRows[4 * r + c] = m_global.elem(r, c);
     m_affine = m_global.elem(3, 0) == 0 && m_global.elem(3, 1) == 0 && m_global.elem(3, 2) == 0 &&
                m_global.elem(3, 3) == 1;
     m_x0 = terrain->get_x(0);
@@ -351,15 +442,45 @@ void TerrainRenderer::init(ZMatrix* terrain, Projector* view, GRenderer* rendere
     m_owns_qt = true;
     m_d2 = TakeScratch(0, size, uint8_t(255));
     m_marks = TakeScratch(1, size, uint8_t(0));
+    // One byte a node of each level of the bounds, as they lie.
+    // One word a node of each level of the bounds, as they lie, all 0
+    // between preparations.
+    m_words.swap(SpareWords());
+    size_t levels = 0;
+    for (int d = TerrainLODBounds::kFirstSide; 2 * d <= size; d *= 2)
+        ++levels;
+    m_words.resize(levels);
+    for (size_t k = 0; k < levels; ++k)
+    {
+        const size_t side = size_t(size / (2 * (TerrainLODBounds::kFirstSide << k)));
+        if (m_words[k].size() != side * side)
+            m_words[k].assign(side * side, 0u);
+    }
+    m_touched.clear();
     m_bounds = terrain->lod_bounds();
-    // P5: the decision matrix, then the quadtree from the root.
-    calc_decision_matrix();
+    m_planes.clear();
+    const GClippingVolume& volume = view->clipping_volume();
+    for (long k = 0; k < volume.getCount(); ++k)
+    {
+        const GClippingHalfSpace* h = volume.at(k);
+        const Vector3D& n = h->get_normal();
+        m_planes.push_back(Plane{n.x, n.y, n.z, h->get_minus_d()});
+    }
+    // P5: the quadtree from the root, deciding the nodes it meets.
+    m_calm_possible = m_bounds && !m_bounds->empty();
+    m_stopped = false;
+    m_node_total = SubtreeNodes(size / 2);
+    m_node_done = 0;
     setup_quadtree(size / 2, size / 2, size / 2, 1);
     // P6.
     m_progress->info(1.0);
     m_progress.reset();
     SpareScratch(0) = std::move(m_d2);
     SpareScratch(1) = std::move(m_marks);
+    for (uint32_t* w : m_touched)
+        *w = 0;
+    m_touched.clear();
+    SpareWords().swap(m_words);
     m_bounds.reset();
     m_projector = nullptr;
     m_renderer = nullptr;
@@ -391,11 +512,6 @@ void TerrainRenderer::init(const TerrainRenderer& prepared)
     m_owns_qt = false;
 }
 
-double TerrainRenderer::meter2pixel(double x) const
-{
-    return std::max(x / m_pixel_width, x / m_pixel_height);
-}
-
 double TerrainRenderer::get_height_error(int i, int j, int d) const
 {
     return HeightError(*m_terrain, i, j, d);
@@ -416,41 +532,77 @@ double TerrainRenderer::get_normal_error(int i, int j, int d) const
 
 bool TerrainRenderer::leaf_visible(int i, int j) const
 {
+    const Vector3D centre = point(i, j);
+    const double dist = volume_distance(centre);
+    if (dist >= 0)
+        return true;
+    if (m_finite_steps && m_calm_possible)
+    {
+        // The steps to the neighbours at most: the grid's, and the relief
+        // of the cells around.
+        double sx = 0, sy = 0;
+        for (int k = -1; k <= 1; k += 2)
+        {
+            sx = std::max(sx, std::fabs(double(m_x0 + float(i + k) * m_dx) - centre.x));
+            sy = std::max(sy, std::fabs(double(m_y0 + float(j + k) * m_dy) - centre.y));
+        }
+        const double sz = m_bounds->at(i, j, TerrainLODBounds::kFirstSide).relief;
+        if (sx * sx + sy * sy + sz * sz < dist * dist)
+            return false;
+    }
     int si[9], sj[9];
     Samples(i, j, 1, si, sj);
-    const Vector3D centre = point(i, j);
     double r2 = 0;
     for (int k = 0; k < 9; ++k)
         r2 = std::max(r2, (point(si[k], sj[k]) - centre).sqlength());
-    const double dist = m_projector->clipping_volume().distance(centre);
-    return dist >= 0 || r2 >= dist * dist;
+    return r2 >= dist * dist;
+}
+
+double TerrainRenderer::volume_distance(const Vector3D& p) const
+{
+    // GClippingVolume::distance over the planes kept.
+    if (m_planes.empty())
+        return double(std::numeric_limits<float>::max());
+    bool outside = false, first = true;
+    double best = 0.0;
+    for (const Plane& h : m_planes)
+    {
+        const double s = h.distance(p);
+        if (s < 0.0)
+        {
+            if (!outside || s > best)
+                best = s;
+            outside = true;
+        }
+        else if (!outside && (first || s < best))
+            best = s;
+        first = false;
+    }
+    return best;
 }
 
 int TerrainRenderer::box_visibility(int i, int j, int d) const
 {
     if (d < TerrainLODBounds::kFirstSide || !m_bounds || m_bounds->empty())
         return 1;
-    const GClippingVolume& volume = m_projector->clipping_volume();
-    if (volume.getCount() == 0)
+    if (m_planes.empty())
         return 2;
     const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
     Vector3D lo, hi;
-    square_box(i, j, d, b, lo, hi);
+    square_box(i - d, i + d, j - d, j + d, b.low, b.high, lo, hi);
     // The sphere of a cell's centre through its neighbours, at most.
     const double radius =
         (std::fabs(m_terrain->get_dx()) + std::fabs(m_terrain->get_dy()) + b.relief) * 1.0001 +
         1e-6;
     bool inside = true, outside = false, unsure = false;
-    for (long k = 0; k < volume.getCount(); ++k)
+    for (const Plane& h : m_planes)
     {
-        const GClippingHalfSpace* h = volume.at(k);
-        const Vector3D& nrm = h->get_normal();
         // The box's corners nearest to and farthest into the half-space.
-        const Vector3D near(nrm.x >= 0 ? lo.x : hi.x, nrm.y >= 0 ? lo.y : hi.y,
-                            nrm.z >= 0 ? lo.z : hi.z);
-        const Vector3D far(nrm.x >= 0 ? hi.x : lo.x, nrm.y >= 0 ? hi.y : lo.y,
-                           nrm.z >= 0 ? hi.z : lo.z);
-        const double smin = h->distance(near), smax = h->distance(far);
+        const Vector3D near(h.nx >= 0 ? lo.x : hi.x, h.ny >= 0 ? lo.y : hi.y,
+                            h.nz >= 0 ? lo.z : hi.z);
+        const Vector3D far(h.nx >= 0 ? hi.x : lo.x, h.ny >= 0 ? hi.y : lo.y,
+                           h.nz >= 0 ? hi.z : lo.z);
+        const double smin = h.distance(near), smax = h.distance(far);
         const double eps = 1e-9 * (1 + std::fabs(smin) + std::fabs(smax));
         if (smin < eps)
             inside = false;
@@ -479,9 +631,19 @@ bool TerrainRenderer::cells_visible(int i, int j, int d) const
 {
     const int h = d / 2;
     const int ci[4] = {i - h, i + h, i - h, i + h}, cj[4] = {j - h, j - h, j + h, j + h};
+    // The cells' heights, with their neighbours', on their way together
+    // below the bounds' smallest nodes.
+    if (d == TerrainLODBounds::kFirstSide)
+        for (int r = i - d; r <= i + d; ++r)
+            __builtin_prefetch((*m_terrain)[r] + j - d),
+                __builtin_prefetch((*m_terrain)[r] + j + d);
     if (h == 1)
         return leaf_visible(ci[0], cj[0]) || leaf_visible(ci[1], cj[1]) ||
                leaf_visible(ci[2], cj[2]) || leaf_visible(ci[3], cj[3]);
+    // Their bounds on their way together.
+    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
+        for (int k = 0; k < 4; ++k)
+            __builtin_prefetch(&m_bounds->at(ci[k], cj[k], h));
     // A child wholly in the view answers before any search below.
     int box[4];
     for (int k = 0; k < 4; ++k)
@@ -495,6 +657,9 @@ bool TerrainRenderer::cells_visible(int i, int j, int d) const
 
 double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
 {
+    // The error first: its nine heights, the centre's among them, are read
+    // together.
+    const double error = get_height_error(i, j, d);
     double p = 1;
     if (m_focus_distance != 0)
     {
@@ -503,7 +668,7 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
         if (e > m_focus_distance)
             p = m_focus_distance / e;
     }
-    const double E = meter2pixel(get_height_error(i, j, d) * m_cell_scale.z * p);
+    const double E = meter2pixel(error * m_cell_scale.z * p);
     const double r = m_height_res;
     double g = E <= r ? 2 - (E - r / 2) / (r / 2) : 1 - (E - r) / r;
     g = std::clamp(g, 0.0, 2.0);
@@ -525,239 +690,174 @@ double TerrainRenderer::calc_decision_variable(int i, int j, int d, int w)
     return get_normal_error(i, j, d) > m_normal_res ? o : g;
 }
 
-/// The nodes whose decision is still to be made, by half size (index k for
-/// half size 2^k), each listed once: its mark says so.
-struct TerrainRenderer::Pending
-{
-    struct Node
-    {
-        int i, j;
-        double v; // its decision variable when known, else NaN
-    };
-    Pending(int size, TerrainByteMatrix& marks) : marks(marks)
-    {
-        for (int d = 1; 2 * d <= size; d *= 2)
-            levels.emplace_back();
-    }
-    /// (i, j) in [0, size); the first listing of a node is the one kept.
-    void add(int i, int j, int d, double v = std::numeric_limits<double>::quiet_NaN())
-    {
-        uint8_t& mark = marks.at(i, j);
-        if (mark & kListed)
-            return;
-        mark |= kListed;
-        size_t k = 0;
-        while ((1 << k) < d)
-            ++k;
-        levels[k].push_back({i, j, v});
-    }
-    /// Level k: no decision of that level changes another's.
-    std::vector<Node>& take(size_t k) { return levels[k]; }
-    TerrainByteMatrix& marks;
-    std::vector<std::vector<Node>> levels;
-};
-
-void TerrainRenderer::square_box(int i, int j, int d, const TerrainLODBounds::Node& b, Vector3D& lo,
-                                 Vector3D& hi) const
+void TerrainRenderer::square_box(int i0, int i1, int j0, int j1, double low, double high,
+                                 Vector3D& lo, Vector3D& hi) const
 {
     // The grid's coordinates as the mesh makes them, a little wider.
-    const double x0 = m_x0 + double(float(i - d) * m_dx), x1 = m_x0 + double(float(i + d) * m_dx);
-    const double y0 = m_y0 + double(float(j - d) * m_dy), y1 = m_y0 + double(float(j + d) * m_dy);
+    const double x0 = m_x0 + double(float(i0) * m_dx), x1 = m_x0 + double(float(i1) * m_dx);
+    const double y0 = m_y0 + double(float(j0) * m_dy), y1 = m_y0 + double(float(j1) * m_dy);
     const double slack =
         1e-5 * (std::fabs(m_x0) + std::fabs(m_y0) + std::fabs(x1 - x0) + std::fabs(y1 - y0)) + 1e-9;
-    lo = Vector3D(std::min(x0, x1) - slack, std::min(y0, y1) - slack, b.low);
-    hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, b.high);
+    lo = Vector3D(std::min(x0, x1) - slack, std::min(y0, y1) - slack, low);
+    hi = Vector3D(std::max(x0, x1) + slack, std::max(y0, y1) + slack, high);
 }
 
-bool TerrainRenderer::calm(int i, int j, int d) const
+bool TerrainRenderer::calm_block(int i, int j, int d, bool below) const
 {
-    if (d < TerrainLODBounds::kFirstSide || !m_bounds || m_bounds->empty() || m_focus_distance < 0)
+    if (d < TerrainLODBounds::kFirstSide || !m_calm_possible || m_focus_distance < 0)
         return false;
-    const TerrainLODBounds::Node& b = m_bounds->at(i, j, d);
-    // The nodes' focus factor is at most that of the nearest point of the
-    // square's box.
-    double p = 1;
-    if (m_focus_distance != 0)
-    {
-        if (!m_affine)
-            return false;
-        Vector3D lo, hi;
-        square_box(i, j, d, b, lo, hi);
-        const double nearest = DistanceToBox(m_global, m_absLinear, lo, hi, m_eye) * (1 - 1e-9);
-        if (nearest > m_focus_distance)
-            p = m_focus_distance / nearest;
-    }
+    const TerrainLODBounds::Block& b = m_bounds->block(i, j, d);
+    const double error = TerrainLODBounds::Block::Float(below ? b.below : b.error);
     // Decision value 2 needs a projected height error of at most half the
-    // tolerance at every node.
-    const double r = m_height_res;
-    if (r > 0 && m_cell_scale.z > 0)
+    // tolerance at every node and, where normals count, nodes of at most
+    // half a pixel: in pixels at the focus distance `need`, at most `limit`
+    // once scaled by the nodes' focus factor p.
+    const double r = m_height_res, cz = m_cell_scale.z;
+    const double limit[2] = {r / 2, 0.5};
+    double need[2] = {0, 0};
+    if (r > 0 && cz > 0)
+        need[0] = meter2pixel(error * cz) * (1 + 1e-9);
+    else if (!(r > 0) && cz > 0 && error > 0)
+        return false;
+    const double cell = std::max(m_cell_scale.x, m_cell_scale.y);
+    if (m_normal_res != 0 && cell > 0)
+        need[1] = meter2pixel(2.0 * d * cell) * (1 + 1e-9);
+    if (need[0] <= limit[0] && need[1] <= limit[1])
+        return true; // p is at most 1
+    if (m_focus_distance == 0 || !m_affine)
+        return false;
+    // p is at most focus / nearest, the nearest point of the block's box;
+    // the whole grid along an axis where the block wraps.
+    int i0 = i - 3 * d, i1 = i + 3 * d, j0 = j - 3 * d, j1 = j + 3 * d;
+    if (i0 < 0 || i1 > m_size)
+        i0 = 0, i1 = m_size;
+    if (j0 < 0 || j1 > m_size)
+        j0 = 0, j1 = m_size;
+    Vector3D lo, hi;
+    square_box(i0, i1, j0, j1, TerrainLODBounds::Block::Float(b.low),
+               TerrainLODBounds::Block::Float(b.high), lo, hi);
+    const double nearest2 =
+        SquaredDistanceToBox(m_affineRows, m_absLinear, lo, hi, m_eye) * (1 - 2e-9);
+    for (int k = 0; k < 2; ++k)
     {
-        const double E = meter2pixel(double(b.error) * m_cell_scale.z * p) * (1 + 1e-9);
-        if (!(E <= r / 2))
+        const double far = m_focus_distance * need[k];
+        if (!(need[k] <= limit[k]) && !(nearest2 * limit[k] * limit[k] >= far * far))
             return false;
     }
-    else if (!(r > 0) && m_cell_scale.z > 0 && b.error > 0)
-        return false;
-    // The normals lower it only where a node is larger than half a pixel.
-    const double cell = std::max(m_cell_scale.x, m_cell_scale.y);
-    if (m_normal_res == 0 || cell <= 0)
-        return true;
-    return meter2pixel(2.0 * d * cell * p) * (1 + 1e-9) <= 0.5;
-}
-
-void TerrainRenderer::find_unsettled(int i, int j, int d, Pending& pending, bool quiet)
-{
-    if (calm(i, j, d))
-        return;
-    // A decision here reaches larger nodes no farther than twice their
-    // half size from this square, and smaller ones no farther than d: with
-    // those larger culled or refined anyway and this node's neighbourhood
-    // culled, no node the quadtree reads can feel the subtree.
-    if (quiet && neighbourhood_quiet(i, j, d, false))
-        return;
-    const double v = calc_decision_variable(i, j, d, 2 * d);
-    if (Quantise(v) < 255)
-        pending.add(i, j, d, v);
-    if (d == 1)
-        return;
-    quiet = quiet && neighbourhood_quiet(i, j, d, true);
-    const int h = d / 2;
-    // The children's heights and bounds, on their way while the first child
-    // is looked at.
-    for (int a = -2; a <= 2; ++a)
-    {
-        const float* row = (*m_terrain)[i + a * h];
-        for (int b = -2; b <= 2; ++b)
-            __builtin_prefetch(row + j + b * h);
-    }
-    if (h >= TerrainLODBounds::kFirstSide && m_bounds && !m_bounds->empty())
-        for (int a = -1; a <= 1; a += 2)
-            __builtin_prefetch(&m_bounds->at(i + a * h, j - h, h), 0, 1),
-                __builtin_prefetch(&m_bounds->at(i + a * h, j + h, h), 0, 1);
-    find_unsettled(i - h, j - h, h, pending, quiet);
-    find_unsettled(i + h, j - h, h, pending, quiet);
-    find_unsettled(i - h, j + h, h, pending, quiet);
-    find_unsettled(i + h, j + h, h, pending, quiet);
-}
-
-bool TerrainRenderer::neighbourhood_quiet(int i, int j, int d, bool refined_anyway)
-{
-    const int size = m_size;
-    for (int a = -1; a <= 1; ++a)
-        for (int b = -1; b <= 1; ++b)
-        {
-            const int x = ((i + 2 * a * d) % size + size) % size;
-            const int y = ((j + 2 * b * d) % size + size) % size;
-            uint8_t& mark = m_marks->at(x, y);
-            if (!(mark & kCullKnown))
-                mark |= uint8_t(kCullKnown | (box_visibility(x, y, d) == 0 ? kCulled : 0));
-            if (mark & kCulled)
-                continue;
-            if (!refined_anyway)
-                return false;
-            // Decision value 0 on its own stays 0 whatever its neighbours.
-            if (!(mark & kAnywayKnown))
-                mark |= uint8_t(
-                    kAnywayKnown |
-                    (Quantise(calc_decision_variable(x, y, d, 2 * d)) == 0 ? kRefinedAnyway : 0));
-            if (!(mark & kRefinedAnyway))
-                return false;
-        }
     return true;
 }
 
-void TerrainRenderer::lower_corner(int x, int y, uint8_t q, Pending& pending)
+uint32_t& TerrainRenderer::node_word(int i, int j, int d)
+{
+    uint32_t& w = m_words[BoundsLevel(d)][ZOrder((i & m_mask) / (2 * d), (j & m_mask) / (2 * d))];
+    if (w == 0)
+        m_touched.push_back(&w);
+    return w;
+}
+
+uint8_t TerrainRenderer::decision(int i, int j, int d)
+{
+    i &= m_mask;
+    j &= m_mask;
+    // Nodes of the bounds' levels keep their entry in their word, smaller
+    // ones in the matrices.
+    uint32_t* word = nullptr;
+    if (d >= TerrainLODBounds::kFirstSide && m_calm_possible)
+    {
+        word = &node_word(i, j, d);
+        if (*word & kNodeKnown)
+            return uint8_t(*word);
+    }
+    else if (m_marks->get(i, j) & kDecided)
+        return m_d2->get(i, j);
+    // The smaller nodes a decision here depends on lie in the 3 x 3 block
+    // of this level's squares around it: calm, every one keeps 255.
+    uint8_t q = 255;
+    if (!calm_block(i, j, d))
+    {
+        // Refined on its own, it is refined whatever the nodes below.
+        const double v = calc_decision_variable(i, j, d, 2 * d);
+        q = Quantise(v);
+        uint8_t low = 255;
+        // Calm below, the nodes lowering its edge midpoints all keep 255.
+        if (q > 0 && d >= 2 && !calm_block(i, j, d, true))
+            for (const auto& [x, y] : {std::pair{i, j - d}, {i, j + d}, {i - d, j}, {i + d, j}})
+            {
+                low = std::min(low, corner_low(x, y, d));
+                // A neighbour below is refined: so is this node.
+                if (Decode(low) <= 1)
+                {
+                    q = 0;
+                    break;
+                }
+            }
+        const double s = Decode(low);
+        if (q > 0 && s < 2)
+            q = Quantise(v * (s - 1));
+    }
+    if (word)
+        *word |= kNodeKnown | q;
+    else
+    {
+        m_marks->set(i, j, kDecided);
+        if (q != 255)
+            m_d2->set(i, j, q);
+    }
+    return q;
+}
+
+uint8_t TerrainRenderer::corner_low(int x, int y, int d)
 {
     x &= m_mask;
     y &= m_mask;
-    uint8_t& at = m_d2->at(x, y);
-    if (q >= at)
-        return;
-    const bool first = at == 255;
-    at = q;
-    // The nodes above with this point as an edge midpoint are to decide
-    // (listed at its first lowering).
-    if (!first)
-        return;
-    if (x != 0)
+    // Of the bounds' levels, the bottom midpoint of the node above the
+    // point or the left one of the node to its right keeps it in its word.
+    uint32_t* word = nullptr;
+    uint32_t known = 0;
+    int shift = 0;
+    if (d >= TerrainLODBounds::kFirstSide && m_calm_possible)
     {
-        const int h = x & -x;
-        if (y % (2 * h) == 0)
-        {
-            pending.add(x, (y + h) & m_mask, h);
-            pending.add(x, (y - h) & m_mask, h);
-        }
+        const bool bottom = (x & (2 * d - 1)) == d;
+        word = bottom ? &node_word(x, y + d, d) : &node_word(x + d, y, d);
+        known = bottom ? kBottomKnown : kLeftKnown;
+        shift = bottom ? kBottomShift : kLeftShift;
+        if (*word & known)
+            return uint8_t(*word >> shift);
     }
-    if (y != 0)
+    else if (m_marks->get(x, y) & kDecided)
+        return m_d2->get(x, y);
+    // The four nodes of half size d / 2 around the point: no smaller node
+    // there is lower, since a node's entry is never above that of its child
+    // at any of its corners (the child's corners hold two of the node's
+    // edge midpoints). Once one is refined the exact lowest value no longer
+    // matters.
+    const int h = d / 2;
+    if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
+        for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+        {
+            // Their blocks' bounds and words on their way together.
+            const int ci = (x + a * h) & m_mask, cj = (y + b * h) & m_mask;
+            __builtin_prefetch(&m_bounds->block(ci, cj, h));
+            __builtin_prefetch(&m_words[BoundsLevel(h)][ZOrder(ci / (2 * h), cj / (2 * h))]);
+        }
+    uint8_t low = 255;
+    for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
+        if (Decode(low = std::min(low, decision(x + a * h, y + b * h, h))) <= 1)
+            break;
+    if (word)
+        *word |= known | (uint32_t(low) << shift);
+    else
     {
-        const int h = y & -y;
-        if (x % (2 * h) == 0)
-        {
-            pending.add((x + h) & m_mask, y, h);
-            pending.add((x - h) & m_mask, y, h);
-        }
+        m_marks->set(x, y, kDecided);
+        if (low != 255)
+            m_d2->set(x, y, low);
     }
+    return low;
 }
 
-void TerrainRenderer::decide(int i, int j, int d, double v, Pending& pending)
+double TerrainRenderer::get_decision_variable(int i, int j, int d)
 {
-    double s = 2;
-    if (d >= 2)
-    {
-        s = std::min({Decode(D2(i, j - d)), Decode(D2(i, j + d)), Decode(D2(i - d, j)),
-                      Decode(D2(i + d, j))});
-        if (s <= 1)
-        {
-            // A neighbour below is refined: so is this node.
-            m_d2->set(i & m_mask, j & m_mask, 0);
-            lower_corner(i - d, j - d, 0, pending);
-            lower_corner(i - d, j + d, 0, pending);
-            lower_corner(i + d, j + d, 0, pending);
-            lower_corner(i + d, j - d, 0, pending);
-            return;
-        }
-    }
-    if (std::isnan(v))
-        v = calc_decision_variable(i, j, d, 2 * d);
-    if (s < 2)
-        v *= s - 1;
-    const uint8_t q = Quantise(v);
-    m_d2->set(i & m_mask, j & m_mask, q);
-    lower_corner(i - d, j - d, q, pending);
-    lower_corner(i - d, j + d, q, pending);
-    lower_corner(i + d, j + d, q, pending);
-    lower_corner(i + d, j - d, q, pending);
-}
-
-void TerrainRenderer::calc_decision_matrix()
-{
-    // Bottom-up by level as over every node; a node neither unsettled on
-    // its own nor next to a decided one below keeps decision value 2.
-    const int size = m_size;
-    long long total = 0;
-    for (long long n = (long long)(size)*size / 4; n >= 1; n /= 4)
-        total += n;
-    m_node_total = int(std::min<long long>(total, 0x7fffffff));
-    Pending pending(size, *m_marks);
-    // Without culling every node may be drawn.
-    const bool quiet =
-        m_cull && m_bounds && !m_bounds->empty() && m_projector->clipping_volume().getCount() > 0;
-    find_unsettled(size / 2, size / 2, size / 2, pending, quiet);
-    const size_t levels = pending.levels.size();
-    for (size_t k = 0; k < levels; ++k)
-    {
-        if (m_progress && !m_progress->info(0.95 * double(k) / double(levels)))
-            return;
-        const int d = 1 << k;
-        // Decisions here add nodes above only.
-        for (const Pending::Node& node : pending.take(k))
-            decide(node.i, node.j, d, node.v, pending);
-    }
-}
-
-double TerrainRenderer::get_decision_variable(int i, int j) const
-{
-    return Decode(D2(i, j));
+    return Decode(decision(i, j, d));
 }
 
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
@@ -767,23 +867,36 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth)
 
 void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView)
 {
-    const double v = get_decision_variable(i, j);
-    const bool split = v < 1 && d > 1 && depth < m_maximum_lod;
+    // Larger squares report the progress; once interrupted, nothing more
+    // is split.
+    if (d >= kReportedHalfSize && m_progress && !m_stopped &&
+        !m_progress->info(0.95 * double(m_node_done) / double(m_node_total)))
+        m_stopped = true;
     bool unsure = false;
     if (!inView)
     {
         // Every cell below is in the view when the whole square is.
         const int box = box_visibility(i, j, d);
-        inView = box == 2;
-        unsure = box == 1;
-        // A node split below learns it from its children.
-        if (box == 0 ||
-            (unsure && !split && !(d == 1 ? leaf_visible(i, j) : cells_visible(i, j, d))))
+        if (box == 0)
         {
             set_QT(i, j, 255);
+            m_node_done += SubtreeNodes(d);
             return;
         }
+        inView = box == 2;
+        unsure = box == 1;
     }
+    const double v = get_decision_variable(i, j, d);
+    const bool split = v < 1 && d > 1 && depth < m_maximum_lod && !m_stopped;
+    // A node split below learns it from its children.
+    if (unsure && !split && !(d == 1 ? leaf_visible(i, j) : cells_visible(i, j, d)))
+    {
+        set_QT(i, j, 255);
+        m_node_done += SubtreeNodes(d);
+        return;
+    }
+    if (!split)
+        m_node_done += SubtreeNodes(d);
     if (v >= 1)
     {
         // The node and all below it stay 0 (the root is always drawn).
@@ -796,6 +909,13 @@ void TerrainRenderer::setup_quadtree(int i, int j, int d, int depth, bool inView
         const int h = d / 2;
         const std::pair<int, int> children[4] = {
             {i - h, j - h}, {i + h, j - h}, {i - h, j + h}, {i + h, j + h}};
+        // The children's bounds and words on their way together.
+        if (h >= TerrainLODBounds::kFirstSide && m_calm_possible)
+            for (const auto& [ci, cj] : children)
+            {
+                __builtin_prefetch(&m_bounds->at(ci, cj, h));
+                __builtin_prefetch(&m_words[BoundsLevel(h)][ZOrder(ci / (2 * h), cj / (2 * h))]);
+            }
         bool seen = false;
         for (const auto& [ci, cj] : children)
         {

@@ -5,15 +5,17 @@
 // their true height, to its renderer. The prepared quadtree is shared
 // through a reference count, so no instance ever reads a freed one.
 //
-// The decision matrix is the bottom-up one over every node, but only the
-// nodes that can differ from "not refined" are visited: the terrain keeps
-// bounds of each larger node's subtree (TerrainLODBounds: the largest
+// The decisions are those of the bottom-up decision matrix over every
+// node, but made only for the nodes the quadtree meets from the root and
+// the smaller nodes their decisions depend on (the four of half the size
+// around each edge midpoint), each once. The terrain keeps bounds of each
+// larger node's subtree and 3 x 3 block (TerrainLODBounds: the largest
 // height error, the heights' range, the relief of its cells), made once per
-// change of its heights, which prove a subtree calm at the view's distance
-// (all its nodes keep decision value 2) or out of the view; the others, and
-// the nodes next to a refined one, are decided as every node would be. A
-// subtree culled with its neighbours, which only larger nodes culled or
-// refined anyway could feel, is left out too.
+// change of its heights, which prove a block calm at the view's distance
+// (all its nodes keep decision value 2) or a square out of the view: a
+// node whose block is calm keeps 255 without looking below it, one calm
+// below its block is decided from its own error, and a square out of the
+// view is culled undecided.
 #pragma once
 
 #include "image/Colors.h"
@@ -21,6 +23,7 @@
 #include "math/Vector3D.h"
 #include "render/SurfaceParameters.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -89,11 +92,23 @@ public:
     explicit TerrainLODBounds(const ZMatrix& terrain);
     /// The bounds of node (i, j) of half size d >= kFirstSide.
     const Node& at(int i, int j, int d) const;
+    /// Bounds of a block in the upper halves of floats, rounded outwards.
+    struct Block
+    {
+        uint16_t error, below, low, high;
+        static float Float(uint16_t half) { return std::bit_cast<float>(uint32_t(half) << 16); }
+    };
+    /// The bounds over the node and its eight neighbours of its size
+    /// (across the borders as the level of detail's matrices wrap), the
+    /// error that of the node and of every node below the nine, `below`
+    /// that of the nodes below the nine alone.
+    const Block& block(int i, int j, int d) const;
     bool empty() const { return m_levels.empty(); }
 
 private:
     int m_size = 0;
-    std::vector<std::vector<Node>> m_levels; // from half size kFirstSide up
+    std::vector<std::vector<Node>> m_levels;  // from half size kFirstSide up
+    std::vector<std::vector<Block>> m_blocks; // the same levels' blocks
 };
 
 class TerrainRenderer
@@ -154,19 +169,22 @@ protected:
     Vector3D get_vertex(int i, int j) const;
     Vector3D get_vertex(int i, int j, float z) const;
     Vector3D get_normal(int i, int j) const;
-    /// The quadtree and decision matrices; indices wrap around the grid.
+    /// The quadtree matrix; indices wrap around the grid.
     uint8_t QT(int i, int j) const { return m_qt->get(i & m_mask, j & m_mask); }
     void set_QT(int i, int j, uint8_t value) { m_qt->set(i & m_mask, j & m_mask, value); }
-    uint8_t D2(int i, int j) const { return m_d2->get(i & m_mask, j & m_mask); }
-    double meter2pixel(double x) const;
+    double meter2pixel(double x) const
+    {
+        const double w = x / m_pixel_width, h = x / m_pixel_height;
+        return w < h ? h : w;
+    }
     double get_height_error(int i, int j, int d) const;
     double get_normal_error(int i, int j, int d) const;
     /// Whether a cell of the node's square is in the view: its centre, or
     /// the sphere through its eight neighbours, reaches the clipping volume.
     bool get_quad_visibility(int i, int j, int d) const;
     double calc_decision_variable(int i, int j, int d, int w);
-    void calc_decision_matrix();
-    double get_decision_variable(int i, int j) const;
+    /// The node's decision value as the bottom-up decision matrix gives it.
+    double get_decision_variable(int i, int j, int d);
     void setup_quadtree(int i, int j, int d, int depth);
     void emit(int i, int j, int d);
     void morph_emit(int i, int j, int d, int i1, int j1, int i2, int j2, int q1, int q2);
@@ -176,36 +194,34 @@ protected:
     void render_wireframe(Node& a, Node& b, Node& c);
 
 private:
-    struct Pending;
     bool culling_allowed(GRenderer* renderer) const;
     bool refined(int i, int j) const { return QT(i, j) != 0; }
     void fan_centre(int i, int j, int d, int diagonal, int q);
     static int SubtreeNodes(int d);
-    /// Nodes of the subtree of (i, j, d) whose decision value can be below
-    /// 2 on their own, by half size. Quiet: every larger node near enough
-    /// to feel a decision of the subtree is culled or refined in any case.
-    void find_unsettled(int i, int j, int d, Pending& pending, bool quiet);
-    /// Of node (i, j, d) and its eight neighbours (across the borders as
-    /// the matrices wrap): whether each is culled (with `refined_anyway`
-    /// false) or culled or refined whatever its neighbours decide.
-    bool neighbourhood_quiet(int i, int j, int d, bool refined_anyway);
-    /// Every node of the subtree keeps decision value 2 (by the bounds).
-    bool calm(int i, int j, int d) const;
-    /// The local box of the node's square and heights.
-    void square_box(int i, int j, int d, const TerrainLODBounds::Node& b, Vector3D& lo,
+    /// Every node of the 3 x 3 block of squares of half size d around
+    /// (i, j) keeps decision value 2 (by the bounds).
+    /// With `below`, every node below the nine does.
+    bool calm_block(int i, int j, int d, bool below = false) const;
+    /// The word of node (i, j) of half size d >= kFirstSide, listed to be
+    /// cleared once it is used.
+    uint32_t& node_word(int i, int j, int d);
+    /// The local box of the grid's squares [i0, i1] x [j0, j1] and heights.
+    void square_box(int i0, int i1, int j0, int j1, double low, double high, Vector3D& lo,
                     Vector3D& hi) const;
-    /// The node's entry of the decision matrix, as the bottom-up pass over
-    /// every node sets it (v: its decision variable, or NaN when not yet
-    /// known); lowered corners make the nodes above them pending.
-    void decide(int i, int j, int d, double v, Pending& pending);
+    /// The node's entry of the decision matrix, made on first request.
+    uint8_t decision(int i, int j, int d);
+    /// At an edge midpoint of nodes of half size d: the lowest entry of the
+    /// smaller nodes with a corner there (any value up to 127 once one is
+    /// refined), made on first request.
+    uint8_t corner_low(int x, int y, int d);
     /// setup_quadtree, knowing whether the whole square is in the view.
     void setup_quadtree(int i, int j, int d, int depth, bool inView);
-    /// Lowers D2 at corner (x, y) to q.
-    void lower_corner(int x, int y, uint8_t q, Pending& pending);
     /// What the bounds tell of the cells of the node's square: 0 none is in
     /// the view, 2 every one is, 1 not known.
     int box_visibility(int i, int j, int d) const;
     bool leaf_visible(int i, int j) const;
+    /// GClippingVolume::distance of the view's volume, from its planes kept.
+    double volume_distance(const Vector3D& p) const;
     /// get_quad_visibility of a node of d > 1 whose box tells nothing.
     bool cells_visible(int i, int j, int d) const;
     /// get_vertex without the call.
@@ -233,7 +249,8 @@ private:
     RGB_Color m_wire_color;
     Vector3D m_cell_scale;
     Matrix3D m_global;
-    double m_absLinear[9] = {}; // magnitudes of m_global's linear part
+    double m_absLinear[9] = {};   // magnitudes of m_global's linear part
+    double m_affineRows[12] = {}; // m_global's upper three rows
     bool m_affine = true;
     float m_x0 = 0, m_y0 = 0, m_dx = 1, m_dy = 1;
     /// The grid's steps are finite: its points are m_x0 + i m_dx, m_y0 + j m_dy.
@@ -244,13 +261,30 @@ private:
     bool m_cull = false;
     /// Shared by the prepared instance and every instance drawing from it.
     std::shared_ptr<TerrainByteMatrix> m_qt;
+    /// Below the bounds' levels: the entries of the decision matrix made,
+    /// and per point whether it is made.
     std::unique_ptr<TerrainByteMatrix> m_d2;
-    /// Per node: what neighbourhood_quiet learnt of it and whether it is
-    /// pending.
     std::unique_ptr<TerrainByteMatrix> m_marks;
+    /// Per level of the bounds and node in their order: the entries of the
+    /// node and of its bottom and left edge midpoints, once made.
+    std::vector<std::vector<uint32_t>> m_words;
+    std::vector<uint32_t*> m_touched; // the words no longer 0
+    bool m_calm_possible = false;
+    bool m_stopped = false; // the preparation was interrupted
     std::shared_ptr<const TerrainLODBounds> m_bounds;
     bool m_owns_qt = false;
     GRenderablePolygon m_polygon;
+    /// The half-spaces of the view's volume while preparing: the normal and
+    /// minus_d of each.
+    struct Plane
+    {
+        double nx, ny, nz, minus_d;
+        double distance(const Vector3D& p) const
+        {
+            return (nx * p.x + ny * p.y + nz * p.z) - minus_d;
+        }
+    };
+    std::vector<Plane> m_planes;
 };
 
 /// The prepared quadtrees of one terrain, one per view: a shadow-map,

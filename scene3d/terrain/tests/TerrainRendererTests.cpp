@@ -37,13 +37,13 @@ class Recorder : public GRenderer
 {
 public:
     Recorder(const Vector3D& position, const Vector3D& direction, bool culling,
-             GPoint resolution = GPoint(320, 240))
+             GPoint resolution = GPoint(320, 240), float height = 30.0f, float angle = 0.9f)
     {
         set_resolution(resolution, true);
         setCameraInfo(CameraParameters_Info(
             position, direction.normalized(),
             std::fabs(direction.normalized().z) > 0.9 ? Vector3D(0, 1, 0) : Vector3D(0, 0, 1),
-            30.0f, 0.9f));
+            height, angle));
         use_3D_clipping(true);
         if (!culling)
             setEvaluator(new ShaderRendererEvaluator(&m_translucent, false), true);
@@ -352,7 +352,9 @@ TEST(TerrainRenderer, QuadtreeEqualsTheBottomUpDecisionMatrix)
 
 // Refinement out of the view, beside it and behind the eye, reaches the
 // nodes in the view through its corners and the larger nodes around it:
-// low flights over a rough fractal terrain keep the bottom-up quadtree.
+// low flights over a rough fractal terrain keep the bottom-up quadtree,
+// every tenth view of the level-of-detail benchmark's flight at a
+// sixteenth of its size among them.
 TEST(TerrainRenderer, CulledRefinementStillShapesTheQuadtreeInTheView)
 {
     const int power = 9, size = 1 << power;
@@ -366,25 +368,34 @@ TEST(TerrainRenderer, CulledRefinementStillShapesTheQuadtreeInTheView)
     for (int i = 0; i <= size; ++i)
         for (int j = 0; j <= size; ++j)
             t.z->set(i, j, relief[i][j] / 16);
-    for (double k : {0.0, 0.3, 0.6, 0.9})
+    // The tests' lens at four views, the benchmark's at every tenth.
+    struct Lens
     {
-        SCOPED_TRACE(testing::Message() << "flight at " << k);
-        const Vector3D eye(size * (0.1 + 0.8 * k), size * (0.3 + 0.2 * std::sin(k * 3)), 75);
-        Recorder r(eye, Vector3D(0.7, 0.5, -0.35), true, GPoint(1920, 1080));
-        TerrainRenderer prepared;
-        prepared.set_normal_res(0);
-        prepared.init(t.z, &r, &r);
-        const ReferenceQuadtree reference(*t.z, r, 1.0, 0, true);
-        int differing = 0, culled = 0;
-        for (int i = 0; i < size; ++i)
-            for (int j = 0; j < size; ++j)
-            {
-                differing += prepared.get_qt(i, j) != reference.qt(i, j);
-                culled += reference.qt(i, j) == 255;
-            }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(culled, 0);
-    }
+        float height, angle;
+        int step;
+    };
+    for (const Lens lens : {Lens{30.0f, 0.9f, 30}, Lens{1.0f, 1.0f, 10}})
+        for (int frame = 0; frame < 100; frame += lens.step)
+        {
+            const double k = frame / 100.0;
+            SCOPED_TRACE(testing::Message() << "flight at " << k << ", lens " << lens.height);
+            const Vector3D eye(size * (0.1 + 0.8 * k), size * (0.3 + 0.2 * std::sin(k * 3)), 75);
+            Recorder r(eye, Vector3D(0.7, 0.5, -0.35), true, GPoint(1920, 1080), lens.height,
+                       lens.angle);
+            TerrainRenderer prepared;
+            prepared.set_normal_res(0);
+            prepared.init(t.z, &r, &r);
+            const ReferenceQuadtree reference(*t.z, r, 1.0, 0, true);
+            int differing = 0, culled = 0;
+            for (int i = 0; i < size; ++i)
+                for (int j = 0; j < size; ++j)
+                {
+                    differing += prepared.get_qt(i, j) != reference.qt(i, j);
+                    culled += reference.qt(i, j) == 255;
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(culled, 0);
+        }
 }
 
 TEST(TerrainRenderer, FlatTerrainIsOneFanAndOutsideTheViewNothing)
