@@ -114,26 +114,10 @@ bool GClippingVolume::contains(const Vector3D& p) const
 
 double GClippingVolume::distance(const Vector3D& p) const
 {
-    long n = getCount();
+    const long n = getCount();
     if (n == 0)
         return kFloatMax;
-    bool outside = false;
-    double best = 0.0;
-    bool first = true;
-    for (long i = 0; i < n; ++i)
-    {
-        double s = at(i)->distance(p);
-        if (s < 0.0)
-        {
-            if (!outside || s > best)
-                best = s;
-            outside = true;
-        }
-        else if (!outside && (first || s < best))
-            best = s;
-        first = false;
-    }
-    return best;
+    return VolumeDistanceOf(n, [&](long i) { return at(i)->distance(p); });
 }
 
 void GClippingVolume::modify(const Matrix3D& m)

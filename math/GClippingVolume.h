@@ -12,6 +12,28 @@ class GBasicBox;
 class GBox;
 class Matrix3D;
 
+/// The signed distance of a point to the intersection of `n` half-spaces,
+/// from its distance to each (`distance_to(i)`): outside, the negative one
+/// closest to 0; inside, the smallest. `n` is at least 1.
+template <class DistanceTo> double VolumeDistanceOf(long n, DistanceTo distance_to)
+{
+    bool outside = false;
+    double best = 0.0;
+    for (long i = 0; i < n; ++i)
+    {
+        const double s = distance_to(i);
+        if (s < 0.0)
+        {
+            if (!outside || s > best)
+                best = s;
+            outside = true;
+        }
+        else if (!outside && (i == 0 || s < best))
+            best = s;
+    }
+    return best;
+}
+
 class GClippingVolume : public GCollection
 {
 public:

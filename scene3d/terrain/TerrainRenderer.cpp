@@ -563,22 +563,8 @@ double TerrainRenderer::volume_distance(const Vector3D& p) const
     // GClippingVolume::distance over the planes kept.
     if (m_planes.empty())
         return double(std::numeric_limits<float>::max());
-    bool outside = false, first = true;
-    double best = 0.0;
-    for (const Plane& h : m_planes)
-    {
-        const double s = h.distance(p);
-        if (s < 0.0)
-        {
-            if (!outside || s > best)
-                best = s;
-            outside = true;
-        }
-        else if (!outside && (first || s < best))
-            best = s;
-        first = false;
-    }
-    return best;
+    return VolumeDistanceOf(long(m_planes.size()),
+                            [&](long i) { return m_planes[size_t(i)].distance(p); });
 }
 
 int TerrainRenderer::box_visibility(int i, int j, int d) const
@@ -795,15 +781,7 @@ uint8_t TerrainRenderer::decision(int i, int j, int d)
         if (q > 0 && s < 2)
             q = Quantise(v * (s - 1));
     }
-    if (word)
-        *word |= kNodeKnown | q;
-    else
-    {
-        m_marks->set(i, j, kDecided);
-        if (q != 255)
-            m_d2->set(i, j, q);
-    }
-    return q;
+    return keep_entry(word, kNodeKnown | q, i, j, q);
 }
 
 uint8_t TerrainRenderer::corner_low(int x, int y, int d)
@@ -844,15 +822,20 @@ uint8_t TerrainRenderer::corner_low(int x, int y, int d)
     for (const auto& [a, b] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}})
         if (Decode(low = std::min(low, decision(x + a * h, y + b * h, h))) <= 1)
             break;
+    return keep_entry(word, known | (uint32_t(low) << shift), x, y, low);
+}
+
+uint8_t TerrainRenderer::keep_entry(uint32_t* word, uint32_t bits, int i, int j, uint8_t entry)
+{
     if (word)
-        *word |= known | (uint32_t(low) << shift);
+        *word |= bits;
     else
     {
-        m_marks->set(x, y, kDecided);
-        if (low != 255)
-            m_d2->set(x, y, low);
+        m_marks->set(i, j, kDecided);
+        if (entry != 255)
+            m_d2->set(i, j, entry);
     }
-    return low;
+    return entry;
 }
 
 double TerrainRenderer::get_decision_variable(int i, int j, int d)

@@ -214,6 +214,9 @@ private:
     /// smaller nodes with a corner there (any value up to 127 once one is
     /// refined), made on first request.
     uint8_t corner_low(int x, int y, int d);
+    /// Keeps an entry found for (i, j): its bits in the node's word when it
+    /// has one, else in the entries made below the bounds' levels.
+    uint8_t keep_entry(uint32_t* word, uint32_t bits, int i, int j, uint8_t entry);
     /// setup_quadtree, knowing whether the whole square is in the view.
     void setup_quadtree(int i, int j, int d, int depth, bool inView);
     /// What the bounds tell of the cells of the node's square: 0 none is in
