@@ -65,8 +65,9 @@ struct ToolBarDrag : ::testing::Test
         bin.wnd.DestroyWindow();
         first.DestroyWindow();
         second.DestroyWindow();
-        frame->DestroyWindow();
+        // No longer the main window, it leaves the thread no quit message.
         app.m_pMainWnd = nullptr;
+        frame->DestroyWindow();
         NamesMapper::Reset();
         mrvtest::PumpPendingMessages();
     }

@@ -86,10 +86,11 @@ struct ToolBarManagerTest : ::testing::Test
     void Stop()
     {
         manager.Destroy();
+        // No longer the main window, it leaves the thread no quit message.
+        app.m_pMainWnd = nullptr;
         if (frame)
             frame->DestroyWindow();
         frame = nullptr;
-        app.m_pMainWnd = nullptr;
     }
     void Restart()
     {
@@ -369,9 +370,9 @@ TEST_F(ToolBarManagerTest, TheEditorsCommandsGoToTheObjectBarThenBackToTheTopBar
     EXPECT_GT(top->getExtent(), extent);
 
     // A frame that goes leaves the editor no bar of its own.
+    app.m_pMainWnd = nullptr;
     frame->DestroyWindow();
     frame = nullptr;
-    app.m_pMainWnd = nullptr;
     EXPECT_EQ(editor.command_toolbar(), nullptr);
 }
 
