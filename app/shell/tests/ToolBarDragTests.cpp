@@ -33,6 +33,7 @@ struct Bin
 
 struct ToolBarDrag : ::testing::Test
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     ToolBarDrag()
     {
         NamesMapper::Reset();
@@ -68,7 +69,7 @@ struct ToolBarDrag : ::testing::Test
         // No longer the main window, it leaves the thread no quit message.
         app.m_pMainWnd = nullptr;
         frame->DestroyWindow();
-        NamesMapper::Reset();
+        NamesMapper::Restore(namesBefore);
         mrvtest::PumpPendingMessages();
     }
     /// A point of button `index` in screen coordinates: left or right of

@@ -57,6 +57,7 @@ void Drag(POINT from, POINT to)
 /// A main frame with the manager's bars, in a registry profile of its own.
 struct ToolBarManagerTest : ::testing::Test
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     ToolBarManagerTest()
     {
         static int run = 0;
@@ -72,7 +73,7 @@ struct ToolBarManagerTest : ::testing::Test
         if (GToolBarManagerDlg* dialog = GToolBarManagerDlg::Get())
             dialog->DestroyWindow();
         Stop();
-        NamesMapper::Reset();
+        NamesMapper::Restore(namesBefore);
     }
     void Start()
     {
