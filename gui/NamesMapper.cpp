@@ -105,6 +105,19 @@ void NamesMapper::Reset()
     CategoryText().clear();
 }
 
+NamesMapper::Tables NamesMapper::Current()
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    return Tables{NameText(), CategoryText()};
+}
+
+void NamesMapper::Restore(const Tables& tables)
+{
+    std::lock_guard<std::mutex> lock(gLock);
+    NameText() = tables.names;
+    CategoryText() = tables.categories;
+}
+
 CString NamesMapper::user_name_for(const GMetaClass& meta)
 {
     return user_name_for(&meta);

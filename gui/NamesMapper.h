@@ -9,6 +9,8 @@
 #include "platform/mfc/afxstring.h"
 #include "platform/windef.h"
 
+#include <string>
+
 class GMetaClass;
 
 class NamesMapper
@@ -37,6 +39,14 @@ public:
 
     /// Forgets every table read (tests).
     static void Reset();
+    /// The tables read so far; Restore puts such tables back, so that a test
+    /// that reset them leaves them as it found them.
+    struct Tables
+    {
+        std::string names, categories;
+    };
+    static Tables Current();
+    static void Restore(const Tables& tables);
 };
 
 /// A static object of this class adds a table when its module loads.

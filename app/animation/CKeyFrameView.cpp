@@ -739,13 +739,57 @@ void CKeyFrameView::OnKeyParameters()
     redraw();
 }
 
+bool CKeyFrameView::buttonState(unsigned id, int* checked, bool* enabled) const
+{
+    const bool on = getTrack() != nullptr && !ViewPortSettings::RenderingRunning();
+    const bool controller = MovieController::Get() != nullptr;
+    *checked = -1;
+    switch (id)
+    {
+    case ID_KF_MOVE:
+        *checked = m_editMode == MoveEdit;
+        break;
+    case ID_KF_SCALE:
+        *checked = m_editMode == ScaleEdit;
+        break;
+    case ID_KF_SLIDE:
+        *checked = m_editMode == SlideEdit;
+        break;
+    case ID_KF_CREATE_KEY:
+        *checked = m_editMode == CreateKeyEdit;
+        break;
+    case ID_KF_SELECTION_LOCK:
+        *checked = m_selectionLock;
+        break;
+    case ID_KF_KEY_PARAMETERS:
+    case ID_KF_ZOOM_IN:
+    case ID_KF_ZOOM_OUT:
+        break;
+    case ID_KF_ALIGN:
+    case ID_KF_SELECT_PREVIOUS:
+    case ID_KF_SELECT_SUBSEQUENT:
+        *enabled = on && controller;
+        return true;
+    case ID_KF_DELETE:
+        *enabled = on && canDelete();
+        return true;
+    case ID_KF_DELETE_EDGES:
+        *enabled = on && canDeleteEdges();
+        return true;
+    case ID_KF_CONSTANT_VELOCITY:
+        *enabled = on && canConstantVelocity();
+        return true;
+    default:
+        return false;
+    }
+    *enabled = on;
+    return true;
+}
+
 void CKeyFrameView::updateButtons()
 {
     if (!m_buttons)
         return;
-    const bool track = getTrack() != nullptr;
-    const bool on = track && !ViewPortSettings::RenderingRunning();
-    const bool controller = MovieController::Get() != nullptr;
     // Only a change reaches the buttons, so an idle pass paints nothing.
     const auto set = [this](unsigned id, bool check, bool value)
     {
@@ -759,19 +803,18 @@ void CKeyFrameView::updateButtons()
         else
             m_buttons->Enable(id, value);
     };
-    set(ID_KF_MOVE, true, m_editMode == MoveEdit);
-    set(ID_KF_SCALE, true, m_editMode == ScaleEdit);
-    set(ID_KF_SLIDE, true, m_editMode == SlideEdit);
-    set(ID_KF_CREATE_KEY, true, m_editMode == CreateKeyEdit);
-    set(ID_KF_SELECTION_LOCK, true, m_selectionLock);
-    for (unsigned id : {ID_KF_MOVE, ID_KF_SCALE, ID_KF_SLIDE, ID_KF_CREATE_KEY,
-                        ID_KF_SELECTION_LOCK, ID_KF_KEY_PARAMETERS, ID_KF_ZOOM_IN, ID_KF_ZOOM_OUT})
-        set(id, false, on);
-    for (unsigned id : {ID_KF_ALIGN, ID_KF_SELECT_PREVIOUS, ID_KF_SELECT_SUBSEQUENT})
-        set(id, false, on && controller);
-    set(ID_KF_DELETE, false, on && canDelete());
-    set(ID_KF_DELETE_EDGES, false, on && canDeleteEdges());
-    set(ID_KF_CONSTANT_VELOCITY, false, on && canConstantVelocity());
+    for (unsigned id :
+         {ID_KF_MOVE, ID_KF_SCALE, ID_KF_SLIDE, ID_KF_CREATE_KEY, ID_KF_SELECTION_LOCK,
+          ID_KF_KEY_PARAMETERS, ID_KF_ZOOM_IN, ID_KF_ZOOM_OUT, ID_KF_ALIGN, ID_KF_SELECT_PREVIOUS,
+          ID_KF_SELECT_SUBSEQUENT, ID_KF_DELETE, ID_KF_DELETE_EDGES, ID_KF_CONSTANT_VELOCITY})
+    {
+        int checked = -1;
+        bool enabled = false;
+        buttonState(id, &checked, &enabled);
+        if (checked >= 0)
+            set(id, true, checked == 1);
+        set(id, false, enabled);
+    }
 }
 
 void CKeyFrameView::idle()

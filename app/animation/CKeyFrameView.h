@@ -93,6 +93,10 @@ public:
     void idle() override;
     /// Enables and checks the buttons as the state allows.
     void updateButtons();
+    /// The state of the button of command `id`: `checked` 1 or 0 for the
+    /// mode and lock buttons (-1 for the others) and whether it is enabled;
+    /// false for a command that is not one of the view's buttons.
+    bool buttonState(unsigned id, int* checked, bool* enabled) const;
 
     /// Commands of the tool bars.
     void OnMove() { toggleMode(MoveEdit); }

@@ -114,6 +114,24 @@ BOOL CKeyFrameDialog::OnCommand(WPARAM wParam, LPARAM lParam)
     return CDialog::OnCommand(wParam, lParam);
 }
 
+BOOL CKeyFrameDialog::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    // Answered here, the update agrees with the view's own, whichever of the
+    // two runs last in an idle pass.
+    int checked = -1;
+    bool enabled = false;
+    if (code == CN_UPDATE_COMMAND_UI && extra && !handlerInfo && m_view &&
+        m_view->buttonState(id, &checked, &enabled))
+    {
+        auto* ui = static_cast<CCmdUI*>(extra);
+        ui->Enable(enabled);
+        if (checked >= 0)
+            ui->SetCheck(checked);
+        return TRUE;
+    }
+    return CDialog::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
 LRESULT CKeyFrameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_HSCROLL && m_view && HWND(lParam) == m_scrollBar.GetSafeHwnd())

@@ -10,8 +10,10 @@
 #include "platform/program/XvfbSession.h"
 #include "platform/program/XwdImage.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,110 @@ inline bool TakeWhenShown(ScriptedApp& app, const DisplayStage& stage, const std
 {
     return app.waitFor("SHOWN\n") && (!view || ParseAnnouncedView(app.said(), view)) &&
            TakeXScreen(stage.x(), dump, screen);
+}
+
+/// The report a program said between its ready line and "SHOWN", line by
+/// line: what it said before the ready line is not read.
+class ReportLines
+{
+public:
+    ReportLines() = default;
+    explicit ReportLines(const std::string& said, const std::string& ready = "READY")
+    {
+        std::istringstream in(said);
+        std::string line;
+        bool reading = false;
+        while (std::getline(in, line) && !(reading && line == "SHOWN"))
+        {
+            if (reading)
+                m_lines.push_back(line);
+            reading = reading || line == ready;
+        }
+        m_ready = reading;
+    }
+
+    /// Whether the ready line was said.
+    bool ready() const { return m_ready; }
+    const std::vector<std::string>& lines() const { return m_lines; }
+
+    /// What follows "NAME " on every line that starts with it.
+    std::vector<std::string> texts(const std::string& name) const
+    {
+        std::vector<std::string> found;
+        const std::string head = name + " ";
+        for (const std::string& line : m_lines)
+            if (line.rfind(head, 0) == 0)
+                found.push_back(line.substr(head.size()));
+        return found;
+    }
+    /// What follows "NAME " on the first line that starts with it; false
+    /// when none does.
+    bool text(const std::string& name, std::string* rest) const
+    {
+        const std::vector<std::string> found = texts(name);
+        if (!found.empty())
+            *rest = found.front();
+        return !found.empty();
+    }
+    /// The first line that `format` (a sscanf format) reads whole into
+    /// `values`; false when none does.
+    template <class... Values> bool scan(const char* format, Values*... values) const
+    {
+        for (const std::string& line : m_lines)
+            if (std::sscanf(line.c_str(), format, values...) == int(sizeof...(Values)))
+                return true;
+        return false;
+    }
+    /// The rectangle of "NAME l t r b"; false when none was said.
+    bool rect(const std::string& name, RECT* r) const
+    {
+        long l = 0, t = 0, rr = 0, b = 0;
+        if (!scan((name + " %ld %ld %ld %ld").c_str(), &l, &t, &rr, &b))
+            return false;
+        *r = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
+        return true;
+    }
+    /// The colour (0xRRGGBB) of "NAME rrggbb"; false when none was said.
+    bool colour(const std::string& name, unsigned* c) const
+    {
+        return scan((name + " %x").c_str(), c);
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    bool m_ready = false;
+};
+
+/// A display test's run of a program that shows itself once and is closed.
+struct ShownRun
+{
+    bool started = false;
+    /// The program said "SHOWN" and the X screen was taken after it.
+    bool taken = false;
+    /// The exit code close() gave.
+    DWORD exitCode = STILL_ACTIVE;
+    /// Everything it said, for a failure's message.
+    std::string said;
+    ReportLines report;
+    XwdImage screen;
+};
+
+/// Starts `program` on the stage with its environment and `extra`, waits
+/// within the bound for its "SHOWN", takes the X screen into `dump`, reads
+/// its report and closes it.
+inline ShownRun ShowAndClose(const DisplayStage& stage, const std::vector<std::string>& program,
+                             const std::string& dump, std::initializer_list<std::string> extra = {})
+{
+    ShownRun run;
+    ScriptedApp app(stage.x(), program, stage.env(extra));
+    run.started = app.started();
+    if (!run.started)
+        return run;
+    run.taken = TakeWhenShown(app, stage, dump, &run.screen);
+    run.report = ReportLines(app.said());
+    run.exitCode = app.close();
+    run.said = app.said();
+    return run;
 }
 
 /// A rectangle as the "WxH+X+Y" crop of KeepScreenshot.

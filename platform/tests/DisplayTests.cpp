@@ -159,3 +159,33 @@ TEST(Display, TheSplitMdiDemoMatchesThePlatformsOwnCapture)
     EXPECT_NEAR(best, tx + tw / 2, 10);
     EXPECT_GT(bestCount, th / 3);
 }
+
+// A program's report is what it said between its ready line and "SHOWN":
+// the same names said before or after it are not read.
+TEST(ReportLines, ReadsOnlyTheLinesBetweenTheReadyLineAndShown)
+{
+    const mrvtest::ReportLines report("WINDOW 9 9 9 9\nNODE early\nREADY\nNODE one\nNODE two\n"
+                                      "EDIT 12\nWINDOW 1 2 30 40\nHIGHLIGHT 00ff80\nSHOWN\n"
+                                      "WINDOW 7 7 7 7\nNODE late\n");
+    EXPECT_TRUE(report.ready());
+    EXPECT_EQ(report.texts("NODE"), (std::vector<std::string>{"one", "two"}));
+    std::string edit;
+    EXPECT_TRUE(report.text("EDIT", &edit));
+    EXPECT_EQ(edit, "12");
+    RECT window{};
+    ASSERT_TRUE(report.rect("WINDOW", &window));
+    EXPECT_EQ(window.left, 1);
+    EXPECT_EQ(window.bottom, 40);
+    unsigned colour = 0;
+    EXPECT_TRUE(report.colour("HIGHLIGHT", &colour));
+    EXPECT_EQ(colour, 0x00FF80u);
+    int x = 0, y = 0;
+    EXPECT_FALSE(report.scan("EDIT %d %d", &x, &y)); // a line read in part is not one
+    EXPECT_FALSE(report.text("NOTHING", &edit));
+
+    // Without its ready line a program has reported nothing.
+    const mrvtest::ReportLines silent("NODE one\nWINDOW 1 2 3 4\nSHOWN\n");
+    EXPECT_FALSE(silent.ready());
+    EXPECT_FALSE(silent.rect("WINDOW", &window));
+    EXPECT_TRUE(silent.texts("NODE").empty());
+}

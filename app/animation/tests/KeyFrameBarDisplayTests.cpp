@@ -77,7 +77,15 @@ TEST(KeyFrameBarDisplay, ShowsTheKeysTheMarkerTheSliderAndTheKeyDialog)
         view->idle();
         view->getSelection().select_range(10, 20);
         view->Invalidate();
-        ASSERT_TRUE(bar.getDialog().getUpperBar().SendMessage(TB_ISBUTTONCHECKED, ID_KF_MOVE));
+        // The tool bars' own idle update, before or after the view's, keeps
+        // the view's mode checked.
+        GToolBarCtrl& upper = bar.getDialog().getUpperBar();
+        upper.idle();
+        ASSERT_TRUE(upper.SendMessage(TB_ISBUTTONCHECKED, ID_KF_MOVE));
+        view->idle();
+        upper.idle();
+        ASSERT_TRUE(upper.SendMessage(TB_ISBUTTONCHECKED, ID_KF_MOVE));
+        EXPECT_TRUE(upper.SendMessage(TB_ISBUTTONENABLED, ID_KF_MOVE));
         std::map<uint32_t, long> shown = KeyBarColours(bar.GetSafeHwnd());
         EXPECT_GT(shown[0xFF0000], 30); // the marker
         EXPECT_GT(shown[0xFFFFFF], 30); // two selected keys

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,33 +22,21 @@ struct DockBarReport
     RECT window{};
 };
 
-bool ParseDockBarReport(const std::string& said, DockBarReport* r)
+bool ParseDockBarReport(const ReportLines& said, DockBarReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    for (const std::string& line : said.lines())
     {
-        int x = 0, y = 0, right = 0, bottom = 0;
-        if (line.rfind("CAPTION ", 0) == 0)
-            r->caption = line.substr(8);
-        else if (line.rfind("BOLD", 0) == 0)
+        int x = 0, y = 0;
+        if (line.rfind("BOLD", 0) == 0)
             r->bold = line.substr(4);
         else if (std::sscanf(line.c_str(), "MARKED %d %d", &x, &y) == 2)
             r->marked.push_back(POINT{x, y});
         else if (std::sscanf(line.c_str(), "PLAIN %d %d", &x, &y) == 2)
             r->plain.push_back(POINT{x, y});
-        else if (std::sscanf(line.c_str(), "HIGHLIGHT %x", &r->highlight) == 1)
-            continue;
-        else if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &x, &y, &right, &bottom) == 4)
-        {
-            r->window = RECT{x, y, right, bottom};
-            return true;
-        }
     }
-    return false;
+    said.text("CAPTION", &r->caption);
+    said.colour("HIGHLIGHT", &r->highlight);
+    return said.rect("WINDOW", &r->window);
 }
 } // namespace
 
@@ -60,14 +47,13 @@ TEST(SceneTreeDockBarDisplay, TheTreeShowsMarksAndAHiddenObjectBesideTheEditor)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_SCENE_TREE_DOCK_BAR_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_SCENE_TREE_DOCK_BAR_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     DockBarReport report;
-    const bool ready = taken && ParseDockBarReport(app.said(), &report);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseDockBarReport(run.report, &report);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     EXPECT_EQ(report.caption, "Object: Oak");
     EXPECT_EQ(report.bold, " Pine Oak");

@@ -77,13 +77,14 @@ std::string Texts(AbstractAction& action)
 /// Names of the test classes, forgotten afterwards.
 struct Names : ::testing::Test
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     Names()
     {
         NamesMapper::Reset();
         NamesMapper::Initialize(CString("FramedCommand=( Frame It ) GeneralCommand=()"));
         NamesMapper::Initialize(CString("[FramedCommand, CameraLikeCommand]:Tests;"));
     }
-    ~Names() override { NamesMapper::Reset(); }
+    ~Names() override { NamesMapper::Restore(namesBefore); }
 };
 using ActionFrame = Names;
 } // namespace

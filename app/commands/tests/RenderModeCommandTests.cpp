@@ -36,6 +36,7 @@ std::unique_ptr<CommonRenderCommand, DestroyAction> Build(const char* name)
 
 struct RenderModes : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     RenderModes()
     {
         NamesMapper::Reset();
@@ -44,7 +45,7 @@ struct RenderModes : SceneFixture
         if (GProjection* frame = Open(WorldViewPort::WVP_Top))
             port = frame->get_viewport();
     }
-    ~RenderModes() override { NamesMapper::Reset(); }
+    ~RenderModes() override { NamesMapper::Restore(namesBefore); }
     WorldViewPort* port = nullptr;
 };
 

@@ -20,6 +20,7 @@ namespace
 {
 struct UndoActions : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     UndoActions()
     {
         NamesMapper::Reset();
@@ -29,7 +30,7 @@ struct UndoActions : SceneFixture
         sceneUndo.ai_tooltip(nullptr, true);
         portUndo.ai_tooltip(nullptr, true);
     }
-    ~UndoActions() override { NamesMapper::Reset(); }
+    ~UndoActions() override { NamesMapper::Restore(namesBefore); }
     /// The actions' own objects answer the texts; runs are fresh objects,
     /// as the action manager makes them.
     /// Moves the object by one undoable manipulation.

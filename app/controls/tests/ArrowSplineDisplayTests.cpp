@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -22,32 +21,11 @@ struct ArrowSplineReport
     std::string field;
 };
 
-bool ReadRect(const std::string& line, const char* what, RECT* r)
+bool ParseArrowSplineReport(const ReportLines& said, ArrowSplineReport* r)
 {
-    long l, t, rt, b;
-    if (std::sscanf(line.c_str(), (std::string(what) + " %ld %ld %ld %ld").c_str(), &l, &t, &rt,
-                    &b) != 4)
-        return false;
-    *r = RECT{LONG(l), LONG(t), LONG(rt), LONG(b)};
-    return true;
-}
-
-bool ParseArrowSplineReport(const std::string& said, ArrowSplineReport* r)
-{
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    int found = 0;
-    while (std::getline(lines, line))
-    {
-        found += ReadRect(line, "VIEW", &r->view) + ReadRect(line, "PAGE", &r->page) +
-                 ReadRect(line, "SPLINE", &r->spline);
-        if (line.rfind("FIELD ", 0) == 0)
-            r->field = line.substr(6);
-    }
-    return found == 3;
+    said.text("FIELD", &r->field);
+    return said.rect("VIEW", &r->view) && said.rect("PAGE", &r->page) &&
+           said.rect("SPLINE", &r->spline);
 }
 
 /// The arrow's colour laid over the view: blue and green strong, red weak.
@@ -84,14 +62,13 @@ TEST(ArrowSplineDisplay, TheTopViewShowsTheArrowAndTheSplineEditorItsGridAndCurv
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_ARROW_SPLINE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_ARROW_SPLINE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     ArrowSplineReport r;
-    const bool ready = taken && ParseArrowSplineReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseArrowSplineReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     EXPECT_EQ(r.field, "315");
     // 315 degrees of azimuth point up and to the right in a top view.

@@ -1028,6 +1028,7 @@ TEST_F(EditingRoad, ACommandIsNamedAfterItsObjectWhileTheObjectIsAResponder)
     labelled.set_label("Box01");
     FieldsHandler responderNode;
     responderNode.set_object(&labelled);
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE); // the application's names
     GNumEditCommand named;
@@ -1044,6 +1045,7 @@ TEST_F(EditingRoad, ACommandIsNamedAfterItsObjectWhileTheObjectIsAResponder)
     ASSERT_EQ(showing.size(), 1u);
     EXPECT_EQ(showing[0], &editor);
     EXPECT_TRUE(PropertiesEditor::GetFor(&b).empty());
+    NamesMapper::Restore(namesBefore);
 }
 
 namespace

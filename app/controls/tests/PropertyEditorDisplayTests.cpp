@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -23,25 +22,13 @@ struct Report
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseReport(const std::string& said, Report* r)
+bool ParseReport(const ReportLines& said, Report* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("CAPTION ", 0) == 0)
-            r->caption = line.substr(8);
-        std::sscanf(line.c_str(), "NODES %ld", &r->nodes);
-        std::sscanf(line.c_str(), "BUTTONS %d", &r->buttons);
-        std::sscanf(line.c_str(), "FIELD %d %d", &r->fieldX, &r->fieldY);
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
-    }
-    return false;
+    said.text("CAPTION", &r->caption);
+    said.scan("NODES %ld", &r->nodes);
+    said.scan("BUTTONS %d", &r->buttons);
+    said.scan("FIELD %d %d", &r->fieldX, &r->fieldY);
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 } // namespace
 
@@ -52,14 +39,13 @@ TEST(PropertyEditorDisplay, TheEditorShowsItsTreeToolbarAndAnUnappliedField)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_PROPERTY_EDITOR_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_PROPERTY_EDITOR_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     Report report;
-    const bool ready = taken && ParseReport(app.said(), &report);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseReport(run.report, &report);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     EXPECT_EQ(report.caption, "Object: Box01");
     EXPECT_EQ(report.nodes, 3);

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,26 +21,18 @@ struct Layout
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-/// The positions the program reported after "READY".
-bool ParseLayout(const std::string& said, Layout* layout)
+/// The positions the program reported.
+bool ParseLayout(const ReportLines& said, Layout* layout)
 {
-    std::istringstream lines(said.substr(said.find("READY\n") + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    for (const std::string& marks : said.texts("MARKS"))
     {
-        int x, y, r, b;
-        if (std::sscanf(line.c_str(), "MARKS %d %d", &x, &y) == 2)
+        int x = 0, y = 0;
+        if (std::sscanf(marks.c_str(), "%d %d", &x, &y) == 2)
             layout->marks.emplace_back(x, y);
-        else if (std::sscanf(line.c_str(), "PREVIEW %d %d %d %d", &x, &y, &r, &b) == 4)
-        {
-            layout->left = x;
-            layout->top = y;
-            layout->right = r;
-            layout->bottom = b;
-            return layout->marks.size() == 3;
-        }
     }
-    return false;
+    return said.scan("PREVIEW %d %d %d %d", &layout->left, &layout->top, &layout->right,
+                     &layout->bottom) &&
+           layout->marks.size() == 3;
 }
 
 /// Pixels of the sphere's orange (red above green above blue, bright red).
@@ -66,15 +57,14 @@ TEST(EditorPageDisplay, ThePageShowsItsMarksBesideTheRenderedPreview)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_EDITOR_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
     // The program reports its layout once the X screen shows it.
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_EDITOR_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     Layout layout;
-    const bool ready = taken && ParseLayout(app.said(), &layout);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseLayout(run.report, &layout);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
     ASSERT_EQ(screen.width, 1280);
 
     const uint32_t expected[3] = {0xFF0000u, 0xC08000u, 0x0080C0u};

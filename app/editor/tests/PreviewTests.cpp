@@ -101,6 +101,8 @@ struct PreviewFixture : ::testing::Test
         G3D_Object::WhatAutomaticRedraw(automatic);
         if (doc)
             doc->closeAllWindows();
+        // No longer the main window, it leaves the thread no quit message.
+        app.m_pMainWnd = nullptr;
         main->DestroyWindow();
         if (tmpl && doc)
             tmpl->RemoveDocument(doc);

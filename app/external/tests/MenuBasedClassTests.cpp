@@ -64,13 +64,14 @@ public:
 
 struct MenuClasses : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     MenuClasses()
     {
         NamesMapper::Reset();
         NamesMapper::Initialize(CString(ActionCategoriesText()));
         NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE);
     }
-    ~MenuClasses() override { NamesMapper::Reset(); }
+    ~MenuClasses() override { NamesMapper::Restore(namesBefore); }
 };
 
 constexpr unsigned kFirst = G3D_MenuBasedClass::kCreatorsFirstId;

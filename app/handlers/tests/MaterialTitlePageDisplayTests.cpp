@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,29 +23,13 @@ struct MaterialTitleReport
     RECT picture{}, window{};
 };
 
-bool ParseMaterialTitleReport(const std::string& said, MaterialTitleReport* r)
+bool ParseMaterialTitleReport(const ReportLines& said, MaterialTitleReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("NODE ", 0) == 0)
-            r->nodes.push_back(line.substr(5));
-        if (line.rfind("NAME ", 0) == 0)
-            r->name = line.substr(5);
-        if (line.rfind("SAMPLE ", 0) == 0)
-            r->sample = line.substr(7);
-        RECT& p = r->picture;
-        std::sscanf(line.c_str(), "PICTURE %d %d %d %d", &p.left, &p.top, &p.right, &p.bottom);
-        RECT& w = r->window;
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &w.left, &w.top, &w.right, &w.bottom) ==
-            4)
-            return true;
-    }
-    return false;
+    r->nodes = said.texts("NODE");
+    said.text("NAME", &r->name);
+    said.text("SAMPLE", &r->sample);
+    said.rect("PICTURE", &r->picture);
+    return said.rect("WINDOW", &r->window);
 }
 } // namespace
 
@@ -57,17 +40,16 @@ TEST(MaterialTitlePageDisplay, TheMaterialNodeShowsItsChildrenNameSampleAndRende
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_MATERIAL_TITLE_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_MATERIAL_TITLE_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     MaterialTitleReport r;
-    const bool ready = taken && ParseMaterialTitleReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseMaterialTitleReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     // The children come in the material's order, by their type.
-    ASSERT_EQ(r.nodes.size(), 3u) << app.said();
+    ASSERT_EQ(r.nodes.size(), 3u) << run.said;
     EXPECT_EQ(r.nodes[0], "Terracotta");
     std::vector<std::string> children(r.nodes.begin() + 1, r.nodes.end());
     std::sort(children.begin(), children.end());

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -23,24 +22,12 @@ struct OpacityReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseOpacityReport(const std::string& said, OpacityReport* r)
+bool ParseOpacityReport(const ReportLines& said, OpacityReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("EDIT ", 0) == 0)
-            r->edit = line.substr(5);
-        std::sscanf(line.c_str(), "RAMP %d %d", &r->rampX, &r->rampY);
-        std::sscanf(line.c_str(), "SAMPLE %d %d", &r->sampleX, &r->sampleY);
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
-    }
-    return false;
+    said.text("EDIT", &r->edit);
+    said.scan("RAMP %d %d", &r->rampX, &r->rampY);
+    said.scan("SAMPLE %d %d", &r->sampleX, &r->sampleY);
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 
 int RedOf(uint32_t pixel)
@@ -56,14 +43,13 @@ TEST(OpacityPageDisplay, TheRampAndTheSampleShowTheBoardAtFortyPercent)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_OPACITY_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_OPACITY_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     OpacityReport r;
-    const bool ready = taken && ParseOpacityReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseOpacityReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     EXPECT_EQ(r.edit, "40");
     // Two neighbouring cells (16 pixels apart) of the first row of cells:

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,28 +22,12 @@ struct PlantEditorReport
     RECT page{}, window{};
 };
 
-bool ParsePlantEditorReport(const std::string& said, PlantEditorReport* r)
+bool ParsePlantEditorReport(const ReportLines& said, PlantEditorReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("NODE ", 0) == 0)
-            r->nodes.push_back(line.substr(5));
-        std::sscanf(line.c_str(), "CONTROLS %d %d %d", &r->radios, &r->buttons, &r->checks);
-        long l, t, rr, b;
-        if (std::sscanf(line.c_str(), "PAGE %ld %ld %ld %ld", &l, &t, &rr, &b) == 4)
-            r->page = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
-        if (std::sscanf(line.c_str(), "WINDOW %ld %ld %ld %ld", &l, &t, &rr, &b) == 4)
-        {
-            r->window = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
-            return true;
-        }
-    }
-    return false;
+    r->nodes = said.texts("NODE");
+    said.scan("CONTROLS %d %d %d", &r->radios, &r->buttons, &r->checks);
+    said.rect("PAGE", &r->page);
+    return said.rect("WINDOW", &r->window);
 }
 } // namespace
 
@@ -55,14 +38,12 @@ TEST(PlantEditorPageDisplay, ThePlantsNodesShowInOrderBesideTheEditorPage)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_PLANT_EDITOR_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_PLANT_EDITOR_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
     PlantEditorReport r;
-    const bool ready = taken && ParsePlantEditorReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParsePlantEditorReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     // The common nodes, the materials table, the air-brush shadow and the
     // cells selection filter, which is on.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,25 +22,12 @@ struct SceneNodeReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseSceneNodeReport(const std::string& said, SceneNodeReport* r)
+bool ParseSceneNodeReport(const ReportLines& said, SceneNodeReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("NODE ", 0) == 0)
-            r->nodes.push_back(line.substr(5));
-        if (line.rfind("EDITS ", 0) == 0)
-            r->edits = line.substr(6);
-        std::sscanf(line.c_str(), "BUTTON %d %d", &r->buttonX, &r->buttonY);
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
-    }
-    return false;
+    r->nodes = said.texts("NODE");
+    said.text("EDITS", &r->edits);
+    said.scan("BUTTON %d %d", &r->buttonX, &r->buttonY);
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 } // namespace
 
@@ -52,14 +38,13 @@ TEST(SceneNodeDisplay, TheAmbientPageShowsTheScenesAmbientLightUnderTheFourNodes
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_SCENE_NODE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_SCENE_NODE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     SceneNodeReport r;
-    const bool ready = taken && ParseSceneNodeReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseSceneNodeReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     EXPECT_EQ(r.nodes, (std::vector<std::string>{"Ambient", "Background", "Aerial perspective",
                                                  "Post-process filters"}));

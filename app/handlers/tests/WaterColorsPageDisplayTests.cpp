@@ -24,17 +24,15 @@ TEST(WaterColorsPageDisplay, TheGradientRunsFromTheSurfaceToTheDeepColourBesideT
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_WATER_COLORS_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_WATER_COLORS_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     RECT gradient{}, surface{}, deep{}, preview{}, window{};
-    const std::string said = app.said();
-    const bool ready =
-        taken && ParseSaidRect(said, "GRADIENT", &gradient) &&
-        ParseSaidRect(said, "SURFACE", &surface) && ParseSaidRect(said, "DEEP", &deep) &&
-        ParseSaidRect(said, "PREVIEW", &preview) && ParseSaidRect(said, "WINDOW", &window);
-    EXPECT_EQ(app.close(), 0u) << said;
+    const std::string& said = run.said;
+    const bool ready = run.taken && run.report.rect("GRADIENT", &gradient) &&
+                       run.report.rect("SURFACE", &surface) && run.report.rect("DEEP", &deep) &&
+                       run.report.rect("PREVIEW", &preview) && run.report.rect("WINDOW", &window);
+    EXPECT_EQ(run.exitCode, 0u) << said;
     ASSERT_TRUE(ready) << said;
     EXPECT_NE(said.find("NODE Colors\n"), std::string::npos) << said;
 

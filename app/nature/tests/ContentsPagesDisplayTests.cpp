@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,44 +26,28 @@ struct ContentsPagesReport
     RECT preview{}, window{};
 };
 
-bool ParseContentsPagesReport(const std::string& said, ContentsPagesReport* r)
+bool ParseContentsPagesReport(const ReportLines& said, ContentsPagesReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    r->items = said.texts("ITEM");
+    said.text("NODE", &r->node);
+    for (const std::string& icon : said.texts("ICON"))
     {
-        int red, green, blue, left, top, right, bottom;
-        if (line.rfind("ITEM ", 0) == 0)
-            r->items.push_back(line.substr(5));
-        else if (line.rfind("NODE ", 0) == 0)
-            r->node = line.substr(5);
-        else if (std::sscanf(line.c_str(), "ICON %d %d %d", &red, &green, &blue) == 3)
+        int red = 0, green = 0, blue = 0;
+        if (std::sscanf(icon.c_str(), "%d %d %d", &red, &green, &blue) == 3)
             r->icons.push_back(uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue));
-        else if (std::sscanf(line.c_str(), "PREVIEW %d %d %d %d", &left, &top, &right, &bottom) ==
-                 4)
-            r->preview = RECT{left, top, right, bottom};
-        else if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &left, &top, &right, &bottom) == 4)
-        {
-            r->window = RECT{left, top, right, bottom};
-            return true;
-        }
     }
-    return false;
+    said.rect("PREVIEW", &r->preview);
+    return said.rect("WINDOW", &r->window);
 }
 
 bool ShowContentsPage(const char* page, DisplayStage& stage, XwdImage& screen,
                       ContentsPagesReport& r, std::string& said)
 {
-    ScriptedApp app(stage.x(), {MRV_CONTENTS_PAGES_APP, page}, stage.env());
-    if (!app.started())
-        return false;
-    const bool taken = TakeWhenShown(app, stage, stage.file("screen.xwd"), &screen);
-    const bool ready = taken && ParseContentsPagesReport(app.said(), &r);
-    said = app.said();
-    return app.close() == 0u && ready;
+    ShownRun run = ShowAndClose(stage, {MRV_CONTENTS_PAGES_APP, page}, stage.file("screen.xwd"));
+    const bool ready = run.taken && ParseContentsPagesReport(run.report, &r);
+    screen = std::move(run.screen);
+    said = run.said;
+    return run.exitCode == 0u && ready;
 }
 } // namespace
 

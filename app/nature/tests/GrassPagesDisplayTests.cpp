@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,31 +22,18 @@ struct GrassPagesReport
     RECT picture{}, window{};
 };
 
-bool ParseGrassPagesReport(const std::string& said, GrassPagesReport* r)
+bool ParseGrassPagesReport(const ReportLines& said, GrassPagesReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    r->nodes = said.texts("NODE");
+    for (const std::string& field : said.texts("FIELD"))
     {
-        int l, t, rr, b;
         unsigned id = 0;
         int used = 0;
-        if (line.rfind("NODE ", 0) == 0)
-            r->nodes.push_back(line.substr(5));
-        else if (std::sscanf(line.c_str(), "FIELD %u %n", &id, &used) == 1)
-            r->fields[id] = line.substr(size_t(used));
-        else if (std::sscanf(line.c_str(), "PICTURE %d %d %d %d", &l, &t, &rr, &b) == 4)
-            r->picture = RECT{l, t, rr, b};
-        else if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &l, &t, &rr, &b) == 4)
-        {
-            r->window = RECT{l, t, rr, b};
-            return true;
-        }
+        if (std::sscanf(field.c_str(), "%u %n", &id, &used) == 1)
+            r->fields[id] = field.substr(size_t(used));
     }
-    return false;
+    said.rect("PICTURE", &r->picture);
+    return said.rect("WINDOW", &r->window);
 }
 } // namespace
 
@@ -56,14 +42,13 @@ TEST(GrassPagesDisplay, TheMeadowShowsItsNineNodesAndTheBladesPageItsPictureAndF
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
-    ScriptedApp app(stage.x(), {MRV_GRASS_PAGES_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, stage.file("screen.xwd"), &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_GRASS_PAGES_APP}, stage.file("screen.xwd"));
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     GrassPagesReport r;
-    const bool ready = taken && ParseGrassPagesReport(app.said(), &r);
-    const std::string said = app.said();
-    ASSERT_EQ(app.close(), 0u);
+    const bool ready = run.taken && ParseGrassPagesReport(run.report, &r);
+    const std::string said = run.said;
+    ASSERT_EQ(run.exitCode, 0u);
     ASSERT_TRUE(ready) << said;
     EXPECT_EQ(r.nodes,
               (std::vector<std::string>{"Blades", "Clumps", "Patches", "Colors", "Grass Photometry",

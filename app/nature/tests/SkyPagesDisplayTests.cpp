@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -28,52 +27,27 @@ struct SkyPagesReport
     std::string depth, horizon, caption;
 };
 
-bool ParseSkyPagesReport(const std::string& said, SkyPagesReport* r)
+bool ParseSkyPagesReport(const ReportLines& said, SkyPagesReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    auto rect = [&line](const char* format, RECT& out)
-    {
-        int l, t, rr, b;
-        if (std::sscanf(line.c_str(), format, &l, &t, &rr, &b) == 4)
-            out = RECT{l, t, rr, b};
-    };
-    while (std::getline(lines, line))
-    {
-        rect("VIEW %d %d %d %d", r->view);
-        rect("PREVIEW %d %d %d %d", r->preview);
-        std::sscanf(line.c_str(), "MARK %d", &r->mark);
-        std::sscanf(line.c_str(), "KEY %d", &r->key);
-        if (line.rfind("DEPTH ", 0) == 0)
-            r->depth = line.substr(6);
-        if (line.rfind("HORIZON ", 0) == 0)
-            r->horizon = line.substr(8);
-        if (line.rfind("CAPTION ", 0) == 0)
-            r->caption = line.substr(8);
-        int l, t, rr, b;
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &l, &t, &rr, &b) == 4)
-        {
-            r->window = RECT{l, t, rr, b};
-            return true;
-        }
-    }
-    return false;
+    said.rect("VIEW", &r->view);
+    said.rect("PREVIEW", &r->preview);
+    said.scan("MARK %d", &r->mark);
+    said.scan("KEY %d", &r->key);
+    said.text("DEPTH", &r->depth);
+    said.text("HORIZON", &r->horizon);
+    said.text("CAPTION", &r->caption);
+    return said.rect("WINDOW", &r->window);
 }
 
 /// Runs the program on the page and takes the screen.
 bool ShowSkyPage(const char* page, DisplayStage& stage, XwdImage& screen, SkyPagesReport& r,
                  std::string& said)
 {
-    ScriptedApp app(stage.x(), {MRV_SKY_PAGES_APP, page}, stage.env());
-    if (!app.started())
-        return false;
-    const bool taken = TakeWhenShown(app, stage, stage.file("screen.xwd"), &screen);
-    const bool ready = taken && ParseSkyPagesReport(app.said(), &r);
-    said = app.said();
-    return app.close() == 0u && ready;
+    ShownRun run = ShowAndClose(stage, {MRV_SKY_PAGES_APP, page}, stage.file("screen.xwd"));
+    const bool ready = run.taken && ParseSkyPagesReport(run.report, &r);
+    screen = std::move(run.screen);
+    said = run.said;
+    return run.exitCode == 0u && ready;
 }
 
 uint32_t SkyRgb(uint32_t pixel)

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -24,31 +23,18 @@ struct WindPagesReport
     RECT preview{}, window{};
 };
 
-bool ParseWindPagesReport(const std::string& said, WindPagesReport* r)
+bool ParseWindPagesReport(const ReportLines& said, WindPagesReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    for (const std::string& slider : said.texts("SLIDER"))
     {
-        int l, t, rr, b;
         unsigned id = 0;
         long position = 0;
-        if (std::sscanf(line.c_str(), "SLIDER %u %ld", &id, &position) == 2)
+        if (std::sscanf(slider.c_str(), "%u %ld", &id, &position) == 2)
             r->sliders[id] = position;
-        else if (line.rfind("AZIMUTH ", 0) == 0)
-            r->azimuth = line.substr(8);
-        else if (std::sscanf(line.c_str(), "PREVIEW %d %d %d %d", &l, &t, &rr, &b) == 4)
-            r->preview = RECT{l, t, rr, b};
-        else if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &l, &t, &rr, &b) == 4)
-        {
-            r->window = RECT{l, t, rr, b};
-            return true;
-        }
     }
-    return false;
+    said.text("AZIMUTH", &r->azimuth);
+    said.rect("PREVIEW", &r->preview);
+    return said.rect("WINDOW", &r->window);
 }
 } // namespace
 
@@ -57,14 +43,13 @@ TEST(WindPagesDisplay, TheWindPageStandsBesideAPlantSwayingInThePreview)
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
-    ScriptedApp app(stage.x(), {MRV_WIND_PAGES_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, stage.file("screen.xwd"), &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_WIND_PAGES_APP}, stage.file("screen.xwd"));
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     WindPagesReport r;
-    const bool ready = taken && ParseWindPagesReport(app.said(), &r);
-    const std::string said = app.said();
-    ASSERT_EQ(app.close(), 0u);
+    const bool ready = run.taken && ParseWindPagesReport(run.report, &r);
+    const std::string said = run.said;
+    ASSERT_EQ(run.exitCode, 0u);
     ASSERT_TRUE(ready) << said;
     // Strength 7/3 sits in the middle; the stored azimuth 30 shows as 300.
     EXPECT_EQ(r.sliders[14479], 50);

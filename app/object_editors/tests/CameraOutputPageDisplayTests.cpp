@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,28 +23,15 @@ struct CameraOutputReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseCameraOutputReport(const std::string& said, CameraOutputReport* r)
+bool ParseCameraOutputReport(const ReportLines& said, CameraOutputReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("NODE ", 0) == 0)
-            r->nodes.push_back(line.substr(5));
-        if (line.rfind("FORMAT ", 0) == 0)
-        {
-            ++r->lines;
-            if (line.rfind("FORMAT 1 ", 0) == 0)
-                r->checked.push_back(line.substr(9));
-        }
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
-    }
-    return false;
+    r->nodes = said.texts("NODE");
+    const std::vector<std::string> formats = said.texts("FORMAT");
+    r->lines = int(formats.size());
+    for (const std::string& format : formats)
+        if (format.rfind("1 ", 0) == 0)
+            r->checked.push_back(format.substr(2));
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 } // namespace
 
@@ -56,14 +42,12 @@ TEST(CameraOutputPageDisplay, TheOutputPageChecksTheWritersTheCameraUsesUnderIts
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_CAMERA_OUTPUT_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_CAMERA_OUTPUT_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
     CameraOutputReport r;
-    const bool ready = taken && ParseCameraOutputReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseCameraOutputReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     ASSERT_GE(r.nodes.size(), 5u);
     r.nodes.resize(5);

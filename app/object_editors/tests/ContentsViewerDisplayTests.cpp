@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,26 +21,12 @@ struct ContentsViewerReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseContentsViewerReport(const std::string& said, ContentsViewerReport* r)
+bool ParseContentsViewerReport(const ReportLines& said, ContentsViewerReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        if (line.rfind("COMBO ", 0) == 0)
-            r->combo = line.substr(6);
-        if (line.rfind("CURRENT ", 0) == 0)
-            r->current = line.substr(8);
-        if (line.rfind("ITEM ", 0) == 0)
-            r->items.push_back(line.substr(5));
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
-    }
-    return false;
+    said.text("COMBO", &r->combo);
+    said.text("CURRENT", &r->current);
+    r->items = said.texts("ITEM");
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 } // namespace
 
@@ -52,14 +37,12 @@ TEST(ContentsViewerDisplay, TheSecondAreaIsShownWithItsTwoContents)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_CONTENTS_VIEWER_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_CONTENTS_VIEWER_APP}, dump);
+    ASSERT_TRUE(run.started);
     ContentsViewerReport r;
-    const bool ready = taken && ParseContentsViewerReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseContentsViewerReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     EXPECT_EQ(r.combo, "Forest");
     EXPECT_EQ(r.current, "Forest");

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,30 +28,19 @@ struct LandscapeSkinReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseLandscapeSkinReport(const std::string& said, LandscapeSkinReport* r)
+bool ParseLandscapeSkinReport(const ReportLines& said, LandscapeSkinReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    r->nodes = said.texts("NODE");
+    r->skin = said.texts("SKIN");
+    said.text("CURRENT", &r->current);
+    for (const std::string& control : said.texts("CONTROL"))
     {
-        if (line.rfind("NODE ", 0) == 0)
-            r->nodes.push_back(line.substr(5));
-        if (line.rfind("SKIN ", 0) == 0)
-            r->skin.push_back(line.substr(5));
-        if (line.rfind("CURRENT ", 0) == 0)
-            r->current = line.substr(8);
         unsigned id = 0;
         int used = 0;
-        if (std::sscanf(line.c_str(), "CONTROL %u %n", &id, &used) == 1 && used > 0)
-            r->controls[id] = line.substr(size_t(used));
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
+        if (std::sscanf(control.c_str(), "%u %n", &id, &used) == 1 && used > 0)
+            r->controls[id] = control.substr(size_t(used));
     }
-    return false;
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 } // namespace
 
@@ -63,14 +51,12 @@ TEST(LandscapeSkinDisplay, TheSkinPageShowsUnderTheLandscapesNodes)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_LANDSCAPE_SKIN_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_LANDSCAPE_SKIN_APP}, dump);
+    ASSERT_TRUE(run.started);
     LandscapeSkinReport r;
-    const bool ready = taken && ParseLandscapeSkinReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseLandscapeSkinReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     ASSERT_GE(r.nodes.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(r.nodes.end() - 2, r.nodes.end()),

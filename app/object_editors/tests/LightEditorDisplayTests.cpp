@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,27 +25,17 @@ struct LightEditorReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseLightEditorReport(const std::string& said, LightEditorReport* r)
+bool ParseLightEditorReport(const ReportLines& said, LightEditorReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    r->nodes = said.texts("NODE");
+    said.text("TARGETED", &r->targeted);
+    for (const std::string& shown : said.texts("SHOWN"))
     {
         unsigned id = 0;
-        if (line.rfind("NODE ", 0) == 0)
-            r->nodes.push_back(line.substr(5));
-        if (line.rfind("TARGETED ", 0) == 0)
-            r->targeted = line.substr(9);
-        if (std::sscanf(line.c_str(), "SHOWN %u", &id) == 1)
+        if (std::sscanf(shown.c_str(), "%u", &id) == 1)
             r->shown.insert(id);
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
     }
-    return false;
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 } // namespace
 
@@ -57,16 +46,14 @@ TEST(LightEditorDisplay, ASpotLightShowsItsNodesAndItsConeOnTheParametersPage)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_LIGHT_EDITOR_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_LIGHT_EDITOR_APP}, dump);
+    ASSERT_TRUE(run.started);
     LightEditorReport r;
-    const bool ready = taken && ParseLightEditorReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseLightEditorReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
-    ASSERT_EQ(r.nodes.size(), 5u) << app.said();
+    ASSERT_EQ(r.nodes.size(), 5u) << run.said;
     EXPECT_EQ(r.nodes[0], "Parameters  :ON"); // the light is on
     EXPECT_EQ(r.nodes[1], "Position");
     EXPECT_EQ(r.nodes[2], "Excluded Objects");

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,25 +22,15 @@ struct NaturePagesReport
     RECT window{};
 };
 
-bool ParseNaturePagesReport(const std::string& said, NaturePagesReport* r)
+bool ParseNaturePagesReport(const ReportLines& said, NaturePagesReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    for (const std::string& page : said.texts("PAGE"))
     {
-        long l, t, rr, b;
-        if (std::sscanf(line.c_str(), "PAGE %ld %ld %ld %ld", &l, &t, &rr, &b) == 4)
+        long l = 0, t = 0, rr = 0, b = 0;
+        if (std::sscanf(page.c_str(), "%ld %ld %ld %ld", &l, &t, &rr, &b) == 4)
             r->pages.push_back(RECT{LONG(l), LONG(t), LONG(rr), LONG(b)});
-        if (std::sscanf(line.c_str(), "WINDOW %ld %ld %ld %ld", &l, &t, &rr, &b) == 4)
-        {
-            r->window = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
-            return r->pages.size() == 2;
-        }
     }
-    return false;
+    return said.rect("WINDOW", &r->window) && r->pages.size() == 2;
 }
 
 /// The pixels within the rectangle near the colour 0xRRGGBB.
@@ -69,14 +58,13 @@ TEST(NaturePagesDisplay, ThePagesShowTheirPicturesUnderTheirEdits)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_NATURE_PAGES_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_NATURE_PAGES_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     NaturePagesReport r;
-    const bool ready = taken && ParseNaturePagesReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseNaturePagesReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     const uint32_t labelRed = 0xC04040, labelBlue = 0x4060C0, bladeGreen = 0x5A9A48,
                    trunkBrown = 0x8A5A30;

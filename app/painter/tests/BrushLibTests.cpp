@@ -44,6 +44,11 @@ struct BrushLibFixture : commandtest::SceneFixture
     BrushLibFixture() : painter(*GLandscapePainter::getPainter())
     {
         painter.Init();
+        const GPainterBrush& brush = *painter.getBrush();
+        shape = brush.getBrushShape();
+        size = brush.getSize();
+        hardness = brush.getHardness();
+        roundness = brush.getRoundness();
         EXPECT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_CHILD | WS_VISIBLE,
                                   CRect(0, 0, 400, 300), main, 1));
     }
@@ -51,6 +56,13 @@ struct BrushLibFixture : commandtest::SceneFixture
     {
         library.DestroyWindow();
         host.DestroyWindow();
+        // A shape picked brought its own size: the painter's brush is left
+        // as it was found.
+        GPainterBrush& brush = *painter.getBrush();
+        brush.setBrushShape(shape);
+        brush.setSize(size);
+        brush.setHardness(hardness);
+        brush.setRoundness(roundness);
     }
     /// A library of `columns` cells a row beside its scroll bar.
     void Make(int columns, int height = 100)
@@ -85,6 +97,9 @@ struct BrushLibFixture : commandtest::SceneFixture
     }
 
     GLandscapePainter& painter;
+    AbstractBrushShape* shape = nullptr;
+    int32_t size = 0;
+    double hardness = 0, roundness = 0;
     BrushLibHost host;
     GBrushLibControl library;
 };

@@ -85,6 +85,7 @@ struct Entry
 /// The actions collected, and an action tool-bar control on the main window.
 struct ActionToolBars : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     ActionToolBars()
     {
         NamesMapper::Reset();
@@ -96,7 +97,7 @@ struct ActionToolBars : SceneFixture
     ~ActionToolBars() override
     {
         ctrl.DestroyWindow();
-        NamesMapper::Reset();
+        NamesMapper::Restore(namesBefore);
     }
     std::vector<Entry> Entries()
     {

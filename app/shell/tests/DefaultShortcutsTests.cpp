@@ -31,6 +31,7 @@ namespace
 /// their defaults, and one top view port.
 struct DefaultShortcuts : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     DefaultShortcuts()
     {
         NamesMapper::Reset();
@@ -49,7 +50,7 @@ struct DefaultShortcuts : SceneFixture
     ~DefaultShortcuts() override
     {
         shortcuts->RestoreDefaults();
-        NamesMapper::Reset();
+        NamesMapper::Restore(namesBefore);
     }
     /// Offers a key press with the modifiers (1 Shift, 2 Ctrl, 4 Alt) held
     /// to the view port as its message loop does; true when it is taken.

@@ -91,6 +91,13 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
         for (int py = 850; py < 900; ++py)
             marker += ours.At(px, py) == 0xFF0000u;
     EXPECT_GT(marker, 20);
+    // Its Move button shows the key view's mode, checked: its face dithered
+    // with white, whichever of the bar's idle updates ran last.
+    long moveFace = 0;
+    for (int px = 160; px < 184; ++px)
+        for (int py = 863; py < 886; ++py)
+            moveFace += ours.At(px, py) == 0xFFFFFFu;
+    EXPECT_GT(moveFace, 150);
     // Under the scene window, above the frame's border of 4, the bottom
     // bar: 76 pixels and its own one high, its raised edge on top, in the
     // button face: the frame slider's row above the status lines.

@@ -47,6 +47,7 @@ void Fill(CMenu& menu, const std::vector<const char*>& classes)
 /// The actions collected, with the user names of the application.
 struct EnhancedMenu : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     EnhancedMenu()
     {
         NamesMapper::Reset();
@@ -54,7 +55,7 @@ struct EnhancedMenu : SceneFixture
         NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE);
         contexts.Init();
     }
-    ~EnhancedMenu() override { NamesMapper::Reset(); }
+    ~EnhancedMenu() override { NamesMapper::Restore(namesBefore); }
     UINT Id(const char* name) { return contexts.get_id(GString(name)); }
 };
 } // namespace

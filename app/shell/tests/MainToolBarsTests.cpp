@@ -41,8 +41,9 @@ struct BottomBar : ::testing::Test
     ~BottomBar() override
     {
         bar.DestroyWindow();
-        frame->DestroyWindow();
+        // No longer the main window, it leaves the thread no quit message.
         app.m_pMainWnd = nullptr;
+        frame->DestroyWindow();
     }
     int Height()
     {

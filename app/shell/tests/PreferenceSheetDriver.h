@@ -2,6 +2,7 @@
 // sheet's loop waits for its next message, on the sheet itself.
 #pragma once
 
+#include "gui/GNumEdit.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/windows_ui.h"
 
@@ -26,6 +27,9 @@ public:
         ::UnhookWindowsHookEx(m_filter);
         ::UnhookWindowsHookEx(m_activation);
         Steps().clear();
+        // A sheet taken with OK saved the digits in dialogs into the
+        // class-wide number format; the tests after this one get it back.
+        GDouble::DefaultFormat = m_numberFormat;
     }
     PreferenceSheetDriver(const PreferenceSheetDriver&) = delete;
     PreferenceSheetDriver& operator=(const PreferenceSheetDriver&) = delete;
@@ -79,6 +83,7 @@ private:
         return ::CallNextHookEx(nullptr, code, wParam, lParam);
     }
 
+    const CString m_numberFormat = GDouble::DefaultFormat;
     HHOOK m_filter = nullptr;
     HHOOK m_activation = nullptr;
 };

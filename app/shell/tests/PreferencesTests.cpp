@@ -137,6 +137,7 @@ std::string ReadFile(const std::string& path)
 
 TEST(ApplicationPreferences, AnEmptyRegistryKeepsTheOwningLibrariesValues)
 {
+    const CString numberFormat = GDouble::DefaultFormat;
     FreshRegistry();
     const std::vector<std::string> before = Snapshot();
     GPreferencesList list(true);
@@ -152,6 +153,7 @@ TEST(ApplicationPreferences, AnEmptyRegistryKeepsTheOwningLibrariesValues)
     EXPECT_EQ(std::string(StartupPreference::StyleName().c_str()), "Default Style");
     EXPECT_EQ(ViewPortSettings::GetModeDuringDragging(), RendererType::Skeleton);
     EXPECT_EQ(PreviewViewPort::GetDefaultRenderType(), PreviewViewPort::Production);
+    GDouble::DefaultFormat = numberFormat;
 }
 
 TEST(ApplicationPreferences, TheSheetOpensOnItsFirstPageThenOnThePageShownLast)
@@ -328,6 +330,7 @@ TEST(ApplicationPreferences, PagesRefuseValuesOutsideTheirRanges)
 
 TEST(ApplicationPreferences, RegistryValuesAreClampedToThePagesRanges)
 {
+    const CString numberFormat = GDouble::DefaultFormat;
     struct Case
     {
         const char* key;
@@ -368,6 +371,7 @@ TEST(ApplicationPreferences, RegistryValuesAreClampedToThePagesRanges)
     UndoBuffer::SetUndoBufferSize(undo);
     GNumEdit::Snap(snap);
     DialogPreference::SetDigits(2);
+    GDouble::DefaultFormat = numberFormat;
 }
 
 TEST(ProjectPreferences, RecordsApplyTheirSettingsOnOpen)

@@ -68,6 +68,7 @@ ACTION_IMPLEMENT_INFO(IconedTestCommand)
 
 struct ActionReports : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     ActionReports()
     {
         NamesMapper::Reset();
@@ -75,7 +76,7 @@ struct ActionReports : SceneFixture
         NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE);
         contexts.Init();
     }
-    ~ActionReports() override { NamesMapper::Reset(); }
+    ~ActionReports() override { NamesMapper::Restore(namesBefore); }
     mrvtest::ScratchFolder folder{"mrv-reports-"};
 };
 

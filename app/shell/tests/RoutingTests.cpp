@@ -112,6 +112,7 @@ TEST(MainFrame, RoutesCommandsInOrder)
                   (std::vector<std::string>{"child", "view", "document", "app", "actions 3000"}));
     }
 
-    frame->DestroyWindow();
+    // No longer the main window, it leaves the thread no quit message.
     app.m_pMainWnd = nullptr;
+    frame->DestroyWindow();
 }

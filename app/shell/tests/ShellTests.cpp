@@ -446,5 +446,9 @@ TEST(MainFrame, ExitAndAltF4CloseAsTheCloseBoxDoes)
         if (::IsWindow(hwnd))
             frame->DestroyWindow();
         app.m_pMainWnd = nullptr;
+        // The current scene outlives its windows; it goes with the
+        // application, so that it is not the next test's scene.
+        app.m_pDocManager->CloseAllDocuments();
+        EXPECT_EQ(G3D_Object::Scene(), nullptr);
     }
 }

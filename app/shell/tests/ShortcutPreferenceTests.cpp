@@ -28,6 +28,7 @@ namespace
 /// defaults and a registry of the test's own.
 struct ShortcutPageFixture : commandtest::SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     ShortcutPageFixture()
     {
         NamesMapper::Reset();
@@ -39,7 +40,7 @@ struct ShortcutPageFixture : commandtest::SceneFixture
     ~ShortcutPageFixture() override
     {
         shortcuts->RestoreDefaults();
-        NamesMapper::Reset();
+        NamesMapper::Restore(namesBefore);
     }
     /// Per row: the action's class name and the hot key the row shows.
     static std::map<std::string, std::string> Rows(CEditShortcutPage& page)

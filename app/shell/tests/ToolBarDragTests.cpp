@@ -33,6 +33,7 @@ struct Bin
 
 struct ToolBarDrag : ::testing::Test
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     ToolBarDrag()
     {
         NamesMapper::Reset();
@@ -65,9 +66,10 @@ struct ToolBarDrag : ::testing::Test
         bin.wnd.DestroyWindow();
         first.DestroyWindow();
         second.DestroyWindow();
-        frame->DestroyWindow();
+        // No longer the main window, it leaves the thread no quit message.
         app.m_pMainWnd = nullptr;
-        NamesMapper::Reset();
+        frame->DestroyWindow();
+        NamesMapper::Restore(namesBefore);
         mrvtest::PumpPendingMessages();
     }
     /// A point of button `index` in screen coordinates: left or right of

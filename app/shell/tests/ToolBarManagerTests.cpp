@@ -57,6 +57,7 @@ void Drag(POINT from, POINT to)
 /// A main frame with the manager's bars, in a registry profile of its own.
 struct ToolBarManagerTest : ::testing::Test
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     ToolBarManagerTest()
     {
         static int run = 0;
@@ -72,7 +73,7 @@ struct ToolBarManagerTest : ::testing::Test
         if (GToolBarManagerDlg* dialog = GToolBarManagerDlg::Get())
             dialog->DestroyWindow();
         Stop();
-        NamesMapper::Reset();
+        NamesMapper::Restore(namesBefore);
     }
     void Start()
     {
@@ -86,10 +87,11 @@ struct ToolBarManagerTest : ::testing::Test
     void Stop()
     {
         manager.Destroy();
+        // No longer the main window, it leaves the thread no quit message.
+        app.m_pMainWnd = nullptr;
         if (frame)
             frame->DestroyWindow();
         frame = nullptr;
-        app.m_pMainWnd = nullptr;
     }
     void Restart()
     {
@@ -369,9 +371,9 @@ TEST_F(ToolBarManagerTest, TheEditorsCommandsGoToTheObjectBarThenBackToTheTopBar
     EXPECT_GT(top->getExtent(), extent);
 
     // A frame that goes leaves the editor no bar of its own.
+    app.m_pMainWnd = nullptr;
     frame->DestroyWindow();
     frame = nullptr;
-    app.m_pMainWnd = nullptr;
     EXPECT_EQ(editor.command_toolbar(), nullptr);
 }
 

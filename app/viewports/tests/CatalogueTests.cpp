@@ -24,6 +24,7 @@ namespace
 {
 struct Catalogue : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     Catalogue()
     {
         ObjectSelector::FastSelection = false;
@@ -33,7 +34,7 @@ struct Catalogue : SceneFixture
     }
     ~Catalogue() override
     {
-        NamesMapper::Reset();
+        NamesMapper::Restore(namesBefore);
         ObjectSelector::FastSelection = fast;
     }
     const bool fast = ObjectSelector::FastSelection;

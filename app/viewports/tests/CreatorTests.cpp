@@ -33,6 +33,7 @@ namespace
 {
 struct Creators : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     Creators()
     {
         NamesMapper::Reset();
@@ -62,7 +63,7 @@ struct Creators : SceneFixture
     {
         for (G3D_Creator* c : collected)
             c->getMetaClass()->destroyObject(c);
-        NamesMapper::Reset();
+        NamesMapper::Restore(namesBefore);
     }
     G3D_Creator* Find(const char* action)
     {

@@ -202,6 +202,7 @@ TEST_F(Manipulation, TheFlagsSayWhichTracksAreKeyed)
 
 TEST_F(Manipulation, ToThePresentMatrixIsStillOneUndoStepAndUndoGivesTheOld)
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     NamesMapper::Reset();
     NamesMapper::Initialize(CString("G3DObjectManipulationCommand=(Manipulate Object)"));
     Holder<G3D_Object> object(new G3D_Object);
@@ -224,6 +225,7 @@ TEST_F(Manipulation, ToThePresentMatrixIsStillOneUndoStepAndUndoGivesTheOld)
     const Vector3D old = center->get_old_value();
     undo.Undo();
     EXPECT_EQ(object->get_center(), old);
+    NamesMapper::Restore(namesBefore);
 }
 
 TEST_F(Manipulation, TheRollInBothFormsAndAManagerWithoutTarget)

@@ -52,6 +52,7 @@ inline constexpr int kWidth = 400, kHeight = 300;
 /// the labels of the commands known.
 struct Tool : SceneFixture
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     Tool()
     {
         NamesMapper::Reset();
@@ -69,7 +70,7 @@ struct Tool : SceneFixture
                                                   Vector3D(0, 1, 0), float(kHeight * kPixel),
                                                   0.0f));
     }
-    ~Tool() override { NamesMapper::Reset(); }
+    ~Tool() override { NamesMapper::Restore(namesBefore); }
 
     /// A cube of side 1 (10 pixels) centred at the point.
     G3D_Object* Add(const Vector3D& c, G3D_Object* into = nullptr)

@@ -431,6 +431,7 @@ TEST_F(PlacementPages, AChosenEditColourBecomesTheObjectsOwn)
 
 TEST_F(PlacementPages, TheEditorShowsTheBranchOfAnObjectInDisplayUnits)
 {
+    const NamesMapper::Tables namesBefore = NamesMapper::Current();
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE);
     const GEditorRegistrator boxes(&PlacedObjectHandler::gMetaClass_, &Box3D::gMetaClass_);
@@ -467,4 +468,5 @@ TEST_F(PlacementPages, TheEditorShowsTheBranchOfAnObjectInDisplayUnits)
     editor.set_current(nullptr, nullptr);
     editor.set_root_handler(nullptr);
     NamesMapper::Reset();
+    NamesMapper::Restore(namesBefore);
 }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,28 +26,24 @@ struct WaterPageReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseWaterPageReport(const std::string& said, WaterPageReport* r)
+bool ParseWaterPageReport(const ReportLines& said, WaterPageReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    for (const std::string& node : said.texts("NODE"))
     {
-        int depth = 0, id = 0, used = 0;
-        char text[64] = {0};
-        if (std::sscanf(line.c_str(), "NODE %d %n", &depth, &used) == 1 && used > 0)
-            r->nodes.emplace_back(depth, line.substr(size_t(used)));
-        if (std::sscanf(line.c_str(), "EDIT %d %63s", &id, text) == 2)
-            r->edits[id] = text;
-        if (line.rfind("CAPTION ", 0) == 0)
-            r->captions.insert(line.substr(8));
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
+        int depth = 0, used = 0;
+        if (std::sscanf(node.c_str(), "%d %n", &depth, &used) == 1 && used > 0)
+            r->nodes.emplace_back(depth, node.substr(size_t(used)));
     }
-    return false;
+    for (const std::string& edit : said.texts("EDIT"))
+    {
+        int id = 0;
+        char text[64] = {0};
+        if (std::sscanf(edit.c_str(), "%d %63s", &id, text) == 2)
+            r->edits[id] = text;
+    }
+    for (const std::string& caption : said.texts("CAPTION"))
+        r->captions.insert(caption);
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 } // namespace
 
@@ -59,14 +54,12 @@ TEST(WaterPageDisplay, TheMixingPageShowsTheWeightsUnderTheWaterNodes)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_WATER_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_WATER_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
     WaterPageReport r;
-    const bool ready = taken && ParseWaterPageReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseWaterPageReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     const std::vector<std::pair<int, std::string>> nodes = {
         {0, "Fresnel Water"},     {1, "EnvironmentPhotometryHandler"}, {1, "Excluded Objects"},

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,28 +20,13 @@ struct ScriptPagesSaid
     RECT window{};
 };
 
-bool ParseScriptPagesSaid(const std::string& said, ScriptPagesSaid* r)
+bool ParseScriptPagesSaid(const ReportLines& said, ScriptPagesSaid* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        int l, t, rr, b;
-        for (auto [prefix, list] :
-             {std::pair{"NODE ", &r->nodes}, std::pair{"PAGE ", &r->pages},
-              std::pair{"CHOSEN ", &r->chosen}, std::pair{"BUTTON ", &r->buttons}})
-            if (line.rfind(prefix, 0) == 0)
-                list->push_back(line.substr(std::string(prefix).size()));
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &l, &t, &rr, &b) == 4)
-        {
-            r->window = RECT{l, t, rr, b};
-            return true;
-        }
-    }
-    return false;
+    r->nodes = said.texts("NODE");
+    r->pages = said.texts("PAGE");
+    r->chosen = said.texts("CHOSEN");
+    r->buttons = said.texts("BUTTON");
+    return said.rect("WINDOW", &r->window);
 }
 } // namespace
 
@@ -52,17 +36,15 @@ TEST(ScriptPagesDisplay, TheHeadersPagesFormATreeAndTheListShowsItsChoice)
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_GROWSCRIPT_PAGES_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_GROWSCRIPT_PAGES_APP}, dump);
+    ASSERT_TRUE(run.started);
     ScriptPagesSaid r;
-    const bool ready = taken && ParseScriptPagesSaid(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    EXPECT_EQ(r.nodes, (std::vector<std::string>{"Height", "Leaves"})) << app.said();
-    EXPECT_EQ(r.pages, (std::vector<std::string>{"Bark colour"})) << app.said();
-    EXPECT_EQ(r.chosen, (std::vector<std::string>{"Oak", "Birch"})) << app.said();
+    const bool ready = run.taken && ParseScriptPagesSaid(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
+    EXPECT_EQ(r.nodes, (std::vector<std::string>{"Height", "Leaves"})) << run.said;
+    EXPECT_EQ(r.pages, (std::vector<std::string>{"Bark colour"})) << run.said;
+    EXPECT_EQ(r.chosen, (std::vector<std::string>{"Oak", "Birch"})) << run.said;
     EXPECT_TRUE(KeepScreenshot(dump, "growscript-pages.png", CropOf(r.window)));
 }
 
@@ -72,14 +54,12 @@ TEST(ScriptPagesDisplay, TheScriptsOwnPageOffersRunAndEdit)
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_GROWSCRIPT_PAGES_APP, "script-page"}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_GROWSCRIPT_PAGES_APP, "script-page"}, dump);
+    ASSERT_TRUE(run.started);
     ScriptPagesSaid r;
-    const bool ready = taken && ParseScriptPagesSaid(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    EXPECT_EQ(r.buttons, (std::vector<std::string>{"Run L-System", "Edit L-System"})) << app.said();
+    const bool ready = run.taken && ParseScriptPagesSaid(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
+    EXPECT_EQ(r.buttons, (std::vector<std::string>{"Run L-System", "Edit L-System"})) << run.said;
     EXPECT_TRUE(KeepScreenshot(dump, "growscript-script-page.png", CropOf(r.window)));
 }

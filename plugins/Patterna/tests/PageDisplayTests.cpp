@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -27,38 +26,30 @@ struct PatternaPageReport
     bool hasPreview = false;
 };
 
-bool ParsePatternaPage(const std::string& said, PatternaPageReport* r)
+bool ParsePatternaPage(const ReportLines& said, PatternaPageReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    said.text("NODE", &r->node);
+    for (const std::string& edit : said.texts("EDIT"))
     {
         int id = 0, used = 0;
-        if (line.rfind("NODE ", 0) == 0)
-            r->node = line.substr(5);
-        else if (std::sscanf(line.c_str(), "EDIT %d %n", &id, &used) == 1)
-            r->edits[id] = used > 0 ? line.substr(size_t(used)) : "";
-        else if (line.rfind("CAPTION ", 0) == 0)
-            r->captions.insert(line.substr(8));
+        if (std::sscanf(edit.c_str(), "%d %n", &id, &used) == 1)
+            r->edits[id] = used > 0 ? edit.substr(size_t(used)) : "";
     }
-    r->hasPreview = ParseSaidRect(said, "PREVIEW", &r->preview);
-    return ParseSaidRect(said, "WINDOW", &r->window);
+    for (const std::string& caption : said.texts("CAPTION"))
+        r->captions.insert(caption);
+    r->hasPreview = said.rect("PREVIEW", &r->preview);
+    return said.rect("WINDOW", &r->window);
 }
 
 bool ShowPatternaPage(const char* which, PatternaPageReport* r, std::string* dump,
                       DisplayStage& stage)
 {
     *dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_PATTERNA_PAGE_APP, which}, stage.env());
-    EXPECT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, *dump, &screen);
-    const bool ready = taken && ParsePatternaPage(app.said(), r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    EXPECT_TRUE(ready) << app.said();
+    const ShownRun run = ShowAndClose(stage, {MRV_PATTERNA_PAGE_APP, which}, *dump);
+    EXPECT_TRUE(run.started);
+    const bool ready = run.taken && ParsePatternaPage(run.report, r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    EXPECT_TRUE(ready) << run.said;
     return ready;
 }
 } // namespace

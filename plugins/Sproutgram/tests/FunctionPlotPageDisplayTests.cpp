@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,15 +32,15 @@ struct PlotDisplayPoint
     double x = 0, y = 0;
 };
 
-std::vector<PlotDisplayPoint> ParsePlotStroke(const std::string& said)
+std::vector<PlotDisplayPoint> ParsePlotStroke(const ReportLines& said)
 {
     std::vector<PlotDisplayPoint> stroke;
-    std::istringstream lines(said);
-    std::string line;
-    long x = 0, y = 0;
-    while (std::getline(lines, line))
-        if (std::sscanf(line.c_str(), "STROKE %ld %ld", &x, &y) == 2)
+    for (const std::string& point : said.texts("STROKE"))
+    {
+        long x = 0, y = 0;
+        if (std::sscanf(point.c_str(), "%ld %ld", &x, &y) == 2)
             stroke.push_back({double(x), double(y)});
+    }
     return stroke;
 }
 
@@ -64,20 +63,18 @@ TEST(FunctionPlotPageDisplay, TheCurveDrawnByTheMouseRunsThroughTheStrokeOnTheSc
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_FUNCTION_PLOT_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
+    const ShownRun run = ShowAndClose(stage, {MRV_FUNCTION_PLOT_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
+    const std::string& said = run.said;
     RECT plot{}, window{};
     unsigned curve = 0, grid = 0, ground = 0;
-    const bool ready =
-        taken && ParseSaidRect(said, "PLOT", &plot) && ParseSaidRect(said, "WINDOW", &window) &&
-        ParseSaidColour(said, "CURVE", &curve) && ParseSaidColour(said, "GRID", &grid) &&
-        ParseSaidColour(said, "GROUND", &ground);
-    EXPECT_EQ(app.close(), 0u) << said;
+    const bool ready = run.taken && run.report.rect("PLOT", &plot) &&
+                       run.report.rect("WINDOW", &window) && run.report.colour("CURVE", &curve) &&
+                       run.report.colour("GRID", &grid) && run.report.colour("GROUND", &ground);
+    EXPECT_EQ(run.exitCode, 0u) << said;
     ASSERT_TRUE(ready) << said;
-    const std::vector<PlotDisplayPoint> stroke = ParsePlotStroke(said);
+    const std::vector<PlotDisplayPoint> stroke = ParsePlotStroke(run.report);
     ASSERT_GE(stroke.size(), 3u) << said;
     ASSERT_GT(plot.right - plot.left, 50);
     ASSERT_GT(plot.bottom - plot.top, 50);

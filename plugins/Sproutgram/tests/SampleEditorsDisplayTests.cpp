@@ -51,15 +51,14 @@ void ShowSampleEditor(const char* kind, const char* screenshot)
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_SAMPLE_EDITORS_APP, kind}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
+    const ShownRun run = ShowAndClose(stage, {MRV_SAMPLE_EDITORS_APP, kind}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
+    const std::string& said = run.said;
     RECT preview{}, page{}, window{};
-    const bool ready = taken && ParseSaidRect(said, "PREVIEW", &preview) &&
-                       ParseSaidRect(said, "PAGE", &page) && ParseSaidRect(said, "WINDOW", &window);
-    EXPECT_EQ(app.close(), 0u) << said;
+    const bool ready = run.taken && run.report.rect("PREVIEW", &preview) &&
+                       run.report.rect("PAGE", &page) && run.report.rect("WINDOW", &window);
+    EXPECT_EQ(run.exitCode, 0u) << said;
     ASSERT_TRUE(ready) << said;
     EXPECT_GT(page.right - page.left, 100) << said;
     EXPECT_GE(SamplePixels(screen, preview), kSampleLeastPixels) << said;

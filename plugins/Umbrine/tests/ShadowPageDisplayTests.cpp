@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -30,26 +29,18 @@ struct ShadowPageReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParseShadowPageReport(const std::string& said, ShadowPageReport* r)
+bool ParseShadowPageReport(const ReportLines& said, ShadowPageReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
+    for (const std::string& edit : said.texts("EDIT"))
     {
         int id = 0, x = 0, y = 0;
         char text[64] = {0};
-        if (std::sscanf(line.c_str(), "EDIT %d %63s %d %d", &id, text, &x, &y) == 4)
+        if (std::sscanf(edit.c_str(), "%d %63s %d %d", &id, text, &x, &y) == 4)
             r->edits[id] = {text, x, y};
-        if (line.rfind("CAPTION ", 0) == 0)
-            r->captions.insert(line.substr(8));
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
     }
-    return false;
+    for (const std::string& caption : said.texts("CAPTION"))
+        r->captions.insert(caption);
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 
 int DarkestAround(const XwdImage& screen, int x, int y)
@@ -69,14 +60,13 @@ TEST(ShadowPageDisplay, TheSevenEditsShowTheDefaultsBesideTheirCaptions)
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(stage.x(), {MRV_SHADOW_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
+    const ShownRun run = ShowAndClose(stage, {MRV_SHADOW_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
     ShadowPageReport r;
-    const bool ready = taken && ParseShadowPageReport(app.said(), &r);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
+    const bool ready = run.taken && ParseShadowPageReport(run.report, &r);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(ready) << run.said;
 
     const struct
     {

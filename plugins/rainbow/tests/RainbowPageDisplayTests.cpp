@@ -37,18 +37,16 @@ TEST(RainbowPageDisplay, TheBandRunsThroughTheGradientBesideTheRenderedPreview)
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_RAINBOW_PAGE_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
+    const ShownRun run = ShowAndClose(stage, {MRV_RAINBOW_PAGE_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const XwdImage& screen = run.screen;
+    const std::string& said = run.said;
     RECT view{}, preview{}, window{};
     unsigned first = 0, last = 0;
-    const bool ready =
-        taken && ParseSaidRect(said, "BAND", &view) && ParseSaidRect(said, "PREVIEW", &preview) &&
-        ParseSaidRect(said, "WINDOW", &window) && ParseSaidColour(said, "FIRST", &first) &&
-        ParseSaidColour(said, "LAST", &last);
-    EXPECT_EQ(app.close(), 0u) << said;
+    const bool ready = run.taken && run.report.rect("BAND", &view) &&
+                       run.report.rect("PREVIEW", &preview) && run.report.rect("WINDOW", &window) &&
+                       run.report.colour("FIRST", &first) && run.report.colour("LAST", &last);
+    EXPECT_EQ(run.exitCode, 0u) << said;
     ASSERT_TRUE(ready) << said;
 
     // The band, inside the view's frame and above its strip of key markers.

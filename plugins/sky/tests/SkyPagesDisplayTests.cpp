@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -25,42 +24,24 @@ struct SkyPagesSaid
     std::string depth;
 };
 
-bool ParseSkyPagesSaid(const std::string& said, SkyPagesSaid* r)
+bool ParseSkyPagesSaid(const ReportLines& said, SkyPagesSaid* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        int l, t, rr, b;
-        if (line.rfind("ITEM ", 0) == 0)
-            r->items.insert(line.substr(5));
-        if (line.rfind("TEXT 1006 ", 0) == 0)
-            r->depth = line.substr(10);
-        if (std::sscanf(line.c_str(), "PREVIEW %d %d %d %d", &l, &t, &rr, &b) == 4)
-            r->preview = RECT{l, t, rr, b};
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &l, &t, &rr, &b) == 4)
-        {
-            r->window = RECT{l, t, rr, b};
-            return true;
-        }
-    }
-    return false;
+    for (const std::string& item : said.texts("ITEM"))
+        r->items.insert(item);
+    said.text("TEXT 1006", &r->depth);
+    said.rect("PREVIEW", &r->preview);
+    return said.rect("WINDOW", &r->window);
 }
 
 /// The program on `shown`, the screen taken once it answered.
 bool ShowSkyPages(const char* shown, DisplayStage& stage, XwdImage& screen, SkyPagesSaid& r,
                   std::string& said)
 {
-    ScriptedApp app(stage.x(), {MRV_SKY_PAGES_APP, shown}, stage.env());
-    if (!app.started())
-        return false;
-    const bool taken = TakeWhenShown(app, stage, stage.file("screen.xwd"), &screen);
-    const bool ready = taken && ParseSkyPagesSaid(app.said(), &r);
-    said = app.said();
-    return app.close() == 0u && ready;
+    ShownRun run = ShowAndClose(stage, {MRV_SKY_PAGES_APP, shown}, stage.file("screen.xwd"));
+    const bool ready = run.taken && ParseSkyPagesSaid(run.report, &r);
+    screen = std::move(run.screen);
+    said = run.said;
+    return run.exitCode == 0u && ready;
 }
 
 int SkyShotBrightness(uint32_t pixel)

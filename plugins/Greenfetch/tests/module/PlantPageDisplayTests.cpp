@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 using namespace mrvtest;
@@ -22,23 +21,12 @@ struct PlantPageReport
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-bool ParsePlantPageReport(const std::string& said, PlantPageReport* r)
+bool ParsePlantPageReport(const ReportLines& said, PlantPageReport* r)
 {
-    const size_t at = said.find("READY\n");
-    if (at == std::string::npos)
-        return false;
-    std::istringstream lines(said.substr(at + 6));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        std::sscanf(line.c_str(), "PAGE %u", &r->page);
-        std::sscanf(line.c_str(), "ROWS %d", &r->rows);
-        std::sscanf(line.c_str(), "EDITOR %d", &r->editor);
-        if (std::sscanf(line.c_str(), "WINDOW %d %d %d %d", &r->left, &r->top, &r->right,
-                        &r->bottom) == 4)
-            return true;
-    }
-    return false;
+    said.scan("PAGE %u", &r->page);
+    said.scan("ROWS %d", &r->rows);
+    said.scan("EDITOR %d", &r->editor);
+    return said.scan("WINDOW %d %d %d %d", &r->left, &r->top, &r->right, &r->bottom);
 }
 } // namespace
 
@@ -58,14 +46,12 @@ TEST(PlantPageDisplay, ThePagesOfAnImportedPlantShowOnTheScreen)
         if (!stage.skip.empty())
             GTEST_SKIP() << stage.skip;
         const std::string dump = stage.file("screen.xwd");
-        ScriptedApp app(stage.x(), {MRV_GREENFETCH_PAGE_APP, p.shown}, stage.env());
-        ASSERT_TRUE(app.started()) << p.shown;
-        XwdImage screen;
-        const bool taken = TakeWhenShown(app, stage, dump, &screen);
+        const ShownRun run = ShowAndClose(stage, {MRV_GREENFETCH_PAGE_APP, p.shown}, dump);
+        ASSERT_TRUE(run.started) << p.shown;
         PlantPageReport r;
-        const bool ready = taken && ParsePlantPageReport(app.said(), &r);
-        EXPECT_EQ(app.close(), 0u) << app.said();
-        ASSERT_TRUE(ready) << p.shown << "\n" << app.said();
+        const bool ready = run.taken && ParsePlantPageReport(run.report, &r);
+        EXPECT_EQ(run.exitCode, 0u) << run.said;
+        ASSERT_TRUE(ready) << p.shown << "\n" << run.said;
         EXPECT_EQ(r.page, p.page) << p.shown;
         if (p.page == 221)
         {
