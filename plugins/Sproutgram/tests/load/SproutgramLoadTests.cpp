@@ -31,6 +31,10 @@ using SproutgramModule = commandtest::SceneFixture;
 
 TEST_F(SproutgramModule, ThePreviewedLeafPlantGoesWhenTheModuleUnloads)
 {
+    // The modules it needs are loaded first, so that their references bind
+    // among themselves and not to it (else it could not unload).
+    HMODULE script = LoadLibraryA(mrvtest::InProgramFolder("Growscript.mxm").c_str());
+    ASSERT_NE(script, nullptr) << MrvGetLoadError();
     HMODULE module = LoadLibraryA(mrvtest::InProgramFolder("Sproutgram.mxm").c_str());
     ASSERT_NE(module, nullptr) << MrvGetLoadError();
     const GMetaClass* leaves = GMetaClass::FindByName("LSYSTEM_PARAMETER_HERMITLEAF");
@@ -58,4 +62,5 @@ TEST_F(SproutgramModule, ThePreviewedLeafPlantGoesWhenTheModuleUnloads)
     EXPECT_EQ(port->rendering_list().getCount(), 0) << "and out of the preview";
     if (GProjection* window = GEditorHandler::GetPreviewWnd(0))
         window->DestroyWindow();
+    FreeLibrary(script);
 }
