@@ -240,7 +240,9 @@ inline bool KeepWindowScreenshot(HWND window, const std::string& name)
     const std::string shots = InProgramFolder("../screenshots");
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
-    const std::string raw = shots + "/" + name + ".ppm";
+    // The process's own raw file: two runs of one test may keep at once.
+    const std::string raw =
+        shots + "/" + name + "." + std::to_string(GetCurrentProcessId()) + ".ppm";
     WriteText(raw, ppm);
     const bool kept = RunCommand(QuoteArgument(FindTool("convert")) + " " + QuoteArgument(raw) +
                                  " " + QuoteArgument(shots + "/" + name));
