@@ -81,14 +81,6 @@ std::vector<HWND> Shown(const char* windowClass)
     return found;
 }
 
-void PrintRect(const char* what, HWND w)
-{
-    RECT r{};
-    GetWindowRect(w, &r);
-    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
-
 /// Runs whenever the main thread is about to wait, also inside the loops
 /// of menus and dialogs.
 void AnswerWhenShown()
@@ -141,7 +133,7 @@ void AnswerWhenShown()
         {
             gAwaitedMenus = 0;
             for (HWND w : open)
-                PrintRect("POPUP", w);
+                mrvtest::SayWindowRect("POPUP", w);
             mrvtest::AnnounceView(gMain.load());
         }
     }
@@ -157,7 +149,7 @@ void AnswerWhenShown()
         {
             gAwaitedDialog = false;
             gDialog = open.front();
-            PrintRect("DIALOG", open.front());
+            mrvtest::SayWindowRect("DIALOG", open.front());
             mrvtest::AnnounceView(open.front());
         }
     }

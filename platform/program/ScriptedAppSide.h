@@ -46,6 +46,22 @@ inline bool WriteComposedScreen(const std::string& path)
     return ok;
 }
 
+/// Says "NAME left top right bottom" on a line of its own, as a display
+/// test's report reads it back (ReportLines::rect, ParseSaidRect).
+inline void SayRect(const char* name, const RECT& r)
+{
+    std::printf("%s %ld %ld %ld %ld\n", name, long(r.left), long(r.top), long(r.right),
+                long(r.bottom));
+}
+
+/// SayRect of where a window lies on the screen.
+inline void SayWindowRect(const char* name, HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    SayRect(name, r);
+}
+
 /// Says where a window's client area lies on the screen, once the
 /// presenter has shown it: "READY", "VIEW left top right bottom", "SHOWN"
 /// (ParseAnnouncedView reads it back).

@@ -130,13 +130,12 @@ TEST(PainterChooserDisplay, TheMainToolBarShowsBothChoosersFilled)
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "choosers"}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "choosers"}, dump);
+    ASSERT_TRUE(run.started);
+    const std::string& said = run.said;
+    const XwdImage& screen = run.screen;
+    EXPECT_EQ(run.exitCode, 0u) << said;
+    ASSERT_TRUE(run.taken) << said;
     const std::vector<std::string> choosers = ChooserSaidLines(said, "CHOOSER");
     ASSERT_EQ(choosers.size(), 2u) << said;
     std::string landscapes, layers;
@@ -164,13 +163,12 @@ TEST(PainterChooserDisplay, ThePrioritiesDialogShowsThreeLayersOneUnchecked)
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "priorities"}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "priorities"}, dump);
+    ASSERT_TRUE(run.started);
+    const std::string& said = run.said;
+    const XwdImage& screen = run.screen;
+    EXPECT_EQ(run.exitCode, 0u) << said;
+    ASSERT_TRUE(run.taken) << said;
     RECT dialog{};
     ASSERT_TRUE(ParseSaidRect(said, "PRIORITIES", &dialog)) << said;
     const std::vector<std::string> rows = ChooserSaidLines(said, "ROW");

@@ -27,17 +27,6 @@ using namespace mrvtest;
 
 namespace
 {
-bool SaidPainterRect(const std::string& said, const char* name, RECT* r)
-{
-    const size_t at = said.find(std::string(name) + " ");
-    long l = 0, t = 0, rr = 0, b = 0;
-    if (at == std::string::npos || std::sscanf(said.c_str() + at + std::string(name).size(),
-                                               "%ld %ld %ld %ld", &l, &t, &rr, &b) != 4)
-        return false;
-    *r = RECT{LONG(l), LONG(t), LONG(rr), LONG(b)};
-    return true;
-}
-
 /// Pixels inside a rectangle of the screen for which `test` holds.
 template <class Test> int CountPainterPixels(const XwdImage& screen, const RECT& r, Test test)
 {
@@ -65,17 +54,16 @@ TEST(LandscapePainterDisplay, ShowsTheHeightsMapTheLayerOutlineAndBothToolBars)
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_PAINTER_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP}, dump);
+    ASSERT_TRUE(run.started);
+    const std::string& said = run.said;
+    const XwdImage& screen = run.screen;
+    EXPECT_EQ(run.exitCode, 0u) << said;
+    ASSERT_TRUE(run.taken) << said;
     RECT painter{}, canvas{}, layer{};
-    ASSERT_TRUE(SaidPainterRect(said, "PAINTER", &painter)) << said;
-    ASSERT_TRUE(SaidPainterRect(said, "CANVAS", &canvas)) << said;
-    ASSERT_TRUE(SaidPainterRect(said, "LAYER", &layer)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "PAINTER", &painter)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "CANVAS", &canvas)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "LAYER", &layer)) << said;
     ASSERT_GT(canvas.right - canvas.left, 200) << said;
 
     auto red = [](uint32_t c) { return int(c >> 16 & 0xFF); };
@@ -113,17 +101,16 @@ TEST(LandscapePainterDisplay, AStrokeShowsItsRaisedBandTheLayerOutlineAndTheBrus
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "stroke"}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "stroke"}, dump);
+    ASSERT_TRUE(run.started);
+    const std::string& said = run.said;
+    const XwdImage& screen = run.screen;
+    EXPECT_EQ(run.exitCode, 0u) << said;
+    ASSERT_TRUE(run.taken) << said;
     RECT painter{}, layer{}, stroke{};
-    ASSERT_TRUE(SaidPainterRect(said, "PAINTER", &painter)) << said;
-    ASSERT_TRUE(SaidPainterRect(said, "LAYER", &layer)) << said;
-    ASSERT_TRUE(SaidPainterRect(said, "STROKE", &stroke)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "PAINTER", &painter)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "LAYER", &layer)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "STROKE", &stroke)) << said;
     int brush = 0;
     const size_t at = said.find("BRUSH ");
     ASSERT_NE(at, std::string::npos) << said;
@@ -163,16 +150,15 @@ TEST(LandscapePainterDisplay, TheEffectsDialogPreviewsTheStripesBlurred)
     if (!stage.skip.empty())
         GTEST_SKIP() << stage.skip;
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "effects"}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "effects"}, dump);
+    ASSERT_TRUE(run.started);
+    const std::string& said = run.said;
+    const XwdImage& screen = run.screen;
+    EXPECT_EQ(run.exitCode, 0u) << said;
+    ASSERT_TRUE(run.taken) << said;
     RECT dialog{}, preview{};
-    ASSERT_TRUE(SaidPainterRect(said, "EFFECTS", &dialog)) << said;
-    ASSERT_TRUE(SaidPainterRect(said, "PREVIEW", &preview)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "EFFECTS", &dialog)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "PREVIEW", &preview)) << said;
     ASSERT_GT(preview.right - preview.left, 60) << said;
     // Framed in black; inside, stripes of two greys blurred into many
     // along the middle row.
@@ -206,16 +192,15 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
                            QuoteArgument("rectangle 0,0 15,31") +
                            " -type TrueColor BMP3:" + QuoteArgument(folder + "/halves.bmp")));
     const std::string dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_PAINTER_APP, "brush", folder}, stage.env());
-    ASSERT_TRUE(app.started());
-    XwdImage screen;
-    const bool taken = TakeWhenShown(app, stage, dump, &screen);
-    const std::string said = app.said();
-    EXPECT_EQ(app.close(), 0u) << said;
-    ASSERT_TRUE(taken) << said;
+    const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "brush", folder}, dump);
+    ASSERT_TRUE(run.started);
+    const std::string& said = run.said;
+    const XwdImage& screen = run.screen;
+    EXPECT_EQ(run.exitCode, 0u) << said;
+    ASSERT_TRUE(run.taken) << said;
     RECT dialog{}, view{};
-    ASSERT_TRUE(SaidPainterRect(said, "BRUSHDIALOG", &dialog)) << said;
-    ASSERT_TRUE(SaidPainterRect(said, "BRUSHVIEW", &view)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "BRUSHDIALOG", &dialog)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "BRUSHVIEW", &view)) << said;
     // Without its size text the whole view is the stamp's, on named
     // colour 1 (black): full effect (black) in the middle, a soft edge of
     // greys, then no effect (white) up to the stamp's square.
@@ -233,7 +218,7 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
     EXPECT_GT(none, 2) << said;
 
     RECT library{};
-    ASSERT_TRUE(SaidPainterRect(said, "LIBRARY", &library)) << said;
+    ASSERT_TRUE(ParseSaidRect(said, "LIBRARY", &library)) << said;
     int columns = 0, cell = 0, shapes = 0, selected = -1;
     ASSERT_EQ(std::sscanf(said.c_str() + said.find("LIBRARY "),
                           "LIBRARY %*d %*d %*d %*d %d %d %d %d", &columns, &cell, &shapes,

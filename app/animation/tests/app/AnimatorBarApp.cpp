@@ -22,14 +22,6 @@
 
 namespace
 {
-void SayWhereItLies(const char* name, HWND window)
-{
-    RECT r{};
-    GetWindowRect(window, &r);
-    std::printf("%s %ld %ld %ld %ld\n", name, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
-
 std::string AnimatorAppTextOf(CWnd& parent, int id)
 {
     char text[64] = {};
@@ -90,8 +82,8 @@ public:
             std::printf("PARAMETERS %s %s %s\n",
                         AnimatorAppTextOf(m_parameters, IDC_AP_FIRST).c_str(),
                         AnimatorAppTextOf(m_parameters, IDC_AP_LAST).c_str(), keys);
-            SayWhereItLies("BAR", m_bar.m_hWnd);
-            SayWhereItLies("DIALOG", m_parameters.m_hWnd);
+            mrvtest::SayWindowRect("BAR", m_bar.m_hWnd);
+            mrvtest::SayWindowRect("DIALOG", m_parameters.m_hWnd);
             mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
         }
         return more;

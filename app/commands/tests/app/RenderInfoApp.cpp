@@ -28,14 +28,6 @@ constexpr int kFirstFrame = 1, kLastFrame = 4, kEvery = 1, kRangeMode = 2, kCame
 constexpr double kTaskPercent = 40;
 constexpr char kTask[] = "Rendering Ground";
 
-void PrintRect(const char* what, HWND w)
-{
-    RECT r{};
-    ::GetWindowRect(w, &r);
-    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
-
 std::string Text(CWnd& w, int id)
 {
     char text[128] = {};
@@ -87,8 +79,8 @@ public:
         if (Text(d, IDC_RI_TASK) != kTask || d.done() < 1)
             return TRUE; // not yet: ask again
         m_shown = true;
-        PrintRect("BAR", d.GetDlgItem(IDC_RI_TASK_PROGRESS)->GetSafeHwnd());
-        PrintRect("BAR", d.GetDlgItem(IDC_RI_TOTAL_PROGRESS)->GetSafeHwnd());
+        mrvtest::SayWindowRect("BAR", d.GetDlgItem(IDC_RI_TASK_PROGRESS)->GetSafeHwnd());
+        mrvtest::SayWindowRect("BAR", d.GetDlgItem(IDC_RI_TOTAL_PROGRESS)->GetSafeHwnd());
         std::printf("TEXT %s\n", Text(d, IDC_RI_TASK).c_str());
         mrvtest::AnnounceView(window->m_hWnd);
         return more;

@@ -27,14 +27,6 @@
 
 namespace
 {
-void PrintScreenRect(const char* what, CWnd& window)
-{
-    CRect r;
-    window.GetWindowRect(&r);
-    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
-
 class ArrowSplineApp : public GWinApp
 {
 public:
@@ -120,9 +112,9 @@ public:
             page->m_azimuthEdit.GetWindowText(field);
             std::printf("READY\nVIEW %ld %ld %ld %ld\n", long(from.x), long(from.y), long(to.x),
                         long(to.y));
-            PrintScreenRect("PAGE", m_pageWindow);
+            mrvtest::SayWindowRect("PAGE", m_pageWindow.GetSafeHwnd());
             std::printf("FIELD %s\n", (const char*)field);
-            PrintScreenRect("SPLINE", m_splineEditor);
+            mrvtest::SayWindowRect("SPLINE", m_splineEditor.GetSafeHwnd());
             std::printf("SHOWN\n");
             std::fflush(stdout);
         }

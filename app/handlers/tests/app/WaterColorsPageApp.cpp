@@ -45,12 +45,6 @@ class WaterColorsScene : public CScene
 };
 IMPLEMENT_DYNCREATE(WaterColorsScene, COleServerDoc)
 
-void PrintRect(const char* name, const CRect& r)
-{
-    std::printf("%s %ld %ld %ld %ld\n", name, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
-
 class WaterColorsPageApp : public GWinApp
 {
 public:
@@ -137,11 +131,11 @@ public:
             m_window.GetWindowRect(&window);
             AdjustWaterShadersPreviewHandler::get_preview_window()->GetWindowRect(&frame);
             window.UnionRect(&window, &frame);
-            PrintRect("GRADIENT", gradient);
-            PrintRect("SURFACE", surface);
-            PrintRect("DEEP", deep);
-            PrintRect("PREVIEW", preview);
-            PrintRect("WINDOW", window);
+            mrvtest::SayRect("GRADIENT", gradient);
+            mrvtest::SayRect("SURFACE", surface);
+            mrvtest::SayRect("DEEP", deep);
+            mrvtest::SayRect("PREVIEW", preview);
+            mrvtest::SayRect("WINDOW", window);
             std::printf("SHOWN\n");
             std::fflush(stdout);
         }

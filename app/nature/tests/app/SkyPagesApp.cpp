@@ -23,6 +23,7 @@
 #include "gui/NamesMapper.h"
 #include "image/ColorCollections.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/shaders/CloudsNoise.h"
@@ -46,14 +47,6 @@ std::string gSkyPage = "gradient";
 /// The slot the brush is pressed over on the gradient page.
 constexpr int kSkyAppMarkSlot = 10;
 constexpr int kSkyAppDriftFrames = 3;
-
-void PrintSkyAppRect(const char* what, CWnd& window)
-{
-    CRect r;
-    window.GetWindowRect(&r);
-    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
 
 class SkyPagesApp : public GWinApp
 {
@@ -120,7 +113,7 @@ public:
             CGradientView& view = page->gradient_view();
             const int x = view.slot_position(kSkyAppMarkSlot);
             view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 4));
-            PrintSkyAppRect("VIEW", view);
+            mrvtest::SayWindowRect("VIEW", view.GetSafeHwnd());
             // The marker's left line lies on the slot's left edge, halfway
             // to the slot before; the middle key's column follows.
             std::printf("MARK %d\nKEY %d\n", (view.slot_position(kSkyAppMarkSlot - 1) + x) / 2,
@@ -128,7 +121,7 @@ public:
         }
         else if (gSkyPage == "sky" && page)
         {
-            PrintSkyAppRect("VIEW", page->gradient_view());
+            mrvtest::SayWindowRect("VIEW", page->gradient_view().GetSafeHwnd());
             CString depth, horizon;
             page->GetDlgItemText(IDC_SKY_GRADIENT_DEPTH, depth);
             page->GetDlgItemText(IDC_SKY_HORIZON_ANGLE, horizon);
@@ -137,7 +130,7 @@ public:
         else if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
         {
             CWnd* frame = preview;
-            PrintSkyAppRect("PREVIEW", *frame);
+            mrvtest::SayWindowRect("PREVIEW", frame->GetSafeHwnd());
             CString caption;
             frame->GetWindowText(caption);
             std::printf("CAPTION %s\n", (const char*)caption);

@@ -16,6 +16,7 @@
 #include "gui/NamesMapper.h"
 #include "platform/commctrl.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/vegetation/CellSuite.h"
@@ -52,14 +53,6 @@ CellSuite* WindAppBranch(const Vector3D& direction, int count, double width)
         branch->insert(new StumpCell(d, 1.5f, 1));
     }
     return branch;
-}
-
-void PrintWindAppRect(const char* what, CWnd& window)
-{
-    CRect r;
-    window.GetWindowRect(&r);
-    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
 }
 
 class WindPagesApp : public GWinApp
@@ -130,7 +123,7 @@ public:
             std::printf("AZIMUTH %s\n", (const char*)azimuth);
         }
         if (preview)
-            PrintWindAppRect("PREVIEW", *preview);
+            mrvtest::SayWindowRect("PREVIEW", preview->GetSafeHwnd());
         m_stage.EndAnswer();
         return more;
     }

@@ -47,12 +47,6 @@ struct PatternaPreviewOpener : AdjustWaterShadersPreviewHandler
     using AdjustWaterShadersPreviewHandler::preview;
 };
 
-void PrintPatternaRect(const char* name, const CRect& r)
-{
-    std::printf("%s %ld %ld %ld %ld\n", name, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
-
 class PatternaPageApp : public GWinApp
 {
 public:
@@ -138,10 +132,10 @@ public:
                 CRect frame, port;
                 m_scene.frame->GetWindowRect(&frame);
                 preview->get_viewport()->GetWindowRect(&port);
-                PrintPatternaRect("PREVIEW", port);
+                mrvtest::SayRect("PREVIEW", port);
                 window.UnionRect(&window, &frame);
             }
-            PrintPatternaRect("WINDOW", window);
+            mrvtest::SayRect("WINDOW", window);
             std::printf("SHOWN\n");
             std::fflush(stdout);
         }

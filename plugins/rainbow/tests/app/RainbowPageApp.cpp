@@ -20,6 +20,7 @@
 #include "gui/NamesMapper.h"
 #include "image/ColorCollections.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/document/CScene.h"
@@ -43,12 +44,6 @@ class RainbowAppScene : public CScene
     DECLARE_DYNCREATE(RainbowAppScene)
 };
 IMPLEMENT_DYNCREATE(RainbowAppScene, COleServerDoc)
-
-void PrintRainbowAppRect(const char* what, const CRect& r)
-{
-    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
 
 void PrintRainbowAppColour(const char* what, const RGB_Color& c)
 {
@@ -132,16 +127,16 @@ public:
         m_stage.BeginAnswer();
         CRect view, shown, window, frame;
         page->gradient_view().GetWindowRect(&view);
-        PrintRainbowAppRect("BAND", view);
+        mrvtest::SayRect("BAND", view);
         const OrderedColorCollection& stops = m_bow.gradient();
         PrintRainbowAppColour("FIRST", stops.at(0)->color);
         PrintRainbowAppColour("LAST", stops.at(stops.getCount() - 1)->color);
         port->GetWindowRect(&shown);
-        PrintRainbowAppRect("PREVIEW", shown);
+        mrvtest::SayRect("PREVIEW", shown);
         m_stage.window.GetWindowRect(&window);
         m_scene.frame->GetWindowRect(&frame);
         window.UnionRect(&window, &frame);
-        PrintRainbowAppRect("WINDOW", window);
+        mrvtest::SayRect("WINDOW", window);
         std::printf("SHOWN\n");
         std::fflush(stdout);
         return more;

@@ -21,6 +21,7 @@
 #include "gui/PickClassNamesDialog.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/viewports/GProjection.h"
@@ -44,12 +45,6 @@ constexpr UINT kSkyPickerTick = 50;
 constexpr int kSkyAddLayerButton = 1000;
 constexpr int kSkyDepthEdit = 1006;
 
-void PrintSkyRect(const char* what, const CRect& r)
-{
-    std::printf("%s %ld %ld %ld %ld\n", what, long(r.left), long(r.top), long(r.right),
-                long(r.bottom));
-}
-
 /// Once the class picker is up: its classes and its window.
 void CALLBACK SkyPickerShown(HWND window, UINT, UINT_PTR id, DWORD)
 {
@@ -65,7 +60,7 @@ void CALLBACK SkyPickerShown(HWND window, UINT, UINT_PTR id, DWORD)
         std::printf("ITEM %s\n", (const char*)picker->m_tree.GetItemText(i));
     CRect r;
     picker->GetWindowRect(&r);
-    PrintSkyRect("WINDOW", r);
+    mrvtest::SayRect("WINDOW", r);
     std::printf("SHOWN\n");
     std::fflush(stdout);
 }
@@ -151,13 +146,13 @@ public:
         {
             CRect r;
             preview->GetWindowRect(&r);
-            PrintSkyRect("PREVIEW", r);
+            mrvtest::SayRect("PREVIEW", r);
             keep.left = std::min(keep.left, r.left);
             keep.top = std::min(keep.top, r.top);
             keep.right = std::max(keep.right, r.right);
             keep.bottom = std::max(keep.bottom, r.bottom);
         }
-        PrintSkyRect("WINDOW", keep);
+        mrvtest::SayRect("WINDOW", keep);
         std::printf("SHOWN\n");
         std::fflush(stdout);
         return more;
