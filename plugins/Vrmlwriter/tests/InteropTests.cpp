@@ -12,17 +12,11 @@
 
 namespace
 {
+using vrmltest::Add;
+
 using Interop = vrmltest::Library;
 
 const char kInlineFile[] = "inline-part.wrl";
-
-template <class Node> Node* Add(QvGroup* parent, const char* name = "")
-{
-    Node* node = new Node;
-    node->setName(name);
-    parent->getChildren()->append(node);
-    return node;
-}
 
 /// A scene of every standard node kind, each field set away from its
 /// default where the kind allows it.
@@ -180,6 +174,15 @@ QvDecal* Billboard()
     return decal;
 }
 
+/// The file holds the bytes of the golden file of the tests' data.
+void ExpectGolden(const std::string& file, const char* golden)
+{
+    const char* data = std::getenv("MRV_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(mrvtest::ReadText(file), mrvtest::ReadText(std::string(data) + "/" + golden))
+        << golden << " differs from " << file;
+}
+
 class Outside : public Interop
 {
 protected:
@@ -224,10 +227,7 @@ TEST_F(Outside, EveryStandardKindIsReadWithoutAWarning)
     vrmltest::Held scene(AllKinds());
     const std::string file = m_folder.file("all-nodes.wrl");
     ASSERT_TRUE(writeVrmlFile(scene.get(), file.c_str()));
-    const char* data = std::getenv("MRV_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(mrvtest::ReadText(file), mrvtest::ReadText(std::string(data) + "/all-nodes.wrl"))
-        << "the golden file differs from " << file;
+    ExpectGolden(file, "all-nodes.wrl");
 
     const Run run = convert(file);
     EXPECT_EQ(run.exitCode, 0u);
@@ -245,10 +245,7 @@ TEST_F(Outside, ADecalIsItsOnlyWarning)
     static_cast<QvGroup*>(scene.get())->getChildren()->append(Billboard());
     const std::string file = m_folder.file("decal.wrl");
     ASSERT_TRUE(writeVrmlFile(scene.get(), file.c_str()));
-    const char* data = std::getenv("MRV_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(mrvtest::ReadText(file), mrvtest::ReadText(std::string(data) + "/decal.wrl"))
-        << "the golden file differs from " << file;
+    ExpectGolden(file, "decal.wrl");
 
     const Run run = convert(file);
     EXPECT_EQ(run.exitCode, 0u);

@@ -2,6 +2,7 @@
 // unknown classes, and the report of every fault with its line.
 #include "plugins/Vrmlwriter/tests/VrmlTestSupport.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -155,8 +156,15 @@ TEST_F(Reading, AGroupReadsItsFieldsThenItsChildren)
     EXPECT_EQ(reports(), "");
 }
 
-TEST_F(Reading, ReadVrmlFileOpensTheFileForReadingOnly)
+TEST_F(Reading, AFileIsReadFromItsPathOrReportedWhenItCannotBeOpened)
 {
+    const char* data = std::getenv("MRV_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    vrmltest::Held scene(readVrmlFile((std::string(data) + "/all-nodes.wrl").c_str()));
+    ASSERT_TRUE(scene) << reports();
+    EXPECT_EQ(countNodes(scene.get(), nullptr, nullptr), 38); // the shared cube twice
+    EXPECT_EQ(reports(), "");
+
     EXPECT_EQ(readVrmlFile("/nonexistent/scene.wrl"), nullptr);
     EXPECT_NE(reports().find("Cannot open \"/nonexistent/scene.wrl\" for reading"),
               std::string::npos);

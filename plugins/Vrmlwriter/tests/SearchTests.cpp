@@ -4,15 +4,9 @@
 
 namespace
 {
-using Search = vrmltest::Library;
+using vrmltest::Add;
 
-template <class Node> Node* Add(QvGroup* parent, const char* name = "")
-{
-    Node* node = new Node;
-    node->setName(name);
-    parent->getChildren()->append(node);
-    return node;
-}
+using Search = vrmltest::Library;
 
 TEST_F(Search, FindFirstGivesTheFirstMatchDepthFirst)
 {

@@ -40,6 +40,15 @@ private:
     std::ostream* m_previous = nullptr;
 };
 
+/// A new node of the class, named, appended to the parent's children.
+template <class Node> Node* Add(QvGroup* parent, const char* name = "")
+{
+    Node* node = new Node;
+    node->setName(name);
+    parent->getChildren()->append(node);
+    return node;
+}
+
 /// The text written for the graph, header included.
 inline std::string Written(QvNode* root)
 {

@@ -8,6 +8,8 @@
 
 namespace
 {
+using vrmltest::Add;
+
 using Writing = vrmltest::Library;
 
 /// What the writers give for the graph, after the header line and the
@@ -18,14 +20,6 @@ std::string Body(QvNode* root)
     const std::string header = "#VRML V1.0 ascii\n\n";
     EXPECT_EQ(text.compare(0, header.size(), header), 0) << text;
     return text.substr(header.size());
-}
-
-template <class Node> Node* Add(QvGroup* parent, const char* name = "")
-{
-    Node* node = new Node;
-    node->setName(name);
-    parent->getChildren()->append(node);
-    return node;
 }
 
 TEST_F(Writing, TheLayoutIsFixedByteForByte)

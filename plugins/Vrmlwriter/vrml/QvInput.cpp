@@ -35,6 +35,25 @@ bool IsHexadecimal(char c)
 {
     return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+
+/// Appends the characters that pass `accept` to the text; the first that
+/// does not is put back. Gives how many were taken.
+size_t TakeWhile(QvTextInput& in, std::string& text, bool (*accept)(char))
+{
+    size_t taken = 0;
+    char c = 0;
+    while (in.get(c))
+    {
+        if (!accept(c))
+        {
+            in.putBack(c);
+            break;
+        }
+        text += c;
+        ++taken;
+    }
+    return taken;
+}
 } // namespace
 
 void reportReadError(const QvTextInput& in, const char* format, ...)
@@ -272,16 +291,7 @@ bool QvTextInput::readInteger(int64_t& value, bool isSigned)
             putBack(c);
     }
     const size_t signLength = text.size();
-    while (get(c))
-    {
-        if (!IsDecimal(c))
-        {
-            putBack(c);
-            break;
-        }
-        text += c;
-    }
-    if (text.size() == signLength)
+    if (TakeWhile(*this, text, IsDecimal) == 0)
     {
         putBack(text.c_str());
         return false;
@@ -296,15 +306,7 @@ bool QvTextInput::readInteger(int64_t& value, bool isSigned)
             {
                 base = 16;
                 text += digit;
-                while (get(c))
-                {
-                    if (!IsHexadecimal(c))
-                    {
-                        putBack(c);
-                        break;
-                    }
-                    text += c;
-                }
+                TakeWhile(*this, text, IsHexadecimal);
             }
             else
             {
@@ -362,21 +364,6 @@ bool QvTextInput::read(double& value)
         return false;
     std::string text;
     char c = 0;
-    const auto take = [&](auto accept)
-    {
-        size_t n = 0;
-        while (get(c))
-        {
-            if (!accept(c))
-            {
-                putBack(c);
-                break;
-            }
-            text += c;
-            ++n;
-        }
-        return n;
-    };
     if (get(c))
     {
         if (c == '-' || c == '+')
@@ -384,13 +371,13 @@ bool QvTextInput::read(double& value)
         else
             putBack(c);
     }
-    size_t digits = take(IsDecimal);
+    size_t digits = TakeWhile(*this, text, IsDecimal);
     if (get(c))
     {
         if (c == '.')
         {
             text += c;
-            digits += take(IsDecimal);
+            digits += TakeWhile(*this, text, IsDecimal);
         }
         else
             putBack(c);
@@ -415,7 +402,7 @@ bool QvTextInput::read(double& value)
             }
             const size_t mark = text.size();
             text += exponent;
-            if (take(IsDecimal) == 0)
+            if (TakeWhile(*this, text, IsDecimal) == 0)
             {
                 putBack(text.c_str() + mark);
                 text.resize(mark);

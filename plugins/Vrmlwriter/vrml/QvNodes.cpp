@@ -194,26 +194,13 @@ QvFontStyle::QvFontStyle()
     table.getEnumData("Style", style);
 }
 
-QvIndexedFaceSet::QvIndexedFaceSet()
+QvIndexedSet::QvIndexedSet(QvNodeClass& nodeClass)
 {
-    beginClass(s_class);
-    declareField(s_class, "coordIndex", coordIndex);
-    declareField(s_class, "materialIndex", materialIndex);
-    declareField(s_class, "normalIndex", normalIndex);
-    declareField(s_class, "textureCoordIndex", textureCoordIndex);
-    coordIndex[0] = 0;
-    materialIndex[0] = -1;
-    normalIndex[0] = -1;
-    textureCoordIndex[0] = -1;
-}
-
-QvIndexedLineSet::QvIndexedLineSet()
-{
-    beginClass(s_class);
-    declareField(s_class, "coordIndex", coordIndex);
-    declareField(s_class, "materialIndex", materialIndex);
-    declareField(s_class, "normalIndex", normalIndex);
-    declareField(s_class, "textureCoordIndex", textureCoordIndex);
+    beginClass(nodeClass);
+    declareField(nodeClass, "coordIndex", coordIndex);
+    declareField(nodeClass, "materialIndex", materialIndex);
+    declareField(nodeClass, "normalIndex", normalIndex);
+    declareField(nodeClass, "textureCoordIndex", textureCoordIndex);
     coordIndex[0] = 0;
     materialIndex[0] = -1;
     normalIndex[0] = -1;

@@ -17,6 +17,7 @@
 template <class Derived, class Base> class QvBuiltIn : public Base
 {
 protected:
+    using Base::Base;
     const QvNodeClass& nodeClass() const override { return Derived::s_class; }
 };
 
@@ -142,26 +143,32 @@ public:
     QvSFBitMask style;
 };
 
-class QvIndexedFaceSet : public QvBuiltIn<QvIndexedFaceSet, QvNode>
+/// What the face and line sets share: indices into the coordinates,
+/// materials, normals and texture coordinates, each run ended by -1.
+class QvIndexedSet : public QvNode
 {
 public:
-    static QvNodeClass s_class;
-    QvIndexedFaceSet();
     QvMFLong coordIndex;
     QvMFLong materialIndex;
     QvMFLong normalIndex;
     QvMFLong textureCoordIndex;
+
+protected:
+    explicit QvIndexedSet(QvNodeClass& nodeClass);
 };
 
-class QvIndexedLineSet : public QvBuiltIn<QvIndexedLineSet, QvNode>
+class QvIndexedFaceSet : public QvBuiltIn<QvIndexedFaceSet, QvIndexedSet>
 {
 public:
     static QvNodeClass s_class;
-    QvIndexedLineSet();
-    QvMFLong coordIndex;
-    QvMFLong materialIndex;
-    QvMFLong normalIndex;
-    QvMFLong textureCoordIndex;
+    QvIndexedFaceSet() : QvBuiltIn(s_class) {}
+};
+
+class QvIndexedLineSet : public QvBuiltIn<QvIndexedLineSet, QvIndexedSet>
+{
+public:
+    static QvNodeClass s_class;
+    QvIndexedLineSet() : QvBuiltIn(s_class) {}
 };
 
 class QvInfo : public QvBuiltIn<QvInfo, QvNode>

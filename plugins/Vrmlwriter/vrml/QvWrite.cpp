@@ -330,9 +330,7 @@ void QvSFEnum::write(std::ostream& out, const char* name) const
 void QvSFBitMask::write(std::ostream& out, const char* name) const
 {
     Line text(out);
-    text.indent(g_writeLevel);
-    text.put(name);
-    text.put('\t');
+    BeginField(text, name);
     const char* exact = nullptr;
     for (int i = 0; i < numEnums; ++i)
         if (enumValues[i] == value)
