@@ -167,6 +167,19 @@ TEST_F(Nodes, ListsCountTheirReferencesAndReleaseThem)
     EXPECT_EQ(QvNode::liveNodes(), before);
 }
 
+TEST_F(Nodes, TheLibraryIsNotFreedUnderLiveNodes)
+{
+    auto* cube = new QvCube;
+    cube->setName("kept");
+    EXPECT_FALSE(QvLibrary::finish());
+    EXPECT_NE(reports().find("VRML error in QvLibrary::finish(): 1 nodes are still alive"),
+              std::string::npos);
+    // Its name and class table are still there.
+    EXPECT_STREQ(cube->getName().getString(), "kept");
+    EXPECT_EQ(cube->getFieldTable()->getNumFields(), 3);
+    delete cube;
+}
+
 TEST_F(Nodes, PointerListsGrowByDoublingFromFourAndNeverShrink)
 {
     QvPtrList list;

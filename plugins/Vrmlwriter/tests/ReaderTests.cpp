@@ -85,6 +85,16 @@ TEST_F(Reading, ACommentRunningToTheEndIsReportedOnceAndReadingGoesOn)
     EXPECT_EQ(Occurrences(report, "VRML read error"), 1u) << report;
 }
 
+TEST_F(Reading, LinesEndingInACarriageReturnReadAsLines)
+{
+    vrmltest::Held cube(vrmltest::Read("#VRML V1.0 ascii\r\nCube {\r\n width 2\r\n x }"));
+    EXPECT_FALSE(cube);
+    EXPECT_NE(reports().find("Unknown field \"x\"\n\tOccurred at line   4"), std::string::npos);
+    vrmltest::Held info(vrmltest::Read("#VRML V1.0 ascii\r\nInfo { string \"a\r\nb\" }\r\n"));
+    ASSERT_TRUE(info) << reports();
+    EXPECT_EQ(static_cast<QvInfo*>(info.get())->string.value, "a\nb");
+}
+
 TEST_F(Reading, DefNamesAreMendedWhileUseFindsThemAsWritten)
 {
     vrmltest::Held root(vrmltest::Read(kHeader + "Group {\n"
