@@ -166,16 +166,20 @@ QvDecal::QvDecal()
     colors_num[0] = 8;
 }
 
-QvDirectionalLight::QvDirectionalLight()
+QvLight::QvLight(QvNodeClass& nodeClass)
 {
-    beginClass(s_class);
-    declareField(s_class, "on", on);
-    declareField(s_class, "intensity", intensity);
-    declareField(s_class, "color", color);
-    declareField(s_class, "direction", direction);
+    beginClass(nodeClass);
+    declareField(nodeClass, "on", on);
+    declareField(nodeClass, "intensity", intensity);
+    declareField(nodeClass, "color", color);
     on.value = 1;
     intensity.value = 1;
     color.value[0] = color.value[1] = color.value[2] = 1;
+}
+
+QvDirectionalLight::QvDirectionalLight() : QvBuiltIn(s_class)
+{
+    declareField(s_class, "direction", direction);
     direction.value[2] = -1;
 }
 
@@ -249,12 +253,12 @@ QvMaterial::QvMaterial()
     transparency[0] = 0;
 }
 
-QvMaterialBinding::QvMaterialBinding()
+QvBindingNode::QvBindingNode(QvNodeClass& nodeClass)
 {
-    QvFieldTable& table = beginClass(s_class);
-    declareField(s_class, "value", value);
+    QvFieldTable& table = beginClass(nodeClass);
+    declareField(nodeClass, "value", value);
     value.value = int32_t(QvBinding::DEFAULT);
-    DeclareEnum(s_class, "Binding", kBindings);
+    DeclareEnum(nodeClass, "Binding", kBindings);
     table.getEnumData("Binding", value);
 }
 
@@ -273,51 +277,32 @@ QvNormal::QvNormal()
     vector[0] = {0, 0, 1};
 }
 
-QvNormalBinding::QvNormalBinding()
+QvCamera::QvCamera(QvNodeClass& nodeClass)
 {
-    QvFieldTable& table = beginClass(s_class);
-    declareField(s_class, "value", value);
-    value.value = int32_t(QvBinding::DEFAULT);
-    DeclareEnum(s_class, "Binding", kBindings);
-    table.getEnumData("Binding", value);
-}
-
-QvOrthographicCamera::QvOrthographicCamera()
-{
-    beginClass(s_class);
-    declareField(s_class, "position", position);
-    declareField(s_class, "orientation", orientation);
-    declareField(s_class, "focalDistance", focalDistance);
-    declareField(s_class, "height", height);
+    beginClass(nodeClass);
+    declareField(nodeClass, "position", position);
+    declareField(nodeClass, "orientation", orientation);
+    declareField(nodeClass, "focalDistance", focalDistance);
     position.value[2] = 1;
     orientation.axis[2] = 1;
     focalDistance.value = 5;
+}
+
+QvOrthographicCamera::QvOrthographicCamera() : QvBuiltIn(s_class)
+{
+    declareField(s_class, "height", height);
     height.value = 2;
 }
 
-QvPerspectiveCamera::QvPerspectiveCamera()
+QvPerspectiveCamera::QvPerspectiveCamera() : QvBuiltIn(s_class)
 {
-    beginClass(s_class);
-    declareField(s_class, "position", position);
-    declareField(s_class, "orientation", orientation);
-    declareField(s_class, "focalDistance", focalDistance);
     declareField(s_class, "heightAngle", heightAngle);
-    position.value[2] = 1;
-    orientation.axis[2] = 1;
-    focalDistance.value = 5;
     heightAngle.value = kQuarterPi;
 }
 
-QvPointLight::QvPointLight()
+QvPointLight::QvPointLight() : QvBuiltIn(s_class)
 {
-    beginClass(s_class);
-    declareField(s_class, "on", on);
-    declareField(s_class, "intensity", intensity);
-    declareField(s_class, "color", color);
     declareField(s_class, "location", location);
-    on.value = 1;
-    intensity.value = 1;
-    color.value[0] = color.value[1] = color.value[2] = 1;
     location.value[2] = 1;
 }
 
@@ -384,19 +369,12 @@ QvSphere::QvSphere()
     radius.value = 1;
 }
 
-QvSpotLight::QvSpotLight()
+QvSpotLight::QvSpotLight() : QvBuiltIn(s_class)
 {
-    beginClass(s_class);
-    declareField(s_class, "on", on);
-    declareField(s_class, "intensity", intensity);
-    declareField(s_class, "color", color);
     declareField(s_class, "location", location);
     declareField(s_class, "direction", direction);
     declareField(s_class, "dropOffRate", dropOffRate);
     declareField(s_class, "cutOffAngle", cutOffAngle);
-    on.value = 1;
-    intensity.value = 1;
-    color.value[0] = color.value[1] = color.value[2] = 1;
     location.value[2] = 1;
     direction.value[2] = -1;
     dropOffRate.value = 0;

@@ -110,14 +110,23 @@ public:
     QvMFLong colors_num;
 };
 
-class QvDirectionalLight : public QvBuiltIn<QvDirectionalLight, QvNode>
+/// What the three lights share; each adds where it stands and points.
+class QvLight : public QvNode
+{
+public:
+    QvSFBool on;
+    QvSFFloat intensity;
+    QvSFColor color;
+
+protected:
+    explicit QvLight(QvNodeClass& nodeClass);
+};
+
+class QvDirectionalLight : public QvBuiltIn<QvDirectionalLight, QvLight>
 {
 public:
     static QvNodeClass s_class;
     QvDirectionalLight();
-    QvSFBool on;
-    QvSFFloat intensity;
-    QvSFColor color;
     QvSFVec3f direction;
 };
 
@@ -219,12 +228,22 @@ enum class QvBinding
     PER_VERTEX_INDEXED = 7,
 };
 
-class QvMaterialBinding : public QvBuiltIn<QvMaterialBinding, QvNode>
+/// What both binding nodes share: how materials or normals bind to the
+/// shapes that follow.
+class QvBindingNode : public QvNode
+{
+public:
+    QvSFEnum value;
+
+protected:
+    explicit QvBindingNode(QvNodeClass& nodeClass);
+};
+
+class QvMaterialBinding : public QvBuiltIn<QvMaterialBinding, QvBindingNode>
 {
 public:
     static QvNodeClass s_class;
-    QvMaterialBinding();
-    QvSFEnum value;
+    QvMaterialBinding() : QvBuiltIn(s_class) {}
 };
 
 class QvMatrixTransform : public QvBuiltIn<QvMatrixTransform, QvNode>
@@ -243,44 +262,46 @@ public:
     QvMFVec3f vector;
 };
 
-class QvNormalBinding : public QvBuiltIn<QvNormalBinding, QvNode>
+class QvNormalBinding : public QvBuiltIn<QvNormalBinding, QvBindingNode>
 {
 public:
     static QvNodeClass s_class;
-    QvNormalBinding();
-    QvSFEnum value;
+    QvNormalBinding() : QvBuiltIn(s_class) {}
 };
 
-class QvOrthographicCamera : public QvBuiltIn<QvOrthographicCamera, QvNode>
+/// What both cameras share; each adds the size of its view.
+class QvCamera : public QvNode
+{
+public:
+    QvSFVec3f position;
+    QvSFRotation orientation;
+    QvSFFloat focalDistance;
+
+protected:
+    explicit QvCamera(QvNodeClass& nodeClass);
+};
+
+class QvOrthographicCamera : public QvBuiltIn<QvOrthographicCamera, QvCamera>
 {
 public:
     static QvNodeClass s_class;
     QvOrthographicCamera();
-    QvSFVec3f position;
-    QvSFRotation orientation;
-    QvSFFloat focalDistance;
     QvSFFloat height;
 };
 
-class QvPerspectiveCamera : public QvBuiltIn<QvPerspectiveCamera, QvNode>
+class QvPerspectiveCamera : public QvBuiltIn<QvPerspectiveCamera, QvCamera>
 {
 public:
     static QvNodeClass s_class;
     QvPerspectiveCamera();
-    QvSFVec3f position;
-    QvSFRotation orientation;
-    QvSFFloat focalDistance;
     QvSFFloat heightAngle;
 };
 
-class QvPointLight : public QvBuiltIn<QvPointLight, QvNode>
+class QvPointLight : public QvBuiltIn<QvPointLight, QvLight>
 {
 public:
     static QvNodeClass s_class;
     QvPointLight();
-    QvSFBool on;
-    QvSFFloat intensity;
-    QvSFColor color;
     QvSFVec3f location;
 };
 
@@ -358,14 +379,11 @@ public:
     QvSFFloat radius;
 };
 
-class QvSpotLight : public QvBuiltIn<QvSpotLight, QvNode>
+class QvSpotLight : public QvBuiltIn<QvSpotLight, QvLight>
 {
 public:
     static QvNodeClass s_class;
     QvSpotLight();
-    QvSFBool on;
-    QvSFFloat intensity;
-    QvSFColor color;
     QvSFVec3f location;
     QvSFVec3f direction;
     QvSFFloat dropOffRate;
