@@ -17,6 +17,7 @@ imagemagick netpbm openimageio-tools
 clang-format-14
 python3-dev
 ffmpeg
+view3dscene
 "
 
 missing=""

@@ -144,6 +144,7 @@
 #include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -1212,6 +1213,23 @@ void RawMeshes(Seeds& seeds)
     GStreamable::destroy(b);
 }
 
+/// The VRML files the node library's tests keep, which its writers wrote.
+void VrmlFiles(Seeds& seeds)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(MRV_VRML_GOLDEN))
+        if (entry.path().extension() == ".wrl")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        seeds.add(bytes.str());
+    }
+}
+
 /// The 3DS reader's test files: the scene, and a mesh alone.
 void Files3DS(Seeds& seeds)
 {
@@ -1753,6 +1771,7 @@ int main(int argc, char** argv)
         {"fuzz_cloudform_records", CloudformRecords},
         {"fuzz_mapper_records", MapperRecords},
         {"fuzz_3ds", Files3DS},
+        {"fuzz_vrml_reader", VrmlFiles},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

@@ -108,24 +108,41 @@ inline std::string ReadAll(HANDLE handle)
 /// Runs a command line without a shell (CreateProcessA splits it: blanks
 /// separate, double quotes group) and waits for its end. `output` gets its
 /// standard output, `exitCode` its exit code (either may be null); standard
-/// error stays this program's. False when the program could not be started
-/// or waited for.
-inline bool RunProgram(const std::string& command, std::string* output, DWORD* exitCode)
+/// error stays this program's, unless `errors` names a file, which is made
+/// anew to take it. False when the program could not be started or waited
+/// for.
+inline bool RunProgram(const std::string& command, std::string* output, DWORD* exitCode,
+                       const std::string& errors = std::string())
 {
     if (output)
         output->clear();
+    HANDLE errorFile = nullptr;
+    if (!errors.empty())
+    {
+        errorFile = CreateFileA(errors.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (errorFile == INVALID_HANDLE_VALUE)
+            return false;
+    }
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0))
+    {
+        if (errorFile)
+            CloseHandle(errorFile);
         return false;
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
+    startup.hStdError = errorFile;
     PROCESS_INFORMATION child{};
     std::string line = command;
     BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                   nullptr, &startup, &child);
     CloseHandle(writeEnd);
+    if (errorFile)
+        CloseHandle(errorFile);
     if (!started)
     {
         CloseHandle(readEnd);
@@ -142,6 +159,14 @@ inline bool RunProgram(const std::string& command, std::string* output, DWORD* e
     if (exitCode)
         *exitCode = code;
     return ended;
+}
+
+/// True in CI's runs (CI=true), where a tool the install script provides
+/// must be there: a test that needs one fails rather than skips.
+inline bool InContinuousIntegration()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
 }
 
 /// Runs a command line as RunProgram does; true when it ran and ended with
