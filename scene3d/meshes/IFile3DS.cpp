@@ -6,6 +6,7 @@
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/ChunkIds3DS.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 #include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/MatEntry.h"
@@ -19,100 +20,8 @@
 
 namespace
 {
-// Chunk ids of the format.
-enum ChunkId : uint16_t
-{
-    kMain = 0x4D4D,
-    kColorFloat = 0x0010,
-    kPercentWord = 0x0030,
-    kMasterScale = 0x0100,
-    kAmbientLight = 0x2100,
-    kMeshVersion = 0x3D3E,
-    kNamedObject = 0x4000,
-    kHiddenObject = 0x4015,
-    kTriangleMesh = 0x4100,
-    kPointArray = 0x4110,
-    kPointFlags = 0x4111,
-    kFaceArray = 0x4120,
-    kMaterialGroup = 0x4130,
-    kTextureVertices = 0x4140,
-    kSmoothingGroups = 0x4150,
-    kMeshMatrix = 0x4160,
-    kMeshColor = 0x4165,
-    kMeshTextureInfo = 0x4170,
-    kProcedureName = 0x4181,
-    kProcedureData = 0x4182,
-    kMeshBoxMap = 0x4190,
-    kLight = 0x4600,
-    kSpotLight = 0x4610,
-    kLightOff = 0x4620,
-    kLightAttenuate = 0x4625,
-    kSpotProjector = 0x4654,
-    kLightRangeInner = 0x4659,
-    kLightRangeOuter = 0x465A,
-    kLightMultiplier = 0x465B,
-    kCamera = 0x4700,
-    kCameraCone = 0x4710,
-    kCameraRanges = 0x4720,
-    kMaterial = 0xAFFF,
-    kMaterialName = 0xA000,
-    kAmbientColor = 0xA010,
-    kDiffuseColor = 0xA020,
-    kSpecularColor = 0xA030,
-    kShininess = 0xA040,
-    kShininessStrength = 0xA041,
-    kShininessStrength2 = 0xA042,
-    kTransparency = 0xA050,
-    kTransparencyFalloff = 0xA052,
-    kReflectionBlur = 0xA053,
-    kSelfIllumFlag = 0xA080,
-    kTwoSided = 0xA081,
-    kDecal = 0xA082,
-    kAdditive = 0xA083,
-    kSelfIllumPercent = 0xA084,
-    kWire = 0xA085,
-    kWireSize = 0xA087,
-    kFaceMap = 0xA088,
-    kFalloffInward = 0xA08A,
-    kSoftPhong = 0xA08C,
-    kWireInUnits = 0xA08E,
-    kShading = 0xA100,
-    kTexture1Map = 0xA200,
-    kSpecularMap = 0xA204,
-    kOpacityMap = 0xA210,
-    kReflectionMap = 0xA220,
-    kBumpMap = 0xA230,
-    kUseFalloff = 0xA240,
-    kUseReflectionBlur = 0xA250,
-    kMapStrength = 0xA252,
-    kMapFileName = 0xA300,
-    kAutoCubic = 0xA310,
-    kTexture2Map = 0xA33A,
-    kShininessMap = 0xA33C,
-    kSelfIllumMap = 0xA33D,
-    kTexture1Mask = 0xA33E,
-    kTexture2Mask = 0xA340,
-    kOpacityMask = 0xA342,
-    kBumpMask = 0xA344,
-    kShininessMask = 0xA346,
-    kSpecularMask = 0xA348,
-    kSelfIllumMask = 0xA34A,
-    kReflectionMask = 0xA34C,
-    kMapTiling = 0xA351,
-    kMapBlur = 0xA353,
-    kMapUScale = 0xA354,
-    kMapVScale = 0xA356,
-    kMapUOffset = 0xA358,
-    kMapVOffset = 0xA35A,
-    kMapRotation = 0xA35C,
-    kMapTint1 = 0xA360,
-    kMapTint2 = 0xA362,
-    kMapRedTint = 0xA364,
-    kMapGreenTint = 0xA366,
-    kMapBlueTint = 0xA368,
-};
+using namespace chunk3ds;
 
-constexpr size_t kHeader = 6;
 // A chunk whose header says more than this holds a second colour.
 constexpr size_t kOneFloatColorChunk = 30;
 constexpr size_t kOneByteColorChunk = 15;
@@ -891,7 +800,7 @@ private:
                 break;
             }
             default:
-                done = !(id == kSpotProjector || id == kLightRangeInner);
+                done = !(id == kLightExclude || id == kLightRangeInner);
             }
         }
         if (omni)
