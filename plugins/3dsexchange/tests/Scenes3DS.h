@@ -7,6 +7,7 @@
 #include "base/GCollection.h"
 #include "base/GString.h"
 #include "platform/program/TestSupport.h"
+#include "plugins/3dsexchange/3ds/Keyframer3DS.h"
 #include "plugins/3dsexchange/3ds/Reader3DS.h"
 #include "plugins/3dsexchange/3ds/Writer3DS.h"
 #include "scene3d/G3D_Group.h"
@@ -128,7 +129,7 @@ inline Owned<Emulated3DSMesh> BoxMesh(const char* label, MatEntry* material)
 }
 
 /// A material of colours, percentages and a texture of the picture.
-inline MatEntry* Material(const char* name, const char* picture = nullptr)
+inline MatEntry* MaterialEntry(const char* name, const char* picture = nullptr)
 {
     auto* m = new MatEntry();
     m->m_name = name;
@@ -274,7 +275,7 @@ inline void Write(const std::string& path, const std::vector<G3D_Object*>& objec
 /// camera.
 inline void WriteFixture(const std::string& path, std::ostringstream* log = nullptr)
 {
-    Owned<Emulated3DSMesh> box = BoxMesh("Box", Material("Meadow", "meadowgrass.jpeg"));
+    Owned<Emulated3DSMesh> box = BoxMesh("Box", MaterialEntry("Meadow", "meadowgrass.jpeg"));
     box->set_loc_matr(Matrix3D::shift(Vector3D(2, 3, 4)));
     Owned<UniformLightSource3D> spot = SpotLight("Spot");
     Write(path, {box.get(), spot.get()}, {CameraRecord("Cam")}, true, log);

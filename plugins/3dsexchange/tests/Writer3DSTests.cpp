@@ -68,8 +68,8 @@ TEST(Writer3DS, ObjectsAndMaterialsOfOneLabelGetUniqueNamesInTheFile)
 {
     mrvtest::ScratchFolder folder;
     const std::string path = folder.file("names.3ds");
-    Owned<Emulated3DSMesh> a = BoxMesh("Box", Material("Material0000"));
-    Owned<Emulated3DSMesh> b = BoxMesh("Box", Material(""));
+    Owned<Emulated3DSMesh> a = BoxMesh("Box", MaterialEntry("Material0000"));
+    Owned<Emulated3DSMesh> b = BoxMesh("Box", MaterialEntry(""));
     Owned<Emulated3DSMesh> c = BoxMesh("Box", nullptr);
     Owned<Emulated3DSMesh> d = BoxMesh("LongObjectName", nullptr);
     Owned<Emulated3DSMesh> e = BoxMesh("LongObjectName", nullptr);
@@ -88,7 +88,7 @@ TEST(Writer3DS, ABumpMapWritesItsStrengthAndItsTenths)
 {
     mrvtest::ScratchFolder folder;
     const std::string path = folder.file("bump.3ds");
-    MatEntry* rough = Material("Rough");
+    MatEntry* rough = MaterialEntry("Rough");
     rough->m_bump_map.set_picture_filename("stones.tga");
     rough->m_bump_map.set_strength(800);
     Owned<Emulated3DSMesh> box = BoxMesh("Box", rough);
@@ -174,7 +174,7 @@ TEST(Writer3DS, WithoutMaterialsNoMaterialOrGroupIsWritten)
 {
     mrvtest::ScratchFolder folder;
     const std::string path = folder.file("plain.3ds");
-    Owned<Emulated3DSMesh> box = BoxMesh("Box", Material("Meadow"));
+    Owned<Emulated3DSMesh> box = BoxMesh("Box", MaterialEntry("Meadow"));
     Write(path, {box.get()}, {}, false);
     const Node file = ParseFile(path);
     EXPECT_TRUE(file.all(0xAFFF).empty());
@@ -214,7 +214,7 @@ TEST(Writer3DS, ShadingModesAbove4AreWrittenAsPhong)
 {
     mrvtest::ScratchFolder folder;
     const std::string path = folder.file("shading.3ds");
-    MatEntry* plain = Material("Plain");
+    MatEntry* plain = MaterialEntry("Plain");
     plain->m_shading = 5;
     Owned<Emulated3DSMesh> box = BoxMesh("Box", plain);
     Write(path, {box.get()}, {}, true);
