@@ -145,9 +145,11 @@ bool Reader3DS::read(const void* data, size_t size, uint32_t flags)
             return false;
         }
         // The version chunk, then the editor section, whatever their
-        // identifiers.
+        // identifiers; files that begin with the editor section (as some
+        // programs write them) have it read too.
         in.next();
-        in.skip();
+        if (in.id() != kEditor)
+            in.skip();
         editor();
         if (m_flags & Keyframes)
             keyframer();

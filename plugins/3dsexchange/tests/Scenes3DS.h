@@ -86,7 +86,7 @@ inline void Read(_3DSExportImport::Reader3DS& reader, const std::string& bytes,
 }
 
 /// A tool's output, or empty when it did not run.
-inline std::string Run(const std::string& command)
+inline std::string RunTool(const std::string& command)
 {
     std::string out;
     mrvtest::RunCommand(command, &out);
