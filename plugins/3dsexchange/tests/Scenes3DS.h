@@ -1,5 +1,5 @@
-// What the 3DS exchange tests share: keyframer chunks on the chunk writer
-// of the library's 3DS tests, reading bytes, the outside tools, and the
+// What the 3DS exchange tests share: the chunk writer of the library's 3DS
+// tests, reading bytes, the outside tools, and the
 // scene the writer's fixture is made of (mesh "Box" with a material whose
 // texture is a missing picture, a spot light casting shadows, a camera).
 #pragma once
@@ -40,44 +40,10 @@ using chunks3ds::Chunk;
         GTEST_SKIP() << "outside tool not installed";                                              \
     }
 
-/// One key of a track chunk: frame, flags and their fields, the value's
-/// bytes.
-struct Key
-{
-    uint32_t frame;
-    std::string value;
-    uint16_t flags = 0;
-    std::vector<float> fields = {};
-};
-
-inline Chunk Track(uint16_t id, const std::vector<Key>& keys)
-{
-    std::string data = chunks3ds::Word(0) + chunks3ds::DWord(0) + chunks3ds::DWord(0) +
-                       chunks3ds::DWord(uint32_t(keys.size()));
-    for (const Key& k : keys)
-    {
-        data += chunks3ds::DWord(k.frame) + chunks3ds::Word(k.flags);
-        for (float f : k.fields)
-            data += chunks3ds::Floats({f});
-        data += k.value;
-    }
-    return {id, data, {}};
-}
-
-inline Chunk NodeHeader(const char* name, uint16_t parent = 0xFFFF)
-{
-    return {0xB010, chunks3ds::Str(name) + chunks3ds::Words({0, 0, parent}), {}};
-}
-
-/// A file of an editor section and a keyframer section.
-inline std::string AnimatedFile(const std::vector<Chunk>& editor,
-                                const std::vector<Chunk>& keyframer)
-{
-    return Chunk{0x4D4D,
-                 "",
-                 {{0x0002, chunks3ds::DWord(3), {}}, {0x3D3D, "", editor}, {0xB000, "", keyframer}}}
-        .bytes();
-}
+using chunks3ds::AnimatedFile;
+using chunks3ds::Key;
+using chunks3ds::NodeHeader;
+using chunks3ds::Track;
 
 inline void Read(_3DSExportImport::Reader3DS& reader, const std::string& bytes,
                  uint32_t flags = _3DSExportImport::Reader3DS::Everything)

@@ -1,0 +1,60 @@
+// Files in the 3DS chunk layout read by the 3DS exchange plug-in's reader
+// with every import flag set, then written again: whatever the bytes, the
+// reader ends cleanly, every face names vertices its mesh has and a
+// material entry of its own or none, and the file written again reads back
+// with as many meshes, lights and cameras.
+#include "FuzzSupport.h"
+
+#include "plugins/3dsexchange/3ds/Reader3DS.h"
+#include "plugins/3dsexchange/3ds/Writer3DS.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/EmulatedMaterial3DS.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+using _3DSExportImport::Reader3DS;
+using _3DSExportImport::Writer3DS;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Reader3DS reader;
+    reader.read(data, size, Reader3DS::Everything);
+    G3D_Object_List objects;
+    for (int i = 0; i < reader.mesh_count(); ++i)
+    {
+        Emulated3DSMesh& mesh = *reader.mesh(i);
+        EmulatedMaterial3DS* material = mesh.native_material();
+        const int entries = material ? material->entryCount() : 0;
+        for (long f = 0; f < mesh.get_faces_count(); ++f)
+        {
+            for (short k = 0; k < 3; ++k)
+                if (mesh.ivertex(f, k) < 0 || mesh.ivertex(f, k) >= mesh.get_vertices_count())
+                    std::abort(); // a face names a missing vertex
+            if (mesh.get_material_index(f) < -1 || mesh.get_material_index(f) >= entries)
+                std::abort(); // a face names a missing material entry
+        }
+        objects.insert(&mesh);
+    }
+    for (int i = 0; i < reader.light_count(); ++i)
+        objects.insert(reader.light(i));
+    std::vector<Camera3DS> cameras;
+    for (int i = 0; i < reader.camera_count(); ++i)
+        cameras.push_back(reader.camera(i)->GetCamera3DS());
+
+    const std::string path = fuzz::ScratchFolder() + "/again.3ds";
+    std::ostringstream log;
+    {
+        Writer3DS writer(path.c_str(), &log);
+        writer.write(objects, cameras, true);
+    }
+    Reader3DS back(path.c_str(), Reader3DS::Everything);
+    if (back.mesh_count() != reader.mesh_count() || back.light_count() != reader.light_count() ||
+        back.camera_count() != cameras.size())
+        std::abort(); // what was written does not read back
+    return 0;
+}
