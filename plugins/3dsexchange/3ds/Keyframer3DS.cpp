@@ -54,6 +54,9 @@ constexpr size_t kTrackHeaderBytes = 14;
 constexpr size_t kKeyHeadBytes = 6;
 // The node kind of the ambient node, which is read and thrown away.
 constexpr int kAmbientKind = -1;
+// A field of view narrower than this (radians), but not 0, would put the
+// eye of a camera infinitely far away.
+constexpr double kLeastFieldOfView = 1e-6;
 
 /// The node's children that a node of the kind takes.
 bool Accepts(int kind, uint16_t id)
@@ -310,8 +313,10 @@ void Reader3DS::read_track(NodeTracks& t, uint16_t id)
         default:
         {
             const float degrees = m_in->single();
-            finite = finite && std::isfinite(degrees);
-            key = new GDoubleAnimatableParameter(frame, degrees * RadiansPerDegree);
+            const double radians = degrees * RadiansPerDegree;
+            finite = finite && std::isfinite(degrees) &&
+                     !(id == kFOVTrack && radians > 0 && radians < kLeastFieldOfView);
+            key = new GDoubleAnimatableParameter(frame, radians);
         }
         }
         if (!key)

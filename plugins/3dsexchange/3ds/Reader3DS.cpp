@@ -960,6 +960,8 @@ void Reader3DS::read_camera(const GString& name)
         !std::isfinite(record.far_range))
         return;
     Owned<Camera> camera(new Camera(&record));
+    if (!std::isfinite(camera->get_focus_distance()) || !Finite(camera->get_center()))
+        return;
     place(*camera, false);
     camera->set_label(name);
     m_cameras.push_back(camera.release());

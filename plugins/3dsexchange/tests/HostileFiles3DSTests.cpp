@@ -5,6 +5,8 @@
 // array.
 #include "plugins/3dsexchange/tests/Scenes3DS.h"
 
+#include "scene3d/cameras/Camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -188,6 +190,24 @@ TEST(HostileFiles3DS, EachReadsAsFarAsItIsValid)
              const Vector3D c = r.light(0)->get_center();
              EXPECT_EQ(c.x, 0);
              EXPECT_EQ(c.z, 0);
+         }},
+        {"a field of view too narrow to place the eye is left out",
+         []
+         {
+             return AnimatedFile(
+                 {{0x4000, Str("Cam"), {{0x4700, Floats({0, -10, 0, 0, 0, 0, 0, 50}), {}}}}},
+                 {{0xB003,
+                   "",
+                   {NodeHeader("Cam"),
+                    Track(0xB023, {{0, Floats({1e-40f})}, {10, Floats({30})}})}}});
+         },
+         [](Reader3DS& r)
+         {
+             ASSERT_EQ(r.camera_count(), 1);
+             Camera& camera = *r.camera(0);
+             ASSERT_EQ(camera.raster_angle_track().getCount(), 1);
+             EXPECT_EQ(camera.raster_angle_track().key_at(0)->frame, 10);
+             EXPECT_TRUE(std::isfinite(camera.GetCamera3DS().eye.y));
          }},
     };
     for (const Case& c : cases)
