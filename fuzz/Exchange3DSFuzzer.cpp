@@ -4,6 +4,7 @@
 // material entry of its own or none, and the file written again reads back
 // with as many meshes, lights and cameras.
 #include "FuzzSupport.h"
+#include "Meshes3DSChecks.h"
 
 #include "plugins/3dsexchange/3ds/Reader3DS.h"
 #include "plugins/3dsexchange/3ds/Writer3DS.h"
@@ -28,16 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < reader.mesh_count(); ++i)
     {
         Emulated3DSMesh& mesh = *reader.mesh(i);
-        EmulatedMaterial3DS* material = mesh.native_material();
-        const int entries = material ? material->entryCount() : 0;
-        for (long f = 0; f < mesh.get_faces_count(); ++f)
-        {
-            for (short k = 0; k < 3; ++k)
-                if (mesh.ivertex(f, k) < 0 || mesh.ivertex(f, k) >= mesh.get_vertices_count())
-                    std::abort(); // a face names a missing vertex
-            if (mesh.get_material_index(f) < -1 || mesh.get_material_index(f) >= entries)
-                std::abort(); // a face names a missing material entry
-        }
+        fuzz::CheckMesh3DS(mesh);
         objects.insert(&mesh);
     }
     for (int i = 0; i < reader.light_count(); ++i)

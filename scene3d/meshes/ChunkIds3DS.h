@@ -2,11 +2,14 @@
 // 3DS reader and the 3DS exchange plug-in. A chunk is a 16-bit identifier,
 // a 32-bit length that counts the whole chunk with its 6-byte header, and a
 // body: its fixed payload, then child chunks up to its end; all numbers are
-// little-endian.
+// little-endian. Both readers walk a file held in memory (ReadRest).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+class ipstream;
 
 namespace chunk3ds
 {
@@ -153,4 +156,7 @@ enum ChunkId : uint16_t
     kNodeId = 0xB030,
     kSkipped = 0xFFFF, // passed over wherever it stands
 };
+
+/// The bytes of the stream from its position to its end.
+std::vector<uint8_t> ReadRest(ipstream& is);
 } // namespace chunk3ds

@@ -898,7 +898,7 @@ void IFile3DS::clear()
     m_cameras.clear();
 }
 
-void IFile3DS::parse(ipstream& is)
+std::vector<uint8_t> chunk3ds::ReadRest(ipstream& is)
 {
     std::vector<uint8_t> bytes;
     uint8_t block[65536];
@@ -907,8 +907,13 @@ void IFile3DS::parse(ipstream& is)
         const size_t n = is.readBytes(block, sizeof block);
         bytes.insert(bytes.end(), block, block + n);
         if (n < sizeof block)
-            break;
+            return bytes;
     }
+}
+
+void IFile3DS::parse(ipstream& is)
+{
+    const std::vector<uint8_t> bytes = chunk3ds::ReadRest(is);
     parse(bytes.data(), bytes.size());
 }
 

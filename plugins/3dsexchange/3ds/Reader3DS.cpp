@@ -118,15 +118,7 @@ void Reader3DS::clear()
 
 bool Reader3DS::read(ipstream& is, uint32_t flags)
 {
-    std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    for (;;)
-    {
-        const size_t n = is.readBytes(block, sizeof block);
-        bytes.insert(bytes.end(), block, block + n);
-        if (n < sizeof block)
-            break;
-    }
+    const std::vector<uint8_t> bytes = ReadRest(is);
     return read(bytes.data(), bytes.size(), flags);
 }
 
