@@ -8,6 +8,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -327,11 +328,13 @@ void Reader3DS::read_track(NodeTracks& t, uint16_t id)
             delete key;
             continue;
         }
-        key->tension = fields[0];
-        key->continuity = fields[1];
-        key->bias = fields[2];
-        key->ease_to = fields[3];
-        key->ease_from = fields[4];
+        // Tension, continuity and bias lie within -1 and 1, the eases
+        // within 0 and 1: beyond them a spline runs away.
+        key->tension = std::clamp(fields[0], -1.0f, 1.0f);
+        key->continuity = std::clamp(fields[1], -1.0f, 1.0f);
+        key->bias = std::clamp(fields[2], -1.0f, 1.0f);
+        key->ease_to = std::clamp(fields[3], 0.0f, 1.0f);
+        key->ease_from = std::clamp(fields[4], 0.0f, 1.0f);
         switch (id)
         {
         case kPositionTrack:

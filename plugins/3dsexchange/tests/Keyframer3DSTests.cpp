@@ -103,16 +103,17 @@ TEST(Keyframer3DS, KeyFlagsSayWhichFieldsFollowAndAnglesBecomeRadians)
 {
     Reader3DS reader;
     Read(reader,
-         AnimatedFile(
-             {{0x4000, Str("Cam"), {{0x4700, Floats({0, 0, 0, 10, 0, 0, 0, 50}), {}}}}},
-             {{0xB003,
-               "",
-               {NodeHeader("Cam"),
-                Track(0xB023, {{0, Floats({45}), 0x0009, {0.5f, 0.25f}}, {30, Floats({45})}}),
-                Track(0xB024, {{0, Floats({0})}, {30, Floats({90})}})}}}));
+         AnimatedFile({{0x4000, Str("Cam"), {{0x4700, Floats({0, 0, 0, 10, 0, 0, 0, 50}), {}}}}},
+                      {{0xB003,
+                        "",
+                        {NodeHeader("Cam"),
+                         Track(0xB023, {{0, Floats({45}), 0x0009, {0.5f, 0.25f}},
+                                        {30, Floats({45})},
+                                        {60, Floats({45}), 0x001F, {5, -5, 0.5f, 3, -2}}}),
+                         Track(0xB024, {{0, Floats({0})}, {30, Floats({90})}})}}}));
     ASSERT_EQ(reader.node_count(), 1);
     const auto& fov = reader.node(0)->m_tracks.m_fov_track;
-    ASSERT_EQ(fov.getCount(), 2);
+    ASSERT_EQ(fov.getCount(), 3);
     const GDoubleAnimatableParameter& first = *fov.at(0);
     EXPECT_EQ(first.tension, 0.5);
     EXPECT_EQ(first.ease_to, 0.25);
@@ -120,10 +121,17 @@ TEST(Keyframer3DS, KeyFlagsSayWhichFieldsFollowAndAnglesBecomeRadians)
     EXPECT_EQ(first.bias, 0);
     EXPECT_EQ(first.ease_from, 0);
     EXPECT_EQ(first.value, 0.7853981633974483);
+    // Fields beyond their ranges are held within them.
+    const GDoubleAnimatableParameter& last = *fov.at(2);
+    EXPECT_EQ(last.tension, 1);
+    EXPECT_EQ(last.continuity, -1);
+    EXPECT_EQ(last.bias, 0.5);
+    EXPECT_EQ(last.ease_to, 1);
+    EXPECT_EQ(last.ease_from, 0);
     // Bound to the camera of the name: its field of view and roll tracks.
     ASSERT_EQ(reader.camera_count(), 1);
     Camera& camera = *reader.camera(0);
-    EXPECT_EQ(camera.raster_angle_track().getCount(), 2);
+    EXPECT_EQ(camera.raster_angle_track().getCount(), 3);
     ASSERT_EQ(camera.careen_track().getCount(), 2);
     EXPECT_NEAR(static_cast<GDoubleAnimatableParameter*>(camera.careen_track().key_at(1))->value,
                 kQuarterTurn, 1e-12);
