@@ -72,6 +72,9 @@ Writer3DS::Writer3DS(const char* path, std::ostream* warnings)
       m_object_names(new GStringCollection), m_material_names(new GStringCollection)
 {
     m_os->generate_exception_on(kFailures);
+    // A file that did not open says so at once.
+    if (!m_os->good())
+        m_os->setstate(pstream::failbit);
     m_out.reset(new ChunkWriter(*m_os));
     m_out->open(kMain);
     m_out->open(kVersion);
@@ -213,6 +216,8 @@ void Writer3DS::write(const G3D_Object_List& objects, const std::vector<Camera3D
         MsgBox::PutInfo(announce.c_str(), camera.name.c_str());
         write_camera(camera);
     }
+    // What the stream refuses is told here, not when the file closes.
+    m_out->flush();
     MsgBox::PutInfo();
 }
 

@@ -4,6 +4,7 @@
 #include "plugins/3dsexchange/tests/Scenes3DS.h"
 
 #include "base/GCollection.h"
+#include "base/GException.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/BilinearMesh.h"
@@ -208,6 +209,11 @@ TEST(Writer3DS, ChunkLengthsCountTheirHeadersAndFlagChunksAreEmpty)
         }
     };
     check(file);
+}
+
+TEST(Writer3DS, AFileThatCannotBeMadeThrows)
+{
+    EXPECT_THROW(Writer3DS("/nonexistent/folder/scene.3ds", nullptr), InvalidPStream_Exception);
 }
 
 TEST(Writer3DS, ShadingModesAbove4AreWrittenAsPhong)
