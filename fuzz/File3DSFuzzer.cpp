@@ -3,6 +3,7 @@
 // every face material an entry of its own 3DS material or none, and each
 // mesh's record, once read (which gives a mesh without smoothing groups
 // group 1 everywhere), reads back to the same bytes.
+#include "Meshes3DSChecks.h"
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
@@ -35,17 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 0; i < file.mesh_object_count(); ++i)
     {
         Emulated3DSMesh& mesh = *file.mesh_object(i);
-        EmulatedMaterial3DS* material = mesh.native_material();
-        const int entries = material ? material->entryCount() : 0;
+        fuzz::CheckMesh3DS(mesh);
         for (long f = 0; f < mesh.get_faces_count(); ++f)
-        {
-            for (short k = 0; k < 3; ++k)
-                if (mesh.ivertex(f, k) < 0 || mesh.ivertex(f, k) >= mesh.get_vertices_count())
-                    std::abort(); // a face names a missing vertex
-            if (mesh.get_material_index(f) < -1 || mesh.get_material_index(f) >= entries)
-                std::abort(); // a face names a missing material entry
             (void)mesh.get_normal(f, 0);
-        }
         std::string written = Record(mesh);
         std::string again;
         for (int pass = 0; pass < 2; ++pass)

@@ -9,6 +9,8 @@
 #define IDS_SKY_ALREADY_EXISTS 12073
 #define IDS_MESH_DRAWN 12113
 #define IDS_POLYGONS_COLLECTED 12245
+// Writing a scene file: the object being written.
+#define IDS_WRITING_OBJECT 12246
 #define IDS_CLOUDS_DRAWING 12075
 #define IDS_SKY_FLAT 12076
 #define IDS_SKY_CANT_DRAW 12077

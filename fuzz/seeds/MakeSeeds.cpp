@@ -1237,6 +1237,22 @@ void Files3DS(Seeds& seeds)
     seeds.add(chunks3ds::File({chunks3ds::Material("Red"), chunks3ds::QuadMesh("Box", "Red")}));
 }
 
+/// The 3DS exchange plug-in's reader: the library reader's files and
+/// corpus, and an animated scene.
+void Exchange3DS(Seeds& seeds)
+{
+    Files3DS(seeds);
+    seeds.add(chunks3ds::AnimatedSceneFile());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(MRV_CORPUS_3DS, ec))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        seeds.add(bytes.str());
+    }
+}
+
 using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
 
 /// The codec of a plug-in that writes this file name; null, with the
@@ -1772,6 +1788,7 @@ int main(int argc, char** argv)
         {"fuzz_mapper_records", MapperRecords},
         {"fuzz_3ds", Files3DS},
         {"fuzz_vrml_reader", VrmlFiles},
+        {"fuzz_3ds_exchange", Exchange3DS},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

@@ -6,6 +6,7 @@
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/meshes/ChunkIds3DS.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 #include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/MatEntry.h"
@@ -19,100 +20,8 @@
 
 namespace
 {
-// Chunk ids of the format.
-enum ChunkId : uint16_t
-{
-    kMain = 0x4D4D,
-    kColorFloat = 0x0010,
-    kPercentWord = 0x0030,
-    kMasterScale = 0x0100,
-    kAmbientLight = 0x2100,
-    kMeshVersion = 0x3D3E,
-    kNamedObject = 0x4000,
-    kHiddenObject = 0x4015,
-    kTriangleMesh = 0x4100,
-    kPointArray = 0x4110,
-    kPointFlags = 0x4111,
-    kFaceArray = 0x4120,
-    kMaterialGroup = 0x4130,
-    kTextureVertices = 0x4140,
-    kSmoothingGroups = 0x4150,
-    kMeshMatrix = 0x4160,
-    kMeshColor = 0x4165,
-    kMeshTextureInfo = 0x4170,
-    kProcedureName = 0x4181,
-    kProcedureData = 0x4182,
-    kMeshBoxMap = 0x4190,
-    kLight = 0x4600,
-    kSpotLight = 0x4610,
-    kLightOff = 0x4620,
-    kLightAttenuate = 0x4625,
-    kSpotProjector = 0x4654,
-    kLightRangeInner = 0x4659,
-    kLightRangeOuter = 0x465A,
-    kLightMultiplier = 0x465B,
-    kCamera = 0x4700,
-    kCameraCone = 0x4710,
-    kCameraRanges = 0x4720,
-    kMaterial = 0xAFFF,
-    kMaterialName = 0xA000,
-    kAmbientColor = 0xA010,
-    kDiffuseColor = 0xA020,
-    kSpecularColor = 0xA030,
-    kShininess = 0xA040,
-    kShininessStrength = 0xA041,
-    kShininessStrength2 = 0xA042,
-    kTransparency = 0xA050,
-    kTransparencyFalloff = 0xA052,
-    kReflectionBlur = 0xA053,
-    kSelfIllumFlag = 0xA080,
-    kTwoSided = 0xA081,
-    kDecal = 0xA082,
-    kAdditive = 0xA083,
-    kSelfIllumPercent = 0xA084,
-    kWire = 0xA085,
-    kWireSize = 0xA087,
-    kFaceMap = 0xA088,
-    kFalloffInward = 0xA08A,
-    kSoftPhong = 0xA08C,
-    kWireInUnits = 0xA08E,
-    kShading = 0xA100,
-    kTexture1Map = 0xA200,
-    kSpecularMap = 0xA204,
-    kOpacityMap = 0xA210,
-    kReflectionMap = 0xA220,
-    kBumpMap = 0xA230,
-    kUseFalloff = 0xA240,
-    kUseReflectionBlur = 0xA250,
-    kMapStrength = 0xA252,
-    kMapFileName = 0xA300,
-    kAutoCubic = 0xA310,
-    kTexture2Map = 0xA33A,
-    kShininessMap = 0xA33C,
-    kSelfIllumMap = 0xA33D,
-    kTexture1Mask = 0xA33E,
-    kTexture2Mask = 0xA340,
-    kOpacityMask = 0xA342,
-    kBumpMask = 0xA344,
-    kShininessMask = 0xA346,
-    kSpecularMask = 0xA348,
-    kSelfIllumMask = 0xA34A,
-    kReflectionMask = 0xA34C,
-    kMapTiling = 0xA351,
-    kMapBlur = 0xA353,
-    kMapUScale = 0xA354,
-    kMapVScale = 0xA356,
-    kMapUOffset = 0xA358,
-    kMapVOffset = 0xA35A,
-    kMapRotation = 0xA35C,
-    kMapTint1 = 0xA360,
-    kMapTint2 = 0xA362,
-    kMapRedTint = 0xA364,
-    kMapGreenTint = 0xA366,
-    kMapBlueTint = 0xA368,
-};
+using chunk3ds::kHeader;
 
-constexpr size_t kHeader = 6;
 // A chunk whose header says more than this holds a second colour.
 constexpr size_t kOneFloatColorChunk = 30;
 constexpr size_t kOneByteColorChunk = 15;
@@ -294,7 +203,7 @@ public:
         Cursor all(data, 0, size);
         uint16_t id = all.word();
         const uint32_t length = all.dword();
-        if (!all.ok() || id != kMain || length < kHeader)
+        if (!all.ok() || id != chunk3ds::kMain || length < kHeader)
             return;
         // A file cut short is read as far as it goes.
         Cursor main(data, kHeader, std::min<size_t>(size, length));
@@ -313,20 +222,42 @@ private:
         {
             switch (id)
             {
-            case kAmbientLight:
+            case chunk3ds::kAmbientLight:
                 ambient(in);
                 break;
-            case kNamedObject:
+            case chunk3ds::kNamedObject:
                 named_object(in);
                 break;
-            case kMaterial:
+            case chunk3ds::kMaterial:
                 m_file.m_materials.push_back(material(in));
                 break;
             default:
-                if (!Among(id, {0x0001, 0x1100, 0x1101, 0x1200,       0x1201,      0x1300, 0x1301,
-                                0x1400, 0x1410, 0x1420, 0x1430,       0x1440,      0x1450, 0x1460,
-                                0x1470, 0x1500, 0x2200, 0x2201,       0x2300,      0x2301, 0x2302,
-                                0x2303, 0x3000, 0x7001, kMasterScale, kMeshVersion}))
+                if (!Among(id, {0x0001,
+                                0x1100,
+                                0x1101,
+                                0x1200,
+                                0x1201,
+                                0x1300,
+                                0x1301,
+                                0x1400,
+                                0x1410,
+                                0x1420,
+                                0x1430,
+                                0x1440,
+                                0x1450,
+                                0x1460,
+                                0x1470,
+                                0x1500,
+                                0x2200,
+                                0x2201,
+                                0x2300,
+                                0x2301,
+                                0x2302,
+                                0x2303,
+                                0x3000,
+                                0x7001,
+                                chunk3ds::kMasterScale,
+                                chunk3ds::kMeshVersion}))
                     return;
             }
         }
@@ -372,14 +303,14 @@ private:
         {
             switch (id)
             {
-            case kTriangleMesh:
+            case chunk3ds::kTriangleMesh:
             {
                 Emulated3DSMesh* mesh = n_tri_object(in);
                 mesh->set_label(name);
                 m_file.m_meshes.push_back(mesh);
                 break;
             }
-            case kLight:
+            case chunk3ds::kLight:
                 // A light the numbers of the file cannot place is left out.
                 try
                 {
@@ -391,12 +322,12 @@ private:
                 {
                 }
                 break;
-            case kCamera:
+            case chunk3ds::kCamera:
                 camera(in, name);
                 break;
             default:
-                if (!Among(id,
-                           {0x4010, 0x4011, 0x4012, 0x4013, 0x4014, kHiddenObject, 0x4016, 0x4017}))
+                if (!Among(id, {0x4010, 0x4011, 0x4012, 0x4013, 0x4014, chunk3ds::kHiddenObject,
+                                0x4016, 0x4017}))
                     return;
             }
         }
@@ -413,7 +344,7 @@ private:
         {
             switch (id)
             {
-            case kPointArray:
+            case chunk3ds::kPointArray:
             {
                 const long n = std::min<long>(in.word(), long(in.left() / (3 * sizeof(float))));
                 mesh->set_vertex_count(n);
@@ -421,13 +352,13 @@ private:
                     mesh->ivector(i) = in.point();
                 break;
             }
-            case kFaceArray:
+            case chunk3ds::kFaceArray:
                 face_array(in, *mesh);
                 break;
-            case kMaterialGroup:
+            case chunk3ds::kMaterialGroup:
                 msh_mat_group(in, *mesh);
                 break;
-            case kTextureVertices:
+            case chunk3ds::kTextureVertices:
             {
                 const long n = std::min<long>(in.word(), mesh->get_vertices_count());
                 for (long i = 0; i < n && in.ok(); ++i)
@@ -438,7 +369,7 @@ private:
                 }
                 break;
             }
-            case kMeshMatrix:
+            case chunk3ds::kMeshMatrix:
             {
                 float f[12];
                 for (float& x : f)
@@ -454,8 +385,9 @@ private:
                 break;
             }
             default:
-                done = !Among(id, {kPointFlags, kMeshColor, kMeshTextureInfo, kProcedureData,
-                                   kProcedureName});
+                done = !Among(id, {chunk3ds::kPointFlags, chunk3ds::kMeshColor,
+                                   chunk3ds::kMeshTextureInfo, chunk3ds::kProcedureData,
+                                   chunk3ds::kProcedureName});
             }
         }
         const Matrix3D& m = mesh->get_keyframer_matrix();
@@ -522,9 +454,9 @@ private:
         Cursor in(nullptr, 0, 0);
         while (c.next(id, in))
         {
-            if (id == kMaterialGroup)
+            if (id == chunk3ds::kMaterialGroup)
                 msh_mat_group(in, mesh);
-            else if (id == kSmoothingGroups)
+            else if (id == chunk3ds::kSmoothingGroups)
             {
                 const long nf = mesh.get_faces_count();
                 auto* groups = new uint32_t[size_t(std::max(nf, 1L))]();
@@ -532,7 +464,7 @@ private:
                     groups[f] = in.dword();
                 mesh.set_smooth_group(groups, true);
             }
-            else if (id != kMeshBoxMap)
+            else if (id != chunk3ds::kMeshBoxMap)
                 return;
         }
     }
@@ -569,12 +501,12 @@ private:
         {
             switch (id)
             {
-            case kMaterialName:
+            case chunk3ds::kMaterialName:
                 entry->m_name = in.string();
                 break;
-            case kAmbientColor:
-            case kDiffuseColor:
-            case kSpecularColor:
+            case chunk3ds::kAmbientColor:
+            case chunk3ds::kDiffuseColor:
+            case chunk3ds::kSpecularColor:
             {
                 const size_t length = in.chunk_length();
                 GFColor color = byte_color(in);
@@ -582,126 +514,126 @@ private:
                     color = byte_color(in);
                 if (!in.ok())
                     break;
-                (id == kAmbientColor   ? entry->m_ambient
-                 : id == kDiffuseColor ? entry->m_diffuse
-                                       : entry->m_specular) = color;
+                (id == chunk3ds::kAmbientColor   ? entry->m_ambient
+                 : id == chunk3ds::kDiffuseColor ? entry->m_diffuse
+                                                 : entry->m_specular) = color;
                 break;
             }
-            case kShininess:
-            case kShininessStrength:
-            case kTransparency:
-            case kReflectionBlur:
-            case kSelfIllumPercent:
+            case chunk3ds::kShininess:
+            case chunk3ds::kShininessStrength:
+            case chunk3ds::kTransparency:
+            case chunk3ds::kReflectionBlur:
+            case chunk3ds::kSelfIllumPercent:
             {
                 const int16_t p = percentage(in);
                 if (!in.ok())
                     break;
-                (id == kShininess           ? entry->m_shininess
-                 : id == kShininessStrength ? entry->m_shin2pct
-                 : id == kTransparency      ? entry->m_transparency
-                 : id == kReflectionBlur    ? entry->m_refblur
-                                            : entry->m_self_illum_pct) = p;
+                (id == chunk3ds::kShininess           ? entry->m_shininess
+                 : id == chunk3ds::kShininessStrength ? entry->m_shin2pct
+                 : id == chunk3ds::kTransparency      ? entry->m_transparency
+                 : id == chunk3ds::kReflectionBlur    ? entry->m_refblur
+                                                      : entry->m_self_illum_pct) = p;
                 break;
             }
-            case kTransparencyFalloff:
+            case chunk3ds::kTransparencyFalloff:
             {
                 const int16_t p = percentage(in);
                 if (in.ok())
                     entry->m_xpfall = inward && p > 0 ? int16_t(-p) : p;
                 break;
             }
-            case kFalloffInward:
+            case chunk3ds::kFalloffInward:
                 inward = true;
                 if (entry->m_xpfall > 0)
                     entry->m_xpfall = int16_t(-entry->m_xpfall);
                 break;
-            case kTwoSided:
+            case chunk3ds::kTwoSided:
                 entry->m_two_sided = 1;
                 break;
-            case kDecal:
+            case chunk3ds::kDecal:
                 entry->m_decal = 1;
                 break;
-            case kAdditive:
+            case chunk3ds::kAdditive:
                 entry->m_additive = 1;
                 break;
-            case kWire:
+            case chunk3ds::kWire:
                 entry->m_wire = 1;
                 break;
-            case kFaceMap:
+            case chunk3ds::kFaceMap:
                 entry->m_facemap = 1;
                 break;
-            case kSoftPhong:
+            case chunk3ds::kSoftPhong:
                 entry->m_phongsoft = 1;
                 break;
-            case kWireInUnits:
+            case chunk3ds::kWireInUnits:
                 entry->m_wireabs = 1;
                 break;
-            case kUseFalloff:
+            case chunk3ds::kUseFalloff:
                 entry->m_use_xpfall = 1;
                 break;
-            case kUseReflectionBlur:
+            case chunk3ds::kUseReflectionBlur:
                 entry->m_use_refblur = 1;
                 break;
-            case kWireSize:
+            case chunk3ds::kWireSize:
             {
                 const float w = in.single();
                 if (in.ok())
                     entry->m_wire_size = w;
                 break;
             }
-            case kShading:
+            case chunk3ds::kShading:
             {
                 const uint16_t s = in.word();
                 if (in.ok())
                     entry->m_shading = s;
                 break;
             }
-            case kTexture1Map:
+            case chunk3ds::kTexture1Map:
                 map(in, entry->m_texture1_map, &entry->m_texture1_map);
                 break;
-            case kSpecularMap:
+            case chunk3ds::kSpecularMap:
                 map(in, entry->m_specular_map, &entry->m_specular_map);
                 break;
-            case kTexture2Map:
+            case chunk3ds::kTexture2Map:
                 map(in, entry->m_texture2_map, &entry->m_texture2_map);
                 break;
-            case kOpacityMap:
+            case chunk3ds::kOpacityMap:
                 map(in, entry->m_opacity_map, nullptr);
                 break;
-            case kBumpMap:
+            case chunk3ds::kBumpMap:
                 map(in, entry->m_bump_map, nullptr);
                 break;
-            case kShininessMap:
+            case chunk3ds::kShininessMap:
                 map(in, entry->m_shininess_map, nullptr);
                 break;
-            case kSelfIllumMap:
+            case chunk3ds::kSelfIllumMap:
                 map(in, entry->m_self_illum_map, nullptr);
                 break;
-            case kTexture1Mask:
+            case chunk3ds::kTexture1Mask:
                 map(in, entry->m_texture1_mask, nullptr);
                 break;
-            case kTexture2Mask:
+            case chunk3ds::kTexture2Mask:
                 map(in, entry->m_texture2_mask, nullptr);
                 break;
-            case kSpecularMask:
+            case chunk3ds::kSpecularMask:
                 map(in, entry->m_specular_mask, nullptr);
                 break;
-            case kOpacityMask:
+            case chunk3ds::kOpacityMask:
                 map(in, entry->m_opacity_mask, nullptr);
                 break;
-            case kBumpMask:
+            case chunk3ds::kBumpMask:
                 map(in, entry->m_bump_mask, nullptr);
                 break;
-            case kShininessMask:
+            case chunk3ds::kShininessMask:
                 map(in, entry->m_shininess_mask, nullptr);
                 break;
-            case kSelfIllumMask:
+            case chunk3ds::kSelfIllumMask:
                 map(in, entry->m_self_illum_mask, nullptr);
                 break;
-            case kReflectionMask:
+            case chunk3ds::kReflectionMask:
                 map(in, entry->m_reflection_mask, nullptr);
                 break;
-            case kReflectionMap:
+            case chunk3ds::kReflectionMap:
             {
                 const int16_t strength = percentage(in);
                 in.word();
@@ -714,7 +646,8 @@ private:
                 break;
             }
             default:
-                if (!(id == kSelfIllumFlag || id == kShininessStrength2 || id == kAutoCubic ||
+                if (!(id == chunk3ds::kSelfIllumFlag || id == chunk3ds::kShininessStrength2 ||
+                      id == chunk3ds::kAutoCubic ||
                       (id >= 0xA320 && id <= 0xA338 && id != 0xA323 && id != 0xA327 &&
                        id != 0xA329 && id != 0xA32B && id != 0xA32D && id != 0xA32F &&
                        id != 0xA331 && id != 0xA333 && id != 0xA335 && id != 0xA337)))
@@ -737,14 +670,14 @@ private:
         {
             switch (id)
             {
-            case kPercentWord:
+            case chunk3ds::kPercentWord:
             {
                 const uint16_t w = in.word();
                 if (in.ok())
                     m.set_strength(w);
                 break;
             }
-            case kMapStrength:
+            case chunk3ds::kMapStrength:
             {
                 if (tinted)
                 {
@@ -756,49 +689,49 @@ private:
                     m.set_strength(w < 10 ? w * 10 : 100);
                 break;
             }
-            case kMapFileName:
+            case chunk3ds::kMapFileName:
             {
                 const GString name = in.string();
                 if (in.ok())
                     m.set_picture_filename(name);
                 break;
             }
-            case kMapTiling:
+            case chunk3ds::kMapTiling:
             {
                 const uint16_t w = in.word();
                 if (in.ok())
                     m.set_tiling(w);
                 break;
             }
-            case kMapBlur:
-            case kMapUScale:
-            case kMapVScale:
-            case kMapUOffset:
-            case kMapVOffset:
-            case kMapRotation:
+            case chunk3ds::kMapBlur:
+            case chunk3ds::kMapUScale:
+            case chunk3ds::kMapVScale:
+            case chunk3ds::kMapUOffset:
+            case chunk3ds::kMapVOffset:
+            case chunk3ds::kMapRotation:
             {
                 const float v = in.single();
                 if (!in.ok())
                     break;
-                if (id == kMapBlur)
+                if (id == chunk3ds::kMapBlur)
                     m.set_blur(v);
-                else if (id == kMapUScale)
+                else if (id == chunk3ds::kMapUScale)
                     m.set_uscale(v);
-                else if (id == kMapVScale)
+                else if (id == chunk3ds::kMapVScale)
                     m.set_vscale(v);
-                else if (id == kMapUOffset)
+                else if (id == chunk3ds::kMapUOffset)
                     m.set_uoffset(v);
-                else if (id == kMapVOffset)
+                else if (id == chunk3ds::kMapVOffset)
                     m.set_voffset(v);
                 else
                     m.set_rotangle(v * kDegree);
                 break;
             }
-            case kMapTint1:
-            case kMapTint2:
-            case kMapRedTint:
-            case kMapGreenTint:
-            case kMapBlueTint:
+            case chunk3ds::kMapTint1:
+            case chunk3ds::kMapTint2:
+            case chunk3ds::kMapRedTint:
+            case chunk3ds::kMapGreenTint:
+            case chunk3ds::kMapBlueTint:
             {
                 if (!tinted)
                 {
@@ -808,13 +741,15 @@ private:
                 const GFColor color = ByteColor(in);
                 if (!in.ok())
                     break;
-                if (id == kMapTint1)
+                if (id == chunk3ds::kMapTint1)
                     tinted->set_mix_colors(color, tinted->get_mix_c2());
-                else if (id == kMapTint2)
+                else if (id == chunk3ds::kMapTint2)
                     tinted->set_mix_colors(tinted->get_mix_c1(), color);
                 else
                 {
-                    tints[id == kMapRedTint ? 0 : id == kMapGreenTint ? 1 : 2] = color;
+                    tints[id == chunk3ds::kMapRedTint     ? 0
+                          : id == chunk3ds::kMapGreenTint ? 1
+                                                          : 2] = color;
                     tinted->set_tints(tints[0], tints[1], tints[2]);
                 }
                 break;
@@ -843,7 +778,7 @@ private:
         {
             switch (id)
             {
-            case kColorFloat:
+            case chunk3ds::kColorFloat:
             {
                 const float r = in.single(), g = in.single(), b = in.single();
                 if (!in.ok())
@@ -853,7 +788,7 @@ private:
                     omni->setLightColor(ToRGB(r, g, b));
                 break;
             }
-            case kSpotLight:
+            case chunk3ds::kSpotLight:
             {
                 omni.reset();
                 const Vector3D target = in.point();
@@ -865,22 +800,22 @@ private:
                 spot->setFalloff(falloff * kDegree);
                 break;
             }
-            case kLightOff:
+            case chunk3ds::kLightOff:
                 spot->powerOn(false);
                 if (omni)
                     omni->powerOn(false);
                 break;
-            case kLightAttenuate:
+            case chunk3ds::kLightAttenuate:
                 spot->setRadius(outer);
                 break;
-            case kLightRangeOuter:
+            case chunk3ds::kLightRangeOuter:
             {
                 const float v = in.single();
                 if (in.ok())
                     outer = v;
                 break;
             }
-            case kLightMultiplier:
+            case chunk3ds::kLightMultiplier:
             {
                 const float v = in.single();
                 if (!in.ok())
@@ -891,7 +826,7 @@ private:
                 break;
             }
             default:
-                done = !(id == kSpotProjector || id == kLightRangeInner);
+                done = !(id == chunk3ds::kLightExclude || id == chunk3ds::kLightRangeInner);
             }
         }
         if (omni)
@@ -915,9 +850,9 @@ private:
         Cursor in(nullptr, 0, 0);
         while (c.next(id, in))
         {
-            if (id == kCameraCone)
+            if (id == chunk3ds::kCameraCone)
                 record.show_cone = true;
-            else if (id == kCameraRanges)
+            else if (id == chunk3ds::kCameraRanges)
             {
                 const float n = in.single(), f = in.single();
                 if (in.ok())
@@ -963,7 +898,7 @@ void IFile3DS::clear()
     m_cameras.clear();
 }
 
-void IFile3DS::parse(ipstream& is)
+std::vector<uint8_t> chunk3ds::ReadRest(ipstream& is)
 {
     std::vector<uint8_t> bytes;
     uint8_t block[65536];
@@ -972,8 +907,13 @@ void IFile3DS::parse(ipstream& is)
         const size_t n = is.readBytes(block, sizeof block);
         bytes.insert(bytes.end(), block, block + n);
         if (n < sizeof block)
-            break;
+            return bytes;
     }
+}
+
+void IFile3DS::parse(ipstream& is)
+{
+    const std::vector<uint8_t> bytes = chunk3ds::ReadRest(is);
     parse(bytes.data(), bytes.size());
 }
 

@@ -1,7 +1,8 @@
 // A writer of files in the 3DS chunk layout, byte by byte, for the tests of
-// the 3DS reader and the seeds of its fuzz target, and the scene file they
-// share: two meshes sharing a material, a mirrored mesh matrix, three
-// materials with maps, an omni and a spot light, two cameras.
+// the 3DS readers and the seeds of their fuzz targets, and the scene file
+// they share: two meshes sharing a material, a mirrored mesh matrix, three
+// materials with maps, an omni and a spot light, two cameras; and the
+// keyframer section's nodes and tracks.
 #pragma once
 
 #include <array>
@@ -132,6 +133,78 @@ inline Chunk MeshObject(const char* name, const std::vector<std::array<float, 3>
               "",
               {{0x4110, vertices, {}},
                {0x4120, records, {{0x4130, members, {}}, {0x4150, smoothing, {}}}}}}}};
+}
+
+/// One key of a track chunk: frame, flags and their fields, the value's
+/// bytes.
+struct Key
+{
+    uint32_t frame;
+    std::string value;
+    uint16_t flags = 0;
+    std::vector<float> fields = {};
+};
+
+/// A keyframer track: flags, two words of its own, the key count, the keys.
+inline Chunk Track(uint16_t id, const std::vector<Key>& keys)
+{
+    std::string data = Word(0) + DWord(0) + DWord(0) + DWord(uint32_t(keys.size()));
+    for (const Key& k : keys)
+    {
+        data += DWord(k.frame) + Word(k.flags);
+        for (float f : k.fields)
+            data += Floats({f});
+        data += k.value;
+    }
+    return {id, data, {}};
+}
+
+/// A keyframer node's header: its name, two flag words and its parent.
+inline Chunk NodeHeader(const char* name, uint16_t parent = 0xFFFF)
+{
+    return {0xB010, Str(name) + Words({0, 0, parent}), {}};
+}
+
+/// A file of an editor section and a keyframer section.
+inline std::string AnimatedFile(const std::vector<Chunk>& editor,
+                                const std::vector<Chunk>& keyframer)
+{
+    return Chunk{
+        0x4D4D, "", {{0x0002, DWord(3), {}}, {0x3D3D, "", editor}, {0xB000, "", keyframer}}}
+        .bytes();
+}
+
+/// An animated scene: a mesh moved and turned, a camera with its target
+/// and roll, the frames of the animation.
+inline std::string AnimatedSceneFile()
+{
+    const std::string quarter = Floats({1.5707964f, 0, 0, 1});
+    return AnimatedFile(
+        {Material("Red"),
+         QuadMesh("Box", "Red"),
+         {0x4000, Str("Cam"), {{0x4700, Floats({0, -10, 0, 0, 0, 0, 0, 50}), {}}}}},
+        {{0xB00A, Word(5) + Str("") + DWord(30), {}},
+         {0xB008, DWord(0) + DWord(30), {}},
+         {0xB009, DWord(10), {}},
+         {0xB002,
+          "",
+          {{0xB030, Word(0), {}},
+           NodeHeader("Box"),
+           {0xB011, Str("copy"), {}},
+           {0xB013, Floats({0.5f, 0.5f, 0}), {}},
+           Track(0xB020, {{0, Floats({0, 0, 0})}, {30, Floats({4, 0, 0}), 0x0009, {0.5f, 0.25f}}}),
+           Track(0xB021, {{0, quarter}, {30, quarter}}),
+           Track(0xB022, {{15, Floats({2, 2, 2})}})}},
+         {0xB003,
+          "",
+          {{0xB030, Word(1), {}},
+           NodeHeader("Cam", 0),
+           Track(0xB020, {{0, Floats({0, -10, 0})}, {30, Floats({5, -10, 0})}}),
+           Track(0xB023, {{0, Floats({45})}}),
+           Track(0xB024, {{0, Floats({0})}, {30, Floats({90})}})}},
+         {0xB004,
+          "",
+          {{0xB030, Word(2), {}}, NodeHeader("Cam"), Track(0xB020, {{0, Floats({0, 0, 0})}})}}});
 }
 
 /// The scene file of the tests.

@@ -1,0 +1,186 @@
+// The keyframer section of 3DS files written here: node identifiers,
+// instances, rotation, scale, colour and angle keys with their optional
+// fields, and parents that would make a cycle.
+#include "plugins/3dsexchange/tests/Scenes3DS.h"
+
+#include "plugins/3dsexchange/3ds/Keyframer3DS.h"
+#include "scene3d/cameras/Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace scenes3ds;
+using namespace chunks3ds;
+using _3DSExportImport::KeyframerNode;
+using _3DSExportImport::Reader3DS;
+
+namespace
+{
+const double kQuarterTurn = std::acos(-1.0) / 2;
+
+Chunk ObjectNode(const char* name, std::vector<Chunk> more = {}, uint16_t parent = 0xFFFF)
+{
+    std::vector<Chunk> kids = {NodeHeader(name, parent)};
+    kids.insert(kids.end(), more.begin(), more.end());
+    return {0xB002, "", kids};
+}
+
+std::string Rotation(float angle, float x, float y, float z)
+{
+    return Floats({angle, x, y, z});
+}
+
+void ExpectMatrix(const Matrix3D& a, const Matrix3D& b)
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(a.elem(r, c), b.elem(r, c), 1e-6) << r << ", " << c;
+}
+
+TEST(Keyframer3DS, NodesWithoutAnIdentifierAreNumberedByObjectNodesBeforeThem)
+{
+    Reader3DS reader;
+    Read(reader, AnimatedFile({Material("Red"), QuadMesh("A", "Red")},
+                              {{0xB001, "", {NodeHeader("$AMBIENT$")}},
+                               ObjectNode("A"),
+                               ObjectNode("B"),
+                               ObjectNode("C")}));
+    ASSERT_EQ(reader.node_count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(reader.node(i)->m_id, i);
+    EXPECT_EQ(reader.node(0)->m_kind, KeyframerNode::Object);
+    EXPECT_EQ(reader.node(0)->m_object, reader.find_mesh("A"));
+    EXPECT_EQ(reader.node(1)->m_object, nullptr);
+}
+
+TEST(Keyframer3DS, AnInstanceNodeAnimatesACopyOfItsMesh)
+{
+    const std::string move = Floats({1, 2, 3});
+    Reader3DS reader;
+    Read(reader,
+         AnimatedFile({Material("Red"), QuadMesh("Box", "Red")},
+                      {ObjectNode("Box", {{0xB011, Str("copy"), {}},
+                                          Track(0xB020, {{0, Floats({0, 0, 0})}, {10, move}})})}));
+    ASSERT_EQ(reader.mesh_count(), 2);
+    Emulated3DSMesh* box = reader.mesh(0);
+    Emulated3DSMesh* copy = reader.mesh(1);
+    EXPECT_STREQ(copy->get_label(), "Box.copy");
+    EXPECT_EQ(copy->get_vertices_count(), box->get_vertices_count());
+    EXPECT_EQ(copy->get_position_track().getCount(), 2);
+    EXPECT_EQ(box->get_position_track().getCount(), 0);
+    EXPECT_EQ(reader.node(0)->m_object, copy);
+}
+
+TEST(Keyframer3DS, RotationKeysStandAloneAndScaleKeysTakeTheRotationOfTheirFrame)
+{
+    const Matrix3D quarter = Matrix3D::rot(Vector3D(0, 0, 1), kQuarterTurn).transposed();
+    Reader3DS reader;
+    Read(reader,
+         AnimatedFile({Material("Red"), QuadMesh("Box", "Red")},
+                      {ObjectNode("Box", {Track(0xB021, {{0, Rotation(kQuarterTurn, 0, 0, 1)},
+                                                         {20, Rotation(kQuarterTurn, 0, 0, 1)}}),
+                                          Track(0xB022, {{10, Floats({2, 2, 2})}})})}));
+    ASSERT_EQ(reader.node_count(), 1);
+    const auto& rotations = reader.node(0)->m_tracks.m_rot_track;
+    ASSERT_EQ(rotations.getCount(), 2);
+    // A quarter turn at both frames, not a half turn at the second.
+    ExpectMatrix(rotations.at(0)->value, quarter);
+    ExpectMatrix(rotations.at(1)->value, quarter);
+    // The mesh's matrix track: the two rotations and, at frame 10, the
+    // rotation there times the scale.
+    GMatrix3DAnimationTrack& matrices = reader.find_mesh("Box")->get_rot_scale_track();
+    ASSERT_EQ(matrices.getCount(), 3);
+    EXPECT_EQ(matrices.key_at(1)->frame, 10);
+    GMatrix3DAnimatableParameter between(10);
+    ASSERT_TRUE(reader.node(0)->m_tracks.m_rot_track.get_parameter_for_frame(
+        10, between, GAnimationTrack::first_field));
+    ExpectMatrix(static_cast<GMatrix3DAnimatableParameter*>(matrices.key_at(1))->value,
+                 between.value * Matrix3D::scale(2, 2, 2));
+}
+
+TEST(Keyframer3DS, KeyFlagsSayWhichFieldsFollowAndAnglesBecomeRadians)
+{
+    Reader3DS reader;
+    Read(reader,
+         AnimatedFile({{0x4000, Str("Cam"), {{0x4700, Floats({0, 0, 0, 10, 0, 0, 0, 50}), {}}}}},
+                      {{0xB003,
+                        "",
+                        {NodeHeader("Cam"),
+                         Track(0xB023, {{0, Floats({45}), 0x0009, {0.5f, 0.25f}},
+                                        {30, Floats({45})},
+                                        {60, Floats({45}), 0x001F, {5, -5, 0.5f, 3, -2}}}),
+                         Track(0xB024, {{0, Floats({0})}, {30, Floats({90})}})}}}));
+    ASSERT_EQ(reader.node_count(), 1);
+    const auto& fov = reader.node(0)->m_tracks.m_fov_track;
+    ASSERT_EQ(fov.getCount(), 3);
+    const GDoubleAnimatableParameter& first = *fov.at(0);
+    EXPECT_EQ(first.tension, 0.5);
+    EXPECT_EQ(first.ease_to, 0.25);
+    EXPECT_EQ(first.continuity, 0);
+    EXPECT_EQ(first.bias, 0);
+    EXPECT_EQ(first.ease_from, 0);
+    EXPECT_EQ(first.value, 0.7853981633974483);
+    // Fields beyond their ranges are held within them.
+    const GDoubleAnimatableParameter& last = *fov.at(2);
+    EXPECT_EQ(last.tension, 1);
+    EXPECT_EQ(last.continuity, -1);
+    EXPECT_EQ(last.bias, 0.5);
+    EXPECT_EQ(last.ease_to, 1);
+    EXPECT_EQ(last.ease_from, 0);
+    // Bound to the camera of the name: its field of view and roll tracks.
+    ASSERT_EQ(reader.camera_count(), 1);
+    Camera& camera = *reader.camera(0);
+    EXPECT_EQ(camera.raster_angle_track().getCount(), 3);
+    ASSERT_EQ(camera.careen_track().getCount(), 2);
+    EXPECT_NEAR(static_cast<GDoubleAnimatableParameter*>(camera.careen_track().key_at(1))->value,
+                kQuarterTurn, 1e-12);
+}
+
+TEST(Keyframer3DS, AParentThatIsTheNodesOwnDescendantLeavesItAtTheTop)
+{
+    Reader3DS reader;
+    // A's parent is B, B's parent is A; C's parent is A.
+    Read(reader, AnimatedFile({}, {ObjectNode("A", {{0xB030, Word(1), {}}}, 2),
+                                   ObjectNode("B", {{0xB030, Word(2), {}}}, 1),
+                                   ObjectNode("C", {{0xB030, Word(3), {}}}, 1),
+                                   ObjectNode("D", {{0xB030, Word(4), {}}}, 4)}));
+    ASSERT_EQ(reader.node_count(), 4);
+    KeyframerNode* a = reader.node(0);
+    KeyframerNode* b = reader.node(1);
+    KeyframerNode* c = reader.node(2);
+    EXPECT_EQ(c->m_parent, a);
+    EXPECT_EQ(reader.node(3)->m_parent, nullptr);
+    // No chain of parents comes back to where it started.
+    for (KeyframerNode* n : {a, b, c})
+    {
+        int steps = 0;
+        for (KeyframerNode* p = n->m_parent; p && steps < 10; p = p->m_parent)
+        {
+            EXPECT_NE(p, n);
+            ++steps;
+        }
+        EXPECT_LT(steps, 10);
+    }
+    EXPECT_EQ(reader.find_node(2), b);
+    EXPECT_EQ(reader.find_node("C", KeyframerNode::Object), c);
+    EXPECT_EQ(reader.find_node(0xFFFF), nullptr);
+}
+
+TEST(Keyframer3DS, TheHeaderChunksGiveTheFrames)
+{
+    Reader3DS reader;
+    Read(reader, AnimatedFile({}, {{0xB00A, Word(5) + Str("") + DWord(100), {}},
+                                   {0xB008, DWord(0) + DWord(90), {}},
+                                   {0xB009, DWord(30), {}}}));
+    EXPECT_EQ(reader.m_animation_length, 100);
+    EXPECT_EQ(reader.m_segment_start, 0);
+    EXPECT_EQ(reader.m_segment_end, 90);
+    EXPECT_EQ(reader.m_current_frame, 30);
+    // Without Keyframes the section is not read.
+    Reader3DS still;
+    Read(still, AnimatedFile({}, {{0xB009, DWord(30), {}}}),
+         Reader3DS::Everything & ~Reader3DS::Keyframes);
+    EXPECT_EQ(still.m_current_frame, -1);
+}
+} // namespace
