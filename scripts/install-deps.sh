@@ -18,6 +18,7 @@ clang-format-14
 python3-dev
 ffmpeg
 view3dscene
+assimp-utils assimp-testmodels openscenegraph
 "
 
 missing=""
