@@ -2,6 +2,7 @@
 #include "LWSScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace LightWave
@@ -155,7 +156,8 @@ void LWSScene::write_old_envelope(const LWChannelGroup& group)
         end_line();
         const LWKey& key = group[0].keys[size_t(k)];
         write_word(" ");
-        write_int(TruncatedInt(key.time * frames_per_second + 0.5));
+        // The nearest frame, also before frame 0.
+        write_int(TruncatedInt(std::floor(key.time * frames_per_second + 0.5)));
         write_int(key.shape == LWKey::Linear ? 1 : 0);
         for (int p = 0; p < 3; ++p)
             write_real(key.params[size_t(p)]);

@@ -115,10 +115,11 @@ const char* LWSText::next_token(unsigned flags)
             m_real = m_int;
             return m_token;
         }
-        // Decimal reals only, as the scene files write them: no "inf",
-        // "nan" or hexadecimal forms.
+        // Finite decimal reals only, as the scene files write them: no
+        // "inf", "nan", hexadecimal forms or values beyond a double.
         const double r = std::strtod(m_token, &end);
-        if (length > 0 && *end == 0 && std::strspn(m_token, "0123456789+-.eE") == size_t(length))
+        if (length > 0 && *end == 0 && std::strspn(m_token, "0123456789+-.eE") == size_t(length) &&
+            std::isfinite(r))
         {
             m_token_kind = Real;
             m_real = r;

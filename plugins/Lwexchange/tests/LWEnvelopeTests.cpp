@@ -54,10 +54,12 @@ TEST(LWEnvelopeText, OldFormKeysAtFramesBecomeSecondsAndGoBack)
         EXPECT_EQ(channel.post_behaviour, 2);
     }
     EXPECT_EQ(scene.motion[3].keys[1].value, 13.0);
-    // Written back, frame by frame; a key at 0.49 s falls on frame 15.
+    // Written back, frame by frame; a key at 0.49 s falls on frame 15, one
+    // at -0.1 s on frame -3.
     scene.motion[0].keys[1].time = 0.49;
+    scene.motion[0].keys[0].time = -0.1;
     const std::string text = scene.motion_text();
-    EXPECT_NE(text.find("\r\n  0 1 0.5 0 0\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n  -3 1 0.5 0 0\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\n  15 0 0 0 0\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("EndBehavior 1\r\n"), std::string::npos) << text;
 }

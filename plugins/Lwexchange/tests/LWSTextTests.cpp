@@ -95,7 +95,7 @@ TEST(LWSTextReading, NumbersAndWords)
         EXPECT_EQ(lws.m_int, c.integer);
         EXPECT_EQ(lws.m_real, c.real);
     }
-    for (const char* word : {"Envelope", "1g", "inf", "nan", "0x1p3", "1.5.2"})
+    for (const char* word : {"Envelope", "1g", "inf", "nan", "0x1p3", "1.5.2", "1e999"})
     {
         SCOPED_TRACE(word);
         LWSText lws;
