@@ -67,7 +67,8 @@ public:
             layer.collect_polygons();
             const std::vector<uint8_t> bytes = layer.lwob_bytes();
             Back back;
-            if (!back.read_data(bytes.data(), bytes.size(), "again.lwo") || !back.same(points, polygons))
+            if (!back.read_data(bytes.data(), bytes.size(), "again.lwo") ||
+                !back.same(points, polygons))
                 std::abort(); // a layer written as "LWOB" does not come back
         }
         LWOFile::end_layer();

@@ -14,7 +14,8 @@ using LightWave::LWSScene;
 bool Read(LWSScene& scene, const std::string& text, bool motion)
 {
     scene.reset();
-    return motion ? scene.read_motion_text(text, "fuzz.mot") : scene.read_scene_text(text, "fuzz.lws");
+    return motion ? scene.read_motion_text(text, "fuzz.mot")
+                  : scene.read_scene_text(text, "fuzz.lws");
 }
 } // namespace
 

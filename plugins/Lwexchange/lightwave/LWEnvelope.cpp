@@ -148,7 +148,8 @@ private:
     {
         const LWKey &a = k0(), &b = k1();
         const bool own = a.shape == LWKey::Bezier2D;
-        const double times[4] = {a.time, own ? a.time + a.params[2] : a.time + (b.time - a.time) / 3,
+        const double times[4] = {a.time,
+                                 own ? a.time + a.params[2] : a.time + (b.time - a.time) / 3,
                                  b.time + b.params[0], b.time};
         const double values[4] = {a.value, own ? a.value + a.params[3] : a.value + a.params[1] / 3,
                                   b.value + b.params[1], b.value};
@@ -236,7 +237,8 @@ double LWChannel::evaluate(double t) const
             {
                 const KeySpan span(keys, 0);
                 const double length = span.k1().time - first.time;
-                return first.value + (length != 0 ? (t - first.time) * span.outgoing() / length : 0);
+                return first.value +
+                       (length != 0 ? (t - first.time) * span.outgoing() / length : 0);
             }
             const KeySpan span(keys, n - 2);
             const double length = last.time - span.k0().time;

@@ -40,9 +40,6 @@ constexpr ID4 MakeID(const char (&s)[5])
            ID4(uint8_t(s[3]));
 }
 
-/// An ID as its four characters.
-std::string IDText(ID4 id);
-
 struct LWVector
 {
     double x = 0, y = 0, z = 0;

@@ -182,14 +182,6 @@ double GlossinessOfOld(int16_t g)
 }
 } // namespace
 
-std::string IDText(ID4 id)
-{
-    std::string s(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        s[size_t(i)] = char(id >> (24 - 8 * i));
-    return s;
-}
-
 // ---- records ------------------------------------------------------------------------------
 
 int LWStringList::append(const std::string& s)
@@ -579,107 +571,107 @@ void LWOFile::Reader::old_surface(Span data)
     {
         ID4 id;
         LWSurface::Channel channel;
-    } kTextures[] = {{MakeID("CTEX"), LWSurface::Colour},     {MakeID("DTEX"), LWSurface::Diffuse},
-                     {MakeID("LTEX"), LWSurface::Luminosity}, {MakeID("STEX"), LWSurface::Specular},
-                     {MakeID("RTEX"), LWSurface::Reflection}, {MakeID("TTEX"), LWSurface::Transparency},
-                     {MakeID("BTEX"), LWSurface::Bump}};
+    } kTextures[] = {
+        {MakeID("CTEX"), LWSurface::Colour},     {MakeID("DTEX"), LWSurface::Diffuse},
+        {MakeID("LTEX"), LWSurface::Luminosity}, {MakeID("STEX"), LWSurface::Specular},
+        {MakeID("RTEX"), LWSurface::Reflection}, {MakeID("TTEX"), LWSurface::Transparency},
+        {MakeID("BTEX"), LWSurface::Bump}};
     double* const values[] = {&surface.luminosity, &surface.diffuse, &surface.specular,
                               &surface.reflection, &surface.transparency};
     static const ID4 kFixed[] = {MakeID("LUMI"), MakeID("DIFF"), MakeID("SPEC"), MakeID("REFL"),
                                  MakeID("TRAN")};
     static const ID4 kFloat[] = {MakeID("VLUM"), MakeID("VDIF"), MakeID("VSPC"), MakeID("VRFL"),
                                  MakeID("VTRN")};
-    SubChunks(
-        data,
-        [&](ID4 id, Span& s)
-        {
-            for (int i = 0; i < 5; ++i)
-            {
-                if (id == kFixed[i])
-                {
-                    int16_t v = 0;
-                    I2(s, v);
-                    *values[i] = v * 0.00390625;
-                    return false;
-                }
-                if (id == kFloat[i])
-                {
-                    F4(s, *values[i]);
-                    return false;
-                }
-            }
-            for (const auto& t : kTextures)
-                if (id == t.id)
-                {
-                    auto made = std::make_shared<LWTexture>();
-                    std::string type;
-                    S0(s, type);
-                    made->mapping = MappingOfName(type);
-                    texture = made.get();
-                    surface.textures[t.channel].push_back(std::move(made));
-                    return false;
-                }
-            if (id == MakeID("COLR"))
-            {
-                const double unit = float(1.0 / 255);
-                double* const colour[] = {&surface.red, &surface.green, &surface.blue};
-                for (double* c : colour)
-                {
-                    uint8_t byte = 0;
-                    if (U1(s, byte))
-                        *c = byte * unit;
-                }
-            }
-            else if (id == MakeID("FLAG"))
-            {
-                if (U2(s, surface.flags) && (surface.flags & 0x100))
-                    surface.sidedness = 3;
-            }
-            else if (id == MakeID("GLOS"))
-            {
-                int16_t g = 64;
-                I2(s, g);
-                surface.glossiness = GlossinessOfOld(g);
-            }
-            else if (id == MakeID("SMAN"))
-                F4(s, surface.max_smoothing_angle);
-            else if (id == MakeID("TAMP"))
-                F4(s, surface.bump);
-            else if (!texture)
-                return false;
-            else if (id == MakeID("TFLG"))
-            {
-                uint16_t flags = 0;
-                if (U2(s, flags))
-                {
-                    for (uint16_t axis = LWTexture::X; axis <= LWTexture::Z; ++axis)
-                        if (flags & (1 << axis))
-                            texture->axis = axis;
-                    texture->flags = uint16_t(flags >> 3);
-                }
-            }
-            else if (id == MakeID("TSIZ"))
-                Vec12(s, texture->size, m_scale);
-            else if (id == MakeID("TCTR"))
-                Vec12(s, texture->center, m_scale);
-            else if (id == MakeID("TFAL"))
-                Vec12(s, texture->falloff, m_scale);
-            else if (id == MakeID("TVEL"))
-                Vec12(s, texture->velocity, m_scale);
-            else if (id == MakeID("TIMG"))
-                S0(s, texture->image);
-            else if (id == MakeID("TALP"))
-                S0(s, texture->alpha_image);
-            else if (id == MakeID("TWRP"))
-                U2(s, texture->width_wrap), U2(s, texture->height_wrap);
-            else if (id == MakeID("TFP0"))
-                F4(s, texture->width_wrap_amount);
-            else if (id == MakeID("TFP1"))
-                F4(s, texture->height_wrap_amount);
-            else if (id == MakeID("TOPC"))
-                F4(s, texture->opacity);
-            return false;
-        });
+    SubChunks(data,
+              [&](ID4 id, Span& s)
+              {
+                  for (int i = 0; i < 5; ++i)
+                  {
+                      if (id == kFixed[i])
+                      {
+                          int16_t v = 0;
+                          I2(s, v);
+                          *values[i] = v * 0.00390625;
+                          return false;
+                      }
+                      if (id == kFloat[i])
+                      {
+                          F4(s, *values[i]);
+                          return false;
+                      }
+                  }
+                  for (const auto& t : kTextures)
+                      if (id == t.id)
+                      {
+                          auto made = std::make_shared<LWTexture>();
+                          std::string type;
+                          S0(s, type);
+                          made->mapping = MappingOfName(type);
+                          texture = made.get();
+                          surface.textures[t.channel].push_back(std::move(made));
+                          return false;
+                      }
+                  if (id == MakeID("COLR"))
+                  {
+                      const double unit = float(1.0 / 255);
+                      double* const colour[] = {&surface.red, &surface.green, &surface.blue};
+                      for (double* c : colour)
+                      {
+                          uint8_t byte = 0;
+                          if (U1(s, byte))
+                              *c = byte * unit;
+                      }
+                  }
+                  else if (id == MakeID("FLAG"))
+                  {
+                      if (U2(s, surface.flags) && (surface.flags & 0x100))
+                          surface.sidedness = 3;
+                  }
+                  else if (id == MakeID("GLOS"))
+                  {
+                      int16_t g = 64;
+                      I2(s, g);
+                      surface.glossiness = GlossinessOfOld(g);
+                  }
+                  else if (id == MakeID("SMAN"))
+                      F4(s, surface.max_smoothing_angle);
+                  else if (id == MakeID("TAMP"))
+                      F4(s, surface.bump);
+                  else if (!texture)
+                      return false;
+                  else if (id == MakeID("TFLG"))
+                  {
+                      uint16_t flags = 0;
+                      if (U2(s, flags))
+                      {
+                          for (uint16_t axis = LWTexture::X; axis <= LWTexture::Z; ++axis)
+                              if (flags & (1 << axis))
+                                  texture->axis = axis;
+                          texture->flags = uint16_t(flags >> 3);
+                      }
+                  }
+                  else if (id == MakeID("TSIZ"))
+                      Vec12(s, texture->size, m_scale);
+                  else if (id == MakeID("TCTR"))
+                      Vec12(s, texture->center, m_scale);
+                  else if (id == MakeID("TFAL"))
+                      Vec12(s, texture->falloff, m_scale);
+                  else if (id == MakeID("TVEL"))
+                      Vec12(s, texture->velocity, m_scale);
+                  else if (id == MakeID("TIMG"))
+                      S0(s, texture->image);
+                  else if (id == MakeID("TALP"))
+                      S0(s, texture->alpha_image);
+                  else if (id == MakeID("TWRP"))
+                      U2(s, texture->width_wrap), U2(s, texture->height_wrap);
+                  else if (id == MakeID("TFP0"))
+                      F4(s, texture->width_wrap_amount);
+                  else if (id == MakeID("TFP1"))
+                      F4(s, texture->height_wrap_amount);
+                  else if (id == MakeID("TOPC"))
+                      F4(s, texture->opacity);
+                  return false;
+              });
     m_file.surfaces.push_back(std::move(surface));
 }
 
@@ -690,17 +682,19 @@ void LWOFile::Reader::new_surface(Span data)
     if (!surface.source.empty())
     {
         const std::vector<LWSurface>& read = m_file.surfaces;
-        const auto from = std::find_if(read.rbegin(), read.rend(), [&](const LWSurface& s)
-                                       { return s.name == surface.source; });
+        const auto from =
+            std::find_if(read.rbegin(), read.rend(),
+                         [&](const LWSurface& s) { return s.name == surface.source; });
         if (from != read.rend())
             surface.take_fields_of(*from);
     }
     static const ID4 kFloat[] = {MakeID("DIFF"), MakeID("LUMI"), MakeID("SPEC"),
                                  MakeID("REFL"), MakeID("TRAN"), MakeID("TRNL"),
                                  MakeID("BUMP"), MakeID("GLOS"), MakeID("SMAN")};
-    double* const values[] = {&surface.diffuse,      &surface.luminosity,   &surface.specular,
-                              &surface.reflection,   &surface.transparency, &surface.translucency,
-                              &surface.bump,         &surface.glossiness,   &surface.max_smoothing_angle};
+    double* const values[] = {
+        &surface.diffuse,    &surface.luminosity,   &surface.specular,
+        &surface.reflection, &surface.transparency, &surface.translucency,
+        &surface.bump,       &surface.glossiness,   &surface.max_smoothing_angle};
     SubChunks(data,
               [&](ID4 id, Span& s)
               {
@@ -737,10 +731,11 @@ void LWOFile::Reader::block(LWSurface& surface, Span data)
     {
         ID4 id;
         LWSurface::Channel channel;
-    } kChannels[] = {{MakeID("COLR"), LWSurface::Colour},     {MakeID("DIFF"), LWSurface::Diffuse},
-                     {MakeID("LUMI"), LWSurface::Luminosity}, {MakeID("SPEC"), LWSurface::Specular},
-                     {MakeID("REFL"), LWSurface::Reflection}, {MakeID("TRAN"), LWSurface::Transparency},
-                     {MakeID("BUMP"), LWSurface::Bump}};
+    } kChannels[] = {
+        {MakeID("COLR"), LWSurface::Colour},     {MakeID("DIFF"), LWSurface::Diffuse},
+        {MakeID("LUMI"), LWSurface::Luminosity}, {MakeID("SPEC"), LWSurface::Specular},
+        {MakeID("REFL"), LWSurface::Reflection}, {MakeID("TRAN"), LWSurface::Transparency},
+        {MakeID("BUMP"), LWSurface::Bump}};
     LWTexture* texture = nullptr;
     SubChunks(data,
               [&](ID4 id, Span& s)

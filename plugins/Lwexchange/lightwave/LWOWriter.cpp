@@ -91,8 +91,11 @@ void WriteTexture(Bytes& out, ID4 channel, const LWTexture& t)
 void WriteSurface(Bytes& out, const LWSurface& s)
 {
     out.s0(s.name);
-    out.sub(MakeID("COLR"), [&]
-            { out.u1(ColourByte(s.red)), out.u1(ColourByte(s.green)), out.u1(ColourByte(s.blue)), out.u1(0); });
+    out.sub(MakeID("COLR"),
+            [&] {
+                out.u1(ColourByte(s.red)), out.u1(ColourByte(s.green)), out.u1(ColourByte(s.blue)),
+                    out.u1(0);
+            });
     if (s.flags)
         out.sub(MakeID("FLAG"), [&] { out.u2(s.flags); });
     const struct
@@ -114,9 +117,10 @@ void WriteSurface(Bytes& out, const LWSurface& s)
     {
         LWSurface::Channel channel;
         ID4 id;
-    } kLists[] = {{LWSurface::Colour, MakeID("CTEX")},      {LWSurface::Diffuse, MakeID("DTEX")},
-                  {LWSurface::Specular, MakeID("STEX")},    {LWSurface::Reflection, MakeID("RTEX")},
-                  {LWSurface::Transparency, MakeID("TTEX")}, {LWSurface::Bump, MakeID("BTEX")}};
+    } kLists[] = {
+        {LWSurface::Colour, MakeID("CTEX")},       {LWSurface::Diffuse, MakeID("DTEX")},
+        {LWSurface::Specular, MakeID("STEX")},     {LWSurface::Reflection, MakeID("RTEX")},
+        {LWSurface::Transparency, MakeID("TTEX")}, {LWSurface::Bump, MakeID("BTEX")}};
     for (const auto& list : kLists)
         for (const auto& texture : s.textures[list.channel])
         {
@@ -135,16 +139,25 @@ std::vector<uint8_t> LWOFile::lwob_bytes() const
               [&]
               {
                   out.id(LWOB);
-                  out.chunk(MakeID("SRFS"), false, [&]
-                            { for (const std::string& name : surface_names.items()) out.s0(name); });
-                  out.chunk(MakeID("PNTS"), false, [&]
-                            { for (const LWVector& p : points) out.vec12(p); });
+                  out.chunk(MakeID("SRFS"), false,
+                            [&]
+                            {
+                                for (const std::string& name : surface_names.items())
+                                    out.s0(name);
+                            });
+                  out.chunk(MakeID("PNTS"), false,
+                            [&]
+                            {
+                                for (const LWVector& p : points)
+                                    out.vec12(p);
+                            });
                   out.chunk(MakeID("POLS"), false,
                             [&]
                             {
                                 for (const LWPolygon& polygon : polygons)
                                 {
-                                    const size_t n = std::min<size_t>(polygon.vertices.size(), 0xFFFF);
+                                    const size_t n =
+                                        std::min<size_t>(polygon.vertices.size(), 0xFFFF);
                                     out.u2(uint16_t(n));
                                     for (size_t i = 0; i < n; ++i)
                                         out.u2(uint16_t(polygon.vertices[i]));

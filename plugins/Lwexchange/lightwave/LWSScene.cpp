@@ -147,7 +147,7 @@ bool LWSScene::read_motion_text(const std::string& text, const char* file)
 
 bool LWSScene::is_section(const char* t) const
 {
-    static const char* const kSections[] = {"LoadObjectLayer", "LoadObject", "AddNullObject",
+    static const char* const kSections[] = {"LoadObjectLayer", "LoadObject",   "AddNullObject",
                                             "AddBone",         "AmbientColor", "AddLight",
                                             "AddCamera",       "SolidBackdrop"};
     for (const char* s : kSections)
@@ -198,7 +198,8 @@ void LWSScene::read_items()
             skip_block();
         else if (SameText(t, "SolidBackdrop"))
             return;
-        else if (SameText(t, "LoadObjectLayer") || SameText(t, "LoadObject") || SameText(t, "AddNullObject"))
+        else if (SameText(t, "LoadObjectLayer") || SameText(t, "LoadObject") ||
+                 SameText(t, "AddNullObject"))
         {
             read_object();
             ++items_read, ++objects_read;
@@ -560,12 +561,14 @@ void LWSScene::write_camera(const LWCamera& camera)
     write_motion("CameraMotion", camera.motion, 6);
     write_parent_and_target(camera, true);
     write_word("ZoomFactor"), write_value(camera.zoom);
-    write_word(v1 ? "Resolution" : "ResolutionMultiplier"), write_word(v1 ? "1" : "1.0"), end_line();
+    write_word(v1 ? "Resolution" : "ResolutionMultiplier"), write_word(v1 ? "1" : "1.0"),
+        end_line();
     write_word(v1 ? "CustomSize" : "FrameSize"), write_int(camera.frame_width),
         write_int(camera.frame_height), end_line();
     if (v1)
         write_word("PixelAspectRatio"), write_word("-1"), end_line();
-    write_word(v1 ? "CustomPixelRatio" : "PixelAspect"), write_real(camera.pixel_aspect), end_line();
+    write_word(v1 ? "CustomPixelRatio" : "PixelAspect"), write_real(camera.pixel_aspect),
+        end_line();
     if (v1)
         write_word("SegmentMemory"), write_word("2200000"), end_line();
     write_word("Antialiasing"), write_int(camera.antialiasing), end_line();

@@ -73,12 +73,15 @@ TEST(LWEnvelopeText, NewFormFillsTheChannelsItNames)
         std::string text;
         std::vector<int> filled;
     } cases[] = {
-        {"six channels of a motion", "NumChannels 6\n" + [&] {
-             std::string s;
-             for (int i = 0; i < 6; ++i)
-                 s += "Channel " + std::to_string(i) + "\n" + channel;
-             return s;
-         }(),
+        {"six channels of a motion",
+         "NumChannels 6\n" +
+             [&]
+             {
+                 std::string s;
+                 for (int i = 0; i < 6; ++i)
+                     s += "Channel " + std::to_string(i) + "\n" + channel;
+                 return s;
+             }(),
          {0, 1, 2, 3, 4, 5}},
         {"a channel named out of order", "NumChannels 1\nChannel 7\n" + channel, {7}},
         {"a count first", "2\n" + channel + channel, {0, 1}},
@@ -116,9 +119,9 @@ TEST(LWEnvelopeText, AValueIsConstantOrAnEnvelope)
     EXPECT_EQ(light.intensity[0].value, 0.8);
     EXPECT_FALSE(light.intensity.any_keys());
     EXPECT_EQ(light.color[2].value, 0.25);
-    auto enveloped = LightScene(
-        "LightIntensity (envelope)\n{ Envelope\n  2\n  Key 1 0 0 0 0 0 0 0 0\n"
-        "  Key 0.5 2 3 0 0 0 0 0 0\n  Behaviors 1 1\n}\n");
+    auto enveloped =
+        LightScene("LightIntensity (envelope)\n{ Envelope\n  2\n  Key 1 0 0 0 0 0 0 0 0\n"
+                   "  Key 0.5 2 3 0 0 0 0 0 0\n  Behaviors 1 1\n}\n");
     EXPECT_EQ(FirstLight(*enveloped).intensity[0].key_count(), 2);
     // Written as they came.
     TestScene out;
@@ -144,14 +147,18 @@ TEST(LWEnvelopeText, WrongEnvelopesAreRefusedWithTheirMessage)
     } cases[] = {
         {"a motion file of version 2", "LWMO\n2\n",
          "Can't import 'a.mot': file version '2' is not supported"},
-        {"too many channels", "LWMO\n1\n10 1\n", "'Correct Channel Number' expected in line 3, found '1'"},
+        {"too many channels", "LWMO\n1\n10 1\n",
+         "'Correct Channel Number' expected in line 3, found '1'"},
         {"a channel out of range", "LWMO\n3\nNumChannels 1\nChannel 9\n",
          "'Correct Channel Index' expected in line 4, found '9'"},
-        {"a negative key count", "LWMO\n1\n9 -1\n", "'Correct Key Count' expected in line 3, found '-1'"},
+        {"a negative key count", "LWMO\n1\n9 -1\n",
+         "'Correct Key Count' expected in line 3, found '-1'"},
         {"more keys than the text can hold", "LWMO\n3\n{ Envelope\n 2000000000\n  Key 1 2 3\n",
          "'Correct Key Count' expected in line 4, found '2000000000'"},
-        {"a word for a value", "LWMO\n3\n{ Envelope\n 1\n  Key one 0 0 0 0 0 0 0 0\n", "Floating point number expected in line 5, found 'one'"},
-        {"a missing Behaviors", "LWMO\n3\n{ Envelope\n 0\n}\n", "'Behaviors' expected in line 5, found '}'"},
+        {"a word for a value", "LWMO\n3\n{ Envelope\n 1\n  Key one 0 0 0 0 0 0 0 0\n",
+         "Floating point number expected in line 5, found 'one'"},
+        {"a missing Behaviors", "LWMO\n3\n{ Envelope\n 0\n}\n",
+         "'Behaviors' expected in line 5, found '}'"},
     };
     for (const auto& c : cases)
     {
@@ -164,7 +171,8 @@ TEST(LWEnvelopeText, WrongEnvelopesAreRefusedWithTheirMessage)
     // Keys read before an error stay.
     TestScene scene;
     scene.reset();
-    EXPECT_FALSE(scene.read_motion_text("LWMO\n3\n{ Envelope\n 2\n  Key 5 0 0 0 0 0 0 0 0\n  Kee 0 0 0 0 0 0 0 0 0\n", "a.mot"));
+    EXPECT_FALSE(scene.read_motion_text(
+        "LWMO\n3\n{ Envelope\n 2\n  Key 5 0 0 0 0 0 0 0 0\n  Kee 0 0 0 0 0 0 0 0 0\n", "a.mot"));
     EXPECT_EQ(scene.motion[0].key_count(), 1);
 }
 
@@ -197,7 +205,8 @@ TEST(LWEnvelopeText, MotionFilesWriteAndReadBack)
     }
     TestScene missing;
     EXPECT_FALSE(missing.read_mot(folder.file("none.mot").c_str()));
-    EXPECT_EQ(missing.messages(), std::vector<std::string>{"Can't open " + folder.file("none.mot")});
+    EXPECT_EQ(missing.messages(),
+              std::vector<std::string>{"Can't open " + folder.file("none.mot")});
 }
 
 // ---- evaluation ---------------------------------------------------------------------------
@@ -211,14 +220,10 @@ TEST(LWEnvelopeEvaluation, BetweenAndBeyondTheKeys)
         int post;
         double time, value;
     } cases[] = {
-        {LWChannel::Constant, 0.25, 2.5},
-        {LWChannel::Constant, 3, 10},
-        {LWChannel::Reset, 3, 0},
-        {LWChannel::Repeat, 1.5, 5},
-        {LWChannel::OffsetRepeat, 1.5, 15},
-        {LWChannel::OffsetRepeat, 2.5, 25},
-        {LWChannel::Oscillate, 1.25, 7.5},
-        {LWChannel::LinearBehaviour, 3, 30},
+        {LWChannel::Constant, 0.25, 2.5},   {LWChannel::Constant, 3, 10},
+        {LWChannel::Reset, 3, 0},           {LWChannel::Repeat, 1.5, 5},
+        {LWChannel::OffsetRepeat, 1.5, 15}, {LWChannel::OffsetRepeat, 2.5, 25},
+        {LWChannel::Oscillate, 1.25, 7.5},  {LWChannel::LinearBehaviour, 3, 30},
     };
     for (const auto& c : cases)
     {

@@ -68,8 +68,8 @@ TEST(LWObjectSamples, EveryObjectFileReadsWithPolygonsOnItsOwnPoints)
     const std::string empty = lwtest::Model("invalid/empty.lwo");
     mrvtest::MessageBoxAnswer box;
     EXPECT_FALSE(RecordingFile().read_file(empty.c_str()));
-    EXPECT_EQ(box.texts(), std::vector<std::string>{"Can't import '" + empty +
-                                                    "': invalid file header (????)"});
+    EXPECT_EQ(box.texts(),
+              std::vector<std::string>{"Can't import '" + empty + "': invalid file header (????)"});
 }
 
 TEST(LWObjectSamples, PatchesAskWhetherToReadOn)
@@ -156,19 +156,20 @@ TEST(LWObjectLayout, OneLayerOfAnOldFileEndsTwiceTheFirstTimeEmpty)
 {
     const double scale = GSUSInfo::InputScale();
     GSUSInfo::InputScale(2.0);
-    const std::string file =
-        Form("LWOB",
-             Bytes()
-                 .chunk("SRFS", Bytes().s0("Red").s0("Skin"))
-                 .chunk("PNTS", Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0).vec(0, 0, 1))
-                 // A triangle of surface 2 with one detail polygon of four
-                 // vertices, then a quadrangle.
-                 .chunk("POLS", Bytes()
-                                    .u2(3).u2(0).u2(1).u2(2).u2(uint16_t(-2))
-                                    .u2(1).u2(4).u2(0).u2(1).u2(2).u2(3).u2(1)
-                                    .u2(4).u2(0).u2(1).u2(2).u2(3).u2(1))
-                 .chunk("SURF", Bytes().s0("Red").sub("COLR", Bytes().u1(255).u1(0).u1(0).u1(0))
-                                    .sub("GLOS", Bytes().u2(64)).sub("FLAG", Bytes().u2(0x104))));
+    const std::string file = Form(
+        "LWOB",
+        Bytes()
+            .chunk("SRFS", Bytes().s0("Red").s0("Skin"))
+            .chunk("PNTS", Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0).vec(0, 0, 1))
+            // A triangle of surface 2 with one detail polygon of four
+            // vertices, then a quadrangle.
+            .chunk("POLS", Bytes().u2s({3, 0, 1, 2, 0xFFFE, 1, 4, 0, 1, 2, 3, 1, 4, 0, 1, 2, 3, 1}))
+            .chunk(
+                "SURF", Bytes()
+                            .s0("Red")
+                            .sub("COLR", Bytes().u1(255).u1(0).u1(0).u1(0))
+                            .sub("GLOS", Bytes().u2(64))
+                            .sub("FLAG", Bytes().u2(0x104))));
     RecordingFile lwo;
     const bool read = lwo.read(file);
     GSUSInfo::InputScale(scale);
@@ -193,18 +194,17 @@ TEST(LWObjectLayout, OneLayerOfAnOldFileEndsTwiceTheFirstTimeEmpty)
 
 TEST(LWObjectLayout, PolygonTagsReuseASurfaceNameAndAppendANewOne)
 {
-    const std::string file =
-        Form("LWO2",
-             Bytes()
-                 .chunk("TAGS", Bytes().s0("Wood").s0("Stone").s0("Flat"))
-                 .chunk("PNTS", Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0))
-                 // One triangle with a vertex count whose high bits are
-                 // flags, one with a four-byte index.
-                 .chunk("POLS", Bytes().id("FACE").u2(0x8403).u2(0).u2(1).u2(2)
-                                    .u2(3).u4(0xFF000002).u2(1).u2(0))
-                 .chunk("PTAG", Bytes().id("SURF").u2(0).u2(1).u2(1).u2(1).u2(7).u2(0))
-                 .chunk("PTAG", Bytes().id("SMGP").u2(1).u2(2))
-                 .chunk("PTAG", Bytes().id("SURF").u2(1).u2(0)));
+    const std::string file = Form(
+        "LWO2",
+        Bytes()
+            .chunk("TAGS", Bytes().s0("Wood").s0("Stone").s0("Flat"))
+            .chunk("PNTS", Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0))
+            // One triangle with a vertex count whose high bits are
+            // flags, one with a four-byte index.
+            .chunk("POLS", Bytes().id("FACE").u2s({0x8403, 0, 1, 2, 3}).u4(0xFF000002).u2(1).u2(0))
+            .chunk("PTAG", Bytes().id("SURF").u2s({0, 1, 1, 1, 7, 0}))
+            .chunk("PTAG", Bytes().id("SMGP").u2(1).u2(2))
+            .chunk("PTAG", Bytes().id("SURF").u2(1).u2(0)));
     RecordingFile lwo;
     ASSERT_TRUE(lwo.read(file));
     ASSERT_EQ(lwo.seen_layers.size(), 2u);
@@ -223,14 +223,21 @@ TEST(LWObjectLayout, PolygonTagsReuseASurfaceNameAndAppendANewOne)
 
 TEST(LWObjectLayout, ASurfaceStartsAsACopyOfItsSourceSharingItsTextures)
 {
-    const Bytes block = Bytes().id("IMAP").u2(8).s0("\x80").sub("CHAN", Bytes().id("COLR"))
-                            .sub("TMAP", Bytes()).sub("CNTR", Bytes().vec(1, 2, 3))
-                            .sub("PROJ", Bytes().u2(5)).sub("VMAP", Bytes().s0("uv"));
+    const Bytes block = Bytes()
+                            .id("IMAP")
+                            .u2(8)
+                            .s0("\x80")
+                            .sub("CHAN", Bytes().id("COLR"))
+                            .sub("TMAP", Bytes())
+                            .sub("CNTR", Bytes().vec(1, 2, 3))
+                            .sub("PROJ", Bytes().u2(5))
+                            .sub("VMAP", Bytes().s0("uv"));
     const std::string file =
-        Form("LWO2", Bytes()
-                         .chunk("SURF", Bytes().s0("Base").s0("").sub("DIFF", Bytes().f4(0.5f))
-                                            .sub("BLOK", block))
-                         .chunk("SURF", Bytes().s0("Copy").s0("Base").sub("SPEC", Bytes().f4(0.25f))));
+        Form("LWO2",
+             Bytes()
+                 .chunk("SURF",
+                        Bytes().s0("Base").s0("").sub("DIFF", Bytes().f4(0.5f)).sub("BLOK", block))
+                 .chunk("SURF", Bytes().s0("Copy").s0("Base").sub("SPEC", Bytes().f4(0.25f))));
     RecordingFile lwo;
     ASSERT_TRUE(lwo.read(file));
     ASSERT_EQ(lwo.last_surfaces.size(), 2u);
@@ -341,9 +348,8 @@ TEST(LWObjectWriting, OpenSceneGraphReadsTheTriangle)
     const std::string file = folder.file("triangle.lwo"), text = folder.file("triangle.osgt");
     ASSERT_TRUE(TriangleFile().write_lwob(file.c_str()));
     std::string out;
-    ASSERT_TRUE(mrvtest::RunCommand("osgconv " + mrvtest::QuoteArgument(file) + " " +
-                                        mrvtest::QuoteArgument(text),
-                                    &out))
+    ASSERT_TRUE(mrvtest::RunCommand(
+        "osgconv " + mrvtest::QuoteArgument(file) + " " + mrvtest::QuoteArgument(text), &out))
         << out;
     const std::string scene = mrvtest::ReadText(text);
     // One geometry of one triangle.
@@ -398,8 +404,8 @@ TEST(LWObjectWriting, ATargetThatCannotBeWrittenSaysSo)
 TEST(LWObjectHostile, DamagedFilesAreReadAsFarAsTheyAreValid)
 {
     const Bytes points = Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0);
-    const std::string good = Form("LWO2", Bytes().chunk("PNTS", points)
-                                              .chunk("POLS", Bytes().id("FACE").u2(3).u2(0).u2(1).u2(2)));
+    const std::string good = Form(
+        "LWO2", Bytes().chunk("PNTS", points).chunk("POLS", Bytes().id("FACE").u2s({3, 0, 1, 2})));
     const struct
     {
         const char* name;
@@ -412,40 +418,67 @@ TEST(LWObjectHostile, DamagedFilesAreReadAsFarAsTheyAreValid)
          Form("LWO2", Bytes().id("PNTS").u4(0x7FFFFFF0).raw(points.str())), 3, 0},
         {"a form size past the end",
          Bytes().id("FORM").u4(0xFFFFFFFF).id("LWOB").chunk("PNTS", points).str(), 3, 0},
-        {"a form size of zero", Bytes().id("FORM").u4(0).id("LWOB").chunk("PNTS", points).str(), 0, 0},
-        {"odd chunk sizes", Form("LWO2", Bytes().chunk("TAGS", Bytes().raw("A")).chunk("PNTS", points)), 3, 0},
+        {"a form size of zero", Bytes().id("FORM").u4(0).id("LWOB").chunk("PNTS", points).str(), 0,
+         0},
+        {"odd chunk sizes",
+         Form("LWO2", Bytes().chunk("TAGS", Bytes().raw("A")).chunk("PNTS", points)), 3, 0},
         {"a huge vertex count",
-         Form("LWOB", Bytes().chunk("PNTS", points).chunk("POLS", Bytes().u2(0xFFFF).u2(0).u2(1))), 3, 0},
+         Form("LWOB", Bytes().chunk("PNTS", points).chunk("POLS", Bytes().u2s({0xFFFF, 0, 1}))), 3,
+         0},
         {"an odd byte after the polygons",
-         Form("LWOB", Bytes().chunk("PNTS", points)
-                          .chunk("POLS", Bytes().u2(3).u2(0).u2(1).u2(2).u2(1).u1(9))), 3, 1},
+         Form("LWOB",
+              Bytes().chunk("PNTS", points).chunk("POLS", Bytes().u2s({3, 0, 1, 2, 1}).u1(9))),
+         3, 1},
         {"a huge detail count",
-         Form("LWOB", Bytes().chunk("PNTS", points)
-                          .chunk("POLS", Bytes().u2(3).u2(0).u2(1).u2(2).u2(uint16_t(-1)).u2(0xFFFF).u2(9))),
+         Form("LWOB", Bytes()
+                          .chunk("PNTS", points)
+                          .chunk("POLS", Bytes().u2s({3, 0, 1, 2, 0xFFFF, 0xFFFF, 9}))),
          3, 1},
         {"a cut four-byte index",
-         Form("LWO2", Bytes().chunk("PNTS", points).chunk("POLS", Bytes().id("FACE").u2(1).u2(0xFF01))), 3, 0},
+         Form("LWO2",
+              Bytes().chunk("PNTS", points).chunk("POLS", Bytes().id("FACE").u2(1).u2(0xFF01))),
+         3, 0},
         {"a huge vertex map dimension",
-         Form("LWO2", Bytes().chunk("VMAP", Bytes().id("TXUV").u2(0xFFFF).s0("uv").u2(0).f4(1))
-                          .chunk("PNTS", points)), 3, 0},
+         Form("LWO2", Bytes()
+                          .chunk("VMAP", Bytes().id("TXUV").u2(0xFFFF).s0("uv").u2(0).f4(1))
+                          .chunk("PNTS", points)),
+         3, 0},
         {"a tag of a missing polygon",
-         Form("LWO2", Bytes().chunk("TAGS", Bytes().s0("T")).chunk("PNTS", points)
-                          .chunk("PTAG", Bytes().id("SURF").u4(0xFFFFFFFF).u2(0))), 3, 0},
+         Form("LWO2", Bytes()
+                          .chunk("TAGS", Bytes().s0("T"))
+                          .chunk("PNTS", points)
+                          .chunk("PTAG", Bytes().id("SURF").u4(0xFFFFFFFF).u2(0))),
+         3, 0},
         {"a sub-chunk larger than its chunk",
-         Form("LWO2", Bytes().chunk("SURF", Bytes().s0("S").s0("").id("COLR").u2(900).vec(1, 1, 1))
-                          .chunk("PNTS", points)), 3, 0},
-        {"an unterminated name", Form("LWO2", Bytes().chunk("PNTS", points).chunk("SURF", Bytes().raw("Endless"))), 3, 0},
+         Form("LWO2", Bytes()
+                          .chunk("SURF", Bytes().s0("S").s0("").id("COLR").u2(900).vec(1, 1, 1))
+                          .chunk("PNTS", points)),
+         3, 0},
+        {"an unterminated name",
+         Form("LWO2", Bytes().chunk("PNTS", points).chunk("SURF", Bytes().raw("Endless"))), 3, 0},
         {"an unterminated clip name",
-         Form("LWOB", Bytes().chunk("CLIP", Bytes().u4(1).id("STIL").u2(5).raw("abcde").u1(0))
-                          .chunk("PNTS", points)), 3, 0},
+         Form("LWOB", Bytes()
+                          .chunk("CLIP", Bytes().u4(1).id("STIL").u2(5).raw("abcde").u1(0))
+                          .chunk("PNTS", points)),
+         3, 0},
         {"a block with a long ordinal",
-         Form("LWO2", Bytes().chunk("PNTS", points)
-                          .chunk("SURF", Bytes().s0("S").s0("").sub("BLOK", Bytes().id("IMAP").u2(12)
-                              .s0("\x80\x81\x82\x83\x84").sub("CHAN", Bytes().id("COLR"))
-                              .sub("PROJ", Bytes().u2(2))))), 3, 0},
-        {"a block without its header", Form("LWO2", Bytes().chunk("SURF", Bytes().s0("S").s0("")
-                                                       .sub("BLOK", Bytes().raw("IM")))
-                                                .chunk("PNTS", points)), 3, 0},
+         Form("LWO2",
+              Bytes()
+                  .chunk("PNTS", points)
+                  .chunk("SURF", Bytes().s0("S").s0("").sub("BLOK", Bytes()
+                                                                        .id("IMAP")
+                                                                        .u2(12)
+                                                                        .s0("\x80\x81\x82\x83\x84")
+                                                                        .sub("CHAN",
+                                                                             Bytes().id("COLR"))
+                                                                        .sub("PROJ",
+                                                                             Bytes().u2(2))))),
+         3, 0},
+        {"a block without its header",
+         Form("LWO2", Bytes()
+                          .chunk("SURF", Bytes().s0("S").s0("").sub("BLOK", Bytes().raw("IM")))
+                          .chunk("PNTS", points)),
+         3, 0},
         {"nothing after the form type", std::string("FORM\0\0\0\4LWOB", 12), 0, 0},
     };
     for (const auto& c : cases)

@@ -83,9 +83,9 @@ TEST(LWSSceneSamples, OtherVersionsAreRefusedWithTheirToken)
         TestScene scene;
         scene.reset();
         EXPECT_FALSE(scene.read_lws(file.c_str()));
-        EXPECT_EQ(scene.messages(), std::vector<std::string>{"Can't import '" + file +
-                                                             "': file version '" + version +
-                                                             "' is not supported"});
+        EXPECT_EQ(scene.messages(),
+                  std::vector<std::string>{"Can't import '" + file + "': file version '" + version +
+                                           "' is not supported"});
         EXPECT_TRUE(scene.items.empty());
         ++refused;
     }
@@ -94,15 +94,14 @@ TEST(LWSSceneSamples, OtherVersionsAreRefusedWithTheirToken)
 
 TEST(LWSSceneItems, NamesIdsAndParents)
 {
-    auto scene = Read(kHeader +
-                      "LoadObjectLayer 1 Objects/box.lwo\n"
-                      "AddBone\nBoneName Bone A\n"
-                      "AddNullObject Two Words\nParentItem 10000000\n"
-                      "AddBone\nBoneName Root\nShowBone 1 2\n"
-                      "AddBone\nBoneName Tip\nParentItem 40000001\n"
-                      "AddLight\nLightName Key Light\nTargetItem 10000001\nLightType 2\n"
-                      "AddCamera\nCameraName Main\nShowCamera 1 2\nFrameSize 320 200\n"
-                      "SolidBackdrop 1\nAddNullObject After The End\n");
+    auto scene = Read(kHeader + "LoadObjectLayer 1 Objects/box.lwo\n"
+                                "AddBone\nBoneName Bone A\n"
+                                "AddNullObject Two Words\nParentItem 10000000\n"
+                                "AddBone\nBoneName Root\nShowBone 1 2\n"
+                                "AddBone\nBoneName Tip\nParentItem 40000001\n"
+                                "AddLight\nLightName Key Light\nTargetItem 10000001\nLightType 2\n"
+                                "AddCamera\nCameraName Main\nShowCamera 1 2\nFrameSize 320 200\n"
+                                "SolidBackdrop 1\nAddNullObject After The End\n");
     ASSERT_TRUE(scene->errors.empty()) << scene->messages()[0];
     const struct
     {
@@ -188,7 +187,8 @@ TEST(LWSSceneItems, ErrorsKeepWhatWasReadBefore)
     // A file that ends before "SolidBackdrop" is read to its end.
     TestScene scene;
     scene.reset();
-    EXPECT_TRUE(scene.read_scene_text(kHeader + "AddNullObject N\n{ Plugin\n  { Inner\n  }\n", "x"));
+    EXPECT_TRUE(
+        scene.read_scene_text(kHeader + "AddNullObject N\n{ Plugin\n  { Inner\n  }\n", "x"));
     EXPECT_EQ(scene.items.size(), 1u);
 }
 
@@ -206,7 +206,9 @@ void FillScene(LWSScene& scene, int version)
     scene.first_frame = 1;
     scene.last_frame = 90;
     scene.frames_per_second = 30;
-    const auto id = [&](int kind, int n) { return version == 1 ? uint32_t(scene.items.size() + 1) : uint32_t(kind) << 28 | uint32_t(n); };
+    const auto id = [&](int kind, int n) {
+        return version == 1 ? uint32_t(scene.items.size() + 1) : uint32_t(kind) << 28 | uint32_t(n);
+    };
     const auto keys = [&](LWChannelGroup& group, int channels)
     {
         for (int c = 0; c < channels; ++c)
@@ -297,10 +299,12 @@ TEST(LWSSceneWriting, AVersionOneSceneHasWholeColoursAndOneCamera)
     scene.items.push_back(std::make_unique<LWCamera>());
     ASSERT_TRUE(scene.write_lws(file.c_str()));
     const std::string text = mrvtest::ReadText(file);
-    for (const char* line : {"\r\nLoadObject Objects/box.lwo\r\n", "\r\nObjectMotion (unnamed)\r\n  9\r\n  2\r\n",
-                             "\r\nLightColor 200 12 0\r\n", "\r\nParentObject 1\r\n", "\r\nTargetObject 1\r\n",
-                             "\r\nAmbientColor 128 0 0\r\nAmbIntensity 0.25\r\n", "\r\nCameraMotion (unnamed)\r\n  9\r\n",
-                             "\r\nPixelAspectRatio -1\r\nCustomPixelRatio 1\r\n"})
+    for (const char* line :
+         {"\r\nLoadObject Objects/box.lwo\r\n", "\r\nObjectMotion (unnamed)\r\n  9\r\n  2\r\n",
+          "\r\nLightColor 200 12 0\r\n", "\r\nParentObject 1\r\n", "\r\nTargetObject 1\r\n",
+          "\r\nAmbientColor 128 0 0\r\nAmbIntensity 0.25\r\n",
+          "\r\nCameraMotion (unnamed)\r\n  9\r\n",
+          "\r\nPixelAspectRatio -1\r\nCustomPixelRatio 1\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
     TestScene back;
     back.reset();

@@ -28,8 +28,8 @@ std::vector<Read> ReadAll(const std::string& text, unsigned flags = LWSText::AsN
         for (;;)
         {
             lws.next_token(flags);
-            out.push_back({lws.token(), lws.m_token_kind, lws.m_token_index, lws.m_line,
-                           lws.m_brace_depth});
+            out.push_back(
+                {lws.token(), lws.m_token_kind, lws.m_token_index, lws.m_line, lws.m_brace_depth});
         }
     }
     catch (const LWSEof&)
@@ -53,10 +53,12 @@ TEST(LWSTextReading, TokensWithTheirIndexLineAndDepth)
         std::string text;
         std::vector<Read> tokens;
     } cases[] = {
-        {"a keyword and its number on the third line", "LWSC\r\n3\r\n  FirstFrame 1\r\n",
+        {"a keyword and its number on the third line",
+         "LWSC\r\n3\r\n  FirstFrame 1\r\n",
          {{"LWSC", 2, 0, 0, 0}, {"3", 0, 0, 1, 0}, {"FirstFrame", 2, 0, 2, 0}, {"1", 0, 1, 2, 0}}},
         {"no line end after the last token", "a\nb", {{"a", 2, 0, 0, 0}, {"b", 2, 0, 1, 0}}},
-        {"a brace first on its line, then later on one", "{ Envelope {\n}\nx }",
+        {"a brace first on its line, then later on one",
+         "{ Envelope {\n}\nx }",
          {{"{", 2, 0, 0, 1},
           {"Envelope", 2, 1, 0, 1},
           {"{", 2, 2, 0, 1},
@@ -132,14 +134,15 @@ TEST(LWSTextReading, ReadersThrowTheirMessages)
         int index;
         const char* message;
     } cases[] = {
-        {"LWSC\n3\n  FirstFrame x", [](LWSText& t) { return t.next_token(), t.next_token(), t.next_token(), t.read_int(); },
+        {"LWSC\n3\n  FirstFrame x",
+         [](LWSText& t) { return t.next_token(), t.next_token(), t.next_token(), t.read_int(); },
          LWSError::IntegerExpected, "Integer number expected in line 3, found 'x'"},
         {"1g", [](LWSText& t) { return t.read_hex(); }, LWSError::IntegerExpected,
          "Integer number expected in line 1, found '1g'"},
         {"Key", [](LWSText& t) { return int(t.read_float()); }, LWSError::RealExpected,
          "Floating point number expected in line 1, found 'Key'"},
-        {"\n\nEnvelop", [](LWSText& t) { return t.expect_keyword("Envelope"), 0; }, LWSError::Expected,
-         "'Envelope' expected in line 3, found 'Envelop'"},
+        {"\n\nEnvelop", [](LWSText& t) { return t.expect_keyword("Envelope"), 0; },
+         LWSError::Expected, "'Envelope' expected in line 3, found 'Envelop'"},
     };
     for (const auto& c : cases)
     {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ public:
         return *this;
     }
     Bytes& u2(unsigned v) { return u1(v >> 8).u1(v); }
+    Bytes& u2s(std::initializer_list<unsigned> values)
+    {
+        for (unsigned v : values)
+            u2(v);
+        return *this;
+    }
     Bytes& u4(uint32_t v) { return u2(v >> 16).u2(v & 0xFFFF); }
     Bytes& f4(float f)
     {
@@ -112,8 +119,14 @@ class RecordingFile : public LightWave::LWOFile
 public:
     void end_layer() override
     {
-        SeenLayer seen{points, polygons, surface_names.items(), smoothing_groups.items(),
-                       vertex_maps.size(), surfaces.size(), clips.size(), layers.size()};
+        SeenLayer seen{points,
+                       polygons,
+                       surface_names.items(),
+                       smoothing_groups.items(),
+                       vertex_maps.size(),
+                       surfaces.size(),
+                       clips.size(),
+                       layers.size()};
         seen_layers.push_back(std::move(seen));
         last_surfaces = surfaces;
         last_vertex_maps = vertex_maps;
