@@ -17,6 +17,12 @@ namespace
 {
 /// strtol's answer where a long has 32 bits: out-of-range values stop at
 /// the ends of the range.
+/// White space, as C's isspace has it; a NUL byte counts as a tab.
+bool IsSpace(char c)
+{
+    return c == 0 || std::isspace(static_cast<unsigned char>(c));
+}
+
 int32_t Clamped(long long v)
 {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
@@ -59,7 +65,7 @@ const char* LWSText::next_token(unsigned flags)
     static const std::string kNothing;
     const std::string& in = m_in ? *m_in : kNothing;
     // White space before the token; every line end passed starts a line.
-    while (m_pos < in.size() && std::isspace(static_cast<unsigned char>(in[m_pos])))
+    while (m_pos < in.size() && IsSpace(in[m_pos]))
     {
         if (in[m_pos] == '\n')
         {
@@ -79,7 +85,7 @@ const char* LWSText::next_token(unsigned flags)
             ++m_pos;
             break;
         }
-        if (c != ' ' && std::isspace(static_cast<unsigned char>(c)))
+        if (c != ' ' && IsSpace(c))
         {
             // A line end stays for the next call to count.
             if (c != '\n' && c != '\r')

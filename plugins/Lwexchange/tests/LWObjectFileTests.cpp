@@ -69,7 +69,8 @@ TEST(LWObjectSamples, EveryObjectFileReadsWithPolygonsOnItsOwnPoints)
     mrvtest::MessageBoxAnswer box;
     EXPECT_FALSE(RecordingFile().read_file(empty.c_str()));
     EXPECT_EQ(box.texts(),
-              std::vector<std::string>{"Can't import '" + empty + "': invalid file header (????)"});
+              std::vector<std::string>{"Can't import '" + empty + "': invalid file header (" +
+                                       std::string(4, '?') + ")"});
 }
 
 TEST(LWObjectSamples, PatchesAskWhetherToReadOn)

@@ -18,7 +18,7 @@ namespace
 const std::string kHeader =
     "LWSC\n3\n\nFirstFrame 1\nLastFrame 60\nFrameStep 1\nFramesPerSecond 30\n\n";
 
-std::unique_ptr<TestScene> Read(const std::string& text)
+std::unique_ptr<TestScene> ReadScene(const std::string& text)
 {
     auto scene = std::make_unique<TestScene>();
     scene->reset();
@@ -94,14 +94,15 @@ TEST(LWSSceneSamples, OtherVersionsAreRefusedWithTheirToken)
 
 TEST(LWSSceneItems, NamesIdsAndParents)
 {
-    auto scene = Read(kHeader + "LoadObjectLayer 1 Objects/box.lwo\n"
-                                "AddBone\nBoneName Bone A\n"
-                                "AddNullObject Two Words\nParentItem 10000000\n"
-                                "AddBone\nBoneName Root\nShowBone 1 2\n"
-                                "AddBone\nBoneName Tip\nParentItem 40000001\n"
-                                "AddLight\nLightName Key Light\nTargetItem 10000001\nLightType 2\n"
-                                "AddCamera\nCameraName Main\nShowCamera 1 2\nFrameSize 320 200\n"
-                                "SolidBackdrop 1\nAddNullObject After The End\n");
+    auto scene =
+        ReadScene(kHeader + "LoadObjectLayer 1 Objects/box.lwo\n"
+                            "AddBone\nBoneName Bone A\n"
+                            "AddNullObject Two Words\nParentItem 10000000\n"
+                            "AddBone\nBoneName Root\nShowBone 1 2\n"
+                            "AddBone\nBoneName Tip\nParentItem 40000001\n"
+                            "AddLight\nLightName Key Light\nTargetItem 10000001\nLightType 2\n"
+                            "AddCamera\nCameraName Main\nShowCamera 1 2\nFrameSize 320 200\n"
+                            "SolidBackdrop 1\nAddNullObject After The End\n");
     ASSERT_TRUE(scene->errors.empty()) << scene->messages()[0];
     const struct
     {
@@ -137,11 +138,11 @@ TEST(LWSSceneItems, NamesIdsAndParents)
 
 TEST(LWSSceneItems, VersionOneNumbersItemsInOrderAndKnowsItsCameraSection)
 {
-    auto scene = Read("LWSC\n1\nFirstFrame 1\nLastFrame 30\nFrameStep 1\nFramesPerSecond 25\n"
-                      "LoadObject C:\\Objects\\Tree.LWO\nParentObject 2\n"
-                      "AddNullObject Pivot\nAmbientColor 255 128 0\nAmbIntensity 0.5\n"
-                      "AddLight\nLightName Sun\nLgtIntensity 1.5\n"
-                      "ShowCamera 1 0\nZoomFactor 3.2\n");
+    auto scene = ReadScene("LWSC\n1\nFirstFrame 1\nLastFrame 30\nFrameStep 1\nFramesPerSecond 25\n"
+                           "LoadObject C:\\Objects\\Tree.LWO\nParentObject 2\n"
+                           "AddNullObject Pivot\nAmbientColor 255 128 0\nAmbIntensity 0.5\n"
+                           "AddLight\nLightName Sun\nLgtIntensity 1.5\n"
+                           "ShowCamera 1 0\nZoomFactor 3.2\n");
     ASSERT_TRUE(scene->errors.empty()) << scene->messages()[0];
     ASSERT_EQ(scene->items.size(), 4u);
     std::vector<uint32_t> ids;
@@ -328,4 +329,24 @@ TEST(LWSSceneWriting, ATargetThatCannotBeWrittenSaysSo)
     FillScene(scene, 3);
     EXPECT_FALSE(scene.write_lws(file.c_str()));
     EXPECT_EQ(scene.messages(), std::vector<std::string>{"Can't open " + file});
+}
+
+TEST(LWSSceneWriting, AssimpReadsAVersionThreeScene)
+{
+    // Debian's assimp (5.2) reads scenes of version 3; it runs away on the
+    // old envelopes of version 1, so those are not shown to it.
+    LW_REQUIRE_MODELS();
+    LW_REQUIRE(mrvtest::HaveTool("assimp"), "assimp (assimp-utils)");
+    mrvtest::ScratchFolder folder;
+    TestScene scene;
+    FillScene(scene, 3);
+    // The box is assimp's own sample object, which it can read.
+    static_cast<LWObject&>(*scene.items[0]).path = lwtest::Model("LWS/simple_cube.lwo");
+    const std::string file = folder.file("scene.lws");
+    ASSERT_TRUE(scene.write_lws(file.c_str()));
+    std::string out;
+    ASSERT_TRUE(mrvtest::RunCommand("assimp info " + mrvtest::QuoteArgument(file), &out)) << out;
+    for (const char* line : {"Meshes:             1", "Cameras:            1",
+                             "Lights:             1", "Animations:         1"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
 }

@@ -11,18 +11,18 @@ using namespace LightWave;
 namespace
 {
 /// Every token of a text with its kind, index, line and depth after it.
-struct Read
+struct TokenRead
 {
     std::string token;
     int kind, index, line, depth;
-    bool operator==(const Read&) const = default;
+    bool operator==(const TokenRead&) const = default;
 };
 
-std::vector<Read> ReadAll(const std::string& text, unsigned flags = LWSText::AsNumber)
+std::vector<TokenRead> ReadTokens(const std::string& text, unsigned flags = LWSText::AsNumber)
 {
     LWSText lws;
     lws.begin_reading(text);
-    std::vector<Read> out;
+    std::vector<TokenRead> out;
     try
     {
         for (;;)
@@ -38,7 +38,7 @@ std::vector<Read> ReadAll(const std::string& text, unsigned flags = LWSText::AsN
     return out;
 }
 
-void PrintTo(const Read& r, std::ostream* os)
+void PrintTo(const TokenRead& r, std::ostream* os)
 {
     *os << "'" << r.token << "' kind " << r.kind << " index " << r.index << " line " << r.line
         << " depth " << r.depth;
@@ -51,12 +51,15 @@ TEST(LWSTextReading, TokensWithTheirIndexLineAndDepth)
     {
         const char* name;
         std::string text;
-        std::vector<Read> tokens;
+        std::vector<TokenRead> tokens;
     } cases[] = {
         {"a keyword and its number on the third line",
          "LWSC\r\n3\r\n  FirstFrame 1\r\n",
          {{"LWSC", 2, 0, 0, 0}, {"3", 0, 0, 1, 0}, {"FirstFrame", 2, 0, 2, 0}, {"1", 0, 1, 2, 0}}},
         {"no line end after the last token", "a\nb", {{"a", 2, 0, 0, 0}, {"b", 2, 0, 1, 0}}},
+        {"a NUL byte, which parts tokens as a tab does",
+         std::string("a\0b\t c", 6),
+         {{"a", 2, 0, 0, 0}, {"b", 2, 1, 0, 0}, {"c", 2, 2, 0, 0}}},
         {"a brace first on its line, then later on one",
          "{ Envelope {\n}\nx }",
          {{"{", 2, 0, 0, 1},
@@ -69,7 +72,7 @@ TEST(LWSTextReading, TokensWithTheirIndexLineAndDepth)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReadAll(c.text), c.tokens);
+        EXPECT_EQ(ReadTokens(c.text), c.tokens);
     }
 }
 

@@ -1,7 +1,7 @@
 // The patch question of an object file with patches, on an Xvfb screen as a
-// person sees it: the message names 'PTCH' and offers Yes and No; a click on
-// No ends the reading without the object. The screenshot is kept as
-// build/screenshots/lwo-patch-question.png.
+// person sees it: the message names 'PTCH', shows all its lines and offers
+// Yes and No; a click on No ends the reading without the object. The
+// screenshot is kept as build/screenshots/lwo-patch-question.png.
 #include "LWTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
@@ -46,6 +46,8 @@ TEST(LWObjectQuestionDisplay, PatchesAskAndNoStopsTheReading)
     ASSERT_TRUE(report.text("TEXT", &text)) << app.said();
     EXPECT_NE(text.find("LightWave object contains patches ('PTCH')."), std::string::npos) << text;
     EXPECT_NE(text.find("Continue import without patches?"), std::string::npos) << text;
+    // The box is tall enough for the text as it wraps there.
+    EXPECT_TRUE(report.text("FITS", &text) && text == "1") << app.said();
     RECT yes{}, no{};
     ASSERT_TRUE(report.rect("YES", &yes)) << app.said();
     ASSERT_TRUE(report.rect("NO", &no)) << app.said();
