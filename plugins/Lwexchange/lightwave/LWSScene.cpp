@@ -64,71 +64,46 @@ void LWSScene::reset()
 
 bool LWSScene::read_lws(const char* file)
 {
-    std::string text;
-    if (!ReadWholeFile(file, text))
-    {
-        report_error(LWSError::CantOpen, file ? file : "", nullptr);
-        return false;
-    }
-    return read_scene_text(text, file);
+    return read_file(file, Scene);
 }
 
 bool LWSScene::read_mot(const char* file)
 {
+    return read_file(file, Motion);
+}
+
+bool LWSScene::read_file(const char* file, Form form)
+{
     std::string text;
-    if (!ReadWholeFile(file, text))
-    {
-        report_error(LWSError::CantOpen, file ? file : "", nullptr);
-        return false;
-    }
-    return read_motion_text(text, file);
+    if (ReadWholeFile(file, text))
+        return read_text(text, file, form);
+    report_error(LWSError::CantOpen, file ? file : "", nullptr);
+    return false;
 }
 
 bool LWSScene::read_scene_text(const std::string& text, const char* file)
 {
-    begin_reading(text);
-    bool good = true;
-    try
-    {
-        expect_keyword("LWSC");
-        version = read_int();
-        if (version != 1 && version != 3)
-            throw LWSError{LWSError::VersionNotSupported, file ? file : "", token()};
-        while (!SameText(next_token(), "FirstFrame"))
-            ;
-        first_frame = read_int();
-        expect_keyword("LastFrame");
-        last_frame = read_int();
-        expect_keyword("FrameStep");
-        frame_step = read_int();
-        while (!SameText(next_token(), "FramesPerSecond"))
-            ;
-        frames_per_second = read_float();
-        read_items();
-    }
-    catch (const LWSEof&)
-    {
-    }
-    catch (const LWSError& e)
-    {
-        report_error(e.index, e.text1.c_str(), e.text2.c_str());
-        good = false;
-    }
-    end_reading();
-    return good;
+    return read_text(text, file, Scene);
 }
 
 bool LWSScene::read_motion_text(const std::string& text, const char* file)
+{
+    return read_text(text, file, Motion);
+}
+
+bool LWSScene::read_text(const std::string& text, const char* file, Form form)
 {
     begin_reading(text);
     bool good = true;
     try
     {
-        expect_keyword("LWMO");
+        expect_keyword(form == Scene ? "LWSC" : "LWMO");
         version = read_int();
         if (version != 1 && version != 3)
             throw LWSError{LWSError::VersionNotSupported, file ? file : "", token()};
-        if (version == 1)
+        if (form == Scene)
+            read_scene();
+        else if (version == 1)
             read_old_envelope(motion);
         else
             read_new_envelope(motion);
@@ -143,6 +118,21 @@ bool LWSScene::read_motion_text(const std::string& text, const char* file)
     }
     end_reading();
     return good;
+}
+
+void LWSScene::read_scene()
+{
+    while (!SameText(next_token(), "FirstFrame"))
+        ;
+    first_frame = read_int();
+    expect_keyword("LastFrame");
+    last_frame = read_int();
+    expect_keyword("FrameStep");
+    frame_step = read_int();
+    while (!SameText(next_token(), "FramesPerSecond"))
+        ;
+    frames_per_second = read_float();
+    read_items();
 }
 
 bool LWSScene::is_section(const char* t) const
@@ -221,12 +211,21 @@ void LWSScene::read_items()
     }
 }
 
-bool LWSScene::read_placement(LWItem& item, const char* t)
+bool LWSScene::read_item_keyword(LWItem& item, const char* t, const char* show, const char* motion)
 {
-    if (SameText(t, "ParentObject"))
+    const bool aims = item.kind == LWItem::Light || item.kind == LWItem::Camera;
+    if (SameText(t, show))
+        item.show[0] = read_int(), item.show[1] = read_int();
+    else if (SameText(t, motion))
+        read_motion(item.motion);
+    else if (SameText(t, "ParentObject"))
         item.parent = uint32_t(read_int());
     else if (SameText(t, "ParentItem"))
         item.parent = uint32_t(read_hex());
+    else if (aims && SameText(t, "TargetObject"))
+        item.target = uint32_t(read_int());
+    else if (aims && SameText(t, "TargetItem"))
+        item.target = uint32_t(read_hex());
     else if (SameText(t, "PivotPoint") || SameText(t, "PivotPosition"))
         for (double& v : item.pivot)
             v = read_float();
@@ -275,14 +274,9 @@ void LWSScene::read_object()
         if (!at_item_keyword())
             return;
         t = token();
-        if (SameText(t, "ShowObject"))
-            object.show[0] = read_int(), object.show[1] = read_int();
-        else if (SameText(t, "ObjectMotion"))
-            read_motion(object.motion);
-        else if (SameText(t, "ShadowOptions"))
+        if (!read_item_keyword(object, t, "ShowObject", "ObjectMotion") &&
+            SameText(t, "ShadowOptions"))
             object.shadow_options = read_int();
-        else
-            read_placement(object, t);
         next_token();
     }
 }
@@ -297,18 +291,8 @@ void LWSScene::read_bone(LWObject& object)
     items.push_back(std::move(made));
     expect_keyword("BoneName");
     bone.name = next_token(RestOfLine);
-    next_token();
-    while (at_item_keyword())
-    {
-        const char* t = token();
-        if (SameText(t, "ShowBone"))
-            bone.show[0] = read_int(), bone.show[1] = read_int();
-        else if (SameText(t, "BoneMotion"))
-            read_motion(bone.motion);
-        else
-            read_placement(bone, t);
-        next_token();
-    }
+    for (next_token(); at_item_keyword(); next_token())
+        read_item_keyword(bone, token(), "ShowBone", "BoneMotion");
 }
 
 void LWSScene::read_ambient()
@@ -330,19 +314,12 @@ void LWSScene::read_light()
     items.push_back(std::move(made));
     expect_keyword("LightName");
     light.name = next_token(RestOfLine);
-    next_token();
-    while (at_item_keyword())
+    for (next_token(); at_item_keyword(); next_token())
     {
         const char* t = token();
-        if (SameText(t, "ShowLight"))
-            light.show[0] = read_int(), light.show[1] = read_int();
-        else if (SameText(t, "LightMotion"))
-            read_motion(light.motion);
-        else if (SameText(t, "TargetObject"))
-            light.target = uint32_t(read_int());
-        else if (SameText(t, "TargetItem"))
-            light.target = uint32_t(read_hex());
-        else if (SameText(t, "LightColor"))
+        if (read_item_keyword(light, t, "ShowLight", "LightMotion"))
+            continue;
+        if (SameText(t, "LightColor"))
             read_value(light.color);
         else if (SameText(t, "LgtIntensity") || SameText(t, "LightIntensity"))
             read_value(light.intensity);
@@ -362,9 +339,6 @@ void LWSScene::read_light()
             read_value(light.shadow_map_angle);
         else if (SameText(t, "ShadowFuzziness"))
             light.shadow_fuzziness = read_float();
-        else
-            read_placement(light, t);
-        next_token();
     }
 }
 
@@ -386,19 +360,12 @@ void LWSScene::read_camera()
     }
     else
         expect_token("ShowCamera | AddCamera");
-    next_token();
-    while (at_item_keyword())
+    for (next_token(); at_item_keyword(); next_token())
     {
         const char* t = token();
-        if (SameText(t, "ShowCamera"))
-            camera.show[0] = read_int(), camera.show[1] = read_int();
-        else if (SameText(t, "CameraMotion"))
-            read_motion(camera.motion);
-        else if (SameText(t, "TargetObject"))
-            camera.target = uint32_t(read_int());
-        else if (SameText(t, "TargetItem"))
-            camera.target = uint32_t(read_hex());
-        else if (SameText(t, "ZoomFactor"))
+        if (read_item_keyword(camera, t, "ShowCamera", "CameraMotion"))
+            continue;
+        if (SameText(t, "ZoomFactor"))
             read_value(camera.zoom);
         else if (SameText(t, "FrameSize") || SameText(t, "CustomSize"))
             camera.frame_width = read_int(), camera.frame_height = read_int();
@@ -410,9 +377,6 @@ void LWSScene::read_camera()
             camera.antialiasing = read_int();
         else if (SameText(t, "FieldRendering"))
             camera.field_rendering = read_int() != 0;
-        else
-            read_placement(camera, t);
-        next_token();
     }
 }
 

@@ -198,6 +198,15 @@ public:
     void write_motion(const char* keyword, const LWChannelGroup& group, int channels = 9);
 
 private:
+    enum Form
+    {
+        Scene,
+        Motion,
+    };
+    bool read_file(const char* file, Form form);
+    bool read_text(const std::string& text, const char* file, Form form);
+    /// The frame range and the items, after the version.
+    void read_scene();
     void read_items();
     void read_object();
     void read_bone(LWObject& object);
@@ -207,9 +216,10 @@ private:
     /// Passes over what an item does not know, up to the next token that
     /// stands first on its line; false at a section keyword, which ends it.
     bool at_item_keyword();
-    /// Parent and pivot keywords, which every item reads alike; false for
-    /// any other.
-    bool read_placement(LWItem& item, const char* token);
+    /// The keywords every item reads alike: its show values and motion
+    /// (under the item's own keywords), parent, pivots and, for lights and
+    /// cameras, target; false for any other.
+    bool read_item_keyword(LWItem& item, const char* token, const char* show, const char* motion);
     bool is_section(const char* token) const;
     uint32_t new_id(int32_t kind) const;
     /// The number of keys the text left can hold at `tokens` tokens each;

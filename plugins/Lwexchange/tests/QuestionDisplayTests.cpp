@@ -8,26 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 using namespace mrvtest;
-
-namespace
-{
-/// Clicks the first mouse button at the middle of a rectangle.
-bool ClickInside(const XServer& x, const RECT& r)
-{
-    HANDLE tool = Spawn({FindTool("xdotool"), "mousemove", std::to_string((r.left + r.right) / 2),
-                         std::to_string((r.top + r.bottom) / 2), "click", "1"},
-                        x.env, x.devnull, x.devnull);
-    DWORD code = 1;
-    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
-    if (tool && WaitForSingleObject(tool, DWORD(bound.count())) == WAIT_OBJECT_0)
-        GetExitCodeProcess(tool, &code);
-    Stop(tool);
-    return code == 0;
-}
-} // namespace
 
 TEST(LWObjectQuestionDisplay, PatchesAskAndNoStopsTheReading)
 {
@@ -57,7 +38,7 @@ TEST(LWObjectQuestionDisplay, PatchesAskAndNoStopsTheReading)
     // the empty screen around it.
     EXPECT_GT(CountColour(screen, no, 0xC0C0C0) + CountColour(screen, no, 0xD4D0C8), 0);
     EXPECT_TRUE(KeepScreenshot(dump, "lwo-patch-question.png"));
-    ASSERT_TRUE(ClickInside(stage.x(), no));
+    ASSERT_TRUE(Click(stage.x(), POINT{(no.left + no.right) / 2, (no.top + no.bottom) / 2}));
     EXPECT_TRUE(app.waitFor("READ 0\n")) << app.said();
     EXPECT_EQ(app.finish(), 0u) << app.said();
 }
