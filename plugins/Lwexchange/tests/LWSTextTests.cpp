@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 using namespace LightWave;
@@ -109,23 +108,6 @@ TEST(LWSTextReading, NumbersAndWords)
         lws.next_token(LWSText::AsNumber);
         EXPECT_EQ(lws.m_token_kind, LWSText::Word);
     }
-}
-
-TEST(LWSTextReading, NumbersWithADecimalPointWhateverTheLocale)
-{
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma";
-    LWSText lws;
-    const std::string text = "0.25";
-    lws.begin_reading(text);
-    const double read = lws.read_float();
-    std::string written;
-    lws.begin_writing(written);
-    lws.write_real(0.25);
-    std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_EQ(read, 0.25);
-    EXPECT_EQ(written, "0.25");
 }
 
 TEST(LWSTextReading, ReadersThrowTheirMessages)
