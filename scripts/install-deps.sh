@@ -18,7 +18,7 @@ clang-format-14
 python3-dev
 ffmpeg
 view3dscene
-assimp-utils lib3ds-dev assimp-testmodels libassimp-dev
+assimp-utils assimp-testmodels libassimp-dev lib3ds-dev openscenegraph
 "
 
 missing=""

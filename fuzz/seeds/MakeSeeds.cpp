@@ -54,6 +54,8 @@
 #include "plugins/Landshaper/RollingParticles.h"
 #include "plugins/Landshaper/SkinInAreas.h"
 #include "plugins/Landshaper/TerraceMaker.h"
+#include "plugins/Lwexchange/lightwave/LWOFile.h"
+#include "plugins/Lwexchange/lightwave/LWSScene.h"
 #include "plugins/Scatterer/AreaFractalizer.h"
 #include "plugins/Scatterer/PlacedContents.h"
 #include "plugins/Vevuz/FoamShader.h"
@@ -1253,6 +1255,81 @@ void Exchange3DS(Seeds& seeds)
     }
 }
 
+/// The LightWave sample files the tests read, where assimp-testmodels is
+/// installed: those of a folder with the extension.
+void LightWaveSamples(Seeds& seeds, const char* folder, const char* extension)
+{
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.path().extension() == extension)
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            seeds.add(bytes.str());
+        }
+}
+
+/// LightWave objects: an "LWOB" file of the writer with a textured
+/// surface, and the samples.
+void LightWaveObjects(Seeds& seeds)
+{
+    using namespace LightWave;
+    LWOFile lwo;
+    lwo.surface_names.append("Bark");
+    lwo.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5}};
+    lwo.polygons = {{{0, 1, 2, 3}, 1, 0}, {{0, 2, 3}, 1, 0}};
+    LWSurface surface;
+    surface.name = "Bark";
+    surface.flags = 0x100;
+    surface.luminosity = 0.25;
+    surface.max_smoothing_angle = 1.5;
+    auto texture = std::make_shared<LWTexture>();
+    texture->image = "bark.tga";
+    texture->alpha_image = "bark-alpha.tga";
+    surface.textures[LWSurface::Colour].push_back(texture);
+    surface.textures[LWSurface::Bump].push_back(texture);
+    lwo.surfaces.push_back(surface);
+    seeds.add(lwo.lwob_bytes());
+    LightWaveSamples(seeds, "/usr/share/assimp/models/LWO", ".lwo");
+}
+
+/// LightWave scenes and motions of both versions, as the writer writes
+/// them, and the samples.
+void LightWaveScenes(Seeds& seeds)
+{
+    using namespace LightWave;
+    for (const int version : {1, 3})
+    {
+        LWSScene scene;
+        scene.reset();
+        scene.version = version;
+        auto object = std::make_unique<LWObject>();
+        object->path = "Objects/box.lwo";
+        object->null_object = 0;
+        object->motion[0].size_keys(2);
+        object->motion[0].set_key(1, 1.5, LWKey::Linear);
+        scene.items.push_back(std::move(object));
+        auto null = std::make_unique<LWObject>();
+        null->name = "Two Words";
+        null->parent = version == 1 ? 1 : 0x10000000;
+        scene.items.push_back(std::move(null));
+        auto light = std::make_unique<LWLight>();
+        light->type = LWLight::Spot;
+        light->shadow_type = 2;
+        light->use_cone_angle = false;
+        light->target = version == 1 ? 1 : 0x10000000;
+        light->intensity[0].size_keys(1);
+        scene.items.push_back(std::move(light));
+        scene.items.push_back(std::make_unique<LWCamera>());
+        seeds.add(scene.scene_text());
+        scene.motion[2].size_keys(2);
+        scene.motion[2].set_key(1, 0.5, LWKey::TCB, {0.5, -0.5, 0.25});
+        seeds.add(scene.motion_text());
+    }
+    LightWaveSamples(seeds, "/usr/share/assimp/models/LWS", ".lws");
+}
+
 using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
 
 /// The codec of a plug-in that writes this file name; null, with the
@@ -1789,6 +1866,8 @@ int main(int argc, char** argv)
         {"fuzz_3ds", Files3DS},
         {"fuzz_vrml_reader", VrmlFiles},
         {"fuzz_3ds_exchange", Exchange3DS},
+        {"fuzz_lwo", LightWaveObjects},
+        {"fuzz_lws", LightWaveScenes},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

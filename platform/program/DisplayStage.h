@@ -10,6 +10,7 @@
 #include "platform/program/XvfbSession.h"
 #include "platform/program/XwdImage.h"
 
+#include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
@@ -190,6 +191,21 @@ inline ShownRun ShowAndClose(const DisplayStage& stage, const std::vector<std::s
     run.exitCode = app.close();
     run.said = app.said();
     return run;
+}
+
+/// Clicks the first mouse button at a point of the screen (xdotool); true
+/// when the click was made within the bound.
+inline bool Click(const XServer& x, POINT at)
+{
+    HANDLE tool = Spawn({FindTool("xdotool"), "mousemove", std::to_string(at.x),
+                         std::to_string(at.y), "click", "1"},
+                        x.env, x.devnull, x.devnull);
+    DWORD code = 1;
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
+    if (tool && WaitForSingleObject(tool, DWORD(bound.count())) == WAIT_OBJECT_0)
+        GetExitCodeProcess(tool, &code);
+    Stop(tool);
+    return code == 0;
 }
 
 /// A rectangle as the "WxH+X+Y" crop of KeepScreenshot.

@@ -1112,15 +1112,29 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return sets[kind][def];
     }
-    // Lay the box out in dialog units of the dialog font.
+    // Lay the box out in dialog units of the font it is made with (that of
+    // its template below), so that its text wraps there as measured here.
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(8, 96, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = 1;
+    std::strncpy(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirectA(&lf);
     HDC dc = CreateCompatibleDC(nullptr);
-    SelectObject(dc, DefaultGuiFont());
+    HGDIOBJ oldFont = SelectObject(dc, font);
     RECT tr{0, 0, 300, 0};
     DrawTextA(dc, text, -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    // The box is as wide as the widest line, where a line that ended in a
+    // space at 300 pixels may wrap once more: its height is measured there.
+    RECT narrow{0, 0, Width(tr), 0};
+    DrawTextA(dc, text, -1, &narrow, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    tr.bottom = tr.top + std::max(Height(tr), Height(narrow));
+    SelectObject(dc, oldFont);
     DeleteDC(dc);
-    LONG bu = GetDialogBaseUnits();
-    int tw = std::max(60, MulDiv(Width(tr), 4, LOWORD(bu)) + 2);
-    int th = std::max(8, MulDiv(Height(tr), 8, HIWORD(bu)) + 1);
+    const SIZE bu = BaseUnitsOf(font);
+    DeleteObject(font);
+    int tw = std::max(60, MulDiv(Width(tr), 4, bu.cx) + 2);
+    int th = std::max(8, MulDiv(Height(tr), 8, bu.cy) + 1);
     bool icon = (type & MB_ICONMASK) != 0;
     int textX = icon ? 41 : 10;
     int buttonsW = count * 50 + (count - 1) * 6;

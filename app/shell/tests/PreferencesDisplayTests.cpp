@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,20 +23,6 @@ const POINT kPreferencesItem{63, 276};
 const RECT kPreferencesRow{60, 268, 200, 284};
 constexpr uint32_t kActiveCaption = 0x000080;
 constexpr uint32_t kText = 0x000000;
-
-/// Clicks the first mouse button at a point of the screen.
-bool Click(const XServer& x, POINT at)
-{
-    HANDLE tool = Spawn({FindTool("xdotool"), "mousemove", std::to_string(at.x),
-                         std::to_string(at.y), "click", "1"},
-                        x.env, x.devnull, x.devnull);
-    DWORD code = 1;
-    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
-    if (tool && WaitForSingleObject(tool, DWORD(bound.count())) == WAIT_OBJECT_0)
-        GetExitCodeProcess(tool, &code);
-    Stop(tool);
-    return code == 0;
-}
 
 /// Takes the screen until `seen` holds, at most a bound's worth of tries
 /// that only a broken program uses up.

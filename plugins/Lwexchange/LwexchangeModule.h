@@ -1,0 +1,7 @@
+// The Lwexchange plug-in's module handle: its meta-classes and string table
+// name it.
+#pragma once
+
+#include "platform/windef.h"
+
+extern HINSTANCE g_hLwexchangeModule;
