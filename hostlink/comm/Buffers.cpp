@@ -1,0 +1,338 @@
+// Depth and coverage buffers.
+#include "hostlink/comm/Buffers.h"
+
+#include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/UnitSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace comm
+{
+namespace
+{
+constexpr std::size_t kFragmentBytes = 12;
+constexpr std::size_t kElementBytes = 8;
+constexpr std::int64_t kLeastPixelBytes = 4;
+std::size_t Area(std::int32_t width, std::int32_t height)
+{
+    return std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+}
+
+/// Frames without pixels carry no bytes, so their count is bounded apart.
+constexpr std::int32_t kMostEmptyFrames = 65536;
+
+/// Refuses a buffer that the bytes left cannot hold before its frames are
+/// made.
+void CheckBuffer(const CMessageArchive& archive, std::int32_t frames, std::int32_t width,
+                 std::int32_t height, std::int64_t leastPixelBytes)
+{
+    archive.CheckProduct({frames, width, height}, leastPixelBytes);
+    if (Area(width, height) == 0 && frames > kMostEmptyFrames)
+        throw ESceneException("CMessageArchive: a count does not fit the message");
+}
+
+/// A depth as ConvertLength hands it over, with the factor asked once.
+float Converted(float depth, double factor, bool inverse)
+{
+    if (factor == 1.0)
+        return depth;
+    return float(inverse ? double(depth) / factor : double(depth) * factor);
+}
+
+std::size_t Index(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                  const char* message)
+{
+    if (x < 0 || x >= width || y < 0 || y >= height)
+        throw ESceneException(message);
+    return std::size_t(x) + std::size_t(y) * std::size_t(width);
+}
+} // namespace
+
+// ---- coverage pixels -------------------------------------------------------------
+
+CABufferPixel::CABufferPixel(const CABufferPixel& other) : m_heap(nullptr)
+{
+    *this = other;
+}
+
+CABufferPixel::CABufferPixel(CABufferPixel&& other) noexcept : m_heap(nullptr)
+{
+    *this = std::move(other);
+}
+
+CABufferPixel& CABufferPixel::operator=(const CABufferPixel& other)
+{
+    if (this == &other)
+        return *this;
+    m_size = 0;
+    Reserve(other.m_size);
+    std::memcpy(static_cast<void*>(Data()), other.Data(), other.m_size * sizeof(CABufferElement));
+    m_size = other.m_size;
+    return *this;
+}
+
+CABufferPixel& CABufferPixel::operator=(CABufferPixel&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Free();
+    if (other.m_capacity > kInPlace)
+    {
+        m_heap = other.m_heap;
+        m_capacity = other.m_capacity;
+        other.m_heap = nullptr;
+        other.m_capacity = kInPlace;
+    }
+    else
+        std::memcpy(static_cast<void*>(m_inPlace), other.m_inPlace,
+                    other.m_size * sizeof(CABufferElement));
+    m_size = other.m_size;
+    other.m_size = 0;
+    return *this;
+}
+
+void CABufferPixel::Free()
+{
+    if (m_capacity > kInPlace)
+        ::operator delete(m_heap);
+    m_heap = nullptr;
+    m_capacity = kInPlace;
+    m_size = 0;
+}
+
+void CABufferPixel::Reserve(std::size_t n)
+{
+    if (n <= m_capacity)
+        return;
+    const std::size_t capacity = std::max<std::size_t>(n, std::size_t(m_capacity) * 2);
+    auto* grown = static_cast<CABufferElement*>(::operator new(capacity * sizeof(CABufferElement)));
+    std::uninitialized_copy(Data(), Data() + m_size, grown);
+    const std::uint32_t size = m_size;
+    Free();
+    m_heap = grown;
+    m_capacity = std::uint32_t(capacity);
+    m_size = size;
+}
+
+void CABufferPixel::Clear()
+{
+    m_size = 0;
+}
+
+void CABufferPixel::Append(const CABufferElement& element)
+{
+    Reserve(std::size_t(m_size) + 1);
+    new (Data() + m_size) CABufferElement(element);
+    ++m_size;
+}
+
+void CABufferPixel::InsertFront(const CABufferElement& element)
+{
+    Reserve(std::size_t(m_size) + 1);
+    CABufferElement* data = Data();
+    std::memmove(static_cast<void*>(data + 1), data, m_size * sizeof(CABufferElement));
+    new (data) CABufferElement(element);
+    ++m_size;
+}
+
+bool CABufferPixel::operator==(const CABufferPixel& other) const
+{
+    return std::equal(begin(), end(), other.begin(), other.end());
+}
+
+// ---- coverage frames and buffers ---------------------------------------------------
+
+CABufferFrame::CABufferFrame(std::int32_t width, std::int32_t height)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_pixels(Area(width, height))
+{
+}
+
+CABufferPixel& CABufferFrame::At(std::int32_t x, std::int32_t y)
+{
+    return m_pixels[Index(x, y, m_width, m_height, "CABufferFrame::At: invalid index")];
+}
+
+const CABufferPixel& CABufferFrame::At(std::int32_t x, std::int32_t y) const
+{
+    return m_pixels[Index(x, y, m_width, m_height, "CABufferFrame::At: invalid index")];
+}
+
+void CABufferFrame::Write(CMessageArchive& archive) const
+{
+    const double factor = LengthFactor();
+    for (const CABufferPixel& pixel : m_pixels)
+    {
+        archive.WriteInt32(std::int32_t(pixel.Size()));
+        archive.WriteRecords(pixel.Size(), kFragmentBytes,
+                             [&](std::uint8_t* at, std::size_t i)
+                             {
+                                 const CABufferElement& e = pixel[i];
+                                 StoreUInt32(at, e.colour);
+                                 StoreFloat(at + 4, Converted(e.depth, factor, false));
+                                 StoreInt32(at + 8, e.tag);
+                             });
+    }
+}
+
+void CABufferFrame::Read(CMessageArchive& archive)
+{
+    archive.CheckProduct({m_width, m_height}, kLeastPixelBytes);
+    if (m_pixels.size() != Area(m_width, m_height))
+        m_pixels.assign(Area(m_width, m_height), CABufferPixel());
+    const double factor = LengthFactor();
+    for (CABufferPixel& pixel : m_pixels)
+    {
+        const std::int32_t n = archive.ReadInt32();
+        archive.CheckCount(n, kFragmentBytes);
+        pixel.Clear();
+        pixel.Reserve(std::size_t(n));
+        archive.ReadRecords(std::size_t(n), kFragmentBytes,
+                            [&](const std::uint8_t* at, std::size_t)
+                            {
+                                pixel.AppendRead({LoadUInt32(at),
+                                                  Converted(LoadFloat(at + 4), factor, true),
+                                                  LoadInt32(at + 8)});
+                            });
+    }
+}
+
+CABuffer::CABuffer(std::int32_t width, std::int32_t height, std::int32_t frames)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0))
+{
+    m_frames.reserve(std::size_t(std::max(frames, 0)));
+    for (std::int32_t i = 0; i < frames; ++i)
+        m_frames.emplace_back(m_width, m_height);
+}
+
+CABufferFrame& CABuffer::operator[](std::int32_t i)
+{
+    if (i < 0 || i >= FrameCount())
+        throw ESceneException("CABuffer::operator[]: invalid index");
+    return m_frames[std::size_t(i)];
+}
+
+const CABufferFrame& CABuffer::operator[](std::int32_t i) const
+{
+    return const_cast<CABuffer*>(this)->operator[](i);
+}
+
+void CABuffer::Write(CMessageArchive& archive) const
+{
+    archive.WriteInt32(FrameCount()).WriteInt32(m_width).WriteInt32(m_height);
+    for (const CABufferFrame& frame : m_frames)
+        archive.WriteObject(frame);
+}
+
+void CABuffer::Read(CMessageArchive& archive)
+{
+    const std::int32_t n = archive.ReadInt32();
+    const std::int32_t width = archive.ReadInt32();
+    const std::int32_t height = archive.ReadInt32();
+    CheckBuffer(archive, n, width, height, kLeastPixelBytes);
+    // Every pixel of every frame is read anew, so frames of the same size
+    // keep their storage and are as good as new ones.
+    if (width != m_width || height != m_height)
+        m_frames.clear();
+    m_width = width;
+    m_height = height;
+    m_frames.resize(std::size_t(n));
+    for (CABufferFrame& frame : m_frames)
+    {
+        frame.m_width = width;
+        frame.m_height = height;
+        archive.ReadObject(frame);
+    }
+}
+
+// ---- depth frames and buffers ------------------------------------------------------
+
+CZBufferFrame::CZBufferFrame(std::int32_t width, std::int32_t height)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_elements(Area(width, height))
+{
+}
+
+ZBufferElement& CZBufferFrame::At(std::int32_t x, std::int32_t y)
+{
+    return m_elements[Index(x, y, m_width, m_height, "ZBufferFrame::At: invalid index")];
+}
+
+const ZBufferElement& CZBufferFrame::At(std::int32_t x, std::int32_t y) const
+{
+    return m_elements[Index(x, y, m_width, m_height, "ZBufferFrame::At: invalid index")];
+}
+
+void CZBufferFrame::Write(CMessageArchive& archive) const
+{
+    const double factor = LengthFactor();
+    archive.WriteRecords(m_elements.size(), kElementBytes,
+                         [&](std::uint8_t* at, std::size_t i)
+                         {
+                             StoreUInt32(at, m_elements[i].colour);
+                             StoreFloat(at + 4, Converted(m_elements[i].depth, factor, false));
+                         });
+}
+
+void CZBufferFrame::Read(CMessageArchive& archive)
+{
+    archive.CheckProduct({m_width, m_height}, std::int64_t(kElementBytes));
+    if (m_elements.size() != Area(m_width, m_height))
+        m_elements.assign(Area(m_width, m_height), ZBufferElement());
+    const double factor = LengthFactor();
+    archive.ReadRecords(m_elements.size(), kElementBytes,
+                        [&](const std::uint8_t* at, std::size_t i)
+                        {
+                            m_elements[i].colour = LoadUInt32(at);
+                            m_elements[i].depth = Converted(LoadFloat(at + 4), factor, true);
+                        });
+}
+
+CZBuffer::CZBuffer(std::int32_t width, std::int32_t height, std::int32_t frames)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0))
+{
+    m_frames.reserve(std::size_t(std::max(frames, 0)));
+    for (std::int32_t i = 0; i < frames; ++i)
+        m_frames.emplace_back(m_width, m_height);
+}
+
+CZBufferFrame& CZBuffer::operator[](std::int32_t i)
+{
+    if (i < 0 || i >= FrameCount())
+        throw ESceneException("CZBuffer::operator[]: invalid index");
+    return m_frames[std::size_t(i)];
+}
+
+const CZBufferFrame& CZBuffer::operator[](std::int32_t i) const
+{
+    return const_cast<CZBuffer*>(this)->operator[](i);
+}
+
+void CZBuffer::Write(CMessageArchive& archive) const
+{
+    archive.WriteInt32(FrameCount()).WriteInt32(m_width).WriteInt32(m_height);
+    for (const CZBufferFrame& frame : m_frames)
+        archive.WriteObject(frame);
+}
+
+void CZBuffer::Read(CMessageArchive& archive)
+{
+    const std::int32_t n = archive.ReadInt32();
+    const std::int32_t width = archive.ReadInt32();
+    const std::int32_t height = archive.ReadInt32();
+    CheckBuffer(archive, n, width, height, std::int64_t(kElementBytes));
+    if (width != m_width || height != m_height)
+    {
+        m_frames.clear();
+        m_width = width;
+        m_height = height;
+    }
+    if (m_frames.size() > std::size_t(n))
+        m_frames.resize(std::size_t(n));
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        if (std::size_t(i) == m_frames.size())
+            m_frames.emplace_back(width, height);
+        archive.ReadObject(m_frames[std::size_t(i)]);
+    }
+}
+} // namespace comm

@@ -1,0 +1,223 @@
+// The buffers in which renderings cross the host link with their depths:
+// the depth buffer (a colour and a depth per pixel) and the coverage
+// buffer (per pixel a list of fragments, nearest first). Both hold frames
+// of one size, row after row (x + y x width).
+//
+// Depths are z in the camera space of the rendering camera, which looks
+// along its negative z axis: a larger value is nearer. kNoDepth marks a
+// pixel or fragment without surface and is the farthest depth.
+//
+// Colour words hold red in bits 24 to 31, green 16 to 23, blue 8 to 15 and
+// a fourth channel in bits 0 to 7: a fragment's transparency (255 lets all
+// through; its colour is already weighted by its coverage) or a depth
+// element's accumulated opacity (255 opaque). On the wire the word is an
+// int32, so its bytes go fourth channel, blue, green, red.
+//
+// Wire forms:
+//   fragment        int32 colour, float32 depth (converted as a length),
+//                   int32 tag
+//   coverage pixel  int32 n, n fragments
+//   depth element   int32 colour, float32 depth (converted as a length)
+//   frame           its pixels or elements in index order, nothing else
+//   buffer          int32 frame count, int32 width, int32 height, the frames
+#pragma once
+
+#include "hostlink/comm/MessageArchive.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace comm
+{
+constexpr float kNoDepth = -1.0e30f;
+
+constexpr std::uint32_t MakeColourWord(unsigned red, unsigned green, unsigned blue, unsigned fourth)
+{
+    return (red & 255u) << 24 | (green & 255u) << 16 | (blue & 255u) << 8 | (fourth & 255u);
+}
+constexpr unsigned RedOf(std::uint32_t colour)
+{
+    return colour >> 24;
+}
+constexpr unsigned GreenOf(std::uint32_t colour)
+{
+    return (colour >> 16) & 255u;
+}
+constexpr unsigned BlueOf(std::uint32_t colour)
+{
+    return (colour >> 8) & 255u;
+}
+constexpr unsigned FourthOf(std::uint32_t colour)
+{
+    return colour & 255u;
+}
+
+/// One fragment of a coverage pixel. Fragments and pixels are plain
+/// values (no virtual table), so that a frame is one array.
+struct CABufferElement
+{
+    std::uint32_t colour = 0;
+    float depth = kNoDepth;
+    std::int32_t tag = -1; // -1 in every fragment that the shaders make
+
+    bool operator==(const CABufferElement&) const = default;
+};
+
+/// The fragments of one coverage pixel, nearest first; two are kept in
+/// place, more on the heap.
+class CABufferPixel
+{
+public:
+    CABufferPixel() : m_heap(nullptr) {}
+    CABufferPixel(const CABufferPixel& other);
+    CABufferPixel(CABufferPixel&& other) noexcept;
+    CABufferPixel& operator=(const CABufferPixel& other);
+    CABufferPixel& operator=(CABufferPixel&& other) noexcept;
+    ~CABufferPixel() { Free(); }
+
+    std::size_t Size() const { return m_size; }
+    bool Empty() const { return m_size == 0; }
+    CABufferElement& operator[](std::size_t i) { return Data()[i]; }
+    const CABufferElement& operator[](std::size_t i) const { return Data()[i]; }
+    CABufferElement* begin() { return Data(); }
+    CABufferElement* end() { return Data() + m_size; }
+    const CABufferElement* begin() const { return Data(); }
+    const CABufferElement* end() const { return Data() + m_size; }
+    const CABufferElement& Front() const { return Data()[0]; }
+    const CABufferElement& Back() const { return Data()[m_size - 1]; }
+
+    void Clear();
+    void Append(const CABufferElement& element);
+    void InsertFront(const CABufferElement& element);
+
+    bool operator==(const CABufferPixel& other) const;
+
+private:
+    friend class CABufferFrame;
+    void AppendRead(const CABufferElement& element)
+    {
+        new (Data() + m_size++) CABufferElement(element);
+    }
+    static constexpr std::uint32_t kInPlace = 2;
+    CABufferElement* Data() { return m_capacity > kInPlace ? m_heap : m_inPlace; }
+    const CABufferElement* Data() const { return m_capacity > kInPlace ? m_heap : m_inPlace; }
+    void Reserve(std::size_t n);
+    void Free();
+
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = kInPlace;
+    union
+    {
+        CABufferElement m_inPlace[kInPlace];
+        CABufferElement* m_heap;
+    };
+};
+
+class CABufferFrame : public CStreamable
+{
+public:
+    CABufferFrame() = default;
+    CABufferFrame(std::int32_t width, std::int32_t height);
+
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    /// Throws "CABufferFrame::At: invalid index" outside the frame.
+    CABufferPixel& At(std::int32_t x, std::int32_t y);
+    const CABufferPixel& At(std::int32_t x, std::int32_t y) const;
+    std::vector<CABufferPixel>& Pixels() { return m_pixels; }
+    const std::vector<CABufferPixel>& Pixels() const { return m_pixels; }
+
+    void Write(CMessageArchive& archive) const override;
+    void Read(CMessageArchive& archive) override;
+
+private:
+    friend class CABuffer;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::vector<CABufferPixel> m_pixels;
+};
+
+class CABuffer : public CStreamable
+{
+public:
+    CABuffer() = default;
+    /// Frames of empty pixels.
+    CABuffer(std::int32_t width, std::int32_t height, std::int32_t frames);
+
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    std::int32_t FrameCount() const { return std::int32_t(m_frames.size()); }
+    /// Throws "CABuffer::operator[]: invalid index" for a frame it lacks.
+    CABufferFrame& operator[](std::int32_t i);
+    const CABufferFrame& operator[](std::int32_t i) const;
+
+    void Write(CMessageArchive& archive) const override;
+    /// Replaces every frame with those read.
+    void Read(CMessageArchive& archive) override;
+
+private:
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::vector<CABufferFrame> m_frames;
+};
+
+/// One element of a depth buffer: no surface until something is drawn.
+struct ZBufferElement
+{
+    std::uint32_t colour = 0;
+    float depth = kNoDepth;
+
+    bool operator==(const ZBufferElement&) const = default;
+};
+
+class CZBufferFrame : public CStreamable
+{
+public:
+    CZBufferFrame() = default;
+    CZBufferFrame(std::int32_t width, std::int32_t height);
+
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    /// Throws "ZBufferFrame::At: invalid index" outside the frame.
+    ZBufferElement& At(std::int32_t x, std::int32_t y);
+    const ZBufferElement& At(std::int32_t x, std::int32_t y) const;
+    std::vector<ZBufferElement>& Elements() { return m_elements; }
+    const std::vector<ZBufferElement>& Elements() const { return m_elements; }
+
+    void Write(CMessageArchive& archive) const override;
+    void Read(CMessageArchive& archive) override;
+
+private:
+    friend class CZBuffer;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::vector<ZBufferElement> m_elements;
+};
+
+class CZBuffer : public CStreamable
+{
+public:
+    CZBuffer() = default;
+    /// Frames of new elements.
+    CZBuffer(std::int32_t width, std::int32_t height, std::int32_t frames);
+
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    std::int32_t FrameCount() const { return std::int32_t(m_frames.size()); }
+    /// Throws "CZBuffer::operator[]: invalid index" for a frame it lacks.
+    CZBufferFrame& operator[](std::int32_t i);
+    const CZBufferFrame& operator[](std::int32_t i) const;
+
+    void Write(CMessageArchive& archive) const override;
+    /// Frames of the same size are read in place (their storage kept),
+    /// missing ones made, surplus ones dropped; a buffer of another size
+    /// drops all it held first.
+    void Read(CMessageArchive& archive) override;
+
+private:
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::vector<CZBufferFrame> m_frames;
+};
+} // namespace comm
