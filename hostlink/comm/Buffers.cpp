@@ -161,18 +161,21 @@ const CABufferPixel& CABufferFrame::At(std::int32_t x, std::int32_t y) const
 void CABufferFrame::Write(CMessageArchive& archive) const
 {
     const double factor = LengthFactor();
-    for (const CABufferPixel& pixel : m_pixels)
-    {
-        archive.WriteInt32(std::int32_t(pixel.Size()));
-        archive.WriteRecords(pixel.Size(), kFragmentBytes,
-                             [&](std::uint8_t* at, std::size_t i)
-                             {
-                                 const CABufferElement& e = pixel[i];
-                                 StoreUInt32(at, e.colour);
-                                 StoreFloat(at + 4, Converted(e.depth, factor, false));
-                                 StoreInt32(at + 8, e.tag);
-                             });
-    }
+    archive.WriteSequence(
+        m_pixels.size(), [&](std::size_t i) { return 4 + m_pixels[i].Size() * kFragmentBytes; },
+        [&](std::uint8_t* at, std::size_t i)
+        {
+            const CABufferPixel& pixel = m_pixels[i];
+            StoreUInt32(at, std::uint32_t(pixel.Size()));
+            at += 4;
+            for (const CABufferElement& e : pixel)
+            {
+                StoreUInt32(at, e.colour);
+                StoreFloat(at + 4, Converted(e.depth, factor, false));
+                StoreInt32(at + 8, e.tag);
+                at += kFragmentBytes;
+            }
+        });
 }
 
 void CABufferFrame::Read(CMessageArchive& archive)
@@ -181,20 +184,33 @@ void CABufferFrame::Read(CMessageArchive& archive)
     if (m_pixels.size() != Area(m_width, m_height))
         m_pixels.assign(Area(m_width, m_height), CABufferPixel());
     const double factor = LengthFactor();
-    for (CABufferPixel& pixel : m_pixels)
+    const auto fragments = [&](CABufferPixel& pixel, const std::uint8_t* at, std::int32_t n)
     {
-        const std::int32_t n = archive.ReadInt32();
-        archive.CheckCount(n, kFragmentBytes);
         pixel.Clear();
         pixel.Reserve(std::size_t(n));
-        archive.ReadRecords(std::size_t(n), kFragmentBytes,
-                            [&](const std::uint8_t* at, std::size_t)
-                            {
-                                pixel.AppendRead({LoadUInt32(at),
-                                                  Converted(LoadFloat(at + 4), factor, true),
-                                                  LoadInt32(at + 8)});
-                            });
-    }
+        for (std::int32_t i = 0; i < n; ++i, at += kFragmentBytes)
+            pixel.AppendRead(
+                {LoadUInt32(at), Converted(LoadFloat(at + 4), factor, true), LoadInt32(at + 8)});
+    };
+    archive.ReadSequence(
+        m_pixels.size(),
+        [&](const std::uint8_t* at, std::size_t available, std::size_t i) -> std::size_t
+        {
+            if (available < 4)
+                return 0;
+            const std::int32_t n = LoadInt32(at);
+            if (n < 0 || std::size_t(n) > (available - 4) / kFragmentBytes)
+                return 0;
+            fragments(m_pixels[i], at + 4, n);
+            return 4 + std::size_t(n) * kFragmentBytes;
+        },
+        [&](std::size_t i)
+        {
+            const std::int32_t n = archive.ReadInt32();
+            archive.CheckCount(n, kFragmentBytes);
+            archive.ReadInPlace(std::size_t(n) * kFragmentBytes,
+                                [&](const std::uint8_t* at) { fragments(m_pixels[i], at, n); });
+        });
 }
 
 CABuffer::CABuffer(std::int32_t width, std::int32_t height, std::int32_t frames)

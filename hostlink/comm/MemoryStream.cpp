@@ -15,10 +15,11 @@ constexpr std::int32_t kLargestReceivedChunkSize = 16 * 1024 * 1024;
 } // namespace
 
 CMemoryChunk::CMemoryChunk(std::int32_t capacity)
-    : m_storage(std::size_t(std::max(capacity, 1))), m_capacity(std::max(capacity, 1))
+    : m_made(new std::uint8_t[std::size_t(std::max(capacity, 1))]),
+      m_capacity(std::max(capacity, 1))
 {
-    m_base = m_storage.data();
-    m_end = m_base + m_storage.size();
+    m_base = m_made.get();
+    m_end = m_base + m_capacity;
     m_write = m_base;
     m_read = m_base;
 }
@@ -34,10 +35,10 @@ CMemoryChunk::CMemoryChunk(const std::uint8_t* bytes, std::size_t n)
 }
 
 CMemoryChunk::CMemoryChunk(std::vector<std::uint8_t> bytes, std::int32_t capacity)
-    : m_storage(std::move(bytes)), m_capacity(capacity)
+    : m_received(std::move(bytes)), m_capacity(capacity)
 {
-    m_base = m_storage.data();
-    m_end = m_base + m_storage.size();
+    m_base = m_received.data();
+    m_end = m_base + m_received.size();
     m_write = m_end;
     m_read = m_base;
 }

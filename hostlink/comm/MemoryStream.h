@@ -44,7 +44,8 @@ public:
 
 private:
     friend class CMemoryStream;
-    std::vector<std::uint8_t> m_storage;
+    std::unique_ptr<std::uint8_t[]> m_made; // storage made for writing, not cleared
+    std::vector<std::uint8_t> m_received;   // bytes that arrived
     bool m_owns = true;
     std::int32_t m_capacity = 0;
     std::uint8_t* m_base = nullptr;

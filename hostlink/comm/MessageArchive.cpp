@@ -72,12 +72,9 @@ CMessageArchive& CMessageArchive::ReadString(std::string& text)
     return *this;
 }
 
-void CMessageArchive::CheckCount(std::int64_t count, std::int64_t bytesEach) const
+void CMessageArchive::ThrowCount()
 {
-    if (bytesEach < 1)
-        bytesEach = 1;
-    if (count < 0 || count > std::int64_t(Remaining()) / bytesEach)
-        throw ESceneException("CMessageArchive: a count does not fit the message");
+    throw ESceneException("CMessageArchive: a count does not fit the message");
 }
 
 void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
@@ -85,7 +82,7 @@ void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
 {
     for (std::int64_t count : counts)
         if (count < 0)
-            throw ESceneException("CMessageArchive: a count does not fit the message");
+            ThrowCount();
     const std::int64_t most = std::int64_t(Remaining()) / (bytesEach < 1 ? 1 : bytesEach);
     std::int64_t product = 1;
     for (std::int64_t count : counts)
@@ -93,7 +90,7 @@ void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
         if (count == 0)
             return;
         if (product > most / count)
-            throw ESceneException("CMessageArchive: a count does not fit the message");
+            ThrowCount();
         product *= count;
     }
 }

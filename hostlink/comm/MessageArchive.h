@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace comm
 {
@@ -216,9 +217,104 @@ public:
         return *this;
     }
 
+    /// Writes `count` records of their own sizes (`sizeOf(index)` bytes),
+    /// each put together by `encode(bytes, index)` in place in the stream;
+    /// a record over the end of a chunk goes through a copy.
+    template <class SizeOf, class Encode>
+    CMessageArchive& WriteSequence(std::size_t count, SizeOf sizeOf, Encode encode)
+    {
+        if (m_closed)
+            return *this;
+        for (std::size_t i = 0; i < count;)
+        {
+            std::size_t room;
+            std::uint8_t* const start = m_stream->WritableSpan(&room);
+            std::uint8_t* at = start;
+            for (std::size_t n; i < count && (n = sizeOf(i)) <= room; ++i, at += n, room -= n)
+                encode(at, i);
+            m_stream->CommitWrite(std::size_t(at - start));
+            if (i < count && at == start)
+            {
+                WriteInPlace(sizeOf(i), [&](std::uint8_t* b) { encode(b, i); });
+                ++i;
+            }
+        }
+        return *this;
+    }
+
+    /// Reads `count` records whose sizes the records themselves tell:
+    /// `decode(bytes, available, index)` takes one from the bytes of the
+    /// current chunk and returns how many it used, or 0 when they do not
+    /// hold it whole (or it is not sound), and `decodeAcross(index)` then
+    /// reads it item by item, with every check.
+    template <class Decode, class DecodeAcross>
+    CMessageArchive& ReadSequence(std::size_t count, Decode decode, DecodeAcross decodeAcross)
+    {
+        for (std::size_t i = 0; i < count;)
+        {
+            std::size_t there;
+            const std::uint8_t* const start = m_stream->ReadableSpan(&there);
+            const std::uint8_t* at = start;
+            for (std::size_t used; i < count && (used = decode(at, there, i)) != 0;
+                 ++i, at += used, there -= used)
+            {
+            }
+            m_stream->CommitRead(std::size_t(at - start));
+            if (i < count && at == start)
+                decodeAcross(i++);
+        }
+        return *this;
+    }
+
+    /// Writes `n` bytes that `encode(bytes)` puts together, in place in the
+    /// stream when the current chunk has room for them.
+    template <class Encode> CMessageArchive& WriteInPlace(std::size_t n, Encode encode)
+    {
+        if (m_closed)
+            return *this;
+        std::size_t room;
+        std::uint8_t* at = m_stream->WritableSpan(&room);
+        if (room >= n)
+        {
+            encode(at);
+            m_stream->CommitWrite(n);
+            return *this;
+        }
+        CheckRoom(n, 1);
+        std::vector<std::uint8_t> across(n); // bytes over the end of a chunk
+        encode(across.data());
+        m_stream->Write(across.data(), n);
+        return *this;
+    }
+
+    /// Reads `n` bytes and hands them to `decode(bytes)`, in place when the
+    /// current chunk holds them all; throws ESceneException first when the
+    /// message does not.
+    template <class Decode> CMessageArchive& ReadInPlace(std::size_t n, Decode decode)
+    {
+        std::size_t there;
+        const std::uint8_t* at = m_stream->ReadableSpan(&there);
+        if (there >= n)
+        {
+            decode(at);
+            m_stream->CommitRead(n);
+            return *this;
+        }
+        if (n > Remaining())
+            ThrowShort();
+        std::vector<std::uint8_t> across(n);
+        Take(across.data(), n);
+        decode(static_cast<const std::uint8_t*>(across.data()));
+        return *this;
+    }
+
     /// Refuses a count of items of at least `bytesEach` bytes each that is
     /// negative or more than the bytes left can hold.
-    void CheckCount(std::int64_t count, std::int64_t bytesEach) const;
+    void CheckCount(std::int64_t count, std::int64_t bytesEach) const
+    {
+        if (count < 0 || count > std::int64_t(Remaining()) / (bytesEach < 1 ? 1 : bytesEach))
+            ThrowCount();
+    }
     /// The same for a number of items given as the product of counts (a
     /// frame count, a width and a height): each must not be negative, and
     /// the product is taken without overflow.
@@ -248,6 +344,7 @@ private:
             ThrowShort();
     }
     [[noreturn]] static void ThrowShort();
+    [[noreturn]] static void ThrowCount();
     void CheckRoom(std::size_t count, std::size_t bytesEach) const;
 
     bool m_closed = false;

@@ -161,6 +161,31 @@ TEST(Buffers, DepthBuffersReadInPlaceOnlyWhenOfTheSameSize)
     EXPECT_TRUE(coverageBack[0].At(1, 1).Empty());
 }
 
+TEST(Buffers, BuffersLargerThanAChunkComeBackWhole)
+{
+    // Records cross the chunks' ends at every offset the sizes give.
+    CABuffer coverage(301, 299, 1);
+    CZBuffer depth(301, 299, 2);
+    std::uint32_t n = 0;
+    for (int y = 0; y < 299; ++y)
+        for (int x = 0; x < 301; ++x, ++n)
+        {
+            for (std::uint32_t k = 0; k < n % 5; ++k)
+                coverage[0].At(x, y).Append({n * 31 + k, -float(n + k), std::int32_t(k)});
+            depth[int(n % 2)].At(x, y) = {n, -float(n)};
+        }
+    CMessageArchive message;
+    message.WriteObject(coverage).WriteObject(depth);
+    ASSERT_GT(message.Stream().ChunkCount(), 4u);
+    CABuffer coverageBack;
+    CZBuffer depthBack;
+    message.ReadObject(coverageBack).ReadObject(depthBack);
+    EXPECT_EQ(message.Remaining(), 0u);
+    EXPECT_TRUE(coverageBack[0].Pixels() == coverage[0].Pixels());
+    EXPECT_TRUE(depthBack[0].Elements() == depth[0].Elements());
+    EXPECT_TRUE(depthBack[1].Elements() == depth[1].Elements());
+}
+
 TEST(Buffers, AccessOutsideAFrameOrBufferNamesIt)
 {
     CZBuffer depth(2, 2, 1);
