@@ -13,24 +13,6 @@ namespace
 {
 constexpr std::size_t kFragmentBytes = 12;
 constexpr std::size_t kElementBytes = 8;
-constexpr std::int64_t kLeastPixelBytes = 4;
-std::size_t Area(std::int32_t width, std::int32_t height)
-{
-    return std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
-}
-
-/// Frames without pixels carry no bytes, so their count is bounded apart.
-constexpr std::int32_t kMostEmptyFrames = 65536;
-
-/// Refuses a buffer that the bytes left cannot hold before its frames are
-/// made.
-void CheckBuffer(const CMessageArchive& archive, std::int32_t frames, std::int32_t width,
-                 std::int32_t height, std::int64_t leastPixelBytes)
-{
-    archive.CheckProduct({frames, width, height}, leastPixelBytes);
-    if (Area(width, height) == 0 && frames > kMostEmptyFrames)
-        throw ESceneException("CMessageArchive: a count does not fit the message");
-}
 
 /// A depth as ConvertLength hands it over, with the factor asked once.
 float Converted(float depth, double factor, bool inverse)
@@ -39,6 +21,14 @@ float Converted(float depth, double factor, bool inverse)
         return depth;
     return float(inverse ? double(depth) / factor : double(depth) * factor);
 }
+
+std::size_t Area(std::int32_t width, std::int32_t height)
+{
+    return std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+}
+
+/// Frames without pixels carry no bytes, so their count is bounded apart.
+constexpr std::int32_t kMostEmptyFrames = 65536;
 
 std::size_t Index(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                   const char* message)
@@ -213,54 +203,6 @@ void CABufferFrame::Read(CMessageArchive& archive)
         });
 }
 
-CABuffer::CABuffer(std::int32_t width, std::int32_t height, std::int32_t frames)
-    : m_width(std::max(width, 0)), m_height(std::max(height, 0))
-{
-    m_frames.reserve(std::size_t(std::max(frames, 0)));
-    for (std::int32_t i = 0; i < frames; ++i)
-        m_frames.emplace_back(m_width, m_height);
-}
-
-CABufferFrame& CABuffer::operator[](std::int32_t i)
-{
-    if (i < 0 || i >= FrameCount())
-        throw ESceneException("CABuffer::operator[]: invalid index");
-    return m_frames[std::size_t(i)];
-}
-
-const CABufferFrame& CABuffer::operator[](std::int32_t i) const
-{
-    return const_cast<CABuffer*>(this)->operator[](i);
-}
-
-void CABuffer::Write(CMessageArchive& archive) const
-{
-    archive.WriteInt32(FrameCount()).WriteInt32(m_width).WriteInt32(m_height);
-    for (const CABufferFrame& frame : m_frames)
-        archive.WriteObject(frame);
-}
-
-void CABuffer::Read(CMessageArchive& archive)
-{
-    const std::int32_t n = archive.ReadInt32();
-    const std::int32_t width = archive.ReadInt32();
-    const std::int32_t height = archive.ReadInt32();
-    CheckBuffer(archive, n, width, height, kLeastPixelBytes);
-    // Every pixel of every frame is read anew, so frames of the same size
-    // keep their storage and are as good as new ones.
-    if (width != m_width || height != m_height)
-        m_frames.clear();
-    m_width = width;
-    m_height = height;
-    m_frames.resize(std::size_t(n));
-    for (CABufferFrame& frame : m_frames)
-    {
-        frame.m_width = width;
-        frame.m_height = height;
-        archive.ReadObject(frame);
-    }
-}
-
 // ---- depth frames and buffers ------------------------------------------------------
 
 CZBufferFrame::CZBufferFrame(std::int32_t width, std::int32_t height)
@@ -291,7 +233,7 @@ void CZBufferFrame::Write(CMessageArchive& archive) const
 
 void CZBufferFrame::Read(CMessageArchive& archive)
 {
-    archive.CheckProduct({m_width, m_height}, std::int64_t(kElementBytes));
+    archive.CheckProduct({m_width, m_height}, kLeastPixelBytes);
     if (m_elements.size() != Area(m_width, m_height))
         m_elements.assign(Area(m_width, m_height), ZBufferElement());
     const double factor = LengthFactor();
@@ -303,7 +245,10 @@ void CZBufferFrame::Read(CMessageArchive& archive)
                         });
 }
 
-CZBuffer::CZBuffer(std::int32_t width, std::int32_t height, std::int32_t frames)
+// ---- buffers ---------------------------------------------------------------------
+
+template <class Frame>
+CFrameBuffer<Frame>::CFrameBuffer(std::int32_t width, std::int32_t height, std::int32_t frames)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0))
 {
     m_frames.reserve(std::size_t(std::max(frames, 0)));
@@ -311,31 +256,33 @@ CZBuffer::CZBuffer(std::int32_t width, std::int32_t height, std::int32_t frames)
         m_frames.emplace_back(m_width, m_height);
 }
 
-CZBufferFrame& CZBuffer::operator[](std::int32_t i)
+template <class Frame> Frame& CFrameBuffer<Frame>::operator[](std::int32_t i)
 {
     if (i < 0 || i >= FrameCount())
-        throw ESceneException("CZBuffer::operator[]: invalid index");
+        throw ESceneException(Frame::kBufferIndexError);
     return m_frames[std::size_t(i)];
 }
 
-const CZBufferFrame& CZBuffer::operator[](std::int32_t i) const
+template <class Frame> const Frame& CFrameBuffer<Frame>::operator[](std::int32_t i) const
 {
-    return const_cast<CZBuffer*>(this)->operator[](i);
+    return const_cast<CFrameBuffer*>(this)->operator[](i);
 }
 
-void CZBuffer::Write(CMessageArchive& archive) const
+template <class Frame> void CFrameBuffer<Frame>::Write(CMessageArchive& archive) const
 {
     archive.WriteInt32(FrameCount()).WriteInt32(m_width).WriteInt32(m_height);
-    for (const CZBufferFrame& frame : m_frames)
+    for (const Frame& frame : m_frames)
         archive.WriteObject(frame);
 }
 
-void CZBuffer::Read(CMessageArchive& archive)
+template <class Frame> void CFrameBuffer<Frame>::Read(CMessageArchive& archive)
 {
     const std::int32_t n = archive.ReadInt32();
     const std::int32_t width = archive.ReadInt32();
     const std::int32_t height = archive.ReadInt32();
-    CheckBuffer(archive, n, width, height, std::int64_t(kElementBytes));
+    archive.CheckProduct({n, width, height}, Frame::kLeastPixelBytes);
+    if (Area(width, height) == 0 && n > kMostEmptyFrames)
+        throw ESceneException("CMessageArchive: a count does not fit the message");
     if (width != m_width || height != m_height)
     {
         m_frames.clear();
@@ -351,4 +298,7 @@ void CZBuffer::Read(CMessageArchive& archive)
         archive.ReadObject(m_frames[std::size_t(i)]);
     }
 }
+
+template class CFrameBuffer<CABufferFrame>;
+template class CFrameBuffer<CZBufferFrame>;
 } // namespace comm

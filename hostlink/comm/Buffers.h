@@ -114,6 +114,34 @@ private:
     };
 };
 
+/// What both buffers are: a width, a height and frames of that size.
+/// Reading keeps the frames of the same size (every pixel is read anew),
+/// makes the missing ones and drops the surplus; a buffer of another size
+/// drops all it held first.
+template <class Frame> class CFrameBuffer : public CStreamable
+{
+public:
+    CFrameBuffer() = default;
+    /// Frames of new pixels or elements.
+    CFrameBuffer(std::int32_t width, std::int32_t height, std::int32_t frames);
+
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    std::int32_t FrameCount() const { return std::int32_t(m_frames.size()); }
+    /// Throws "CABuffer::operator[]: invalid index" (or CZBuffer's) for a
+    /// frame it lacks.
+    Frame& operator[](std::int32_t i);
+    const Frame& operator[](std::int32_t i) const;
+
+    void Write(CMessageArchive& archive) const override;
+    void Read(CMessageArchive& archive) override;
+
+private:
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::vector<Frame> m_frames;
+};
+
 class CABufferFrame : public CStreamable
 {
 public:
@@ -131,35 +159,20 @@ public:
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;
 
+    static constexpr const char* kBufferIndexError = "CABuffer::operator[]: invalid index";
+    /// The least bytes of a pixel on the wire.
+    static constexpr std::int64_t kLeastPixelBytes = 4;
+
 private:
-    friend class CABuffer;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::vector<CABufferPixel> m_pixels;
 };
 
-class CABuffer : public CStreamable
+class CABuffer : public CFrameBuffer<CABufferFrame>
 {
 public:
-    CABuffer() = default;
-    /// Frames of empty pixels.
-    CABuffer(std::int32_t width, std::int32_t height, std::int32_t frames);
-
-    std::int32_t Width() const { return m_width; }
-    std::int32_t Height() const { return m_height; }
-    std::int32_t FrameCount() const { return std::int32_t(m_frames.size()); }
-    /// Throws "CABuffer::operator[]: invalid index" for a frame it lacks.
-    CABufferFrame& operator[](std::int32_t i);
-    const CABufferFrame& operator[](std::int32_t i) const;
-
-    void Write(CMessageArchive& archive) const override;
-    /// Replaces every frame with those read.
-    void Read(CMessageArchive& archive) override;
-
-private:
-    std::int32_t m_width = 0;
-    std::int32_t m_height = 0;
-    std::vector<CABufferFrame> m_frames;
+    using CFrameBuffer::CFrameBuffer;
 };
 
 /// One element of a depth buffer: no surface until something is drawn.
@@ -188,36 +201,18 @@ public:
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;
 
+    static constexpr const char* kBufferIndexError = "CZBuffer::operator[]: invalid index";
+    static constexpr std::int64_t kLeastPixelBytes = 8;
+
 private:
-    friend class CZBuffer;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::vector<ZBufferElement> m_elements;
 };
 
-class CZBuffer : public CStreamable
+class CZBuffer : public CFrameBuffer<CZBufferFrame>
 {
 public:
-    CZBuffer() = default;
-    /// Frames of new elements.
-    CZBuffer(std::int32_t width, std::int32_t height, std::int32_t frames);
-
-    std::int32_t Width() const { return m_width; }
-    std::int32_t Height() const { return m_height; }
-    std::int32_t FrameCount() const { return std::int32_t(m_frames.size()); }
-    /// Throws "CZBuffer::operator[]: invalid index" for a frame it lacks.
-    CZBufferFrame& operator[](std::int32_t i);
-    const CZBufferFrame& operator[](std::int32_t i) const;
-
-    void Write(CMessageArchive& archive) const override;
-    /// Frames of the same size are read in place (their storage kept),
-    /// missing ones made, surplus ones dropped; a buffer of another size
-    /// drops all it held first.
-    void Read(CMessageArchive& archive) override;
-
-private:
-    std::int32_t m_width = 0;
-    std::int32_t m_height = 0;
-    std::vector<CZBufferFrame> m_frames;
+    using CFrameBuffer::CFrameBuffer;
 };
 } // namespace comm

@@ -83,12 +83,13 @@ void CMessageArchive::CheckProduct(std::initializer_list<std::int64_t> counts,
     for (std::int64_t count : counts)
         if (count < 0)
             ThrowCount();
+    for (std::int64_t count : counts)
+        if (count == 0)
+            return; // no items, whatever the other counts say
     const std::int64_t most = std::int64_t(Remaining()) / (bytesEach < 1 ? 1 : bytesEach);
     std::int64_t product = 1;
     for (std::int64_t count : counts)
     {
-        if (count == 0)
-            return;
         if (product > most / count)
             ThrowCount();
         product *= count;

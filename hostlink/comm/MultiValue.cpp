@@ -215,32 +215,31 @@ void MultiValue::Read(CMessageArchive& archive)
     }
 }
 
+template <class T> const T& MultiValue::ValueOf(std::int32_t kind, const char* message) const
+{
+    if (m_type != kind)
+        throw ESceneException(message);
+    return std::get<T>(m_payload);
+}
+
 double MultiValue::AsDimension() const
 {
-    if (m_type != Dimension)
-        throw ESceneException("AsDimension: Invalid type");
-    return std::get<double>(m_payload);
+    return ValueOf<double>(Dimension, "AsDimension: Invalid type");
 }
 
 double MultiValue::AsDouble() const
 {
-    if (m_type != Double)
-        throw ESceneException("AsDouble: Invalid type");
-    return std::get<double>(m_payload);
+    return ValueOf<double>(Double, "AsDouble: Invalid type");
 }
 
 std::int32_t MultiValue::AsInt() const
 {
-    if (m_type != Int)
-        throw ESceneException("AsInt: Invalid type");
-    return std::get<std::int32_t>(m_payload);
+    return ValueOf<std::int32_t>(Int, "AsInt: Invalid type");
 }
 
 bool MultiValue::AsBool() const
 {
-    if (m_type != Bool)
-        throw ESceneException("AsBool: Invalid type");
-    return std::get<bool>(m_payload);
+    return ValueOf<bool>(Bool, "AsBool: Invalid type");
 }
 
 uniMatrix3D* MultiValue::AsMatrix3DPtr()

@@ -81,6 +81,8 @@ private:
         std::variant<std::monostate, double, std::int32_t, std::uint32_t, bool, uniMatrix3D,
                      uniVector3D, std::vector<uniPoint3D>, std::vector<uniTriangle>>;
     static Payload EmptyPayload(std::int32_t kind);
+    /// The payload of a value of the kind; throws `message` for another.
+    template <class T> const T& ValueOf(std::int32_t kind, const char* message) const;
 
     std::int32_t m_type;
     Payload m_payload;

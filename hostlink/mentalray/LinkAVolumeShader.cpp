@@ -91,12 +91,7 @@ MRV_SHADER_EXPORT miBoolean LinkAVolumeShader(miColor* result, miState* state, v
     if (r.processed.Served(ProcessedPixels::Key(column, row), state->type == miRAY_EYE))
         return miTRUE;
 
-    if (r.handOver.Darkens(world))
-    {
-        red *= 0.5;
-        green *= 0.5;
-        blue *= 0.5;
-    }
+    r.handOver.Darken(world, &red, &green, &blue);
 
     const comm::CABufferPixel& fragments = in.At(column, row);
     if (!fragments.Empty() && fragments.Back().depth < origin.z && fragments.Front().depth > hit.z)
@@ -128,15 +123,8 @@ MRV_SHADER_EXPORT miBoolean LinkAVolumeShader(miColor* result, miState* state, v
 MRV_SHADER_EXPORT void LinkAVolumeShader_exit(miState*, void*)
 {
     Rendering& r = g_rendering;
-    r.processed.Clear();
-    std::unique_ptr<std::uint8_t[]> block;
-    if (r.output)
-    {
-        comm::CMessageArchive archive;
-        archive.WriteObject(*r.output);
-        block = archive.TakeBlock();
-    }
-    r.handOver.Clear();
+    const std::unique_ptr<std::uint8_t[]> block =
+        EndRendering(r.output.get(), r.processed, r.handOver);
     if (block)
         mrv::WritePrivateFile(kCoverageFile, block.get(), comm::BlockSize(block.get()));
     r.input.reset();

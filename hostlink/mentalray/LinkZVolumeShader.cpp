@@ -78,12 +78,7 @@ MRV_SHADER_EXPORT miBoolean LinkZVolumeShader(miColor* result, miState* state, v
 
     double red = result->r, green = result->g, blue = result->b;
     const double alpha = result->a;
-    if (r.handOver.Darkens(world))
-    {
-        red *= 0.5;
-        green *= 0.5;
-        blue *= 0.5;
-    }
+    r.handOver.Darken(world, &red, &green, &blue);
     red = std::min(red, 1.0);
     green = std::min(green, 1.0);
     blue = std::min(blue, 1.0);
@@ -115,15 +110,8 @@ MRV_SHADER_EXPORT miBoolean LinkZVolumeShader(miColor* result, miState* state, v
 MRV_SHADER_EXPORT void LinkZVolumeShader_exit(miState*, void*)
 {
     Rendering& r = g_rendering;
-    r.processed.Clear();
-    std::unique_ptr<std::uint8_t[]> block;
-    if (r.buffer)
-    {
-        comm::CMessageArchive archive;
-        archive.WriteObject(*r.buffer);
-        block = archive.TakeBlock();
-    }
-    r.handOver.Clear();
+    const std::unique_ptr<std::uint8_t[]> block =
+        EndRendering(r.buffer.get(), r.processed, r.handOver);
     // Written back only where it fits what the mapping holds now.
     if (block && r.mapping.IsOpen() && comm::BlockSize(block.get()) <= r.mapping.SizeNow())
         std::memcpy(r.mapping.Data(), block.get(), comm::BlockSize(block.get()));

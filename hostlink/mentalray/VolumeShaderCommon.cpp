@@ -122,6 +122,30 @@ bool HandOver::Darkens(const miVector& world) const
     return false;
 }
 
+void HandOver::Darken(const miVector& world, double* red, double* green, double* blue) const
+{
+    if (!Darkens(world))
+        return;
+    *red *= 0.5;
+    *green *= 0.5;
+    *blue *= 0.5;
+}
+
+std::unique_ptr<std::uint8_t[]> EndRendering(const comm::CStreamable* buffer,
+                                             ProcessedPixels& processed, HandOver& handOver)
+{
+    processed.Clear();
+    std::unique_ptr<std::uint8_t[]> block;
+    if (buffer)
+    {
+        comm::CMessageArchive archive;
+        archive.WriteObject(*buffer);
+        block = archive.TakeBlock();
+    }
+    handOver.Clear();
+    return block;
+}
+
 bool ReadHandOver(const char* mapping, mrv::SharedMemoryView& view, HandOver& handOver,
                   const std::function<void(comm::CMessageArchive&)>& readBuffer)
 {

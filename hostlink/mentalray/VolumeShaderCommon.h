@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -73,6 +74,8 @@ struct HandOver
     /// Whether a world point is darkened: with render type 1, when no set
     /// of the client shadows it and some set of the application does.
     bool Darkens(const miVector& world) const;
+    /// Halves a sample's colour where its world point is darkened.
+    void Darken(const miVector& world, double* red, double* green, double* blue) const;
 };
 
 /// Maps all of the named mapping into `view` and reads the hand-over block,
@@ -80,6 +83,14 @@ struct HandOver
 /// closed, when there is no mapping or the block is refused.
 bool ReadHandOver(const char* mapping, mrv::SharedMemoryView& view, HandOver& handOver,
                   const std::function<void(comm::CMessageArchive&)>& readBuffer);
+
+class ProcessedPixels;
+
+/// The first steps of exit: no pixel is served any more, the buffer (if the
+/// rendering has one) becomes the answer's block, and the render
+/// parameters' lists and the sets are emptied.
+std::unique_ptr<std::uint8_t[]> EndRendering(const comm::CStreamable* buffer,
+                                             ProcessedPixels& processed, HandOver& handOver);
 
 /// Whether the projection set shadows a world point: its map's depth at the
 /// point's place is nearer than k times (its depth offset + s times the

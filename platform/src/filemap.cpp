@@ -60,7 +60,7 @@ struct Mappings
     std::unordered_map<const void*, View> views;
 };
 
-Mappings& Table()
+Mappings& MappingTable()
 {
     static Mappings* table = new Mappings; // outlives every static destructor
     return *table;
@@ -71,19 +71,19 @@ HANDLE NewHandleLocked(std::shared_ptr<MappingObject> object)
     auto handle = std::make_unique<MappingHandle>();
     handle->object = std::move(object);
     HANDLE h = handle.get();
-    Table().handles.emplace(h, std::move(handle));
+    MappingTable().handles.emplace(h, std::move(handle));
     return h;
 }
 
 /// The live mapping of this process under a name, or null.
 std::shared_ptr<MappingObject> FindNamedLocked(const std::string& name)
 {
-    auto it = Table().names.find(name);
-    if (it == Table().names.end())
+    auto it = MappingTable().names.find(name);
+    if (it == MappingTable().names.end())
         return nullptr;
     std::shared_ptr<MappingObject> object = it->second.lock();
     if (!object)
-        Table().names.erase(it);
+        MappingTable().names.erase(it);
     return object;
 }
 
@@ -137,6 +137,17 @@ std::shared_ptr<MappingObject> MapFile(HANDLE file, bool writable, ULONGLONG siz
     return object;
 }
 
+/// The mapping object of named shared memory held as `fd`.
+std::shared_ptr<MappingObject> HeldMemory(int fd, const std::string& name)
+{
+    auto object = std::make_shared<MappingObject>();
+    object->fd = fd;
+    object->shared = true;
+    object->size = SharedMemorySize(fd);
+    object->name = name;
+    return object;
+}
+
 /// A mapping object of unnamed shared memory, or null (error set).
 std::shared_ptr<MappingObject> MapUnnamedMemory(ULONGLONG size)
 {
@@ -158,12 +169,12 @@ std::shared_ptr<MappingObject> MapUnnamedMemory(ULONGLONG size)
 bool CloseMappingHandle(HANDLE handle)
 {
     std::unique_ptr<MappingHandle> doomed; // let go of outside the table's lock
-    std::lock_guard<std::mutex> g(Table().lock);
-    auto it = Table().handles.find(handle);
-    if (it == Table().handles.end())
+    std::lock_guard<std::mutex> g(MappingTable().lock);
+    auto it = MappingTable().handles.find(handle);
+    if (it == MappingTable().handles.end())
         return false;
     doomed = std::move(it->second);
-    Table().handles.erase(it);
+    MappingTable().handles.erase(it);
     return true;
 }
 } // namespace mrv
@@ -192,7 +203,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return nullptr;
     }
-    std::lock_guard<std::mutex> g(Table().lock);
+    std::lock_guard<std::mutex> g(MappingTable().lock);
     if (!given.empty())
         if (std::shared_ptr<MappingObject> existing = FindNamedLocked(given))
         {
@@ -214,10 +225,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
             SetLastError(ErrorOfName(errno));
             return nullptr;
         }
-        object = std::make_shared<MappingObject>();
-        object->fd = fd;
-        object->shared = true;
-        object->size = SharedMemorySize(fd);
+        object = HeldMemory(fd, given);
     }
     if (!object)
         return nullptr;
@@ -225,7 +233,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     object->copyWrites = protection == PAGE_WRITECOPY;
     object->name = given;
     if (!given.empty())
-        Table().names[given] = object;
+        MappingTable().names[given] = object;
     HANDLE h = NewHandleLocked(std::move(object));
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return h;
@@ -239,7 +247,7 @@ HANDLE OpenFileMappingA(DWORD access, BOOL, LPCSTR name)
         return nullptr;
     }
     const bool write = access != FILE_MAP_COPY && (access & FILE_MAP_WRITE);
-    std::lock_guard<std::mutex> g(Table().lock);
+    std::lock_guard<std::mutex> g(MappingTable().lock);
     std::shared_ptr<MappingObject> object = FindNamedLocked(name);
     if (object)
     {
@@ -256,13 +264,9 @@ HANDLE OpenFileMappingA(DWORD access, BOOL, LPCSTR name)
         SetLastError(ErrorOfName(errno));
         return nullptr;
     }
-    object = std::make_shared<MappingObject>();
-    object->fd = fd;
-    object->shared = true;
-    object->size = SharedMemorySize(fd);
+    object = HeldMemory(fd, name);
     object->writable = write;
-    object->name = name;
-    Table().names[name] = object;
+    MappingTable().names[name] = object;
     return NewHandleLocked(std::move(object));
 }
 
@@ -271,9 +275,9 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
     const ULONGLONG offset = (ULONGLONG(offsetHigh) << 32) | offsetLow;
     const bool copy = access == FILE_MAP_COPY;
     const bool write = copy || (access & FILE_MAP_WRITE);
-    std::lock_guard<std::mutex> g(Table().lock);
-    auto it = Table().handles.find(mapping);
-    if (it == Table().handles.end())
+    std::lock_guard<std::mutex> g(MappingTable().lock);
+    auto it = MappingTable().handles.find(mapping);
+    if (it == MappingTable().handles.end())
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -298,7 +302,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
         SetLastError(errno == EACCES ? DWORD(ERROR_ACCESS_DENIED) : ErrorFromErrno(errno));
         return nullptr;
     }
-    Table().views[base] = View{object, base, length};
+    MappingTable().views[base] = View{object, base, length};
     return base;
 }
 
@@ -306,15 +310,15 @@ BOOL UnmapViewOfFile(LPCVOID address)
 {
     View doomed; // let go of outside the table's lock
     {
-        std::lock_guard<std::mutex> g(Table().lock);
-        auto it = Table().views.find(address);
-        if (it == Table().views.end())
+        std::lock_guard<std::mutex> g(MappingTable().lock);
+        auto it = MappingTable().views.find(address);
+        if (it == MappingTable().views.end())
         {
             SetLastError(ERROR_INVALID_ADDRESS);
             return FALSE;
         }
         doomed = std::move(it->second);
-        Table().views.erase(it);
+        MappingTable().views.erase(it);
     }
     ::munmap(doomed.base, doomed.length);
     return TRUE;
@@ -322,9 +326,9 @@ BOOL UnmapViewOfFile(LPCVOID address)
 
 BOOL FlushViewOfFile(LPCVOID address, SIZE_T bytes)
 {
-    std::lock_guard<std::mutex> g(Table().lock);
+    std::lock_guard<std::mutex> g(MappingTable().lock);
     const auto* at = static_cast<const unsigned char*>(address);
-    for (const auto& [base, view] : Table().views)
+    for (const auto& [base, view] : MappingTable().views)
     {
         const auto* start = static_cast<const unsigned char*>(view.base);
         if (at < start || at >= start + view.length)

@@ -55,20 +55,26 @@ const comm::CABuffer& CoverageBuffer()
     return *buffer;
 }
 
-void DepthBufferThroughArchive(benchmark::State& state)
+/// Writes the buffer into a message and reads it back from its stream, as
+/// a received message is read.
+template <class Buffer> void ThroughArchive(benchmark::State& state, const Buffer& buffer)
 {
-    const comm::CZBuffer& buffer = DepthBuffer();
-    comm::CZBuffer back;
+    Buffer back;
     std::size_t bytes = 0;
     for (auto _ : state)
     {
         comm::CMessageArchive message;
         message.WriteObject(buffer);
-        message.ReadObject(back); // from the start of its own stream
+        message.ReadObject(back);
         bytes = 4 + message.Size();
-        benchmark::DoNotOptimize(back[1].Elements().data());
+        benchmark::DoNotOptimize(&back[0]);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * bytes));
+}
+
+void DepthBufferThroughArchive(benchmark::State& state)
+{
+    ThroughArchive(state, DepthBuffer());
 }
 BENCHMARK(DepthBufferThroughArchive)->Unit(benchmark::kMillisecond);
 
@@ -112,18 +118,7 @@ BENCHMARK(DepthBufferPlainLoop)->Unit(benchmark::kMillisecond);
 
 void CoverageBufferThroughArchive(benchmark::State& state)
 {
-    const comm::CABuffer& buffer = CoverageBuffer();
-    comm::CABuffer back;
-    std::size_t bytes = 0;
-    for (auto _ : state)
-    {
-        comm::CMessageArchive message;
-        message.WriteObject(buffer);
-        message.ReadObject(back); // from the start of its own stream
-        bytes = 4 + message.Size();
-        benchmark::DoNotOptimize(back[0].Pixels().data());
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes));
+    ThroughArchive(state, CoverageBuffer());
 }
 BENCHMARK(CoverageBufferThroughArchive)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/RenderParams.h"
 #include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/tests/RecordBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,8 @@ using namespace comm;
 
 namespace
 {
-std::vector<std::uint8_t> BytesOf(const CStreamable& record)
-{
-    CMessageArchive out;
-    out.WriteObject(record);
-    std::unique_ptr<std::uint8_t[]> block = out.TakeBlock();
-    return std::vector<std::uint8_t>(block.get() + 4, block.get() + BlockSize(block.get()));
-}
-
-/// Reads a record from the bytes of another.
-void ReadFrom(const CStreamable& from, CStreamable& to)
-{
-    CMessageArchive out;
-    out.WriteObject(from);
-    std::unique_ptr<std::uint8_t[]> block = out.TakeBlock();
-    CMessageArchive in(block.get(), BlockSize(block.get()));
-    in.ReadObject(to);
-    EXPECT_EQ(in.Remaining(), 0u);
-}
+using commtest::BytesOf;
+using commtest::ReadFrom;
 
 uniVector3D Vector(double x)
 {
@@ -127,6 +112,12 @@ TEST(RenderRecords, ShadowRecordsReadAgainHoldOnlyWhatCameLast)
     ReadFrom(CShadowBuffer(), map);
     EXPECT_EQ(map.Width(), 0);
     EXPECT_TRUE(map.Depths().empty());
+    // A size with no values, at the end of a message.
+    ReadFrom(CShadowBuffer(3, 0), map);
+    EXPECT_EQ(map.Width(), 3);
+    CZBuffer noPixels;
+    ReadFrom(CZBuffer(0, 5, 2), noPixels);
+    EXPECT_EQ(noPixels.FrameCount(), 2);
 }
 
 TEST(Buffers, DepthBuffersReadInPlaceOnlyWhenOfTheSameSize)

@@ -3,6 +3,7 @@
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/SceneObjectDesc.h"
 #include "hostlink/comm/UnitSupport.h"
+#include "hostlink/comm/tests/RecordBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +16,8 @@ using namespace comm;
 
 namespace
 {
-/// Writes a record and reads it back into another.
-template <class T> void RoundTrip(const T& from, T& to)
-{
-    CMessageArchive out;
-    out.WriteObject(from);
-    std::unique_ptr<std::uint8_t[]> block = out.TakeBlock();
-    CMessageArchive in(block.get(), BlockSize(block.get()));
-    in.ReadObject(to);
-    EXPECT_EQ(in.Remaining(), 0u);
-}
-
-std::vector<std::uint8_t> BytesOf(const CStreamable& record)
-{
-    CMessageArchive out;
-    out.WriteObject(record);
-    std::unique_ptr<std::uint8_t[]> block = out.TakeBlock();
-    return std::vector<std::uint8_t>(block.get() + 4, block.get() + BlockSize(block.get()));
-}
+using commtest::BytesOf;
+using commtest::ReadFrom;
 
 std::vector<std::string> NamesOnTheWire(const SceneObjectParamBlock& block)
 {
@@ -152,7 +137,7 @@ TEST(ObjectDescriptions, ValuesComeBackAsTheyWentWithMatricesEndingInOne)
     m[3][3] = 2.0;
     MultiValue matrix = MultiValue::OfMatrix(m);
     MultiValue back;
-    RoundTrip(matrix, back);
+    ReadFrom(matrix, back);
     m[3][3] = 1.0;
     ASSERT_EQ(back.Type(), MultiValue::Matrix3D);
     EXPECT_EQ(*back.AsMatrix3DPtr(), m);
@@ -163,21 +148,21 @@ TEST(ObjectDescriptions, ValuesComeBackAsTheyWentWithMatricesEndingInOne)
     points.ValueAt(9) = MultiValue::OfPoints(std::vector<uniPoint3D>(5));
     (*points.ValueAt(9).AsP3ArrayPtr())[4][2] = -7.25;
     SceneObjectParam pointsBack;
-    RoundTrip(points, pointsBack);
+    ReadFrom(points, pointsBack);
     EXPECT_EQ(pointsBack.ValueForFrame(1).AsP3ArrayPtr()->size(), 3u);
     ASSERT_EQ(pointsBack.ValueForFrame(9).AsP3ArrayPtr()->size(), 5u);
     EXPECT_EQ((*pointsBack.ValueForFrame(9).AsP3ArrayPtr())[4][2], -7.25);
 
     // A matrix read into a value that held an array leaves a matrix.
     MultiValue held = MultiValue::OfPoints(std::vector<uniPoint3D>(4));
-    RoundTrip(matrix, held);
+    ReadFrom(matrix, held);
     EXPECT_EQ(held.Type(), MultiValue::Matrix3D);
     EXPECT_THROW(held.AsP3ArrayPtr(), ESceneException);
 
     const std::vector<uniTriangle> faces(2);
     MultiValue triangles = MultiValue::OfTriangles(faces);
     MultiValue trianglesBack = MultiValue::OfTriangles(std::vector<uniTriangle>(9));
-    RoundTrip(triangles, trianglesBack);
+    ReadFrom(triangles, trianglesBack);
     EXPECT_EQ(trianglesBack.AsI3ArrayPtr()->size(), 2u); // replaced, not appended
 }
 
@@ -199,7 +184,7 @@ TEST(ObjectDescriptions, KindsTravelInTheirOwnBytes)
     {
         EXPECT_EQ(BytesOf(c.value), c.bytes) << c.what;
         MultiValue back;
-        RoundTrip(c.value, back);
+        ReadFrom(c.value, back);
         EXPECT_EQ(back.Type(), c.value.Type()) << c.what;
         EXPECT_EQ(BytesOf(back), c.bytes) << c.what;
     }
@@ -255,7 +240,7 @@ TEST(ObjectDescriptions, LengthsAndMatricesTravelInTheSendersUnitsTimesTheFactor
     {
         Centimetres installed;
         bytes = BytesOf(length);
-        RoundTrip(length, back);
+        ReadFrom(length, back);
     }
     EXPECT_EQ(LoadDouble(bytes.data() + 4), 250.0);
     EXPECT_EQ(back.AsDimension(), 2.5);

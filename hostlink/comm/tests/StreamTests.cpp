@@ -2,6 +2,7 @@
 #include "hostlink/comm/MessageArchive.h"
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/tests/GoldenMessages.h"
+#include "hostlink/comm/tests/RecordBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,6 @@
 #include <vector>
 
 using comm::CMessageArchive;
-
-namespace
-{
-std::vector<std::uint8_t> BytesOf(CMessageArchive& archive)
-{
-    std::unique_ptr<std::uint8_t[]> block = archive.TakeBlock();
-    const std::size_t size = comm::BlockSize(block.get());
-    return std::vector<std::uint8_t>(block.get() + 4, block.get() + size);
-}
-} // namespace
 
 TEST(MessageStream, GoldenMessagesHaveTheirBytes)
 {
@@ -54,7 +45,7 @@ TEST(MessageStream, AMessageFillsWholeChunksAndItsBlockHoldsAllInOrder)
             EXPECT_EQ(stream.Chunk(i).Capacity(), 524288);
             EXPECT_EQ(stream.Chunk(i).Used(), std::min<std::size_t>(524288, size - i * 524288));
         }
-        EXPECT_EQ(BytesOf(archive), bytes);
+        EXPECT_EQ(commtest::BlockItems(archive), bytes);
     }
 }
 

@@ -73,8 +73,8 @@ std::uint32_t Word(double r, double g, double b, double fourth)
     return MakeColourWord(c(r), c(g), c(b), c(fourth));
 }
 
-/// One run of the harness: what it said (standard output and error) and
-/// what the shader left.
+/// One run of the harness: what it said (standard output, then standard
+/// error) and what the shader left.
 struct HarnessRun
 {
     bool ran = false;
@@ -101,26 +101,10 @@ public:
             line += " " + mrvtest::QuoteArgument(a);
         std::remove(left.c_str());
         HarnessRun run;
-        HANDLE readEnd = nullptr, writeEnd = nullptr;
-        if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0))
-            return run;
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = writeEnd;
-        startup.hStdError = writeEnd;
-        PROCESS_INFORMATION child{};
-        const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
-                                            nullptr, nullptr, &startup, &child);
-        CloseHandle(writeEnd);
-        if (started)
-        {
-            run.said = mrvtest::ReadAll(readEnd);
-            run.ran = WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                      GetExitCodeProcess(child.hProcess, &run.exitCode);
-            CloseHandle(child.hProcess);
-        }
-        CloseHandle(readEnd);
+        const std::string errors = File("errors.txt");
+        run.ran = mrvtest::RunProgram(line, &run.said, &run.exitCode, errors);
+        const Bytes told = ReadBytes(errors);
+        run.said.append(told.begin(), told.end());
         EXPECT_TRUE(run.ran && run.exitCode == 0) << line << "\n" << run.said;
         run.left = ReadBytes(left);
         run.picture = ReadBytes(picture);
