@@ -11,9 +11,6 @@ namespace
 {
 std::atomic<const SUSSupport*> g_installed{nullptr};
 
-/// The instance of the link library itself.
-const SUSSupport g_base;
-
 double Apply(double value, double factor, bool inverse)
 {
     return inverse ? value / factor : value * factor;
@@ -52,21 +49,26 @@ const SUSSupport* SUSSupport::Instance()
     return g_installed.load();
 }
 
+// Without an installed instance the factor is 1.0, as the base's.
+
 double ConvertLength(double value, bool inverse)
 {
     const SUSSupport* s = SUSSupport::Instance();
-    return (s ? *s : g_base).ConvertLength(value, inverse);
+    return s ? s->ConvertLength(value, inverse) : value;
 }
 
 uniMatrix3D ConvertMatrix(const uniMatrix3D& matrix, bool inverse)
 {
-    const SUSSupport* s = SUSSupport::Instance();
-    return (s ? *s : g_base).ConvertMatrix(matrix, inverse);
+    if (const SUSSupport* s = SUSSupport::Instance())
+        return s->ConvertMatrix(matrix, inverse);
+    uniMatrix3D result = matrix;
+    result[3][3] = 1.0;
+    return result;
 }
 
 double LengthFactor()
 {
     const SUSSupport* s = SUSSupport::Instance();
-    return (s ? *s : g_base).UnitFactor();
+    return s ? s->UnitFactor() : 1.0;
 }
 } // namespace comm

@@ -4,9 +4,9 @@
 // this system answers 1.0, so no number changes, except that a matrix
 // always arrives with element (3, 3) equal to 1.
 //
-// The link library installs the base instance in every deliverable that
-// links it; a deliverable may install one of its own, which serves while
-// it lives.
+// Each deliverable installs one instance with a static initialiser (the
+// base answers 1.0); it serves while it lives, and without one the
+// conversions are the base's.
 #pragma once
 
 namespace comm

@@ -4,6 +4,7 @@
 
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/UnitSupport.h"
 #include "platform/standalone/ModuleSymbols.h"
 
 #include <algorithm>
@@ -36,6 +37,9 @@ struct Binding
 
 std::atomic<void*> g_module{nullptr};
 Binding g_bindings[kFunctionCount];
+
+/// The shader library's scene units: those of the link, a factor of 1.0.
+const comm::SUSSupport g_units;
 
 void* Bind(FunctionIndex i)
 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -377,9 +378,9 @@ TEST(DepthShader, ABufferThatNoLongerFitsTheMappingIsNotWrittenBack)
     EXPECT_TRUE(std::equal(run.left.begin(), run.left.end(), block.begin()));
 }
 
-// Several threads sample one pixel at once (the harness hands out rows of
-// one pass of the samples after another), so the pixels served and the
-// buffers that samples share are reached from all of them.
+// Several threads sample one pixel at once (the harness hands out the
+// passes of the samples over a row one after another), so the pixels
+// served and the buffers that samples share are reached from all of them.
 TEST(VolumeShaderThreads, EightThreadsLeaveWhatOneLeaves)
 {
     Harness harness;
@@ -400,4 +401,21 @@ TEST(VolumeShaderThreads, EightThreadsLeaveWhatOneLeaves)
         ASSERT_FALSE(one.left.empty());
         EXPECT_EQ(eight.left, one.left);
     }
+
+    // Behind the pane, transparent rays of one pixel's samples on several
+    // threads may all come before its first eye sample is done; each pixel
+    // still has its one eye fragment.
+    const HarnessRun pane =
+        harness.Shade(MRV_COVERAGE_SHADER, shaders[0].block,
+                      {"--pane", "--samples", "3", "--threads", "8", "--reflections"});
+    const CABuffer output = BufferLeft<CABuffer>(pane);
+    for (int y = 1; y < kHeight; ++y)
+        for (int x = 0; x < kWidth / 2; ++x)
+        {
+            const CABufferPixel& pixel = output[0].At(x, y);
+            EXPECT_GE(pixel.Size(), 2u);
+            EXPECT_EQ(std::count_if(pixel.begin(), pixel.end(),
+                                    [](const CABufferElement& e) { return e.depth == -20.0f; }),
+                      1);
+        }
 }

@@ -212,9 +212,9 @@ public:
         m_picture.assign(std::size_t(o.width) * o.height * 3, 0.0);
     }
 
-    /// Every sample of the picture, the threads taking rows of one pass of
-    /// the samples after another, so that several threads sample a pixel
-    /// at once.
+    /// Every sample of the picture: the threads take the passes of the
+    /// samples over a row, row after row, so that several threads sample one
+    /// pixel at once.
     void Render()
     {
         const int passes = m_o.samples * m_o.samples;
@@ -224,7 +224,7 @@ public:
         {
             for (int item; (item = next++) < items;)
             {
-                const int pass = item / m_o.height, row = item % m_o.height;
+                const int row = item / passes, pass = item % passes;
                 for (int column = 0; column < m_o.width; ++column)
                     Sample(column, row, pass);
             }
