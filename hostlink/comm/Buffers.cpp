@@ -30,13 +30,6 @@ std::size_t Area(std::int32_t width, std::int32_t height)
 /// Frames without pixels carry no bytes, so their count is bounded apart.
 constexpr std::int32_t kMostEmptyFrames = 65536;
 
-std::size_t Index(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                  const char* message)
-{
-    if (x < 0 || x >= width || y < 0 || y >= height)
-        throw ESceneException(message);
-    return std::size_t(x) + std::size_t(y) * std::size_t(width);
-}
 } // namespace
 
 // ---- coverage pixels -------------------------------------------------------------
@@ -133,29 +126,51 @@ bool CABufferPixel::operator==(const CABufferPixel& other) const
 
 // ---- coverage frames and buffers ---------------------------------------------------
 
-CABufferFrame::CABufferFrame(std::int32_t width, std::int32_t height)
-    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_pixels(Area(width, height))
+// ---- frames ----------------------------------------------------------------------
+
+template <class Item, class Frame>
+CFrameOf<Item, Frame>::CFrameOf(std::int32_t width, std::int32_t height)
+    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_items(Area(width, height))
 {
 }
 
-CABufferPixel& CABufferFrame::At(std::int32_t x, std::int32_t y)
+template <class Item, class Frame> Item& CFrameOf<Item, Frame>::At(std::int32_t x, std::int32_t y)
 {
-    return m_pixels[Index(x, y, m_width, m_height, "CABufferFrame::At: invalid index")];
+    if (x < 0 || x >= m_width || y < 0 || y >= m_height)
+        throw ESceneException(Frame::kAtError);
+    return m_items[std::size_t(x) + std::size_t(y) * std::size_t(m_width)];
 }
 
-const CABufferPixel& CABufferFrame::At(std::int32_t x, std::int32_t y) const
+template <class Item, class Frame>
+const Item& CFrameOf<Item, Frame>::At(std::int32_t x, std::int32_t y) const
 {
-    return m_pixels[Index(x, y, m_width, m_height, "CABufferFrame::At: invalid index")];
+    return const_cast<CFrameOf*>(this)->At(x, y);
 }
+
+template <class Item, class Frame>
+std::vector<Item>& CFrameOf<Item, Frame>::StorageFor(const CMessageArchive& archive,
+                                                     std::int64_t leastItemBytes)
+{
+    archive.CheckProduct({m_width, m_height}, leastItemBytes);
+    if (m_items.size() != Area(m_width, m_height))
+        m_items.assign(Area(m_width, m_height), Item());
+    return m_items;
+}
+
+template class CFrameOf<CABufferPixel, CABufferFrame>;
+template class CFrameOf<ZBufferElement, CZBufferFrame>;
+
+// ---- coverage frames ---------------------------------------------------------------
 
 void CABufferFrame::Write(CMessageArchive& archive) const
 {
+    const std::vector<CABufferPixel>& pixels = m_items;
     const double factor = LengthFactor();
     archive.WriteSequence(
-        m_pixels.size(), [&](std::size_t i) { return 4 + m_pixels[i].Size() * kFragmentBytes; },
+        pixels.size(), [&](std::size_t i) { return 4 + pixels[i].Size() * kFragmentBytes; },
         [&](std::uint8_t* at, std::size_t i)
         {
-            const CABufferPixel& pixel = m_pixels[i];
+            const CABufferPixel& pixel = pixels[i];
             StoreUInt32(at, std::uint32_t(pixel.Size()));
             at += 4;
             for (const CABufferElement& e : pixel)
@@ -170,9 +185,7 @@ void CABufferFrame::Write(CMessageArchive& archive) const
 
 void CABufferFrame::Read(CMessageArchive& archive)
 {
-    archive.CheckProduct({m_width, m_height}, kLeastPixelBytes);
-    if (m_pixels.size() != Area(m_width, m_height))
-        m_pixels.assign(Area(m_width, m_height), CABufferPixel());
+    std::vector<CABufferPixel>& pixels = StorageFor(archive, kLeastPixelBytes);
     const double factor = LengthFactor();
     const auto fragments = [&](CABufferPixel& pixel, const std::uint8_t* at, std::int32_t n)
     {
@@ -183,7 +196,7 @@ void CABufferFrame::Read(CMessageArchive& archive)
                 {LoadUInt32(at), Converted(LoadFloat(at + 4), factor, true), LoadInt32(at + 8)});
     };
     archive.ReadSequence(
-        m_pixels.size(),
+        pixels.size(),
         [&](const std::uint8_t* at, std::size_t available, std::size_t i) -> std::size_t
         {
             if (available < 4)
@@ -191,7 +204,7 @@ void CABufferFrame::Read(CMessageArchive& archive)
             const std::int32_t n = LoadInt32(at);
             if (n < 0 || std::size_t(n) > (available - 4) / kFragmentBytes)
                 return 0;
-            fragments(m_pixels[i], at + 4, n);
+            fragments(pixels[i], at + 4, n);
             return 4 + std::size_t(n) * kFragmentBytes;
         },
         [&](std::size_t i)
@@ -199,49 +212,33 @@ void CABufferFrame::Read(CMessageArchive& archive)
             const std::int32_t n = archive.ReadInt32();
             archive.CheckCount(n, kFragmentBytes);
             archive.ReadInPlace(std::size_t(n) * kFragmentBytes,
-                                [&](const std::uint8_t* at) { fragments(m_pixels[i], at, n); });
+                                [&](const std::uint8_t* at) { fragments(pixels[i], at, n); });
         });
 }
 
-// ---- depth frames and buffers ------------------------------------------------------
-
-CZBufferFrame::CZBufferFrame(std::int32_t width, std::int32_t height)
-    : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_elements(Area(width, height))
-{
-}
-
-ZBufferElement& CZBufferFrame::At(std::int32_t x, std::int32_t y)
-{
-    return m_elements[Index(x, y, m_width, m_height, "ZBufferFrame::At: invalid index")];
-}
-
-const ZBufferElement& CZBufferFrame::At(std::int32_t x, std::int32_t y) const
-{
-    return m_elements[Index(x, y, m_width, m_height, "ZBufferFrame::At: invalid index")];
-}
+// ---- depth frames ------------------------------------------------------------------
 
 void CZBufferFrame::Write(CMessageArchive& archive) const
 {
+    const std::vector<ZBufferElement>& elements = m_items;
     const double factor = LengthFactor();
-    archive.WriteRecords(m_elements.size(), kElementBytes,
+    archive.WriteRecords(elements.size(), kElementBytes,
                          [&](std::uint8_t* at, std::size_t i)
                          {
-                             StoreUInt32(at, m_elements[i].colour);
-                             StoreFloat(at + 4, Converted(m_elements[i].depth, factor, false));
+                             StoreUInt32(at, elements[i].colour);
+                             StoreFloat(at + 4, Converted(elements[i].depth, factor, false));
                          });
 }
 
 void CZBufferFrame::Read(CMessageArchive& archive)
 {
-    archive.CheckProduct({m_width, m_height}, kLeastPixelBytes);
-    if (m_elements.size() != Area(m_width, m_height))
-        m_elements.assign(Area(m_width, m_height), ZBufferElement());
+    std::vector<ZBufferElement>& elements = StorageFor(archive, kLeastPixelBytes);
     const double factor = LengthFactor();
-    archive.ReadRecords(m_elements.size(), kElementBytes,
+    archive.ReadRecords(elements.size(), kElementBytes,
                         [&](const std::uint8_t* at, std::size_t i)
                         {
-                            m_elements[i].colour = LoadUInt32(at);
-                            m_elements[i].depth = Converted(LoadFloat(at + 4), factor, true);
+                            elements[i].colour = LoadUInt32(at);
+                            elements[i].depth = Converted(LoadFloat(at + 4), factor, true);
                         });
 }
 

@@ -142,31 +142,48 @@ private:
     std::vector<Frame> m_frames;
 };
 
-class CABufferFrame : public CStreamable
+/// What both frames are: a width, a height and width x height items (the
+/// pixels or elements), row after row (x + y x width), in one array.
+/// `Frame` names the frame's own message for an access outside it.
+template <class Item, class Frame> class CFrameOf : public CStreamable
+{
+public:
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+    /// Throws "CABufferFrame::At: invalid index" (or ZBufferFrame's)
+    /// outside the frame.
+    Item& At(std::int32_t x, std::int32_t y);
+    const Item& At(std::int32_t x, std::int32_t y) const;
+
+protected:
+    CFrameOf() = default;
+    /// New items.
+    CFrameOf(std::int32_t width, std::int32_t height);
+    /// The items, made anew when the storage is not of the frame's size;
+    /// refuses a size that the bytes left cannot hold first.
+    std::vector<Item>& StorageFor(const CMessageArchive& archive, std::int64_t leastItemBytes);
+
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::vector<Item> m_items;
+};
+
+class CABufferFrame : public CFrameOf<CABufferPixel, CABufferFrame>
 {
 public:
     CABufferFrame() = default;
-    CABufferFrame(std::int32_t width, std::int32_t height);
+    CABufferFrame(std::int32_t width, std::int32_t height) : CFrameOf(width, height) {}
 
-    std::int32_t Width() const { return m_width; }
-    std::int32_t Height() const { return m_height; }
-    /// Throws "CABufferFrame::At: invalid index" outside the frame.
-    CABufferPixel& At(std::int32_t x, std::int32_t y);
-    const CABufferPixel& At(std::int32_t x, std::int32_t y) const;
-    std::vector<CABufferPixel>& Pixels() { return m_pixels; }
-    const std::vector<CABufferPixel>& Pixels() const { return m_pixels; }
+    std::vector<CABufferPixel>& Pixels() { return m_items; }
+    const std::vector<CABufferPixel>& Pixels() const { return m_items; }
 
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;
 
+    static constexpr const char* kAtError = "CABufferFrame::At: invalid index";
     static constexpr const char* kBufferIndexError = "CABuffer::operator[]: invalid index";
     /// The least bytes of a pixel on the wire.
     static constexpr std::int64_t kLeastPixelBytes = 4;
-
-private:
-    std::int32_t m_width = 0;
-    std::int32_t m_height = 0;
-    std::vector<CABufferPixel> m_pixels;
 };
 
 class CABuffer : public CFrameBuffer<CABufferFrame>
@@ -184,30 +201,21 @@ struct ZBufferElement
     bool operator==(const ZBufferElement&) const = default;
 };
 
-class CZBufferFrame : public CStreamable
+class CZBufferFrame : public CFrameOf<ZBufferElement, CZBufferFrame>
 {
 public:
     CZBufferFrame() = default;
-    CZBufferFrame(std::int32_t width, std::int32_t height);
+    CZBufferFrame(std::int32_t width, std::int32_t height) : CFrameOf(width, height) {}
 
-    std::int32_t Width() const { return m_width; }
-    std::int32_t Height() const { return m_height; }
-    /// Throws "ZBufferFrame::At: invalid index" outside the frame.
-    ZBufferElement& At(std::int32_t x, std::int32_t y);
-    const ZBufferElement& At(std::int32_t x, std::int32_t y) const;
-    std::vector<ZBufferElement>& Elements() { return m_elements; }
-    const std::vector<ZBufferElement>& Elements() const { return m_elements; }
+    std::vector<ZBufferElement>& Elements() { return m_items; }
+    const std::vector<ZBufferElement>& Elements() const { return m_items; }
 
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;
 
+    static constexpr const char* kAtError = "ZBufferFrame::At: invalid index";
     static constexpr const char* kBufferIndexError = "CZBuffer::operator[]: invalid index";
     static constexpr std::int64_t kLeastPixelBytes = 8;
-
-private:
-    std::int32_t m_width = 0;
-    std::int32_t m_height = 0;
-    std::vector<ZBufferElement> m_elements;
 };
 
 class CZBuffer : public CFrameBuffer<CZBufferFrame>

@@ -2,11 +2,10 @@
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/RenderParams.h"
 #include "hostlink/comm/SceneException.h"
-#include "hostlink/comm/tests/RecordBytes.h"
+#include "hostlink/comm/tests/RecordChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -182,28 +181,12 @@ TEST(Buffers, AccessOutsideAFrameOrBufferNamesIt)
     CZBuffer depth(2, 2, 1);
     CABuffer coverage(2, 2, 1);
     CShadowBuffer map(2, 2);
-    const struct
-    {
-        std::function<void()> call;
-        const char* message;
-    } cases[] = {
+    commtest::ExpectRefusals({
         {[&] { depth[0].At(2, 0); }, "ZBufferFrame::At: invalid index"},
         {[&] { depth[0].At(0, -1); }, "ZBufferFrame::At: invalid index"},
         {[&] { depth[1]; }, "CZBuffer::operator[]: invalid index"},
         {[&] { coverage[0].At(0, 2); }, "CABufferFrame::At: invalid index"},
         {[&] { coverage[-1]; }, "CABuffer::operator[]: invalid index"},
         {[&] { map.At(-1, 0); }, "CShadowBuffer::At: invalid index"},
-    };
-    for (const auto& c : cases)
-    {
-        try
-        {
-            c.call();
-            ADD_FAILURE() << c.message;
-        }
-        catch (const ESceneException& e)
-        {
-            EXPECT_STREQ(e.what(), c.message);
-        }
-    }
+    });
 }

@@ -3,11 +3,10 @@
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/SceneObjectDesc.h"
 #include "hostlink/comm/UnitSupport.h"
-#include "hostlink/comm/tests/RecordBytes.h"
+#include "hostlink/comm/tests/RecordChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,11 +199,7 @@ TEST(ObjectDescriptions, KindsTravelInTheirOwnBytes)
 TEST(ObjectDescriptions, TypedAccessNamesTheAccessorThatWasRefused)
 {
     const MultiValue d = MultiValue::OfNumber(MultiValue::Scalar, 1.0);
-    const struct
-    {
-        std::function<void()> call;
-        const char* message;
-    } cases[] = {
+    commtest::ExpectRefusals({
         {[&] { d.AsDimension(); }, "AsDimension: Invalid type"},
         {[&] { d.AsDouble(); }, "AsDouble: Invalid type"},
         {[&] { d.AsMatrix3DPtr(); }, "AsMatrix3DPtr: Invalid type"},
@@ -213,19 +208,7 @@ TEST(ObjectDescriptions, TypedAccessNamesTheAccessorThatWasRefused)
         {[&] { d.AsI3ArrayPtr(); }, "AsI3ArrayPtr: Invalid type"},
         {[&] { d.AsInt(); }, "AsInt: Invalid type"},
         {[&] { d.AsBool(); }, "AsBool: Invalid type"},
-    };
-    for (const auto& c : cases)
-    {
-        try
-        {
-            c.call();
-            ADD_FAILURE() << c.message;
-        }
-        catch (const ESceneException& e)
-        {
-            EXPECT_STREQ(e.what(), c.message);
-        }
-    }
+    });
 }
 
 TEST(ObjectDescriptions, LengthsAndMatricesTravelInTheSendersUnitsTimesTheFactor)

@@ -2,7 +2,7 @@
 #include "hostlink/comm/MessageArchive.h"
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/tests/GoldenMessages.h"
-#include "hostlink/comm/tests/RecordBytes.h"
+#include "hostlink/comm/tests/RecordChecks.h"
 
 #include <gtest/gtest.h>
 

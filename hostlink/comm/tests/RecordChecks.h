@@ -1,10 +1,11 @@
-// Records and their bytes in the link library's tests.
+// Records, their bytes and their refusals in the link library's tests.
 #pragma once
 
 #include "hostlink/comm/MessageArchive.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,5 +35,23 @@ inline void ReadFrom(const comm::CStreamable& from, comm::CStreamable& to)
     comm::CMessageArchive in(block.get(), comm::BlockSize(block.get()));
     in.ReadObject(to);
     EXPECT_EQ(in.Remaining(), 0u);
+}
+
+/// Expects each call to throw the library's exception with its message.
+inline void
+ExpectRefusals(std::initializer_list<std::pair<std::function<void()>, const char*>> calls)
+{
+    for (const auto& [call, message] : calls)
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << "not refused: " << message;
+        }
+        catch (const std::exception& e)
+        {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
 }
 } // namespace commtest
