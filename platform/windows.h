@@ -5,6 +5,7 @@
 #include "platform/controls.h"
 #include "platform/dde.h"
 #include "platform/fileapi.h"
+#include "platform/filemap.h"
 #include "platform/gdi.h"
 #include "platform/gdi_draw.h"
 #include "platform/globalmem.h"

@@ -7,7 +7,8 @@ each may include; a table whose first column is "room" names the rooms of
 one library and the rooms each may include. Rooms are folders ("scene3d/",
 "scene3d/lights/") or files named without their extension
 ("scene3d/viewports/ViewPortSettings", both its header and its source);
-a file belongs to the most specific room that holds it. What a room may
+a file belongs to the most specific room that holds it, and to the most
+specific library (a library's folder may hold another library's). What a room may
 include it may include through others: the permission is transitive, and
 the map itself must have no circle.
 
@@ -119,6 +120,8 @@ def check(root):
                     continue
                 full = os.path.join(folder, name)
                 path = os.path.relpath(full, root).replace(os.sep, "/")
+                if owner(path, libraries) != library:
+                    continue  # a library inside this one checks it
                 here_room = owner(path, rooms)
                 with open(full, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):

@@ -28,6 +28,8 @@
 #include "gui/ODBAttributes.h"
 #include "gui/ODBFilters.h"
 #include "gui/ODBPlacement.h"
+#include "hostlink/comm/protocol/Framing.h"
+#include "hostlink/comm/tests/GoldenMessages.h"
 #include "image/AVIFile.h"
 #include "image/BMPReaderWriter.h"
 #include "image/FlicPlayer.h"
@@ -501,6 +503,20 @@ void DepthBuffers(Seeds& seeds)
     z->Pack(packed.data());
     seeds.add(2, packed);
     seeds.add(3, packed);
+}
+
+/// The golden messages of the link library's tests, each as the chunks of
+/// one message.
+void LinkMessages(Seeds& seeds)
+{
+    for (const commtest::GoldenMessage& golden : commtest::GoldenMessages())
+    {
+        comm::CMessageArchive message;
+        golden.write(message);
+        comm::CMemoryTransport wire;
+        comm::WriteMessage(wire, message);
+        seeds.add(wire.Written());
+    }
 }
 
 void AnimationTracks(Seeds& seeds)
@@ -1840,6 +1856,7 @@ int main(int argc, char** argv)
         {"fuzz_registry", Registry},
         {"fuzz_initialization_file", InitializationFiles},
         {"fuzz_zbuffer", DepthBuffers},
+        {"fuzz_link_messages", LinkMessages},
         {"fuzz_animation_track", AnimationTracks},
         {"fuzz_abuffer_records", ABufferRecords},
         {"fuzz_abuffer_lines", ABufferLines},

@@ -1,5 +1,6 @@
 // Files, folders, search, the current and temporary folders, the environment.
 #include "fileapi_internal.h"
+#include "platform/standalone/PrivateFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -948,22 +949,7 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer)
 {
-    std::string folder = "/tmp";
-    if (const char* env = std::getenv("TMPDIR"); env && *env)
-    {
-        struct stat st;
-        if (::stat(env, &st) == 0 && S_ISDIR(st.st_mode))
-            folder = env;
-    }
-    if (folder[0] != '/')
-    {
-        std::vector<char> current(4096);
-        if (::getcwd(current.data(), current.size()))
-            folder = std::string(current.data()) + "/" + folder;
-    }
-    if (folder.back() != '/')
-        folder += '/';
-    return CopyOut(folder, size, buffer);
+    return CopyOut(mrv::TemporaryFolder(), size, buffer);
 }
 
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name)

@@ -11,6 +11,8 @@ HANDLE NewFileHandle(int fd);
 int FileDescriptor(HANDLE file);
 /// Closes a file handle; false when it is none.
 bool CloseFileHandle(HANDLE file);
+/// Closes a file-mapping handle; false when it is none.
+bool CloseMappingHandle(HANDLE mapping);
 /// The last error for an errno value.
 DWORD ErrorFromErrno(int error);
 } // namespace mrv

@@ -15,7 +15,7 @@ struct Block
     LONG locks;
 };
 
-std::mutex& Lock()
+std::mutex& BlocksLock()
 {
     static std::mutex lock;
     return lock;
@@ -44,7 +44,7 @@ HGLOBAL GlobalAlloc(UINT flags, size_t bytes)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(BlocksLock());
     Blocks()[memory] = Block{bytes, flags & (GMEM_MOVEABLE | GMEM_DDESHARE), 0};
     return memory;
 }
@@ -54,7 +54,7 @@ HGLOBAL GlobalFree(HGLOBAL block)
     if (!block)
         return nullptr;
     {
-        std::lock_guard<std::mutex> guard(Lock());
+        std::lock_guard<std::mutex> guard(BlocksLock());
         if (!Blocks().erase(block))
         {
             SetLastError(ERROR_INVALID_HANDLE);
@@ -67,7 +67,7 @@ HGLOBAL GlobalFree(HGLOBAL block)
 
 HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, UINT flags)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(BlocksLock());
     Block* b = Find(block);
     if (!b)
     {
@@ -96,7 +96,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL block, size_t bytes, UINT flags)
 
 LPVOID GlobalLock(HGLOBAL block)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(BlocksLock());
     Block* b = Find(block);
     if (!b)
     {
@@ -110,7 +110,7 @@ LPVOID GlobalLock(HGLOBAL block)
 
 BOOL GlobalUnlock(HGLOBAL block)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(BlocksLock());
     Block* b = Find(block);
     if (!b)
     {
@@ -125,7 +125,7 @@ BOOL GlobalUnlock(HGLOBAL block)
 
 size_t GlobalSize(HGLOBAL block)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(BlocksLock());
     Block* b = Find(block);
     if (!b)
     {
@@ -137,7 +137,7 @@ size_t GlobalSize(HGLOBAL block)
 
 HGLOBAL GlobalHandle(LPCVOID memory)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(BlocksLock());
     if (!Find(memory))
     {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -148,7 +148,7 @@ HGLOBAL GlobalHandle(LPCVOID memory)
 
 UINT GlobalFlags(HGLOBAL block)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    std::lock_guard<std::mutex> guard(BlocksLock());
     Block* b = Find(block);
     if (!b)
         return GMEM_INVALID_HANDLE;

@@ -444,7 +444,7 @@ BOOL CloseHandle(HANDLE object)
             return TRUE;
         }
     }
-    if (CloseFileHandle(object))
+    if (CloseFileHandle(object) || CloseMappingHandle(object))
         return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

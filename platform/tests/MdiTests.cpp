@@ -12,7 +12,7 @@ using namespace wintest;
 
 namespace
 {
-std::vector<std::string> gSeen;
+std::vector<std::string> gMdiSeen;
 POINT gMinTrack{0, 0}, gMaxTrack{0, 0}; // zero: the defaults
 int gOwnCaption = 0;                    // rows of the client area that answer HTCAPTION
 COLORREF gOwnFrame = CLR_INVALID;       // the colour of a frame painted by the window
@@ -23,15 +23,15 @@ LRESULT CALLBACK Probe(HWND h, UINT m, WPARAM wp, LPARAM lp)
     switch (m)
     {
     case WM_ENTERSIZEMOVE:
-        gSeen.push_back("enter");
+        gMdiSeen.push_back("enter");
         if (gOnEnter)
             std::exchange(gOnEnter, nullptr)();
         break;
     case WM_EXITSIZEMOVE:
-        gSeen.push_back("exit");
+        gMdiSeen.push_back("exit");
         break;
     case WM_SYSCOMMAND:
-        gSeen.push_back("syscommand " + std::to_string(wp & 0xFFFF));
+        gMdiSeen.push_back("syscommand " + std::to_string(wp & 0xFFFF));
         break;
     case WM_GETMINMAXINFO:
     {
@@ -70,7 +70,7 @@ LRESULT CALLBACK Probe(HWND h, UINT m, WPARAM wp, LPARAM lp)
     {
         char text[16] = {};
         GetWindowText(h, text, sizeof text);
-        gSeen.push_back(std::string(text) + (HWND(lp) == h ? " on" : " off"));
+        gMdiSeen.push_back(std::string(text) + (HWND(lp) == h ? " on" : " off"));
         return 0;
     }
     default:
@@ -133,7 +133,7 @@ struct SizeMoveFixture : ::testing::Test
     HWND parent = nullptr;
     void SetUp() override
     {
-        gSeen.clear();
+        gMdiSeen.clear();
         gMinTrack = gMaxTrack = POINT{0, 0};
         gOwnCaption = 0;
         gOwnFrame = CLR_INVALID;
@@ -218,7 +218,7 @@ TEST_F(SizeMoveFixture, ACaptionlessChildIsSizedByItsBorderWithinTheClientAreaAn
         HWND child = Child(WS_THICKFRAME, 50, 50, 150, 100);
         gMinTrack = c.minTrack;
         gMaxTrack = c.maxTrack;
-        gSeen.clear();
+        gMdiSeen.clear();
         Drag(parent, c.from, c.to);
         RECT r = InParent(child);
         EXPECT_EQ(c.expected.left, r.left);
@@ -227,7 +227,7 @@ TEST_F(SizeMoveFixture, ACaptionlessChildIsSizedByItsBorderWithinTheClientAreaAn
         EXPECT_EQ(c.expected.bottom, r.bottom);
         EXPECT_EQ((std::vector<std::string>{"syscommand " + std::to_string(SC_SIZE + c.edge),
                                             "enter", "exit"}),
-                  gSeen);
+                  gMdiSeen);
         gMinTrack = gMaxTrack = POINT{0, 0};
         DestroyWindow(child);
     }
@@ -251,7 +251,7 @@ TEST_F(SizeMoveFixture, ACaptionedChildMovesByItsCaptionAndStaysReachable)
     {
         SCOPED_TRACE(c.what);
         HWND child = Child(WS_CAPTION | WS_THICKFRAME, 20, 20, 160, 100);
-        gSeen.clear();
+        gMdiSeen.clear();
         ASSERT_EQ(HTCAPTION, SendMessage(child, WM_NCHITTEST, 0, MAKELPARAM(100 + 60, 100 + 30)));
         Drag(parent, {60, 30}, c.to);
         RECT r = InParent(child);
@@ -261,7 +261,7 @@ TEST_F(SizeMoveFixture, ACaptionedChildMovesByItsCaptionAndStaysReachable)
         EXPECT_EQ(100, r.bottom - r.top);
         EXPECT_EQ((std::vector<std::string>{"syscommand " + std::to_string(SC_MOVE + HTCAPTION),
                                             "enter", "exit"}),
-                  gSeen);
+                  gMdiSeen);
         DestroyWindow(child);
     }
     // Esc puts the window back; a maximised window does not move.
@@ -291,7 +291,7 @@ TEST_F(SizeMoveFixture, AStyleChangeDropsTheCaptionAndTheWindowsOwnFrameIsHonour
 
     // Its own hit test makes the top of the client area a caption.
     gOwnCaption = 12;
-    gSeen.clear();
+    gMdiSeen.clear();
     Drag(parent, {100, 30}, {150, 60});
     EXPECT_EQ(70, InParent(child).left);
     EXPECT_EQ(50, InParent(child).top);
@@ -318,7 +318,7 @@ struct MdiFixture : ::testing::Test
     HWND frame = nullptr, client = nullptr;
     void SetUp() override
     {
-        gSeen.clear();
+        gMdiSeen.clear();
         frame = CreateWindowEx(0, "SizeMoveProbe", "frame", WS_POPUP | WS_VISIBLE, 50, 50, 600, 400,
                                nullptr, nullptr, nullptr, nullptr);
         CLIENTCREATESTRUCT ccs{nullptr, 100};
@@ -351,7 +351,7 @@ TEST_F(MdiFixture, ChildrenAreActivatedInTurnAndTheNextTakesOverWhenOneGoes)
     HWND b = Make("b", WS_CHILD | WS_THICKFRAME); // no caption
     HWND c = Make("c");
     ASSERT_TRUE(a && b && c);
-    EXPECT_EQ((std::vector<std::string>{"a on", "a off", "b on", "b off", "c on"}), gSeen);
+    EXPECT_EQ((std::vector<std::string>{"a on", "a off", "b on", "b off", "c on"}), gMdiSeen);
     EXPECT_EQ(c, Active());
     EXPECT_EQ(c, GetFocus());
     EXPECT_EQ(c, GetWindow(client, GW_CHILD)); // on top
@@ -360,11 +360,11 @@ TEST_F(MdiFixture, ChildrenAreActivatedInTurnAndTheNextTakesOverWhenOneGoes)
     EXPECT_FALSE(GetWindowLong(b, GWL_STYLE) & WS_CAPTION);
 
     // A click into an inactive child activates it.
-    gSeen.clear();
+    gMdiSeen.clear();
     Click(a, 5, 5);
     Pump();
     EXPECT_EQ(a, Active());
-    EXPECT_EQ((std::vector<std::string>{"c off", "a on"}), gSeen);
+    EXPECT_EQ((std::vector<std::string>{"c off", "a on"}), gMdiSeen);
     // Next: the active one goes to the bottom.
     SendMessage(client, WM_MDINEXT, 0, 0);
     EXPECT_EQ(c, Active());

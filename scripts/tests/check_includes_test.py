@@ -80,6 +80,14 @@ class IncludeCheck(unittest.TestCase):
         with self.assertRaisesRegex(SystemExit, "circle"):
             check_includes.check(self.tree({}, circle))
 
+    def test_a_library_inside_another_keeps_to_its_own_row(self):
+        nested = MAP.replace("| `high/` | `low/` |",
+                             "| `high/` | `low/`, `high/bare/` |\n| `high/bare/` | — |")
+        files = {"high/bare/Plain.h": ["high/Model.h"], "high/Model.cpp": ["high/bare/Plain.h"]}
+        self.assertEqual(check_includes.check(self.tree(files, nested)),
+                         ["high/bare/Plain.h:1: includes high/Model.h: "
+                          "library high/bare/ may not include high/"])
+
     def test_a_room_that_names_an_unknown_room_is_refused(self):
         unknown = MAP.replace("| `high/views/` | views | `high/shapes/` |",
                               "| `high/views/` | views | `high/nowhere/` |")

@@ -1,0 +1,144 @@
+// Link messages as they come over the socket link: the bytes are the chunks
+// of messages, decoded by the framing and then read as each record of the
+// link library and of the protocol, and handed to a client as each
+// notification. A record that is accepted must write and read back to the
+// same bytes; a refusal is an ESceneException or a failed read.
+#include "hostlink/comm/Buffers.h"
+#include "hostlink/comm/RenderParams.h"
+#include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/protocol/CommClientItf.h"
+#include "hostlink/comm/protocol/Payloads.h"
+#include "hostlink/comm/protocol/RenderRequest.h"
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kLargestFuzzedMessage = 1 << 22;
+
+Bytes Written(const comm::CStreamable& record)
+{
+    comm::CMessageArchive archive;
+    archive.WriteObject(record);
+    Bytes bytes(archive.Size());
+    archive.ReadRaw(bytes.data(), bytes.size());
+    return bytes;
+}
+
+/// Reads a record from the message; when it is accepted, what it writes
+/// must read back and write the same bytes again.
+template <class T> void ReadAndRewrite(comm::CMessageArchive& message)
+{
+    T record;
+    try
+    {
+        message.ReadObject(record);
+    }
+    catch (const comm::ESceneException&)
+    {
+        return;
+    }
+    comm::CMessageArchive out;
+    out.WriteObject(record);
+    const Bytes once = Written(record);
+    std::unique_ptr<std::uint8_t[]> block = out.TakeBlock();
+    comm::CMessageArchive again(block.get(), comm::BlockSize(block.get()));
+    T back;
+    again.ReadObject(back); // our own bytes: must not throw
+    if (Written(back) != once || again.Remaining() != 0)
+        std::abort();
+}
+
+/// A client whose handlers take what they are given.
+class Client : public comm::CCommClientItf
+{
+public:
+    std::string ComputerName() const override { return "fuzz"; }
+    bool OnGetObjectList(comm::CSceneObjectNode&) override { return true; }
+    bool OnGetObject(const comm::CNameList&, comm::CSceneObjectNode&, bool, std::int32_t,
+                     std::int32_t) override
+    {
+        return true;
+    }
+    bool OnSetObject(const comm::CSceneObjectNode&, const comm::CNameList&, bool) override
+    {
+        return true;
+    }
+    bool OnRemoveObject(const comm::CNameList&) override { return true; }
+    bool OnRenderZBuffer(const comm::CClientRenderParams&, comm::CZBuffer&) override
+    {
+        return true;
+    }
+    bool OnRenderABuffer(const comm::CClientRenderParams&, comm::CABuffer&) override
+    {
+        return true;
+    }
+    bool OnRenderShadow(const comm::CClientRenderParams&,
+                        std::vector<comm::CShadowProjParamSet>&) override
+    {
+        return true;
+    }
+    bool OnGetRenderType(std::int32_t&) override { return true; }
+    bool OnSetKeyFrame(comm::CSceneObjectNode&, std::int32_t) override { return true; }
+};
+
+const std::function<void(comm::CMessageArchive&)> kReaders[] = {
+    ReadAndRewrite<comm::MultiValue>,
+    ReadAndRewrite<comm::SceneObjectParam>,
+    ReadAndRewrite<comm::SceneObjectParamBlock>,
+    ReadAndRewrite<comm::SceneObjectDesc>,
+    ReadAndRewrite<comm::uniMatrix3D>,
+    ReadAndRewrite<comm::CShadowBuffer>,
+    ReadAndRewrite<comm::CShadowProjParamSet>,
+    ReadAndRewrite<comm::CShadowInfo>,
+    ReadAndRewrite<comm::CClientRenderParams>,
+    ReadAndRewrite<comm::CABuffer>,
+    ReadAndRewrite<comm::CZBuffer>,
+    ReadAndRewrite<comm::CNameList>,
+    ReadAndRewrite<comm::CSceneObjectNode>,
+    ReadAndRewrite<comm::CObjectList>,
+    ReadAndRewrite<comm::CRenderRequest>,
+    ReadAndRewrite<comm::CEnumConnectionsRequest>,
+    ReadAndRewrite<comm::CConnectionList>,
+    ReadAndRewrite<comm::CCreateSessionRequest>,
+    ReadAndRewrite<comm::CAttachClientRequest>,
+    ReadAndRewrite<comm::CAttachUIRequest>,
+    ReadAndRewrite<comm::CGetObjectRequest>,
+    ReadAndRewrite<comm::CCopyObjectRequest>,
+    ReadAndRewrite<comm::CSetObjectNotification>,
+    ReadAndRewrite<comm::CSetKeyFrameRequest>,
+    ReadAndRewrite<comm::CSetKeyFrameNotification>,
+    ReadAndRewrite<comm::CShadowSetList>,
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const Bytes input(data, data + size);
+    comm::CReceiveLimits limits;
+    limits.largestMessage = kLargestFuzzedMessage;
+    for (const auto& read : kReaders)
+    {
+        comm::CMemoryTransport transport(input);
+        std::unique_ptr<comm::CMessageArchive> message = comm::ReadMessage(transport, limits);
+        if (!message)
+            return 0;
+        read(*message);
+    }
+    // The same bytes as the messages of each notification.
+    Client client;
+    client.SetReceiveLimits(limits);
+    for (const comm::LinkCodeRow& row : comm::LinkCodes())
+    {
+        if (!row.notification.exists)
+            continue;
+        comm::CMemoryTransport request(input), reply;
+        client.Dispatch(request, reply, row.code);
+    }
+    return 0;
+}

@@ -1,0 +1,153 @@
+// The chunked byte stream of link messages.
+#include "hostlink/comm/MemoryStream.h"
+
+#include "hostlink/comm/SceneException.h"
+
+#include <algorithm>
+
+namespace comm
+{
+namespace
+{
+/// The largest chunk size a received stream takes over from its sender for
+/// what is written into it later.
+constexpr std::int32_t kLargestReceivedChunkSize = 16 * 1024 * 1024;
+} // namespace
+
+CMemoryChunk::CMemoryChunk(std::int32_t capacity)
+    : m_made(new std::uint8_t[std::size_t(std::max(capacity, 1))]),
+      m_capacity(std::max(capacity, 1))
+{
+    m_base = m_made.get();
+    m_end = m_base + m_capacity;
+    m_write = m_base;
+    m_read = m_base;
+}
+
+CMemoryChunk::CMemoryChunk(const std::uint8_t* bytes, std::size_t n)
+    : m_owns(false), m_capacity(std::int32_t(std::min(n, kLargestMessage)))
+{
+    // Never written: the pointers only read through it.
+    m_base = const_cast<std::uint8_t*>(bytes);
+    m_end = m_base + n;
+    m_write = m_end;
+    m_read = m_base;
+}
+
+CMemoryChunk::CMemoryChunk(std::vector<std::uint8_t> bytes, std::int32_t capacity)
+    : m_received(std::move(bytes)), m_capacity(capacity)
+{
+    m_base = m_received.data();
+    m_end = m_base + m_received.size();
+    m_write = m_end;
+    m_read = m_base;
+}
+
+CMemoryStream::CMemoryStream(std::int32_t chunkSize) : m_chunkSize(std::max(chunkSize, 1))
+{
+    m_chunks.push_back(std::make_unique<CMemoryChunk>(m_chunkSize));
+    m_writeChunk = m_readChunk = m_chunks.back().get();
+}
+
+CMemoryStream::CMemoryStream(const std::uint8_t* bytes, std::size_t n) : m_position(n), m_size(n)
+{
+    m_chunks.push_back(std::make_unique<CMemoryChunk>(bytes, n));
+    m_chunkSize = std::max(m_chunks.back()->Capacity(), 1);
+    m_writeChunk = m_readChunk = m_chunks.back().get();
+}
+
+std::unique_ptr<CMemoryStream> CMemoryStream::Received()
+{
+    // Empty until the first chunk arrives, which takes the place of this one.
+    auto stream = std::unique_ptr<CMemoryStream>(new CMemoryStream(nullptr, 0));
+    stream->m_awaitingChunks = true;
+    return stream;
+}
+
+void CMemoryStream::AppendReceived(std::vector<std::uint8_t> bytes, std::int32_t capacity)
+{
+    if (m_awaitingChunks)
+    {
+        m_chunks.clear();
+        m_awaitingChunks = false;
+        m_chunkSize = std::clamp(capacity, 1, kLargestReceivedChunkSize);
+    }
+    const std::size_t n = bytes.size();
+    if (n > kLargestMessage - m_size)
+        throw ESceneException("CMemoryStream: a message holds at most 2147483647 bytes");
+    m_chunks.push_back(std::make_unique<CMemoryChunk>(std::move(bytes), capacity));
+    m_writeIndex = m_chunks.size() - 1;
+    m_writeChunk = m_chunks.back().get();
+    if (m_chunks.size() == 1)
+    {
+        m_readIndex = 0;
+        m_readChunk = m_writeChunk;
+    }
+    Advance(n);
+}
+
+std::size_t CMemoryStream::WriteAcross(const std::uint8_t* bytes, std::size_t n)
+{
+    if (n > kLargestMessage - m_position)
+        throw ESceneException("CMemoryStream: a message holds at most 2147483647 bytes");
+    std::size_t left = n;
+    while (left > 0)
+    {
+        CMemoryChunk& c = *m_writeChunk;
+        const std::size_t room = std::size_t(c.m_end - c.m_write);
+        if (room == 0)
+        {
+            NextWriteChunk();
+            continue;
+        }
+        const std::size_t step = std::min(room, left);
+        std::memcpy(c.m_write, bytes, step);
+        c.m_write += step;
+        bytes += step;
+        left -= step;
+        Advance(step);
+    }
+    return n;
+}
+
+CMemoryChunk* CMemoryStream::NextWriteChunk()
+{
+    // The next chunk is reused from its start when there is one.
+    if (m_writeIndex + 1 < m_chunks.size())
+    {
+        m_writeChunk = m_chunks[++m_writeIndex].get();
+        m_writeChunk->m_write = m_writeChunk->m_base;
+    }
+    else
+    {
+        m_chunks.push_back(std::make_unique<CMemoryChunk>(m_chunkSize));
+        m_writeIndex = m_chunks.size() - 1;
+        m_writeChunk = m_chunks.back().get();
+    }
+    return m_writeChunk;
+}
+
+std::size_t CMemoryStream::ReadAcross(std::uint8_t* bytes, std::size_t n)
+{
+    std::size_t delivered = 0;
+    while (delivered < n)
+    {
+        CMemoryChunk& c = *m_readChunk;
+        const std::size_t there = std::size_t(c.m_write - c.m_read);
+        if (there == 0)
+        {
+            if (m_readIndex + 1 >= m_chunks.size())
+                break;
+            m_readChunk = m_chunks[++m_readIndex].get();
+            m_readChunk->m_read = m_readChunk->m_base;
+            continue;
+        }
+        const std::size_t step = std::min(there, n - delivered);
+        std::memcpy(bytes + delivered, c.m_read, step);
+        c.m_read += step;
+        delivered += step;
+    }
+    m_bytesRead += delivered;
+    return delivered;
+}
+} // namespace comm

@@ -1,0 +1,172 @@
+// The chunked byte stream in which a link message is built, and from which
+// a received message is read in place.
+//
+// A stream made for writing grows by whole chunks of its chunk size
+// (512 KiB by default) instead of reallocating and copying. A stream over a
+// block wraps the block's bytes without copying them, and a received
+// stream holds the chunks as they arrived, each with the bytes it carried
+// (never the capacity its sender announced). Reading runs through the bytes
+// of each chunk in order, so the chunks' bytes together are the message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace comm
+{
+/// The chunk size of the link's messages, and the most bytes one message
+/// holds: its length travels as an int32.
+constexpr std::int32_t kDefaultChunkSize = 524288;
+constexpr std::size_t kLargestMessage = 0x7FFFFFFF;
+
+/// One piece of storage of a stream.
+class CMemoryChunk
+{
+public:
+    /// Empty storage of `capacity` bytes, owned.
+    explicit CMemoryChunk(std::int32_t capacity);
+    /// Wraps `n` bytes that belong to somebody else; the chunk is full.
+    CMemoryChunk(const std::uint8_t* bytes, std::size_t n);
+    /// Owns bytes that arrived, announced with `capacity`; the chunk is full.
+    CMemoryChunk(std::vector<std::uint8_t> bytes, std::int32_t capacity);
+    CMemoryChunk(const CMemoryChunk&) = delete;
+    CMemoryChunk& operator=(const CMemoryChunk&) = delete;
+
+    bool OwnsStorage() const { return m_owns; }
+    /// The capacity the chunk was made or announced with.
+    std::int32_t Capacity() const { return m_capacity; }
+    /// The bytes written into the chunk.
+    std::size_t Used() const { return std::size_t(m_write - m_base); }
+    const std::uint8_t* Data() const { return m_base; }
+
+private:
+    friend class CMemoryStream;
+    std::unique_ptr<std::uint8_t[]> m_made; // storage made for writing, not cleared
+    std::vector<std::uint8_t> m_received;   // bytes that arrived
+    bool m_owns = true;
+    std::int32_t m_capacity = 0;
+    std::uint8_t* m_base = nullptr;
+    std::uint8_t* m_end = nullptr;
+    std::uint8_t* m_write = nullptr;
+    const std::uint8_t* m_read = nullptr;
+};
+
+class CMemoryStream
+{
+public:
+    /// A stream to build a message in, with one empty chunk.
+    explicit CMemoryStream(std::int32_t chunkSize = kDefaultChunkSize);
+    /// A stream over `n` bytes that the caller keeps alive while it reads.
+    CMemoryStream(const std::uint8_t* bytes, std::size_t n);
+    /// A stream of received chunks, added with AppendReceived.
+    static std::unique_ptr<CMemoryStream> Received();
+    CMemoryStream(const CMemoryStream&) = delete;
+    CMemoryStream& operator=(const CMemoryStream&) = delete;
+
+    /// Appends `n` bytes; returns n. Throws ESceneException when the
+    /// message would outgrow kLargestMessage.
+    std::size_t Write(const void* bytes, std::size_t n)
+    {
+        CMemoryChunk& c = *m_writeChunk;
+        if (std::size_t(c.m_end - c.m_write) >= n)
+        {
+            if (n)
+                std::memcpy(c.m_write, bytes, n);
+            c.m_write += n;
+            Advance(n);
+            return n;
+        }
+        return WriteAcross(static_cast<const std::uint8_t*>(bytes), n);
+    }
+
+    /// Takes up to `n` bytes; returns how many it delivered, fewer only
+    /// when the stream ends.
+    std::size_t Read(void* bytes, std::size_t n)
+    {
+        CMemoryChunk& c = *m_readChunk;
+        if (std::size_t(c.m_write - c.m_read) >= n)
+        {
+            if (n)
+                std::memcpy(bytes, c.m_read, n);
+            c.m_read += n;
+            m_bytesRead += n;
+            return n;
+        }
+        return ReadAcross(static_cast<std::uint8_t*>(bytes), n);
+    }
+
+    /// The room for writing in the current chunk, in a new chunk when it
+    /// is full; CommitWrite then counts what was put there.
+    std::uint8_t* WritableSpan(std::size_t* room)
+    {
+        CMemoryChunk* c = m_writeChunk;
+        if (c->m_end == c->m_write)
+            c = NextWriteChunk();
+        *room = std::size_t(c->m_end - c->m_write);
+        return c->m_write;
+    }
+    void CommitWrite(std::size_t n)
+    {
+        m_writeChunk->m_write += n;
+        Advance(n);
+    }
+    /// The bytes to read in the current chunk, in the next one when it is
+    /// read out (none at the end); CommitRead then counts what was taken.
+    const std::uint8_t* ReadableSpan(std::size_t* there)
+    {
+        CMemoryChunk* c = m_readChunk;
+        if (c->m_write == c->m_read && m_readIndex + 1 < m_chunks.size())
+        {
+            c = m_readChunk = m_chunks[++m_readIndex].get();
+            c->m_read = c->m_base;
+        }
+        *there = std::size_t(c->m_write - c->m_read);
+        return c->m_read;
+    }
+    void CommitRead(std::size_t n)
+    {
+        m_readChunk->m_read += n;
+        m_bytesRead += n;
+    }
+
+    /// The length of the message.
+    std::size_t Size() const { return m_size; }
+    std::size_t BytesRead() const { return m_bytesRead; }
+    /// What a reader that started at the beginning has still to read.
+    std::size_t Remaining() const { return m_size - m_bytesRead; }
+    std::int32_t ChunkSize() const { return m_chunkSize; }
+
+    std::size_t ChunkCount() const { return m_chunks.size(); }
+    const CMemoryChunk& Chunk(std::size_t i) const { return *m_chunks[i]; }
+
+    /// Adds a chunk as it arrived: its announced capacity and the bytes it
+    /// carried. The first chunk's capacity becomes the chunk size (bounded,
+    /// since only a sender's word stands behind it).
+    void AppendReceived(std::vector<std::uint8_t> bytes, std::int32_t capacity);
+
+private:
+    void Advance(std::size_t n)
+    {
+        m_position += n;
+        if (m_position > m_size)
+            m_size = m_position;
+    }
+    std::size_t WriteAcross(const std::uint8_t* bytes, std::size_t n);
+    CMemoryChunk* NextWriteChunk();
+    std::size_t ReadAcross(std::uint8_t* bytes, std::size_t n);
+
+    std::int32_t m_chunkSize = kDefaultChunkSize;
+    std::size_t m_bytesRead = 0;
+    std::size_t m_position = 0;
+    std::size_t m_size = 0;
+    std::vector<std::unique_ptr<CMemoryChunk>> m_chunks;
+    std::size_t m_writeIndex = 0;
+    std::size_t m_readIndex = 0;
+    CMemoryChunk* m_writeChunk = nullptr;
+    CMemoryChunk* m_readChunk = nullptr;
+    bool m_awaitingChunks = false;
+};
+} // namespace comm

@@ -1,0 +1,285 @@
+// Typed values of object descriptions.
+#include "hostlink/comm/MultiValue.h"
+
+#include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/UnitSupport.h"
+
+namespace comm
+{
+namespace
+{
+/// Bytes of one array element on the wire.
+constexpr std::int64_t kPointBytes = 24;
+constexpr std::int64_t kTriangleBytes = 12;
+
+template <class T, class V>
+auto PayloadOf(V& payload, const char* message) -> decltype(std::get_if<T>(&payload))
+{
+    if (auto* p = std::get_if<T>(&payload))
+        return p;
+    throw ESceneException(message);
+}
+} // namespace
+
+MultiValue::Payload MultiValue::EmptyPayload(std::int32_t kind)
+{
+    switch (kind)
+    {
+    case Dimension:
+    case Scalar:
+    case Double:
+        return 0.0;
+    case Matrix3D:
+        return uniMatrix3D();
+    case Vector3D:
+        return uniVector3D();
+    case PointArray:
+        return std::vector<uniPoint3D>();
+    case TriangleArray:
+        return std::vector<uniTriangle>();
+    case Int:
+        return std::int32_t(0);
+    case Bool:
+        return false;
+    case UInt:
+        return std::uint32_t(0);
+    default:
+        return std::monostate();
+    }
+}
+
+MultiValue::MultiValue(std::int32_t kind) : m_type(kind), m_payload(EmptyPayload(kind)) {}
+
+MultiValue MultiValue::OfNumber(std::int32_t kind, double value)
+{
+    MultiValue v(kind);
+    v.m_payload = value;
+    return v;
+}
+
+MultiValue MultiValue::OfInt(std::int32_t value)
+{
+    MultiValue v(Int);
+    v.m_payload = value;
+    return v;
+}
+
+MultiValue MultiValue::OfUInt(std::uint32_t value)
+{
+    MultiValue v(UInt);
+    v.m_payload = value;
+    return v;
+}
+
+MultiValue MultiValue::OfBool(bool value)
+{
+    MultiValue v(Bool);
+    v.m_payload = value;
+    return v;
+}
+
+MultiValue MultiValue::OfMatrix(const uniMatrix3D& value)
+{
+    MultiValue v(Matrix3D);
+    v.m_payload = value;
+    return v;
+}
+
+MultiValue MultiValue::OfVector(const uniVector3D& value)
+{
+    MultiValue v(Vector3D);
+    v.m_payload = value;
+    return v;
+}
+
+MultiValue MultiValue::OfPoints(std::vector<uniPoint3D> value)
+{
+    MultiValue v(PointArray);
+    v.m_payload = std::move(value);
+    return v;
+}
+
+MultiValue MultiValue::OfTriangles(std::vector<uniTriangle> value)
+{
+    MultiValue v(TriangleArray);
+    v.m_payload = std::move(value);
+    return v;
+}
+
+void MultiValue::Write(CMessageArchive& archive) const
+{
+    archive.WriteInt32(m_type);
+    switch (m_type)
+    {
+    case Dimension:
+        archive.WriteDouble(ConvertLength(std::get<double>(m_payload), false));
+        break;
+    case Scalar:
+    case Double:
+        archive.WriteDouble(std::get<double>(m_payload));
+        break;
+    case Matrix3D:
+        archive.WriteObject(ConvertMatrix(std::get<uniMatrix3D>(m_payload), false));
+        break;
+    case Vector3D:
+        archive.WriteObject(std::get<uniVector3D>(m_payload));
+        break;
+    case PointArray:
+    {
+        const auto& points = std::get<std::vector<uniPoint3D>>(m_payload);
+        archive.WriteInt32(std::int32_t(points.size()));
+        for (const uniPoint3D& p : points)
+            archive.WriteObject(p);
+        break;
+    }
+    case TriangleArray:
+    {
+        const auto& triangles = std::get<std::vector<uniTriangle>>(m_payload);
+        archive.WriteInt32(std::int32_t(triangles.size()));
+        for (const uniTriangle& t : triangles)
+            archive.WriteObject(t);
+        break;
+    }
+    case Int:
+        archive.WriteInt32(std::get<std::int32_t>(m_payload));
+        break;
+    case Bool:
+        archive.WriteByte(std::get<bool>(m_payload) ? 1 : 0);
+        break;
+    case UInt:
+        archive.WriteInt32(std::int32_t(std::get<std::uint32_t>(m_payload)));
+        break;
+    default:
+        break;
+    }
+}
+
+void MultiValue::Read(CMessageArchive& archive)
+{
+    const std::int32_t type = archive.ReadInt32();
+    if (type != m_type)
+    {
+        m_payload = EmptyPayload(type);
+        m_type = type;
+    }
+    switch (m_type)
+    {
+    case Dimension:
+        m_payload = ConvertLength(archive.ReadDouble(), true);
+        break;
+    case Scalar:
+    case Double:
+        m_payload = archive.ReadDouble();
+        break;
+    case Matrix3D:
+    {
+        uniMatrix3D m;
+        archive.ReadObject(m);
+        m_payload = ConvertMatrix(m, true);
+        break;
+    }
+    case Vector3D:
+        archive.ReadObject(std::get<uniVector3D>(m_payload));
+        break;
+    case PointArray:
+    {
+        const std::int32_t n = archive.ReadInt32();
+        archive.CheckCount(n, kPointBytes);
+        auto& points = std::get<std::vector<uniPoint3D>>(m_payload);
+        points.assign(std::size_t(n), uniPoint3D());
+        for (uniPoint3D& p : points)
+            archive.ReadObject(p);
+        break;
+    }
+    case TriangleArray:
+    {
+        const std::int32_t n = archive.ReadInt32();
+        archive.CheckCount(n, kTriangleBytes);
+        auto& triangles = std::get<std::vector<uniTriangle>>(m_payload);
+        triangles.assign(std::size_t(n), uniTriangle());
+        for (uniTriangle& t : triangles)
+            archive.ReadObject(t);
+        break;
+    }
+    case Int:
+        m_payload = archive.ReadInt32();
+        break;
+    case Bool:
+        m_payload = archive.ReadByte() != 0;
+        break;
+    case UInt:
+        m_payload = std::uint32_t(archive.ReadInt32());
+        break;
+    default:
+        break;
+    }
+}
+
+template <class T> const T& MultiValue::ValueOf(std::int32_t kind, const char* message) const
+{
+    if (m_type != kind)
+        throw ESceneException(message);
+    return std::get<T>(m_payload);
+}
+
+double MultiValue::AsDimension() const
+{
+    return ValueOf<double>(Dimension, "AsDimension: Invalid type");
+}
+
+double MultiValue::AsDouble() const
+{
+    return ValueOf<double>(Double, "AsDouble: Invalid type");
+}
+
+std::int32_t MultiValue::AsInt() const
+{
+    return ValueOf<std::int32_t>(Int, "AsInt: Invalid type");
+}
+
+bool MultiValue::AsBool() const
+{
+    return ValueOf<bool>(Bool, "AsBool: Invalid type");
+}
+
+uniMatrix3D* MultiValue::AsMatrix3DPtr()
+{
+    return PayloadOf<uniMatrix3D>(m_payload, "AsMatrix3DPtr: Invalid type");
+}
+
+const uniMatrix3D* MultiValue::AsMatrix3DPtr() const
+{
+    return PayloadOf<uniMatrix3D>(m_payload, "AsMatrix3DPtr: Invalid type");
+}
+
+uniVector3D* MultiValue::AsVector3DPtr()
+{
+    return PayloadOf<uniVector3D>(m_payload, "AsVector3DPtr: Invalid type");
+}
+
+const uniVector3D* MultiValue::AsVector3DPtr() const
+{
+    return PayloadOf<uniVector3D>(m_payload, "AsVector3DPtr: Invalid type");
+}
+
+std::vector<uniPoint3D>* MultiValue::AsP3ArrayPtr()
+{
+    return PayloadOf<std::vector<uniPoint3D>>(m_payload, "AsP3ArrayPtr: Invalid type");
+}
+
+const std::vector<uniPoint3D>* MultiValue::AsP3ArrayPtr() const
+{
+    return PayloadOf<std::vector<uniPoint3D>>(m_payload, "AsP3ArrayPtr: Invalid type");
+}
+
+std::vector<uniTriangle>* MultiValue::AsI3ArrayPtr()
+{
+    return PayloadOf<std::vector<uniTriangle>>(m_payload, "AsI3ArrayPtr: Invalid type");
+}
+
+const std::vector<uniTriangle>* MultiValue::AsI3ArrayPtr() const
+{
+    return PayloadOf<std::vector<uniTriangle>>(m_payload, "AsI3ArrayPtr: Invalid type");
+}
+
+} // namespace comm

@@ -1,0 +1,93 @@
+// The interface every client of the socket link implements: the host
+// plug-ins, the application's own link client and the companion program.
+//
+// A client reads a code word from its request connection and hands it to
+// Dispatch, which reads the notification's messages, calls the handler of
+// the code, and writes the handler's result code (0 succeeded, 1 failed)
+// and, on success, its answer on the reply connection. Session Changed and
+// Set Animation Command get no answer.
+//
+// A handler of Render Z-Buffer, Render A-Buffer or Render Shadow may call
+// DeferAnswer: Dispatch then writes nothing, and the client sends the same
+// result code and answer later with SendAnswer (a handler that defers
+// moves the buffer it was given into its own keeping). The server waits
+// for it.
+#pragma once
+
+#include "hostlink/comm/Buffers.h"
+#include "hostlink/comm/RenderParams.h"
+#include "hostlink/comm/protocol/Framing.h"
+#include "hostlink/comm/protocol/LinkCodes.h"
+#include "hostlink/comm/protocol/NameList.h"
+#include "hostlink/comm/protocol/SceneObjectNode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace comm
+{
+class CCommClientItf
+{
+public:
+    virtual ~CCommClientItf() = default;
+
+    /// Handles the notification whose code word was read from the request
+    /// connection. False when the client is to read no more from it: a code
+    /// it does not know, or a message that cannot be read or written.
+    virtual bool Dispatch(CByteTransport& requestConnection, CByteTransport& replyConnection,
+                          std::int32_t code);
+
+    /// The machine's name, sent with Attach Client.
+    virtual std::string ComputerName() const = 0;
+    virtual std::string ClientApplicationName() const { return kDefaultClientApplicationName; }
+
+    virtual void OnSessionChanged() {}
+    /// Fills the root's children with the client's objects.
+    virtual bool OnGetObjectList(CSceneObjectNode& root) { return false; }
+    virtual bool OnGetObject(const CNameList& names, CSceneObjectNode& node, bool includeChildren,
+                             std::int32_t firstFrame, std::int32_t lastFrame)
+    {
+        return false;
+    }
+    virtual bool OnSetObject(const CSceneObjectNode& node, const CNameList& names, bool create)
+    {
+        return false;
+    }
+    virtual bool OnRemoveObject(const CNameList& names) { return false; }
+    /// Renders into the buffer, which is the answer.
+    virtual bool OnRenderZBuffer(const CClientRenderParams& params, CZBuffer& buffer)
+    {
+        return false;
+    }
+    virtual bool OnRenderABuffer(const CClientRenderParams& params, CABuffer& buffer)
+    {
+        return false;
+    }
+    /// The sets left in `sets` (empty when it is called) are the answer.
+    virtual bool OnRenderShadow(const CClientRenderParams& params,
+                                std::vector<CShadowProjParamSet>& sets)
+    {
+        return false;
+    }
+    virtual bool OnGetRenderType(std::int32_t& renderType) { return false; }
+    /// The node as the handler leaves it is the answer.
+    virtual bool OnSetKeyFrame(CSceneObjectNode& node, std::int32_t frame) { return false; }
+    virtual void OnSetAnimation(const CSceneObjectNode& node) {}
+
+    /// Writes a result code and, when it is 0 and the code has one, the
+    /// answer: what Dispatch does, for an answer that was deferred.
+    bool SendAnswer(CByteTransport& replyConnection, std::int32_t code, bool succeeded,
+                    const CStreamable* answer);
+
+    void SetReceiveLimits(const CReceiveLimits& limits) { m_limits = limits; }
+
+protected:
+    /// Called by a handler of a deferrable code.
+    void DeferAnswer() { m_deferred = true; }
+
+private:
+    CReceiveLimits m_limits;
+    bool m_deferred = false;
+};
+} // namespace comm

@@ -1,0 +1,156 @@
+// Code words and chunked messages.
+#include "hostlink/comm/protocol/Framing.h"
+
+#include "hostlink/comm/SceneException.h"
+#include "hostlink/comm/WireCodec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace comm
+{
+namespace
+{
+/// A chunk's bytes are awaited in pieces, its storage growing with what
+/// came, so that a sender's count alone never sizes an allocation.
+constexpr std::size_t kFirstPiece = 65536;
+
+bool Refuse(std::string* error, const char* why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+std::unique_ptr<CMessageArchive> Refused(std::string* error, const char* why)
+{
+    Refuse(error, why);
+    return nullptr;
+}
+} // namespace
+
+bool WriteCodeWord(CByteTransport& transport, std::int32_t code)
+{
+    std::uint8_t b[4];
+    StoreInt32(b, code);
+    return transport.WriteAll(b, 4);
+}
+
+bool ReadCodeWord(CByteTransport& transport, std::int32_t& code)
+{
+    std::uint8_t b[4];
+    if (!transport.ReadExactly(b, 4))
+        return false;
+    code = LoadInt32(b);
+    return true;
+}
+
+bool WriteMessage(CByteTransport& transport, const CMessageArchive& message)
+{
+    const CMemoryStream& stream = message.Stream();
+    if (!WriteCodeWord(transport, std::int32_t(stream.ChunkCount())))
+        return false;
+    for (std::size_t i = 0; i < stream.ChunkCount(); ++i)
+    {
+        const CMemoryChunk& chunk = stream.Chunk(i);
+        std::uint8_t head[8];
+        StoreInt32(head, chunk.Capacity());
+        StoreInt32(head + 4, std::int32_t(chunk.Used()));
+        if (!transport.WriteAll(head, 8) ||
+            (chunk.Used() && !transport.WriteAll(chunk.Data(), chunk.Used())))
+            return false;
+    }
+    return true;
+}
+
+bool WriteMessage(CByteTransport& transport, const CStreamable& record, std::int32_t chunkSize)
+{
+    CMessageArchive message(chunkSize);
+    message.WriteObject(record);
+    return WriteMessage(transport, message);
+}
+
+std::unique_ptr<CMessageArchive> ReadMessage(CByteTransport& transport,
+                                             const CReceiveLimits& limits, std::string* error)
+{
+    std::int32_t count = 0;
+    if (!ReadCodeWord(transport, count))
+        return Refused(error, "the connection ended");
+    if (count < 1)
+        return Refused(error, "a message without chunks");
+    const std::size_t largest = std::min(limits.largestMessage, kLargestMessage);
+    auto stream = CMemoryStream::Received();
+    std::size_t total = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        std::uint8_t head[8];
+        if (!transport.ReadExactly(head, 8))
+            return Refused(error, "the connection ended");
+        const std::int32_t capacity = LoadInt32(head);
+        const std::int32_t used = LoadInt32(head + 4);
+        if (capacity < 0 || used < 0 || used > capacity)
+            return Refused(error, "a chunk uses more bytes than it holds");
+        if (std::size_t(used) > largest - total)
+            return Refused(error, "a message larger than the receiver takes");
+        // Empty chunks after the first carry nothing to keep.
+        if (used == 0 && i > 0)
+            continue;
+        std::vector<std::uint8_t> bytes;
+        while (bytes.size() < std::size_t(used))
+        {
+            const std::size_t had = bytes.size();
+            const std::size_t piece = std::min(std::size_t(used) - had, std::max(kFirstPiece, had));
+            bytes.resize(had + piece);
+            if (!transport.ReadExactly(bytes.data() + had, piece))
+                return Refused(error, "the connection ended");
+        }
+        total += bytes.size();
+        stream->AppendReceived(std::move(bytes), capacity);
+    }
+    return std::make_unique<CMessageArchive>(std::move(stream));
+}
+
+bool ReadMessage(CByteTransport& transport, CStreamable& record, const CReceiveLimits& limits,
+                 std::string* error)
+{
+    std::unique_ptr<CMessageArchive> message = ReadMessage(transport, limits, error);
+    if (!message)
+        return false;
+    try
+    {
+        message->ReadObject(record);
+        return true;
+    }
+    catch (const ESceneException& e)
+    {
+        return Refuse(error, e.what());
+    }
+}
+
+bool CMemoryTransport::ReadExactly(void* bytes, std::size_t n)
+{
+    if (n > m_incoming.size() - m_read)
+    {
+        m_read = m_incoming.size();
+        return false;
+    }
+    if (n)
+        std::memcpy(bytes, m_incoming.data() + m_read, n);
+    m_read += n;
+    return true;
+}
+
+bool CMemoryTransport::WriteAll(const void* bytes, std::size_t n)
+{
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    m_written.insert(m_written.end(), b, b + n);
+    return true;
+}
+
+void CMemoryTransport::TurnAround()
+{
+    m_incoming = std::move(m_written);
+    m_written.clear();
+    m_read = 0;
+}
+} // namespace comm

@@ -1,0 +1,63 @@
+// A tree of object descriptions, as objects travel between the clients of
+// the socket link with their hierarchy, and the tagging of their names
+// with the client that owns them.
+//
+// Wire forms:
+//   node         int32 first frame, int32 last frame, description, int32 m,
+//                m nodes (at most kMostNodeDepth deep)
+//   object list  int32 type of the root, string name of the root, int32 m,
+//                m nodes (the root's own parameters are not sent)
+//
+// Tags: objects of the client with identifier U reach other clients named
+// "[U] name"; a name that begins with "[" is not tagged again, and objects
+// that go back to U lose the tag.
+#pragma once
+
+#include "hostlink/comm/SceneObjectDesc.h"
+
+#include <string>
+#include <vector>
+
+namespace comm
+{
+/// How deep object nodes may nest in a message.
+constexpr int kMostNodeDepth = 64;
+
+class CSceneObjectNode : public CStreamable
+{
+public:
+    void Write(CMessageArchive& archive) const override;
+    /// Throws ESceneException for nodes nested deeper than kMostNodeDepth.
+    void Read(CMessageArchive& archive) override;
+
+    /// The frames over which the animated parameters are given.
+    std::int32_t firstFrame = 1;
+    std::int32_t lastFrame = 100;
+    SceneObjectDesc desc;
+    std::vector<CSceneObjectNode> children;
+
+private:
+    void ReadAt(CMessageArchive& archive, int depth);
+    friend class CObjectList;
+};
+
+/// The answer to Get Object List: a root, of which only the type, the name
+/// and the children travel.
+class CObjectList : public CStreamable
+{
+public:
+    void Write(CMessageArchive& archive) const override;
+    void Read(CMessageArchive& archive) override;
+
+    CSceneObjectNode root;
+};
+
+/// "[uid] name", or the name itself when it begins with "[".
+std::string TaggedName(const std::string& name, const std::string& uid);
+/// The name without the tag of `uid` and the blank after it; other names
+/// stay as they are.
+std::string UntaggedName(const std::string& name, const std::string& uid);
+/// Tags the node and all nodes below it.
+void AddTag(CSceneObjectNode& node, const std::string& uid);
+void RemoveTag(CSceneObjectNode& node, const std::string& uid);
+} // namespace comm
