@@ -52,20 +52,22 @@ ScaleContext::ScaleContext() = default;
 
 ScaleContext::~ScaleContext() = default;
 
-GMetaIndex& ScaleContext::Index()
+GClassRegistry& ScaleContext::Registry()
 {
-    static GMetaIndex index;
-    return index;
+    static GClassRegistry registry;
+    return registry;
 }
+
+template class GClassRegistrator<&ScaleContext::Registry>;
 
 const GMetaClass* ScaleContext::SelectScaleContextFor(const GMetaClass* item_class)
 {
-    return ManipulationDispatch::Select(Index(), item_class);
+    return Registry().select(item_class);
 }
 
 AbstractContext* ScaleContext::GetScaleContextFor(const GMetaClass* item_class)
 {
-    return ManipulationDispatch::Get(Index(), item_class);
+    return ManipulationDispatch::Get(Registry(), item_class);
 }
 
 AbstractContext* ScaleContext::GetScaleContextFor(const GObject* item)
@@ -75,30 +77,12 @@ AbstractContext* ScaleContext::GetScaleContextFor(const GObject* item)
 
 void ScaleContext::make_current()
 {
-    ManipulationDispatch::MakeCurrent(Index(), *this);
+    ManipulationDispatch::MakeCurrent(Registry(), *this);
 }
 
 bool ScaleContext::isActive()
 {
     return ManipulationDispatch::IsActive(*this, "ScaleContext");
-}
-
-ScaleContextRegistrator::ScaleContextRegistrator(const GMetaClass* context_class,
-                                                 const GMetaClass* item_class)
-    : item_class(item_class)
-{
-    ManipulationDispatch::Bind(ScaleContext::Index(), context_class, item_class);
-}
-
-ScaleContextRegistrator::~ScaleContextRegistrator()
-{
-    ManipulationDispatch::Unbind(ScaleContext::Index(), item_class);
-}
-
-ScaleContextRegistrator& ScaleContextRegistrator::operator=(const ScaleContextRegistrator& other)
-{
-    item_class = other.item_class;
-    return *this;
 }
 
 // ---------------------------------------------------------------- ScaleContextSelectorItem

@@ -18,7 +18,6 @@
 #include <vector>
 
 class GMetaClass;
-class GMetaIndex;
 class ProjectableBrokenLine3D;
 
 namespace SkeletonNodeHits
@@ -179,24 +178,13 @@ public:
     /// The context manager's object of the registered class, or null.
     static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class);
     static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GObject* item);
-    /// The index of move-nodes contexts by selector-item class.
-    static GMetaIndex& Index();
+    /// The registry of move-nodes contexts by selector-item class.
+    static GClassRegistry& Registry();
 
     APP_ACTION_FRAME_WITH_HELP()
 };
 
-/// Binds a move-nodes context class to a selector-item class while it lives.
-class MoveNodesSkeletonEditorContextRegistrator
-{
-public:
-    MoveNodesSkeletonEditorContextRegistrator(const GMetaClass* context_class,
-                                              const GMetaClass* item_class);
-    ~MoveNodesSkeletonEditorContextRegistrator();
-    MoveNodesSkeletonEditorContextRegistrator(const MoveNodesSkeletonEditorContextRegistrator&) =
-        delete;
-    MoveNodesSkeletonEditorContextRegistrator&
-    operator=(const MoveNodesSkeletonEditorContextRegistrator& other);
-
-private:
-    const GMetaClass* item_class;
-};
+/// Binds a move-nodes context class (first) to a selector-item class while it lives.
+using MoveNodesSkeletonEditorContextRegistrator =
+    GClassRegistrator<&MoveNodesSkeletonEditorContext::Registry>;
+extern template class GClassRegistrator<&MoveNodesSkeletonEditorContext::Registry>;
