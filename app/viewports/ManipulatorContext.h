@@ -39,6 +39,38 @@ void MakeCurrent(GClassRegistry& registry, SelectionContext& tool);
 bool IsActive(AbstractContext& tool, const char* name);
 } // namespace ManipulationDispatch
 
+/// The tool button's action of a manipulation tool: Tool gives the
+/// registry of its contexts by selector-item class (Registry()) and the
+/// name its contexts answer as their default context (kName).
+template <class Tool> class ManipulationToolAction : public SelectionContext
+{
+public:
+    /// With visibly selected objects the context registered for the
+    /// selected item (nothing when there is none); else the tool itself as
+    /// a selection tool.
+    void make_current() override { ManipulationDispatch::MakeCurrent(Tool::Registry(), *this); }
+    GString getDefaultContext() const override { return GString(Tool::kName); }
+    /// Also while a context whose default context is the tool's is current.
+    bool isActive() override { return ManipulationDispatch::IsActive(*this, Tool::kName); }
+
+protected:
+    /// The context class registered for the item class or its nearest
+    /// registered base; null for none and for null.
+    static const GMetaClass* SelectFor(const GMetaClass* item_class)
+    {
+        return Tool::Registry().select(item_class);
+    }
+    /// The action manager's object of that context class, or null.
+    static AbstractContext* GetFor(const GMetaClass* item_class)
+    {
+        return ManipulationDispatch::Get(Tool::Registry(), item_class);
+    }
+    static AbstractContext* GetFor(const GObject* item)
+    {
+        return item ? GetFor(item->getMetaClass()) : nullptr;
+    }
+};
+
 /// The colours of a gizmo: kinds 1, 2, 4 the axes X, Y, Z and 5 the pivot
 /// square, each from the named colours of its index (the object class, the
 /// item class, then "ManipulatorSelectorItem") or red, green, blue, cyan.

@@ -45,31 +45,6 @@ GClassRegistry& MoveContext::Registry()
 
 template class GClassRegistrator<&MoveContext::Registry>;
 
-const GMetaClass* MoveContext::SelectMoveContextFor(const GMetaClass* item_class)
-{
-    return Registry().select(item_class);
-}
-
-AbstractContext* MoveContext::GetMoveContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Get(Registry(), item_class);
-}
-
-AbstractContext* MoveContext::GetMoveContextFor(const GObject* item)
-{
-    return item ? GetMoveContextFor(item->getMetaClass()) : nullptr;
-}
-
-void MoveContext::make_current()
-{
-    ManipulationDispatch::MakeCurrent(Registry(), *this);
-}
-
-bool MoveContext::isActive()
-{
-    return ManipulationDispatch::IsActive(*this, "MoveContext");
-}
-
 // ---------------------------------------------------------------- MoveContextSelectorItem
 
 MoveContextSelectorItem::MoveContextSelectorItem() = default;

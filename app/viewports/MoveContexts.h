@@ -13,19 +13,16 @@
 class AbstractContext;
 class GMetaClass;
 
-class MoveContext : public SelectionContext
+class MoveContext : public ManipulationToolAction<MoveContext>
 {
 public:
+    static constexpr const char* kName = "MoveContext";
     MoveContext();
     ~MoveContext() override;
 
-    void make_current() override;
-    GString getDefaultContext() const override { return GString("MoveContext"); }
-    bool isActive() override;
-
-    static const GMetaClass* SelectMoveContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetMoveContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetMoveContextFor(const GObject* item);
+    static const GMetaClass* SelectMoveContextFor(const GMetaClass* c) { return SelectFor(c); }
+    static AbstractContext* GetMoveContextFor(const GMetaClass* c) { return GetFor(c); }
+    static AbstractContext* GetMoveContextFor(const GObject* item) { return GetFor(item); }
     /// The registry of the move contexts by selector-item class.
     static GClassRegistry& Registry();
 

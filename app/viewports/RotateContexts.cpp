@@ -59,31 +59,6 @@ GClassRegistry& RotateContext::Registry()
 
 template class GClassRegistrator<&RotateContext::Registry>;
 
-const GMetaClass* RotateContext::SelectRotateContextFor(const GMetaClass* item_class)
-{
-    return Registry().select(item_class);
-}
-
-AbstractContext* RotateContext::GetRotateContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Get(Registry(), item_class);
-}
-
-AbstractContext* RotateContext::GetRotateContextFor(const GObject* item)
-{
-    return item ? GetRotateContextFor(item->getMetaClass()) : nullptr;
-}
-
-void RotateContext::make_current()
-{
-    ManipulationDispatch::MakeCurrent(Registry(), *this);
-}
-
-bool RotateContext::isActive()
-{
-    return ManipulationDispatch::IsActive(*this, "RotateContext");
-}
-
 // ---------------------------------------------------------------- RotateContextSelectorItem
 
 RotateContextSelectorItem::RotateContextSelectorItem() = default;

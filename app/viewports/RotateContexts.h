@@ -13,19 +13,16 @@
 
 class CCmdUI;
 
-class RotateContext : public SelectionContext
+class RotateContext : public ManipulationToolAction<RotateContext>
 {
 public:
+    static constexpr const char* kName = "RotateContext";
     RotateContext();
     ~RotateContext() override;
 
-    void make_current() override;
-    GString getDefaultContext() const override { return GString("RotateContext"); }
-    bool isActive() override;
-
-    static const GMetaClass* SelectRotateContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetRotateContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetRotateContextFor(const GObject* item);
+    static const GMetaClass* SelectRotateContextFor(const GMetaClass* c) { return SelectFor(c); }
+    static AbstractContext* GetRotateContextFor(const GMetaClass* c) { return GetFor(c); }
+    static AbstractContext* GetRotateContextFor(const GObject* item) { return GetFor(item); }
     /// The registry of the rotate contexts by selector-item class.
     static GClassRegistry& Registry();
 

@@ -60,31 +60,6 @@ GClassRegistry& ScaleContext::Registry()
 
 template class GClassRegistrator<&ScaleContext::Registry>;
 
-const GMetaClass* ScaleContext::SelectScaleContextFor(const GMetaClass* item_class)
-{
-    return Registry().select(item_class);
-}
-
-AbstractContext* ScaleContext::GetScaleContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Get(Registry(), item_class);
-}
-
-AbstractContext* ScaleContext::GetScaleContextFor(const GObject* item)
-{
-    return item ? GetScaleContextFor(item->getMetaClass()) : nullptr;
-}
-
-void ScaleContext::make_current()
-{
-    ManipulationDispatch::MakeCurrent(Registry(), *this);
-}
-
-bool ScaleContext::isActive()
-{
-    return ManipulationDispatch::IsActive(*this, "ScaleContext");
-}
-
 // ---------------------------------------------------------------- ScaleContextSelectorItem
 
 ScaleContextSelectorItem::ScaleContextSelectorItem() = default;

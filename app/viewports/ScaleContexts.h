@@ -13,19 +13,16 @@
 
 class CCmdUI;
 
-class ScaleContext : public SelectionContext
+class ScaleContext : public ManipulationToolAction<ScaleContext>
 {
 public:
+    static constexpr const char* kName = "ScaleContext";
     ScaleContext();
     ~ScaleContext() override;
 
-    void make_current() override;
-    GString getDefaultContext() const override { return GString("ScaleContext"); }
-    bool isActive() override;
-
-    static const GMetaClass* SelectScaleContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetScaleContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetScaleContextFor(const GObject* item);
+    static const GMetaClass* SelectScaleContextFor(const GMetaClass* c) { return SelectFor(c); }
+    static AbstractContext* GetScaleContextFor(const GMetaClass* c) { return GetFor(c); }
+    static AbstractContext* GetScaleContextFor(const GObject* item) { return GetFor(item); }
     /// The registry of the scale contexts by selector-item class.
     static GClassRegistry& Registry();
 

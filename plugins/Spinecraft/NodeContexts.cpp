@@ -554,31 +554,3 @@ GClassRegistry& MoveNodesSkeletonEditorContext::Registry()
 }
 
 template class GClassRegistrator<&MoveNodesSkeletonEditorContext::Registry>;
-
-const GMetaClass* MoveNodesSkeletonEditorContext::SelectMoveNodesSkeletonEditorContextFor(
-    const GMetaClass* item_class)
-{
-    return Registry().select(item_class);
-}
-
-AbstractContext*
-MoveNodesSkeletonEditorContext::GetMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class)
-{
-    return item_class ? ManipulationDispatch::Get(Registry(), item_class) : nullptr;
-}
-
-AbstractContext*
-MoveNodesSkeletonEditorContext::GetMoveNodesSkeletonEditorContextFor(const GObject* item)
-{
-    return item ? GetMoveNodesSkeletonEditorContextFor(item->getMetaClass()) : nullptr;
-}
-
-void MoveNodesSkeletonEditorContext::make_current()
-{
-    ManipulationDispatch::MakeCurrent(Registry(), *this);
-}
-
-bool MoveNodesSkeletonEditorContext::isActive()
-{
-    return ManipulationDispatch::IsActive(*this, "MoveNodesSkeletonEditorContext");
-}

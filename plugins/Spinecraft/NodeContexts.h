@@ -159,25 +159,27 @@ public:
     APP_ACTION_FRAME_WITH_HELP()
 };
 
-class MoveNodesSkeletonEditorContext : public SelectionContext
+class MoveNodesSkeletonEditorContext : public ManipulationToolAction<MoveNodesSkeletonEditorContext>
 {
 public:
+    static constexpr const char* kName = "MoveNodesSkeletonEditorContext";
     MoveNodesSkeletonEditorContext();
     ~MoveNodesSkeletonEditorContext() override;
 
-    /// With visibly selected objects the registered context of the selected
-    /// item (nothing when there is none); else this context as a selection
-    /// tool.
-    void make_current() override;
-    /// Also while a context whose default context is this one is current.
-    bool isActive() override;
     GString getDefaultContext() const override { return GString("SelectionContext"); }
 
-    /// The registered context class, or null (also for a null class).
-    static const GMetaClass* SelectMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class);
-    /// The context manager's object of the registered class, or null.
-    static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GObject* item);
+    static const GMetaClass* SelectMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class)
+    {
+        return SelectFor(item_class);
+    }
+    static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class)
+    {
+        return GetFor(item_class);
+    }
+    static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GObject* item)
+    {
+        return GetFor(item);
+    }
     /// The registry of move-nodes contexts by selector-item class.
     static GClassRegistry& Registry();
 
