@@ -1,5 +1,6 @@
 #include "base/CallBack.h"
 
+#include "base/Check.h"
 #include "base/Locks.h"
 
 #include <algorithm>
@@ -92,6 +93,7 @@ int GCallBackList::call(GCallBackReason reason, void* info)
         ~Depth()
         {
             GSingleLock lock(ListLock());
+            MRV_CHECK_GT(list.m_calling, 0);
             if (--list.m_calling == 0)
                 list.compact();
         }

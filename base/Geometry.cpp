@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 
 namespace
 {
@@ -251,4 +252,19 @@ ipstream& operator>>(ipstream& in, GClassID& id)
     id.first = int32_t(in.readDWord());
     id.second = int32_t(in.readDWord());
     return in;
+}
+
+std::ostream& operator<<(std::ostream& os, const GPoint& p)
+{
+    return os << '(' << p.x << ", " << p.y << ')';
+}
+
+std::ostream& operator<<(std::ostream& os, const GRect& r)
+{
+    return os << '(' << r.x << ", " << r.y << ' ' << r.w << " x " << r.h << ')';
+}
+
+std::ostream& operator<<(std::ostream& os, const GClassID& id)
+{
+    return os << '(' << id.first << ", " << id.second << ')';
 }

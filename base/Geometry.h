@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 class opstream;
 class ipstream;
@@ -137,3 +138,8 @@ opstream& operator<<(opstream& out, const GRect& r);
 ipstream& operator>>(ipstream& in, GRect& r);
 opstream& operator<<(opstream& out, const GClassID& id);
 ipstream& operator>>(ipstream& in, GClassID& id);
+
+// Text forms, as failed test comparisons show them: "(x, y)", "(x, y w x h)", "(first, second)".
+std::ostream& operator<<(std::ostream& os, const GPoint& p);
+std::ostream& operator<<(std::ostream& os, const GRect& r);
+std::ostream& operator<<(std::ostream& os, const GClassID& id);

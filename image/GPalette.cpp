@@ -24,7 +24,7 @@ constexpr uint8_t kPaletteVersion = 2;
 struct ProgramPalette
 {
     GPalette palette;
-    GCallBackList callbacks;
+    GClassCallBacks callbacks;
 
     ProgramPalette() : palette(256, 0)
     {
@@ -347,12 +347,12 @@ void GPalette::SetProgramPalette(const GPalette& p, unsigned char identity)
 
 void GPalette::SetCallbackOnChangeProgramPalette(GCallBackFunction f, void* data)
 {
-    Program().callbacks.attach_callback(f, 0, data);
+    Program().callbacks.attach(0, f, data);
 }
 
 void GPalette::RemoveCallbackOnChangeProgramPalette(GCallBackFunction f, void* data)
 {
-    Program().callbacks.detach_callback(f, 0, data);
+    Program().callbacks.detach(0, f, data);
 }
 
 // The two members of RGB_Color that need the program palette.

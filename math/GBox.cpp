@@ -142,6 +142,12 @@ std::ostream& operator<<(std::ostream& os, const GBasicBox& b)
 
 // --- GBox ---------------------------------------------------------------------------
 
+std::ostream& operator<<(std::ostream& os, const GBox& b)
+{
+    return os << "O=" << b.getOrigin() << " X=" << b.getX() << " Y=" << b.getY()
+              << " Z=" << b.getZ();
+}
+
 GBox::GBox() : m_x(Vector3D::Ex()), m_y(Vector3D::Ey()), m_z(Vector3D::Ez()) {}
 
 GBox::GBox(const Vector3D& origin, const Vector3D& x, const Vector3D& y, const Vector3D& z)

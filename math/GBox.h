@@ -166,3 +166,5 @@ private:
 opstream& operator<<(opstream& os, const GBox& b);
 /// Versions 0 to 2; version 1 carries one more byte.
 ipstream& operator>>(ipstream& is, GBox& b);
+/// The origin and the three edges, as failed test comparisons show them.
+std::ostream& operator<<(std::ostream& os, const GBox& b);

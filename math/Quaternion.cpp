@@ -5,6 +5,7 @@
 #include "base/pstream.h"
 
 #include <cmath>
+#include <ostream>
 
 using namespace mrv_geometry;
 
@@ -194,4 +195,9 @@ ipstream& operator>>(ipstream& is, Quaternion& q)
     q.q0 = q0;
     q.v = v;
     return is;
+}
+
+std::ostream& operator<<(std::ostream& os, const Quaternion& q)
+{
+    return os << q.get_q0() << ' ' << q.get_v();
 }

@@ -6,6 +6,8 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 
+#include <iosfwd>
+
 class opstream;
 class ipstream;
 
@@ -104,3 +106,6 @@ Vector3D operator&(const Quaternion& q, const Vector3D& v);
 opstream& operator<<(opstream& os, const Quaternion& q);
 /// The vector part is a rotation, not a length: no unit factor applies.
 ipstream& operator>>(ipstream& is, Quaternion& q);
+
+/// "q0 (x, y, z)", as failed test comparisons show it.
+std::ostream& operator<<(std::ostream& os, const Quaternion& q);

@@ -32,12 +32,6 @@ unsigned RunPlayer(void* player)
     return 0;
 }
 
-GCallBackList& Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
-
 /// Rendering counts as running while it lives.
 struct SequentialScope
 {
@@ -110,20 +104,7 @@ void CAnimationPlayer::do_run()
     finish();
 }
 
-void CAnimationPlayer::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    Callbacks().attach_callback(f, reason, data);
-}
-
-void CAnimationPlayer::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    Callbacks().detach_callback(f, reason, data);
-}
-
-void CAnimationPlayer::EvokeCallback(GCallBackReason reason)
-{
-    Callbacks().call(reason, nullptr);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(CAnimationPlayer)
 
 bool CAnimationPlayer::SetAnimationPlayer(CAnimationPlayer* player)
 {

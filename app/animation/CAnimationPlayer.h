@@ -53,9 +53,7 @@ public:
 
     /// Call-backs of every player, identified by (reason, function, data);
     /// called on the player thread with a null info pointer.
-    static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason);
+    G_DECLARE_CLASS_CALLBACKS()
 
     G_DECLARE_RTTI()
 

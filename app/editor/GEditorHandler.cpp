@@ -251,29 +251,22 @@ BOOL GEditorHandler::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
 
 // ---- finding handlers ---------------------------------------------------------------------
 
-GMetaIndex& GEditorHandler::RegistrationIndex()
+GClassRegistry& GEditorHandler::Registrations()
 {
-    static GMetaIndex index;
-    return index;
+    static GClassRegistry registry;
+    return registry;
 }
+
+template class GClassRegistrator<&GEditorHandler::Registrations>;
 
 const GMetaClass* GEditorHandler::SelectEditorClassFor(const GMetaClass* objectClass)
 {
-    if (!objectClass)
-        return nullptr;
-    return static_cast<const GMetaClass*>(GMetaData(RegistrationIndex(), *objectClass).getPtr());
+    return Registrations().select(objectClass);
 }
 
 GEditorHandler* GEditorHandler::CreateEditorHandlerFor(const GMetaClass* objectClass)
 {
-    const GMetaClass* handlerClass = SelectEditorClassFor(objectClass);
-    if (!handlerClass)
-        return nullptr;
-    GRTTIObject* built = handlerClass->buildObject();
-    auto* handler = g_cast<GEditorHandler>(built);
-    if (!handler)
-        delete built;
-    return handler;
+    return Registrations().build<GEditorHandler>(objectClass);
 }
 
 GEditorHandler* GEditorHandler::CreateByClassName(const char* name, GObject* object)
@@ -564,27 +557,4 @@ void GEditorHandlerCollection::freeItem(void* item)
 unsigned CopyPasteHandler::get_menu_idr()
 {
     return IDR_PE_COPY_PASTE_MENU;
-}
-
-GEditorRegistrator::GEditorRegistrator(const GMetaClass* handlerClass,
-                                       const GMetaClass* objectClass)
-    : m_objectClass(objectClass), m_handlerClass(handlerClass)
-{
-    if (m_objectClass && m_handlerClass)
-        GMetaData(GEditorHandler::RegistrationIndex(), *m_objectClass)
-            .setPtr(const_cast<GMetaClass*>(m_handlerClass));
-}
-
-GEditorRegistrator::~GEditorRegistrator()
-{
-    if (m_objectClass && m_handlerClass &&
-        GEditorHandler::SelectEditorClassFor(m_objectClass) == m_handlerClass)
-        GMetaData(GEditorHandler::RegistrationIndex(), *m_objectClass).removeData();
-}
-
-GEditorRegistrator& GEditorRegistrator::operator=(const GEditorRegistrator& other)
-{
-    m_objectClass = other.m_objectClass;
-    m_handlerClass = other.m_handlerClass;
-    return *this;
 }

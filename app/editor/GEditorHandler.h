@@ -10,6 +10,7 @@
 // derived from it that has no binding nearer in its chain.
 #pragma once
 
+#include "base/GClassRegistry.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "platform/mfc/afxcmd.h"
@@ -103,6 +104,8 @@ public:
     /// A new handler of the named class (one a later library may bring)
     /// given the object when there is one; null while the class is unknown.
     static GEditorHandler* CreateByClassName(const char* name, GObject* object);
+    /// The registry of the handler classes by object class.
+    static GClassRegistry& Registrations();
 
     // ---- the tree of handlers ----------------------------------------------------------
     GObject* get_object() const { return m_object.get(); }
@@ -172,8 +175,6 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
-    friend class GEditorRegistrator;
-    static GMetaIndex& RegistrationIndex();
     static void RecordVisitedPlace(GObject* object, const GMetaClass* handlerClass);
 
     HTREEITEM m_item = nullptr;
@@ -203,21 +204,8 @@ public:
     unsigned get_menu_idr() override;
 };
 
-/// Binds a handler class to an object class while it lives (a static of
-/// the library that defines the handler).
-class GEditorRegistrator
-{
-public:
-    GEditorRegistrator(const GMetaClass* handlerClass, const GMetaClass* objectClass);
-    /// Removes the binding it made; a binding another registrator put in
-    /// its place stays.
-    ~GEditorRegistrator();
-    GEditorRegistrator(const GEditorRegistrator&) = delete;
-    GEditorRegistrator& operator=(const GEditorRegistrator& other);
-
-    const GMetaClass* object_class() const { return m_objectClass; }
-
-private:
-    const GMetaClass* m_objectClass;
-    const GMetaClass* m_handlerClass;
-};
+/// Binds a handler class (first) to an object class while it lives (a
+/// static of the library that defines the handler). Going, it removes the
+/// binding it made; a binding another registrator put in its place stays.
+using GEditorRegistrator = GClassRegistrator<&GEditorHandler::Registrations>;
+extern template class GClassRegistrator<&GEditorHandler::Registrations>;

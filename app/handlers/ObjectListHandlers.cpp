@@ -330,7 +330,7 @@ bool ObjectListPEPage::gather(G3D_Object_List& objects, bool withLine)
         return false;
     set->set_parameters();
     const RendererType lowest = Forester::MaxTypeForRendering;
-    Forester::MaxTypeForRendering = RendererType(0);
+    Forester::MaxTypeForRendering = RendererType::BoundingBoxes;
     set->parameters().m_persistentRequest = 1;
     set->set_dirty();
     UnloadObjectsRenderer collector;

@@ -49,7 +49,7 @@ constexpr float kFloraAmbient = 0.7f, kFloraDiffuse = 0.7f, kFloraSpecular = 0.1
 constexpr unsigned char kFloraGrey = 200;
 /// The preview's view type and renderer (wire frame).
 constexpr int kAreaPreviewView = 4;
-constexpr RendererType kAreaPreviewRenderer = RendererType(2);
+constexpr RendererType kAreaPreviewRenderer = RendererType::Wireframe;
 
 void AreaRateExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, GDouble& value, double min,
                       double max)

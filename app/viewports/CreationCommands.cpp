@@ -161,57 +161,25 @@ const CreateCommandRegistrator gDefaultCreation(&CreateObjectCommand::gMetaClass
                                                 &G3D_Object::gMetaClass_);
 } // namespace
 
-GMetaIndex& CreateCommand::Registrations()
+GClassRegistry& CreateCommand::Registrations()
 {
-    static GMetaIndex index;
-    return index;
+    static GClassRegistry registry;
+    return registry;
 }
+
+template class GClassRegistrator<&CreateCommand::Registrations>;
 
 const GMetaClass* CreateCommand::SelectCreateCommandFor(const GMetaClass* object_class)
 {
-    if (!object_class)
-        return nullptr;
-    return static_cast<const GMetaClass*>(GMetaData(Registrations(), *object_class).getPtr());
+    return Registrations().select(object_class);
 }
 
 CreateObjectCommand* CreateCommand::GetCreateCommandFor(const GMetaClass* object_class)
 {
-    const GMetaClass* command_class = SelectCreateCommandFor(object_class);
-    if (!command_class)
-        return nullptr;
-    GRTTIObject* built = command_class->buildObject();
-    auto* command = g_cast<CreateObjectCommand>(built);
-    if (!command && built)
-        command_class->destroyObject(built);
-    return command;
+    return Registrations().build<CreateObjectCommand>(object_class);
 }
 
 CreateObjectCommand* CreateCommand::GetCreateCommandFor(const GObject* target)
 {
     return target ? GetCreateCommandFor(target->getMetaClass()) : nullptr;
-}
-
-CreateCommandRegistrator::CreateCommandRegistrator(const GMetaClass* command_class,
-                                                   const GMetaClass* object_class)
-    : m_objectClass(object_class), m_commandClass(command_class)
-{
-    if (m_objectClass)
-        GMetaData(CreateCommand::Registrations(), *m_objectClass)
-            .setPtr(const_cast<GMetaClass*>(m_commandClass));
-}
-
-CreateCommandRegistrator::~CreateCommandRegistrator()
-{
-    if (!m_objectClass)
-        return;
-    GMetaData entry(CreateCommand::Registrations(), *m_objectClass);
-    // Only its own binding, and not one a base class answers for.
-    if (CreateCommand::SelectCreateCommandFor(m_objectClass) == m_commandClass)
-        entry.removeData();
-}
-
-CreateCommandRegistrator& CreateCommandRegistrator::operator=(const CreateCommandRegistrator& other)
-{
-    m_objectClass = other.m_objectClass;
-    return *this;
 }

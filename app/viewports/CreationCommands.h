@@ -7,11 +7,11 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
+#include "base/GClassRegistry.h"
 #include "base/GObject.h"
 
 class G3D_Object;
 class GMetaClass;
-class GMetaIndex;
 
 class CreateObjectCommand : public GeneralCommand
 {
@@ -101,29 +101,16 @@ public:
     static CreateObjectCommand* GetCreateCommandFor(const GMetaClass* object_class);
     static CreateObjectCommand* GetCreateCommandFor(const GObject* object);
 
-    G_DECLARE_META()
+    /// The registry of the creation commands by object class.
+    static GClassRegistry& Registrations();
 
-private:
-    friend class CreateCommandRegistrator;
-    static GMetaIndex& Registrations();
+    G_DECLARE_META()
 };
 
 /// A static object of the library or plug-in that defines the command
-/// class binds it to an object class and to every class derived from it
-/// that has no binding nearer in its chain.
-class CreateCommandRegistrator
-{
-public:
-    CreateCommandRegistrator(const GMetaClass* command_class, const GMetaClass* object_class);
-    /// Removes the binding it made; one another registrator put in its place
-    /// stays.
-    ~CreateCommandRegistrator();
-    CreateCommandRegistrator(const CreateCommandRegistrator&) = delete;
-    CreateCommandRegistrator& operator=(const CreateCommandRegistrator& other);
-
-    const GMetaClass* object_class() const { return m_objectClass; }
-
-private:
-    const GMetaClass* m_objectClass;
-    const GMetaClass* m_commandClass;
-};
+/// class (first) binds it to an object class and to every class derived
+/// from it that has no binding nearer in its chain; a binding of no command
+/// hides the base's. Going, it removes the binding it made; one another
+/// registrator put in its place stays.
+using CreateCommandRegistrator = GClassRegistrator<&CreateCommand::Registrations>;
+extern template class GClassRegistrator<&CreateCommand::Registrations>;

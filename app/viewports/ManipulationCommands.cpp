@@ -15,10 +15,6 @@ APP_ACTION_IMPLEMENT(VolumeLightRadiusCommand, G3DObjectGeneralCommand)
 
 namespace
 {
-/// Every view port: the main and context back buffers' layers.
-constexpr unsigned long kManipulationMask =
-    GeneralCommand::AllViewports | GeneralCommand::ContextBackBuffer | GeneralCommand::ContextLayer;
-
 /// Runs a command of the other value of a light as a child of the one
 /// running, when the light's order needs it.
 template <class Command> void RunCompanion(UniformLightSource3D& light, double value)
@@ -27,14 +23,34 @@ template <class Command> void RunCompanion(UniformLightSource3D& light, double v
     companion->Set(&light, value);
     AbstractCommand::Run(companion);
 }
+using MatrixCommand = BoundValueCommand<G3D_Object, Matrix3D>;
+using CenterCommand = BoundValueCommand<G3D_Object, Vector3D>;
+using AngleCommand = BoundValueCommand<Projector_Manager, float>;
+using LightCommand = BoundValueCommand<UniformLightSource3D, double>;
+constexpr MatrixCommand::Accessors kLocalMatrix =
+    MatrixCommand::Of<&G3D_Object::get_loc_matr, &G3D_Object::set_loc_matr>();
+constexpr CenterCommand::Accessors kCenter =
+    CenterCommand::Of<&G3D_Object::get_center, &G3D_Object::set_center>();
+constexpr AngleCommand::Accessors kFieldOfView =
+    AngleCommand::Of<&Projector_Manager::get_raster_angle, &Projector_Manager::set_raster_angle,
+                     &Projector_Manager::raster_angle_track>();
+constexpr LightCommand::Accessors kHotspot =
+    LightCommand::Of<&UniformLightSource3D::getHotspot, &UniformLightSource3D::setHotspot,
+                     &UniformLightSource3D::hotspot_track>();
+constexpr LightCommand::Accessors kFalloff =
+    LightCommand::Of<&UniformLightSource3D::getFalloff, &UniformLightSource3D::setFalloff,
+                     &UniformLightSource3D::falloff_track>();
+constexpr LightCommand::Accessors kRadius =
+    LightCommand::Of<&UniformLightSource3D::getRadius, &UniformLightSource3D::setRadius,
+                     &UniformLightSource3D::radius_track>();
+constexpr LightCommand::Accessors kHotRadius =
+    LightCommand::Of<&UniformLightSource3D::getHotRadius, &UniformLightSource3D::setHotRadius,
+                     &UniformLightSource3D::hot_radius_track>();
 } // namespace
 
 // ---------------------------------------------------------------- the local matrix
 
-G3DObjectManipulationCommand::G3DObjectManipulationCommand()
-{
-    set_mask(kManipulationMask);
-}
+G3DObjectManipulationCommand::G3DObjectManipulationCommand() : BoundValueCommand(kLocalMatrix) {}
 
 G3DObjectManipulationCommand::~G3DObjectManipulationCommand() = default;
 
@@ -51,16 +67,6 @@ void G3DObjectManipulationCommand::Set(G3D_Object* object, Matrix3D new_matrix, 
     set_new_value(object, new_matrix);
 }
 
-Matrix3D G3DObjectManipulationCommand::read_value(G3D_Object& target)
-{
-    return target.get_loc_matr();
-}
-
-void G3DObjectManipulationCommand::apply_value(G3D_Object& target, const Matrix3D& value)
-{
-    target.set_loc_matr(value);
-}
-
 void G3DObjectManipulationCommand::key_tracks(G3D_Object& target)
 {
     if (flags & Position)
@@ -71,101 +77,24 @@ void G3DObjectManipulationCommand::key_tracks(G3D_Object& target)
 
 // ---------------------------------------------------------------- the pivot
 
-G3DObjectCenterCommand::G3DObjectCenterCommand()
+G3DObjectCenterCommand::G3DObjectCenterCommand() : BoundValueCommand(kCenter)
 {
     set_mask(0x303D);
 }
 
 G3DObjectCenterCommand::~G3DObjectCenterCommand() = default;
 
-void G3DObjectCenterCommand::Set(G3D_Object* object, const Vector3D& old_center,
-                                 const Vector3D& new_center)
-{
-    set_values(object, old_center, new_center);
-}
-
-void G3DObjectCenterCommand::Set(G3D_Object* object, const Vector3D& new_center)
-{
-    set_new_value(object, new_center);
-}
-
-Vector3D G3DObjectCenterCommand::read_value(G3D_Object& target)
-{
-    return target.get_center();
-}
-
-void G3DObjectCenterCommand::apply_value(G3D_Object& target, const Vector3D& value)
-{
-    target.set_center(value);
-}
-
 // ---------------------------------------------------------------- the field of view
 
-ProjectorManagerFOVCommand::ProjectorManagerFOVCommand()
-{
-    set_mask(kManipulationMask);
-}
+ProjectorManagerFOVCommand::ProjectorManagerFOVCommand() : BoundValueCommand(kFieldOfView) {}
 
 ProjectorManagerFOVCommand::~ProjectorManagerFOVCommand() = default;
 
-void ProjectorManagerFOVCommand::Set(Projector_Manager* manager, float old_angle, float new_angle)
-{
-    set_values(manager, old_angle, new_angle);
-}
-
-void ProjectorManagerFOVCommand::Set(Projector_Manager* manager, float new_angle)
-{
-    set_new_value(manager, new_angle);
-}
-
-float ProjectorManagerFOVCommand::read_value(Projector_Manager& target)
-{
-    return target.get_raster_angle();
-}
-
-void ProjectorManagerFOVCommand::apply_value(Projector_Manager& target, const float& value)
-{
-    target.set_raster_angle(value);
-}
-
-void ProjectorManagerFOVCommand::key_tracks(Projector_Manager& target)
-{
-    insert_track(target.raster_angle_track());
-}
-
 // ---------------------------------------------------------------- spot lights
 
-SpotLightHotspotCommand::SpotLightHotspotCommand()
-{
-    set_mask(kManipulationMask);
-}
+SpotLightHotspotCommand::SpotLightHotspotCommand() : BoundValueCommand(kHotspot) {}
 
 SpotLightHotspotCommand::~SpotLightHotspotCommand() = default;
-
-void SpotLightHotspotCommand::Set(UniformLightSource3D* light, double old_angle, double new_angle)
-{
-    set_values(light, old_angle, new_angle);
-}
-
-void SpotLightHotspotCommand::Set(UniformLightSource3D* light, double new_angle)
-{
-    set_new_value(light, new_angle);
-}
-
-double SpotLightHotspotCommand::read_value(UniformLightSource3D& target)
-{
-    return target.getHotspot();
-}
-
-void SpotLightHotspotCommand::apply_value(UniformLightSource3D& target, const double& value)
-{
-    target.setHotspot(value);
-}
-
-void SpotLightHotspotCommand::key_tracks(UniformLightSource3D& target)
-{
-    insert_track(target.hotspot_track());
-}
 
 void SpotLightHotspotCommand::run_companions(UniformLightSource3D& target)
 {
@@ -173,37 +102,9 @@ void SpotLightHotspotCommand::run_companions(UniformLightSource3D& target)
         RunCompanion<SpotLightConeAngleCommand>(target, new_value);
 }
 
-SpotLightConeAngleCommand::SpotLightConeAngleCommand()
-{
-    set_mask(kManipulationMask);
-}
+SpotLightConeAngleCommand::SpotLightConeAngleCommand() : BoundValueCommand(kFalloff) {}
 
 SpotLightConeAngleCommand::~SpotLightConeAngleCommand() = default;
-
-void SpotLightConeAngleCommand::Set(UniformLightSource3D* light, double old_angle, double new_angle)
-{
-    set_values(light, old_angle, new_angle);
-}
-
-void SpotLightConeAngleCommand::Set(UniformLightSource3D* light, double new_angle)
-{
-    set_new_value(light, new_angle);
-}
-
-double SpotLightConeAngleCommand::read_value(UniformLightSource3D& target)
-{
-    return target.getFalloff();
-}
-
-void SpotLightConeAngleCommand::apply_value(UniformLightSource3D& target, const double& value)
-{
-    target.setFalloff(value);
-}
-
-void SpotLightConeAngleCommand::key_tracks(UniformLightSource3D& target)
-{
-    insert_track(target.falloff_track());
-}
 
 void SpotLightConeAngleCommand::run_companions(UniformLightSource3D& target)
 {
@@ -213,40 +114,12 @@ void SpotLightConeAngleCommand::run_companions(UniformLightSource3D& target)
 
 // ---------------------------------------------------------------- volume lights
 
-VolumeLightRadiusCommand::VolumeLightRadiusCommand(bool outer) : radius(outer)
+VolumeLightRadiusCommand::VolumeLightRadiusCommand(bool outer)
+    : BoundValueCommand(outer ? kRadius : kHotRadius), radius(outer)
 {
-    set_mask(kManipulationMask);
 }
 
 VolumeLightRadiusCommand::~VolumeLightRadiusCommand() = default;
-
-void VolumeLightRadiusCommand::Set(UniformLightSource3D* light, double old_one, double new_one)
-{
-    set_values(light, old_one, new_one);
-}
-
-void VolumeLightRadiusCommand::Set(UniformLightSource3D* light, double new_one)
-{
-    set_new_value(light, new_one);
-}
-
-double VolumeLightRadiusCommand::read_value(UniformLightSource3D& target)
-{
-    return radius ? target.getRadius() : target.getHotRadius();
-}
-
-void VolumeLightRadiusCommand::apply_value(UniformLightSource3D& target, const double& value)
-{
-    if (radius)
-        target.setRadius(value);
-    else
-        target.setHotRadius(value);
-}
-
-void VolumeLightRadiusCommand::key_tracks(UniformLightSource3D& target)
-{
-    insert_track(radius ? target.radius_track() : target.hot_radius_track());
-}
 
 void VolumeLightRadiusCommand::run_companions(UniformLightSource3D& target)
 {

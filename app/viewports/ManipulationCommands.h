@@ -15,7 +15,9 @@
 #include "math/Vector3D.h"
 
 #include <algorithm>
+#include <functional>
 
+class GAnimationTrack;
 class Projector_Manager;
 class UniformLightSource3D;
 
@@ -28,11 +30,18 @@ struct ManipulationAngles
     static double Limit(double angle) { return std::clamp(angle, double(kMin), double(kMax)); }
 };
 
+/// What a manipulation command redraws: every view port, the main and
+/// context back buffers' layers.
+inline constexpr unsigned long kManipulationMask =
+    GeneralCommand::AllViewports | GeneralCommand::ContextBackBuffer | GeneralCommand::ContextLayer;
+
 /// The part the seven commands share: an object of class Object whose
 /// value of type Value is set.
 template <class Object, class Value> class ObjectValueCommand : public G3DObjectGeneralCommand
 {
 public:
+    ObjectValueCommand() { set_mask(kManipulationMask); }
+
     const Value& get_old_value() const { return old_value; }
     const Value& get_new_value() const { return new_value; }
 
@@ -110,9 +119,55 @@ private:
     }
 };
 
+/// A value command bound to the object's accessors: they read and apply
+/// the value, and give the track it keys (none without).
+template <class Object, class Value>
+class BoundValueCommand : public ObjectValueCommand<Object, Value>
+{
+public:
+    struct Accessors
+    {
+        Value (*read)(Object&);
+        void (*apply)(Object&, const Value&);
+        GAnimationTrack& (*track)(Object&);
+    };
+    /// The accessors made of the object's members (member functions or
+    /// data), named at compile time.
+    template <auto Read, auto Apply, auto Track = nullptr> static constexpr Accessors Of()
+    {
+        Accessors made{[](Object& o) { return Value(std::invoke(Read, o)); },
+                       [](Object& o, const Value& v) { std::invoke(Apply, o, v); }, nullptr};
+        if constexpr (Track != nullptr)
+            made.track = [](Object& o) -> GAnimationTrack& { return std::invoke(Track, o); };
+        return made;
+    }
+
+    void Set(Object* target, const Value& old_value, const Value& new_value)
+    {
+        this->set_values(target, old_value, new_value);
+    }
+    void Set(Object* target, const Value& new_value) { this->set_new_value(target, new_value); }
+
+protected:
+    explicit BoundValueCommand(const Accessors& accessors) : m_accessors(accessors) {}
+    Value read_value(Object& target) override { return m_accessors.read(target); }
+    void apply_value(Object& target, const Value& value) override
+    {
+        m_accessors.apply(target, value);
+    }
+    void key_tracks(Object& target) override
+    {
+        if (m_accessors.track)
+            this->insert_track(m_accessors.track(target));
+    }
+
+private:
+    Accessors m_accessors;
+};
+
 /// The local matrix; flags 0x1 key the position track, 0x2 (scale) and
 /// 0x4 (rotation) the rotation-and-scale track.
-class G3DObjectManipulationCommand : public ObjectValueCommand<G3D_Object, Matrix3D>
+class G3DObjectManipulationCommand : public BoundValueCommand<G3D_Object, Matrix3D>
 {
 public:
     enum : unsigned long
@@ -132,8 +187,6 @@ public:
     APP_ACTION_FRAME()
 
 protected:
-    Matrix3D read_value(G3D_Object& target) override;
-    void apply_value(G3D_Object& target, const Matrix3D& value) override;
     void key_tracks(G3D_Object& target) override;
 
 private:
@@ -141,55 +194,38 @@ private:
 };
 
 /// The pivot, in the object's own coordinates.
-class G3DObjectCenterCommand : public ObjectValueCommand<G3D_Object, Vector3D>
+class G3DObjectCenterCommand : public BoundValueCommand<G3D_Object, Vector3D>
 {
 public:
     G3DObjectCenterCommand();
     ~G3DObjectCenterCommand() override;
-    virtual void Set(G3D_Object* object, const Vector3D& old_center, const Vector3D& new_center);
-    virtual void Set(G3D_Object* object, const Vector3D& new_center);
 
     APP_ACTION_FRAME()
-
-protected:
-    Vector3D read_value(G3D_Object& target) override;
-    void apply_value(G3D_Object& target, const Vector3D& value) override;
-    void key_tracks(G3D_Object&) override {}
 };
 
 /// A camera's (or light's) field of view.
-class ProjectorManagerFOVCommand : public ObjectValueCommand<Projector_Manager, float>
+class ProjectorManagerFOVCommand : public BoundValueCommand<Projector_Manager, float>
 {
 public:
     ProjectorManagerFOVCommand();
     ~ProjectorManagerFOVCommand() override;
-    virtual void Set(Projector_Manager* manager, float old_angle, float new_angle);
-    virtual void Set(Projector_Manager* manager, float new_angle);
 
     APP_ACTION_FRAME()
 
 protected:
-    float read_value(Projector_Manager& target) override;
-    void apply_value(Projector_Manager& target, const float& value) override;
-    void key_tracks(Projector_Manager& target) override;
     float limit(const float& value) override { return float(ManipulationAngles::Limit(value)); }
 };
 
 /// A spot light's hot spot; a hot spot beyond the cone widens the cone.
-class SpotLightHotspotCommand : public ObjectValueCommand<UniformLightSource3D, double>
+class SpotLightHotspotCommand : public BoundValueCommand<UniformLightSource3D, double>
 {
 public:
     SpotLightHotspotCommand();
     ~SpotLightHotspotCommand() override;
-    virtual void Set(UniformLightSource3D* light, double old_angle, double new_angle);
-    virtual void Set(UniformLightSource3D* light, double new_angle);
 
     APP_ACTION_FRAME()
 
 protected:
-    double read_value(UniformLightSource3D& target) override;
-    void apply_value(UniformLightSource3D& target, const double& value) override;
-    void key_tracks(UniformLightSource3D& target) override;
     double limit(const double& value) override { return ManipulationAngles::Limit(value); }
     void run_companions(UniformLightSource3D& target) override;
     bool companions_first() const override { return true; }
@@ -197,20 +233,15 @@ protected:
 
 /// A spot light's cone (fall-off); a cone within the hot spot narrows the
 /// hot spot.
-class SpotLightConeAngleCommand : public ObjectValueCommand<UniformLightSource3D, double>
+class SpotLightConeAngleCommand : public BoundValueCommand<UniformLightSource3D, double>
 {
 public:
     SpotLightConeAngleCommand();
     ~SpotLightConeAngleCommand() override;
-    virtual void Set(UniformLightSource3D* light, double old_angle, double new_angle);
-    virtual void Set(UniformLightSource3D* light, double new_angle);
 
     APP_ACTION_FRAME()
 
 protected:
-    double read_value(UniformLightSource3D& target) override;
-    void apply_value(UniformLightSource3D& target, const double& value) override;
-    void key_tracks(UniformLightSource3D& target) override;
     double limit(const double& value) override { return ManipulationAngles::Limit(value); }
     void run_companions(UniformLightSource3D& target) override;
     bool companions_first() const override { return true; }
@@ -218,21 +249,16 @@ protected:
 
 /// A volume light's radius (or, made with false, its hot radius); radii are
 /// 0 or above, and the hot radius stays within the radius.
-class VolumeLightRadiusCommand : public ObjectValueCommand<UniformLightSource3D, double>
+class VolumeLightRadiusCommand : public BoundValueCommand<UniformLightSource3D, double>
 {
 public:
     explicit VolumeLightRadiusCommand(bool radius = true);
     ~VolumeLightRadiusCommand() override;
-    virtual void Set(UniformLightSource3D* light, double old_value, double new_value);
-    virtual void Set(UniformLightSource3D* light, double new_value);
     bool is_radius() const { return radius; }
 
     APP_ACTION_FRAME()
 
 protected:
-    double read_value(UniformLightSource3D& target) override;
-    void apply_value(UniformLightSource3D& target, const double& value) override;
-    void key_tracks(UniformLightSource3D& target) override;
     double limit(const double& value) override { return std::max(value, 0.0); }
     void run_companions(UniformLightSource3D& target) override;
     bool companions_first() const override { return true; }

@@ -263,16 +263,9 @@ void CommonManipulatorContext::draw_sphere(GRenderer& renderer, const Vector3D& 
 
 // ---------------------------------------------------------------- ManipulationDispatch
 
-const GMetaClass* ManipulationDispatch::Select(GMetaIndex& index, const GMetaClass* item_class)
+AbstractContext* ManipulationDispatch::Get(GClassRegistry& registry, const GMetaClass* item_class)
 {
-    if (!item_class)
-        return nullptr;
-    return static_cast<const GMetaClass*>(GMetaData(index, *item_class).getPtr());
-}
-
-AbstractContext* ManipulationDispatch::Get(GMetaIndex& index, const GMetaClass* item_class)
-{
-    const GMetaClass* context_class = Select(index, item_class);
+    const GMetaClass* context_class = registry.select(item_class);
     ContextManager* manager = ContextManager::Get();
     if (!context_class || !manager)
         return nullptr;
@@ -280,13 +273,13 @@ AbstractContext* ManipulationDispatch::Get(GMetaIndex& index, const GMetaClass* 
     return action ? g_cast<AbstractContext>(action) : nullptr;
 }
 
-void ManipulationDispatch::MakeCurrent(GMetaIndex& index, SelectionContext& tool)
+void ManipulationDispatch::MakeCurrent(GClassRegistry& registry, SelectionContext& tool)
 {
     ObjectSelector* selector = ObjectSelector::Get();
     if (selector && selector->count_visible_selected() != 0)
     {
         GObject* selected = selector->get_selected_item(true);
-        if (AbstractContext* context = selected ? Get(index, selected->getMetaClass()) : nullptr)
+        if (AbstractContext* context = selected ? Get(registry, selected->getMetaClass()) : nullptr)
             context->make_current();
         return;
     }
@@ -297,19 +290,6 @@ bool ManipulationDispatch::IsActive(AbstractContext& tool, const char* name)
 {
     AbstractContext* current = ContextManager::GetCurrentContext();
     return current && (current == &tool || current->getDefaultContext() == name);
-}
-
-void ManipulationDispatch::Bind(GMetaIndex& index, const GMetaClass* context_class,
-                                const GMetaClass* item_class)
-{
-    if (item_class)
-        GMetaData(index, *item_class).setPtr(const_cast<GMetaClass*>(context_class));
-}
-
-void ManipulationDispatch::Unbind(GMetaIndex& index, const GMetaClass* item_class)
-{
-    if (item_class)
-        GMetaData(index, *item_class).removeData();
 }
 
 // ---------------------------------------------------------------- CommonManipulatorContext

@@ -10,6 +10,7 @@
 
 #include "app/viewports/SelectionContext.h"
 #include "app/viewports/SelectorItems.h"
+#include "base/GClassRegistry.h"
 #include "base/GObject.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
@@ -20,27 +21,55 @@
 class AbstractContext;
 class GMetaClass;
 class GBasicBox;
-class GMetaIndex;
 class GRenderer;
 
 /// The dispatch shared by the move, scale and rotate tools: each keeps its
-/// own index of the context class registered for a selector-item class,
-/// found for the item's class or its nearest registered base.
+/// own registry of the context class bound to a selector-item class, found
+/// for the item's class or its nearest bound base.
 namespace ManipulationDispatch
 {
-/// The context class registered for the item class, or null.
-const GMetaClass* Select(GMetaIndex& index, const GMetaClass* item_class);
-/// The action manager's object of that context class, or null.
-AbstractContext* Get(GMetaIndex& index, const GMetaClass* item_class);
+/// The action manager's object of the context class registered for the
+/// item class, or null.
+AbstractContext* Get(GClassRegistry& registry, const GMetaClass* item_class);
 /// A tool's make_current: with visibly selected objects the context
 /// registered for the selected item (nothing when there is none), else the
 /// tool itself as a selection tool.
-void MakeCurrent(GMetaIndex& index, SelectionContext& tool);
+void MakeCurrent(GClassRegistry& registry, SelectionContext& tool);
 /// The tool or a context whose default context has the tool's name is current.
 bool IsActive(AbstractContext& tool, const char* name);
-void Bind(GMetaIndex& index, const GMetaClass* context_class, const GMetaClass* item_class);
-void Unbind(GMetaIndex& index, const GMetaClass* item_class);
 } // namespace ManipulationDispatch
+
+/// The tool button's action of a manipulation tool: Tool gives the
+/// registry of its contexts by selector-item class (Registry()) and the
+/// name its contexts answer as their default context (kName).
+template <class Tool> class ManipulationToolAction : public SelectionContext
+{
+public:
+    /// With visibly selected objects the context registered for the
+    /// selected item (nothing when there is none); else the tool itself as
+    /// a selection tool.
+    void make_current() override { ManipulationDispatch::MakeCurrent(Tool::Registry(), *this); }
+    GString getDefaultContext() const override { return GString(Tool::kName); }
+    /// Also while a context whose default context is the tool's is current.
+    bool isActive() override { return ManipulationDispatch::IsActive(*this, Tool::kName); }
+
+protected:
+    /// The context class registered for the item class or its nearest
+    /// registered base; null for none and for null.
+    static const GMetaClass* SelectFor(const GMetaClass* item_class)
+    {
+        return Tool::Registry().select(item_class);
+    }
+    /// The action manager's object of that context class, or null.
+    static AbstractContext* GetFor(const GMetaClass* item_class)
+    {
+        return ManipulationDispatch::Get(Tool::Registry(), item_class);
+    }
+    static AbstractContext* GetFor(const GObject* item)
+    {
+        return item ? GetFor(item->getMetaClass()) : nullptr;
+    }
+};
 
 /// The colours of a gizmo: kinds 1, 2, 4 the axes X, Y, Z and 5 the pivot
 /// square, each from the named colours of its index (the object class, the

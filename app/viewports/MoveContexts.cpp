@@ -37,54 +37,13 @@ MoveContext::MoveContext() = default;
 
 MoveContext::~MoveContext() = default;
 
-GMetaIndex& MoveContext::Index()
+GClassRegistry& MoveContext::Registry()
 {
-    static GMetaIndex index;
-    return index;
+    static GClassRegistry registry;
+    return registry;
 }
 
-const GMetaClass* MoveContext::SelectMoveContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Select(Index(), item_class);
-}
-
-AbstractContext* MoveContext::GetMoveContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Get(Index(), item_class);
-}
-
-AbstractContext* MoveContext::GetMoveContextFor(const GObject* item)
-{
-    return item ? GetMoveContextFor(item->getMetaClass()) : nullptr;
-}
-
-void MoveContext::make_current()
-{
-    ManipulationDispatch::MakeCurrent(Index(), *this);
-}
-
-bool MoveContext::isActive()
-{
-    return ManipulationDispatch::IsActive(*this, "MoveContext");
-}
-
-MoveContextRegistrator::MoveContextRegistrator(const GMetaClass* context_class,
-                                               const GMetaClass* item_class)
-    : item_class(item_class)
-{
-    ManipulationDispatch::Bind(MoveContext::Index(), context_class, item_class);
-}
-
-MoveContextRegistrator::~MoveContextRegistrator()
-{
-    ManipulationDispatch::Unbind(MoveContext::Index(), item_class);
-}
-
-MoveContextRegistrator& MoveContextRegistrator::operator=(const MoveContextRegistrator& other)
-{
-    item_class = other.item_class;
-    return *this;
-}
+template class GClassRegistrator<&MoveContext::Registry>;
 
 // ---------------------------------------------------------------- MoveContextSelectorItem
 

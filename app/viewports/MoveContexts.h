@@ -12,39 +12,26 @@
 
 class AbstractContext;
 class GMetaClass;
-class GMetaIndex;
 
-class MoveContext : public SelectionContext
+class MoveContext : public ManipulationToolAction<MoveContext>
 {
 public:
+    static constexpr const char* kName = "MoveContext";
     MoveContext();
     ~MoveContext() override;
 
-    void make_current() override;
-    GString getDefaultContext() const override { return GString("MoveContext"); }
-    bool isActive() override;
-
-    static const GMetaClass* SelectMoveContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetMoveContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetMoveContextFor(const GObject* item);
+    static const GMetaClass* SelectMoveContextFor(const GMetaClass* c) { return SelectFor(c); }
+    static AbstractContext* GetMoveContextFor(const GMetaClass* c) { return GetFor(c); }
+    static AbstractContext* GetMoveContextFor(const GObject* item) { return GetFor(item); }
     /// The registry of the move contexts by selector-item class.
-    static GMetaIndex& Index();
+    static GClassRegistry& Registry();
 
     APP_ACTION_FRAME_WITH_HELP()
 };
 
-/// Binds a move context class to a selector-item class while it lives.
-class MoveContextRegistrator
-{
-public:
-    MoveContextRegistrator(const GMetaClass* context_class, const GMetaClass* item_class);
-    ~MoveContextRegistrator();
-    MoveContextRegistrator(const MoveContextRegistrator&) = delete;
-    MoveContextRegistrator& operator=(const MoveContextRegistrator& other);
-
-private:
-    const GMetaClass* item_class;
-};
+/// Binds a move context class (first) to a selector-item class while it lives.
+using MoveContextRegistrator = GClassRegistrator<&MoveContext::Registry>;
+extern template class GClassRegistrator<&MoveContext::Registry>;
 
 /// The gizmo item of the move contexts: the move cursor over every part.
 class MoveContextSelectorItem : public ManipulatorSelectorItem

@@ -51,54 +51,13 @@ RotateContext::RotateContext() = default;
 
 RotateContext::~RotateContext() = default;
 
-GMetaIndex& RotateContext::Index()
+GClassRegistry& RotateContext::Registry()
 {
-    static GMetaIndex index;
-    return index;
+    static GClassRegistry registry;
+    return registry;
 }
 
-const GMetaClass* RotateContext::SelectRotateContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Select(Index(), item_class);
-}
-
-AbstractContext* RotateContext::GetRotateContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Get(Index(), item_class);
-}
-
-AbstractContext* RotateContext::GetRotateContextFor(const GObject* item)
-{
-    return item ? GetRotateContextFor(item->getMetaClass()) : nullptr;
-}
-
-void RotateContext::make_current()
-{
-    ManipulationDispatch::MakeCurrent(Index(), *this);
-}
-
-bool RotateContext::isActive()
-{
-    return ManipulationDispatch::IsActive(*this, "RotateContext");
-}
-
-RotateContextRegistrator::RotateContextRegistrator(const GMetaClass* context_class,
-                                                   const GMetaClass* item_class)
-    : item_class(item_class)
-{
-    ManipulationDispatch::Bind(RotateContext::Index(), context_class, item_class);
-}
-
-RotateContextRegistrator::~RotateContextRegistrator()
-{
-    ManipulationDispatch::Unbind(RotateContext::Index(), item_class);
-}
-
-RotateContextRegistrator& RotateContextRegistrator::operator=(const RotateContextRegistrator& other)
-{
-    item_class = other.item_class;
-    return *this;
-}
+template class GClassRegistrator<&RotateContext::Registry>;
 
 // ---------------------------------------------------------------- RotateContextSelectorItem
 

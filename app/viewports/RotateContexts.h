@@ -13,37 +13,25 @@
 
 class CCmdUI;
 
-class RotateContext : public SelectionContext
+class RotateContext : public ManipulationToolAction<RotateContext>
 {
 public:
+    static constexpr const char* kName = "RotateContext";
     RotateContext();
     ~RotateContext() override;
 
-    void make_current() override;
-    GString getDefaultContext() const override { return GString("RotateContext"); }
-    bool isActive() override;
-
-    static const GMetaClass* SelectRotateContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetRotateContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetRotateContextFor(const GObject* item);
+    static const GMetaClass* SelectRotateContextFor(const GMetaClass* c) { return SelectFor(c); }
+    static AbstractContext* GetRotateContextFor(const GMetaClass* c) { return GetFor(c); }
+    static AbstractContext* GetRotateContextFor(const GObject* item) { return GetFor(item); }
     /// The registry of the rotate contexts by selector-item class.
-    static GMetaIndex& Index();
+    static GClassRegistry& Registry();
 
     APP_ACTION_FRAME_WITH_HELP()
 };
 
-/// Binds a rotate context class to a selector-item class while it lives.
-class RotateContextRegistrator
-{
-public:
-    RotateContextRegistrator(const GMetaClass* context_class, const GMetaClass* item_class);
-    ~RotateContextRegistrator();
-    RotateContextRegistrator(const RotateContextRegistrator&) = delete;
-    RotateContextRegistrator& operator=(const RotateContextRegistrator& other);
-
-private:
-    const GMetaClass* item_class;
-};
+/// Binds a rotate context class (first) to a selector-item class while it lives.
+using RotateContextRegistrator = GClassRegistrator<&RotateContext::Registry>;
+extern template class GClassRegistrator<&RotateContext::Registry>;
 
 /// The gizmo item of the rotate contexts: the rotate cursor over every part.
 class RotateContextSelectorItem : public ManipulatorSelectorItem

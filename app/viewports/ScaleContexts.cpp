@@ -52,54 +52,13 @@ ScaleContext::ScaleContext() = default;
 
 ScaleContext::~ScaleContext() = default;
 
-GMetaIndex& ScaleContext::Index()
+GClassRegistry& ScaleContext::Registry()
 {
-    static GMetaIndex index;
-    return index;
+    static GClassRegistry registry;
+    return registry;
 }
 
-const GMetaClass* ScaleContext::SelectScaleContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Select(Index(), item_class);
-}
-
-AbstractContext* ScaleContext::GetScaleContextFor(const GMetaClass* item_class)
-{
-    return ManipulationDispatch::Get(Index(), item_class);
-}
-
-AbstractContext* ScaleContext::GetScaleContextFor(const GObject* item)
-{
-    return item ? GetScaleContextFor(item->getMetaClass()) : nullptr;
-}
-
-void ScaleContext::make_current()
-{
-    ManipulationDispatch::MakeCurrent(Index(), *this);
-}
-
-bool ScaleContext::isActive()
-{
-    return ManipulationDispatch::IsActive(*this, "ScaleContext");
-}
-
-ScaleContextRegistrator::ScaleContextRegistrator(const GMetaClass* context_class,
-                                                 const GMetaClass* item_class)
-    : item_class(item_class)
-{
-    ManipulationDispatch::Bind(ScaleContext::Index(), context_class, item_class);
-}
-
-ScaleContextRegistrator::~ScaleContextRegistrator()
-{
-    ManipulationDispatch::Unbind(ScaleContext::Index(), item_class);
-}
-
-ScaleContextRegistrator& ScaleContextRegistrator::operator=(const ScaleContextRegistrator& other)
-{
-    item_class = other.item_class;
-    return *this;
-}
+template class GClassRegistrator<&ScaleContext::Registry>;
 
 // ---------------------------------------------------------------- ScaleContextSelectorItem
 

@@ -13,37 +13,25 @@
 
 class CCmdUI;
 
-class ScaleContext : public SelectionContext
+class ScaleContext : public ManipulationToolAction<ScaleContext>
 {
 public:
+    static constexpr const char* kName = "ScaleContext";
     ScaleContext();
     ~ScaleContext() override;
 
-    void make_current() override;
-    GString getDefaultContext() const override { return GString("ScaleContext"); }
-    bool isActive() override;
-
-    static const GMetaClass* SelectScaleContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetScaleContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetScaleContextFor(const GObject* item);
+    static const GMetaClass* SelectScaleContextFor(const GMetaClass* c) { return SelectFor(c); }
+    static AbstractContext* GetScaleContextFor(const GMetaClass* c) { return GetFor(c); }
+    static AbstractContext* GetScaleContextFor(const GObject* item) { return GetFor(item); }
     /// The registry of the scale contexts by selector-item class.
-    static GMetaIndex& Index();
+    static GClassRegistry& Registry();
 
     APP_ACTION_FRAME_WITH_HELP()
 };
 
-/// Binds a scale context class to a selector-item class while it lives.
-class ScaleContextRegistrator
-{
-public:
-    ScaleContextRegistrator(const GMetaClass* context_class, const GMetaClass* item_class);
-    ~ScaleContextRegistrator();
-    ScaleContextRegistrator(const ScaleContextRegistrator&) = delete;
-    ScaleContextRegistrator& operator=(const ScaleContextRegistrator& other);
-
-private:
-    const GMetaClass* item_class;
-};
+/// Binds a scale context class (first) to a selector-item class while it lives.
+using ScaleContextRegistrator = GClassRegistrator<&ScaleContext::Registry>;
+extern template class GClassRegistrator<&ScaleContext::Registry>;
 
 /// The gizmo item of the scale contexts: the scale cursor over every part.
 class ScaleContextSelectorItem : public ManipulatorSelectorItem

@@ -1,8 +1,10 @@
 #include "MathTestSupport.h"
 
 #include "math/GBox.h"
+#include "math/Quaternion.h"
 
 #include <sstream>
+#include <string>
 
 using namespace mathtest;
 
@@ -133,6 +135,17 @@ TEST(GBox, ConstructionAndVertices)
     EXPECT_NEAR(moved.getZlen(), 2.0, 1e-12);
     moved.setToUnit();
     EXPECT_EQ(moved.getZ(), Vector3D::Ez());
+}
+
+TEST(GBox, AFailedComparisonShowsTheOriginAndTheEdges)
+{
+    const GBox box(Vector3D(1, 2, 3), Vector3D(4, 0, 0), Vector3D(0, 5, 0), Vector3D(0, 0, 6));
+    const std::string shown = testing::PrintToString(box);
+    for (const char* value : {"1.000", "2.000", "3.000", "4.000", "5.000", "6.000"})
+        EXPECT_NE(shown.find(value), std::string::npos) << shown;
+    const std::string rotation = testing::PrintToString(Quaternion(0.5, 7, 8, 9));
+    EXPECT_EQ(rotation.rfind("0.5 ", 0), 0u) << rotation;
+    EXPECT_NE(rotation.find("9.000"), std::string::npos) << rotation;
 }
 
 TEST(GBox, TransformsMoveTheSolid)

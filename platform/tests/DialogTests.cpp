@@ -3,6 +3,7 @@
 #include "WinTestUtil.h"
 
 #include "data/WinTest.h"
+#include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -438,22 +439,16 @@ TEST(ModalDialog, MissingTemplateFails)
 
 // ---- message boxes -----------------------------------------------------------------------
 
-namespace
-{
-std::string gBoxText;
-int ScriptedNo(LPCSTR text, LPCSTR, UINT type)
-{
-    gBoxText = text;
-    return (type & MB_TYPEMASK) == MB_YESNO ? IDNO : 0;
-}
-} // namespace
-
 TEST(MessageBox, ScriptedAnswersAndTheHeadlessDefault)
 {
-    MrvSetMessageBoxHook(ScriptedNo);
-    EXPECT_EQ(MessageBox(nullptr, "Save changes?", "Morvane", MB_YESNO | MB_ICONQUESTION), IDNO);
-    EXPECT_EQ(gBoxText, "Save changes?");
-    MrvSetMessageBoxHook(nullptr);
+    {
+        const mrvtest::MessageBoxAnswer answer(
+            [](const mrvtest::MessageBoxSeen& box)
+            { return (box.type & MB_TYPEMASK) == MB_YESNO ? IDNO : 0; });
+        EXPECT_EQ(MessageBox(nullptr, "Save changes?", "Morvane", MB_YESNO | MB_ICONQUESTION),
+                  IDNO);
+        EXPECT_EQ(answer.texts(), std::vector<std::string>{"Save changes?"});
+    }
     // Without a display nobody can answer: the default button.
     EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_YESNOCANCEL | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(MessageBox(nullptr, "x", "y", MB_OKCANCEL), IDOK);

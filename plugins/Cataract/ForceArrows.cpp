@@ -7,6 +7,8 @@
 #include "image/Colors.h"
 #include "math/Matrix3D.h"
 
+#include <utility>
+
 namespace
 {
 const RGB_Color kForceGravNormal(0, 160, 96), kForceGravSelected(32, 192, 128);
@@ -75,6 +77,17 @@ void ForceArrows::write(opstream& os) const
         written->shouldWrite(true);
         os.writeStreamable(written);
         written->shouldWrite(false);
+    }
+}
+
+void ForceArrows::write_forces(opstream& os, float gravity, float wind) const
+{
+    const Vector3D none(0, 0, 0);
+    for (const auto& [arrow, strength] :
+         {std::pair(this->gravity(), gravity), std::pair(this->wind(), wind)})
+    {
+        const Vector3D at = arrow ? arrow->get_pos() : none;
+        os << strength << int32_t(Shown(arrow)) << at.x << at.y << at.z;
     }
 }
 

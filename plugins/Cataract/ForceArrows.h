@@ -40,6 +40,9 @@ public:
 
     /// Both arrows, a default one in place of one that is gone.
     void write(opstream& os) const;
+    /// For gravity, then wind: the strength, the shown flag and the arrow's
+    /// position (0, 0, 0 for one that is gone).
+    void write_forces(opstream& os, float gravity, float wind) const;
     /// With `stored` both arrows are read (made first where gone); then the
     /// live ones are bound to the owner.
     void read(ipstream& is, bool stored, G3D_Object& owner);

@@ -25,13 +25,13 @@ template <class Owner> struct ParticleSceneWatch
                 G3D_Object::UnRegisterCallback(reason, &ObjectChanged, &owner);
         if (on)
         {
-            ZMatrix::RegisterCallback(0, &SkinDone, &owner);
+            ZMatrix::RegisterCallback(ZMatrix::skin_rebuilt, &SkinDone, &owner);
             ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
                                                     rendering_begins, &owner);
         }
         else
         {
-            ZMatrix::UnRegisterCallback(0, &SkinDone, &owner);
+            ZMatrix::UnRegisterCallback(ZMatrix::skin_rebuilt, &SkinDone, &owner);
             ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
                                                       rendering_begins, &owner);
         }

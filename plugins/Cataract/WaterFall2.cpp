@@ -113,8 +113,6 @@ WaterFall2::WaterFall2()
       WF2_EMITTER_TRACK(m_psg_msv_track, m_psg_msv), WF2_TRACK(m_grav_track, m_grav),
       WF2_TRACK(m_wind_track, m_wind)
 {
-    m_start_state.frame = 0;
-    m_state.frame = 0;
     m_psys.air_drag = 0.1f;
     m_psys.contact_distance = 1.0f;
     m_psys.rest_speed = 1.0f;
@@ -302,18 +300,7 @@ std::vector<G3D_Object*> WaterFall2::bc_objects() const
     return out;
 }
 
-// --- river and splashes --------------------------------------------------------------------
-
-RiverSurface* WaterFall2::get_river() const
-{
-    return m_river.get();
-}
-
-void WaterFall2::set_river(RiverSurface* river)
-{
-    m_river = river;
-    m_rebuild = true;
-}
+// --- splashes ------------------------------------------------------------------------------
 
 void WaterFall2::add_splash(float time, const vec3f& position, const vec3f& velocity)
 {
@@ -357,15 +344,11 @@ void WaterFall2::go_to_frame(long frame, GAnimationTrack::Field field)
     RenderableObject::go_to_frame(frame, field);
     if (!m_callbacks_on)
         return;
-    m_arrows.go_to_frame(frame, field);
-    const Matrix3D back = make_global().get_rotate().inversed();
-    m_psys.gravity = ForceArrows::Force(getGravObj(), back, m_grav);
-    m_psys.wind = ForceArrows::Force(getWindObj(), back, m_wind);
+    forces_to_frame(*this, frame, field);
     for (const BCEntry& e : m_bc_objects)
         if (G3D_Object* o = e.object.get())
             o->go_to_frame(frame, field);
-    for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
-        o->update_transform(int32_t(frame));
+    collisions_to_frame(int32_t(frame));
 }
 
 // --- computation ----------------------------------------------------------------------------
@@ -413,11 +396,8 @@ void WaterFall2::rebuild()
     }
     for (size_t i = built.size(); i-- > 0;)
         m_psys.bc_objects.append(built[i]);
-    const int32_t now = CurrentFrame();
-    for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
-        o->update_transform(now);
-    m_start_state.reset(0, ParticleArray::kNoFrame);
-    m_state.reset(0, ParticleArray::kNoFrame);
+    collisions_to_frame(CurrentFrame());
+    forget_particles();
 }
 
 bool WaterFall2::run_in(PSysCallBackData& data)
@@ -474,13 +454,7 @@ void WaterFall2::write(opstream& os)
     os << m_foam_ambient << m_foam_diffuse << m_foam_specular << m_foam_power << m_foam_opacity
        << m_foam_color;
     os << m_visual_size << int32_t(m_wireframe);
-    const Vector3D none(0, 0, 0);
-    os << m_grav << int32_t(getDrawGrav());
-    const Vector3D grav = getGravObj() ? getGravObj()->get_pos() : none;
-    os << grav.x << grav.y << grav.z;
-    os << m_wind << int32_t(getDrawWind());
-    const Vector3D wind = getWindObj() ? getWindObj()->get_pos() : none;
-    os << wind.x << wind.y << wind.z;
+    write_forces(os);
     os << m_land_friction << m_land_bounce << m_water_friction << m_water_bounce;
     os << m_psys.air_drag << m_psys.life_time << m_psys.substeps << m_psys.fps;
     os << m_psys.foam_decay << m_psys.foam_gain;
@@ -490,9 +464,8 @@ void WaterFall2::write(opstream& os)
     os << m_psg.m_creation_offset << m_psg.m_appear_period << m_psg.m_psg_msv;
     os << int32_t(m_splashes_on) << m_splash_probability << m_splash_size0 << m_splash_size1;
     os << m_splash_opacity << m_splash_life_time << m_splash_height;
-    os.writePointer(get_river());
-    os << m_wave_probability << m_wave_amplitude << m_wave_phase_speed << m_wave_length;
-    os << m_wave_period << m_wave_radius << m_terminal_velocity << m_wave_life_time;
+    write_river(os);
+    os << m_terminal_velocity << m_wave_life_time;
     remove_nonBC_objects();
     os << int32_t(m_bc_objects.size());
     for (const BCEntry& e : m_bc_objects)
@@ -552,22 +525,11 @@ void WaterFall2::read(ipstream& is)
     length(m_splash_size1);
     is >> m_splash_opacity >> m_splash_life_time;
     length(m_splash_height);
-    m_river = is.readPointer<RiverSurface>();
-    is >> m_wave_probability;
-    length(m_wave_amplitude);
-    length(m_wave_phase_speed);
-    length(m_wave_length);
-    is >> m_wave_period;
-    length(m_wave_radius);
+    read_river(is, scale);
     length(m_terminal_velocity);
     if (version >= 2)
         is >> m_wave_life_time;
-    int32_t n = 0;
-    is >> n;
-    is.check();
-    if (n < 0)
-        throw InvalidPStream_Exception("WaterFall2: a negative number of collision objects");
-    is.checkCount(uint64_t(n));
+    const int32_t n = ReadCollisionCount(is, "WaterFall2");
     // The stored list replaces the one the constructor took from the scene.
     m_bc_objects.clear();
     for (int32_t i = 0; i < n; ++i)

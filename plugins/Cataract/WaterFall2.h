@@ -12,7 +12,7 @@
 // that only grows.
 #pragma once
 
-#include "ForceArrows.h"
+#include "ParticleEmitterBase.h"
 #include "WaterFall2Emitter.h"
 #include "psys/PSys.h"
 
@@ -44,7 +44,7 @@ struct WF2Splash
     vec3f velocity;
 };
 
-class WaterFall2 : public RenderableObject, public PSysCallBack
+class WaterFall2 : public RenderableObject, public ParticleEmitterBase<WF2Particle>
 {
 public:
     static constexpr uint8_t kRecordVersion = 5;
@@ -84,14 +84,6 @@ public:
     static void DrawSymbolArrow(GRenderer& renderer, const Vector3D& p, const Vector3D& q,
                                 const Vector3D& side = Vector3D(0, 0, 1));
 
-    // --- arrows ---------------------------------------------------------------------
-    DirArrow* getGravObj() const { return m_arrows.gravity(); }
-    DirArrow* getWindObj() const { return m_arrows.wind(); }
-    int getDrawGrav() const { return ForceArrows::Shown(getGravObj()); }
-    int getDrawWind() const { return ForceArrows::Shown(getWindObj()); }
-    void setDrawGrav(int on) { ForceArrows::Show(getGravObj(), on); }
-    void setDrawWind(int on) { ForceArrows::Show(getWindObj(), on); }
-
     // --- collision objects -------------------------------------------------------------
     /// The live meshes, last entry first; drops the others from the set.
     void get_BC_objects(GCollection* out);
@@ -102,10 +94,6 @@ public:
     /// The entries in the set's order (null for one that is gone).
     std::vector<G3D_Object*> bc_objects() const;
 
-    // --- river -------------------------------------------------------------------------
-    RiverSurface* get_river() const;
-    void set_river(RiverSurface* river);
-
     // --- splashes -------------------------------------------------------------------
     void add_splash(float time, const vec3f& position, const vec3f& velocity);
     void clear_splashes() { m_splashes.clear(); }
@@ -114,12 +102,9 @@ public:
     const std::vector<WF2Splash>& splashes() const { return m_splashes; }
 
     // --- rebuilding, frames and call-backs ------------------------------------------------
-    void setRebuild() { m_rebuild = true; }
-    bool getRebuild() const { return m_rebuild; }
     /// Registers (on) or unregisters the waterfall's object and terrain
     /// call-backs, which mark it for rebuilding.
     void attach_callbacks(bool on);
-    bool callbacks_attached() const { return m_callbacks_on; }
     /// The scene part, then (with the call-backs attached) the arrows and
     /// the engine's gravity and wind in the particle frame.
     void go_to_frame(long frame, GAnimationTrack::Field field) override;
@@ -169,10 +154,11 @@ public:
 
     G_DECLARE_META()
 
+    /// The particles of the frame last computed, not the object's state.
+    using ParticleEmitterBase<WF2Particle>::m_state;
+
     // The parameters, public for the pages and the plug-ins that build
     // waterfalls.
-    ParticleArray m_start_state;
-    ParticleArray m_state;
     int m_splashes_on = 1;
     float m_splash_probability = 0.2f;
     float m_splash_size0 = 15.0f;
@@ -180,19 +166,8 @@ public:
     float m_splash_opacity = 0.05f;
     float m_splash_life_time = 25.0f;
     float m_splash_height = 25.0f;
-    float m_wave_probability = 0.3f;
-    float m_wave_amplitude = 0.25f;
-    float m_wave_phase_speed = 1.0f;
-    float m_wave_length = 1.0f;
-    float m_wave_period = 1.0f;
-    float m_wave_radius = 0.0f;
     float m_terminal_velocity = 5.0f;
-    float m_wave_life_time = 1.0f;
-    int m_wireframe = 0;
-    PSys m_psys;
     WaterFall2Emitter m_psg;
-    float m_land_friction = 0.1f;
-    float m_land_bounce = 0.1f;
     float m_water_friction = 10.0f;
     float m_water_bounce = 0.5f;
     float m_ambient = 0.3f;
@@ -208,8 +183,6 @@ public:
     GFColor m_foam_color{1.0f, 1.0f, 1.0f};
     float m_foam_opacity = 0.8f;
     float m_visual_size = 5.0f;
-    float m_grav = 10.0f;
-    float m_wind = 0.0f;
 
     OwnerBoundTrack<GDoubleAnimationTrack, WaterFall2> m_psg_num_track;
     OwnerBoundTrack<GSUSDoubleAnimationTrack, WaterFall2> m_psg_v0_track;
@@ -255,14 +228,8 @@ private:
     /// computes the shown waterfall's particles of the current frame.
     static void WF2RenderingBegCallBack(GCallBackReason reason, void* info, void* client);
 
-    TGPointer<RiverSurface> m_river;
     std::vector<BCEntry> m_bc_objects;
     std::vector<WF2Splash> m_splashes;
-    bool m_rebuild = true;
-    ForceArrows m_arrows;
-    bool m_callbacks_on = false;
-    /// The report of the computation that runs, else null.
-    RenderingProgress* m_progress = nullptr;
     /// The preparation that runs, else null.
     WF2Prepared* m_preparing = nullptr;
     /// What filled drawings draw; null when nothing is prepared.

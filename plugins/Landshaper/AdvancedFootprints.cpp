@@ -346,7 +346,7 @@ void AdvancedFootprints::collect_footprints(ProjectableMesh& mesh, Area& area)
     ContentsList* list = area.get_contents_list();
     for (long k = 0; list && k < list->getCount(); ++k)
         if (auto* garden = g_cast<GardenerContents>(list->at(k)))
-            garden->draw_garden(renderer, RendererType(0), &mesh, &area);
+            garden->draw_garden(renderer, RendererType::BoundingBoxes, &mesh, &area);
 }
 
 void AdvancedFootprints::apply()

@@ -18,7 +18,6 @@
 #include <vector>
 
 class GMetaClass;
-class GMetaIndex;
 class ProjectableBrokenLine3D;
 
 namespace SkeletonNodeHits
@@ -160,43 +159,34 @@ public:
     APP_ACTION_FRAME_WITH_HELP()
 };
 
-class MoveNodesSkeletonEditorContext : public SelectionContext
+class MoveNodesSkeletonEditorContext : public ManipulationToolAction<MoveNodesSkeletonEditorContext>
 {
 public:
+    static constexpr const char* kName = "MoveNodesSkeletonEditorContext";
     MoveNodesSkeletonEditorContext();
     ~MoveNodesSkeletonEditorContext() override;
 
-    /// With visibly selected objects the registered context of the selected
-    /// item (nothing when there is none); else this context as a selection
-    /// tool.
-    void make_current() override;
-    /// Also while a context whose default context is this one is current.
-    bool isActive() override;
     GString getDefaultContext() const override { return GString("SelectionContext"); }
 
-    /// The registered context class, or null (also for a null class).
-    static const GMetaClass* SelectMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class);
-    /// The context manager's object of the registered class, or null.
-    static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class);
-    static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GObject* item);
-    /// The index of move-nodes contexts by selector-item class.
-    static GMetaIndex& Index();
+    static const GMetaClass* SelectMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class)
+    {
+        return SelectFor(item_class);
+    }
+    static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GMetaClass* item_class)
+    {
+        return GetFor(item_class);
+    }
+    static AbstractContext* GetMoveNodesSkeletonEditorContextFor(const GObject* item)
+    {
+        return GetFor(item);
+    }
+    /// The registry of move-nodes contexts by selector-item class.
+    static GClassRegistry& Registry();
 
     APP_ACTION_FRAME_WITH_HELP()
 };
 
-/// Binds a move-nodes context class to a selector-item class while it lives.
-class MoveNodesSkeletonEditorContextRegistrator
-{
-public:
-    MoveNodesSkeletonEditorContextRegistrator(const GMetaClass* context_class,
-                                              const GMetaClass* item_class);
-    ~MoveNodesSkeletonEditorContextRegistrator();
-    MoveNodesSkeletonEditorContextRegistrator(const MoveNodesSkeletonEditorContextRegistrator&) =
-        delete;
-    MoveNodesSkeletonEditorContextRegistrator&
-    operator=(const MoveNodesSkeletonEditorContextRegistrator& other);
-
-private:
-    const GMetaClass* item_class;
-};
+/// Binds a move-nodes context class (first) to a selector-item class while it lives.
+using MoveNodesSkeletonEditorContextRegistrator =
+    GClassRegistrator<&MoveNodesSkeletonEditorContext::Registry>;
+extern template class GClassRegistrator<&MoveNodesSkeletonEditorContext::Registry>;

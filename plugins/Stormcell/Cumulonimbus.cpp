@@ -172,7 +172,7 @@ void Cumulonimbus::prepare_cloud(bool set_lights)
 void Cumulonimbus::draw(GRenderer& r, RendererType type)
 {
     if (int(type) < 3)
-        G3D_Object::draw(r, RendererType(0));
+        G3D_Object::draw(r, RendererType::BoundingBoxes);
     else if (rendering_for_shadow_map(r))
         draw_shadow(r);
 }

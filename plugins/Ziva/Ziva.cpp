@@ -68,8 +68,7 @@ Ziva::Ziva()
       ZIVA_TRACK(m_psg_v0), ZIVA_TRACK(m_psg_dv0), ZIVA_TRACK(m_psg_w0), ZIVA_TRACK(m_psg_dw0),
       ZIVA_TRACK(m_psg_a0), ZIVA_TRACK(m_psg_msv), ZIVA_TRACK(m_grav), ZIVA_TRACK(m_wind)
 {
-    m_start_state.frame = 0;
-    m_state.frame = 0;
+    m_wave_probability = 0.5f;
     m_psys.mode = 0;
     m_psys.air_drag = 0.1f;
     m_psys.contact_distance = 1.0f;
@@ -194,19 +193,6 @@ std::vector<G3D_Object*> Ziva::bc_objects() const
     return out;
 }
 
-// --- river ---------------------------------------------------------------------------------
-
-RiverSurface* Ziva::get_river() const
-{
-    return m_river.get();
-}
-
-void Ziva::set_river(RiverSurface* river)
-{
-    m_river = river;
-    m_rebuild = true;
-}
-
 // --- call-backs and frames ---------------------------------------------------------------
 
 void Ziva::attach_callbacks(bool on)
@@ -231,18 +217,14 @@ void Ziva::go_to_frame(long frame, GAnimationTrack::Field field)
     ParametricMesh::go_to_frame(frame, field);
     if (!m_callbacks_on)
         return;
-    m_arrows.go_to_frame(frame, field);
-    const Matrix3D back = make_global().get_rotate().inversed();
-    m_psys.gravity = ForceArrows::Force(getGravObj(), back, m_grav);
-    m_psys.wind = ForceArrows::Force(getWindObj(), back, m_wind);
+    forces_to_frame(*this, frame, field);
     for (const TGPointer<G3D_Object>& e : m_bc_objects)
         if (G3D_Object* o = e.get())
             o->go_to_frame(frame, field);
     // The collision frames take the plane's place without its scale from
     // the matrix as it stands; the matrix itself is never touched, so its
     // z scale stays what it was.
-    for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
-        o->update_transform(int32_t(frame));
+    collisions_to_frame(int32_t(frame));
 }
 
 // --- computation -------------------------------------------------------------------------
@@ -295,11 +277,8 @@ void Ziva::rebuild()
         m_psys.bc_objects.append(new ZivaRiverBCObject(this, river));
     for (size_t i = built.size(); i-- > 0;)
         m_psys.bc_objects.append(built[i]);
-    const int32_t now = CurrentFrame();
-    for (BCObject* o = m_psys.bc_objects.first(); o; o = o->next)
-        o->update_transform(now);
-    m_start_state.reset(0, ZivaParticleArray::kNoFrame);
-    m_state.reset(0, ZivaParticleArray::kNoFrame);
+    collisions_to_frame(CurrentFrame());
+    forget_particles();
 }
 
 bool Ziva::run_up(PSysCallBackData& data)
@@ -355,18 +334,13 @@ void Ziva::write(opstream& os)
     m_arrows.write(os);
     os << int32_t(m_psys.mode) << m_opacity << m_color << m_visual_size << m_visual_time
        << int32_t(m_wireframe);
-    const Vector3D none(0, 0, 0);
-    const Vector3D grav = getGravObj() ? getGravObj()->get_pos() : none;
-    os << m_grav << int32_t(getDrawGrav()) << grav.x << grav.y << grav.z;
-    const Vector3D wind = getWindObj() ? getWindObj()->get_pos() : none;
-    os << m_wind << int32_t(getDrawWind()) << wind.x << wind.y << wind.z;
+    write_forces(os);
     os << m_land_friction << m_land_bounce << m_psys.air_drag << m_psys.life_time << m_psys.substeps
        << m_psys.fps << m_psys.contact_distance << m_psys.rest_speed;
     os << m_psg_v0 << m_psg_dv0 << m_psg_w0 << m_psg_dw0 << m_psg_a0;
     os << m_first_frame << m_last_frame << m_seed << m_psg_num << m_psg_msv;
-    os.writePointer(get_river());
-    os << m_wave_probability << m_wave_amplitude << m_wave_phase_speed << m_wave_length
-       << m_wave_period << m_wave_radius << m_wave_life_time;
+    write_river(os);
+    os << m_wave_life_time;
     remove_nonBC_objects();
     os << int32_t(m_bc_objects.size());
     for (const TGPointer<G3D_Object>& e : m_bc_objects)
@@ -412,21 +386,10 @@ void Ziva::read(ipstream& is)
     length(m_psg_dv0);
     is >> m_psg_w0 >> m_psg_dw0 >> m_psg_a0;
     is >> m_first_frame >> m_last_frame >> m_seed >> m_psg_num >> m_psg_msv;
-    m_river = is.readPointer<RiverSurface>();
-    is >> m_wave_probability;
-    length(m_wave_amplitude);
-    length(m_wave_phase_speed);
-    length(m_wave_length);
-    is >> m_wave_period;
-    length(m_wave_radius);
+    read_river(is, scale);
     if (version >= 3)
         is >> m_wave_life_time;
-    int32_t n = 0;
-    is >> n;
-    is.check();
-    if (n < 0)
-        throw InvalidPStream_Exception("Ziva: a negative number of collision objects");
-    is.checkCount(uint64_t(n));
+    const int32_t n = ReadCollisionCount(is, "Ziva");
     m_bc_objects.clear();
     for (int32_t i = 0; i < n; ++i)
         m_bc_objects.emplace_back(is.readPointer<G3D_Object>());

@@ -15,7 +15,7 @@
 
 #include "ZivaEmitter.h"
 
-#include "plugins/Cataract/ForceArrows.h"
+#include "plugins/Cataract/ParticleEmitterBase.h"
 #include "plugins/Cataract/psys/PSys.h"
 
 #include "animation/GDoubleAnimation.h"
@@ -32,7 +32,7 @@ class GCollection;
 class RenderingProgress;
 class RiverSurface;
 
-class Ziva : public ParametricMesh, public ZivaPSysCallBack
+class Ziva : public ParametricMesh, public ParticleEmitterBase<ZivaParticle>
 {
 public:
     static constexpr uint8_t kRecordVersion = 5;
@@ -72,14 +72,6 @@ public:
     void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
                                   unsigned flags) override;
 
-    // --- arrows ---------------------------------------------------------------------
-    DirArrow* getGravObj() const { return m_arrows.gravity(); }
-    DirArrow* getWindObj() const { return m_arrows.wind(); }
-    int getDrawGrav() const { return ForceArrows::Shown(getGravObj()); }
-    int getDrawWind() const { return ForceArrows::Shown(getWindObj()); }
-    void setDrawGrav(int on) { ForceArrows::Show(getGravObj(), on); }
-    void setDrawWind(int on) { ForceArrows::Show(getWindObj(), on); }
-
     // --- collision objects -----------------------------------------------------------
     /// Drops the entries that are not meshes, then inserts the rest last
     /// first.
@@ -91,16 +83,8 @@ public:
     /// The entries in order (null for one that is gone).
     std::vector<G3D_Object*> bc_objects() const;
 
-    // --- river -----------------------------------------------------------------------
-    RiverSurface* get_river() const;
-    /// Binds the river (or none) and marks the rain for rebuilding.
-    void set_river(RiverSurface* river);
-
     // --- rebuilding, frames and call-backs ---------------------------------------------
-    void setRebuild() { m_rebuild = true; }
-    bool getRebuild() const { return m_rebuild; }
     void attach_callbacks(bool on);
-    bool callbacks_attached() const { return m_callbacks_on; }
     /// The scene part, then (with the call-backs attached) the arrows, the
     /// engine's gravity and wind in the plane's frame, the collision
     /// objects and the engine's collision list.
@@ -127,21 +111,16 @@ public:
 
     G_DECLARE_META()
 
+    /// The particles of the frame last computed, not the object's state.
+    using ParticleEmitterBase<ZivaParticle>::m_state;
+
     // The parameters, public for the pages and the tests.
-    ZivaPSys m_psys;
     ZivaEmitter m_psg;
-    ZivaParticleArray m_start_state;
-    ZivaParticleArray m_state;
     float m_opacity = 0.2f;
     GFColor m_color{1.0f, 1.0f, 1.0f};
     float m_visual_size = 1.0f;
     float m_visual_time = 1.0f;
-    int m_wireframe = 0;
     float m_clip_size = 0.1f;
-    float m_grav = 10.0f;
-    float m_wind = 0.0f;
-    float m_land_friction = 0.1f;
-    float m_land_bounce = 0.1f;
     float m_psg_v0 = 0.0f;
     float m_psg_dv0 = 0.0f;
     float m_psg_w0 = 90.0f;
@@ -152,13 +131,6 @@ public:
     int32_t m_last_frame = 1000;
     int32_t m_seed = 0xA5A5A5;
     int32_t m_psg_num = 100;
-    float m_wave_probability = 0.5f;
-    float m_wave_amplitude = 0.25f;
-    float m_wave_phase_speed = 1.0f;
-    float m_wave_length = 1.0f;
-    float m_wave_period = 1.0f;
-    float m_wave_radius = 0.0f;
-    float m_wave_life_time = 1.0f;
     float m_ambient = 0.3f;
     float m_diffuse = 0.7f;
     float m_specular = 0.7f;
@@ -185,11 +157,5 @@ private:
     bool run_up(PSysCallBackData& data);
     static void ZivaRenderingBegCallBack(GCallBackReason reason, void* info, void* client);
 
-    TGPointer<RiverSurface> m_river;
     std::vector<TGPointer<G3D_Object>> m_bc_objects;
-    ForceArrows m_arrows;
-    bool m_rebuild = true;
-    bool m_callbacks_on = false;
-    /// The report of the computation or drawing that runs, else null.
-    RenderingProgress* m_progress = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "Ziva.h"
 
+#include "plugins/Vevuz/RiverSurface.h"
+
 RiverSurface* ZivaAssignRiverCommand::river_of(G3D_Object* object) const
 {
     auto* z = g_cast<Ziva>(object);

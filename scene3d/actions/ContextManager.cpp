@@ -256,24 +256,13 @@ WorldViewPort* AbstractDraggingContext::get_viewport() const
     return m_viewport;
 }
 
-GMetaIndex& ContextManager::DragDropIndex()
+GClassRegistry& ContextManager::DragDropRegistry()
 {
-    static GMetaIndex index;
-    return index;
+    static GClassRegistry registry;
+    return registry;
 }
 
-AbstractDragDropContextRegistrator::AbstractDragDropContextRegistrator(
-    const GMetaClass& contextClass, const GMetaClass& objectClass)
-    : m_objectClass(objectClass)
-{
-    GMetaData(ContextManager::DragDropIndex(), objectClass)
-        .setPtr(const_cast<GMetaClass*>(&contextClass));
-}
-
-AbstractDragDropContextRegistrator::~AbstractDragDropContextRegistrator()
-{
-    GMetaData(ContextManager::DragDropIndex(), m_objectClass).removeData();
-}
+template class GClassRegistrator<&ContextManager::DragDropRegistry>;
 
 // ---------------------------------------------------------------- manager
 
@@ -343,9 +332,7 @@ void ContextManager::activate_context(const GString& class_name, bool redraw)
 
 const GMetaClass* ContextManager::SelectAbstractDragDropContextFor(const GMetaClass* objectClass)
 {
-    if (!objectClass)
-        return nullptr;
-    return static_cast<const GMetaClass*>(GMetaData(DragDropIndex(), *objectClass).getPtr());
+    return DragDropRegistry().select(objectClass);
 }
 
 AbstractDragDropContext*

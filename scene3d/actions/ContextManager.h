@@ -5,6 +5,7 @@
 // manager is also the system's action manager.
 #pragma once
 
+#include "base/GClassRegistry.h"
 #include "base/Geometry.h"
 #include "platform/mfc/afxcmd.h"
 #include "scene3d/actions/AbstractAction.h"
@@ -14,7 +15,6 @@
 #include <vector>
 
 class GEnhancedMenu;
-class GMetaIndex;
 class GRenderer;
 class SelectorItemList;
 class WorldViewPort;
@@ -154,21 +154,6 @@ public:
     G_DECLARE_META()
 };
 
-/// Declares the drag-and-drop context of a dropped object class.
-class AbstractDragDropContextRegistrator
-{
-public:
-    AbstractDragDropContextRegistrator(const GMetaClass& contextClass,
-                                       const GMetaClass& objectClass);
-    ~AbstractDragDropContextRegistrator();
-    AbstractDragDropContextRegistrator(const AbstractDragDropContextRegistrator&) = delete;
-    AbstractDragDropContextRegistrator&
-    operator=(const AbstractDragDropContextRegistrator&) = delete;
-
-private:
-    const GMetaClass& m_objectClass;
-};
-
 class ContextManager : public ActionManager
 {
 public:
@@ -259,7 +244,8 @@ public:
     static const GMetaClass* SelectAbstractDragDropContextFor(const GMetaClass* objectClass);
     static AbstractDragDropContext* GetAbstractDragDropContextFor(const GMetaClass* objectClass);
     static AbstractDragDropContext* GetAbstractDragDropContextFor(const GObject* object);
-    static GMetaIndex& DragDropIndex();
+    /// The registry of the drag-and-drop contexts by dropped object class.
+    static GClassRegistry& DragDropRegistry();
 
     G_DECLARE_META()
 
@@ -271,6 +257,10 @@ private:
     std::vector<AbstractContext*> m_background;
     static TGPointer<AbstractContext> CurrentContext;
 };
+
+/// Declares the drag-and-drop context (first) of a dropped object class.
+using AbstractDragDropContextRegistrator = GClassRegistrator<&ContextManager::DragDropRegistry>;
+extern template class GClassRegistrator<&ContextManager::DragDropRegistry>;
 
 /// A rule table row: a dropped class and its kind (0 accept, 1 accept with
 /// the extended rules, 2 refuse); a row with a null class ends the table.

@@ -1,5 +1,6 @@
 #include "scene3d/actions/UndoBuffer.h"
 
+#include "base/Check.h"
 #include "scene3d/Scene3DModule.h"
 #include "scene3d/actions/AbstractCommand.h"
 
@@ -92,6 +93,8 @@ void UndoBuffer::Undo()
     if (AbstractCommand* command = get_command(m_current))
         command->undo();
     --m_current;
+    // Undoing never adds or drops an entry.
+    MRV_CHECK_GE(m_current, -1);
 }
 
 void UndoBuffer::Redo()
@@ -101,6 +104,7 @@ void UndoBuffer::Redo()
     if (AbstractCommand* command = get_command(m_current + 1))
         command->redo();
     ++m_current;
+    MRV_CHECK_LT(m_current, getCount());
 }
 
 GString UndoBuffer::get_UndoCmdName() const

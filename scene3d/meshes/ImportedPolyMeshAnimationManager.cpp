@@ -25,6 +25,11 @@ constexpr uint8_t kVersion = 1;
 constexpr long kMeshListStep = 4;
 constexpr int kFrameDigits = 4;
 const char* const kFrameExtension = ".mrvmesh";
+/// The file-number track: its type record and its owner's accessors.
+const char* const kFileNumberTrack = "ImportedPolyMeshAnimationManager_m_file_number_track";
+constexpr TrackAccessors<&ImportedPolyMeshAnimationManager::get_file_number,
+                         &ImportedPolyMeshAnimationManager::set_file_number>
+    kFileNumberAccessors;
 
 /// The frame number of a name's second extension (".0012"); 0 when it
 /// starts with no digit.
@@ -81,33 +86,10 @@ bool NextBlock(ipstream& is, RawMeshBlock& block)
 }
 } // namespace
 
-// --- the track -----------------------------------------------------------------------------
-
-ImportedPolyMeshFileNumberTrack::ImportedPolyMeshFileNumberTrack(
-    ImportedPolyMeshAnimationManager& owner)
-    : GDoubleAnimationTrack(owner), m_owner(owner)
-{
-}
-
-const char* ImportedPolyMeshFileNumberTrack::getTrackNameForTypeInfo_() const
-{
-    return "ImportedPolyMeshAnimationManager_m_file_number_track";
-}
-
-void ImportedPolyMeshFileNumberTrack::apply_to_object(const GDoubleAnimatableParameter& key)
-{
-    m_owner.set_file_number(key.value);
-}
-
-void ImportedPolyMeshFileNumberTrack::read_from_object(GDoubleAnimatableParameter& key)
-{
-    key.value = m_owner.get_file_number();
-}
-
 // --- the manager ---------------------------------------------------------------------------
 
 ImportedPolyMeshAnimationManager::ImportedPolyMeshAnimationManager()
-    : m_meshes(kMeshListStep), m_file_number_track(*this)
+    : m_meshes(kMeshListStep), m_file_number_track(*this, kFileNumberTrack, kFileNumberAccessors)
 {
     follow_frames();
 }
@@ -120,7 +102,8 @@ ImportedPolyMeshAnimationManager::ImportedPolyMeshAnimationManager(const GFile& 
 }
 
 ImportedPolyMeshAnimationManager::ImportedPolyMeshAnimationManager(StreamableInit init)
-    : G3D_Object(init), m_meshes(kMeshListStep), m_file_number_track(*this)
+    : G3D_Object(init), m_meshes(kMeshListStep),
+      m_file_number_track(*this, kFileNumberTrack, kFileNumberAccessors)
 {
     follow_frames();
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "animation/GDoubleAnimation.h"
+#include "animation/OwnerBoundTrack.h"
 #include "base/GFile.h"
 #include "base/TGVector.h"
 #include "scene3d/G3D_Object.h"
@@ -22,17 +23,8 @@ class PolyMesh;
 class ImportedPolyMeshAnimationManager;
 
 /// The file number for the current frame, applied to its manager.
-class ImportedPolyMeshFileNumberTrack : public GDoubleAnimationTrack
-{
-public:
-    explicit ImportedPolyMeshFileNumberTrack(ImportedPolyMeshAnimationManager& owner);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GDoubleAnimatableParameter& key) override;
-    void read_from_object(GDoubleAnimatableParameter& key) override;
-
-private:
-    ImportedPolyMeshAnimationManager& m_owner;
-};
+using ImportedPolyMeshFileNumberTrack =
+    OwnerBoundTrack<GDoubleAnimationTrack, ImportedPolyMeshAnimationManager>;
 
 class ImportedPolyMeshAnimationManager : public G3D_Object
 {

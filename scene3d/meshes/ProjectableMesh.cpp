@@ -116,16 +116,16 @@ ProjectableMesh::~ProjectableMesh()
 namespace
 {
 /// The meshes that follow the height fields.
-GCallBackList& Followers()
+GClassCallBacks& Followers()
 {
-    static GCallBackList* list = new GCallBackList; // outlives static objects
+    static GClassCallBacks* list = new GClassCallBacks; // outlives static objects
     return *list;
 }
 } // namespace
 
 void ProjectableMesh::register_callbacks()
 {
-    Followers().attach_callback(&ChangeCallback, GAnyReason, this);
+    Followers().attach(GAnyReason, &ChangeCallback, this);
     m_callbacks = true;
 }
 
@@ -133,13 +133,13 @@ void ProjectableMesh::unregister_callbacks()
 {
     if (!m_callbacks)
         return;
-    Followers().detach_callback(&ChangeCallback, GAnyReason, this);
+    Followers().detach(GAnyReason, &ChangeCallback, this);
     m_callbacks = false;
 }
 
 void ProjectableMesh::HeightFieldsChanged()
 {
-    Followers().call(0);
+    Followers().call(0, nullptr);
 }
 
 void ProjectableMesh::ChangeCallback(GCallBackReason, void*, void* data)

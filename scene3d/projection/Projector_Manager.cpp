@@ -25,30 +25,26 @@ const double kRadPerDeg = 0.017453292519943295;
 
 // --- tracks -----------------------------------------------------------------------------------
 
-ProjectorCenterTrack::ProjectorCenterTrack(Projector_Manager& owner)
-    : GVector3DAnimationTrack(owner), m_owner(owner)
+namespace
 {
-}
-
-const char* ProjectorCenterTrack::getTrackNameForTypeInfo_() const
+using CenterKey = ProjectorCenterTrack::Key;
+void TakeProjectorCenter(const Projector_Manager& owner, CenterKey& key)
 {
-    return "Projector_Manager_m_center_track";
+    // The centre is worked out through the global matrix, which the
+    // manager may bring up to date.
+    key.value = const_cast<Projector_Manager&>(owner).get_center();
 }
-
-void ProjectorCenterTrack::apply_to_object(const GVector3DAnimatableParameter& key)
+void ApplyProjectorCenter(Projector_Manager& owner, const CenterKey& key)
 {
-    m_owner.set_center(key.value);
+    owner.set_center(key.value);
 }
-
-void ProjectorCenterTrack::read_from_object(GVector3DAnimatableParameter& key)
-{
-    key.value = m_owner.get_center();
-}
+} // namespace
 
 // --- construction -----------------------------------------------------------------------------
 
 #define PM_TRACKS                                                                                  \
-    m_center_track(*this),                                                                         \
+    m_center_track(*this, "Projector_Manager_m_center_track", &TakeProjectorCenter,                \
+                   &ApplyProjectorCenter),                                                         \
         m_raster_angle_track(*this, "Projector_Manager_m_raster_angle_track",                      \
                              TrackAccessors<&Projector_Manager::track_get_raster_angle,            \
                                             &Projector_Manager::track_set_raster_angle>()),        \

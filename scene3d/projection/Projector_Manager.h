@@ -16,17 +16,7 @@
 class Projector_Manager;
 
 /// The track of the projection centre.
-class ProjectorCenterTrack : public GVector3DAnimationTrack
-{
-public:
-    explicit ProjectorCenterTrack(Projector_Manager& owner);
-    const char* getTrackNameForTypeInfo_() const override;
-    void apply_to_object(const GVector3DAnimatableParameter& key) override;
-    void read_from_object(GVector3DAnimatableParameter& key) override;
-
-private:
-    Projector_Manager& m_owner;
-};
+using ProjectorCenterTrack = OwnerBoundTrack<GVector3DAnimationTrack, Projector_Manager>;
 
 class Projector_Manager : public G3D_Object, public virtual Freshener
 {

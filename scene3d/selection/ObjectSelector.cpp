@@ -247,42 +247,22 @@ bool SelectorItemList::operator==(const SelectorItemList& other) const
 
 // ---------------------------------------------------------------- registry
 
-GMetaIndex& ObjectSelector::ItemIndex()
+GClassRegistry& ObjectSelector::ItemRegistry()
 {
-    static GMetaIndex index;
-    return index;
+    static GClassRegistry registry;
+    return registry;
 }
 
-ObjectSelectorItemRegistrator::ObjectSelectorItemRegistrator(const GMetaClass& itemClass,
-                                                             const GMetaClass& objectClass)
-    : m_objectClass(objectClass)
-{
-    GMetaData(ObjectSelector::ItemIndex(), objectClass).setPtr(const_cast<GMetaClass*>(&itemClass));
-}
-
-ObjectSelectorItemRegistrator::~ObjectSelectorItemRegistrator()
-{
-    GMetaData(ObjectSelector::ItemIndex(), m_objectClass).removeData();
-}
+template class GClassRegistrator<&ObjectSelector::ItemRegistry>;
 
 const GMetaClass* SelectObjectSelectorItemFor(const GMetaClass* objectClass)
 {
-    if (!objectClass)
-        return nullptr;
-    return static_cast<const GMetaClass*>(
-        GMetaData(ObjectSelector::ItemIndex(), *objectClass).getPtr());
+    return ObjectSelector::ItemRegistry().select(objectClass);
 }
 
 ObjectSelectorItem* CreateObjectSelectorItemFor(const GMetaClass* objectClass)
 {
-    const GMetaClass* itemClass = SelectObjectSelectorItemFor(objectClass);
-    if (!itemClass)
-        return nullptr;
-    GRTTIObject* built = itemClass->buildObject();
-    ObjectSelectorItem* item = g_cast<ObjectSelectorItem>(built);
-    if (!item)
-        delete built;
-    return item;
+    return ObjectSelector::ItemRegistry().build<ObjectSelectorItem>(objectClass);
 }
 
 ObjectSelectorItem* CreateObjectSelectorItemFor(GObject* object)

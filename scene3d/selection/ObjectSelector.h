@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/CallBack.h"
+#include "base/GClassRegistry.h"
 #include "base/GObject.h"
 #include "image/Colors.h"
 #include "scene3d/SelectorServices.h"
@@ -17,7 +18,6 @@ class G3D_Object;
 class G3D_Object_List;
 class GCursor;
 class GMetaClass;
-class GMetaIndex;
 class GSelectionFilterList;
 class ObjectSelector;
 
@@ -136,20 +136,6 @@ private:
     std::vector<ObjectSelectorItem*> m_items;
 };
 
-/// Declares the item class that serves an object class (and its
-/// descendants that have none of their own).
-class ObjectSelectorItemRegistrator
-{
-public:
-    ObjectSelectorItemRegistrator(const GMetaClass& itemClass, const GMetaClass& objectClass);
-    ~ObjectSelectorItemRegistrator();
-    ObjectSelectorItemRegistrator(const ObjectSelectorItemRegistrator&) = delete;
-    ObjectSelectorItemRegistrator& operator=(const ObjectSelectorItemRegistrator&) = delete;
-
-private:
-    const GMetaClass& m_objectClass;
-};
-
 const GMetaClass* SelectObjectSelectorItemFor(const GMetaClass* objectClass);
 ObjectSelectorItem* CreateObjectSelectorItemFor(const GMetaClass* objectClass);
 /// The object's item, made and added to the selector when it has none;
@@ -253,7 +239,8 @@ public:
     static ObjectSelector* Get();
     /// Installs a selector (null: the static one again); not owned.
     static void Install(ObjectSelector* selector);
-    static GMetaIndex& ItemIndex();
+    /// The registry of the item classes by object class.
+    static GClassRegistry& ItemRegistry();
     /// A new filter list of every selectable-group class.
     static void collect_selectable_groups();
 
@@ -278,3 +265,8 @@ private:
     NamedColorCollection* m_named;
     NamedColorCollection* m_indexed;
 };
+
+/// Declares the item class (first) that serves an object class (and its
+/// descendants that have none of their own).
+using ObjectSelectorItemRegistrator = GClassRegistrator<&ObjectSelector::ItemRegistry>;
+extern template class GClassRegistrator<&ObjectSelector::ItemRegistry>;

@@ -24,12 +24,6 @@ constexpr uint8_t kVersionDepthBuffer = 6;
 constexpr uint8_t kEnvironMapShaderVersion = 7;
 /// How far, in scene units, a tilted normal moves the plane-map look-up.
 constexpr double kTiltReach = 10.0;
-
-GCallBackList& EnvironMapCallbacks()
-{
-    static GCallBackList* list = new GCallBackList;
-    return *list;
-}
 } // namespace
 
 #define ENVIRON_TRACK(field)                                                                       \
@@ -50,20 +44,7 @@ EnvironMapShader::~EnvironMapShader()
     DeleteCube();
 }
 
-void EnvironMapShader::RegisterCallback(GCallBackFunction f, GCallBackReason reason, void* data)
-{
-    EnvironMapCallbacks().attach_callback(f, reason, data);
-}
-
-void EnvironMapShader::UnRegisterCallback(GCallBackFunction f, GCallBackReason reason, void* data)
-{
-    EnvironMapCallbacks().detach_callback(f, reason, data);
-}
-
-void EnvironMapShader::EvokeCallback(GCallBackReason reason, void* info)
-{
-    EnvironMapCallbacks().call(reason, info);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(EnvironMapShader)
 
 Matrix3D EnvironMapShader::Mirror(const Vector3D& n, const Vector3D& point)
 {

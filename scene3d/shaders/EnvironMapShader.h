@@ -153,9 +153,7 @@ public:
         EnvironMapShader* shader;
         const EMRenderInfo* info;
     };
-    static void RegisterCallback(GCallBackFunction f, GCallBackReason reason, void* data);
-    static void UnRegisterCallback(GCallBackFunction f, GCallBackReason reason, void* data);
-    static void EvokeCallback(GCallBackReason reason, void* info);
+    G_DECLARE_CLASS_CALLBACKS()
 
     /// Drops the objects destroyed meanwhile, then inserts the others
     /// (as GObject*) into the collection, the last first.

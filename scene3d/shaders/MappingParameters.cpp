@@ -32,12 +32,6 @@ constexpr uint8_t kMappingParametersVersion = 6;
 constexpr uint8_t kAdvancedVersion = 1;
 constexpr float kPerUnit = 1.0f / CubeFacesMappingParameters::Units;
 
-GCallBackList& Observers()
-{
-    static GCallBackList list;
-    return list;
-}
-
 float Fraction(float x)
 {
     return x - std::floor(x);
@@ -316,21 +310,7 @@ void MappingParameters::read_data(ipstream& is, uint8_t version)
     is.check();
 }
 
-void MappingParameters::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* client)
-{
-    Observers().attach_callback(f, reason, client);
-}
-
-void MappingParameters::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f,
-                                           void* client)
-{
-    Observers().detach_callback(f, reason, client);
-}
-
-void MappingParameters::EvokeCallback(GCallBackReason reason, void* data)
-{
-    Observers().call(reason, data);
-}
+G_IMPLEMENT_CLASS_CALLBACKS(MappingParameters)
 
 // ---------------------------------------------------------------- AdvancedMappingParameters
 

@@ -89,9 +89,7 @@ public:
     /// The record of a plain mapping carries its old class name.
     const GMetaClass* getMetaClass() const override;
 
-    static void RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* client);
-    static void UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* client);
-    static void EvokeCallback(GCallBackReason reason, void* data);
+    G_DECLARE_CLASS_CALLBACKS()
     /// The reason of every change announcement.
     static constexpr int Changed = 0;
 

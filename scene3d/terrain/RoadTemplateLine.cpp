@@ -37,11 +37,7 @@ constexpr double kInbetweenPrecision = 0.01;
 constexpr double kTemplateOptimizeGain = 1e-3;
 } // namespace
 
-GCallBackList& RoadTemplateLine::Callbacks()
-{
-    static GCallBackList list;
-    return list;
-}
+G_IMPLEMENT_CLASS_CALLBACKS(RoadTemplateLine)
 
 void RoadTemplateLine::TakeLambda(const RoadTemplateLine& line, GDoubleAnimatableParameter& key)
 {
@@ -383,21 +379,6 @@ void RoadTemplateLine::unfractal()
 {
     if (points_number() > 4)
         ProjectableBrokenLine3D::unfractal();
-}
-
-bool RoadTemplateLine::RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().attach_callback(f, reason, data);
-}
-
-int RoadTemplateLine::UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data)
-{
-    return Callbacks().detach_callback(f, reason, data);
-}
-
-void RoadTemplateLine::EvokeCallback(GCallBackReason reason, RoadTemplateLine* line)
-{
-    Callbacks().call(reason, line);
 }
 
 void RoadTemplateLine::write(opstream& os)

@@ -91,9 +91,8 @@ public:
     void draw(GRenderer& renderer, RendererType type) override;
     void unfractal() override;
 
-    static bool RegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static int UnRegisterCallback(GCallBackReason reason, GCallBackFunction f, void* data);
-    static void EvokeCallback(GCallBackReason reason, RoadTemplateLine* line);
+    /// The call-backs of every template line; a call's info is the line.
+    G_DECLARE_CLASS_CALLBACKS()
 
     void write(opstream& os) override;
     void read(ipstream& is) override;
@@ -101,7 +100,6 @@ public:
     G_DECLARE_META()
 
 private:
-    static GCallBackList& Callbacks();
     /// Vertex i in world coordinates.
     Vector3D world_vertex(unsigned short i, const Matrix3D& global);
     void set_world_vertex(unsigned short i, const Vector3D& p, const Matrix3D& local);

@@ -112,14 +112,18 @@ ZMatrix::~ZMatrix()
         m_startValue->shut_down();
         delete m_startValue;
     }
-    ViewPortSettings::UnRegisterRenderingHook(1, &RenderingBeginningCallBack, this);
-    ViewPortSettings::UnRegisterRenderingHook(2, &RenderingEndedCallBack, this);
+    ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                              &RenderingBeginningCallBack, this);
+    ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawEnded,
+                                              &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::register_rendering_callbacks()
 {
-    ViewPortSettings::RegisterRenderingHook(1, &RenderingBeginningCallBack, this);
-    ViewPortSettings::RegisterRenderingHook(2, &RenderingEndedCallBack, this);
+    ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects,
+                                            &RenderingBeginningCallBack, this);
+    ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawEnded,
+                                            &RenderingEndedCallBack, this);
 }
 
 void ZMatrix::drop_lod_renderer()

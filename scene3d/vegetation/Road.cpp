@@ -509,7 +509,7 @@ void Road::drawBranch(CellSuite* suite, GRenderer& renderer, RendererType type)
     if (!suite || suite->isEmpty())
         return;
     m_patch = m_surfaces.get_minimal_patch_size();
-    if (type == RendererType(2))
+    if (type == RendererType::Wireframe)
     {
         RoadFootprint* f = footprint();
         for (int i = 0; i < f->getTrianglesCount(); ++i)

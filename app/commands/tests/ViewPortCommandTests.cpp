@@ -8,6 +8,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "gui/GStandardDialog.h"
 #include "image/PixelMap.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/viewports/GProjection.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -225,18 +227,6 @@ TEST_F(Ports, DisablingTurnsOverAndLocksTheViewCommands)
 
 namespace
 {
-/// The message boxes shown and the answer given to each.
-struct Boxes
-{
-    static int Answer(LPCSTR text, LPCSTR, UINT)
-    {
-        shown.push_back(text);
-        return answer;
-    }
-    static inline std::vector<std::string> shown;
-    static inline int answer = IDNO;
-};
-
 /// A picture of the size with its top-left quadrant blue, the rest red,
 /// written by ImageMagick in the format of the name's extension.
 std::string Picture(const std::string& folder, const char* name, int w, int h)
@@ -281,19 +271,22 @@ TEST_F(Ports, APictureLoadsAtTheViewSizeUnlessTheViewPortMayTakeItsOwn)
         {"Yes: the view port takes the picture's size", large, false, IDYES, 1, big, big, false},
         {"a smaller picture is read whole", small, false, IDNO, 1, half, big, false},
     };
-    MrvSetMessageBoxHook(&Boxes::Answer);
+    int answer = IDNO;
+    std::optional<mrvtest::MessageBoxAnswer> boxes;
+    boxes.emplace([&answer](const mrvtest::MessageBoxSeen&) { return answer; });
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Boxes::shown.clear();
-        Boxes::answer = c.answer;
+        boxes->clear();
+        answer = c.answer;
         port->lock_resolution(c.locked);
         ViewportLoadPictureCommand::LoadInto(*port, c.file.c_str());
-        ASSERT_EQ(Boxes::shown.size(), c.boxes);
+        const std::vector<std::string> shown = boxes->texts();
+        ASSERT_EQ(shown.size(), c.boxes);
         if (c.boxes)
         {
             // Both sizes are named.
-            EXPECT_NE(Boxes::shown[0].find("(" + std::to_string(port->get_resolution().x) + ","),
+            EXPECT_NE(shown[0].find("(" + std::to_string(port->get_resolution().x) + ","),
                       std::string::npos);
         }
         EXPECT_EQ(port->get_resolution(), c.resolution);
@@ -310,13 +303,14 @@ TEST_F(Ports, APictureLoadsAtTheViewSizeUnlessTheViewPortMayTakeItsOwn)
     // A file no reader takes sets nothing and says so.
     const std::string text = folder + "/not-a-picture.bmp";
     mrvtest::WriteText(text, "not a picture");
-    Boxes::shown.clear();
+    boxes->clear();
     PixelMap* kept = port->get_background_map();
     ViewportLoadPictureCommand::LoadInto(*port, text.c_str());
     EXPECT_EQ(port->get_background_map(), kept);
-    ASSERT_EQ(Boxes::shown.size(), 1u);
-    EXPECT_NE(Boxes::shown[0].find("could not be read"), std::string::npos);
-    MrvSetMessageBoxHook(nullptr);
+    const std::vector<std::string> unread = boxes->texts();
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_NE(unread[0].find("could not be read"), std::string::npos);
+    boxes.reset();
     port->lock_resolution(false);
 
     // The command itself: a cancelled file dialog loads nothing.

@@ -30,6 +30,7 @@
 #include "platform/menus.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
@@ -256,14 +257,6 @@ namespace
 GEditorRegistrator gFieldsRegistration(&FieldsHandler::gMetaClass_, &FieldsBox::gMetaClass_);
 GEditorRegistrator gGroupRegistration(&GroupHandler::gMetaClass_, &FieldsGroup::gMetaClass_);
 
-/// The prompts the code showed, answered with OK.
-std::vector<std::string> gPrompts;
-int AnswerOk(LPCSTR text, LPCSTR, UINT)
-{
-    gPrompts.emplace_back(text ? text : "");
-    return IDOK;
-}
-
 void Pump()
 {
     MSG msg;
@@ -296,12 +289,13 @@ struct HostWindow : CWnd
 /// test and the test's movie controller.
 struct EditingRoad : ::testing::Test
 {
+    /// The prompts the code shows, answered with OK.
+    mrvtest::MessageBoxAnswer prompts;
+
     EditingRoad()
     {
         MovieController::Set(&controller);
         UndoBuffer::Set(&undo);
-        MrvSetMessageBoxHook(&AnswerOk);
-        gPrompts.clear();
         EXPECT_TRUE(editor.CreateEditorWindow(&host));
         CRect room;
         host.GetClientRect(&room);
@@ -312,7 +306,6 @@ struct EditingRoad : ::testing::Test
     ~EditingRoad() override
     {
         PropertiesEditor::ClearClipboard();
-        MrvSetMessageBoxHook(nullptr);
         editor.DestroyWindow();
         undo.flush();
         UndoBuffer::Set(nullptr);
@@ -426,18 +419,19 @@ TEST_F(EditingRoad, EntriesAreCheckedWithTheStandardPrompts)
         Focus(Page().number[0]); // each entry is an edit of its own
         a.value[2] = 3.0;
         editor.updatePage();
-        gPrompts.clear();
+        prompts.clear();
         undo.flush();
         GNumEditCtrl& field = Page().number[2];
         Type(field, c.text);
         field.SendMessage(GNumEditUpdateMessage(), 0, 0);
         if (c.prompt)
         {
-            ASSERT_EQ(gPrompts.size(), 1u);
+            const std::vector<std::string> shown = prompts.texts();
+            ASSERT_EQ(shown.size(), 1u);
             if (c.prompt == 61713)
-                EXPECT_EQ(gPrompts[0], StringOf(61713));
+                EXPECT_EQ(shown[0], StringOf(61713));
             else
-                EXPECT_NE(gPrompts[0].find("100"), std::string::npos) << gPrompts[0];
+                EXPECT_NE(shown[0].find("100"), std::string::npos) << shown[0];
             EXPECT_EQ(UndoEntries(), 0);
             EXPECT_DOUBLE_EQ(a.value[2], 3.0);
             EXPECT_TRUE(field.is_modified());
@@ -447,7 +441,7 @@ TEST_F(EditingRoad, EntriesAreCheckedWithTheStandardPrompts)
         }
         else
         {
-            EXPECT_TRUE(gPrompts.empty());
+            EXPECT_EQ(prompts.count(), 0u);
             EXPECT_DOUBLE_EQ(a.value[2], c.value);
             EXPECT_EQ(UndoEntries(), c.value == 3.0 ? 0 : 1);
             EXPECT_FALSE(field.is_modified());
@@ -929,18 +923,16 @@ TEST_F(EditingRoad, ACommitRequestDuringTheFieldsPromptOpensNoSecondPrompt)
 {
     static GNumEditCtrl* field = nullptr;
     field = &Page().number[2];
-    MrvSetMessageBoxHook(
-        [](LPCSTR text, LPCSTR, UINT)
+    const mrvtest::MessageBoxAnswer committing(
+        [](const mrvtest::MessageBoxSeen&)
         {
-            gPrompts.emplace_back(text ? text : "");
             field->SendMessage(GNumEditUpdateMessage(), 0, 0); // a commit while it is open
             return IDOK;
         });
     Type(*field, "abc");
     field->SendMessage(GNumEditUpdateMessage(), 0, 0);
-    EXPECT_EQ(gPrompts.size(), 1u);
+    EXPECT_EQ(committing.count(), 1u);
     EXPECT_EQ(UndoEntries(), 0);
-    MrvSetMessageBoxHook(&AnswerOk);
 }
 
 TEST_F(EditingRoad, MouseEditsOfListsAndSlidersAreOneStepEach)

@@ -12,6 +12,7 @@
 #include "animation/GAnimatableObject.h"
 #include "animation/GDoubleAnimation.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/UndoBuffer.h"
 
@@ -84,13 +85,6 @@ private:
     std::vector<PageBinding> m_bindings;
 };
 
-int gPromptCount = 0;
-int CountPrompt(LPCSTR, LPCSTR, UINT)
-{
-    ++gPromptCount;
-    return IDOK;
-}
-
 struct TableHost : CWnd
 {
     TableHost()
@@ -132,8 +126,7 @@ double SampleFor(const PageField& field, CWnd* control)
 class EveryPageTable : public ::testing::TestWithParam<const PageTable*>
 {
 protected:
-    EveryPageTable() { MrvSetMessageBoxHook(&CountPrompt); }
-    ~EveryPageTable() override { MrvSetMessageBoxHook(nullptr); }
+    mrvtest::MessageBoxAnswer prompts;
     TableHost host;
 };
 } // namespace
@@ -158,9 +151,9 @@ TEST_P(EveryPageTable, FillsReadsBackAndRefusesANumberOutOfRange)
 
     TableValues back;
     handler.set_object(&back);
-    gPromptCount = 0;
+    prompts.clear();
     ASSERT_EQ(handler.get_data(*page), 1);
-    EXPECT_EQ(gPromptCount, 0);
+    EXPECT_EQ(prompts.count(), 0u);
     for (const PageField& field : table.fields)
     {
         SCOPED_TRACE(field.controlId);
@@ -181,9 +174,9 @@ TEST_P(EveryPageTable, FillsReadsBackAndRefusesANumberOutOfRange)
         std::snprintf(text, sizeof text, "%.17g",
                       field.max + std::max(1.0, std::fabs(field.max) * 1e-3));
         page->GetDlgItem(int(field.controlId))->SetWindowText(text);
-        gPromptCount = 0;
+        prompts.clear();
         EXPECT_EQ(handler.get_data(*page), 0);
-        EXPECT_EQ(gPromptCount, 1);
+        EXPECT_EQ(prompts.count(), 1u);
         EXPECT_EQ(back.numbers, before.numbers);
         handler.set_data(*page); // the object's value again
     }

@@ -11,6 +11,7 @@
 #include "base/GFile.h"
 #include "gui/GMfcHelpers.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Scene.h"
@@ -32,13 +33,6 @@ using commandtest::SceneFixture;
 
 namespace
 {
-int gMeshPagePrompts = 0;
-int CountMeshPagePrompt(LPCSTR, LPCSTR, UINT)
-{
-    ++gMeshPagePrompts;
-    return IDOK;
-}
-
 /// An update request that notes the check mark.
 struct MeshCheckProbe : CCmdUI
 {
@@ -64,10 +58,10 @@ MeshCheckProbe Probe(CCmdTarget& target, unsigned id)
 /// The command-test scene, a property editor of its own, prompts counted.
 struct MeshPages : SceneFixture
 {
+    mrvtest::MessageBoxAnswer boxes;
+
     MeshPages()
     {
-        MrvSetMessageBoxHook(&CountMeshPagePrompt);
-        gMeshPagePrompts = 0;
         EXPECT_TRUE(editor.CreateEditorWindow(main));
         editor.ShowWindow(SW_SHOW);
         lodBefore = GRenderer::GetAdaptiveLOD();
@@ -76,7 +70,6 @@ struct MeshPages : SceneFixture
     {
         GRenderer::SetAdaptiveLOD(lodBefore);
         editor.DestroyWindow();
-        MrvSetMessageBoxHook(nullptr);
     }
     /// The object shown and its first node of `cls` made current.
     GEditorHandler* ShowNode(GObject& object, const GMetaClass& cls)
@@ -140,9 +133,9 @@ TEST_F(MeshPages, TheLinesDetailIsStoredAsAStepAndReadBackFromIt)
     for (const char* typed : {"0", "101"})
     {
         ShowNode(mesh, ParametricMeshSettingsEditorHandler::gMetaClass_);
-        const int prompts = gMeshPagePrompts, steps = Steps();
+        const int prompts = int(boxes.count()), steps = Steps();
         EXPECT_FALSE(Enter(IDC_MESH_LINES_DETAIL, typed)) << typed;
-        EXPECT_EQ(gMeshPagePrompts, prompts + 1) << typed;
+        EXPECT_EQ(int(boxes.count()), prompts + 1) << typed;
         EXPECT_EQ(mesh.get_mesh_step(), kept) << typed;
         EXPECT_EQ(Steps(), steps) << typed;
     }
@@ -250,8 +243,8 @@ TEST_F(MeshPages, TheSequencePageTakesOnlyANewNumberedFileAndNeverRaisesTheFileC
         EXPECT_STREQ(manager.get_file().c_str(), "walk.0005.mrvmesh") << name;
     }
     // A count outside 0 to 10000 is refused with the prompt.
-    const int prompts = gMeshPagePrompts;
+    const int prompts = int(boxes.count());
     page->SetDlgItemText(IDC_POLY_FILE_COUNT, "10001");
     EXPECT_EQ(node->get_data(*editor.get_current_page()), 0);
-    EXPECT_EQ(gMeshPagePrompts, prompts + 1);
+    EXPECT_EQ(int(boxes.count()), prompts + 1);
 }

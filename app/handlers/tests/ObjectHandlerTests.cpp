@@ -10,6 +10,7 @@
 
 #include "gui/GuiResource.h"
 #include "platform/program/DialogUser.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/G3D_Object.h"
@@ -52,25 +53,11 @@ namespace
 const GModifierRegistrator gObjHandlerModifier(&ObjHandlerModifier::gMetaClass_,
                                                &ObjHandlerModifiable::gMetaClass_, false);
 
-int gObjHandlerAnswer = IDNO;
-int gObjHandlerQuestions = 0;
-std::string gObjHandlerQuestion;
-int AnswerObjHandlerQuestion(LPCSTR text, LPCSTR, UINT)
-{
-    ++gObjHandlerQuestions;
-    gObjHandlerQuestion = text ? text : "";
-    return gObjHandlerAnswer;
-}
-
 /// The scene of a command-test application with objects labelled as asked.
 struct ObjectCommands : SceneFixture
 {
-    ObjectCommands()
-    {
-        MrvSetMessageBoxHook(&AnswerObjHandlerQuestion);
-        gObjHandlerQuestions = 0;
-    }
-    ~ObjectCommands() override { MrvSetMessageBoxHook(nullptr); }
+    int answer = IDNO;
+    mrvtest::MessageBoxAnswer boxes{[this](const mrvtest::MessageBoxSeen&) { return answer; }};
 
     G3D_Object* Add(const char* label)
     {
@@ -227,14 +214,14 @@ TEST_F(ObjectCommands, DeleteAnsweredNoKeepsTheObjectAndYesDeletesItInOneStep)
     ManipulatableColorObjectHandler handler;
     handler.set_object(doomed);
 
-    gObjHandlerAnswer = IDNO;
+    answer = IDNO;
     handler.On3DODelete();
-    EXPECT_EQ(gObjHandlerQuestions, 1);
-    EXPECT_EQ(gObjHandlerQuestion, "Are you sure you want to delete:\nDoomed ?");
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"Are you sure you want to delete:\nDoomed ?"});
     EXPECT_EQ(doomed->get_owner(), G3D_Object::Scene());
     EXPECT_EQ(Steps(), 0);
 
-    gObjHandlerAnswer = IDYES;
+    answer = IDYES;
     handler.On3DODelete();
     EXPECT_EQ(doomed->get_owner(), nullptr);
     EXPECT_EQ(Steps(), 1);

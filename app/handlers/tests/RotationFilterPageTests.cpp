@@ -146,19 +146,6 @@ const GEditorRegistrator gRotationTestEditor(&RotationTestHandler::gMetaClass_,
 const GEditorRegistrator gFilterTestEditor(&FilterTestHandler::gMetaClass_,
                                            &FilterSettings::gMetaClass_);
 
-std::string& LastPrompt()
-{
-    static std::string text;
-    return text;
-}
-
-int NotePrompt(LPCSTR text, LPCSTR, UINT)
-{
-    ++Prompts();
-    LastPrompt() = text ? text : "";
-    return IDOK;
-}
-
 struct RotationPage : EditorPages
 {
     RotationPage() { EXPECT_NE(Show(holder, RotationTestHandler::gMetaClass_), nullptr); }
@@ -260,17 +247,17 @@ TEST_F(FilterPage, DepthsAreWholeNumbersUpToTenThousandAndTheMaximumIsCheckedFir
                 {"5", "-1", outside},
                 // Both wrong: the maximum's prompt.
                 {"10001", "1.5", outside}};
-    MrvSetMessageBoxHook(&NotePrompt);
+    const mrvtest::MessageBoxAnswer noted;
     for (const auto& row : rows)
     {
         SCOPED_TRACE(std::string(row.maxDepth) + " " + row.minDepth);
         Show(settings, FilterTestHandler::gMetaClass_);
         Control(IDC_CSF_MIN_DEPTH)->SetWindowText(row.minDepth);
-        const int prompts = Prompts();
+        const size_t prompts = noted.count();
         // The edits have no range of their own: the page's save refuses.
         Enter(IDC_CSF_MAX_DEPTH, row.maxDepth);
-        EXPECT_EQ(Prompts(), prompts + 1);
-        EXPECT_EQ(LastPrompt(), row.prompt);
+        ASSERT_EQ(noted.count(), prompts + 1);
+        EXPECT_EQ(noted.texts().back(), row.prompt);
         EXPECT_EQ(settings.maxDepth, 10000);
         EXPECT_EQ(settings.minDepth, 10000);
     }

@@ -15,6 +15,7 @@
 #include "gui/tests/ClassPickerUser.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderingFilter.h"
 #include "scene3d/ExternalObjectModifier.h"
@@ -83,22 +84,13 @@ const GEditorRegistrator gSceneHdlFilterEditor(&SceneHdlFilterHandler::gMetaClas
 const GModifierRegistrator gSceneHdlModifier(&SceneHdlModifier::gMetaClass_,
                                              &SceneHdlScene::gMetaClass_, true);
 
-int gSceneHdlMessages = 0;
-std::string gSceneHdlMessage;
-int CountSceneHdlMessage(LPCSTR text, LPCSTR, UINT)
-{
-    ++gSceneHdlMessages;
-    gSceneHdlMessage = text ? text : "";
-    return IDOK;
-}
-
 /// The command-test scene shown in a property editor of its own.
 struct SceneNode : SceneFixture
 {
+    mrvtest::MessageBoxAnswer boxes;
+
     SceneNode()
     {
-        MrvSetMessageBoxHook(&CountSceneHdlMessage);
-        gSceneHdlMessages = 0;
         EXPECT_TRUE(editor.CreateEditorWindow(main));
         editor.ShowWindow(SW_SHOW);
         Show();
@@ -114,7 +106,6 @@ struct SceneNode : SceneFixture
                 Shader::RemoveGlobalShader(fog);
                 GStreamable::Destroy(fog);
             }
-        MrvSetMessageBoxHook(nullptr);
     }
     G3D_Scene* Scene() { return G3D_Object::Scene(); }
     void Show() { editor.set_new_object(Scene(), false, true); }
@@ -256,8 +247,9 @@ TEST_F(SceneNode, ARefusedFirstFilterIsReportedTheOthersAddedAndNoNewNodeOpens)
         });
     SceneHdlFilter::refused = nullptr;
     ASSERT_TRUE(run.opened);
-    EXPECT_EQ(gSceneHdlMessages, 1);
-    EXPECT_EQ(gSceneHdlMessage, std::string("Can not add ") + ours[0]->getName() + " filter!!! ");
+    ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(boxes.texts().back(),
+              std::string("Can not add ") + ours[0]->getName() + " filter!!! ");
     std::vector<const GMetaClass*> added;
     for (long i = 0; i < Scene()->get_filters().getCount(); ++i)
         added.push_back(Scene()->get_filters().at(i)->getMetaClass());

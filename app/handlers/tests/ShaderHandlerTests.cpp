@@ -24,6 +24,7 @@
 #include "gui/NamesMapper.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/filters/SceneFilters.h"
@@ -47,13 +48,6 @@
 
 namespace
 {
-int gShaderPagePrompts = 0;
-int CountShaderPagePrompt(LPCSTR, LPCSTR, UINT)
-{
-    ++gShaderPagePrompts;
-    return IDOK;
-}
-
 struct ShaderPageHost : CWnd
 {
     ShaderPageHost()
@@ -69,10 +63,9 @@ struct ShaderPageHost : CWnd
 class ShaderEditing : public ::testing::Test
 {
 protected:
+    mrvtest::MessageBoxAnswer boxes;
     ShaderEditing()
     {
-        MrvSetMessageBoxHook(&CountShaderPagePrompt);
-        gShaderPagePrompts = 0;
         UndoBuffer::Set(&undo);
         EXPECT_TRUE(editor.CreateEditorWindow(&host));
         editor.ShowWindow(SW_SHOW);
@@ -82,7 +75,6 @@ protected:
         editor.DestroyWindow();
         undo.flush();
         UndoBuffer::Set(nullptr);
-        MrvSetMessageBoxHook(nullptr);
     }
     template <class Page> Page* Show(GObject& object)
     {
@@ -255,7 +247,7 @@ TEST_F(ShaderEditing, ColourPageShowsTheNumbersAndRefusesOneOutOfRange)
     // 300 in the red edit: the range check stops it, the button keeps its
     // colour and the shader its own, with no undo step.
     EXPECT_FALSE(Enter(IDC_COLOR_RED, "300"));
-    EXPECT_GE(gShaderPagePrompts, 1);
+    EXPECT_GE(boxes.count(), 1u);
     EXPECT_EQ(page->pick_button().get_color(), RGB_Color(200, 100, 50));
     EXPECT_EQ(shader.get_color(), RGB_Color(200, 100, 50));
     EXPECT_EQ(Steps(), 0);
@@ -346,7 +338,7 @@ TEST_F(ShaderEditing, ClicksOnTheRampSetTheOpacityAsOneUndoStepEach)
     undo.Undo();
     EXPECT_FLOAT_EQ(shader.get_opacity(), 0.4f);
     ExpectSampleAt(0.4);
-    EXPECT_EQ(gShaderPagePrompts, 0);
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 TEST(OpacityCurve, ShowsPercentAndStoresTheClampedUnitValue)
@@ -430,9 +422,9 @@ TEST_F(ShaderEditing, TwoColourFogRangesRefuseWithThePromptAndNoUndoStep)
     {
         SCOPED_TRACE(c.id);
         const double before = c.value();
-        gShaderPagePrompts = 0;
+        boxes.clear();
         EXPECT_FALSE(Enter(c.id, c.text));
-        EXPECT_EQ(gShaderPagePrompts, 1);
+        EXPECT_EQ(boxes.count(), 1u);
         EXPECT_EQ(c.value(), before);
         EXPECT_EQ(Steps(), 0);
         Refill();

@@ -63,6 +63,8 @@ void NoteArea(GCallBackReason, void* info, void*)
 
 struct ContentsViewer : SceneFixture
 {
+    editorpages::CountedPrompts prompted;
+
     ContentsViewer()
     {
         terrain->set_option_rebuild_skin(0);
@@ -72,8 +74,6 @@ struct ContentsViewer : SceneFixture
         chooseBefore = GStandardDialog::ChooseFile;
         GStandardDialog::ChooseFile = &ChooseWindowList;
         gWindowListPath.clear();
-        MrvSetMessageBoxHook(&editorpages::CountPrompt);
-        editorpages::Prompts() = 0;
     }
     ~ContentsViewer() override
     {
@@ -81,7 +81,6 @@ struct ContentsViewer : SceneFixture
             open->DestroyWindow();
         GStandardDialog::ChooseFile = chooseBefore;
         ViewPortSettings::SequentialRendering(false);
-        MrvSetMessageBoxHook(nullptr);
     }
     CAreaEditorWindow* Open()
     {

@@ -10,6 +10,7 @@
 #include "app/editor/PropertiesEditor.h"
 
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -46,18 +47,28 @@ inline int& Prompts()
     return count;
 }
 
-inline int CountPrompt(LPCSTR, LPCSTR, UINT)
+/// While it lives, every prompt is answered with OK and counted in
+/// Prompts(), which it sets to 0.
+struct CountedPrompts : mrvtest::MessageBoxAnswer
 {
-    ++Prompts();
-    return IDOK;
-}
+    CountedPrompts()
+        : MessageBoxAnswer(
+              [](const mrvtest::MessageBoxSeen&)
+              {
+                  ++Prompts();
+                  return IDOK;
+              })
+    {
+        Prompts() = 0;
+    }
+};
 
 struct EditorPages : commandtest::SceneFixture
 {
+    CountedPrompts prompted;
+
     EditorPages()
     {
-        MrvSetMessageBoxHook(&CountPrompt);
-        Prompts() = 0;
         EXPECT_TRUE(editor.CreateEditorWindow(main));
         editor.ShowWindow(SW_SHOW);
     }
@@ -65,7 +76,6 @@ struct EditorPages : commandtest::SceneFixture
     {
         editor.DestroyWindow();
         undo.flush();
-        MrvSetMessageBoxHook(nullptr);
     }
     /// The `nth` node of the handler class in the tree of the object (the
     /// tree is walked children last first), made current; null if none.

@@ -19,6 +19,7 @@
 #include "gui/NamesMapper.h"
 #include "gui/PickClassNamesDialog.h"
 #include "gui/RegistryManager.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/commctrl.h"
@@ -248,7 +249,7 @@ unsigned ReadCommands(void* parameter)
     return 1;
 }
 
-class TestApp : public GWinApp
+class TestApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -270,27 +271,6 @@ public:
         new GWinThread(&ReadCommands, main->m_hWnd);
         return TRUE;
     }
-
-    BOOL OnIdle(LONG count) override
-    {
-        if (!m_ready && m_pMainWnd && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            std::printf("READY\n");
-            std::fflush(stdout);
-        }
-        return GWinApp::OnIdle(count);
-    }
-
-    int ExitInstance() override
-    {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
-    }
-
-private:
-    bool m_ready = false;
 };
 
 TestApp theApp;

@@ -888,17 +888,20 @@ TEST_F(ScriptCommands, DuplicateCopiesUnderTheNameAndDeleteKeepsACancelledObject
     EXPECT_FALSE(none.opened);
 
     // A cancelled question keeps the object; a yes condemns it.
-    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDNO; });
-    handler.On3DODelete();
+    {
+        const mrvtest::MessageBoxAnswer no(IDNO);
+        handler.On3DODelete();
+    }
     EXPECT_FALSE(script->G3D_Object::isCondemned());
     EXPECT_EQ(script->G3D_Object::get_owner(), parent);
     const LSysWeakPointer<LScriptComponent, G3D_Object> doomed = script;
     script = nullptr;
-    MrvSetMessageBoxHook([](LPCSTR, LPCSTR, UINT) { return IDYES; });
-    handler.On3DODelete();
+    {
+        const mrvtest::MessageBoxAnswer yes(IDYES);
+        handler.On3DODelete();
+    }
     EXPECT_TRUE(!doomed.get() || doomed->G3D_Object::isCondemned());
     EXPECT_EQ(copy->G3D_Object::get_owner(), parent);
-    MrvSetMessageBoxHook(&editorpages::CountPrompt);
 }
 
 // ---- variations of a script ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "plugins/Cataract/RiverAssignment.h"
 #include "plugins/Cataract/WaterFall2.h"
+#include "plugins/Vevuz/RiverSurface.h"
 
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "scene3d/selection/SelectionFilters.h"

@@ -6,6 +6,7 @@
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/Ziva/ZivaRiverBCObject.h"
 
+#include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
 
 #include "image/GTools.h"

@@ -217,12 +217,12 @@ TEST(CameraRendering, TiledFramesMakeTheMapsOfTheirFirstPartOnly)
     whole.camera.GetWVP(0)->rendering_list().insert(ball);
     tiled.camera.GetWVP(0)->rendering_list().insert(ball);
     int starts = 0;
-    EnvironMapShader::RegisterCallback(&CountCameraMapStarts, EnvironMapShader::MapStarts, &starts);
+    EnvironMapShader::RegisterCallback(EnvironMapShader::MapStarts, &CountCameraMapStarts, &starts);
     EXPECT_TRUE(whole.camera.render_frame(1, true, false));
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(tiled.camera.render_frame(1, true, false));
     EXPECT_EQ(starts, 2);
-    EnvironMapShader::UnRegisterCallback(&CountCameraMapStarts, EnvironMapShader::MapStarts,
+    EnvironMapShader::UnRegisterCallback(EnvironMapShader::MapStarts, &CountCameraMapStarts,
                                          &starts);
     EXPECT_EQ(shader->maps_lock(), EnvironMapShader::LockOff);
     whole.stop();

@@ -4,6 +4,7 @@
 // presented, "shot FILE" writes the composed screen to FILE and answers
 // "SHOT x y w h" (the main window); "close" ends the program.
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -75,7 +76,7 @@ GProjection* Open(int type, SIZE size, bool caption)
                                           false);
 }
 
-class ViewPortApp : public GWinApp
+class ViewPortApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -105,27 +106,6 @@ public:
         new GWinThread(&ReadCommands, main->m_hWnd);
         return TRUE;
     }
-
-    BOOL OnIdle(LONG count) override
-    {
-        if (!m_ready && m_pMainWnd && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            std::printf("READY\n");
-            std::fflush(stdout);
-        }
-        return GWinApp::OnIdle(count);
-    }
-
-    int ExitInstance() override
-    {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
-    }
-
-private:
-    bool m_ready = false;
 };
 
 ViewPortApp theApp;

@@ -52,11 +52,11 @@ struct MapStartsCount
 {
     MapStartsCount()
     {
-        EnvironMapShader::RegisterCallback(&CountMapStarts, EnvironMapShader::MapStarts, &count);
+        EnvironMapShader::RegisterCallback(EnvironMapShader::MapStarts, &CountMapStarts, &count);
     }
     ~MapStartsCount()
     {
-        EnvironMapShader::UnRegisterCallback(&CountMapStarts, EnvironMapShader::MapStarts, &count);
+        EnvironMapShader::UnRegisterCallback(EnvironMapShader::MapStarts, &CountMapStarts, &count);
     }
     int count = 0;
 };

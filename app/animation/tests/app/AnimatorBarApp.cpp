@@ -12,6 +12,7 @@
 #include "app/animation/CAnimatorBar.h"
 #include "app/animation/CMovieParametersDialog.h"
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -29,7 +30,7 @@ std::string AnimatorAppTextOf(CWnd& parent, int id)
     return text;
 }
 
-class AnimatorBarApp : public GWinApp
+class AnimatorBarApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -65,28 +66,25 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    bool shown() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_ready && m_bar.m_hWnd && m_bar.IsWindowVisible() && m_parameters.m_hWnd &&
-            m_parameters.IsWindowVisible())
-        {
-            m_ready = true;
-            m_bar.idle();
-            std::printf("FIELD %s\nKEY %d\nAUTO %d\nMANUAL %d\n",
-                        AnimatorAppTextOf(m_bar, CAnimatorBar::kFrameFieldId).c_str(),
-                        int(m_bar.is_button_checked(ID_ANIM_KEY)),
-                        int(m_bar.animate_button().is_checked()),
-                        int(m_bar.manual_key_button().is_checked()));
-            const char* keys = m_parameters.IsDlgButtonChecked(IDC_AP_KEYS_NONE) ? "None" : "-";
-            std::printf("PARAMETERS %s %s %s\n",
-                        AnimatorAppTextOf(m_parameters, IDC_AP_FIRST).c_str(),
-                        AnimatorAppTextOf(m_parameters, IDC_AP_LAST).c_str(), keys);
-            mrvtest::SayWindowRect("BAR", m_bar.m_hWnd);
-            mrvtest::SayWindowRect("DIALOG", m_parameters.m_hWnd);
-            mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
-        }
-        return more;
+        return m_bar.m_hWnd && m_bar.IsWindowVisible() && m_parameters.m_hWnd &&
+               m_parameters.IsWindowVisible();
+    }
+    void announce() override
+    {
+        m_bar.idle();
+        std::printf("FIELD %s\nKEY %d\nAUTO %d\nMANUAL %d\n",
+                    AnimatorAppTextOf(m_bar, CAnimatorBar::kFrameFieldId).c_str(),
+                    int(m_bar.is_button_checked(ID_ANIM_KEY)),
+                    int(m_bar.animate_button().is_checked()),
+                    int(m_bar.manual_key_button().is_checked()));
+        const char* keys = m_parameters.IsDlgButtonChecked(IDC_AP_KEYS_NONE) ? "None" : "-";
+        std::printf("PARAMETERS %s %s %s\n", AnimatorAppTextOf(m_parameters, IDC_AP_FIRST).c_str(),
+                    AnimatorAppTextOf(m_parameters, IDC_AP_LAST).c_str(), keys);
+        mrvtest::SayWindowRect("BAR", m_bar.m_hWnd);
+        mrvtest::SayWindowRect("DIALOG", m_parameters.m_hWnd);
+        mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
     }
 
     int ExitInstance() override
@@ -101,9 +99,7 @@ public:
             GStreamable::destroy(m_object);
         }
         MovieController::Set(nullptr);
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
@@ -111,7 +107,6 @@ private:
     G3D_Object* m_object = nullptr;
     CAnimatorBar m_bar;
     CMovieParametersDialog m_parameters;
-    bool m_ready = false;
 };
 
 AnimatorBarApp theApp;

@@ -17,6 +17,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/material_editor/TrackDividers.h"
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/commctrl.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -53,7 +54,7 @@ namespace
 GEditorRegistrator gCurveAppRegistration(&CurveAppPositionHandler::gMetaClass_,
                                          &G3D_Object::gMetaClass_);
 
-class CurveEditorApp : public GWinApp
+class CurveEditorApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -112,33 +113,35 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    bool shown() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
         GCurveEditor& editor = GCurveEditor::getEditor();
-        if (!m_ready && editor.m_hWnd && editor.IsWindowVisible() && editor.getCurvesArea())
-        {
-            CWnd* bar = editor.GetDlgItem(GCurveEditor::kToolBarId);
-            const unsigned select = m_curves.get_id("SelectKeyContext");
-            if (!bar || !bar->SendMessage(TB_ISBUTTONCHECKED, select))
-                return TRUE; // the bar shows the tool's check at a later idle
-            m_ready = true;
-            auto pictures = HIMAGELIST(bar->SendMessage(TB_GETIMAGELIST));
-            std::printf("BUTTONS %d\nPICTURES %d\nSELECT %d\n",
-                        int(bar->SendMessage(TB_BUTTONCOUNT)),
-                        pictures ? ImageList_GetImageCount(pictures) : 0,
-                        int(bar->SendMessage(TB_ISBUTTONCHECKED, select)));
-            std::printf("LISTED");
-            for (long i = 0; i < editor.getTrackServices()->getCount(); ++i)
-                std::printf(" %s", editor.getTrackServices()->at(i)->get_name().c_str());
-            std::printf("\n");
-            RECT r{};
-            ::GetWindowRect(editor.getCurvesArea()->m_hWnd, &r);
-            std::printf("AREA %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
-                        long(r.bottom));
-            mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
-        }
-        return more;
+        if (!editor.m_hWnd || !editor.IsWindowVisible() || !editor.getCurvesArea())
+            return false;
+        CWnd* bar = editor.GetDlgItem(GCurveEditor::kToolBarId);
+        if (bar && bar->SendMessage(TB_ISBUTTONCHECKED, m_curves.get_id("SelectKeyContext")))
+            return true;
+        askAgain(); // the bar shows the tool's check at a later idle
+        return false;
+    }
+    void announce() override
+    {
+        GCurveEditor& editor = GCurveEditor::getEditor();
+        CWnd* bar = editor.GetDlgItem(GCurveEditor::kToolBarId);
+        const unsigned select = m_curves.get_id("SelectKeyContext");
+        auto pictures = HIMAGELIST(bar->SendMessage(TB_GETIMAGELIST));
+        std::printf("BUTTONS %d\nPICTURES %d\nSELECT %d\n", int(bar->SendMessage(TB_BUTTONCOUNT)),
+                    pictures ? ImageList_GetImageCount(pictures) : 0,
+                    int(bar->SendMessage(TB_ISBUTTONCHECKED, select)));
+        std::printf("LISTED");
+        for (long i = 0; i < editor.getTrackServices()->getCount(); ++i)
+            std::printf(" %s", editor.getTrackServices()->at(i)->get_name().c_str());
+        std::printf("\n");
+        RECT r{};
+        ::GetWindowRect(editor.getCurvesArea()->m_hWnd, &r);
+        std::printf("AREA %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom));
+        mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
     }
 
     int ExitInstance() override
@@ -149,9 +152,7 @@ public:
         G3D_Object::SetScene(nullptr);
         GStreamable::destroy(m_scene);
         MovieController::Set(nullptr);
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
@@ -160,7 +161,6 @@ private:
     G3D_Object* m_object = nullptr;
     ContextManager m_main;
     CurveEditorContextManager m_curves;
-    bool m_ready = false;
 };
 
 CurveEditorApp theApp;

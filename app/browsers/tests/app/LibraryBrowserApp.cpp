@@ -11,6 +11,7 @@
 #include "app/browsers/GObjectLibraryViewer.h"
 #include "gui/GWinApp.h"
 #include "gui/ODBPlacement.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "image/PixelMap.h"
 #include "platform/kernel.h"
 #include "platform/mfc/afxframe.h"
@@ -38,7 +39,7 @@ GResourceFullName LibraryEntry(const char* name)
     return GResourceFullName(GResourcePath(), name, ObjectDatabase::MediatorResourceType.c_str());
 }
 
-class LibraryBrowserApp : public GWinApp
+class LibraryBrowserApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -77,22 +78,20 @@ public:
         return m_viewer != nullptr;
     }
 
-    BOOL OnIdle(LONG count) override
+    bool shown() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_ready && m_viewer && m_viewer->IsWindowVisible() && m_viewer->content_valid())
-        {
-            m_ready = true;
-            RECT r{};
-            m_viewer->GetWindowRect(&r);
-            std::printf("ICONS %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
-                        long(r.bottom));
-            m_container.GetWindowRect(&r);
-            std::printf("BROWSER %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
-                        long(r.bottom));
-            mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
-        }
-        return more;
+        return m_viewer && m_viewer->IsWindowVisible() && m_viewer->content_valid();
+    }
+    void announce() override
+    {
+        RECT r{};
+        m_viewer->GetWindowRect(&r);
+        std::printf("ICONS %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom));
+        m_container.GetWindowRect(&r);
+        std::printf("BROWSER %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom));
+        mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
     }
 
     int ExitInstance() override
@@ -101,9 +100,7 @@ public:
             m_container.DestroyWindow();
         std::error_code error;
         std::filesystem::remove(m_file, error);
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
@@ -111,7 +108,6 @@ private:
     GContainerDialog m_container;
     GLibraryMainWindow m_browser;
     GObjectLibraryViewer* m_viewer = nullptr;
-    bool m_ready = false;
 };
 
 LibraryBrowserApp theApp;

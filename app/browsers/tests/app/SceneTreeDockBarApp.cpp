@@ -12,6 +12,7 @@
 
 #include "base/GCollection.h"
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -46,7 +47,7 @@ struct DockBarSelector : ObjectSelector
     long count_selected(bool) override { return 1; }
 };
 
-class SceneTreeDockBarApp : public GWinApp
+class SceneTreeDockBarApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -89,18 +90,16 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    /// At the first idle step.
+    bool shown() override { return true; }
+    void announce() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (m_ready)
-            return more;
-        m_ready = true;
         // The marks in the highlight colour of a focused tree.
         GMainSceneTreeControl& tree = m_bar.tree_dialog().tree();
         tree.SetFocus();
         tree.UpdateWindow();
         mrvtest::PresentBeforeAnswering();
-        std::printf("READY\n");
+        SayReady();
         std::string bold;
         for (G3D_Object* object : m_objects)
         {
@@ -123,7 +122,6 @@ public:
         std::printf("WINDOW %ld %ld %ld %ld\nSHOWN\n", long(window.left), long(window.top),
                     long(window.right), long(window.bottom));
         std::fflush(stdout);
-        return more;
     }
 
     int ExitInstance() override
@@ -135,9 +133,7 @@ public:
         GStreamable::destroy(m_trees);
         G3D_Object::SetScene(nullptr);
         ObjectSelector::Install(nullptr);
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
@@ -147,7 +143,6 @@ private:
     G3D_Object* m_objects[3] = {};
     CWnd m_window;
     GPropertiesDockBar m_bar;
-    bool m_ready = false;
 };
 
 SceneTreeDockBarApp theApp;

@@ -10,6 +10,7 @@
 #include "app/shell/tests/app/SceneProgram.h"
 
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -69,7 +70,7 @@ void Report(CDialog& d)
     std::fflush(stdout);
 }
 
-class FinalRenderingApp : public GWinApp
+class FinalRenderingApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -87,23 +88,20 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    bool shown() override { return m_dialog && m_dialog->IsWindowVisible(); }
+    /// "OPTIONS" where the others say READY, then where the dialog lies and
+    /// what it shows.
+    void announce() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_shown && m_dialog && m_dialog->IsWindowVisible())
-        {
-            m_shown = true;
-            mrvtest::PresentBeforeAnswering();
-            std::printf("OPTIONS\n");
-            RECT r{};
-            ::GetWindowRect(m_dialog->GetSafeHwnd(), &r);
-            std::printf("VIEW %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
-                        long(r.bottom));
-            Report(*m_dialog);
-            std::printf("SHOWN\n");
-            std::fflush(stdout);
-        }
-        return more;
+        mrvtest::PresentBeforeAnswering();
+        std::printf("OPTIONS\n");
+        RECT r{};
+        ::GetWindowRect(m_dialog->GetSafeHwnd(), &r);
+        std::printf("VIEW %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom));
+        Report(*m_dialog);
+        std::printf("SHOWN\n");
+        std::fflush(stdout);
     }
 
     int ExitInstance() override
@@ -112,14 +110,11 @@ public:
         if (m_dialog && m_dialog->GetSafeHwnd())
             m_dialog->DestroyWindow();
         m_dialog.reset();
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
     std::unique_ptr<GRenderOptionsDlg> m_dialog;
-    bool m_shown = false;
 };
 
 FinalRenderingApp theApp;

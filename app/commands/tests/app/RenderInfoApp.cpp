@@ -8,6 +8,7 @@
 #include "app/commands/RenderInfoContainer.h"
 
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
@@ -35,7 +36,7 @@ std::string Text(CWnd& w, int id)
     return text;
 }
 
-class RenderInfoApp : public GWinApp
+class RenderInfoApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -69,21 +70,25 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    bool shown() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
         RenderInfoContainer* window = RenderInfoContainer::Get();
-        if (m_shown || !window || !window->IsWindowVisible())
-            return more;
+        if (!window || !window->IsWindowVisible())
+            return false;
         CRenderingInfoDialog& d = window->dialog();
-        if (Text(d, IDC_RI_TASK) != kTask || d.done() < 1)
-            return TRUE; // not yet: ask again
-        m_shown = true;
+        if (Text(d, IDC_RI_TASK) == kTask && d.done() >= 1)
+            return true;
+        askAgain(); // not yet
+        return false;
+    }
+    void announce() override
+    {
+        RenderInfoContainer* window = RenderInfoContainer::Get();
+        CRenderingInfoDialog& d = window->dialog();
         mrvtest::SayWindowRect("BAR", d.GetDlgItem(IDC_RI_TASK_PROGRESS)->GetSafeHwnd());
         mrvtest::SayWindowRect("BAR", d.GetDlgItem(IDC_RI_TOTAL_PROGRESS)->GetSafeHwnd());
         std::printf("TEXT %s\n", Text(d, IDC_RI_TASK).c_str());
         mrvtest::AnnounceView(window->m_hWnd);
-        return more;
     }
 
     int ExitInstance() override
@@ -93,15 +98,12 @@ public:
         if (RenderInfoContainer* window = RenderInfoContainer::Get())
             window->OnCloseRIWindow(1, 0);
         m_camera.reset();
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
     std::unique_ptr<Camera> m_camera;
     std::thread m_renderer;
-    bool m_shown = false;
 };
 
 RenderInfoApp theApp;

@@ -13,6 +13,7 @@
 
 #include "gui/GToolBar.h"
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -114,7 +115,7 @@ namespace
 {
 GEditorRegistrator gBoxRegistration(&BoxHandler::gMetaClass_, &ShownBox::gMetaClass_);
 
-class PropertyEditorApp : public GWinApp
+class PropertyEditorApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -141,50 +142,47 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    bool shown() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_typed && m_field)
-        {
-            // A typed value, not applied yet, once the window is active
-            // (its activation moves the focus, which would commit it).
-            m_typed = true;
-            ::SetFocus(m_field->m_hWnd);
-            m_field->SendMessage(WM_KEYDOWN, '4', 0);
-            m_field->SetWindowText("42.5");
-            return TRUE;
-        }
-        if (!m_ready && m_field)
-        {
-            m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            CRect field, window;
-            m_field->GetWindowRect(&field);
-            m_window.GetWindowRect(&window);
-            long nodes = 0;
-            CTreeCtrl& tree = m_editor.handler_tree();
-            for (HTREEITEM item = tree.GetNextItem(nullptr, TVGN_ROOT); item;
-                 item = tree.GetNextItem(item, TVGN_NEXT))
-                ++nodes;
-            if (!m_field->is_modified())
-                std::printf("APPLIED\n"); // the entry was committed behind the test's back
-            std::printf("READY\nCAPTION %s\nNODES %ld\nBUTTONS %d\n",
-                        (const char*)m_editor.get_caption_text(), nodes,
-                        m_editor.page_toolbar() ? m_editor.page_toolbar()->GetButtonCount() : 0);
-            std::printf("FIELD %ld %ld\nWINDOW %ld %ld %ld %ld\nSHOWN\n", long(field.right - 6),
-                        long((field.top + field.bottom) / 2), long(window.left), long(window.top),
-                        long(window.right), long(window.bottom));
-            std::fflush(stdout);
-        }
-        return more;
+        if (!m_field)
+            return false;
+        if (m_typed)
+            return true;
+        // A typed value, not applied yet, once the window is active (its
+        // activation moves the focus, which would commit it).
+        m_typed = true;
+        ::SetFocus(m_field->m_hWnd);
+        m_field->SendMessage(WM_KEYDOWN, '4', 0);
+        m_field->SetWindowText("42.5");
+        askAgain();
+        return false;
+    }
+    void announce() override
+    {
+        mrvtest::PresentBeforeAnswering();
+        CRect field, window;
+        m_field->GetWindowRect(&field);
+        m_window.GetWindowRect(&window);
+        long nodes = 0;
+        CTreeCtrl& tree = m_editor.handler_tree();
+        for (HTREEITEM item = tree.GetNextItem(nullptr, TVGN_ROOT); item;
+             item = tree.GetNextItem(item, TVGN_NEXT))
+            ++nodes;
+        if (!m_field->is_modified())
+            std::printf("APPLIED\n"); // the entry was committed behind the test's back
+        SayReady();
+        std::printf("CAPTION %s\nNODES %ld\nBUTTONS %d\n", (const char*)m_editor.get_caption_text(),
+                    nodes, m_editor.page_toolbar() ? m_editor.page_toolbar()->GetButtonCount() : 0);
+        std::printf("FIELD %ld %ld\nWINDOW %ld %ld %ld %ld\nSHOWN\n", long(field.right - 6),
+                    long((field.top + field.bottom) / 2), long(window.left), long(window.top),
+                    long(window.right), long(window.bottom));
+        std::fflush(stdout);
     }
 
     int ExitInstance() override
     {
         ObjectSelector::Install(nullptr);
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
@@ -194,7 +192,6 @@ private:
     PropertiesEditor m_editor;
     GNumEditCtrl* m_field = nullptr;
     bool m_typed = false;
-    bool m_ready = false;
 };
 
 PropertyEditorApp theApp;

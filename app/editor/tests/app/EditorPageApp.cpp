@@ -17,6 +17,7 @@
 #include "gui/GIdler.h"
 #include "gui/GNumEdit.h"
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -63,7 +64,7 @@ struct NumbersPage : PEPage
     GNumEdit edit[3];
 };
 
-class EditorPageApp : public GWinApp
+class EditorPageApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -123,42 +124,44 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    /// The preview's view port, or null.
+    WorldViewPort* preview() const
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        WorldViewPort* port = GEditorHandler::GetPreviewWnd(0)
-                                  ? GEditorHandler::GetPreviewWnd(0)->get_viewport()
-                                  : nullptr;
-        if (!m_ready && port && !port->rendering_running() && m_page &&
-            m_page->get_current_track() == &m_shape.height)
+        return GEditorHandler::GetPreviewWnd(0) ? GEditorHandler::GetPreviewWnd(0)->get_viewport()
+                                                : nullptr;
+    }
+    /// The preview drawn and the page on the height.
+    bool shown() override
+    {
+        WorldViewPort* port = preview();
+        return port && !port->rendering_running() && m_page &&
+               m_page->get_current_track() == &m_shape.height;
+    }
+    void announce() override
+    {
+        WorldViewPort* port = preview();
+        // The X screen shows the page and the preview before the test
+        // hears of them.
+        mrvtest::PresentBeforeAnswering();
+        CRect client;
+        port->GetClientRect(&client);
+        port->ClientToScreen(&client);
+        SayReady();
+        for (GNumEdit& edit : m_page->edit)
         {
-            m_ready = true;
-            // The X screen shows the page and the preview before the test
-            // hears of them.
-            mrvtest::PresentBeforeAnswering();
-            CRect client;
-            port->GetClientRect(&client);
-            port->ClientToScreen(&client);
-            std::printf("READY\n");
-            for (GNumEdit& edit : m_page->edit)
-            {
-                const CPoint p = m_page->MarkPoint(edit);
-                std::printf("MARKS %ld %ld\n", long(p.x), long(p.y));
-            }
-            std::printf("PREVIEW %ld %ld %ld %ld\nSHOWN\n", long(client.left), long(client.top),
-                        long(client.right), long(client.bottom));
-            std::fflush(stdout);
+            const CPoint p = m_page->MarkPoint(edit);
+            std::printf("MARKS %ld %ld\n", long(p.x), long(p.y));
         }
-        return more;
+        std::printf("PREVIEW %ld %ld %ld %ld\nSHOWN\n", long(client.left), long(client.top),
+                    long(client.right), long(client.bottom));
+        std::fflush(stdout);
     }
 
     int ExitInstance() override
     {
         m_editor.set_current(nullptr, nullptr);
         MovieController::Set(nullptr);
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
@@ -169,7 +172,6 @@ private:
     GEditorHandler m_handler;
     GText m_sphereHolder{"sphere"};
     NumbersPage* m_page = nullptr;
-    bool m_ready = false;
 };
 
 EditorPageApp theApp;

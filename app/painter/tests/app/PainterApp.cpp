@@ -32,6 +32,7 @@
 #include "app/painter/PainterEffects.h"
 #include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -65,7 +66,7 @@ void SayWherePainterLies(const char* name, HWND window, const RECT& inside)
     std::printf("%s %ld %ld %ld %ld\n", name, long(a.x), long(a.y), long(b.x), long(b.y));
 }
 
-class PainterApp : public GWinApp
+class PainterApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -119,66 +120,70 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    /// Until it has said where everything lies the program never waits
+    /// for input in the base's idle step: the stroke and the canvas it
+    /// leaves to draw post no message that would wake it.
+    BOOL OnIdle(LONG count) override { return ScriptedWinApp::OnIdle(announced() ? count : 0); }
+    bool shown() override
     {
-        // Until it has said where everything lies the program never waits
-        // for input in the base's idle step: the stroke and the canvas it
-        // leaves to draw post no message that would wake it.
-        const BOOL more = GWinApp::OnIdle(m_ready ? count : 0);
         GLandscapePainter& painter = *GLandscapePainter::getPainter();
         GPainterDrawArea* area = painter.getDrawArea();
-        if (!m_ready && area && painter.IsWindowVisible() && area->isCanvasDirty())
+        if (!area || !painter.IsWindowVisible())
+            return false;
+        if (area->isCanvasDirty())
         {
             // The canvas is drawn again before anything is said: asked for
             // here, since no message may be on its way to draw it.
             area->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            return TRUE;
+            askAgain();
+            return false;
         }
-        if (!m_ready && area && painter.IsWindowVisible() && !area->isCanvasDirty())
+        if (gStroke && !m_stroked)
         {
-            if (gStroke && !m_stroked)
-            {
-                stroke(painter, *area);
-                return TRUE;
-            }
-            m_ready = true;
-            RECT whole{};
-            painter.GetClientRect(&whole);
-            SayWherePainterLies("PAINTER", painter.m_hWnd, whole);
-            const DrawAreaInfo& v = area->getInfo();
-            SayWherePainterLies("CANVAS", area->m_hWnd,
-                                RECT{v.left, v.top, v.left + v.width, v.top + v.height});
-            const GRect p = painter.getProfile()->getPosition();
-            CRect layer(p.x, p.y, p.x + p.w, p.y + p.h);
-            area->convertRelativeToScreen(layer);
-            SayWherePainterLies("LAYER", area->m_hWnd, layer);
-            if (m_stroked)
-            {
-                // The pointer rests at the stroke's end, whatever the
-                // screen's pointer said before: the brush's outline shows
-                // there.
-                area->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(m_to.x, m_to.y));
-                area->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-                SayWherePainterLies("STROKE", area->m_hWnd,
-                                    RECT{m_from.x, m_from.y, m_to.x, m_to.y});
-                CRect brush(0, 0, painter.getBrush()->getRealSize(), 0);
-                area->convertRelativeToScreen(brush);
-                std::printf("BRUSH %d\n", brush.Width());
-            }
-            if (gEffects)
-                showBlur(painter);
-            if (gBrushDialog)
-                showBrushDialog(painter);
-            if (gChoosers)
-            {
-                sayChoosers(painter);
-                sayBrushBar(painter);
-            }
-            if (gPriorities)
-                sayPriorities(painter);
-            mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
+            stroke(painter, *area);
+            askAgain();
+            return false;
         }
-        return more;
+        return true;
+    }
+    void announce() override
+    {
+        GLandscapePainter& painter = *GLandscapePainter::getPainter();
+        GPainterDrawArea* area = painter.getDrawArea();
+        RECT whole{};
+        painter.GetClientRect(&whole);
+        SayWherePainterLies("PAINTER", painter.m_hWnd, whole);
+        const DrawAreaInfo& v = area->getInfo();
+        SayWherePainterLies("CANVAS", area->m_hWnd,
+                            RECT{v.left, v.top, v.left + v.width, v.top + v.height});
+        const GRect p = painter.getProfile()->getPosition();
+        CRect layer(p.x, p.y, p.x + p.w, p.y + p.h);
+        area->convertRelativeToScreen(layer);
+        SayWherePainterLies("LAYER", area->m_hWnd, layer);
+        if (m_stroked)
+        {
+            // The pointer rests at the stroke's end, whatever the
+            // screen's pointer said before: the brush's outline shows
+            // there.
+            area->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(m_to.x, m_to.y));
+            area->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            SayWherePainterLies("STROKE", area->m_hWnd, RECT{m_from.x, m_from.y, m_to.x, m_to.y});
+            CRect brush(0, 0, painter.getBrush()->getRealSize(), 0);
+            area->convertRelativeToScreen(brush);
+            std::printf("BRUSH %d\n", brush.Width());
+        }
+        if (gEffects)
+            showBlur(painter);
+        if (gBrushDialog)
+            showBrushDialog(painter);
+        if (gChoosers)
+        {
+            sayChoosers(painter);
+            sayBrushBar(painter);
+        }
+        if (gPriorities)
+            sayPriorities(painter);
+        mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
     }
 
     int ExitInstance() override
@@ -197,9 +202,7 @@ public:
             delete m_island;
         }
         m_scene.reset();
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
@@ -392,7 +395,6 @@ private:
     GContainerDialog m_container;
     ZMatrix* m_terrain = nullptr;
     ZMatrix* m_island = nullptr;
-    bool m_ready = false;
     bool m_stroked = false;
     CPoint m_from, m_to;
 };

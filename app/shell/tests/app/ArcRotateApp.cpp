@@ -13,6 +13,7 @@
 #include "app/shell/SplitterFrame.h"
 #include "app/viewports/SplitterViewPort.h"
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/SimpleObjects.h"
@@ -68,7 +69,7 @@ unsigned ReadCommands(void* parameter)
     return 1;
 }
 
-class ArcRotateApp : public GWinApp
+class ArcRotateApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -113,46 +114,38 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    bool shown() override { return m_scene && m_pMainWnd->IsWindowVisible(); }
+    void announce() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_ready && m_scene && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            for (int i = 0; i < GSplitterFrame::kViewPorts; ++i)
-                if (SplitterViewPort* port = m_scene->getViewPort(i))
-                {
-                    port->need_redraw_scene(false);
-                    port->mask_redraw(0x100);
-                }
-            gScene = m_scene;
-            if (!gMenu)
-                Announce();
-            else
+        for (int i = 0; i < GSplitterFrame::kViewPorts; ++i)
+            if (SplitterViewPort* port = m_scene->getViewPort(i))
             {
-                SplitterViewPort* first = m_scene->getViewPort(0);
-                CPoint at(8, 6);
-                first->ClientToScreen(&at);
-                SetTimer(m_pMainWnd->m_hWnd, 1, 50, &AnnounceOpenMenu);
-                first->CallCaptionPopUpMenu(at);
+                port->need_redraw_scene(false);
+                port->mask_redraw(0x100);
             }
+        gScene = m_scene;
+        if (!gMenu)
+            Announce();
+        else
+        {
+            SplitterViewPort* first = m_scene->getViewPort(0);
+            CPoint at(8, 6);
+            first->ClientToScreen(&at);
+            SetTimer(m_pMainWnd->m_hWnd, 1, 50, &AnnounceOpenMenu);
+            first->CallCaptionPopUpMenu(at);
         }
-        return more;
     }
 
     int ExitInstance() override
     {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
         ObjectSelector::Install(nullptr);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
     ObjectSelector m_selector;
     ContextManager m_contexts;
     GSplitterFrame* m_scene = nullptr;
-    bool m_ready = false;
 };
 
 ArcRotateApp theApp;

@@ -5,6 +5,7 @@
 #include "app/AppResource.h"
 #include "app/shell/LayoutDialog.h"
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -15,7 +16,7 @@
 namespace
 {
 
-class LayoutDialogApp : public GWinApp
+class LayoutDialogApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -36,29 +37,18 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
-    {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_ready && m_dialog.m_hWnd && m_dialog.IsWindowVisible())
-        {
-            m_ready = true;
-            mrvtest::AnnounceView(m_dialog.m_hWnd);
-        }
-        return more;
-    }
+    bool shown() override { return m_dialog.m_hWnd && m_dialog.IsWindowVisible(); }
+    void announce() override { mrvtest::AnnounceView(m_dialog.m_hWnd); }
 
     int ExitInstance() override
     {
         if (m_dialog.m_hWnd)
             m_dialog.DestroyWindow();
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
     CLayoutDialog m_dialog;
-    bool m_ready = false;
 };
 
 LayoutDialogApp theApp;

@@ -6,6 +6,7 @@
 #include "app/shell/CMRVScene.h"
 
 #include "base/GDynamicLinkLibrary.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -38,19 +39,22 @@ inline CScene* OpenProjectScene(CWinApp& app, const char* title, const CRect& pl
     return doc;
 }
 
-/// The first time the main window of `app` and the view port of `frame`
-/// show, asks for one full drawing of the scene and announces the view
-/// port; true from then on.
-inline bool AnnounceWhenShown(CWinApp& app, GProjection* frame, bool& ready)
+/// A scene program's application: once its main window and the view port
+/// of its frame show, it asks for one full drawing of the scene and
+/// announces the view port.
+class SceneProgramApp : public ScriptedWinApp
 {
-    WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
-    if (!ready && port && app.m_pMainWnd && app.m_pMainWnd->IsWindowVisible())
+protected:
+    bool shown() override { return viewport() && m_pMainWnd && m_pMainWnd->IsWindowVisible(); }
+    void announce() override
     {
-        ready = true;
+        WorldViewPort* port = viewport();
         port->need_redraw_scene(false);
         port->mask_redraw(0x100);
         AnnounceView(port->m_hWnd);
     }
-    return ready && port;
-}
+    WorldViewPort* viewport() const { return m_frame ? m_frame->get_viewport() : nullptr; }
+
+    GProjection* m_frame = nullptr;
+};
 } // namespace mrvtest

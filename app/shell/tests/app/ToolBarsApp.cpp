@@ -14,6 +14,7 @@
 #include "gui/GWinApp.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxext.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -80,7 +81,7 @@ unsigned ReadCommands(void*)
     return 1;
 }
 
-class ToolBarsApp : public GWinApp
+class ToolBarsApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -105,28 +106,16 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
-    {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_ready && m_pMainWnd && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            mrvtest::AnnounceView(m_pMainWnd->m_hWnd);
-        }
-        return more;
-    }
+    void announce() override { mrvtest::AnnounceView(m_pMainWnd->m_hWnd); }
 
     int ExitInstance() override
     {
         gCommander.DestroyWindow();
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
     ContextManager m_contexts;
-    bool m_ready = false;
 };
 
 ToolBarsApp theApp;

@@ -100,7 +100,7 @@ unsigned ReadCommands(void* parameter)
     return 1;
 }
 
-class CreateCameraApp : public GWinApp
+class CreateCameraApp : public mrvtest::SceneProgramApp
 {
 public:
     BOOL InitInstance() override
@@ -140,9 +140,9 @@ public:
 
     BOOL OnIdle(LONG count) override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        WorldViewPort* port = m_frame ? m_frame->get_viewport() : nullptr;
-        if (mrvtest::AnnounceWhenShown(*this, m_frame, m_ready) && gDrag.exchange(false))
+        const BOOL more = SceneProgramApp::OnIdle(count);
+        WorldViewPort* port = viewport();
+        if (announced() && gDrag.exchange(false))
         {
             // Pressed left of the middle, dragged down and right, held.
             const GPoint press(200, 200), at(380, 300);
@@ -155,7 +155,7 @@ public:
             std::printf("DRAGGED %ld %ld\n", long(screen.x), long(screen.y));
             std::fflush(stdout);
         }
-        if (m_ready && m_create && gMenu.exchange(false))
+        if (announced() && m_create && gMenu.exchange(false))
         {
             // Down to "Light Source" and into it.
             for (UINT key : {UINT(VK_DOWN), UINT(VK_DOWN), UINT(VK_RIGHT)})
@@ -172,9 +172,7 @@ public:
     {
         for (G3D_Creator* c : m_creators)
             c->getMetaClass()->destroyObject(c);
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        return SceneProgramApp::ExitInstance();
     }
 
 private:
@@ -208,10 +206,8 @@ private:
 
     ContextManager m_contexts;
     Frame* m_main = nullptr;
-    GProjection* m_frame = nullptr;
     HMENU m_create = nullptr;
     std::vector<G3D_Creator*> m_creators;
-    bool m_ready = false;
 };
 
 CreateCameraApp theApp;

@@ -57,7 +57,7 @@ unsigned ReadCommands(void* parameter)
     return 1;
 }
 
-class MoveGizmoApp : public GWinApp
+class MoveGizmoApp : public mrvtest::SceneProgramApp
 {
 public:
     BOOL InitInstance() override
@@ -113,9 +113,9 @@ public:
 
     BOOL OnIdle(LONG count) override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        WorldViewPort* port = m_frame ? m_frame->get_viewport() : nullptr;
-        if (mrvtest::AnnounceWhenShown(*this, m_frame, m_ready) && gBand.exchange(false))
+        const BOOL more = SceneProgramApp::OnIdle(count);
+        WorldViewPort* port = viewport();
+        if (announced() && gBand.exchange(false))
         {
             // A press on empty space and a move: the band follows the mouse.
             m_contexts.onLButtonDown(MK_LBUTTON, GPoint(10, 10), port);
@@ -127,13 +127,6 @@ public:
         return more;
     }
 
-    int ExitInstance() override
-    {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
-    }
-
 private:
     static bool Select(G3D_Object* object)
     {
@@ -143,8 +136,6 @@ private:
     }
 
     ContextManager m_contexts;
-    GProjection* m_frame = nullptr;
-    bool m_ready = false;
 };
 
 MoveGizmoApp theApp;

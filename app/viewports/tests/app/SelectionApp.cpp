@@ -37,7 +37,7 @@ G3D_Object* FindByLabel(const char* label)
     return nullptr;
 }
 
-class SelectionApp : public GWinApp
+class SelectionApp : public mrvtest::SceneProgramApp
 {
 public:
     BOOL InitInstance() override
@@ -93,24 +93,8 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
-    {
-        const BOOL more = GWinApp::OnIdle(count);
-        mrvtest::AnnounceWhenShown(*this, m_frame, m_ready);
-        return more;
-    }
-
-    int ExitInstance() override
-    {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
-    }
-
 private:
     ContextManager m_contexts;
-    GProjection* m_frame = nullptr;
-    bool m_ready = false;
 };
 
 SelectionApp theApp;

@@ -14,6 +14,7 @@
 #include "app/viewports/SelectionCommands.h"
 
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -30,7 +31,7 @@ namespace particlewire
 {
 /// `Particles` has getGravObj, getWindObj, setDrawGrav, setDrawWind and
 /// m_wireframe; `place` sets the new object and its arrows where they go.
-template <class Particles> class ParticleWireApp : public GWinApp
+template <class Particles> class ParticleWireApp : public mrvtest::ScriptedWinApp
 {
 public:
     ParticleWireApp(const char* title, void (*place)(Particles&)) : m_title(title), m_place(place)
@@ -91,25 +92,16 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    bool shown() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        WorldViewPort* port = m_frame ? m_frame->get_viewport() : nullptr;
-        if (!m_ready && port && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            port->need_redraw_scene(false);
-            port->mask_redraw(0x100);
-            mrvtest::AnnounceView(port->m_hWnd);
-        }
-        return more;
+        return m_frame && m_frame->get_viewport() && m_pMainWnd->IsWindowVisible();
     }
-
-    int ExitInstance() override
+    void announce() override
     {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
+        WorldViewPort* port = m_frame->get_viewport();
+        port->need_redraw_scene(false);
+        port->mask_redraw(0x100);
+        mrvtest::AnnounceView(port->m_hWnd);
     }
 
 private:
@@ -118,6 +110,5 @@ private:
     bool m_showParticles = false;
     ContextManager m_contexts;
     GProjection* m_frame = nullptr;
-    bool m_ready = false;
 };
 } // namespace particlewire

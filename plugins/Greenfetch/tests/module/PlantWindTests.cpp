@@ -5,6 +5,7 @@
 #include "plugins/Greenfetch/PlantWind.h"
 
 #include "base/pstream.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>
@@ -77,13 +78,6 @@ bool JointMoved(PlantGeom& g, const std::vector<float>& rest, int joint)
         if (now[k] != rest[size_t(joint * 16 + k)])
             return true;
     return false;
-}
-
-std::vector<std::string> gWindBoxes;
-int WindBox(LPCSTR text, LPCSTR, UINT)
-{
-    gWindBoxes.push_back(text);
-    return IDOK;
 }
 } // namespace
 
@@ -203,15 +197,17 @@ TEST(PlantWind, ASecondWindIsRefusedWithAWarning)
 {
     PyPlantWind* wind = nullptr;
     auto plant = WindyPlant({0, 0, 0}, wind);
-    gWindBoxes.clear();
-    MrvSetMessageBoxHook(&WindBox);
     auto second = std::make_unique<PyPlantWind>();
-    plant->attach_modifier(second.get());
-    MrvSetMessageBoxHook(nullptr);
+    std::vector<std::string> boxes;
+    {
+        const mrvtest::MessageBoxAnswer answer;
+        plant->attach_modifier(second.get());
+        boxes = answer.texts();
+    }
     EXPECT_EQ(plant->get_modifiers().getCount(), 1);
-    ASSERT_EQ(gWindBoxes.size(), 1u);
-    EXPECT_EQ(gWindBoxes[0], "Wind in Trees modifier already exists on this\nobject. The "
-                             "modifier cannot be attached.");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Wind in Trees modifier already exists on this\nobject. The "
+                        "modifier cannot be attached.");
     EXPECT_EQ(plant->find_wind(), wind);
 }
 

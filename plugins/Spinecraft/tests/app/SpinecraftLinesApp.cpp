@@ -9,6 +9,7 @@
 
 #include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
@@ -93,7 +94,7 @@ void CALLBACK AnnounceRightButtonMenu(HWND window, UINT, UINT_PTR id, DWORD)
     mrvtest::AnnounceView(gMain);
 }
 
-class SpinecraftLinesApp : public GWinApp
+class SpinecraftLinesApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -135,28 +136,20 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    void announce() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_drawn && m_pMainWnd && m_pMainWnd->IsWindowVisible())
-        {
-            m_drawn = true;
-            DrawLines();
-            mrvtest::PresentBeforeAnswering();
-            SetTimer(gMain, 1, 50, &AnnounceRightButtonMenu);
-            m_contexts.onRButtonDown(MK_RBUTTON, Pixel(Vector3D(120, 160, 0)), m_port);
-        }
-        return more;
+        DrawLines();
+        mrvtest::PresentBeforeAnswering();
+        SetTimer(gMain, 1, 50, &AnnounceRightButtonMenu);
+        m_contexts.onRButtonDown(MK_RBUTTON, Pixel(Vector3D(120, 160, 0)), m_port);
     }
 
     int ExitInstance() override
     {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
         m_undo.flush();
         UndoBuffer::Set(m_undoBefore);
         ObjectSelector::Install(nullptr);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
@@ -199,7 +192,6 @@ private:
     UndoBuffer* m_undoBefore = nullptr;
     ContextManager m_contexts;
     WorldViewPort* m_port = nullptr;
-    bool m_drawn = false;
 };
 
 SpinecraftLinesApp theApp;

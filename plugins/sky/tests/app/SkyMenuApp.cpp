@@ -10,6 +10,7 @@
 #include "app/AppResource.h"
 #include "app/shell/MainFrame.h"
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/menus.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -63,7 +64,7 @@ void Key(UINT vk)
     MrvInjectKey(vk, FALSE);
 }
 
-class SkyMenuApp : public GWinApp
+class SkyMenuApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -85,37 +86,28 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
+    void announce() override
     {
-        const BOOL more = GWinApp::OnIdle(count);
-        if (!m_ready && m_pMainWnd && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            mrvtest::PresentBeforeAnswering();
-            // The timer's message comes only once the keys before it are
-            // handled: the menus are open then.
-            SetTimer(gMain, 1, 50, &AnnounceOpenMenus);
-            MrvInjectKey(VK_MENU, TRUE);
-            Key('C');
-            MrvInjectKey(VK_MENU, FALSE);
-            Key(VK_DOWN);
-            Key(VK_RIGHT);
-        }
-        return more;
+        mrvtest::PresentBeforeAnswering();
+        // The timer's message comes only once the keys before it are
+        // handled: the menus are open then.
+        SetTimer(gMain, 1, 50, &AnnounceOpenMenus);
+        MrvInjectKey(VK_MENU, TRUE);
+        Key('C');
+        MrvInjectKey(VK_MENU, FALSE);
+        Key(VK_DOWN);
+        Key(VK_RIGHT);
     }
 
     int ExitInstance() override
     {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
         ObjectSelector::Install(nullptr);
-        return GWinApp::ExitInstance();
+        return ScriptedWinApp::ExitInstance();
     }
 
 private:
     ObjectSelector m_selector;
     CompoundSkyCreator m_creator;
-    bool m_ready = false;
 };
 
 SkyMenuApp theApp;

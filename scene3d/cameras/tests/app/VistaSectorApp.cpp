@@ -6,6 +6,7 @@
 // "SHOT left top right bottom" (the view port's client area on the screen);
 // "close" ends the program.
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "math/GBox.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
@@ -87,7 +88,7 @@ unsigned ReadVistaCommands(void* parameter)
     return 1;
 }
 
-class VistaSectorApp : public GWinApp
+class VistaSectorApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -124,27 +125,6 @@ public:
         new GWinThread(&ReadVistaCommands, main->m_hWnd);
         return TRUE;
     }
-
-    BOOL OnIdle(LONG count) override
-    {
-        if (!m_ready && m_pMainWnd && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            std::printf("READY\n");
-            std::fflush(stdout);
-        }
-        return GWinApp::OnIdle(count);
-    }
-
-    int ExitInstance() override
-    {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
-    }
-
-private:
-    bool m_ready = false;
 };
 
 VistaSectorApp theVistaApp;

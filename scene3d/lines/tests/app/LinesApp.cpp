@@ -10,6 +10,7 @@
 //   "close"     ends the program.
 #include "gui/GWinApp.h"
 #include "gui/GuiResource.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "math/GBox.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxframe.h"
@@ -146,7 +147,7 @@ unsigned ReadLinesCommands(void* parameter)
     return 1;
 }
 
-class LinesApp : public GWinApp
+class LinesApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -204,27 +205,6 @@ public:
         new GWinThread(&ReadLinesCommands, main->m_hWnd);
         return TRUE;
     }
-
-    BOOL OnIdle(LONG count) override
-    {
-        if (!m_ready && m_pMainWnd && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            std::printf("READY\n");
-            std::fflush(stdout);
-        }
-        return GWinApp::OnIdle(count);
-    }
-
-    int ExitInstance() override
-    {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
-    }
-
-private:
-    bool m_ready = false;
 };
 
 LinesApp theLinesApp;

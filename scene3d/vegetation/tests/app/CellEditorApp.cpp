@@ -8,6 +8,7 @@
 //               "SHOT left top right bottom" (the view's client on the screen);
 //   "close"     ends the program.
 #include "gui/GWinApp.h"
+#include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
@@ -129,7 +130,7 @@ Cell* EditedStump(const Vector3D& along, double radius, float length)
     return new StumpCell(d, length, 1);
 }
 
-class CellEditorApp : public GWinApp
+class CellEditorApp : public mrvtest::ScriptedWinApp
 {
 public:
     BOOL InitInstance() override
@@ -184,26 +185,10 @@ public:
         return TRUE;
     }
 
-    BOOL OnIdle(LONG count) override
-    {
-        if (!m_ready && m_pMainWnd && m_pMainWnd->IsWindowVisible())
-        {
-            m_ready = true;
-            std::printf("READY\n");
-            std::fflush(stdout);
-        }
-        return GWinApp::OnIdle(m_ready ? count : 0);
-    }
-
-    int ExitInstance() override
-    {
-        std::printf("CLOSED\n");
-        std::fflush(stdout);
-        return GWinApp::ExitInstance();
-    }
+    /// Until it has said READY it never waits for a message in the idle step.
+    BOOL OnIdle(LONG count) override { return ScriptedWinApp::OnIdle(announced() ? count : 0); }
 
 private:
-    bool m_ready = false;
     Plant* m_plant = nullptr;
     WorldViewPort* m_port = nullptr;
 };
