@@ -166,6 +166,15 @@ namespace
 {
 typedef std::vector<uint8_t> Bytes;
 
+/// A file's bytes, or nothing where it cannot be read.
+std::string FileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 class Seeds
 {
 public:
@@ -184,10 +193,7 @@ public:
     }
     void addFile(const fs::path& file)
     {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        add(text.str());
+        add(FileBytes(file));
         fs::remove(file);
     }
 
@@ -693,12 +699,9 @@ void ObjectDatabases(Seeds& seeds)
                              db, GResourceFullName(GResourcePath("f"), "o0", ".ODB mediators")));
         db.set_default_mediator(&ODB_InternalObject::gMetaClass_);
     }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    in.close();
+    const std::string bytes = FileBytes(file);
     fs::remove(file);
-    seeds.add(3, bytes.str());
+    seeds.add(3, bytes);
 }
 
 // Keys on both tracks of an object, a centre and a modifier.
@@ -1097,13 +1100,8 @@ void StoredProjects(Seeds& seeds)
     for (const fs::path& file : {stored / "app" / "demo.mrv", stored / "project-cameras.mrv",
                                  stored / "project-lights.mrv", stored / "project-meshes.mrv",
                                  stored / "project-objects.mrv", stored / "project-shaders.mrv"})
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        if (!bytes.str().empty())
-            seeds.add(bytes.str());
-    }
+        if (const std::string bytes = FileBytes(file); !bytes.empty())
+            seeds.add(bytes);
 }
 
 void RenderedProjects(Seeds& seeds)
@@ -1240,12 +1238,7 @@ void VrmlFiles(Seeds& seeds)
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        seeds.add(bytes.str());
-    }
+        seeds.add(FileBytes(file));
 }
 
 /// The 3DS reader's test files: the scene, and a mesh alone.
@@ -1262,13 +1255,8 @@ void Exchange3DS(Seeds& seeds)
     Files3DS(seeds);
     seeds.add(chunks3ds::AnimatedSceneFile());
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(MRV_CORPUS_3DS, ec))
-    {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        seeds.add(bytes.str());
-    }
+    for (const auto& entry : fs::directory_iterator(MRV_CORPUS_3DS, ec))
+        seeds.add(FileBytes(entry.path()));
 }
 
 /// The LightWave sample files the tests read, where assimp-testmodels is
@@ -1278,12 +1266,7 @@ void LightWaveSamples(Seeds& seeds, const char* folder, const char* extension)
     std::error_code ec;
     for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
         if (entry.path().extension() == extension)
-        {
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            seeds.add(bytes.str());
-        }
+            seeds.add(FileBytes(entry.path()));
 }
 
 /// LightWave objects: an "LWOB" file of the writer with a textured
