@@ -1,6 +1,6 @@
 // List boxes (single, multiple and extended selection, sorted, owner-drawn
 // with fixed heights) and combo boxes (simple, drop-down, drop-down list).
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <cstring>
@@ -293,438 +293,447 @@ int IndexAt(HWND h, ListData* d, int y)
 
 void ComboSelected(HWND combo, int index, bool fromUser);
 
-LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+LRESULT OnListCreate(HWND h, ListData* d, LPARAM lp)
 {
-    auto* d = ControlDataOf<ListData>(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
-    int n = int(d->items.size());
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    if (cs && cs->lpCreateParams && (cs->style & WS_CHILD) == 0)
+        d->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
+    UpdateScroll(h, d);
+    return 0;
+}
+
+LRESULT OnListFocus(HWND h, ListData* d, bool gained)
+{
+    d->focus = gained;
+    InvalidateRect(h, nullptr, TRUE);
+    Notify(h, d, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    return 0;
+}
+
+/// Every item unselected.
+void SelectNone(ListData* d)
+{
+    for (auto& it : d->items)
+        it.selected = false;
+}
+
+/// Items `a` to `b`, in either order, selected.
+void SelectRange(ListData* d, int a, int b)
+{
+    for (int k = std::min(a, b); k <= std::max(a, b); ++k)
+        d->items[size_t(k)].selected = true;
+}
+
+/// A click on item `i` of an extended-selection list, with the keys `wp`.
+void ExtendedClick(ListData* d, int i, WPARAM wp)
+{
+    if (wp & MK_SHIFT)
+    {
+        int a = d->anchor < 0 ? i : d->anchor;
+        if (!(wp & MK_CONTROL))
+            SelectNone(d);
+        SelectRange(d, a, i);
+    }
+    else if (wp & MK_CONTROL)
+    {
+        d->items[size_t(i)].selected = !d->items[size_t(i)].selected;
+        d->anchor = i;
+    }
+    else
+    {
+        SelectNone(d);
+        d->items[size_t(i)].selected = true;
+        d->anchor = i;
+    }
+}
+
+LRESULT OnListButtonDown(HWND h, ListData* d, bool doubleClick, WPARAM wp, LPARAM lp)
+{
+    if (!d->combo)
+        SetFocus(h);
+    int i = IndexAt(h, d, GET_Y_LPARAM(lp));
+    if (i < 0)
+        return 0;
+    DWORD s = ControlStyle(h);
+    if (s & LBS_NOSEL)
+        return 0;
+    if (doubleClick)
+    {
+        Notify(h, d, LBN_DBLCLK);
+        return 0;
+    }
+    if (s & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+    {
+        if (s & LBS_MULTIPLESEL)
+            d->items[size_t(i)].selected = !d->items[size_t(i)].selected;
+        else
+            ExtendedClick(d, i, wp);
+        d->cur = i;
+        InvalidateRect(h, nullptr, TRUE);
+        Notify(h, d, LBN_SELCHANGE);
+        return 0;
+    }
+    d->tracking = true;
+    SetCapture(h);
+    Choose(h, d, i, true);
+    return 0;
+}
+
+LRESULT OnListMouseMove(HWND h, ListData* d, WPARAM wp, LPARAM lp)
+{
+    if (d->combo && !(wp & MK_LBUTTON))
+    {
+        // A dropped combo list follows the mouse with its caret.
+        int i = IndexAt(h, d, GET_Y_LPARAM(lp));
+        if (i >= 0 && i != d->cur)
+        {
+            d->cur = i;
+            InvalidateRect(h, nullptr, TRUE);
+        }
+    }
+    else if (d->tracking)
+    {
+        int i = IndexAt(h, d, GET_Y_LPARAM(lp));
+        if (i >= 0 && i != d->cur)
+            Choose(h, d, i, true);
+    }
+    return 0;
+}
+
+LRESULT OnListButtonUp(HWND h, ListData* d, LPARAM lp)
+{
+    if (d->tracking)
+    {
+        d->tracking = false;
+        ReleaseCapture();
+    }
+    if (d->combo)
+    {
+        int i = IndexAt(h, d, GET_Y_LPARAM(lp));
+        if (i >= 0)
+            ComboSelected(d->combo, i, true);
+    }
+    return 0;
+}
+
+/// The item a navigation key moves the caret to; -2 for a key that does
+/// not move it.
+int KeyTarget(HWND h, ListData* d, WPARAM key)
+{
+    const int n = int(d->items.size());
+    const int i = d->cur;
+    switch (key)
+    {
+    case VK_UP:
+        return std::max(0, i - 1);
+    case VK_DOWN:
+        return std::min(n - 1, i + 1);
+    case VK_PRIOR:
+        return std::max(0, i - Visible(h, d) + 1);
+    case VK_NEXT:
+        return std::min(n - 1, i + Visible(h, d) - 1);
+    case VK_HOME:
+        return 0;
+    case VK_END:
+        return n - 1;
+    default:
+        return -2;
+    }
+}
+
+LRESULT OnListKeyDown(HWND h, ListData* d, WPARAM wp, LPARAM lp)
+{
+    if (wp == VK_SPACE)
+    {
+        if ((ControlStyle(h) & LBS_MULTIPLESEL) && d->cur >= 0)
+        {
+            d->items[size_t(d->cur)].selected = !d->items[size_t(d->cur)].selected;
+            InvalidateRect(h, nullptr, TRUE);
+            Notify(h, d, LBN_SELCHANGE);
+        }
+        return 0;
+    }
+    const int i = KeyTarget(h, d, wp);
+    if (i == -2)
+        return DefWindowProcA(h, WM_KEYDOWN, wp, lp);
+    if (d->items.empty() || i < 0)
+        return 0;
+    if (ControlStyle(h) & LBS_MULTIPLESEL)
+    {
+        d->cur = i;
+        EnsureVisible(h, d, i);
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
+    if (ControlStyle(h) & LBS_EXTENDEDSEL)
+    {
+        SelectNone(d);
+        bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        SelectRange(d, shift && d->anchor >= 0 ? d->anchor : i, i);
+        if (!shift)
+            d->anchor = i;
+        d->cur = i;
+        EnsureVisible(h, d, i);
+        InvalidateRect(h, nullptr, TRUE);
+        Notify(h, d, LBN_SELCHANGE);
+        return 0;
+    }
+    if (i != d->cur)
+        Choose(h, d, i, true);
+    return 0;
+}
+
+LRESULT OnListChar(HWND h, ListData* d, WPARAM wp)
+{
+    if (!HasStrings(h) || wp < 32)
+        return 0;
+    char s[2] = {char(wp), 0};
+    int i = Find(h, d, d->cur, s, false);
+    if (i >= 0 && !Multi(h))
+        Choose(h, d, i, true);
+    return 0;
+}
+
+LRESULT OnListVScroll(HWND h, ListData* d, WPARAM wp)
+{
+    const int n = int(d->items.size());
+    int vis = Visible(h, d);
+    int top = std::clamp(ScrollRequestTop(wp, d->top, vis, n), 0, std::max(0, n - vis));
+    if (top != d->top)
+    {
+        d->top = top;
+        InvalidateRect(h, nullptr, TRUE);
+        UpdateScroll(h, d);
+    }
+    return 0;
+}
+
+/// The list's contents changed: drawn anew with its scroll bar.
+void ContentsChanged(HWND h, ListData* d)
+{
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateScroll(h, d);
+}
+
+LRESULT OnDeleteString(HWND h, ListData* d, int i)
+{
+    if (i < 0 || i >= int(d->items.size()))
+        return LB_ERR;
+    if (!HasStrings(h) || (ControlStyle(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
+    {
+        HWND owner = d->combo ? d->combo : h;
+        DELETEITEMSTRUCT di{d->combo ? UINT(ODT_COMBOBOX) : UINT(ODT_LISTBOX),
+                            UINT(GetDlgCtrlID(owner)), UINT(i), owner, d->items[size_t(i)].data};
+        SendMessageA(GetParent(owner), WM_DELETEITEM, di.CtlID, LPARAM(&di));
+    }
+    d->items.erase(d->items.begin() + i);
+    if (d->cur == i)
+        d->cur = Multi(h) ? std::min(i, int(d->items.size()) - 1) : -1;
+    else if (d->cur > i)
+        --d->cur;
+    d->top = std::clamp(d->top, 0, std::max(0, int(d->items.size()) - 1));
+    ContentsChanged(h, d);
+    return LRESULT(d->items.size());
+}
+
+LRESULT OnResetContent(HWND h, ListData* d)
+{
+    d->items.clear();
+    d->cur = -1;
+    d->anchor = -1;
+    d->top = 0;
+    ContentsChanged(h, d);
+    return 0;
+}
+
+/// True when `i` names an item.
+bool IsItem(const ListData* d, WPARAM i)
+{
+    return int(i) >= 0 && int(i) < int(d->items.size());
+}
+
+LRESULT OnGetText(HWND h, ListData* d, WPARAM i, LPARAM lp)
+{
+    if (!IsItem(d, i) || !lp)
+        return LB_ERR;
+    if (!HasStrings(h))
+    {
+        std::memcpy(reinterpret_cast<void*>(lp), &d->items[i].data, sizeof(ULONG_PTR));
+        return sizeof(ULONG_PTR);
+    }
+    std::strcpy(reinterpret_cast<char*>(lp), d->items[i].text.c_str());
+    return LRESULT(d->items[i].text.size());
+}
+
+LRESULT OnSetCurSel(HWND h, ListData* d, WPARAM i)
+{
+    if (Multi(h))
+        return LB_ERR;
+    if (!IsItem(d, i))
+    {
+        d->cur = -1;
+        InvalidateRect(h, nullptr, TRUE);
+        return LB_ERR;
+    }
+    Choose(h, d, int(i), false);
+    return int(i);
+}
+
+LRESULT OnSetSel(HWND h, ListData* d, bool on, int i)
+{
+    if (!Multi(h))
+        return LB_ERR;
+    if (i == -1)
+        for (auto& it : d->items)
+            it.selected = on;
+    else if (!IsItem(d, WPARAM(i)))
+        return LB_ERR;
+    else
+    {
+        d->items[size_t(i)].selected = on;
+        d->cur = i;
+    }
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnSelItemRange(HWND h, ListData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (!Multi(h))
+        return LB_ERR;
+    const int n = int(d->items.size());
+    int a = m == LB_SELITEMRANGE ? LOWORD(lp) : int(wp);
+    int b = m == LB_SELITEMRANGE ? HIWORD(lp) : int(lp);
+    bool on = m == LB_SELITEMRANGE ? wp != 0 : a <= b;
+    for (int k = std::max(0, std::min(a, b)); k <= std::min(n - 1, std::max(a, b)); ++k)
+        d->items[size_t(k)].selected = on;
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnGetSelItems(HWND h, ListData* d, int most, int* into)
+{
+    if (!Multi(h) || !into)
+        return LB_ERR;
+    int k = 0;
+    for (int i = 0; i < int(d->items.size()) && k < most; ++i)
+        if (d->items[size_t(i)].selected)
+            into[k++] = i;
+    return k;
+}
+
+LRESULT OnSelectString(HWND h, ListData* d, int after, const char* text)
+{
+    int i = Find(h, d, after, text, false);
+    if (i >= 0 && !Multi(h))
+        Choose(h, d, i, false);
+    return i;
+}
+
+LRESULT OnSetTopIndex(HWND h, ListData* d, int top)
+{
+    const int n = int(d->items.size());
+    if (top < 0 || top >= std::max(1, n))
+        return LB_ERR;
+    d->top = std::clamp(top, 0, std::max(0, n - Visible(h, d)));
+    ContentsChanged(h, d);
+    return 0;
+}
+
+LRESULT OnSetCaretIndex(HWND h, ListData* d, WPARAM i)
+{
+    if (!IsItem(d, i))
+        return LB_ERR;
+    d->cur = int(i);
+    EnsureVisible(h, d, d->cur);
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnSetItemHeight(HWND h, ListData* d, LPARAM lp)
+{
+    if (LOWORD(lp) == 0 || LOWORD(lp) > 255)
+        return LB_ERR;
+    d->itemHeight = LOWORD(lp);
+    ContentsChanged(h, d);
+    return 0;
+}
+
+LRESULT OnGetItemRect(HWND h, ListData* d, int i, RECT* into)
+{
+    if (i < 0 || i >= std::max(1, int(d->items.size())) || !into)
+        return LB_ERR;
+    RECT r;
+    GetClientRect(h, &r);
+    int ih = ItemHeight(h, d);
+    *into = RECT{0, (i - d->top) * ih, Width(r), (i - d->top + 1) * ih};
+    return 1;
+}
+
+LRESULT OnItemFromPoint(HWND h, ListData* d, LPARAM lp)
+{
+    int i = IndexAt(h, d, GET_Y_LPARAM(lp));
+    return i < 0 ? MAKELRESULT(WORD(std::max(0, int(d->items.size()) - 1)), 1)
+                 : MAKELRESULT(WORD(i), 0);
+}
+
+/// Tab stops come in dialog units, a quarter of the font's average
+/// character width each.
+LRESULT OnSetTabStops(HWND h, ListData* d, WPARAM count, const int* stops)
+{
+    d->tabs.clear();
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, ControlFont(h));
+    SIZE s{0, 0};
+    GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &s);
+    DeleteDC(dc);
+    int ave = (s.cx / 26 + 1) / 2;
+    if (count == 0)
+        d->tabs.push_back((ave * 8 + 2) / 4 * 4);
+    else if (stops)
+        for (WPARAM i = 0; i < count && i < 1024; ++i)
+            d->tabs.push_back((ave * stops[i] + 2) / 4);
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnListSetFont(HWND h, ListData* d, WPARAM wp, LPARAM lp)
+{
+    DefWindowProcA(h, WM_SETFONT, wp, lp);
+    if (!(ControlStyle(h) & LBS_OWNERDRAWFIXED))
+        d->itemHeight = 0;
+    if (lp)
+        InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT RouteList(HWND h, ListData* d, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
     case WM_CREATE:
-    {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        if (cs && cs->lpCreateParams && (cs->style & WS_CHILD) == 0)
-            d->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
-        UpdateScroll(h, d);
-        return 0;
-    }
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        PaintList(h, dc, d);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return OnListCreate(h, d, lp);
     case WM_SETFOCUS:
-        d->focus = true;
-        InvalidateRect(h, nullptr, TRUE);
-        Notify(h, d, LBN_SETFOCUS);
-        return 0;
     case WM_KILLFOCUS:
-        d->focus = false;
-        InvalidateRect(h, nullptr, TRUE);
-        Notify(h, d, LBN_KILLFOCUS);
-        return 0;
+        return OnListFocus(h, d, m == WM_SETFOCUS);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    {
-        if (!d->combo)
-            SetFocus(h);
-        int i = IndexAt(h, d, GET_Y_LPARAM(lp));
-        if (i < 0)
-            return 0;
-        DWORD s = ControlStyle(h);
-        if (s & LBS_NOSEL)
-            return 0;
-        if (m == WM_LBUTTONDBLCLK)
-        {
-            Notify(h, d, LBN_DBLCLK);
-            return 0;
-        }
-        if (s & LBS_MULTIPLESEL)
-        {
-            d->items[size_t(i)].selected = !d->items[size_t(i)].selected;
-            d->cur = i;
-            InvalidateRect(h, nullptr, TRUE);
-            Notify(h, d, LBN_SELCHANGE);
-            return 0;
-        }
-        if (s & LBS_EXTENDEDSEL)
-        {
-            if (wp & MK_SHIFT)
-            {
-                int a = d->anchor < 0 ? i : d->anchor;
-                if (!(wp & MK_CONTROL))
-                    for (auto& it : d->items)
-                        it.selected = false;
-                for (int k = std::min(a, i); k <= std::max(a, i); ++k)
-                    d->items[size_t(k)].selected = true;
-            }
-            else if (wp & MK_CONTROL)
-            {
-                d->items[size_t(i)].selected = !d->items[size_t(i)].selected;
-                d->anchor = i;
-            }
-            else
-            {
-                for (auto& it : d->items)
-                    it.selected = false;
-                d->items[size_t(i)].selected = true;
-                d->anchor = i;
-            }
-            d->cur = i;
-            InvalidateRect(h, nullptr, TRUE);
-            Notify(h, d, LBN_SELCHANGE);
-            return 0;
-        }
-        d->tracking = true;
-        SetCapture(h);
-        Choose(h, d, i, true);
-        return 0;
-    }
+        return OnListButtonDown(h, d, m == WM_LBUTTONDBLCLK, wp, lp);
     case WM_MOUSEMOVE:
-        if (d->combo && !(wp & MK_LBUTTON))
-        {
-            int i = IndexAt(h, d, GET_Y_LPARAM(lp));
-            if (i >= 0 && i != d->cur)
-            {
-                d->cur = i;
-                InvalidateRect(h, nullptr, TRUE);
-            }
-        }
-        else if (d->tracking)
-        {
-            int i = IndexAt(h, d, GET_Y_LPARAM(lp));
-            if (i >= 0 && i != d->cur)
-                Choose(h, d, i, true);
-        }
-        return 0;
+        return OnListMouseMove(h, d, wp, lp);
     case WM_LBUTTONUP:
-        if (d->tracking)
-        {
-            d->tracking = false;
-            ReleaseCapture();
-        }
-        if (d->combo)
-        {
-            int i = IndexAt(h, d, GET_Y_LPARAM(lp));
-            if (i >= 0)
-                ComboSelected(d->combo, i, true);
-        }
-        return 0;
+        return OnListButtonUp(h, d, lp);
     case WM_KEYDOWN:
-    {
-        int i = d->cur;
-        int vis = Visible(h, d);
-        switch (wp)
-        {
-        case VK_UP:
-            i = std::max(0, i - 1);
-            break;
-        case VK_DOWN:
-            i = std::min(n - 1, i + 1);
-            break;
-        case VK_PRIOR:
-            i = std::max(0, i - vis + 1);
-            break;
-        case VK_NEXT:
-            i = std::min(n - 1, i + vis - 1);
-            break;
-        case VK_HOME:
-            i = 0;
-            break;
-        case VK_END:
-            i = n - 1;
-            break;
-        case VK_SPACE:
-            if ((ControlStyle(h) & LBS_MULTIPLESEL) && d->cur >= 0)
-            {
-                d->items[size_t(d->cur)].selected = !d->items[size_t(d->cur)].selected;
-                InvalidateRect(h, nullptr, TRUE);
-                Notify(h, d, LBN_SELCHANGE);
-            }
-            return 0;
-        default:
-            return DefWindowProcA(h, m, wp, lp);
-        }
-        if (n == 0 || i < 0)
-            return 0;
-        if (ControlStyle(h) & LBS_MULTIPLESEL)
-        {
-            d->cur = i;
-            EnsureVisible(h, d, i);
-            InvalidateRect(h, nullptr, TRUE);
-            return 0;
-        }
-        if (ControlStyle(h) & LBS_EXTENDEDSEL)
-        {
-            for (auto& it : d->items)
-                it.selected = false;
-            bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-            int a = shift && d->anchor >= 0 ? d->anchor : i;
-            for (int k = std::min(a, i); k <= std::max(a, i); ++k)
-                d->items[size_t(k)].selected = true;
-            if (!shift)
-                d->anchor = i;
-            d->cur = i;
-            EnsureVisible(h, d, i);
-            InvalidateRect(h, nullptr, TRUE);
-            Notify(h, d, LBN_SELCHANGE);
-            return 0;
-        }
-        if (i != d->cur)
-            Choose(h, d, i, true);
-        return 0;
-    }
+        return OnListKeyDown(h, d, wp, lp);
     case WM_CHAR:
-    {
-        if (!HasStrings(h) || wp < 32)
-            return 0;
-        char s[2] = {char(wp), 0};
-        int i = Find(h, d, d->cur, s, false);
-        if (i >= 0 && !Multi(h))
-            Choose(h, d, i, true);
-        return 0;
-    }
+        return OnListChar(h, d, wp);
     case WM_VSCROLL:
-    {
-        int vis = Visible(h, d);
-        int top = d->top;
-        top = ScrollRequestTop(wp, top, vis, n);
-        top = std::clamp(top, 0, std::max(0, n - vis));
-        if (top != d->top)
-        {
-            d->top = top;
-            InvalidateRect(h, nullptr, TRUE);
-            UpdateScroll(h, d);
-        }
-        return 0;
-    }
+        return OnListVScroll(h, d, wp);
     case WM_MOUSEWHEEL:
         SendMessageA(h, WM_VSCROLL, short(HIWORD(wp)) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
         return 0;
-    case LB_ADDSTRING:
-        return Insert(h, d, -1, lp, (ControlStyle(h) & LBS_SORT) != 0);
-    case LB_INSERTSTRING:
-        return Insert(h, d, int(wp), lp, false);
-    case LB_DELETESTRING:
-    {
-        int i = int(wp);
-        if (i < 0 || i >= n)
-            return LB_ERR;
-        if (!HasStrings(h) || (ControlStyle(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
-        {
-            DELETEITEMSTRUCT di{d->combo ? UINT(ODT_COMBOBOX) : UINT(ODT_LISTBOX),
-                                UINT(GetDlgCtrlID(d->combo ? d->combo : h)), UINT(i),
-                                d->combo ? d->combo : h, d->items[size_t(i)].data};
-            SendMessageA(GetParent(d->combo ? d->combo : h), WM_DELETEITEM, di.CtlID, LPARAM(&di));
-        }
-        d->items.erase(d->items.begin() + i);
-        if (d->cur == i)
-            d->cur = Multi(h) ? std::min(i, int(d->items.size()) - 1) : -1;
-        else if (d->cur > i)
-            --d->cur;
-        d->top = std::clamp(d->top, 0, std::max(0, int(d->items.size()) - 1));
-        InvalidateRect(h, nullptr, TRUE);
-        UpdateScroll(h, d);
-        return LRESULT(d->items.size());
-    }
-    case LB_RESETCONTENT:
-        d->items.clear();
-        d->cur = -1;
-        d->anchor = -1;
-        d->top = 0;
-        InvalidateRect(h, nullptr, TRUE);
-        UpdateScroll(h, d);
-        return 0;
-    case LB_GETCOUNT:
-        return n;
-    case LB_GETTEXT:
-        if (int(wp) < 0 || int(wp) >= n || !lp)
-            return LB_ERR;
-        if (!HasStrings(h))
-        {
-            std::memcpy(reinterpret_cast<void*>(lp), &d->items[wp].data, sizeof(ULONG_PTR));
-            return sizeof(ULONG_PTR);
-        }
-        std::strcpy(reinterpret_cast<char*>(lp), d->items[wp].text.c_str());
-        return LRESULT(d->items[wp].text.size());
-    case LB_GETTEXTLEN:
-        if (int(wp) < 0 || int(wp) >= n)
-            return LB_ERR;
-        return HasStrings(h) ? LRESULT(d->items[wp].text.size()) : LRESULT(sizeof(ULONG_PTR));
-    case LB_GETITEMDATA:
-        if (int(wp) < 0 || int(wp) >= n)
-            return LB_ERR;
-        return LRESULT(d->items[wp].data);
-    case LB_SETITEMDATA:
-        if (int(wp) < 0 || int(wp) >= n)
-            return LB_ERR;
-        d->items[wp].data = ULONG_PTR(lp);
-        return TRUE;
-    case LB_GETCURSEL:
-        if (Multi(h))
-            return d->cur;
-        return d->cur < 0 ? LB_ERR : d->cur;
-    case LB_SETCURSEL:
-        if (Multi(h))
-            return LB_ERR;
-        if (int(wp) < 0 || int(wp) >= n)
-        {
-            d->cur = -1;
-            InvalidateRect(h, nullptr, TRUE);
-            return int(wp) == -1 ? LB_ERR : LB_ERR;
-        }
-        Choose(h, d, int(wp), false);
-        return int(wp);
-    case LB_GETSEL:
-        if (int(wp) < 0 || int(wp) >= n)
-            return LB_ERR;
-        return Multi(h) ? d->items[wp].selected : int(wp) == d->cur;
-    case LB_SETSEL:
-    {
-        if (!Multi(h))
-            return LB_ERR;
-        int i = int(lp);
-        if (i == -1)
-            for (auto& it : d->items)
-                it.selected = wp != 0;
-        else if (i < 0 || i >= n)
-            return LB_ERR;
-        else
-        {
-            d->items[size_t(i)].selected = wp != 0;
-            d->cur = i;
-        }
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    }
-    case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX:
-    {
-        if (!Multi(h))
-            return LB_ERR;
-        int a = m == LB_SELITEMRANGE ? LOWORD(lp) : int(wp);
-        int b = m == LB_SELITEMRANGE ? HIWORD(lp) : int(lp);
-        bool on = m == LB_SELITEMRANGE ? wp != 0 : a <= b;
-        for (int k = std::max(0, std::min(a, b)); k <= std::min(n - 1, std::max(a, b)); ++k)
-            d->items[size_t(k)].selected = on;
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    }
-    case LB_GETSELCOUNT:
-        if (!Multi(h))
-            return LB_ERR;
-        return LRESULT(std::count_if(d->items.begin(), d->items.end(),
-                                     [](const Item& it) { return it.selected; }));
-    case LB_GETSELITEMS:
-    {
-        if (!Multi(h) || !lp)
-            return LB_ERR;
-        int k = 0;
-        for (int i = 0; i < n && k < int(wp); ++i)
-            if (d->items[size_t(i)].selected)
-                reinterpret_cast<int*>(lp)[k++] = i;
-        return k;
-    }
-    case LB_FINDSTRING:
-        return Find(h, d, int(wp), reinterpret_cast<const char*>(lp), false);
-    case LB_FINDSTRINGEXACT:
-        return Find(h, d, int(wp), reinterpret_cast<const char*>(lp), true);
-    case LB_SELECTSTRING:
-    {
-        int i = Find(h, d, int(wp), reinterpret_cast<const char*>(lp), false);
-        if (i >= 0 && !Multi(h))
-            Choose(h, d, i, false);
-        return i;
-    }
-    case LB_GETTOPINDEX:
-        return d->top;
-    case LB_SETTOPINDEX:
-        if (int(wp) < 0 || int(wp) >= std::max(1, n))
-            return LB_ERR;
-        d->top = std::clamp(int(wp), 0, std::max(0, n - Visible(h, d)));
-        InvalidateRect(h, nullptr, TRUE);
-        UpdateScroll(h, d);
-        return 0;
-    case LB_GETCARETINDEX:
-        return d->cur;
-    case LB_SETCARETINDEX:
-        if (int(wp) < 0 || int(wp) >= n)
-            return LB_ERR;
-        d->cur = int(wp);
-        EnsureVisible(h, d, d->cur);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
-    case LB_GETANCHORINDEX:
-        return d->anchor;
-    case LB_SETANCHORINDEX:
-        d->anchor = int(wp);
-        return 0;
-    case LB_GETITEMHEIGHT:
-        return ItemHeight(h, d);
-    case LB_SETITEMHEIGHT:
-        if (LOWORD(lp) == 0 || LOWORD(lp) > 255)
-            return LB_ERR;
-        d->itemHeight = LOWORD(lp);
-        InvalidateRect(h, nullptr, TRUE);
-        UpdateScroll(h, d);
-        return 0;
-    case LB_GETITEMRECT:
-    {
-        if (int(wp) < 0 || int(wp) >= std::max(1, n) || !lp)
-            return LB_ERR;
-        RECT r;
-        GetClientRect(h, &r);
-        int ih = ItemHeight(h, d);
-        *reinterpret_cast<RECT*>(lp) =
-            RECT{0, (int(wp) - d->top) * ih, Width(r), (int(wp) - d->top + 1) * ih};
-        return 1;
-    }
-    case LB_ITEMFROMPOINT:
-    {
-        int i = IndexAt(h, d, GET_Y_LPARAM(lp));
-        return i < 0 ? MAKELRESULT(WORD(std::max(0, n - 1)), 1) : MAKELRESULT(WORD(i), 0);
-    }
-    case LB_SETTABSTOPS:
-    {
-        d->tabs.clear();
-        LONG bu = GetDialogBaseUnits();
-        HDC dc = CreateCompatibleDC(nullptr);
-        SelectObject(dc, ControlFont(h));
-        SIZE s{0, 0};
-        GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &s);
-        DeleteDC(dc);
-        int ave = (s.cx / 26 + 1) / 2;
-        (void)bu;
-        if (wp == 0)
-            d->tabs.push_back((ave * 8 + 2) / 4 * 4);
-        else if (wp == 1 && lp)
-            d->tabs.push_back((ave * *reinterpret_cast<const int*>(lp) + 2) / 4);
-        else if (lp)
-            for (WPARAM i = 0; i < wp && i < 1024; ++i)
-                d->tabs.push_back((ave * reinterpret_cast<const int*>(lp)[i] + 2) / 4);
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
-    }
-    case LB_GETHORIZONTALEXTENT:
-        return d->hextent;
-    case LB_SETHORIZONTALEXTENT:
-        d->hextent = int(wp);
-        return 0;
     case WM_SETFONT:
-        DefWindowProcA(h, m, wp, lp);
-        if (!(ControlStyle(h) & LBS_OWNERDRAWFIXED))
-            d->itemHeight = 0;
-        if (lp)
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return OnListSetFont(h, d, wp, lp);
     case WM_SIZE:
         UpdateScroll(h, d);
         return 0;
@@ -735,10 +744,95 @@ LRESULT CALLBACK ListProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (d->combo)
             return MA_NOACTIVATE;
         return DefWindowProcA(h, m, wp, lp);
+
+    case LB_ADDSTRING:
+        return Insert(h, d, -1, lp, (ControlStyle(h) & LBS_SORT) != 0);
+    case LB_INSERTSTRING:
+        return Insert(h, d, int(wp), lp, false);
+    case LB_DELETESTRING:
+        return OnDeleteString(h, d, int(wp));
+    case LB_RESETCONTENT:
+        return OnResetContent(h, d);
+    case LB_GETCOUNT:
+        return LRESULT(d->items.size());
+    case LB_GETTEXT:
+        return OnGetText(h, d, wp, lp);
+    case LB_GETTEXTLEN:
+        if (!IsItem(d, wp))
+            return LB_ERR;
+        return HasStrings(h) ? LRESULT(d->items[wp].text.size()) : LRESULT(sizeof(ULONG_PTR));
+    case LB_GETITEMDATA:
+        return IsItem(d, wp) ? LRESULT(d->items[wp].data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!IsItem(d, wp))
+            return LB_ERR;
+        d->items[wp].data = ULONG_PTR(lp);
+        return TRUE;
+    case LB_GETCURSEL:
+        if (Multi(h))
+            return d->cur;
+        return d->cur < 0 ? LB_ERR : d->cur;
+    case LB_SETCURSEL:
+        return OnSetCurSel(h, d, wp);
+    case LB_GETSEL:
+        if (!IsItem(d, wp))
+            return LB_ERR;
+        return Multi(h) ? d->items[wp].selected : int(wp) == d->cur;
+    case LB_SETSEL:
+        return OnSetSel(h, d, wp != 0, int(lp));
+    case LB_SELITEMRANGE:
+    case LB_SELITEMRANGEEX:
+        return OnSelItemRange(h, d, m, wp, lp);
+    case LB_GETSELCOUNT:
+        if (!Multi(h))
+            return LB_ERR;
+        return LRESULT(std::count_if(d->items.begin(), d->items.end(),
+                                     [](const Item& it) { return it.selected; }));
+    case LB_GETSELITEMS:
+        return OnGetSelItems(h, d, int(wp), reinterpret_cast<int*>(lp));
+    case LB_FINDSTRING:
+        return Find(h, d, int(wp), reinterpret_cast<const char*>(lp), false);
+    case LB_FINDSTRINGEXACT:
+        return Find(h, d, int(wp), reinterpret_cast<const char*>(lp), true);
+    case LB_SELECTSTRING:
+        return OnSelectString(h, d, int(wp), reinterpret_cast<const char*>(lp));
+    case LB_GETTOPINDEX:
+        return d->top;
+    case LB_SETTOPINDEX:
+        return OnSetTopIndex(h, d, int(wp));
+    case LB_GETCARETINDEX:
+        return d->cur;
+    case LB_SETCARETINDEX:
+        return OnSetCaretIndex(h, d, wp);
+    case LB_GETANCHORINDEX:
+        return d->anchor;
+    case LB_SETANCHORINDEX:
+        d->anchor = int(wp);
+        return 0;
+    case LB_GETITEMHEIGHT:
+        return ItemHeight(h, d);
+    case LB_SETITEMHEIGHT:
+        return OnSetItemHeight(h, d, lp);
+    case LB_GETITEMRECT:
+        return OnGetItemRect(h, d, int(wp), reinterpret_cast<RECT*>(lp));
+    case LB_ITEMFROMPOINT:
+        return OnItemFromPoint(h, d, lp);
+    case LB_SETTABSTOPS:
+        return OnSetTabStops(h, d, wp, reinterpret_cast<const int*>(lp));
+    case LB_GETHORIZONTALEXTENT:
+        return d->hextent;
+    case LB_SETHORIZONTALEXTENT:
+        d->hextent = int(wp);
+        return 0;
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<ListData> kListBox{
+    .paint = PaintList, .route = RouteList, .dialogCode = DLGC_WANTARROWS | DLGC_WANTCHARS};
+
+constexpr WNDPROC ListProc = ControlProc<ListData, kListBox>;
 
 // ---- combo box ---------------------------------------------------------------------------------
 
