@@ -1008,298 +1008,383 @@ void PaintCombo(HWND h, HDC dc)
 LRESULT CALLBACK EditInComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp);
 WNDPROC gEditProc = nullptr;
 
-LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+/// The style of the drop-down list a combo box of style `style` makes.
+DWORD ComboListStyle(DWORD style)
 {
-    auto* c = ControlDataOf<ComboData>(h);
-    if (!c)
-        return DefWindowProcA(h, m, wp, lp);
+    DWORD ls = WS_VSCROLL | WS_BORDER | LBS_NOTIFY;
+    if (style & CBS_SORT)
+        ls |= LBS_SORT;
+    if (style & CBS_HASSTRINGS)
+        ls |= LBS_HASSTRINGS;
+    if (style & CBS_OWNERDRAWFIXED)
+        ls |= LBS_OWNERDRAWFIXED;
+    if (style & CBS_OWNERDRAWVARIABLE)
+        ls |= LBS_OWNERDRAWVARIABLE;
+    if (style & CBS_DISABLENOSCROLL)
+        ls |= LBS_DISABLENOSCROLL;
+    return ls;
+}
+
+LRESULT OnComboCreate(HWND h, ComboData* c, const CREATESTRUCTA* cs)
+{
+    HINSTANCE inst = cs->hInstance;
+    c->dropHeight = cs->cy;
+    int ih = FontHeight(DefaultGuiFont()) + 2;
+    int fieldH = ih + 6;
+    DWORD ls = ComboListStyle(cs->style);
+    UINT kind = cs->style & 3;
+    if (kind == CBS_SIMPLE)
+    {
+        c->list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTBOX, nullptr,
+                                  (ls & ~DWORD(WS_BORDER)) | WS_CHILD | WS_VISIBLE, 0, fieldH,
+                                  cs->cx, std::max(0, cs->cy - fieldH), h,
+                                  reinterpret_cast<HMENU>(kComboListId), inst, nullptr);
+    }
+    else
+    {
+        // The drop-down list is a pop-up window of its own.
+        c->list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", nullptr,
+                                  ls | WS_POPUP, 0, 0, cs->cx, 100, h, nullptr, inst, h);
+        c->fieldHeight = fieldH;
+        SetWindowPos(h, nullptr, 0, 0, cs->cx, fieldH, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (WndPtr lw = W(c->list))
+        if (auto* ld = dynamic_cast<ListData*>(lw->control ? lw->control.get() : nullptr))
+            ld->combo = kind == CBS_SIMPLE ? nullptr : h;
+    if (kind != CBS_DROPDOWNLIST)
+    {
+        int w = kind == CBS_SIMPLE ? cs->cx : cs->cx - ButtonWidth();
+        c->edit = CreateWindowExA(kind == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, WC_EDIT, cs->lpszName,
+                                  WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, w, fieldH, h,
+                                  reinterpret_cast<HMENU>(kComboEditId), inst, nullptr);
+        gEditProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(c->edit, GWLP_WNDPROC, LONG_PTR(EditInComboProc)));
+    }
+    return 0;
+}
+
+/// The combo box draws its own frame.
+LRESULT OnComboNcCreate(HWND h, WPARAM wp, LPARAM lp)
+{
+    if (WndPtr w = W(h))
+    {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+        if ((cs->style & 3) != CBS_SIMPLE)
+            w->exStyle |= WS_EX_CLIENTEDGE;
+        w->style &= ~DWORD(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+    }
+    return DefWindowProcA(h, WM_NCCREATE, wp, lp);
+}
+
+/// A drop-down combo box sized anew keeps its field's height; the height
+/// asked for is that of the control with its dropped list.
+LRESULT OnComboPosChanging(ComboData* c, WINDOWPOS* pos)
+{
+    if (c->fieldHeight > 0 && !(pos->flags & SWP_NOSIZE) && pos->cy != c->fieldHeight)
+    {
+        c->dropHeight = pos->cy;
+        pos->cy = c->fieldHeight;
+    }
+    return 0;
+}
+
+/// A dropped list takes Return and Escape from the dialog manager.
+LRESULT ComboDialogCode(ComboData* c, const MSG* msg)
+{
+    LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS;
+    if (c->dropped && msg && msg->message == WM_KEYDOWN &&
+        (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+        code |= DLGC_WANTMESSAGE;
+    return code;
+}
+
+LRESULT OnComboSetFocus(HWND h, ComboData* c)
+{
+    c->focus = true;
+    if (c->edit)
+    {
+        SetFocus(c->edit);
+        return 0;
+    }
+    InvalidateRect(h, nullptr, FALSE);
+    NotifyParent(h, CBN_SETFOCUS);
+    return 0;
+}
+
+/// The focus gone out of the combo box and its parts closes the list.
+void ComboLostFocus(HWND h, ComboData* c)
+{
+    c->focus = false;
+    CloseUp(h, false);
+    NotifyParent(h, CBN_KILLFOCUS);
+}
+
+LRESULT OnComboKillFocus(HWND h, ComboData* c, HWND to)
+{
+    if (to == c->edit || to == c->list)
+        return 0;
+    c->focus = false;
+    CloseUp(h, false);
+    InvalidateRect(h, nullptr, FALSE);
+    NotifyParent(h, CBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnComboButtonDown(HWND h, ComboData* c, LPARAM lp)
+{
+    SetFocus(c->edit ? c->edit : h);
+    if (c->dropped)
+        CloseUp(h, false);
+    else
+    {
+        RECT r;
+        GetClientRect(h, &r);
+        if (Kind(h) == CBS_DROPDOWNLIST || GET_X_LPARAM(lp) >= r.right - ButtonWidth())
+            DropDown(h);
+    }
+    return 0;
+}
+
+/// The list dropped when it was closed and closed, taking its choice, when
+/// it was dropped.
+void ToggleDropped(HWND h, ComboData* c)
+{
+    c->dropped ? CloseUp(h, true) : DropDown(h);
+}
+
+/// Up and down choose the item before or after the current one.
+void StepSelection(HWND h, ComboData* c, bool down)
+{
+    int count = int(ToList(h, LB_GETCOUNT, 0, 0));
+    int i = int(ToList(h, LB_GETCURSEL, 0, 0));
+    int next = down ? std::min(count - 1, i + 1) : std::max(0, i - 1);
+    if (count <= 0 || next == i)
+        return;
+    ToList(h, LB_SETCURSEL, WPARAM(next), 0);
+    ShowSelectionText(h);
+    if (!c->dropped)
+        NotifyParent(h, CBN_SELCHANGE);
+}
+
+LRESULT OnComboKeyDown(HWND h, ComboData* c, WPARAM wp, LPARAM lp)
+{
+    switch (wp)
+    {
+    case VK_F4:
+        ToggleDropped(h, c);
+        return 0;
+    case VK_DOWN:
+    case VK_UP:
+        if ((GetKeyState(VK_MENU) & 0x8000))
+            ToggleDropped(h, c);
+        else
+            StepSelection(h, c, wp == VK_DOWN);
+        return 0;
+    case VK_RETURN:
+        if (c->dropped)
+            ComboSelected(h, int(ToList(h, LB_GETCURSEL, 0, 0)), true);
+        return 0;
+    case VK_ESCAPE:
+        CloseUp(h, false);
+        return 0;
+    default:
+        return DefWindowProcA(h, WM_KEYDOWN, wp, lp);
+    }
+}
+
+/// A drop-down list chooses the next item that starts with a typed key.
+LRESULT OnComboChar(HWND h, WPARAM wp)
+{
+    if (Kind(h) != CBS_DROPDOWNLIST || wp < 32)
+        return 0;
+    char s[2] = {char(wp), 0};
+    int cur = int(ToList(h, LB_GETCURSEL, 0, 0));
+    int i = int(ToList(h, LB_FINDSTRING, WPARAM(cur), LPARAM(s)));
+    if (i >= 0 && i != cur)
+    {
+        ToList(h, LB_SETCURSEL, WPARAM(i), 0);
+        ShowSelectionText(h);
+        NotifyParent(h, CBN_SELCHANGE);
+    }
+    return 0;
+}
+
+/// What the edit field tells the combo box, told to the parent as the
+/// combo box's own.
+void EditSaid(HWND h, ComboData* c, WORD code)
+{
+    if (code == EN_CHANGE)
+        NotifyParent(h, CBN_EDITCHANGE);
+    else if (code == EN_UPDATE)
+        NotifyParent(h, CBN_EDITUPDATE);
+    else if (code == EN_SETFOCUS)
+    {
+        c->focus = true;
+        NotifyParent(h, CBN_SETFOCUS);
+    }
+    else if (code == EN_KILLFOCUS)
+    {
+        HWND to = GetFocus();
+        if (to != h && to != c->list)
+            ComboLostFocus(h, c);
+    }
+}
+
+/// What the list tells the combo box.
+void ListSaid(HWND h, WORD code)
+{
+    if (code == LBN_SELCHANGE)
+    {
+        ShowSelectionText(h);
+        NotifyParent(h, CBN_SELCHANGE);
+    }
+    else if (code == LBN_DBLCLK)
+        NotifyParent(h, CBN_DBLCLK);
+}
+
+LRESULT OnComboCommand(HWND h, ComboData* c, WPARAM wp, HWND from)
+{
+    if (c->edit && from == c->edit)
+        EditSaid(h, c, HIWORD(wp));
+    else if (c->list && from == c->list)
+        ListSaid(h, HIWORD(wp));
+    return 0;
+}
+
+/// A combo box without an edit field shows the item whose text is set.
+LRESULT OnComboSetText(HWND h, ComboData* c, WPARAM wp, LPARAM lp)
+{
+    if (c->edit)
+        return SendMessageA(c->edit, WM_SETTEXT, wp, lp);
+    int i = int(ToList(h, LB_FINDSTRINGEXACT, WPARAM(-1), lp));
+    if (i < 0)
+        return CB_ERR;
+    ToList(h, LB_SETCURSEL, WPARAM(i), 0);
+    InvalidateRect(h, nullptr, FALSE);
+    return TRUE;
+}
+
+/// WM_GETTEXT and WM_GETTEXTLENGTH: the edit field's text, or the chosen
+/// item's.
+LRESULT OnComboGetText(HWND h, ComboData* c, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (c->edit)
+        return SendMessageA(c->edit, m, wp, lp);
+    int i = int(ToList(h, LB_GETCURSEL, 0, 0));
+    if (i < 0)
+    {
+        if (m == WM_GETTEXT && lp && wp)
+            reinterpret_cast<char*>(lp)[0] = 0;
+        return 0;
+    }
+    int len = int(ToList(h, LB_GETTEXTLEN, WPARAM(i), 0));
+    if (m == WM_GETTEXTLENGTH)
+        return len;
+    std::string t(size_t(std::max(0, len)) + 1, '\0');
+    ToList(h, LB_GETTEXT, WPARAM(i), LPARAM(&t[0]));
+    if (!lp || wp == 0)
+        return 0;
+    size_t n = std::min(size_t(len), size_t(wp) - 1);
+    std::memcpy(reinterpret_cast<char*>(lp), t.data(), n);
+    reinterpret_cast<char*>(lp)[n] = 0;
+    return LRESULT(n);
+}
+
+/// The combo box's parts take a message that the combo box took.
+void ToParts(ComboData* c, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (c->edit)
+        SendMessageA(c->edit, m, wp, lp);
+    if (c->list)
+        SendMessageA(c->list, m, wp, lp);
+}
+
+LRESULT OnComboEnable(HWND h, ComboData* c, BOOL on)
+{
+    if (c->edit)
+        EnableWindow(c->edit, on);
+    if (c->list)
+        EnableWindow(c->list, on);
+    InvalidateRect(h, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT OnComboReset(HWND h, ComboData* c)
+{
+    ToList(h, LB_RESETCONTENT, 0, 0);
+    if (c->edit)
+        SetWindowTextA(c->edit, "");
+    InvalidateRect(h, nullptr, FALSE);
+    return CB_OKAY;
+}
+
+LRESULT DroppedControlRect(HWND h, ComboData* c, RECT* into)
+{
+    if (into)
+    {
+        RECT r;
+        GetWindowRect(h, &r);
+        r.bottom = r.top + std::max(Height(r), c->dropHeight);
+        *into = r;
+    }
+    return CB_OKAY;
+}
+
+/// The list's answer to `m`, after which the field shows the choice.
+LRESULT ChooseInList(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    LRESULT r = ToList(h, m, wp, lp);
+    if (m != LB_SELECTSTRING || r >= 0)
+        ShowSelectionText(h);
+    return r;
+}
+
+LRESULT RouteCombo(HWND h, ComboData* c, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
     case WM_CREATE:
-    {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        HINSTANCE inst = cs->hInstance;
-        c->dropHeight = cs->cy;
-        int ih = FontHeight(DefaultGuiFont()) + 2;
-        int fieldH = ih + 6;
-        DWORD ls = WS_VSCROLL | WS_BORDER | LBS_NOTIFY;
-        if (cs->style & CBS_SORT)
-            ls |= LBS_SORT;
-        if (cs->style & CBS_HASSTRINGS)
-            ls |= LBS_HASSTRINGS;
-        if (cs->style & CBS_OWNERDRAWFIXED)
-            ls |= LBS_OWNERDRAWFIXED;
-        if (cs->style & CBS_OWNERDRAWVARIABLE)
-            ls |= LBS_OWNERDRAWVARIABLE;
-        if (cs->style & CBS_DISABLENOSCROLL)
-            ls |= LBS_DISABLENOSCROLL;
-        UINT kind = cs->style & 3;
-        if (kind == CBS_SIMPLE)
-        {
-            c->list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTBOX, nullptr,
-                                      (ls & ~DWORD(WS_BORDER)) | WS_CHILD | WS_VISIBLE, 0, fieldH,
-                                      cs->cx, std::max(0, cs->cy - fieldH), h,
-                                      reinterpret_cast<HMENU>(kComboListId), inst, nullptr);
-        }
-        else
-        {
-            // The drop-down list is a pop-up window of its own.
-            c->list = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", nullptr,
-                                      ls | WS_POPUP, 0, 0, cs->cx, 100, h, nullptr, inst, h);
-            c->fieldHeight = fieldH;
-            SetWindowPos(h, nullptr, 0, 0, cs->cx, fieldH,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        if (WndPtr lw = W(c->list))
-            if (auto* ld = dynamic_cast<ListData*>(lw->control ? lw->control.get() : nullptr))
-                ld->combo = kind == CBS_SIMPLE ? nullptr : h;
-        if (kind != CBS_DROPDOWNLIST)
-        {
-            int w = kind == CBS_SIMPLE ? cs->cx : cs->cx - ButtonWidth();
-            c->edit =
-                CreateWindowExA(kind == CBS_SIMPLE ? WS_EX_CLIENTEDGE : 0, WC_EDIT, cs->lpszName,
-                                WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, w, fieldH, h,
-                                reinterpret_cast<HMENU>(kComboEditId), inst, nullptr);
-            gEditProc = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(c->edit, GWLP_WNDPROC, LONG_PTR(EditInComboProc)));
-        }
-        return 0;
-    }
+        return OnComboCreate(h, c, reinterpret_cast<CREATESTRUCTA*>(lp));
     case WM_NCCREATE:
-    {
-        // The combo box draws its own frame.
-        WndPtr w = W(h);
-        if (w)
-        {
-            auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-            if ((cs->style & 3) != CBS_SIMPLE)
-                w->exStyle |= WS_EX_CLIENTEDGE;
-            w->style &= ~DWORD(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
-        }
-        return DefWindowProcA(h, m, wp, lp);
-    }
+        return OnComboNcCreate(h, wp, lp);
     case WM_DESTROY:
         if (c->list && !(GetWindowLongA(c->list, GWL_STYLE) & WS_CHILD))
             DestroyWindow(c->list);
         return 0;
     case WM_WINDOWPOSCHANGING:
-    {
-        // A drop-down combo box sized anew keeps its field's height; the
-        // height asked for is that of the control with its dropped list.
-        auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
-        if (c->fieldHeight > 0 && !(pos->flags & SWP_NOSIZE) && pos->cy != c->fieldHeight)
-        {
-            c->dropHeight = pos->cy;
-            pos->cy = c->fieldHeight;
-        }
-        return 0;
-    }
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        PaintCombo(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
+        return OnComboPosChanging(c, reinterpret_cast<WINDOWPOS*>(lp));
     case WM_GETDLGCODE:
-    {
-        LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS;
-        auto* msg = reinterpret_cast<MSG*>(lp);
-        if (c->dropped && msg && msg->message == WM_KEYDOWN &&
-            (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
-            code |= DLGC_WANTMESSAGE;
-        return code;
-    }
+        return ComboDialogCode(c, reinterpret_cast<MSG*>(lp));
     case WM_SETFOCUS:
-        c->focus = true;
-        if (c->edit)
-        {
-            SetFocus(c->edit);
-            return 0;
-        }
-        InvalidateRect(h, nullptr, FALSE);
-        NotifyParent(h, CBN_SETFOCUS);
-        return 0;
+        return OnComboSetFocus(h, c);
     case WM_KILLFOCUS:
-    {
-        HWND to = reinterpret_cast<HWND>(wp);
-        if (to == c->edit || to == c->list)
-            return 0;
-        c->focus = false;
-        CloseUp(h, false);
-        InvalidateRect(h, nullptr, FALSE);
-        NotifyParent(h, CBN_KILLFOCUS);
-        return 0;
-    }
+        return OnComboKillFocus(h, c, reinterpret_cast<HWND>(wp));
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        SetFocus(c->edit ? c->edit : h);
-        if (c->dropped)
-            CloseUp(h, false);
-        else
-        {
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            RECT r;
-            GetClientRect(h, &r);
-            if (Kind(h) == CBS_DROPDOWNLIST || p.x >= r.right - ButtonWidth())
-                DropDown(h);
-        }
-        return 0;
+        return OnComboButtonDown(h, c, lp);
     case WM_KEYDOWN:
-        switch (wp)
-        {
-        case VK_F4:
-            c->dropped ? CloseUp(h, true) : DropDown(h);
-            return 0;
-        case VK_DOWN:
-        case VK_UP:
-            if ((GetKeyState(VK_MENU) & 0x8000))
-            {
-                c->dropped ? CloseUp(h, true) : DropDown(h);
-                return 0;
-            }
-            {
-                int count = int(ToList(h, LB_GETCOUNT, 0, 0));
-                int i = int(ToList(h, LB_GETCURSEL, 0, 0));
-                int next = wp == VK_DOWN ? std::min(count - 1, i + 1) : std::max(0, i - 1);
-                if (count > 0 && next != i)
-                {
-                    if (c->dropped)
-                    {
-                        ToList(h, LB_SETCURSEL, WPARAM(next), 0);
-                        ShowSelectionText(h);
-                    }
-                    else
-                    {
-                        ToList(h, LB_SETCURSEL, WPARAM(next), 0);
-                        ShowSelectionText(h);
-                        NotifyParent(h, CBN_SELCHANGE);
-                    }
-                }
-            }
-            return 0;
-        case VK_RETURN:
-            if (c->dropped)
-            {
-                int i = int(ToList(h, LB_GETCURSEL, 0, 0));
-                ComboSelected(h, i, true);
-            }
-            return 0;
-        case VK_ESCAPE:
-            CloseUp(h, false);
-            return 0;
-        default:
-            return DefWindowProcA(h, m, wp, lp);
-        }
+        return OnComboKeyDown(h, c, wp, lp);
     case WM_SYSKEYDOWN:
-        if (wp == VK_DOWN || wp == VK_UP)
-        {
-            c->dropped ? CloseUp(h, true) : DropDown(h);
-            return 0;
-        }
-        return DefWindowProcA(h, m, wp, lp);
+        if (wp != VK_DOWN && wp != VK_UP)
+            return DefWindowProcA(h, m, wp, lp);
+        ToggleDropped(h, c);
+        return 0;
     case WM_CHAR:
-        if (Kind(h) == CBS_DROPDOWNLIST && wp >= 32)
-        {
-            char s[2] = {char(wp), 0};
-            int cur = int(ToList(h, LB_GETCURSEL, 0, 0));
-            int i = int(ToList(h, LB_FINDSTRING, WPARAM(cur), LPARAM(s)));
-            if (i >= 0 && i != cur)
-            {
-                ToList(h, LB_SETCURSEL, WPARAM(i), 0);
-                ShowSelectionText(h);
-                NotifyParent(h, CBN_SELCHANGE);
-            }
-        }
-        return 0;
+        return OnComboChar(h, wp);
     case WM_COMMAND:
-        if (c->edit && reinterpret_cast<HWND>(lp) == c->edit)
-        {
-            if (HIWORD(wp) == EN_CHANGE)
-                NotifyParent(h, CBN_EDITCHANGE);
-            else if (HIWORD(wp) == EN_UPDATE)
-                NotifyParent(h, CBN_EDITUPDATE);
-            else if (HIWORD(wp) == EN_SETFOCUS)
-            {
-                c->focus = true;
-                NotifyParent(h, CBN_SETFOCUS);
-            }
-            else if (HIWORD(wp) == EN_KILLFOCUS)
-            {
-                HWND to = GetFocus();
-                if (to != h && to != c->list)
-                {
-                    c->focus = false;
-                    CloseUp(h, false);
-                    NotifyParent(h, CBN_KILLFOCUS);
-                }
-            }
-        }
-        else if (c->list && reinterpret_cast<HWND>(lp) == c->list)
-        {
-            if (HIWORD(wp) == LBN_SELCHANGE)
-            {
-                ShowSelectionText(h);
-                NotifyParent(h, CBN_SELCHANGE);
-            }
-            else if (HIWORD(wp) == LBN_DBLCLK)
-                NotifyParent(h, CBN_DBLCLK);
-        }
-        return 0;
+        return OnComboCommand(h, c, wp, reinterpret_cast<HWND>(lp));
     case WM_SETTEXT:
-        if (c->edit)
-            return SendMessageA(c->edit, WM_SETTEXT, wp, lp);
-        {
-            int i = int(ToList(h, LB_FINDSTRINGEXACT, WPARAM(-1), lp));
-            if (i >= 0)
-            {
-                ToList(h, LB_SETCURSEL, WPARAM(i), 0);
-                InvalidateRect(h, nullptr, FALSE);
-                return TRUE;
-            }
-            return CB_ERR;
-        }
+        return OnComboSetText(h, c, wp, lp);
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
-    {
-        if (c->edit)
-            return SendMessageA(c->edit, m, wp, lp);
-        int i = int(ToList(h, LB_GETCURSEL, 0, 0));
-        if (i < 0)
-        {
-            if (m == WM_GETTEXT && lp && wp)
-                reinterpret_cast<char*>(lp)[0] = 0;
-            return 0;
-        }
-        int len = int(ToList(h, LB_GETTEXTLEN, WPARAM(i), 0));
-        if (m == WM_GETTEXTLENGTH)
-            return len;
-        std::string t(size_t(std::max(0, len)) + 1, '\0');
-        ToList(h, LB_GETTEXT, WPARAM(i), LPARAM(&t[0]));
-        if (!lp || wp == 0)
-            return 0;
-        size_t n = std::min(size_t(len), size_t(wp) - 1);
-        std::memcpy(reinterpret_cast<char*>(lp), t.data(), n);
-        reinterpret_cast<char*>(lp)[n] = 0;
-        return LRESULT(n);
-    }
+        return OnComboGetText(h, c, m, wp, lp);
     case WM_SETFONT:
         DefWindowProcA(h, m, wp, lp);
-        if (c->edit)
-            SendMessageA(c->edit, WM_SETFONT, wp, lp);
-        if (c->list)
-            SendMessageA(c->list, WM_SETFONT, wp, lp);
+        ToParts(c, m, wp, lp);
         return 0;
     case WM_ENABLE:
-        if (c->edit)
-            EnableWindow(c->edit, BOOL(wp));
-        if (c->list)
-            EnableWindow(c->list, BOOL(wp));
-        InvalidateRect(h, nullptr, FALSE);
-        return 0;
+        return OnComboEnable(h, c, BOOL(wp));
+
     case CB_ADDSTRING:
         return ToList(h, LB_ADDSTRING, wp, lp);
     case CB_INSERTSTRING:
@@ -1307,21 +1392,13 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case CB_DELETESTRING:
         return ToList(h, LB_DELETESTRING, wp, lp);
     case CB_RESETCONTENT:
-        ToList(h, LB_RESETCONTENT, 0, 0);
-        if (c->edit)
-            SetWindowTextA(c->edit, "");
-        InvalidateRect(h, nullptr, FALSE);
-        return CB_OKAY;
+        return OnComboReset(h, c);
     case CB_GETCOUNT:
         return ToList(h, LB_GETCOUNT, 0, 0);
     case CB_GETCURSEL:
         return ToList(h, LB_GETCURSEL, 0, 0);
     case CB_SETCURSEL:
-    {
-        LRESULT r = ToList(h, LB_SETCURSEL, wp, 0);
-        ShowSelectionText(h);
-        return r;
-    }
+        return ChooseInList(h, LB_SETCURSEL, wp, 0);
     case CB_GETLBTEXT:
         return ToList(h, LB_GETTEXT, wp, lp);
     case CB_GETLBTEXTLEN:
@@ -1335,26 +1412,14 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case CB_FINDSTRINGEXACT:
         return ToList(h, LB_FINDSTRINGEXACT, wp, lp);
     case CB_SELECTSTRING:
-    {
-        LRESULT r = ToList(h, LB_SELECTSTRING, wp, lp);
-        if (r >= 0)
-            ShowSelectionText(h);
-        return r;
-    }
+        return ChooseInList(h, LB_SELECTSTRING, wp, lp);
     case CB_SHOWDROPDOWN:
         wp ? DropDown(h) : CloseUp(h, false);
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return c->dropped;
     case CB_GETDROPPEDCONTROLRECT:
-        if (lp)
-        {
-            RECT r;
-            GetWindowRect(h, &r);
-            r.bottom = r.top + std::max(Height(r), c->dropHeight);
-            *reinterpret_cast<RECT*>(lp) = r;
-        }
-        return CB_OKAY;
+        return DroppedControlRect(h, c, reinterpret_cast<RECT*>(lp));
     case CB_LIMITTEXT:
         if (c->edit)
             SendMessageA(c->edit, EM_LIMITTEXT, wp, 0);
@@ -1362,10 +1427,10 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case CB_GETEDITSEL:
         return c->edit ? SendMessageA(c->edit, EM_GETSEL, wp, lp) : CB_ERR;
     case CB_SETEDITSEL:
-        return c->edit ? (SendMessageA(c->edit, EM_SETSEL, WPARAM(short(LOWORD(lp))),
-                                       LPARAM(short(HIWORD(lp)))),
-                          TRUE)
-                       : CB_ERR;
+        if (!c->edit)
+            return CB_ERR;
+        SendMessageA(c->edit, EM_SETSEL, WPARAM(short(LOWORD(lp))), LPARAM(short(HIWORD(lp))));
+        return TRUE;
     case CB_GETITEMHEIGHT:
         return ToList(h, LB_GETITEMHEIGHT, 0, 0);
     case CB_SETITEMHEIGHT:
@@ -1382,6 +1447,9 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<ComboData> kComboBox{
+    .paint = [](HWND h, HDC dc, ComboData*) { PaintCombo(h, dc); }, .route = RouteCombo};
 
 LRESULT CALLBACK EditInComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -1434,7 +1502,8 @@ struct Registrar
         RegisterSystemClass(WC_LISTBOX, ListProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
         RegisterSystemClass("ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, 0, arrow,
                             nullptr);
-        RegisterSystemClass(WC_COMBOBOX, ComboProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
+        RegisterSystemClass(WC_COMBOBOX, ControlProc<ComboData, kComboBox>,
+                            CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
     }
 };
 } // namespace listbox
