@@ -1,6 +1,6 @@
 // Static, button, scroll-bar and up-down controls, and the window scroll
 // bars of WS_HSCROLL / WS_VSCROLL.
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <cctype>
@@ -437,136 +437,179 @@ void Click(HWND h)
     NotifyParent(h, BN_CLICKED);
 }
 
-LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+/// What a button asks of the dialog manager, by its type.
+LRESULT ButtonDialogCode(UINT type)
 {
-    auto* d = ControlDataOf<ButtonData>(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
-    UINT type = ButtonType(h);
-    switch (m)
+    if (type == BS_GROUPBOX)
+        return DLGC_STATIC;
+    if (type == BS_DEFPUSHBUTTON)
+        return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (IsPush(type) || type == BS_OWNERDRAW)
+        return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    if (IsRadio(type))
+        return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    return DLGC_BUTTON;
+}
+
+LRESULT OnButtonFocus(HWND h, ButtonData* d, bool gained)
+{
+    d->focus = gained;
+    if (!gained)
     {
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        PaintButton(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_NCHITTEST:
-        return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
-    case WM_GETDLGCODE:
-        if (type == BS_GROUPBOX)
-            return DLGC_STATIC;
-        if (type == BS_DEFPUSHBUTTON)
-            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (IsPush(type) || type == BS_OWNERDRAW)
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (IsRadio(type))
-            return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        return DLGC_BUTTON;
-    case WM_SETFOCUS:
-        d->focus = true;
-        Redraw(h);
-        if (ControlStyle(h) & BS_NOTIFY)
-            NotifyParent(h, BN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        d->focus = false;
-        if (d->pushed)
-            d->pushed = false;
+        d->pushed = false;
         if (GetCapture() == h)
             ReleaseCapture();
+    }
+    Redraw(h);
+    if (ControlStyle(h) & BS_NOTIFY)
+        NotifyParent(h, gained ? BN_SETFOCUS : BN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnButtonPress(HWND h, ButtonData* d)
+{
+    if (ButtonType(h) == BS_GROUPBOX)
+        return 0;
+    SetFocus(h);
+    SetCapture(h);
+    d->tracking = true;
+    d->pushed = true;
+    Redraw(h);
+    return 0;
+}
+
+/// While the mouse holds the button, it shows pushed only over it.
+LRESULT OnButtonMouseMove(HWND h, ButtonData* d, LPARAM lp)
+{
+    if (!d->tracking)
+        return 0;
+    RECT r;
+    GetClientRect(h, &r);
+    bool in = PtInRect(&r, PointOf(lp)) != 0;
+    if (in != d->pushed)
+    {
+        d->pushed = in;
         Redraw(h);
-        if (ControlStyle(h) & BS_NOTIFY)
-            NotifyParent(h, BN_KILLFOCUS);
+    }
+    return 0;
+}
+
+/// Released over the button, the press is a click.
+LRESULT OnButtonRelease(HWND h, ButtonData* d)
+{
+    if (!d->tracking)
         return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (type == BS_GROUPBOX)
-            return 0;
-        SetFocus(h);
-        SetCapture(h);
-        d->tracking = true;
-        d->pushed = true;
+    d->tracking = false;
+    bool was = d->pushed;
+    d->pushed = false;
+    ReleaseCapture();
+    Redraw(h);
+    if (was)
+        Click(h);
+    return 0;
+}
+
+LRESULT OnButtonCaptureChanged(HWND h, ButtonData* d, HWND to)
+{
+    if (d->tracking && to != h)
+    {
+        d->tracking = false;
+        d->pushed = false;
         Redraw(h);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (d->tracking)
-        {
-            RECT r;
-            GetClientRect(h, &r);
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            bool in = PtInRect(&r, p) != 0;
-            if (in != d->pushed)
-            {
-                d->pushed = in;
-                Redraw(h);
-            }
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (d->tracking)
-        {
-            d->tracking = false;
-            bool was = d->pushed;
-            d->pushed = false;
-            ReleaseCapture();
-            Redraw(h);
-            if (was)
-                Click(h);
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (d->tracking && lp != LPARAM(h))
-        {
-            d->tracking = false;
-            d->pushed = false;
-            Redraw(h);
-        }
-        return 0;
-    case WM_KEYDOWN:
-        if (wp != VK_SPACE)
-            return DefWindowProcA(h, m, wp, lp);
-        if (type != BS_GROUPBOX)
+    }
+    return 0;
+}
+
+/// Space pushes the button; let go, it clicks.
+LRESULT OnButtonKey(HWND h, ButtonData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (wp != VK_SPACE)
+        return m == WM_KEYDOWN ? DefWindowProcA(h, m, wp, lp) : 0;
+    if (m == WM_KEYDOWN)
+    {
+        if (ButtonType(h) != BS_GROUPBOX)
         {
             d->pushed = true;
             Redraw(h);
         }
+    }
+    else if (d->pushed)
+    {
+        d->pushed = false;
+        Redraw(h);
+        Click(h);
+    }
+    return 0;
+}
+
+LRESULT OnSetCheck(HWND h, ButtonData* d, UINT v)
+{
+    UINT type = ButtonType(h);
+    if (!(IsCheck(type) || IsRadio(type) || (ControlStyle(h) & BS_PUSHLIKE)))
         return 0;
+    v &= 3;
+    if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
+        v = BST_CHECKED;
+    if (v != d->check)
+    {
+        d->check = v;
+        Redraw(h);
+    }
+    // The checked radio button gets the tab stop, the others lose it.
+    if (IsRadio(type))
+    {
+        DWORD s = ControlStyle(h);
+        SetWindowLongA(h, GWL_STYLE, LONG(v ? (s | WS_TABSTOP) : (s & ~DWORD(WS_TABSTOP))));
+    }
+    return 0;
+}
+
+LRESULT OnSetButtonStyle(HWND h, WPARAM style, bool redraw)
+{
+    DWORD s = ControlStyle(h);
+    SetWindowLongA(h, GWL_STYLE, LONG((s & ~DWORD(0xFFFF)) | (DWORD(style) & 0xFFFF)));
+    if (redraw)
+        Redraw(h);
+    return 0;
+}
+
+LRESULT OnSetImage(HWND h, ButtonData* d, HANDLE image)
+{
+    HANDLE old = d->image;
+    d->image = image;
+    Redraw(h);
+    return LRESULT(old);
+}
+
+LRESULT RouteButton(HWND h, ButtonData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m)
+    {
+    case WM_NCHITTEST:
+        return ButtonType(h) == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
+    case WM_GETDLGCODE:
+        return ButtonDialogCode(ButtonType(h));
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        return OnButtonFocus(h, d, m == WM_SETFOCUS);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        return OnButtonPress(h, d);
+    case WM_MOUSEMOVE:
+        return OnButtonMouseMove(h, d, lp);
+    case WM_LBUTTONUP:
+        return OnButtonRelease(h, d);
+    case WM_CAPTURECHANGED:
+        return OnButtonCaptureChanged(h, d, reinterpret_cast<HWND>(lp));
+    case WM_KEYDOWN:
     case WM_KEYUP:
-        if (wp == VK_SPACE && d->pushed)
-        {
-            d->pushed = false;
-            Redraw(h);
-            Click(h);
-        }
-        return 0;
+        return OnButtonKey(h, d, m, wp, lp);
     case WM_CHAR:
         return 0;
     case BM_GETCHECK:
         return d->check;
     case BM_SETCHECK:
-        if (IsCheck(type) || IsRadio(type) || (ControlStyle(h) & BS_PUSHLIKE))
-        {
-            UINT v = UINT(wp) & 3;
-            if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
-                v = BST_CHECKED;
-            if (v != d->check)
-            {
-                d->check = v;
-                Redraw(h);
-            }
-            // The checked radio button gets the tab stop, the others lose it.
-            if (IsRadio(type))
-            {
-                DWORD s = ControlStyle(h);
-                SetWindowLongA(h, GWL_STYLE, LONG(v ? (s | WS_TABSTOP) : (s & ~DWORD(WS_TABSTOP))));
-            }
-        }
-        return 0;
+        return OnSetCheck(h, d, UINT(wp));
     case BM_GETSTATE:
         return d->check | (d->pushed ? BST_PUSHED : 0) | (d->focus ? BST_FOCUS : 0);
     case BM_SETSTATE:
@@ -574,32 +617,19 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         Redraw(h);
         return 0;
     case BM_SETSTYLE:
-    {
-        DWORD s = ControlStyle(h);
-        SetWindowLongA(h, GWL_STYLE, LONG((s & ~DWORD(0xFFFF)) | (DWORD(wp) & 0xFFFF)));
-        if (lp)
-            Redraw(h);
-        return 0;
-    }
+        return OnSetButtonStyle(h, wp, lp != 0);
     case BM_CLICK:
         if (IsWindowEnabled(h))
             Click(h);
         return 0;
     case BM_SETIMAGE:
-    {
-        HANDLE old = d->image;
-        d->image = reinterpret_cast<HANDLE>(lp);
-        Redraw(h);
-        return LRESULT(old);
-    }
+        return OnSetImage(h, d, reinterpret_cast<HANDLE>(lp));
     case BM_GETIMAGE:
         return LRESULT(d->image);
     case WM_SETTEXT:
-    {
         DefWindowProcA(h, m, wp, lp);
         Redraw(h);
         return TRUE;
-    }
     case WM_ENABLE:
         Redraw(h);
         return 0;
@@ -612,6 +642,9 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<ButtonData> kButton{
+    .paint = [](HWND h, HDC dc, ButtonData*) { PaintButton(h, dc); }, .route = RouteButton};
 
 // ---- scroll bars
 // ---------------------------------------------------------------------------------
@@ -996,7 +1029,8 @@ struct Registrar
     {
         HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
         RegisterSystemClass(WC_STATIC, StaticProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
-        RegisterSystemClass(WC_BUTTON, ButtonProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
+        RegisterSystemClass(WC_BUTTON, ControlProc<ButtonData, kButton>, CS_DBLCLKS | CS_PARENTDC,
+                            0, arrow, nullptr);
         RegisterSystemClass(WC_SCROLLBAR, ScrollProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
         RegisterSystemClass(UPDOWN_CLASS, UpDownProc, 0, 0, arrow, nullptr);
     }
