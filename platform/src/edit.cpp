@@ -31,11 +31,6 @@ struct EditData : ControlData
     int leftMargin = 1, rightMargin = 1;
 };
 
-EditData* Data(HWND h)
-{
-    return ControlDataOf<EditData>(h);
-}
-
 /// UTF-8 character boundaries.
 int NextChar(const std::string& s, int i)
 {
