@@ -1,6 +1,6 @@
 // Static, button, scroll-bar and up-down controls, and the window scroll
 // bars of WS_HSCROLL / WS_VSCROLL.
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,49 +117,63 @@ void PaintStatic(HWND h, HDC dc)
     SelectObject(dc, oldFont);
 }
 
-LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+/// An icon or bitmap static names its picture in its text; loaded, the
+/// text is not kept.
+LRESULT OnStaticNcCreate(HWND h, StaticData* d, WPARAM wp, LPARAM lp)
+{
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+    UINT kind = cs->style & 0x1F;
+    if ((kind != SS_ICON && kind != SS_BITMAP) || !cs->lpszName || IS_INTRESOURCE(cs->lpszName) ||
+        !cs->lpszName[0])
+        return DefWindowProcA(h, WM_NCCREATE, wp, lp);
+    d->imageType = kind == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
+    d->image = kind == SS_ICON ? HANDLE(LoadIconA(cs->hInstance, cs->lpszName))
+                               : HANDLE(LoadBitmapA(cs->hInstance, cs->lpszName));
+    if (d->image && kind == SS_ICON)
+        SetWindowPos(h, nullptr, 0, 0, 32, 32, SWP_NOMOVE | SWP_NOZORDER);
+    return TRUE;
+}
+
+/// A bitmap static takes the size of its new bitmap unless told to keep
+/// its own or to centre the picture.
+LRESULT OnStaticSetImage(HWND h, StaticData* d, UINT type, HANDLE image)
+{
+    HANDLE old = d->image;
+    d->image = image;
+    d->imageType = type;
+    const DWORD s = ControlStyle(h);
+    if (d->image && (s & SS_REALSIZEIMAGE) == 0 && d->imageType == IMAGE_BITMAP &&
+        (s & 0x1F) == SS_BITMAP && !(s & SS_CENTERIMAGE))
+    {
+        BITMAP bm;
+        if (GetObjectA(d->image, sizeof bm, &bm))
+            SetWindowPos(h, nullptr, 0, 0, bm.bmWidth, bm.bmHeight,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(h, nullptr, TRUE);
+    return LRESULT(old);
+}
+
+/// A static tells its parent of clicks only with SS_NOTIFY.
+LRESULT NotifyIfAsked(HWND h, WORD code)
+{
+    if (ControlStyle(h) & SS_NOTIFY)
+        NotifyParent(h, code);
+    return 0;
+}
+
+LRESULT RouteStatic(HWND h, StaticData* d, UINT m, WPARAM wp, LPARAM lp)
 {
     switch (m)
     {
     case WM_NCCREATE:
-    {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        UINT kind = cs->style & 0x1F;
-        if ((kind == SS_ICON || kind == SS_BITMAP) && cs->lpszName &&
-            !IS_INTRESOURCE(cs->lpszName) && cs->lpszName[0])
-        {
-            auto* d = ControlDataOf<StaticData>(h);
-            d->imageType = kind == SS_ICON ? IMAGE_ICON : IMAGE_BITMAP;
-            d->image = kind == SS_ICON ? HANDLE(LoadIconA(cs->hInstance, cs->lpszName))
-                                       : HANDLE(LoadBitmapA(cs->hInstance, cs->lpszName));
-            if (d->image && kind == SS_ICON)
-                SetWindowPos(h, nullptr, 0, 0, 32, 32, SWP_NOMOVE | SWP_NOZORDER);
-            return TRUE;
-        }
-        return DefWindowProcA(h, m, wp, lp);
-    }
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        PaintStatic(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
+        return OnStaticNcCreate(h, d, wp, lp);
     case WM_NCHITTEST:
         return (ControlStyle(h) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_LBUTTONDOWN:
-        if (ControlStyle(h) & SS_NOTIFY)
-            NotifyParent(h, STN_CLICKED);
-        return 0;
+        return NotifyIfAsked(h, STN_CLICKED);
     case WM_LBUTTONDBLCLK:
-        if (ControlStyle(h) & SS_NOTIFY)
-            NotifyParent(h, STN_DBLCLK);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
+        return NotifyIfAsked(h, STN_DBLCLK);
     case WM_SETTEXT:
     case WM_ENABLE:
     {
@@ -174,32 +188,20 @@ LRESULT CALLBACK StaticProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     case STM_SETICON:
     case STM_SETIMAGE:
-    {
-        auto* d = ControlDataOf<StaticData>(h);
-        HANDLE old = d->image;
-        d->image = reinterpret_cast<HANDLE>(lp);
-        d->imageType = m == STM_SETICON ? IMAGE_ICON : UINT(wp);
-        if (d->image && (ControlStyle(h) & SS_REALSIZEIMAGE) == 0 && d->imageType == IMAGE_BITMAP &&
-            (ControlStyle(h) & 0x1F) == SS_BITMAP && !(ControlStyle(h) & SS_CENTERIMAGE))
-        {
-            BITMAP bm;
-            if (GetObjectA(d->image, sizeof bm, &bm))
-                SetWindowPos(h, nullptr, 0, 0, bm.bmWidth, bm.bmHeight,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        InvalidateRect(h, nullptr, TRUE);
-        return LRESULT(old);
-    }
+        return OnStaticSetImage(h, d, m == STM_SETICON ? IMAGE_ICON : UINT(wp),
+                                reinterpret_cast<HANDLE>(lp));
     case STM_GETICON:
     case STM_GETIMAGE:
-    {
-        auto* d = ControlDataOf<StaticData>(h);
         return LRESULT(d->image);
-    }
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<StaticData> kStatic{.paint = [](HWND h, HDC dc, StaticData*)
+                                           { PaintStatic(h, dc); },
+                                           .route = RouteStatic,
+                                           .dialogCode = DLGC_STATIC};
 
 // ---- button ------------------------------------------------------------------------------------
 
@@ -437,136 +439,179 @@ void Click(HWND h)
     NotifyParent(h, BN_CLICKED);
 }
 
-LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+/// What a button asks of the dialog manager, by its type.
+LRESULT ButtonDialogCode(UINT type)
 {
-    auto* d = ControlDataOf<ButtonData>(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
-    UINT type = ButtonType(h);
-    switch (m)
+    if (type == BS_GROUPBOX)
+        return DLGC_STATIC;
+    if (type == BS_DEFPUSHBUTTON)
+        return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (IsPush(type) || type == BS_OWNERDRAW)
+        return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    if (IsRadio(type))
+        return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    return DLGC_BUTTON;
+}
+
+LRESULT OnButtonFocus(HWND h, ButtonData* d, bool gained)
+{
+    d->focus = gained;
+    if (!gained)
     {
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        PaintButton(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_NCHITTEST:
-        return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
-    case WM_GETDLGCODE:
-        if (type == BS_GROUPBOX)
-            return DLGC_STATIC;
-        if (type == BS_DEFPUSHBUTTON)
-            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        if (IsPush(type) || type == BS_OWNERDRAW)
-            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-        if (IsRadio(type))
-            return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        return DLGC_BUTTON;
-    case WM_SETFOCUS:
-        d->focus = true;
-        Redraw(h);
-        if (ControlStyle(h) & BS_NOTIFY)
-            NotifyParent(h, BN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        d->focus = false;
-        if (d->pushed)
-            d->pushed = false;
+        d->pushed = false;
         if (GetCapture() == h)
             ReleaseCapture();
+    }
+    Redraw(h);
+    if (ControlStyle(h) & BS_NOTIFY)
+        NotifyParent(h, gained ? BN_SETFOCUS : BN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnButtonPress(HWND h, ButtonData* d)
+{
+    if (ButtonType(h) == BS_GROUPBOX)
+        return 0;
+    SetFocus(h);
+    SetCapture(h);
+    d->tracking = true;
+    d->pushed = true;
+    Redraw(h);
+    return 0;
+}
+
+/// While the mouse holds the button, it shows pushed only over it.
+LRESULT OnButtonMouseMove(HWND h, ButtonData* d, LPARAM lp)
+{
+    if (!d->tracking)
+        return 0;
+    RECT r;
+    GetClientRect(h, &r);
+    bool in = PtInRect(&r, PointOf(lp)) != 0;
+    if (in != d->pushed)
+    {
+        d->pushed = in;
         Redraw(h);
-        if (ControlStyle(h) & BS_NOTIFY)
-            NotifyParent(h, BN_KILLFOCUS);
+    }
+    return 0;
+}
+
+/// Released over the button, the press is a click.
+LRESULT OnButtonRelease(HWND h, ButtonData* d)
+{
+    if (!d->tracking)
         return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (type == BS_GROUPBOX)
-            return 0;
-        SetFocus(h);
-        SetCapture(h);
-        d->tracking = true;
-        d->pushed = true;
+    d->tracking = false;
+    bool was = d->pushed;
+    d->pushed = false;
+    ReleaseCapture();
+    Redraw(h);
+    if (was)
+        Click(h);
+    return 0;
+}
+
+LRESULT OnButtonCaptureChanged(HWND h, ButtonData* d, HWND to)
+{
+    if (d->tracking && to != h)
+    {
+        d->tracking = false;
+        d->pushed = false;
         Redraw(h);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (d->tracking)
-        {
-            RECT r;
-            GetClientRect(h, &r);
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            bool in = PtInRect(&r, p) != 0;
-            if (in != d->pushed)
-            {
-                d->pushed = in;
-                Redraw(h);
-            }
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (d->tracking)
-        {
-            d->tracking = false;
-            bool was = d->pushed;
-            d->pushed = false;
-            ReleaseCapture();
-            Redraw(h);
-            if (was)
-                Click(h);
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        if (d->tracking && lp != LPARAM(h))
-        {
-            d->tracking = false;
-            d->pushed = false;
-            Redraw(h);
-        }
-        return 0;
-    case WM_KEYDOWN:
-        if (wp != VK_SPACE)
-            return DefWindowProcA(h, m, wp, lp);
-        if (type != BS_GROUPBOX)
+    }
+    return 0;
+}
+
+/// Space pushes the button; let go, it clicks.
+LRESULT OnButtonKey(HWND h, ButtonData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (wp != VK_SPACE)
+        return m == WM_KEYDOWN ? DefWindowProcA(h, m, wp, lp) : 0;
+    if (m == WM_KEYDOWN)
+    {
+        if (ButtonType(h) != BS_GROUPBOX)
         {
             d->pushed = true;
             Redraw(h);
         }
+    }
+    else if (d->pushed)
+    {
+        d->pushed = false;
+        Redraw(h);
+        Click(h);
+    }
+    return 0;
+}
+
+LRESULT OnSetCheck(HWND h, ButtonData* d, UINT v)
+{
+    UINT type = ButtonType(h);
+    if (!(IsCheck(type) || IsRadio(type) || (ControlStyle(h) & BS_PUSHLIKE)))
         return 0;
+    v &= 3;
+    if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
+        v = BST_CHECKED;
+    if (v != d->check)
+    {
+        d->check = v;
+        Redraw(h);
+    }
+    // The checked radio button gets the tab stop, the others lose it.
+    if (IsRadio(type))
+    {
+        DWORD s = ControlStyle(h);
+        SetWindowLongA(h, GWL_STYLE, LONG(v ? (s | WS_TABSTOP) : (s & ~DWORD(WS_TABSTOP))));
+    }
+    return 0;
+}
+
+LRESULT OnSetButtonStyle(HWND h, WPARAM style, bool redraw)
+{
+    DWORD s = ControlStyle(h);
+    SetWindowLongA(h, GWL_STYLE, LONG((s & ~DWORD(0xFFFF)) | (DWORD(style) & 0xFFFF)));
+    if (redraw)
+        Redraw(h);
+    return 0;
+}
+
+LRESULT OnSetImage(HWND h, ButtonData* d, HANDLE image)
+{
+    HANDLE old = d->image;
+    d->image = image;
+    Redraw(h);
+    return LRESULT(old);
+}
+
+LRESULT RouteButton(HWND h, ButtonData* d, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m)
+    {
+    case WM_NCHITTEST:
+        return ButtonType(h) == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
+    case WM_GETDLGCODE:
+        return ButtonDialogCode(ButtonType(h));
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        return OnButtonFocus(h, d, m == WM_SETFOCUS);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        return OnButtonPress(h, d);
+    case WM_MOUSEMOVE:
+        return OnButtonMouseMove(h, d, lp);
+    case WM_LBUTTONUP:
+        return OnButtonRelease(h, d);
+    case WM_CAPTURECHANGED:
+        return OnButtonCaptureChanged(h, d, reinterpret_cast<HWND>(lp));
+    case WM_KEYDOWN:
     case WM_KEYUP:
-        if (wp == VK_SPACE && d->pushed)
-        {
-            d->pushed = false;
-            Redraw(h);
-            Click(h);
-        }
-        return 0;
+        return OnButtonKey(h, d, m, wp, lp);
     case WM_CHAR:
         return 0;
     case BM_GETCHECK:
         return d->check;
     case BM_SETCHECK:
-        if (IsCheck(type) || IsRadio(type) || (ControlStyle(h) & BS_PUSHLIKE))
-        {
-            UINT v = UINT(wp) & 3;
-            if (v == BST_INDETERMINATE && type != BS_3STATE && type != BS_AUTO3STATE)
-                v = BST_CHECKED;
-            if (v != d->check)
-            {
-                d->check = v;
-                Redraw(h);
-            }
-            // The checked radio button gets the tab stop, the others lose it.
-            if (IsRadio(type))
-            {
-                DWORD s = ControlStyle(h);
-                SetWindowLongA(h, GWL_STYLE, LONG(v ? (s | WS_TABSTOP) : (s & ~DWORD(WS_TABSTOP))));
-            }
-        }
-        return 0;
+        return OnSetCheck(h, d, UINT(wp));
     case BM_GETSTATE:
         return d->check | (d->pushed ? BST_PUSHED : 0) | (d->focus ? BST_FOCUS : 0);
     case BM_SETSTATE:
@@ -574,32 +619,19 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         Redraw(h);
         return 0;
     case BM_SETSTYLE:
-    {
-        DWORD s = ControlStyle(h);
-        SetWindowLongA(h, GWL_STYLE, LONG((s & ~DWORD(0xFFFF)) | (DWORD(wp) & 0xFFFF)));
-        if (lp)
-            Redraw(h);
-        return 0;
-    }
+        return OnSetButtonStyle(h, wp, lp != 0);
     case BM_CLICK:
         if (IsWindowEnabled(h))
             Click(h);
         return 0;
     case BM_SETIMAGE:
-    {
-        HANDLE old = d->image;
-        d->image = reinterpret_cast<HANDLE>(lp);
-        Redraw(h);
-        return LRESULT(old);
-    }
+        return OnSetImage(h, d, reinterpret_cast<HANDLE>(lp));
     case BM_GETIMAGE:
         return LRESULT(d->image);
     case WM_SETTEXT:
-    {
         DefWindowProcA(h, m, wp, lp);
         Redraw(h);
         return TRUE;
-    }
     case WM_ENABLE:
         Redraw(h);
         return 0;
@@ -612,6 +644,9 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<ButtonData> kButton{
+    .paint = [](HWND h, HDC dc, ButtonData*) { PaintButton(h, dc); }, .route = RouteButton};
 
 // ---- scroll bars
 // ---------------------------------------------------------------------------------
@@ -645,109 +680,127 @@ void RedrawBar(HWND h, bool isControl)
         DrawFrame(h);
 }
 
-LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+bool IsVertical(HWND h)
 {
-    auto* d = ControlDataOf<ScrollData>(h);
-    bool vertical = (ControlStyle(h) & SBS_VERT) != 0;
+    return (ControlStyle(h) & SBS_VERT) != 0;
+}
+
+RECT ClientOf(HWND h)
+{
     RECT r;
     GetClientRect(h, &r);
+    return r;
+}
+
+/// Tells the parent of a scroll request, as WM_VSCROLL or WM_HSCROLL.
+void TellParent(HWND h, WPARAM request)
+{
+    SendMessageA(GetParent(h), IsVertical(h) ? WM_VSCROLL : WM_HSCROLL, request, LPARAM(h));
+}
+
+void PaintScroll(HWND h, HDC dc, ScrollData* d)
+{
+    DrawScrollBar(dc, ClientOf(h), IsVertical(h), d->info, d->pressed, IsWindowEnabled(h) != 0);
+}
+
+/// A press on an arrow or the track asks the parent to scroll; one on the
+/// thumb starts dragging it.
+LRESULT OnScrollPress(HWND h, ScrollData* d, LPARAM lp)
+{
+    const RECT r = ClientOf(h);
+    const bool vertical = IsVertical(h);
+    POINT p = PointOf(lp);
+    int part = ScrollBarPart(r, vertical, d->info, p);
+    d->pressed = part;
+    SetCapture(h);
+    if (part == 3)
+    {
+        RECT t = ScrollThumb(r, vertical, d->info);
+        d->grab = vertical ? p.y - t.top : p.x - t.left;
+    }
+    else if (part)
+        TellParent(h, part == 1   ? SB_LINEUP
+                      : part == 2 ? SB_PAGEUP
+                      : part == 4 ? SB_PAGEDOWN
+                                  : SB_LINEDOWN);
+    Redraw(h);
+    return 0;
+}
+
+LRESULT OnScrollDrag(HWND h, ScrollData* d, LPARAM lp)
+{
+    if (d->pressed != 3 || GetCapture() != h)
+        return 0;
+    const RECT r = ClientOf(h);
+    const bool vertical = IsVertical(h);
+    POINT p = PointOf(lp);
+    int arrow = std::min(vertical ? Width(r) : Height(r), (vertical ? Height(r) : Width(r)) / 2);
+    int off = (vertical ? p.y : p.x) - arrow - d->grab;
+    d->info.trackPos = ScrollPosFromThumb(r, vertical, d->info, off);
+    TellParent(h, MAKEWPARAM(SB_THUMBTRACK, WORD(d->info.trackPos)));
+    return 0;
+}
+
+LRESULT OnScrollRelease(HWND h, ScrollData* d)
+{
+    if (GetCapture() != h)
+        return 0;
+    if (d->pressed == 3)
+        TellParent(h, MAKEWPARAM(SB_THUMBPOSITION, WORD(d->info.trackPos)));
+    d->pressed = 0;
+    ReleaseCapture();
+    TellParent(h, SB_ENDSCROLL);
+    Redraw(h);
+    return 0;
+}
+
+/// The scroll request of a key; 0xFFFF for a key that asks none.
+WORD ScrollRequestOf(WPARAM key)
+{
+    switch (key)
+    {
+    case VK_UP:
+    case VK_LEFT:
+        return SB_LINEUP;
+    case VK_DOWN:
+    case VK_RIGHT:
+        return SB_LINEDOWN;
+    case VK_PRIOR:
+        return SB_PAGEUP;
+    case VK_NEXT:
+        return SB_PAGEDOWN;
+    case VK_HOME:
+        return SB_TOP;
+    case VK_END:
+        return SB_BOTTOM;
+    default:
+        return 0xFFFF;
+    }
+}
+
+LRESULT OnScrollKey(HWND h, WPARAM wp, LPARAM lp)
+{
+    WORD code = ScrollRequestOf(wp);
+    if (code == 0xFFFF)
+        return DefWindowProcA(h, WM_KEYDOWN, wp, lp);
+    TellParent(h, code);
+    TellParent(h, SB_ENDSCROLL);
+    return 0;
+}
+
+LRESULT RouteScroll(HWND h, ScrollData* d, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        DrawScrollBar(dc, r, vertical, d->info, d->pressed, IsWindowEnabled(h) != 0);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        int part = ScrollBarPart(r, vertical, d->info, p);
-        d->pressed = part;
-        SetCapture(h);
-        UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
-        if (part == 3)
-        {
-            RECT t = ScrollThumb(r, vertical, d->info);
-            d->grab = vertical ? p.y - t.top : p.x - t.left;
-        }
-        else if (part)
-        {
-            WORD code = part == 1   ? SB_LINEUP
-                        : part == 2 ? SB_PAGEUP
-                        : part == 4 ? SB_PAGEDOWN
-                                    : SB_LINEDOWN;
-            SendMessageA(GetParent(h), msg, code, LPARAM(h));
-        }
-        Redraw(h);
-        return 0;
-    }
+        return OnScrollPress(h, d, lp);
     case WM_MOUSEMOVE:
-        if (d->pressed == 3 && GetCapture() == h)
-        {
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            int arrow =
-                std::min(vertical ? Width(r) : Height(r), (vertical ? Height(r) : Width(r)) / 2);
-            int off = (vertical ? p.y : p.x) - arrow - d->grab;
-            d->info.trackPos = ScrollPosFromThumb(r, vertical, d->info, off);
-            SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL,
-                         MAKEWPARAM(SB_THUMBTRACK, WORD(d->info.trackPos)), LPARAM(h));
-        }
-        return 0;
+        return OnScrollDrag(h, d, lp);
     case WM_LBUTTONUP:
-        if (GetCapture() == h)
-        {
-            UINT msg = vertical ? WM_VSCROLL : WM_HSCROLL;
-            if (d->pressed == 3)
-                SendMessageA(GetParent(h), msg,
-                             MAKEWPARAM(SB_THUMBPOSITION, WORD(d->info.trackPos)), LPARAM(h));
-            d->pressed = 0;
-            ReleaseCapture();
-            SendMessageA(GetParent(h), msg, SB_ENDSCROLL, LPARAM(h));
-            Redraw(h);
-        }
-        return 0;
+        return OnScrollRelease(h, d);
     case WM_KEYDOWN:
-    {
-        WORD code = 0xFFFF;
-        switch (wp)
-        {
-        case VK_UP:
-        case VK_LEFT:
-            code = SB_LINEUP;
-            break;
-        case VK_DOWN:
-        case VK_RIGHT:
-            code = SB_LINEDOWN;
-            break;
-        case VK_PRIOR:
-            code = SB_PAGEUP;
-            break;
-        case VK_NEXT:
-            code = SB_PAGEDOWN;
-            break;
-        case VK_HOME:
-            code = SB_TOP;
-            break;
-        case VK_END:
-            code = SB_BOTTOM;
-            break;
-        default:
-            break;
-        }
-        if (code == 0xFFFF)
-            return DefWindowProcA(h, m, wp, lp);
-        SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL, code, LPARAM(h));
-        SendMessageA(GetParent(h), vertical ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, LPARAM(h));
-        return 0;
-    }
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
+        return OnScrollKey(h, wp, lp);
     case SBM_SETPOS:
         return SetScrollPos(h, SB_CTL, int(wp), BOOL(lp));
     case SBM_GETPOS:
@@ -773,6 +826,9 @@ LRESULT CALLBACK ScrollProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<ScrollData> kScrollBar{
+    .paint = PaintScroll, .route = RouteScroll, .dialogCode = DLGC_WANTARROWS};
 
 // ---- up-down
 // -------------------------------------------------------------------------------------
@@ -864,69 +920,93 @@ void Step(HWND h, UpDownData* d, int delta)
                  MAKEWPARAM(SB_THUMBPOSITION, WORD(d->pos)), LPARAM(h));
 }
 
-LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+/// The up arrow's half of the control (the right one of a horizontal
+/// control), or the down arrow's.
+RECT ArrowHalf(const RECT& r, bool horz, bool up)
 {
-    auto* d = ControlDataOf<UpDownData>(h);
+    if (horz)
+        return up ? RECT{r.left + Width(r) / 2, r.top, r.right, r.bottom}
+                  : RECT{r.left, r.top, r.left + Width(r) / 2, r.bottom};
+    return up ? RECT{r.left, r.top, r.right, r.top + Height(r) / 2}
+              : RECT{r.left, r.top + Height(r) / 2, r.right, r.bottom};
+}
+
+/// Arrow `i` (0 up, 1 down): a raised or sunken button with a small
+/// triangle that a press moves by a pixel.
+void PaintArrow(HWND h, HDC dc, const UpDownData* d, const RECT& r, int i)
+{
+    const bool horz = Horizontal(h);
+    RECT a = ArrowHalf(r, horz, i == 0);
+    FillRect(dc, &a, GetSysColorBrush(COLOR_BTNFACE));
+    RECT e = a;
+    bool down = d->pressed == i + 1;
+    DrawEdge(dc, &e, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    int cx = (a.left + a.right) / 2 + (down ? 1 : 0), cy = (a.top + a.bottom) / 2 + (down ? 1 : 0);
+    COLORREF c = GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+    for (int k = 0; k < 3; ++k)
+        for (int j = -k; j <= k; ++j)
+        {
+            int along = i == 0 ? -1 + k : 1 - k;
+            if (horz)
+                SetPixelV(dc, cx - along, cy + j, c);
+            else
+                SetPixelV(dc, cx + j, cy + along, c);
+        }
+}
+
+void PaintUpDown(HWND h, HDC dc, UpDownData* d)
+{
     RECT r;
     GetClientRect(h, &r);
-    bool horz = Horizontal(h);
+    for (int i = 0; i < 2; ++i)
+        PaintArrow(h, dc, d, r, i);
+}
+
+LRESULT OnUpDownPress(HWND h, UpDownData* d, LPARAM lp)
+{
+    RECT r;
+    GetClientRect(h, &r);
+    POINT p = PointOf(lp);
+    bool up = Horizontal(h) ? p.x >= Width(r) / 2 : p.y < Height(r) / 2;
+    d->pressed = up ? 1 : 2;
+    SetCapture(h);
+    Redraw(h);
+    Step(h, d, up ? 1 : -1);
+    return 0;
+}
+
+LRESULT OnUpDownRelease(HWND h, UpDownData* d)
+{
+    if (GetCapture() == h)
+        ReleaseCapture();
+    d->pressed = 0;
+    Redraw(h);
+    SendMessageA(GetParent(h), Horizontal(h) ? WM_HSCROLL : WM_VSCROLL,
+                 MAKEWPARAM(SB_ENDSCROLL, WORD(d->pos)), LPARAM(h));
+    return 0;
+}
+
+LRESULT OnSetUpDownPos(HWND h, UpDownData* d, int v)
+{
+    int old = d->pos;
+    d->pos = std::clamp(v, std::min(d->lower, d->upper), std::max(d->lower, d->upper));
+    UpdateBuddy(h, d);
+    return old;
+}
+
+LRESULT RouteUpDown(HWND h, UpDownData* d, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
     case WM_CREATE:
         if ((ControlStyle(h) & UDS_AUTOBUDDY))
             Attach(h, d, GetWindow(h, GW_HWNDPREV));
         return 0;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        for (int i = 0; i < 2; ++i)
-        {
-            RECT a = horz ? (i == 0 ? RECT{r.left + Width(r) / 2, r.top, r.right, r.bottom}
-                                    : RECT{r.left, r.top, r.left + Width(r) / 2, r.bottom})
-                          : (i == 0 ? RECT{r.left, r.top, r.right, r.top + Height(r) / 2}
-                                    : RECT{r.left, r.top + Height(r) / 2, r.right, r.bottom});
-            FillRect(dc, &a, GetSysColorBrush(COLOR_BTNFACE));
-            RECT e = a;
-            bool down = d->pressed == i + 1;
-            DrawEdge(dc, &e, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-            int cx = (a.left + a.right) / 2 + (down ? 1 : 0),
-                cy = (a.top + a.bottom) / 2 + (down ? 1 : 0);
-            COLORREF c = GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-            for (int k = 0; k < 3; ++k)
-                for (int j = -k; j <= k; ++j)
-                {
-                    int along = i == 0 ? -1 + k : 1 - k;
-                    if (horz)
-                        SetPixelV(dc, cx - along, cy + j, c);
-                    else
-                        SetPixelV(dc, cx + j, cy + along, c);
-                }
-        }
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    {
-        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        bool up = horz ? p.x >= Width(r) / 2 : p.y < Height(r) / 2;
-        d->pressed = up ? 1 : 2;
-        SetCapture(h);
-        Redraw(h);
-        Step(h, d, up ? 1 : -1);
-        return 0;
-    }
+        return OnUpDownPress(h, d, lp);
     case WM_LBUTTONUP:
-        if (GetCapture() == h)
-            ReleaseCapture();
-        d->pressed = 0;
-        Redraw(h);
-        SendMessageA(GetParent(h), horz ? WM_HSCROLL : WM_VSCROLL,
-                     MAKEWPARAM(SB_ENDSCROLL, WORD(d->pos)), LPARAM(h));
-        return 0;
+        return OnUpDownRelease(h, d);
     case WM_KEYDOWN:
         if (wp != VK_UP && wp != VK_DOWN)
             return DefWindowProcA(h, m, wp, lp);
@@ -949,14 +1029,9 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             *reinterpret_cast<int*>(lp) = d->upper;
         return 0;
     case UDM_SETPOS:
+        return OnSetUpDownPos(h, d, short(LOWORD(lp)));
     case UDM_SETPOS32:
-    {
-        int old = d->pos;
-        int v = m == UDM_SETPOS ? short(LOWORD(lp)) : int(lp);
-        d->pos = std::clamp(v, std::min(d->lower, d->upper), std::max(d->lower, d->upper));
-        UpdateBuddy(h, d);
-        return old;
-    }
+        return OnSetUpDownPos(h, d, int(lp));
     case UDM_GETPOS:
         d->pos = ReadBuddy(h, d);
         return MAKELONG(WORD(d->pos), 0);
@@ -990,15 +1065,20 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
 }
 
+constexpr ControlFront<UpDownData> kUpDown{.paint = PaintUpDown, .route = RouteUpDown};
+
 struct Registrar
 {
     Registrar()
     {
         HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
-        RegisterSystemClass(WC_STATIC, StaticProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
-        RegisterSystemClass(WC_BUTTON, ButtonProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
-        RegisterSystemClass(WC_SCROLLBAR, ScrollProc, CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
-        RegisterSystemClass(UPDOWN_CLASS, UpDownProc, 0, 0, arrow, nullptr);
+        RegisterSystemClass(WC_STATIC, ControlProc<StaticData, kStatic>, CS_DBLCLKS | CS_PARENTDC,
+                            0, arrow, nullptr);
+        RegisterSystemClass(WC_BUTTON, ControlProc<ButtonData, kButton>, CS_DBLCLKS | CS_PARENTDC,
+                            0, arrow, nullptr);
+        RegisterSystemClass(WC_SCROLLBAR, ControlProc<ScrollData, kScrollBar>,
+                            CS_DBLCLKS | CS_PARENTDC, 0, arrow, nullptr);
+        RegisterSystemClass(UPDOWN_CLASS, ControlProc<UpDownData, kUpDown>, 0, 0, arrow, nullptr);
     }
 };
 } // namespace

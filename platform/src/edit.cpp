@@ -2,7 +2,7 @@
 // scrolling, clipboard and one level of undo. An ES_MULTILINE control shows
 // its text line by line (a line ends at LF, a CR before it not shown) and
 // scrolls vertically to keep the caret's line in view.
-#include "win_internal.h"
+#include "control_front.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,11 +30,6 @@ struct EditData : ControlData
     char password = 0;
     int leftMargin = 1, rightMargin = 1;
 };
-
-EditData* Data(HWND h)
-{
-    return ControlDataOf<EditData>(h);
-}
 
 /// UTF-8 character boundaries.
 int NextChar(const std::string& s, int i)
@@ -470,196 +465,392 @@ int WordRight(const std::string& s, int i)
     return i;
 }
 
-LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+LRESULT OnNcCreate(EditData* d, const CREATESTRUCTA* cs)
 {
-    EditData* d = Data(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
+    if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+        d->text = cs->lpszName;
+    if (cs && (cs->style & ES_PASSWORD))
+        d->password = '*';
+    return TRUE;
+}
+
+/// A multiline edit that wants Return takes every key; any that wants it
+/// takes Return from the dialog manager.
+LRESULT DialogCode(HWND h, const MSG* msg)
+{
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if ((ControlStyle(h) & ES_MULTILINE) && (ControlStyle(h) & ES_WANTRETURN))
+        code |= DLGC_WANTALLKEYS;
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
+        (ControlStyle(h) & ES_WANTRETURN))
+        code |= DLGC_WANTMESSAGE;
+    return code;
+}
+
+/// The caret made anew for the font and placed.
+void ShowNewCaret(HWND h, EditData* d)
+{
+    CreateCaret(h, nullptr, 1, CaretHeight(h, d));
+    PlaceCaret(h, d);
+    ShowCaret(h);
+}
+
+LRESULT OnFocus(HWND h, EditData* d, bool gained)
+{
+    d->focus = gained;
+    if (gained)
+        ShowNewCaret(h, d);
+    else
+    {
+        HideCaret(h);
+        DestroyCaret();
+    }
+    InvalidateRect(h, nullptr, TRUE);
+    Notify(h, gained ? EN_SETFOCUS : EN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT OnButtonDown(HWND h, EditData* d, WPARAM wp, LPARAM lp)
+{
+    SetFocus(h);
+    int i = IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    MoveCaret(h, d, i, (wp & MK_SHIFT) != 0);
+    SetCapture(h);
+    d->tracking = true;
+    return 0;
+}
+
+/// A double click selects the word under the mouse.
+LRESULT OnDoubleClick(HWND h, EditData* d, LPARAM lp)
+{
+    int i = IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+    Select(h, d, WordLeft(d->text, i), WordRight(d->text, i));
+    return 0;
+}
+
+LRESULT OnButtonUp(HWND h, EditData* d)
+{
+    if (d->tracking)
+    {
+        d->tracking = false;
+        if (GetCapture() == h)
+            ReleaseCapture();
+    }
+    return 0;
+}
+
+/// Left or right: a selection collapses to its side, else the caret moves a
+/// character (a word with Ctrl), extending the selection with Shift.
+void Step(HWND h, EditData* d, bool right, bool shift, bool ctrl)
+{
+    if (!shift && d->selStart != d->selEnd)
+    {
+        const int side =
+            right ? std::max(d->selStart, d->selEnd) : std::min(d->selStart, d->selEnd);
+        MoveCaret(h, d, side, false);
+        return;
+    }
+    const int to = right ? (ctrl ? WordRight(d->text, d->selEnd) : NextChar(d->text, d->selEnd))
+                         : (ctrl ? WordLeft(d->text, d->selEnd) : PrevChar(d->text, d->selEnd));
+    MoveCaret(h, d, to, shift);
+}
+
+/// Delete takes the selection or the character after the caret; with Shift
+/// it cuts.
+void DeleteForward(HWND h, EditData* d, bool shift)
+{
+    if (shift)
+    {
+        SendMessageA(h, WM_CUT, 0, 0);
+        return;
+    }
+    if (d->selStart == d->selEnd)
+        d->selEnd = NextChar(d->text, d->selEnd);
+    Replace(h, d, "", true);
+}
+
+LRESULT OnKeyDown(HWND h, EditData* d, WPARAM wp, LPARAM lp)
+{
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    switch (wp)
+    {
+    case VK_LEFT:
+    case VK_RIGHT:
+        Step(h, d, wp == VK_RIGHT, shift, ctrl);
+        return 0;
+    case VK_HOME:
+        MoveCaret(h, d, 0, shift);
+        return 0;
+    case VK_END:
+        MoveCaret(h, d, int(d->text.size()), shift);
+        return 0;
+    case VK_DELETE:
+        if (!(ControlStyle(h) & ES_READONLY))
+            DeleteForward(h, d, shift);
+        return 0;
+    case VK_INSERT:
+        if (ctrl)
+            SendMessageA(h, WM_COPY, 0, 0);
+        else if (shift)
+            SendMessageA(h, WM_PASTE, 0, 0);
+        return 0;
+    default:
+        return DefWindowProcA(h, WM_KEYDOWN, wp, lp);
+    }
+}
+
+/// The message a control character stands for (Ctrl+C, Ctrl+V, Ctrl+X,
+/// Ctrl+Z); 0 for any other.
+UINT ClipboardMessageOf(UINT c)
+{
+    switch (c)
+    {
+    case 3:
+        return WM_COPY;
+    case 22:
+        return WM_PASTE;
+    case 24:
+        return WM_CUT;
+    case 26:
+        return WM_UNDO;
+    default:
+        return 0;
+    }
+}
+
+/// Backspace takes the selection or the character before the caret.
+void DeleteBackward(HWND h, EditData* d)
+{
+    if (d->selStart == d->selEnd)
+    {
+        if (d->selEnd == 0)
+            return;
+        d->selStart = PrevChar(d->text, d->selEnd);
+    }
+    Replace(h, d, "", true);
+}
+
+/// A typed character as UTF-8.
+std::string Utf8Of(UINT c)
+{
+    std::string s;
+    if (c < 0x80)
+        s += char(c);
+    else if (c < 0x800)
+        s += char(0xC0 | (c >> 6)), s += char(0x80 | (c & 0x3F));
+    else
+        s += char(0xE0 | (c >> 12)), s += char(0x80 | ((c >> 6) & 0x3F)),
+            s += char(0x80 | (c & 0x3F));
+    return s;
+}
+
+LRESULT OnChar(HWND h, EditData* d, UINT c)
+{
+    bool readOnly = (ControlStyle(h) & ES_READONLY) != 0;
+    if (c == 1) // Ctrl+A
+    {
+        Select(h, d, 0, -1);
+        return 0;
+    }
+    if (UINT m = ClipboardMessageOf(c))
+    {
+        SendMessageA(h, m, 0, 0);
+        return 0;
+    }
+    if (c == 8)
+    {
+        if (!readOnly)
+            DeleteBackward(h, d);
+        return 0;
+    }
+    if (readOnly || c < 32 || c == 127)
+        return 0;
+    if ((ControlStyle(h) & ES_NUMBER) && (c < '0' || c > '9'))
+    {
+        MessageBeep(0);
+        return 0;
+    }
+    Replace(h, d, Utf8Of(c), true);
+    return 0;
+}
+
+LRESULT OnCut(HWND h, EditData* d)
+{
+    if (ControlStyle(h) & ES_READONLY)
+        return 0;
+    Copy(h, d);
+    if (d->selStart != d->selEnd && !d->password)
+        Replace(h, d, "", true);
+    return 0;
+}
+
+/// Undo selects what came back, as Windows does; undo again redoes.
+LRESULT OnUndo(HWND h, EditData* d)
+{
+    if (!d->canUndo)
+        return FALSE;
+    std::swap(d->text, d->undoText);
+    std::swap(d->selStart, d->undoSelStart);
+    std::swap(d->selEnd, d->undoSelEnd);
+    Changed(h, d);
+    return TRUE;
+}
+
+LRESULT OnSetText(HWND h, EditData* d, const char* text)
+{
+    d->text = text ? text : "";
+    if (!(ControlStyle(h) & ES_MULTILINE))
+    {
+        size_t nl = d->text.find_first_of("\r\n");
+        if (nl != std::string::npos)
+            d->text.resize(nl);
+    }
+    d->selStart = d->selEnd = 0;
+    d->scroll = 0;
+    d->canUndo = false;
+    d->modified = false;
+    InvalidateRect(h, nullptr, TRUE);
+    PlaceCaret(h, d);
+    Notify(h, EN_UPDATE);
+    Notify(h, EN_CHANGE);
+    return TRUE;
+}
+
+LRESULT OnGetText(EditData* d, WPARAM size, char* into)
+{
+    if (!into || size == 0)
+        return 0;
+    size_t n = std::min(d->text.size(), size_t(size) - 1);
+    std::memcpy(into, d->text.data(), n);
+    into[n] = 0;
+    return LRESULT(n);
+}
+
+LRESULT OnGetSel(EditData* d, DWORD* start, DWORD* end)
+{
+    int lo = std::min(d->selStart, d->selEnd), hi = std::max(d->selStart, d->selEnd);
+    if (start)
+        *start = DWORD(lo);
+    if (end)
+        *end = DWORD(hi);
+    return MAKELRESULT(WORD(lo), WORD(hi));
+}
+
+/// The anchor is the first value, the caret the second; -1 first keeps the
+/// caret and drops the selection, a negative second means the end.
+LRESULT OnSetSel(HWND h, EditData* d, int a, int b)
+{
+    if (a == -1)
+    {
+        Select(h, d, d->selEnd, d->selEnd);
+        return 0;
+    }
+    int n = int(d->text.size());
+    if (b < 0)
+        b = n;
+    Select(h, d, std::clamp(a, 0, n), std::clamp(b, 0, n));
+    return 0;
+}
+
+LRESULT OnSetReadOnly(HWND h, bool on)
+{
+    DWORD s = ControlStyle(h);
+    SetWindowLongA(h, GWL_STYLE, LONG(on ? (s | ES_READONLY) : (s & ~DWORD(ES_READONLY))));
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnSetMargins(HWND h, EditData* d, WPARAM which, LPARAM lp)
+{
+    if (which & 1)
+        d->leftMargin = LOWORD(lp);
+    if (which & 2)
+        d->rightMargin = HIWORD(lp);
+    InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+/// A character position of a line message: -1 means the caret's.
+int PositionOf(const EditData* d, WPARAM wp)
+{
+    return std::clamp(int(wp) == -1 ? d->selEnd : int(wp), 0, int(d->text.size()));
+}
+
+LRESULT OnLineIndex(HWND h, EditData* d, WPARAM wp)
+{
+    const std::vector<int> starts = LineStarts(h, d);
+    const int line = int(wp) == -1 ? LineOf(starts, d->selEnd) : int(wp);
+    return line >= 0 && line < int(starts.size()) ? starts[size_t(line)] : -1;
+}
+
+LRESULT OnLineLength(HWND h, EditData* d, WPARAM wp)
+{
+    const std::vector<int> starts = LineStarts(h, d);
+    const int line = LineOf(starts, PositionOf(d, wp));
+    return LineEnd(d, starts, line) - starts[size_t(line)];
+}
+
+/// EM_GETLINE: the buffer's first word holds its size; no NUL is added.
+LRESULT OnGetLine(HWND h, EditData* d, WPARAM wp, char* into)
+{
+    if (!into)
+        return 0;
+    WORD size = *reinterpret_cast<WORD*>(into);
+    const std::vector<int> starts = LineStarts(h, d);
+    const int line = Multi(h) ? int(wp) : 0;
+    if (line < 0 || line >= int(starts.size()))
+        return 0;
+    const int from = starts[size_t(line)];
+    size_t n = std::min<size_t>(size, size_t(LineEnd(d, starts, line) - from));
+    std::memcpy(into, d->text.data() + from, n);
+    return LRESULT(n);
+}
+
+LRESULT OnPosFromChar(HWND h, EditData* d, WPARAM wp)
+{
+    RECT a = TextArea(h, d);
+    int i = std::clamp(int(wp), 0, int(d->text.size()));
+    return MAKELRESULT(WORD(a.left + XOf(h, d, i) - d->scroll), WORD(YOf(h, d, i)));
+}
+
+LRESULT OnSetFont(HWND h, EditData* d, WPARAM wp, LPARAM lp)
+{
+    DefWindowProcA(h, WM_SETFONT, wp, lp);
+    if (d->focus)
+        ShowNewCaret(h, d);
+    if (lp)
+        InvalidateRect(h, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT Route(HWND h, EditData* d, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
     case WM_NCCREATE:
-    {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-            d->text = cs->lpszName;
-        if (cs && (cs->style & ES_PASSWORD))
-            d->password = '*';
-        return TRUE;
-    }
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, d);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
+        return OnNcCreate(d, reinterpret_cast<CREATESTRUCTA*>(lp));
     case WM_GETDLGCODE:
-    {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if ((ControlStyle(h) & ES_MULTILINE) && (ControlStyle(h) & ES_WANTRETURN))
-            code |= DLGC_WANTALLKEYS;
-        auto* msg = reinterpret_cast<MSG*>(lp);
-        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
-            (ControlStyle(h) & ES_WANTRETURN))
-            code |= DLGC_WANTMESSAGE;
-        return code;
-    }
+        return DialogCode(h, reinterpret_cast<MSG*>(lp));
     case WM_SETFOCUS:
-    {
-        d->focus = true;
-        CreateCaret(h, nullptr, 1, CaretHeight(h, d));
-        PlaceCaret(h, d);
-        ShowCaret(h);
-        InvalidateRect(h, nullptr, TRUE);
-        Notify(h, EN_SETFOCUS);
-        return 0;
-    }
     case WM_KILLFOCUS:
-        d->focus = false;
-        HideCaret(h);
-        DestroyCaret();
-        InvalidateRect(h, nullptr, TRUE);
-        Notify(h, EN_KILLFOCUS);
-        return 0;
+        return OnFocus(h, d, m == WM_SETFOCUS);
     case WM_LBUTTONDOWN:
-    {
-        SetFocus(h);
-        int i = IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        MoveCaret(h, d, i, (wp & MK_SHIFT) != 0);
-        SetCapture(h);
-        d->tracking = true;
-        return 0;
-    }
+        return OnButtonDown(h, d, wp, lp);
     case WM_LBUTTONDBLCLK:
-    {
-        int i = IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        Select(h, d, WordLeft(d->text, i), WordRight(d->text, i));
-        return 0;
-    }
+        return OnDoubleClick(h, d, lp);
     case WM_MOUSEMOVE:
         if (d->tracking && GetCapture() == h)
             MoveCaret(h, d, IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)), true);
         return 0;
     case WM_LBUTTONUP:
-        if (d->tracking)
-        {
-            d->tracking = false;
-            if (GetCapture() == h)
-                ReleaseCapture();
-        }
-        return 0;
+        return OnButtonUp(h, d);
     case WM_KEYDOWN:
-    {
-        bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-        bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-        bool readOnly = (ControlStyle(h) & ES_READONLY) != 0;
-        switch (wp)
-        {
-        case VK_LEFT:
-            if (!shift && d->selStart != d->selEnd)
-                MoveCaret(h, d, std::min(d->selStart, d->selEnd), false);
-            else
-                MoveCaret(h, d, ctrl ? WordLeft(d->text, d->selEnd) : PrevChar(d->text, d->selEnd),
-                          shift);
-            return 0;
-        case VK_RIGHT:
-            if (!shift && d->selStart != d->selEnd)
-                MoveCaret(h, d, std::max(d->selStart, d->selEnd), false);
-            else
-                MoveCaret(h, d, ctrl ? WordRight(d->text, d->selEnd) : NextChar(d->text, d->selEnd),
-                          shift);
-            return 0;
-        case VK_HOME:
-            MoveCaret(h, d, 0, shift);
-            return 0;
-        case VK_END:
-            MoveCaret(h, d, int(d->text.size()), shift);
-            return 0;
-        case VK_DELETE:
-            if (readOnly)
-                return 0;
-            if (shift)
-            {
-                SendMessageA(h, WM_CUT, 0, 0);
-                return 0;
-            }
-            if (d->selStart == d->selEnd)
-                d->selEnd = NextChar(d->text, d->selEnd);
-            Replace(h, d, "", true);
-            return 0;
-        case VK_INSERT:
-            if (ctrl)
-                SendMessageA(h, WM_COPY, 0, 0);
-            else if (shift)
-                SendMessageA(h, WM_PASTE, 0, 0);
-            return 0;
-        default:
-            return DefWindowProcA(h, m, wp, lp);
-        }
-    }
+        return OnKeyDown(h, d, wp, lp);
     case WM_CHAR:
-    {
-        UINT c = UINT(wp);
-        bool readOnly = (ControlStyle(h) & ES_READONLY) != 0;
-        switch (c)
-        {
-        case 1: // Ctrl+A
-            Select(h, d, 0, -1);
-            return 0;
-        case 3: // Ctrl+C
-            SendMessageA(h, WM_COPY, 0, 0);
-            return 0;
-        case 22: // Ctrl+V
-            SendMessageA(h, WM_PASTE, 0, 0);
-            return 0;
-        case 24: // Ctrl+X
-            SendMessageA(h, WM_CUT, 0, 0);
-            return 0;
-        case 26: // Ctrl+Z
-            SendMessageA(h, WM_UNDO, 0, 0);
-            return 0;
-        case 8:
-            if (readOnly)
-                return 0;
-            if (d->selStart == d->selEnd)
-            {
-                if (d->selEnd == 0)
-                    return 0;
-                d->selStart = PrevChar(d->text, d->selEnd);
-            }
-            Replace(h, d, "", true);
-            return 0;
-        default:
-            break;
-        }
-        if (readOnly || c < 32 || c == 127)
-            return 0;
-        if ((ControlStyle(h) & ES_NUMBER) && (c < '0' || c > '9'))
-        {
-            MessageBeep(0);
-            return 0;
-        }
-        std::string s;
-        if (c < 0x80)
-            s += char(c);
-        else if (c < 0x800)
-            s += char(0xC0 | (c >> 6)), s += char(0x80 | (c & 0x3F));
-        else
-            s += char(0xE0 | (c >> 12)), s += char(0x80 | ((c >> 6) & 0x3F)),
-                s += char(0x80 | (c & 0x3F));
-        Replace(h, d, s, true);
-        return 0;
-    }
+        return OnChar(h, d, UINT(wp));
     case WM_CUT:
-        if (ControlStyle(h) & ES_READONLY)
-            return 0;
-        Copy(h, d);
-        if (d->selStart != d->selEnd && !d->password)
-            Replace(h, d, "", true);
-        return 0;
+        return OnCut(h, d);
     case WM_COPY:
         Copy(h, d);
         return 0;
@@ -672,21 +863,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     case WM_UNDO:
     case EM_UNDO:
-    {
-        if (!d->canUndo)
-            return FALSE;
-        std::string t = d->text;
-        int a = d->selStart, b = d->selEnd;
-        d->text = d->undoText;
-        // Undo selects what came back, as Windows does; undo again redoes.
-        d->selStart = d->undoSelStart;
-        d->selEnd = d->undoSelEnd;
-        d->undoText = t;
-        d->undoSelStart = a;
-        d->undoSelEnd = b;
-        Changed(h, d);
-        return TRUE;
-    }
+        return OnUndo(h, d);
     case EM_CANUNDO:
         return d->canUndo;
     case EM_EMPTYUNDOBUFFER:
@@ -694,61 +871,15 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         d->undoText.clear();
         return 0;
     case WM_SETTEXT:
-    {
-        d->text = lp ? reinterpret_cast<const char*>(lp) : "";
-        if (!(ControlStyle(h) & ES_MULTILINE))
-        {
-            size_t nl = d->text.find_first_of("\r\n");
-            if (nl != std::string::npos)
-                d->text.resize(nl);
-        }
-        d->selStart = d->selEnd = 0;
-        d->scroll = 0;
-        d->canUndo = false;
-        d->modified = false;
-        InvalidateRect(h, nullptr, TRUE);
-        PlaceCaret(h, d);
-        Notify(h, EN_UPDATE);
-        Notify(h, EN_CHANGE);
-        return TRUE;
-    }
+        return OnSetText(h, d, reinterpret_cast<const char*>(lp));
     case WM_GETTEXT:
-    {
-        if (!lp || wp == 0)
-            return 0;
-        size_t n = std::min(d->text.size(), size_t(wp) - 1);
-        std::memcpy(reinterpret_cast<char*>(lp), d->text.data(), n);
-        reinterpret_cast<char*>(lp)[n] = 0;
-        return LRESULT(n);
-    }
+        return OnGetText(d, wp, reinterpret_cast<char*>(lp));
     case WM_GETTEXTLENGTH:
         return LRESULT(d->text.size());
     case EM_GETSEL:
-    {
-        int lo = std::min(d->selStart, d->selEnd), hi = std::max(d->selStart, d->selEnd);
-        if (wp)
-            *reinterpret_cast<DWORD*>(wp) = DWORD(lo);
-        if (lp)
-            *reinterpret_cast<DWORD*>(lp) = DWORD(hi);
-        return MAKELRESULT(WORD(lo), WORD(hi));
-    }
+        return OnGetSel(d, reinterpret_cast<DWORD*>(wp), reinterpret_cast<DWORD*>(lp));
     case EM_SETSEL:
-    {
-        int a = int(wp), b = int(lp);
-        if (a == -1)
-        {
-            Select(h, d, d->selEnd, d->selEnd);
-            return 0;
-        }
-        int n = int(d->text.size());
-        if (b < 0)
-            b = n;
-        a = std::clamp(a, 0, n);
-        b = std::clamp(b, 0, n);
-        // The anchor is the first value, the caret the second.
-        Select(h, d, a, b);
-        return 0;
-    }
+        return OnSetSel(h, d, int(wp), int(lp));
     case EM_REPLACESEL:
         Replace(h, d, lp ? reinterpret_cast<const char*>(lp) : "", wp != 0);
         return 0;
@@ -763,12 +894,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         d->modified = wp != 0;
         return 0;
     case EM_SETREADONLY:
-    {
-        DWORD s = ControlStyle(h);
-        SetWindowLongA(h, GWL_STYLE, LONG(wp ? (s | ES_READONLY) : (s & ~DWORD(ES_READONLY))));
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
-    }
+        return OnSetReadOnly(h, wp != 0);
     case EM_SETPASSWORDCHAR:
         d->password = char(wp);
         InvalidateRect(h, nullptr, TRUE);
@@ -776,57 +902,24 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case EM_GETPASSWORDCHAR:
         return d->password;
     case EM_SETMARGINS:
-        if (wp & 1)
-            d->leftMargin = LOWORD(lp);
-        if (wp & 2)
-            d->rightMargin = HIWORD(lp);
-        InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return OnSetMargins(h, d, wp, lp);
     case EM_GETLINECOUNT:
         return 1 + LRESULT(std::count(d->text.begin(), d->text.end(), '\n'));
     case EM_LINEINDEX:
-    {
-        const std::vector<int> starts = LineStarts(h, d);
-        const int line = int(wp) == -1 ? LineOf(starts, d->selEnd) : int(wp);
-        return line >= 0 && line < int(starts.size()) ? starts[size_t(line)] : -1;
-    }
+        return OnLineIndex(h, d, wp);
     case EM_LINELENGTH:
-    {
-        const std::vector<int> starts = LineStarts(h, d);
-        const int at = std::clamp(int(wp) == -1 ? d->selEnd : int(wp), 0, int(d->text.size()));
-        const int line = LineOf(starts, at);
-        return LineEnd(d, starts, line) - starts[size_t(line)];
-    }
+        return OnLineLength(h, d, wp);
     case EM_LINEFROMCHAR:
-    {
-        const int at = std::clamp(int(wp) == -1 ? d->selEnd : int(wp), 0, int(d->text.size()));
-        return LineOf(LineStarts(h, d), at);
-    }
+        return LineOf(LineStarts(h, d), PositionOf(d, wp));
     case EM_GETFIRSTVISIBLELINE:
         return Multi(h) ? d->topLine : 0;
     case EM_GETLINE:
-    {
-        if (!lp)
-            return 0;
-        WORD size = *reinterpret_cast<WORD*>(lp);
-        const std::vector<int> starts = LineStarts(h, d);
-        const int line = Multi(h) ? int(wp) : 0;
-        if (line < 0 || line >= int(starts.size()))
-            return 0;
-        const int from = starts[size_t(line)];
-        size_t n = std::min<size_t>(size, size_t(LineEnd(d, starts, line) - from));
-        std::memcpy(reinterpret_cast<char*>(lp), d->text.data() + from, n);
-        return LRESULT(n);
-    }
+        return OnGetLine(h, d, wp, reinterpret_cast<char*>(lp));
     case EM_SCROLLCARET:
         PlaceCaret(h, d);
         return TRUE;
     case EM_POSFROMCHAR:
-    {
-        RECT a = TextArea(h, d);
-        int i = std::clamp(int(wp), 0, int(d->text.size()));
-        return MAKELRESULT(WORD(a.left + XOf(h, d, i) - d->scroll), WORD(YOf(h, d, i)));
-    }
+        return OnPosFromChar(h, d, wp);
     case EM_CHARFROMPOS:
         return IndexAt(h, d, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
     case EM_GETRECT:
@@ -834,36 +927,27 @@ LRESULT CALLBACK EditProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             *reinterpret_cast<RECT*>(lp) = TextArea(h, d);
         return 0;
     case WM_SETFONT:
-        DefWindowProcA(h, m, wp, lp);
-        if (d->focus)
-        {
-            CreateCaret(h, nullptr, 1, CaretHeight(h, d));
-            PlaceCaret(h, d);
-            ShowCaret(h);
-        }
-        if (lp)
-            InvalidateRect(h, nullptr, TRUE);
-        return 0;
+        return OnSetFont(h, d, wp, lp);
     case WM_ENABLE:
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT)
-        {
-            SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
-            return TRUE;
-        }
-        return DefWindowProcA(h, m, wp, lp);
+        if (LOWORD(lp) != HTCLIENT)
+            return DefWindowProcA(h, m, wp, lp);
+        SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+        return TRUE;
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
 
+constexpr ControlFront<EditData> kEdit{.paint = Paint, .route = Route};
+
 struct Registrar
 {
     Registrar()
     {
-        RegisterSystemClass(WC_EDIT, EditProc, CS_DBLCLKS | CS_PARENTDC, 0,
+        RegisterSystemClass(WC_EDIT, ControlProc<EditData, kEdit>, CS_DBLCLKS | CS_PARENTDC, 0,
                             LoadCursorA(nullptr, IDC_IBEAM), nullptr);
     }
 };

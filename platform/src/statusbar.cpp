@@ -1,7 +1,7 @@
 // The status bar ("msctls_statusbar32"): parts of text along the bottom of
 // its parent, each in a sunken box, drawn in the classic style.
+#include "control_front.h"
 #include "platform/commctrl.h"
-#include "win_internal.h"
 
 #include <algorithm>
 #include <string>
@@ -31,11 +31,6 @@ struct StatusData : ControlData
     bool isSimple = false;
     int minHeight = 0;
 };
-
-StatusData* DataOf(HWND h)
-{
-    return ControlDataOf<StatusData>(h);
-}
 
 int Height(HWND h, const StatusData& d)
 {
@@ -189,43 +184,117 @@ LRESULT TextResult(const Part& p)
     return MAKELONG(WORD(std::min<size_t>(p.text.size(), 0xFFFF)), WORD(p.type));
 }
 
-LRESULT CALLBACK StatusProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+LRESULT OnStatusCreate(HWND h, StatusData* d, const CREATESTRUCTA* cs)
 {
-    StatusData* d = DataOf(h);
-    if (!d)
-        return DefWindowProcA(h, m, wp, lp);
+    if (cs && cs->lpszName)
+        d->parts[0].text = cs->lpszName;
+    Place(h, *d);
+    return 0;
+}
+
+/// The size grip answers as the bottom-right corner of the frame.
+LRESULT OnStatusHitTest(HWND h, WPARAM wp, LPARAM lp)
+{
+    if (ControlStyle(h) & SBARS_SIZEGRIP)
+    {
+        POINT p = PointOf(lp);
+        ScreenToClient(h, &p);
+        RECT c;
+        GetClientRect(h, &c);
+        if (p.x >= c.right - mrv::Height(c) && p.y >= c.top)
+            return HTBOTTOMRIGHT;
+    }
+    return DefWindowProcA(h, WM_NCHITTEST, wp, lp);
+}
+
+LRESULT OnStatusGetText(StatusData* d, WPARAM size, LPSTR out)
+{
+    if (!out || size == 0)
+        return 0;
+    size_t n = std::min(d->parts[0].text.size(), size_t(size) - 1);
+    d->parts[0].text.copy(out, n);
+    out[n] = 0;
+    return LRESULT(n);
+}
+
+LRESULT OnSetPartText(HWND h, StatusData* d, WPARAM wp, LPARAM lp)
+{
+    Part* p = PartAt(d, wp);
+    if (!p)
+        return FALSE;
+    p->type = UINT(wp) & 0xFF00;
+    // An owner-drawn part keeps the caller's value, never read as text.
+    p->data = (p->type & SBT_OWNERDRAW) ? lp : 0;
+    p->text = !(p->type & SBT_OWNERDRAW) && lp ? reinterpret_cast<LPCSTR>(lp) : "";
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnGetPartText(StatusData* d, WPARAM wp, LPSTR out)
+{
+    Part* p = PartAt(d, wp);
+    if (!p)
+        return 0;
+    if (p->type & SBT_OWNERDRAW)
+        return p->data;
+    if (out)
+    {
+        p->text.copy(out, p->text.size());
+        out[p->text.size()] = 0;
+    }
+    return TextResult(*p);
+}
+
+LRESULT OnSetParts(HWND h, StatusData* d, WPARAM count, const int* rights)
+{
+    if (!rights || count == 0 || count > 256)
+        return FALSE;
+    d->parts.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        d->parts[i].right = rights[i];
+    InvalidateRect(h, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnGetParts(StatusData* d, WPARAM most, int* rights)
+{
+    if (rights)
+        for (size_t i = 0; i < std::min(size_t(most), d->parts.size()); ++i)
+            rights[i] = d->parts[i].right;
+    return LRESULT(d->parts.size());
+}
+
+LRESULT OnGetBorders(int* b)
+{
+    if (b)
+    {
+        b[0] = 0;
+        b[1] = kVerticalBorder;
+        b[2] = kSpacing;
+    }
+    return TRUE;
+}
+
+LRESULT OnGetPartRect(HWND h, StatusData* d, WPARAM wp, RECT* r)
+{
+    if (!r || (!d->isSimple && wp >= d->parts.size()))
+        return FALSE;
+    *r = PartRect(h, *d, d->isSimple ? 0 : size_t(wp));
+    return TRUE;
+}
+
+LRESULT Route(HWND h, StatusData* d, UINT m, WPARAM wp, LPARAM lp)
+{
     switch (m)
     {
     case WM_CREATE:
-        if (auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp); cs && cs->lpszName)
-            d->parts[0].text = cs->lpszName;
-        Place(h, *d);
-        return 0;
+        return OnStatusCreate(h, d, reinterpret_cast<CREATESTRUCTA*>(lp));
     case WM_SIZE:
         // The parent passes its own WM_SIZE on; the bar follows the parent.
         Place(h, *d);
         return 0;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        Paint(h, dc, *d);
-        EndPaint(h, &ps);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCHITTEST:
-        if (ControlStyle(h) & SBARS_SIZEGRIP)
-        {
-            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            ScreenToClient(h, &p);
-            RECT c;
-            GetClientRect(h, &c);
-            if (p.x >= c.right - mrv::Height(c) && p.y >= c.top)
-                return HTBOTTOMRIGHT;
-        }
-        return DefWindowProcA(h, m, wp, lp);
+        return OnStatusHitTest(h, wp, lp);
     case WM_SETTEXT:
         d->parts[0].text = lp ? reinterpret_cast<LPCSTR>(lp) : "";
         InvalidateRect(h, nullptr, TRUE);
@@ -233,72 +302,22 @@ LRESULT CALLBACK StatusProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_GETTEXTLENGTH:
         return LRESULT(d->parts[0].text.size());
     case WM_GETTEXT:
-    {
-        auto* out = reinterpret_cast<LPSTR>(lp);
-        if (!out || wp == 0)
-            return 0;
-        size_t n = std::min(d->parts[0].text.size(), size_t(wp) - 1);
-        d->parts[0].text.copy(out, n);
-        out[n] = 0;
-        return LRESULT(n);
-    }
+        return OnStatusGetText(d, wp, reinterpret_cast<LPSTR>(lp));
     case SB_SETTEXTA:
-    {
-        Part* p = PartAt(d, wp);
-        if (!p)
-            return FALSE;
-        p->type = UINT(wp) & 0xFF00;
-        // An owner-drawn part keeps the caller's value, never read as text.
-        p->data = (p->type & SBT_OWNERDRAW) ? lp : 0;
-        p->text = !(p->type & SBT_OWNERDRAW) && lp ? reinterpret_cast<LPCSTR>(lp) : "";
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
-    }
+        return OnSetPartText(h, d, wp, lp);
     case SB_GETTEXTA:
-    {
-        Part* p = PartAt(d, wp);
-        if (!p)
-            return 0;
-        if (p->type & SBT_OWNERDRAW)
-            return p->data;
-        if (auto* out = reinterpret_cast<LPSTR>(lp))
-        {
-            p->text.copy(out, p->text.size());
-            out[p->text.size()] = 0;
-        }
-        return TextResult(*p);
-    }
+        return OnGetPartText(d, wp, reinterpret_cast<LPSTR>(lp));
     case SB_GETTEXTLENGTHA:
     {
         Part* p = PartAt(d, wp);
         return p ? TextResult(*p) : 0;
     }
     case SB_SETPARTS:
-    {
-        auto* rights = reinterpret_cast<const int*>(lp);
-        if (!rights || wp == 0 || wp > 256)
-            return FALSE;
-        d->parts.resize(wp);
-        for (size_t i = 0; i < wp; ++i)
-            d->parts[i].right = rights[i];
-        InvalidateRect(h, nullptr, TRUE);
-        return TRUE;
-    }
+        return OnSetParts(h, d, wp, reinterpret_cast<const int*>(lp));
     case SB_GETPARTS:
-    {
-        if (auto* rights = reinterpret_cast<int*>(lp))
-            for (size_t i = 0; i < std::min(size_t(wp), d->parts.size()); ++i)
-                rights[i] = d->parts[i].right;
-        return LRESULT(d->parts.size());
-    }
+        return OnGetParts(d, wp, reinterpret_cast<int*>(lp));
     case SB_GETBORDERS:
-        if (auto* b = reinterpret_cast<int*>(lp))
-        {
-            b[0] = 0;
-            b[1] = kVerticalBorder;
-            b[2] = kSpacing;
-        }
-        return TRUE;
+        return OnGetBorders(reinterpret_cast<int*>(lp));
     case SB_SETMINHEIGHT:
         d->minHeight = int(wp);
         Place(h, *d);
@@ -310,23 +329,20 @@ LRESULT CALLBACK StatusProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case SB_ISSIMPLE:
         return d->isSimple;
     case SB_GETRECT:
-    {
-        auto* r = reinterpret_cast<RECT*>(lp);
-        if (!r || (!d->isSimple && wp >= d->parts.size()))
-            return FALSE;
-        *r = PartRect(h, *d, d->isSimple ? 0 : size_t(wp));
-        return TRUE;
-    }
+        return OnGetPartRect(h, d, wp, reinterpret_cast<RECT*>(lp));
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
 }
+
+constexpr ControlFront<StatusData> kStatusBar{
+    .paint = [](HWND h, HDC dc, StatusData* d) { Paint(h, dc, *d); }, .route = Route};
 } // namespace statusbar
 } // namespace
 
 void RegisterStatusBarClass()
 {
-    RegisterSystemClass(STATUSCLASSNAME, statusbar::StatusProc, CS_DBLCLKS | CS_PARENTDC, 0,
-                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(STATUSCLASSNAME, ControlProc<statusbar::StatusData, statusbar::kStatusBar>,
+                        CS_DBLCLKS | CS_PARENTDC, 0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv
