@@ -324,6 +324,29 @@ BOOL UnmapViewOfFile(LPCVOID address)
     return TRUE;
 }
 
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length)
+{
+    if (!info || length < sizeof(MEMORY_BASIC_INFORMATION))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> g(MappingTable().lock);
+    const auto* at = static_cast<const unsigned char*>(address);
+    for (const auto& [base, view] : MappingTable().views)
+    {
+        const auto* start = static_cast<const unsigned char*>(view.base);
+        if (at < start || at >= start + view.length)
+            continue;
+        const DWORD protect = view.object->writable ? PAGE_READWRITE : PAGE_READONLY;
+        *info = MEMORY_BASIC_INFORMATION{view.base,  view.base, protect,   view.length,
+                                         MEM_COMMIT, protect,   MEM_MAPPED};
+        return sizeof(MEMORY_BASIC_INFORMATION);
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
 BOOL FlushViewOfFile(LPCVOID address, SIZE_T bytes)
 {
     std::lock_guard<std::mutex> g(MappingTable().lock);
