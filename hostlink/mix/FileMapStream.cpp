@@ -30,7 +30,10 @@ std::uint64_t TakeLittle(const unsigned char* at, int count)
     return value;
 }
 
-const char* Shown(const char* text) { return text ? text : "(null)"; }
+const char* Shown(const char* text)
+{
+    return text ? text : "(null)";
+}
 } // namespace
 
 CString CopyOf(const char* text)
@@ -162,7 +165,8 @@ int FileMapStream::Create()
         }
         break;
     default:
-        MIX_LOG(kLogFileMap, "FileMapStream::Create failed returns GenericStream::InvalidSettings - %s",
+        MIX_LOG(kLogFileMap,
+                "FileMapStream::Create failed returns GenericStream::InvalidSettings - %s",
                 ErrorText(InvalidSettings));
         return InvalidSettings;
     }
@@ -188,10 +192,11 @@ int FileMapStream::InitFileMapping()
         m_hFileMap = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
         if (m_OpenMode == CreateShared && m_hFileMap)
         {
-            MIX_LOG(kLogFileMap,
-                    "FileMapStream::InitFileMapping CreateShared file with this name already exist, "
-                    "it's size %u",
-                    m_MapSize);
+            MIX_LOG(
+                kLogFileMap,
+                "FileMapStream::InitFileMapping CreateShared file with this name already exist, "
+                "it's size %u",
+                m_MapSize);
             if (!CloseHandle(m_hFileMap))
                 MIX_LOG(kLogFileMap, "CloseHandle(m_hFileMap{%p}) failed", m_hFileMap);
             m_hFileMap = nullptr;
@@ -209,8 +214,9 @@ int FileMapStream::InitFileMapping()
     }
     if (!m_hFileMap)
     {
-        MIX_LOG(kLogFileMap,
-                "FileMapStream::InitFileMapping m_hFileMap = 0, returns FileMapStream::InvalidMapping");
+        MIX_LOG(
+            kLogFileMap,
+            "FileMapStream::InitFileMapping m_hFileMap = 0, returns FileMapStream::InvalidMapping");
         return InvalidMapping;
     }
     // A mapping made by somebody else may hold less than was asked for: the
@@ -269,7 +275,10 @@ void FileMapStream::Flush()
         FlushViewOfFile(m_pView, m_dwSize);
 }
 
-void FileMapStream::SetFileName(const char* name) { m_pFileName = CopyOf(name); }
+void FileMapStream::SetFileName(const char* name)
+{
+    m_pFileName = CopyOf(name);
+}
 
 unsigned char* FileMapStream::Reach(std::uint32_t count)
 {
@@ -279,8 +288,8 @@ unsigned char* FileMapStream::Reach(std::uint32_t count)
         m_Failed = true;
         return nullptr;
     }
-    const bool inView = m_pView && m_Position >= m_dwOrigin &&
-                        end <= std::uint64_t(m_dwOrigin) + m_dwSize;
+    const bool inView =
+        m_pView && m_Position >= m_dwOrigin && end <= std::uint64_t(m_dwOrigin) + m_dwSize;
     if (!inView)
     {
         Unmap();
@@ -315,7 +324,10 @@ bool FileMapStream::Take(void* bytes, std::uint32_t count)
     return true;
 }
 
-bool FileMapStream::WriteByte(std::uint8_t value) { return Put(&value, 1); }
+bool FileMapStream::WriteByte(std::uint8_t value)
+{
+    return Put(&value, 1);
+}
 
 bool FileMapStream::WriteInt16(std::int16_t value)
 {
@@ -347,7 +359,10 @@ bool FileMapStream::WriteDouble(double value)
     return Put(b, 8);
 }
 
-bool FileMapStream::ReadByte(std::uint8_t& value) { return Take(&value, 1); }
+bool FileMapStream::ReadByte(std::uint8_t& value)
+{
+    return Take(&value, 1);
+}
 
 bool FileMapStream::ReadInt16(std::int16_t& value)
 {
@@ -386,7 +401,10 @@ bool FileMapStream::ReadDouble(double& value)
     return true;
 }
 
-bool FileMapStream::WriteScaled(float value) { return WriteFloat(float(value * m_UnitScale)); }
+bool FileMapStream::WriteScaled(float value)
+{
+    return WriteFloat(float(value * m_UnitScale));
+}
 
 bool FileMapStream::ReadScaled(float& value)
 {

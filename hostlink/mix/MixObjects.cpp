@@ -91,7 +91,10 @@ bool MIX_Object::ExtractFrom(FileMapStream& s)
            s.ReadInt32(m_FirstFrame) && s.ReadInt32(m_LastFrame) && s.ReadInt32(m_Animate);
 }
 
-std::unique_ptr<MIX_Object> MIX_Object::Clone() const { return CloneOf(*this); }
+std::unique_ptr<MIX_Object> MIX_Object::Clone() const
+{
+    return CloneOf(*this);
+}
 
 // ---- MIX_Camera --------------------------------------------------------------
 
@@ -109,7 +112,10 @@ bool MIX_Camera::ExtractFrom(FileMapStream& s)
            s.ReadInt32(m_Targeted);
 }
 
-std::unique_ptr<MIX_Object> MIX_Camera::Clone() const { return CloneOf(*this); }
+std::unique_ptr<MIX_Object> MIX_Camera::Clone() const
+{
+    return CloneOf(*this);
+}
 
 // ---- MIX_UniLight ------------------------------------------------------------
 
@@ -131,7 +137,10 @@ bool MIX_UniLight::ExtractFrom(FileMapStream& s)
            s.ReadInt32(m_LightType);
 }
 
-std::unique_ptr<MIX_Object> MIX_UniLight::Clone() const { return CloneOf(*this); }
+std::unique_ptr<MIX_Object> MIX_UniLight::Clone() const
+{
+    return CloneOf(*this);
+}
 
 // ---- MIX_Mesh, MIX_Gizmo, MIX_ExtendedMesh ----------------------------------------
 
@@ -164,9 +173,15 @@ bool MIX_Mesh::ExtractFrom(FileMapStream& s)
     return ok;
 }
 
-std::unique_ptr<MIX_Object> MIX_Mesh::Clone() const { return CloneOf(*this); }
+std::unique_ptr<MIX_Object> MIX_Mesh::Clone() const
+{
+    return CloneOf(*this);
+}
 
-std::unique_ptr<MIX_Object> MIX_Gizmo::Clone() const { return CloneOf(*this); }
+std::unique_ptr<MIX_Object> MIX_Gizmo::Clone() const
+{
+    return CloneOf(*this);
+}
 
 bool MIX_ExtendedMesh::WriteTo(FileMapStream& s) const
 {
@@ -208,11 +223,17 @@ bool MIX_ExtendedMesh::ExtractFrom(FileMapStream& s)
     return true;
 }
 
-std::unique_ptr<MIX_Object> MIX_ExtendedMesh::Clone() const { return CloneOf(*this); }
+std::unique_ptr<MIX_Object> MIX_ExtendedMesh::Clone() const
+{
+    return CloneOf(*this);
+}
 
 // ---- images ------------------------------------------------------------------------
 
-Image_Info::Image_Info(const Image_Info& other) { *this = other; }
+Image_Info::Image_Info(const Image_Info& other)
+{
+    *this = other;
+}
 
 Image_Info& Image_Info::operator=(const Image_Info& other)
 {
@@ -316,7 +337,10 @@ bool ABuffer_Info::ExtractFrom(FileMapStream& s)
     return MIX_Object::ExtractFrom(s) && ReadImageInfo(s, m_Info, true);
 }
 
-std::unique_ptr<MIX_Object> ABuffer_Info::Clone() const { return CloneOf(*this); }
+std::unique_ptr<MIX_Object> ABuffer_Info::Clone() const
+{
+    return CloneOf(*this);
+}
 
 // ---- MXC_RenderData --------------------------------------------------------------
 
@@ -348,8 +372,8 @@ bool MXC_RenderData::ExtractFrom(FileMapStream& s)
     bool ok = MIX_Object::ExtractFrom(s) && s.ReadInt32(m_MapFormat) && s.ReadInt32(m_Width) &&
               s.ReadInt32(m_Height) && s.ReadInt32(m_Perspective) &&
               ReadPoint(s, m_ViewPlaneCentre) && ReadPoint(s, m_Eye) &&
-              ReadVector(s, m_ViewDirection) && ReadVector(s, m_Up) &&
-              s.ReadScaled(m_PlaneWidth) && s.ReadScaled(m_PlaneHeight);
+              ReadVector(s, m_ViewDirection) && ReadVector(s, m_Up) && s.ReadScaled(m_PlaneWidth) &&
+              s.ReadScaled(m_PlaneHeight);
     for (int i = 0; ok && i < 4; ++i)
         ok = s.ReadInt32(m_Raster[i]);
     ok = ok && s.ReadFloat(m_UnitScale);
@@ -386,7 +410,10 @@ bool MXC_RenderData::ExtractFrom(FileMapStream& s)
     return true;
 }
 
-std::unique_ptr<MIX_Object> MXC_RenderData::Clone() const { return CloneOf(*this); }
+std::unique_ptr<MIX_Object> MXC_RenderData::Clone() const
+{
+    return CloneOf(*this);
+}
 
 // ---- entries and lists -------------------------------------------------------------
 

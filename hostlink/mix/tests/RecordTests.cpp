@@ -39,12 +39,14 @@ TEST(MixRecords, ACameraGoesInTheOrderOfTheWire)
     ASSERT_TRUE(camera.WriteTo(*s));
     EXPECT_EQ(s->Position(), 72u);
     const Bytes bytes = BytesAt(*s, 0, 72);
-    auto f = [&](int at) {
+    auto f = [&](int at)
+    {
         float v;
         std::memcpy(&v, &bytes[std::size_t(at)], 4);
         return v;
     };
-    auto i = [&](int at) {
+    auto i = [&](int at)
+    {
         std::int32_t v;
         std::memcpy(&v, &bytes[std::size_t(at)], 4);
         return v;
@@ -87,8 +89,8 @@ TEST(MixRecords, ADepthImageInfoPutsItsThirdValueFirst)
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 12),
               (Bytes{0xA3, 0, 0, 0, 0xA1, 0, 0, 0, 0xA2, 0, 0, 0}));
     EXPECT_EQ(Bytes(bytes.begin() + 12, bytes.begin() + 40),
-              (Bytes{0, 0, 0, 0, 12, 0, 0, 0, 22, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
-                     14, 0, 0, 0}));
+              (Bytes{0, 0, 0, 0, 12, 0, 0, 0, 22, 0, 0,  0, 8, 0,
+                     0, 0, 2, 0, 0,  0, 1, 0, 0,  0, 14, 0, 0, 0}));
     EXPECT_EQ(info.m_Info.DataSize(), 50u);
 
     s->Seek(0, 0);
@@ -124,17 +126,16 @@ TEST(MixRecords, EveryKindOfRecordComesBackFromAList)
     records.push_back(std::make_unique<MIX_Gizmo>());
     records.push_back(std::move(abuffer));
     for (auto& record : records)
-        list.m_ObjPtrArr.push_back(
-            std::make_unique<MIX_ObjectEntry>(std::move(record), "Entry"));
+        list.m_ObjPtrArr.push_back(std::make_unique<MIX_ObjectEntry>(std::move(record), "Entry"));
     ASSERT_TRUE(list.WriteTo(*s));
 
     s->Seek(0, 0);
     MIX_ObjectList back;
     ASSERT_TRUE(back.ExtractFrom(*s));
     ASSERT_EQ(back.m_ObjPtrArr.size(), list.m_ObjPtrArr.size());
-    const char* names[] = {"MIX_Object",      "MIX_Camera",       "MIX_UniLight",
-                           "MIX_Mesh",        "ZBuffer_Info",     "MXC_RenderData",
-                           "MIX_ExtendedMesh", "MIX_Gizmo",       "ABuffer_Info"};
+    const char* names[] = {"MIX_Object",       "MIX_Camera",   "MIX_UniLight",
+                           "MIX_Mesh",         "ZBuffer_Info", "MXC_RenderData",
+                           "MIX_ExtendedMesh", "MIX_Gizmo",    "ABuffer_Info"};
     for (std::size_t k = 0; k < back.m_ObjPtrArr.size(); ++k)
     {
         ASSERT_TRUE(back.m_ObjPtrArr[k]->m_Object) << k;
@@ -201,12 +202,14 @@ struct Hostile
 
 TEST(HostileMixRecords, AreRefusedWithinTheirMapping)
 {
-    auto withVertices = [] {
+    auto withVertices = []
+    {
         auto mesh = std::make_unique<MIX_ExtendedMesh>();
         mesh->m_Vertices.resize(2);
         return std::unique_ptr<MIX_Object>(std::move(mesh));
     };
-    auto withName = [] {
+    auto withName = []
+    {
         auto info = std::make_unique<ZBuffer_Info>();
         info->m_Info.m_Width = 2;
         info->m_Info.m_Height = 1;
