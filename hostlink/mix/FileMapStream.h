@@ -135,6 +135,7 @@ public:
     void SetUnitScale(double scale) { m_UnitScale = scale; }
 
     const char* StreamName() const { return m_pStreamName.get(); }
+    const char* FileName() const { return m_pFileName.get(); }
     int OpenModeOf() const { return m_OpenMode; }
     std::uint32_t ViewOrigin() const { return m_dwOrigin; }
     std::uint32_t ViewSize() const { return m_dwSize; }

@@ -33,7 +33,10 @@ std::recursive_timed_mutex& DispatchLock()
     return lock;
 }
 
-std::string MutexName(const char* mappingName) { return std::string(mappingName) + kMutexSuffix; }
+std::string MutexName(const char* mappingName)
+{
+    return std::string(mappingName) + kMutexSuffix;
+}
 
 void ErrorBox(const char* text, const char* caption)
 {
@@ -57,7 +60,8 @@ float BitsFloat(std::uint32_t bits)
 
 bool MRV_Interface::RegisterLinkClass()
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         g_Communication = RegisterWindowMessageA(kCommunicationMessage);
         g_Work = RegisterWindowMessageA(kWorkMessage);
         WNDCLASSA wc{};
@@ -83,7 +87,10 @@ UINT MRV_Interface::WorkMessage()
     return g_Work;
 }
 
-MRV_Interface::MRV_Interface() { RegisterLinkClass(); }
+MRV_Interface::MRV_Interface()
+{
+    RegisterLinkClass();
+}
 
 MRV_Interface::~MRV_Interface()
 {
@@ -241,9 +248,15 @@ void MRV_Interface::TimeChanged(int frame)
     Send(MIX_TIME_CHANGED, LPARAM(frame));
 }
 
-void MRV_Interface::CancelRender() { Post(MIX_CANCEL_RENDER, 0); }
+void MRV_Interface::CancelRender()
+{
+    Post(MIX_CANCEL_RENDER, 0);
+}
 
-void MRV_Interface::Render() { Post(MIX_RENDER, 0); }
+void MRV_Interface::Render()
+{
+    Post(MIX_RENDER, 0);
+}
 
 bool MRV_Interface::SendObjectC(const MIX_Object& record)
 {
@@ -254,7 +267,10 @@ bool MRV_Interface::SendObjectC(const MIX_Object& record)
     return SendWritten(*s, MIX_OBJECT_C, 0);
 }
 
-void MRV_Interface::SendZBuffer() { Post(MIX_SEND_ZBUFFER, 0); }
+void MRV_Interface::SendZBuffer()
+{
+    Post(MIX_SEND_ZBUFFER, 0);
+}
 
 bool MRV_Interface::SendUserData(const void* bytes, std::uint32_t count)
 {
@@ -316,7 +332,10 @@ bool MRV_Interface::ExportLight(const MIX_Object& record, const char* a, const c
     return SendWritten(*s, MIX_EXPORT_LIGHT, 0);
 }
 
-void MRV_Interface::DeleteSupportObj() { Post(MIX_DELETE_SUPOBJ, 0); }
+void MRV_Interface::DeleteSupportObj()
+{
+    Post(MIX_DELETE_SUPOBJ, 0);
+}
 
 void MRV_Interface::SetPartnerTimeSegment(int first, int last)
 {
@@ -457,8 +476,8 @@ LRESULT MRV_Interface::OnCopyData(const void* copyData)
     const auto* cd = static_cast<const COPYDATASTRUCT*>(copyData);
     const char* name = cd ? static_cast<const char*>(cd->lpData) : nullptr;
     // The name must end inside its block and be one of the link's.
-    const bool named = name && cd->cbData > 0 && std::memchr(name, 0, cd->cbData) &&
-                       IsLinkMappingName(name);
+    const bool named =
+        name && cd->cbData > 0 && std::memchr(name, 0, cd->cbData) && IsLinkMappingName(name);
     auto stream = named ? std::make_unique<FileMapStream>(nullptr, FileMapStream::OpenShared,
                                                           std::uint32_t(cd->dwData), name)
                         : nullptr;
@@ -699,9 +718,15 @@ void MRV_Interface::OnUnknownMessage(std::uint32_t code, LPARAM lParam)
     MessageBoxA(nullptr, text, "Morvane Pro", MB_OK | MB_ICONWARNING);
 }
 
-void MRV_Interface::OnError(LPARAM) { MessageBoxA(nullptr, "MIX Message Error", "Error", MB_OK); }
+void MRV_Interface::OnError(LPARAM)
+{
+    MessageBoxA(nullptr, "MIX Message Error", "Error", MB_OK);
+}
 
-int MRV_Interface::OnBeforeRender(FileMapStream&) { return 0; }
+int MRV_Interface::OnBeforeRender(FileMapStream&)
+{
+    return 0;
+}
 
 void MRV_Interface::OnAfterRender(FileMapStream&) {}
 

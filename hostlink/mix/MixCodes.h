@@ -66,6 +66,12 @@ inline std::uint32_t PackFrames(int first, int last)
 {
     return (std::uint32_t(last) & 0xFFFFu) << 16 | (std::uint32_t(first) & 0xFFFFu);
 }
-inline int FirstOf(std::uint32_t packed) { return int(packed & 0xFFFFu); }
-inline int LastOf(std::uint32_t packed) { return int(packed >> 16); }
+inline int FirstOf(std::uint32_t packed)
+{
+    return int(packed & 0xFFFFu);
+}
+inline int LastOf(std::uint32_t packed)
+{
+    return int(packed >> 16);
+}
 } // namespace mix

@@ -255,8 +255,16 @@ Image_Info& Image_Info::operator=(const Image_Info& other)
 
 std::uint64_t Image_Info::DataSize() const
 {
-    return std::uint64_t(std::int64_t(m_FileHeaderSize) + m_InfoHeaderSize +
-                         std::int64_t(m_Width) * m_Height * m_RecordSize + m_ExtraBlockSize);
+    // Sizes no image can have come out larger than any mapping.
+    constexpr std::uint64_t kNoImage = ~std::uint64_t(0);
+    if (m_Width < 0 || m_Height < 0 || m_RecordSize < 0 || m_FileHeaderSize < 0 ||
+        m_InfoHeaderSize < 0 || m_ExtraBlockSize < 0)
+        return kNoImage;
+    const std::uint64_t pixels = std::uint64_t(m_Width) * std::uint64_t(m_Height);
+    if (m_RecordSize && pixels > kNoImage / 4 / std::uint64_t(m_RecordSize))
+        return kNoImage;
+    return std::uint64_t(m_FileHeaderSize) + std::uint64_t(m_InfoHeaderSize) +
+           pixels * std::uint64_t(m_RecordSize) + std::uint64_t(m_ExtraBlockSize);
 }
 
 namespace

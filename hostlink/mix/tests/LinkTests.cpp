@@ -112,11 +112,13 @@ struct Connected
     LinkThread<TestHost> host;
     Connected()
     {
-        host.Run([](TestHost& h) {
-            EXPECT_EQ(h.Connect(), 0);
-            EXPECT_TRUE(h.PrepareDataExchange(kDataExchangeName));
-            h.SendOK();
-        });
+        host.Run(
+            [](TestHost& h)
+            {
+                EXPECT_EQ(h.Connect(), 0);
+                EXPECT_TRUE(h.PrepareDataExchange(kDataExchangeName));
+                h.SendOK();
+            });
         EXPECT_TRUE(mrvtest::WaitUntil([&] { return app.link().seen().connected; }));
     }
 };
@@ -132,10 +134,12 @@ TEST(MixLink, TheHostFindsTheApplicationByBroadcastOnce)
     // The application's own broadcast reaches only itself, which ignores it.
     app.Run([](TestApp& a) { EXPECT_EQ(a.Connect(), 6); });
     LinkThread<TestHost> host;
-    host.Run([](TestHost& h) {
-        EXPECT_EQ(h.Connect(), 0);
-        EXPECT_EQ(h.Connect(), 5);
-    });
+    host.Run(
+        [](TestHost& h)
+        {
+            EXPECT_EQ(h.Connect(), 0);
+            EXPECT_EQ(h.Connect(), 5);
+        });
     LinkThread<TestHost> second;
     EXPECT_EQ(host.link().PartnerWindow(), app.link().OwnWindow());
     EXPECT_EQ(app.link().PartnerWindow(), host.link().OwnWindow());
@@ -152,18 +156,20 @@ TEST(MixLink, CommandsCarryTheirEncodings)
 {
     mrvtest::MessageBoxAnswer boxes;
     Connected link;
-    link.host.Run([](TestHost& h) {
-        EXPECT_EQ(h.Send(MIX_GET_TIME_RANGE, 0), 0x00780005u);
-        int first = 0, last = 0;
-        EXPECT_TRUE(h.GetPartnerTimeSegment(first, last));
-        EXPECT_EQ(first, 5);
-        EXPECT_EQ(last, 120);
-        h.PercentDone(8);
-        h.PercentDone(9);
-        h.Send(MIX_SET_SUS_UNITS, 50);
-        h.Send(MIX_SET_SUS_SCALE, 0x3F800000);
-        h.SetPartnerSUS(61, 1.0f);
-    });
+    link.host.Run(
+        [](TestHost& h)
+        {
+            EXPECT_EQ(h.Send(MIX_GET_TIME_RANGE, 0), 0x00780005u);
+            int first = 0, last = 0;
+            EXPECT_TRUE(h.GetPartnerTimeSegment(first, last));
+            EXPECT_EQ(first, 5);
+            EXPECT_EQ(last, 120);
+            h.PercentDone(8);
+            h.PercentDone(9);
+            h.Send(MIX_SET_SUS_UNITS, 50);
+            h.Send(MIX_SET_SUS_SCALE, 0x3F800000);
+            h.SetPartnerSUS(61, 1.0f);
+        });
     const TestApp::Seen seen = link.app.link().seen();
     EXPECT_EQ(seen.percent, (std::vector<std::uint32_t>{10}));
     // Units and scale alone are only stored; MIX_SET_SUS applies them.
@@ -175,35 +181,39 @@ TEST(MixLink, AnUnknownCodeIsAnswered0WithOneBoxPerConnection)
 {
     mrvtest::MessageBoxAnswer boxes;
     Connected link;
-    link.host.Run([](TestHost& h) {
-        EXPECT_EQ(h.Send(0xF0005, 7), 0u);
-        EXPECT_EQ(h.Send(MIX_OBJECT_C, 0), 0u);
-    });
-    EXPECT_EQ(boxes.texts(),
-              (std::vector<std::string>{"message = F0005(983045), code = 7(7)"}));
+    link.host.Run(
+        [](TestHost& h)
+        {
+            EXPECT_EQ(h.Send(0xF0005, 7), 0u);
+            EXPECT_EQ(h.Send(MIX_OBJECT_C, 0), 0u);
+        });
+    EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"message = F0005(983045), code = 7(7)"}));
 }
 
 TEST(MixLink, TheHostReadsAnAnimationFromTheApplicationsMapping)
 {
     mrvtest::MessageBoxAnswer boxes;
     Connected link;
-    link.host.Run([](TestHost& h) {
-        auto request = std::make_unique<MIX_Object>();
-        request->m_ObjectId = -1;
-        request->m_FirstFrame = 3;
-        request->m_LastFrame = 5;
-        ASSERT_TRUE(h.GetObjectAnim(MIX_ObjectEntry(std::move(request), "Light01")));
-        ASSERT_TRUE(h.AnimStream());
-        MIX_ObjectList list;
-        ASSERT_TRUE(list.ExtractFrom(*h.AnimStream()));
-        ASSERT_EQ(list.m_ObjPtrArr.size(), 3u);
-        for (int k = 0; k < 3; ++k)
+    link.host.Run(
+        [](TestHost& h)
         {
-            EXPECT_STREQ(list.m_ObjPtrArr[std::size_t(k)]->m_Object->TypeName(), "MIX_UniLight");
-            EXPECT_EQ(list.m_ObjPtrArr[std::size_t(k)]->m_Object->m_FirstFrame, 3 + k);
-            EXPECT_STREQ(list.m_ObjPtrArr[std::size_t(k)]->m_Name.get(), "Light01");
-        }
-    });
+            auto request = std::make_unique<MIX_Object>();
+            request->m_ObjectId = -1;
+            request->m_FirstFrame = 3;
+            request->m_LastFrame = 5;
+            ASSERT_TRUE(h.GetObjectAnim(MIX_ObjectEntry(std::move(request), "Light01")));
+            ASSERT_TRUE(h.AnimStream());
+            MIX_ObjectList list;
+            ASSERT_TRUE(list.ExtractFrom(*h.AnimStream()));
+            ASSERT_EQ(list.m_ObjPtrArr.size(), 3u);
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_STREQ(list.m_ObjPtrArr[std::size_t(k)]->m_Object->TypeName(),
+                             "MIX_UniLight");
+                EXPECT_EQ(list.m_ObjPtrArr[std::size_t(k)]->m_Object->m_FirstFrame, 3 + k);
+                EXPECT_STREQ(list.m_ObjPtrArr[std::size_t(k)]->m_Name.get(), "Light01");
+            }
+        });
     EXPECT_EQ(boxes.count(), 0u);
 }
 
@@ -212,13 +222,15 @@ LRESULT CopyData(LinkThread<TestHost>& host, HWND app, ULONG_PTR size, const cha
                  DWORD count)
 {
     LRESULT answer = 99;
-    host.Run([&](TestHost& h) {
-        COPYDATASTRUCT cd{size, count, const_cast<char*>(name)};
-        DWORD_PTR r = 99;
-        SendMessageTimeoutA(app, WM_COPYDATA, WPARAM(h.OwnWindow()), LPARAM(&cd), SMTO_BLOCK, 2000,
-                            &r);
-        answer = LRESULT(r);
-    });
+    host.Run(
+        [&](TestHost& h)
+        {
+            COPYDATASTRUCT cd{size, count, const_cast<char*>(name)};
+            DWORD_PTR r = 99;
+            SendMessageTimeoutA(app, WM_COPYDATA, WPARAM(h.OwnWindow()), LPARAM(&cd), SMTO_BLOCK,
+                                2000, &r);
+            answer = LRESULT(r);
+        });
     return answer;
 }
 
@@ -262,13 +274,15 @@ TEST(MixLink, APartnerThatStopsAnsweringIsDroppedAfterTheDeadline)
     mrvtest::Latch release;
     Connected link;
     link.app.link().hang = &release;
-    link.host.Run([](TestHost& h) {
-        h.SetDeadline(100);
-        EXPECT_EQ(h.Send(MIX_GET_TIME_RANGE, 0), 0u);
-        EXPECT_FALSE(h.PartnerWindow());
-        EXPECT_FALSE(h.DataStream());
-        EXPECT_FALSE(h.SetObjectAnim(MIX_ObjectEntry(std::make_unique<MIX_Object>(), "x")));
-    });
+    link.host.Run(
+        [](TestHost& h)
+        {
+            h.SetDeadline(100);
+            EXPECT_EQ(h.Send(MIX_GET_TIME_RANGE, 0), 0u);
+            EXPECT_FALSE(h.PartnerWindow());
+            EXPECT_FALSE(h.DataStream());
+            EXPECT_FALSE(h.SetObjectAnim(MIX_ObjectEntry(std::make_unique<MIX_Object>(), "x")));
+        });
     release.open();
     link.app.link().hang = nullptr;
 }

@@ -24,18 +24,20 @@ public:
     /// `deadline`: how long the object waits on its partner.
     explicit LinkThread(DWORD deadline = 2000)
     {
-        m_thread = std::thread([this, deadline] {
-            MSG msg;
-            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-            m_link = std::make_unique<Link>();
-            m_link->SetDeadline(deadline);
-            m_link->CreateLinkWindow();
-            m_id = GetCurrentThreadId();
-            m_started.open();
-            while (GetMessageA(&msg, nullptr, 0, 0) > 0)
-                DispatchMessageA(&msg);
-            m_link.reset();
-        });
+        m_thread = std::thread(
+            [this, deadline]
+            {
+                MSG msg;
+                PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+                m_link = std::make_unique<Link>();
+                m_link->SetDeadline(deadline);
+                m_link->CreateLinkWindow();
+                m_id = GetCurrentThreadId();
+                m_started.open();
+                while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+                    DispatchMessageA(&msg);
+                m_link.reset();
+            });
         EXPECT_TRUE(m_started.wait());
     }
     ~LinkThread()
@@ -60,7 +62,8 @@ public:
         LRESULT ignored = 0;
         EXPECT_TRUE(MrvSendMessageToThread(
             m_id,
-            [](HWND, UINT, WPARAM, LPARAM lParam) -> LRESULT {
+            [](HWND, UINT, WPARAM, LPARAM lParam) -> LRESULT
+            {
                 auto* j = reinterpret_cast<Job*>(lParam);
                 (*j->call)(*j->link);
                 return 0;
