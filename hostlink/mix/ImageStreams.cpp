@@ -41,10 +41,11 @@ void FillApplicationValues(Image_Info& info)
 
 ImageStream::ImageStream(const Image_Info& info, int openMode, const char* magic, int version)
     : FileMapStream(info.m_FileName.get(), openMode, MapSizeOf(info), info.m_MappingName.get()),
-      m_Width(info.m_Width), m_Height(info.m_Height), m_RecordSize(info.m_RecordSize),
-      m_Values{info.m_Values[0], info.m_Values[1], info.m_Values[2]}, m_Version(version),
-      m_ExtraBlockSize(info.m_ExtraBlockSize), m_DataSize(info.DataSize()), m_Magic(magic),
-      m_ExpectedVersion(version)
+      m_Width(info.m_Width), m_Height(info.m_Height),
+      m_RecordSize(info.m_RecordSize), m_Values{info.m_Values[0], info.m_Values[1],
+                                                info.m_Values[2]},
+      m_Version(version), m_ExtraBlockSize(info.m_ExtraBlockSize), m_DataSize(info.DataSize()),
+      m_Magic(magic), m_ExpectedVersion(version)
 {
 }
 
@@ -101,9 +102,10 @@ int ImageStream::ReadHeaders()
             m_Values[i] = Get32(m_InfoHeader + 10 + 4 * i);
         if (m_Width < 0 || m_Height < 0)
             return InvalidImage;
-        m_DataSize = kRecordsAt + std::uint64_t(m_Width) * std::uint64_t(m_Height) *
-                                      std::uint64_t(m_RecordSize) +
-                     std::uint64_t(m_ExtraBlockSize);
+        m_DataSize =
+            kRecordsAt +
+            std::uint64_t(m_Width) * std::uint64_t(m_Height) * std::uint64_t(m_RecordSize) +
+            std::uint64_t(m_ExtraBlockSize);
     }
     // The image must lie inside what holds it.
     if (m_Width < 0 || m_Height < 0 || m_RecordSize < 0 || m_DataSize > Size())

@@ -61,8 +61,8 @@ TEST(ZbfImage, ATwoByOneImageIsItsHeadersAndTwoRecords)
     ASSERT_TRUE(image.WriteRecord({1.0f, 1, 2, 3, 0}));
 
     Bytes expected = Headers("ZBFF", 0, 2, 1, 8);
-    for (unsigned char b : {0x00, 0x00, 0x80, 0x3F, 1, 2, 3, 0, 0x00, 0x00, 0x20, 0x40, 10, 20,
-                            30, 255})
+    for (unsigned char b :
+         {0x00, 0x00, 0x80, 0x3F, 1, 2, 3, 0, 0x00, 0x00, 0x20, 0x40, 10, 20, 30, 255})
         expected.push_back(b);
     EXPECT_EQ(BytesAt(image, 0, 50), expected);
 
