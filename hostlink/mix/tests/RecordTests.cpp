@@ -3,6 +3,7 @@
 // allocating beyond it.
 #include "hostlink/mix/MixObjects.h"
 #include "hostlink/mix/tests/MixTestSupport.h"
+#include "hostlink/mix/tests/SampleRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -103,30 +104,7 @@ TEST(MixRecords, ADepthImageInfoPutsItsThirdValueFirst)
 TEST(MixRecords, EveryKindOfRecordComesBackFromAList)
 {
     auto s = MakeStream("list", 4096);
-    MIX_ObjectList list;
-    auto light = std::make_unique<MIX_UniLight>();
-    light->m_Color = Vector3D(1, 0.5, 0);
-    light->m_LightType = 2;
-    auto mesh = std::make_unique<MIX_ExtendedMesh>();
-    mesh->m_Vertices = {Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0)};
-    mesh->m_Faces = {{{0, 1, 2, 0}}};
-    auto render = std::make_unique<MXC_RenderData>();
-    render->m_Width = 640;
-    render->m_Clipping.add_halfspace(Vector3D(1, 0, 0), Vector3D(0, 0, 1));
-    auto abuffer = std::make_unique<ABuffer_Info>();
-    abuffer->m_Info.m_ExtraBlockSize = 70000;
-    std::vector<std::unique_ptr<MIX_Object>> records;
-    records.push_back(std::make_unique<MIX_Object>());
-    records.push_back(std::make_unique<MIX_Camera>());
-    records.push_back(std::move(light));
-    records.push_back(std::make_unique<MIX_Mesh>());
-    records.push_back(std::make_unique<ZBuffer_Info>());
-    records.push_back(std::move(render));
-    records.push_back(std::move(mesh));
-    records.push_back(std::make_unique<MIX_Gizmo>());
-    records.push_back(std::move(abuffer));
-    for (auto& record : records)
-        list.m_ObjPtrArr.push_back(std::make_unique<MIX_ObjectEntry>(std::move(record), "Entry"));
+    const MIX_ObjectList list = mixtest::SampleList();
     ASSERT_TRUE(list.WriteTo(*s));
 
     s->Seek(0, 0);

@@ -65,10 +65,8 @@ TEST(MixTwoProcesses, TheHostComposesItsObjectIntoTheApplicationsImage)
     Standin("compose 4 1 " + mrvtest::QuoteArgument(info.m_MappingName.get()), code);
     EXPECT_EQ(code, 0u);
     // Columns 1 and 3 are the host's; only in column 3 is its object nearer.
-    const ZBF_Pixel expected[4] = {{5.0f, 0, 0, 255, 0},
-                                   {0.5f, 0, 0, 255, 0},
-                                   {5.0f, 0, 0, 255, 0},
-                                   {1.0f, 255, 0, 0, 0}};
+    const ZBF_Pixel expected[4] = {
+        {5.0f, 0, 0, 255, 0}, {0.5f, 0, 0, 255, 0}, {5.0f, 0, 0, 255, 0}, {1.0f, 255, 0, 0, 0}};
     for (int x = 0; x < 4; ++x)
     {
         ZBF_Pixel p;
