@@ -280,7 +280,7 @@ void FileMapStream::SetFileName(const char* name)
     m_pFileName = CopyOf(name);
 }
 
-unsigned char* FileMapStream::Reach(std::uint32_t count)
+unsigned char* FileMapStream::Slide(std::uint32_t count)
 {
     const std::uint64_t end = std::uint64_t(m_Position) + count;
     if (end > m_MapSize || !m_hFileMap)
@@ -288,18 +288,13 @@ unsigned char* FileMapStream::Reach(std::uint32_t count)
         m_Failed = true;
         return nullptr;
     }
-    const bool inView =
-        m_pView && m_Position >= m_dwOrigin && end <= std::uint64_t(m_dwOrigin) + m_dwSize;
-    if (!inView)
+    Unmap();
+    m_dwOrigin = m_Position / m_Granularity * m_Granularity;
+    m_dwSize = kViewGranules * m_Granularity;
+    if (Map() != NoError || end > std::uint64_t(m_dwOrigin) + m_dwSize)
     {
-        Unmap();
-        m_dwOrigin = m_Position / m_Granularity * m_Granularity;
-        m_dwSize = kViewGranules * m_Granularity;
-        if (Map() != NoError || end > std::uint64_t(m_dwOrigin) + m_dwSize)
-        {
-            m_Failed = true;
-            return nullptr;
-        }
+        m_Failed = true;
+        return nullptr;
     }
     return m_pView + (m_Position - m_dwOrigin);
 }

@@ -147,9 +147,17 @@ protected:
     /// Brings bytes position .. position + count - 1 into the view; the
     /// address of the first, or null (failed state set) when they lie past
     /// the end or cannot be mapped.
-    unsigned char* Reach(std::uint32_t count);
+    unsigned char* Reach(std::uint32_t count)
+    {
+        const std::uint64_t end = std::uint64_t(m_Position) + count;
+        if (m_pView && m_Position >= m_dwOrigin && end <= std::uint64_t(m_dwOrigin) + m_dwSize)
+            return m_pView + (m_Position - m_dwOrigin);
+        return Slide(count);
+    }
 
 private:
+    /// Reach for bytes outside the view: moves it.
+    unsigned char* Slide(std::uint32_t count);
     int InitFileMapping();
     int Map();
     void Unmap();
