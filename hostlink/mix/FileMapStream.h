@@ -141,6 +141,10 @@ public:
     std::uint32_t ViewSize() const { return m_dwSize; }
     /// The mapped view: the bytes from ViewOrigin(), ViewSize() long.
     unsigned char* View() const { return m_pView; }
+    /// The address of `count` bytes from the position, brought into the
+    /// view; null (failed state set) when they do not fit it or the mapping.
+    /// The position stays.
+    unsigned char* BytesAt(std::uint32_t count) { return Reach(count); }
     std::uint32_t Granularity() const { return m_Granularity; }
 
 protected:

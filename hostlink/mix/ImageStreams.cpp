@@ -10,8 +10,6 @@ namespace
 {
 constexpr int kZbfVersion = 0;
 constexpr int kAbfVersion = 1;
-/// A depth record: float depth and four bytes.
-constexpr std::uint32_t kZbfRecordBytes = 8;
 /// The largest image a stream can map.
 constexpr std::uint64_t kLargestImage = 0xFFFFFFFFull;
 
@@ -168,38 +166,6 @@ int ImageStream::WritePixels(const void* buffer, int x, int y, int count)
         return InvalidSettings;
     const std::uint64_t bytes = std::uint64_t(count) * std::uint64_t(m_RecordSize);
     return WriteBlock(buffer, std::uint32_t(bytes)) ? NoError : GenericError;
-}
-
-bool ImageStream::WriteRecord(const ZBF_Pixel& p)
-{
-    // One reach of the view for the whole record.
-    unsigned char* at = Reach(kZbfRecordBytes);
-    if (!at)
-        return false;
-    std::uint32_t bits;
-    std::memcpy(&bits, &p.depth, 4);
-    Put32(at, bits);
-    at[4] = p.red;
-    at[5] = p.green;
-    at[6] = p.blue;
-    at[7] = p.transparency;
-    m_Position += kZbfRecordBytes;
-    return true;
-}
-
-bool ImageStream::ReadRecord(ZBF_Pixel& p)
-{
-    const unsigned char* at = Reach(kZbfRecordBytes);
-    if (!at)
-        return false;
-    const std::uint32_t bits = Get32(at);
-    std::memcpy(&p.depth, &bits, 4);
-    p.red = at[4];
-    p.green = at[5];
-    p.blue = at[6];
-    p.transparency = at[7];
-    m_Position += kZbfRecordBytes;
-    return true;
 }
 
 void ImageStream::FillInfo(Image_Info& info) const

@@ -9,6 +9,7 @@
 #include "hostlink/mix/MixObjects.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace mix
 {
@@ -31,6 +32,7 @@ public:
     static constexpr std::uint32_t kFileHeaderBytes = 12;
     static constexpr std::uint32_t kInfoHeaderBytes = 22;
     static constexpr std::uint32_t kRecordsAt = kFileHeaderBytes + kInfoHeaderBytes;
+    static constexpr std::uint32_t kZbfRecordBytes = 8;
 
     /// Opens (modes 0 and 2: reads and checks the headers) or makes the
     /// image; an image whose size does not fit its mapping or file is
@@ -48,8 +50,44 @@ public:
     virtual int ReadPixels(void* buffer, int x, int y, int count);
     virtual int WritePixels(const void* buffer, int x, int y, int count);
 
-    bool WriteRecord(const ZBF_Pixel& pixel);
-    bool ReadRecord(ZBF_Pixel& pixel);
+    /// One record at the position, which moves past it.
+    bool WriteRecord(const ZBF_Pixel& pixel)
+    {
+        unsigned char* at = Reach(kZbfRecordBytes);
+        if (!at)
+            return false;
+        // Put together apart from the view, then stored at once.
+        std::uint32_t bits;
+        std::memcpy(&bits, &pixel.depth, 4);
+        const unsigned char record[kZbfRecordBytes] = {static_cast<unsigned char>(bits),
+                                                       static_cast<unsigned char>(bits >> 8),
+                                                       static_cast<unsigned char>(bits >> 16),
+                                                       static_cast<unsigned char>(bits >> 24),
+                                                       pixel.red,
+                                                       pixel.green,
+                                                       pixel.blue,
+                                                       pixel.transparency};
+        std::memcpy(at, record, kZbfRecordBytes);
+        m_Position += kZbfRecordBytes;
+        return true;
+    }
+    bool ReadRecord(ZBF_Pixel& pixel)
+    {
+        const unsigned char* at = Reach(kZbfRecordBytes);
+        if (!at)
+            return false;
+        unsigned char record[kZbfRecordBytes];
+        std::memcpy(record, at, kZbfRecordBytes);
+        const std::uint32_t bits = std::uint32_t(record[0]) | std::uint32_t(record[1]) << 8 |
+                                   std::uint32_t(record[2]) << 16 | std::uint32_t(record[3]) << 24;
+        std::memcpy(&pixel.depth, &bits, 4);
+        pixel.red = record[4];
+        pixel.green = record[5];
+        pixel.blue = record[6];
+        pixel.transparency = record[7];
+        m_Position += kZbfRecordBytes;
+        return true;
+    }
     /// Writes the file header at 0 and the info header at 12.
     bool WriteFileHeader();
     bool WriteInfoHeader();

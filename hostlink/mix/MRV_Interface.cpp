@@ -641,11 +641,14 @@ LRESULT MRV_Interface::Dispatch(std::uint32_t code, LPARAM lParam)
             break;
         case MIX_USER:
         {
-            // The count is bounded by what the mapping holds.
-            const std::uint32_t count = std::min<std::uint32_t>(std::uint32_t(lParam), s.Size());
+            // The bytes are handed over in place, as far as one view holds
+            // them.
             s.Seek(0, 0);
-            if (count <= s.ViewSize())
-                OnUser(s.View(), count);
+            if (const unsigned char* bytes = s.BytesAt(std::uint32_t(lParam)))
+                OnUser(bytes, std::uint32_t(lParam));
+            else
+                MIX_LOG(kLogMix, "MIX_USER : %u bytes do not fit the data exchange's view",
+                        unsigned(lParam));
             break;
         }
         case MIX_SET_OBJECT_ANIM:

@@ -37,6 +37,7 @@ public:
     {
         std::vector<std::uint32_t> percent;
         std::vector<std::string> sus;
+        std::string user;
         bool connected = false;
     };
     Seen seen()
@@ -68,6 +69,11 @@ public:
         m_seen.sus.push_back((unit ? "unit " + std::to_string(*unit) : std::string()) +
                              (scale ? "scale " + std::to_string(bits) : std::string()) +
                              (apply ? "apply" : ""));
+    }
+    void OnUser(const void* bytes, std::uint32_t count) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_seen.user.assign(static_cast<const char*>(bytes), count);
     }
     void OnGetTimeRange(int& f, int& l) override
     {
@@ -170,7 +176,11 @@ TEST(MixLink, CommandsCarryTheirEncodings)
             h.Send(MIX_SET_SUS_SCALE, 0x3F800000);
             h.SetPartnerSUS(61, 1.0f);
         });
+    // User data lies in the exchange; its command is posted.
+    link.host.Run([](TestHost& h) { EXPECT_TRUE(h.SendUserData("hello", 5)); });
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return !link.app.link().seen().user.empty(); }));
     const TestApp::Seen seen = link.app.link().seen();
+    EXPECT_EQ(seen.user, "hello");
     EXPECT_EQ(seen.percent, (std::vector<std::uint32_t>{10}));
     // Units and scale alone are only stored; MIX_SET_SUS applies them.
     const std::string one = "scale " + std::to_string(0x3F800000u);
