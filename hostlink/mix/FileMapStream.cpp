@@ -1,5 +1,6 @@
 #include "hostlink/mix/FileMapStream.h"
 
+#include "hostlink/comm/WireCodec.h"
 #include "hostlink/mix/MixLog.h"
 
 #include "base/GSUSInfo.h"
@@ -15,20 +16,6 @@ namespace
 {
 /// The bytes of a view's window: twice the allocation granularity.
 constexpr std::uint32_t kViewGranules = 2;
-
-void PutLittle(unsigned char* at, std::uint64_t value, int count)
-{
-    for (int i = 0; i < count; ++i)
-        at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-std::uint64_t TakeLittle(const unsigned char* at, int count)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value |= std::uint64_t(at[i]) << (8 * i);
-    return value;
-}
 
 const char* Shown(const char* text)
 {
@@ -326,31 +313,29 @@ bool FileMapStream::WriteByte(std::uint8_t value)
 
 bool FileMapStream::WriteInt16(std::int16_t value)
 {
-    unsigned char b[2];
-    PutLittle(b, std::uint16_t(value), 2);
+    const unsigned char b[2] = {static_cast<unsigned char>(value),
+                                static_cast<unsigned char>(std::uint16_t(value) >> 8)};
     return Put(b, 2);
 }
 
 bool FileMapStream::WriteInt32(std::int32_t value)
 {
     unsigned char b[4];
-    PutLittle(b, std::uint32_t(value), 4);
+    comm::StoreInt32(b, value);
     return Put(b, 4);
 }
 
 bool FileMapStream::WriteFloat(float value)
 {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return WriteInt32(std::int32_t(bits));
+    unsigned char b[4];
+    comm::StoreFloat(b, value);
+    return Put(b, 4);
 }
 
 bool FileMapStream::WriteDouble(double value)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, 8);
     unsigned char b[8];
-    PutLittle(b, bits, 8);
+    comm::StoreDouble(b, value);
     return Put(b, 8);
 }
 
@@ -364,7 +349,7 @@ bool FileMapStream::ReadInt16(std::int16_t& value)
     unsigned char b[2];
     if (!Take(b, 2))
         return false;
-    value = std::int16_t(std::uint16_t(TakeLittle(b, 2)));
+    value = std::int16_t(std::uint16_t(b[0] | b[1] << 8));
     return true;
 }
 
@@ -373,16 +358,16 @@ bool FileMapStream::ReadInt32(std::int32_t& value)
     unsigned char b[4];
     if (!Take(b, 4))
         return false;
-    value = std::int32_t(std::uint32_t(TakeLittle(b, 4)));
+    value = comm::LoadInt32(b);
     return true;
 }
 
 bool FileMapStream::ReadFloat(float& value)
 {
-    std::int32_t bits;
-    if (!ReadInt32(bits))
+    unsigned char b[4];
+    if (!Take(b, 4))
         return false;
-    std::memcpy(&value, &bits, 4);
+    value = comm::LoadFloat(b);
     return true;
 }
 
@@ -391,8 +376,7 @@ bool FileMapStream::ReadDouble(double& value)
     unsigned char b[8];
     if (!Take(b, 8))
         return false;
-    const std::uint64_t bits = TakeLittle(b, 8);
-    std::memcpy(&value, &bits, 8);
+    value = comm::LoadDouble(b);
     return true;
 }
 
@@ -451,49 +435,39 @@ bool FileMapStream::ReadString(CString& text)
     return !m_Failed;
 }
 
-bool FileMapStream::WriteBlock(const void* bytes, std::uint32_t count)
+template <class Copy> bool FileMapStream::InPieces(std::uint32_t count, Copy copy)
 {
+    // All or nothing: a block that would leave the mapping is not begun.
     if (std::uint64_t(m_Position) + count > m_MapSize)
     {
         m_Failed = true;
         return false;
     }
-    const auto* from = static_cast<const unsigned char*>(bytes);
-    while (count)
+    for (std::uint32_t done = 0; done < count;)
     {
         unsigned char* at = Reach(1);
         if (!at)
             return false;
         const std::uint32_t piece =
-            std::min<std::uint32_t>(count, m_dwOrigin + m_dwSize - m_Position);
-        std::memcpy(at, from, piece);
-        from += piece;
-        count -= piece;
+            std::min<std::uint32_t>(count - done, m_dwOrigin + m_dwSize - m_Position);
+        copy(at, done, piece);
+        done += piece;
         m_Position += piece;
     }
     return true;
 }
 
+bool FileMapStream::WriteBlock(const void* bytes, std::uint32_t count)
+{
+    const auto* from = static_cast<const unsigned char*>(bytes);
+    return InPieces(count, [from](unsigned char* at, std::uint32_t done, std::uint32_t piece)
+                    { std::memcpy(at, from + done, piece); });
+}
+
 bool FileMapStream::ReadBlock(void* bytes, std::uint32_t count)
 {
-    if (std::uint64_t(m_Position) + count > m_MapSize)
-    {
-        m_Failed = true;
-        return false;
-    }
     auto* to = static_cast<unsigned char*>(bytes);
-    while (count)
-    {
-        const unsigned char* at = Reach(1);
-        if (!at)
-            return false;
-        const std::uint32_t piece =
-            std::min<std::uint32_t>(count, m_dwOrigin + m_dwSize - m_Position);
-        std::memcpy(to, at, piece);
-        to += piece;
-        count -= piece;
-        m_Position += piece;
-    }
-    return true;
+    return InPieces(count, [to](unsigned char* at, std::uint32_t done, std::uint32_t piece)
+                    { std::memcpy(to + done, at, piece); });
 }
 } // namespace mix

@@ -166,6 +166,9 @@ private:
     int Map();
     void Unmap();
     bool Put(const void* bytes, std::uint32_t count);
+    /// Runs `copy`(address, bytes done, piece) over the views that `count`
+    /// bytes from the position cross.
+    template <class Copy> bool InPieces(std::uint32_t count, Copy copy);
     bool Take(void* bytes, std::uint32_t count);
 
     CString m_pStreamName;

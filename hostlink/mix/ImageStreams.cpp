@@ -1,5 +1,6 @@
 #include "hostlink/mix/ImageStreams.h"
 
+#include "hostlink/comm/WireCodec.h"
 #include "hostlink/mix/MixLog.h"
 
 #include <cstring>
@@ -12,18 +13,6 @@ constexpr int kZbfVersion = 0;
 constexpr int kAbfVersion = 1;
 /// The largest image a stream can map.
 constexpr std::uint64_t kLargestImage = 0xFFFFFFFFull;
-
-void Put32(unsigned char* at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-std::uint32_t Get32(const unsigned char* at)
-{
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
-           std::uint32_t(at[3]) << 24;
-}
 
 std::uint32_t MapSizeOf(const Image_Info& info)
 {
@@ -84,7 +73,7 @@ int ImageStream::ReadHeaders()
     if (!ReadBlock(m_FileHeader, kFileHeaderBytes) || !ReadBlock(m_InfoHeader, kInfoHeaderBytes))
         return InvalidImage;
     if (std::memcmp(m_FileHeader, m_Magic, 4) != 0 ||
-        int(Get32(m_FileHeader + 4)) != m_ExpectedVersion)
+        int(comm::LoadUInt32(m_FileHeader + 4)) != m_ExpectedVersion)
     {
         MIX_LOG(kLogFileMap, "ImageStream::ReadHeaders: not an image of this kind");
         return InvalidImage;
@@ -92,14 +81,14 @@ int ImageStream::ReadHeaders()
     if (OpenModeOf() == OpenFile)
     {
         // A file says its own size; its info header is as long as it says.
-        if (Get32(m_FileHeader + 8) != kInfoHeaderBytes)
+        if (comm::LoadUInt32(m_FileHeader + 8) != kInfoHeaderBytes)
             return InvalidImage;
-        m_Version = int(Get32(m_FileHeader + 4));
-        m_Width = int(Get32(m_InfoHeader));
-        m_Height = int(Get32(m_InfoHeader + 4));
+        m_Version = int(comm::LoadUInt32(m_FileHeader + 4));
+        m_Width = int(comm::LoadUInt32(m_InfoHeader));
+        m_Height = int(comm::LoadUInt32(m_InfoHeader + 4));
         TakeSizeField(std::uint16_t(m_InfoHeader[8] | m_InfoHeader[9] << 8));
         for (int i = 0; i < 3; ++i)
-            m_Values[i] = Get32(m_InfoHeader + 10 + 4 * i);
+            m_Values[i] = comm::LoadUInt32(m_InfoHeader + 10 + 4 * i);
         if (m_Width < 0 || m_Height < 0)
             return InvalidImage;
         m_DataSize =
@@ -116,15 +105,15 @@ int ImageStream::ReadHeaders()
 void ImageStream::FillHeaders()
 {
     std::memcpy(m_FileHeader, m_Magic, 4);
-    Put32(m_FileHeader + 4, std::uint32_t(m_Version));
-    Put32(m_FileHeader + 8, kInfoHeaderBytes);
-    Put32(m_InfoHeader, std::uint32_t(m_Width));
-    Put32(m_InfoHeader + 4, std::uint32_t(m_Height));
+    comm::StoreUInt32(m_FileHeader + 4, std::uint32_t(m_Version));
+    comm::StoreUInt32(m_FileHeader + 8, kInfoHeaderBytes);
+    comm::StoreUInt32(m_InfoHeader, std::uint32_t(m_Width));
+    comm::StoreUInt32(m_InfoHeader + 4, std::uint32_t(m_Height));
     const std::uint16_t field = SizeField();
     m_InfoHeader[8] = static_cast<unsigned char>(field);
     m_InfoHeader[9] = static_cast<unsigned char>(field >> 8);
     for (int i = 0; i < 3; ++i)
-        Put32(m_InfoHeader + 10 + 4 * i, m_Values[i]);
+        comm::StoreUInt32(m_InfoHeader + 10 + 4 * i, m_Values[i]);
 }
 
 bool ImageStream::WriteFileHeader()

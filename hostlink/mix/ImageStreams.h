@@ -5,6 +5,7 @@
 // records (ZBF: 8 bytes each, row after row) or the extra block (ABF).
 #pragma once
 
+#include "hostlink/comm/WireCodec.h"
 #include "hostlink/mix/FileMapStream.h"
 #include "hostlink/mix/MixObjects.h"
 
@@ -78,9 +79,7 @@ public:
             return false;
         unsigned char record[kZbfRecordBytes];
         std::memcpy(record, at, kZbfRecordBytes);
-        const std::uint32_t bits = std::uint32_t(record[0]) | std::uint32_t(record[1]) << 8 |
-                                   std::uint32_t(record[2]) << 16 | std::uint32_t(record[3]) << 24;
-        std::memcpy(&pixel.depth, &bits, 4);
+        pixel.depth = comm::LoadFloat(record);
         pixel.red = record[4];
         pixel.green = record[5];
         pixel.blue = record[6];

@@ -200,13 +200,13 @@ void MRV_Interface::SendOK()
     Post(MIX_OK, 0);
 }
 
-bool MRV_Interface::BeforeRender(const MXC_RenderData& data, const ABuffer_Info* image)
+template <class Info>
+bool MRV_Interface::PostRenderRequest(const MXC_RenderData& data, const Info* image)
 {
-    MIX_LOG(kLogMix, "MRV_Interface::BeforeRender(ABuffer)");
     FileMapStream* s = ExchangeForWriting();
     if (!s)
         return false;
-    const ABuffer_Info none;
+    const Info none;
     data.WriteTo(*s);
     (image ? *image : none).WriteTo(*s);
     if (s->Failed())
@@ -216,20 +216,16 @@ bool MRV_Interface::BeforeRender(const MXC_RenderData& data, const ABuffer_Info*
     return true;
 }
 
+bool MRV_Interface::BeforeRender(const MXC_RenderData& data, const ABuffer_Info* image)
+{
+    MIX_LOG(kLogMix, "MRV_Interface::BeforeRender(ABuffer)");
+    return PostRenderRequest(data, image);
+}
+
 bool MRV_Interface::BeforeRender(const MXC_RenderData& data, const ZBuffer_Info* image)
 {
     MIX_LOG(kLogMix, "MRV_Interface::BeforeRender(ZBuffer)");
-    FileMapStream* s = ExchangeForWriting();
-    if (!s)
-        return false;
-    const ZBuffer_Info none;
-    data.WriteTo(*s);
-    (image ? *image : none).WriteTo(*s);
-    if (s->Failed())
-        return false;
-    s->Seek(0, 0);
-    Post(MIX_BEFORE_RENDER, 0);
-    return true;
+    return PostRenderRequest(data, image);
 }
 
 bool MRV_Interface::AfterRender(int result)

@@ -131,6 +131,9 @@ protected:
     /// Seeks back to 0 and sends, unless what was written did not fit.
     bool SendWritten(FileMapStream& stream, std::uint32_t code, LPARAM lParam,
                      std::uint32_t* answer = nullptr);
+    /// The render data and the image's record in the exchange, then
+    /// MIX_BEFORE_RENDER posted; false when they did not fit.
+    template <class Info> bool PostRenderRequest(const MXC_RenderData& data, const Info* image);
     /// The partner's command, on the link window's thread.
     LRESULT Dispatch(std::uint32_t code, LPARAM lParam);
     /// The handshake message.
