@@ -100,7 +100,7 @@ void Images(const uint8_t* data, size_t size, bool coverage, int mode)
         return;
     std::vector<uint8_t> run(std::size_t(std::min(image->Width(), 64)) *
                              std::size_t(image->RecordSize()));
-    for (int y = 0; y < std::min(image->Height(), 64); ++y)
+    for (int y = 0; image->Width() > 0 && y < std::min(image->Height(), 64); ++y)
         if (image->ReadPixels(run.data(), 0, y, std::min(image->Width(), 64)) != 0)
             std::abort();
     Image_Info back;
@@ -133,9 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 2:
-        for (std::int32_t type : {kTypeObject, kTypeCamera, kTypeUniLight, kTypeMesh,
-                                  kTypeZBufferInfo, kTypeRenderData, kTypeExtendedMesh, kTypeGizmo,
-                                  kTypeABufferInfo})
+        for (std::int32_t type :
+             {kTypeObject, kTypeCamera, kTypeUniLight, kTypeMesh, kTypeZBufferInfo, kTypeRenderData,
+              kTypeExtendedMesh, kTypeGizmo, kTypeABufferInfo})
         {
             auto s = Holding(rest, length);
             std::unique_ptr<MIX_Object> record = MIX_Object::Make(type);
