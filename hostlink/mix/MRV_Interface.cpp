@@ -296,7 +296,7 @@ bool MRV_Interface::GetObjectList(int objectType)
     MIX_LOG(kLogMix, "MRV_Interface::GetObjectList %d", objectType);
     if (!ExchangeForWriting())
         return false;
-    return Send(MIX_GET_OBJECT_LIST, LPARAM(objectType)) == 0 && m_Partner;
+    return Send(MIX_GET_OBJECT_LIST, LPARAM(objectType)) == 0 && m_Partner.load();
 }
 
 void MRV_Interface::PercentDone(int step)
@@ -389,7 +389,7 @@ int MRV_Interface::Connect()
         return 5;
     SendMessageTimeoutA(HWND_BROADCAST, g_Communication, WPARAM(m_Own), 0, SMTO_ABORTIFHUNG,
                         kBroadcastTimeout, nullptr);
-    MIX_LOG(kLogMix, "MRV_Interface::Connect partner = %p", static_cast<void*>(m_Partner));
+    MIX_LOG(kLogMix, "MRV_Interface::Connect partner = %p", static_cast<void*>(m_Partner.load()));
     return m_Partner ? 0 : 6;
 }
 

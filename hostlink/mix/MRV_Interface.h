@@ -14,6 +14,7 @@
 
 #include "platform/windef.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -143,7 +144,8 @@ protected:
     /// The default disconnect, without the call-backs of a subclass.
     void DropConnection();
 
-    HWND m_Partner = nullptr;
+    /// Read by senders on other threads (the application's main thread).
+    std::atomic<HWND> m_Partner{nullptr};
     HWND m_Own = nullptr;
     std::unique_ptr<FileMapStream> m_DataStream;
     std::unique_ptr<FileMapStream> m_AnimStream;
