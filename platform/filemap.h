@@ -61,3 +61,23 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
 BOOL UnmapViewOfFile(LPCVOID address);
 /// Writes a view's changes to its file (nothing to do for shared memory).
 BOOL FlushViewOfFile(LPCVOID address, SIZE_T bytes);
+
+#define MEM_COMMIT 0x1000
+#define MEM_MAPPED 0x40000
+
+typedef struct _MEMORY_BASIC_INFORMATION
+{
+    LPVOID BaseAddress;
+    LPVOID AllocationBase;
+    DWORD AllocationProtect;
+    SIZE_T RegionSize;
+    DWORD State;
+    DWORD Protect;
+    DWORD Type;
+} MEMORY_BASIC_INFORMATION, *PMEMORY_BASIC_INFORMATION;
+
+/// Describes the view that holds an address: its start and length (so a
+/// view of 0 bytes tells how long its mapping really is). Only views of
+/// MapViewOfFile are known; other addresses give 0 with
+/// ERROR_INVALID_PARAMETER, as does a too small `length`.
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length);

@@ -596,6 +596,13 @@ BOOL PtInRect(const RECT* rect, POINT point);
 int MulDiv(int number, int numerator, int denominator);
 
 // ---- messages --------------------------------------------------------------------------
+/// What WM_COPYDATA carries (lParam): a value and a block of bytes.
+typedef struct tagCOPYDATASTRUCT
+{
+    ULONG_PTR dwData;
+    DWORD cbData;
+    LPVOID lpData;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT;
 typedef DWORD_PTR* PDWORD_PTR;
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 /// Returns non-zero on success; 0 on a time-out, with SMTO_ABORTIFHUNG when

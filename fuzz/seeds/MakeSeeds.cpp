@@ -30,6 +30,7 @@
 #include "gui/ODBPlacement.h"
 #include "hostlink/comm/protocol/Framing.h"
 #include "hostlink/comm/tests/GoldenMessages.h"
+#include "hostlink/mix/tests/SampleRecords.h"
 #include "image/AVIFile.h"
 #include "image/BMPReaderWriter.h"
 #include "image/FlicPlayer.h"
@@ -38,6 +39,7 @@
 #include "image/TGAReaderWriter.h"
 #include "math/SimpleSpline.h"
 #include "platform/fileapi.h"
+#include "platform/kernel.h"
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -522,6 +524,57 @@ void LinkMessages(Seeds& seeds)
         comm::CMemoryTransport wire;
         comm::WriteMessage(wire, message);
         seeds.add(wire.Written());
+    }
+}
+
+/// The bytes a stream wrote into a mapping of its own.
+Bytes MappedBytes(const std::function<void(mix::FileMapStream&)>& write,
+                  std::uint32_t size = 1 << 16)
+{
+    const std::string name = "MRV_MAX_Seeds " + std::to_string(GetCurrentProcessId());
+    mix::FileMapStream s(nullptr, mix::FileMapStream::CreateShared, size, name.c_str());
+    if (s.Create() != 0)
+        return Bytes();
+    s.SetUnitScale(1.0);
+    write(s);
+    Bytes bytes(s.Position());
+    s.Seek(0, 0);
+    s.ReadBlock(bytes.data(), std::uint32_t(bytes.size()));
+    return bytes;
+}
+
+/// The sample list of the MIX tests, its records one by one, and the sample
+/// images with their size in front, in a mapping and in a file.
+void MixRecords(Seeds& seeds)
+{
+    const mix::MIX_ObjectList list = mixtest::SampleList();
+    const Bytes whole = MappedBytes([&](mix::FileMapStream& s) { list.WriteTo(s); });
+    seeds.add(0, std::string(whole.begin(), whole.end()));
+    seeds.add(1, std::string(whole.begin() + 4, whole.end()));
+    for (const auto& entry : list.m_ObjPtrArr)
+    {
+        const Bytes one = MappedBytes([&](mix::FileMapStream& s) { entry->m_Object->WriteTo(s); });
+        seeds.add(2, std::string(one.begin(), one.end()));
+    }
+    for (int choice = 3; choice <= 6; ++choice)
+    {
+        const bool coverage = choice == 4 || choice == 6;
+        const mix::Image_Info info = mixtest::SampleImageInfo(coverage, "MRV_MAX_Seed image");
+        std::unique_ptr<mix::ImageStream> image;
+        if (coverage)
+            image = std::make_unique<mix::ABF_ImageStream>(info, mix::FileMapStream::CreateShared);
+        else
+            image = std::make_unique<mix::ZBF_ImageStream>(info, mix::FileMapStream::CreateShared);
+        if (image->Create() != 0 || !image->WriteFileHeader() || !image->WriteInfoHeader())
+            continue;
+        Bytes bytes(image->Size());
+        image->Seek(0, 0);
+        image->ReadBlock(bytes.data(), std::uint32_t(bytes.size()));
+        std::string seed(8, '\0');
+        const std::int32_t size[2] = {info.m_Width,
+                                      coverage ? info.m_ExtraBlockSize : info.m_Height};
+        std::memcpy(seed.data(), size, 8);
+        seeds.add(choice, seed + std::string(bytes.begin(), bytes.end()));
     }
 }
 
@@ -1840,6 +1893,7 @@ int main(int argc, char** argv)
         {"fuzz_initialization_file", InitializationFiles},
         {"fuzz_zbuffer", DepthBuffers},
         {"fuzz_link_messages", LinkMessages},
+        {"fuzz_mix_records", MixRecords},
         {"fuzz_animation_track", AnimationTracks},
         {"fuzz_abuffer_records", ABufferRecords},
         {"fuzz_abuffer_lines", ABufferLines},

@@ -164,6 +164,19 @@ std::shared_ptr<MappingObject> MapUnnamedMemory(ULONGLONG size)
     object->size = size;
     return object;
 }
+
+/// The view that holds an address, or null; the table's lock is held.
+const View* FindViewLocked(LPCVOID address)
+{
+    const auto* at = static_cast<const unsigned char*>(address);
+    for (const auto& [base, view] : MappingTable().views)
+    {
+        const auto* start = static_cast<const unsigned char*>(view.base);
+        if (at >= start && at < start + view.length)
+            return &view;
+    }
+    return nullptr;
+}
 } // namespace
 
 bool CloseMappingHandle(HANDLE handle)
@@ -324,25 +337,44 @@ BOOL UnmapViewOfFile(LPCVOID address)
     return TRUE;
 }
 
+SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION info, SIZE_T length)
+{
+    if (!info || length < sizeof(MEMORY_BASIC_INFORMATION))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard<std::mutex> g(MappingTable().lock);
+    const View* view = FindViewLocked(address);
+    if (!view)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const DWORD protect = view->object->writable ? PAGE_READWRITE : PAGE_READONLY;
+    *info = MEMORY_BASIC_INFORMATION{view->base, view->base, protect,   view->length,
+                                     MEM_COMMIT, protect,    MEM_MAPPED};
+    return sizeof(MEMORY_BASIC_INFORMATION);
+}
+
 BOOL FlushViewOfFile(LPCVOID address, SIZE_T bytes)
 {
     std::lock_guard<std::mutex> g(MappingTable().lock);
-    const auto* at = static_cast<const unsigned char*>(address);
-    for (const auto& [base, view] : MappingTable().views)
+    const View* view = FindViewLocked(address);
+    if (!view)
     {
-        const auto* start = static_cast<const unsigned char*>(view.base);
-        if (at < start || at >= start + view.length)
-            continue;
-        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-        const size_t from = size_t(at - start) / page * page;
-        const size_t to = bytes ? std::min(view.length, size_t(at - start) + bytes) : view.length;
-        if (::msync(const_cast<unsigned char*>(start) + from, to - from, MS_SYNC) != 0)
-        {
-            SetLastError(ErrorFromErrno(errno));
-            return FALSE;
-        }
-        return TRUE;
+        SetLastError(ERROR_INVALID_ADDRESS);
+        return FALSE;
     }
-    SetLastError(ERROR_INVALID_ADDRESS);
-    return FALSE;
+    const auto* at = static_cast<const unsigned char*>(address);
+    const auto* start = static_cast<const unsigned char*>(view->base);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t from = size_t(at - start) / page * page;
+    const size_t to = bytes ? std::min(view->length, size_t(at - start) + bytes) : view->length;
+    if (::msync(const_cast<unsigned char*>(start) + from, to - from, MS_SYNC) != 0)
+    {
+        SetLastError(ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
 }

@@ -251,3 +251,23 @@ TEST(FileMapping, AFileIsMappedGrownAndWrittenBack)
     CloseHandle(readOnly);
     CloseHandle(reading);
 }
+
+TEST(FileMapping, AViewTellsHowLongItsMappingIs)
+{
+    const std::string name = UniqueName("query");
+    HANDLE mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 70000, name.c_str());
+    ASSERT_NE(mapping, nullptr);
+    void* whole = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0);
+    ASSERT_NE(whole, nullptr);
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_EQ(VirtualQuery(static_cast<char*>(whole) + 69999, &info, sizeof info), sizeof info);
+    EXPECT_EQ(info.BaseAddress, whole);
+    EXPECT_EQ(info.RegionSize, 70000u);
+    EXPECT_EQ(info.Protect, DWORD(PAGE_READWRITE));
+    int local = 0;
+    EXPECT_EQ(VirtualQuery(&local, &info, sizeof info), 0u);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(UnmapViewOfFile(whole));
+    EXPECT_TRUE(CloseHandle(mapping));
+}

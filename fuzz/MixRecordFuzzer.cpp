@@ -1,0 +1,160 @@
+// The bytes of a mapping as the 3ds Max link reads them: the first byte
+// chooses a MIX list, a run of entries, every record, or a ZBF or ABF image
+// in shared memory or in a file; the rest is the mapping. A record that is
+// accepted must write and read back to the same bytes.
+#include "fuzz/FuzzSupport.h"
+#include "hostlink/mix/ImageStreams.h"
+#include "hostlink/mix/MixObjects.h"
+
+#include "platform/kernel.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace mix;
+
+const std::string& MappingName()
+{
+    static const std::string name = "MRV_MAX_Fuzz " + std::to_string(GetCurrentProcessId());
+    return name;
+}
+
+/// A new mapping holding the bytes (at least one byte long; zeros when
+/// `data` is null).
+std::unique_ptr<FileMapStream> Holding(const uint8_t* data, size_t size, const char* suffix = "")
+{
+    const std::string name = MappingName() + suffix;
+    auto s = std::make_unique<FileMapStream>(nullptr, FileMapStream::CreateShared,
+                                             std::uint32_t(size ? size : 1), name.c_str());
+    if (s->Create() != 0)
+        std::abort();
+    s->SetUnitScale(1.0);
+    if (data && size && !s->WriteBlock(data, std::uint32_t(size)))
+        std::abort();
+    s->Seek(0, 0);
+    return s;
+}
+
+std::vector<uint8_t> Written(const MIX_Object& record)
+{
+    constexpr std::size_t kLargestRecord = 1 << 22;
+    auto s = Holding(nullptr, kLargestRecord, " rewrite");
+    if (!record.WriteTo(*s))
+        std::abort();
+    const std::uint32_t n = s->Position();
+    s->Seek(0, 0);
+    std::vector<uint8_t> bytes(n);
+    s->ReadBlock(bytes.data(), n);
+    return bytes;
+}
+
+/// What an accepted record writes reads back and writes the same again.
+void Rewrite(const MIX_Object& record)
+{
+    // The clipping of a render request comes back negated and normalised.
+    if (dynamic_cast<const MXC_RenderData*>(&record))
+        return;
+    const std::vector<uint8_t> once = Written(record);
+    auto s = Holding(once.data(), once.size(), " back");
+    std::unique_ptr<MIX_Object> back = record.Clone();
+    if (!back->ExtractFrom(*s) || Written(*back) != once)
+        std::abort();
+}
+
+void Images(const uint8_t* data, size_t size, bool coverage, int mode)
+{
+    if (size < 8)
+        return;
+    Image_Info info;
+    std::memcpy(&info.m_Width, data, 4);
+    std::memcpy(&info.m_Height, data + 4, 4);
+    if (coverage)
+    {
+        info.m_RecordSize = 0;
+        info.m_ExtraBlockSize = info.m_Height;
+    }
+    std::unique_ptr<FileMapStream> holder;
+    std::string file;
+    if (mode == FileMapStream::OpenFile)
+    {
+        file = fuzz::ScratchFolder() + "/image";
+        fuzz::WriteWholeFile(file, data + 8, size - 8);
+        info.m_FileName = CopyOf(file.c_str());
+    }
+    else
+    {
+        holder = Holding(data + 8, size - 8);
+        info.m_MappingName = CopyOf(holder->StreamName());
+    }
+    std::unique_ptr<ImageStream> image;
+    if (coverage)
+        image = std::make_unique<ABF_ImageStream>(info, mode);
+    else
+        image = std::make_unique<ZBF_ImageStream>(info, mode);
+    if (image->Create() != 0)
+        return;
+    std::vector<uint8_t> run(std::size_t(std::min(image->Width(), 64)) *
+                             std::size_t(image->RecordSize()));
+    for (int y = 0; image->Width() > 0 && y < std::min(image->Height(), 64); ++y)
+        if (image->ReadPixels(run.data(), 0, y, std::min(image->Width(), 64)) != 0)
+            std::abort();
+    Image_Info back;
+    image->FillInfo(back);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint8_t* rest = data + 1;
+    const size_t length = size - 1;
+    switch (data[0] % 7)
+    {
+    case 0:
+    {
+        auto s = Holding(rest, length);
+        MIX_ObjectList list;
+        if (list.ExtractFrom(*s))
+            for (const auto& entry : list.m_ObjPtrArr)
+                Rewrite(*entry->m_Object);
+        break;
+    }
+    case 1:
+    {
+        auto s = Holding(rest, length);
+        for (MIX_ObjectEntry entry; entry.ExtractFrom(*s);)
+            Rewrite(*entry.m_Object);
+        break;
+    }
+    case 2:
+        for (std::int32_t type :
+             {kTypeObject, kTypeCamera, kTypeUniLight, kTypeMesh, kTypeZBufferInfo, kTypeRenderData,
+              kTypeExtendedMesh, kTypeGizmo, kTypeABufferInfo})
+        {
+            auto s = Holding(rest, length);
+            std::unique_ptr<MIX_Object> record = MIX_Object::Make(type);
+            if (record->ExtractFrom(*s) && !s->Failed())
+                Rewrite(*record);
+        }
+        break;
+    case 3:
+        Images(rest, length, false, FileMapStream::OpenShared);
+        break;
+    case 4:
+        Images(rest, length, true, FileMapStream::OpenShared);
+        break;
+    case 5:
+        Images(rest, length, false, FileMapStream::OpenFile);
+        break;
+    default:
+        Images(rest, length, true, FileMapStream::OpenFile);
+        break;
+    }
+    return 0;
+}
