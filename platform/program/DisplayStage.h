@@ -208,6 +208,22 @@ inline bool Click(const XServer& x, POINT at)
     return code == 0;
 }
 
+/// Presses keys (xdotool's names: "Home", "space", "Right") one after the
+/// other on the window that has the focus; true when they were sent within
+/// the bound.
+inline bool PressKeys(const XServer& x, const std::vector<std::string>& keys)
+{
+    std::vector<std::string> command{FindTool("xdotool"), "key", "--delay", "0"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    HANDLE tool = Spawn(command, x.env, x.devnull, x.devnull);
+    DWORD code = 1;
+    const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
+    if (tool && WaitForSingleObject(tool, DWORD(bound.count())) == WAIT_OBJECT_0)
+        GetExitCodeProcess(tool, &code);
+    Stop(tool);
+    return code == 0;
+}
+
 /// A rectangle as the "WxH+X+Y" crop of KeepScreenshot.
 inline std::string CropOf(const RECT& r)
 {
