@@ -5,9 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <numbers>
-#include <type_traits>
 
 namespace
 {
@@ -33,6 +31,8 @@ constexpr FaceAxes kFaceAxes[CubeFrame::kFaces] = {
 /// A focal distance beyond any view: a field of view of (almost) 0 gives
 /// the centre texel everywhere instead of an infinite distance.
 constexpr double kMaxFocal = 1 << 20;
+/// Below this the walk's whole numbers are held exactly in doubles.
+constexpr double kExactBound = double(int64_t(1) << 40);
 
 double Component(const Vector3D& v, int axis)
 {
@@ -40,7 +40,12 @@ double Component(const Vector3D& v, int axis)
 }
 
 /// The walk of one row: numerators of column and row, the denominator and
-/// their increments per column, on the current face.
+/// their increments per column, on the current face. They are whole numbers,
+/// held in doubles while they stay below 2^40: sums are then exact, and a
+/// quotient truncated is the integer quotient (its rounding error, below
+/// 2^-43 where the texel index is small, is less than the 1 / wn its
+/// distance from a whole number is at least), at the speed of a
+/// floating-point division.
 template <class Acc> struct RowWalk
 {
     Acc un = 0, vn = 0, wn = 0;
@@ -55,7 +60,7 @@ template <class Acc> struct RowWalk
         const FaceAxes& axes = kFaceAxes[index];
         face = frame.faces[index];
         const auto scaled = [](const Vector3D& v, int axis, int sign)
-        { return Acc(sign) * Acc(Component(v, axis)); };
+        { return Acc(sign) * Acc(std::trunc(Component(v, axis))); };
         wn = scaled(dk, axes.axis, axes.axisSign);
         dw = scaled(rk, axes.axis, axes.axisSign);
         un = s * scaled(dk, axes.column, axes.columnSign) + c * wn;
@@ -76,9 +81,8 @@ struct View
 /// the rendering.
 template <class Acc> void RenderRows(const CubeFrame& frame, PixelMap& target, const View& view)
 {
-    using Unsigned = std::make_unsigned_t<Acc>;
-    const Acc width = frame.faces[0]->get_width();
-    const Acc c = width / 2, s = c - 1;
+    const int64_t width = frame.faces[0]->get_width();
+    const Acc c = Acc(width / 2), s = c - 1;
     const Vector3D rk = double(CubeRasteriser::kScale) * view.right;
     for (int y = 1 - view.halfHeight; y <= view.halfHeight; ++y)
     {
@@ -94,14 +98,14 @@ template <class Acc> void RenderRows(const CubeFrame& frame, PixelMap& target, c
             // A denominator that has run out, or a texel off the face, means
             // the ray has crossed onto another face: set up again here. A
             // set-up always lands on its face (|numerator part| <= wn).
-            Acc column = 0, row = 0;
-            if (walk.wn <= 0 || Unsigned(column = walk.un / walk.wn) >= Unsigned(width) ||
-                Unsigned(row = walk.vn / walk.wn) >= Unsigned(width))
+            int64_t column = 0, row = 0;
+            if (walk.wn <= 0 || uint64_t(column = int64_t(walk.un / walk.wn)) >= uint64_t(width) ||
+                uint64_t(row = int64_t(walk.vn / walk.wn)) >= uint64_t(width))
             {
                 if (!walk.set_up(frame, ray(x), rk, c, s))
                     break;
-                column = walk.un / walk.wn;
-                row = walk.vn / walk.wn;
+                column = int64_t(walk.un / walk.wn);
+                row = int64_t(walk.vn / walk.wn);
             }
             const unsigned char* texel = walk.face->row_address(int(row)) + 4 * column;
             pixel[0] = texel[0];
@@ -154,15 +158,15 @@ void CubeRasteriser::render(const CubeFrame& frame, PixelMap& target, double yaw
     view.right = d * view.up;
     view.forward = double(focal_distance(view.halfHeight, fov)) * d;
 
-    // 32-bit sums when no numerator can leave their range: each ray component
+    // Sums in doubles while no numerator can reach 2^40: each ray component
     // is below f + w + h and moves by less than 1.001 a column.
     const double width = frame.faces[0]->get_width();
     const double bound =
         width * kScale *
         (std::fabs(view.forward.x) + std::fabs(view.forward.y) + std::fabs(view.forward.z) +
          view.halfWidth + view.halfHeight + 1 + 1.001 * target.get_width());
-    if (bound < double(std::numeric_limits<int32_t>::max()))
-        RenderRows<int32_t>(frame, target, view);
+    if (bound < kExactBound)
+        RenderRows<double>(frame, target, view);
     else
         RenderRows<int64_t>(frame, target, view);
 }
