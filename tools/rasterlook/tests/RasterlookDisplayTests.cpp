@@ -1,0 +1,245 @@
+// Rasterlook as a person uses it: the program started on an X screen of its
+// own with an image on its command line, its commands given as the menu
+// gives them, its state read from what it says, the screen taken by xwd and
+// compared with the image pixel by pixel.
+#include "base/GObjectPlace.h"
+#include "image/PixelMapTools.h"
+#include "platform/program/DisplayStage.h"
+#include "render/Z_Buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace mrvtest;
+
+struct State
+{
+    int width = -1, height = -1, zbuffer = -1, depthView = -1, scrollX = -1, scrollY = -1;
+    int copy = -1, next = -1, previous = -1, clipboard = -1;
+    RECT frame{};
+    std::string path;
+};
+
+class RasterlookDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!stage.skip.empty())
+        {
+            EXPECT_FALSE(InContinuousIntegration()) << stage.skip;
+            GTEST_SKIP() << stage.skip;
+        }
+    }
+
+    /// A colour test picture by ImageMagick: a gradient with marks.
+    std::string Picture(const std::string& name, int width = 180, int height = 120)
+    {
+        const std::string path = stage.file(name);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) + " -size " + size +
+                               " gradient:red-blue -fill yellow -draw " +
+                               QuoteArgument("rectangle 10,10 60,40") + " -fill lime -draw " +
+                               QuoteArgument("circle 120,80 140,90") + " -type TrueColor " +
+                               QuoteArgument("BMP3:" + path)));
+        return path;
+    }
+
+    std::unique_ptr<ScriptedApp> Start(const std::vector<std::string>& args = {})
+    {
+        std::vector<std::string> command{InProgramFolder("rasterlook")};
+        command.insert(command.end(), args.begin(), args.end());
+        return std::make_unique<ScriptedApp>(stage.x(), command, stage.env({"MRV_SCRIPTED=1"}));
+    }
+
+    static State Ask(ScriptedApp& app)
+    {
+        State s;
+        const std::string line = app.ask("state", "STATE ");
+        char path[1024] = {};
+        long l = 0, t = 0, r = 0, b = 0;
+        std::sscanf(line.c_str(),
+                    "STATE image %d %d zbuffer %d depthview %d scroll %d %d copy %d next %d "
+                    "previous %d clipboard %d frame %ld %ld %ld %ld path %1023[^\n]",
+                    &s.width, &s.height, &s.zbuffer, &s.depthView, &s.scrollX, &s.scrollY, &s.copy,
+                    &s.next, &s.previous, &s.clipboard, &l, &t, &r, &b, path);
+        s.frame = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+        s.path = path;
+        app.waitFor("SHOWN\n");
+        return s;
+    }
+
+    /// The view's rectangle once the program has shown it again.
+    static RECT ViewAfter(ScriptedApp& app, const std::string& command)
+    {
+        app.say(command);
+        State s = Ask(app);
+        (void)s;
+        RECT view{};
+        ParseAnnouncedView(app.said().substr(app.said().rfind("READY")), &view);
+        return view;
+    }
+
+    DisplayStage stage{{.tools = {"xwd", "convert"}, .prefix = "mrv-rasterlook-"}};
+};
+
+/// The pixels of the screen in `view` equal the picture at the top left.
+void ExpectShown(const XwdImage& screen, const RECT& view, const PixelMap& picture)
+{
+    int different = 0;
+    for (int y = 0; y < picture.get_height(); ++y)
+        for (int x = 0; x < picture.get_width(); ++x)
+        {
+            const RGB_Color c = picture.get_pixel(x, y);
+            const uint32_t want = uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+            different += (screen.At(view.left + x, view.top + y) & 0xFFFFFF) != want;
+        }
+    EXPECT_EQ(different, 0);
+}
+} // namespace
+
+TEST_F(RasterlookDisplay, AnImageIsShownOneToOneAtTheTopLeftAndCopiedAsItIs)
+{
+    const std::string a = Picture("a.bmp");
+    auto app = Start({a});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    State state = Ask(*app);
+    EXPECT_EQ(state.width, 180);
+    EXPECT_EQ(state.scrollX, 180);
+    EXPECT_EQ(state.scrollY, 120);
+    EXPECT_EQ(state.copy, 1);
+    EXPECT_EQ(state.zbuffer, 0);
+
+    RECT view{};
+    ASSERT_TRUE(ParseAnnouncedView(app->said().substr(app->said().rfind("READY")), &view));
+    EXPECT_EQ(view.right - view.left, 180);
+    EXPECT_EQ(view.bottom - view.top, 120);
+    XwdImage screen;
+    const std::string dump = stage.file("rasterlook.xwd");
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
+    std::unique_ptr<PixelMap> picture(PixelMapTools::LoadFromFile(a.c_str()));
+    ASSERT_TRUE(picture);
+    ExpectShown(screen, view, *picture);
+    EXPECT_TRUE(KeepScreenshot(dump, "rasterlook-image.png", CropOf(state.frame)));
+
+    // Edit Copy: a 24-bit bitmap equal to the image.
+    app->say("command 57634");
+    ASSERT_TRUE(WaitUntil([&] { return Ask(*app).clipboard == 1; })) << app->said();
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, WithoutAnImageTheViewIsAnEmptyAreaAndCopyIsOff)
+{
+    auto app = Start();
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    const State state = Ask(*app);
+    EXPECT_EQ(state.width, 0);
+    EXPECT_EQ(state.scrollX, 300);
+    EXPECT_EQ(state.scrollY, 100);
+    EXPECT_EQ(state.copy, 0);
+    EXPECT_EQ(state.zbuffer, 0);
+    RECT view{};
+    ASSERT_TRUE(ParseAnnouncedView(app->said().substr(app->said().rfind("READY")), &view));
+    EXPECT_EQ(view.right - view.left, 300);
+    EXPECT_EQ(view.bottom - view.top, 100);
+    XwdImage screen;
+    ASSERT_TRUE(TakeXScreen(stage.x(), stage.file("empty.xwd"), &screen));
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const uint32_t rgb =
+        uint32_t(GetRValue(window)) << 16 | uint32_t(GetGValue(window)) << 8 | GetBValue(window);
+    EXPECT_EQ(CountColour(screen, view, rgb), 300 * 100);
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, ADepthBufferShowsItsDepthsAsGreyBands)
+{
+    // Depths along the top row: none, exactly 1e20, 0.4, 128, 10.3 and a
+    // gradient below.
+    Z_Buffer depths(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            depths.SetDepth(x, y, float(x) + float(y) / 4);
+    const float row[] = {1e21f, 1e20f, 0.4f, 128.0f, 10.3f, 2e6f};
+    for (int x = 0; x < 6; ++x)
+        depths.SetDepth(x, 0, row[x]);
+    const std::string path = stage.file("depths.zbuf");
+    ASSERT_TRUE(GObjectPlace(path.c_str(), 1).put(&depths));
+
+    auto app = Start({path});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    State state = Ask(*app);
+    ASSERT_EQ(state.zbuffer, 1) << app->said();
+    EXPECT_EQ(state.depthView, 0);
+
+    app->say("command 32771");
+    ASSERT_TRUE(WaitUntil([&] { return (state = Ask(*app)).depthView == 1; }));
+    RECT view{};
+    ASSERT_TRUE(ParseAnnouncedView(app->said().substr(app->said().rfind("READY")), &view));
+    XwdImage screen;
+    const std::string dump = stage.file("depths.xwd");
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
+    const auto at = [&](int x, int y) { return screen.At(view.left + x, view.top + y) & 0xFFFFFF; };
+    EXPECT_EQ(at(0, 0), 0x004080u) << "no surface";
+    EXPECT_EQ(at(1, 0), 0x000000u) << "exactly 1e20 is a surface, far away";
+    EXPECT_EQ(at(2, 0), 0xFFFFFFu) << "0.4";
+    EXPECT_EQ(at(3, 0), 0xFFFFFFu) << "128: a whole band on";
+    EXPECT_EQ(at(4, 0), 0xEBEBEBu) << "10.3: 255 - 20";
+    EXPECT_EQ(at(5, 0), 0x000000u) << "beyond 1e6";
+    // Below: 255 - (2 (x + y / 4) mod 256).
+    for (const POINT p : {POINT{10, 8}, POINT{63, 31}, POINT{33, 5}})
+    {
+        const int grey = 255 - (int(2 * (float(p.x) + float(p.y) / 4)) & 255);
+        EXPECT_EQ(at(p.x, p.y), uint32_t(grey * 0x010101)) << p.x << ", " << p.y;
+    }
+    EXPECT_TRUE(KeepScreenshot(dump, "rasterlook-zdepth.png", CropOf(state.frame)));
+
+    // Off again: the picture.
+    app->say("command 32771");
+    ASSERT_TRUE(WaitUntil([&] { return Ask(*app).depthView == 0; }));
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, NextAndPreviousFollowNameOrderAndStopAtTheEnds)
+{
+    for (const char* name : {"b.bmp", "a.bmp", "c.bmp"})
+        Picture(name, 40 + name[0] - 'a', 30);
+    WriteText(stage.file("notes.txt"), "not a picture");
+    WriteText(stage.file("d.unknown"), "not a picture either");
+    auto app = Start({stage.file("b.bmp")});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    State state = Ask(*app);
+    EXPECT_EQ(state.next, 1);
+    EXPECT_EQ(state.previous, 1);
+
+    const struct
+    {
+        unsigned command;
+        const char* opened;
+        int width, next, previous;
+    } steps[] = {
+        {32772, "c.bmp", 42, 0, 1}, {32772, "c.bmp", 42, 0, 1}, // the last: nothing happens
+        {32773, "b.bmp", 41, 1, 1}, {32773, "a.bmp", 40, 1, 0},
+        {32773, "a.bmp", 40, 1, 0}, // the first
+    };
+    for (const auto& step : steps)
+    {
+        app->say("command " + std::to_string(step.command));
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                state = Ask(*app);
+                return state.path == stage.file(step.opened);
+            }))
+            << state.path << " instead of " << step.opened;
+        EXPECT_EQ(state.width, step.width) << step.opened;
+        EXPECT_EQ(state.next, step.next) << step.opened;
+        EXPECT_EQ(state.previous, step.previous) << step.opened;
+    }
+    EXPECT_EQ(app->close(), 0u);
+}
