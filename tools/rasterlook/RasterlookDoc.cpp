@@ -8,6 +8,7 @@
 #include "image/PixelMapTools.h"
 #include "platform/fileapi.h"
 #include "render/Z_Buffer.h"
+#include "tools/rasterlook/MipMapDialog.h"
 #include "tools/rasterlook/RasterlookResource.h"
 
 #include "platform/mfc/afxids.h"
@@ -20,6 +21,7 @@ ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 ON_COMMAND(ID_FILE_SAVE_PART, OnSavePart)
 ON_COMMAND(ID_VIEW_ZDEPTH, OnZDepth)
 ON_UPDATE_COMMAND_UI(ID_VIEW_ZDEPTH, OnUpdateZDepth)
+ON_COMMAND(ID_TOOLS_MIPMAPS, OnMipmaps)
 END_MESSAGE_MAP()
 
 namespace
@@ -196,4 +198,9 @@ void CRasterlookDoc::OnUpdateZDepth(CCmdUI* cmdUI)
 {
     cmdUI->Enable(has_depths());
     cmdUI->SetCheck(m_depthView ? 1 : 0);
+}
+
+void CRasterlookDoc::OnMipmaps()
+{
+    MipMapDialog(AfxGetMainWnd()).DoModal();
 }

@@ -41,6 +41,7 @@ protected:
     void OnSavePart();
     void OnZDepth();
     void OnUpdateZDepth(CCmdUI* cmdUI);
+    void OnMipmaps();
 
 private:
     /// Through the framework's saving, the path becoming the document's.

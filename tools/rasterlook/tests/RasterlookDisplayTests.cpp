@@ -243,3 +243,34 @@ TEST_F(RasterlookDisplay, NextAndPreviousFollowNameOrderAndStopAtTheEnds)
     }
     EXPECT_EQ(app->close(), 0u);
 }
+
+TEST_F(RasterlookDisplay, GenerateMipmapsShowsItsDialogWithTheSizesAndTheKeyNote)
+{
+    if (!HaveTool("xdotool"))
+    {
+        EXPECT_FALSE(InContinuousIntegration()) << "xdotool is not installed";
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    auto app = Start({Picture("a.bmp")});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    app->say("command 32777");
+    ASSERT_TRUE(app->waitFor("DIALOG ")) << app->said();
+    ASSERT_TRUE(app->waitFor("SHOWN\n"));
+    const std::string said = app->said();
+    for (const char* text :
+         {"TEXT 1058 transfer key color (transparent color) to alpha channel\n",
+          "TEXT 1073 Un-premultiplied image will have no dark borders. Solid black will be used "
+          "where alpha = 0;\n",
+          "TEXT 1063 128\n", "TEXT 1070 4\n", "TEXT 1071 512\n"})
+        EXPECT_NE(said.find(text), std::string::npos) << text;
+    RECT dialog{};
+    ASSERT_TRUE(ParseSaidRect(said.substr(said.rfind("DIALOG ")), "DIALOG", &dialog));
+    XwdImage screen;
+    const std::string dump = stage.file("mipmaps.xwd");
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
+    EXPECT_TRUE(KeepScreenshot(dump, "rasterlook-mipmaps.png", CropOf(dialog)));
+    // Escape cancels: the view is announced again with nothing written.
+    ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
+    ASSERT_TRUE(WaitUntil([&] { return Ask(*app).width == 180; }));
+    EXPECT_EQ(app->close(), 0u);
+}
