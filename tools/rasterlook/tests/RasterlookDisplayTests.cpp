@@ -89,6 +89,22 @@ protected:
     DisplayStage stage{{.tools = {"xwd", "convert"}, .prefix = "mrv-rasterlook-"}};
 };
 
+/// xdotool's keys that clear the focused file name field and type `text`,
+/// then Return.
+std::vector<std::string> TypedName(const std::string& text)
+{
+    std::vector<std::string> keys{"End"};
+    keys.insert(keys.end(), 16, "BackSpace");
+    for (char c : text)
+        keys.push_back(c == '/'   ? "slash"
+                       : c == '.' ? "period"
+                       : c == '-' ? "minus"
+                       : c == '_' ? "underscore"
+                                  : std::string(1, c));
+    keys.push_back("Return");
+    return keys;
+}
+
 /// The pixels of the screen in `view` equal the picture at the top left.
 void ExpectShown(const XwdImage& screen, const RECT& view, const PixelMap& picture)
 {
@@ -272,5 +288,124 @@ TEST_F(RasterlookDisplay, GenerateMipmapsShowsItsDialogWithTheSizesAndTheKeyNote
     // Escape cancels: the view is announced again with nothing written.
     ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
     ASSERT_TRUE(WaitUntil([&] { return Ask(*app).width == 180; }));
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, SaveAsAJpegWritesAFileImageMagickReadsAtTheImagesSize)
+{
+    if (!HaveTool("xdotool") || !HaveTool("identify"))
+    {
+        EXPECT_FALSE(InContinuousIntegration()) << "xdotool or identify is not installed";
+        GTEST_SKIP() << "xdotool or identify is not installed";
+    }
+    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
+        GTEST_SKIP() << "no JPEG codec in the program folder";
+    auto app = Start({Picture("a.bmp")});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    // File Save As: the file dialog, its name typed as a person types it.
+    app->say("command 57604");
+    ASSERT_TRUE(app->waitFor("DIALOG ")) << app->said();
+    ASSERT_TRUE(app->waitFor("SHOWN\n"));
+    const std::string target = stage.file("saved.jpg");
+    std::vector<std::string> keys{"End"};
+    keys.insert(keys.end(), 16, "BackSpace");
+    for (char c : target)
+        keys.push_back(c == '/'   ? "slash"
+                       : c == '.' ? "period"
+                       : c == '-' ? "minus"
+                       : c == '_' ? "underscore"
+                                  : std::string(1, c));
+    keys.push_back("Return");
+    ASSERT_TRUE(PressKeys(stage.x(), keys));
+    // The codec's options are asked at the first file: their defaults.
+    const size_t fileDialog = app->said().rfind("DIALOG ");
+    ASSERT_TRUE(WaitUntil([&] { return app->said().rfind("DIALOG ") > fileDialog; }))
+        << app->said();
+    ASSERT_TRUE(app->waitFor("SHOWN\n"));
+    ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+    ASSERT_TRUE(WaitUntil([&] { return IdentifyPicture(target) == "180 120"; }))
+        << IdentifyPicture(target);
+    EXPECT_EQ(Ask(*app).path, target);
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, SavePartWritesTheImageIntoARectangleOfAFile)
+{
+    if (!HaveTool("xdotool") || !HaveTool("identify") || !HaveTool("compare"))
+    {
+        EXPECT_FALSE(InContinuousIntegration()) << "xdotool or ImageMagick is not installed";
+        GTEST_SKIP() << "xdotool or ImageMagick is not installed";
+    }
+    const std::string a = Picture("a.bmp");
+    ASSERT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) + " -size 400x300 xc:white " +
+                           "-type TrueColor " + QuoteArgument("BMP3:" + stage.file("old.bmp"))));
+    auto app = Start({a});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    const struct
+    {
+        const char* target;
+        const char* size; // of the file afterwards; null: the message
+    } cases[] = {
+        {"big.bmp", "360 240"}, // a new file: twice the image's size
+        {"old.bmp", "400 300"}, // an existing one keeps its size and other pixels
+        {"part.tga", nullptr},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.target);
+        size_t before = app->said().size();
+        app->say("command 57611");
+        ASSERT_TRUE(
+            WaitUntil([&] { return app->said().find("DIALOG ", before) != std::string::npos; }));
+        ASSERT_TRUE(app->waitFor("SHOWN\n"));
+        before = app->said().size();
+        ASSERT_TRUE(PressKeys(stage.x(), TypedName(stage.file(test.target))));
+        if (std::string(test.target) == "old.bmp")
+        {
+            // The file dialog asks before a file is written over: Yes.
+            ASSERT_TRUE(WaitUntil(
+                [&] { return app->said().find("already exists", before) != std::string::npos; }));
+            ASSERT_TRUE(app->waitFor("SHOWN\n"));
+            before = app->said().size();
+            ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+        }
+        // "Select part", with twice the image's size.
+        ASSERT_TRUE(
+            WaitUntil([&] { return app->said().find("TEXT 1004", before) != std::string::npos; }))
+            << app->said().substr(before);
+        ASSERT_TRUE(app->waitFor("SHOWN\n"));
+        EXPECT_NE(app->said().find("TEXT 1003 360\n", before), std::string::npos);
+        EXPECT_NE(app->said().find("TEXT 1004 240\n", before), std::string::npos);
+        before = app->said().size();
+        ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+        if (!test.size)
+        {
+            ASSERT_TRUE(WaitUntil(
+                [&] { return app->said().find("DIALOG ", before) != std::string::npos; }));
+            ASSERT_TRUE(app->waitFor("SHOWN\n"));
+            EXPECT_NE(app->said().find("Can't write parts of image of given extension", before),
+                      std::string::npos)
+                << app->said().substr(before);
+            ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+            continue;
+        }
+        const std::string file = stage.file(test.target);
+        ASSERT_TRUE(WaitUntil([&] { return IdentifyPicture(file) == test.size; }))
+            << IdentifyPicture(file);
+        // The top-left quarter is the image.
+        std::string metric;
+        DWORD code = 0;
+        ASSERT_TRUE(RunProgram(QuoteArgument(FindTool("convert")) + " " + QuoteArgument(file) +
+                                   " -crop 180x120+0+0 +repage " +
+                                   QuoteArgument(stage.file("crop.bmp")),
+                               nullptr, &code));
+        ASSERT_TRUE(RunProgram(QuoteArgument(FindTool("compare")) + " -metric AE " +
+                                   QuoteArgument(stage.file("crop.bmp")) + " " + QuoteArgument(a) +
+                                   " null:",
+                               &metric, &code, stage.file("compare.txt")));
+        EXPECT_EQ(ReadText(stage.file("compare.txt")), "0");
+        if (std::string(test.target) == "old.bmp")
+            EXPECT_EQ(IdentifyPicture(file, "%[pixel:p{300,200}]"), "srgb(255,255,255)");
+    }
     EXPECT_EQ(app->close(), 0u);
 }
