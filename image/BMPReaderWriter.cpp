@@ -2,6 +2,7 @@
 
 #include "base/pstream.h"
 #include "image/GrphModule.h"
+#include "image/PixelMap.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -349,7 +350,7 @@ BMPReaderWriter::~BMPReaderWriter() = default;
 
 unsigned int BMPReaderWriter::can_do() const
 {
-    return CanRead | CanWrite | CanReadPart;
+    return CanRead | CanWrite | CanReadPart | CanWritePart;
 }
 
 void BMPReaderWriter::file_name_filter(ImageFileFilter& f) const
@@ -533,6 +534,69 @@ bool BMPReaderWriter::write_image(opstream& s, const AbstractImage& image)
         s.writeBytes(row.data(), row.size());
     }
     return !s.fail();
+}
+
+bool BMPReaderWriter::write_info(opstream& s, const FileImageInfo& info)
+{
+    const int layout = AbstractImage::Layout(info.format);
+    if (info.width <= 0 || info.height <= 0 ||
+        (layout != AbstractImage::RGB && layout != AbstractImage::RGBAlpha))
+        return false;
+    PixelMap blank(info.width, info.height, AbstractImage::MapFormat(layout));
+    if (!blank.has_pixels())
+        return false;
+    if (layout == AbstractImage::RGBAlpha)
+    {
+        // Clear where nothing has been written yet.
+        unsigned char* p = blank.get_pixels_address();
+        for (long i = 3; i < blank.get_size(); i += 4)
+            p[i] = 255;
+    }
+    return write_image(s, blank);
+}
+
+bool BMPReaderWriter::write_part(opstream& s, const AbstractImage& image, const FileImageInfo&,
+                                 const GPoint& origin)
+{
+    // The file's own layout, from its header.
+    auto* in = dynamic_cast<ipstream*>(&s);
+    if (!in)
+        return false;
+    in->seekg(s.tellp());
+    BmpHeader h;
+    if (!ReadHeader(*in, h) || !DataAvailable(*in, h, h.stride * h.height) ||
+        (h.bits != 24 && h.bits != 32) ||
+        (h.compression != BI_RGB_ && h.compression != BI_BITFIELDS_))
+        return false;
+    if (h.bits == 32 && h.compression == BI_BITFIELDS_ &&
+        (h.red.mask != 0x00FF0000 || h.green.mask != 0x0000FF00 || h.blue.mask != 0x000000FF))
+        return false;
+    const AbstractImage::MapFormat format =
+        h.bits == 24 ? AbstractImage::RGB : AbstractImage::RGBAlpha;
+    const int bytes = AbstractImage::BytesPerPixel(format);
+    const int left = std::max(0, int(origin.x)),
+              right = std::min(h.width, int(origin.x) + image.get_width());
+    if (right <= left)
+        return true; // nothing of the image falls on the file's picture
+    ImageWriteHelper helper(&image, format, image.get_width(), image.get_height(), nullptr);
+    std::vector<unsigned char> line(size_t(image.get_width()) * bytes);
+    for (int y = 0; y < image.get_height(); ++y)
+    {
+        const int fileY = int(origin.y) + y;
+        if (fileY < 0 || fileY >= h.height)
+            continue;
+        helper.get_line(0, y, image.get_width(), line.data());
+        if (format == AbstractImage::RGBAlpha)
+            for (int x = 0; x < image.get_width(); ++x)
+                line[size_t(4 * x + 3)] = static_cast<unsigned char>(255 - line[size_t(4 * x + 3)]);
+        const int row = h.topDown ? fileY : h.height - 1 - fileY;
+        s.seekp(long(h.start + h.offBits + int64_t(row) * h.stride + int64_t(left) * bytes));
+        s.writeBytes(line.data() + size_t(left - int(origin.x)) * bytes,
+                     size_t(right - left) * bytes);
+        if (s.fail())
+            return false;
+    }
+    return true;
 }
 
 GStreamable* BMPReaderWriter::clone(bool) const

@@ -23,6 +23,13 @@ public:
     bool read_part(ipstream& s, AbstractImage& image, const GPoint& origin,
                    const GPoint& size) override;
     bool write_image(opstream& s, const AbstractImage& image) override;
+    /// A whole file of that size and format (true colour: 24 or 32 bits),
+    /// black and, at 32 bits, clear.
+    bool write_info(opstream& s, const FileImageInfo& info) override;
+    /// The image into the uncompressed true-colour file of the stream (read
+    /// back from it) at the origin, clipped to the file's picture.
+    bool write_part(opstream& s, const AbstractImage& image, const FileImageInfo& info,
+                    const GPoint& origin) override;
     GStreamable* clone(bool deep = true) const override;
 
     /// Writes the rows top-down (a negative height) instead of bottom-up.

@@ -1,6 +1,7 @@
 #include "image/BMPReaderWriter.h"
 #include "image/GPalette.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 
 #include "base/pstream.h"
 
@@ -465,6 +466,54 @@ TEST(BMP, InformationAndParts)
     GPalette p;
     ASSERT_TRUE(codec.read_image(s, p));
     EXPECT_EQ(GPalette::CompareRGB(&p, m.get_palette()), 1);
+}
+
+TEST(BMP, PartsAreWrittenIntoAFileMadeOfItsInformation)
+{
+    TempDir dir;
+    const std::string path = dir.file("part.bmp");
+    BMPReaderWriter codec;
+    EXPECT_TRUE(codec.can_write_part());
+    const PixelMap m = Sample(5, 4, 2, 0);
+    for (const AbstractImage::MapFormat format : {AbstractImage::RGB, AbstractImage::RGBAlpha})
+    {
+        SCOPED_TRACE(int(format));
+        {
+            fpstream file(path.c_str(), 3, 2, 0);
+            ASSERT_TRUE(file.good());
+            std::unique_ptr<FileImageInfo> info(codec.create_image_info(12, 9, format, nullptr));
+            ASSERT_TRUE(codec.write_info(file, *info));
+            // Two parts, the second running over the right and bottom edges.
+            for (const GPoint at : {GPoint(1, 2), GPoint(9, 7)})
+            {
+                file.seekp(0);
+                ASSERT_TRUE(codec.write_part(file, m, *info, at));
+            }
+        }
+        std::unique_ptr<PixelMap> read(PixelMapTools::LoadFromFile(path.c_str()));
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->get_width(), 12);
+        ASSERT_EQ(read->get_height(), 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x)
+            {
+                const bool first = x >= 1 && x < 6 && y >= 2 && y < 6;
+                const bool second = x >= 9 && y >= 7;
+                const RGB_Color want = second  ? m.get_pixel(x - 9, y - 7)
+                                       : first ? m.get_pixel(x - 1, y - 2)
+                                               : RGB_Color(0, 0, 0);
+                ASSERT_EQ(read->get_pixel(x, y), want) << x << ", " << y;
+            }
+    }
+
+    // A compressed or palette file takes no parts.
+    const std::string palette = dir.file("palette.bmp");
+    {
+        std::ofstream(palette, std::ios::binary) << WriteBmp(Sample(9, 6, 1, 16));
+    }
+    fpstream file(palette.c_str(), 3, 2, 0);
+    FileImageInfo info(9, 6, AbstractImage::Index, nullptr);
+    EXPECT_FALSE(codec.write_part(file, m, info, GPoint(0, 0)));
 }
 
 #undef REQUIRE_IMAGEMAGICK

@@ -193,19 +193,35 @@ inline ShownRun ShowAndClose(const DisplayStage& stage, const std::vector<std::s
     return run;
 }
 
-/// Clicks the first mouse button at a point of the screen (xdotool); true
-/// when the click was made within the bound.
-inline bool Click(const XServer& x, POINT at)
+/// Runs xdotool with the arguments on the server's screen; true when it
+/// ended with status 0 within the bound.
+inline bool RunXdotool(const XServer& x, std::vector<std::string> args)
 {
-    HANDLE tool = Spawn({FindTool("xdotool"), "mousemove", std::to_string(at.x),
-                         std::to_string(at.y), "click", "1"},
-                        x.env, x.devnull, x.devnull);
+    args.insert(args.begin(), FindTool("xdotool"));
+    HANDLE tool = Spawn(args, x.env, x.devnull, x.devnull);
     DWORD code = 1;
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
     if (tool && WaitForSingleObject(tool, DWORD(bound.count())) == WAIT_OBJECT_0)
         GetExitCodeProcess(tool, &code);
     Stop(tool);
     return code == 0;
+}
+
+/// Clicks the first mouse button at a point of the screen (xdotool); true
+/// when the click was made within the bound.
+inline bool Click(const XServer& x, POINT at)
+{
+    return RunXdotool(x, {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+}
+
+/// Presses keys (xdotool's names: "Home", "space", "Right") one after the
+/// other on the window that has the focus; true when they were sent within
+/// the bound.
+inline bool PressKeys(const XServer& x, const std::vector<std::string>& keys)
+{
+    std::vector<std::string> args{"key", "--delay", "0"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return RunXdotool(x, args);
 }
 
 /// A rectangle as the "WxH+X+Y" crop of KeepScreenshot.

@@ -1,0 +1,15 @@
+// The program: the one application object, then the framework's start-up,
+// message loop and exit.
+#include "platform/module.h"
+#include "tools/rasterlook/RasterlookApp.h"
+
+namespace
+{
+CRasterlookApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    return AfxWinMain(argc, argv);
+}

@@ -1,0 +1,37 @@
+// Rasterlook: the stand-alone viewer of images and depth buffers. It shows
+// one image 1:1 (named on the command line, chosen with File Open or
+// dropped on its window), steps through the images of its folder, copies
+// the image to the clipboard and writes it into a part of a bigger file.
+#pragma once
+
+#include "base/GFile.h"
+#include "gui/GWinApp.h"
+
+class CRasterlookApp : public GWinApp
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    BOOL InitInstance() override;
+    /// The framework's exit, or 2 when there was no display to show on.
+    int ExitInstance() override;
+
+    /// The image file of the document's folder that Next (`forward`) or
+    /// Previous opens, in name order; empty when there is none.
+    static GFile Neighbour(const GFile& current, bool forward);
+
+protected:
+    void OnFileOpen();
+    void OnAppAbout();
+    void OnRasterlookHelp();
+    void OnNext();
+    void OnPrevious();
+    void OnUpdateNext(CCmdUI* cmdUI);
+    void OnUpdatePrevious(CCmdUI* cmdUI);
+
+private:
+    GFile current_path() const;
+
+    int m_exitStatus = 0;
+    /// The help file: "mv4.chm" in the program folder.
+    GFile m_helpPath;
+};

@@ -1,0 +1,411 @@
+// Rasterlook as a person uses it: the program started on an X screen of its
+// own with an image on its command line, its commands given as the menu
+// gives them, its state read from what it says, the screen taken by xwd and
+// compared with the image pixel by pixel.
+#include "base/GObjectPlace.h"
+#include "image/PixelMapTools.h"
+#include "platform/program/DisplayStage.h"
+#include "render/Z_Buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace mrvtest;
+
+struct State
+{
+    int width = -1, height = -1, zbuffer = -1, depthView = -1, scrollX = -1, scrollY = -1;
+    int copy = -1, next = -1, previous = -1, clipboard = -1;
+    RECT frame{};
+    std::string path;
+};
+
+class RasterlookDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!stage.skip.empty())
+        {
+            EXPECT_FALSE(InContinuousIntegration()) << stage.skip;
+            GTEST_SKIP() << stage.skip;
+        }
+    }
+
+    /// A colour test picture by ImageMagick: a gradient with marks.
+    std::string Picture(const std::string& name, int width = 180, int height = 120)
+    {
+        const std::string path = stage.file(name);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        EXPECT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) + " -size " + size +
+                               " gradient:red-blue -fill yellow -draw " +
+                               QuoteArgument("rectangle 10,10 60,40") + " -fill lime -draw " +
+                               QuoteArgument("circle 120,80 140,90") + " -type TrueColor " +
+                               QuoteArgument("BMP3:" + path)));
+        return path;
+    }
+
+    std::unique_ptr<ScriptedApp> Start(const std::vector<std::string>& args = {})
+    {
+        std::vector<std::string> command{InProgramFolder("rasterlook")};
+        command.insert(command.end(), args.begin(), args.end());
+        return std::make_unique<ScriptedApp>(stage.x(), command, stage.env({"MRV_SCRIPTED=1"}));
+    }
+
+    static State Ask(ScriptedApp& app)
+    {
+        State s;
+        const std::string line = app.ask("state", "STATE ");
+        char path[1024] = {};
+        long l = 0, t = 0, r = 0, b = 0;
+        std::sscanf(line.c_str(),
+                    "STATE image %d %d zbuffer %d depthview %d scroll %d %d copy %d next %d "
+                    "previous %d clipboard %d frame %ld %ld %ld %ld path %1023[^\n]",
+                    &s.width, &s.height, &s.zbuffer, &s.depthView, &s.scrollX, &s.scrollY, &s.copy,
+                    &s.next, &s.previous, &s.clipboard, &l, &t, &r, &b, path);
+        s.frame = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+        s.path = path;
+        app.waitFor("SHOWN\n");
+        return s;
+    }
+
+    /// The view's rectangle once the program has shown it again.
+    static RECT ViewAfter(ScriptedApp& app, const std::string& command)
+    {
+        app.say(command);
+        State s = Ask(app);
+        (void)s;
+        RECT view{};
+        ParseAnnouncedView(app.said().substr(app.said().rfind("READY")), &view);
+        return view;
+    }
+
+    DisplayStage stage{{.tools = {"xwd", "convert"}, .prefix = "mrv-rasterlook-"}};
+};
+
+/// xdotool's keys that clear the focused file name field and type `text`,
+/// then Return.
+std::vector<std::string> TypedName(const std::string& text)
+{
+    std::vector<std::string> keys{"End"};
+    keys.insert(keys.end(), 16, "BackSpace");
+    for (char c : text)
+        keys.push_back(c == '/'   ? "slash"
+                       : c == '.' ? "period"
+                       : c == '-' ? "minus"
+                       : c == '_' ? "underscore"
+                                  : std::string(1, c));
+    keys.push_back("Return");
+    return keys;
+}
+
+/// The pixels of the screen in `view` equal the picture at the top left.
+void ExpectShown(const XwdImage& screen, const RECT& view, const PixelMap& picture)
+{
+    int different = 0;
+    for (int y = 0; y < picture.get_height(); ++y)
+        for (int x = 0; x < picture.get_width(); ++x)
+        {
+            const RGB_Color c = picture.get_pixel(x, y);
+            const uint32_t want = uint32_t(c.red) << 16 | uint32_t(c.green) << 8 | c.blue;
+            different += (screen.At(view.left + x, view.top + y) & 0xFFFFFF) != want;
+        }
+    EXPECT_EQ(different, 0);
+}
+} // namespace
+
+TEST_F(RasterlookDisplay, AnImageIsShownOneToOneAtTheTopLeftAndCopiedAsItIs)
+{
+    const std::string a = Picture("a.bmp");
+    auto app = Start({a});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    State state = Ask(*app);
+    EXPECT_EQ(state.width, 180);
+    EXPECT_EQ(state.scrollX, 180);
+    EXPECT_EQ(state.scrollY, 120);
+    EXPECT_EQ(state.copy, 1);
+    EXPECT_EQ(state.zbuffer, 0);
+
+    RECT view{};
+    ASSERT_TRUE(ParseAnnouncedView(app->said().substr(app->said().rfind("READY")), &view));
+    EXPECT_EQ(view.right - view.left, 180);
+    EXPECT_EQ(view.bottom - view.top, 120);
+    XwdImage screen;
+    const std::string dump = stage.file("rasterlook.xwd");
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
+    std::unique_ptr<PixelMap> picture(PixelMapTools::LoadFromFile(a.c_str()));
+    ASSERT_TRUE(picture);
+    ExpectShown(screen, view, *picture);
+    EXPECT_TRUE(KeepScreenshot(dump, "rasterlook-image.png", CropOf(state.frame)));
+
+    // Edit Copy: a 24-bit bitmap equal to the image.
+    app->say("command 57634");
+    ASSERT_TRUE(WaitUntil([&] { return Ask(*app).clipboard == 1; })) << app->said();
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, WithoutAnImageTheViewIsAnEmptyAreaAndCopyIsOff)
+{
+    auto app = Start();
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    const State state = Ask(*app);
+    EXPECT_EQ(state.width, 0);
+    EXPECT_EQ(state.scrollX, 300);
+    EXPECT_EQ(state.scrollY, 100);
+    EXPECT_EQ(state.copy, 0);
+    EXPECT_EQ(state.zbuffer, 0);
+    RECT view{};
+    ASSERT_TRUE(ParseAnnouncedView(app->said().substr(app->said().rfind("READY")), &view));
+    EXPECT_EQ(view.right - view.left, 300);
+    EXPECT_EQ(view.bottom - view.top, 100);
+    XwdImage screen;
+    ASSERT_TRUE(TakeXScreen(stage.x(), stage.file("empty.xwd"), &screen));
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const uint32_t rgb =
+        uint32_t(GetRValue(window)) << 16 | uint32_t(GetGValue(window)) << 8 | GetBValue(window);
+    EXPECT_EQ(CountColour(screen, view, rgb), 300 * 100);
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, ADepthBufferShowsItsDepthsAsGreyBands)
+{
+    // Depths along the top row: none, exactly 1e20, 0.4, 128, 10.3 and a
+    // gradient below.
+    Z_Buffer depths(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            depths.SetDepth(x, y, float(x) + float(y) / 4);
+    const float row[] = {1e21f, 1e20f, 0.4f, 128.0f, 10.3f, 2e6f};
+    for (int x = 0; x < 6; ++x)
+        depths.SetDepth(x, 0, row[x]);
+    const std::string path = stage.file("depths.zbuf");
+    ASSERT_TRUE(GObjectPlace(path.c_str(), 1).put(&depths));
+
+    auto app = Start({path});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    State state = Ask(*app);
+    ASSERT_EQ(state.zbuffer, 1) << app->said();
+    EXPECT_EQ(state.depthView, 0);
+
+    app->say("command 32771");
+    ASSERT_TRUE(WaitUntil([&] { return (state = Ask(*app)).depthView == 1; }));
+    RECT view{};
+    ASSERT_TRUE(ParseAnnouncedView(app->said().substr(app->said().rfind("READY")), &view));
+    XwdImage screen;
+    const std::string dump = stage.file("depths.xwd");
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
+    const auto at = [&](int x, int y) { return screen.At(view.left + x, view.top + y) & 0xFFFFFF; };
+    EXPECT_EQ(at(0, 0), 0x004080u) << "no surface";
+    EXPECT_EQ(at(1, 0), 0x000000u) << "exactly 1e20 is a surface, far away";
+    EXPECT_EQ(at(2, 0), 0xFFFFFFu) << "0.4";
+    EXPECT_EQ(at(3, 0), 0xFFFFFFu) << "128: a whole band on";
+    EXPECT_EQ(at(4, 0), 0xEBEBEBu) << "10.3: 255 - 20";
+    EXPECT_EQ(at(5, 0), 0x000000u) << "beyond 1e6";
+    // Below: 255 - (2 (x + y / 4) mod 256).
+    for (const POINT p : {POINT{10, 8}, POINT{63, 31}, POINT{33, 5}})
+    {
+        const int grey = 255 - (int(2 * (float(p.x) + float(p.y) / 4)) & 255);
+        EXPECT_EQ(at(p.x, p.y), uint32_t(grey * 0x010101)) << p.x << ", " << p.y;
+    }
+    EXPECT_TRUE(KeepScreenshot(dump, "rasterlook-zdepth.png", CropOf(state.frame)));
+
+    // Off again: the picture.
+    app->say("command 32771");
+    ASSERT_TRUE(WaitUntil([&] { return Ask(*app).depthView == 0; }));
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, NextAndPreviousFollowNameOrderAndStopAtTheEnds)
+{
+    for (const char* name : {"b.bmp", "a.bmp", "c.bmp"})
+        Picture(name, 40 + name[0] - 'a', 30);
+    WriteText(stage.file("notes.txt"), "not a picture");
+    WriteText(stage.file("d.unknown"), "not a picture either");
+    auto app = Start({stage.file("b.bmp")});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    State state = Ask(*app);
+    EXPECT_EQ(state.next, 1);
+    EXPECT_EQ(state.previous, 1);
+
+    const struct
+    {
+        unsigned command;
+        const char* opened;
+        int width, next, previous;
+    } steps[] = {
+        {32772, "c.bmp", 42, 0, 1}, {32772, "c.bmp", 42, 0, 1}, // the last: nothing happens
+        {32773, "b.bmp", 41, 1, 1}, {32773, "a.bmp", 40, 1, 0},
+        {32773, "a.bmp", 40, 1, 0}, // the first
+    };
+    for (const auto& step : steps)
+    {
+        app->say("command " + std::to_string(step.command));
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                state = Ask(*app);
+                return state.path == stage.file(step.opened);
+            }))
+            << state.path << " instead of " << step.opened;
+        EXPECT_EQ(state.width, step.width) << step.opened;
+        EXPECT_EQ(state.next, step.next) << step.opened;
+        EXPECT_EQ(state.previous, step.previous) << step.opened;
+    }
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, GenerateMipmapsShowsItsDialogWithTheSizesAndTheKeyNote)
+{
+    if (!HaveTool("xdotool"))
+    {
+        EXPECT_FALSE(InContinuousIntegration()) << "xdotool is not installed";
+        GTEST_SKIP() << "xdotool is not installed";
+    }
+    auto app = Start({Picture("a.bmp")});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    app->say("command 32777");
+    ASSERT_TRUE(app->waitFor("DIALOG ")) << app->said();
+    ASSERT_TRUE(app->waitFor("SHOWN\n"));
+    const std::string said = app->said();
+    for (const char* text :
+         {"TEXT 1058 transfer key color (transparent color) to alpha channel\n",
+          "TEXT 1073 Un-premultiplied image will have no dark borders. Solid black will be used "
+          "where alpha = 0;\n",
+          "TEXT 1063 128\n", "TEXT 1070 4\n", "TEXT 1071 512\n"})
+        EXPECT_NE(said.find(text), std::string::npos) << text;
+    RECT dialog{};
+    ASSERT_TRUE(ParseSaidRect(said.substr(said.rfind("DIALOG ")), "DIALOG", &dialog));
+    XwdImage screen;
+    const std::string dump = stage.file("mipmaps.xwd");
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
+    EXPECT_TRUE(KeepScreenshot(dump, "rasterlook-mipmaps.png", CropOf(dialog)));
+    // Escape cancels: the view is announced again with nothing written.
+    ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
+    ASSERT_TRUE(WaitUntil([&] { return Ask(*app).width == 180; }));
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, SaveAsAJpegWritesAFileImageMagickReadsAtTheImagesSize)
+{
+    if (!HaveTool("xdotool") || !HaveTool("identify"))
+    {
+        EXPECT_FALSE(InContinuousIntegration()) << "xdotool or identify is not installed";
+        GTEST_SKIP() << "xdotool or identify is not installed";
+    }
+    if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
+        GTEST_SKIP() << "no JPEG codec in the program folder";
+    auto app = Start({Picture("a.bmp")});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    // File Save As: the file dialog, its name typed as a person types it.
+    app->say("command 57604");
+    ASSERT_TRUE(app->waitFor("DIALOG ")) << app->said();
+    ASSERT_TRUE(app->waitFor("SHOWN\n"));
+    const std::string target = stage.file("saved.jpg");
+    std::vector<std::string> keys{"End"};
+    keys.insert(keys.end(), 16, "BackSpace");
+    for (char c : target)
+        keys.push_back(c == '/'   ? "slash"
+                       : c == '.' ? "period"
+                       : c == '-' ? "minus"
+                       : c == '_' ? "underscore"
+                                  : std::string(1, c));
+    keys.push_back("Return");
+    ASSERT_TRUE(PressKeys(stage.x(), keys));
+    // The codec's options are asked at the first file: their defaults.
+    const size_t fileDialog = app->said().rfind("DIALOG ");
+    ASSERT_TRUE(WaitUntil([&] { return app->said().rfind("DIALOG ") > fileDialog; }))
+        << app->said();
+    ASSERT_TRUE(app->waitFor("SHOWN\n"));
+    ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+    ASSERT_TRUE(WaitUntil([&] { return IdentifyPicture(target) == "180 120"; }))
+        << IdentifyPicture(target);
+    EXPECT_EQ(Ask(*app).path, target);
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, SavePartWritesTheImageIntoARectangleOfAFile)
+{
+    if (!HaveTool("xdotool") || !HaveTool("identify") || !HaveTool("compare"))
+    {
+        EXPECT_FALSE(InContinuousIntegration()) << "xdotool or ImageMagick is not installed";
+        GTEST_SKIP() << "xdotool or ImageMagick is not installed";
+    }
+    const std::string a = Picture("a.bmp");
+    ASSERT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) + " -size 400x300 xc:white " +
+                           "-type TrueColor " + QuoteArgument("BMP3:" + stage.file("old.bmp"))));
+    auto app = Start({a});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    const struct
+    {
+        const char* target;
+        const char* size; // of the file afterwards; null: the message
+    } cases[] = {
+        {"big.bmp", "360 240"}, // a new file: twice the image's size
+        {"old.bmp", "400 300"}, // an existing one keeps its size and other pixels
+        {"part.tga", nullptr},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.target);
+        size_t before = app->said().size();
+        app->say("command 57611");
+        ASSERT_TRUE(
+            WaitUntil([&] { return app->said().find("DIALOG ", before) != std::string::npos; }));
+        ASSERT_TRUE(app->waitFor("SHOWN\n"));
+        before = app->said().size();
+        ASSERT_TRUE(PressKeys(stage.x(), TypedName(stage.file(test.target))));
+        if (std::string(test.target) == "old.bmp")
+        {
+            // The file dialog asks before a file is written over: Yes.
+            ASSERT_TRUE(WaitUntil(
+                [&] { return app->said().find("already exists", before) != std::string::npos; }));
+            ASSERT_TRUE(app->waitFor("SHOWN\n"));
+            before = app->said().size();
+            ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+        }
+        // "Select part", with twice the image's size.
+        ASSERT_TRUE(
+            WaitUntil([&] { return app->said().find("TEXT 1004", before) != std::string::npos; }))
+            << app->said().substr(before);
+        ASSERT_TRUE(app->waitFor("SHOWN\n"));
+        EXPECT_NE(app->said().find("TEXT 1003 360\n", before), std::string::npos);
+        EXPECT_NE(app->said().find("TEXT 1004 240\n", before), std::string::npos);
+        before = app->said().size();
+        ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+        if (!test.size)
+        {
+            ASSERT_TRUE(WaitUntil(
+                [&] { return app->said().find("DIALOG ", before) != std::string::npos; }));
+            ASSERT_TRUE(app->waitFor("SHOWN\n"));
+            EXPECT_NE(app->said().find("Can't write parts of image of given extension", before),
+                      std::string::npos)
+                << app->said().substr(before);
+            ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+            continue;
+        }
+        const std::string file = stage.file(test.target);
+        ASSERT_TRUE(WaitUntil([&] { return IdentifyPicture(file) == test.size; }))
+            << IdentifyPicture(file);
+        // The top-left quarter is the image.
+        std::string metric;
+        DWORD code = 0;
+        ASSERT_TRUE(RunProgram(QuoteArgument(FindTool("convert")) + " " + QuoteArgument(file) +
+                                   " -crop 180x120+0+0 +repage " +
+                                   QuoteArgument(stage.file("crop.bmp")),
+                               nullptr, &code));
+        ASSERT_TRUE(RunProgram(QuoteArgument(FindTool("compare")) + " -metric AE " +
+                                   QuoteArgument(stage.file("crop.bmp")) + " " + QuoteArgument(a) +
+                                   " null:",
+                               &metric, &code, stage.file("compare.txt")));
+        EXPECT_EQ(ReadText(stage.file("compare.txt")), "0");
+        if (std::string(test.target) == "old.bmp")
+            EXPECT_EQ(IdentifyPicture(file, "%[pixel:p{300,200}]"), "srgb(255,255,255)");
+    }
+    EXPECT_EQ(app->close(), 0u);
+}
