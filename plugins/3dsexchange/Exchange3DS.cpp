@@ -11,6 +11,7 @@
 #include "plugins/3dsexchange/3ds/Writer3DS.h"
 #include "plugins/3dsexchange/ExchangeModule.h"
 #include "plugins/3dsexchange/ExchangeResource.h"
+#include "plugins/3dsexchange/VSQAnimation.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
@@ -29,6 +30,7 @@
 
 G_IMPLEMENT_META(_3DSExportImport::_3DSExporter, G3D_Exporter, &g_h3DSExchangeModule)
 G_IMPLEMENT_META(_3DSExportImport::_3DSImporter, G3D_Importer, &g_h3DSExchangeModule)
+G_IMPLEMENT_META(_3DSExportImport::VSQImporter, G3D_Importer, &g_h3DSExchangeModule)
 
 namespace _3DSExportImport
 {
@@ -36,8 +38,6 @@ namespace
 {
 /// The answers of the materials question.
 constexpr unsigned long kYesNoCancelQuestion = 2819;
-/// A message box telling of a failure.
-constexpr unsigned long kErrorBox = 1025;
 
 /// Gives the input scale back as it was found, on every path out.
 class InputScaleKept
@@ -208,7 +208,7 @@ void _3DSExporter::export_objects_list(const char* file, const G3D_Object_List& 
     if (!written || std::rename(partial.c_str(), target.c_str()) != 0)
     {
         std::remove(partial.c_str());
-        GMessageBox(kErrorBox, "Can't write %s", target.c_str());
+        GMessageBox(k3DSExchangeErrorBox, "Can't write %s", target.c_str());
         return;
     }
     if (!log.str().empty())
@@ -305,5 +305,25 @@ void _3DSImporter::import_objects(const char* file, G3D_Object_List& out)
             controller->setCurrentFrame(controller->getCurrentFrame(), GAnimationTrack::first_field,
                                         true);
     }
+}
+
+// --- the VSQ importer ----------------------------------------------------------------
+
+void VSQImporter::file_filter(GString& filter) const
+{
+    load_string(filter, IDS_VSQ_FILTER);
+}
+
+void VSQImporter::import_objects(const char* file, G3D_Object_List&)
+{
+    MovieController* controller = MovieController::Get();
+    if (!controller)
+        return;
+    InputScaleKept scale;
+    if (!AskUnitRatio())
+        return;
+    auto* animation = new VSQFileAnimation(GString(file));
+    controller->set_AuxiliaryAnimation(animation);
+    animation->load();
 }
 } // namespace _3DSExportImport

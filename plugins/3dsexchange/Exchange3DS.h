@@ -80,4 +80,17 @@ public:
 
     G_DECLARE_META()
 };
+
+class VSQImporter : public G3D_Importer
+{
+public:
+    /// "VSQ...|3DStudio VSQ file (*.vsq)|*.vsq".
+    void file_filter(GString& filter) const override;
+    /// Asks for the unit ratio, makes the file's animation the scene's
+    /// auxiliary animation (replacing an earlier one) and reads it; it adds
+    /// no object. The animation keeps the ratio it was read with.
+    void import_objects(const char* file, G3D_Object_List& objects) override;
+
+    G_DECLARE_META()
+};
 } // namespace _3DSExportImport

@@ -34,9 +34,8 @@ namespace
 {
 const std::string kMenuModels = MRV_ASSIMP_MODELS;
 
-constexpr int kBoxes[] = {IDC_3DS_MESHES,   IDC_3DS_MATERIALS,   IDC_3DS_LIGHTS,
-                          IDC_3DS_CAMERAS,  IDC_3DS_KEYFRAMES,   IDC_3DS_FRAME_COUNT,
-                          IDC_3DS_AMBIENT,  IDC_3DS_PLACE};
+constexpr int kBoxes[] = {IDC_3DS_MESHES,    IDC_3DS_MATERIALS,   IDC_3DS_LIGHTS,  IDC_3DS_CAMERAS,
+                          IDC_3DS_KEYFRAMES, IDC_3DS_FRAME_COUNT, IDC_3DS_AMBIENT, IDC_3DS_PLACE};
 
 /// The boxes' states as "1" and "0", in the order of kBoxes.
 std::string Checks(HWND dialog)
@@ -139,18 +138,18 @@ struct MenuEntries3DS : ::testing::Test
     /// Imports the file through the dialogs the users answer; the objects,
     /// which the scene then holds.
     std::vector<G3D_Object*> Import(const std::string& file,
-                                          std::vector<std::function<void(HWND)>> users,
-                                          bool* opened = nullptr)
+                                    std::vector<std::function<void(HWND)>> users,
+                                    bool* opened = nullptr)
     {
         _3DSImporter importer;
         G3D_Object_List list;
-        const mrvtest::DialogRun run = mrvtest::ActInDialogs(users,
-                                                             [&]
-                                                             {
-                                                                 importer.import_objects(
-                                                                     file.c_str(), list);
-                                                                 return true;
-                                                             });
+        const mrvtest::DialogRun run =
+            mrvtest::ActInDialogs(users,
+                                  [&]
+                                  {
+                                      importer.import_objects(file.c_str(), list);
+                                      return true;
+                                  });
         if (opened)
             *opened = run.opened;
         // The scene takes them, as the application's insertion does.
