@@ -368,10 +368,10 @@ bool ExportDecal(Export& out, FlipBoard* board)
         decal->x_origin[i] = picture->get_width() / 2;
         decal->y_origin[i] = picture->get_height() - 1;
     }
-    for (QvField* field : {static_cast<QvField*>(&decal->width), static_cast<QvField*>(&decal->height),
-                           static_cast<QvField*>(&decal->filename),
-                           static_cast<QvField*>(&decal->x_origin),
-                           static_cast<QvField*>(&decal->y_origin)})
+    for (QvField* field :
+         {static_cast<QvField*>(&decal->width), static_cast<QvField*>(&decal->height),
+          static_cast<QvField*>(&decal->filename), static_cast<QvField*>(&decal->x_origin),
+          static_cast<QvField*>(&decal->y_origin)})
         field->setDefault(false);
     AddInstance(out.root, "Sprites", decal);
     return true;
@@ -450,8 +450,8 @@ bool RenderLandMap(ProjectableMesh& mesh, int width, int height, const std::stri
     const CameraParameters_Info camera(m * eye, m & Vector3D(0, 0, -1), m & Vector3D(-1, 0, 0),
                                        float((m & Vector3D(0, dx, 0)).length()), 0.0f);
 
-    GProjection* frame = GProjection::CreateFrameWindow(nullptr, SIZE{width, height}, camera,
-                                                        false, nullptr, true);
+    GProjection* frame =
+        GProjection::CreateFrameWindow(nullptr, SIZE{width, height}, camera, false, nullptr, true);
     if (!frame)
         return false;
     frame->SetWindowText("Creating map...");

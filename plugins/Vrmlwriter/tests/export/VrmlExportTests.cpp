@@ -10,8 +10,8 @@
 #include "image/PixelMapSequence.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
-#include "plugins/Vrmlwriter/Vrmlwriter.h"
 #include "plugins/Vrmlwriter/VrmlConversion.h"
+#include "plugins/Vrmlwriter/Vrmlwriter.h"
 #include "plugins/Vrmlwriter/vrml/QvLibrary.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
@@ -231,8 +231,8 @@ for i in range(0, len(nums), 3):
     {
         // Turned 90 degrees about z: (x, y) -> (-y, x), then moved.
         char line[64];
-        std::snprintf(line, sizeof line, "%.3f %.3f %.3f\n", 10.0 - ((i >> 1) & 1),
-                      20.0 + (i & 1), 30.0 + ((i >> 2) & 1));
+        std::snprintf(line, sizeof line, "%.3f %.3f %.3f\n", 10.0 - ((i >> 1) & 1), 20.0 + (i & 1),
+                      30.0 + ((i >> 2) & 1));
         expected += line;
     }
     EXPECT_EQ(out, expected);
@@ -245,14 +245,12 @@ TEST_F(VrmlExport, TovrmlxThreeDReadsTheFileWithTheDecalWarningOnly)
         FAIL() << "tovrmlx3d (view3dscene) is missing";
     if (tool.empty())
         GTEST_SKIP() << "tovrmlx3d (view3dscene) is missing";
-    const std::string file =
-        Export({new BilinearMesh(3, 3), Box("Box"), Board("Tree", 1)});
+    const std::string file = Export({new BilinearMesh(3, 3), Box("Box"), Board("Tree", 1)});
     std::string output;
     DWORD code = 1;
     const std::string errors = folder.file("errors.txt");
-    ASSERT_TRUE(mrvtest::RunProgram(mrvtest::QuoteArgument(tool) + " " +
-                                        mrvtest::QuoteArgument(file),
-                                    &output, &code, errors));
+    ASSERT_TRUE(mrvtest::RunProgram(
+        mrvtest::QuoteArgument(tool) + " " + mrvtest::QuoteArgument(file), &output, &code, errors));
     EXPECT_EQ(code, 0u);
     const std::string warnings = mrvtest::ReadText(errors);
     EXPECT_NE(warnings.find("Decal"), std::string::npos) << warnings;
