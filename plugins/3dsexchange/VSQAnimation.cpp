@@ -115,8 +115,9 @@ void VSQLightNode::dump(std::ostream& os) const
 void VSQSpotLightNode::dump(std::ostream& os) const
 {
     VSQLightNode::dump(os);
-    os << "VSQSpotLightNode::m_target = " << m_target << "VSQSpotLightNode::m_hotspot= "
-       << m_hotspot << "VSQSpotLightNode::m_folloff= " << m_folloff << "\n";
+    os << "VSQSpotLightNode::m_target = " << m_target
+       << "VSQSpotLightNode::m_hotspot= " << m_hotspot
+       << "VSQSpotLightNode::m_folloff= " << m_folloff << "\n";
 }
 
 // --- objects -------------------------------------------------------------------------
@@ -229,8 +230,7 @@ void ApplyCamera(Camera& camera, const VSQCameraNode& a, const VSQCameraNode& b,
     camera.SetRoll(Mix(a.m_Roll, b.m_Roll, t));
 }
 
-void ApplyLight(UniformLightSource3D& light, const VSQLightNode& a, const VSQLightNode& b,
-                double t)
+void ApplyLight(UniformLightSource3D& light, const VSQLightNode& a, const VSQLightNode& b, double t)
 {
     light.set_center(Mix(a.m_center, b.m_center, t));
     if (auto* spot = dynamic_cast<const VSQSpotLightNode*>(&a))
@@ -397,8 +397,7 @@ void VSQSpotLight::bake_keys()
     if (!light)
         return;
     GAnimationTrack* tracks[] = {&light->center_track(),
-                                 light->target() ? &light->target()->get_position_track()
-                                                 : nullptr,
+                                 light->target() ? &light->target()->get_position_track() : nullptr,
                                  &light->color_track()};
     for (GAnimationTrack* track : tracks)
         if (track)
@@ -459,7 +458,8 @@ void VSQFileAnimation::load()
         return;
     if (!GFile(m_name.c_str()).exists())
     {
-        GMessageBox(k3DSExchangeErrorBox, g_h3DSExchangeModule, IDS_VSQ_FILE_MISSING, m_name.c_str());
+        GMessageBox(k3DSExchangeErrorBox, g_h3DSExchangeModule, IDS_VSQ_FILE_MISSING,
+                    m_name.c_str());
         return;
     }
     std::ifstream in(fpbase::RedirectedName(m_name.c_str(), 1).c_str(), std::ios::binary);
@@ -473,9 +473,9 @@ void VSQFileAnimation::load()
 
 void VSQFileAnimation::parse(std::istream& in)
 {
-    static const char* const kWords[] = {"VERSION", "frame", "transform", "morph", "light",
-                                         "spotlight", "front", "back", "top", "bottom",
-                                         "left", "right", "camera", "user"};
+    static const char* const kWords[] = {"VERSION",   "frame", "transform", "morph", "light",
+                                         "spotlight", "front", "back",      "top",   "bottom",
+                                         "left",      "right", "camera",    "user"};
     std::string line;
     if (!std::getline(in, line))
         return;

@@ -139,8 +139,8 @@ class VSQSpotLight : public VSQFileObject
 public:
     using VSQFileObject::VSQFileObject;
     int object_type() const override { return SpotLightType; }
-    void add_key(long frame, const Vector3D& position, const float color[3],
-                 const Vector3D& target, float hotspot, float falloff);
+    void add_key(long frame, const Vector3D& position, const float color[3], const Vector3D& target,
+                 float hotspot, float falloff);
     void go_to_frame(long frame, int field) override;
     void bake_keys() override;
 };

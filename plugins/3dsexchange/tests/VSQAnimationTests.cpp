@@ -40,8 +40,8 @@ const char* const kExample =
 /// Box's transform line at the frame, moved along x.
 std::string BoxAt(int frame, double x)
 {
-    return "frame " + std::to_string(frame) +
-           "\ntransform \"Box\" 1 0 0 0 1 0 0 0 1 " + std::to_string(x) + " 0 0\n";
+    return "frame " + std::to_string(frame) + "\ntransform \"Box\" 1 0 0 0 1 0 0 0 1 " +
+           std::to_string(x) + " 0 0\n";
 }
 
 struct VSQScene : ::testing::Test
@@ -66,7 +66,8 @@ struct VSQScene : ::testing::Test
         GSUSInfo::SetInfo(units.unit, units.ratio, false);
         lamp->set_label("Lamp");
         box->set_label("Box");
-        for (G3D_Object* o : {static_cast<G3D_Object*>(camera), static_cast<G3D_Object*>(lamp), box})
+        for (G3D_Object* o :
+             {static_cast<G3D_Object*>(camera), static_cast<G3D_Object*>(lamp), box})
         {
             scene.insert(o);
             o->set_state(GResponder::sfShown, true);
