@@ -16,8 +16,10 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "plugins/3dsexchange/Exchange3DS.h"
 #include "plugins/3dsexchange/ExchangeResource.h"
+#include "plugins/testsupport/SceneDump.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/projection/ViewTarget.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -388,22 +390,27 @@ TEST_F(MenuEntries3DS, TheWritersWarningsShowInTheLogDialog)
     EXPECT_NE(text.find("Too many vertices (70000) at 'Ribbon'"), std::string::npos) << text;
 }
 
-TEST_F(MenuEntries3DS, AnExportImportedAgainGivesWhatWasWritten)
+TEST_F(MenuEntries3DS, AnExportImportedAgainGivesTheSceneDumpItWasWrittenFrom)
 {
     const std::string file = folder.file("round.3ds");
     auto box = BoxMesh("Box", MaterialEntry("Meadow"));
     box->set_loc_matr(Matrix3D::shift(Vector3D(2, 3, 4)));
     auto spot = SpotLight("Spot");
     Export(file, {box.get(), spot.get()}, IDYES, {});
-    auto back = Import(file, {Choose("", IDOK, nullptr)});
-    std::vector<std::string> labels;
+    const auto back = Import(file, {Choose("", IDOK, nullptr)});
+    // The targets the import hands back beside their lights were not
+    // listed, and the meshes' area editing adds objects below them.
+    std::vector<G3D_Object*> kept;
     for (G3D_Object* o : back)
-        labels.push_back(o->get_label() ? o->get_label() : "");
-    ASSERT_GE(back.size(), 2u);
-    auto* mesh = g_cast<Emulated3DSMesh>(back[0]);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_STREQ(mesh->get_label(), "Box");
-    EXPECT_EQ(mesh->get_vertices_count(), 8);
-    EXPECT_EQ(mesh->get_faces_count(), 12);
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "Spot"), labels.end());
+        if (!g_cast<ViewTarget>(o))
+            kept.push_back(o);
+    const std::string written = exchangetest::DumpObjects({box.get(), spot.get()}, false);
+    ASSERT_NE(written.find("  material \"Meadow\" texture \"\" bump \"\"\n"), std::string::npos)
+        << written;
+    // Area editing takes an imported mesh's material into the contents of
+    // its area, where the mesh no longer names it.
+    std::string expected = written;
+    expected.erase(expected.find("  material"), expected.find('\n', expected.find("  material")) -
+                                                    expected.find("  material") + 1);
+    EXPECT_EQ(exchangetest::DumpObjects(kept, false), expected);
 }

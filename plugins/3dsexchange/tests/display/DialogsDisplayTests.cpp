@@ -23,8 +23,7 @@ TEST(Dialogs3DSDisplay, EachDialogShowsAsComposed)
         if (!stage.skip.empty())
             GTEST_SKIP() << stage.skip;
         const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
-        ScriptedApp app(stage.x(), {MRV_3DS_DIALOGS_APP, which},
-                        stage.env({"MRV_CAPTURE=" + bmp}));
+        ScriptedApp app(stage.x(), {MRV_3DS_DIALOGS_APP, which}, stage.env({"MRV_CAPTURE=" + bmp}));
         ASSERT_TRUE(app.started());
         RECT view{};
         const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
