@@ -26,8 +26,8 @@ void DumpOne(std::ostringstream& out, G3D_Object& object, int depth, bool below)
         << "\" in \"" << (parent && depth > 0 ? Text(parent->get_label()) : "") << "\"";
     if (auto* mesh = g_cast<Emulated3DSMesh>(&object))
     {
-        out << " vertices " << mesh->get_vertices_count() << " faces "
-            << mesh->get_faces_count() << "\n";
+        out << " vertices " << mesh->get_vertices_count() << " faces " << mesh->get_faces_count()
+            << "\n";
         if (EmulatedMaterial3DS* material = mesh->native_material())
             for (int i = 0; i < material->entryCount(); ++i)
                 if (MatEntry* entry = material->get_mat_entry(i))

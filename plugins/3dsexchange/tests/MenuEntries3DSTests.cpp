@@ -219,6 +219,19 @@ TEST_F(MenuEntries3DS, AChildReachesTheSceneInsideItsParentWithTheCamerasRollKey
     EXPECT_NE(g_cast<Emulated3DSMesh>(camera->at(0)), nullptr);
 }
 
+TEST_F(MenuEntries3DS, AChildWhoseParentWasNotImportedStaysAtTheTopLevel)
+{
+    REQUIRE_3DS_TOOL(kMenuModels);
+    // Cameras unchecked: Box02's parent, the camera, is not imported.
+    const auto objects =
+        Import(kMenuModels + "/CameraRollAnimWithChildObject.3ds", {Choose("...0", IDOK, nullptr)});
+    std::vector<std::string> meshes;
+    for (G3D_Object* o : objects)
+        if (g_cast<Emulated3DSMesh>(o))
+            meshes.push_back(o->get_label());
+    EXPECT_EQ(meshes, (std::vector<std::string>{"Box01", "Box02"}));
+}
+
 TEST_F(MenuEntries3DS, MeshesWithoutMappingAreListedSortedAndOnlyWhenMeshesAreRead)
 {
     const std::string file = folder.file("unmapped.3ds");
