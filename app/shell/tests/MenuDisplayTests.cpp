@@ -3,7 +3,7 @@
 // place their modules): "&Create", "&Import" and "&Export" open with the
 // plug-in's entries below their menu-bar items, and the About box shows its
 // picture beside the credits. The screenshots are kept as
-// build/screenshots/create-menu.png, import-menu.png, file-export-menu.png
+// build/screenshots/create-menu.png, import-menu.png, export-menu.png
 // and about.png.
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/ScriptedApp.h"
@@ -140,9 +140,8 @@ TEST_F(ScriptedMorvane, CreateImportAndExportOpenBelowTheirItemsWithThePluginsEn
         const char* letters;
         size_t menus;     ///< open at once
         const char* shot; ///< kept as
-    } cases[] = {{"c", 1, "create-menu.png"},
-                 {"fi", 2, "import-menu.png"},
-                 {"fe", 2, "file-export-menu.png"}};
+    } cases[] = {
+        {"c", 1, "create-menu.png"}, {"fi", 2, "import-menu.png"}, {"fe", 2, "export-menu.png"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.letters);
