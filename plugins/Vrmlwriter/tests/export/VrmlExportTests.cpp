@@ -5,6 +5,8 @@
 // tovrmlx3d), file names from labels kept inside the target folder, the
 // same bytes from two exports, and the files that could not be written
 // listed in one message box.
+#include "app/commands/tests/CommandTestScene.h"
+#include "base/GDynamicLinkLibrary.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapLocation.h"
 #include "image/PixelMapSequence.h"
@@ -20,6 +22,7 @@
 #include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/MatEntry.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
@@ -296,4 +299,38 @@ TEST_F(VrmlExport, PicturesThatCannotBeWrittenAreListedInOneMessageBox)
     EXPECT_NE(texts[0].find("These files could not be written:"), std::string::npos);
     EXPECT_NE(texts[0].find("x.jpg"), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find("x_1.jpg"), std::string::npos) << texts[0];
+}
+
+/// A scene document whose view-port frames render.
+using VrmlExportRendering = commandtest::SceneFixture;
+
+TEST_F(VrmlExportRendering, ATerrainWithoutTextureGetsItsTopViewAsAJpegBesideTheFile)
+{
+    static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
+    ASSERT_NE(doc, nullptr);
+    mrvtest::ScratchFolder folder{"mrv-vrml-render-"};
+    mrvtest::MessageBoxAnswer boxes{IDOK};
+    auto* land = new ZMatrix(2, 0, 0, 10, 10);
+    doc->insert(land);
+    G3D_Object* root = G3D_Object::Scene();
+    ASSERT_NE(root, nullptr);
+    root->set_loc_matr(Matrix3D::shift(Vector3D(1, 2, 3)));
+    const Matrix3D rootBefore = root->get_loc_matr();
+    const bool phongBefore = PhongPhotometricShader::Enabled();
+    G3D_Object_List list;
+    list.insert(land);
+    Vrmlwriter exporter;
+    const std::string file = folder.file("x.wrl");
+    exporter.export_objects_list(file.c_str(), list);
+    EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+    ASSERT_TRUE(fs::exists(folder.file("x.jpg")));
+    if (mrvtest::HaveTool("identify"))
+    {
+        std::string size;
+        mrvtest::RunCommand("identify -format %wx%h " + folder.file("x.jpg"), &size);
+        EXPECT_EQ(size, "128x128");
+    }
+    // The scene root's matrix and the Phong switch are given back.
+    EXPECT_TRUE(root->get_loc_matr() == rootBefore);
+    EXPECT_EQ(PhongPhotometricShader::Enabled(), phongBefore);
 }
