@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -250,9 +251,21 @@ Matrix3D KeyframerCorrection(G3D_Object& object)
     return Matrix3D();
 }
 
-void EmptyTrack(GAnimationTrack& track)
+/// Empties the tracks (null ones left out), then per key sets its values
+/// and records each track at its frame (`set` gives the frame).
+template <class SetKey>
+void Bake(std::initializer_list<GAnimationTrack*> tracks, long keys, SetKey set)
 {
-    track.free_all();
+    for (GAnimationTrack* track : tracks)
+        if (track)
+            track->free_all();
+    for (long i = 0; i < keys; ++i)
+    {
+        const long frame = set(i);
+        for (GAnimationTrack* track : tracks)
+            if (track)
+                track->set_key_from_object(frame);
+    }
 }
 } // namespace
 
@@ -270,21 +283,16 @@ void VSQCamera::bake_keys()
     auto* camera = g_cast<Camera>(scene_object());
     if (!camera)
         return;
-    GAnimationTrack* tracks[] = {&camera->raster_angle_track(),
-                                 camera->target() ? &camera->target()->get_position_track()
-                                                  : nullptr,
-                                 &camera->center_track(), &camera->careen_track()};
-    for (GAnimationTrack* track : tracks)
-        if (track)
-            EmptyTrack(*track);
-    for (long i = 0; i < key_count(); ++i)
-    {
-        const auto& k = node<VSQCameraNode>(i);
-        ApplyCamera(*camera, k, k, 0.0);
-        for (GAnimationTrack* track : tracks)
-            if (track)
-                track->set_key_from_object(k.m_frame);
-    }
+    Bake({&camera->raster_angle_track(),
+          camera->target() ? &camera->target()->get_position_track() : nullptr,
+          &camera->center_track(), &camera->careen_track()},
+         key_count(),
+         [&](long i)
+         {
+             const auto& k = node<VSQCameraNode>(i);
+             ApplyCamera(*camera, k, k, 0.0);
+             return long(k.m_frame);
+         });
 }
 
 void VSQTransform::add_key(long frame, const Matrix3D& matrix)
@@ -321,17 +329,14 @@ void VSQTransform::bake_keys()
     G3D_Object* object = scene_object();
     if (!object)
         return;
-    GAnimationTrack* tracks[] = {&object->get_rot_scale_track(), &object->get_position_track()};
-    for (GAnimationTrack* track : tracks)
-        EmptyTrack(*track);
     const Matrix3D k = KeyframerCorrection(*object);
-    for (long i = 0; i < key_count(); ++i)
-    {
-        const auto& key = node<VSQTransformNode>(i);
-        object->set_loc_matr(key.m_matrix * k);
-        for (GAnimationTrack* track : tracks)
-            track->set_key_from_object(key.m_frame);
-    }
+    Bake({&object->get_rot_scale_track(), &object->get_position_track()}, key_count(),
+         [&](long i)
+         {
+             const auto& key = node<VSQTransformNode>(i);
+             object->set_loc_matr(key.m_matrix * k);
+             return long(key.m_frame);
+         });
 }
 
 void VSQLight::add_key(long frame, const Vector3D& position, const float color[3])
@@ -357,16 +362,13 @@ void VSQLight::bake_keys()
     auto* light = g_cast<UniformLightSource3D>(scene_object());
     if (!light)
         return;
-    GAnimationTrack* tracks[] = {&light->get_position_track(), &light->color_track()};
-    for (GAnimationTrack* track : tracks)
-        EmptyTrack(*track);
-    for (long i = 0; i < key_count(); ++i)
-    {
-        const auto& k = node<VSQLightNode>(i);
-        ApplyLight(*light, k, k, 0.0);
-        for (GAnimationTrack* track : tracks)
-            track->set_key_from_object(k.m_frame);
-    }
+    Bake({&light->get_position_track(), &light->color_track()}, key_count(),
+         [&](long i)
+         {
+             const auto& k = node<VSQLightNode>(i);
+             ApplyLight(*light, k, k, 0.0);
+             return long(k.m_frame);
+         });
 }
 
 void VSQSpotLight::add_key(long frame, const Vector3D& position, const float color[3],
@@ -396,20 +398,16 @@ void VSQSpotLight::bake_keys()
     auto* light = g_cast<UniformLightSource3D>(scene_object());
     if (!light)
         return;
-    GAnimationTrack* tracks[] = {&light->center_track(),
-                                 light->target() ? &light->target()->get_position_track() : nullptr,
-                                 &light->color_track()};
-    for (GAnimationTrack* track : tracks)
-        if (track)
-            EmptyTrack(*track);
-    for (long i = 0; i < key_count(); ++i)
-    {
-        const auto& k = node<VSQSpotLightNode>(i);
-        ApplyLight(*light, k, k, 0.0);
-        for (GAnimationTrack* track : tracks)
-            if (track)
-                track->set_key_from_object(k.m_frame);
-    }
+    Bake({&light->center_track(),
+          light->target() ? &light->target()->get_position_track() : nullptr,
+          &light->color_track()},
+         key_count(),
+         [&](long i)
+         {
+             const auto& k = node<VSQSpotLightNode>(i);
+             ApplyLight(*light, k, k, 0.0);
+             return long(k.m_frame);
+         });
 }
 
 // --- the animation -------------------------------------------------------------------
