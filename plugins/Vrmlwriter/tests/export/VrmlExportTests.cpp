@@ -139,6 +139,8 @@ TEST_F(VrmlExport, ATestSceneWritesItsNodesAndPicturesAndTheSameBytesTwice)
     const std::string text = mrvtest::ReadText(file);
 
     // The bitmaps beside the file, each read by identify.
+    ASSERT_TRUE(mrvtest::HaveTool("identify") || !mrvtest::InContinuousIntegration())
+        << "identify (ImageMagick) is missing";
     for (const char* bitmap : {"DecTree0000.bmp", "DecTree0001.bmp", "DecTree0002.bmp"})
     {
         SCOPED_TRACE(bitmap);
@@ -208,6 +210,8 @@ TEST_F(VrmlExport, ATerrainOfNuByNvGivesItsPointsAndTwoTrianglesACell)
 
 TEST_F(VrmlExport, MatricesStandInVrmlOrderSoVerticesLieAtTheirWorldPositions)
 {
+    if (!mrvtest::HaveTool("python3") && mrvtest::InContinuousIntegration())
+        FAIL() << "python3 is missing";
     if (!mrvtest::HaveTool("python3"))
         GTEST_SKIP() << "python3 is missing";
     Emulated3DSMesh* box = Box("Turned");
@@ -324,6 +328,8 @@ TEST_F(VrmlExportRendering, ATerrainWithoutTextureGetsItsTopViewAsAJpegBesideThe
     exporter.export_objects_list(file.c_str(), list);
     EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
     ASSERT_TRUE(fs::exists(folder.file("x.jpg")));
+    ASSERT_TRUE(mrvtest::HaveTool("identify") || !mrvtest::InContinuousIntegration())
+        << "identify (ImageMagick) is missing";
     if (mrvtest::HaveTool("identify"))
     {
         std::string size;
