@@ -18,6 +18,8 @@ using namespace mrvtest;
 
 TEST(ExportMenuDisplay, FileExportListsTheExchangePluginsEntries)
 {
+    if (!HaveTool("xwd") && InContinuousIntegration())
+        FAIL() << "xwd is not installed";
     if (!HaveTool("xwd"))
         GTEST_SKIP() << "xwd is not installed";
     XServer x{"1280x1024x24"};
