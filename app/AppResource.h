@@ -302,8 +302,9 @@
 #define IDS_RI_TITLE 14295
 #define IDS_RI_SPLIT_PART 14705
 // The importers' texts: the file dialog's title, and the information line
-// while and after a file is read.
+// while and after a file is read; the exporters' file dialog's title.
 #define IDS_IMPORT_TITLE 14336
+#define IDS_EXPORT_TITLE 14358
 #define IDS_IMPORTING_FROM 14352
 #define IDS_IMPORTED_OBJECTS 14353
 

@@ -15,6 +15,7 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/AbstractAction.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <set>
 #include <string>
@@ -37,6 +38,37 @@ GString FirstPart(const GString& filter)
 {
     const std::string text = filter.c_str();
     return GString(text.substr(0, text.find('|')).c_str());
+}
+
+/// Asks for a file of the filter's kind ("text|type|patterns": the dialog
+/// offers "type|patterns||" and starts in the redirected folder of the
+/// first pattern); false when the user cancelled.
+bool AskForFile(const GString& filter, bool open, unsigned title_id, GString& path)
+{
+    const std::string whole = filter.c_str();
+    const size_t bar = whole.find('|');
+    const std::string offered = (bar == std::string::npos ? whole : whole.substr(bar + 1)) + "||";
+    const size_t patternsAt = offered.find('|');
+    std::string pattern =
+        offered.substr(patternsAt + 1, offered.find('|', patternsAt + 1) - patternsAt - 1);
+    pattern = pattern.substr(0, pattern.find(';'));
+    const size_t dot = pattern.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : pattern.substr(dot + 1);
+    GString title;
+    title.loadString(g_hAppModule, title_id);
+    const unsigned long flags = open ? OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
+                                           OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES
+                                     : OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST |
+                                           OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_LONGNAMES;
+    GFileDialog dialog(open ? TRUE : FALSE, extension.c_str(), nullptr, flags, offered.c_str(),
+                       AfxGetMainWnd());
+    dialog.SetTitle(title.c_str());
+    const GFile redirected(fpbase::redirected_name(pattern.c_str()).c_str());
+    dialog.SetInitialDir(redirected.get_directory().c_str());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = GString(static_cast<const char*>(dialog.GetPathName()));
+    return true;
 }
 
 /// One object of the creator's command class, for its texts.
@@ -201,29 +233,9 @@ void G3D_Importer::import_it()
 {
     GString filter;
     file_filter(filter);
-    // "text|type|patterns": the dialog offers "type|patterns||" and starts
-    // in the redirected folder of the first pattern.
-    const std::string whole = filter.c_str();
-    const size_t bar = whole.find('|');
-    const std::string offered = (bar == std::string::npos ? whole : whole.substr(bar + 1)) + "||";
-    const size_t patternsAt = offered.find('|');
-    std::string pattern =
-        offered.substr(patternsAt + 1, offered.find('|', patternsAt + 1) - patternsAt - 1);
-    pattern = pattern.substr(0, pattern.find(';'));
-    const size_t dot = pattern.rfind('.');
-    const std::string extension = dot == std::string::npos ? "" : pattern.substr(dot + 1);
-    GString title;
-    title.loadString(g_hAppModule, IDS_IMPORT_TITLE);
-    GFileDialog dialog(TRUE, extension.c_str(), nullptr,
-                       OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
-                           OFN_EXPLORER | OFN_LONGNAMES,
-                       offered.c_str(), AfxGetMainWnd());
-    dialog.SetTitle(title.c_str());
-    const GFile redirected(fpbase::redirected_name(pattern.c_str()).c_str());
-    dialog.SetInitialDir(redirected.get_directory().c_str());
-    if (dialog.DoModal() != IDOK)
-        return;
-    import_file(static_cast<const char*>(dialog.GetPathName()));
+    GString path;
+    if (AskForFile(filter, true, IDS_IMPORT_TITLE, path))
+        import_file(path.c_str());
 }
 
 void G3D_Importer::import_objects(const char*, G3D_Object_List&) {}
@@ -275,9 +287,30 @@ void G3D_Exporter::menu_name(GString& name) const
     name = FirstPart(filter);
 }
 
+void G3D_Exporter::export_it()
+{
+    GString filter;
+    file_filter(filter);
+    GString path;
+    if (AskForFile(filter, false, IDS_EXPORT_TITLE, path))
+        export_objects(path.c_str());
+}
+
 void G3D_Exporter::export_objects(const char* file)
 {
+    m_objects->remove_all();
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (!selector || !selector->get_selected_G3D_Object_List(*m_objects, false) ||
+        m_objects->getCount() == 0)
+    {
+        m_objects->remove_all();
+        if (G3D_Object* scene = G3D_Object::Scene())
+            for (short i = 0; i < scene->getCount(); ++i)
+                if (auto* object = g_cast<G3D_Object>(scene->at(i)))
+                    m_objects->insert(object);
+    }
     export_objects_list(file, *m_objects);
+    m_objects->remove_all();
 }
 
 void G3D_Exporter::export_objects_list(const char*, const G3D_Object_List&) {}

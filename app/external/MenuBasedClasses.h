@@ -128,9 +128,12 @@ public:
     unsigned long GetHelpID() const override;
     virtual void file_filter(GString& filter) const = 0;
     void menu_name(GString& name) const override;
-    /// Nothing here.
-    virtual void export_it() {}
-    /// Writes its own list.
+    /// Asks for the target file with the filter's type (a save dialog) and
+    /// exports into it.
+    virtual void export_it();
+    /// Fills its own list with the objects selected in the scene, or with
+    /// every top-level object of the scene when none is selected, and
+    /// writes that list.
     virtual void export_objects(const char* file);
     /// Writes the objects; nothing here.
     virtual void export_objects_list(const char* file, const G3D_Object_List& objects);

@@ -492,6 +492,8 @@ void CMrv20App::collect_external_classes()
                                        { return c.getObjectType() != G3D_Creator::HiddenCreator; });
     m_importers =
         BuildAll<G3D_Importer>(G3D_Importer::gMetaClass_, [](G3D_Importer&) { return true; });
+    m_exporters =
+        BuildAll<G3D_Exporter>(G3D_Exporter::gMetaClass_, [](G3D_Exporter&) { return true; });
 }
 
 namespace
@@ -549,7 +551,12 @@ void CMrv20App::OnFileImport(UINT id)
         m_importers[i]->import_it();
 }
 
-void CMrv20App::OnFileExport(UINT) {}
+void CMrv20App::OnFileExport(UINT id)
+{
+    const size_t i = id - G3D_MenuBasedClass::kExportersFirstId;
+    if (i < m_exporters.size())
+        m_exporters[i]->export_it();
+}
 
 void CMrv20App::OnUpdateModificationCommands(CCmdUI* cmd)
 {

@@ -76,7 +76,7 @@ public:
     void OnCreateObject(UINT id);
     /// Commands 37399 to 37430: the importer at id - 37399 imports.
     void OnFileImport(UINT id);
-    /// Commands 37655 to 37686: exporting is offered by the object list.
+    /// Commands 37655 to 37686: the exporter at id - 37655 exports.
     void OnFileExport(UINT id);
     /// The plug-in entries: enabled while no rendering runs.
     void OnUpdateModificationCommands(CCmdUI* cmd);
@@ -172,8 +172,8 @@ public:
     GPreferencesList& preferences() { return m_preferences; }
 
     const CMRVCommandLineInfo& command_line() const { return m_commandLine; }
-    /// One object of every creator and importer class of the loaded
-    /// modules (creators of kind 14 left out); nothing fills the exporters.
+    /// One object of every creator, importer and exporter class of the
+    /// loaded modules (creators of kind 14 left out).
     const std::vector<G3D_Creator*>& creators() const { return m_creators; }
     const std::vector<G3D_Importer*>& importers() const { return m_importers; }
     const std::vector<G3D_Exporter*>& exporters() const { return m_exporters; }

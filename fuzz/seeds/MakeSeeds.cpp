@@ -1348,6 +1348,20 @@ void LightWaveObjects(Seeds& seeds)
 
 /// LightWave scenes and motions of both versions, as the writer writes
 /// them, and the samples.
+/// The example VSQ file of the format, and two keys of one object.
+void VsqFiles(Seeds& seeds)
+{
+    seeds.add("VERSION 201\n\nframe 0\n"
+              "camera 0.000000 -100.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+              "53.333332\n"
+              "light \"Lamp\" 0.000000 0.000000 100.000000 1.000000 1.000000 1.000000\n"
+              "transform \"Box\" 1.000000 0.000000 0.000000 0.000000 1.000000 0.000000 "
+              "0.000000 0.000000 1.000000 10.000000 0.000000 0.000000\n");
+    seeds.add("VERSION 201\nframe 0\nspotlight \"Lamp\" 0 0 9 1 1 0 1 1 1 30 40\n"
+              "transform \"Box\" 1 0 0 0 1 0 0 0 1 0 0 0\nframe 10\n"
+              "transform \"Box\" 0 1 0 -1 0 0 0 0 1 5 5 5\nmorph\nuser\n");
+}
+
 void LightWaveScenes(Seeds& seeds)
 {
     using namespace LightWave;
@@ -1922,6 +1936,7 @@ int main(int argc, char** argv)
         {"fuzz_3ds_exchange", Exchange3DS},
         {"fuzz_lwo", LightWaveObjects},
         {"fuzz_lws", LightWaveScenes},
+        {"fuzz_vsq", VsqFiles},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

@@ -4,3 +4,6 @@
 #include "platform/windef.h"
 
 extern HINSTANCE g_h3DSExchangeModule;
+
+/// The message box flags of the plug-in's error messages.
+constexpr unsigned long k3DSExchangeErrorBox = 1025;

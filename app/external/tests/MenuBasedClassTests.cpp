@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,22 @@ public:
     }
     int count = 3;
     std::vector<G3D_Object*> made;
+};
+
+/// An exporter that notes the objects it was given.
+class TestExporter : public G3D_Exporter
+{
+public:
+    void file_filter(GString& filter) const override { filter = "Test...|Test (*.tst)|*.tst"; }
+    void export_objects_list(const char* file, const G3D_Object_List& objects) override
+    {
+        written = file;
+        given.clear();
+        for (long i = 0; i < objects.getCount(); ++i)
+            given.push_back(objects.at(i));
+    }
+    std::string written;
+    std::vector<G3D_Object*> given;
 };
 
 struct MenuClasses : SceneFixture
@@ -163,4 +180,36 @@ TEST_F(MenuClasses, ACreatorLabelsItsObjectsFromTheirClassAndAnImportIsOneUndoSt
     EXPECT_EQ(importer.import_file("empty.tst"), 0);
     EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "");
     EXPECT_EQ(undo.getCount(), 0);
+}
+
+TEST_F(MenuClasses, AnExporterWritesTheSelectionOrElseTheTopLevelObjects)
+{
+    G3D_Object* top[3] = {new G3D_Object, new G3D_Object, new G3D_Object};
+    for (G3D_Object* object : top)
+        doc->insert(object);
+    auto* inner = new G3D_Object;
+    top[1]->insert(inner);
+    const auto set = [](std::vector<G3D_Object*> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    TestExporter exporter;
+    GString name;
+    exporter.menu_name(name);
+    EXPECT_STREQ(name.c_str(), "Test...");
+
+    // None selected: every top-level object, not the one inside.
+    exporter.export_objects("all.tst");
+    EXPECT_EQ(exporter.written, "all.tst");
+    EXPECT_EQ(set(exporter.given), set({top[0], top[1], top[2]}));
+
+    // Two selected, the inner one among them: exactly those two.
+    SelectorItemList chosen;
+    chosen.insert(CreateObjectSelectorItemFor(top[2]));
+    chosen.insert(CreateObjectSelectorItemFor(inner));
+    selector.new_selection(chosen);
+    exporter.export_objects("two.tst");
+    EXPECT_EQ(set(exporter.given), set({top[2], inner}));
+    EXPECT_EQ(exporter.objects().getCount(), 0) << "no object is kept past the export";
 }

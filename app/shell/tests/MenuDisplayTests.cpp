@@ -1,9 +1,10 @@
 // The program on an Xvfb screen, driven through its standard input, with
 // the creators' test plug-in beside a copy of it (as the start-up tests
-// place their modules): "&Create" and "&Import" open with the plug-in's
-// entries below their menu-bar items, and the About box shows its picture
-// beside the credits. The screenshots are kept as
-// build/screenshots/create-menu.png and about.png.
+// place their modules): "&Create", "&Import" and "&Export" open with the
+// plug-in's entries below their menu-bar items, and the About box shows its
+// picture beside the credits. The screenshots are kept as
+// build/screenshots/create-menu.png, import-menu.png, export-menu.png
+// and about.png.
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"
@@ -132,14 +133,15 @@ struct ScriptedMorvane : ::testing::Test
 };
 } // namespace
 
-TEST_F(ScriptedMorvane, CreateAndImportOpenBelowTheirItemsWithThePluginsEntries)
+TEST_F(ScriptedMorvane, CreateImportAndExportOpenBelowTheirItemsWithThePluginsEntries)
 {
     const struct
     {
         const char* letters;
         size_t menus;     ///< open at once
         const char* shot; ///< kept as
-    } cases[] = {{"c", 1, "create-menu.png"}, {"fi", 2, "import-menu.png"}};
+    } cases[] = {
+        {"c", 1, "create-menu.png"}, {"fi", 2, "import-menu.png"}, {"fe", 2, "export-menu.png"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.letters);

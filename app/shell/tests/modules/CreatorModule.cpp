@@ -1,5 +1,6 @@
 // A plug-in of the start-up tests with two creators, one of them of the
-// kind that is never offered, and an importer; it notes that it was loaded.
+// kind that is never offered, an importer and an exporter; it notes that it
+// was loaded.
 #include "NoteLoading.h"
 #include "app/external/MenuBasedClasses.h"
 #include "base/ModuleRegistry.h"
@@ -32,3 +33,15 @@ public:
     G_DECLARE_META()
 };
 G_IMPLEMENT_META(TestMeshImporter, G3D_Importer, &g_hTestCreatorModule)
+
+/// An exporter of the module, for the Export menu.
+class TestMeshExporter : public G3D_Exporter
+{
+public:
+    void file_filter(GString& filter) const override
+    {
+        filter = GString("Test Mesh...|Test meshes|*.tmesh");
+    }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(TestMeshExporter, G3D_Exporter, &g_hTestCreatorModule)

@@ -1,0 +1,54 @@
+// The program on an Xvfb screen with the two exchange plug-ins beside a
+// copy of it: File > Export opens with their entries "3DS..." and
+// "VRML...", the first selected. The screenshot is kept as
+// build/screenshots/file-export-menu.png.
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/ScriptedApp.h"
+#include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace mrvtest;
+
+TEST(ExportMenuDisplay, FileExportListsTheExchangePluginsEntries)
+{
+    if (!HaveTool("xwd") && InContinuousIntegration())
+        FAIL() << "xwd is not installed";
+    if (!HaveTool("xwd"))
+        GTEST_SKIP() << "xwd is not installed";
+    XServer x{"1280x1024x24"};
+    if (!x.skip.empty())
+        GTEST_SKIP() << x.skip;
+    ScratchFolder folder;
+    namespace fs = std::filesystem;
+    const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
+    fs::create_directories(bin);
+    fs::copy_file(MRV_MORVANE, program);
+    fs::permissions(program, fs::perms::owner_all);
+    for (const char* plugin : {MRV_3DS_PLUGIN, MRV_VRML_PLUGIN})
+        fs::copy_file(plugin, bin + "/" + fs::path(plugin).filename().string());
+    ScriptedApp app(x, {program},
+                    {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
+                     "MRV_REGISTRY_FILE=" + folder.file("registry")});
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    app.say("menu fe");
+    std::vector<std::string> popups{app.waitForLine("POPUP"), app.waitForLine("POPUP")};
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    const std::string dump = folder.file("menu.xwd");
+    XwdImage screen;
+    ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(popups[0].c_str(), "POPUP %ld %ld %ld %ld", &l, &t, &r, &b), 4);
+    // Two entries: a pop-up of two lines of menu text.
+    EXPECT_GT(b - t, 30);
+    EXPECT_LT(b - t, 60);
+    EXPECT_TRUE(KeepScreenshot(dump, "file-export-menu.png"));
+}
