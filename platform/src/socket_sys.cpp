@@ -195,9 +195,11 @@ std::uint32_t ProcessOfSocket(unsigned long inode)
 }
 } // namespace
 
-bool LoopbackSocketOwner(std::uint32_t localAddress, std::uint16_t localPort,
-                         std::uint32_t remoteAddress, std::uint16_t remotePort, std::uint32_t& user,
-                         std::uint32_t& process)
+namespace
+{
+/// One pass over the system's table of TCP sockets.
+bool FindInTable(std::uint32_t localAddress, std::uint16_t localPort, std::uint32_t remoteAddress,
+                 std::uint16_t remotePort, std::uint32_t& user, unsigned long& inode)
 {
     // The table prints each address as the number its four bytes make in
     // this machine's order, and each port in host order.
@@ -206,13 +208,7 @@ bool LoopbackSocketOwner(std::uint32_t localAddress, std::uint16_t localPort,
         return false;
     char line[512];
     bool found = false;
-    unsigned long inode = 0;
-    if (!std::fgets(line, sizeof line, table)) // the heading
-    {
-        std::fclose(table);
-        return false;
-    }
-    while (std::fgets(line, sizeof line, table))
+    while (!found && std::fgets(line, sizeof line, table))
     {
         unsigned slot, la, lp, ra, rp, state, uid;
         unsigned long ino;
@@ -225,10 +221,24 @@ bool LoopbackSocketOwner(std::uint32_t localAddress, std::uint16_t localPort,
             user = uid;
             inode = ino;
             found = true;
-            break;
         }
     }
     std::fclose(table);
+    return found;
+}
+} // namespace
+
+bool LoopbackSocketOwner(std::uint32_t localAddress, std::uint16_t localPort,
+                         std::uint32_t remoteAddress, std::uint16_t remotePort, std::uint32_t& user,
+                         std::uint32_t& process)
+{
+    // The table is read in pieces, between which sockets come and go: a
+    // line may be passed over once.
+    constexpr int kPasses = 4;
+    unsigned long inode = 0;
+    bool found = false;
+    for (int pass = 0; pass < kPasses && !found; ++pass)
+        found = FindInTable(localAddress, localPort, remoteAddress, remotePort, user, inode);
     if (!found)
         return false;
     process = inode ? ProcessOfSocket(inode) : 0;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +30,12 @@ inline hostlink::CServerSettings TestSettings()
     settings.renderDeadline = 1500;
     settings.pairingDeadline = 700;
     return settings;
+}
+
+/// The server's log lines, shown with a test's failure.
+inline void LogToStandardError(const std::string& line)
+{
+    std::fprintf(stderr, "server: %s\n", line.c_str());
 }
 
 /// A client that records the notifications it gets and answers them from

@@ -12,7 +12,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(server.Open()); }
     std::unique_ptr<Peer> NewPeer() { return std::make_unique<Peer>(server.Port()); }
 
-    hostlink::CCommServer server{linktest::TestSettings()};
+    hostlink::CCommServer server{linktest::TestSettings(), linktest::LogToStandardError};
 };
 
 TEST_F(LinkSessions, FollowTheRulesOfTheTable)
