@@ -155,3 +155,5 @@ BOOL MrvLoopbackPeerOwner(SOCKET s, DWORD* userId, DWORD* processId);
 /// Whether the other end of a connected loopback socket belongs to the
 /// user this process runs as.
 BOOL MrvLoopbackPeerIsThisUser(SOCKET s);
+/// The user this process runs as, as MrvLoopbackPeerOwner names users.
+DWORD MrvCurrentUserId();

@@ -13,6 +13,16 @@ namespace
 /// the stop flag.
 constexpr DWORD kAcceptTick = 100;
 
+/// A pending connection whose process was not looked up yet.
+constexpr DWORD kProcessNotLookedUp = ~DWORD(0);
+
+/// The process at the other end; 0 when it cannot be seen.
+DWORD ProcessOf(SOCKET s)
+{
+    DWORD user = 0, process = 0;
+    return MrvLoopbackPeerOwner(s, &user, &process) ? process : 0;
+}
+
 bool IsSessionCommand(std::int32_t code)
 {
     return code >= comm::kGetSessionList && code <= comm::kDetachUI;
@@ -137,8 +147,14 @@ void CCommServer::AcceptConnections()
 
 void CCommServer::TakeConnection(SOCKET s)
 {
-    DWORD user = 0, process = 0;
-    if (!MrvLoopbackPeerOwner(s, &user, &process) || !MrvLoopbackPeerIsThisUser(s))
+    DWORD user = 0;
+    if (!MrvLoopbackPeerOwner(s, &user, nullptr))
+    {
+        Log("A connection whose owner could not be found was closed");
+        closesocket(s);
+        return;
+    }
+    if (user != MrvCurrentUserId())
     {
         Log("A connection of another user (" + std::to_string(user) + ") was closed");
         closesocket(s);
@@ -148,15 +164,23 @@ void CCommServer::TakeConnection(SOCKET s)
     setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     SetSocketDeadline(s, m_settings.requestDeadline);
     std::lock_guard<std::mutex> lock(m_lock);
-    // The reply connection of the oldest pending one of the same process.
-    auto partner = std::find_if(m_pending.begin(), m_pending.end(),
-                                [&](const Pending& p) {
-                                    return p.user == user &&
-                                           (p.process == process || p.process == 0 || process == 0);
-                                });
+    // The reply connection of the oldest pending one of the same process;
+    // processes are looked up only when a connection is pending.
+    auto partner = m_pending.end();
+    if (!m_pending.empty())
+    {
+        const DWORD process = ProcessOf(s);
+        partner = std::find_if(m_pending.begin(), m_pending.end(),
+                               [&](Pending& p)
+                               {
+                                   if (p.process == kProcessNotLookedUp)
+                                       p.process = ProcessOf(p.socket);
+                                   return p.process == process;
+                               });
+    }
     if (partner == m_pending.end())
     {
-        m_pending.push_back(Pending{s, user, process, std::chrono::steady_clock::now()});
+        m_pending.push_back(Pending{s, kProcessNotLookedUp, std::chrono::steady_clock::now()});
         return;
     }
     const SOCKET request = partner->socket;

@@ -84,8 +84,7 @@ private:
     struct Pending
     {
         SOCKET socket;
-        DWORD user;
-        DWORD process;
+        DWORD process; // of this user
         std::chrono::steady_clock::time_point since;
     };
 

@@ -230,7 +230,7 @@ bool FindInTable(std::uint32_t localAddress, std::uint16_t localPort, std::uint3
 
 bool LoopbackSocketOwner(std::uint32_t localAddress, std::uint16_t localPort,
                          std::uint32_t remoteAddress, std::uint16_t remotePort, std::uint32_t& user,
-                         std::uint32_t& process)
+                         std::uint32_t* process)
 {
     // The table is read in pieces, between which sockets come and go: a
     // line may be passed over once.
@@ -241,7 +241,8 @@ bool LoopbackSocketOwner(std::uint32_t localAddress, std::uint16_t localPort,
         found = FindInTable(localAddress, localPort, remoteAddress, remotePort, user, inode);
     if (!found)
         return false;
-    process = inode ? ProcessOfSocket(inode) : 0;
+    if (process)
+        *process = inode ? ProcessOfSocket(inode) : 0;
     return true;
 }
 } // namespace mrv::sys

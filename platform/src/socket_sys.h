@@ -30,9 +30,9 @@ bool LookUpHost(const std::string& name, std::vector<std::uint32_t>& addresses);
 int HostName(char* name, std::size_t length);
 /// The owner of the loopback socket bound to `local` (network order
 /// address and port) and connected to `remote`: its user and, when this
-/// user may see it, its process (else 0).
+/// user may see it and `process` is given, its process (else 0).
 bool LoopbackSocketOwner(std::uint32_t localAddress, std::uint16_t localPort,
                          std::uint32_t remoteAddress, std::uint16_t remotePort, std::uint32_t& user,
-                         std::uint32_t& process);
+                         std::uint32_t* process);
 std::uint32_t CurrentUser();
 } // namespace mrv::sys

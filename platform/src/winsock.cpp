@@ -372,7 +372,9 @@ unsigned long ntohl(unsigned long value)
     return htonl(value);
 }
 
-BOOL MrvLoopbackPeerOwner(SOCKET s, DWORD* userId, DWORD* processId)
+namespace
+{
+BOOL PeerOwner(SOCKET s, DWORD* userId, DWORD* processId)
 {
     sockaddr_in ours{}, theirs{};
     int n = sizeof ours;
@@ -388,7 +390,8 @@ BOOL MrvLoopbackPeerOwner(SOCKET s, DWORD* userId, DWORD* processId)
     }
     std::uint32_t user = 0, process = 0;
     if (!mrv::sys::LoopbackSocketOwner(theirs.sin_addr.s_addr, theirs.sin_port,
-                                       ours.sin_addr.s_addr, ours.sin_port, user, process))
+                                       ours.sin_addr.s_addr, ours.sin_port, user,
+                                       processId ? &process : nullptr))
     {
         t_lastError = WSAENOTCONN;
         return FALSE;
@@ -400,8 +403,21 @@ BOOL MrvLoopbackPeerOwner(SOCKET s, DWORD* userId, DWORD* processId)
     return TRUE;
 }
 
+} // namespace
+
+BOOL MrvLoopbackPeerOwner(SOCKET s, DWORD* userId, DWORD* processId)
+{
+    DWORD process = 0;
+    return PeerOwner(s, userId, processId ? processId : &process);
+}
+
 BOOL MrvLoopbackPeerIsThisUser(SOCKET s)
 {
     DWORD user = 0;
-    return MrvLoopbackPeerOwner(s, &user, nullptr) && user == mrv::sys::CurrentUser();
+    return PeerOwner(s, &user, nullptr) && user == mrv::sys::CurrentUser();
+}
+
+DWORD MrvCurrentUserId()
+{
+    return mrv::sys::CurrentUser();
 }
