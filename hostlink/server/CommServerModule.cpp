@@ -22,6 +22,7 @@ struct ModuleState
     DWORD threadId = 0;
     HANDLE stopped = nullptr; // manual reset, signalled while no server thread runs
     std::unique_ptr<hostlink::CCommServer> server;
+    bool waiting = false; // the thread is in its message loop
     hostlink::CServerSettings settings;
 };
 
@@ -52,6 +53,7 @@ DWORD WINAPI CommServerModule::MainThreadFunction(LPVOID)
     {
         std::lock_guard<std::mutex> lock(state.lock);
         state.server = std::move(server);
+        state.waiting = true;
         ResetEvent(state.stopped);
     }
     MessageLoop();
@@ -59,6 +61,7 @@ DWORD WINAPI CommServerModule::MainThreadFunction(LPVOID)
     {
         std::lock_guard<std::mutex> lock(state.lock);
         ending = std::move(state.server);
+        state.waiting = false;
     }
     if (ending)
         ending->Stop();
@@ -118,6 +121,13 @@ bool CommServerModule::ServerStarted()
     ModuleState& state = State();
     std::lock_guard<std::mutex> lock(state.lock);
     return state.server != nullptr;
+}
+
+bool CommServerModule::ServerThreadWaiting()
+{
+    ModuleState& state = State();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.waiting;
 }
 
 int CommServerModule::ClientCount()

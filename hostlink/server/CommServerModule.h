@@ -19,6 +19,9 @@ public:
     static bool StopModule();
     /// Whether the server listens.
     static bool ServerStarted();
+    /// Whether a server thread has tried to open its listener and waits for
+    /// the quit message.
+    static bool ServerThreadWaiting();
     /// The clients attached to the application's session "session".
     static int ClientCount();
     /// Runs the calling thread's messages until the quit message.
