@@ -137,6 +137,8 @@ int getpeername(SOCKET s, struct sockaddr* address, int* length);
 /// until the thread's next call. Null with WSAHOST_NOT_FOUND.
 struct hostent* gethostbyname(const char* name);
 /// The machine's name; SOCKET_ERROR with WSAEFAULT when it does not fit.
+/// The length is an int: the system's own gethostname, which a standard
+/// header may declare beside it, takes a size_t.
 int gethostname(char* name, int length);
 
 unsigned long inet_addr(const char* dotted);

@@ -51,7 +51,7 @@ bool ResolveHost(std::string& host, std::string& address)
 std::string MachineName()
 {
     char name[256] = {};
-    if (!StartSockets() || gethostname(name, sizeof name) != 0)
+    if (!StartSockets() || gethostname(name, int(sizeof name)) != 0)
         return std::string();
     return name;
 }
