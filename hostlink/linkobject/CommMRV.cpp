@@ -47,9 +47,20 @@ template <class... Arguments> ArgumentRecord<Arguments...>& RecordOf(WPARAM argu
     return *reinterpret_cast<ArgumentRecord<Arguments...>*>(argument);
 }
 
+/// The live instance, or null: the window's own messages while no
+/// instance lives (its destruction) make none.
+CCommMRV* LiveInstance()
+{
+    std::lock_guard<std::mutex> lock(g_instanceLock);
+    return g_instance;
+}
+
 LRESULT CALLBACK DispatchWindowProcedure(HWND window, UINT message, WPARAM argument, LPARAM second)
 {
-    return CCommMRV::instance()->on_dispatch_message(window, message, argument, second);
+    constexpr UINT kNonClientCreate = 129;
+    if (CCommMRV* live = LiveInstance())
+        return live->on_dispatch_message(window, message, argument, second);
+    return message == kNonClientCreate ? 1 : 0;
 }
 
 /// Hands a record to the live instance's window: sent to the GUI thread,
