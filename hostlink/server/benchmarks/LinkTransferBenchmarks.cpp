@@ -60,6 +60,10 @@ struct LoopbackPair
         connect(writer, reinterpret_cast<sockaddr*>(&address), sizeof address);
         reader = accept(listener, nullptr, nullptr);
         closesocket(listener);
+        // As the link's connections are.
+        const DWORD on = 1;
+        for (SOCKET s : {writer, reader})
+            setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     }
     ~LoopbackPair()
     {
