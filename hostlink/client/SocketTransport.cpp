@@ -74,6 +74,29 @@ bool CSocketTransport::SetDeadline(std::uint32_t milliseconds)
     return SetSocketDeadline(m_socket, milliseconds);
 }
 
+SOCKET ListenOnLoopback(int& port, int backlog, int* error)
+{
+    SOCKET s = StartSockets() ? socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<unsigned short>(port));
+    address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK)); // never wider
+    int length = sizeof address;
+    if (s != INVALID_SOCKET &&
+        bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        listen(s, backlog) == 0)
+    {
+        port = ntohs(address.sin_port);
+        return s;
+    }
+    if (error)
+        *error = s == INVALID_SOCKET && !StartSockets() ? WSANOTINITIALISED : WSAGetLastError();
+    if (s != INVALID_SOCKET)
+        closesocket(s);
+    return INVALID_SOCKET;
+}
+
 bool CSocketTransport::SetReadDeadline(std::uint32_t milliseconds)
 {
     const DWORD wait = milliseconds;

@@ -53,4 +53,9 @@ private:
 
 /// Sets how long the socket's waits may last; 0 waits without end.
 bool SetSocketDeadline(SOCKET socket, std::uint32_t milliseconds);
+
+/// A socket that listens on 127.0.0.1 and the port (0: a free one, which
+/// `port` then names). INVALID_SOCKET, with the socket error in `error`,
+/// when it cannot.
+SOCKET ListenOnLoopback(int& port, int backlog, int* error = nullptr);
 } // namespace hostlink

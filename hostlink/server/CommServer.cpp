@@ -48,36 +48,22 @@ void CCommServer::Log(const std::string& line)
 
 bool CCommServer::Open(int* error)
 {
-    auto fail = [&](int code)
+    int port = m_settings.port;
+    m_listener = ListenOnLoopback(port, comm::kListenBacklog, error);
+    if (m_listener == INVALID_SOCKET)
+        return false;
+    m_port = port;
+    m_host = comm::kLinkAddress;
+    const DWORD tick = kAcceptTick;
+    if (setsockopt(m_listener, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&tick),
+                   sizeof tick) != 0)
     {
         if (error)
-            *error = code;
-        if (m_listener != INVALID_SOCKET)
-            closesocket(m_listener);
+            *error = WSAGetLastError();
+        closesocket(m_listener);
         m_listener = INVALID_SOCKET;
         return false;
-    };
-    if (!StartSockets())
-        return fail(WSANOTINITIALISED);
-    m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (m_listener == INVALID_SOCKET)
-        return fail(WSAGetLastError());
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<unsigned short>(m_settings.port));
-    address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK)); // never wider
-    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return fail(WSAGetLastError());
-    int length = sizeof address;
-    if (getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return fail(WSAGetLastError());
-    m_host = inet_ntoa(address.sin_addr);
-    m_port = ntohs(address.sin_port);
-    const DWORD tick = kAcceptTick;
-    if (listen(m_listener, comm::kListenBacklog) != 0 ||
-        setsockopt(m_listener, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&tick),
-                   sizeof tick) != 0)
-        return fail(WSAGetLastError());
+    }
     m_stopping = false;
     m_accept = std::thread([this] { AcceptConnections(); });
     return true;

@@ -47,15 +47,12 @@ struct LoopbackPair
     SOCKET reader = INVALID_SOCKET;
     LoopbackPair()
     {
-        hostlink::StartSockets();
-        SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        int port = 0;
+        SOCKET listener = hostlink::ListenOnLoopback(port, 1);
         sockaddr_in address{};
         address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<unsigned short>(port));
         address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
-        int length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        listen(listener, 1);
         writer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         connect(writer, reinterpret_cast<sockaddr*>(&address), sizeof address);
         reader = accept(listener, nullptr, nullptr);

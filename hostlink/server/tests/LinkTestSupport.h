@@ -140,6 +140,26 @@ inline comm::CSceneObjectNode Node(const std::string& name, std::int32_t type = 
     return node;
 }
 
+/// A server with the session "session" (password "pw") and its UI.
+class SessionWithUI : public ::testing::Test
+{
+protected:
+    explicit SessionWithUI(const hostlink::CServerSettings& settings = TestSettings())
+        : server(settings, LogToStandardError)
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Open());
+        ui = std::make_unique<Peer>(server.Port());
+        ASSERT_TRUE(ui->link.CreateSession("session", "pw"));
+        ASSERT_TRUE(ui->link.AttachUI("session", "pw"));
+    }
+
+    hostlink::CCommServer server;
+    std::unique_ptr<Peer> ui;
+};
+
 /// The clients of a session as its Enum Connections lists them.
 inline std::vector<comm::CConnectionList::Entry> Enumerate(hostlink::CLinkClient& link,
                                                            const std::string& session)

@@ -12,21 +12,9 @@ namespace
 /// A listener of another program on a free port.
 struct TakenPort
 {
-    SOCKET s = INVALID_SOCKET;
     int port = 0;
-    TakenPort()
-    {
-        hostlink::StartSockets();
-        s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
-        int length = sizeof address;
-        EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(listen(s, 1), 0);
-        EXPECT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        port = ntohs(address.sin_port);
-    }
+    SOCKET s;
+    TakenPort() : s(hostlink::ListenOnLoopback(port, 1)) {}
     ~TakenPort() { closesocket(s); }
 };
 

@@ -12,17 +12,9 @@ using linktest::LinesOf;
 using linktest::Node;
 using linktest::Peer;
 
-class LinkRelays : public ::testing::Test
+class LinkRelays : public linktest::SessionWithUI
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.Open());
-        ui = std::make_unique<Peer>(server.Port());
-        ASSERT_TRUE(ui->link.CreateSession("session", "pw"));
-        ASSERT_TRUE(ui->link.AttachUI("session", "pw"));
-    }
-
     std::unique_ptr<Peer> Client(const std::string& uid)
     {
         auto peer = std::make_unique<Peer>(server.Port());
@@ -67,9 +59,6 @@ protected:
             buffer.Read(*reply[0]);
         return ui->Last();
     }
-
-    hostlink::CCommServer server{linktest::TestSettings(), linktest::LogToStandardError};
-    std::unique_ptr<Peer> ui;
 };
 
 TEST_F(LinkRelays, ReachOnlyAttachedClientsOfTheSendersSession)

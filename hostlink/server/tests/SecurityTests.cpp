@@ -8,16 +8,18 @@ namespace
 using linktest::ChildProgram;
 using linktest::Peer;
 
-class LinkSecurity : public ::testing::Test
+/// A server that takes messages of at most a mebibyte.
+hostlink::CServerSettings SmallMessages()
+{
+    hostlink::CServerSettings s = linktest::TestSettings();
+    s.largestMessage = 1 << 20;
+    return s;
+}
+
+class LinkSecurity : public linktest::SessionWithUI
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.Open());
-        ui = std::make_unique<Peer>(server.Port());
-        ASSERT_TRUE(ui->link.CreateSession("session", "pw"));
-        ASSERT_TRUE(ui->link.AttachUI("session", "pw"));
-    }
+    LinkSecurity() : SessionWithUI(SmallMessages()) {}
 
     std::unique_ptr<ChildProgram> RawPeer(const std::string& mode, const std::string& more = "")
     {
@@ -38,15 +40,6 @@ protected:
         EXPECT_FALSE(linktest::Enumerate(ui->link, "session").empty());
         EXPECT_TRUE(good.link.DetachClient());
     }
-
-    hostlink::CServerSettings settings = []
-    {
-        hostlink::CServerSettings s = linktest::TestSettings();
-        s.largestMessage = 1 << 20;
-        return s;
-    }();
-    hostlink::CCommServer server{settings, linktest::LogToStandardError};
-    std::unique_ptr<Peer> ui;
 };
 
 TEST_F(LinkSecurity, ClosesAPeerThatBreaksTheWireAndServesTheOthersOn)

@@ -20,16 +20,9 @@ public:
 /// A port that nothing listens on now.
 int FreePort()
 {
-    hostlink::StartSockets();
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK));
-    int length = sizeof address;
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    closesocket(s);
-    return ntohs(address.sin_port);
+    int port = 0;
+    closesocket(hostlink::ListenOnLoopback(port, 1));
+    return port;
 }
 
 TEST(LinkModules, ServeFromTheirLoadToTheApplicationsExit)
