@@ -98,13 +98,21 @@ bool CLinkClient::Connect(const std::string& host, int port)
 
 void CLinkClient::ReadNotifications()
 {
+    // The reader's own ends of the pair: the asking thread's requests use
+    // the same sockets in the other directions.
+    CSocketTransport request, reply;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        request = CSocketTransport(m_request.Socket());
+        reply = CSocketTransport(m_reply.Socket());
+    }
     for (;;)
     {
         std::int32_t code = 0;
-        if (!comm::ReadCodeWord(m_request, code))
+        if (!comm::ReadCodeWord(request, code))
             break;
         std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_handlers.Dispatch(m_request, m_reply, code))
+        if (!m_handlers.Dispatch(request, reply, code))
             break;
     }
     std::lock_guard<std::mutex> lock(m_lock);

@@ -92,8 +92,8 @@ public:
 
     const CClientState& State() const { return m_state; }
     SOCKET RequestSocket() const { return m_request.Socket(); }
-    /// The reply connection, on which a deferred answer is written.
-    comm::CByteTransport& ReplyConnection() { return m_reply; }
+    /// The reply socket, on which a deferred answer is written.
+    SOCKET ReplySocket() const { return m_reply.Socket(); }
     void SetDeadlines(const Deadlines& deadlines) { m_deadlines = deadlines; }
     /// Whether the reader still reads notifications.
     bool Reading() const;

@@ -7,7 +7,10 @@
 
 #include "hostlink/comm/protocol/RenderRequest.h"
 
+#include <functional>
 #include <future>
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -22,11 +25,45 @@ public:
         root.children.push_back(linktest::Node("Terrain"));
         return true;
     }
+    bool answer_get_object(const comm::CNameList&, comm::CSceneObjectNode& node, bool, std::int32_t,
+                           std::int32_t) override
+    {
+        Note(comm::kGetObject);
+        node = linktest::Node("Terrain");
+        return true;
+    }
+    bool answer_set_object(const comm::CSceneObjectNode&, const comm::CNameList&, bool) override
+    {
+        Note(comm::kSetObject);
+        return true;
+    }
+    bool answer_remove_object(const comm::CNameList&) override
+    {
+        Note(comm::kRemoveObject);
+        return true;
+    }
     bool answer_render_zbuffer(const comm::CClientRenderParams&, comm::CZBuffer& buffer) override
     {
         renderThread = std::this_thread::get_id();
         return true;
     }
+    bool answer_render_abuffer(const comm::CClientRenderParams&, comm::CABuffer&) override
+    {
+        Note(comm::kRenderABuffer);
+        return true;
+    }
+    void Note(std::int32_t code)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        threads[code] = std::this_thread::get_id();
+    }
+    std::thread::id ThreadOf(std::int32_t code)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return threads[code];
+    }
+    std::map<std::int32_t, std::thread::id> threads;
+    std::mutex m_lock;
     bool answer_render_shadow(const comm::CClientRenderParams&,
                               std::vector<comm::CShadowProjParamSet>& sets) override
     {
@@ -97,6 +134,10 @@ TEST(CommMRV, RunsSceneRequestsOnTheGuiThreadAndRendersOnTheReader)
     EXPECT_NE(link.renderThread, std::this_thread::get_id());
     EXPECT_EQ(link.shadowThread, link.renderThread);
     EXPECT_EQ(link.setsGiven, 0u);
+    comm::CABuffer coverage(2, 2, 1);
+    render.renderType = comm::kRenderPicture;
+    EXPECT_TRUE(ui.link.Request(comm::kRenderABuffer, {}, {render, coverage}));
+    EXPECT_EQ(link.ThreadOf(comm::kRenderABuffer), link.renderThread);
 
     // A key frame is refused, and the next notification is still read.
     linktest::Peer host(server.Port());
