@@ -18,8 +18,9 @@ constexpr const char* kWindowName = "Comm_Dispatch_wnd";
 
 CCommMRV* g_instance = nullptr;
 std::mutex g_instanceLock;
-/// The object instance() made because none lived.
+/// The object instance() made because none lived, and its lock.
 std::unique_ptr<CCommMRV> g_default;
+std::mutex g_defaultLock;
 
 /// The module's one connection pair, which delivers to the live instance.
 struct Connection
@@ -134,11 +135,9 @@ CCommMRV::~CCommMRV()
 
 CCommMRV* CCommMRV::instance()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_instanceLock);
-        if (g_instance)
-            return g_instance;
-    }
+    std::lock_guard<std::mutex> making(g_defaultLock);
+    if (CCommMRV* live = LiveInstance())
+        return live;
     g_default = std::make_unique<CCommMRV>();
     return g_default.get();
 }

@@ -21,7 +21,7 @@ class ThreadNotingLink : public CCommMRV
 public:
     bool answer_get_object_list(comm::CSceneObjectNode& root) override
     {
-        listThread = std::this_thread::get_id();
+        Note(comm::kGetObjectList);
         root.children.push_back(linktest::Node("Terrain"));
         return true;
     }
@@ -44,7 +44,7 @@ public:
     }
     bool answer_render_zbuffer(const comm::CClientRenderParams&, comm::CZBuffer& buffer) override
     {
-        renderThread = std::this_thread::get_id();
+        Note(comm::kRenderZBuffer);
         return true;
     }
     bool answer_render_abuffer(const comm::CClientRenderParams&, comm::CABuffer&) override
@@ -67,11 +67,16 @@ public:
     bool answer_render_shadow(const comm::CClientRenderParams&,
                               std::vector<comm::CShadowProjParamSet>& sets) override
     {
-        shadowThread = std::this_thread::get_id();
+        Note(comm::kRenderShadow);
+        std::lock_guard<std::mutex> lock(m_lock);
         setsGiven = sets.size();
         return true;
     }
-    std::thread::id listThread, renderThread, shadowThread;
+    std::size_t SetsGiven()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return setsGiven;
+    }
     std::size_t setsGiven = 99;
 };
 
@@ -121,7 +126,7 @@ TEST(CommMRV, RunsSceneRequestsOnTheGuiThreadAndRendersOnTheReader)
     ASSERT_TRUE(mrvtest::PumpMessagesUntil(
         [&] { return listed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_TRUE(listed.get());
-    EXPECT_EQ(link.listThread, std::this_thread::get_id());
+    EXPECT_EQ(link.ThreadOf(comm::kGetObjectList), std::this_thread::get_id());
 
     // A render with shadows: render type 0 comes back, the shadow handler
     // starts from an empty list, and both run on the reader thread.
@@ -130,14 +135,15 @@ TEST(CommMRV, RunsSceneRequestsOnTheGuiThreadAndRendersOnTheReader)
     render.targets = {cookie};
     comm::CZBuffer buffer(2, 2, 1);
     EXPECT_TRUE(ui.link.Request(comm::kRenderZBuffer, {}, {render, buffer}));
-    EXPECT_NE(link.renderThread, std::thread::id());
-    EXPECT_NE(link.renderThread, std::this_thread::get_id());
-    EXPECT_EQ(link.shadowThread, link.renderThread);
-    EXPECT_EQ(link.setsGiven, 0u);
+    const std::thread::id reader = link.ThreadOf(comm::kRenderZBuffer);
+    EXPECT_NE(reader, std::thread::id());
+    EXPECT_NE(reader, std::this_thread::get_id());
+    EXPECT_EQ(link.ThreadOf(comm::kRenderShadow), reader);
+    EXPECT_EQ(link.SetsGiven(), 0u);
     comm::CABuffer coverage(2, 2, 1);
     render.renderType = comm::kRenderPicture;
     EXPECT_TRUE(ui.link.Request(comm::kRenderABuffer, {}, {render, coverage}));
-    EXPECT_EQ(link.ThreadOf(comm::kRenderABuffer), link.renderThread);
+    EXPECT_EQ(link.ThreadOf(comm::kRenderABuffer), reader);
 
     // A key frame is refused, and the next notification is still read.
     linktest::Peer host(server.Port());

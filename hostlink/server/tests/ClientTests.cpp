@@ -5,6 +5,8 @@
 
 #include "hostlink/comm/protocol/RenderRequest.h"
 
+#include <atomic>
+
 namespace
 {
 TEST(LinkClient, ResolvesTheLocalNamesToTheLoopbackAddress)
@@ -35,7 +37,7 @@ public:
                         std::vector<comm::CShadowProjParamSet>& sets) override
     {
         Note(comm::kRenderShadow);
-        setsGiven = sets.size();
+        m_setsGiven = sets.size();
         sets.resize(1);
         return true;
     }
@@ -54,7 +56,12 @@ public:
     {
         return true;
     }
-    std::size_t setsGiven = 99;
+    /// How many sets the shadow handler was given; read once the render
+    /// that the reader ran is done.
+    std::size_t SetsGiven() const { return m_setsGiven; }
+
+private:
+    std::atomic<std::size_t> m_setsGiven{99};
 };
 
 TEST(LinkClient, ReadsOnAfterARefusalAndGivesTheShadowHandlerAnEmptyList)
@@ -86,7 +93,7 @@ TEST(LinkClient, ReadsOnAfterARefusalAndGivesTheShadowHandlerAnEmptyList)
     comm::CZBuffer buffer(2, 2, 1);
     EXPECT_TRUE(ui.link.Request(comm::kRenderZBuffer, {}, {render, buffer}, &reply));
     EXPECT_EQ(host.Count(comm::kRenderShadow), 1);
-    EXPECT_EQ(host.setsGiven, 0u);
+    EXPECT_EQ(host.SetsGiven(), 0u);
     EXPECT_TRUE(link.Reading());
 }
 } // namespace

@@ -50,14 +50,14 @@ public:
     bool OnGetObjectList(comm::CSceneObjectNode& root) override
     {
         Note(comm::kGetObjectList);
-        root.children = objects;
+        root.children = Objects();
         return true;
     }
     bool OnGetObject(const comm::CNameList& names, comm::CSceneObjectNode& node, bool, std::int32_t,
                      std::int32_t) override
     {
         Note(comm::kGetObject);
-        for (const comm::CSceneObjectNode& o : objects)
+        for (const comm::CSceneObjectNode& o : Objects())
             if (!names.names.empty() && o.desc.Name() == names.names.back())
             {
                 node = o;
@@ -105,8 +105,20 @@ public:
         return received;
     }
 
+    /// The objects it answers with; the test's thread sets them, the
+    /// reader reads them.
+    void SetObjects(std::vector<comm::CSceneObjectNode> objects)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_objects = std::move(objects);
+    }
+    std::vector<comm::CSceneObjectNode> Objects()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_objects;
+    }
+
     std::string application = "tester";
-    std::vector<comm::CSceneObjectNode> objects;
 
 protected:
     void Note(std::int32_t code)
@@ -119,6 +131,7 @@ private:
     std::mutex m_lock;
     std::vector<std::int32_t> m_codes;
     std::vector<comm::CSceneObjectNode> received;
+    std::vector<comm::CSceneObjectNode> m_objects;
 };
 
 /// A recording client with its connection to the server.

@@ -64,7 +64,7 @@ protected:
 TEST_F(LinkRelays, ReachOnlyAttachedClientsOfTheSendersSession)
 {
     auto owner = Client("lw1");
-    owner->handlers.objects = {Node("Camera01")};
+    owner->handlers.SetObjects({Node("Camera01")});
     auto stranger = std::make_unique<Peer>(server.Port());
     const std::int32_t cookie = CookieOf("lw1");
 
@@ -92,8 +92,8 @@ TEST_F(LinkRelays, ReachOnlyAttachedClientsOfTheSendersSession)
 TEST_F(LinkRelays, CopyObjectsWithTheirOwnersTags)
 {
     auto lw = Client("lw1"), mv = Client("mv4");
-    lw->handlers.objects = {Node("Group", 0, {Node("Camera01"), Node("[mv4] Light01")})};
-    mv->handlers.objects = {Node("[lw1] Group", 0, {Node("[lw1] Camera01"), Node("Tree")})};
+    lw->handlers.SetObjects({Node("Group", 0, {Node("Camera01"), Node("[mv4] Light01")})});
+    mv->handlers.SetObjects({Node("[lw1] Group", 0, {Node("[lw1] Camera01"), Node("Tree")})});
     comm::CCopyObjectRequest copy;
     copy.source.names = {"Group"};
     copy.source.includeChildren = true;
