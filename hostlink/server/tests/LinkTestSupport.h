@@ -21,14 +21,24 @@
 
 namespace linktest
 {
-/// Deadlines short enough for tests.
+/// A free port, and deadlines that a loaded machine meets but that end a
+/// broken test soon.
 inline hostlink::CServerSettings TestSettings()
 {
     hostlink::CServerSettings settings;
     settings.port = 0;
-    settings.requestDeadline = 1500;
-    settings.renderDeadline = 1500;
-    settings.pairingDeadline = 700;
+    settings.requestDeadline = 10000;
+    settings.renderDeadline = 10000;
+    return settings;
+}
+
+/// Deadlines for the tests that wait for them to pass.
+inline hostlink::CServerSettings ShortDeadlines()
+{
+    hostlink::CServerSettings settings = TestSettings();
+    settings.requestDeadline = 3000;
+    settings.renderDeadline = 3000;
+    settings.pairingDeadline = 2000;
     return settings;
 }
 

@@ -8,10 +8,11 @@ namespace
 using linktest::ChildProgram;
 using linktest::Peer;
 
-/// A server that takes messages of at most a mebibyte.
+/// A server with short deadlines that takes messages of at most a
+/// mebibyte.
 hostlink::CServerSettings SmallMessages()
 {
-    hostlink::CServerSettings s = linktest::TestSettings();
+    hostlink::CServerSettings s = linktest::ShortDeadlines();
     s.largestMessage = 1 << 20;
     return s;
 }
