@@ -13,6 +13,12 @@ namespace
 /// the stop flag.
 constexpr DWORD kAcceptTick = 100;
 
+/// Connections the system keeps for the accept thread. Beyond them a
+/// client's connection is refused for a while and comes again later, so a
+/// burst of clients (more than the link's backlog of 5 connections) could
+/// see a client's reply connection taken before its request connection.
+constexpr int kBacklog = 128;
+
 /// A pending connection whose process was not looked up yet.
 constexpr DWORD kProcessNotLookedUp = ~DWORD(0);
 
@@ -49,7 +55,7 @@ void CCommServer::Log(const std::string& line)
 bool CCommServer::Open(int* error)
 {
     int port = m_settings.port;
-    m_listener = ListenOnLoopback(port, comm::kListenBacklog, error);
+    m_listener = ListenOnLoopback(port, kBacklog, error);
     if (m_listener == INVALID_SOCKET)
         return false;
     m_port = port;

@@ -155,11 +155,39 @@ std::uint32_t CurrentUser()
 
 namespace
 {
+/// Whether one of the process's descriptors is the socket of the inode.
+bool ProcessHolds(const std::string& folder, const char* wanted)
+{
+    DIR* fds = ::opendir(folder.c_str());
+    if (!fds)
+        return false;
+    bool found = false;
+    while (!found)
+    {
+        dirent* f = ::readdir(fds);
+        if (!f)
+            break;
+        char target[64];
+        const std::string link = folder + "/" + f->d_name;
+        const long n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        target[n] = 0;
+        found = std::strcmp(target, wanted) == 0;
+    }
+    ::closedir(fds);
+    return found;
+}
+
 /// The inode's process among those this user may look into; 0 when none.
+/// This process is looked at first: the application's own link client
+/// lives in the server's process.
 std::uint32_t ProcessOfSocket(unsigned long inode)
 {
     char wanted[64];
     std::snprintf(wanted, sizeof wanted, "socket:[%lu]", inode);
+    if (ProcessHolds("/proc/self/fd", wanted))
+        return std::uint32_t(::getpid());
     DIR* processes = ::opendir("/proc");
     if (!processes)
         return 0;
@@ -168,27 +196,11 @@ std::uint32_t ProcessOfSocket(unsigned long inode)
     {
         if (p->d_name[0] < '0' || p->d_name[0] > '9')
             continue;
-        std::string folder = std::string("/proc/") + p->d_name + "/fd";
-        DIR* fds = ::opendir(folder.c_str());
-        if (!fds)
-            continue;
-        while (dirent* f = ::readdir(fds))
+        if (ProcessHolds(std::string("/proc/") + p->d_name + "/fd", wanted))
         {
-            char target[64];
-            std::string link = folder + "/" + f->d_name;
-            long n = ::readlink(link.c_str(), target, sizeof target - 1);
-            if (n <= 0)
-                continue;
-            target[n] = 0;
-            if (std::strcmp(target, wanted) == 0)
-            {
-                found = std::uint32_t(std::strtoul(p->d_name, nullptr, 10));
-                break;
-            }
-        }
-        ::closedir(fds);
-        if (found)
+            found = std::uint32_t(std::strtoul(p->d_name, nullptr, 10));
             break;
+        }
     }
     ::closedir(processes);
     return found;

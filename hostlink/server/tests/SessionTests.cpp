@@ -129,3 +129,24 @@ TEST_F(LinkSessions, ListOnlyTheSendersOwnSession)
     EXPECT_EQ(stranger->Last(), comm::kWeirdError);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LinkSessions, TakeThirtyOneClientsAndCloseTheNext)
+{
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < comm::kMostClients; ++i)
+        peers.push_back(NewPeer());
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.PairCount() == comm::kMostClients; }));
+    ASSERT_TRUE(peers.back()->link.CreateSession("session", "pw"));
+    auto refused = NewPeer();
+    EXPECT_FALSE(refused->link.CreateSession("other", "pw"));
+    EXPECT_EQ(refused->Last(), comm::kWeirdError);
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return !refused->link.Reading(); }));
+    // A freed entry takes the next client.
+    peers.front().reset();
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return server.PairCount() == comm::kMostClients - 1; }));
+    auto next = NewPeer();
+    EXPECT_TRUE(next->link.AttachClient("session", "pw", "last")) << next->Last();
+}
+} // namespace
