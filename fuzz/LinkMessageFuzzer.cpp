@@ -114,6 +114,7 @@ const std::function<void(comm::CMessageArchive&)> kReaders[] = {
     ReadAndRewrite<comm::CSetKeyFrameRequest>,
     ReadAndRewrite<comm::CSetKeyFrameNotification>,
     ReadAndRewrite<comm::CShadowSetList>,
+    ReadAndRewrite<comm::CRenderTypeAnswer>,
 };
 } // namespace
 

@@ -1,0 +1,269 @@
+// The shared link client: connection, requests, detaches and the reader
+// of notifications.
+#include "hostlink/client/LinkClient.h"
+
+#include "hostlink/comm/protocol/Payloads.h"
+
+#include <cstring>
+
+namespace hostlink
+{
+namespace
+{
+constexpr const char* kLocalHost = "LOCAL_HOST";
+
+SOCKET OpenConnection(const sockaddr_in& address)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET)
+        throw CSockException(s, WSAGetLastError());
+    if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    {
+        const int error = WSAGetLastError();
+        closesocket(s);
+        throw CSockException(s, error);
+    }
+    const DWORD on = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+    return s;
+}
+} // namespace
+
+bool ResolveHost(std::string& host, std::string& address)
+{
+    if (host.empty() || host == kLocalHost || host == "local_host" || host == comm::kLinkAddress)
+    {
+        host = kLocalHost;
+        address = comm::kLinkAddress;
+        return true;
+    }
+    if (!StartSockets())
+        return false;
+    hostent* found = gethostbyname(host.c_str());
+    if (!found || !found->h_addr_list[0])
+        return false;
+    in_addr first;
+    std::memcpy(&first, found->h_addr_list[0], sizeof first);
+    address = inet_ntoa(first);
+    return true;
+}
+
+std::string MachineName()
+{
+    char name[256] = {};
+    if (!StartSockets() || gethostname(name, int(sizeof name)) != 0)
+        return std::string();
+    return name;
+}
+
+CLinkClient::~CLinkClient()
+{
+    Disconnect();
+}
+
+bool CLinkClient::Connect(const std::string& host, int port)
+{
+    if (!StartSockets())
+        throw CSockException(0, 0);
+    std::string name = host, dotted;
+    if (!ResolveHost(name, dotted))
+        return false;
+    Disconnect();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<unsigned short>(port));
+    address.sin_addr.s_addr = std::uint32_t(inet_addr(dotted.c_str()));
+    SOCKET request = OpenConnection(address);
+    SOCKET reply;
+    try
+    {
+        reply = OpenConnection(address);
+    }
+    catch (...)
+    {
+        closesocket(request);
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_request = CSocketTransport(request);
+    m_reply = CSocketTransport(reply);
+    m_state.host = name;
+    m_state.port = port;
+    m_state.connected = true;
+    m_state.uiAttached = m_state.clientAttached = false;
+    m_reading = true;
+    m_reader = std::thread([this] { ReadNotifications(); });
+    return true;
+}
+
+void CLinkClient::ReadNotifications()
+{
+    // The reader's own ends of the pair: the asking thread's requests use
+    // the same sockets in the other directions.
+    CSocketTransport request, reply;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        request = CSocketTransport(m_request.Socket());
+        reply = CSocketTransport(m_reply.Socket());
+    }
+    for (;;)
+    {
+        std::int32_t code = 0;
+        if (!comm::ReadCodeWord(request, code))
+            break;
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_handlers.Dispatch(request, reply, code))
+            break;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_reading = false;
+}
+
+bool CLinkClient::Reading() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_reading;
+}
+
+bool CLinkClient::Request(std::int32_t code, std::initializer_list<std::int32_t> operands,
+                          std::initializer_list<comm::COutgoingMessage> messages,
+                          comm::CReceivedMessages* reply)
+{
+    std::lock_guard<std::mutex> one(m_requests);
+    if (!m_state.connected)
+    {
+        m_state.lastResult = comm::kWeirdError;
+        return false;
+    }
+    if (!comm::SendCommand(m_request, code, operands, messages))
+    {
+        m_state.lastResult = m_request.LastError() ? comm::kWeirdError : code;
+        return false;
+    }
+    const bool render = code == comm::kRenderZBuffer || code == comm::kRenderABuffer;
+    m_reply.SetDeadline(render ? m_deadlines.render : m_deadlines.reply);
+    comm::CReceivedMessages received;
+    std::int32_t returned = comm::kWeirdError;
+    if (!comm::ReadReply(m_reply, code, returned, received))
+    {
+        m_state.lastResult = comm::kWeirdError;
+        return false;
+    }
+    m_state.lastResult = returned;
+    if (reply)
+        *reply = std::move(received);
+    return returned == comm::kOk;
+}
+
+bool CLinkClient::Send(std::int32_t code, std::initializer_list<comm::COutgoingMessage> messages)
+{
+    std::lock_guard<std::mutex> one(m_requests);
+    const bool sent = m_state.connected && comm::SendCommand(m_request, code, {}, messages);
+    m_state.lastResult = sent ? comm::kOk : comm::kWeirdError;
+    return sent;
+}
+
+bool CLinkClient::CreateSession(const std::string& session, const std::string& password)
+{
+    comm::CCreateSessionRequest request;
+    request.session = session;
+    request.password = password;
+    return Request(comm::kCreateSession, {}, {request});
+}
+
+bool CLinkClient::AttachClient(const std::string& session, const std::string& password,
+                               const std::string& uid)
+{
+    comm::CAttachClientRequest request;
+    request.session = session;
+    request.password = password;
+    request.computer = m_handlers.ComputerName();
+    request.application = m_handlers.ClientApplicationName();
+    request.uid = uid;
+    if (!Request(comm::kAttachClient, {}, {request}))
+        return false;
+    m_state.session = session;
+    m_state.password = password;
+    m_state.uid = uid;
+    m_state.application = request.application;
+    m_state.clientAttached = true;
+    return true;
+}
+
+bool CLinkClient::AttachUI(const std::string& session, const std::string& password)
+{
+    comm::CAttachUIRequest request;
+    request.session = session;
+    request.password = password;
+    if (!Request(comm::kAttachUI, {}, {request}))
+        return false;
+    m_state.session = session;
+    m_state.password = password;
+    m_state.uiAttached = true;
+    return true;
+}
+
+bool CLinkClient::Detach(std::int32_t code, bool& flag)
+{
+    bool sent;
+    {
+        std::lock_guard<std::mutex> one(m_requests);
+        sent = m_state.connected && comm::SendCommand(m_request, code);
+    }
+    flag = false;
+    m_state.lastResult = sent ? comm::kOk : comm::kWeirdError;
+    ClosePair(sent);
+    return sent;
+}
+
+bool CLinkClient::DetachClient()
+{
+    return Detach(comm::kDetachClient, m_state.clientAttached);
+}
+
+bool CLinkClient::DetachUI()
+{
+    return Detach(comm::kDetachUI, m_state.uiAttached);
+}
+
+void CLinkClient::ClosePair(bool waitForServer)
+{
+    if (waitForServer)
+    {
+        // The server closes its ends once it has processed the detach.
+        char byte;
+        m_reply.SetDeadline(m_deadlines.reply);
+        while (m_reply.ReadExactly(&byte, 1))
+        {
+        }
+    }
+    if (m_request.Socket() != INVALID_SOCKET)
+        shutdown(m_request.Socket(), SD_BOTH);
+    if (m_reply.Socket() != INVALID_SOCKET)
+        shutdown(m_reply.Socket(), SD_BOTH);
+    if (m_reader.joinable())
+        m_reader.join();
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_request.Socket() != INVALID_SOCKET)
+        closesocket(m_request.Socket());
+    if (m_reply.Socket() != INVALID_SOCKET)
+        closesocket(m_reply.Socket());
+    m_request = CSocketTransport();
+    m_reply = CSocketTransport();
+    m_state.connected = false;
+    m_reading = false;
+}
+
+bool CLinkClient::Disconnect()
+{
+    bool result = true;
+    if (m_state.clientAttached)
+        result = DetachClient();
+    if (m_state.uiAttached)
+        result = DetachUI();
+    if (m_state.connected || m_reader.joinable())
+        ClosePair(false);
+    m_state.uiAttached = m_state.clientAttached = false;
+    return result;
+}
+} // namespace hostlink

@@ -1,0 +1,118 @@
+// The link client that every client of the socket link shares: the host
+// plug-ins' stand-ins, the application's link object and later the host
+// plug-ins themselves.
+//
+// A client holds one connection pair: it sends its requests on the
+// request connection and reads their replies on the reply connection,
+// from the thread that asks; a reader thread of its own reads the
+// server's notifications from the request connection and hands each to
+// the client interface's Dispatch, which answers on the reply connection.
+// The two directions of a connection never mix, so the client answers
+// notifications while it waits for a reply.
+#pragma once
+
+#include "hostlink/client/SocketTransport.h"
+#include "hostlink/comm/protocol/CommClientItf.h"
+#include "hostlink/comm/protocol/Exchange.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace hostlink
+{
+/// What a client knows of its connection.
+struct CClientState
+{
+    std::string host; // "LOCAL_HOST" for the loopback address
+    std::int32_t port = comm::kLinkPort;
+    std::string session;
+    std::string password;
+    std::string uid;
+    std::string application;
+    bool connected = false;
+    bool uiAttached = false;
+    bool clientAttached = false;
+    /// The server's return code of the last request; the command's code
+    /// when its message could not be sent; 1 on a socket failure.
+    std::int32_t lastResult = 0;
+};
+
+/// "LOCAL_HOST", "local_host", the empty name and "127.0.0.1" give the
+/// host "LOCAL_HOST" and the address "127.0.0.1"; another name is looked
+/// up, stays as it is, and gives its first address. False when the
+/// look-up fails.
+bool ResolveHost(std::string& host, std::string& address);
+
+/// The machine's name, whole (up to 255 characters).
+std::string MachineName();
+
+class CLinkClient
+{
+public:
+    /// How long the client waits for a reply; renders wait longer.
+    struct Deadlines
+    {
+        std::uint32_t reply = 30000;
+        std::uint32_t render = 3600000;
+    };
+
+    explicit CLinkClient(comm::CCommClientItf& handlers) : m_handlers(handlers) {}
+    ~CLinkClient();
+    CLinkClient(const CLinkClient&) = delete;
+    CLinkClient& operator=(const CLinkClient&) = delete;
+
+    /// Opens the request and then the reply connection and starts reading
+    /// notifications. Throws CSockException when a connection cannot be
+    /// opened; false when the host cannot be resolved.
+    bool Connect(const std::string& host, int port = comm::kLinkPort);
+    /// Sends Detach Client and closes the pair.
+    bool DetachClient();
+    /// Sends Detach UI and closes the pair.
+    bool DetachUI();
+    /// Detaches what is attached and closes the pair; the result of the
+    /// last detach sent (true when none was).
+    bool Disconnect();
+
+    bool CreateSession(const std::string& session, const std::string& password);
+    /// Attaches with the handlers' computer and application names.
+    bool AttachClient(const std::string& session, const std::string& password,
+                      const std::string& uid);
+    bool AttachUI(const std::string& session, const std::string& password);
+
+    /// Sends a command and reads its reply; true when the server returned
+    /// 0. The return code is the state's last result.
+    bool Request(std::int32_t code, std::initializer_list<std::int32_t> operands,
+                 std::initializer_list<comm::COutgoingMessage> messages,
+                 comm::CReceivedMessages* reply = nullptr);
+    /// Sends a command that gets no reply (Set Key Frame Command).
+    bool Send(std::int32_t code, std::initializer_list<comm::COutgoingMessage> messages);
+
+    const CClientState& State() const { return m_state; }
+    SOCKET RequestSocket() const { return m_request.Socket(); }
+    /// The reply socket, on which a deferred answer is written.
+    SOCKET ReplySocket() const { return m_reply.Socket(); }
+    void SetDeadlines(const Deadlines& deadlines) { m_deadlines = deadlines; }
+    /// Whether the reader still reads notifications.
+    bool Reading() const;
+
+private:
+    void ReadNotifications();
+    /// Waits until the server closed the pair after a detach, ends the
+    /// reader and closes the sockets.
+    void ClosePair(bool waitForServer);
+    bool Detach(std::int32_t code, bool& flag);
+
+    comm::CCommClientItf& m_handlers;
+    CClientState m_state;
+    Deadlines m_deadlines;
+    CSocketTransport m_request;
+    CSocketTransport m_reply;
+    mutable std::mutex m_lock; // the connection lock: dispatch against connect and close
+    std::mutex m_requests;     // one request of this client at a time
+    std::thread m_reader;
+    bool m_reading = false;
+};
+} // namespace hostlink

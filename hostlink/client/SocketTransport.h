@@ -1,0 +1,61 @@
+// A connection of the socket link as the byte transport of its framing,
+// and the socket error of the link.
+#pragma once
+
+#include "hostlink/comm/protocol/Framing.h"
+#include "platform/winsock2.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace hostlink
+{
+/// A socket call of the link that failed: the socket and the library's
+/// error code.
+class CSockException : public std::runtime_error
+{
+public:
+    CSockException(SOCKET socket, int error);
+    SOCKET Socket() const { return m_socket; }
+    int Error() const { return m_error; }
+
+private:
+    SOCKET m_socket;
+    int m_error;
+};
+
+/// Starts the socket library once for the process; false when it cannot.
+bool StartSockets();
+
+/// Waits on the socket as long as its deadline says (SetDeadline).
+class CSocketTransport : public comm::CByteTransport
+{
+public:
+    explicit CSocketTransport(SOCKET socket = INVALID_SOCKET) : m_socket(socket) {}
+    bool ReadExactly(void* bytes, std::size_t n) override;
+    bool WriteAll(const void* bytes, std::size_t n) override;
+
+    SOCKET Socket() const { return m_socket; }
+    /// How long one wait for the peer may last, for reading and writing;
+    /// 0 waits without end.
+    bool SetDeadline(std::uint32_t milliseconds);
+    /// The same for reading only.
+    bool SetReadDeadline(std::uint32_t milliseconds);
+    /// The error of the last call that failed; 0 when the peer ended the
+    /// connection.
+    int LastError() const { return m_error; }
+
+private:
+    SOCKET m_socket;
+    int m_error = 0;
+};
+
+/// Sets how long the socket's waits may last; 0 waits without end.
+bool SetSocketDeadline(SOCKET socket, std::uint32_t milliseconds);
+
+/// A socket that listens on 127.0.0.1 and the port (0: a free one, which
+/// `port` then names). INVALID_SOCKET, with the socket error in `error`,
+/// when it cannot.
+SOCKET ListenOnLoopback(int& port, int backlog, int* error = nullptr);
+} // namespace hostlink

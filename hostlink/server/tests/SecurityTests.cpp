@@ -1,0 +1,114 @@
+// The link server against peers that break the rules: other users,
+// unpaired and silent connections, garbage and lies on the wire, peers
+// that die at every step, and a stop with everyone connected.
+#include "LinkTestSupport.h"
+
+namespace
+{
+using linktest::ChildProgram;
+using linktest::Peer;
+
+/// A server with short deadlines that takes messages of at most a
+/// mebibyte.
+hostlink::CServerSettings SmallMessages()
+{
+    hostlink::CServerSettings s = linktest::ShortDeadlines();
+    s.largestMessage = 1 << 20;
+    return s;
+}
+
+class LinkSecurity : public linktest::SessionWithUI
+{
+protected:
+    LinkSecurity() : SessionWithUI(SmallMessages()) {}
+
+    std::unique_ptr<ChildProgram> RawPeer(const std::string& mode, const std::string& more = "")
+    {
+        const std::string python = mrvtest::FindTool("python3");
+        EXPECT_FALSE(python.empty());
+        auto peer = std::make_unique<ChildProgram>(python + " " + MRV_RAWPEER + " " +
+                                                   std::to_string(server.Port()) + " " + mode +
+                                                   (more.empty() ? "" : " " + more));
+        EXPECT_TRUE(peer->Started());
+        return peer;
+    }
+
+    /// The server still serves a client that behaves.
+    void ExpectServedOn(const std::string& uid)
+    {
+        Peer good(server.Port());
+        EXPECT_TRUE(good.link.AttachClient("session", "pw", uid)) << good.Last();
+        EXPECT_FALSE(linktest::Enumerate(ui->link, "session").empty());
+        EXPECT_TRUE(good.link.DetachClient());
+    }
+};
+
+TEST_F(LinkSecurity, ClosesAPeerThatBreaksTheWireAndServesTheOthersOn)
+{
+    for (const char* mode : {"garbage", "truncated", "lying"})
+    {
+        auto peer = RawPeer(mode);
+        EXPECT_EQ(peer->Finish(), "closed\n") << mode;
+        ExpectServedOn(std::string("after-") + mode);
+    }
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return server.PairCount() == 1; }));
+}
+
+TEST_F(LinkSecurity, ClosesAConnectionWithoutItsReplyAfterTheDeadlineAndAttachesOthers)
+{
+    auto half = RawPeer("half");
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.PendingCount() == 1; }));
+    ExpectServedOn("beside-half");
+    EXPECT_EQ(half->Finish(), "closed\n");
+    EXPECT_EQ(server.PendingCount(), 0);
+}
+
+TEST_F(LinkSecurity, ClosesAConnectionOfAnotherUser)
+{
+    std::string user;
+    if (!mrvtest::RunCommand("id -u", &user) || user != "0\n")
+        GTEST_SKIP() << "only root can make a process of another user";
+    auto other = RawPeer("otheruser");
+    EXPECT_EQ(other->Finish(), "closed\n");
+    EXPECT_EQ(server.PairCount(), 1);
+    EXPECT_EQ(server.PendingCount(), 0);
+}
+
+TEST_F(LinkSecurity, ClosesAHostThatMissesADeadlineAndAnswersTheRequesterOne)
+{
+    auto silent = RawPeer("silent");
+    silent->Write("session\npw\nquiet\n");
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.ClientCount("session") == 1; }));
+    std::int32_t cookie = linktest::Enumerate(ui->link, "session").at(0).cookie;
+    comm::CReceivedMessages reply;
+    EXPECT_FALSE(ui->link.Request(comm::kGetObjectList, {cookie}, {}, &reply));
+    EXPECT_EQ(ui->Last(), comm::kWeirdError);
+    EXPECT_EQ(silent->Finish(), "attached 0\nclosed\n");
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return server.ClientCount("session") == 0; }));
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return ui->handlers.Count(comm::kSessionChanged) == 2; }));
+}
+
+TEST_F(LinkSecurity, KeepsAttachWorkingAfterPeersDieAtEveryStep)
+{
+    auto cycles = RawPeer("cycles", "8");
+    EXPECT_EQ(cycles->Finish(), "done\n");
+    ExpectServedOn("survivor");
+    EXPECT_TRUE(
+        mrvtest::WaitUntil([&] { return server.PairCount() == 1 && server.PendingCount() == 0; }));
+}
+
+TEST_F(LinkSecurity, StopsWithClientsConnectedEndingEveryThread)
+{
+    auto a = std::make_unique<Peer>(server.Port());
+    auto b = std::make_unique<Peer>(server.Port());
+    ASSERT_TRUE(a->link.AttachClient("session", "pw", "a"));
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.PairCount() == 3; }));
+    auto half = RawPeer("half");
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return server.PendingCount() == 1; }));
+    server.Stop();
+    EXPECT_EQ(server.PairCount(), 0);
+    EXPECT_EQ(server.PendingCount(), 0);
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return !a->link.Reading() && !b->link.Reading(); }));
+    EXPECT_EQ(half->Finish(), "closed\n");
+}
+} // namespace
