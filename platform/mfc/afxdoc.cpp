@@ -864,3 +864,92 @@ void CScrollView::OnSize(UINT type, int cx, int cy)
     UpdateBars();
     ScrollToPosition(m_scrollPos);
 }
+
+// ---- the single-document template ----
+
+IMPLEMENT_DYNAMIC(CSingleDocTemplate, CDocTemplate)
+
+CSingleDocTemplate::CSingleDocTemplate(UINT resourceId, CRuntimeClass* docClass,
+                                       CRuntimeClass* frameClass, CRuntimeClass* viewClass)
+    : CDocTemplate(resourceId, docClass, frameClass, viewClass)
+{
+}
+
+CSingleDocTemplate::~CSingleDocTemplate() = default;
+
+void CSingleDocTemplate::AddDocument(CDocument* doc)
+{
+    CDocTemplate::AddDocument(doc);
+    m_pOnlyDoc = doc;
+}
+
+void CSingleDocTemplate::RemoveDocument(CDocument* doc)
+{
+    CDocTemplate::RemoveDocument(doc);
+    if (m_pOnlyDoc == doc)
+        m_pOnlyDoc = nullptr;
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(LPCSTR path, BOOL makeVisible)
+{
+    CDocument* doc = m_pOnlyDoc;
+    CFrameWnd* frame = nullptr;
+    const bool created = doc == nullptr;
+    if (doc)
+    {
+        if (!doc->SaveModified())
+            return nullptr;
+        for (CView* view : doc->Views())
+            if ((frame = view->GetParentFrame()) != nullptr)
+                break;
+    }
+    else if (!(doc = CreateNewDocument()))
+        return nullptr;
+    if (!frame)
+    {
+        BOOL autoDelete = doc->m_bAutoDelete;
+        doc->m_bAutoDelete = FALSE; // not while the frame may fail
+        frame = CreateNewFrame(doc, nullptr);
+        doc->m_bAutoDelete = autoDelete;
+        if (!frame)
+        {
+            if (created)
+                delete doc;
+            return nullptr;
+        }
+    }
+    if (!path)
+    {
+        CString title;
+        if (!GetDocString(title, docName))
+            title = "Untitled";
+        doc->SetTitle(title);
+        if (!doc->OnNewDocument())
+        {
+            if (created)
+                frame->DestroyWindow();
+            return nullptr;
+        }
+    }
+    else
+    {
+        const BOOL wasModified = doc->IsModified();
+        doc->SetModifiedFlag(FALSE);
+        if (!doc->OnOpenDocument(path))
+        {
+            if (created)
+                frame->DestroyWindow();
+            else
+                doc->SetModifiedFlag(wasModified);
+            return nullptr;
+        }
+        doc->SetPathName(path);
+    }
+    CWinApp* app = AfxGetApp();
+    if (app && !app->m_pMainWnd)
+        app->m_pMainWnd = frame;
+    InitialUpdateFrame(frame, doc, makeVisible);
+    return doc;
+}
+
+// ---- CStatusBar ---------------------------------------------------------------------------------

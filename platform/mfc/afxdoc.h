@@ -244,6 +244,28 @@ public:
     HACCEL m_hAccelTable = nullptr;
 };
 
+/// The template of a program with one document at a time, shown in the main
+/// frame: the first opening makes the document and the frame (which becomes
+/// the main window); later ones reuse both, after the document's
+/// SaveModified; a failed open leaves the document and its path as its
+/// OnOpenDocument left them.
+class CSingleDocTemplate : public CDocTemplate
+{
+    DECLARE_DYNAMIC(CSingleDocTemplate)
+public:
+    CSingleDocTemplate(UINT resourceId, CRuntimeClass* docClass, CRuntimeClass* frameClass,
+                       CRuntimeClass* viewClass);
+    ~CSingleDocTemplate() override;
+
+    void AddDocument(CDocument* doc) override;
+    void RemoveDocument(CDocument* doc) override;
+    /// Null path: a new document titled by the template's document name (or
+    /// "Untitled"), not numbered.
+    CDocument* OpenDocumentFile(LPCSTR path, BOOL makeVisible = TRUE) override;
+
+    CDocument* m_pOnlyDoc = nullptr;
+};
+
 /// The application's templates: File New and Open. An application may set
 /// its own (derived) manager in m_pDocManager before InitInstance; the
 /// application deletes it at exit.

@@ -238,6 +238,49 @@ private:
     CImageList m_images;
 };
 
+/// The frame's status line along its bottom: panes for the ids of
+/// SetIndicators, the first one (ID_SEPARATOR) stretched for the message
+/// ("Ready" while idle, AFX_IDS_IDLEMESSAGE), the others as wide as their
+/// string resource ("CAP", "NUM", "SCRL"), which the keyboard indicators
+/// show while their key is locked.
+class CStatusBar : public CControlBar
+{
+    DECLARE_DYNAMIC(CStatusBar)
+    DECLARE_MESSAGE_MAP()
+public:
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                UINT id = AFX_IDW_STATUS_BAR);
+    BOOL SetIndicators(const UINT* ids, int count);
+    int CommandToIndex(UINT id) const;
+    UINT GetItemID(int index) const;
+    BOOL SetPaneText(int index, LPCSTR text, BOOL update = TRUE);
+    CString GetPaneText(int index) const;
+    void GetItemRect(int index, LPRECT rect) const;
+
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+
+protected:
+    void OnPaint();
+    LRESULT OnSetText(WPARAM, LPARAM text);
+    LRESULT OnGetText(WPARAM size, LPARAM text);
+    void OnTimer(UINT_PTR id);
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
+
+private:
+    struct Pane
+    {
+        UINT id = 0;
+        CString text;
+        int width = 0;
+    };
+    /// The text a keyboard indicator shows now (empty while its key is off).
+    CString IndicatorText(const Pane& pane) const;
+    std::vector<Pane> m_panes;
+    /// The locked keys as last drawn (caps, num, scroll in bits 0 to 2).
+    SHORT m_keys = -1;
+};
+
 /// A control bar made from a dialog template: the template's controls, at
 /// the template's size (m_sizeDefault), along the side its style names.
 /// The controls' notifications reach the bar itself.

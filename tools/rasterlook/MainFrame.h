@@ -1,7 +1,7 @@
 // Rasterlook's main frame: the view, a tool bar and the status bar.
 #pragma once
 
-#include "platform/mfc/afxsdi.h"
+#include "platform/mfc/afxext.h"
 
 class CRasterlookView;
 

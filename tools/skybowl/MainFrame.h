@@ -2,7 +2,7 @@
 // itself to the view's render size.
 #pragma once
 
-#include "platform/mfc/afxsdi.h"
+#include "platform/mfc/afxext.h"
 
 class CSkybowlView;
 

@@ -2,8 +2,8 @@
 
 #include "gui/GStandardDialog.h"
 #include "gui/RegistryManager.h"
+#include "platform/mfc/afxext.h"
 #include "platform/mfc/afxids.h"
-#include "platform/mfc/afxsdi.h"
 #include "platform/windows_ui.h"
 #include "tools/skybowl/MainFrame.h"
 #include "tools/skybowl/SkybowlDoc.h"

@@ -1,7 +1,8 @@
 // The single-document side: a template whose one document and frame serve
 // every opening, and the status bar's panes.
+#include "platform/mfc/afxext.h"
 #include "platform/mfc/afxids.h"
-#include "platform/mfc/afxsdi.h"
+#include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>
 
