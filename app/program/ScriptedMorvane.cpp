@@ -25,7 +25,8 @@
 //   "views"           answers "FRAME l t r b" (the main window on the
 //                     screen), "PORT l t r b <view type>" for each view
 //                     port's client, "BUTTON l t r b <action class>" for
-//                     each action button of the tool bars, "MENUBAR
+//                     each action button of the tool bars, "OBJECTS <n>"
+//                     (the scene's objects), "MENUBAR
 //                     <items>" (the menu bar as platform/program/MenuItems.h
 //                     writes it) and "VIEWS";
 //   "close"           ends the program.
@@ -36,6 +37,7 @@
 #include "app/shell/MainFrame.h"
 #include "platform/program/MenuItems.h"
 #include "platform/program/ScriptedAppSide.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -142,6 +144,8 @@ void SayViews(HWND main)
                     type ? type : "?");
     }
     SayButtons(main);
+    const G3D_Scene* scene = G3D_Object::Scene();
+    std::printf("OBJECTS %ld\n", scene ? long(scene->getCount()) : 0L);
     std::printf("MENUBAR %s\nVIEWS\n", mrvtest::MenuItems(GetMenu(main)).c_str());
     std::fflush(stdout);
 }

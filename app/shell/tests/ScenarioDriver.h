@@ -37,7 +37,8 @@ public:
             return;
         m_app.emplace(m_stage.x(), std::vector<std::string>{MRV_MORVANE, project},
                       m_stage.env({"MRV_SCRIPTED=1"}));
-        started = m_app->started() && m_app->waitFor("SHOWN\n") && readViews();
+        started = m_app->started() && m_app->waitFor("SHOWN\n") &&
+                  ParseAnnouncedView(m_app->said(), &client) && readViews();
     }
 
     /// Why the scenario cannot run here; empty when it can.
@@ -52,9 +53,12 @@ public:
     /// The main window, the view ports by view type and the action buttons
     /// by class, as the program last said.
     RECT frame{};
+    /// The main window's client, below its menu bar.
+    RECT client{};
     std::map<std::string, RECT> ports;
     std::map<std::string, RECT> buttons;
     std::string menuBar;
+    int objects = -1;
 
     /// Asks the program again where its parts lie.
     bool readViews()
@@ -75,6 +79,8 @@ public:
             else if (std::sscanf(line.c_str(), "BUTTON %ld %ld %ld %ld %127s", &l, &t, &r, &b,
                                  name) == 5)
                 buttons[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+            else if (std::sscanf(line.c_str(), "OBJECTS %d", &objects) == 1)
+                continue;
             else if (line.rfind("MENUBAR ", 0) == 0)
                 menuBar = line.substr(8);
         }
@@ -88,6 +94,8 @@ public:
 
     /// A click of the first button at a point of the screen.
     bool click(POINT at) { return Click(m_stage.x(), at); }
+    /// A click on the first menu of the menu bar, at its left end.
+    bool openFirstMenu() { return click(POINT{client.left + 16, client.top - 10}); }
     /// A click on the action button of the class.
     bool press(const std::string& action)
     {

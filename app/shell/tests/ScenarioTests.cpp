@@ -90,6 +90,30 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     }
     EXPECT_NE(MenuOf(s.menuBar, "&Render").find("Bounding Box Rendering"), std::string::npos);
 
+    // 5. The point-light tool makes one light per click in the top view
+    // until Escape or the selection arrow ends it. The bounding boxes of
+    // the top view show once the clicks before them were taken.
+    const auto clicksTaken = [&](const char* type)
+    {
+        const XwdImage before = s.screen;
+        return s.press(type) && s.waitForChange(before, top) && s.readViews();
+    };
+    int lights = s.objects;
+    for (const char* end : {"Escape", "SelectionContext"})
+    {
+        ASSERT_TRUE(s.press("CreatePointLightContext"));
+        ASSERT_TRUE(s.click(POINT{top.left + 60, top.bottom - 60}));
+        ASSERT_TRUE(s.take());
+        ASSERT_TRUE(clicksTaken("RenderBoundingBoxCommand"));
+        EXPECT_EQ(s.objects, ++lights) << "one click, one light";
+        ASSERT_TRUE(std::string(end) == "Escape" ? s.keys(end) : s.press(end)) << s.failed;
+        ASSERT_TRUE(s.click(POINT{top.right - 60, top.top + 60}));
+        ASSERT_TRUE(s.take());
+        ASSERT_TRUE(clicksTaken("RenderSkeletonCommand"));
+        EXPECT_EQ(s.objects, lights) << "a click after " << end << " made a light";
+    }
+    s.keep("lights");
+
     // 9. A point light made in the top view, then File > Exit: the save
     // question comes first; "No" leaves the project as it was and the
     // program ends with status 0.
@@ -101,7 +125,11 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     EXPECT_TRUE(s.waitForChange(beforeLight, top, 0.001)) << "no light was drawn";
     s.keep("point-light");
     const XwdImage beforeExit = s.screen;
-    ASSERT_TRUE(s.keys("Escape alt+f x")) << s.failed;
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    ASSERT_TRUE(s.openFirstMenu());
+    const RECT fileMenu{s.client.left, s.client.top, s.client.left + 200, s.client.top + 200};
+    ASSERT_TRUE(s.waitForChange(beforeExit, fileMenu, 0.05)) << "the File menu did not open";
+    ASSERT_TRUE(s.keys("x")) << s.failed;
     // The question stands in the middle of the main window.
     const POINT middle = MorvaneScenario::Middle(s.frame);
     const RECT question{middle.x - 120, middle.y - 40, middle.x + 120, middle.y + 40};
