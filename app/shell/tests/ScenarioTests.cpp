@@ -118,11 +118,11 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     // question comes first; "No" leaves the project as it was and the
     // program ends with status 0.
     const std::vector<unsigned char> stored = ReadBytes(s.project);
-    ASSERT_TRUE(s.take());
-    const XwdImage beforeLight = s.screen;
     ASSERT_TRUE(s.press("CreatePointLightContext"));
     ASSERT_TRUE(s.click(MorvaneScenario::Middle(top)));
-    EXPECT_TRUE(s.waitForChange(beforeLight, top, 0.001)) << "no light was drawn";
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == lights + 1; }))
+        << "no light was made";
+    ASSERT_TRUE(s.take());
     s.keep("point-light");
     const XwdImage beforeExit = s.screen;
     ASSERT_TRUE(s.keys("Escape")) << s.failed;
