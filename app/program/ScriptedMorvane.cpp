@@ -22,12 +22,25 @@
 //                     "READY", "VIEW", "SHOWN";
 //   "tool <n>"        shows the main frame's tool window n (CMainFrame's
 //                     ToolWindow) and answers as "about" does with it;
+//   "views"           answers "FRAME l t r b" (the main window on the
+//                     screen), "PORT l t r b <view type>" for each view
+//                     port's client, "BUTTON l t r b <action class>" for
+//                     each action button of the tool bars, "OBJECTS <n>"
+//                     (the scene's objects), "MENUBAR
+//                     <items>" (the menu bar as platform/program/MenuItems.h
+//                     writes it) and "VIEWS";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
+#include "app/shell/ActionToolBar.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/MainFrame.h"
+#include "platform/program/MenuItems.h"
 #include "platform/program/ScriptedAppSide.h"
+#include "scene3d/G3D_Scene.h"
+#include "scene3d/actions/AbstractAction.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include "platform/menus.h"
 #include "platform/messages.h"
@@ -55,6 +68,7 @@ std::atomic<HWND> gMain{nullptr};
 std::atomic<int> gAwaitedMenus{0};
 std::atomic<bool> gAwaitedDialog{false};
 std::atomic<bool> gAwaitedTexts{false};
+std::atomic<bool> gAwaitedViews{false};
 /// The dialog last answered.
 std::atomic<HWND> gDialog{nullptr};
 std::atomic<bool> gAwaitedCommand{false};
@@ -79,6 +93,61 @@ std::vector<HWND> Shown(const char* windowClass)
             found.push_back(w);
     }
     return found;
+}
+
+/// "BUTTON l t r b <action class>" for each shown action button of the
+/// action tool bars at or under `w`.
+void SayButtons(HWND w)
+{
+    for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        if (!IsWindowVisible(child))
+            continue;
+        if (dynamic_cast<GActionToolBar*>(CWnd::FromHandlePermanent(child)))
+        {
+            const int count = int(SendMessageA(child, TB_BUTTONCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i)
+            {
+                TBBUTTON b{};
+                RECT r{};
+                if (!SendMessageA(child, TB_GETBUTTON, WPARAM(i), LPARAM(&b)) || !b.dwData ||
+                    !SendMessageA(child, TB_GETITEMRECT, WPARAM(i), LPARAM(&r)))
+                    continue;
+                POINT from{r.left, r.top}, to{r.right, r.bottom};
+                ClientToScreen(child, &from);
+                ClientToScreen(child, &to);
+                std::printf("BUTTON %ld %ld %ld %ld %s\n", long(from.x), long(from.y), long(to.x),
+                            long(to.y),
+                            reinterpret_cast<AbstractAction*>(b.dwData)->getClassName());
+            }
+        }
+        SayButtons(child);
+    }
+}
+
+/// Where the main window and its view ports lie, and what its menu bar
+/// holds, once the presenter has shown them.
+void SayViews(HWND main)
+{
+    mrvtest::PresentBeforeAnswering();
+    mrvtest::SayWindowRect("FRAME", main);
+    for (WorldViewPort_Iterator port(true); port(); ++port)
+    {
+        HWND w = port.viewport()->GetSafeHwnd();
+        RECT client{};
+        GetClientRect(w, &client);
+        POINT from{client.left, client.top}, to{client.right, client.bottom};
+        ClientToScreen(w, &from);
+        ClientToScreen(w, &to);
+        const char* type = GProjection::ViewTypeName(port.viewport()->get_type());
+        std::printf("PORT %ld %ld %ld %ld %s\n", long(from.x), long(from.y), long(to.x), long(to.y),
+                    type ? type : "?");
+    }
+    SayButtons(main);
+    const G3D_Scene* scene = G3D_Object::Scene();
+    std::printf("OBJECTS %ld\n", scene ? long(scene->getCount()) : 0L);
+    std::printf("MENUBAR %s\nVIEWS\n", mrvtest::MenuItems(GetMenu(main)).c_str());
+    std::fflush(stdout);
 }
 
 /// Runs whenever the main thread is about to wait, also inside the loops
@@ -169,6 +238,8 @@ void AnswerWhenShown()
         std::printf("TEXTS\n");
         std::fflush(stdout);
     }
+    else if (gAwaitedViews.exchange(false))
+        SayViews(gMain.load());
     gAnnouncing = false;
 }
 
@@ -207,6 +278,11 @@ void ReadCommands()
                 std::lock_guard<std::mutex> lock(gOpenLock);
                 gPendingOpen = path;
             }
+            PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (command == "views")
+        {
+            gAwaitedViews = true;
             PostMessageA(main, WM_NULL, 0, 0);
         }
         else if (command == "texts")

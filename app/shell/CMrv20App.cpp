@@ -9,6 +9,7 @@
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
+#include "app/shell/EnhancedMenu.h"
 #include "app/shell/LibraryPreferences.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/SplitterFrame.h"
@@ -417,6 +418,11 @@ BOOL CMrv20App::InitInstance()
     frame->CreateTrackBar();
     frame->CreateContainers();
     frame->CreateMaterialEditor();
+    // The scene window shows the scenes' own menu: its action items are
+    // bound as the frame's are.
+    for (CDocTemplate* kind : m_pDocManager->m_templateList)
+        if (auto* multi = dynamic_cast<CMultiDocTemplate*>(kind); multi && multi->m_hMenuShared)
+            GEnhancedMenu::MapMenuCommands(CMenu::FromHandle(multi->m_hMenuShared));
     // Each menu gets its own entries of the plug-ins.
     add_external_menus(frame->m_hMenuDefault);
     add_external_menus(scenes->m_hMenuShared);

@@ -241,6 +241,15 @@ CDockBar::CDockBar(BOOL floating) : m_bFloating(floating)
     m_cxLeftBorder = m_cxRightBorder = m_cyTopBorder = m_cyBottomBorder = 0;
 }
 
+BOOL CDockBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CControlBar::OnCommand(wParam, lParam))
+        return TRUE;
+    auto* bar = dynamic_cast<CControlBar*>(FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
+    CFrameWnd* site = bar && bar->m_pDockSite ? bar->m_pDockSite : m_pDockSite;
+    return site && site->SendMessage(WM_COMMAND, wParam, lParam) != 0;
+}
+
 BOOL CDockBar::Create(CWnd* parent, DWORD style, UINT id)
 {
     m_dwStyle = style & CBRS_ALL;

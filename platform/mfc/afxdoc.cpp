@@ -634,10 +634,22 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_PAINT()
+ON_WM_MOUSEACTIVATE()
 ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
 END_MESSAGE_MAP()
 
 CView::CView() = default;
+
+int CView::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message)
+{
+    const int result = CWnd::OnMouseActivate(desktop, hitTest, message);
+    if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT)
+        return result;
+    const HWND focus = ::GetFocus();
+    if (focus != m_hWnd && !::IsChild(m_hWnd, focus))
+        SetFocus();
+    return result;
+}
 
 CView::~CView()
 {

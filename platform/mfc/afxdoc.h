@@ -341,6 +341,9 @@ protected:
     int OnCreate(LPCREATESTRUCT cs);
     void OnDestroy();
     void OnPaint();
+    /// A click in the view gives it the keyboard (unless one of its children
+    /// has it); the frame above makes it the active view.
+    int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
     LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
 };
 

@@ -147,6 +147,9 @@ public:
     CSize m_lastSize{0, 0};
 
 protected:
+    /// A docked bar's command that neither the bar nor this side takes goes
+    /// on to the frame the bar serves (floating or not).
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     void PostNcDestroy() override;
 };

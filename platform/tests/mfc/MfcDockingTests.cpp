@@ -86,9 +86,8 @@ TEST(MfcToolBar, WrapsAtTheLastSeparatorElseBeforeTheOverflow)
 
 struct DockFrame
 {
-    DockFrame()
+    explicit DockFrame(CFrameWnd* made = new CFrameWnd) : frame(made)
     {
-        frame = new CFrameWnd;
         EXPECT_TRUE(frame->Create(nullptr, "Dock", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                   CRect(50, 50, 450, 350)));
         EXPECT_TRUE(view.Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), frame,
@@ -175,6 +174,43 @@ TEST(MfcToolBar, DockedBarTakesItsStripFloatsAndDocksBack)
     PumpDocking();
     EXPECT_FALSE(f.bar.IsFloating());
     EXPECT_EQ(f.bar.GetParent()->GetDlgCtrlID(), AFX_IDW_DOCKBAR_LEFT);
+}
+
+/// A frame that counts the clicks of button 102.
+class CClickFrame : public CFrameWnd
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    void OnButton() { ++clicks; }
+    int clicks = 0;
+};
+
+BEGIN_MESSAGE_MAP(CClickFrame, CFrameWnd)
+ON_COMMAND(102, OnButton)
+END_MESSAGE_MAP()
+
+/// Presses and releases the first mouse button on button `index` of the bar,
+/// as the mouse does.
+void ClickButton(CToolBar& bar, int index)
+{
+    RECT r{};
+    ASSERT_TRUE(bar.SendMessage(TB_GETITEMRECT, WPARAM(index), LPARAM(&r)));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    bar.SendMessage(WM_LBUTTONUP, 0, at);
+}
+
+TEST(MfcToolBar, AClickOnADockedOrFloatingBarReachesTheFrame)
+{
+    auto* frame = new CClickFrame;
+    DockFrame f(frame);
+    ClickButton(f.bar, 2);
+    EXPECT_EQ(frame->clicks, 1);
+    f.frame->FloatControlBar(&f.bar, CPoint(600, 100));
+    PumpDocking();
+    ASSERT_TRUE(f.bar.IsFloating());
+    ClickButton(f.bar, 2);
+    EXPECT_EQ(frame->clicks, 2);
 }
 
 int gTipId = -1;

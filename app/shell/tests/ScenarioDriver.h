@@ -1,0 +1,202 @@
+// The scenario driver: the real program on a fresh copy of the demo project,
+// on an X screen of its own, used only as a person uses it: xdotool moves,
+// clicks and keys (the keyboard focus given to the program's window as a
+// window manager would), and the X screen taken to see what it shows. The
+// program's "views" answer (app/program/ScriptedMorvane.cpp) only says
+// where things lie. Every wait is on a condition with a bound.
+#pragma once
+
+#include "platform/program/DisplayStage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mrvtest
+{
+class MorvaneScenario
+{
+public:
+    MorvaneScenario() : m_stage({.tools = {"xwd", "xdotool"}, .prefix = "mrv-scenario-"})
+    {
+        if (!m_stage.skip.empty())
+            return;
+        project = m_stage.file("project/demo.mrv");
+        DWORD code = 1;
+        if (!RunProgram(QuoteArgument(MRV_MORVANE_DEMO) + " " +
+                            QuoteArgument(m_stage.file("project")),
+                        nullptr, &code) ||
+            code != 0)
+            return;
+        m_app.emplace(m_stage.x(), std::vector<std::string>{MRV_MORVANE, project},
+                      m_stage.env({"MRV_SCRIPTED=1"}));
+        started = m_app->started() && m_app->waitFor("SHOWN\n") &&
+                  ParseAnnouncedView(m_app->said(), &client) && readViews();
+    }
+
+    /// Why the scenario cannot run here; empty when it can.
+    const std::string& skip() const { return m_stage.skip; }
+    /// The program runs on the demo project and said where its parts lie.
+    bool started = false;
+    std::string project;
+
+    ScriptedApp& app() { return *m_app; }
+    const DisplayStage& stage() const { return m_stage; }
+
+    /// The main window, the view ports by view type and the action buttons
+    /// by class, as the program last said.
+    RECT frame{};
+    /// The main window's client, below its menu bar.
+    RECT client{};
+    std::map<std::string, RECT> ports;
+    std::map<std::string, RECT> buttons;
+    std::string menuBar;
+    int objects = -1;
+
+    /// Asks the program again where its parts lie.
+    bool readViews()
+    {
+        m_app->say("views");
+        ports.clear();
+        buttons.clear();
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "VIEWS";
+             line = m_app->waitForLine(""))
+        {
+            long l = 0, t = 0, r = 0, b = 0;
+            char name[128] = {};
+            if (std::sscanf(line.c_str(), "FRAME %ld %ld %ld %ld", &l, &t, &r, &b) == 4)
+                frame = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+            else if (std::sscanf(line.c_str(), "PORT %ld %ld %ld %ld %127s", &l, &t, &r, &b,
+                                 name) == 5)
+                ports[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+            else if (std::sscanf(line.c_str(), "BUTTON %ld %ld %ld %ld %127s", &l, &t, &r, &b,
+                                 name) == 5)
+                buttons[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+            else if (std::sscanf(line.c_str(), "OBJECTS %d", &objects) == 1)
+                continue;
+            else if (line.rfind("MENUBAR ", 0) == 0)
+                menuBar = line.substr(8);
+        }
+        return !ports.empty() && !buttons.empty();
+    }
+
+    static POINT Middle(const RECT& r)
+    {
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+
+    /// A click of the first button at a point of the screen.
+    bool click(POINT at) { return Click(m_stage.x(), at); }
+    /// A click on the first menu of the menu bar, at its left end.
+    bool openFirstMenu() { return click(POINT{client.left + 16, client.top - 10}); }
+    /// A click on the action button of the class.
+    bool press(const std::string& action)
+    {
+        auto found = buttons.find(action);
+        return found != buttons.end() && click(Middle(found->second));
+    }
+    /// Keys as xdotool names them ("ctrl+z", "alt+f x"), typed with the
+    /// keyboard focus on the program's main window.
+    bool keys(const std::string& names)
+    {
+        if (m_window.empty())
+        {
+            // The program's window is the one under its frame's middle.
+            const POINT middle = Middle(frame);
+            std::string said;
+            if (!RunTool({FindTool("xdotool"), "mousemove", std::to_string(middle.x),
+                          std::to_string(middle.y), "getmouselocation", "--shell"},
+                         &said))
+                return false;
+            const size_t at = said.find("WINDOW=");
+            if (at == std::string::npos)
+                return false;
+            m_window = said.substr(at + 7, said.find('\n', at) - at - 7);
+        }
+        std::vector<std::string> args{FindTool("xdotool"), "key", "--delay", "50"};
+        size_t start = 0;
+        while (start < names.size())
+        {
+            const size_t end = std::min(names.find(' ', start), names.size());
+            args.push_back(names.substr(start, end - start));
+            start = end + 1;
+        }
+        return RunTool({FindTool("xdotool"), "windowfocus", m_window}) && RunTool(args);
+    }
+
+    /// Takes the X screen until `seen` holds, within the bound; the last
+    /// take is in `screen`.
+    bool waitForScreen(const std::function<bool(const XwdImage&)>& seen)
+    {
+        return WaitUntil([&] { return TakeXScreen(m_stage.x(), dump(), &screen) && seen(screen); });
+    }
+    /// Takes the X screen until the rectangle differs from `before` in at
+    /// least `share` of its pixels.
+    bool waitForChange(const XwdImage& before, const RECT& area, double share = 0.001)
+    {
+        return waitForScreen(
+            [&](const XwdImage& now)
+            {
+                const PixelMatch m = CompareScreens(now, before, {area});
+                return m.total > 0 && double(m.total - m.same) >= share * double(m.total);
+            });
+    }
+    bool take() { return TakeXScreen(m_stage.x(), dump(), &screen); }
+    /// Keeps the last take as build/screenshots/scenario-<name>.png.
+    void keep(const std::string& name) { KeepScreenshot(dump(), "scenario-" + name + ".png"); }
+
+    XwdImage screen;
+    /// What the last tool that failed was asked and said.
+    std::string failed;
+
+private:
+    std::string dump() const { return m_stage.file("screen.xwd"); }
+    /// Runs a tool on the stage's display, its standard output into
+    /// `output` (when given); true when it ended with status 0 within the
+    /// bound.
+    bool RunTool(const std::vector<std::string>& args, std::string* output = nullptr)
+    {
+        HANDLE readEnd = nullptr, writeEnd = nullptr;
+        if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0))
+            return false;
+        HANDLE tool =
+            Spawn(args, m_stage.x().env, m_stage.x().devnull, writeEnd, m_stage.x().devnull);
+        CloseHandle(writeEnd);
+        const std::string said = ReadAll(readEnd);
+        CloseHandle(readEnd);
+        if (output)
+            *output = said;
+        DWORD code = 1;
+        const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);
+        if (tool && WaitForSingleObject(tool, DWORD(bound.count())) == WAIT_OBJECT_0)
+            GetExitCodeProcess(tool, &code);
+        Stop(tool);
+        if (code != 0)
+            failed = args[1] + " ended with " + std::to_string(code) + ": " + said;
+        return code == 0;
+    }
+
+    std::string m_window;
+    DisplayStage m_stage;
+    std::optional<ScriptedApp> m_app;
+};
+
+/// Fails under CI, else skips, when the scenario cannot run here.
+#define MRV_SCENARIO_OR_SKIP(scenario)                                                             \
+    do                                                                                             \
+    {                                                                                              \
+        if (!(scenario).skip().empty())                                                            \
+        {                                                                                          \
+            if (mrvtest::InContinuousIntegration())                                                \
+                FAIL() << (scenario).skip();                                                       \
+            GTEST_SKIP() << (scenario).skip();                                                     \
+        }                                                                                          \
+    } while (false)
+} // namespace mrvtest

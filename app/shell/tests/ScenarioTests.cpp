@@ -1,0 +1,142 @@
+// The window's core loop in a person's hands: the real program on a copy of
+// the demo project, driven only through the X display (ScenarioDriver.h),
+// one assertion a step. Its screenshots are kept as
+// build/screenshots/scenario-*.png.
+#include "app/shell/tests/ScenarioDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+using namespace mrvtest;
+
+namespace
+{
+/// The share of a rectangle's pixels that are coloured rather than a shade
+/// of grey (the views' ground, grid and captions are grey).
+double ColouredShare(const XwdImage& screen, const RECT& r)
+{
+    long coloured = 0, all = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+        {
+            const uint32_t p = screen.At(x, y);
+            const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
+            coloured += std::max({red, green, blue}) - std::min({red, green, blue}) > 40;
+            ++all;
+        }
+    return all ? double(coloured) / double(all) : 0.0;
+}
+
+/// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
+/// it is not there.
+std::string MenuOf(const std::string& bar, const std::string& title)
+{
+    const size_t at = bar.find("[" + title + ": ");
+    if (at == std::string::npos)
+        return std::string();
+    int depth = 0;
+    for (size_t i = at; i < bar.size(); ++i)
+    {
+        depth += bar[i] == '[' ? 1 : bar[i] == ']' ? -1 : 0;
+        if (depth == 0)
+            return bar.substr(at, i + 1 - at);
+    }
+    return std::string();
+}
+} // namespace
+
+TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
+{
+    MorvaneScenario s;
+    MRV_SCENARIO_OR_SKIP(s);
+    ASSERT_TRUE(s.started) << s.app().said();
+    ASSERT_TRUE(s.ports.count("Top") && s.ports.count("Perspective")) << s.app().said();
+    const RECT top = s.ports["Top"], perspective = s.ports["Perspective"];
+
+    // 1. The main window fits the screen; the top view shows the terrain's
+    // colours over much of itself.
+    ASSERT_TRUE(s.take());
+    s.keep("opened");
+    EXPECT_TRUE(s.frame.left >= 0 && s.frame.top >= 0 && s.frame.right <= s.screen.width &&
+                s.frame.bottom <= s.screen.height);
+    EXPECT_GT(ColouredShare(s.screen, top), 0.3);
+
+    // 2. A click on the perspective view, then a render type's button: the
+    // view's pixels change to that type's picture, and back.
+    const XwdImage opened = s.screen;
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(perspective)));
+    // The active view is framed around its client.
+    const RECT framed{perspective.left - 4, perspective.top - 4, perspective.right + 4,
+                      perspective.bottom + 4};
+    ASSERT_TRUE(s.waitForChange(opened, framed, 0.001));
+    const XwdImage skeleton = s.screen;
+    ASSERT_TRUE(s.press("RenderBoundingBoxCommand"));
+    EXPECT_TRUE(s.waitForChange(skeleton, perspective)) << "the bounding boxes were not drawn";
+    s.keep("bounding-boxes");
+    const XwdImage boxes = s.screen;
+    ASSERT_TRUE(s.press("RenderSkeletonCommand"));
+    EXPECT_TRUE(s.waitForChange(boxes, perspective)) << "the skeleton was not drawn again";
+
+    // 3. The menus' action items read as words, not as class names.
+    for (const char* title : {"&Render", "&View", "Tools", "&Window"})
+    {
+        const std::string items = MenuOf(s.menuBar, title);
+        EXPECT_FALSE(items.empty()) << title << " in " << s.menuBar;
+        EXPECT_EQ(items.find("Command"), std::string::npos) << items;
+        EXPECT_EQ(items.find("Error"), std::string::npos) << items;
+    }
+    EXPECT_NE(MenuOf(s.menuBar, "&Render").find("Bounding Box Rendering"), std::string::npos);
+
+    // 5. The point-light tool makes one light per click in the top view
+    // until Escape or the selection arrow ends it. The bounding boxes of
+    // the top view show once the clicks before them were taken.
+    const auto clicksTaken = [&](const char* type)
+    {
+        const XwdImage before = s.screen;
+        return s.press(type) && s.waitForChange(before, top) && s.readViews();
+    };
+    int lights = s.objects;
+    for (const char* end : {"Escape", "SelectionContext"})
+    {
+        ASSERT_TRUE(s.press("CreatePointLightContext"));
+        ASSERT_TRUE(s.click(POINT{top.left + 60, top.bottom - 60}));
+        ASSERT_TRUE(s.take());
+        ASSERT_TRUE(clicksTaken("RenderBoundingBoxCommand"));
+        EXPECT_EQ(s.objects, ++lights) << "one click, one light";
+        ASSERT_TRUE(std::string(end) == "Escape" ? s.keys(end) : s.press(end)) << s.failed;
+        ASSERT_TRUE(s.click(POINT{top.right - 60, top.top + 60}));
+        ASSERT_TRUE(s.take());
+        ASSERT_TRUE(clicksTaken("RenderSkeletonCommand"));
+        EXPECT_EQ(s.objects, lights) << "a click after " << end << " made a light";
+    }
+    s.keep("lights");
+
+    // 9. A point light made in the top view, then File > Exit: the save
+    // question comes first; "No" leaves the project as it was and the
+    // program ends with status 0.
+    const std::vector<unsigned char> stored = ReadBytes(s.project);
+    ASSERT_TRUE(s.press("CreatePointLightContext"));
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(top)));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == lights + 1; }))
+        << "no light was made";
+    ASSERT_TRUE(s.take());
+    s.keep("point-light");
+    const XwdImage beforeExit = s.screen;
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    ASSERT_TRUE(s.openFirstMenu());
+    const RECT fileMenu{s.client.left, s.client.top, s.client.left + 200, s.client.top + 200};
+    ASSERT_TRUE(s.waitForChange(beforeExit, fileMenu, 0.05)) << "the File menu did not open";
+    ASSERT_TRUE(s.keys("x")) << s.failed;
+    // The question stands in the middle of the main window.
+    const POINT middle = MorvaneScenario::Middle(s.frame);
+    const RECT question{middle.x - 120, middle.y - 40, middle.x + 120, middle.y + 40};
+    EXPECT_TRUE(s.waitForChange(beforeExit, question, 0.05)) << "no save question";
+    s.keep("save-question");
+    EXPECT_TRUE(s.app().running()) << "ended without asking to save";
+    ASSERT_TRUE(s.keys("n")) << s.failed;
+    EXPECT_EQ(s.app().finish(), 0u) << s.app().said();
+    EXPECT_EQ(ReadBytes(s.project), stored);
+}
