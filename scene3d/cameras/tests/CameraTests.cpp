@@ -8,6 +8,7 @@
 #include "gui/GMenu.h"
 #include "image/BMPReaderWriter.h"
 #include "image/ImageReaderWriter.h"
+#include "image/TGAReaderWriter.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
@@ -357,12 +358,14 @@ TEST(CameraOutput, OutputPathsOfFormats)
 
 using Boxes = mrvtest::MessageBoxAnswer;
 
+/// Outputs at `paths`, each written by a new writer of `Writer`.
+template <typename Writer = BMPReaderWriter>
 CameraOutputFormatList FormatsAt(std::initializer_list<std::string> paths)
 {
     CameraOutputFormatList list;
     for (const std::string& p : paths)
     {
-        auto* f = new CameraOutputFormat(new BMPReaderWriter);
+        auto* f = new CameraOutputFormat(new Writer);
         f->set_filename(GFile(p.c_str()), false);
         list.insert(f);
     }
@@ -406,18 +409,18 @@ TEST(CameraOutput, MessagesOfTheChecks)
     {
         // Parts with a writer that cannot write parts: asked once in the path check,
         // refused in the name check.
-        c.set_output_formats(FormatsAt({dir.file("p.bmp")}));
+        c.set_output_formats(FormatsAt<TGAReaderWriter>({dir.file("p.tga")}));
         c.set_viewport_parts_by_x(2);
         c.set_viewport_parts_by_y(2);
         Boxes boxes(IDYES);
         bool ask = true;
         EXPECT_FALSE(c.CheckFileNames(1, ask));
         ASSERT_EQ(boxes.count(), 3u);
-        EXPECT_EQ(boxes.texts()[0], "Cam1:\n'" + dir.file("p.bmp") +
+        EXPECT_EQ(boxes.texts()[0], "Cam1:\n'" + dir.file("p.tga") +
                                         "' will not be saved.\nThis format does not supported "
                                         "writing of image by parts.\nContinue Record?");
         EXPECT_EQ(boxes.texts()[1], "No Output for Camera 'Cam1'. Continue Record?");
-        EXPECT_EQ(boxes.texts()[2], "Cam1:\nFormat Windows bitmap (*.bmp;*.dib) does not support "
+        EXPECT_EQ(boxes.texts()[2], "Cam1:\nFormat Truevision Targa (*.tga) does not support "
                                     "writing of image by parts.\nCheck camera output formats.");
         EXPECT_EQ(c.output_formats().getCount(), 1);
         c.set_viewport_parts_by_x(1);
