@@ -121,8 +121,9 @@ endfunction()
 # A program that tests run (a display-test program, a tool), in the test
 # folder. Like every program it attaches its libraries' entry points at
 # start-up, and the leak checker passes over Mesa's process-lived
-# allocations. With FOR, that test program is built after it, and with AS
-# it finds it through the definition <macro>, its path.
+# allocations. With FOR, that test program is built after it (see
+# mrv_link_test_programs), and with AS it finds it through the definition
+# <macro>, its path.
 function(mrv_test_program name)
   cmake_parse_arguments(ARG "" "FOR;AS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
@@ -131,11 +132,58 @@ function(mrv_test_program name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM mrv_warnings mrv_sanitize)
   mrv_test_output(${name})
   if(ARG_FOR)
-    add_dependencies(${ARG_FOR} ${name})
+    set_property(GLOBAL APPEND PROPERTY MRV_TEST_PROGRAMS "${ARG_FOR}:${name}")
   endif()
   if(ARG_FOR AND ARG_AS)
     target_compile_definitions(${ARG_FOR} PRIVATE ${ARG_AS}="$<TARGET_FILE:${name}>")
   endif()
+endfunction()
+
+# mrv_link_test_programs()
+# Called once every target is made: each test program is built after the
+# programs made FOR it. With MRV_TEST_SUITES, only after those that one of
+# its kept sources names by the definition that holds their path: a run of
+# chosen suites builds no program that they do not start.
+function(mrv_link_test_programs)
+  get_property(pairs GLOBAL PROPERTY MRV_TEST_PROGRAMS)
+  foreach(pair ${pairs})
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 runner)
+    list(GET pair 1 program)
+    if(NOT TARGET ${runner})
+      continue()
+    endif()
+    if(MRV_TEST_SUITES)
+      get_target_property(definitions ${runner} COMPILE_DEFINITIONS)
+      get_target_property(sources ${runner} SOURCES)
+      get_target_property(folder ${runner} SOURCE_DIR)
+      set(named FALSE)
+      foreach(definition ${definitions})
+        string(FIND "${definition}" "$<TARGET_FILE:${program}>" at)
+        if(at LESS 0 OR NOT definition MATCHES "^([A-Za-z0-9_]+)=")
+          continue()
+        endif()
+        set(macro "${CMAKE_MATCH_1}")
+        foreach(source ${sources})
+          get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${folder}")
+          if(path MATCHES "\\.(cpp|h)$" AND EXISTS "${path}")
+            file(STRINGS "${path}" uses REGEX "${macro}")
+            if(uses)
+              set(named TRUE)
+              break()
+            endif()
+          endif()
+        endforeach()
+        if(named)
+          break()
+        endif()
+      endforeach()
+      if(NOT named)
+        continue()
+      endif()
+    endif()
+    add_dependencies(${runner} ${program})
+  endforeach()
 endfunction()
 
 # mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ... [TEST]

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Runs one fuzz target, as its CTest test does:
 #   run-fuzzer.sh <fuzzer> <seed writer> <committed corpus> <work folder>
-# First every known input once: the committed corpus (inputs that once
-# failed, kept after the reader was mended) and the seeds our own writers
-# make. Then new inputs for MRV_FUZZ_SECONDS seconds (default 20), drawn
-# from the fixed MRV_FUZZ_SEED (default 1) so that a run on a slower machine
-# tries a prefix of what a faster one tries and a finding reproduces. A finding
-# fails the run and is left in <work folder>/findings: mend the reader, add
-# a test to its library's tests, and copy the input into the corpus.
+# One process takes every known input once, each whole: the committed corpus
+# (inputs that once failed, kept after the reader was mended) and the seeds
+# our own writers make, so that what one input leaves behind meets the next.
+# The same process then tries new inputs for MRV_FUZZ_SECONDS seconds
+# (default 20; 0 tries none), drawn from the fixed MRV_FUZZ_SEED (default 1)
+# so that a run on a slower machine tries a prefix of what a faster one tries
+# and a finding reproduces. A finding fails the run and is left in
+# <work folder>/findings: mend the reader, add a test to its library's tests,
+# and copy the input into the corpus.
 set -eu
 
 fuzzer=$1
@@ -41,8 +43,18 @@ run() {
     grep -E "^(INFO: seed corpus|Done|stat::number_of_executed_units)" "$work/log" || true
 }
 
+# libFuzzer cuts known inputs to its longest new one (at most 1 MiB unless
+# told): the longest known input sets it.
 # shellcheck disable=SC2086
-run -runs=0 "$work/new" $dirs
-# shellcheck disable=SC2086
-run -seed="$seed" -max_total_time="$seconds" "$work/new" $dirs
+longest=$(find $dirs -type f -printf '%s\n' | sort -n | tail -n 1)
+if [ "${longest:-0}" -gt 4096 ]; then
+    options="$options -max_len=$longest"
+fi
+if [ "$seconds" -gt 0 ]; then
+    # shellcheck disable=SC2086
+    run -seed="$seed" -max_total_time="$seconds" "$work/new" $dirs
+else
+    # shellcheck disable=SC2086
+    run -runs=0 "$work/new" $dirs
+fi
 echo "$name: no finding"

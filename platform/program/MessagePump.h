@@ -22,19 +22,16 @@ inline void PumpPendingMessages(int most = 1000)
 }
 
 /// Runs this thread's messages until `done` answers true; false when the
-/// bound, which only a broken program reaches, passes first.
+/// bound, which only a broken program reaches, passes first. `done` is
+/// asked between batches of messages, so that windows that keep drawing
+/// neither hold the test past the bound nor past what it waits for.
 template <class Done>
 bool PumpMessagesUntil(Done done, std::chrono::milliseconds bound = kWaitBound)
 {
     return WaitUntil(
         [&]
         {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
+            PumpPendingMessages();
             return done();
         },
         bound);

@@ -120,10 +120,16 @@ void AddWindowList(HWND client)
     }
 }
 
-void RefreshWindowList(HWND client)
+/// The window menu lists the children again; the bar itself is unchanged.
+void RelistWindows(HWND client)
 {
     RemoveWindowList(client);
     AddWindowList(client);
+}
+
+void RefreshWindowList(HWND client)
+{
+    RelistWindows(client);
     if (HWND frame = GetParent(client))
         DrawMenuBar(frame);
 }
@@ -565,10 +571,11 @@ LRESULT DefMDIChildProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETTEXT:
     {
-        // The window menu lists the new title.
+        // The window menu lists the new title; a title in a pop-up leaves
+        // the bar, and the frame's windows under it, as they are.
         LRESULT r = DefWindowProcA(hwnd, message, wParam, lParam);
         if (client && Data(client))
-            RefreshWindowList(client);
+            RelistWindows(client);
         return r;
     }
     case WM_SYSCOMMAND:

@@ -240,8 +240,12 @@ void GProjection::GetCaptionText(CString& text)
         if (current != text)
         {
             SetWindowText(text);
+            // The view shows the new text in its next drawing.
             if (m_viewport->GetSafeHwnd())
+            {
                 m_viewport->SetWindowText(text);
+                m_viewport->Invalidate(FALSE);
+            }
         }
     }
 }
