@@ -142,6 +142,14 @@ bool Matrix3D::isParity() const
     return ((c0 * c1) & c2) < 0.0;
 }
 
+bool Matrix3D::isPlacement() const
+{
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i]))
+            return false;
+    return m[12] == 0 && m[13] == 0 && m[14] == 0 && m[15] == 1;
+}
+
 Matrix3D Matrix3D::operator*(const Matrix3D& b) const
 {
     if (flags == Identity)

@@ -73,6 +73,9 @@ public:
     bool isUnary() const { return (flags & 2) != 0; }
     /// The linear part reverses orientation (false for the identity).
     bool isParity() const;
+    /// Every element finite and the last row (0, 0, 0, 1): a placement an
+    /// object can stand in.
+    bool isPlacement() const;
 
     Matrix3D operator*(const Matrix3D& b) const;
     /// The point transform; throws VectorInFocus3D_Exception at weight 0.

@@ -31,14 +31,6 @@ const unsigned long kLocMatrChanged = 8248;
 
 // A placement read from a stream: finite and affine (bottom row 0, 0, 0, 1),
 // so that points and centres always have an image.
-bool IsPlacement(const Matrix3D& m)
-{
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(m[i]))
-            return false;
-    return m[12] == 0 && m[13] == 0 && m[14] == 0 && m[15] == 1;
-}
-
 [[noreturn]] void Damaged()
 {
     throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
@@ -101,7 +93,7 @@ void G3D_Object::assign_loc_matr(const Matrix3D& m)
     // A repaired column may come back a few units of the last place short
     // of the least scale: it is kept, so a stored placement stays as it is.
     const double keep = kMinScale * (1 - 1e-9);
-    if (s.x >= keep && s.y >= keep && s.z >= keep && IsPlacement(m))
+    if (s.x >= keep && s.y >= keep && s.z >= keep && m.isPlacement())
     {
         m_locMatr = m;
         return;
@@ -575,7 +567,7 @@ void G3D_Object::read(ipstream& is)
         else
             is >> m;
         is.check();
-        if (!IsPlacement(m))
+        if (!m.isPlacement())
             Damaged();
         assign_loc_matr(m);
     }
@@ -597,7 +589,7 @@ void G3D_Object::read(ipstream& is)
     {
         is >> m_rotScaleTrack;
         for (long i = 0; i < m_rotScaleTrack.getCount(); ++i)
-            if (!IsPlacement(m_rotScaleTrack.at(i)->value))
+            if (!m_rotScaleTrack.at(i)->value.isPlacement())
                 Damaged();
     }
     if (v >= 7)

@@ -235,7 +235,9 @@ void Reader3DS::read_node(int kind, uint16_t counter, bool keep)
             m_in->skip();
             break;
         case kPivot:
-            node->m_pivot = m_in->point();
+            // A pivot that is no number is left out: the node keeps its own.
+            if (const Vector3D pivot = m_in->point(); pivot.is_finite())
+                node->m_pivot = pivot;
             m_in->skip();
             break;
         case kBoundingBox:
@@ -516,7 +518,8 @@ void Reader3DS::apply_tracks(KeyframerNode& n, G3D_Object& object)
         if (scaled)
             t.m_scl_track.get_parameter_for_frame(frame, scale, GAnimationTrack::first_field);
         GMatrix3DAnimatableParameter placed(frame, rotation.value * Matrix3D::scale(scale.value));
-        matrices.apply_to_object(placed);
+        if (placed.value.isPlacement())
+            matrices.apply_to_object(placed);
         return;
     }
     matrices.remove_all_keys();
@@ -538,6 +541,11 @@ void Reader3DS::apply_tracks(KeyframerNode& n, G3D_Object& object)
             t.m_rot_track.get_parameter_for_frame(s.frame, rotation, GAnimationTrack::first_field);
         matrices.insert_key(new GMatrix3DAnimatableParameter(s.frame, rotation.value * scale));
     }
+    // A rotation by a scale out of the floats' range places nothing: such
+    // keys are left out, as the scene's own record would refuse them.
+    for (long k = matrices.getCount(); k-- > 0;)
+        if (!matrices.at(k)->value.isPlacement())
+            matrices.delete_key(matrices.at(k)->frame);
 }
 
 void Reader3DS::correct_position_keys(Projector_Manager& object)
