@@ -318,6 +318,23 @@ TEST(ObjectSetRecord, CurrentVersionRoundTripsByteIdentical)
     EXPECT_THROW(ReadRecord<ObjectSetContents>(WriteRecord(damaged)), InvalidPStream_Exception);
 }
 
+// A length that the unit it is read in makes infinite is refused, as the
+// record written of it would be; in a unit that keeps it finite it is read.
+TEST(ObjectSetRecord, LengthsTooLongForTheirUnitAreRefused)
+{
+    ObjectSetContents set;
+    set.parameters().m_max_h = 1e200;
+    const std::string bytes = WriteRecord(set);
+    {
+        InputScale scale(1e200);
+        EXPECT_THROW(ReadRecord<ObjectSetContents>(bytes), InvalidPStream_Exception);
+    }
+    InputScale scale(1e100);
+    std::unique_ptr<ObjectSetContents> back(ReadRecord<ObjectSetContents>(bytes));
+    ASSERT_TRUE(back);
+    EXPECT_DOUBLE_EQ(back->parameters().m_max_h, 1e300);
+}
+
 TEST(ObjectSetRecord, SeedlingDataReadsPathsOfVersionZeroAndScalesByTheInputScale)
 {
     struct Case
