@@ -254,7 +254,7 @@ void CMRVScene::saveWindows(opstream& os)
         if (o != this)
             if (auto* t = g_cast<ZMatrix>(o))
                 terrains.push_back(t);
-        for (short i = short(o->getCount() - 1); i >= 0; --i)
+        for (long i = o->getCount() - 1; i >= 0; --i)
             if (auto* child = g_cast<G3D_Object>(o->at(i)))
                 stack.push_back(child);
     }

@@ -59,7 +59,7 @@ TEST_F(ScriptLibraries, LoadPutsSceneObjectsUnderTheirParentAndKeepsOthersForThe
     auto* group = new G3D_Group;
     group->set_label("yard");
     scene->insert(group);
-    const short before = scene->getCount();
+    const long before = scene->getCount();
     // f is 2; the loads are 3 and 4 (the missing entry takes no handle),
     // the note 5, the one under the yard 6 (the yard's handle comes after
     // it), the one under the note 8; a resource of no name gives -1.

@@ -85,7 +85,7 @@ TEST_F(ScriptMaterials, SetRgbHoldsEachFractionToAByte)
     Values("VAR l = NEW(\"Light\", 0); SET_RGB id = l, r = 1, g = 0.5; SET_RGB id = m, r = 1;",
            "0");
     UniformLightSource3D* light = nullptr;
-    for (short i = 0; i < G3D_Object::Scene()->getCount() && !light; ++i)
+    for (long i = 0; i < G3D_Object::Scene()->getCount() && !light; ++i)
         light = g_cast<UniformLightSource3D>(G3D_Object::Scene()->at(i));
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(int(light->getLightColor().red), 255);
