@@ -658,6 +658,8 @@ void ObjectSetContents::read(ipstream& is)
             const double z = bounding_box_for(0).getZlen();
             m_parameters.m_min_h *= z;
             m_parameters.m_max_h *= z;
+            // A damaged box makes them what no record holds.
+            is.checkFinite({m_parameters.m_min_h, m_parameters.m_max_h});
         }
         m_parameters.setDefault();
     }

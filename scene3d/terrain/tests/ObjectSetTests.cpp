@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -333,6 +334,25 @@ TEST(ObjectSetRecord, LengthsTooLongForTheirUnitAreRefused)
     std::unique_ptr<ObjectSetContents> back(ReadRecord<ObjectSetContents>(bytes));
     ASSERT_TRUE(back);
     EXPECT_DOUBLE_EQ(back->parameters().m_max_h, 1e300);
+}
+
+// An old set whose heights were relative to a stored box that is not
+// finite is refused: its heights would be written as no record holds them.
+TEST(ObjectSetRecord, AnOldSetWithABoxThatIsNotFiniteIsRefused)
+{
+    SampleFiles files;
+    const GString tall = files.box("tall.box", 4);
+    const double endless = std::numeric_limits<double>::infinity();
+    FixtureRecord record("ObjectSetContents",
+                         [&](opstream& os)
+                         {
+                             os.writeByte(1);
+                             OldGardener(os, 2.0f, 1.0f);
+                             os << int(1) << GFile(tall) << GFile("old.bmp");
+                             os << GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
+                                        Vector3D(0, 0, endless));
+                         });
+    EXPECT_THROW(ReadRecord<ObjectSetContents>(WriteRecord(record)), InvalidPStream_Exception);
 }
 
 TEST(ObjectSetRecord, SeedlingDataReadsPathsOfVersionZeroAndScalesByTheInputScale)
