@@ -5,6 +5,7 @@
 #include "plugins/Growscript/RenderableScripts.h"
 
 #include "image/PixelMap.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/BilinearMesh.h"
@@ -189,7 +190,7 @@ TEST_F(ScriptTextures, TheMappingIsWrittenAndReadBack)
 TEST_F(ScriptTextures, SetTextureLoadsThePictureOfAFileThatExists)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::string convert = mrvtest::QuoteArgument(mrvtest::FindTool("convert"));
     ASSERT_TRUE(mrvtest::RunCommand(convert + " -size 7x5 gradient:red-navy -type TrueColor " +
                                     mrvtest::QuoteArgument(File("tex.bmp"))));

@@ -4,6 +4,7 @@
 #include "JpegTestSupport.h"
 
 #include "base/GObject.h"
+#include "platform/program/TestSupport.h"
 
 #include <functional>
 #include <random>
@@ -119,7 +120,7 @@ G_IMPLEMENT_META(JpegPictureHolder, GStreamable, nullptr)
 TEST(JpegReader, ReadsCjpegFilesAsDjpegDoes)
 {
     if (!mrvtest::HaveTool("cjpeg") || !mrvtest::HaveTool("djpeg"))
-        GTEST_SKIP() << "cjpeg or djpeg missing";
+        MRV_SKIP_UNLESS_CI("cjpeg or djpeg missing");
     mrvtest::ScratchFolder folder("mrv-jpeg-");
     struct Case
     {
