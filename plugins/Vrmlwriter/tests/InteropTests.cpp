@@ -190,8 +190,6 @@ protected:
     {
         Interop::SetUp();
         m_tool = mrvtest::FindTool("tovrmlx3d");
-        if (m_tool.empty() && mrvtest::InContinuousIntegration())
-            FAIL() << "tovrmlx3d (view3dscene) is missing";
         if (m_tool.empty())
             MRV_SKIP_UNLESS_CI("tovrmlx3d (view3dscene) is missing");
         ASSERT_FALSE(m_folder.path().empty());
