@@ -136,6 +136,24 @@ public:
     static bool Convert();
 };
 
+/// Lengths read while it lives are in the unit given (see
+/// GSUSInfo::InputScale); the input scale from before comes back at its end,
+/// so that a reading leaves none behind for the next.
+class GInputScaleScope
+{
+public:
+    explicit GInputScaleScope(double unitInMetres) : m_saved(GSUSInfo::InputScale())
+    {
+        GSUSInfo::InputScale(unitInMetres);
+    }
+    ~GInputScaleScope() { GSUSInfo::InputScale(m_saved * GSUSInfo::Scale()); }
+    GInputScaleScope(const GInputScaleScope&) = delete;
+    GInputScaleScope& operator=(const GInputScaleScope&) = delete;
+
+private:
+    double m_saved;
+};
+
 /// A value with a length dimension: `power` 1 for lengths, 2 for areas...
 template <class T, int power = 1> class TGSNumber
 {

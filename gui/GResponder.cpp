@@ -76,19 +76,15 @@ GResponder::~GResponder()
     if (m_owner)
     {
         GResponder* owner = m_owner;
-        short i = owner->index_of(this);
+        long i = owner->index_of(this);
         if (i < owner->m_count)
-        {
-            std::memmove(owner->m_children + i, owner->m_children + i + 1,
-                         sizeof(GResponder*) * size_t(owner->m_count - i - 1));
-            --owner->m_count;
-        }
+            owner->erase_at(i);
         if (owner->m_current == this)
             owner->m_current = nullptr;
     }
-    for (short i = 0; i < m_count; ++i)
+    for (long i = 0; i < m_count; ++i)
         m_children[i]->m_owner = nullptr;
-    delete[] m_children;
+    delete[](m_children - m_front);
     allow_idle(false);
 }
 
@@ -107,7 +103,7 @@ void GResponder::mouse_ran_round(const GEvent&) {}
 
 bool GResponder::valid(unsigned long command)
 {
-    for (short i = 0; i < m_count; ++i)
+    for (long i = 0; i < m_count; ++i)
         if (!m_children[i]->valid(command))
             return false;
     return true;
@@ -136,7 +132,7 @@ void GResponder::handle_event(GEvent& event)
     GResponder* current = m_current;
     Message(current, event);
     // Children may leave while handling: the count is read each time.
-    for (short i = 0; i < m_count; ++i)
+    for (long i = 0; i < m_count; ++i)
         if (m_children[i] != current)
             Message(m_children[i], event);
 }
@@ -209,9 +205,12 @@ uint16_t GResponder::Priority()
     return (m_options & ofHighPriority) ? 0x8001 : 0x8000;
 }
 
-short GResponder::index_of(const GResponder* child) const
+long GResponder::index_of(const GResponder* child) const
 {
-    for (short i = 0; i < m_count; ++i)
+    // The last child at once: lists are emptied from the back.
+    if (m_count > 0 && m_children[m_count - 1] == child)
+        return m_count - 1;
+    for (long i = 0; i < m_count; ++i)
         if (m_children[i] == child)
             return i;
     return m_count;
@@ -219,7 +218,7 @@ short GResponder::index_of(const GResponder* child) const
 
 GResponder* GResponder::next(const GResponder* child) const
 {
-    short i = index_of(child);
+    long i = index_of(child);
     if (i >= m_count)
         return nullptr;
     return m_children[i + 1 < m_count ? i + 1 : 0];
@@ -227,7 +226,7 @@ GResponder* GResponder::next(const GResponder* child) const
 
 GResponder* GResponder::prev(const GResponder* child) const
 {
-    short i = index_of(child);
+    long i = index_of(child);
     if (i >= m_count)
         return nullptr;
     return m_children[i > 0 ? i - 1 : m_count - 1];
@@ -247,14 +246,14 @@ GResponder* GResponder::prev_view() const
     return m_owner->prev_object(m_owner->index_of(this));
 }
 
-GResponder* GResponder::next_object(short i) const
+GResponder* GResponder::next_object(long i) const
 {
     if (i < 0 || i >= m_count - 1)
         return nullptr;
     return m_children[i + 1];
 }
 
-GResponder* GResponder::prev_object(short i) const
+GResponder* GResponder::prev_object(long i) const
 {
     if (i < 1 || i > m_count - 1)
         return nullptr;
@@ -280,7 +279,7 @@ GResponder* GResponder::first_that(Test test, void* data) const
 {
     if (!test)
         return nullptr;
-    for (short i = short(m_count - 1); i >= 0; --i)
+    for (long i = m_count - 1; i >= 0; --i)
         if (test(m_children[i], data))
             return m_children[i];
     return nullptr;
@@ -288,7 +287,7 @@ GResponder* GResponder::first_that(Test test, void* data) const
 
 GResponder* GResponder::first_match(unsigned long stateBits, unsigned long optionBits) const
 {
-    for (short i = 0; i < m_count; ++i)
+    for (long i = 0; i < m_count; ++i)
     {
         GResponder* c = m_children[i];
         if ((c->m_state & stateBits) == stateBits && (c->m_options & optionBits) == optionBits)
@@ -302,7 +301,7 @@ GResponder* GResponder::find_sub_object(const char* label)
     const char* own = get_label();
     if (own && label ? std::strcmp(own, label) == 0 : own == label)
         return this;
-    for (short i = 0; i < m_count; ++i)
+    for (long i = 0; i < m_count; ++i)
         if (GResponder* found = m_children[i]->find_sub_object(label))
             return found;
     return nullptr;
@@ -323,32 +322,45 @@ unsigned char GResponder::insert_to_list(GResponder* child, GResponder* before,
     // A responder cannot hold itself or the root of its own tree.
     if (child == this || isSubobject(child))
         return 0;
-    // The count is stored in 16 bits.
     if (m_count >= kMaxChildren)
         return 0;
-    short place = before ? index_of(before) : m_count;
+    long place = before ? index_of(before) : m_count;
     if (!(child->m_state & sfKeepPosition))
     {
         const uint16_t p = child->Priority();
         while (place < m_count && m_children[place]->Priority() > p)
             ++place;
     }
-    if (m_count == m_capacity)
+    if (place == 0 && m_front > 0)
     {
-        // Four more entries for small lists; large ones grow by half, so
-        // that filling a list does not copy it at every fourth insert.
-        long capacity = m_capacity < 64 ? m_capacity + 4 : (m_capacity * 3 / 2 + 3) / 4 * 4;
-        if (capacity > kMaxChildren)
-            capacity = kMaxChildren;
-        GResponder** grown = new GResponder*[size_t(capacity)];
-        if (m_count)
-            std::memcpy(grown, m_children, sizeof(GResponder*) * size_t(m_count));
-        delete[] m_children;
-        m_children = grown;
-        m_capacity = short(capacity);
+        // Into the room before the first child.
+        --m_children;
+        --m_front;
     }
-    std::memmove(m_children + place + 1, m_children + place,
-                 sizeof(GResponder*) * size_t(m_count - place));
+    else
+    {
+        // A large list without room before its first child makes room
+        // when a child goes first: moving every child would cost more.
+        if (m_front + m_count == m_capacity || (place == 0 && m_count >= kFrontRoomFrom))
+        {
+            // Four more entries for small lists; large ones get half as
+            // much again, half of it before the first child, so that
+            // filling a list at either end does not move it at every insert.
+            long capacity = m_count < kFrontRoomFrom ? m_count + 4 : (m_count * 3 / 2 + 3) / 4 * 4;
+            if (capacity > kMaxChildren)
+                capacity = kMaxChildren;
+            const long front = m_count < kFrontRoomFrom ? 0 : (capacity - m_count - 1) / 2;
+            GResponder** block = new GResponder*[size_t(capacity)];
+            if (m_count)
+                std::memcpy(block + front, m_children, sizeof(GResponder*) * size_t(m_count));
+            delete[](m_children - m_front);
+            m_children = block + front;
+            m_front = front;
+            m_capacity = capacity;
+        }
+        std::memmove(m_children + place + 1, m_children + place,
+                     sizeof(GResponder*) * size_t(m_count - place));
+    }
     m_children[place] = child;
     ++m_count;
     child->m_owner = this;
@@ -361,17 +373,31 @@ unsigned char GResponder::insert_to_list(GResponder* child, GResponder* before,
     return 1;
 }
 
+void GResponder::erase_at(long i)
+{
+    // The first child leaves room before the others.
+    if (i == 0)
+    {
+        ++m_children;
+        ++m_front;
+    }
+    else
+        std::memmove(m_children + i, m_children + i + 1,
+                     sizeof(GResponder*) * size_t(m_count - i - 1));
+    --m_count;
+}
+
 bool GResponder::insert_after(GResponder* child, GResponder* after)
 {
     if (!after)
         return insert(child);
-    short i = index_of(after);
+    long i = index_of(after);
     if (i >= m_count)
         return false;
     return insert_before(child, i + 1 < m_count ? m_children[i + 1] : nullptr);
 }
 
-bool GResponder::at_insert(short index, GResponder* child)
+bool GResponder::at_insert(long index, GResponder* child)
 {
     if (index < 0)
         index = 0;
@@ -396,11 +422,10 @@ bool GResponder::silent_remove(GResponder* child)
         child->set_state(sfExposed, false);
     child->set_state(sfInserted, false);
     // The state changes may have moved it.
-    short i = index_of(child);
+    long i = index_of(child);
     if (i >= m_count)
         return false;
-    std::memmove(m_children + i, m_children + i + 1, sizeof(GResponder*) * size_t(m_count - i - 1));
-    --m_count;
+    erase_at(i);
     child->m_owner = nullptr;
     if (m_current == child)
         m_current = nullptr;
@@ -409,8 +434,8 @@ bool GResponder::silent_remove(GResponder* child)
 
 bool GResponder::rearrange(GResponder* child, GResponder* target)
 {
-    short from = index_of(child);
-    short to = target ? index_of(target) : 0;
+    long from = index_of(child);
+    long to = target ? index_of(target) : 0;
     if (!child || from >= m_count || to >= m_count)
         return false;
     if (from < to)
@@ -463,16 +488,14 @@ bool GResponder::makeFirst()
     if (!m_owner)
         return false;
     GResponder* owner = m_owner;
-    short i = owner->index_of(this);
+    long i = owner->index_of(this);
     if (i == 0 || i >= owner->m_count)
         return false;
     if (owner->m_children[i - 1]->Priority() > Priority())
         return false;
     const unsigned long shown = m_state & sfShown;
     m_state &= ~sfShown;
-    std::memmove(owner->m_children + i, owner->m_children + i + 1,
-                 sizeof(GResponder*) * size_t(owner->m_count - i - 1));
-    --owner->m_count;
+    owner->erase_at(i);
     m_owner = nullptr;
     owner->insert_to_list(this, owner->first(), false);
     m_state |= shown;
@@ -553,17 +576,17 @@ void GResponder::set_state(unsigned long bits, unsigned char on)
             set_state(sfVisible, visible);
     }
     if (bits & sfPassedDown)
-        for (short i = short(m_count - 1); i >= 0; --i)
+        for (long i = m_count - 1; i >= 0; --i)
             if (i < m_count)
                 m_children[i]->set_state(bits, on);
     if ((bits & sfFocused) && m_current)
         m_current->set_state(sfFocused, on);
     if (bits & sfExposed)
-        for (short i = short(m_count - 1); i >= 0; --i)
+        for (long i = m_count - 1; i >= 0; --i)
             if (i < m_count && ((m_children[i]->m_state & sfExposed) != 0) != (on != 0))
                 m_children[i]->set_state(sfExposed, on);
     if (bits & sfVisible)
-        for (short i = short(m_count - 1); i >= 0; --i)
+        for (long i = m_count - 1; i >= 0; --i)
             if (i < m_count && (m_children[i]->m_state & sfShown))
                 m_children[i]->set_state(sfVisible, on);
 }
@@ -587,7 +610,7 @@ bool GResponder::change_regime(unsigned long regime)
 void GResponder::set_regime(unsigned long regime)
 {
     m_regime = regime;
-    for (short i = short(m_count - 1); i >= 0; --i)
+    for (long i = m_count - 1; i >= 0; --i)
         if (i < m_count)
             m_children[i]->set_regime(regime);
 }
@@ -834,6 +857,6 @@ void GResponder_Traverser::gather(GResponder* node, GResponder* start, bool with
     }
     if (withInner && node != start)
         m_nodes->insert(node);
-    for (short i = 0; i < node->getCount(); ++i)
+    for (long i = 0; i < node->getCount(); ++i)
         gather(node->at(i), start, withInner);
 }

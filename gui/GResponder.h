@@ -58,8 +58,8 @@ public:
         ofIdleWhileExposed = 0x0800,
         ofHighPriority = 0x2000,
     };
-    /// The most children a responder holds (their count is stored in 16 bits).
-    static const short kMaxChildren = 32767;
+    /// The most children a responder holds.
+    static const long kMaxChildren = 0x7FFFFFFF;
 
     typedef bool (*Test)(GResponder* child, void* data);
     typedef short (*Compare)(const GResponder* a, const GResponder* b);
@@ -110,15 +110,15 @@ public:
     // --- tree ---------------------------------------------------------------------------
     virtual uint16_t Priority();
 
-    short getCount() const { return m_count; }
+    long getCount() const { return m_count; }
     /// No range check.
-    GResponder* at(short index) const { return m_children[index]; }
+    GResponder* at(long index) const { return m_children[index]; }
     GResponder* first() const { return m_count ? m_children[0] : nullptr; }
     GResponder* last() const { return m_count ? m_children[m_count - 1] : nullptr; }
     GResponder* get_current() const { return m_current; }
     GResponder* get_owner() const { return m_owner; }
     /// The count when the child is not ours.
-    short index_of(const GResponder* child) const;
+    long index_of(const GResponder* child) const;
     bool contains(const GResponder* child) const { return index_of(child) < m_count; }
     /// The child after (before) `child`, wrapping round; null when not ours.
     GResponder* next(const GResponder* child) const;
@@ -129,8 +129,8 @@ public:
     /// Without wrapping: null at the last (first) child.
     GResponder* next_view() const;
     GResponder* prev_view() const;
-    GResponder* next_object(short i) const;
-    GResponder* prev_object(short i) const;
+    GResponder* next_object(long i) const;
+    GResponder* prev_object(long i) const;
     /// The current child's topmost, or this responder.
     virtual GResponder* topmost();
     /// True when `other` is an owner of this responder, at any height, or null.
@@ -150,7 +150,7 @@ public:
     }
     virtual bool insert_before(GResponder* child, GResponder* before);
     bool insert_after(GResponder* child, GResponder* after);
-    bool at_insert(short index, GResponder* child);
+    bool at_insert(long index, GResponder* child);
     bool silent_insert(GResponder* child);
     virtual bool remove(GResponder* child);
     GResponder& operator-(GResponder* child)
@@ -284,7 +284,9 @@ protected:
     /// notification receivers, palette and colour flags.
     void old_write(opstream& os);
     void old_read(ipstream& is);
-    /// The children that should be written and the current child.
+    /// The children that should be written and the current child: their
+    /// count in a word, or from 65535 on the word 65535 and the count in a
+    /// double word.
     void write_subobjects(opstream& os);
     void read_subobjects(ipstream& is);
     /// One receiver reference; null for a reference to the reader itself.
@@ -310,9 +312,16 @@ private:
     bool m_useParentColor = false;
     bool m_useParentSelectColor = false;
     GResponder* m_current = nullptr;
+    /// Takes entry i out of the list (not its owner link).
+    void erase_at(long i);
+    /// Lists of this many children keep room before the first.
+    static constexpr long kFrontRoomFrom = 64;
+    /// The children, inside a block of m_capacity entries that has
+    /// m_front free entries before them.
     GResponder** m_children = nullptr;
-    short m_count = 0;
-    short m_capacity = 0;
+    long m_count = 0;
+    long m_capacity = 0;
+    long m_front = 0;
     GResponder* m_owner = nullptr;
     unsigned long m_state = sfShown;
     unsigned long m_options = 0;
@@ -342,7 +351,7 @@ public:
     operator GResponder*() const { return object(); }
 
 private:
-    short m_index = 0;
+    long m_index = 0;
     const GResponder* m_responder;
 };
 
@@ -351,12 +360,12 @@ class GResponder_ReverseIterator
 {
 public:
     explicit GResponder_ReverseIterator(const GResponder* responder)
-        : m_index(short(responder->getCount() - 1)), m_responder(responder)
+        : m_index(responder->getCount() - 1), m_responder(responder)
     {
     }
     /// From the child's place, or -1 when it is not one of ours.
     GResponder_ReverseIterator(const GResponder* responder, const GResponder* child);
-    void restart() { m_index = short(m_responder->getCount() - 1); }
+    void restart() { m_index = m_responder->getCount() - 1; }
     GResponder_ReverseIterator& operator--()
     {
         --m_index;
@@ -373,7 +382,7 @@ public:
     operator GResponder*() const { return object(); }
 
 private:
-    short m_index;
+    long m_index;
     const GResponder* m_responder;
 };
 

@@ -10,8 +10,6 @@
 #include "gui/GuiModule.h"
 #include "image/ColorCollections.h"
 
-#include <algorithm>
-
 G_IMPLEMENT_META(GView, GResponder, &g_hGuiModule)
 
 namespace
@@ -22,6 +20,8 @@ const uint8_t kLinkPointer = 0;
 const uint8_t kLinkSelf = 4;
 // The least an entry of the receiver list takes: kind, event kind, command.
 const uint64_t kMinReceiverEntry = 1 + 2 + 4;
+// The mark of a count in a double word.
+const uint16_t kWideCount = 0xFFFF;
 // The tag of a pointer record that builds an object its reader owns.
 const uint8_t kOwnedObjectRecord = 0xB2;
 
@@ -30,6 +30,28 @@ bool gForceReadSubobjects = false;
 [[noreturn]] void Damaged()
 {
     throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
+}
+
+/// A count in a word, or from kWideCount on the mark and the count in a
+/// double word: the counts of smaller lists are written as they always were.
+void WriteCount(opstream& os, uint32_t n)
+{
+    if (n < kWideCount)
+        os.writeWord(uint16_t(n));
+    else
+    {
+        os.writeWord(kWideCount);
+        os.writeDWord(n);
+    }
+}
+
+uint32_t ReadCount(ipstream& is)
+{
+    uint32_t n = is.readWord();
+    if (n == kWideCount)
+        n = is.readDWord();
+    is.check();
+    return n;
 }
 } // namespace
 
@@ -88,8 +110,8 @@ void GResponder::old_write(opstream& os)
     os.writeDWord(uint32_t(m_regime));
     GBehaviour::WriteList(os, m_behaviours);
     os.writeString(m_label);
-    const long count = m_receivers ? std::min(m_receivers->getCount(), 0xFFFFL) : 0;
-    os.writeWord(uint16_t(count));
+    const long count = m_receivers ? m_receivers->getCount() : 0;
+    WriteCount(os, uint32_t(count));
     for (long i = 0; i < count; ++i)
     {
         const GNotificationReceiver* r = m_receivers->at(i);
@@ -133,9 +155,9 @@ void GResponder::old_read(ipstream& is)
     m_label = label;
     if (version >= 3)
     {
-        const uint16_t n = is.readWord();
+        const uint32_t n = ReadCount(is);
         is.checkCount(n, kMinReceiverEntry);
-        for (uint16_t i = 0; i < n; ++i)
+        for (uint32_t i = 0; i < n; ++i)
         {
             const uint8_t kind = is.readByte();
             GResponder* receiver = nullptr;
@@ -192,12 +214,12 @@ void GResponder::old_read(ipstream& is)
 
 void GResponder::write_subobjects(opstream& os)
 {
-    short n = 0;
-    for (short i = 0; i < m_count; ++i)
+    uint32_t n = 0;
+    for (long i = 0; i < m_count; ++i)
         if (m_children[i]->shouldWrite())
             ++n;
-    os.writeWord(uint16_t(n));
-    for (short i = short(m_count - 1); i >= 0; --i)
+    WriteCount(os, n);
+    for (long i = m_count - 1; i >= 0; --i)
         if (m_children[i]->shouldWrite())
             os.writeStreamablePointer(m_children[i], false);
     os.writeByte(1);
@@ -234,12 +256,12 @@ void GResponder::read_subobjects(ipstream& is)
     } back{this, m_owner};
     m_owner = nullptr;
     destroy_all();
-    const uint16_t n = is.readWord();
-    if (n > uint16_t(kMaxChildren))
+    const uint32_t n = ReadCount(is);
+    if (n > uint32_t(kMaxChildren))
         Damaged();
     is.checkCount(n);
     bool made = false;
-    for (uint16_t i = 0; i < n; ++i)
+    for (uint32_t i = 0; i < n; ++i)
     {
         GResponder* child = read_child(is, made, true);
         if (child && !insert(child) && made)

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "platform/kernel.h"
-#include "platform/sysinfo.h"
 
 // ---------------------------------------------------------------- exceptions
 
@@ -48,26 +47,13 @@ PictureTooLarge_Exception::~PictureTooLarge_Exception() = default;
 
 namespace
 {
-constexpr uint64_t kBytesPerPixel = 4;
 std::atomic<uint64_t> gPixelBudget{0};
-
-uint64_t DefaultPixelBudget()
-{
-    MEMORYSTATUS status{};
-    status.dwLength = sizeof status;
-    GlobalMemoryStatus(&status);
-    const uint64_t pixels = uint64_t(status.dwTotalPhys) / 4 / kBytesPerPixel;
-    return pixels > 0 ? pixels : UINT64_MAX;
-}
 } // namespace
 
 uint64_t AbstractImageReaderWriter::GetPixelBudget()
 {
     const uint64_t set = gPixelBudget.load();
-    if (set)
-        return set;
-    static const uint64_t standard = DefaultPixelBudget();
-    return standard;
+    return set ? set : kDefaultBudgetMegapixels * kPixelsPerMegapixel;
 }
 
 void AbstractImageReaderWriter::SetPixelBudget(uint64_t pixels)
@@ -78,14 +64,18 @@ void AbstractImageReaderWriter::SetPixelBudget(uint64_t pixels)
 void AbstractImageReaderWriter::CheckPixelBudget(int64_t width, int64_t height,
                                                  uint64_t formatLimit)
 {
-    const uint64_t limit = std::min(GetPixelBudget(), formatLimit);
+    const uint64_t budget = GetPixelBudget();
+    const uint64_t limit = std::min(budget, formatLimit);
     const uint64_t w = uint64_t(std::max<int64_t>(width, 0));
     const uint64_t h = uint64_t(std::max<int64_t>(height, 0));
     if (h == 0 || w <= limit / h)
         return;
-    const GString text = GString::Format(
+    GString text = GString::Format(
         "The picture has %llu x %llu pixels, more than the %llu pixels a picture may have",
         (unsigned long long)w, (unsigned long long)h, (unsigned long long)limit);
+    if (limit == budget)
+        text += GString::Format(" (the setting %s in [%s] raises it, in megapixels)", kBudgetEntry,
+                                kBudgetSection);
     throw PictureTooLarge_Exception(text.c_str());
 }
 

@@ -164,13 +164,18 @@ public:
     static bool CompareExtensions(const GFile& file, const GString& filter);
 
     /// The most pixels a reader decodes into one picture. The program sets
-    /// it from its settings; 0 goes back to the default, what fits in a
-    /// quarter of the physical memory at four bytes a pixel.
+    /// it from its settings (kBudgetEntry of kBudgetSection, in megapixels);
+    /// 0 goes back to the default, kDefaultBudgetMegapixels.
+    static constexpr const char* kBudgetSection = "Images";
+    static constexpr const char* kBudgetEntry = "PictureBudgetMegapixels";
+    static constexpr uint64_t kDefaultBudgetMegapixels = 100;
+    static constexpr uint64_t kPixelsPerMegapixel = 1000000;
     static uint64_t GetPixelBudget();
     static void SetPixelBudget(uint64_t pixels);
     /// Throws PictureTooLarge_Exception, before anything is allocated, for
-    /// a picture of more pixels than the budget or `formatLimit`, the most
-    /// the reader's format allows.
+    /// a picture of more pixels than the budget (the reason names the
+    /// setting that raises it) or `formatLimit`, the most the reader's
+    /// format allows.
     static void CheckPixelBudget(int64_t width, int64_t height, uint64_t formatLimit = UINT64_MAX);
 
     /// Writes the image to a file with the writer its name calls for. The

@@ -118,7 +118,7 @@ void G3D_Object::assign_loc_matr(const Matrix3D& m)
 void G3D_Object::loc_matr_changed(G3D_Object* origin)
 {
     GResponder::Message(this, GEvent::evCommand, kLocMatrChanged, static_cast<void*>(this));
-    for (short i = short(getCount() - 1); i >= 0; --i)
+    for (long i = getCount() - 1; i >= 0; --i)
         if (i < getCount())
             if (G3D_Object* child = at(i))
                 child->loc_matr_changed(origin);
@@ -208,7 +208,7 @@ Vector3D G3D_Object::v_get_center()
 
 GBox G3D_Object::bounding_box()
 {
-    const short n = getCount();
+    const long n = getCount();
     if (n == 0)
         return GBox(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1));
     if (n == 1)
@@ -264,13 +264,13 @@ GBasicBox G3D_Object::get_bounds(const Matrix3D& m)
 GBasicBox G3D_Object::get_deep_bounds(const Matrix3D& m)
 {
     GBasicBox result = get_bounds(m);
-    for (short i = short(getCount() - 1); i >= 0; --i)
+    for (long i = getCount() - 1; i >= 0; --i)
         if (G3D_Object* child = at(i))
             result |= child->get_deep_bounds(m * child->get_loc_matr());
     return result;
 }
 
-G3D_Object* G3D_Object::at(short i) const
+G3D_Object* G3D_Object::at(long i) const
 {
     return g_cast<G3D_Object>(GResponder::at(i));
 }

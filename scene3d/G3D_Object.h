@@ -132,7 +132,7 @@ public:
     GBasicBox get_bounds() { return get_bounds(Matrix3D::gHI); }
     GBasicBox get_deep_bounds(const Matrix3D& m);
     GBasicBox get_deep_bounds() { return get_deep_bounds(Matrix3D::gHI); }
-    G3D_Object* at(short i) const;
+    G3D_Object* at(long i) const;
 
     // --- tracks -----------------------------------------------------------------------
     G3D_RotScaleTrack& get_rot_scale_track() { return m_rotScaleTrack; }

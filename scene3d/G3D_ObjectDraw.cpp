@@ -211,7 +211,7 @@ void G3D_Object::do_draw(GRenderer& renderer, RendererType type, unsigned flags)
 
 void G3D_Object::draw_subobjects(GRenderer& renderer, RendererType type, unsigned flags)
 {
-    for (short i = short(getCount() - 1); i >= 0 && !renderer.interrupted(); --i)
+    for (long i = getCount() - 1; i >= 0 && !renderer.interrupted(); --i)
         if (i < getCount())
             if (G3D_Object* child = at(i))
                 child->do_draw(renderer, type, flags);
@@ -238,7 +238,7 @@ void G3D_Object::collect_subobjects_for_draw(RenderingQueue& queue, GRenderer& r
 {
     if (!(flags & dfSubobjects))
         return;
-    for (short i = short(getCount() - 1); i >= 0 && !renderer.interrupted(); --i)
+    for (long i = getCount() - 1; i >= 0 && !renderer.interrupted(); --i)
         if (i < getCount())
             if (G3D_Object* child = at(i))
                 child->do_collect_objects_for_draw(queue, renderer, type, flags);
@@ -296,7 +296,7 @@ G3D_Object* G3D_Object::findVisitedObject(const Projector& projector, const GPoi
         m_lastVisited = current;
         return current;
     }
-    for (short i = 0; i < getCount(); ++i)
+    for (long i = 0; i < getCount(); ++i)
     {
         G3D_Object* child = at(i);
         if (child != current && hits(child))
@@ -314,11 +314,11 @@ void G3D_Object::handle_event(GEvent& event)
     GResponder::handle_event(event);
     if (event.what & 0x300)
     {
-        for (short i = 0; i < getCount(); ++i)
+        for (long i = 0; i < getCount(); ++i)
             if (at(i)->get_options() & 0x10)
                 Message(at(i), event);
         Message(get_current(), event);
-        for (short i = 0; i < getCount(); ++i)
+        for (long i = 0; i < getCount(); ++i)
             if (at(i)->get_options() & 0x20)
                 Message(at(i), event);
     }

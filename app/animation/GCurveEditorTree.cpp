@@ -98,7 +98,7 @@ bool GCurveEditorSceneTree::insertObjectAndSubnodes(G3D_Object* object, HTREEITE
     if (!item)
         return false;
     bool any = animated;
-    for (short i = short(object->getCount() - 1); i >= 0; --i)
+    for (long i = object->getCount() - 1; i >= 0; --i)
         if (auto* child = dynamic_cast<G3D_Object*>(object->at(i)))
             any = insertObjectAndSubnodes(child, item, TVI_LAST) || any;
     if (!any)

@@ -202,7 +202,7 @@ void GSceneTreeControl::insert_object_and_its_subnodes(G3D_Object* object, HTREE
     HTREEITEM item = insert_tree_item(object, parent, after);
     if (!item)
         return;
-    for (short i = object->getCount() - 1; i >= 0; --i)
+    for (long i = object->getCount() - 1; i >= 0; --i)
     {
         auto* child = static_cast<G3D_Object*>(object->at(i));
         if (should_show_object(child))
@@ -224,7 +224,7 @@ void GSceneTreeControl::insert_tree_of_object(G3D_Object* object)
     if (!parent)
         return;
     HTREEITEM after = TVI_FIRST;
-    for (short i = owner->index_of(object) - 1; i >= 0; --i)
+    for (long i = owner->index_of(object) - 1; i >= 0; --i)
     {
         auto* sibling = static_cast<G3D_Object*>(owner->at(i));
         if (!should_show_object(sibling))

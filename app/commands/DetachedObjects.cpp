@@ -11,7 +11,7 @@ void DetachedObjects::add(G3D_Object* object)
 
 void DetachedObjects::EnableSubtree(G3D_Object& object, bool enable)
 {
-    for (short i = 0; i < object.getCount(); ++i)
+    for (long i = 0; i < object.getCount(); ++i)
         if (G3D_Object* child = object.at(i))
             EnableSubtree(*child, enable);
     object.enableSmartPointers(enable);

@@ -17,7 +17,7 @@ short IndexIn(const GResponder* parent, const GResponder* child)
 {
     if (!parent || !child)
         return -1;
-    const short at = parent->index_of(child);
+    const long at = parent->index_of(child);
     return at < parent->getCount() ? at : short(-1);
 }
 

@@ -98,7 +98,7 @@ void LabelTree(G3D_Object& object)
     if (!label || !*label)
         G3D_Creator::SetUniqueLabel(object, nullptr);
     if (auto* group = g_cast<G3D_Group>(&object))
-        for (short i = 0; i < group->getCount(); ++i)
+        for (long i = 0; i < group->getCount(); ++i)
             if (auto* member = g_cast<G3D_Object>(group->at(i)))
                 LabelTree(*member);
 }

@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "base/GException.h"
 #include "base/GFile.h"
+#include "base/GSUSInfo.h"
 #include "base/GString.h"
 #include "base/pstream.h"
 #include "gui/GStandardDialog.h"
@@ -90,6 +91,9 @@ bool WriteOne(const char* path, Area& area)
 
 AreaCollection* Read(ipstream& is)
 {
+    // A list declares no unit: its lengths are the system's, whatever the
+    // file read before declared.
+    GInputScaleScope unit(GSUSInfo::Scale());
     GStreamable* read = nullptr;
     try
     {

@@ -3,7 +3,8 @@
 // A list is read whole or not at all: another class anywhere in its frame
 // (the collection, its areas, their outlines and contents), more areas or
 // bytes than the bounds, or a damaged record frees everything read and
-// gives none.
+// gives none. Its lengths are in the system's unit, whatever a file read
+// before declared.
 #pragma once
 
 class Area;

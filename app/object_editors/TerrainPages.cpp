@@ -43,7 +43,7 @@ void ConvertScaleToSize(ZMatrix& terrain)
     terrain.set_loc_matr(m * Matrix3D::inv(scale));
     terrain.reset_bounding_box();
     const GResponder& parent = terrain;
-    for (short i = short(parent.getCount() - 1); i >= 0; --i)
+    for (long i = parent.getCount() - 1; i >= 0; --i)
         if (auto* child = g_cast<G3D_Object>(parent.at(i)))
             child->set_loc_matr(scale * child->get_loc_matr());
 }

@@ -151,7 +151,7 @@ void Visit(G3D_Object& object, bool forward)
     else if (g_cast<RenderableObject>(&object) || object.isKindOf("PyPlantObject") ||
              object.isKindOf("Cumulonimbus"))
         forward ? object.hide() : object.show();
-    for (short i = 0; i < object.getCount(); ++i)
+    for (long i = 0; i < object.getCount(); ++i)
         if (auto* child = g_cast<G3D_Object>(object.at(i)))
             Visit(*child, forward);
 }
@@ -381,7 +381,7 @@ void CMrv20App::IncrementalDesign(bool forward)
     if (!scene)
         return;
     scene->hide();
-    for (short i = 0; i < scene->getCount(); ++i)
+    for (long i = 0; i < scene->getCount(); ++i)
         if (auto* child = g_cast<G3D_Object>(scene->at(i)))
             Visit(*child, forward);
     scene->show();

@@ -254,7 +254,7 @@ void CMRVScene::saveWindows(opstream& os)
         if (o != this)
             if (auto* t = g_cast<ZMatrix>(o))
                 terrains.push_back(t);
-        for (short i = short(o->getCount() - 1); i >= 0; --i)
+        for (long i = o->getCount() - 1; i >= 0; --i)
             if (auto* child = g_cast<G3D_Object>(o->at(i)))
                 stack.push_back(child);
     }
@@ -629,7 +629,14 @@ void CMRVScene::recordFrame()
         m_job->failure = GString::Format("Job %s can't be written", m_job->file.c_str());
     m_job->recorded = recorded && written;
     if (m_job->recorded)
-        CMrv20App::Note("Job %s: frame %ld rendered", m_job->file.c_str(), frame);
+    {
+        // Where the frame went, so that a project from elsewhere shows what
+        // it writes.
+        GString files;
+        for (const GString& file : m_job->recorder->written_files())
+            files += (files.isEmpty() ? " to " : ", ") + file;
+        CMrv20App::Note("Job %s: frame %ld rendered%s", m_job->file.c_str(), frame, files.c_str());
+    }
     PostToMainWindow(WM_COMMAND, m_job->recorded ? ID_JOB_NEXT_FRAME : ID_JOB_FINISH, 0);
 }
 

@@ -204,9 +204,6 @@ END_MESSAGE_MAP()
 namespace
 {
 std::atomic<int> gExitStatus{0};
-const char* const kImagesSection = "Images";
-const char* const kBudgetEntry = "PictureBudgetMegapixels";
-constexpr uint64_t kPixelsPerMegapixel = 1000000;
 /// How long the splash stays once the start-up is done.
 constexpr UINT kSplashMilliseconds = 3000;
 ContextManager* gContextManager = nullptr;
@@ -339,11 +336,12 @@ BOOL CMrv20App::InitInstance()
         AfxOleSetUserCtrl(TRUE);
     }
     LoadStdProfileSettings(4);
-    // Pictures larger than the settings allow are not read (0: what fits
-    // in a quarter of the memory).
+    // Pictures larger than the settings allow are not read (0: the
+    // default budget).
     AbstractImageReaderWriter::SetPixelBudget(
-        uint64_t(RegistryManager::get().GetProfileInt(kImagesSection, kBudgetEntry, 0)) *
-        kPixelsPerMegapixel);
+        uint64_t(RegistryManager::get().GetProfileInt(AbstractImageReaderWriter::kBudgetSection,
+                                                      AbstractImageReaderWriter::kBudgetEntry, 0)) *
+        AbstractImageReaderWriter::kPixelsPerMegapixel);
     NamesMapper::Initialize(IDS_NAMES_TABLE);
     ReadToolLabels();
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);

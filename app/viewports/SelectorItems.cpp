@@ -169,7 +169,7 @@ void G3DObjectSelectorItem::set_selection(bool selected)
         return;
     G3D_Object_List spread;
     get_linked_objects(spread);
-    for (short i = short(object->getCount() - 1); i >= 0; --i)
+    for (long i = object->getCount() - 1; i >= 0; --i)
         if (G3D_Object* child = object->at(i))
             spread.insert(child);
     for (long i = spread.getCount() - 1; i >= 0; --i)
@@ -249,7 +249,7 @@ bool G3DObjectSelectorItem::attach()
     if (!real || object_destroyed())
         return false;
     if (G3D_Object* object = g_cast<G3D_Object>(real))
-        for (short i = 0; i < object->getCount(); ++i)
+        for (long i = 0; i < object->getCount(); ++i)
             if (G3DObjectSelectorItem* item = SceneItemOf(object->at(i)))
                 item->Attach();
     real->enableSmartPointers(true);
@@ -261,7 +261,7 @@ bool G3DObjectSelectorItem::detach()
     G3D_Object* object = g3D_Object();
     if (!object)
         return false;
-    for (short i = 0; i < object->getCount(); ++i)
+    for (long i = 0; i < object->getCount(); ++i)
         if (G3DObjectSelectorItem* item = SceneItemOf(object->at(i)))
             item->Detach();
     object->enableSmartPointers(false);
@@ -277,7 +277,7 @@ bool G3DObjectSelectorItem::get_subtree_items(SelectorItemList& list)
     if (!object)
         return false;
     bool added = false;
-    for (short i = 0; i < object->getCount(); ++i)
+    for (long i = 0; i < object->getCount(); ++i)
     {
         G3DObjectSelectorItem* item = SceneItemOf(object->at(i));
         if (!item || list.contains(item))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +20,7 @@ TEST(GuiApplication, StartsOnXvfbShowsItsWindowAndClosesCleanlyEveryTime)
 {
     XServer x("800x600x24");
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
 
     // Twenty runs: ending a program that showed windows must never crash,
     // however its presenter and its exit meet.
@@ -55,7 +56,7 @@ void ShowDialogOnXvfb(const std::string& command, const std::string& ended,
 {
     DisplayStage stage({.prefix = "mrv_picker_"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string capture = stage.file("screen.bgra"), dump = stage.file("screen.xwd");
 
     ScriptedApp app(stage.x(), {MRV_GUI_TEST_APP});

@@ -109,7 +109,7 @@ std::string Fingerprint(GResponder* root, bool asWritten)
             return;
         index[r] = int(order.size());
         order.push_back(r);
-        for (short i = 0; i < r->getCount(); ++i)
+        for (long i = 0; i < r->getCount(); ++i)
             visit(r->at(i));
     };
     visit(root);
@@ -151,7 +151,7 @@ std::string Fingerprint(GResponder* root, bool asWritten)
             out << '/' << e->kind << '/' << e->command << ' ';
         }
         int children = 0;
-        for (short i = 0; i < r->getCount(); ++i)
+        for (long i = 0; i < r->getCount(); ++i)
             children += index.count(r->at(i)) ? 1 : 0;
         out << "] k" << children << '\n';
     }

@@ -155,18 +155,18 @@ TEST(ResponderTree, InsertionFollowsPriorityUnlessTheChildKeepsItsPosition)
             done = tree.root->insert_after(child, children[size_t(c.at)]);
             break;
         case AtIndex:
-            done = tree.root->at_insert(short(c.at), child);
+            done = tree.root->at_insert(c.at, child);
             break;
         }
         ASSERT_TRUE(done);
         EXPECT_EQ(tree.root->index_of(child), c.expected);
         EXPECT_EQ(child->get_owner(), tree.root);
         EXPECT_TRUE(child->get_state(GResponder::sfInserted));
-        EXPECT_EQ(tree.root->getCount(), short(c.existing.size() + 1));
+        EXPECT_EQ(tree.root->getCount(), long(c.existing.size() + 1));
     }
 }
 
-TEST(ResponderTree, RefusesOwnedChildrenForeignPlacesCyclesAndTheChildBeyondTheCount)
+TEST(ResponderTree, RefusesOwnedChildrenForeignPlacesAndCyclesAndTakesManyChildren)
 {
     Tree a, b;
     TestNode* inA = a.add("inA");
@@ -184,18 +184,28 @@ TEST(ResponderTree, RefusesOwnedChildrenForeignPlacesCyclesAndTheChildBeyondTheC
     EXPECT_FALSE(a.root->silent_remove(inB));
     EXPECT_FALSE(a.root->rearrange(inB, inA));
 
-    // The count is stored in 16 bits: the 32,768th child is refused.
+    // Past what a short counts, children go in at either end in order: the
+    // odd ones first (the last of them in front), the even ones last.
     Tree big;
-    for (int i = 0; i < GResponder::kMaxChildren; ++i)
-        ASSERT_TRUE(big.root->insert_before(new TestNode, nullptr)) << i;
-    EXPECT_EQ(big.root->getCount(), 32767);
-    EXPECT_FALSE(big.root->insert(&free));
-    EXPECT_FALSE(big.root->silent_insert(&free));
-    EXPECT_EQ(free.get_owner(), nullptr);
-    EXPECT_EQ(big.root->getCount(), 32767);
-    // From the back: each removal then moves nothing.
-    while (GResponder* last = big.root->last())
-        GStreamable::destroy(last);
+    const long kMany = 70000;
+    for (long i = 0; i < kMany; ++i)
+    {
+        auto* n = new TestNode;
+        n->number = int32_t(i);
+        ASSERT_TRUE(i % 2 ? big.root->insert(n) : big.root->insert_before(n, nullptr)) << i;
+    }
+    ASSERT_EQ(big.root->getCount(), kMany);
+    for (long i = 0; i < kMany; i += 997)
+    {
+        const long expected = i < kMany / 2 ? kMany - 1 - 2 * i : 2 * (i - kMany / 2);
+        EXPECT_EQ(static_cast<TestNode*>(big.root->at(i))->number, expected) << i;
+    }
+    EXPECT_EQ(big.root->index_of(big.root->last()), kMany - 1);
+    // From either end: no removal moves the others.
+    for (bool front = true; GResponder* end = front ? big.root->first() : big.root->last();
+         front = !front)
+        GStreamable::destroy(end);
+    EXPECT_EQ(big.root->getCount(), 0);
 }
 
 TEST(ResponderTree, NeighboursWrapButViewNeighboursDoNot)

@@ -10,6 +10,7 @@
 #include "base/pstream.h"
 
 #include "ImageTestSupport.h"
+#include "platform/program/TestSupport.h"
 
 #include <cmath>
 #include <memory>
@@ -164,7 +165,7 @@ TEST_P(WrittenMovie, StandardToolsAndOurReaderSeeTheFramesWritten)
     EXPECT_EQ(in.get_map(-1), nullptr);
 
     if (!imgtest::HaveTool("ffprobe") || !imgtest::HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffprobe/ffmpeg not installed";
+        MRV_SKIP_UNLESS_CI("ffprobe/ffmpeg not installed");
     auto probe = imgtest::Probe(path);
     EXPECT_EQ(probe["codec_name"], c.codec);
     EXPECT_EQ(probe["width"], std::to_string(c.width));
@@ -206,7 +207,7 @@ class ForeignMovie : public ::testing::TestWithParam<ForeignCase>
 TEST_P(ForeignMovie, FramesMatchFfmpegsOwnDecoding)
 {
     if (!imgtest::HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg not installed";
+        MRV_SKIP_UNLESS_CI("ffmpeg not installed");
     const ForeignCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.file(std::string(c.name) + ".avi");

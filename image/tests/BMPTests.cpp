@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
+#include "platform/program/TestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +45,7 @@ const std::string& Convert()
 
 #define REQUIRE_IMAGEMAGICK()                                                                      \
     if (Convert().empty())                                                                         \
-    GTEST_SKIP() << "ImageMagick is not installed"
+    MRV_SKIP_UNLESS_CI("ImageMagick is not installed")
 
 GPalette RandomPalette(int count, unsigned seed)
 {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
+#include "platform/program/TestSupport.h"
 
 #include <cstdio>
 #include <memory>
@@ -40,7 +41,7 @@ bool HaveMagick()
 
 #define REQUIRE_IMAGEMAGICK()                                                                      \
     if (!HaveMagick())                                                                             \
-    GTEST_SKIP() << "ImageMagick is not installed"
+    MRV_SKIP_UNLESS_CI("ImageMagick is not installed")
 
 std::string Quoted(const std::string& path)
 {

@@ -169,6 +169,18 @@ inline bool InContinuousIntegration()
     return ci && std::string(ci) == "true";
 }
 
+/// For a test that needs what is missing (a display, a tool or library the
+/// install script provides): skips it with the reason, or fails it in CI,
+/// where it must be there.
+#define MRV_SKIP_UNLESS_CI(reason)                                                                 \
+    do                                                                                             \
+    {                                                                                              \
+        if (::mrvtest::InContinuousIntegration())                                                  \
+            FAIL() << reason;                                                                      \
+        else                                                                                       \
+            GTEST_SKIP() << reason;                                                                \
+    } while (0)
+
 /// Runs a command line as RunProgram does; true when it ran and ended with
 /// exit code 0.
 inline bool RunCommand(const std::string& command, std::string* output = nullptr)

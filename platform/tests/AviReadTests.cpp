@@ -1,5 +1,6 @@
 // Movies made by other tools, and files laid out in unusual ways.
 #include "AviTestSupport.h"
+#include "platform/program/TestSupport.h"
 
 #include <algorithm>
 #include <numeric>
@@ -131,7 +132,7 @@ class ToolMovie : public ::testing::TestWithParam<ToolCase>
 TEST_P(ToolMovie, ReadsFrameByFrameAndAtRandom)
 {
     if (!HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg not installed";
+        MRV_SKIP_UNLESS_CI("ffmpeg not installed");
     const ToolCase& c = GetParam();
     TempDir dir;
     std::string path = dir.file(std::string(c.name) + ".avi");
@@ -295,7 +296,7 @@ size_t FindChunk(const std::vector<BYTE>& bytes, const char* id, size_t from = 0
 TEST(AviRead, MissingOrBrokenIndexScansTheData)
 {
     if (!HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg not installed";
+        MRV_SKIP_UNLESS_CI("ffmpeg not installed");
     TempDir dir;
     std::string path = dir.file("m.avi");
     ASSERT_TRUE(RunCommand(
@@ -346,7 +347,7 @@ std::vector<BYTE> WithoutHuffmanTables(const std::vector<BYTE>& jpeg)
 TEST(AviRead, MotionJpegWithoutHuffmanTablesUsesTheStandardOnes)
 {
     if (!HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg not installed";
+        MRV_SKIP_UNLESS_CI("ffmpeg not installed");
     TempDir dir;
     std::string source = dir.file("with.avi"), stripped = dir.file("without.avi");
     // The standard tables, not optimised ones, as Motion JPEG expects.

@@ -1,5 +1,6 @@
 // Movies we write: read back by ourselves and by the standard tools.
 #include "AviTestSupport.h"
+#include "platform/program/TestSupport.h"
 
 #include <map>
 #include <sstream>
@@ -180,7 +181,7 @@ TEST_P(WrittenMovie, ReadsBackAndStandardToolsAgree)
     }
 
     if (!HaveTool("ffprobe") || !HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffprobe/ffmpeg not installed";
+        MRV_SKIP_UNLESS_CI("ffprobe/ffmpeg not installed");
     auto probe = Probe(path);
     EXPECT_EQ(probe["codec_name"], c.codec);
     EXPECT_EQ(probe["width"], std::to_string(c.width));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -67,7 +68,7 @@ TEST(Display, TheDemoShowsItsWindowsOnAnXvfbScreen)
     XvfbRun run;
     RunOnXvfb(MRV_WINDOW_DEMO, &run);
     if (!run.skip.empty())
-        GTEST_SKIP() << run.skip;
+        MRV_SKIP_UNLESS_CI(run.skip);
     if (HasFatalFailure())
         return;
     int x = 0, y = 0, w = 0, h = 0, tx = 0, ty = 0, tw = 0, th = 0;
@@ -93,7 +94,7 @@ TEST(Display, TheMdiDemoShowsTwoChildrenOneWithoutACaption)
     XvfbRun run;
     RunOnXvfb(MRV_MDI_DEMO, &run);
     if (!run.skip.empty())
-        GTEST_SKIP() << run.skip;
+        MRV_SKIP_UNLESS_CI(run.skip);
     if (HasFatalFailure())
         return;
     int a[4], b[4];
@@ -114,7 +115,7 @@ TEST(Display, TheSplitMdiDemoMatchesThePlatformsOwnCapture)
     XvfbRun run;
     RunOnXvfb(MRV_WINDOW_DEMO, &run, true);
     if (!run.skip.empty())
-        GTEST_SKIP() << run.skip;
+        MRV_SKIP_UNLESS_CI(run.skip);
     if (HasFatalFailure())
         return;
     int v[16];

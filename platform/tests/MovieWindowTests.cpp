@@ -6,6 +6,7 @@
 #include "AviTestSupport.h"
 
 #include "platform/program/MessagePump.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 
 using namespace avitest;
@@ -22,7 +23,7 @@ struct MovieWindow : ::testing::Test
     void SetUp() override
     {
         if (!HaveTool("ffmpeg"))
-            GTEST_SKIP() << "ffmpeg not installed";
+            MRV_SKIP_UNLESS_CI("ffmpeg not installed");
         movie = dir.file("clip.avi");
         ASSERT_TRUE(RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=25 "
                                "-frames:v 5 -c:v mjpeg -q:v 2 \"" +

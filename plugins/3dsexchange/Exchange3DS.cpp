@@ -69,7 +69,7 @@ void AddAuxiliaryDescendants(G3D_Object_List& list, G3D_Object& object)
 {
     if (object.auxiliary())
         list.insert(&object);
-    for (short i = object.getCount(); i-- > 0;)
+    for (long i = object.getCount(); i-- > 0;)
         if (auto* child = g_cast<G3D_Object>(object.at(i)))
             AddAuxiliaryDescendants(list, *child);
 }

@@ -432,7 +432,8 @@ float Concatenation::value()
 namespace
 {
 /// One piece's output: its text with the one conversion it holds replaced
-/// by the value; "~" when the conversion is not one of ours.
+/// by the value; "~" when the conversion is not one of ours ("#" with "d"
+/// is not).
 std::string FormatPiece(const std::string& piece, float value)
 {
     const size_t percent = piece.find('%');
@@ -468,6 +469,9 @@ std::string FormatPiece(const std::string& piece, float value)
     if (i >= piece.size() || (piece[i] != 'f' && piece[i] != 'd'))
         return "~";
     const char conversion = piece[i];
+    // The alternative form is undefined for integers.
+    if (conversion == 'd' && flags.find('#') != std::string::npos)
+        return "~";
     std::string format = "%" + flags;
     if (hasWidth)
         format += std::to_string(width);

@@ -44,7 +44,7 @@ void BoundaryConditions::attaching_to_object(GResponder* responder, unsigned cha
     if (!terrain)
         return;
     GResponder& node = *terrain;
-    for (short k = 0; k < node.getCount(); ++k)
+    for (long k = 0; k < node.getCount(); ++k)
         if (is_border_line(*terrain, node.at(k)))
         {
             m_boundary_line = g_cast<ProjectableBrokenLine3D>(node.at(k));

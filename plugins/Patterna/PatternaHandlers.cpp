@@ -155,7 +155,7 @@ G3D_Object* PatternaRenderableOf(GObject* object)
     if (auto* renderable = g_cast<RenderableObject>(object))
         return renderable;
     auto* scene = g_cast<G3D_Object>(object);
-    for (short i = 0; scene && i < scene->getCount(); ++i)
+    for (long i = 0; scene && i < scene->getCount(); ++i)
         if (auto* renderable = g_cast<RenderableObject>(scene->at(i)))
             return renderable;
     return nullptr;

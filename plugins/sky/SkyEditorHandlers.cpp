@@ -68,7 +68,7 @@ void RemoveAbstractLayerClasses(GClassDictionary& classes)
 /// Whether the sky holds a sky layer.
 bool SkyHasLayers(const CompoundSky& sky)
 {
-    for (short i = 0; i < sky.getCount(); ++i)
+    for (long i = 0; i < sky.getCount(); ++i)
         if (g_cast<SkyLayer>(sky.at(i)))
             return true;
     return false;
@@ -138,7 +138,7 @@ void SkyLayerEditorHandler::OnPePreview()
     if (!port)
         return;
     G3D_ObjectListToRender list;
-    for (short i = 0; i < sky->getCount(); ++i)
+    for (long i = 0; i < sky->getCount(); ++i)
         if (auto* member = g_cast<SkyLayer>(sky->at(i));
             member && (member == layer || g_cast<RampLayer>(member)))
             list.insert(member);

@@ -98,7 +98,7 @@ void SkyVariator::collect_nodes()
         return;
     if (!m_layerHandlers)
         m_layerHandlers = new GEditorHandlerCollection(true);
-    for (short i = 0; i < m_sky->getCount(); ++i)
+    for (long i = 0; i < m_sky->getCount(); ++i)
     {
         auto* member = g_cast<G3D_Object>(m_sky->at(i));
         GEditorHandler* handler = member ? GEditorHandler::CreateEditorHandlerFor(member) : nullptr;

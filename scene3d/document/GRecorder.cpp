@@ -4,6 +4,7 @@
 #include "base/ScopeExit.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>
@@ -88,16 +89,24 @@ bool GRecorder::record_frame(long frame, bool flag)
             active.push_back(camera);
     }
     m_failure.clear();
+    m_written.clear();
     for (Camera* camera : active)
     {
+        // The files the camera is about to write, as its rendering names them.
+        CameraOutputFormatList outputs;
+        camera->collect_output_formats_for_frame(outputs, frame);
         // A camera that could not render its frame fails it as a cancelled
         // rendering does.
         const bool rendered = camera->render_frame(frame, flag, false);
         if (!WorldViewPort::WaitRendering() || !rendered)
         {
             m_failure = camera->get_output_error();
+            m_written.clear();
             return false;
         }
+        for (long i = 0; i < outputs.getCount(); ++i)
+            if (outputs.item(i)->get_writer())
+                m_written.push_back(outputs.item(i)->get_filename().c_str());
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "scene3d/ObjectCollector.h"
 
 #include <cstdint>
+#include <vector>
 
 class MovieController;
 
@@ -37,6 +38,9 @@ public:
     /// Why the last frame that failed was not recorded, when a camera told
     /// (its output could not be written); empty otherwise.
     const GString& get_failure() const { return m_failure; }
+    /// The files the cameras wrote for the last frame recorded, in their
+    /// order.
+    const std::vector<GString>& written_files() const { return m_written; }
 
     static unsigned long LastRecordingTime() { return gLastRecordingTime; }
     static void LastRecordingTime(unsigned long seconds) { gLastRecordingTime = seconds; }
@@ -47,6 +51,7 @@ private:
     MovieController& m_controller;
     long m_currentFrame;
     GString m_failure;
+    std::vector<GString> m_written;
     static unsigned long gLastRecordingTime;
 };
 

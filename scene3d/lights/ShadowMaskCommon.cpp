@@ -664,7 +664,7 @@ void ShadowMaskCommon::reverse_excluded(const G3D_Object_List& excluded)
         if (KindOfInShadowMaskCommon(*o, "RenderableMesh"))
         {
             bool lineOnIt = false;
-            for (short i = 0; i < o->getCount() && !lineOnIt; ++i)
+            for (long i = 0; i < o->getCount() && !lineOnIt; ++i)
                 if (G3D_Object* child = o->at(i))
                     lineOnIt = KindOfInShadowMaskCommon(*child, "BrokenLineOnMesh") &&
                                !InList(excluded, child);

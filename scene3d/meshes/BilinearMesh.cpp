@@ -240,7 +240,7 @@ void BilinearMesh::reset_local_cs()
         for (long v = 0; v < getCols(); ++v)
             (*this)[u][v] = m * (*this)[u][v];
     set_loc_matr(construct_loc_matr(Matrix3D(), get_shift_vector()));
-    for (short i = 0; i < G3D_Object::getCount(); ++i)
+    for (long i = 0; i < G3D_Object::getCount(); ++i)
         if (G3D_Object* child = G3D_Object::at(i))
             if (child->get_owner() == this)
                 child->set_loc_matr(m * child->get_loc_matr());

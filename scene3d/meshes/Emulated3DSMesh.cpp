@@ -725,7 +725,7 @@ void Emulated3DSMesh::reset_local_cs()
     for (long i = 0; i < n_vertices(); ++i)
         m_vertices[i] = m * m_vertices[i];
     set_loc_matr(construct_loc_matr(Matrix3D(), get_shift_vector()));
-    for (short i = 0; i < G3D_Object::getCount(); ++i)
+    for (long i = 0; i < G3D_Object::getCount(); ++i)
         if (G3D_Object* child = G3D_Object::at(i))
             if (child->get_owner() == this)
                 child->set_loc_matr(m * child->get_loc_matr());

@@ -238,7 +238,7 @@ void MatEntry::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
         return;
     const GTransformation& world = renderer.fromLocalToWorld();
     state->world_centre = world.pointToTransformedCS(object->bounding_box().getCenter());
-    for (short i = object->getCount(); i-- > 0;)
+    for (long i = object->getCount(); i-- > 0;)
     {
         auto* light = g_cast<UniformLightSource3D>(object->at(i));
         const char* label = light ? light->get_label() : nullptr;

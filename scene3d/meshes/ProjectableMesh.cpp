@@ -644,7 +644,7 @@ void ProjectableMesh::draw(GRenderer& renderer, RendererType type)
 void ProjectableMesh::gl_draw_list(GRenderer& renderer)
 {
     G3D_Object::gl_draw_list(renderer);
-    for (short i = 0; i < getCount(); ++i)
+    for (long i = 0; i < getCount(); ++i)
         if (auto* forester = g_cast<Forester>(G3D_Object::at(i)))
         {
             forester->gl_draw_forest(renderer);

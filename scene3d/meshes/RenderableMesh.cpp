@@ -297,7 +297,7 @@ void RenderableMesh::exclude_from_environment()
 
 Forester* RenderableMesh::get_forester() const
 {
-    for (short i = short(getCount() - 1); i >= 0; --i)
+    for (long i = getCount() - 1; i >= 0; --i)
         if (auto* forester = g_cast<Forester>(at(i)))
             return forester;
     return nullptr;

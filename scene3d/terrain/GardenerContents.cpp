@@ -355,9 +355,11 @@ void GardenerContents::read(ipstream& is)
     m_distance = float(distance * GSUSInfo::InputScale());
     if (version == 0)
     {
+        // The height range of the first records: what it becomes is
+        // refused when not finite on the next reading, so here too.
         float first = 0, second = 0;
         is >> first >> second;
-        is.check();
+        is.checkFinite({first, second});
         applyMinMaxScale(second, first);
         m_wireframeColor = kWireframeColor;
         set_dirty();

@@ -219,7 +219,7 @@ void ObjectSeedling::DrawInstance(GRenderer& renderer, G3D_Object* object, const
 {
     if (renderer.interrupted())
         return;
-    for (short i = short(object->getCount() - 1); i >= 0; --i)
+    for (long i = object->getCount() - 1; i >= 0; --i)
         if (G3D_Object* child = object->at(i))
             DrawInstance(renderer, child, matrix * child->get_loc_matr(), type);
     renderer.setLocalCSMatrix(matrix);
@@ -230,7 +230,7 @@ void ObjectSeedling::GlDrawInstance(GRenderer& renderer, G3D_Object* object, con
 {
     if (!renderer.cast_to_(OpenGLRenderer::gTypeInfo_))
         return;
-    for (short i = short(object->getCount() - 1); i >= 0; --i)
+    for (long i = object->getCount() - 1; i >= 0; --i)
         if (G3D_Object* child = object->at(i))
             GlDrawInstance(renderer, child, matrix * child->get_loc_matr());
     renderer.setLocalCSMatrix(matrix);

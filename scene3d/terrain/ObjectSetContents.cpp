@@ -206,16 +206,22 @@ void Objcnt_data::load(ipstream& is)
     is.checkFinite({lengths[0], lengths[1], lengths[2], lengths[3], lengths[4], lengths[5],
                     lengths[6], lengths[7], angles[0], angles[1], angles[2], angles[3], angles[4],
                     angles[5]});
+    // Lengths too long for the unit they are read in are refused as the
+    // record written of them would be.
     const double scale = GSUSInfo::InputScale();
+    for (double& v : lengths)
+        v *= scale;
+    is.checkFinite({lengths[0], lengths[1], lengths[2], lengths[3], lengths[4], lengths[5],
+                    lengths[6], lengths[7]});
     m_aspectCheckBox = aspect;
-    m_min_z = lengths[0] * scale;
-    m_max_z = lengths[1] * scale;
-    m_min_w = lengths[2] * scale;
-    m_max_w = lengths[3] * scale;
-    m_min_l = lengths[4] * scale;
-    m_max_l = lengths[5] * scale;
-    m_min_h = lengths[6] * scale;
-    m_max_h = lengths[7] * scale;
+    m_min_z = lengths[0];
+    m_max_z = lengths[1];
+    m_min_w = lengths[2];
+    m_max_w = lengths[3];
+    m_min_l = lengths[4];
+    m_max_l = lengths[5];
+    m_min_h = lengths[6];
+    m_max_h = lengths[7];
     m_picture = picture;
     m_min_X_angle = angles[0];
     m_max_X_angle = angles[1];
@@ -652,6 +658,8 @@ void ObjectSetContents::read(ipstream& is)
             const double z = bounding_box_for(0).getZlen();
             m_parameters.m_min_h *= z;
             m_parameters.m_max_h *= z;
+            // A damaged box makes them what no record holds.
+            is.checkFinite({m_parameters.m_min_h, m_parameters.m_max_h});
         }
         m_parameters.setDefault();
     }

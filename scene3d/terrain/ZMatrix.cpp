@@ -102,7 +102,7 @@ ZMatrix::~ZMatrix()
 {
     // The forest it made for itself goes with it, also when it is deleted
     // without being shut down (which destroys it with the other children).
-    for (short i = short(getCount() - 1); i >= 0; --i)
+    for (long i = getCount() - 1; i >= 0; --i)
         if (auto* forest = dynamic_cast<Forester*>(GResponder::at(i)))
             GStreamable::destroy(forest);
     drop_lod_renderer();
@@ -456,7 +456,7 @@ void ZMatrix::draw(GRenderer& renderer, RendererType type)
 {
     draw_surface(renderer, type);
     if (!m_surfaceOnly && !get_owner())
-        for (short i = 0; i < getCount(); ++i)
+        for (long i = 0; i < getCount(); ++i)
             if (auto* forester = g_cast<Forester>(G3D_Object::at(i)))
             {
                 forester->draw_forest(renderer, type);
@@ -712,7 +712,7 @@ void ZMatrix::read(ipstream& is)
         m_lod = int32_t(is.readDWord());
     is.check();
     bool forester = false;
-    for (short i = 0; i < getCount(); ++i)
+    for (long i = 0; i < getCount(); ++i)
         if (g_cast<Forester>(G3D_Object::at(i)))
             forester = true;
     if (!forester)

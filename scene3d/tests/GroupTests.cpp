@@ -385,7 +385,7 @@ int CountTree(G3D_Object* o, std::set<unsigned long>& uids)
 {
     uids.insert(o->uid());
     int n = 1;
-    for (short i = 0; i < o->getCount(); ++i)
+    for (long i = 0; i < o->getCount(); ++i)
         n += CountTree(o->at(i), uids);
     return n;
 }
@@ -410,6 +410,34 @@ TEST(GroupRecord, ALargeTreeComesBackByteForByte)
     EXPECT_EQ(fresh.size(), size_t(made));
     EXPECT_GT(*fresh.begin(), highest);
     EXPECT_EQ(WriteRecord(*back), bytes);
+}
+
+// A group of more children than a word counts is written whole: every child
+// comes back, each in its place.
+TEST(GroupRecord, AHundredThousandChildrenComeBackInTheirPlaces)
+{
+    const long kChildren = 100000;
+    Tree<G3D_Group> root;
+    for (long i = 0; i < kChildren; ++i)
+    {
+        auto* leaf = new G3D_Object;
+        if (i % 25000 == 0)
+            leaf->set_label(("child " + std::to_string(i)).c_str());
+        ASSERT_TRUE(root.insert(leaf)) << i;
+    }
+    ASSERT_EQ(root.getCount(), kChildren);
+    const std::string bytes = WriteRecord(root);
+    std::unique_ptr<G3D_Object, void (*)(G3D_Object*)> back(ReadRecord(bytes), [](G3D_Object* p)
+                                                            { GStreamable::destroy(p); });
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->getCount(), kChildren);
+    for (long i = 0; i < kChildren; i += 25000)
+    {
+        // Each child went in front of the ones before it.
+        const G3D_Object* child = back->at(kChildren - 1 - i);
+        ASSERT_NE(child->get_label(), nullptr) << i;
+        EXPECT_EQ(std::string(child->get_label()), "child " + std::to_string(i));
+    }
 }
 
 TEST_F(GroupTools, RenderingListAllowsByMaskStateAndOwnership)

@@ -470,7 +470,7 @@ void EnvironMapShaderCollector::visit_object(G3D_Object* object, unsigned long m
             visit_shader(renderable->get_shaders(), object, 0);
     }
     if (mode & G3D_ObjectListToRender::WithSubObjects)
-        for (short i = short(object->getCount() - 1); i >= 0; --i)
+        for (long i = object->getCount() - 1; i >= 0; --i)
             visit_object(object->at(i), mode);
 }
 

@@ -222,7 +222,7 @@ void Collect(G3D_Object* object, unsigned long mask, std::vector<G3D_Object*>& o
         return;
     out.push_back(object);
     if (mask & G3D_ObjectListToRender::WithSubObjects)
-        for (short i = short(object->getCount() - 1); i >= 0; --i)
+        for (long i = object->getCount() - 1; i >= 0; --i)
             Collect(object->at(i), mask, out);
 }
 } // namespace

@@ -6,6 +6,7 @@
 // screenshot is kept as build/screenshots/curve-editor.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/ScreenComparison.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST(CurveEditorDisplay, ShowsTheMarkedChannelsBrightInsideTheFilmAndTheSelected
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(), {MRV_CURVE_EDITOR_APP}, stage.env());
     ASSERT_TRUE(app.started());

@@ -5,6 +5,7 @@
 // the default picture's blue diamond; the picture shows itself. The
 // screenshot is kept as build/screenshots/library-browser.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(LibraryBrowserDisplay, ShowsTheIconsWithTheDefaultPictureAndTheShortcutMark
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(), {MRV_LIBRARY_BROWSER_APP}, stage.env());
     ASSERT_TRUE(app.started());

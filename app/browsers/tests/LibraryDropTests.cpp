@@ -299,7 +299,7 @@ TEST_F(LibraryDrops, APictureFromTheDesktopIsStoredOrReferredTo)
     const std::string command =
         "convert -size 8x6 gradient:red-blue -type TrueColor BMP3:" + bmp + " 2>/dev/null";
     if (std::system(command.c_str()) != 0)
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick's convert is not installed");
     PixelMap file(bmp.c_str(), PixelMap::RGB);
     ASSERT_EQ(file.get_width(), 8);
 

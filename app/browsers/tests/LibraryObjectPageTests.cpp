@@ -187,7 +187,7 @@ TEST_F(LibraryPages, ALoadedIconOfAnySizeIsStoredAtTheIconSide)
 TEST_F(LibraryPages, TheMovieLoadedOnItsPageIsStoredAndAClearedOneIsRemoved)
 {
     if (!mrvtest::HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg not installed";
+        MRV_SKIP_UNLESS_CI("ffmpeg not installed");
     const std::string movie = scratch.file("clip.avi");
     ASSERT_TRUE(mrvtest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=25 "
                                     "-frames:v 5 -c:v mjpeg -q:v 2 \"" +
@@ -293,7 +293,7 @@ TEST_F(LibraryPages, AnEntrySelectedWithoutALibraryObjectSaysItCannotBeRead)
 TEST_F(LibraryPages, AReadOnlyEntryPlaysItsStoredMovieButOpensNoOther)
 {
     if (!mrvtest::HaveTool("ffmpeg"))
-        GTEST_SKIP() << "ffmpeg not installed";
+        MRV_SKIP_UNLESS_CI("ffmpeg not installed");
     const std::string movie = scratch.file("clip.avi");
     ASSERT_TRUE(mrvtest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=25 "
                                     "-frames:v 3 -c:v mjpeg -q:v 2 \"" +

@@ -3,6 +3,7 @@
 // colour, beside the property editor whose caption names the first marked
 // object. The screenshot is kept as build/screenshots/scene-tree-dock-bar.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(SceneTreeDockBarDisplay, TheTreeShowsMarksAndAHiddenObjectBesideTheEditor)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_SCENE_TREE_DOCK_BAR_APP}, dump);

@@ -4,6 +4,7 @@
 // the desktop around it). The screenshot is kept as
 // build/screenshots/render-options.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(FinalRenderingDisplay, TheOptionsDialogShowsItsTemplateAndEnabling)
 {
     DisplayStage stage({.storedDemo = true});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("options.xwd");
 
     ScriptedApp app(stage.x(), {MRV_FINAL_RENDERING_APP, MRV_STORED_DEMO}, stage.env());

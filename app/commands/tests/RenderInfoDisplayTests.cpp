@@ -4,6 +4,7 @@
 // task's bar and shows its text. The screenshot is kept as
 // build/screenshots/render-info.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(RenderInfoDisplay, ShowsTheFramesDoneAndTheTaskWithItsProgress)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const XServer& x = stage.x();
     const std::string dump = stage.file("screen.xwd");
     ScriptedApp app(x, {MRV_RENDER_INFO_APP}, stage.env());

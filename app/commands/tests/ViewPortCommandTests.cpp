@@ -245,7 +245,7 @@ std::string Picture(const std::string& folder, const char* name, int w, int h)
 TEST_F(Ports, APictureLoadsAtTheViewSizeUnlessTheViewPortMayTakeItsOwn)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     ASSERT_EQ(ports.size(), 2u);
     WorldViewPort* port = ports[1];
     const GPoint view = port->get_resolution();

@@ -4,6 +4,7 @@
 // quarters and its four markers on the curve. The screenshots are kept as
 // build/screenshots/arrow-edit.png and spline-editor.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(ArrowSplineDisplay, TheTopViewShowsTheArrowAndTheSplineEditorItsGridAndCurv
 {
     DisplayStage stage({.screen = "1280x1024x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_ARROW_SPLINE_APP}, dump);

@@ -3,6 +3,7 @@
 // the typed, unapplied value of the numeric field on light yellow. The
 // screenshot is kept as build/screenshots/property-editor.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(PropertyEditorDisplay, TheEditorShowsItsTreeToolbarAndAnUnappliedField)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_PROPERTY_EDITOR_APP}, dump);

@@ -3,6 +3,7 @@
 // colours (current in animation mode, keyed, unkeyed) and the rendered
 // sphere. The screenshot is kept as build/screenshots/editor-page-marks.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(EditorPageDisplay, ThePageShowsItsMarksBesideTheRenderedPreview)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     // The program reports its layout once the X screen shows it.

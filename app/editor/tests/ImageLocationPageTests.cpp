@@ -133,7 +133,7 @@ struct ImagePage : SceneFixture
 TEST_F(ImagePage, OnePictureHidesTheFrameControlsAndTwoFramesShowThem)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::vector<std::string> two = Frames("pair", 2);
     const struct
     {
@@ -167,7 +167,7 @@ TEST_F(ImagePage, OnePictureHidesTheFrameControlsAndTwoFramesShowThem)
 TEST_F(ImagePage, AFrameStepIsOneStepThatUndoBringsBackWithItsPage)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::vector<std::string> five = Frames("step", 5);
     PixelMapLocation location = SequenceOf(five[0]);
     location.set_index(3);
@@ -217,7 +217,7 @@ TEST_F(ImagePage, AFrameStepIsOneStepThatUndoBringsBackWithItsPage)
 TEST_F(ImagePage, AChosenFileOfASequenceIsTheSequenceOnYesAndAloneOnNo)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::vector<std::string> five = Frames("pick", 5);
     ASSERT_NE(Show(), nullptr);
     gChosenFile = five[2];
@@ -256,7 +256,7 @@ TEST_F(ImagePage, AChosenFileOfASequenceIsTheSequenceOnYesAndAloneOnNo)
 TEST_F(ImagePage, RemoveEmptiesThePageAndUndoBringsThePictureBack)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::vector<std::string> one = Frames("remove", 1);
     filter.set_PictureLocation(SequenceOf(one[0]));
     ASSERT_NE(Show(), nullptr);
@@ -274,7 +274,7 @@ TEST_F(ImagePage, RemoveEmptiesThePageAndUndoBringsThePictureBack)
 TEST_F(ImagePage, AFileDroppedFromTheDesktopIsAStepThatUndoTakesBack)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::vector<std::string> before = Frames("before", 1);
     const std::vector<std::string> dropped = Frames("dropped", 3);
     filter.set_PictureLocation(SequenceOf(before[0]));
@@ -295,7 +295,7 @@ TEST_F(ImagePage, AFileDroppedFromTheDesktopIsAStepThatUndoTakesBack)
 TEST_F(ImagePage, ThePicturesDragIsRefusedOnItsOwnPageAndTakenFromAnother)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::vector<std::string> own = Frames("own", 1);
     const std::vector<std::string> theirs = Frames("theirs", 2);
     filter.set_PictureLocation(SequenceOf(own[0]));
@@ -337,10 +337,10 @@ TEST_F(ImagePage, ThePicturesDragIsRefusedOnItsOwnPageAndTakenFromAnother)
 TEST_F(ImagePage, AJpegLoadsThroughItsCodecAndSavesAsABitmapOfItsSize)
 {
     if (!mrvtest::HaveTool("convert") || !mrvtest::HaveTool("identify"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     if (!codec.isLoaded())
-        GTEST_SKIP() << "the JPEG codec is not built";
+        MRV_SKIP_UNLESS_CI("the JPEG codec is not built");
     const std::string jpeg = scratch.path() + "/photo.jpg";
     ASSERT_TRUE(mrvtest::RunCommand(mrvtest::FindTool("convert") + " -size 24x16 xc:orange " +
                                     mrvtest::QuoteArgument(jpeg)));

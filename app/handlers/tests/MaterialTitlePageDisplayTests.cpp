@@ -4,6 +4,7 @@
 // material's colour, its corner the background). The screenshot is kept
 // as build/screenshots/material-title-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(MaterialTitlePageDisplay, TheMaterialNodeShowsItsChildrenNameSampleAndRende
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_MATERIAL_TITLE_PAGE_APP}, dump);

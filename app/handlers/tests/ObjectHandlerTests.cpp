@@ -132,7 +132,7 @@ TEST_F(ObjectCommands, DuplicateProposesAFreeNameAndPutsTheNamedCopyBesideTheObj
     Add("Tree08");
     ManipulatableColorObjectHandler handler;
     handler.set_object(tree);
-    const short before = G3D_Object::Scene()->getCount();
+    const long before = G3D_Object::Scene()->getCount();
     std::string proposed;
     auto typed = mrvtest::ActInDialog(
         [&](HWND box)
@@ -151,7 +151,7 @@ TEST_F(ObjectCommands, DuplicateProposesAFreeNameAndPutsTheNamedCopyBesideTheObj
     ASSERT_TRUE(typed.opened);
     EXPECT_EQ(proposed, "Tree09");
     // The copy and the manipulator that moves it.
-    const short afterCopy = G3D_Object::Scene()->getCount();
+    const long afterCopy = G3D_Object::Scene()->getCount();
     EXPECT_EQ(afterCopy, before + 2);
     auto* copy = dynamic_cast<G3D_Object*>(G3D_Object::Scene()->find_sub_object("Copy of tree"));
     ASSERT_NE(copy, nullptr);

@@ -4,6 +4,7 @@
 // 40 %: black cells as 60 % white, white cells white. The screenshot is
 // kept as build/screenshots/opacity-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(OpacityPageDisplay, TheRampAndTheSampleShowTheBoardAtFortyPercent)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_OPACITY_PAGE_APP}, dump);

@@ -3,6 +3,7 @@
 // buttons, six buttons and the fork check. The screenshot is kept as
 // build/screenshots/plant-editor-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(PlantEditorPageDisplay, ThePlantsNodesShowInOrderBesideTheEditorPage)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_PLANT_EDITOR_PAGE_APP}, dump);

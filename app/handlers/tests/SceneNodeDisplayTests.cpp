@@ -3,6 +3,7 @@
 // 0.6) in its three numbers and on its colour button. The screenshot is
 // kept as build/screenshots/scene-node.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(SceneNodeDisplay, TheAmbientPageShowsTheScenesAmbientLightUnderTheFourNodes
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_SCENE_NODE_APP}, dump);

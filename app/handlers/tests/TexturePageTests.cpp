@@ -94,7 +94,7 @@ struct TexturePages : editorpages::EditorPages
 TEST_F(TexturePages, LoopPictureAndInversionEachDoOnlyTheirPart)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     Shader material(Shader::MaterialShader, "Tiles");
     auto* texture = new AdvancedTextureShader(Picture("red", "red"), nullptr);
     material.insert(texture);
@@ -340,10 +340,10 @@ TEST_F(TexturePages, NoisePagesShowTheirShadersSettings)
 TEST_F(TexturePages, AJpegPictureIsShownOnThePageAndInTheMappingPreview)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     if (!codec.isLoaded())
-        GTEST_SKIP() << "the JPEG codec is not built";
+        MRV_SKIP_UNLESS_CI("the JPEG codec is not built");
     const std::string jpeg = scratch.path() + "/orange.jpg";
     ASSERT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) +
                                     " -size 24x16 xc:orange " + mrvtest::QuoteArgument(jpeg)));

@@ -4,6 +4,7 @@
 // 240 x 180 water preview stands beside the page. The screenshot is kept as
 // build/screenshots/water-colors-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ TEST(WaterColorsPageDisplay, TheGradientRunsFromTheSurfaceToTheDeepColourBesideT
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_WATER_COLORS_PAGE_APP}, dump);

@@ -449,7 +449,7 @@ TEST_F(WaterPages, TheRipplesPreviewRendersTheStillPreviewFirstThenPlaysIntoAMov
 
     const std::string ffprobe = mrvtest::FindTool("ffprobe");
     if (ffprobe.empty())
-        GTEST_SKIP() << "ffprobe is not installed";
+        MRV_SKIP_UNLESS_CI("ffprobe is not installed");
     std::string out;
     ASSERT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(ffprobe) +
                                         " -v error -count_frames -select_streams v:0"

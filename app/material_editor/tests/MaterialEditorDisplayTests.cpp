@@ -54,10 +54,10 @@ long CountOf(const XwdImage& screen, const RECT& r, uint32_t colour)
 TEST(MaterialEditorDisplay, ShowsOneSetOfThreeFramedMaterialsWithTheSettingsPage)
 {
     if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
+        MRV_SKIP_UNLESS_CI("xwd is not installed");
     XServer x{"1280x1024x24"};
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
     namespace fs = std::filesystem;
     ScratchFolder folder;
     const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
@@ -118,7 +118,7 @@ struct MaterialEditorIconsDisplay : metest::MaterialEditorStage
 TEST_F(MaterialEditorIconsDisplay, ShowsItsToolBarsAndThreeRenderedIconsOverTheCheckerboard)
 {
     if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
+        MRV_SKIP_UNLESS_CI("xwd is not installed");
     namespace fs = std::filesystem;
     ASSERT_TRUE(Window());
     Fill(3);
@@ -140,7 +140,7 @@ TEST_F(MaterialEditorIconsDisplay, ShowsItsToolBarsAndThreeRenderedIconsOverTheC
 
     XServer x{"1280x1024x24"};
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
     ScratchFolder place;
     const std::string bin = place.path() + "/bin", program = bin + "/morvane";
     fs::create_directories(bin + "/Styles");

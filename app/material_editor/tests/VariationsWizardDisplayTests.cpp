@@ -3,6 +3,7 @@
 // a disc on grey, in the wizard's window. The screenshot is kept as
 // build/screenshots/variations-wizard.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(VariationsWizardDisplay, ShowsInitialCurrentAndEightSamplePictures)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(), {MRV_VARIATIONS_WIZARD_APP}, stage.env());
     ASSERT_TRUE(app.started());

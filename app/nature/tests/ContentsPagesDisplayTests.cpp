@@ -6,6 +6,7 @@
 // where the conditions hold and green elsewhere. The screenshots are kept as
 // build/screenshots/contents-list.png and placing-conditions.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(ContentsPagesDisplay, TheListShowsEachContentsAsAnIconAndOneWithoutAPicture
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     XwdImage screen;
     ContentsPagesReport r;
     std::string said;
@@ -78,7 +79,7 @@ TEST(ContentsPagesDisplay, ThePlacingConditionsStandBesideTheirWireFramePreview)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     XwdImage screen;
     ContentsPagesReport r;
     std::string said;

@@ -3,6 +3,7 @@
 // with the values of the grass. The screenshot is kept as
 // build/screenshots/grass-blades-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(GrassPagesDisplay, TheMeadowShowsItsNineNodesAndTheBladesPageItsPictureAndF
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const ShownRun run = ShowAndClose(stage, {MRV_GRASS_PAGES_APP}, stage.file("screen.xwd"));
     ASSERT_TRUE(run.started);
     const XwdImage& screen = run.screen;

@@ -6,6 +6,7 @@
 // screenshots are kept as build/screenshots/gradient-page.png,
 // sky-gradient-page.png and cloud-drift-preview.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(SkyPagesDisplay, TheGradientPageShowsItsKeysAndTheMarkerInInverseColours)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     XwdImage screen;
     SkyPagesReport r;
     std::string said;
@@ -97,7 +98,7 @@ TEST(SkyPagesDisplay, TheSkyGradientPageShowsDepthAndHorizon)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     XwdImage screen;
     SkyPagesReport r;
     std::string said;
@@ -113,7 +114,7 @@ TEST(SkyPagesDisplay, ADriftPreviewPlaysInThePreviewWindow)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     XwdImage screen;
     SkyPagesReport r;
     std::string said;

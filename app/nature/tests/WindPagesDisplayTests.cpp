@@ -3,6 +3,7 @@
 // plant sways in the wind. The screenshot is kept as
 // build/screenshots/wind-in-trees.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(WindPagesDisplay, TheWindPageStandsBesideAPlantSwayingInThePreview)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const ShownRun run = ShowAndClose(stage, {MRV_WIND_PAGES_APP}, stage.file("screen.xwd"));
     ASSERT_TRUE(run.started);
     const XwdImage& screen = run.screen;

@@ -9,7 +9,9 @@
 #include "app/object_editors/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
+#include "base/CRC.h"
 #include "base/GFile.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/GMover.h"
 #include "gui/GStandardDialog.h"
@@ -18,14 +20,18 @@
 #include "gui/PickClassNamesDialog.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/TestSupport.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -187,6 +193,78 @@ TEST_F(AreaNodes, ListsDropOutlinesBelowTwoPointsAndRefuseDamagedFiles)
         EXPECT_EQ(into.getCount(), 2) << c.what;
     }
     EXPECT_EQ(arealist::Read(folder.file("absent.arl").c_str()), nullptr);
+}
+
+namespace
+{
+const char kAreaListChild[] = "MRV_AREA_LIST_CHILD";
+}
+
+// Run by ARefusedListLeavesNothingForTheNext in a process of its own: the
+// list its variable names is read and written beside it, ".again" added.
+TEST(AreaListChild, WritesTheListItReads)
+{
+    const char* path = std::getenv(kAreaListChild);
+    if (!path || !*path)
+        GTEST_SKIP() << "runs as a child process only";
+    AreaCollection* read = arealist::Read(path);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(arealist::Write((std::string(path) + ".again").c_str(), *read));
+    GStreamable::destroy(read);
+}
+
+// A refused file that declared another unit changes nothing of the next
+// list read: its placing conditions are written as a fresh process writes
+// them.
+TEST_F(AreaNodes, ARefusedListLeavesNothingForTheNext)
+{
+    AreaCollection saved;
+    Area* meadow = OutlinedArea("meadow", kTriangle);
+    meadow->add_contents(
+        new FloraContents(PlacingConditions(0, 0.25f, 0.75f, 5, 40, 10, 90, 180), "Grass"));
+    saved.insert_area(meadow);
+    const std::string good = folder.file("good.arl");
+    ASSERT_TRUE(arealist::Write(good.c_str(), saved));
+
+    // A point of a program whose unit was half a metre.
+    ompstream foreign;
+    Point3D point;
+    foreign.writeStreamablePointer(&point, false);
+    std::string bytes(foreign.buffer(), size_t(foreign.length()));
+    const double metre = GSUSInfo::Scale(), half = 0.5;
+    const size_t unit = bytes.find(std::string(reinterpret_cast<const char*>(&metre), 8));
+    ASSERT_NE(unit, std::string::npos);
+    bytes.replace(unit, 8, reinterpret_cast<const char*>(&half), 8);
+    // Sealed again: the check sum follows the class name, the identity,
+    // payload length and nested count, and the payload.
+    uint32_t name = 0, payload = 0;
+    std::memcpy(&name, bytes.data() + 1, 4);
+    std::memcpy(&payload, bytes.data() + 5 + name + 4, 4);
+    const size_t sealed = 5 + name + 12 + payload;
+    ASSERT_LE(sealed + 4, bytes.size());
+    const uint32_t crc = g_mem_CRC32(bytes.data(), sealed);
+    std::memcpy(bytes.data() + sealed, &crc, 4);
+    const std::string refused = folder.file("refused.arl");
+    WriteBytes(refused, bytes);
+    EXPECT_EQ(arealist::Read(refused.c_str()), nullptr);
+    AreaCollection* read = arealist::Read(good.c_str());
+    ASSERT_NE(read, nullptr);
+    ompstream here;
+    ASSERT_TRUE(arealist::Write(here, *read));
+    GStreamable::destroy(read);
+
+    char self[4096];
+    const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+    ASSERT_TRUE(n > 0 && n < sizeof self - 1);
+    SetEnvironmentVariableA(kAreaListChild, good.c_str());
+    DWORD code = 1;
+    const bool ran = mrvtest::RunProgram(mrvtest::QuoteArgument(self) +
+                                             " --gtest_filter=AreaListChild.WritesTheListItReads",
+                                         nullptr, &code, folder.file("child.err"));
+    SetEnvironmentVariableA(kAreaListChild, nullptr);
+    ASSERT_TRUE(ran && code == 0) << FileBytes(folder.file("child.err"));
+    EXPECT_TRUE(std::string(here.buffer(), size_t(here.length())) == FileBytes(good + ".again"))
+        << "the list is written otherwise than a fresh process writes it";
 }
 
 TEST_F(AreaNodes, FullAreaIsRefusedWhenLockedOrFullAndUndoneToTheOldPoints)

@@ -3,6 +3,7 @@
 // camera writes them. The screenshot is kept as
 // build/screenshots/camera-output-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(CameraOutputPageDisplay, TheOutputPageChecksTheWritersTheCameraUsesUnderIts
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_CAMERA_OUTPUT_PAGE_APP}, dump);

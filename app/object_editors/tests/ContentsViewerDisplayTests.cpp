@@ -3,6 +3,7 @@
 // contents in the list. The screenshot is kept as
 // build/screenshots/contents-viewer.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(ContentsViewerDisplay, TheSecondAreaIsShownWithItsTwoContents)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_CONTENTS_VIEWER_APP}, dump);

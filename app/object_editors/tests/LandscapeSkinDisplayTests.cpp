@@ -6,6 +6,7 @@
 #include "platform/program/DisplayStage.h"
 
 #include "app/AppResource.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(LandscapeSkinDisplay, TheSkinPageShowsUnderTheLandscapesNodes)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_LANDSCAPE_SKIN_APP}, dump);

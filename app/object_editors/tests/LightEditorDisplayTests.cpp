@@ -5,6 +5,7 @@
 // build/screenshots/light-editor.png.
 #include "app/AppResource.h"
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ TEST(LightEditorDisplay, ASpotLightShowsItsNodesAndItsConeOnTheParametersPage)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_LIGHT_EDITOR_APP}, dump);

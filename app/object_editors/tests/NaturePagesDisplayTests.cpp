@@ -3,6 +3,7 @@
 // labels of its X and Z limits, the grass page its green blades. The
 // screenshot is kept as build/screenshots/nature-pages.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(NaturePagesDisplay, ThePagesShowTheirPicturesUnderTheirEdits)
 {
     DisplayStage stage({.screen = "800x600x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_NATURE_PAGES_APP}, dump);

@@ -144,7 +144,7 @@ TEST_F(PictureProfile, OpeningThePlacementSwitchesTheFilteringOff)
 TEST_F(PictureProfile, AHalfBlackHalfWhitePictureShapesTheTerrainBetweenTheTypedHeights)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     mrvtest::ScratchFolder folder;
     const std::string file = folder.path() + "/halves.bmp";
     ASSERT_TRUE(mrvtest::RunCommand("convert -size 8x16 xc:black -size 8x16 xc:white +append "

@@ -8,6 +8,7 @@
 // hill's three layers, the second unchecked: ticks show in the other two
 // boxes only (build/screenshots/painter-priorities.png).
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST(PainterChooserDisplay, TheMainToolBarShowsBothChoosersFilled)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "choosers"}, dump);
     ASSERT_TRUE(run.started);
@@ -161,7 +162,7 @@ TEST(PainterChooserDisplay, ThePrioritiesDialogShowsThreeLayersOneUnchecked)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "priorities"}, dump);
     ASSERT_TRUE(run.started);

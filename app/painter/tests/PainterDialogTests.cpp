@@ -160,7 +160,7 @@ using PainterMergingDialog = PainterDialogFixture;
 TEST_F(PainterMergingDialog, AtNoneTheLayerStaysAndAtAllItIsThePictureImageMagickWrote)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     mrvtest::ScratchFolder folder("mrv-merge-");
     // A white quarter at the top left of a black picture a quarter of the
     // layer's size: each pixel becomes a block of 4 x 4 cells.
@@ -333,7 +333,7 @@ TEST_F(PainterBrushDialog, EditsAreCheckedWhenCommittedAndSlidersStoreAtOnce)
 TEST_F(PainterBrushDialog, ALoadedPictureBecomesTheShapeAndABadOneIsDiscarded)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     mrvtest::ScratchFolder folder("mrv-brush-");
     const std::string picture = folder.file("dot.bmp");
     ASSERT_TRUE(mrvtest::RunCommand("convert -size 9x9 xc:white -fill black -draw " +

@@ -13,6 +13,7 @@
 // green, and previews the brush's stamp
 // (build/screenshots/painter-brush-dialog.png).
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(LandscapePainterDisplay, ShowsTheHeightsMapTheLayerOutlineAndBothToolBars)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP}, dump);
     ASSERT_TRUE(run.started);
@@ -99,7 +100,7 @@ TEST(LandscapePainterDisplay, AStrokeShowsItsRaisedBandTheLayerOutlineAndTheBrus
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "stroke"}, dump);
     ASSERT_TRUE(run.started);
@@ -148,7 +149,7 @@ TEST(LandscapePainterDisplay, TheEffectsDialogPreviewsTheStripesBlurred)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_PAINTER_APP, "effects"}, dump);
     ASSERT_TRUE(run.started);
@@ -183,7 +184,7 @@ TEST(LandscapePainterDisplay, TheBrushDialogShowsTheLibraryAndPreviewsTheStamp)
 {
     DisplayStage stage(DisplayNeeds{.tools = {"xwd", "convert"}});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     // A picture ImageMagick writes, white in its left half and black in
     // its right, the one brush of the folder.
     const std::string folder = stage.file("BrushLib");

@@ -179,7 +179,7 @@ TEST_F(AppHandlers, TheDefaultLandscapeIsOneGreyAreaOverAThousandUnitsSquare)
     EXPECT_EQ(grey->get_color(), RGB_Color(128, 128, 128));
     // One forester draws the area's objects, not two.
     int foresters = 0;
-    for (short i = 0; i < terrain->getCount(); ++i)
+    for (long i = 0; i < terrain->getCount(); ++i)
         foresters += g_cast<Forester>(terrain->G3D_Object::at(i)) != nullptr;
     EXPECT_EQ(foresters, 1);
 }
@@ -334,7 +334,7 @@ TEST(AppCreation, RoadTemplateCommandAddsATemplateLine)
     G3D_Object::SetScene(nullptr);
     ASSERT_EQ(scene.getCount(), 2);
     RoadTemplateLine* line = nullptr;
-    for (short i = 0; i < scene.getCount(); ++i)
+    for (long i = 0; i < scene.getCount(); ++i)
         if (auto* found = g_cast<RoadTemplateLine>(scene.at(i)))
             line = found;
     ASSERT_NE(line, nullptr);

@@ -5,6 +5,7 @@
 // column below its caption. The screenshots are kept as
 // build/screenshots/arc-rotate.png and viewport-caption.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(ArcRotateDisplay, EveryPaneShowsTheGuide)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     ScriptedApp app(stage.x(), {MRV_ARC_ROTATE_APP}, stage.env());
@@ -78,7 +79,7 @@ TEST(ArcRotateDisplay, TheCaptionMenuOpensBelowTheFirstPanesCaption)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     ScriptedApp app(stage.x(), {MRV_ARC_ROTATE_APP, "menu"}, stage.env());

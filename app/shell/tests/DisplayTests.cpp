@@ -3,6 +3,7 @@
 // exactly the pixels the program composed (its MRV_CAPTURE picture). The screenshots are kept
 // in build/screenshots/ (morvane.png, splitter-frame.png, demo.png).
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(), {MRV_MORVANE}, stage.env({"MRV_CAPTURE=" + bmp}));
     ASSERT_TRUE(app.started());
@@ -114,7 +115,7 @@ TEST(MorvaneDisplay, OpensTheDemoWithItsHeightMapAndBlocksShown)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     ASSERT_TRUE(RunCommand(QuoteArgument(MRV_MORVANE_DEMO) + " " + QuoteArgument(stage.folder())));
     const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(), {MRV_MORVANE, stage.file("demo.mrv")},

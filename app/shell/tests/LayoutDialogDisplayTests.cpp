@@ -4,6 +4,7 @@
 // chosen "Quad" button marked by a white frame. The screenshot is kept as
 // build/screenshots/layout-dialog.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(LayoutDialogDisplay, ShowsTheFourteenLayoutButtonsAsComposed)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(), {MRV_LAYOUT_DIALOG_APP}, stage.env({"MRV_CAPTURE=" + bmp}));
     ASSERT_TRUE(app.started());

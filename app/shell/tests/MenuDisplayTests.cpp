@@ -116,9 +116,9 @@ struct ScriptedMorvane : ::testing::Test
     void SetUp() override
     {
         if (!HaveTool("xwd"))
-            GTEST_SKIP() << "xwd is not installed";
+            MRV_SKIP_UNLESS_CI("xwd is not installed");
         if (!x.skip.empty())
-            GTEST_SKIP() << x.skip;
+            MRV_SKIP_UNLESS_CI(x.skip);
         ASSERT_FALSE(folder.path().empty());
         program = PlaceProgram(folder);
     }

@@ -3,6 +3,7 @@
 // ("Compatibility") with a new registry, its nine tabs in one row. The
 // screenshot is kept as build/screenshots/preferences.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(MorvaneDisplay, PreferencesOpensTheSheetOnItsFirstPage)
 {
     DisplayStage stage({.tools = {"xwd", "xdotool"}});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const XServer& x = stage.x();
     const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
     ScriptedApp app(x, {MRV_MORVANE}, stage.env({"MRV_CAPTURE=" + bmp}));

@@ -232,6 +232,14 @@ TEST(Morvane, RendersTheDemoJobFromAnotherFolderAndThenNothing)
             EXPECT_EQ(size, "320 240") << path;
         }
         pictures.push_back(ReadBytes(path));
+        // The standard output says where each frame went.
+        const std::string said = "frame " + std::to_string(frame) + " rendered to ";
+        const size_t at = r.out.find(said);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string written =
+            r.out.substr(at + said.size(), r.out.find('\n', at) - at - said.size());
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::equivalent(written, path, error)) << written << "\n" << path;
     }
     // The camera moves: its pictures differ.
     EXPECT_NE(pictures.front(), pictures.back());

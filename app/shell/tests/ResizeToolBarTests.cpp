@@ -141,7 +141,7 @@ TEST_F(ActionReports, EveryActionGetsALineInFixedColumnsAndItsKindsAndCategoryFi
 TEST(IconFiles, BitmapAndIconFilesAreReadBackAtTheIconsSizeAndColour)
 {
     if (!mrvtest::HaveTool("identify"))
-        GTEST_SKIP() << "ImageMagick's identify is missing";
+        MRV_SKIP_UNLESS_CI("ImageMagick's identify is missing");
     mrvtest::ScratchFolder folder("mrv-icons-");
     HICON icon = SolidIcon(0x00FF0000u);
     ASSERT_NE(icon, nullptr);
@@ -164,7 +164,7 @@ TEST(IconFiles, BitmapAndIconFilesAreReadBackAtTheIconsSizeAndColour)
 TEST_F(ActionReports, EachActionsIconsAreSavedByNameAndSizeAsBitmapsOrIconsByTheMaskColour)
 {
     if (!mrvtest::HaveTool("identify"))
-        GTEST_SKIP() << "ImageMagick's identify is missing";
+        MRV_SKIP_UNLESS_CI("ImageMagick's identify is missing");
     ASSERT_NE(contexts.get_action(GString("IconedTestCommand")), nullptr);
     EXPECT_EQ(GResizeToolBar::SaveActionIcons((folder.path() + "/missing").c_str(), 20, 20, true),
               -1);

@@ -48,7 +48,7 @@ TEST(StoredDemo, TheDemoProjectIsWrittenBackAsStored)
     // The demo's camera writes JPEG files through the codec plug-in.
     static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     if (!codec.isLoaded())
-        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+        MRV_SKIP_UNLESS_CI("no JPEG codec: the stored demo names its writer");
     const std::vector<unsigned char> stored = mrvtest::ReadBytes(MRV_STORED_DEMO);
     ASSERT_FALSE(stored.empty()) << MRV_STORED_DEMO;
     const std::string input(stored.begin(), stored.end());
@@ -90,7 +90,7 @@ TEST(StoredDemo, TheLakeLiesInADipAndMirrorsInAPlaneMap)
 {
     static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     if (!codec.isLoaded())
-        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+        MRV_SKIP_UNLESS_CI("no JPEG codec: the stored demo names its writer");
     const std::vector<unsigned char> stored = mrvtest::ReadBytes(MRV_STORED_DEMO);
     const std::string input(stored.begin(), stored.end());
     CMRVScene doc;
@@ -142,7 +142,7 @@ TEST(StoredDemo, SmallTreesStandOnTheGround)
 {
     static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     if (!codec.isLoaded())
-        GTEST_SKIP() << "no JPEG codec: the stored demo names its writer";
+        MRV_SKIP_UNLESS_CI("no JPEG codec: the stored demo names its writer");
     const std::vector<unsigned char> stored = mrvtest::ReadBytes(MRV_STORED_DEMO);
     const std::string input(stored.begin(), stored.end());
     CMRVScene doc;

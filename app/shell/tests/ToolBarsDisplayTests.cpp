@@ -6,6 +6,7 @@
 // are kept as build/screenshots/main-bars.png, floating-bar.png and
 // toolbar-manager.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(ToolBarsDisplay, TheBarsDockedFloatingAndTheirDialogAreShownAsComposed)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const XServer& x = stage.x();
     const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
     ScriptedApp app(x, {MRV_TOOLBARS_APP}, stage.env({"MRV_CAPTURE=" + bmp}));

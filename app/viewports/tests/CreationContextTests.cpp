@@ -25,7 +25,7 @@ struct Creating : Tool
     std::vector<G3D_Object*> Children()
     {
         std::vector<G3D_Object*> out;
-        for (short i = 0; i < G3D_Object::Scene()->getCount(); ++i)
+        for (long i = 0; i < G3D_Object::Scene()->getCount(); ++i)
             out.push_back(G3D_Object::Scene()->at(i));
         return out;
     }

@@ -5,6 +5,7 @@
 // are kept as build/screenshots/create-camera.png and
 // create-menu-lights.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(CreationDisplay, TheCameraDragShowsItsAxesAndTheCreateMenuItsLights)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const XServer& x = stage.x();
     const std::string dragDump = stage.file("drag.xwd"), menuDump = stage.file("menu.xwd");
 

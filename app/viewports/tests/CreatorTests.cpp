@@ -127,7 +127,7 @@ TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
         EXPECT_STREQ(name.c_str(), "Lake");
         EXPECT_STREQ(Find("CreateLakeCommand")->popup_name, "&Water Objects");
         // Choosing the lake inserts one at once, as one step.
-        const short before = G3D_Object::Scene()->getCount();
+        const long before = G3D_Object::Scene()->getCount();
         Find("CreateLakeCommand")->create_it();
         EXPECT_EQ(G3D_Object::Scene()->getCount(), before + 1);
         EXPECT_EQ(undo.getCount(), 1);
@@ -137,7 +137,7 @@ TEST_F(Creators, TheCreationBarGroupsByKindAndOrdersByActionName)
         ASSERT_EQ(G3D_Object::Scene()->getCount(), before + 2);
         EXPECT_EQ(undo.getCount(), 2);
         int vistaPoints = 0;
-        for (short i = 0; i < G3D_Object::Scene()->getCount(); ++i)
+        for (long i = 0; i < G3D_Object::Scene()->getCount(); ++i)
             vistaPoints += g_cast<TessinVistaPoint>(
                                static_cast<GObject*>(G3D_Object::Scene()->at(i))) != nullptr;
         EXPECT_EQ(vistaPoints, 1);
@@ -157,7 +157,7 @@ TEST_F(Creators, ChoosingAToolEntryMakesItsToolCurrentAndInsertsNothing)
         SCOPED_TRACE(tool);
         G3D_Creator* creator = Find(tool);
         ASSERT_NE(creator, nullptr);
-        const short before = G3D_Object::Scene()->getCount();
+        const long before = G3D_Object::Scene()->getCount();
         creator->create_it();
         AbstractContext* current = ContextManager::GetCurrentContext();
         ASSERT_NE(current, nullptr);

@@ -73,7 +73,7 @@ struct Lake : Tool
 
     ProjectableMesh* Make()
     {
-        const short count = G3D_Object::Scene()->getCount();
+        const long count = G3D_Object::Scene()->getCount();
         if (!(new CreateLakeCommand)->DoCreate(nullptr, nullptr) ||
             G3D_Object::Scene()->getCount() != count + 1)
             return nullptr;
@@ -218,7 +218,7 @@ TEST_F(Lake, WithoutAWaterSurfaceNothingIsInserted)
 {
     CreateLakeCommand::SetSurfaceMaker([](const char*, unsigned short, float, float) -> G3D_Object*
                                        { return nullptr; });
-    const short count = G3D_Object::Scene()->getCount();
+    const long count = G3D_Object::Scene()->getCount();
     EXPECT_FALSE((new CreateLakeCommand)->DoCreate(nullptr, nullptr));
     EXPECT_EQ(G3D_Object::Scene()->getCount(), count);
     EXPECT_EQ(undo.getCount(), 0);

@@ -8,6 +8,7 @@
 // field-of-view tool and a spot light in the hot-spot tool show their red
 // cross at the box, kept as fov-gizmo.png and spot-gizmo.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(MoveGizmoDisplay, TheGizmoShowsItsAxesAndPivotAndTheBandInvertsItsOutline)
 {
     DisplayStage stage({.storedDemo = true});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string gizmoDump = stage.file("gizmo.xwd"), bandDump = stage.file("band.xwd");
 
     ScriptedApp app(stage.x(), {MRV_MOVE_GIZMO_APP, MRV_STORED_DEMO}, stage.env());
@@ -82,7 +83,7 @@ TEST(MoveGizmoDisplay, TheScaleAndRotateGizmosShowTheirAxesWithTheirOwnHeads)
 {
     DisplayStage stage({.storedDemo = true});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const struct
     {
         const char* tool;
@@ -116,7 +117,7 @@ TEST(MoveGizmoDisplay, TheCameraAndSpotLightToolsShowTheirCrossAtTheTarget)
 {
     DisplayStage stage({.storedDemo = true});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const struct
     {
         const char* tool;

@@ -30,7 +30,7 @@ struct Creation : SceneFixture
     std::vector<G3D_Object*> Children()
     {
         std::vector<G3D_Object*> out;
-        for (short i = 0; i < Root()->getCount(); ++i)
+        for (long i = 0; i < Root()->getCount(); ++i)
             out.push_back(Root()->at(i));
         return out;
     }

@@ -150,7 +150,7 @@ struct SceneCommands : SceneFixture
     static std::vector<G3D_Object*> Children(G3D_Object* o)
     {
         std::vector<G3D_Object*> out;
-        for (short i = 0; i < o->getCount(); ++i)
+        for (long i = 0; i < o->getCount(); ++i)
             out.push_back(o->at(i));
         return out;
     }
@@ -192,7 +192,7 @@ TEST_F(SceneCommands, InsertingUnderATurnedGroupKeepsTheWorldPlacementAtEveryKey
     object->go_to_frame(0, GAnimationTrack::first_field);
     const std::vector<Matrix3D> before = WorldAt(object, {0, 10});
     const Matrix3D now = object->make_global();
-    const short index = Scene()->index_of(object);
+    const long index = Scene()->index_of(object);
 
     auto* insert = new InsertCommand(object, group, 0);
     ASSERT_TRUE(insert->Do());

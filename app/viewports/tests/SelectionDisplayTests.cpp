@@ -4,6 +4,7 @@
 // and the boxes, the demo's blocks and its camera in their own colours. The screenshot
 // is kept as build/screenshots/selection.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(SelectionDisplay, TheSelectedGroupShowsInTheSelectionColourAndTheRestInThei
 {
     DisplayStage stage({.storedDemo = true});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     ScriptedApp app(stage.x(), {MRV_SELECTION_APP, MRV_STORED_DEMO}, stage.env());

@@ -206,7 +206,7 @@ TEST_F(Items, SubTreesListEachItemAfterItsOwnSubTree)
     ASSERT_TRUE(Item(g)->get_subtree_items(list));
     // g's children in order, each after its sub-tree.
     std::vector<ObjectSelectorItem*> expected;
-    for (short i = 0; i < g->getCount(); ++i)
+    for (long i = 0; i < g->getCount(); ++i)
     {
         if (g->at(i) == h)
             expected.push_back(Item(b));

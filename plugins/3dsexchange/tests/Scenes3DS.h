@@ -37,7 +37,7 @@ using chunks3ds::Chunk;
     {                                                                                              \
         if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")                   \
             FAIL() << "missing outside tool: " << path;                                            \
-        GTEST_SKIP() << "outside tool not installed";                                              \
+        MRV_SKIP_UNLESS_CI("outside tool not installed");                                          \
     }
 
 using chunks3ds::AnimatedFile;

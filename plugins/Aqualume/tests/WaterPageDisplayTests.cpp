@@ -4,6 +4,7 @@
 // Mixing" with "Lighting at Shallows" under it, then "Colors/Depth". The
 // screenshot is kept as build/screenshots/aqualume-components-mixing.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(WaterPageDisplay, TheMixingPageShowsTheWeightsUnderTheWaterNodes)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_WATER_PAGE_APP}, dump);

@@ -5,6 +5,7 @@
 #include "plugins/Cataract/tests/ArrowPixels.h"
 
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST(WaterfallArrowsDisplay, TheSelectedWaterfallShowsBothArrowsWithTheirHeads)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("arrows.xwd");
     ScriptedApp app(stage.x(), {MRV_CATARACT_ARROWS_APP}, stage.env());
     ASSERT_TRUE(app.started());
@@ -43,7 +44,7 @@ TEST(WaterfallArrowsDisplay, TheWirePreviewShowsTheParticlesAsPoints)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("wire.xwd");
     ScriptedApp app(stage.x(), {MRV_CATARACT_ARROWS_APP, "particles"}, stage.env());
     ASSERT_TRUE(app.started());

@@ -159,6 +159,9 @@ TEST(LsysValues, FormatPieces)
         {"%s", {1}, "~"},
         {"%n", {1}, "~"},
         {"%x", {1}, "~"},
+        {"%#d", {1}, "~"},
+        {"%-#5d|", {1}, "~"},
+        {"%#.1f", {1}, "1.0"},
         {"no conversion", {1}, "~"},
     };
     for (const auto& c : cases)
@@ -169,7 +172,8 @@ TEST(LsysValues, FormatPieces)
 
 TEST(LsysValues, HostileFormatsStayInTheirBuffer)
 {
-    for (const char* format : {"%500f", "%.400f", "%99999999d", "%0999.999f", "%-+ #0-+ #0300d"})
+    for (const char* format :
+         {"%500f", "%.400f", "%99999999d", "%0999.999f", "%-+ #0-+ #0300d", "%-+ 0-+ 0300d"})
     {
         const float big = 3.0e38f;
         const GString text = StringFormat::Format(format, &big, 1);

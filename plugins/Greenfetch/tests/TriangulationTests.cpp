@@ -1,6 +1,7 @@
 // The unit-square triangulation: the start, the two kinds of split, and the
 // Delaunay property of many random points judged by Eigen's determinant of
 // the in-circle matrix.
+#include "platform/program/TestSupport.h"
 #include "plugins/Greenfetch/PlantEngine/Triangulation2D.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST(Triangulation2D, SplitsOfTheSquare)
 TEST(Triangulation2D, RandomPointsMakeADelaunayTriangulation)
 {
 #if !MRV_HAVE_EIGEN
-    GTEST_SKIP() << "Eigen is not installed";
+    MRV_SKIP_UNLESS_CI("Eigen is not installed");
 #else
     constexpr int kPoints = 10000;
     Triangulation2D t;

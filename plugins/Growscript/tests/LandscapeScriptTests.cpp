@@ -152,7 +152,7 @@ protected:
         port.set_background_color(kLandscapeSky);
         port.draw_background_color(true);
         G3D_Scene* scene = G3D_Object::Scene();
-        for (short i = 0; i < scene->getCount(); ++i)
+        for (long i = 0; i < scene->getCount(); ++i)
             port.rendering_list().insert(scene->at(i));
         port.background_rendering(true);
         port.draw_list(port.rendering_list(), true);
@@ -187,7 +187,7 @@ TEST_F(LandscapeScript, MakesHillsWithFieldsAndATexturedRockThatRenderInSoftware
     BilinearMesh* rock = nullptr;
     UniformLightSource3D* sun = nullptr;
     int longestLine = 0;
-    for (short i = 0; i < scene->getCount(); ++i)
+    for (long i = 0; i < scene->getCount(); ++i)
     {
         terrain = terrain ? terrain : g_cast<ZMatrix>(scene->at(i));
         rock = rock ? rock : g_cast<BilinearMesh>(scene->at(i));

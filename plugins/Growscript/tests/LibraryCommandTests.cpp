@@ -8,6 +8,7 @@
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
 #include "image/PixelMap.h"
+#include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
@@ -59,7 +60,7 @@ TEST_F(ScriptLibraries, LoadPutsSceneObjectsUnderTheirParentAndKeepsOthersForThe
     auto* group = new G3D_Group;
     group->set_label("yard");
     scene->insert(group);
-    const short before = scene->getCount();
+    const long before = scene->getCount();
     // f is 2; the loads are 3 and 4 (the missing entry takes no handle),
     // the note 5, the one under the yard 6 (the yard's handle comes after
     // it), the one under the note 8; a resource of no name gives -1.
@@ -98,7 +99,7 @@ TEST_F(ScriptLibraries, StoredObjectsComeBackAndListsNameEveryEntryOnce)
 TEST_F(ScriptLibraries, IconsComeFromReadablePicturesOfEntriesTheLibraryHolds)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::string picture = File("icon.bmp");
     ASSERT_TRUE(mrvtest::RunCommand("convert -size 100x80 xc:red " + picture));
     std::ofstream(File("broken.bmp"), std::ios::binary) << "BM not a picture";

@@ -50,7 +50,7 @@ TEST_F(ScriptLights, NewLightMakesTheKindsOfTheTable)
     };
     for (const auto& c : cases)
     {
-        const short before = scene->getCount();
+        const long before = scene->getCount();
         ASSERT_TRUE(RunWriting(std::string("VAR l = NEW(\"Light\", ") + c.kind +
                                "); WRITELN id = f, string = FORMAT(\"%d\", l);")
                         .ran);
@@ -59,7 +59,7 @@ TEST_F(ScriptLights, NewLightMakesTheKindsOfTheTable)
         if (!c.made)
             continue;
         UniformLightSource3D* light = nullptr;
-        for (short i = 0; i < scene->getCount(); ++i)
+        for (long i = 0; i < scene->getCount(); ++i)
             if (auto* found = g_cast<UniformLightSource3D>(scene->at(i));
                 found && !lights.count(found))
                 light = found;

@@ -5,6 +5,7 @@
 #include "plugins/Growscript/RenderableScripts.h"
 
 #include "image/PixelMap.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/BilinearMesh.h"
@@ -85,7 +86,7 @@ TEST_F(ScriptMaterials, SetRgbHoldsEachFractionToAByte)
     Values("VAR l = NEW(\"Light\", 0); SET_RGB id = l, r = 1, g = 0.5; SET_RGB id = m, r = 1;",
            "0");
     UniformLightSource3D* light = nullptr;
-    for (short i = 0; i < G3D_Object::Scene()->getCount() && !light; ++i)
+    for (long i = 0; i < G3D_Object::Scene()->getCount() && !light; ++i)
         light = g_cast<UniformLightSource3D>(G3D_Object::Scene()->at(i));
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(int(light->getLightColor().red), 255);
@@ -189,7 +190,7 @@ TEST_F(ScriptTextures, TheMappingIsWrittenAndReadBack)
 TEST_F(ScriptTextures, SetTextureLoadsThePictureOfAFileThatExists)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::string convert = mrvtest::QuoteArgument(mrvtest::FindTool("convert"));
     ASSERT_TRUE(mrvtest::RunCommand(convert + " -size 7x5 gradient:red-navy -type TrueColor " +
                                     mrvtest::QuoteArgument(File("tex.bmp"))));

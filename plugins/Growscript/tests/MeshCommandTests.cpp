@@ -97,7 +97,7 @@ TEST_F(ScriptMeshes, APolygonMeshComesFromAWrittenFileAndNothingFromABrokenOne)
     std::ofstream(File("mesh.raw"), std::ios::binary) << bytes;
     std::ofstream(File("short.raw"), std::ios::binary) << bytes.substr(0, bytes.size() - 7);
 
-    const short before = G3D_Object::Scene()->getCount();
+    const long before = G3D_Object::Scene()->getCount();
     const struct
     {
         const char* file;
@@ -108,7 +108,7 @@ TEST_F(ScriptMeshes, APolygonMeshComesFromAWrittenFileAndNothingFromABrokenOne)
             << c.file;
     ASSERT_EQ(G3D_Object::Scene()->getCount(), before + 1);
     PolyMesh* read = nullptr;
-    for (short i = 0; i < G3D_Object::Scene()->getCount() && !read; ++i)
+    for (long i = 0; i < G3D_Object::Scene()->getCount() && !read; ++i)
         read = g_cast<PolyMesh>(G3D_Object::Scene()->at(i));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->get_vertices().getCount(), 3);

@@ -45,7 +45,7 @@ TEST_F(ScriptObjectCommands, HandlesNameTheSceneAndNewObjects)
 {
     G3D_Scene* scene = G3D_Object::Scene();
     ASSERT_NE(scene, nullptr);
-    const short before = scene->getCount();
+    const long before = scene->getCount();
     // The first NEW after the scene (0), the script object (1) and the
     // file (2) is 3; its parent is the scene.
     EXPECT_EQ(Values("VAR s = NEW(\"Skeleton\");",
@@ -72,7 +72,7 @@ TEST_F(ScriptObjectCommands, CloneLandsAtTheTopAndDeleteEndsAHandle)
     Box3D* parent = AddBox("outer");
     AddBox("inner", parent);
     G3D_Scene* scene = G3D_Object::Scene();
-    const short before = scene->getCount();
+    const long before = scene->getCount();
     EXPECT_EQ(Values("VAR c = CLONE(HANDLE(\"inner\"));", "PARENT(c), NCHILDS(HANDLE(\"outer\"))"),
               "0 1");
     EXPECT_EQ(scene->getCount(), before + 1);
@@ -127,7 +127,7 @@ public:
 TEST_F(ScriptObjectCommands, AnObjectTheSceneRefusesIsTheRunsToDestroy)
 {
     G3D_Scene* scene = G3D_Object::Scene();
-    const short before = scene->getCount();
+    const long before = scene->getCount();
     // Every scene object alive is on the controller's list.
     const long alive = MovieController::Get()->getObjectsList().getCount();
     {

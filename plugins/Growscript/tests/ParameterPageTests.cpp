@@ -778,7 +778,7 @@ protected:
             return out;
         G3D_ObjectListToRender list;
         port->get_rendering_list(list);
-        for (short i = 0; i < list.getCount(); ++i)
+        for (long i = 0; i < list.getCount(); ++i)
             if (auto* object = g_cast<G3D_Object>(list.at(i)))
                 out += std::string(object->get_label() ? object->get_label() : "?") + " ";
         return out;
@@ -791,7 +791,7 @@ TEST_F(ScriptCommands, APreviewShowsTheOutputAloneAndLightsAnUnlitSceneOnce)
     // Building nothing changes neither the scene nor the preview.
     LScriptEditorHandler* nothing = ShowScript(PreviewedScript(false), true);
     ASSERT_NE(nothing, nullptr);
-    const short count = G3D_Object::Scene()->getCount();
+    const long count = G3D_Object::Scene()->getCount();
     GEditorHandler::GetPreviewWnd(1);
     const std::string shown = Previewed();
     Command(*nothing, ID_PE_SHOW_PREVIEW);

@@ -4,6 +4,7 @@
 
 #include "base/GDynamicLinkLibrary.h"
 #include "image/PixelMap.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
 
@@ -94,7 +95,7 @@ TEST_F(ScriptPictures, SavedPicturesAreReadBackAtTheirSize)
 {
     static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     if (!mrvtest::HaveTool("identify"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     ASSERT_TRUE(codec.isLoaded());
     Run("VAR m = NEW(\"PixelMap\", 6, 4); SET_PIXEL bitmap = m, x = 1, y = 1, r = 1, a = 1;"
         "SAVE_PICTURE view = m; SAVE_PICTURE view = m, file = " +
@@ -113,7 +114,7 @@ TEST_F(ScriptPictures, SavedPicturesAreReadBackAtTheirSize)
 TEST_F(ScriptPictures, ComposedPicturesAreTheWeightedMeanClamped)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const std::string convert = mrvtest::QuoteArgument(mrvtest::FindTool("convert"));
     ASSERT_TRUE(mrvtest::RunCommand(convert + " -size 7x5 gradient:red-navy -type TrueColor " +
                                     File("a.bmp")));

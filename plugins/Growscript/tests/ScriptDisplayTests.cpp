@@ -109,10 +109,10 @@ bool KeepScreenPart(const std::string& dump, const std::string& name, const RECT
 TEST(ScriptDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrustsNothing)
 {
     if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
+        MRV_SKIP_UNLESS_CI("xwd is not installed");
     XServer x{"1280x1024x24"};
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
     ScratchFolder folder("script-consent-display");
     const std::string program = ProgramWith(folder, {MRV_GROWSCRIPT_TEST_CARRIER});
     const std::string library = folder.file("fences.odb");
@@ -164,10 +164,10 @@ TEST(ScriptDisplay, OpeningAProjectAsksForItsCarriersScriptAndDontRunTrustsNothi
 TEST(ScriptDisplay, AScriptWritesTheInformationLineAndAsksAQuestionOfTwoLines)
 {
     if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
+        MRV_SKIP_UNLESS_CI("xwd is not installed");
     XServer x{"1280x1024x24"};
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
     ScratchFolder folder("script-dialogs-display");
     const std::string program =
         ProgramWith(folder, {"Grammarcore.mxm", "lsystem.mxm", "Growscript.mxm"});
@@ -215,10 +215,10 @@ namespace
 TEST(ScriptDisplay, AScriptOpensViewsAndRendersThemInWireframeAndInSoftware)
 {
     if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
+        MRV_SKIP_UNLESS_CI("xwd is not installed");
     XServer x{"1280x1024x24"};
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
     ScratchFolder folder("script-view-display");
     const std::string program =
         ProgramWith(folder, {"Grammarcore.mxm", "lsystem.mxm", "Growscript.mxm"});

@@ -63,7 +63,7 @@ TEST_F(ScriptObjects, InsertedOnceItRunsAndLeavesWhatItMade)
     ScriptConsent::Trust(WriterText());
     LScriptComponent* script = Writer();
     GPointer alive(static_cast<G3D_Object*>(script));
-    const short before = G3D_Object::Scene()->getCount();
+    const long before = G3D_Object::Scene()->getCount();
     Insert(script);
     EXPECT_EQ(Written(), "ran\n");
     EXPECT_EQ(alive.get(), nullptr);

@@ -4,6 +4,7 @@
 // selected. The screenshot is kept as build/screenshots/growscript-pages.png.
 // The script handler's own page is kept as growscript-script-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(ScriptPagesDisplay, TheHeadersPagesFormATreeAndTheListShowsItsChoice)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_GROWSCRIPT_PAGES_APP}, dump);
     ASSERT_TRUE(run.started);
@@ -52,7 +53,7 @@ TEST(ScriptPagesDisplay, TheScriptsOwnPageOffersRunAndEdit)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_GROWSCRIPT_PAGES_APP, "script-page"}, dump);
     ASSERT_TRUE(run.started);

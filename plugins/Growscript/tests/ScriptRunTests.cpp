@@ -97,7 +97,7 @@ TEST_F(ScriptRuns, ManyRunsLeaveNothingBehind)
                              "\"x\"; DELETE id = s; VAR g = FILE(\"" +
                              File("many") + "\", 0, 0), l = READLN(g); DELETE id = g;";
     G3D_Scene* scene = G3D_Object::Scene();
-    const short before = scene->getCount();
+    const long before = scene->getCount();
     for (int i = 0; i < 1000; ++i)
     {
         ASSERT_TRUE(RunBody(body).ran);

@@ -215,7 +215,7 @@ TEST_F(ScriptShaping, MeshSliceCutsByColourAndAnythingElseIsLeftAlone)
     BilinearMesh* mesh = Mesh(kFiveSteps, kFiveSteps);
     const std::vector<Vector3D> grid = Vertices(*mesh);
     G3D_Scene* scene = G3D_Object::Scene();
-    const short before = scene->getCount();
+    const long before = scene->getCount();
     // A picture of two colours: the pieces, the run's until a clone of them
     // is placed.
     Run("VAR p = NEW(\"PixelMap\", 2, 1);"
@@ -224,7 +224,7 @@ TEST_F(ScriptShaping, MeshSliceCutsByColourAndAnythingElseIsLeftAlone)
         " VAR g = MESH_SLICE(m, p); VAR c = CLONE(g);");
     ASSERT_EQ(scene->getCount(), before + 1);
     G3D_Object* pieces = nullptr;
-    for (short i = 0; i < scene->getCount(); ++i)
+    for (long i = 0; i < scene->getCount(); ++i)
         if (scene->at(i) != mesh)
             pieces = scene->at(i);
     ASSERT_NE(pieces, nullptr);
@@ -268,7 +268,7 @@ TEST_F(ScriptedObjectsSlicing, ADrawingSlicesNothing)
     scene->insert(mesh);
     LSProceduralObject* object = AddObject();
     Serve(object, WriteLine("MESH_SLICE(HANDLE(\"mesh\"), NEW(\"PixelMap\", 2, 1))"));
-    const short before = scene->getCount();
+    const long before = scene->getCount();
     scripttest::DrawFilled(*object, 8, 8);
     EXPECT_EQ(Written(), scripttest::Numbers({-1}) + "\n");
     EXPECT_EQ(scene->getCount(), before);

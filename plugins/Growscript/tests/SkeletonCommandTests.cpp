@@ -31,7 +31,7 @@ protected:
     static ProjectableBrokenLine3D* SceneLine()
     {
         G3D_Scene* scene = G3D_Object::Scene();
-        for (short i = 0; i < scene->getCount(); ++i)
+        for (long i = 0; i < scene->getCount(); ++i)
             if (auto* line = g_cast<ProjectableBrokenLine3D>(scene->at(i)))
                 return line;
         return nullptr;
@@ -180,7 +180,7 @@ TEST_F(ScriptSkeletons, NodesAnimationReachesNewNodesAndInfluenceNeedsAModificat
                         " SET_INFLUENCE id = p, flag = 1;")
                     .ran);
     ProjectableBrokenLine3D* made = nullptr;
-    for (short i = 0; i < G3D_Object::Scene()->getCount() && !made; ++i)
+    for (long i = 0; i < G3D_Object::Scene()->getCount() && !made; ++i)
     {
         auto* line = g_cast<ProjectableBrokenLine3D>(G3D_Object::Scene()->at(i));
         made = line != plain ? line : nullptr;

@@ -24,7 +24,7 @@ protected:
     static ZMatrix* LastTerrain()
     {
         G3D_Scene* scene = G3D_Object::Scene();
-        for (short i = scene->getCount(); i-- > 0;)
+        for (long i = scene->getCount(); i-- > 0;)
             if (auto* terrain = g_cast<ZMatrix>(scene->at(i)))
                 return terrain;
         return nullptr;
@@ -208,7 +208,7 @@ TEST_F(ScriptTerrains, VisibilityHidesWithoutAFlagAndShowsWithOne)
     // A terrain of NEW hides through its area behaviour too.
     ASSERT_TRUE(RunBody("VAR n = NEW(\"Terrain\", 2, 8); SET_VISIBILITY land = n;").ran);
     ZMatrix* made = nullptr;
-    for (short i = 0; i < G3D_Object::Scene()->getCount(); ++i)
+    for (long i = 0; i < G3D_Object::Scene()->getCount(); ++i)
         if (auto* other = g_cast<ZMatrix>(G3D_Object::Scene()->at(i)); other && other != terrain)
             made = other;
     ASSERT_NE(made, nullptr);

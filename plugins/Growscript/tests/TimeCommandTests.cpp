@@ -152,7 +152,7 @@ TEST_F(ScriptTime, AResidentScriptRunsAtEveryOutsideFrameChangeUntilDeleted)
         ASSERT_NE(alive.get(), nullptr) << c.body;
         EXPECT_EQ(script->get_owner(), static_cast<GResponder*>(scene));
         EXPECT_TRUE(script->following_frames());
-        const short before = scene->getCount();
+        const long before = scene->getCount();
         for (long frame = 1; frame <= 5; ++frame)
             controller()->setCurrentFrame(frame, GAnimationTrack::Field(0), true);
         EXPECT_EQ(scene->getCount(), before + 5) << c.body;
@@ -188,7 +188,7 @@ TEST_F(ScriptTime, AResidentScriptsOutputIsTheOneObjectItHandsToTheScene)
     {
         const GString text(scripttest::Source(c.body));
         ScriptConsent::Trust(text);
-        const short before = scene->getCount();
+        const long before = scene->getCount();
         auto* script = new LScriptComponent(text);
         scene->insert(script);
         SuspendedDestruction::DestroyAll();
@@ -229,7 +229,7 @@ TEST_F(ScriptTime, AResidentScriptReadWithItsParentStaysPassive)
     auto* script = g_cast<LScriptComponent>(read->at(0));
     ASSERT_NE(script, nullptr);
     EXPECT_FALSE(script->following_frames());
-    const short before = G3D_Object::Scene()->getCount();
+    const long before = G3D_Object::Scene()->getCount();
     controller()->setCurrentFrame(3, GAnimationTrack::Field(0), true);
     EXPECT_EQ(G3D_Object::Scene()->getCount(), before);
 }

@@ -73,7 +73,7 @@ bool LsscriptConsent(const GString& object, const GString& from, const GString&)
 
 void PrintTree(G3D_Object* object, int depth)
 {
-    for (short i = 0; i < object->getCount(); ++i)
+    for (long i = 0; i < object->getCount(); ++i)
     {
         auto* child = g_cast<G3D_Object>(object->at(i));
         if (!child)

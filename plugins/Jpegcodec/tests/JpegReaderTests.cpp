@@ -4,6 +4,7 @@
 #include "JpegTestSupport.h"
 
 #include "base/GObject.h"
+#include "platform/program/TestSupport.h"
 
 #include <functional>
 #include <random>
@@ -119,7 +120,7 @@ G_IMPLEMENT_META(JpegPictureHolder, GStreamable, nullptr)
 TEST(JpegReader, ReadsCjpegFilesAsDjpegDoes)
 {
     if (!mrvtest::HaveTool("cjpeg") || !mrvtest::HaveTool("djpeg"))
-        GTEST_SKIP() << "cjpeg or djpeg missing";
+        MRV_SKIP_UNLESS_CI("cjpeg or djpeg missing");
     mrvtest::ScratchFolder folder("mrv-jpeg-");
     struct Case
     {
@@ -579,8 +580,8 @@ TEST(JpegReader, DamagedAndHostileFilesFailCleanly)
 }
 
 // A small file declaring a picture of 16383 x 16384 pixels, within the
-// format's limit: over the pixel budget it is refused with its reason
-// before the decoder allocates.
+// format's limit: over the default pixel budget, or a set one, it is
+// refused with its reason before the decoder allocates.
 TEST(JpegReader, PicturesOverThePixelBudgetAreRefusedWithTheirReason)
 {
     std::vector<unsigned char> rgb(8 * 8 * 3, 0x80);
@@ -598,20 +599,29 @@ TEST(JpegReader, PicturesOverThePixelBudgetAreRefusedWithTheirReason)
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->width, 16383);
     }
+    // The default budget is 100 megapixels; the reason names the setting
+    // that raises it.
     const uint64_t before = AbstractImageReaderWriter::GetPixelBudget();
-    AbstractImageReaderWriter::SetPixelBudget(uint64_t(16) << 20);
-    PixelMap m;
-    try
+    AbstractImageReaderWriter::SetPixelBudget(0);
+    EXPECT_EQ(AbstractImageReaderWriter::GetPixelBudget(), 100000000u);
+    for (const uint64_t budget : {uint64_t(0), uint64_t(16) << 20})
     {
-        Decode(bytes, m);
-        ADD_FAILURE() << "decoded";
+        SCOPED_TRACE(budget);
+        AbstractImageReaderWriter::SetPixelBudget(budget);
+        PixelMap m;
+        try
+        {
+            Decode(bytes, m);
+            ADD_FAILURE() << "decoded";
+        }
+        catch (const PictureTooLarge_Exception& e)
+        {
+            const std::string why = e.what();
+            EXPECT_NE(why.find("16383 x 16384 pixels"), std::string::npos) << why;
+            EXPECT_NE(why.find("PictureBudgetMegapixels"), std::string::npos) << why;
+        }
+        EXPECT_FALSE(m.has_pixels());
     }
-    catch (const PictureTooLarge_Exception& e)
-    {
-        EXPECT_NE(std::string(e.what()).find("16383 x 16384 pixels"), std::string::npos)
-            << e.what();
-    }
-    EXPECT_FALSE(m.has_pixels());
     AbstractImageReaderWriter::SetPixelBudget(0);
     EXPECT_EQ(AbstractImageReaderWriter::GetPixelBudget(), before);
 }

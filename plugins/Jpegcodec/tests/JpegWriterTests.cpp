@@ -1,6 +1,7 @@
 // Files the codec writes: baseline JFIF in a fixed segment order, tables
 // scaled from the quality, judged by djpeg and ImageMagick.
 #include "JpegTestSupport.h"
+#include "platform/program/TestSupport.h"
 
 using namespace jpgtest;
 
@@ -151,7 +152,7 @@ TEST(JpegWriter, QuantisationTablesFollowTheQuality)
 TEST(JpegWriter, StandardToolsReadPhotosBack)
 {
     if (!HaveTools())
-        GTEST_SKIP() << "djpeg or identify missing";
+        MRV_SKIP_UNLESS_CI("djpeg or identify missing");
     OptionsGuard guard;
     mrvtest::ScratchFolder folder("mrv-jpeg-");
     const PixelMap photo = PhotoLike(640, 480);
@@ -181,7 +182,7 @@ TEST(JpegWriter, StandardToolsReadPhotosBack)
 TEST(JpegWriter, HardPicturesAtTopQualityStayValid)
 {
     if (!HaveTools())
-        GTEST_SKIP() << "djpeg missing";
+        MRV_SKIP_UNLESS_CI("djpeg missing");
     OptionsGuard guard;
     mrvtest::ScratchFolder folder("mrv-jpeg-");
     const std::vector<PixelMap> pictures = HardPictures();

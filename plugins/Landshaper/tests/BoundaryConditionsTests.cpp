@@ -15,7 +15,7 @@ int BoundaryLinesOf(G3D_Object& terrain)
 {
     GResponder& object = terrain;
     int lines = 0;
-    for (short k = 0; k < object.getCount(); ++k)
+    for (long k = 0; k < object.getCount(); ++k)
         lines += g_cast<ProjectableBrokenLine3D>(object.at(k)) != nullptr;
     return lines;
 }

@@ -49,7 +49,7 @@ struct LandscapeTool : Tool
 {
     ZMatrix* Create()
     {
-        const short count = G3D_Object::Scene()->getCount();
+        const long count = G3D_Object::Scene()->getCount();
         if (!(new CreateLandscapeCommand)->DoCreate(nullptr, nullptr) ||
             G3D_Object::Scene()->getCount() != count + 1)
             return nullptr;

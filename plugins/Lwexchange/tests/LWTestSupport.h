@@ -31,7 +31,7 @@ inline const char* kModels = "/usr/share/assimp/models";
             const char* ci = std::getenv("CI");                                                    \
             if (ci && std::strcmp(ci, "true") == 0)                                                \
                 FAIL() << what << " is missing (scripts/install-deps.sh installs it)";             \
-            GTEST_SKIP() << what << " is missing";                                                 \
+            MRV_SKIP_UNLESS_CI(what << " is missing");                                             \
         }                                                                                          \
     } while (0)
 

@@ -5,6 +5,7 @@
 #include "LWTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(LWObjectQuestionDisplay, PatchesAskAndNoStopsTheReading)
     LW_REQUIRE_MODELS();
     DisplayStage stage({.tools = {"xwd", "xdotool"}});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(), {MRV_LWO_QUESTION_APP, lwtest::Model("LWO/LWO2/Subdivision.lwo")},
                     stage.env());

@@ -5,6 +5,7 @@
 // build/screenshots/patterna-cracks-page.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/ScreenComparison.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(PatternaPageDisplay, TheRipplesPageShowsItsDefaultsBesideTheWaterPreview)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     PatternaPageReport r;
     std::string dump;
     ASSERT_TRUE(ShowPatternaPage("ripples", &r, &dump, stage));
@@ -98,7 +99,7 @@ TEST(PatternaPageDisplay, TheCracksPageShowsItsThirteenEditsAndTheFitButton)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     PatternaPageReport r;
     std::string dump;
     ASSERT_TRUE(ShowPatternaPage("cracks", &r, &dump, stage));

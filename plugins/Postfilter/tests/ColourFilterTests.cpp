@@ -7,6 +7,7 @@
 #include "plugins/Postfilter/ColorFilters.h"
 
 #include "base/pstream.h"
+#include "platform/program/TestSupport.h"
 #include "render/A_Buffer.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 
@@ -227,7 +228,7 @@ TEST(ColourFilters, LevelsStretchAndMeasure)
 TEST(ColourFiltersAgainstImageMagick, MeanGammaAndLevels)
 {
     if (!HaveImageMagick())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     for (const Z_Buffer& picture : {Ramp(40, 30), PhotoLike(40, 30)})
     {
         const int w = picture.get_width(), h = picture.get_height();

@@ -6,7 +6,10 @@
 #include "plugins/Scatterer/PlacedContents.h"
 #include "plugins/Scatterer/ScattererModule.h"
 
+#include "base/CRC.h"
+#include "base/GException.h"
 #include "base/GObjectPlace.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "math/GBox.h"
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -127,6 +131,74 @@ TEST(PlacedContents, AClustersContentsSurvivesWriteAndReadWithItsObjectsAndParam
     EXPECT_TRUE(back->get_respect_area());
     EXPECT_EQ(back->get_boundary_scale(), 0.5);
     EXPECT_EQ(WriteRecord(*back), bytes);
+}
+
+namespace
+{
+/// The bytes of a hexadecimal text.
+std::string FromHex(const char* hex)
+{
+    std::string bytes;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        bytes += char(std::stoi(std::string(hex + i, 2), nullptr, 16));
+    return bytes;
+}
+
+/// The record read, or null when refused with the stream exception.
+GStreamable* ReadOrRefuse(const std::string& bytes)
+{
+    impstream is(bytes.data(), long(bytes.size()));
+    try
+    {
+        return is.readPointer();
+    }
+    catch (const InvalidPStream_Exception&)
+    {
+        return nullptr;
+    }
+}
+} // namespace
+
+// A trees array of the first records keeps its height range as two floats.
+// One that is not finite is refused there, as the record the array would
+// write of it is; a finite one is read, and what it writes reads back and
+// writes the same bytes again.
+TEST(PlacedContents, AnOldTreesArrayIsRefusedOrSettlesAsItsOwnRecord)
+{
+    // A fuzzer's find: a height range of NaN and a subnormal number.
+    std::string old =
+        FromHex("b21000000054726565734172726179496e41726561016b000040000000000000000000"
+                "000000000000ffffffffffffffff000000000000000010000000660000000000000000"
+                "0000f03f000000000000000000000000617253536e740a0000006963610000");
+    ASSERT_EQ(old.size(), 101u);
+    // The check sum follows the payload.
+    const size_t heights = 45, sealed = 97;
+    auto seal = [&]
+    {
+        const uint32_t crc = g_mem_CRC32(old.data(), sealed);
+        for (size_t k = 0; k < 4; ++k)
+            old[sealed + k] = char(crc >> (8 * k));
+    };
+    seal();
+    GSUSInfo::InputScale(GSUSInfo::Scale());
+    GOwned<GStreamable> refused(ReadOrRefuse(old));
+    EXPECT_EQ(refused, nullptr);
+
+    // The range 1 to 2 in its place.
+    const float range[2] = {2.0f, 1.0f};
+    std::memcpy(old.data() + heights, range, sizeof range);
+    seal();
+    GOwned<TreesArrayInArea> read(g_cast<TreesArrayInArea>(ReadOrRefuse(old)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->parameters().m_min_h, 1.0);
+    EXPECT_EQ(read->parameters().m_max_h, 2.0);
+    const std::string first = WriteRecord(*read);
+    GOwned<TreesArrayInArea> back(ReadRecord<TreesArrayInArea>(first));
+    ASSERT_NE(back, nullptr);
+    const std::string second = WriteRecord(*back);
+    GOwned<TreesArrayInArea> again(ReadRecord<TreesArrayInArea>(second));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(WriteRecord(*again), second);
 }
 
 TEST(PlacedContents, BuildingSwapsInANewGardenAndFailsWithoutAGenerator)

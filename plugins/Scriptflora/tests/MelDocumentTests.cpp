@@ -82,7 +82,7 @@ TEST_F(MelDocuments, ACompileWritesTheScriptWhereTheRedirectionSaysAndInsertsNot
     std::filesystem::create_directories(folder.file("maya"));
     Redirect(folder.file("maya"));
     mrvtest::MessageBoxAnswer boxes;
-    const short before = G3D_Object::Scene()->getCount();
+    const long before = G3D_Object::Scene()->getCount();
     Compile(kMelTree);
     EXPECT_TRUE(boxes.texts().empty());
     EXPECT_EQ(G3D_Object::Scene()->getCount(), before);

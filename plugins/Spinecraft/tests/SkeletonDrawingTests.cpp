@@ -43,7 +43,7 @@ struct Drawing : Tool
     std::vector<ProjectableBrokenLine3D*> Lines()
     {
         std::vector<ProjectableBrokenLine3D*> out;
-        for (short i = 0; i < G3D_Object::Scene()->getCount(); ++i)
+        for (long i = 0; i < G3D_Object::Scene()->getCount(); ++i)
             if (auto* line = g_cast<ProjectableBrokenLine3D>(G3D_Object::Scene()->at(i)))
                 out.push_back(line);
         return out;
@@ -321,7 +321,7 @@ TEST_F(Drawing, TheCreatorsMakeTheirContextsCurrentAndCreateNoObject)
         GString name;
         creator->menu_name(name);
         EXPECT_STREQ(name.c_str(), c.text);
-        const short children = G3D_Object::Scene()->getCount();
+        const long children = G3D_Object::Scene()->getCount();
         creator->create_it();
         EXPECT_STREQ(Current(), c.context);
         EXPECT_EQ(G3D_Object::Scene()->getCount(), children);

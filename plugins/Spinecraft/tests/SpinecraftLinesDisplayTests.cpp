@@ -4,6 +4,7 @@
 // three creation entries in it. The screen is kept as
 // build/screenshots/spinecraft-lines.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(SpinecraftLinesDisplay, ThreeDrawnLinesAndTheCreationMenuAreShown)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const XServer& x = stage.x();
     const std::string dump = stage.file("screen.xwd");
 

@@ -5,6 +5,7 @@
 // changed nothing. The screenshot is kept as
 // build/screenshots/sproutgram-function-plot.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ TEST(FunctionPlotPageDisplay, TheCurveDrawnByTheMouseRunsThroughTheStrokeOnTheSc
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_FUNCTION_PLOT_PAGE_APP}, dump);
     ASSERT_TRUE(run.started);

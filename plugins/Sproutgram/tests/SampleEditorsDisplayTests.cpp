@@ -5,6 +5,7 @@
 // sproutgram-fill-editor.png; a script's leaf page with its sample leaf as
 // sproutgram-leaf-parameter.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ void ShowSampleEditor(const char* kind, const char* screenshot)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_SAMPLE_EDITORS_APP, kind}, dump);
     ASSERT_TRUE(run.started);

@@ -24,10 +24,10 @@ constexpr int kExit = 0xE141;
 TEST(SproutgramDisplay, TheTemplateFillsTheSourceWindowAndBuildsAPlant)
 {
     if (!mrvtest::HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
+        MRV_SKIP_UNLESS_CI("xwd is not installed");
     mrvtest::XServer x{"1280x1024x24"};
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
     mrvtest::ScratchFolder folder("sproutgram-display");
     namespace fs = std::filesystem;
     const std::string bin = folder.path() + "/bin", program = bin + "/morvane";

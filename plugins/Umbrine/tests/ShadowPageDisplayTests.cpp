@@ -3,6 +3,7 @@
 // pixels on the edit's light ground. The screenshot is kept as
 // build/screenshots/umbrine-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(ShadowPageDisplay, TheSevenEditsShowTheDefaultsBesideTheirCaptions)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
 
     const ShownRun run = ShowAndClose(stage, {MRV_SHADOW_PAGE_APP}, dump);

@@ -52,7 +52,7 @@ struct RiverCreation : commandtest::SceneFixture
     static std::vector<G3D_Object*> Children(G3D_Object* o)
     {
         std::vector<G3D_Object*> out;
-        for (short i = 0; i < o->getCount(); ++i)
+        for (long i = 0; i < o->getCount(); ++i)
             out.push_back(o->at(i));
         return out;
     }

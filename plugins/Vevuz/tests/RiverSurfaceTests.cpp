@@ -198,7 +198,7 @@ TEST(RiverRecords, OlderVersionsReadAsStored)
         AreaCollection* areas = river.get_areas_list();
         ASSERT_EQ(areas != nullptr, converted);
         int foresters = 0;
-        for (short i = 0; i < river.getCount(); ++i)
+        for (long i = 0; i < river.getCount(); ++i)
             foresters += g_cast<Forester>(river.at(i)) != nullptr;
         EXPECT_EQ(foresters, converted ? 1 : 0);
         if (!converted)

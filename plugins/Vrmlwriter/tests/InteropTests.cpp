@@ -190,10 +190,8 @@ protected:
     {
         Interop::SetUp();
         m_tool = mrvtest::FindTool("tovrmlx3d");
-        if (m_tool.empty() && mrvtest::InContinuousIntegration())
-            FAIL() << "tovrmlx3d (view3dscene) is missing";
         if (m_tool.empty())
-            GTEST_SKIP() << "tovrmlx3d (view3dscene) is missing";
+            MRV_SKIP_UNLESS_CI("tovrmlx3d (view3dscene) is missing");
         ASSERT_FALSE(m_folder.path().empty());
         // The part the inline names, beside the scene.
         vrmltest::Held part(new QvCube);

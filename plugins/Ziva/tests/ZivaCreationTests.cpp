@@ -25,7 +25,7 @@ struct RainCreating : Tool
     template <class T> std::vector<T*> Of()
     {
         std::vector<T*> out;
-        for (short i = 0; i < G3D_Object::Scene()->getCount(); ++i)
+        for (long i = 0; i < G3D_Object::Scene()->getCount(); ++i)
             if (T* t = g_cast<T>(G3D_Object::Scene()->at(i)))
                 out.push_back(t);
         return out;

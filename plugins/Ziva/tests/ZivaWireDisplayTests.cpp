@@ -4,6 +4,7 @@
 #include "plugins/Cataract/tests/ArrowPixels.h"
 
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ TEST(ZivaWireDisplay, TheSelectedRainShowsItsPlaneAndArrows)
 {
     DisplayStage stage;
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("wire.xwd");
     ScriptedApp app(stage.x(), {MRV_ZIVA_WIRE_APP}, stage.env());
     ASSERT_TRUE(app.started());

@@ -27,10 +27,10 @@ uint32_t LsysRgbOf(int sysColor)
 TEST(LsysDisplay, AFailedCompileSelectsTheTokenUnderItsErrorBox)
 {
     if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
+        MRV_SKIP_UNLESS_CI("xwd is not installed");
     XServer x{"1280x1024x24"};
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
     ScratchFolder folder("lsys-display");
     namespace fs = std::filesystem;
     const std::string bin = folder.path() + "/bin", program = bin + "/morvane";

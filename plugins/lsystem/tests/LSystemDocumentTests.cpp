@@ -156,7 +156,7 @@ TEST_F(LsysDocuments, ACompileInsertsWhatTheTargetBuildsAsOneUndoableStep)
 {
     mrvtest::MessageBoxAnswer boxes;
     CLSystemSource* source = Open(kBox, "box.l");
-    const short before = G3D_Object::Scene()->getCount();
+    const long before = G3D_Object::Scene()->getCount();
     Command(source, ID_COMPILE_LSYSTEM);
     EXPECT_TRUE(boxes.texts().empty());
     ASSERT_EQ(G3D_Object::Scene()->getCount(), before + 1);

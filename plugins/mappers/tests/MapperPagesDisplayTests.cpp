@@ -4,6 +4,7 @@
 // the screenshots build/screenshots/mappers-parametric-dialog.png,
 // mappers-uv-page.png and extrude-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ std::map<int, ShownControl> ShowMapperWindow(const char* which, const char* scre
 TEST(MapperPagesDisplay, TheParametricDialogStartsPlanarAlongZ)
 {
     if (!DisplayStage({.screen = "1024x768x24"}).skip.empty())
-        GTEST_SKIP() << "no display stage";
+        MRV_SKIP_UNLESS_CI("no display stage");
     std::map<int, ShownControl> shown =
         ShowMapperWindow("parametric", "mappers-parametric-dialog.png");
     ASSERT_FALSE(shown.empty());
@@ -93,7 +94,7 @@ TEST(MapperPagesDisplay, TheParametricDialogStartsPlanarAlongZ)
 TEST(MapperPagesDisplay, TheUVPageOnItsOwnCoordinatesDisablesTheProjection)
 {
     if (!DisplayStage({.screen = "1024x768x24"}).skip.empty())
-        GTEST_SKIP() << "no display stage";
+        MRV_SKIP_UNLESS_CI("no display stage");
     std::map<int, ShownControl> shown = ShowMapperWindow("uv", "mappers-uv-page.png");
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(shown[1023].checked);
@@ -107,7 +108,7 @@ TEST(MapperPagesDisplay, TheUVPageOnItsOwnCoordinatesDisablesTheProjection)
 TEST(MapperPagesDisplay, TheDisplacementNodeShowsTheAmplitudeUnderTheTexturePages)
 {
     if (!DisplayStage({.screen = "1024x768x24"}).skip.empty())
-        GTEST_SKIP() << "no display stage";
+        MRV_SKIP_UNLESS_CI("no display stage");
     std::map<int, ShownControl> shown = ShowMapperWindow("extrude", "extrude-page.png");
     ASSERT_FALSE(shown.empty());
     EXPECT_DOUBLE_EQ(std::atof(shown[1000].text.c_str()), 0.04);

@@ -3,6 +3,7 @@
 // its right, and the preview shows the rendered rainbow before the sky in
 // many colours. The screenshot is kept as build/screenshots/rainbow-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(RainbowPageDisplay, TheBandRunsThroughTheGradientBesideTheRenderedPreview)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string dump = stage.file("screen.xwd");
     const ShownRun run = ShowAndClose(stage, {MRV_RAINBOW_PAGE_APP}, dump);
     ASSERT_TRUE(run.started);

@@ -2,6 +2,7 @@
 // opened from the bar, its "&Sky" pop-up beside it holding "Compound Sky".
 // The screenshot is kept as build/screenshots/sky-menu.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST(SkyMenuDisplay, TheCreateMenuOpensTheSkyPopUpWithTheCompoundSky)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const XServer& x = stage.x();
     const std::string dump = stage.file("screen.xwd");
 

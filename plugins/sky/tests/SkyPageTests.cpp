@@ -344,7 +344,7 @@ TEST_F(SkyEditorPages, RefreshOrderPutsTheLayersNearestFirst)
     ASSERT_NE(Show(*sky, CompoundSkyHandler::gMetaClass_), nullptr);
     Click(1001);
     std::vector<double> order;
-    for (short i = 0; i < sky->getCount(); ++i)
+    for (long i = 0; i < sky->getCount(); ++i)
         order.push_back(g_cast<SkyLayer>(sky->at(i))->get_depth());
     EXPECT_EQ(order, (std::vector<double>{1, 3, 5}));
 }

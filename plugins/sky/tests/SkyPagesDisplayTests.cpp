@@ -5,6 +5,7 @@
 // over the ramp. The screenshots are kept as build/screenshots/sky-page.png,
 // add-layer.png and sun-page.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(SkyPagesDisplay, TheSkyPageTheLayerPickerAndTheSunWithItsPreview)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     {
         SCOPED_TRACE("sky");
         XwdImage screen;

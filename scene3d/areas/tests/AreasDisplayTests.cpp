@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +23,7 @@ TEST(AreasDisplay, SelectAreasToSaveShowsEveryAreaChecked)
 {
     DisplayStage stage({.prefix = "mrv_areas_"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string capture = stage.file("screen.bgra"), dump = stage.file("screen.xwd");
 
     ScriptedApp app(stage.x(), {MRV_SCENE3D_AREAS_APP});

@@ -6,6 +6,7 @@
 // as build/screenshots/vista-sector.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/ScreenComparison.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(VistaSectorDisplay, TheActiveSectorsViewShowsWhatLiesInItsAngle)
 {
     DisplayStage stage({.prefix = "mrv_vista_sector_"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string capture = stage.file("screen.bgra"), dump = stage.file("screen.xwd");
     ScriptedApp app(stage.x(), {MRV_SCENE3D_VISTA_APP}, stage.env());
     ASSERT_TRUE(app.started());

@@ -158,7 +158,7 @@ TEST_F(SceneProject, AProjectStartsWithItsHeaderAndReadsBackWhole)
     ASSERT_EQ(other.get_background_color_track().getCount(), 1);
     EXPECT_EQ(other.get_background_color_track().at(0)->frame, 8);
     int tracked = 0;
-    for (short i = 0; i < other.getCount(); ++i)
+    for (long i = 0; i < other.getCount(); ++i)
         if (auto* o = g_cast<G3D_Object>(other.at(i)))
             tracked += o->get_position_track().getCount() == 2;
     EXPECT_EQ(tracked, 100);

@@ -206,7 +206,7 @@ TEST_F(LineEditing, CopyAsksAndPutsAShiftedCloneBeside)
     ASSERT_TRUE(line->copy());
     ASSERT_EQ(parent.getCount(), 2);
     Abstract_BrokenLine3D* clone = nullptr;
-    for (short i = 0; i < parent.getCount(); ++i)
+    for (long i = 0; i < parent.getCount(); ++i)
         if (parent.at(i) != line)
             clone = g_cast<Abstract_BrokenLine3D>(parent.at(i));
     ASSERT_TRUE(clone);

@@ -5,6 +5,7 @@
 // as build/screenshots/lines-spline-cursor.png and lines-cut-line.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/ScreenComparison.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(LinesDisplay, ASplineUnderItsCursorAndTheCutLineBox)
 {
     DisplayStage stage({.prefix = "mrv_lines_"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     ScriptedApp app(stage.x(), {MRV_SCENE3D_LINES_APP}, stage.env());
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor("READY\n")) << app.said();

@@ -274,7 +274,7 @@ TEST(ProjectableBrokenLine, ExcludedLandsAreReboundByLabelAfterAProjectLoads)
     ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
     ProjectableBrokenLine3D* back = nullptr;
     ZMatrix *backHills = nullptr, *backKept = nullptr;
-    for (short i = 0; i < doc.getCount(); ++i)
+    for (long i = 0; i < doc.getCount(); ++i)
     {
         G3D_Object* o = g_cast<G3D_Object>(doc.at(i));
         if (auto* l = g_cast<ProjectableBrokenLine3D>(o))

@@ -5,6 +5,7 @@
 #include "math/FMatrix.h"
 #include "math/Math.h"
 #include "math/Vector3D.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
@@ -38,7 +39,7 @@ using namespace scenetest;
 TEST(DiffusionSolutionTest, ThomasSolveAgreesWithLapack)
 {
 #if !MRV_HAVE_LAPACK
-    GTEST_SKIP() << "LAPACK is not installed";
+    MRV_SKIP_UNLESS_CI("LAPACK is not installed");
 #else
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> off(-1.0, 1.0);

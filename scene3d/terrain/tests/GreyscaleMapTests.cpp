@@ -243,7 +243,7 @@ TEST(GreyscaleMap, DrawsItsPictureIntoADeviceContext)
 TEST(GreyscaleMap, PicturesThroughImageMagick)
 {
     if (!HaveMagick())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     mrvtest::ScratchFolder dir("mrv_grey");
 
     // A picture ImageMagick writes: white, black, and green 200 with red 10.

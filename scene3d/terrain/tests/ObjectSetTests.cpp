@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -316,6 +317,42 @@ TEST(ObjectSetRecord, CurrentVersionRoundTripsByteIdentical)
                               os << int(0x7fffffff);
                           });
     EXPECT_THROW(ReadRecord<ObjectSetContents>(WriteRecord(damaged)), InvalidPStream_Exception);
+}
+
+// A length that the unit it is read in makes infinite is refused, as the
+// record written of it would be; in a unit that keeps it finite it is read.
+TEST(ObjectSetRecord, LengthsTooLongForTheirUnitAreRefused)
+{
+    ObjectSetContents set;
+    set.parameters().m_max_h = 1e200;
+    const std::string bytes = WriteRecord(set);
+    {
+        InputScale scale(1e200);
+        EXPECT_THROW(ReadRecord<ObjectSetContents>(bytes), InvalidPStream_Exception);
+    }
+    InputScale scale(1e100);
+    std::unique_ptr<ObjectSetContents> back(ReadRecord<ObjectSetContents>(bytes));
+    ASSERT_TRUE(back);
+    EXPECT_DOUBLE_EQ(back->parameters().m_max_h, 1e300);
+}
+
+// An old set whose heights were relative to a stored box that is not
+// finite is refused: its heights would be written as no record holds them.
+TEST(ObjectSetRecord, AnOldSetWithABoxThatIsNotFiniteIsRefused)
+{
+    SampleFiles files;
+    const GString tall = files.box("tall.box", 4);
+    const double endless = std::numeric_limits<double>::infinity();
+    FixtureRecord record("ObjectSetContents",
+                         [&](opstream& os)
+                         {
+                             os.writeByte(1);
+                             OldGardener(os, 2.0f, 1.0f);
+                             os << int(1) << GFile(tall) << GFile("old.bmp");
+                             os << GBox(Vector3D(), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
+                                        Vector3D(0, 0, endless));
+                         });
+    EXPECT_THROW(ReadRecord<ObjectSetContents>(WriteRecord(record)), InvalidPStream_Exception);
 }
 
 TEST(ObjectSetRecord, SeedlingDataReadsPathsOfVersionZeroAndScalesByTheInputScale)

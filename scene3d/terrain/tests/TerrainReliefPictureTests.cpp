@@ -53,7 +53,7 @@ int Brightness(const RGB_Color& c)
 TEST(TerrainReliefPicture, ARaisedTerrainWithASphereAndTheCube)
 {
     if (!mrvtest::HaveTool("convert"))
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     mrvtest::ScratchFolder dir("mrv_relief");
     const std::string relief = dir.file("relief.bmp");
     ASSERT_TRUE(mrvtest::RunCommand("convert -size 128x128 radial-gradient:white-black " +

@@ -4,6 +4,7 @@
 // build/screenshots/vegetation-cell-editor.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/ScreenComparison.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(CellEditorDisplay, APickedCellIsMarkedInsideTheManipulatorsBox)
 {
     DisplayStage stage({.prefix = "mrv_cell_editor_"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     ScriptedApp app(stage.x(), {MRV_SCENE3D_CELL_EDITOR_APP}, stage.env());
     ASSERT_TRUE(app.started());
     ASSERT_TRUE(app.waitFor("READY\n")) << app.said();

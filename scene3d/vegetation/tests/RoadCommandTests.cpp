@@ -64,7 +64,7 @@ struct RoadCommandScene : ::testing::Test
     template <class T> std::vector<T*> children_of(GResponder& parent)
     {
         std::vector<T*> out;
-        for (short i = 0; i < parent.getCount(); ++i)
+        for (long i = 0; i < parent.getCount(); ++i)
             if (auto* t = g_cast<T>(static_cast<GObject*>(parent.at(i))))
                 out.push_back(t);
         return out;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,7 @@ TEST(ViewPortDisplay, ThreeViewPortFramesOnXvfbShowTheComposedScreen)
 {
     DisplayStage stage({.prefix = "mrv_viewports_"});
     if (!stage.skip.empty())
-        GTEST_SKIP() << stage.skip;
+        MRV_SKIP_UNLESS_CI(stage.skip);
     const std::string capture = stage.file("screen.bgra"), dump = stage.file("screen.xwd");
 
     ScriptedApp app(stage.x(), {MRV_SCENE3D_TEST_APP});

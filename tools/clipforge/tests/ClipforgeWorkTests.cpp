@@ -94,7 +94,7 @@ protected:
 TEST_F(Clipforge, OneNumberedFileBringsItsSequenceAndTheSelectionMovesAsItSays)
 {
     if (!NeedTools())
-        GTEST_SKIP() << "ImageMagick or ffmpeg is missing";
+        MRV_SKIP_UNLESS_CI("ImageMagick or ffmpeg is missing");
     const std::vector<GFile> shots = Shots(10);
     ClipList list;
     EXPECT_EQ(list.add({shots[6]}).size(), 10u);
@@ -136,7 +136,7 @@ TEST_F(Clipforge, OneNumberedFileBringsItsSequenceAndTheSelectionMovesAsItSays)
 TEST_F(Clipforge, TenImagesMakeARawMovieOfTenFramesAtFifteenPerSecond)
 {
     if (!NeedTools())
-        GTEST_SKIP() << "ImageMagick or ffmpeg is missing";
+        MRV_SKIP_UNLESS_CI("ImageMagick or ffmpeg is missing");
     const std::vector<GFile> shots = Shots(10);
     const std::string avi = folder.file("movie.avi");
     int written = 0;
@@ -175,7 +175,7 @@ TEST_F(Clipforge, TenImagesMakeARawMovieOfTenFramesAtFifteenPerSecond)
 TEST_F(Clipforge, FramesTakeTheGivenSizeOrTheFirstImagesAndRunsEndWithTheirReason)
 {
     if (!NeedTools())
-        GTEST_SKIP() << "ImageMagick or ffmpeg is missing";
+        MRV_SKIP_UNLESS_CI("ImageMagick or ffmpeg is missing");
     const std::vector<GFile> shots = Shots(3, "16x12", 2);
     const std::string avi = folder.file("sized.avi");
     ResizeSettings fast;

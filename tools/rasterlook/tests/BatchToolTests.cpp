@@ -97,7 +97,7 @@ protected:
 TEST_F(MotionBlurRun, OutputFrameKBlendsFramesKToKPlusTwoByTheDefaultWeights)
 {
     if (!NeedConvert())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     Frames(6);
     const auto said = Run();
     EXPECT_EQ(job.ending, MotionBlurJob::Ending::Complete);
@@ -128,7 +128,7 @@ TEST_F(MotionBlurRun, OutputFrameKBlendsFramesKToKPlusTwoByTheDefaultWeights)
 TEST_F(MotionBlurRun, ARunEndsWithItsReasonAndWritesOnlyWhatItShould)
 {
     if (!NeedConvert())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     const struct
     {
         const char* what;
@@ -211,7 +211,7 @@ TEST(MotionBlur, PixelSizesOfOneLeaveThePictureAndTwoAverageThreeByThree)
 TEST(MipMaps, TheDefaultsWriteSixSquaresFrom128To4)
 {
     if (!NeedConvert())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     mrvtest::ScratchFolder folder("mrv_mipmaps");
     // Not square: stretched.
     MakePicture(folder.file("in.bmp"), "gradient:red-blue", "40x20");
@@ -239,7 +239,7 @@ TEST(MipMaps, TheDefaultsWriteSixSquaresFrom128To4)
 TEST(MipMaps, TheKeyColourBecomesTransparentAndAClearImageOpaque)
 {
     if (!NeedConvert())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     mrvtest::ScratchFolder folder("mrv_mipmaps_key");
     // 4 x 4 written at 4: the pixels as they are. One pixel is the key, the
     // others one step away from it in one channel.

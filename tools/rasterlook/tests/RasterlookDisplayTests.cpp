@@ -34,7 +34,7 @@ protected:
         if (!stage.skip.empty())
         {
             EXPECT_FALSE(InContinuousIntegration()) << stage.skip;
-            GTEST_SKIP() << stage.skip;
+            MRV_SKIP_UNLESS_CI(stage.skip);
         }
     }
 
@@ -265,7 +265,7 @@ TEST_F(RasterlookDisplay, GenerateMipmapsShowsItsDialogWithTheSizesAndTheKeyNote
     if (!HaveTool("xdotool"))
     {
         EXPECT_FALSE(InContinuousIntegration()) << "xdotool is not installed";
-        GTEST_SKIP() << "xdotool is not installed";
+        MRV_SKIP_UNLESS_CI("xdotool is not installed");
     }
     auto app = Start({Picture("a.bmp")});
     ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
@@ -296,10 +296,10 @@ TEST_F(RasterlookDisplay, SaveAsAJpegWritesAFileImageMagickReadsAtTheImagesSize)
     if (!HaveTool("xdotool") || !HaveTool("identify"))
     {
         EXPECT_FALSE(InContinuousIntegration()) << "xdotool or identify is not installed";
-        GTEST_SKIP() << "xdotool or identify is not installed";
+        MRV_SKIP_UNLESS_CI("xdotool or identify is not installed");
     }
     if (ReadBytes(InProgramFolder("Jpegcodec.mxi")).empty())
-        GTEST_SKIP() << "no JPEG codec in the program folder";
+        MRV_SKIP_UNLESS_CI("no JPEG codec in the program folder");
     auto app = Start({Picture("a.bmp")});
     ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
     // File Save As: the file dialog, its name typed as a person types it.
@@ -334,7 +334,7 @@ TEST_F(RasterlookDisplay, SavePartWritesTheImageIntoARectangleOfAFile)
     if (!HaveTool("xdotool") || !HaveTool("identify") || !HaveTool("compare"))
     {
         EXPECT_FALSE(InContinuousIntegration()) << "xdotool or ImageMagick is not installed";
-        GTEST_SKIP() << "xdotool or ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("xdotool or ImageMagick is not installed");
     }
     const std::string a = Picture("a.bmp");
     ASSERT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) + " -size 400x300 xc:white " +

@@ -171,7 +171,7 @@ bool NeedConvert()
 TEST(CubeRasteriser, AgreesWithAFloatingPointRayPerPixelOnLabelledFaces)
 {
     if (!NeedConvert())
-        GTEST_SKIP() << "ImageMagick is not installed";
+        MRV_SKIP_UNLESS_CI("ImageMagick is not installed");
     mrvtest::ScratchFolder folder("mrv_skybowl_faces");
     const auto frame = LabelledFaces(folder.path());
     ASSERT_TRUE(frame->is_complete());

@@ -2,6 +2,7 @@
 // own with a face picture on its command line, keys pressed with xdotool,
 // its state and dialogs read from what it says, the screen taken by xwd.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
         if (!stage.skip.empty())
         {
             EXPECT_FALSE(InContinuousIntegration()) << stage.skip;
-            GTEST_SKIP() << stage.skip;
+            MRV_SKIP_UNLESS_CI(stage.skip);
         }
     }
 

@@ -5,6 +5,7 @@
 // build/screenshots/3ds-import-dialog.png, 3ds-nomapping.png and
 // 3ds-export-log.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ TEST(Dialogs3DSDisplay, EachDialogShowsAsComposed)
         SCOPED_TRACE(which);
         DisplayStage stage;
         if (!stage.skip.empty())
-            GTEST_SKIP() << stage.skip;
+            MRV_SKIP_UNLESS_CI(stage.skip);
         const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
         ScriptedApp app(stage.x(), {MRV_3DS_DIALOGS_APP, which}, stage.env({"MRV_CAPTURE=" + bmp}));
         ASSERT_TRUE(app.started());

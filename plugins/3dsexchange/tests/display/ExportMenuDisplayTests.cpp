@@ -21,10 +21,10 @@ TEST(ExportMenuDisplay, FileExportListsTheExchangePluginsEntries)
     if (!HaveTool("xwd") && InContinuousIntegration())
         FAIL() << "xwd is not installed";
     if (!HaveTool("xwd"))
-        GTEST_SKIP() << "xwd is not installed";
+        MRV_SKIP_UNLESS_CI("xwd is not installed");
     XServer x{"1280x1024x24"};
     if (!x.skip.empty())
-        GTEST_SKIP() << x.skip;
+        MRV_SKIP_UNLESS_CI(x.skip);
     ScratchFolder folder;
     namespace fs = std::filesystem;
     const std::string bin = folder.path() + "/bin", program = bin + "/morvane";

@@ -4,6 +4,7 @@
 // build/screenshots/greenfetch-plant-pages.png, greenfetch-wind-page.png
 // and greenfetch-variation-info.png.
 #include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(PlantPageDisplay, ThePagesOfAnImportedPlantShowOnTheScreen)
     {
         DisplayStage stage({.screen = "1024x768x24"});
         if (!stage.skip.empty())
-            GTEST_SKIP() << stage.skip;
+            MRV_SKIP_UNLESS_CI(stage.skip);
         const std::string dump = stage.file("screen.xwd");
         const ShownRun run = ShowAndClose(stage, {MRV_GREENFETCH_PAGE_APP, p.shown}, dump);
         ASSERT_TRUE(run.started) << p.shown;

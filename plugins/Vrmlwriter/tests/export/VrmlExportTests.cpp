@@ -213,7 +213,7 @@ TEST_F(VrmlExport, MatricesStandInVrmlOrderSoVerticesLieAtTheirWorldPositions)
     if (!mrvtest::HaveTool("python3") && mrvtest::InContinuousIntegration())
         FAIL() << "python3 is missing";
     if (!mrvtest::HaveTool("python3"))
-        GTEST_SKIP() << "python3 is missing";
+        MRV_SKIP_UNLESS_CI("python3 is missing");
     Emulated3DSMesh* box = Box("Turned");
     box->set_loc_matr(Matrix3D::shift(Vector3D(10, 20, 30)) *
                       Matrix3D::rot(Vector3D(0, 0, 1), M_PI / 2));
@@ -251,7 +251,7 @@ TEST_F(VrmlExport, TovrmlxThreeDReadsTheFileWithTheDecalWarningOnly)
     if (tool.empty() && mrvtest::InContinuousIntegration())
         FAIL() << "tovrmlx3d (view3dscene) is missing";
     if (tool.empty())
-        GTEST_SKIP() << "tovrmlx3d (view3dscene) is missing";
+        MRV_SKIP_UNLESS_CI("tovrmlx3d (view3dscene) is missing");
     const std::string file = Export({new BilinearMesh(3, 3), Box("Box"), Board("Tree", 1)});
     std::string output;
     DWORD code = 1;
