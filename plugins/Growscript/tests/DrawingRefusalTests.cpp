@@ -159,9 +159,13 @@ TEST_F(DrawingRefusals, EveryCommandThatChangesTheSceneIsRefused)
         {"ANIMATE", "ANIMATE flag = 1;"},
         {"SET_KEY", "SET_KEY id = m;"},
         {"CLEAR_KEYS", "CLEAR_KEYS id = m;"},
-        // windows
+        // windows and libraries
         {"OPEN_VIEW", "OPEN_VIEW sizeX = 64, sizeY = 48;"},
         {"RENDER", "RENDER view = 0;"},
+        {"INFOLINE", "INFOLINE text = \"drawn\";"},
+        {"STORE", "STORE file = \"lib.odb\", resource = \"plants/m\", id = m;"},
+        {"SET_ODB_ICON", "SET_ODB_ICON file = \"lib.odb\", resource = \"plants/m\","
+                         " icon = \"icon.bmp\";"},
     };
     const std::vector<std::string> before = Bytes();
     short children = G3D_Object::Scene()->getCount();
