@@ -92,13 +92,39 @@ void RenderableObject::new_shaders(Shader* s, bool deleteOld)
         s->attaching_to_object(this, true);
 }
 
+namespace
+{
+/// The shaders lent on this thread, the last first.
+thread_local RenderableObject::LentShaders* tLent = nullptr;
+} // namespace
+
+RenderableObject::LentShaders::LentShaders(const RenderableObject& object, Shader* shader)
+    : m_object(&object), m_shader(shader), m_previous(tLent)
+{
+    tLent = this;
+}
+
+RenderableObject::LentShaders::~LentShaders()
+{
+    tLent = m_previous;
+}
+
+Shader* RenderableObject::get_shaders() const
+{
+    for (const LentShaders* lent = tLent; lent; lent = lent->m_previous)
+        if (lent->m_object == this)
+            return lent->m_shader;
+    return m_shader;
+}
+
 bool RenderableObject::is_object_opaque()
 {
-    if (!m_shader)
+    Shader* shader = get_shaders();
+    if (!shader)
         return true;
-    for (long i = 0; i < m_shader->getCount(); ++i)
+    for (long i = 0; i < shader->getCount(); ++i)
     {
-        Shader* child = m_shader->at(i);
+        Shader* child = shader->at(i);
         if (!child)
             continue;
         const ::type_info& t = child->getTypeInfo_();
@@ -123,8 +149,9 @@ void RenderableObject::RelaxShaders(GRenderer& renderer, Shader* shader)
 void RenderableObject::begin_shaders(GRenderer& renderer)
 {
     setShaders(renderer);
-    if (m_shader && ShaderEvaluator(renderer))
-        m_shader->prepare_to_draw_with_globals(this, renderer);
+    Shader* shader = get_shaders();
+    if (shader && ShaderEvaluator(renderer))
+        shader->prepare_to_draw_with_globals(this, renderer);
 }
 
 void RenderableObject::prepare_lights(G3D_Object* object, GRenderer& renderer)
@@ -144,8 +171,9 @@ void RenderableObject::begin_render(GRenderer& renderer, int)
 void RenderableObject::end_render(GRenderer& renderer)
 {
     relaxShaders(renderer);
-    if (m_shader && ShaderEvaluator(renderer))
-        m_shader->relax_after_draw_with_globals(this, renderer);
+    Shader* shader = get_shaders();
+    if (shader && ShaderEvaluator(renderer))
+        shader->relax_after_draw_with_globals(this, renderer);
     renderer.piece_drawn(true);
 }
 
@@ -165,7 +193,8 @@ bool RenderableObject::must_render(GRenderer& renderer, RendererType type)
 void RenderableObject::collect_objects_for_draw(RenderingQueue& queue, GRenderer&,
                                                 RendererType type, unsigned flags)
 {
-    const bool translucent = m_shader && m_shader->isTranslucent();
+    Shader* shader = get_shaders();
+    const bool translucent = shader && shader->isTranslucent();
     queue.insert_element(new G3D_RQElement(this, type, flags, translucent ? 3 : 2));
 }
 

@@ -18,7 +18,9 @@ public:
     explicit RenderableObject(StreamableInit init) : G3D_Object(init) {}
     ~RenderableObject() override;
 
-    Shader* get_shaders() const { return m_shader; }
+    /// The root shader: one lent to this thread's drawing of the object,
+    /// else its own.
+    Shader* get_shaders() const;
     int cast_shadow() const { return m_castShadow; }
     void cast_shadow(int flag) { m_castShadow = flag; }
     void attach(Shader* s) { attach_shader(s); }
@@ -56,10 +58,29 @@ public:
         m_borrowed = s != nullptr;
     }
 
+    /// While one lives, this thread draws the object with that root shader
+    /// (null: none) and the object stays as it is: other threads may draw
+    /// the same object with shaders of their own meanwhile (a library
+    /// object shared by the cells of a plant).
+    class LentShaders
+    {
+    public:
+        LentShaders(const RenderableObject& object, Shader* shader);
+        ~LentShaders();
+        LentShaders(const LentShaders&) = delete;
+        LentShaders& operator=(const LentShaders&) = delete;
+
+    private:
+        friend class RenderableObject;
+        const RenderableObject* m_object;
+        Shader* m_shader;
+        LentShaders* m_previous;
+    };
+
     static void SetShaders(GRenderer& renderer, Shader* shader);
     static void RelaxShaders(GRenderer& renderer, Shader* shader);
-    void setShaders(GRenderer& renderer) { SetShaders(renderer, m_shader); }
-    void relaxShaders(GRenderer& renderer) { RelaxShaders(renderer, m_shader); }
+    void setShaders(GRenderer& renderer) { SetShaders(renderer, get_shaders()); }
+    void relaxShaders(GRenderer& renderer) { RelaxShaders(renderer, get_shaders()); }
     bool rendering_for_shadow_map(GRenderer& renderer, RendererType type);
     /// In a shadow pass the cast-shadow flag; otherwise the two software
     /// types only.

@@ -3,6 +3,7 @@
 // calls happen on the presenter's own thread; windows painted from any
 // thread reach the screen through the dirty rectangles of their rasters.
 #include "gdi_internal.h"
+#include "platform/display.h"
 #include "platform/shellapi.h"
 #include "win_internal.h"
 
@@ -509,7 +510,7 @@ BOOL MrvStartPresenter()
     if (gMode == Mode::Unknown)
     {
         const char* env = std::getenv("MRV_HEADLESS");
-        bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+        const bool noDisplay = !MrvHasDisplay();
         if (gForcedHeadless || (env && std::strcmp(env, "0") != 0) || noDisplay)
         {
             gMode = Mode::Headless;

@@ -2,6 +2,7 @@
 #include "fileapi_internal.h"
 #include "kernel_internal.h"
 
+#include "platform/display.h"
 #include "platform/processes.h"
 #include "platform/shellapi.h"
 
@@ -287,7 +288,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT)
     struct stat st;
     if (!std::strstr(file, "://") && ::stat(file, &st) != 0)
         return result(SE_ERR_FNF);
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    if (!MrvHasDisplay())
         return result(SE_ERR_NOASSOC);
     char program[] = "xdg-open";
     // The document is one argument of the opener: never a command line.

@@ -86,10 +86,9 @@ void Trampoline()
 #if MRV_ASAN_FIBERS
     __sanitizer_start_switch_fiber(nullptr, s->callerBottom, s->callerSize);
 #endif
-#if MRV_TSAN_FIBERS
-    __tsan_switch_to_fiber(s->callerFiber, 0);
-#endif
-    // Returning resumes the caller through uc_link.
+    // Returning resumes the caller through uc_link. ThreadSanitizer is told
+    // of the switch back there, not here: this function's own exit must
+    // leave the shadow stack of the fiber it entered, not the caller's.
 }
 } // namespace
 
@@ -135,6 +134,9 @@ bool MrvRunOnOwnStack(size_t size, void (*fn)(void*), void* data)
     __sanitizer_start_switch_fiber(&s.fakeStack, s.stack.base + page, s.stack.size - page);
 #endif
     swapcontext(&s.caller, &s.callee);
+#if MRV_TSAN_FIBERS
+    __tsan_switch_to_fiber(s.callerFiber, 0);
+#endif
 #if MRV_ASAN_FIBERS
     __sanitizer_finish_switch_fiber(s.fakeStack, nullptr, nullptr);
 #endif

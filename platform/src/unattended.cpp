@@ -1,8 +1,10 @@
 // Runs with no user: the answers the modal loops give in the user's place.
+#include "platform/display.h"
 #include "platform/windows_ui.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -19,6 +21,11 @@ void MrvSetUnattended(BOOL unattended)
 BOOL MrvIsUnattended()
 {
     return gUnattended ? TRUE : FALSE;
+}
+
+BOOL MrvHasDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ? TRUE : FALSE;
 }
 
 void MrvSetUnattendedLog(MrvUnattendedLog log)

@@ -4,6 +4,7 @@
 #include "Terminals.h"
 #include "Translator.h"
 
+#include "gui/RegistryManager.h"
 #include "image/GTools.h"
 #include "math/Math.h"
 #include "platform/stack.h"
@@ -63,6 +64,13 @@ struct DerivationState
     long cap = 0;
     const char* stackLimit = nullptr;
     CopyPool* copies = nullptr;
+    Grammar::Budget budget;
+    /// The modules handed to the translator so far.
+    long modules = 0;
+    /// The innermost member being expanded.
+    const Rule* member = nullptr;
+    /// Why the derivation stopped at its budget; empty while it runs.
+    std::string stop;
 };
 
 namespace
@@ -75,6 +83,31 @@ DerivationState& LooseState()
 {
     thread_local DerivationState loose{0, kInlineExpansionCap, nullptr, &tCopies};
     return loose;
+}
+
+const char* const kBudgetSection = "Flora for 3DS";
+
+/// The name of the member being expanded, "?" outside any.
+std::string MemberName(const DerivationState& state, const Grammar& g)
+{
+    const Symbol* head = state.member ? state.member->head : nullptr;
+    const long id = head ? head->id : -1;
+    if (id < 0 || id >= g.names->getCount() || !g.names->at(id))
+        return "?";
+    return g.names->at(id)->str();
+}
+
+/// Stops the derivation at its budget, naming what it passed and where:
+/// every expansion and loop after this ends at once.
+void StopAtBudget(DerivationState& state, const Grammar& g, bool modules)
+{
+    if (!state.stop.empty())
+        return;
+    const std::string member = " (member " + MemberName(state, g);
+    state.stop = modules ? "the derivation passed " + std::to_string(state.budget.modules) +
+                               " modules" + member + ", depth " + std::to_string(state.open) + ")"
+                         : "the derivation passed depth " + std::to_string(state.budget.depth) +
+                               member + ")";
 }
 
 bool BeyondTheCap(const DerivationState& state)
@@ -244,12 +277,27 @@ void Rule::expandWith(Grammar* g)
     if (g->interrupted())
         return;
     DerivationState& state = g->state();
+    if (state.budget.depth >= 0 && state.open >= state.budget.depth)
+    {
+        const Rule* outer = state.member;
+        state.member = this;
+        StopAtBudget(state, *g, false);
+        state.member = outer;
+        return;
+    }
     if (BeyondTheCap(state))
     {
         g->m_capReached = true;
         return;
     }
     Open open(running, state.open);
+    struct Member
+    {
+        DerivationState& state;
+        const Rule* outer;
+        ~Member() { state.member = outer; }
+    } member{state, state.member};
+    state.member = this;
     body->expandWith(g);
 }
 
@@ -404,6 +452,14 @@ void Symbol::expandWith(Grammar* g)
     if (declared)
         if (Terminal* terminal = declared->asTerminal())
         {
+            DerivationState& state = g->state();
+            if (!state.stop.empty())
+                return;
+            if (state.budget.modules >= 0 && ++state.modules > state.budget.modules)
+            {
+                StopAtBudget(state, *g, true);
+                return;
+            }
             terminal->pumpThrough(copy.get(), g->translator);
             return;
         }
@@ -542,7 +598,7 @@ void Grammar::expandWith(Grammar* g)
 
 bool Grammar::interrupted()
 {
-    if (m_stepsLeft == 0)
+    if (m_stepsLeft == 0 || (m_state && !m_state->stop.empty()))
         return true;
     if (m_stepsLeft > 0)
         --m_stepsLeft;
@@ -555,6 +611,17 @@ bool Grammar::interrupted()
         return false;
     m_lastPoll = now;
     return GTools::InterruptedByKey();
+}
+
+Grammar::Budget Grammar::SettingsBudget()
+{
+    RegistryManager& settings = RegistryManager::get();
+    Budget budget;
+    budget.modules =
+        long(settings.GetProfileInt(kBudgetSection, "ModuleBudget", int(kDefaultModuleBudget)));
+    budget.depth =
+        long(settings.GetProfileInt(kBudgetSection, "DepthBudget", int(kDefaultDepthBudget)));
+    return budget;
 }
 
 bool Grammar::ReportWanted()
@@ -588,6 +655,8 @@ void Grammar::derive()
         return;
     }
     DerivationState state{0, kExpansionCap, nullptr, &tCopies};
+    state.budget = m_budget;
+    m_budgetError.clear();
     tActive = m_state = &state;
     DeriveCall call{this, nullptr};
     if (!MrvRunOnOwnStack(kDerivationStack, &RunDerivation, &call))
@@ -598,6 +667,7 @@ void Grammar::derive()
     }
     tActive = nullptr;
     m_state = previous;
+    m_budgetError = state.stop;
     if (call.error)
         std::rethrow_exception(call.error);
 }

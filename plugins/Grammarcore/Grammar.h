@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 class GObjectPlace;
@@ -220,6 +221,27 @@ public:
     /// expansions and loop rounds in all; negative: no limit.
     void limitSteps(long steps) { m_stepsLeft = steps; }
 
+    /// The bounds of a derivation: the commands it hands its translator
+    /// (its modules) and the members open at once (its depth); negative:
+    /// no bound.
+    struct Budget
+    {
+        long modules = -1;
+        long depth = -1;
+    };
+    /// The budget of plant derivations in the settings (section "Flora for
+    /// 3DS", entries "ModuleBudget" and "DepthBudget"); by default a plant
+    /// of a few hundred megabytes, and a depth far beyond the samples'.
+    static Budget SettingsBudget();
+    static constexpr long kDefaultModuleBudget = 100000;
+    static constexpr long kDefaultDepthBudget = 5000;
+    /// The derivations of this grammar stop, with budgetError(), where they
+    /// pass the budget.
+    void limitDerivation(const Budget& budget) { m_budget = budget; }
+    /// Why the last derivation stopped at its budget ("the derivation
+    /// passed N modules (member M, depth D)"); empty when it did not.
+    const std::string& budgetError() const { return m_budgetError; }
+
     GStringSuite* names = nullptr;
     SymbolSuite* symbols = nullptr;
     RulesList* rules = nullptr;
@@ -258,6 +280,8 @@ private:
     bool m_interrupted = false;
     unsigned m_pollCount = 0;
     long m_stepsLeft = -1;
+    Budget m_budget;
+    std::string m_budgetError;
     std::chrono::steady_clock::time_point m_lastPoll;
     std::vector<float> m_saved;
     /// The restorable symbols of the table, and the count they were taken at.

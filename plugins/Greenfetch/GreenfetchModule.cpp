@@ -2,6 +2,7 @@
 
 #include "base/Locks.h"
 #include "base/ModuleRegistry.h"
+#include "gui/RegistryManager.h"
 #include "plugins/Greenfetch/PlantEngine/PlantEngineImpl.h"
 
 #include <atomic>
@@ -15,6 +16,9 @@ namespace
 {
 // Longest module path tried before giving up.
 constexpr DWORD kLongestModulePath = 1u << 16;
+
+// The settings of plant scripts: their time (s) and memory (MiB) limits.
+const char* const kLimitsSection = "Scripts";
 
 GCriticalSection g_plant_build_lock;
 std::atomic<const void*> gEngineHolder{nullptr};
@@ -50,6 +54,13 @@ EngineUse::EngineUse() : m_session(nullptr)
 {
     BuildLock().enter();
     m_session = new PlantEngine::Session();
+    // A plant script's limits, as the settings have them now.
+    RegistryManager& settings = RegistryManager::get();
+    const unsigned seconds = settings.GetProfileInt(kLimitsSection, "PlantScriptSeconds",
+                                                    int(IPlantEngine::kDefaultSeconds));
+    const unsigned mebibytes = settings.GetProfileInt(kLimitsSection, "PlantScriptMegabytes",
+                                                      int(IPlantEngine::kDefaultBytes >> 20));
+    thePlantEngine()->setLimits(double(seconds), size_t(mebibytes) << 20);
 }
 
 EngineUse::~EngineUse()

@@ -21,7 +21,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 
 G_IMPLEMENT_META_BUILDER(PyPlantContents, ObjectSetContents, &g_hGreenfetchModule,
                          &::G3DStreamBuilder<PyPlantContents>)
@@ -68,14 +72,47 @@ bool SameLabel(const GString& a, const GString& b)
 
 // --- life ---------------------------------------------------------------------------------
 
-PyPlantContents::PyPlantContents()
+/// The plant copies that living threads hold, each by one thread.
+struct PlantCopyLeases
+{
+    std::mutex lock;
+    std::map<std::thread::id, int> holders;
+    std::set<int> held;
+};
+
+namespace
+{
+/// The leases this thread holds, given back when it ends.
+struct HeldCopies
+{
+    std::vector<std::weak_ptr<PlantCopyLeases>> leases;
+    ~HeldCopies()
+    {
+        const std::thread::id me = std::this_thread::get_id();
+        for (const std::weak_ptr<PlantCopyLeases>& held : leases)
+            if (std::shared_ptr<PlantCopyLeases> table = held.lock())
+            {
+                std::lock_guard<std::mutex> hold(table->lock);
+                const auto found = table->holders.find(me);
+                if (found == table->holders.end())
+                    continue;
+                table->held.erase(found->second);
+                table->holders.erase(found);
+            }
+    }
+};
+thread_local HeldCopies tHeldCopies;
+} // namespace
+
+PyPlantContents::PyPlantContents() : m_leases(std::make_shared<PlantCopyLeases>())
 {
     m_wind.setEnable(0);
     ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawBegins, &ViewPortDrawing,
                                             this);
 }
 
-PyPlantContents::PyPlantContents(StreamableInit init) : ObjectSetContents(init)
+PyPlantContents::PyPlantContents(StreamableInit init)
+    : ObjectSetContents(init), m_leases(std::make_shared<PlantCopyLeases>())
 {
     m_wind.setEnable(0);
     ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawBegins, &ViewPortDrawing,
@@ -189,19 +226,30 @@ int PyPlantContents::get_thread_idx(GRenderer&, RendererType type)
     if (type < RendererType::SoftwareVertex || !m_wind.isEnable())
         return 0;
     // Each rendering thread keeps the copy it was given first, so that no
-    // two threads ever bend one plant, however the strips are cut.
-    std::lock_guard<std::mutex> hold(m_threads_lock);
-    const auto found = m_thread_copies.find(std::this_thread::get_id());
-    if (found != m_thread_copies.end())
+    // two threads ever bend one plant, however the strips are cut and
+    // however many drawings run at once.
+    std::lock_guard<std::mutex> hold(m_leases->lock);
+    const auto found = m_leases->holders.find(std::this_thread::get_id());
+    if (found != m_leases->holders.end())
         return found->second;
-    const int copy = int(m_thread_copies.size()) % CopiesCount();
-    m_thread_copies.emplace(std::this_thread::get_id(), copy);
+    int copy = 0;
+    while (m_leases->held.count(copy))
+        ++copy;
+    m_leases->held.insert(copy);
+    m_leases->holders.emplace(std::this_thread::get_id(), copy);
+    tHeldCopies.leases.push_back(m_leases);
     return copy;
 }
 
 void PyPlantContents::update_plant_copies(bool restore)
 {
-    const int n = CopiesCount();
+    // The threads of a drawing that begins while others hold copies take
+    // the next ones.
+    int n = CopiesCount();
+    {
+        std::lock_guard<std::mutex> hold(m_leases->lock);
+        n += int(m_leases->holders.size());
+    }
     for (int i = 0; i < nSamples(); ++i)
         for (int j = 0; j < n; ++j)
         {
@@ -234,10 +282,6 @@ void PyPlantContents::ViewPortDrawing(GCallBackReason, void* info, void* data)
     if (!drawing || !drawing->viewport || drawing->viewport->isPreviewWVP() ||
         drawing->renderer_type < Forester::MaxTypeForRendering)
         return;
-    {
-        std::lock_guard<std::mutex> hold(contents->m_threads_lock);
-        contents->m_thread_copies.clear();
-    }
     if (contents->m_wind.isEnable())
         contents->update_plant_copies(false);
     else if (contents->m_wind_applied)

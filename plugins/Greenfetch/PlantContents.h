@@ -11,13 +11,12 @@
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 
-#include <map>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 class MaterialsTable;
 class PyPlantObject;
+struct PlantCopyLeases;
 
 class PyPlantContents : public ObjectSetContents
 {
@@ -40,14 +39,17 @@ public:
     void set_common_materials(Projector& projector, RendererType type) override;
     void set_old_materials() override;
     /// 0 without wind or below software rendering; else the copy of the
-    /// calling rendering thread.
+    /// calling rendering thread: the lowest that no other thread holds,
+    /// taken at its first call and held until the thread ends (through
+    /// every drawing, also when a drawing of another view begins).
     int get_thread_idx(GRenderer& renderer, RendererType type) override;
     /// Bends the placed plant in the shared wind at its own phase.
     void apply_modifiers(G3D_Object* object, const Matrix3D& placement, int index) override;
 
     PyPlantWind& wind() { return m_wind; }
     MaterialsTable* common_materials() const { return m_common_materials; }
-    /// The plant copies of every sample take the wind's settings (a copy
+    /// The plant copies of every sample (one per rendering thread and one
+    /// more for each copy held already) take the wind's settings (a copy
     /// of it when they have none) and are built when they have no
     /// geometry; with `restore` they go back to their rest pose.
     void update_plant_copies(bool restore);
@@ -75,10 +77,9 @@ private:
     uint8_t m_wind_applied = 0;
     MaterialsTable* m_common_materials = nullptr;
     std::vector<SavedMaterials> m_saved_materials;
-    // The copy each rendering thread took, handed out in the order threads
-    // first ask, anew for every rendering.
-    std::mutex m_threads_lock;
-    std::map<std::thread::id, int> m_thread_copies;
+    // The copy each living rendering thread holds; the threads hold it
+    // too, so that one ending after the contents gives back nothing.
+    std::shared_ptr<PlantCopyLeases> m_leases;
 };
 
 class PyPlantArrayContents : public PlacedContents<PyPlantContents, Scatterer>

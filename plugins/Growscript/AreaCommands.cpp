@@ -62,6 +62,8 @@ public:
         ScriptTranslator* run = ScriptTranslator::Running(translator);
         GObject* object =
             run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
+        if (run && run->refused_while_drawing("ENABLE_AREAS", object))
+            return;
         if (auto* renderable = g_cast<RenderableObject>(object))
             AreaEditBehaviour::convert_into_areaeditable(renderable);
     }

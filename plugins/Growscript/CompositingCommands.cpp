@@ -148,7 +148,8 @@ void CopyPixelMapTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* transl
         return;
     PixelMap* source = ScriptPicture(*run, symbol->valueAt(0));
     PixelMap* destination = ScriptPicture(*run, symbol->valueAt(1));
-    if (!source || !destination)
+    if (!source || !destination ||
+        run->refused_while_drawing("COPY_PIXEL_MAP", AsScriptObject(destination)))
         return;
     if (mask & kCopyColours)
         destination->put_map(0, 0, *source);

@@ -103,6 +103,10 @@ public:
     /// The text literally: "%" sequences are not expanded.
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
+        // The information line is the main window's.
+        if (auto* any = ScriptTranslator::Running(translator);
+            any && any->refused_while_drawing("INFOLINE"))
+            return;
         ScriptTranslator* run = ScriptTranslator::Asking(translator);
         const GString* text = run ? run->string_at(symbol->valueAt(0)) : nullptr;
         if (text)

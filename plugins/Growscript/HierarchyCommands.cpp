@@ -49,7 +49,8 @@ void FosterObjectTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* transl
         return;
     GObject* child = run->object_at(ScriptTranslator::Whole(symbol->valueAt(0)));
     GObject* parent = run->object_at(ScriptTranslator::Whole(symbol->valueAt(1)));
-    if (!child || !parent)
+    if (!child || !parent || run->refused_while_drawing("INSERT", child) ||
+        run->refused_while_drawing("INSERT", parent))
         return;
     auto* sceneChild = g_cast<G3D_Object>(child);
     auto* sceneParent = g_cast<G3D_Object>(parent);
@@ -247,7 +248,7 @@ void RenameTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
     ScriptTranslator* run = ScriptTranslator::Running(translator);
     GObject* object = run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
     const GString* text = run ? run->string_at(symbol->valueAt(1)) : nullptr;
-    if (!object || !text)
+    if (!object || !text || run->refused_while_drawing("RENAME", object))
         return;
     if (auto* sceneObject = g_cast<G3D_Object>(object))
         sceneObject->set_label(text->c_str());

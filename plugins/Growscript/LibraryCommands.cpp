@@ -130,7 +130,8 @@ public:
             return;
         auto* object =
             g_cast<GStreamable>(run->object_at(ScriptTranslator::Whole(symbol->valueAt(2))));
-        if (!object)
+        // The strips of a picture would all write the one library at once.
+        if (!object || run->refused_while_drawing("STORE"))
             return;
         OpenLibrary library(file->c_str(), IO_Write);
         if (library.is_open())
@@ -162,7 +163,8 @@ public:
         const GString* icon = run ? run->string_at(symbol->valueAt(2)) : nullptr;
         GResourcePath folder;
         GString name;
-        if (!file || !resource || !icon || !LibraryEntryOf(*resource, folder, name))
+        if (!file || !resource || !icon || !LibraryEntryOf(*resource, folder, name) ||
+            run->refused_while_drawing("SET_ODB_ICON"))
             return;
         // A picture that cannot be read leaves the entry as it was.
         std::unique_ptr<PixelMap> picture(PixelMapTools::LoadFromFile(icon->c_str()));

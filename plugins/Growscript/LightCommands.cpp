@@ -34,9 +34,13 @@ public:
             return 0;
         }
     }
-    /// Needs no script translator and works while resident too.
-    void pumpThrough(Symbol* symbol, LSystemTranslator*) override
+    /// Needs no script translator and works while resident too; a drawing
+    /// leaves the light that the other strips shade with.
+    void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
+        if (auto* run = g_cast<ScriptTranslator>(translator);
+            run && run->refused_while_drawing("AMBIENT"))
+            return;
         ShadingLight::Ambient(GFColor(symbol->valueAt(0), symbol->valueAt(1), symbol->valueAt(2)));
     }
     G_DECLARE_META()

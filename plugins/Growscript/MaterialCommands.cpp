@@ -34,12 +34,12 @@ Shader* PlantMaterialAt(Plant& plant, long n)
     return plant.getMaterial(n);
 }
 
-/// A run that draws (it has a rendering handle) changes no material: the
-/// other strips of its picture shade with them meanwhile.
-bool ScriptMayChangeMaterials(LSystemTranslator* translator)
+/// A run that draws changes no material: the other strips of its picture
+/// shade with them meanwhile.
+bool ScriptMayChangeMaterials(LSystemTranslator* translator, const char* command)
 {
     ScriptTranslator* run = ScriptTranslator::Running(translator);
-    return run && !find_rendering_handle(*run);
+    return run && !run->refused_while_drawing(command);
 }
 
 /// A colour fraction held to 0 ... 1 (a value that is no number gives 0),
@@ -107,7 +107,7 @@ public:
     {
         auto* target = ScriptObjectAt<GObject>(translator, symbol, 0);
         auto* material = ScriptObjectAt<Shader>(translator, symbol, 1);
-        if (!target || !material || !ScriptMayChangeMaterials(translator))
+        if (!target || !material || !ScriptMayChangeMaterials(translator, "SET_MATERIAL"))
             return;
         auto* copy = g_cast<Shader>(material->clone(true));
         if (!copy)
@@ -192,7 +192,7 @@ public:
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
         auto* object = ScriptObjectAt<GObject>(translator, symbol, 0);
-        if (!object || !ScriptMayChangeMaterials(translator))
+        if (!object || !ScriptMayChangeMaterials(translator, "SET_RGB"))
             return;
         const RGB_Color colour(ScriptColourByte(symbol->valueAt(1)),
                                ScriptColourByte(symbol->valueAt(2)),
@@ -227,7 +227,7 @@ public:
         ScriptTranslator* run = ScriptTranslator::Running(translator);
         auto* shader = ScriptObjectAt<AdvancedTextureShader>(translator, symbol, 0);
         const GString* path = run ? run->string_at(symbol->valueAt(1)) : nullptr;
-        if (!shader || !path || !ScriptMayChangeMaterials(translator))
+        if (!shader || !path || !ScriptMayChangeMaterials(translator, "SET_TEXTURE"))
             return;
         const GObjectPlace place(path->c_str(), 1);
         if (!place.exists())
@@ -257,7 +257,7 @@ public:
     {
         auto* shader = ScriptObjectAt<AdvancedTextureShader>(translator, symbol, kMappingId);
         MappingParameters* mapping = shader ? shader->get_mapping() : nullptr;
-        if (!mapping || !ScriptMayChangeMaterials(translator))
+        if (!mapping || !ScriptMayChangeMaterials(translator, "SET_TEXTURE_MAPPING"))
             return;
         auto value = [symbol](long slot) { return symbol->valueAt(slot); };
         mapping->set_default_mapping(false);

@@ -146,7 +146,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* mesh = ScriptObjectAt<ParametricMesh>(translator, symbol, 0);
+        auto* mesh = ChangedScriptObjectAt<ParametricMesh>(translator, symbol, 0, "SET_VERTEX");
         unsigned short s = 0, t = 0;
         if (!mesh || !ScriptGridIndex(*mesh, symbol, s, t))
             return;
@@ -239,7 +239,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0);
+        auto* mesh = ChangedScriptObjectAt<BilinearMesh>(translator, symbol, 0, "SET_TOPOLOGY");
         if (!mesh)
             return;
         mesh->set_closedu(symbol->valueAt(1) != 0);

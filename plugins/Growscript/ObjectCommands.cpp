@@ -169,7 +169,8 @@ float NewObjectFunction::value()
     bool owned = false;
     if (const NewObjectRow* row = FindNewObjectRow(*name))
     {
-        if (!row->create)
+        // What another object owns (an area of a mesh) changes that object.
+        if (!row->create || (row->owned_elsewhere && run->refused_while_drawing("NEW")))
             return -1;
         made = row->create(*run, *arguments);
         owned = row->owned_elsewhere;
@@ -260,7 +261,7 @@ void DelObjectTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translato
 {
     ScriptTranslator* run = ScriptTranslator::Running(translator);
     GObject* object = run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
-    if (!object)
+    if (!object || run->refused_while_drawing("DELETE", object))
         return;
     run->remove_from_garbage(object);
     if (auto* frame = g_cast<GProjection>(object))
@@ -308,7 +309,7 @@ void SetOutputObjectTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* tra
 {
     ScriptTranslator* run = ScriptTranslator::Running(translator);
     GObject* object = run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
-    if (!object || !run->resident)
+    if (!object || !run->resident || run->refused_while_drawing("SET_OUTPUT"))
         return;
     // The object that is the output already stays it.
     if (run->output.get() == object)

@@ -258,7 +258,8 @@ void SetPixelTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator
         return;
     }
     auto* picture = g_cast<PixelMap>(object);
-    if (!picture || !InsidePicture(*picture, x, y))
+    if (!picture || !InsidePicture(*picture, x, y) ||
+        run->refused_while_drawing("SET_PIXEL", object))
         return;
     const unsigned char r = ChannelByte(symbol->valueAt(kPixelRed)),
                         g = ChannelByte(symbol->valueAt(kPixelGreen)),

@@ -20,12 +20,16 @@ double PlacementFloor(double v)
     return std::max(std::fabs(v), kPlacementFloor);
 }
 
-/// The scene object of the command's first slot, in a script's run.
-G3D_Object* PlacedScriptObject(LSystemTranslator* translator, Symbol* symbol)
+/// The scene object of the command's first slot, in a script's run; null
+/// too when the command `changing` it is refused in a drawing.
+G3D_Object* PlacedScriptObject(LSystemTranslator* translator, Symbol* symbol,
+                               const char* changing = nullptr)
 {
     ScriptTranslator* run = ScriptTranslator::Running(translator);
-    return run ? g_cast<G3D_Object>(run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))))
-               : nullptr;
+    auto* object =
+        run ? g_cast<G3D_Object>(run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))))
+            : nullptr;
+    return changing && run && run->refused_while_drawing(changing, object) ? nullptr : object;
 }
 
 /// The lengths of the box's edges in scene coordinates, each at least the
@@ -71,7 +75,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        if (G3D_Object* object = PlacedScriptObject(translator, symbol))
+        if (G3D_Object* object = PlacedScriptObject(translator, symbol, "SET_LOCATION"))
             object->locate(PlacementPoint(symbol, 1), Vector3D(0, 0, 0));
     }
     G_DECLARE_META()
@@ -114,7 +118,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        G3D_Object* object = PlacedScriptObject(translator, symbol);
+        G3D_Object* object = PlacedScriptObject(translator, symbol, "ROTATE");
         if (!object)
             return;
         const long kAngleSlot = 4, kMethodSlot = 5;
@@ -149,7 +153,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        G3D_Object* object = PlacedScriptObject(translator, symbol);
+        G3D_Object* object = PlacedScriptObject(translator, symbol, "SET_SIZE");
         if (!object)
             return;
         const Vector3D size = SceneSizeOf(*object);
@@ -203,7 +207,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        G3D_Object* object = PlacedScriptObject(translator, symbol);
+        G3D_Object* object = PlacedScriptObject(translator, symbol, "SET_ANCHOR");
         if (!object)
             return;
         const float at = symbol->valueAt(1);
@@ -241,6 +245,8 @@ public:
         GObject* object =
             run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
         const bool on = symbol->valueAt(1) != 0;
+        if (!run || run->refused_while_drawing("SHOW", object))
+            return;
         if (auto* placed = g_cast<G3D_Object>(object))
         {
             if (!run->resident)

@@ -19,6 +19,7 @@
 #include "scene3d/vegetation/CellSuite.h"
 
 #include <memory>
+#include <optional>
 
 // The type name differs from the meta-class's, whose base is the plain
 // renderable object.
@@ -113,6 +114,15 @@ void LSProceduralObject::register_service(int kind, LScriptComponent* component)
         component->follow_frames(kind > 0);
 }
 
+void LSProceduralObject::LogServiceError(LScriptComponent& component, const char* message)
+{
+    // Logged once for the object, not at every drawing.
+    if (!m_errorLogged.exchange(true))
+        MRV_LOG("There are errors in script: %s|%s: %s", get_label() ? get_label() : "",
+                component.G3D_Object::get_label() ? component.G3D_Object::get_label() : "",
+                message);
+}
+
 LScriptComponent* LSProceduralObject::service(int kind)
 {
     if (kind < 1 || kind >= kServiceKinds)
@@ -150,18 +160,22 @@ void LSProceduralObject::run_service(int kind, GRenderer* renderer, int draw_typ
     translator->strings = parser.strings;
     if (!parser.parse())
     {
-        // Logged once for the object, not at every drawing.
-        if (!m_errorLogged.exchange(true))
-            MRV_LOG("There are errors in script: %s|%s: %s", get_label() ? get_label() : "",
-                    component->G3D_Object::get_label() ? component->G3D_Object::get_label() : "",
-                    parser.get_error_message().c_str());
+        LogServiceError(*component, parser.get_error_message().c_str());
         parser.freeOnFailure();
         return;
     }
     std::unique_ptr<Grammar> owned(grammar);
     std::unique_ptr<ScriptTranslator> run(translator);
     run->strings = parser.strings;
-    grammar->derive();
+    {
+        std::optional<ScriptTranslator::DrawingScope> drawing;
+        if (kind == kDrawService)
+            drawing.emplace();
+        grammar->derive();
+    }
+    // A refused command is logged as a parse error is.
+    if (!run->run_error().empty())
+        LogServiceError(*component, run->run_error().c_str());
     run->strings = nullptr;
     parser.freeGStringTable();
     strings.reset();

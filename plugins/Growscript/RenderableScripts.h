@@ -77,7 +77,10 @@ private:
         LScriptComponent* component = nullptr;
     };
     Service m_services[kServiceKinds];
-    /// A service that does not parse is logged once.
+    /// "There are errors in script: <object>|<component>: <message>", once
+    /// for the object until a service is registered again.
+    void LogServiceError(LScriptComponent& component, const char* message);
+    /// A service that does not parse, or refuses, is logged once.
     std::atomic<bool> m_errorLogged{false};
 };
 

@@ -33,6 +33,18 @@ template <class Kind> Kind* ScriptObjectAt(LSystemTranslator* translator, Symbol
     return g_cast<Kind>(run->object_at(ScriptTranslator::Whole(symbol->valueAt(slot))));
 }
 
+/// ScriptObjectAt for a command that changes the object: null too when a
+/// drawing may not change it (the run notes the refusal).
+template <class Kind>
+Kind* ChangedScriptObjectAt(LSystemTranslator* translator, Symbol* symbol, long slot,
+                            const char* command)
+{
+    Kind* object = ScriptObjectAt<Kind>(translator, symbol, slot);
+    return object && ScriptTranslator::Running(translator)->refused_while_drawing(command, object)
+               ? nullptr
+               : object;
+}
+
 /// The object of a function's handle argument as that class, when the run
 /// is a script's; else null.
 template <class Kind> Kind* ScriptArgumentAt(ScriptFunction& function, long index)

@@ -133,3 +133,43 @@ bool ScriptTranslator::rendering_running() const
 {
     return running_renderable_object(*this) != nullptr;
 }
+
+namespace
+{
+/// The drawing services open on this thread.
+thread_local int tDrawingServices = 0;
+} // namespace
+
+ScriptTranslator::DrawingScope::DrawingScope()
+{
+    ++tDrawingServices;
+}
+
+ScriptTranslator::DrawingScope::~DrawingScope()
+{
+    --tDrawingServices;
+}
+
+bool ScriptTranslator::drawing() const
+{
+    return tDrawingServices > 0 || find_rendering_handle(*this);
+}
+
+bool ScriptTranslator::refused_while_drawing(const char* command)
+{
+    if (!drawing())
+        return false;
+    if (m_runError.empty())
+        m_runError = std::string(command) + ": not allowed while drawing";
+    return true;
+}
+
+bool ScriptTranslator::refused_while_drawing(const char* command, const GObject* target)
+{
+    if (!target)
+        return false;
+    for (const GPointer& entry : garbage)
+        if (entry.get() == target)
+            return false;
+    return refused_while_drawing(command);
+}

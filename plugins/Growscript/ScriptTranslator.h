@@ -7,6 +7,7 @@
 
 #include "base/GObject.h"
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,28 @@ public:
     /// The run has a renderable object (a drawing service, or a script
     /// object that such an object owns).
     bool rendering_running() const override;
+    /// The run serves a picture: it has a rendering handle, or it runs
+    /// inside a drawing service on this thread (while other strips may draw
+    /// the same objects).
+    bool drawing() const;
+    /// A drawing changes nothing of the scene: true when the run draws,
+    /// noting the run's error "<command>: not allowed while drawing".
+    bool refused_while_drawing(const char* command);
+    /// The same for a command that changes the target: a drawing may change
+    /// what it made itself (its garbage), nothing else. False for no target.
+    bool refused_while_drawing(const char* command, const GObject* target);
+    /// The run's first error, empty when none.
+    const std::string& run_error() const { return m_runError; }
+
+    /// This thread runs a drawing service while one lives.
+    class DrawingScope
+    {
+    public:
+        DrawingScope();
+        ~DrawingScope();
+        DrawingScope(const DrawingScope&) = delete;
+        DrawingScope& operator=(const DrawingScope&) = delete;
+    };
 
     /// Destroys an object that no one else owns.
     static void Destroy(GObject* object);
@@ -106,4 +129,5 @@ private:
     /// The handle of each object, beside the ordered table.
     std::unordered_map<const GObject*, int> m_index;
     std::vector<int> m_renderables;
+    std::string m_runError;
 };

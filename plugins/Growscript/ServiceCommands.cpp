@@ -60,7 +60,7 @@ public:
     {
         ScriptTranslator* run = ServiceRun(translator);
         LSProceduralObject* object = run ? running_renderable_object(*run) : nullptr;
-        if (!object)
+        if (!object || run->refused_while_drawing("REGISTER_SERVICE"))
             return;
         object->register_service(ScriptTranslator::Whole(symbol->valueAt(0)),
                                  g_cast<LScriptComponent>(run->object_at(1)));

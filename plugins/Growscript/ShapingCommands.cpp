@@ -66,8 +66,8 @@ public:
         ScriptTranslator* run = ScriptTranslator::Running(get_translator());
         auto* mesh = ScriptArgumentAt<ParametricMesh>(*this, 0);
         // The cutting writes the information line and the scene: not from
-        // a drawing (a run with a rendering handle).
-        if (!mesh || arguments->getCount() < 2 || find_rendering_handle(*run))
+        // a drawing.
+        if (!mesh || arguments->getCount() < 2 || run->refused_while_drawing("MESH_SLICE"))
             return -1;
         PixelMap* picture = ScriptPicture(*run, arguments->valueAt(1));
         if (!picture)
@@ -101,7 +101,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0);
+        auto* mesh = ChangedScriptObjectAt<BilinearMesh>(translator, symbol, 0, "VORONOY_SHAPE");
         auto* line = ScriptObjectAt<ProjectableBrokenLine3D>(translator, symbol, 4);
         if (!mesh || !line)
             return;
@@ -164,7 +164,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0);
+        auto* mesh = ChangedScriptObjectAt<BilinearMesh>(translator, symbol, 0, "PUNCH");
         if (!mesh)
             return;
         const unsigned short s0 = ShapingGridIndex(symbol->valueAt(1));
@@ -210,7 +210,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0);
+        auto* mesh = ChangedScriptObjectAt<BilinearMesh>(translator, symbol, 0, "SMOOTH_MESH");
         if (!mesh)
             return;
         const double force = symbol->valueAt(1);
@@ -255,7 +255,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* mesh = ScriptObjectAt<BilinearMesh>(translator, symbol, 0);
+        auto* mesh = ChangedScriptObjectAt<BilinearMesh>(translator, symbol, 0, "PLANAR_CRACK");
         if (!mesh)
             return;
         const float w = std::fabs(symbol->valueAt(7));

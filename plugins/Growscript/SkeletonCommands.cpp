@@ -13,16 +13,20 @@
 
 namespace
 {
-/// The object of the command's "id", in a script's run.
-GObject* SkeletonCommandObject(LSystemTranslator* translator, Symbol* symbol)
+/// The object of the command's "id", in a script's run; null too when the
+/// command `changing` it is refused in a drawing.
+GObject* SkeletonCommandObject(LSystemTranslator* translator, Symbol* symbol,
+                               const char* changing = nullptr)
 {
     ScriptTranslator* run = ScriptTranslator::Running(translator);
-    return run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
+    GObject* object = run ? run->object_at(ScriptTranslator::Whole(symbol->valueAt(0))) : nullptr;
+    return changing && object && run->refused_while_drawing(changing, object) ? nullptr : object;
 }
 
-ProjectableBrokenLine3D* SkeletonCommandLine(LSystemTranslator* translator, Symbol* symbol)
+ProjectableBrokenLine3D* SkeletonCommandLine(LSystemTranslator* translator, Symbol* symbol,
+                                             const char* changing = nullptr)
 {
-    return g_cast<ProjectableBrokenLine3D>(SkeletonCommandObject(translator, symbol));
+    return g_cast<ProjectableBrokenLine3D>(SkeletonCommandObject(translator, symbol, changing));
 }
 
 Vector3D SkeletonSlotPoint(Symbol* symbol, long first)
@@ -73,7 +77,7 @@ public:
     /// Appends for "after" < 0, inserts as node "after" below the count.
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        GObject* object = SkeletonCommandObject(translator, symbol);
+        GObject* object = SkeletonCommandObject(translator, symbol, "ADD_NODE");
         const Vector3D p = SkeletonSlotPoint(symbol, 1);
         const int after = ScriptTranslator::Whole(symbol->valueAt(4));
         const int cs = ScriptTranslator::Whole(symbol->valueAt(5));
@@ -142,7 +146,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        GObject* object = SkeletonCommandObject(translator, symbol);
+        GObject* object = SkeletonCommandObject(translator, symbol, "SET_NODE");
         const int n = ScriptTranslator::Whole(symbol->valueAt(1));
         const Vector3D p = SkeletonSlotPoint(symbol, 2);
         const int cs = ScriptTranslator::Whole(symbol->valueAt(5));
@@ -208,7 +212,8 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        if (ProjectableBrokenLine3D* line = SkeletonCommandLine(translator, symbol))
+        if (ProjectableBrokenLine3D* line =
+                SkeletonCommandLine(translator, symbol, "CLOSE_SKELETON"))
             line->set_closed(SkeletonFlag(symbol, 1) ? 1 : 0);
     }
     G_DECLARE_META()
@@ -228,7 +233,8 @@ public:
     /// Nodes made later take the flag too.
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        if (ProjectableBrokenLine3D* line = SkeletonCommandLine(translator, symbol))
+        if (ProjectableBrokenLine3D* line =
+                SkeletonCommandLine(translator, symbol, "NODES_ANIMATION"))
             line->animate_points(SkeletonFlag(symbol, 1), SkeletonFlag(symbol, 2));
     }
     G_DECLARE_META()
@@ -249,7 +255,8 @@ public:
     /// A line without a landscape modificator stays as it is.
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        if (ProjectableBrokenLine3D* line = SkeletonCommandLine(translator, symbol))
+        if (ProjectableBrokenLine3D* line =
+                SkeletonCommandLine(translator, symbol, "SET_INFLUENCE"))
             line->influenceOnLandscape(SkeletonFlag(symbol, 1) ? 1 : 0);
     }
     G_DECLARE_META()
@@ -281,7 +288,7 @@ const GTerminalRegistrator gScriptFractalize("FRACTALIZE", &FractalizeTerminal::
 /// from a drawing, where the line stays as it is.
 void FractalizeTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
 {
-    ProjectableBrokenLine3D* line = SkeletonCommandLine(translator, symbol);
+    ProjectableBrokenLine3D* line = SkeletonCommandLine(translator, symbol, "FRACTALIZE");
     if (!line)
         return;
     line->set_shift_x(symbol->valueAt(2));

@@ -62,7 +62,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* terrain = ScriptObjectAt<ZMatrix>(translator, symbol, 0);
+        auto* terrain = ChangedScriptObjectAt<ZMatrix>(translator, symbol, 0, "BUILD_SKIN");
         if (!terrain)
             return;
         switch (ScriptTranslator::Whole(symbol->valueAt(1)))
@@ -100,7 +100,8 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* terrain = ScriptObjectAt<ZMatrix>(translator, symbol, 0);
+        auto* terrain =
+            ChangedScriptObjectAt<ZMatrix>(translator, symbol, 0, "SET_SKIN_PARAMETERS");
         if (!terrain)
             return;
         terrain->set_scale_time(symbol->valueAt(1) / kEvolutionPerScaleTime);
@@ -129,7 +130,8 @@ public:
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
         // The mesh leaves indexes outside its grid alone.
-        if (auto* mesh = ScriptObjectAt<ProjectableMesh>(translator, symbol, 0))
+        if (auto* mesh =
+                ChangedScriptObjectAt<ProjectableMesh>(translator, symbol, 0, "SET_LAND_VERTEX"))
             mesh->set(ScriptTranslator::Whole(symbol->valueAt(1)),
                       ScriptTranslator::Whole(symbol->valueAt(2)), symbol->valueAt(3));
     }
@@ -152,7 +154,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        if (auto* terrain = ScriptObjectAt<ZMatrix>(translator, symbol, 0))
+        if (auto* terrain = ChangedScriptObjectAt<ZMatrix>(translator, symbol, 0, "SET_VISIBILITY"))
             terrain->set_visible(symbol->valueAt(1) != 0);
     }
     G_DECLARE_META()
@@ -175,7 +177,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        auto* terrain = ScriptObjectAt<ZMatrix>(translator, symbol, 0);
+        auto* terrain = ChangedScriptObjectAt<ZMatrix>(translator, symbol, 0, "SET_LAND_NODES");
         if (!terrain)
             return;
         const int power = std::clamp(ScriptTranslator::Whole(symbol->valueAt(1)),

@@ -14,10 +14,11 @@ namespace
 /// The translator of a command that may change the animation: a script
 /// translator (with a string table when `strings`) that is not resident
 /// and serves no drawing.
-ScriptTranslator* AnimatingRun(LSystemTranslator* translator, bool strings)
+ScriptTranslator* AnimatingRun(LSystemTranslator* translator, bool strings, const char* command)
 {
     auto* run = g_cast<ScriptTranslator>(translator);
-    if (!run || run->resident || (strings && !run->strings) || run->rendering_running())
+    if (!run || run->resident || (strings && !run->strings) ||
+        run->refused_while_drawing(command) || run->rendering_running())
         return nullptr;
     return run;
 }
@@ -81,7 +82,7 @@ const GTerminalRegistrator gScriptFrame("FRAME", &SetFrameTerminal::gMetaClass_,
 void SetFrameTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
 {
     MovieController* controller = MovieController::Get();
-    if (!AnimatingRun(translator, false) || !controller)
+    if (!AnimatingRun(translator, false, "FRAME") || !controller)
         return;
     const long frame = ScriptTranslator::Whole(symbol->valueAt(0));
     // A frame before the animation's first is refused.
@@ -109,7 +110,7 @@ public:
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
         MovieController* controller = MovieController::Get();
-        if (AnimatingRun(translator, false) && controller)
+        if (AnimatingRun(translator, false, "ANIMATE") && controller)
             controller->setAnimate(symbol->valueAt(0) != 0);
     }
     G_DECLARE_META()
@@ -131,7 +132,7 @@ public:
     }
     void pumpThrough(Symbol* symbol, LSystemTranslator* translator) override
     {
-        ScriptTranslator* run = AnimatingRun(translator, true);
+        ScriptTranslator* run = AnimatingRun(translator, true, "SET_KEY");
         MovieController* controller = MovieController::Get();
         GObject* object = run && controller ? KeyedScriptObject(run, symbol, 1) : nullptr;
         if (!object)
@@ -168,7 +169,7 @@ const GTerminalRegistrator gScriptClearKeys("CLEAR_KEYS", &ClearKeysTerminal::gM
 
 void ClearKeysTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
 {
-    ScriptTranslator* run = AnimatingRun(translator, true);
+    ScriptTranslator* run = AnimatingRun(translator, true, "CLEAR_KEYS");
     GObject* object = run ? KeyedScriptObject(run, symbol, 1) : nullptr;
     if (!object)
         return;

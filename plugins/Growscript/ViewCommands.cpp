@@ -154,7 +154,7 @@ void PanCameraTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translato
     auto* camera =
         run ? g_cast<Camera>(run->object_at(ScriptTranslator::Whole(symbol->valueAt(0)))) : nullptr;
     ViewTarget* target = camera ? camera->target() : nullptr;
-    if (!target)
+    if (!target || run->refused_while_drawing("PAN_CAMERA", camera))
         return;
     const Vector3D eye = camera->get_eye();
     const Vector3D toTarget = target->make_global() * Vector3D(0, 0, 0) - eye;
@@ -306,12 +306,13 @@ Vector3D SlotVector(Symbol* symbol, long first)
 
 void NewViewPortTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
 {
-    if (!g_cast<ScriptTranslator>(translator))
+    auto* any = g_cast<ScriptTranslator>(translator);
+    if (!any)
         return;
     symbol->changeSlotValue(kViewHandle, -1);
     // A drawing opens no window.
     ScriptTranslator* run = ScriptTranslator::Asking(translator);
-    if (!run)
+    if (any->refused_while_drawing("OPEN_VIEW") || !run)
         return;
     SIZE size;
     size.cx = ScriptTranslator::Whole(symbol->valueAt(kViewSizeX));
@@ -367,8 +368,9 @@ const GTerminalRegistrator gScriptRender("RENDER", &RenderTerminal::gMetaClass_,
 void RenderTerminal::pumpThrough(Symbol* symbol, LSystemTranslator* translator)
 {
     // A drawing waits for no other rendering.
+    auto* any = g_cast<ScriptTranslator>(translator);
     ScriptTranslator* run = ScriptTranslator::Asking(translator);
-    if (!run)
+    if ((any && any->refused_while_drawing("RENDER")) || !run)
         return;
     const int shading = ScriptTranslator::Whole(symbol->valueAt(1));
     if (!IsKnownRendererType(RendererType(shading)))

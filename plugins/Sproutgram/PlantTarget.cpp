@@ -27,6 +27,7 @@
 #include "scene3d/vegetation/Plant.h"
 
 #include <cctype>
+#include <cstdio>
 #include <memory>
 
 G_IMPLEMENT_RTTI(PlantLSystemTarget, ScriptLSystemTarget)
@@ -195,6 +196,7 @@ bool PlantLSystemTarget::build_from(const CString& text, Symbol* start, GStringS
     FindTemplateAncestorBesideModule();
     auto* plant = new Plant;
     LParser parser(GString(text.str()), new PlantsGrammar);
+    error_message = "";
     const bool built = build_plant(this, plant, parser, start, strings);
     if (built && !parser.failed)
     {
@@ -204,7 +206,9 @@ bool PlantLSystemTarget::build_from(const CString& text, Symbol* start, GStringS
     error_position = parser.error_position;
     error_line = parser.error_line;
     error_token = parser.error_token;
-    error_message = parser.get_error_message().c_str();
+    // A derivation stopped at its budget has said why.
+    if (error_message.IsEmpty())
+        error_message = parser.get_error_message().c_str();
     error_place = parser.error_place.length()
                       ? GObjectPlace(Scaner::makeFromString(parser.error_place))
                       : parser.place;
@@ -245,12 +249,27 @@ bool PlantLSystemTarget::build_plant(ScriptLSystemTarget* target, Plant* plant, 
         grammar->copySameNameValuesFrom(start);
     if (!drawing)
         grammar->Report(kPlantReportFile);
+    // A source that grows without end stops at the settings' budget.
+    grammar->limitDerivation(Grammar::SettingsBudget());
     grammar->derive();
     if (start)
         start->copySameNameValuesFrom(grammar);
     plant->set_label(grammar->object_name.c_str());
 
     bool result = true;
+    if (const std::string& stopped = grammar->budgetError(); !stopped.empty())
+    {
+        // Nothing of a stopped derivation is kept.
+        const std::string line = grammar->object_name.str() + ": " + stopped;
+        std::fprintf(stderr, "%s\n", line.c_str());
+        plant->freeDynamicData();
+        parser.failed = true;
+        result = false;
+        if (target)
+            target->error_message = line.c_str();
+        if (drawing)
+            drawing->push_back(GString(line.c_str()));
+    }
     if (plant->root)
     {
         if (load_materials(*translator))

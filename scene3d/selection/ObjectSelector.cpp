@@ -370,6 +370,11 @@ void ObjectSelector::Refresh()
             free_item(item);
 }
 
+bool ObjectSelector::holds(const ObjectSelectorItem* item) const
+{
+    return item && std::find(m_items.begin(), m_items.end(), item) != m_items.end();
+}
+
 void ObjectSelector::add_item(ObjectSelectorItem* item)
 {
     if (!item)

@@ -229,6 +229,8 @@ public:
     ObjectSelectorItem* at(long i) const { return m_items[size_t(i)]; }
     /// Adds an item (owned) and indexes its colour codes.
     void add_item(ObjectSelectorItem* item);
+    /// The item is one of the selector's (not yet freed).
+    bool holds(const ObjectSelectorItem* item) const;
 
     static GSelectionFilterList* m_FilterList;
     static bool FastSelection;

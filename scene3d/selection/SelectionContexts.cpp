@@ -5,15 +5,30 @@
 
 #include "scene3d/selection/ObjectSelector.h"
 
+namespace
+{
+/// The class of a lone item's object; null for another count, an item the
+/// selector freed or an object destroyed (a deleted object of the old
+/// selection is never touched).
+const GMetaClass* LoneObjectClass(const SelectorItemList& list)
+{
+    if (list.getCount() != 1)
+        return nullptr;
+    const ObjectSelectorItem* item = list.at(0);
+    if (!ObjectSelector::Get()->holds(item) || item->object_destroyed())
+        return nullptr;
+    const GObject* object = item->get_real_object();
+    return object ? object->getMetaClass() : nullptr;
+}
+} // namespace
+
 void ContextManager::selection_changed(const SelectorItemList& old_selection, bool flag)
 {
     SelectorItemList now;
     ObjectSelector::Get()->get_current_selection(now, false);
     AbstractContext* current = GetCurrentContext();
-    if (current && now.getCount() == 1 && old_selection.getCount() == 1 &&
-        now.at(0)->get_real_object() && old_selection.at(0)->get_real_object() &&
-        now.at(0)->get_real_object()->getMetaClass() ==
-            old_selection.at(0)->get_real_object()->getMetaClass() &&
+    const GMetaClass* lone = LoneObjectClass(now);
+    if (current && lone && lone == LoneObjectClass(old_selection) &&
         !(flag && !current->check_style(AbstractContext::AC_KeepOnVisibility)))
     {
         activate_context(current, false);

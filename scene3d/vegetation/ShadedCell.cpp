@@ -147,9 +147,9 @@ void ShadedCell::gl_drawWithLocalMaterials(RenderableObject* object, GRenderer& 
 void ShadedCell::drawWithLocalMaterials(RenderableObject* object, GRenderer& renderer,
                                         RendererType type)
 {
-    object->borrow_shaders(getMaterial());
+    // The object may be a library object that every strip draws at once.
+    const RenderableObject::LentShaders lent(*object, getMaterial());
     object->draw(renderer, type);
-    object->borrow_shaders(nullptr);
 }
 
 void ShadedCell::initCorners() {}

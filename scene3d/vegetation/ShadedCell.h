@@ -58,7 +58,9 @@ public:
 
     virtual void gl_set_active_material(GRenderer& renderer);
     virtual void gl_drawWithLocalMaterials(RenderableObject* object, GRenderer& renderer);
-    /// The object drawn with getMaterial() attached, then detached.
+    /// The object drawn wearing getMaterial() on this thread; the object
+    /// itself (perhaps a library object that other strips draw at once)
+    /// stays as it is.
     virtual void drawWithLocalMaterials(RenderableObject* object, GRenderer& renderer,
                                         RendererType type);
     virtual void initCorners();

@@ -2,7 +2,8 @@
 // exactly with the context manager told; a change that changes nothing
 // leaves no undo step; selecting the next object of a class wraps round;
 // the scene is selected only when nothing is; dropping the selection
-// refreshes also inside another command.
+// refreshes also inside another command; a change after a selected object
+// was destroyed touches nothing of it.
 #include "app/commands/CommandRefresh.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/SelectionCommands.h"
@@ -235,4 +236,24 @@ TEST_F(Selection, DroppingTheSelectionRefreshesEvenInsideAnotherCommand)
     EXPECT_EQ(Sorted(Selected()), "ab");
     EXPECT_EQ(tree.calls, 2);
     CommandRefresh::Register(CommandRefresh::SceneTreeSelection, before);
+}
+
+TEST_F(Selection, AChangeAfterTheSelectedObjectWentTouchesNothingOfIt)
+{
+    AbstractContext context;
+    spy.activate_context(&context, false);
+    ASSERT_EQ(ContextManager::GetCurrentContext(), &context);
+    selector.new_selection(List("a"));
+    // As a script's DELETE does: condemned, then destroyed.
+    objects[0]->condemn();
+    SuspendedDestruction::DestroyAll();
+    objects[0] = nullptr;
+    auto* command = new SelectionCommand;
+    SelectorItemList b;
+    b.insert(Item(1));
+    command->Set(b, SelectionCommand::NewSelection);
+    ASSERT_TRUE(command->Do());
+    EXPECT_EQ(selector.get_selected_object(false), objects[1]);
+    ASSERT_EQ(spy.told.size(), 1u);
+    undo.flush();
 }

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -370,6 +371,69 @@ TEST(LsysRunTool, PrintsTracesAndFailures)
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(message, "There were errors...\n" + bad + "\nLine 3: \nunknown name\nat: \nDRAW]\n");
     EXPECT_EQ(Lsysrun("--max-depth").first, 2);
+}
+
+TEST(LsysRunTool, ADerivationStopsAtItsBudgetsAndSaysWhereOnStandardError)
+{
+    mrvtest::ScratchFolder folder("grammarcore-lsysrun");
+    // A member calling itself twice to a depth, and one whose "d - 1" lost
+    // its minus: an endless recursion.
+    const auto source = [&](const std::string& name, const std::string& calls, int depth)
+    {
+        std::ofstream(folder.file(name)) << "OBJECT T MEMBERS Branch(d);\nCONSTRUCTOR Branch("
+                                         << depth << "); END\nMEMBER Branch IS IF (d > 0) THEN "
+                                         << calls << " ENDIF ALWAYS DRAW; END END\nEND";
+        return folder.file(name);
+    };
+    const std::string twice = source("twice.l", "[Branch(d - 1)] [Branch(d - 1)]", 50);
+    const std::string small = source("small.l", "[Branch(d - 1)] [Branch(d - 1)]", 3);
+    const std::string endless = source("endless.l", "[Branch(d  1)]", 50);
+    const std::string errors = folder.file("errors.txt");
+    const struct
+    {
+        std::string arguments;
+        int status;
+        std::string said;
+        long draws;
+    } cases[] = {
+        {"--module-budget 5000 " + twice, 1,
+         "lsysrun: the derivation passed 5000 modules (member Branch, depth 51)\n", 5000},
+        // The settings' default depth stops the endless one.
+        {endless, 1,
+         "lsysrun: the derivation passed depth " + std::to_string(Grammar::kDefaultDepthBudget) +
+             " (member Branch)\n",
+         0},
+        {"--depth-budget 40 " + twice, 1,
+         "lsysrun: the derivation passed depth 40 (member Branch)\n", 0},
+        // Within its budgets a derivation runs to its end.
+        {"--module-budget 8 --depth-budget 4 " + small, 0, "", 8},
+    };
+    for (const auto& c : cases)
+    {
+        // The tool's settings start empty here: the defaults.
+        std::string command = "XDG_CONFIG_HOME=" + folder.file("config") + " " +
+                              std::string(LSYSRUN_TOOL) + " " + c.arguments + " 2>" + errors;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string trace;
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            trace.append(buffer, n);
+        const int status = pclose(pipe);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.status) << c.arguments;
+        // The sanitizers' own notes aside.
+        std::ifstream in(errors);
+        std::string said;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("==", 0) != 0)
+                said += line + "\n";
+        EXPECT_EQ(said, c.said) << c.arguments;
+        long draws = 0;
+        for (size_t at = trace.find("DRAW"); at != std::string::npos;
+             at = trace.find("DRAW", at + 1))
+            ++draws;
+        EXPECT_EQ(draws, c.draws) << c.arguments;
+    }
 }
 
 TEST_F(LsysParser, TheParserOfAHeadReadsNameAndDescription)

@@ -88,6 +88,7 @@ TraceRun RunTraceParser(LParser& parser, const TraceOptions& options)
     TraceDepth depth(options.max_depth);
     translator.budget = options.budget;
     grammar->limitSteps(options.steps);
+    grammar->limitDerivation(options.derivation);
     try
     {
         grammar->derive();
@@ -96,6 +97,7 @@ TraceRun RunTraceParser(LParser& parser, const TraceOptions& options)
     {
         run.budget_spent = true;
     }
+    run.stopped = grammar->budgetError();
     if (!options.report.empty())
         grammar->Report(options.report.c_str());
     run.lines = std::move(translator.lines);

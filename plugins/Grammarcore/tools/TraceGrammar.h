@@ -70,6 +70,8 @@ struct TraceRun
     bool parsed = false;
     /// The derivation stopped at the budget of commands.
     bool budget_spent = false;
+    /// The derivation stopped at its module or depth budget, and why.
+    std::string stopped;
     /// The command lines, brackets and "NAME <object>".
     std::vector<std::string> lines;
     std::string output() const;
@@ -89,6 +91,8 @@ struct TraceOptions
     long budget = -1;
     /// At most this many rule expansions and loop rounds; negative: no limit.
     long steps = -1;
+    /// The derivation's modules and depth, as a plant's are bounded.
+    Grammar::Budget derivation{Grammar::kDefaultModuleBudget, Grammar::kDefaultDepthBudget};
     /// After the derivation, the object report goes to this file (when the
     /// preferences ask for it); empty: no report.
     std::string report;

@@ -3,6 +3,7 @@
 // records every failure. Python's headers stay in the sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -165,6 +166,12 @@ public:
     virtual void setScript(const char* text, unsigned length) = 0;
     virtual void setSearchPath(const std::string& path) = 0;
     virtual void clear() = 0;
+    /// A script runs at most this long and holds at most this much memory
+    /// while it compiles or builds; past either it is interrupted and the
+    /// error record names the limit. Defaults: 60 s and 1 GiB.
+    virtual void setLimits(double seconds, std::size_t bytes) = 0;
+    static constexpr double kDefaultSeconds = 60;
+    static constexpr std::size_t kDefaultBytes = std::size_t(1) << 30;
     /// Compiles and runs the script; `fileName` is what error reports show.
     virtual bool compile(const std::string& fileName) = 0;
     /// Builds the model; a failure is recorded and raised as VerifyException.

@@ -11,9 +11,15 @@
 #include "plugins/Greenfetch/PlantEngine/PyValues.h"
 #include "plugins/Greenfetch/PlantEngine/SimplePrims.h"
 
-#include <algorithm>
+#include "platform/heap.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -35,6 +41,12 @@ constexpr int kLineCallCurve = 1333;
 constexpr int kLineInterrupted = 922;
 // Checks of the host itself.
 constexpr int kLineStartInterpreter = 600;
+// A script that passed its time or memory limit.
+constexpr int kLineTimeLimit = 1101;
+constexpr int kLineMemoryLimit = 1102;
+constexpr double kBytesPerMebibyte = 1024.0 * 1024.0;
+/// The clock is read at every this many trace events of a limited script.
+constexpr unsigned kEventsPerClockRead = 256;
 
 const char* const kPackageName = "Include";
 const char* const kModuleName = "PyPlantEngineCPP";
@@ -48,6 +60,164 @@ bool g_finalised = false;
 // The names in sys.modules right after the start; every run begins with
 // only these, so no module passes from one plant to the next.
 PyObject* g_baselineModules = nullptr;
+
+// The script that runs now under its limits (one at a time, under the
+// engine's lock): when it must end, the most it may hold above what was
+// held when it began, and which limit it passed. `held` counts every block
+// of Python's heap and arenas, on any thread.
+struct RunningScript
+{
+    std::atomic<bool> limited{false};
+    std::chrono::steady_clock::time_point deadline;
+    std::atomic<long long> held{0};
+    std::atomic<long long> start{0};
+    std::atomic<long long> bytes{0};
+    unsigned events = 0;
+    enum Passed
+    {
+        None,
+        Time,
+        Memory
+    };
+    std::atomic<int> passed{None};
+};
+RunningScript g_running;
+PyMemAllocatorEx g_rawBefore;
+PyObjectArenaAllocator g_arenaBefore;
+
+/// False, noting the memory limit, when `more` bytes would pass it.
+bool MayTake(size_t more)
+{
+    if (!g_running.limited)
+        return true;
+    if (g_running.held.load() - g_running.start + (long long)more <= g_running.bytes)
+        return true;
+    g_running.passed = RunningScript::Memory;
+    return false;
+}
+
+void* LimitedMalloc(void*, size_t size)
+{
+    if (!MayTake(size))
+        return nullptr;
+    void* block = g_rawBefore.malloc(g_rawBefore.ctx, size);
+    g_running.held += (long long)_msize(block);
+    return block;
+}
+
+void* LimitedCalloc(void*, size_t count, size_t size)
+{
+    if (size && count > SIZE_MAX / size)
+        return nullptr;
+    if (!MayTake(count * size))
+        return nullptr;
+    void* block = g_rawBefore.calloc(g_rawBefore.ctx, count, size);
+    g_running.held += (long long)_msize(block);
+    return block;
+}
+
+void* LimitedRealloc(void*, void* block, size_t size)
+{
+    const size_t before = _msize(block);
+    if (size > before && !MayTake(size - before))
+        return nullptr;
+    void* moved = g_rawBefore.realloc(g_rawBefore.ctx, block, size);
+    if (moved || size == 0)
+        g_running.held += (long long)_msize(moved) - (long long)before;
+    return moved;
+}
+
+void LimitedFree(void*, void* block)
+{
+    g_running.held -= (long long)_msize(block);
+    g_rawBefore.free(g_rawBefore.ctx, block);
+}
+
+void* LimitedArena(void*, size_t size)
+{
+    if (!MayTake(size))
+        return nullptr;
+    void* arena = g_arenaBefore.alloc(g_arenaBefore.ctx, size);
+    if (arena)
+        g_running.held += (long long)size;
+    return arena;
+}
+
+void FreeLimitedArena(void*, void* arena, size_t size)
+{
+    if (arena)
+        g_running.held -= (long long)size;
+    g_arenaBefore.free(g_arenaBefore.ctx, arena, size);
+}
+
+/// Every block of Python's heap is counted from here on: large blocks
+/// come from the raw domain, small ones from arenas.
+void CountPythonMemory()
+{
+    PyMem_GetAllocator(PYMEM_DOMAIN_RAW, &g_rawBefore);
+    PyMemAllocatorEx raw{nullptr, &LimitedMalloc, &LimitedCalloc, &LimitedRealloc, &LimitedFree};
+    PyMem_SetAllocator(PYMEM_DOMAIN_RAW, &raw);
+    PyObject_GetArenaAllocator(&g_arenaBefore);
+    PyObjectArenaAllocator arenas{nullptr, &LimitedArena, &FreeLimitedArena};
+    PyObject_SetArenaAllocator(&arenas);
+}
+
+/// The trace of a limited script: past its time every check raises.
+int LimitClock(PyObject*, PyFrameObject*, int, PyObject*)
+{
+    if (!g_running.limited || ++g_running.events % kEventsPerClockRead != 0)
+        return 0;
+    if (std::chrono::steady_clock::now() < g_running.deadline)
+        return 0;
+    g_running.passed = RunningScript::Time;
+    PyErr_SetString(PyExc_TimeoutError, "the plant script ran past its time limit");
+    return -1;
+}
+
+/// The script's time and memory limits while one lives; the thread holds
+/// Python's lock.
+class LimitedRun
+{
+public:
+    LimitedRun(double seconds, size_t bytes)
+    {
+        g_running.passed = RunningScript::None;
+        g_running.events = 0;
+        g_running.start = g_running.held.load();
+        g_running.bytes = (long long)bytes;
+        g_running.deadline = std::chrono::steady_clock::now() +
+                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(seconds));
+        g_running.limited = true;
+        PyEval_SetTrace(&LimitClock, nullptr);
+    }
+    ~LimitedRun()
+    {
+        PyEval_SetTrace(nullptr, nullptr);
+        g_running.limited = false;
+    }
+    LimitedRun(const LimitedRun&) = delete;
+    LimitedRun& operator=(const LimitedRun&) = delete;
+};
+
+/// The failure of a script that passed a limit, else the failure itself.
+VerifyException LimitOr(const VerifyException& e, double seconds, size_t bytes)
+{
+    char text[128];
+    switch (g_running.passed.load())
+    {
+    case RunningScript::Time:
+        std::snprintf(text, sizeof text, "The plant script ran past its time limit of %g s",
+                      seconds);
+        return VerifyException(text, kSource, kLineTimeLimit);
+    case RunningScript::Memory:
+        std::snprintf(text, sizeof text, "The plant script passed its memory limit of %g MiB",
+                      double(bytes) / kBytesPerMebibyte);
+        return VerifyException(text, kSource, kLineMemoryLimit);
+    default:
+        return e;
+    }
+}
 
 // Exceptions Python cannot raise (in a finaliser, say) are dropped, not
 // printed: a plant's errors go to its record only.
@@ -234,6 +404,7 @@ void PlantEngine::startInterpreter()
     g_baselineModules = PyFrozenSet_New(PyImport_GetModuleDict());
     if (!g_baselineModules)
         PyErr_Clear();
+    CountPythonMemory();
     g_started = true;
     setSysPath(std::string()); // nothing until a plant names its folder
     if (PyObject* hook = PyCFunction_New(&g_dropUnraisable, nullptr))
@@ -316,6 +487,7 @@ bool PlantEngine::compile(const std::string& fileName)
         return false;
     }
     Session session; // now with Python's lock
+    g_running.passed = RunningScript::None;
     try
     {
         setSysPath(m_searchPath);
@@ -325,13 +497,19 @@ bool PlantEngine::compile(const std::string& fileName)
         if (!code)
             fail("", kLineCompile);
         m_code = PyObjectRef::steal(code);
-        runScript();
+        {
+            const LimitedRun limited(m_seconds, m_bytes);
+            runScript();
+        }
+        // A script that caught the interruption still ran past its limit.
+        if (g_running.passed != RunningScript::None)
+            fail("", kLineExecute);
         m_state = State_Compiled;
         return true;
     }
     catch (const VerifyException& e)
     {
-        recordError(e, false);
+        recordError(LimitOr(e, m_seconds, m_bytes), false);
         reset(false);
         return false;
     }
@@ -407,6 +585,7 @@ bool PlantEngine::build(IBuildProgress* progress, bool withSkeleton)
     if (m_state >= State_Built || !m_model)
         return true;
     m_progress = progress;
+    g_running.passed = RunningScript::None;
     try
     {
         const pyvalues::Site site{kSource, kLineCallModel};
@@ -417,19 +596,24 @@ bool PlantEngine::build(IBuildProgress* progress, bool withSkeleton)
             m_params->variate(m_variationSeed, m_variationRange);
 
         clearPendingModuleError();
-        PyObject* instance = PyObject_CallNoArgs(m_model.get());
-        if (!instance)
         {
-            raisePendingModuleError();
-            fail("", kLineCallModel);
-        }
-        m_modelInstance = PyObjectRef::steal(instance);
+            const LimitedRun limited(m_seconds, m_bytes);
+            PyObject* instance = PyObject_CallNoArgs(m_model.get());
+            if (!instance)
+            {
+                raisePendingModuleError();
+                fail("", kLineCallModel);
+            }
+            m_modelInstance = PyObjectRef::steal(instance);
 
-        dropTree();
-        m_componentCount = 0;
-        walk(m_root, RCPtr<PE::Component>(), m_modelInstance.get(), 0);
-        if (m_root && !makeGeometry(withSkeleton))
-            fail("Build interrupted!", kLineInterrupted);
+            dropTree();
+            m_componentCount = 0;
+            walk(m_root, RCPtr<PE::Component>(), m_modelInstance.get(), 0);
+            if (m_root && !makeGeometry(withSkeleton))
+                fail("Build interrupted!", kLineInterrupted);
+        }
+        if (g_running.passed != RunningScript::None)
+            fail("", kLineCallModel);
         m_state = State_Built;
         m_progress = nullptr;
         return true;
@@ -437,10 +621,17 @@ bool PlantEngine::build(IBuildProgress* progress, bool withSkeleton)
     catch (const VerifyException& e)
     {
         m_progress = nullptr;
-        recordError(e, false);
+        recordError(LimitOr(e, m_seconds, m_bytes), false);
         reset(false);
         throw;
     }
+}
+
+void PlantEngine::setLimits(double seconds, std::size_t bytes)
+{
+    Session session;
+    m_seconds = seconds;
+    m_bytes = bytes;
 }
 
 void PlantEngine::invalidate()

@@ -59,6 +59,7 @@ public:
     void setScript(const char* text, unsigned length) override;
     void setSearchPath(const std::string& path) override;
     void clear() override;
+    void setLimits(double seconds, std::size_t bytes) override;
     bool compile(const std::string& fileName) override;
     bool build(IBuildProgress* progress, bool withSkeleton) override;
     void invalidate() override;
@@ -162,6 +163,8 @@ private:
     int32_t m_state = State_None;
     std::string m_searchPath;
     PlantError m_error;
+    double m_seconds = kDefaultSeconds;
+    std::size_t m_bytes = kDefaultBytes;
 
     PyObjectRef m_code, m_globals, m_locals, m_model, m_modelInstance;
     PyObjectRef m_componentClass, m_groupClass, m_splineClass, m_spline2DClass, m_spline3DClass,

@@ -70,6 +70,57 @@ TEST(PlantEngineErrors, ExceptionInTheModelCallNamesTheRaisingLine)
     EXPECT_THROW(engine().build(nullptr, true), VerifyException);
 }
 
+/// The engine's limits for one test.
+class EngineLimits
+{
+public:
+    EngineLimits(double seconds, size_t bytes) { engine().setLimits(seconds, bytes); }
+    ~EngineLimits()
+    {
+        engine().setLimits(IPlantEngine::kDefaultSeconds, IPlantEngine::kDefaultBytes);
+    }
+    EngineLimits(const EngineLimits&) = delete;
+    EngineLimits& operator=(const EngineLimits&) = delete;
+};
+
+TEST(PlantEngineErrors, AScriptPastItsTimeOrMemoryLimitIsInterruptedAndTheRecordSaysWhich)
+{
+    const EngineLimits limits(0.2, size_t(64) << 20);
+    const std::string time = "The plant script ran past its time limit of 0.2 s";
+    const std::string memory = "The plant script passed its memory limit of 64 MiB";
+    const struct
+    {
+        const char* script;
+        const char* type;
+        const std::string& message;
+    } cases[] = {
+        {"while True:\n    pass\n", "TimeoutError", time},
+        // Caught, the interruption still ends the run.
+        {"try:\n    while True:\n        pass\nexcept BaseException:\n    pass\nmodel = 1\n", "",
+         time},
+        {"block = bytearray(256 * 1024 * 1024)\n", "MemoryError", memory},
+        {"parts = []\nwhile True:\n    parts.append('x' * (1 << 20))\n", "MemoryError", memory},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        EXPECT_FALSE(compileScript(c.script));
+        const PlantError* e = engine().getError();
+        EXPECT_EQ(e->engineMessage, c.message);
+        EXPECT_EQ(e->type, c.type);
+    }
+    // The model's own call is limited too.
+    ASSERT_TRUE(compileScript("class M(PE.Group):\n"
+                              "    def __call__(self):\n"
+                              "        while True:\n"
+                              "            pass\n"
+                              "model = M()\n"));
+    EXPECT_THROW(engine().build(nullptr, true), VerifyException);
+    EXPECT_EQ(engine().getError()->engineMessage, time);
+    // The engine goes on with the next plant.
+    EXPECT_TRUE(compileWithModel("model.a = 3\n"));
+}
+
 TEST(PlantEngineErrors, FailedCompileKeepsScriptAndParameters)
 {
     const std::string good = std::string(kModelClass) + "model.a = 3\nmodel.UIparams = ['a']\n";

@@ -1,10 +1,13 @@
-// lsys-build: the cells of a source built headless, one a line, and the
-// record of a plant written twice for the same seed.
+// lsys-build: the cells of a source built headless, one a line, the
+// record of a plant written twice for the same seed, and a source that runs
+// another refused at once with one line when no one can be asked.
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -61,5 +64,71 @@ TEST(LsysBuild, ASourceThatFailsToParseReportsItsError)
     EXPECT_EQ(code, 1u);
     EXPECT_NE(printed.find("error: line 3"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("plant "), std::string::npos) << printed;
+}
+/// An environment variable set (or unset, for no value) while one lives.
+class EnvironmentAs
+{
+public:
+    EnvironmentAs(const char* name, std::optional<std::string> value) : m_name(name)
+    {
+        if (const char* before = std::getenv(name))
+            m_before = before;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvironmentAs()
+    {
+        if (m_before)
+            setenv(m_name, m_before->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    EnvironmentAs(const EnvironmentAs&) = delete;
+    EnvironmentAs& operator=(const EnvironmentAs&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_before;
+};
+
+TEST(LsysBuild, NoOneToAskRefusesASourceNotApprovedWithOneLine)
+{
+    mrvtest::ScratchFolder folder("mrv-lsys-build-");
+    // The tool's trusted list starts empty here.
+    const EnvironmentAs config("XDG_CONFIG_HOME", folder.file("config"));
+    const std::string called = folder.file("twig.l");
+    std::ofstream(called) << "OBJECT Twig\nCONSTRUCTOR\nSTUMP length=1;\nEND\nEND\n";
+    const std::string source = folder.file("tree.l");
+    std::ofstream(source) << "OBJECT Tree\nCONSTRUCTOR\nSTUMP length=2; VAR r = RUN(\"" + called +
+                                 "\");\nEND\nEND\n";
+    for (const bool display : {true, false})
+    {
+        // With a display only --unattended keeps the question away.
+        const EnvironmentAs x("DISPLAY",
+                              display ? std::optional<std::string>(":99") : std::nullopt);
+        const EnvironmentAs wayland("WAYLAND_DISPLAY", std::nullopt);
+        const std::string errors = folder.file("errors.txt");
+        std::string printed;
+        DWORD code = 99;
+        ASSERT_TRUE(mrvtest::RunProgram(std::string(LSYS_BUILD_TOOL) +
+                                            (display ? " --unattended " : " ") + source,
+                                        &printed, &code, errors));
+        EXPECT_EQ(code, 0u) << printed;
+        // The source's own stump grew; the one it runs was not approved.
+        EXPECT_NE(printed.find("plant Tree"), std::string::npos) << printed;
+        std::ifstream in(errors);
+        std::string line, refusals;
+        int lines = 0;
+        while (std::getline(in, line))
+            if (line.find("not approved") != std::string::npos)
+            {
+                ++lines;
+                refusals = line;
+            }
+        EXPECT_EQ(lines, 1) << refusals;
+        EXPECT_NE(refusals.find(called), std::string::npos) << refusals;
+    }
 }
 } // namespace

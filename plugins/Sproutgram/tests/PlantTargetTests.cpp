@@ -3,6 +3,7 @@
 // statement of a dropped shader, and the plant's record.
 #include "PlantTestSupport.h"
 
+#include "plugins/Grammarcore/Grammar.h"
 #include "plugins/Sproutgram/PlantTarget.h"
 #include "plugins/Sproutgram/SproutgramModule.h"
 #include "plugins/Sproutgram/SproutgramResource.h"
@@ -10,6 +11,7 @@
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "gui/ObjectDatabase.h"
+#include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/MaterialsTable.h"
@@ -206,6 +208,38 @@ TEST_F(PlantTarget, APlantSourceThatRunsItselfStopsAtTheLimitOfRuns)
     EXPECT_TRUE(run.built) << run.error_message;
     ASSERT_FALSE(run.boxes.empty());
     EXPECT_EQ(run.boxes[0], "Scripts nested too deeply: a script was not run.");
+}
+
+TEST_F(PlantTarget, ADerivationPastTheBudgetsOfTheSettingsStopsAndKeepsNothing)
+{
+    RegistryManager& settings = RegistryManager::get();
+    settings.WriteProfileInt("Flora for 3DS", "ModuleBudget", 1000);
+    settings.WriteProfileInt("Flora for 3DS", "DepthBudget", 200);
+    // A member calling itself twice to depth 50, and one whose "d - 1" lost
+    // its minus: an endless recursion.
+    const struct
+    {
+        const char* calls;
+        const char* error;
+    } cases[] = {
+        {"[Branch(d - 1)] [Branch(d - 1)]",
+         "P: the derivation passed 1000 modules (member Branch, depth 51)"},
+        {"[Branch(d  1)]", "P: the derivation passed depth 200 (member Branch)"},
+    };
+    for (const auto& c : cases)
+    {
+        const planttest::PlantBuild run =
+            BuildText(std::string("OBJECT P MEMBERS Branch(d);\nCONSTRUCTOR Branch(50); END\n"
+                                  "MEMBER Branch IS IF (d > 0) THEN ") +
+                      c.calls + " ENDIF ALWAYS STUMP; END END\nEND\n");
+        EXPECT_FALSE(run.built) << c.calls;
+        EXPECT_EQ(run.error_message, c.error);
+        EXPECT_EQ(run.plant.get(), nullptr) << c.calls;
+    }
+    settings.WriteProfileInt("Flora for 3DS", "ModuleBudget", int(Grammar::kDefaultModuleBudget));
+    settings.WriteProfileInt("Flora for 3DS", "DepthBudget", int(Grammar::kDefaultDepthBudget));
+    const planttest::PlantBuild small = Build("STUMP length=2;");
+    EXPECT_TRUE(small.built) << small.error_message;
 }
 
 /// The status line's owner: keeps each text the information line shows.

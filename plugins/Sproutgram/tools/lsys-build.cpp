@@ -4,14 +4,18 @@
 // materials and its cells depth first, one a line: the branch depth in
 // blanks, the class, origin, apex, the frame's X, Y and Z, the material
 // index and what the kind holds ("%g"). With --record the plant's record
-// goes to that file.
+// goes to that file. The trusted scripts are the program's own; with
+// --unattended, or without a display, nothing is asked: a source that
+// runs a script not approved is refused with one line on standard error.
 //
-//   lsys-build [--record file] source.l
+//   lsys-build [--record file] [--unattended] source.l
 #include "plugins/Sproutgram/PlantCells.h"
 #include "plugins/Sproutgram/PlantTarget.h"
 
 #include "base/GObject.h"
 #include "base/pstream.h"
+#include "gui/RegistryManager.h"
+#include "platform/display.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"
@@ -98,7 +102,7 @@ void PrintCells(CellSuite* suite, int depth)
 
 int BuildToolUsage()
 {
-    std::fprintf(stderr, "usage: lsys-build [--record file] source.l\n");
+    std::fprintf(stderr, "usage: lsys-build [--record file] [--unattended] source.l\n");
     return 2;
 }
 } // namespace
@@ -111,6 +115,8 @@ int main(int argc, char** argv)
     {
         if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc)
             record = argv[++i];
+        else if (std::strcmp(argv[i], "--unattended") == 0)
+            MrvSetUnattended(TRUE);
         else if (!file && argv[i][0] != '-')
             file = argv[i];
         else
@@ -128,6 +134,11 @@ int main(int argc, char** argv)
     read << in.rdbuf();
     const std::string text = read.str();
 
+    // No one to ask: the consent question is never shown.
+    if (!MrvHasDisplay())
+        MrvSetUnattended(TRUE);
+    // The program's own settings: its trusted scripts and their switch.
+    RegistryManager::get().Initialize("Velmark", "Morvane 4");
     MrvSetHeadless(TRUE);
     MrvSetMessageBoxHook(&BuildToolBox);
     CWinApp app;

@@ -547,3 +547,32 @@ TEST(PlantConsent, AnUntrustedPlantPutIntoTheSceneAsksThen)
         EXPECT_EQ(ProjectQuestions::asked.size(), 1u);
     }
 }
+
+TEST(PlantObject, AScriptPastTheLimitsOfTheSettingsIsInterruptedAndThePlantStaysUnbuilt)
+{
+    RegistryManager& settings = RegistryManager::get();
+    const struct
+    {
+        const char* entry;
+        int value;
+        const char* script;
+        const char* limit;
+    } cases[] = {
+        {"PlantScriptSeconds", 1, "while True:\n    pass\n",
+         "The plant script ran past its time limit of 1 s"},
+        {"PlantScriptMegabytes", 32, "block = bytearray(64 * 1024 * 1024)\n",
+         "The plant script passed its memory limit of 32 MiB"},
+    };
+    for (const auto& c : cases)
+    {
+        settings.WriteProfileInt("Scripts", c.entry, c.value);
+        std::unique_ptr<PyPlantObject> plant = PlantOfScript(c.script);
+        plant->build_plant();
+        EXPECT_EQ(plant->geometry(), nullptr) << c.entry;
+        EXPECT_FALSE(plant->is_valid()) << c.entry;
+        EXPECT_EQ(thePlantEngine()->getError()->engineMessage, c.limit);
+    }
+    settings.WriteProfileInt("Scripts", "PlantScriptSeconds", int(IPlantEngine::kDefaultSeconds));
+    settings.WriteProfileInt("Scripts", "PlantScriptMegabytes",
+                             int(IPlantEngine::kDefaultBytes >> 20));
+}

@@ -1,19 +1,26 @@
 // Plants drawn by the strips of a rendering: the hook that prepares the
 // rendering builds every unbuilt plant once, before the strips start; a
 // strip never builds, so one that meets an unbuilt plant draws its box.
+// Each thread bends a copy of imported plants that no other thread holds,
+// from its first drawing to its end, however many drawings run at once.
+#include "plugins/Greenfetch/PlantContents.h"
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
 #include "plugins/Greenfetch/PlantObject.h"
 
 #include "gui/ScriptConsent.h"
+#include "platform/program/TestSupport.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -121,4 +128,50 @@ TEST(ImportedPlantThreads, AStripThatMeetsAnUnbuiltPlantDrawsItsBox)
     }
     for (auto& plant : scene.plants)
         EXPECT_EQ(plant->geometry(), nullptr);
+}
+
+TEST(ImportedPlantThreads, ACopyStaysWithItsThreadWhileAnotherViewBeginsDrawing)
+{
+    const int cpus = GForkRendering::m_CPUNumber;
+    GForkRendering::m_CPUNumber = 2;
+    PyPlantContents set;
+    set.wind().setEnable(1);
+    rendertest::TestRenderer renderer(8, 8);
+    constexpr int kEach = 4;
+    int copies[2 * kEach] = {};
+    mrvtest::Latch asked[2 * kEach], done;
+    std::vector<std::thread> threads;
+    auto drawing = [&](int first)
+    {
+        for (int i = first; i < first + kEach; ++i)
+            threads.emplace_back(
+                [&, i]
+                {
+                    copies[i] = set.get_thread_idx(renderer, RendererType::SoftwarePixel);
+                    asked[i].open();
+                    // Still drawing: the copy stays this thread's.
+                    done.wait();
+                    EXPECT_EQ(set.get_thread_idx(renderer, RendererType::SoftwarePixel), copies[i]);
+                });
+        for (int i = first; i < first + kEach; ++i)
+            EXPECT_TRUE(asked[i].wait());
+    };
+    // More threads than copies, then the drawing of another view begins.
+    drawing(0);
+    WorldViewPort view;
+    ViewPortSettings::Reason_BaseInfo info;
+    info.viewport = &view;
+    info.renderer_type = RendererType::SoftwarePixel;
+    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawBegins, &info);
+    drawing(kEach);
+    done.open();
+    for (std::thread& t : threads)
+        t.join();
+    const std::set<int> distinct(std::begin(copies), std::end(copies));
+    EXPECT_EQ(distinct.size(), size_t(2 * kEach));
+    // The threads ended: their copies are free again.
+    int next = -1;
+    std::thread([&] { next = set.get_thread_idx(renderer, RendererType::SoftwarePixel); }).join();
+    EXPECT_EQ(next, 0);
+    GForkRendering::m_CPUNumber = cpus;
 }
