@@ -9,6 +9,7 @@
 
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
+#include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
 #include "platform/module.h"
 #include "platform/program/Headless.h"
@@ -303,6 +304,20 @@ TEST(MaxLinkModule, AppliesTheHostsUnitsOnlyOnSetSUS)
     EXPECT_EQ(int(GSUSInfo::GetInfo().unit), unit);
     EXPECT_EQ(GSUSInfo::GetInfo().convert, before.convert);
     GSUSInfo::SetInfo(before);
+}
+
+TEST(MaxLinkModule, ShowsTheProgressOfTheHostsRenderer)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Module module;
+    Connected link;
+    MsgBox::put_information();
+    link.host.Run([](TestHost& h) { h.PercentDone(8); });
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "");
+    link.host.Run([](TestHost& h) { h.PercentDone(9); });
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(),
+                 "MAX renderer 10 percent done...");
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 // Requests no application made: each is refused, or kept within the
