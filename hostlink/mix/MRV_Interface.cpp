@@ -25,6 +25,14 @@ constexpr int kLinkBackground = 5;
 
 UINT g_Communication = 0;
 UINT g_Work = 0;
+/// Whether this copy of the link registered the window class.
+bool g_OwnClass = false;
+
+std::mutex& ClassLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 /// Every dispatch of the process, one at a time.
 std::recursive_timed_mutex& DispatchLock()
@@ -60,19 +68,34 @@ float BitsFloat(std::uint32_t bits)
 
 bool MRV_Interface::RegisterLinkClass()
 {
-    static const bool registered = []
-    {
-        g_Communication = RegisterWindowMessageA(kCommunicationMessage);
-        g_Work = RegisterWindowMessageA(kWorkMessage);
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = &MRV_Interface::WindowProc;
-        wc.cbWndExtra = int(sizeof(LONG_PTR));
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(LONG_PTR(kLinkBackground));
-        wc.lpszClassName = kLinkWindowClass;
-        return RegisterClassA(&wc) != 0;
-    }();
-    return registered;
+    std::lock_guard<std::mutex> g(ClassLock());
+    if (g_Communication && g_Work)
+        return true;
+    g_Communication = RegisterWindowMessageA(kCommunicationMessage);
+    g_Work = RegisterWindowMessageA(kWorkMessage);
+    // Another copy of the link in the process may have registered it.
+    WNDCLASSA known{};
+    if (GetClassInfoA(GetModuleHandleA(nullptr), kLinkWindowClass, &known))
+        return true;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &MRV_Interface::WindowProc;
+    wc.cbWndExtra = int(sizeof(LONG_PTR));
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(LONG_PTR(kLinkBackground));
+    wc.lpszClassName = kLinkWindowClass;
+    g_OwnClass = RegisterClassA(&wc) != 0;
+    if (!g_OwnClass)
+        g_Communication = g_Work = 0;
+    return g_OwnClass;
+}
+
+void MRV_Interface::UnregisterLinkClass()
+{
+    std::lock_guard<std::mutex> g(ClassLock());
+    if (g_OwnClass)
+        UnregisterClassA(kLinkWindowClass, GetModuleHandleA(nullptr));
+    g_OwnClass = false;
+    g_Communication = g_Work = 0;
 }
 
 UINT MRV_Interface::CommunicationMessage()

@@ -28,9 +28,13 @@ public:
     /// The broadcast that looks for a partner waits this long.
     static constexpr DWORD kBroadcastTimeout = 5000;
 
-    /// Registers the window class and the two messages (once per process).
+    /// Registers the window class and the two messages (once per process;
+    /// a class that another copy of the link registered is taken as it is).
     /// False when the class cannot be registered.
     static bool RegisterLinkClass();
+    /// Unregisters the class when this copy of the link registered it; a
+    /// module calls it before it unloads, once its link windows are gone.
+    static void UnregisterLinkClass();
     /// The ids of the two registered messages.
     static UINT CommunicationMessage();
     static UINT WorkMessage();

@@ -1,0 +1,90 @@
+// GMainThreadCommunicaionWnd: the module's hidden window on the main
+// thread. The link thread sends it its requests (messages 2025 to 2034)
+// with the request's values in the window's fields; the handlers read and
+// change the scene, the movie controller and the unit system there.
+#pragma once
+
+#include "platform/messages.h"
+#include "platform/windef.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace mix
+{
+class MIX_ObjectEntry;
+class MIX_Camera;
+class MIX_UniLight;
+} // namespace mix
+class Camera;
+class G3D_Object;
+class UniformLightSource3D;
+
+/// The records of the current frame of an application's camera or light.
+mix::MIX_Camera CameraRecord(Camera& camera);
+mix::MIX_UniLight LightRecord(UniformLightSource3D& light);
+/// The name a scene object goes by on the link: its label, else the name
+/// of its class.
+const char* LinkName(const G3D_Object& object, std::string& storage);
+
+class GMainThreadCommunicaionWnd
+{
+public:
+    enum Message : UINT
+    {
+        kConnected = WM_USER + 1001,
+        kDisconnected = WM_USER + 1002,
+        kSetFrame = WM_USER + 1003,
+        kRenderForHost = WM_USER + 1004,
+        kObjectAnim = WM_USER + 1005,
+        kObjectList = WM_USER + 1006,
+        kGetTimeRange = WM_USER + 1007,
+        kSetTimeRange = WM_USER + 1008,
+        kGetUnits = WM_USER + 1009,
+        kSetUnits = WM_USER + 1010,
+    };
+
+    /// Registers "GMTCW_Class" and makes the hidden window on the calling
+    /// thread; false when either fails.
+    bool Create(HINSTANCE module);
+    /// Destroys the window and unregisters its class.
+    void Destroy();
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    /// True while the window exists.
+    bool Exists() const;
+
+    /// A request from the link thread: sent with the link's rules and the
+    /// link's deadline; false when the window did not answer in time.
+    bool Request(Message message, DWORD deadline);
+    /// An announcement (posted).
+    void Announce(Message message);
+
+    // The request's values.
+    int m_ObjectType = 0;
+    mix::MIX_ObjectEntry* m_Entry = nullptr;
+    int m_Result = 0;
+    int m_Frame = 0;
+    int m_FirstFrame = 0;
+    int m_LastFrame = 0;
+    int m_Unit = 0;
+    float m_Scale = 0.0f;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnObjectList();
+    void OnObjectAnim();
+    void OnGetTimeRange();
+    void OnSetTimeRange();
+    void OnSetFrame();
+    void OnGetUnits();
+    void OnSetUnits();
+    /// The camera or light an id was given out for, when it still exists.
+    G3D_Object* Resolve(std::int32_t id) const;
+
+    HWND m_hWnd = nullptr;
+    HINSTANCE m_Module = nullptr;
+    /// The ids given out by object lists.
+    std::map<std::int32_t, const G3D_Object*> m_Ids;
+    std::int32_t m_NextId = 1;
+};

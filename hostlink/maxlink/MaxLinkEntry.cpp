@@ -1,0 +1,28 @@
+// The entry of MaxLinkModule, the application's side of the 3ds Max link:
+// the link starts as the module loads and stops as it unloads.
+#include "base/ModuleRegistry.h"
+#include "hostlink/maxlink/MrvMaxModule.h"
+
+namespace
+{
+const char MaxLinkModuleAnchor = 0;
+
+BOOL WINAPI MaxLinkModuleEntry(HINSTANCE module, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+    {
+        if (!OnDllProcessAttach(module, 0, true))
+            return FALSE;
+        return MrvMaxModule::StartModule(module) ? TRUE : FALSE;
+    }
+    if (reason == DLL_PROCESS_DETACH)
+    {
+        MrvMaxModule::StopModule();
+        OnDllProcessDetach(module);
+    }
+    return TRUE;
+}
+} // namespace
+
+HINSTANCE g_hMaxLinkModule = MrvModuleOfAddress(&MaxLinkModuleAnchor);
+MRV_DLL_ENTRY(MaxLinkModuleEntry)

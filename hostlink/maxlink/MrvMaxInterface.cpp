@@ -1,0 +1,267 @@
+#include "hostlink/maxlink/MrvMaxInterface.h"
+
+#include "hostlink/maxlink/GMainThreadCommunicaionWnd.h"
+#include "hostlink/maxlink/MaxLinkLog.h"
+#include "hostlink/maxlink/MrvMaxModule.h"
+
+#include "animation/MovieController.h"
+#include "base/GSUSInfo.h"
+#include "gui/MsgBox.h"
+#include "platform/windows_ui.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+
+#include <string>
+
+namespace
+{
+/// The module's text of the progress of a rendering of the host.
+constexpr unsigned kPercentDoneText = 2;
+
+std::atomic<MrvMaxInterface*> g_Interface{nullptr};
+
+/// The unit id and scale the host sent, until MIX_SET_SUS applies them.
+std::atomic<int> g_Unit{0};
+std::atomic<float> g_Scale{0.0f};
+
+GCallBackList& ConnectionCallbacks()
+{
+    static GCallBackList list;
+    return list;
+}
+
+/// The record's frames and animate flag of the current frame.
+void AtCurrentFrame(mix::MIX_Object& record)
+{
+    if (const MovieController* controller = MovieController::Get())
+    {
+        record.m_FirstFrame = record.m_LastFrame = std::int32_t(controller->getCurrentFrame());
+        record.m_Animate = controller->isAnimate() ? 1 : 0;
+    }
+}
+} // namespace
+
+MrvMaxInterface::MrvMaxInterface()
+{
+    SetDeadline(MrvMaxModule::Deadline());
+    g_Interface = this;
+}
+
+MrvMaxInterface::~MrvMaxInterface()
+{
+    g_Interface = nullptr;
+    if (m_Partner)
+        MrvMaxInterface::CancelConnection();
+    else if (m_WatchingFrames)
+        MovieController::UnRegisterCallback(MovieController::frame_changed, &OnFrameChanged, this);
+}
+
+MrvMaxInterface* MrvMaxInterface::GetInterface()
+{
+    return g_Interface;
+}
+
+bool MrvMaxInterface::CheckConnection()
+{
+    MAXLINK_LOG(kLogInterface, "CheckConnection");
+    if (!m_Partner)
+    {
+        m_Connected = 0;
+        return false;
+    }
+    if (IsWindow(m_Partner))
+    {
+        m_Connected = 1;
+        return true;
+    }
+    OnCancelConnection();
+    return false;
+}
+
+void MrvMaxInterface::SetAdditionalClipping(const GClippingVolume& clipping)
+{
+    MAXLINK_LOG(kLogInterface, "set_additional_clippgin");
+    m_ClipLock.lock();
+    GMutexSingleLock held(m_ClipLock);
+    m_Clipping = clipping;
+}
+
+void MrvMaxInterface::SetRenderingCamera(const ProjectorInfo& camera)
+{
+    m_ClipLock.lock();
+    GMutexSingleLock held(m_ClipLock);
+    m_Camera = camera;
+}
+
+bool MrvMaxInterface::AttachConnectionCallback(ConnectionReason reason, GCallBackFunction function,
+                                               void* object)
+{
+    return ConnectionCallbacks().attach_callback(function, GCallBackReason(int(reason)), object);
+}
+
+int MrvMaxInterface::DetachConnectionCallback(ConnectionReason reason, GCallBackFunction function,
+                                              void* object)
+{
+    return ConnectionCallbacks().detach_callback(function, GCallBackReason(int(reason)), object);
+}
+
+void MrvMaxInterface::CallConnectionCallbacks(ConnectionReason reason, MrvMaxInterface* link)
+{
+    ConnectionCallbacks().call(GCallBackReason(int(reason)), link);
+}
+
+bool MrvMaxInterface::SendCamera(Camera& camera, const char* maxName)
+{
+    auto record = std::make_unique<mix::MIX_Camera>(CameraRecord(camera));
+    AtCurrentFrame(*record);
+    return SetObjectAnim(mix::MIX_ObjectEntry(std::move(record), maxName));
+}
+
+bool MrvMaxInterface::SendUniformLight(UniformLightSource3D& light, const char* maxName)
+{
+    auto record = std::make_unique<mix::MIX_UniLight>(LightRecord(light));
+    AtCurrentFrame(*record);
+    return SetObjectAnim(mix::MIX_ObjectEntry(std::move(record), maxName));
+}
+
+// ---- connection ---------------------------------------------------------------------
+
+void MrvMaxInterface::AnnounceDisconnection()
+{
+    if (GMainThreadCommunicaionWnd* window = MrvMaxModule::Window())
+        window->Announce(GMainThreadCommunicaionWnd::kDisconnected);
+    CallConnectionCallbacks(kDisconnectedOnLinkThread, this);
+    if (m_WatchingFrames)
+        MovieController::UnRegisterCallback(MovieController::frame_changed, &OnFrameChanged, this);
+    m_WatchingFrames = false;
+}
+
+void MrvMaxInterface::OnCancelConnection()
+{
+    MAXLINK_LOG(kLogInterface, "OnCancelConnection");
+    MRV_Interface::OnCancelConnection();
+    m_Connected = 0;
+    AnnounceDisconnection();
+}
+
+void MrvMaxInterface::CancelConnection()
+{
+    MRV_Interface::CancelConnection();
+    m_Connected = 0;
+    AnnounceDisconnection();
+}
+
+void MrvMaxInterface::OnConnectioOK()
+{
+    MAXLINK_LOG(kLogInterface, "OnConnectioOK");
+    m_Connected = 1;
+    m_IgnoreTimeChange = 0;
+    if (GMainThreadCommunicaionWnd* window = MrvMaxModule::Window())
+        window->Announce(GMainThreadCommunicaionWnd::kConnected);
+    CallConnectionCallbacks(kConnectedOnLinkThread, this);
+    if (!m_WatchingFrames)
+        m_WatchingFrames = MovieController::RegisterCallback(MovieController::frame_changed,
+                                                             &OnFrameChanged, this);
+}
+
+void MrvMaxInterface::OnFrameChanged(GCallBackReason, void* info, void* data)
+{
+    auto* self = static_cast<MrvMaxInterface*>(data);
+    if (self->m_IgnoreTimeChange.exchange(0))
+        return;
+    const auto* change = static_cast<const MovieController::Reason_BaseInfo*>(info);
+    if (self->m_Partner && change)
+        self->TimeChanged(int(change->new_frame));
+}
+
+// ---- requests of the host -----------------------------------------------------------
+
+int MrvMaxInterface::OnGetObjectList(int objectType)
+{
+    GMainThreadCommunicaionWnd* window = MrvMaxModule::Window();
+    if (window && window->Exists())
+    {
+        window->m_ObjectType = objectType;
+        window->Request(GMainThreadCommunicaionWnd::kObjectList, Deadline());
+    }
+    return 0;
+}
+
+int MrvMaxInterface::OnGetObjectAnim(mix::FileMapStream& stream)
+{
+    GMainThreadCommunicaionWnd* window = MrvMaxModule::Window();
+    mix::MIX_ObjectEntry entry;
+    int result = 1;
+    if (entry.ExtractFrom(stream) && window && window->Exists())
+    {
+        window->m_Entry = &entry;
+        if (window->Request(GMainThreadCommunicaionWnd::kObjectAnim, Deadline()))
+            result = window->m_Result;
+        window->m_Entry = nullptr;
+    }
+    MAXLINK_LOG(kLogInterface, "MrvMaxInterface::OnGetObjectAnim returns %d", result);
+    return result;
+}
+
+void MrvMaxInterface::OnPercentDone(int percentage)
+{
+    MAXLINK_LOG(kLogInterface, "On percent done %d", percentage);
+    std::string text = MrvMaxModule::Text(kPercentDoneText);
+    const std::size_t at = text.find("%d");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(percentage));
+    MsgBox::put_information("%s", text.c_str());
+}
+
+void MrvMaxInterface::OnTimeChanged(int frame)
+{
+    GMainThreadCommunicaionWnd* window = MrvMaxModule::Window();
+    if (!window || !window->Exists())
+        return;
+    m_IgnoreTimeChange = 1;
+    window->m_Frame = frame;
+    window->Request(GMainThreadCommunicaionWnd::kSetFrame, Deadline());
+}
+
+void MrvMaxInterface::OnSetTimeRange(int first, int last)
+{
+    GMainThreadCommunicaionWnd* window = MrvMaxModule::Window();
+    if (!window || !window->Exists())
+        return;
+    window->m_FirstFrame = first;
+    window->m_LastFrame = last;
+    window->Request(GMainThreadCommunicaionWnd::kSetTimeRange, Deadline());
+}
+
+void MrvMaxInterface::OnGetTimeRange(int& first, int& last)
+{
+    GMainThreadCommunicaionWnd* window = MrvMaxModule::Window();
+    if (!window || !window->Exists())
+        return;
+    if (window->Request(GMainThreadCommunicaionWnd::kGetTimeRange, Deadline()))
+    {
+        first = window->m_FirstFrame;
+        last = window->m_LastFrame;
+    }
+}
+
+void MrvMaxInterface::OnSetSUS(const int* unit, const float* scale, bool apply)
+{
+    if (unit)
+        g_Unit = *unit;
+    if (scale)
+        g_Scale = *scale;
+    if (!apply)
+        return;
+    const GSUSInfo::SUSInfo now = GSUSInfo::GetInfo();
+    GSUSInfo::SetInfo(SUSUnit::Unit(g_Unit.load()), double(g_Scale.load()), now.convert);
+}
+
+void MrvMaxInterface::OnGetSUS(int* unit, float* scale, bool)
+{
+    const GSUSInfo::SUSInfo now = GSUSInfo::GetInfo();
+    if (unit)
+        *unit = int(now.unit);
+    if (scale)
+        *scale = float(now.ratio);
+}

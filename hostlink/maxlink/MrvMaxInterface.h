@@ -1,0 +1,98 @@
+// MrvMaxInterface: the application's end of the 3ds Max link. It lives on
+// the module's link thread; every request that reads or changes the scene,
+// the movie controller or the frame range is sent to the main-thread window
+// (GMainThreadCommunicaionWnd) and runs there while the link thread waits.
+#pragma once
+
+#include "hostlink/mix/MRV_Interface.h"
+
+#include "base/CallBack.h"
+#include "base/Locks.h"
+#include "math/GClippingVolume.h"
+#include "math/ViewportRecords.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class Camera;
+class G3D_Object;
+class UniformLightSource3D;
+
+class MrvMaxInterface : public mix::MRV_Interface
+{
+public:
+    /// Reasons of the connection call-backs; each is called with the link
+    /// object as its information.
+    enum ConnectionReason
+    {
+        kConnectedOnMainThread = 0,
+        kConnectedOnLinkThread = 1,
+        kDisconnectedOnMainThread = 2,
+        kDisconnectedOnLinkThread = 3,
+    };
+
+    MrvMaxInterface();
+    ~MrvMaxInterface() override;
+
+    /// The published link object, or null while the link thread is not
+    /// running.
+    static MrvMaxInterface* GetInterface();
+
+    /// True while the partner's window still exists; a partner whose
+    /// window has gone is dropped.
+    bool CheckConnection();
+    bool Connected() const { return m_Connected != 0; }
+
+    /// The one link object placed in the scene.
+    G3D_Object* GetLinkObject() const { return m_InterfaceObject; }
+    void SetLinkObject(G3D_Object* object) { m_InterfaceObject = object; }
+
+    /// Set by rendering threads, read by the link thread.
+    void SetAdditionalClipping(const GClippingVolume& clipping);
+    void SetRenderingCamera(const ProjectorInfo& camera);
+
+    static bool AttachConnectionCallback(ConnectionReason reason, GCallBackFunction function,
+                                         void* object);
+    static int DetachConnectionCallback(ConnectionReason reason, GCallBackFunction function,
+                                        void* object);
+    static void CallConnectionCallbacks(ConnectionReason reason, MrvMaxInterface* link);
+
+    /// Sends one record of the current frame under the object's 3ds Max
+    /// name; true when the host accepted it.
+    virtual bool SendCamera(Camera& camera, const char* maxName);
+    virtual bool SendUniformLight(UniformLightSource3D& light, const char* maxName);
+
+    /// Set while the application changes its frame on the host's behalf:
+    /// the next frame change is not sent back.
+    void SuppressTimeEcho() { m_IgnoreTimeChange = 1; }
+    void AllowTimeEcho() { m_IgnoreTimeChange = 0; }
+
+    // ---- overrides of the link class ------------------------------------------------
+    void OnCancelConnection() override;
+    int OnGetObjectList(int objectType) override;
+    int OnGetObjectAnim(mix::FileMapStream& stream) override;
+    void OnPercentDone(int percentage) override;
+    void OnTimeChanged(int frame) override;
+    void OnSetTimeRange(int first, int last) override;
+    void OnGetTimeRange(int& first, int& last) override;
+    void OnSetSUS(const int* unit, const float* scale, bool apply) override;
+    void OnGetSUS(int* unit, float* scale, bool flag) override;
+    void OnSetABufferLine(mix::FileMapStream&) override {}
+    void OnConnectioOK() override;
+    void CancelConnection() override;
+
+private:
+    /// Announces a lost partner: the window, the call-backs, the movie
+    /// controller's call-back.
+    void AnnounceDisconnection();
+    static void OnFrameChanged(GCallBackReason reason, void* info, void* data);
+
+    G3D_Object* m_InterfaceObject = nullptr;
+    std::atomic<unsigned char> m_IgnoreTimeChange{0};
+    std::atomic<unsigned char> m_Connected{0};
+    bool m_WatchingFrames = false;
+    GMutex m_ClipLock;
+    GClippingVolume m_Clipping;
+    ProjectorInfo m_Camera;
+};
