@@ -89,22 +89,6 @@ protected:
     DisplayStage stage{{.tools = {"xwd", "convert"}, .prefix = "mrv-rasterlook-"}};
 };
 
-/// xdotool's keys that clear the focused file name field and type `text`,
-/// then Return.
-std::vector<std::string> TypedName(const std::string& text)
-{
-    std::vector<std::string> keys{"End"};
-    keys.insert(keys.end(), 16, "BackSpace");
-    for (char c : text)
-        keys.push_back(c == '/'   ? "slash"
-                       : c == '.' ? "period"
-                       : c == '-' ? "minus"
-                       : c == '_' ? "underscore"
-                                  : std::string(1, c));
-    keys.push_back("Return");
-    return keys;
-}
-
 /// The pixels of the screen in `view` equal the picture at the top left.
 void ExpectShown(const XwdImage& screen, const RECT& view, const PixelMap& picture)
 {
@@ -307,16 +291,7 @@ TEST_F(RasterlookDisplay, SaveAsAJpegWritesAFileImageMagickReadsAtTheImagesSize)
     ASSERT_TRUE(app->waitFor("DIALOG ")) << app->said();
     ASSERT_TRUE(app->waitFor("SHOWN\n"));
     const std::string target = stage.file("saved.jpg");
-    std::vector<std::string> keys{"End"};
-    keys.insert(keys.end(), 16, "BackSpace");
-    for (char c : target)
-        keys.push_back(c == '/'   ? "slash"
-                       : c == '.' ? "period"
-                       : c == '-' ? "minus"
-                       : c == '_' ? "underscore"
-                                  : std::string(1, c));
-    keys.push_back("Return");
-    ASSERT_TRUE(PressKeys(stage.x(), keys));
+    ASSERT_TRUE(PressKeys(stage.x(), TypedName(target)));
     // The codec's options are asked at the first file: their defaults.
     const size_t fileDialog = app->said().rfind("DIALOG ");
     ASSERT_TRUE(WaitUntil([&] { return app->said().rfind("DIALOG ") > fileDialog; }))
