@@ -99,8 +99,7 @@ constexpr ControlFront<ProgressData> kProgressBar{
 
 void RegisterProgressBarClass()
 {
-    RegisterSystemClass(PROGRESS_CLASS,
-                        ControlProc<progress::ProgressData, progress::kProgressBar>, CS_PARENTDC, 0,
-                        LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    RegisterSystemClass(PROGRESS_CLASS, ControlProc<progress::ProgressData, progress::kProgressBar>,
+                        CS_PARENTDC, 0, LoadCursorA(nullptr, IDC_ARROW), nullptr);
 }
 } // namespace mrv
