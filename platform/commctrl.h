@@ -1,9 +1,9 @@
 // The common controls beyond the standard ones: image lists, the tree view
 // ("SysTreeView32"), the list view ("SysListView32"), the tool-tip control
 // ("tooltips_class32"), the tool-bar control ("ToolbarWindow32"), the
-// track bar ("msctls_trackbar32") and the status bar ("msctls_statusbar32"),
-// drawn by us in the classic style. They notify their parent with the
-// Windows codes.
+// track bar ("msctls_trackbar32"), the status bar ("msctls_statusbar32")
+// and the progress bar ("msctls_progress32"), drawn by us in the classic style. They notify their
+// parent with the Windows codes.
 #pragma once
 
 #include "platform/controls.h"
@@ -17,6 +17,26 @@
 #define STATUSCLASSNAME "msctls_statusbar32"
 #define STATUSCLASSNAMEA STATUSCLASSNAME
 #define TOOLBARCLASSNAME "ToolbarWindow32"
+#define PROGRESS_CLASS "msctls_progress32"
+#define PROGRESS_CLASSA PROGRESS_CLASS
+
+// ---- progress bar -------------------------------------------------------------------------
+// The bar fills from the left in the highlight colour as its position goes
+// from the low to the high end of its range (0 .. 100 at first).
+#define PBM_SETRANGE (WM_USER + 1)
+#define PBM_SETPOS (WM_USER + 2)
+#define PBM_DELTAPOS (WM_USER + 3)
+#define PBM_SETSTEP (WM_USER + 4)
+#define PBM_STEPIT (WM_USER + 5)
+#define PBM_SETRANGE32 (WM_USER + 6)
+#define PBM_GETRANGE (WM_USER + 7)
+#define PBM_GETPOS (WM_USER + 8)
+#define PBS_SMOOTH 0x01
+typedef struct
+{
+    int iLow;
+    int iHigh;
+} PBRANGE, *PPBRANGE;
 
 // ---- common notifications -------------------------------------------------------------
 #define NM_FIRST (0U - 0U)

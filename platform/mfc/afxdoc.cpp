@@ -43,7 +43,7 @@ void CDocument::SetTitle(LPCSTR title)
     m_strTitle = title ? title : "";
     for (CView* view : m_viewList)
         if (CFrameWnd* frame = view->GetParentFrame())
-            frame->SetWindowText(m_strTitle);
+            frame->UpdateFrameTitleForDocument(m_strTitle);
 }
 
 void CDocument::SetPathName(LPCSTR path, BOOL addToMRU)

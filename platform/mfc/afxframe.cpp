@@ -132,6 +132,17 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     return TRUE;
 }
 
+void CFrameWnd::UpdateFrameTitleForDocument(LPCSTR documentTitle)
+{
+    const CString document = documentTitle ? documentTitle : "";
+    if ((GetStyle() & WS_CHILD) || m_strTitle.IsEmpty())
+        SetWindowText(document);
+    else if (document.IsEmpty())
+        SetWindowText(m_strTitle);
+    else
+        SetWindowText(document + " - " + m_strTitle);
+}
+
 BOOL CFrameWnd::LoadAccelTable(LPCSTR name)
 {
     HACCEL table = ::LoadAcceleratorsA(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
@@ -214,7 +225,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL makeVisible)
             SetActiveView(view, FALSE);
     SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
     if (doc && !doc->GetTitle().IsEmpty())
-        SetWindowText(doc->GetTitle());
+        UpdateFrameTitleForDocument(doc->GetTitle());
     if (makeVisible)
         ActivateFrame();
 }

@@ -131,6 +131,10 @@ public:
     /// The first view becomes active, every view gets its initial update,
     /// then the frame is shown.
     virtual void InitialUpdateFrame(CDocument* doc, BOOL makeVisible);
+    /// The caption for a document of that title: "document - program" for
+    /// a top-level frame with a title of its own, the document's title for
+    /// a child frame.
+    void UpdateFrameTitleForDocument(LPCSTR documentTitle);
     /// The accelerators used for the frame's key messages.
     virtual HACCEL GetDefaultAccelerator();
 

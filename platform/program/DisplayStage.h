@@ -224,6 +224,22 @@ inline bool PressKeys(const XServer& x, const std::vector<std::string>& keys)
     return RunXdotool(x, args);
 }
 
+/// xdotool's keys that clear the focused text field (up to 16 characters
+/// before the end), type `text` and press Return.
+inline std::vector<std::string> TypedName(const std::string& text)
+{
+    std::vector<std::string> keys{"End"};
+    keys.insert(keys.end(), 16, "BackSpace");
+    for (char c : text)
+        keys.push_back(c == '/'   ? "slash"
+                       : c == '.' ? "period"
+                       : c == '-' ? "minus"
+                       : c == '_' ? "underscore"
+                                  : std::string(1, c));
+    keys.push_back("Return");
+    return keys;
+}
+
 /// A rectangle as the "WxH+X+Y" crop of KeepScreenshot.
 inline std::string CropOf(const RECT& r)
 {

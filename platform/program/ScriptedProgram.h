@@ -61,16 +61,18 @@ private:
         return window ? window : MainWindow();
     }
 
-    /// The shown dialogs of this thread.
+    /// The shown dialogs of this thread but the main window (a program that
+    /// is one dialog has it announced as its view).
     static std::vector<HWND> ShownDialogs()
     {
         std::vector<HWND> found;
         const DWORD self = GetCurrentThreadId();
+        const HWND main = MainWindow();
         for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
         {
             char name[64] = {};
             GetClassNameA(w, name, int(sizeof name));
-            if (IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == self &&
+            if (w != main && IsWindowVisible(w) && GetWindowThreadProcessId(w, nullptr) == self &&
                 std::strcmp(name, "#32770") == 0)
                 found.push_back(w);
         }

@@ -1267,6 +1267,7 @@ void RegisterCommonControlClasses()
     RegisterToolBarClass();
     RegisterTrackBarClass();
     RegisterStatusBarClass();
+    RegisterProgressBarClass();
     RegisterFileDialogClasses();
 }
 

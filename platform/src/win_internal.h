@@ -304,5 +304,6 @@ void RegisterToolTipClass();
 void RegisterToolBarClass();
 void RegisterTrackBarClass();
 void RegisterStatusBarClass();
+void RegisterProgressBarClass();
 HBRUSH ControlColor(HWND control, HDC dc, UINT message);
 } // namespace mrv

@@ -1325,3 +1325,24 @@ TEST_F(CommonControls, TheDragImageIsACopyThatFollowsThePointerUntilTheDragEnds)
     EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
     EXPECT_FALSE(ImageList_DragMove(1, 1));
 }
+
+TEST_F(CommonControls, ProgressBarFillsItsShareOfTheRangeFromTheLeft)
+{
+    HWND bar = Child(PROGRESS_CLASS, WS_BORDER, 10, 10, 102, 12);
+    EXPECT_EQ(SendMessage(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessage(bar, PBM_GETRANGE, FALSE, 0), 100);
+    SendMessage(bar, PBM_SETRANGE32, 0, 9);
+    EXPECT_EQ(SendMessage(bar, PBM_SETPOS, 20, 0), 0) << "the old position";
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 9) << "clamped to the range";
+    SendMessage(bar, PBM_SETPOS, 3, 0);
+    EXPECT_EQ(SendMessage(bar, PBM_DELTAPOS, 2, 0), 3);
+    EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 5);
+    // Half of the range: the left half in the highlight colour, the rest
+    // in the face colour (inside the one-pixel edge).
+    PBRANGE range{};
+    SendMessage(bar, PBM_SETRANGE32, 0, 10);
+    SendMessage(bar, PBM_GETRANGE, TRUE, LPARAM(&range));
+    EXPECT_EQ(range.iHigh, 10);
+    EXPECT_EQ(Pixel(bar, 10, 5), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(Pixel(bar, 80, 5), GetSysColor(COLOR_BTNFACE));
+}

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,25 @@ namespace
 {
 constexpr const char* kHelpFile = "mv4.chm";
 constexpr int kNoDisplay = 2;
+
+/// The application starts the viewer with "1" before the file: the file is
+/// what is opened.
+class ViewerCommandLine : public CCommandLineInfo
+{
+public:
+    void ParseParam(LPCSTR param, BOOL flag, BOOL last) override
+    {
+        const bool first = m_first;
+        m_first = false;
+        if (first && !flag && !last && std::strcmp(param, kStartedByApplication) == 0)
+            return;
+        CCommandLineInfo::ParseParam(param, flag, last);
+    }
+
+private:
+    static constexpr const char* kStartedByApplication = "1";
+    bool m_first = true;
+};
 
 bool IsImageFile(const GFile& file)
 {
@@ -59,7 +79,7 @@ BOOL CRasterlookApp::InitInstance()
     m_helpPath = GFile(m_pszHelpFilePath ? m_pszHelpFilePath : "").replace_name(kHelpFile);
     m_pszHelpFilePath = m_helpPath.c_str();
 
-    CCommandLineInfo commandLine;
+    ViewerCommandLine commandLine;
     ParseCommandLine(commandLine);
     if (!ProcessShellCommand(commandLine))
         return FALSE;

@@ -2,7 +2,7 @@
 // (platform/program/ScriptedProgram.h). Its state line:
 //   "STATE image <w> <h> zbuffer <0|1> depthview <0|1> scroll <w> <h>
 //    copy <0|1> next <0|1> previous <0|1> clipboard <0|1>
-//    frame <l> <t> <r> <b> path <path>"
+//    frame <l> <t> <r> <b> title <caption> path <path>"
 // (copy: Copy is enabled; clipboard: the clipboard holds a 24-bit bitmap
 // equal to the image) and its announcements name the view.
 #include "platform/program/ScriptedProgram.h"
@@ -64,15 +64,17 @@ void SayState()
     const CSize scroll = view->GetTotalSize();
     RECT frame{};
     ::GetWindowRect(AfxGetMainWnd()->m_hWnd, &frame);
+    char caption[512] = {};
+    ::GetWindowTextA(AfxGetMainWnd()->m_hWnd, caption, int(sizeof caption));
     std::printf(
         "STATE image %d %d zbuffer %d depthview %d scroll %d %d copy %d next %d previous %d "
-        "clipboard %d frame %ld %ld %ld %ld path %s\n",
+        "clipboard %d frame %ld %ld %ld %ld title %s path %s\n",
         image ? image->get_width() : 0, image ? image->get_height() : 0, doc->has_depths() ? 1 : 0,
         doc->depth_view() ? 1 : 0, int(scroll.cx), int(scroll.cy), image ? 1 : 0,
         CRasterlookApp::Neighbour(path, true).isEmpty() ? 0 : 1,
         CRasterlookApp::Neighbour(path, false).isEmpty() ? 0 : 1,
         ClipboardHoldsImage(image) ? 1 : 0, long(frame.left), long(frame.top), long(frame.right),
-        long(frame.bottom), path.c_str());
+        long(frame.bottom), caption, path.c_str());
 }
 
 struct Scripted

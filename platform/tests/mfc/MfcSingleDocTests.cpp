@@ -81,8 +81,13 @@ TEST(MfcSingleDoc, EveryOpeningReusesTheOneDocumentAndFrameAndAFailedOneKeepsThe
     EXPECT_EQ(frame, app.m_pMainWnd) << "the frame is the main window";
 
     const std::string first = TempFileWith(41), second = TempFileWith(42);
+    // The caption: the document's name, then the program's.
+    frame->m_strTitle = "SingleDocTest";
     EXPECT_EQ(doc, app.OpenDocumentFile(first.c_str()));
     EXPECT_EQ(41, static_cast<CSingleTestDoc*>(doc)->value);
+    CString caption;
+    frame->GetWindowText(caption);
+    EXPECT_EQ(CString((first.substr(first.rfind('/') + 1) + " - SingleDocTest").c_str()), caption);
     EXPECT_EQ(doc, app.OpenDocumentFile(second.c_str()));
     EXPECT_EQ(42, static_cast<CSingleTestDoc*>(doc)->value);
     EXPECT_EQ(1, gSingleDocsMade);

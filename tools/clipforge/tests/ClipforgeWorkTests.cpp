@@ -4,6 +4,7 @@
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "platform/program/TestSupport.h"
+#include "tools/clipforge/tests/MovieProbe.h"
 #include "tools/clipforge/work/ClipCompression.h"
 #include "tools/clipforge/work/ClipList.h"
 
@@ -59,19 +60,6 @@ protected:
             files.emplace_back(path.c_str());
         }
         return files;
-    }
-    /// What ffprobe says of the movie's video stream.
-    std::string Probe(const std::string& avi, const char* entries)
-    {
-        std::string out;
-        mrvtest::RunCommand(QuoteArgument(FindTool("ffprobe")) +
-                                " -v error -count_frames -select_streams v:0 -show_entries " +
-                                QuoteArgument(std::string("stream=") + entries) + " -of csv=p=0 " +
-                                QuoteArgument(avi),
-                            &out);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
     }
     ClipCompression::Calls Unattended()
     {
@@ -144,7 +132,7 @@ TEST_F(Clipforge, TenImagesMakeARawMovieOfTenFramesAtFifteenPerSecond)
                                    GFile(avi.c_str()), Unattended(), &written),
               ClipCompression::Ending::Complete);
     EXPECT_EQ(written, 10);
-    EXPECT_EQ(Probe(avi, "codec_name,width,height,r_frame_rate,nb_read_frames"),
+    EXPECT_EQ(ProbeMovie(avi, "codec_name,width,height,r_frame_rate,nb_read_frames"),
               "rawvideo,16,12,15/1,10");
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress[5], 50);
@@ -185,13 +173,13 @@ TEST_F(Clipforge, FramesTakeTheGivenSizeOrTheFirstImagesAndRunsEndWithTheirReaso
     EXPECT_EQ(ClipCompression::Run({shots[0], shots[1]}, fast, GAVICompressionOptions(),
                                    GFile(avi.c_str()), Unattended()),
               ClipCompression::Ending::Complete);
-    EXPECT_EQ(Probe(avi, "width,height,nb_read_frames"), "320,240,2");
+    EXPECT_EQ(ProbeMovie(avi, "width,height,nb_read_frames"), "320,240,2");
 
     // Mode 0 with the second image larger: every frame of the first's size.
     EXPECT_EQ(ClipCompression::Run(shots, ResizeSettings(), GAVICompressionOptions(),
                                    GFile(avi.c_str()), Unattended()),
               ClipCompression::Ending::Complete);
-    EXPECT_EQ(Probe(avi, "width,height,nb_read_frames"), "16,12,3");
+    EXPECT_EQ(ProbeMovie(avi, "width,height,nb_read_frames"), "16,12,3");
 
     // An item that is not an image: skipped on Yes, the end on No.
     const GFile missing(folder.file("gone.bmp").c_str());
@@ -202,7 +190,7 @@ TEST_F(Clipforge, FramesTakeTheGivenSizeOrTheFirstImagesAndRunsEndWithTheirReaso
                                    &written),
               ClipCompression::Ending::Complete);
     EXPECT_EQ(written, 2);
-    EXPECT_EQ(Probe(avi, "nb_read_frames"), "2");
+    EXPECT_EQ(ProbeMovie(avi, "nb_read_frames"), "2");
     skip = false;
     EXPECT_EQ(ClipCompression::Run({shots[0], missing, shots[1]}, ResizeSettings(),
                                    GAVICompressionOptions(), GFile(avi.c_str()), Unattended(),

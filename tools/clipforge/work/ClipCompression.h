@@ -10,6 +10,7 @@
 #include "base/GFile.h"
 #include "image/AVIFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -60,8 +61,8 @@ struct ClipCompression
         std::function<bool(const GFile& path)> replace;
         /// A message that ends the run.
         std::function<void(const std::string& text)> say;
-        /// Set to stop after the frame in hand.
-        const bool* stop = nullptr;
+        /// Set to stop after the frame in hand (by another thread too).
+        const std::atomic<bool>* stop = nullptr;
     };
 
     /// Writes the movie; the frames written in `written`.

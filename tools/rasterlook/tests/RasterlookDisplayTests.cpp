@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ struct State
     int width = -1, height = -1, zbuffer = -1, depthView = -1, scrollX = -1, scrollY = -1;
     int copy = -1, next = -1, previous = -1, clipboard = -1;
     RECT frame{};
-    std::string path;
+    std::string title, path;
 };
 
 class RasterlookDisplay : public ::testing::Test
@@ -66,11 +67,14 @@ protected:
         long l = 0, t = 0, r = 0, b = 0;
         std::sscanf(line.c_str(),
                     "STATE image %d %d zbuffer %d depthview %d scroll %d %d copy %d next %d "
-                    "previous %d clipboard %d frame %ld %ld %ld %ld path %1023[^\n]",
+                    "previous %d clipboard %d frame %ld %ld %ld %ld title %1023[^\n]",
                     &s.width, &s.height, &s.zbuffer, &s.depthView, &s.scrollX, &s.scrollY, &s.copy,
                     &s.next, &s.previous, &s.clipboard, &l, &t, &r, &b, path);
         s.frame = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-        s.path = path;
+        const std::string rest = path;
+        const size_t at = rest.rfind(" path ");
+        s.title = rest.substr(0, std::min(at, rest.size()));
+        s.path = at == std::string::npos ? std::string() : rest.substr(at + 6);
         app.waitFor("SHOWN\n");
         return s;
     }
@@ -88,22 +92,6 @@ protected:
 
     DisplayStage stage{{.tools = {"xwd", "convert"}, .prefix = "mrv-rasterlook-"}};
 };
-
-/// xdotool's keys that clear the focused file name field and type `text`,
-/// then Return.
-std::vector<std::string> TypedName(const std::string& text)
-{
-    std::vector<std::string> keys{"End"};
-    keys.insert(keys.end(), 16, "BackSpace");
-    for (char c : text)
-        keys.push_back(c == '/'   ? "slash"
-                       : c == '.' ? "period"
-                       : c == '-' ? "minus"
-                       : c == '_' ? "underscore"
-                                  : std::string(1, c));
-    keys.push_back("Return");
-    return keys;
-}
 
 /// The pixels of the screen in `view` equal the picture at the top left.
 void ExpectShown(const XwdImage& screen, const RECT& view, const PixelMap& picture)
@@ -147,6 +135,18 @@ TEST_F(RasterlookDisplay, AnImageIsShownOneToOneAtTheTopLeftAndCopiedAsItIs)
     // Edit Copy: a 24-bit bitmap equal to the image.
     app->say("command 57634");
     ASSERT_TRUE(WaitUntil([&] { return Ask(*app).clipboard == 1; })) << app->said();
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, StartedByTheApplicationItOpensTheFileAfterTheOne)
+{
+    const std::string a = Picture("a.bmp", 40, 30);
+    auto app = Start({"1", a});
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    const State state = Ask(*app);
+    EXPECT_EQ(state.path, a);
+    EXPECT_EQ(state.width, 40);
+    EXPECT_EQ(state.title, "a.bmp - Rasterlook");
     EXPECT_EQ(app->close(), 0u);
 }
 
@@ -307,16 +307,7 @@ TEST_F(RasterlookDisplay, SaveAsAJpegWritesAFileImageMagickReadsAtTheImagesSize)
     ASSERT_TRUE(app->waitFor("DIALOG ")) << app->said();
     ASSERT_TRUE(app->waitFor("SHOWN\n"));
     const std::string target = stage.file("saved.jpg");
-    std::vector<std::string> keys{"End"};
-    keys.insert(keys.end(), 16, "BackSpace");
-    for (char c : target)
-        keys.push_back(c == '/'   ? "slash"
-                       : c == '.' ? "period"
-                       : c == '-' ? "minus"
-                       : c == '_' ? "underscore"
-                                  : std::string(1, c));
-    keys.push_back("Return");
-    ASSERT_TRUE(PressKeys(stage.x(), keys));
+    ASSERT_TRUE(PressKeys(stage.x(), TypedName(target)));
     // The codec's options are asked at the first file: their defaults.
     const size_t fileDialog = app->said().rfind("DIALOG ");
     ASSERT_TRUE(WaitUntil([&] { return app->said().rfind("DIALOG ") > fileDialog; }))

@@ -1,0 +1,51 @@
+// Resource ids of Clipforge, the maker of AVI movies.
+#pragma once
+
+#define IDD_CLIPFORGE 135
+#define IDD_MOVE_ITEMS 136
+#define IDD_CLIPFORGE_OPTIONS 137
+#define IDI_CLIPFORGE 138
+
+// The main dialog.
+#define IDC_ADD_FILES 3
+#define IDC_DELETE_FILES 4
+#define IDC_UP 5
+#define IDC_DOWN 6
+#define IDC_PLAY 7
+#define IDC_MOVE_ITEMS 8
+#define IDC_REVERSE 9
+#define IDC_IMAGE_LIST 1000
+#define IDC_COMPRESS 1002
+#define IDC_OPTIONS 1003
+#define IDC_AVI_FILE 1004
+#define IDC_BROWSE 1005
+#define IDC_PREVIEW_FRAME 1006
+#define IDC_PROGRESS 1008
+#define IDC_PREVIEW 10022
+
+// "Move items".
+#define IDC_MOVE_TARGET 1009
+
+// "Options".
+#define IDC_CHOOSE_COMPRESSORS 1010
+#define IDC_TAKE_FIRST_SIZE 1011
+#define IDC_FAST_RESIZE 1012
+#define IDC_SMOOTH_RESIZE 1013
+#define IDC_FRAME_RATE 1016
+#define IDC_MAP_WIDTH 10024
+#define IDC_MAP_HEIGHT 10025
+
+#define IDS_OPEN_IMAGE_FILE 10001
+#define IDS_AVI_FILTER 10007
+#define IDS_OPEN_AVI_FILE 10008
+#define IDS_CANT_LOAD_IMAGE 10009
+#define IDS_CANT_OPEN_AVI 10010
+#define IDS_CANT_WRITE_FRAME 10011
+#define IDS_INTERRUPT 10012
+#define IDS_FRAME_CAPTION 10013
+#define IDS_REPLACE_AVI 10014
+
+/// Help topics in "mv4.chm".
+#define IDH_CLIPFORGE 141086
+#define IDH_COMPRESSOR_CHOOSER 141087
+#define IDH_CLIPFORGE_OPTIONS 141088
