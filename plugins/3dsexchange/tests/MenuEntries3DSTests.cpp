@@ -405,25 +405,28 @@ TEST_F(MenuEntries3DS, TheWritersWarningsShowInTheLogDialog)
 
 TEST_F(MenuEntries3DS, AnExportImportedAgainGivesTheSceneDumpItWasWrittenFrom)
 {
-    const std::string file = folder.file("round.3ds");
     auto box = BoxMesh("Box", MaterialEntry("Meadow"));
     box->set_loc_matr(Matrix3D::shift(Vector3D(2, 3, 4)));
     auto spot = SpotLight("Spot");
-    Export(file, {box.get(), spot.get()}, IDYES, {});
-    const auto back = Import(file, {Choose("", IDOK, nullptr)});
-    // The targets the import hands back beside their lights were not
-    // listed, and the meshes' area editing adds objects below them.
-    std::vector<G3D_Object*> kept;
-    for (G3D_Object* o : back)
-        if (!g_cast<ViewTarget>(o))
-            kept.push_back(o);
     const std::string written = exchangetest::DumpObjects({box.get(), spot.get()}, false);
     ASSERT_NE(written.find("  material \"Meadow\" texture \"\" bump \"\"\n"), std::string::npos)
         << written;
-    // Area editing takes an imported mesh's material into the contents of
-    // its area, where the mesh no longer names it.
-    std::string expected = written;
-    expected.erase(expected.find("  material"), expected.find('\n', expected.find("  material")) -
-                                                    expected.find("  material") + 1);
-    EXPECT_EQ(exchangetest::DumpObjects(kept, false), expected);
+    // Imported meshes are made area-editable, which takes their material
+    // into the contents of their areas: a second export of what was
+    // imported still writes it.
+    std::vector<G3D_Object*> exported{box.get(), spot.get()};
+    for (const char* round : {"first.3ds", "second.3ds"})
+    {
+        SCOPED_TRACE(round);
+        const std::string file = folder.file(round);
+        Export(file, exported, IDYES, {});
+        const auto back = Import(file, {Choose("", IDOK, nullptr)});
+        // The targets the import hands back beside their lights were not
+        // listed, and the meshes' area editing adds objects below them.
+        exported.clear();
+        for (G3D_Object* o : back)
+            if (!g_cast<ViewTarget>(o))
+                exported.push_back(o);
+        EXPECT_EQ(exchangetest::DumpObjects(exported, false), written);
+    }
 }
