@@ -232,6 +232,34 @@ TEST_F(MenuEntries3DS, AChildWhoseParentWasNotImportedStaysAtTheTopLevel)
     EXPECT_EQ(meshes, (std::vector<std::string>{"Box01", "Box02"}));
 }
 
+TEST_F(MenuEntries3DS, ANodeMadeItsOwnGrandparentStaysAtTheTopLevel)
+{
+    using namespace chunks3ds;
+    // A's parent is B and B's parent is A: A is its own grandparent.
+    const std::string file = folder.file("cycle.3ds");
+    auto node = [](const char* name, uint16_t id, uint16_t parent) -> Chunk {
+        return {0xB002, "", {{0xB030, Word(id), {}}, NodeHeader(name, parent)}};
+    };
+    mrvtest::WriteText(file,
+                       AnimatedFile({Material("Red"), QuadMesh("A", "Red"), QuadMesh("B", "Red")},
+                                    {node("A", 1, 2), node("B", 2, 1)}));
+    const auto objects = Import(file, {Choose("", IDOK, nullptr)});
+    std::vector<std::string> top;
+    G3D_Object* a = nullptr;
+    G3D_Object* b = nullptr;
+    for (G3D_Object* o : objects)
+        if (g_cast<Emulated3DSMesh>(o))
+            top.push_back(o->get_label());
+    for (Scene_Iterator it(true); it(); ++it)
+        if (auto* mesh = g_cast<Emulated3DSMesh>(it.object()))
+            (std::string(mesh->get_label()) == "A" ? a : b) = mesh;
+    EXPECT_EQ(top, std::vector<std::string>{"A"});
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(g_cast<G3D_Object>(a->get_owner()), static_cast<G3D_Object*>(&scene))
+        << "A stays at the top level";
+    EXPECT_EQ(g_cast<G3D_Object>(b->get_owner()), a);
+}
+
 TEST_F(MenuEntries3DS, MeshesWithoutMappingAreListedSortedAndOnlyWhenMeshesAreRead)
 {
     const std::string file = folder.file("unmapped.3ds");
