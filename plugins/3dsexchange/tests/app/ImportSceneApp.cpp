@@ -5,11 +5,9 @@
 // "OBJECT label in parent" for each object the scene holds (depth first;
 // "in scene" for those at the top), then "READY", "VIEW l t r b" and
 // "SHOWN"; "close" ends the program.
-#include "app/shell/CMRVScene.h"
 #include "app/shell/tests/app/SceneProgram.h"
 #include "base/GSUSInfo.h"
 #include "gui/GWinApp.h"
-#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -17,7 +15,6 @@
 #include "plugins/3dsexchange/Exchange3DS.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -44,15 +41,7 @@ public:
     {
         if (!GWinApp::InitInstance() || !gFile)
             return FALSE;
-        auto* main = new CMDIFrameWnd;
-        if (!main->Create(nullptr, "3DS import", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(20, 20, 700, 600)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7800, RUNTIME_CLASS(CMRVScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        m_doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
+        m_doc = mrvtest::OpenScene(*this, "3DS import", CRect(20, 20, 700, 600), 0x7800);
         if (!m_doc)
             return FALSE;
 
