@@ -11,6 +11,8 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
+#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/MeshAreaBehaviour.h"
 #include "scene3d/meshes/PlacingConditionsPreviewer.h"
 #include "scene3d/meshes/RenderableMesh.h"
@@ -50,8 +52,40 @@ TextureContents* SelectByWeight(Shader* shader, GRenderer&, const Vector3D& posi
     return mesh->select_contents(sample, true, false);
 }
 
-GModuleCtor
-    gInstallPreviewerSeam([] { PlacingConditionsPreviewer::SelectContents = &SelectByWeight; });
+/// A 3DS mesh made area-editable keeps its 3DS material in the flora
+/// contents of its areas: the first one among the elements of their
+/// materials, or null.
+EmulatedMaterial3DS* FloraMaterial3DS(Shader* attached)
+{
+    auto* mesh = g_cast<MeshShader>(attached);
+    AreaCollection* areas = mesh ? mesh->get_area_collection() : nullptr;
+    if (!areas)
+        return nullptr;
+    for (long a = 0; a < areas->getCount(); ++a)
+    {
+        Area* area = areas->area_at(int(a));
+        if (!area)
+            continue;
+        for (long c = 0; c < area->get_contents_count(); ++c)
+        {
+            auto* flora = g_cast<FloraContents>(area->get_contents(int(c)));
+            Shader* material = flora ? flora->get_material() : nullptr;
+            if (!material)
+                continue;
+            for (long k = 0; k < material->getCount(); ++k)
+                if (auto* found = g_cast<EmulatedMaterial3DS>(material->at(k)))
+                    return found;
+        }
+    }
+    return nullptr;
+}
+
+GModuleCtor gInstallSeams(
+    []
+    {
+        PlacingConditionsPreviewer::SelectContents = &SelectByWeight;
+        Emulated3DSMesh::SetFloraMaterialFinder(&FloraMaterial3DS);
+    });
 
 /// A sample of the same class with the same state.
 std::unique_ptr<SurfaceLocalParameters> CopyOf(const SurfaceLocalParameters& s)

@@ -232,6 +232,34 @@ TEST_F(MenuEntries3DS, AChildWhoseParentWasNotImportedStaysAtTheTopLevel)
     EXPECT_EQ(meshes, (std::vector<std::string>{"Box01", "Box02"}));
 }
 
+TEST_F(MenuEntries3DS, ANodeMadeItsOwnGrandparentStaysAtTheTopLevel)
+{
+    using namespace chunks3ds;
+    // A's parent is B and B's parent is A: A is its own grandparent.
+    const std::string file = folder.file("cycle.3ds");
+    auto node = [](const char* name, uint16_t id, uint16_t parent) -> Chunk {
+        return {0xB002, "", {{0xB030, Word(id), {}}, NodeHeader(name, parent)}};
+    };
+    mrvtest::WriteText(file,
+                       AnimatedFile({Material("Red"), QuadMesh("A", "Red"), QuadMesh("B", "Red")},
+                                    {node("A", 1, 2), node("B", 2, 1)}));
+    const auto objects = Import(file, {Choose("", IDOK, nullptr)});
+    std::vector<std::string> top;
+    G3D_Object* a = nullptr;
+    G3D_Object* b = nullptr;
+    for (G3D_Object* o : objects)
+        if (g_cast<Emulated3DSMesh>(o))
+            top.push_back(o->get_label());
+    for (Scene_Iterator it(true); it(); ++it)
+        if (auto* mesh = g_cast<Emulated3DSMesh>(it.object()))
+            (std::string(mesh->get_label()) == "A" ? a : b) = mesh;
+    EXPECT_EQ(top, std::vector<std::string>{"A"});
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(g_cast<G3D_Object>(a->get_owner()), static_cast<G3D_Object*>(&scene))
+        << "A stays at the top level";
+    EXPECT_EQ(g_cast<G3D_Object>(b->get_owner()), a);
+}
+
 TEST_F(MenuEntries3DS, MeshesWithoutMappingAreListedSortedAndOnlyWhenMeshesAreRead)
 {
     const std::string file = folder.file("unmapped.3ds");
@@ -405,25 +433,28 @@ TEST_F(MenuEntries3DS, TheWritersWarningsShowInTheLogDialog)
 
 TEST_F(MenuEntries3DS, AnExportImportedAgainGivesTheSceneDumpItWasWrittenFrom)
 {
-    const std::string file = folder.file("round.3ds");
     auto box = BoxMesh("Box", MaterialEntry("Meadow"));
     box->set_loc_matr(Matrix3D::shift(Vector3D(2, 3, 4)));
     auto spot = SpotLight("Spot");
-    Export(file, {box.get(), spot.get()}, IDYES, {});
-    const auto back = Import(file, {Choose("", IDOK, nullptr)});
-    // The targets the import hands back beside their lights were not
-    // listed, and the meshes' area editing adds objects below them.
-    std::vector<G3D_Object*> kept;
-    for (G3D_Object* o : back)
-        if (!g_cast<ViewTarget>(o))
-            kept.push_back(o);
     const std::string written = exchangetest::DumpObjects({box.get(), spot.get()}, false);
     ASSERT_NE(written.find("  material \"Meadow\" texture \"\" bump \"\"\n"), std::string::npos)
         << written;
-    // Area editing takes an imported mesh's material into the contents of
-    // its area, where the mesh no longer names it.
-    std::string expected = written;
-    expected.erase(expected.find("  material"), expected.find('\n', expected.find("  material")) -
-                                                    expected.find("  material") + 1);
-    EXPECT_EQ(exchangetest::DumpObjects(kept, false), expected);
+    // Imported meshes are made area-editable, which takes their material
+    // into the contents of their areas: a second export of what was
+    // imported still writes it.
+    std::vector<G3D_Object*> exported{box.get(), spot.get()};
+    for (const char* round : {"first.3ds", "second.3ds"})
+    {
+        SCOPED_TRACE(round);
+        const std::string file = folder.file(round);
+        Export(file, exported, IDYES, {});
+        const auto back = Import(file, {Choose("", IDOK, nullptr)});
+        // The targets the import hands back beside their lights were not
+        // listed, and the meshes' area editing adds objects below them.
+        exported.clear();
+        for (G3D_Object* o : back)
+            if (!g_cast<ViewTarget>(o))
+                exported.push_back(o);
+        EXPECT_EQ(exchangetest::DumpObjects(exported, false), written);
+    }
 }

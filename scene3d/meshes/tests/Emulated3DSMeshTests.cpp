@@ -13,9 +13,11 @@
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/MatEntry.h"
+#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +367,28 @@ TEST(Emulated3DSMesh, OpenGLPreviewsDrawTheFacesInRunsOfOneMaterial)
     RecordingPreview none;
     two.gl_draw(none);
     EXPECT_TRUE(none.firsts.empty());
+}
+
+TEST(Emulated3DSMesh, AnAreaEditableMeshStillFindsItsMaterialInItsAreas)
+{
+    // Area editing moves the mesh's material into the flora contents of its
+    // first area; exports ask native_material for it there.
+    Mesh mesh;
+    Fill(mesh, kFan, kFanFaces);
+    auto* material = new EmulatedMaterial3DS();
+    material->add_mat_entry(new MatEntry);
+    mesh.attach(material);
+    ASSERT_EQ(mesh.native_material(), material);
+    AreaEditBehaviour::convert_into_areaeditable(&mesh);
+    ASSERT_NE(MeshShader::Of(&mesh), nullptr);
+    EXPECT_EQ(mesh.native_material(), material);
+    // Without a 3DS material among the areas' materials there is none.
+    Mesh plain;
+    Fill(plain, kFan, kFanFaces);
+    plain.attach(new Shader(Shader::MaterialShader, "plain"));
+    AreaEditBehaviour::convert_into_areaeditable(&plain);
+    ASSERT_NE(MeshShader::Of(&plain), nullptr);
+    EXPECT_EQ(plain.native_material(), nullptr);
 }
 
 TEST(Emulated3DSMesh, AGridBecomesTwoFacesPerCellWithTheDiagonalHidden)

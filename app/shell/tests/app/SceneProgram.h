@@ -20,10 +20,9 @@ namespace mrvtest
 {
 /// Opens a visible MDI main window of `app` titled `title` at `place`, adds
 /// a template of the application's scene in view-port frames (`templateId`)
-/// and makes a scene that holds `project`, with the JPEG codec at hand for
-/// its pictures. Null when a step fails.
-inline CScene* OpenProjectScene(CWinApp& app, const char* title, const CRect& place,
-                                UINT templateId, const char* project)
+/// and makes an empty scene, with the JPEG codec at hand for its pictures.
+/// Null when a step fails.
+inline CScene* OpenScene(CWinApp& app, const char* title, const CRect& place, UINT templateId)
 {
     auto* main = new CMDIFrameWnd;
     if (!main->Create(nullptr, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, place))
@@ -33,7 +32,14 @@ inline CScene* OpenProjectScene(CWinApp& app, const char* title, const CRect& pl
                                     RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
     app.AddDocTemplate(tmpl);
     static GDynamicLinkLibrary codec(InProgramFolder("Jpegcodec.mxi").c_str());
-    auto* doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
+    return dynamic_cast<CScene*>(tmpl->CreateNewDocument());
+}
+
+/// The same scene holding `project`; null also when it cannot be loaded.
+inline CScene* OpenProjectScene(CWinApp& app, const char* title, const CRect& place,
+                                UINT templateId, const char* project)
+{
+    CScene* doc = OpenScene(app, title, place, templateId);
     if (!doc || !project || !doc->loadProject(project))
         return nullptr;
     return doc;
