@@ -1025,6 +1025,57 @@ inline unsigned CornersInside(double c, const double* steps, double* values = nu
         return false;
     }
 }
+
+/// The part a (m vertices, x and y pairs) cut by the half-plane f >= 0 (f
+/// at each vertex), into b: its vertex count.
+size_t CutPart(const double* a, const double* f, size_t m, double* b)
+{
+    // A vertex is written and kept by moving on past it; the crossing of a
+    // side is worked out only where the side crosses.
+    size_t out = 0;
+    for (size_t k = 0; k < m; ++k)
+    {
+        const size_t k1 = k + 1 == m ? 0 : k + 1;
+        const double x0 = a[2 * k], y0 = a[2 * k + 1];
+        const double f0 = f[k], f1 = f[k1];
+        const bool in0 = f0 >= 0, in1 = f1 >= 0;
+        b[out] = x0;
+        b[out + 1] = y0;
+        out += in0 ? 2 : 0;
+        if (in0 != in1)
+        {
+            const double den = f0 - f1;
+            const double t = den != 0.0 ? f0 / den : 0.0;
+            b[out] = x0 + t * (a[2 * k1] - x0);
+            b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
+            out += 2;
+        }
+    }
+    return out / 2;
+}
+
+/// Twice the signed area of the part a (m vertices) and its first moments.
+void PartMoments(const double* a, size_t m, double& twice, double& sx, double& sy)
+{
+    switch (m)
+    {
+    case 3:
+        Moments<3>(a, twice, sx, sy);
+        break;
+    case 4:
+        Moments<4>(a, twice, sx, sy);
+        break;
+    case 5:
+        Moments<5>(a, twice, sx, sy);
+        break;
+    case 6:
+        Moments<6>(a, twice, sx, sy);
+        break;
+    default:
+        for (size_t k = 0; k < m; ++k)
+            AddSideMoments(a, k, k + 1 == m ? 0 : k + 1, twice, sx, sy);
+    }
+}
 } // namespace
 
 bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, double& cx,
@@ -1203,49 +1254,11 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
             m = 0;
             break;
         }
-        // A vertex is written and kept by moving on past it; the crossing
-        // of a side is worked out only where the side crosses.
-        size_t out = 0;
-        for (size_t k = 0; k < m; ++k)
-        {
-            const size_t k1 = k + 1 == m ? 0 : k + 1;
-            const double x0 = a[2 * k], y0 = a[2 * k + 1];
-            const double f0 = f[k], f1 = f[k1];
-            const bool in0 = f0 >= 0, in1 = f1 >= 0;
-            b[out] = x0;
-            b[out + 1] = y0;
-            out += in0 ? 2 : 0;
-            if (in0 != in1)
-            {
-                const double den = f0 - f1;
-                const double t = den != 0.0 ? f0 / den : 0.0;
-                b[out] = x0 + t * (a[2 * k1] - x0);
-                b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
-                out += 2;
-            }
-        }
+        m = CutPart(a, f, m, b);
         std::swap(a, b);
-        m = out / 2;
     }
     double twice = 0.0, sx = 0.0, sy = 0.0;
-    switch (m)
-    {
-    case 3:
-        Moments<3>(a, twice, sx, sy);
-        break;
-    case 4:
-        Moments<4>(a, twice, sx, sy);
-        break;
-    case 5:
-        Moments<5>(a, twice, sx, sy);
-        break;
-    case 6:
-        Moments<6>(a, twice, sx, sy);
-        break;
-    default:
-        for (size_t k = 0; k < m; ++k)
-            AddSideMoments(a, k, k + 1 == m ? 0 : k + 1, twice, sx, sy);
-    }
+    PartMoments(a, m, twice, sx, sy);
     zmin = Huge;
     zmax = -Huge;
     if (depthRange)
