@@ -1297,6 +1297,18 @@ bool GFilledPolygonRenderer::countSample()
     return !(poll && interrupted());
 }
 
+bool GFilledPolygonRenderer::countRowSample(bool& stop)
+{
+    if (stop)
+        return false;
+    if (!countSample())
+    {
+        stop = true;
+        return false;
+    }
+    return true;
+}
+
 void GFilledPolygonRenderer::flushRun()
 {
     if (m_runCount == 0)
@@ -2009,13 +2021,8 @@ template <bool P> bool GFilledPolygonRenderer::interiorPlain(InteriorRow<P>& in)
     in.spanBuffer->PutRowPlain(
         in.y + m_zShiftY, in.inFirst + m_zShiftX, in.inLast - in.inFirst + 1,
         [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
-            if (stop)
+            if (!countRowSample(stop))
                 return false;
-            if (!countSample())
-            {
-                stop = true;
-                return false;
-            }
             double b1, b2;
             in.along(in.inFirst + i, b1, b2);
             const float f1 = float(b1), f2 = float(b2);
@@ -2037,13 +2044,8 @@ template <bool P> bool GFilledPolygonRenderer::interiorDirect(InteriorRow<P>& in
     in.spanBuffer->PutRowPlain(
         in.y + m_zShiftY, in.inFirst + m_zShiftX, in.inLast - in.inFirst + 1,
         [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
-            if (stop)
+            if (!countRowSample(stop))
                 return false;
-            if (!countSample())
-            {
-                stop = true;
-                return false;
-            }
             const long x = in.inFirst + i;
             double b1, b2;
             in.along(x, b1, b2);

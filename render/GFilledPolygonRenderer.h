@@ -258,6 +258,9 @@ private:
     [[gnu::noinline]] void setRowCuts(long y);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
+    /// countSample for a row of pixels: false from the pixel on where the
+    /// polygon is to be abandoned (`stop` then set).
+    inline bool countRowSample(bool& stop);
 
     // Settings.
     PolygonRendererType m_type = Flat;
