@@ -215,7 +215,7 @@ private:
     struct CoverageScan;
     struct CoverageRow;
     template <bool Perspective> struct InteriorRow;
-    void setUpCoverageScan(CoverageScan& scan);
+    [[gnu::always_inline]] inline void setUpCoverageScan(CoverageScan& scan);
     /// False when row y has no pixel to scan.
     [[gnu::always_inline]] inline bool setUpCoverageRow(const CoverageScan& scan, CoverageRow& row,
                                                         long y);
@@ -231,7 +231,8 @@ private:
                                                      long x);
     /// The row's boundary pixels from..to; false when the polygon is to be
     /// abandoned (as for each stage below).
-    bool boundaryRun(CoverageScan& scan, const CoverageRow& row, long from, long to);
+    [[gnu::always_inline]] inline bool boundaryRun(CoverageScan& scan, const CoverageRow& row,
+                                                   long from, long to);
     /// The row's wholly covered pixels, by the way the output takes them.
     template <bool P>
     [[gnu::always_inline]] inline bool scanInterior(const CoverageScan& scan,
