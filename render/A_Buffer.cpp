@@ -638,102 +638,76 @@ void A_Buffer::store(pixelInfo* p, ABV_C* const* list, long n, long capacity)
 
 // --- insertion -----------------------------------------------------------------------------
 
-bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
+void A_Buffer::startList(pixelInfo* p, ABV_C* e)
 {
-    const long n = p->count;
-    if (n == 0)
+    ABV_C** a = nullptr;
+    if (!p->elements && MDeltaUp == m_runStride && m_runCount > 0)
     {
-        ABV_C** a = nullptr;
-        if (!p->elements && MDeltaUp == m_runStride && m_runCount > 0)
+        // The pixel's entry of its run, when the run has its block.
+        const long i = long(p - m_pixels);
+        if (ABV_C** block = m_runArrays[size_t(i >> kRunShift)].load(std::memory_order_acquire))
         {
-            // The pixel's entry of its run, when the run has its block.
-            const long i = long(p - m_pixels);
-            if (ABV_C** block = m_runArrays[size_t(i >> kRunShift)].load(std::memory_order_acquire))
+            markHeld();
+            a = block + (i & kRunMask) * m_runStride;
+            switch (m_runStride)
             {
-                markHeld();
-                a = block + (i & kRunMask) * m_runStride;
-                switch (m_runStride)
-                {
-                case 1:
-                    break;
-                case 2:
-                    a[1] = nullptr;
-                    break;
-                case 3:
-                    a[1] = a[2] = nullptr;
-                    break;
-                default:
-                    std::memset(a + 1, 0, size_t(m_runStride - 1) * sizeof(ABV_C*));
-                }
+            case 1:
+                break;
+            case 2:
+                a[1] = nullptr;
+                break;
+            case 3:
+                a[1] = a[2] = nullptr;
+                break;
+            default:
+                std::memset(a + 1, 0, size_t(m_runStride - 1) * sizeof(ABV_C*));
             }
-        }
-        if (!a)
-        {
-            freeArray(p);
-            a = firstArray(p);
-        }
-        a[0] = e;
-        p->elements = a;
-        p->count = 1;
-        p->allocated = int16_t(MDeltaUp);
-        return true;
-    }
-    ABV_C** arr = p->elements;
-    const long pos = lowerBound(arr, n, e->zmin);
-
-    // Behind every near depth: hidden by an opaque element that ends in
-    // front of it.
-    if (pos == n)
-        for (long i = n - 1; i >= 0; --i)
-            if (arr[i]->zmax < e->zmin && !arr[i]->transparent())
-            {
-                release(e);
-                return false;
-            }
-
-    // Glue into the previous element of the same surface when they touch.
-    ABV_C* cur = e;
-    bool fresh = true;
-    {
-        bool passed = false;
-        const double L = e->zmin;
-        for (long i = pos - 1; i >= 0; --i)
-        {
-            ABV_C* el = arr[i];
-            if (el->surf_id != e->surf_id)
-            {
-                passed = true;
-                continue;
-            }
-            if ((!passed && e->immediateGlue(el)) || L - double(el->zmax) <= 1e-12)
-            {
-                el->glue(e);
-                release(e);
-                cur = el;
-                fresh = false;
-            }
-            break;
         }
     }
-
-    if (fresh && e->mask == 0)
+    if (!a)
     {
-        if (pos > MDeltaUp)
+        freeArray(p);
+        a = firstArray(p);
+    }
+    a[0] = e;
+    p->elements = a;
+    p->count = 1;
+    p->allocated = int16_t(MDeltaUp);
+}
+
+ABV_C* A_Buffer::glueBackwards(ABV_C* const* arr, long pos, ABV_C* e)
+{
+    bool passed = false;
+    const double L = e->zmin;
+    for (long i = pos - 1; i >= 0; --i)
+    {
+        ABV_C* el = arr[i];
+        if (el->surf_id != e->surf_id)
         {
+            passed = true;
+            continue;
+        }
+        if ((!passed && e->immediateGlue(el)) || L - double(el->zmax) <= 1e-12)
+        {
+            el->glue(e);
             release(e);
-            return false;
+            return el;
         }
+        break;
     }
+    return e;
+}
 
-    // Glue the following elements of the same surface that it reaches.
+ABV_C** A_Buffer::glueForwards(ABV_C* const* arr, long n, long pos, ABV_C* cur, bool fresh,
+                               ABV_C** local, long& m, long& stop)
+{
     // Until something is glued the list keeps its order, so the working
     // list is only laid out at the first glue.
-    ABV_C* local[kLocalList];
-    ABV_C** list = nullptr; // the working list once laid out
-    long m = 0;             // its length
+    ABV_C** list = nullptr;
+    m = 0;
     double M = cur->zmax;
     bool passed = false;
-    long stop = n;
+    stop = n;
     for (long j = pos; j < n; ++j)
     {
         ABV_C* el = arr[j];
@@ -768,6 +742,110 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
                 M = el->zmax;
         }
     }
+    return list;
+}
+
+bool A_Buffer::storeInPlace(pixelInfo* p, long pos, ABV_C* added, long kept)
+{
+    const long n = p->count;
+    ABV_C** const arr = p->elements;
+    if (!added && kept == n)
+        return true; // glued backwards, nothing else moved
+    const long m = kept + (added ? 1 : 0);
+    if (m <= p->allocated)
+    {
+        if (added)
+        {
+            if (kept - pos > 16)
+            {
+                std::memmove(arr + pos + 1, arr + pos, size_t(kept - pos) * sizeof(ABV_C*));
+                arr[pos] = added;
+            }
+            else
+            {
+                // Short lists: carried along rather than moved by a call.
+                ABV_C* carry = added;
+                for (long j = pos; j <= kept; ++j)
+                    std::swap(carry, arr[j]);
+            }
+        }
+        if (m == n + 1)
+        {
+            // The common case: room for one more.
+            p->count = int16_t(m);
+            return true;
+        }
+        store(p, arr, m, m - n <= -MDeltaDown ? m : long(p->allocated));
+        return true;
+    }
+    if (p->allocated + MDeltaUp < Limit)
+    {
+        // It grows: laid out straight into the larger array.
+        const long capacity = p->allocated + MDeltaUp;
+        ABV_C** a = allocABV_C(capacity);
+        layOut(a, arr, pos, added, kept);
+        freeArray(p);
+        p->elements = a;
+        p->allocated = int16_t(capacity);
+        p->count = int16_t(m);
+        return true;
+    }
+    return false;
+}
+
+void A_Buffer::storeList(pixelInfo* p, ABV_C** list, long m)
+{
+    const long n = p->count;
+    if (m > p->allocated)
+    {
+        if (p->allocated + MDeltaUp >= Limit)
+        {
+            ABV_C* pending = list[m - 1];
+            packPixel(p, list, m - 1, pending);
+            return;
+        }
+        store(p, list, m, p->allocated + MDeltaUp);
+    }
+    else if (m - n <= -MDeltaDown)
+        store(p, list, m, m);
+    else
+        store(p, list, m, p->allocated);
+}
+
+bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
+{
+    const long n = p->count;
+    if (n == 0)
+    {
+        startList(p, e);
+        return true;
+    }
+    ABV_C** arr = p->elements;
+    const long pos = lowerBound(arr, n, e->zmin);
+
+    // Behind every near depth: hidden by an opaque element that ends in
+    // front of it.
+    if (pos == n)
+        for (long i = n - 1; i >= 0; --i)
+            if (arr[i]->zmax < e->zmin && !arr[i]->transparent())
+            {
+                release(e);
+                return false;
+            }
+
+    // Glued into the previous element of the same surface when they touch.
+    ABV_C* const cur = glueBackwards(arr, pos, e);
+    const bool fresh = cur == e;
+    if (fresh && e->mask == 0 && pos > MDeltaUp)
+    {
+        release(e);
+        return false;
+    }
+
+    // The following elements of the same surface that it reaches glued.
+    ABV_C* local[kLocalList];
+    long m, stop;
+    ABV_C** list = glueForwards(arr, n, pos, cur, fresh, local, m, stop);
 
     const bool cut = stop < n && !cur->transparent();
     if (cut)
@@ -779,47 +857,8 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         // Nothing glued behind pos: the list is the old one with cur at pos
         // (when fresh), cut at stop.
         const long kept = cut ? stop : n;
-        if (!fresh && !cut)
-            return true; // glued backwards, nothing else moved
-        if (kept + (fresh ? 1 : 0) <= p->allocated)
-        {
-            if (fresh)
-            {
-                if (kept - pos > 16)
-                {
-                    std::memmove(arr + pos + 1, arr + pos, size_t(kept - pos) * sizeof(ABV_C*));
-                    arr[pos] = cur;
-                }
-                else
-                {
-                    // Short lists: carried along rather than moved by a call.
-                    ABV_C* carry = cur;
-                    for (long j = pos; j <= kept; ++j)
-                        std::swap(carry, arr[j]);
-                }
-            }
-            m = kept + (fresh ? 1 : 0);
-            if (m == n + 1)
-            {
-                // The common case: room for one more.
-                p->count = int16_t(m);
-                return true;
-            }
-            store(p, arr, m, m - n <= -MDeltaDown ? m : long(p->allocated));
+        if (storeInPlace(p, pos, fresh ? cur : nullptr, kept))
             return true;
-        }
-        if (p->allocated + MDeltaUp < Limit)
-        {
-            // It grows: laid out straight into the larger array.
-            const long capacity = p->allocated + MDeltaUp;
-            ABV_C** a = allocABV_C(capacity);
-            m = layOut(a, arr, pos, fresh ? cur : nullptr, kept);
-            freeArray(p);
-            p->elements = a;
-            p->allocated = int16_t(capacity);
-            p->count = int16_t(m);
-            return true;
-        }
         list = workingList(local, n + 1);
         m = layOut(list, arr, pos, fresh ? cur : nullptr, kept);
     }
@@ -828,21 +867,7 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         std::memcpy(list + m, arr + stop, size_t(n - stop) * sizeof(ABV_C*));
         m += n - stop;
     }
-
-    if (m > p->allocated)
-    {
-        if (p->allocated + MDeltaUp >= Limit)
-        {
-            ABV_C* pending = list[m - 1];
-            packPixel(p, list, m - 1, pending);
-            return true;
-        }
-        store(p, list, m, p->allocated + MDeltaUp);
-    }
-    else if (m - n <= -MDeltaDown)
-        store(p, list, m, m);
-    else
-        store(p, list, m, p->allocated);
+    storeList(p, list, m);
     return true;
 }
 

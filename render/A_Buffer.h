@@ -417,6 +417,25 @@ private:
     }
     /// Lays out `n` elements as the pixel's list (capacity `capacity`).
     void store(pixelInfo* p, ABV_C* const* list, long n, long capacity);
+    // The stages of insert.
+    /// The list of an empty pixel: the one element.
+    [[gnu::always_inline]] inline void startList(pixelInfo* p, ABV_C* e);
+    /// e glued into the element of its surface before arr[pos] it touches:
+    /// that element (e released), else e.
+    ABV_C* glueBackwards(ABV_C* const* arr, long pos, ABV_C* e);
+    /// The elements from arr[pos] on that `cur` reaches, of its surface,
+    /// glued into it. The working list (in `local` when it fits) with its
+    /// length m once one is glued, else null; `stop`, the first element
+    /// not reached.
+    ABV_C** glueForwards(ABV_C* const* arr, long n, long pos, ABV_C* cur, bool fresh, ABV_C** local,
+                         long& m, long& stop);
+    /// The pixel's list with `added` (when not null) at pos, cut at `kept`,
+    /// in its array or a larger one; false when it needs a working list.
+    [[gnu::always_inline]] inline bool storeInPlace(pixelInfo* p, long pos, ABV_C* added,
+                                                    long kept);
+    /// The working list of m elements as the pixel's list, packed when it
+    /// outgrows the limit.
+    void storeList(pixelInfo* p, ABV_C** list, long m);
     bool packPixel(pixelInfo* p, ABV_C** list, long n, ABV_C* pending);
     GFColor look(const pixelInfo* p, long x, long y, float& opacity);
     bool inImage(long x, long y) const

@@ -1025,6 +1025,57 @@ inline unsigned CornersInside(double c, const double* steps, double* values = nu
         return false;
     }
 }
+
+/// The part a (m vertices, x and y pairs) cut by the half-plane f >= 0 (f
+/// at each vertex), into b: its vertex count.
+size_t CutPart(const double* a, const double* f, size_t m, double* b)
+{
+    // A vertex is written and kept by moving on past it; the crossing of a
+    // side is worked out only where the side crosses.
+    size_t out = 0;
+    for (size_t k = 0; k < m; ++k)
+    {
+        const size_t k1 = k + 1 == m ? 0 : k + 1;
+        const double x0 = a[2 * k], y0 = a[2 * k + 1];
+        const double f0 = f[k], f1 = f[k1];
+        const bool in0 = f0 >= 0, in1 = f1 >= 0;
+        b[out] = x0;
+        b[out + 1] = y0;
+        out += in0 ? 2 : 0;
+        if (in0 != in1)
+        {
+            const double den = f0 - f1;
+            const double t = den != 0.0 ? f0 / den : 0.0;
+            b[out] = x0 + t * (a[2 * k1] - x0);
+            b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
+            out += 2;
+        }
+    }
+    return out / 2;
+}
+
+/// Twice the signed area of the part a (m vertices) and its first moments.
+void PartMoments(const double* a, size_t m, double& twice, double& sx, double& sy)
+{
+    switch (m)
+    {
+    case 3:
+        Moments<3>(a, twice, sx, sy);
+        break;
+    case 4:
+        Moments<4>(a, twice, sx, sy);
+        break;
+    case 5:
+        Moments<5>(a, twice, sx, sy);
+        break;
+    case 6:
+        Moments<6>(a, twice, sx, sy);
+        break;
+    default:
+        for (size_t k = 0; k < m; ++k)
+            AddSideMoments(a, k, k + 1 == m ? 0 : k + 1, twice, sx, sy);
+    }
+}
 } // namespace
 
 bool GFilledPolygonRenderer::coverPixelByEdges(long px, long py, double& area, double& cx,
@@ -1203,49 +1254,11 @@ void GFilledPolygonRenderer::coverPixel(long px, long py, double& area, double& 
             m = 0;
             break;
         }
-        // A vertex is written and kept by moving on past it; the crossing
-        // of a side is worked out only where the side crosses.
-        size_t out = 0;
-        for (size_t k = 0; k < m; ++k)
-        {
-            const size_t k1 = k + 1 == m ? 0 : k + 1;
-            const double x0 = a[2 * k], y0 = a[2 * k + 1];
-            const double f0 = f[k], f1 = f[k1];
-            const bool in0 = f0 >= 0, in1 = f1 >= 0;
-            b[out] = x0;
-            b[out + 1] = y0;
-            out += in0 ? 2 : 0;
-            if (in0 != in1)
-            {
-                const double den = f0 - f1;
-                const double t = den != 0.0 ? f0 / den : 0.0;
-                b[out] = x0 + t * (a[2 * k1] - x0);
-                b[out + 1] = y0 + t * (a[2 * k1 + 1] - y0);
-                out += 2;
-            }
-        }
+        m = CutPart(a, f, m, b);
         std::swap(a, b);
-        m = out / 2;
     }
     double twice = 0.0, sx = 0.0, sy = 0.0;
-    switch (m)
-    {
-    case 3:
-        Moments<3>(a, twice, sx, sy);
-        break;
-    case 4:
-        Moments<4>(a, twice, sx, sy);
-        break;
-    case 5:
-        Moments<5>(a, twice, sx, sy);
-        break;
-    case 6:
-        Moments<6>(a, twice, sx, sy);
-        break;
-    default:
-        for (size_t k = 0; k < m; ++k)
-            AddSideMoments(a, k, k + 1 == m ? 0 : k + 1, twice, sx, sy);
-    }
+    PartMoments(a, m, twice, sx, sy);
     zmin = Huge;
     zmax = -Huge;
     if (depthRange)
@@ -1282,6 +1295,18 @@ bool GFilledPolygonRenderer::countSample()
     const bool poll = (m_pixelCount & 511) == 0;
     ++m_pixelCount;
     return !(poll && interrupted());
+}
+
+bool GFilledPolygonRenderer::countRowSample(bool& stop)
+{
+    if (stop)
+        return false;
+    if (!countSample())
+    {
+        stop = true;
+        return false;
+    }
+    return true;
 }
 
 void GFilledPolygonRenderer::flushRun()
@@ -1582,16 +1607,194 @@ bool GFilledPolygonRenderer::bareRun(long y, long from, long to)
     return !stop;
 }
 
-void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
+/// What the stages of one polygon's coverage scan share.
+struct GFilledPolygonRenderer::CoverageScan
 {
-    const long n = long(m_proj.size());
+    explicit CoverageScan(GRenderablePolygon& p) : poly(p) {}
+    GRenderablePolygon& poly;
     // This renderer's pixels of the whole raster: [colStart, colEnd) by
-    // [m_oy, m_oy + height).
-    const long colStart = m_ox, colEnd = m_ox + m_rasterWidth;
-    const long rowFirst = std::max(m_oy, PixelIndex(std::floor(m_minY)));
-    const long rowLast =
-        std::min(m_oy + long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
-    const GFieldRenderingInfo& field = get_field_info();
+    // [m_oy, m_oy + height), and the polygon's rows in them.
+    long colStart = 0, colEnd = 0, rowFirst = 0, rowLast = -1;
+    const GFieldRenderingInfo* field = nullptr;
+    // The depth buffer unshaded interior samples go straight into, if any.
+    Z_Buffer* spanBuffer = nullptr;
+    // Shaded boundary samples go to the evaluator a run at a time: made as
+    // emitSample makes them, into the row's samples, shaded together when
+    // the run ends (or the row's samples are full), then handed on in order.
+    bool edgeRows = false;
+    SurfaceLocalParameters* const* edgeSamples = nullptr;
+    float* edgeCentres = nullptr;
+    size_t edgeCount = 0;
+    GRendererEvaluator* edgeEvaluator = nullptr;
+};
+
+/// The row being scanned.
+struct GFilledPolygonRenderer::CoverageRow
+{
+    long y = 0;
+    // The polygon's ends at the row's top and bottom.
+    double la = 0, lb = 0, ra = 0, rb = 0;
+    // Its pixels, and of them the wholly covered ones (none when
+    // inFirst > inLast).
+    long colFirst = 0, colLast = -1, inFirst = 1, inLast = 0;
+    // A plain depth buffer keeps neither masks nor depth ranges: with the
+    // 8 x 4 scheme its boundary pixels need only their covered part.
+    bool bare = false;
+    // Else the row's sub-row spans, for the masks of its boundary pixels.
+    double subL[4] = {}, subR[4] = {};
+    bool subOn[4] = {};
+};
+
+/// The wholly covered pixels of a row: the weights at their centres and the
+/// depths at their corners follow linear forms along the row (a division
+/// each in perspective); every corner is computed once.
+template <bool P> struct GFilledPolygonRenderer::InteriorRow
+{
+    InteriorRow(GFilledPolygonRenderer& renderer, const CoverageScan& scan, long row, long first,
+                long last)
+        : r(renderer), poly(scan.poly), y(row), inFirst(first), inLast(last),
+          dyT(double(y) - r.m_r0.y), dyB(double(y + 1) - r.m_r0.y),
+          dyC(double(y) + 0.5 - r.m_r0.y), rowT{Along(r.m_q1, dyT), Along(r.m_q2, dyT),
+                                                Along(r.m_s, dyT)},
+          rowB{Along(r.m_q1, dyB), Along(r.m_q2, dyB), Along(r.m_s, dyB)}, rowC{Along(r.m_q1, dyC),
+                                                                                Along(r.m_q2, dyC),
+                                                                                Along(r.m_s, dyC)},
+          spanBuffer(scan.spanBuffer), direct(r.m_fastSamples && r.m_shading),
+          // Which of the ways into the sinks keeps depth ranges (and needs
+          // the depths at the pixels' corners).
+          ranged(!(spanBuffer && (!r.m_shading || direct)) &&
+                 !(r.m_shading && !direct && (r.m_zDirect || (r.m_zRows && !r.m_zRowsRanged)))),
+          samples(r.m_row.data())
+    {
+        if constexpr (P)
+            weighRow();
+        // The output of an unshaded sample, all but what varies.
+        base = poly.at(0)->output;
+        base.element = nullptr;
+        base.y = y - r.m_oy;
+        base.coverage = 1.0f;
+        base.mask = r.m_fullMask;
+        dc1 = r.m_d1->output.color;
+        dc2 = r.m_d2->output.color;
+        dop1 = r.m_d1->output.opacity;
+        dop2 = r.m_d2->output.opacity;
+    }
+
+    static Form Along(const Form& f, double dy) { return Form{f.a, 0.0, f.b * dy + f.c}; }
+
+    /// In perspective the row's weights are worked out before its pixels
+    /// are, the divisions of the row together.
+    void weighRow()
+    {
+        const size_t span = size_t(inLast - inFirst + 1);
+        if (r.m_rowWeights.size() < 5 * (span + 1))
+            r.m_rowWeights.resize(5 * (span + 1));
+        centreB1 = r.m_rowWeights.data();
+        centreB2 = centreB1 + span + 1;
+        depthT = centreB2 + span + 1;
+        depthB = depthT + span + 1;
+        double* const scratch = depthB + span + 1;
+        const auto forms = [&](const Form* f)
+        {
+            return PolygonRowForms{f[0].a,   f[0].c,   f[1].a,   f[1].c,   f[2].a,   f[2].c,
+                                   r.m_l1.a, r.m_l1.b, r.m_l1.c, r.m_l2.a, r.m_l2.b, r.m_l2.c};
+        };
+        PolygonRowWeights(forms(rowC), inFirst, 0.5, r.m_r0.x, dyC, span, centreB1, centreB2);
+        if (ranged)
+        {
+            const double dz[3] = {r.m_r0.z, r.m_dz1, r.m_dz2};
+            PolygonRowWeights(forms(rowT), inFirst, 0.0, r.m_r0.x, dyT, span + 1, depthT, scratch,
+                              dz);
+            PolygonRowWeights(forms(rowB), inFirst, 0.0, r.m_r0.x, dyB, span + 1, depthB, scratch,
+                              dz);
+        }
+    }
+    /// The weights at the centre of pixel x.
+    void along(long x, double& b1, double& b2) const
+    {
+        if constexpr (P)
+        {
+            b1 = centreB1[x - inFirst];
+            b2 = centreB2[x - inFirst];
+        }
+        else
+        {
+            const double dx = double(x) + 0.5 - r.m_r0.x;
+            b1 = rowC[0].a * dx + rowC[0].c;
+            b2 = rowC[1].a * dx + rowC[1].c;
+        }
+    }
+    /// The depth at the left corner of pixel x on the row's top or bottom.
+    double corner(long x, bool top) const
+    {
+        if constexpr (P)
+            return (top ? depthT : depthB)[x - inFirst];
+        const Form* f = top ? rowT : rowB;
+        const double dx = double(x) - r.m_r0.x;
+        return r.depthOf(f[0].a * dx + f[0].c, f[1].a * dx + f[1].c);
+    }
+    static void Span(double t0, double t1, double b0, double b1, double& zlo, double& zhi)
+    {
+        zlo = std::min(std::min(t0, t1), std::min(b0, b1));
+        zhi = std::max(std::max(t0, t1), std::max(b0, b1));
+    }
+    /// The depth range of pixel x from its corners, the pixels taken in
+    /// order: each corner is worked out once, as the previous pixel's
+    /// right one.
+    void range(long x, double& zlo, double& zhi)
+    {
+        const double zT1 = corner(x + 1, true), zB1 = corner(x + 1, false);
+        Span(zT, zT1, zB, zB1, zlo, zhi);
+        zT = zT1;
+        zB = zB1;
+    }
+    void startRanges()
+    {
+        zT = ranged ? corner(inFirst, true) : 0.0;
+        zB = ranged ? corner(inFirst, false) : 0.0;
+    }
+    /// The depth range shadeInteriorRun would have given pixel x's sample.
+    void rangeOf(long x, SurfaceOutputParameters& o) const
+    {
+        double b1, b2, zlo, zhi;
+        along(x, b1, b2);
+        const double depth = std::clamp(r.depthOf(b1, b2), r.m_minZ, r.m_maxZ);
+        Span(corner(x, true), corner(x + 1, true), corner(x, false), corner(x + 1, false), zlo,
+             zhi);
+        o.min_depth = float(std::min(depth, zlo));
+        o.max_depth = float(std::max(depth, zhi));
+    }
+
+    GFilledPolygonRenderer& r;
+    GRenderablePolygon& poly;
+    const long y, inFirst, inLast;
+    const double dyT, dyB, dyC;
+    const Form rowT[3], rowB[3], rowC[3];
+    Z_Buffer* const spanBuffer;
+    const bool direct;
+    const bool ranged;
+    // In perspective, the row's weights at the centres and depths at the
+    // corners.
+    double *centreB1 = nullptr, *centreB2 = nullptr;
+    double *depthT = nullptr, *depthB = nullptr;
+    SurfaceOutputParameters base;
+    GFColor dc1, dc2;
+    float dop1 = 0, dop2 = 0;
+    // The corners of the pixel range() is at.
+    double zT = 0, zB = 0;
+    // Into the sink's row buffer only the samples handed on to the sink
+    // read their depth ranges: they get them there.
+    bool lateRanges = false;
+    SurfaceLocalParameters* const* const samples;
+};
+
+void GFilledPolygonRenderer::setUpCoverageScan(CoverageScan& scan)
+{
+    scan.colStart = m_ox;
+    scan.colEnd = m_ox + m_rasterWidth;
+    scan.rowFirst = std::max(m_oy, PixelIndex(std::floor(m_minY)));
+    scan.rowLast = std::min(m_oy + long(m_rasterHeight) - 1, PixelIndex(std::ceil(m_maxY)) - 1);
+    scan.field = &get_field_info();
     m_fastSamples = m_plainSamples && !(m_shading && m_type == PerPixel && getEvaluator());
     if (m_shading && m_type == PerPixel && getEvaluator())
     {
@@ -1601,587 +1804,508 @@ void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
         else
             m_eyeParallel = -getDir();
     }
-    Z_Buffer* const spanBuffer = m_fastSamples ? m_zDirect : nullptr;
-    // Shaded boundary samples go to the evaluator a run at a time: made as
-    // emitSample makes them, into the row's samples, shaded together when
-    // the run ends (or the row's samples are full), then handed on in order.
-    const bool edgeRows = m_shading && !m_fastSamples && m_type == PerPixel && getEvaluator();
-    SurfaceLocalParameters* const* const edgeSamples = m_row.data();
-    float* const edgeCentres = m_rowDepths.data();
-    size_t edgeCount = 0;
-    GRendererEvaluator* edgeEvaluator = nullptr;
-    const auto shadeEdges = [&]
-    {
-        if (edgeCount == 0)
-            return;
-        if (edgeEvaluator && m_envRendering)
-            for (size_t i = 0; i < edgeCount; ++i)
-                Evaluate(*edgeEvaluator, *edgeSamples[i], *this, &m_envMirror);
-        else if (edgeEvaluator)
-            edgeEvaluator->calculate_colors(edgeSamples, long(edgeCount), *this);
-        for (size_t i = 0; i < edgeCount; ++i)
+    scan.spanBuffer = m_fastSamples ? m_zDirect : nullptr;
+    scan.edgeRows = m_shading && !m_fastSamples && m_type == PerPixel && getEvaluator();
+    scan.edgeSamples = m_row.data();
+    scan.edgeCentres = m_rowDepths.data();
+}
+
+bool GFilledPolygonRenderer::setUpCoverageRow(const CoverageScan& scan, CoverageRow& row, long y)
+{
+    if (!scan.field->row_in_field(y - m_oy))
+        return false;
+    const double ya = std::max(double(y), m_minY), yb = std::min(double(y + 1), m_maxY);
+    if (ya > yb)
+        return false;
+    row.y = y;
+    setRowCuts(y);
+    row.la = leftAt(ya);
+    row.lb = leftAt(yb);
+    row.ra = rightAt(ya);
+    row.rb = rightAt(yb);
+    double xmin = std::min(row.la, row.lb);
+    double xmax = std::max(row.ra, row.rb);
+    for (const Projected& v : m_proj)
+        if (v.y >= ya && v.y <= yb)
         {
-            SurfaceOutputParameters& o = edgeSamples[i]->output;
-            o.depth = edgeCentres[i];
-            if (m_zDirect)
-                putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
-            else
-            {
-                if (m_runCount == m_run.size())
-                    flushRun();
-                m_run[m_runCount++] = o;
-            }
+            xmin = std::min(xmin, v.x);
+            xmax = std::max(xmax, v.x);
         }
-        edgeCount = 0;
-        edgeEvaluator = nullptr;
-    };
-    // What emitSample does with a shaded sample but its shading and output.
-    const auto queueEdge = [&](long x, long y, double cx, double cy, double coverage, double b1,
-                               double b2, unsigned long mask, double zlo, double zhi)
+    if (!(xmin < xmax))
+        return false;
+    row.colFirst = PixelIndex(std::floor(std::max(xmin, double(scan.colStart) - 1.0)));
+    row.colLast = PixelIndex(std::ceil(std::min(xmax, double(scan.colEnd) + 1.0))) - 1;
+    row.colFirst = std::max(scan.colStart, row.colFirst);
+    row.colLast = std::min(scan.colEnd - 1, row.colLast);
+    fetchRowAhead(row, scan.rowLast);
+    // Wholly covered columns: all four corners inside (the row's ends
+    // are then at y and y + 1).
+    row.inFirst = 1;
+    row.inLast = 0;
+    if (double(y) >= m_minY && double(y + 1) <= m_maxY)
     {
-        if (!(coverage > 0.0))
+        const double l = std::max(row.la, row.lb);
+        const double r = std::min(row.ra, row.rb);
+        if (l < r)
+        {
+            row.inFirst =
+                std::max(row.colFirst, long(std::ceil(std::max(l, double(scan.colStart) - 1.0))));
+            row.inLast =
+                std::min(row.colLast, long(std::floor(std::min(r, double(scan.colEnd) + 1.0))) - 1);
+        }
+    }
+    row.bare = scan.spanBuffer && m_scheme != 0;
+    if (!row.bare)
+    {
+        const double rows = double(m_yAA);
+        const int kTop =
+            int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
+        const int kBottom =
+            int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
+        for (int k = 0; k < m_yAA; ++k)
+        {
+            row.subOn[k] = k >= kTop && k < kBottom;
+            const double ys = double(y) + (k + 0.5) / m_yAA;
+            row.subL[k] = row.subOn[k] ? leftAt(ys) : 0.0;
+            row.subR[k] = row.subOn[k] ? rightAt(ys) : 0.0;
+        }
+    }
+    return true;
+}
+
+void GFilledPolygonRenderer::fetchRowAhead(const CoverageRow& row, long rowLast)
+{
+    Z_Buffer* const ahead = m_zDirect ? m_zDirect : m_zRows;
+    if (!ahead)
+        return;
+    const long y = row.y, colFirst = row.colFirst, colLast = row.colLast;
+    // The depths of the row's first and last twelve pixels (its boundary
+    // pixels but on long flat edges), fetched while their coverage is
+    // worked out (the next rows share their lines).
+    const long zy = y + m_zShiftY;
+    const auto fetch = [&](long from, long to)
+    {
+        for (long x = from; x <= to; ++x)
+        {
+            const long zx = x + m_zShiftX;
+            if (zx >= 0 && zx < ahead->getRows())
+                __builtin_prefetch((*ahead)[zx] + zy, 1);
+        }
+    };
+    if (!m_depthsFetched && zy >= 0 && zy < ahead->getCols())
+    {
+        fetch(colFirst, std::min(colFirst + 11, colLast));
+        fetch(std::max(colFirst + 12, colLast - 11), colLast);
+    }
+    // The colours of the next row, a line of their own, about as wide as
+    // this one (a small polygon's are fetched already).
+    Z_Buffer& z = *ahead;
+    const long cy = zy + 1;
+    const long ca = std::max(colFirst - 1 + m_zShiftX, 0L);
+    const long cb = std::min(colLast + 1 + m_zShiftX, long(z.PixelMap::get_width()) - 1);
+    if (!m_fetched && y < rowLast && ca <= cb && z.contains(int(ca), int(cy)))
+    {
+        const char* p = PixelAddress(z, int(ca), int(cy));
+        const char* e = PixelAddress(z, int(cb) + 1, int(cy));
+        for (; p < e; p += 64)
+            __builtin_prefetch(p, 1);
+        __builtin_prefetch(e - 1, 1);
+    }
+}
+
+void GFilledPolygonRenderer::shadeEdges(CoverageScan& scan)
+{
+    const size_t count = scan.edgeCount;
+    if (count == 0)
+        return;
+    SurfaceLocalParameters* const* const samples = scan.edgeSamples;
+    if (scan.edgeEvaluator && m_envRendering)
+        for (size_t i = 0; i < count; ++i)
+            Evaluate(*scan.edgeEvaluator, *samples[i], *this, &m_envMirror);
+    else if (scan.edgeEvaluator)
+        scan.edgeEvaluator->calculate_colors(samples, long(count), *this);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SurfaceOutputParameters& o = samples[i]->output;
+        o.depth = scan.edgeCentres[i];
+        if (m_zDirect)
+            putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+        else
+        {
+            if (m_runCount == m_run.size())
+                flushRun();
+            m_run[m_runCount++] = o;
+        }
+    }
+    scan.edgeCount = 0;
+    scan.edgeEvaluator = nullptr;
+}
+
+bool GFilledPolygonRenderer::queueEdge(CoverageScan& scan, long x, long y, double cx, double cy,
+                                       double coverage, double b1, double b2, unsigned long mask,
+                                       double zlo, double zhi)
+{
+    // What emitSample does with a shaded sample but its shading and output.
+    if (!(coverage > 0.0))
+        return true;
+    if (!countSample())
+    {
+        shadeEdges(scan);
+        return false;
+    }
+    if (scan.poly.getCount() == 3)
+    {
+        b1 = std::clamp(b1, 0.0, 1.0);
+        b2 = std::clamp(b2, 0.0, 1.0 - b1);
+    }
+    const float f1 = float(b1), f2 = float(b2);
+    const double unclamped = depthOf(b1, b2);
+    const double depth = std::clamp(unclamped, m_minZ, m_maxZ);
+    const double centre =
+        cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
+    SurfaceLocalParameters& s = makeSample(*scan.edgeSamples[scan.edgeCount], x, y, coverage, f1,
+                                           f2, depth, mask, zlo, zhi);
+    scan.edgeEvaluator = readyForShading(s, f1, f2);
+    scan.edgeCentres[scan.edgeCount++] = float(centre);
+    if (scan.edgeCount == kRowSamples)
+        shadeEdges(scan);
+    return true;
+}
+
+bool GFilledPolygonRenderer::boundaryPixel(CoverageScan& scan, const CoverageRow& row, long x)
+{
+    const long y = row.y;
+    const bool bare = row.bare;
+    unsigned long mask = 0;
+    for (int k = 0; !bare && k < m_yAA; ++k)
+    {
+        if (!row.subOn[k])
+            continue;
+        const double cols = double(m_xAA);
+        // Clamped first, so truncation is the floor.
+        const int cl = int(std::clamp((row.subL[k] - double(x)) * cols + 0.5, 0.0, cols));
+        const int cr = int(std::clamp((row.subR[k] - double(x)) * cols + 0.5, 0.0, cols));
+        mask |= (unsigned long)(m_leftMask[cl] & m_rightMask[cr]) << (8 * k);
+    }
+    if (m_scheme == 0 && !(mask & 1))
+        return true;
+    double area, cx, cy, zlo, zhi;
+    coverPixel(x, y, area, cx, cy, zlo, zhi, !bare);
+    if (m_scheme != 0 && !(area > 0.0))
+        return true;
+    const double coverage =
+        m_scheme != 0 ? area : double(std::popcount(mask)) / double(m_xAA * m_yAA);
+    double b1, b2;
+    weights(double(x) + cx, double(y) + cy, b1, b2);
+    if (scan.edgeRows)
+        return queueEdge(scan, x, y, cx, cy, coverage, b1, b2, mask, zlo, zhi);
+    return emitSample(scan.poly, x, y, cx, cy, coverage, b1, b2, mask, true, zlo, zhi);
+}
+
+bool GFilledPolygonRenderer::boundaryRun(CoverageScan& scan, const CoverageRow& row, long from,
+                                         long to)
+{
+    if (row.bare)
+        return from > to || bareRun(row.y, from, to);
+    for (long x = from; x <= to; ++x)
+        if (!boundaryPixel(scan, row, x))
+            return false;
+    return true;
+}
+
+template <bool P> bool GFilledPolygonRenderer::interiorPlain(InteriorRow<P>& in)
+{
+    // Plain colour at the centres, as emitSample puts it.
+    bool stop = false;
+    const GFColor c0 = m_v0->output.color;
+    in.spanBuffer->PutRowPlain(
+        in.y + m_zShiftY, in.inFirst + m_zShiftX, in.inLast - in.inFirst + 1,
+        [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
+            if (!countRowSample(stop))
+                return false;
+            double b1, b2;
+            in.along(in.inFirst + i, b1, b2);
+            const float f1 = float(b1), f2 = float(b2);
+            GFColor color = c0;
+            color += in.dc1 * f1 + in.dc2 * f2;
+            depth = float(std::clamp(depthOf(b1, b2), m_minZ, m_maxZ));
+            c = RGB_Color(color);
             return true;
+        });
+    return !stop;
+}
+
+template <bool P> bool GFilledPolygonRenderer::interiorDirect(InteriorRow<P>& in)
+{
+    // The depth buffer keeps no depth range: only the centres.
+    flushRun();
+    bool stop = false;
+    GRendererInputOutput* io = getIO();
+    in.spanBuffer->PutRowPlain(
+        in.y + m_zShiftY, in.inFirst + m_zShiftX, in.inLast - in.inFirst + 1,
+        [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
+            if (!countRowSample(stop))
+                return false;
+            const long x = in.inFirst + i;
+            double b1, b2;
+            in.along(x, b1, b2);
+            const float f1 = float(b1), f2 = float(b2);
+            GFColor color = in.base.color;
+            color += in.dc1 * f1 + in.dc2 * f2;
+            float opacity = in.base.opacity;
+            opacity += in.dop1 * f1 + in.dop2 * f2;
+            depth = float(depthOf(b1, b2));
+            if (!(opacity >= 1.0f))
+            {
+                // Blended with what is there, as the sink does.
+                SurfaceOutputParameters o = in.base;
+                o.color = color;
+                o.opacity = opacity;
+                o.depth = depth;
+                o.x = x - m_ox;
+                io->GRendererInputOutput::set_point(o);
+                return false;
+            }
+            c = ColorBytes(color);
+            return true;
+        });
+    return !stop;
+}
+
+template <bool P>
+size_t GFilledPolygonRenderer::shadeInteriorRun(InteriorRow<P>& in, long& x, bool& stop)
+{
+    // From x on, up to a row's worth made as emitSample makes them (a plain
+    // depth buffer keeps no depth range: none is worked out for it), their
+    // normals not known to be unit made so together, then shaded by one
+    // call of the evaluator. `stop` when the polygon is to be abandoned
+    // after them.
+    SurfaceLocalParameters* const* const samples = in.samples;
+    const bool together = m_type == PerPixel && !m_constNormal;
+    double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
+    float* const centres = m_rowDepths.data();
+    size_t count = 0;
+    GRendererEvaluator* evaluator = nullptr;
+    for (; x <= in.inLast && count < kRowSamples; ++x)
+    {
+        double zlo = 0.0, zhi = 0.0, b1, b2;
+        if (in.ranged && !in.lateRanges)
+            in.range(x, zlo, zhi);
+        in.along(x, b1, b2);
         if (!countSample())
         {
-            shadeEdges();
-            return false;
-        }
-        if (poly.getCount() == 3)
-        {
-            b1 = std::clamp(b1, 0.0, 1.0);
-            b2 = std::clamp(b2, 0.0, 1.0 - b1);
+            stop = true;
+            break;
         }
         const float f1 = float(b1), f2 = float(b2);
-        const double unclamped = depthOf(b1, b2);
-        const double depth = std::clamp(unclamped, m_minZ, m_maxZ);
-        const double centre =
-            cx == 0.5 && cy == 0.5 ? unclamped : depthAt(double(x) + 0.5, double(y) + 0.5);
+        const double centre = depthOf(b1, b2);
+        const double depth = std::clamp(centre, m_minZ, m_maxZ);
+        if (!in.ranged || in.lateRanges)
+            zlo = zhi = depth;
         SurfaceLocalParameters& s =
-            makeSample(*edgeSamples[edgeCount], x, y, coverage, f1, f2, depth, mask, zlo, zhi);
-        edgeEvaluator = readyForShading(s, f1, f2);
-        edgeCentres[edgeCount++] = float(centre);
-        if (edgeCount == kRowSamples)
-            shadeEdges();
-        return true;
-    };
-    double subL[4], subR[4];
-    bool subOn[4];
-    for (long y = rowFirst; y <= rowLast; ++y)
+            makeSample(*samples[count], x, in.y, 1.0, f1, f2, depth, m_fullMask, zlo, zhi);
+        if (together)
+        {
+            nx[count] = s.normal.x;
+            ny[count] = s.normal.y;
+            nz[count] = s.normal.z;
+        }
+        else
+            evaluator = readyForShading(s, f1, f2);
+        centres[count++] = float(centre);
+    }
+    if (together)
     {
-        if (!field.row_in_field(y - m_oy))
-            continue;
-        const double ya = std::max(double(y), m_minY), yb = std::min(double(y + 1), m_maxY);
-        if (ya > yb)
-            continue;
-        setRowCuts(y);
-        const double la = leftAt(ya), lb = leftAt(yb), ra = rightAt(ya), rb = rightAt(yb);
-        double xmin = std::min(la, lb);
-        double xmax = std::max(ra, rb);
-        for (long i = 0; i < n; ++i)
+        NormalizeAll(nx, ny, nz, count);
+        for (size_t i = 0; i < count; ++i)
         {
-            const Projected& v = m_proj[size_t(i)];
-            if (v.y >= ya && v.y <= yb)
-            {
-                xmin = std::min(xmin, v.x);
-                xmax = std::max(xmax, v.x);
-            }
+            samples[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
+            samples[i]->geometric_normal = m_planeNormal;
         }
-        if (!(xmin < xmax))
-            continue;
-        long colFirst = PixelIndex(std::floor(std::max(xmin, double(colStart) - 1.0)));
-        long colLast = PixelIndex(std::ceil(std::min(xmax, double(colEnd) + 1.0))) - 1;
-        colFirst = std::max(colStart, colFirst);
-        colLast = std::min(colEnd - 1, colLast);
-        if (Z_Buffer* const ahead = m_zDirect ? m_zDirect : m_zRows)
-        {
-            // The depths of the row's first and last twelve pixels (its
-            // boundary pixels but on long flat edges), fetched while their
-            // coverage is worked out (the next rows share their lines).
-            const long zy = y + m_zShiftY;
-            const auto fetch = [&](long from, long to)
-            {
-                for (long x = from; x <= to; ++x)
-                {
-                    const long zx = x + m_zShiftX;
-                    if (zx >= 0 && zx < ahead->getRows())
-                        __builtin_prefetch((*ahead)[zx] + zy, 1);
-                }
-            };
-            if (!m_depthsFetched && zy >= 0 && zy < ahead->getCols())
-            {
-                fetch(colFirst, std::min(colFirst + 11, colLast));
-                fetch(std::max(colFirst + 12, colLast - 11), colLast);
-            }
-            // The colours of the next row, a line of their own, about as
-            // wide as this one (a small polygon's are fetched already).
-            Z_Buffer& z = *ahead;
-            const long cy = zy + 1;
-            const long ca = std::max(colFirst - 1 + m_zShiftX, 0L);
-            const long cb = std::min(colLast + 1 + m_zShiftX, long(z.PixelMap::get_width()) - 1);
-            if (!m_fetched && y < rowLast && ca <= cb && z.contains(int(ca), int(cy)))
-            {
-                const char* p = PixelAddress(z, int(ca), int(cy));
-                const char* e = PixelAddress(z, int(cb) + 1, int(cy));
-                for (; p < e; p += 64)
-                    __builtin_prefetch(p, 1);
-                __builtin_prefetch(e - 1, 1);
-            }
-        }
-        // Wholly covered columns: all four corners inside (the row's ends
-        // are then at y and y + 1).
-        long inFirst = 1, inLast = 0;
-        if (double(y) >= m_minY && double(y + 1) <= m_maxY)
-        {
-            const double l = std::max(la, lb);
-            const double r = std::min(ra, rb);
-            if (l < r)
-            {
-                inFirst = std::max(colFirst, long(std::ceil(std::max(l, double(colStart) - 1.0))));
-                inLast = std::min(colLast, long(std::floor(std::min(r, double(colEnd) + 1.0))) - 1);
-            }
-        }
-        // A plain depth buffer keeps neither masks nor depth ranges: with
-        // the 8 x 4 scheme its boundary pixels need only their covered part.
-        const bool bare = spanBuffer && m_scheme != 0;
-        // Else the row's sub-row spans, for the masks of its boundary pixels.
-        if (!bare)
-        {
-            const double rows = double(m_yAA);
-            const int kTop =
-                int(std::clamp(std::floor((m_minY - double(y)) * rows + 0.5), -1.0, rows + 1));
-            const int kBottom =
-                int(std::clamp(std::floor((m_maxY - double(y)) * rows + 0.5), -1.0, rows + 1));
-            for (int k = 0; k < m_yAA; ++k)
-            {
-                subOn[k] = k >= kTop && k < kBottom;
-                const double ys = double(y) + (k + 0.5) / m_yAA;
-                subL[k] = subOn[k] ? leftAt(ys) : 0.0;
-                subR[k] = subOn[k] ? rightAt(ys) : 0.0;
-            }
-        }
-        // A boundary pixel: its sub-sample mask and its covered part.
-        const auto boundary = [&](long x)
-        {
-            unsigned long mask = 0;
-            for (int k = 0; !bare && k < m_yAA; ++k)
-            {
-                if (!subOn[k])
-                    continue;
-                const double cols = double(m_xAA);
-                // Clamped first, so truncation is the floor.
-                const int cl = int(std::clamp((subL[k] - double(x)) * cols + 0.5, 0.0, cols));
-                const int cr = int(std::clamp((subR[k] - double(x)) * cols + 0.5, 0.0, cols));
-                mask |= (unsigned long)(m_leftMask[cl] & m_rightMask[cr]) << (8 * k);
-            }
-            if (m_scheme == 0 && !(mask & 1))
-                return true;
-            double area, cx, cy, zlo, zhi;
-            coverPixel(x, y, area, cx, cy, zlo, zhi, !bare);
-            if (m_scheme != 0 && !(area > 0.0))
-                return true;
-            const double coverage =
-                m_scheme != 0 ? area : double(std::popcount(mask)) / double(m_xAA * m_yAA);
-            double b1, b2;
-            weights(double(x) + cx, double(y) + cy, b1, b2);
-            if (edgeRows)
-                return queueEdge(x, y, cx, cy, coverage, b1, b2, mask, zlo, zhi);
-            return emitSample(poly, x, y, cx, cy, coverage, b1, b2, mask, true, zlo, zhi);
-        };
-        // The boundary pixels from `from` to `to`; false when the polygon is
-        // to be abandoned.
-        const auto boundaryRun = [&](long from, long to)
-        {
-            if (bare)
-                return from > to || bareRun(y, from, to);
-            for (long x = from; x <= to; ++x)
-                if (!boundary(x))
-                    return false;
-            return true;
-        };
-        const long leftLast = inFirst <= inLast ? inFirst - 1 : colLast;
-        if (!boundaryRun(colFirst, leftLast))
-            return flushRun();
-        shadeEdges();
-        if (inFirst <= inLast)
-        {
-            // Wholly covered pixels: the weights at their centres and the
-            // depths at their corners follow linear forms along the row (a
-            // division each in perspective); every corner is computed once.
-            const auto interior = [&](auto perspective)
-            {
-                constexpr bool P = decltype(perspective)::value;
-                const double dyT = double(y) - m_r0.y, dyB = double(y + 1) - m_r0.y;
-                const double dyC = double(y) + 0.5 - m_r0.y;
-                const auto row = [](const Form& f, double dy) {
-                    return Form{f.a, 0.0, f.b * dy + f.c};
-                };
-                const Form rowT[3] = {row(m_q1, dyT), row(m_q2, dyT), row(m_s, dyT)};
-                const Form rowB[3] = {row(m_q1, dyB), row(m_q2, dyB), row(m_s, dyB)};
-                const Form rowC[3] = {row(m_q1, dyC), row(m_q2, dyC), row(m_s, dyC)};
-                const bool direct = m_fastSamples && m_shading;
-                // Which of the ways below keeps depth ranges (and needs the
-                // depths at the pixels' corners).
-                const bool ranged =
-                    !(spanBuffer && (!m_shading || direct)) &&
-                    !(m_shading && !direct && (m_zDirect || (m_zRows && !m_zRowsRanged)));
-                // In perspective the row's weights are worked out before its
-                // pixels are, the divisions of the row together.
-                double *centreB1 = nullptr, *centreB2 = nullptr;
-                double *depthT = nullptr, *depthB = nullptr;
-                if constexpr (P)
-                {
-                    const size_t span = size_t(inLast - inFirst + 1);
-                    if (m_rowWeights.size() < 5 * (span + 1))
-                        m_rowWeights.resize(5 * (span + 1));
-                    centreB1 = m_rowWeights.data();
-                    centreB2 = centreB1 + span + 1;
-                    depthT = centreB2 + span + 1;
-                    depthB = depthT + span + 1;
-                    double* const scratch = depthB + span + 1;
-                    const auto forms = [&](const Form* f)
-                    {
-                        return PolygonRowForms{f[0].a, f[0].c, f[1].a, f[1].c, f[2].a, f[2].c,
-                                               m_l1.a, m_l1.b, m_l1.c, m_l2.a, m_l2.b, m_l2.c};
-                    };
-                    PolygonRowWeights(forms(rowC), inFirst, 0.5, m_r0.x, dyC, span, centreB1,
-                                      centreB2);
-                    if (ranged)
-                    {
-                        const double dz[3] = {m_r0.z, m_dz1, m_dz2};
-                        PolygonRowWeights(forms(rowT), inFirst, 0.0, m_r0.x, dyT, span + 1, depthT,
-                                          scratch, dz);
-                        PolygonRowWeights(forms(rowB), inFirst, 0.0, m_r0.x, dyB, span + 1, depthB,
-                                          scratch, dz);
-                    }
-                }
-                // The weights at the centre of pixel x, and the depth at the
-                // left corner of pixel x on the row's top or bottom.
-                const auto along = [&](long x, double& b1, double& b2)
-                {
-                    if constexpr (P)
-                    {
-                        b1 = centreB1[x - inFirst];
-                        b2 = centreB2[x - inFirst];
-                    }
-                    else
-                    {
-                        const double dx = double(x) + 0.5 - m_r0.x;
-                        b1 = rowC[0].a * dx + rowC[0].c;
-                        b2 = rowC[1].a * dx + rowC[1].c;
-                    }
-                };
-                const auto corner = [&](long x, bool top)
-                {
-                    if constexpr (P)
-                        return (top ? depthT : depthB)[x - inFirst];
-                    const Form* f = top ? rowT : rowB;
-                    const double dx = double(x) - m_r0.x;
-                    return depthOf(f[0].a * dx + f[0].c, f[1].a * dx + f[1].c);
-                };
-                // The output of an unshaded sample, all but what varies.
-                const SurfaceLocalParameters& v0 = *poly.at(0);
-                SurfaceOutputParameters base = v0.output;
-                base.element = nullptr;
-                base.y = y - m_oy;
-                base.coverage = 1.0f;
-                base.mask = m_fullMask;
-                const GFColor dc1 = m_d1->output.color, dc2 = m_d2->output.color;
-                const float dop1 = m_d1->output.opacity, dop2 = m_d2->output.opacity;
+        if (count > 0)
+            evaluator = readyRowForEvaluator(samples, count);
+    }
+    if (evaluator && m_envRendering)
+        for (size_t i = 0; i < count; ++i)
+            Evaluate(*evaluator, *samples[i], *this, &m_envMirror);
+    else if (evaluator)
+        evaluator->calculate_colors(samples, long(count), *this);
+    for (size_t i = 0; i < count; ++i)
+        samples[i]->output.depth = centres[i];
+    return count;
+}
 
-                if (!m_shading && spanBuffer)
+template <bool P> bool GFilledPolygonRenderer::interiorIntoDepthBuffer(InteriorRow<P>& in)
+{
+    // The row's checks once a row of samples; translucent ones blend as
+    // the sink's.
+    flushRun();
+    SurfaceLocalParameters* const* const samples = in.samples;
+    for (long x = in.inFirst; x <= in.inLast;)
+    {
+        const long first = x;
+        bool stop = false;
+        const size_t count = shadeInteriorRun(in, x, stop);
+        m_zDirect->PutRowPlain(
+            in.y + m_zShiftY, first + m_zShiftX,
+            long(count), [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
+                const SurfaceOutputParameters& o = samples[i]->output;
+                if (!(o.opacity >= 1.0f))
                 {
-                    // Plain colour at the centres, as emitSample puts it.
-                    bool stop = false;
-                    const GFColor c0 = m_v0->output.color;
-                    spanBuffer->PutRowPlain(
-                        y + m_zShiftY, inFirst + m_zShiftX, inLast - inFirst + 1,
-                        [&](long i, float& depth, RGB_Color& c)
-                        {
-                            if (stop)
-                                return false;
-                            if (!countSample())
-                            {
-                                stop = true;
-                                return false;
-                            }
-                            double b1, b2;
-                            along(inFirst + i, b1, b2);
-                            const float f1 = float(b1), f2 = float(b2);
-                            GFColor color = c0;
-                            color += dc1 * f1 + dc2 * f2;
-                            depth = float(std::clamp(depthOf(b1, b2), m_minZ, m_maxZ));
-                            c = RGB_Color(color);
-                            return true;
-                        });
-                    return !stop;
+                    putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
+                    return false;
                 }
-                if (direct && spanBuffer)
+                depth = o.depth;
+                c = ColorBytes(o.color);
+                return true;
+            });
+        if (stop)
+            return false;
+    }
+    return true;
+}
+
+template <bool P> bool GFilledPolygonRenderer::interiorIntoRowBuffer(InteriorRow<P>& in)
+{
+    // Opaque samples without elements in its columns straight, the rest
+    // through the sink in order; the row's span is reported.
+    flushRun();
+    SurfaceLocalParameters* const* const samples = in.samples;
+    GRendererInputOutput* io = getIO();
+    const long zy = in.y + m_zShiftY;
+    const long stripFirst = m_zRowsFirst, stripEnd = m_zRowsEnd;
+    in.lateRanges = in.ranged;
+    for (long x = in.inFirst; x <= in.inLast;)
+    {
+        const long first = x + m_zShiftX;
+        bool stop = false;
+        const size_t count = shadeInteriorRun(in, x, stop);
+        long w0 = LONG_MAX, w1 = LONG_MIN;
+        m_zRows->PutRowPlain(
+            zy, first,
+            long(count), [&](long i, float& depth, RGB_Color& c) __attribute__((always_inline)) {
+                const SurfaceOutputParameters& o = samples[i]->output;
+                if (!(o.opacity >= 1.0f) || o.element)
                 {
-                    // The depth buffer keeps no depth range: only the centres.
-                    flushRun();
-                    bool stop = false;
-                    GRendererInputOutput* io = getIO();
-                    spanBuffer->PutRowPlain(y + m_zShiftY, inFirst + m_zShiftX,
-                                            inLast - inFirst + 1,
-                                            [&](long i, float& depth, RGB_Color& c)
-                                            {
-                                                if (stop)
-                                                    return false;
-                                                if (!countSample())
-                                                {
-                                                    stop = true;
-                                                    return false;
-                                                }
-                                                const long x = inFirst + i;
-                                                double b1, b2;
-                                                along(x, b1, b2);
-                                                const float f1 = float(b1), f2 = float(b2);
-                                                GFColor color = base.color;
-                                                color += dc1 * f1 + dc2 * f2;
-                                                float opacity = base.opacity;
-                                                opacity += dop1 * f1 + dop2 * f2;
-                                                depth = float(depthOf(b1, b2));
-                                                if (!(opacity >= 1.0f))
-                                                {
-                                                    // Blended with what is there, as the sink does.
-                                                    SurfaceOutputParameters o = base;
-                                                    o.color = color;
-                                                    o.opacity = opacity;
-                                                    o.depth = depth;
-                                                    o.x = x - m_ox;
-                                                    io->GRendererInputOutput::set_point(o);
-                                                    return false;
-                                                }
-                                                c = ColorBytes(color);
-                                                return true;
-                                            });
-                    return !stop;
-                }
-                double zT = ranged ? corner(inFirst, true) : 0.0;
-                double zB = ranged ? corner(inFirst, false) : 0.0;
-                // The depth range of pixel x from its corners: each corner
-                // is worked out once, as the previous pixel's right one.
-                const auto span =
-                    [](double t0, double t1, double b0, double b1, double& zlo, double& zhi)
-                {
-                    zlo = std::min(std::min(t0, t1), std::min(b0, b1));
-                    zhi = std::max(std::max(t0, t1), std::max(b0, b1));
-                };
-                const auto range = [&](long x, double& zlo, double& zhi)
-                {
-                    const double zT1 = corner(x + 1, true), zB1 = corner(x + 1, false);
-                    span(zT, zT1, zB, zB1, zlo, zhi);
-                    zT = zT1;
-                    zB = zB1;
-                };
-                // Into the sink's row buffer only the samples handed on to
-                // the sink read their depth ranges: they get them there.
-                bool lateRanges = false;
-                // The depth range shadeRow would have given pixel x's sample.
-                const auto rangeOf = [&](long x, SurfaceOutputParameters& o)
-                {
-                    double b1, b2, zlo, zhi;
-                    along(x, b1, b2);
-                    const double depth = std::clamp(depthOf(b1, b2), m_minZ, m_maxZ);
-                    span(corner(x, true), corner(x + 1, true), corner(x, false),
-                         corner(x + 1, false), zlo, zhi);
-                    o.min_depth = float(std::min(depth, zlo));
-                    o.max_depth = float(std::max(depth, zhi));
-                };
-                // Shaded samples a row at a time: from x on, up to a row's
-                // worth made as emitSample makes them (a plain depth buffer
-                // keeps no depth range: none is worked out for it), their
-                // normals not known to be unit made so together, then
-                // shaded by one call of the evaluator. `stop` when the
-                // polygon is to be abandoned after them.
-                SurfaceLocalParameters* const* samples = m_row.data();
-                const auto shadeRow = [&](long& x, bool& stop)
-                {
-                    const bool together = m_type == PerPixel && !m_constNormal;
-                    double nx[kRowSamples], ny[kRowSamples], nz[kRowSamples];
-                    float* const centres = m_rowDepths.data();
-                    size_t count = 0;
-                    GRendererEvaluator* evaluator = nullptr;
-                    for (; x <= inLast && count < kRowSamples; ++x)
-                    {
-                        double zlo = 0.0, zhi = 0.0, b1, b2;
-                        if (ranged && !lateRanges)
-                            range(x, zlo, zhi);
-                        along(x, b1, b2);
-                        if (!countSample())
-                        {
-                            stop = true;
-                            break;
-                        }
-                        const float f1 = float(b1), f2 = float(b2);
-                        const double centre = depthOf(b1, b2);
-                        const double depth = std::clamp(centre, m_minZ, m_maxZ);
-                        if (!ranged || lateRanges)
-                            zlo = zhi = depth;
-                        SurfaceLocalParameters& s = makeSample(*samples[count], x, y, 1.0, f1, f2,
-                                                               depth, m_fullMask, zlo, zhi);
-                        if (together)
-                        {
-                            nx[count] = s.normal.x;
-                            ny[count] = s.normal.y;
-                            nz[count] = s.normal.z;
-                        }
-                        else
-                            evaluator = readyForShading(s, f1, f2);
-                        centres[count++] = float(centre);
-                    }
-                    if (together)
-                    {
-                        NormalizeAll(nx, ny, nz, count);
-                        for (size_t i = 0; i < count; ++i)
-                        {
-                            samples[i]->normal = Vector3D(nx[i], ny[i], nz[i]);
-                            samples[i]->geometric_normal = m_planeNormal;
-                        }
-                        if (count > 0)
-                            evaluator = readyRowForEvaluator(samples, count);
-                    }
-                    if (evaluator && m_envRendering)
-                        for (size_t i = 0; i < count; ++i)
-                            Evaluate(*evaluator, *samples[i], *this, &m_envMirror);
-                    else if (evaluator)
-                        evaluator->calculate_colors(samples, long(count), *this);
-                    for (size_t i = 0; i < count; ++i)
-                        samples[i]->output.depth = centres[i];
-                    return count;
-                };
-                if (!direct && m_shading && m_zDirect)
-                {
-                    // Into a plain depth buffer: the row's checks once a
-                    // row of samples; translucent ones blend as the sink's.
-                    flushRun();
-                    for (long x = inFirst; x <= inLast;)
-                    {
-                        const long first = x;
-                        bool stop = false;
-                        const size_t count = shadeRow(x, stop);
-                        m_zDirect->PutRowPlain(
-                            y + m_zShiftY, first + m_zShiftX, long(count),
-                            [&](long i, float& depth, RGB_Color& c)
-                            {
-                                const SurfaceOutputParameters& o = samples[i]->output;
-                                if (!(o.opacity >= 1.0f))
-                                {
-                                    putDirect(o.x, o.y, o.coverage, o.opacity, o.color, o.depth);
-                                    return false;
-                                }
-                                depth = o.depth;
-                                c = ColorBytes(o.color);
-                                return true;
-                            });
-                        if (stop)
-                            return false;
-                    }
-                    return true;
-                }
-                if (!direct && m_shading && m_zRows)
-                {
-                    // Into the sink's row buffer: opaque samples without
-                    // elements in its columns straight, the rest through
-                    // the sink in order; the row's span is reported.
-                    flushRun();
-                    GRendererInputOutput* io = getIO();
-                    const long zy = y + m_zShiftY;
-                    const long stripFirst = m_zRowsFirst, stripEnd = m_zRowsEnd;
-                    lateRanges = ranged;
-                    for (long x = inFirst; x <= inLast;)
-                    {
-                        const long first = x + m_zShiftX;
-                        bool stop = false;
-                        const size_t count = shadeRow(x, stop);
-                        long w0 = LONG_MAX, w1 = LONG_MIN;
-                        m_zRows->PutRowPlain(zy, first, long(count),
-                                             [&](long i, float& depth, RGB_Color& c)
-                                             {
-                                                 const SurfaceOutputParameters& o =
-                                                     samples[i]->output;
-                                                 if (!(o.opacity >= 1.0f) || o.element)
-                                                 {
-                                                     if (m_runCount == m_run.size())
-                                                         flushRun();
-                                                     SurfaceOutputParameters& q =
-                                                         m_run[m_runCount++];
-                                                     q = o;
-                                                     if (lateRanges)
-                                                         rangeOf(first - m_zShiftX + i, q);
-                                                     return false;
-                                                 }
-                                                 const long bx = first + i;
-                                                 if (bx < stripFirst || bx >= stripEnd)
-                                                     return false;
-                                                 w0 = std::min(w0, bx);
-                                                 w1 = std::max(w1, bx);
-                                                 depth = o.depth;
-                                                 c = ColorBytes(o.color);
-                                                 return true;
-                                             });
-                        flushRun();
-                        io->rows_written(w0, w1, zy);
-                        if (stop)
-                            return false;
-                    }
-                    return true;
-                }
-                if (!direct && m_shading)
-                {
-                    // Into any other sink: handed on in order.
-                    for (long x = inFirst; x <= inLast;)
-                    {
-                        bool stop = false;
-                        const size_t count = shadeRow(x, stop);
-                        for (size_t i = 0; i < count; ++i)
-                        {
-                            if (m_runCount == m_run.size())
-                                flushRun();
-                            m_run[m_runCount++] = samples[i]->output;
-                        }
-                        if (stop)
-                            return false;
-                    }
-                    return true;
-                }
-                for (long x = inFirst; x <= inLast; ++x)
-                {
-                    double zlo, zhi;
-                    range(x, zlo, zhi);
-                    double b1, b2;
-                    along(x, b1, b2);
-                    if (!direct)
-                    {
-                        if (!emitSample(poly, x, y, 0.5, 0.5, 1.0, b1, b2, m_fullMask, false, zlo,
-                                        zhi))
-                            return false;
-                        continue;
-                    }
-                    if (!countSample())
-                        return false;
-                    const float f1 = float(b1), f2 = float(b2);
-                    const double centre = depthOf(b1, b2);
-                    const double depth = std::clamp(centre, m_minZ, m_maxZ);
                     if (m_runCount == m_run.size())
                         flushRun();
-                    SurfaceOutputParameters& o = m_run[m_runCount++];
-                    o = base;
-                    o.color += dc1 * f1 + dc2 * f2;
-                    o.opacity += dop1 * f1 + dop2 * f2;
-                    o.depth = float(centre);
-                    o.x = x - m_ox;
-                    o.min_depth = float(std::min(depth, zlo));
-                    o.max_depth = float(std::max(depth, zhi));
+                    SurfaceOutputParameters& q = m_run[m_runCount++];
+                    q = o;
+                    if (in.lateRanges)
+                        in.rangeOf(first - m_zShiftX + i, q);
+                    return false;
                 }
+                const long bx = first + i;
+                if (bx < stripFirst || bx >= stripEnd)
+                    return false;
+                w0 = std::min(w0, bx);
+                w1 = std::max(w1, bx);
+                depth = o.depth;
+                c = ColorBytes(o.color);
                 return true;
-            };
-            if (!(m_focusDistance != 0.0 ? interior(std::true_type())
-                                         : interior(std::false_type())))
+            });
+        flushRun();
+        io->rows_written(w0, w1, zy);
+        if (stop)
+            return false;
+    }
+    return true;
+}
+
+template <bool P> bool GFilledPolygonRenderer::interiorIntoSink(InteriorRow<P>& in)
+{
+    // Handed on in order.
+    for (long x = in.inFirst; x <= in.inLast;)
+    {
+        bool stop = false;
+        const size_t count = shadeInteriorRun(in, x, stop);
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (m_runCount == m_run.size())
+                flushRun();
+            m_run[m_runCount++] = in.samples[i]->output;
+        }
+        if (stop)
+            return false;
+    }
+    return true;
+}
+
+template <bool P> bool GFilledPolygonRenderer::interiorSamples(InteriorRow<P>& in)
+{
+    // Sample by sample with their depth ranges: unshaded ones straight
+    // into the run, others as emitSample makes them.
+    const long y = in.y;
+    for (long x = in.inFirst; x <= in.inLast; ++x)
+    {
+        double zlo, zhi;
+        in.range(x, zlo, zhi);
+        double b1, b2;
+        in.along(x, b1, b2);
+        if (!in.direct)
+        {
+            if (!emitSample(in.poly, x, y, 0.5, 0.5, 1.0, b1, b2, m_fullMask, false, zlo, zhi))
+                return false;
+            continue;
+        }
+        if (!countSample())
+            return false;
+        const float f1 = float(b1), f2 = float(b2);
+        const double centre = depthOf(b1, b2);
+        const double depth = std::clamp(centre, m_minZ, m_maxZ);
+        if (m_runCount == m_run.size())
+            flushRun();
+        SurfaceOutputParameters& o = m_run[m_runCount++];
+        o = in.base;
+        o.color += in.dc1 * f1 + in.dc2 * f2;
+        o.opacity += in.dop1 * f1 + in.dop2 * f2;
+        o.depth = float(centre);
+        o.x = x - m_ox;
+        o.min_depth = float(std::min(depth, zlo));
+        o.max_depth = float(std::max(depth, zhi));
+    }
+    return true;
+}
+
+template <bool P>
+bool GFilledPolygonRenderer::scanInterior(const CoverageScan& scan, const CoverageRow& row)
+{
+    InteriorRow<P> in(*this, scan, row.y, row.inFirst, row.inLast);
+    if (!m_shading && in.spanBuffer)
+        return interiorPlain(in);
+    if (in.direct && in.spanBuffer)
+        return interiorDirect(in);
+    in.startRanges();
+    if (!in.direct && m_shading && m_zDirect)
+        return interiorIntoDepthBuffer(in);
+    if (!in.direct && m_shading && m_zRows)
+        return interiorIntoRowBuffer(in);
+    if (!in.direct && m_shading)
+        return interiorIntoSink(in);
+    return interiorSamples(in);
+}
+
+void GFilledPolygonRenderer::scanCoverage(GRenderablePolygon& poly)
+{
+    CoverageScan scan(poly);
+    setUpCoverageScan(scan);
+    CoverageRow row;
+    for (long y = scan.rowFirst; y <= scan.rowLast; ++y)
+    {
+        if (!setUpCoverageRow(scan, row, y))
+            continue;
+        const bool interior = row.inFirst <= row.inLast;
+        if (!boundaryRun(scan, row, row.colFirst, interior ? row.inFirst - 1 : row.colLast))
+            return flushRun();
+        shadeEdges(scan);
+        if (interior)
+        {
+            if (!(m_focusDistance != 0.0 ? scanInterior<true>(scan, row)
+                                         : scanInterior<false>(scan, row)))
                 return flushRun();
-            if (!boundaryRun(inLast + 1, colLast))
+            if (!boundaryRun(scan, row, row.inLast + 1, row.colLast))
                 return flushRun();
-            shadeEdges();
+            shadeEdges(scan);
         }
         flushRun();
     }

@@ -208,7 +208,49 @@ private:
     /// m_zDirect (or m_zRows) for the output, with a small polygon's
     /// pixels fetched.
     void findDirectBuffer();
+    /// The polygon's pixels of coverage: its set-up, then each row's, its
+    /// boundary pixels and its wholly covered ones by one of the ways into
+    /// the sinks.
     void scanCoverage(GRenderablePolygon& poly);
+    struct CoverageScan;
+    struct CoverageRow;
+    template <bool Perspective> struct InteriorRow;
+    [[gnu::always_inline]] inline void setUpCoverageScan(CoverageScan& scan);
+    /// False when row y has no pixel to scan.
+    [[gnu::always_inline]] inline bool setUpCoverageRow(const CoverageScan& scan, CoverageRow& row,
+                                                        long y);
+    /// The depths and colours the row and the next will write, fetched.
+    [[gnu::always_inline]] inline void fetchRowAhead(const CoverageRow& row, long rowLast);
+    /// The boundary samples queued by queueEdge, shaded and handed on.
+    void shadeEdges(CoverageScan& scan);
+    [[gnu::always_inline]] inline bool queueEdge(CoverageScan& scan, long x, long y, double cx,
+                                                 double cy, double coverage, double b1, double b2,
+                                                 unsigned long mask, double zlo, double zhi);
+    /// A boundary pixel: its sub-sample mask and its covered part.
+    [[gnu::always_inline]] inline bool boundaryPixel(CoverageScan& scan, const CoverageRow& row,
+                                                     long x);
+    /// The row's boundary pixels from..to; false when the polygon is to be
+    /// abandoned (as for each stage below).
+    [[gnu::always_inline]] inline bool boundaryRun(CoverageScan& scan, const CoverageRow& row,
+                                                   long from, long to);
+    /// The row's wholly covered pixels, by the way the output takes them.
+    template <bool P>
+    [[gnu::always_inline]] inline bool scanInterior(const CoverageScan& scan,
+                                                    const CoverageRow& row);
+    /// Unshaded, into a plain depth buffer.
+    template <bool P> bool interiorPlain(InteriorRow<P>& in);
+    /// Unshaded with opacity, into a plain depth buffer.
+    template <bool P> bool interiorDirect(InteriorRow<P>& in);
+    /// Shaded, into a plain depth buffer.
+    template <bool P> bool interiorIntoDepthBuffer(InteriorRow<P>& in);
+    /// Shaded, into the sink's row buffer.
+    template <bool P> bool interiorIntoRowBuffer(InteriorRow<P>& in);
+    /// Shaded, into any other sink.
+    template <bool P> bool interiorIntoSink(InteriorRow<P>& in);
+    /// Sample by sample, with depth ranges.
+    template <bool P> bool interiorSamples(InteriorRow<P>& in);
+    /// A run of the row's samples shaded together, from x on.
+    template <bool P> size_t shadeInteriorRun(InteriorRow<P>& in, long& x, bool& stop);
     /// The boundary pixels from..to of row y, the 8 x 4 scheme on, into
     /// m_zDirect for samples nothing shades: no masks, no depth ranges.
     /// False when the polygon is to be abandoned.
@@ -217,6 +259,9 @@ private:
     [[gnu::noinline]] void setRowCuts(long y);
     void scanPoints(GRenderablePolygon& poly);
     inline bool countSample();
+    /// countSample for a row of pixels: false from the pixel on where the
+    /// polygon is to be abandoned (`stop` then set).
+    inline bool countRowSample(bool& stop);
 
     // Settings.
     PolygonRendererType m_type = Flat;

@@ -93,8 +93,10 @@ public:
     }
     /// PutPixelsPlain on the pixels x0 ... x0 + count - 1 of row y, with the
     /// row's checks made once: `pixel(i, depth, colour)` gives pixel x0 + i
-    /// (every one is asked for, in order); false skips it.
-    template <class Pixel> void PutRowPlain(long y, long x0, long count, Pixel&& pixel)
+    /// (every one is asked for, in order); false skips it. Inlined, so that
+    /// what `pixel` reads stays in registers across the pixels.
+    template <class Pixel>
+    [[gnu::always_inline]] inline void PutRowPlain(long y, long x0, long count, Pixel&& pixel)
     {
         const bool rowIn = y >= 0 && y < getCols() && y < PixelMap::get_height();
         const long width = std::min<long>(getRows(), PixelMap::get_width());
