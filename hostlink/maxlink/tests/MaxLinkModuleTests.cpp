@@ -368,9 +368,11 @@ TEST(MaxLinkModule, AHostThatStopsAnsweringIsDroppedAndTheModuleStillUnloads)
         // The user's frame change waits for the host at most the deadline.
         scene.controller.setCurrentFrame(30, GAnimationTrack::first_field, true);
         release.open();
-        // The application has let the host go: a new host finds it.
+        // The application lets the host go once its link thread has seen the
+        // deadline pass: a new host then finds it.
         LinkThread<TestHost> next(kDeadline);
-        next.Run([](TestHost& h) { EXPECT_EQ(h.Connect(), 0); });
+        next.Run([](TestHost& h)
+                 { EXPECT_TRUE(mrvtest::WaitUntil([&] { return h.Connect() == 0; })); });
     }
     module.Unload();
     EXPECT_EQ(FindWindowA("GMTCW_Class", nullptr), nullptr);
