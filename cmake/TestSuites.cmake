@@ -17,3 +17,16 @@ mrv_list_test_suites(\"${target}\" \"$<TARGET_FILE:${target}>\" \"${ARG_TIMEOUT}
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
+
+# mrv_serial_test_suites(<target> <suite>...)
+# The named suites of the program run with the machine to themselves
+# (RUN_SERIAL): display tests that drive a sanitized program through many
+# windows, whose bounded waits a fully loaded machine can outlast. Its file
+# goes before the program's suite listing, which reads the names.
+function(mrv_serial_test_suites target)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_serial.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "set(MRV_SERIAL_SUITES_${target} \"${ARGN}\")\n")
+  get_property(files DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(INSERT files 0 "${include_file}")
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "${files}")
+endfunction()

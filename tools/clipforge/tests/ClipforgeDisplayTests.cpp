@@ -228,7 +228,7 @@ TEST_F(ClipforgeDisplay, OneFileOfASequenceBringsItAllAndTheButtonsFollowTheSele
     EXPECT_EQ(state.title, "Clipforge");
     EXPECT_EQ(ProbeMovie(avi, "codec_name,width,height,r_frame_rate,nb_read_frames"),
               "rawvideo,32,24,15/1,10");
-    EXPECT_EQ(app->close(), 0u);
+    EXPECT_EQ(app->close(), 0u) << app->said();
 }
 
 TEST_F(ClipforgeDisplay, OptionsResizeEveryFrameAndAreThereAtTheNextStart)
@@ -268,14 +268,14 @@ TEST_F(ClipforgeDisplay, OptionsResizeEveryFrameAndAreThereAtTheNextStart)
         app->say("command 1002");
         ASSERT_TRUE(WaitUntil([&] { return (state = Ask(*app)).runs == 1; })) << app->said();
         EXPECT_EQ(ProbeMovie(avi, "width,height,nb_read_frames"), "320,240,2");
-        EXPECT_EQ(app->close(), 0u);
+        EXPECT_EQ(app->close(), 0u) << app->said();
     }
     auto again = Start();
     const State state = Ask(*again);
     EXPECT_EQ(state.mode, 1);
     EXPECT_EQ(state.width, 320);
     EXPECT_EQ(state.height, 240);
-    EXPECT_EQ(again->close(), 0u);
+    EXPECT_EQ(again->close(), 0u) << again->said();
 }
 
 TEST_F(ClipforgeDisplay, AMovieInAMissingFolderEndsTheRunWithItsMessage)
@@ -303,5 +303,5 @@ TEST_F(ClipforgeDisplay, AMovieInAMissingFolderEndsTheRunWithItsMessage)
     EXPECT_EQ(state.ending, 2) << "could not open";
     EXPECT_EQ(state.frames, 0);
     EXPECT_EQ(state.buttons[Compress], '1') << "idle again";
-    EXPECT_EQ(app->close(), 0u);
+    EXPECT_EQ(app->close(), 0u) << app->said();
 }
