@@ -2,7 +2,6 @@
 
 #include "base/FileFind.h"
 #include "gui/GStandardDialog.h"
-#include "gui/RegistryManager.h"
 #include "image/ImageReaderWriter.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxids.h"
@@ -13,12 +12,11 @@
 #include "tools/rasterlook/RasterlookView.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-BEGIN_MESSAGE_MAP(CRasterlookApp, GWinApp)
+BEGIN_MESSAGE_MAP(CRasterlookApp, GStandAloneApp)
 ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_HELP, OnRasterlookHelp)
@@ -31,9 +29,6 @@ END_MESSAGE_MAP()
 
 namespace
 {
-constexpr const char* kHelpFile = "mv4.chm";
-constexpr int kNoDisplay = 2;
-
 /// The application starts the viewer with "1" before the file: the file is
 /// what is opened.
 class ViewerCommandLine : public CCommandLineInfo
@@ -62,36 +57,14 @@ bool IsImageFile(const GFile& file)
 
 BOOL CRasterlookApp::InitInstance()
 {
-    RegistryManager::get().Initialize("Velmark", "Rasterlook");
-    SetRegistryKey(RegistryManager::get().GetRegistryKey().c_str());
-    GWinApp::InitInstance();
-    if (!MrvStartPresenter())
-    {
-        std::fprintf(stderr, "rasterlook: no display to show the image on\n");
-        m_exitStatus = kNoDisplay;
+    if (!StartStandAlone("Rasterlook", "rasterlook", "the image"))
         return FALSE;
-    }
-    LoadStdProfileSettings(4);
-    load_external_modules("*.mxi", "MXMS");
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CRasterlookDoc),
                                           RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CRasterlookView)));
-    m_helpPath = GFile(m_pszHelpFilePath ? m_pszHelpFilePath : "").replace_name(kHelpFile);
-    m_pszHelpFilePath = m_helpPath.c_str();
 
     ViewerCommandLine commandLine;
-    ParseCommandLine(commandLine);
-    if (!ProcessShellCommand(commandLine))
-        return FALSE;
-    if (m_pMainWnd)
-        m_pMainWnd->DragAcceptFiles(TRUE);
-    return TRUE;
-}
-
-int CRasterlookApp::ExitInstance()
-{
-    const int result = GWinApp::ExitInstance();
-    return m_exitStatus != 0 ? m_exitStatus : result;
+    return OpenFromCommandLine(commandLine);
 }
 
 GFile CRasterlookApp::current_path() const

@@ -5,15 +5,13 @@
 #pragma once
 
 #include "base/GFile.h"
-#include "gui/GWinApp.h"
+#include "gui/GStandAloneApp.h"
 
-class CRasterlookApp : public GWinApp
+class CRasterlookApp : public GStandAloneApp
 {
     DECLARE_MESSAGE_MAP()
 public:
     BOOL InitInstance() override;
-    /// The framework's exit, or 2 when there was no display to show on.
-    int ExitInstance() override;
 
     /// The image file of the document's folder that Next (`forward`) or
     /// Previous opens, in name order; empty when there is none.
@@ -30,8 +28,4 @@ protected:
 
 private:
     GFile current_path() const;
-
-    int m_exitStatus = 0;
-    /// The help file: "mv4.chm" in the program folder.
-    GFile m_helpPath;
 };

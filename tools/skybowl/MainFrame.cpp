@@ -1,5 +1,6 @@
 #include "tools/skybowl/MainFrame.h"
 
+#include "gui/GStandAloneApp.h"
 #include "platform/mfc/afxids.h"
 #include "tools/skybowl/SkybowlResource.h"
 #include "tools/skybowl/SkybowlView.h"
@@ -20,7 +21,6 @@ END_MESSAGE_MAP()
 
 namespace
 {
-const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 /// "Window Size": the render size, 10 .. 800 by 10 .. 600.
 class CWindowSizeDialog : public CDialog
@@ -55,15 +55,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
-    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT,
-                            WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
-        !m_toolBar.LoadToolBar(IDR_MAINFRAME))
-        return -1;
-    if (!m_statusBar.Create(this) ||
-        !m_statusBar.SetIndicators(kIndicators, int(sizeof kIndicators / sizeof kIndicators[0])))
-        return -1;
-    DragAcceptFiles(TRUE);
-    return 0;
+    return GStandAloneApp::CreateFrameBars(*this, m_toolBar, m_statusBar, IDR_MAINFRAME) ? 0 : -1;
 }
 
 CSkybowlView* CMainFrame::view() const

@@ -4,23 +4,16 @@
 #pragma once
 
 #include "base/GFile.h"
-#include "gui/GWinApp.h"
+#include "gui/GStandAloneApp.h"
 
-class CSkybowlApp : public GWinApp
+class CSkybowlApp : public GStandAloneApp
 {
     DECLARE_MESSAGE_MAP()
 public:
     BOOL InitInstance() override;
-    /// The framework's exit, or 2 when there was no display to show on.
-    int ExitInstance() override;
 
 protected:
     void OnFileOpen();
     void OnAppAbout();
     void OnSkybowlHelp();
-
-private:
-    int m_exitStatus = 0;
-    /// The help file: "mv4.chm" in the program folder.
-    GFile m_helpPath;
 };
