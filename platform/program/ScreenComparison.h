@@ -156,6 +156,41 @@ inline bool ParseAnnouncedView(const std::string& said, RECT* view)
     return ParseSaidRect(said, "VIEW", view);
 }
 
+/// A scripted program's window as it composed it and as the X screen
+/// shows it: `program` is started with MRV_CAPTURE writing `bmp`, announces
+/// its view once shown and writes its capture; the screen is taken into
+/// `dump`, then the program is closed. `failure` names the first step that
+/// did not work (empty when all did).
+struct ComposedWindow
+{
+    RECT view{0, 0, 0, 0};
+    XwdImage ours, screen;
+    DWORD exit = STILL_ACTIVE;
+    std::string said;
+    std::string failure;
+};
+inline ComposedWindow ShowComposed(const XServer& x, const std::vector<std::string>& program,
+                                   std::vector<std::string> env, const std::string& bmp,
+                                   const std::string& dump)
+{
+    ComposedWindow w;
+    env.push_back("MRV_CAPTURE=" + bmp);
+    ScriptedApp app(x, program, env);
+    if (!app.started())
+        w.failure = "not started";
+    else if (!app.waitFor("SHOWN\n") || !ParseAnnouncedView(app.said(), &w.view))
+        w.failure = "no view shown";
+    else if (!app.waitFor("MRV_CAPTURE: wrote"))
+        w.failure = "no capture written";
+    else if (!TakeXScreen(x, dump, &w.screen))
+        w.failure = "no screen taken";
+    w.exit = app.close();
+    w.said = app.said();
+    if (w.failure.empty() && !ReadCaptureBmp(bmp, &w.ours))
+        w.failure = "capture unreadable";
+    return w;
+}
+
 /// The pixels of one colour (0xRRGGBB) in a rectangle of a screen, clipped
 /// to the screen.
 inline long CountColour(const XwdImage& screen, const RECT& r, uint32_t rgb)

@@ -17,21 +17,15 @@ TEST(LayoutDialogDisplay, ShowsTheFourteenLayoutButtonsAsComposed)
     DisplayStage stage;
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
-    ScriptedApp app(stage.x(), {MRV_LAYOUT_DIALOG_APP}, stage.env({"MRV_CAPTURE=" + bmp}));
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
-    const bool captured = ready && app.waitFor("MRV_CAPTURE: wrote");
-    XwdImage ours, screen;
-    const bool taken = captured && TakeXScreen(stage.x(), dump, &screen);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(captured) << app.said();
-    ASSERT_TRUE(taken);
-    ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));
+    const std::string dump = stage.file("screen.xwd");
+    const ComposedWindow w = ShowComposed(stage.x(), {MRV_LAYOUT_DIALOG_APP}, stage.env(),
+                                          stage.file("capture.bmp"), dump);
+    EXPECT_EQ(w.exit, 0u) << w.said;
+    ASSERT_EQ(w.failure, "") << w.said;
+    const RECT& view = w.view;
+    const XwdImage& screen = w.screen;
     // The dialog shows on the X screen exactly as composed.
-    const PixelMatch match = CompareScreens(screen, ours, {view});
+    const PixelMatch match = CompareScreens(screen, w.ours, {view});
     EXPECT_GT(match.total, 0);
     EXPECT_EQ(match.same, match.total);
 

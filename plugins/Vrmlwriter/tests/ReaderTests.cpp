@@ -45,7 +45,7 @@ TEST_F(Reading, FaultsAreReportedOnceWithTheirLine)
         {kHeader + "Group { Cube {}", "Expected '}'; got EOF", 2},
         {kHeader + "Cube { width 2 ]", "Expected '}'; got ']'", 2},
         {kHeader + "Foo { fields [ SFNode child ] }", "Unknown field type \"SFNode\"", 2},
-        {kHeader + "Foo { fields [ SFFloat ] }", "Bad field specifications for node", 2},
+        {kHeader + "Foo { fields [ SFFloat ] }", "Bad field declarations for node", 2},
         // A node may not hold itself, nor nest without end.
         {kHeader + "DEF loop Group { Group { USE loop } }",
          "Reference \"loop\" inside the node it names", 2},
@@ -143,7 +143,7 @@ TEST_F(Reading, AnUnknownClassWithFieldsReadsItsOwnTable)
     EXPECT_TRUE(table->getField(foo, 2)->isDefault());
     EXPECT_EQ(foo->getNumChildren(), 1);
     // Each unknown node has a table of its own; a built-in class ignores a
-    // field specification.
+    // field declaration.
     EXPECT_EQ(separator->getChild(1)->getFieldTable()->getNumFields(), 1);
     EXPECT_EQ(static_cast<QvSphere*>(separator->getChild(2))->radius.value, 3);
 

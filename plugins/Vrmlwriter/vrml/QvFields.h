@@ -42,7 +42,7 @@ public:
     /// ("Couldn't read value for field ...") and gives false.
     bool read(QvTextInput& in, const char* name);
 
-    /// The type's name in a field specification ("SFFloat", "MFVec3f", ...).
+    /// The type's name in a field declaration ("SFFloat", "MFVec3f", ...).
     virtual const char* getTypeName() const = 0;
     /// A new field of the named type; null for a name that is none.
     static QvField* createByTypeName(const char* typeName);

@@ -23,23 +23,14 @@ TEST(Dialogs3DSDisplay, EachDialogShowsAsComposed)
         DisplayStage stage;
         if (!stage.skip.empty())
             MRV_SKIP_UNLESS_CI(stage.skip);
-        const std::string bmp = stage.file("capture.bmp"), dump = stage.file("screen.xwd");
-        ScriptedApp app(stage.x(), {MRV_3DS_DIALOGS_APP, which}, stage.env({"MRV_CAPTURE=" + bmp}));
-        ASSERT_TRUE(app.started());
-        RECT view{};
-        const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
-        const bool captured = ready && app.waitFor("MRV_CAPTURE: wrote");
-        XwdImage ours, screen;
-        const bool taken = captured && TakeXScreen(stage.x(), dump, &screen);
-        EXPECT_EQ(app.close(), 0u) << app.said();
-        ASSERT_TRUE(ready) << app.said();
-        ASSERT_TRUE(captured) << app.said();
-        ASSERT_TRUE(taken);
-        ASSERT_TRUE(ReadCaptureBmp(bmp, &ours));
-        const PixelMatch match = CompareScreens(screen, ours, {view});
+        const ComposedWindow w = ShowComposed(stage.x(), {MRV_3DS_DIALOGS_APP, which}, stage.env(),
+                                              stage.file("capture.bmp"), stage.file("screen.xwd"));
+        EXPECT_EQ(w.exit, 0u) << w.said;
+        ASSERT_EQ(w.failure, "") << w.said;
+        const PixelMatch match = CompareScreens(w.screen, w.ours, {w.view});
         EXPECT_GT(match.total, 0);
         EXPECT_EQ(match.same, match.total);
-        EXPECT_GT(view.right - view.left, 100);
-        EXPECT_TRUE(KeepScreenshot(dump, shot));
+        EXPECT_GT(w.view.right - w.view.left, 100);
+        EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), shot));
     }
 }
