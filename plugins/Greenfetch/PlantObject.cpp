@@ -33,6 +33,7 @@
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -254,6 +255,15 @@ void PyPlantObject::build_plant()
     load_plant_data();
     if (m_valid)
         m_valid = rebuild_geometry();
+    if (m_valid)
+        return;
+    // Without a user, the frame this plant belongs to fails with why.
+    const PlantError* error = thePlantEngine()->getError();
+    const std::string why = !error                          ? std::string("?")
+                            : !error->engineMessage.empty() ? error->engineMessage
+                                                            : error->type + ": " + error->message;
+    ViewPortSettings::FailFrame(
+        GString::Format("The plant %s did not grow: %s", carrier_label().c_str(), why.c_str()));
 }
 
 bool PyPlantObject::rebuild_geometry()

@@ -17,7 +17,9 @@
 #include "plugins/Grammarcore/Parser.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -222,10 +224,15 @@ bool RTLSystem::isValid()
     return true;
 }
 
-void RTLSystem::ShowMessages(const std::vector<GString>& messages)
+void RTLSystem::ShowMessages(const std::vector<GString>& messages) const
 {
     if (messages.empty())
         return;
+    std::string first = messages.front().c_str();
+    std::replace_if(
+        first.begin(), first.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    ViewPortSettings::FailFrame(
+        GString::Format("The plant %s did not grow: %s", carrier_label().c_str(), first.c_str()));
     {
         RenderTimeMessages& waiting = WaitingRenderTimeMessages();
         std::lock_guard<std::mutex> hold(waiting.lock);

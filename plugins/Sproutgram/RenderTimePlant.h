@@ -67,8 +67,9 @@ public:
     /// The clock's current time; 0 without a clock.
     static double ClockTime();
     /// Shows messages of rebuilds on the interface thread, each once: at
-    /// once there, else when it next idles.
-    static void ShowMessages(const std::vector<GString>& messages);
+    /// once there, else when it next idles. A frame rendered without a
+    /// user fails with the first, which names the plant.
+    void ShowMessages(const std::vector<GString>& messages) const;
 
     GObjectPlace sourcePlace;
     GString sourceText;
