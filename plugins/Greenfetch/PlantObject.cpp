@@ -255,15 +255,16 @@ void PyPlantObject::build_plant()
     load_plant_data();
     if (m_valid)
         m_valid = rebuild_geometry();
+    m_build_failure.clear();
     if (m_valid)
         return;
-    // Without a user, the frame this plant belongs to fails with why.
     const PlantError* error = thePlantEngine()->getError();
     const std::string why = !error                          ? std::string("?")
                             : !error->engineMessage.empty() ? error->engineMessage
                                                             : error->type + ": " + error->message;
-    ViewPortSettings::FailFrame(
-        GString::Format("The plant %s did not grow: %s", carrier_label().c_str(), why.c_str()));
+    m_build_failure =
+        GString::Format("The plant %s did not grow: %s", carrier_label().c_str(), why.c_str());
+    ViewPortSettings::FailFrame(m_build_failure);
 }
 
 bool PyPlantObject::rebuild_geometry()
@@ -509,6 +510,9 @@ void PyPlantObject::attach_modifier(ExternalObjectModifier* m)
 void PyPlantObject::draw(GRenderer& renderer, RendererType type)
 {
     build_on_demand();
+    // Without a user, a frame holding a plant that did not grow fails.
+    if (m_allowed && !m_valid && m_build_failure.length())
+        ViewPortSettings::FailFrame(m_build_failure);
     if (!m_geometry || !m_valid || type <= RendererType::BoundingBoxes)
     {
         // An unbuilt plant, one whose script waits for consent, or a build

@@ -187,6 +187,15 @@ void RTLSystem::rebuild(std::vector<GString>& messages)
     if (kept)
         set_materials(kept.release());
     invalidate();
+    m_failure.clear();
+    if (!messages.empty())
+    {
+        std::string first = messages.front().c_str();
+        std::replace_if(
+            first.begin(), first.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        m_failure = GString::Format("The plant %s did not grow: %s", carrier_label().c_str(),
+                                    first.c_str());
+    }
     builtTime = now;
     m_built = true;
     ++m_rebuilds;
@@ -198,6 +207,9 @@ void RTLSystem::draw(GRenderer& renderer, RendererType type)
     {
         GSingleLock guard(lock);
         ensure_built(messages);
+        // Without a user, a frame holding a plant that did not grow fails.
+        if (m_failure.length())
+            ViewPortSettings::FailFrame(m_failure);
         if (root)
             CellTree::draw(renderer, type);
     }
@@ -224,15 +236,10 @@ bool RTLSystem::isValid()
     return true;
 }
 
-void RTLSystem::ShowMessages(const std::vector<GString>& messages) const
+void RTLSystem::ShowMessages(const std::vector<GString>& messages)
 {
     if (messages.empty())
         return;
-    std::string first = messages.front().c_str();
-    std::replace_if(
-        first.begin(), first.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    ViewPortSettings::FailFrame(
-        GString::Format("The plant %s did not grow: %s", carrier_label().c_str(), first.c_str()));
     {
         RenderTimeMessages& waiting = WaitingRenderTimeMessages();
         std::lock_guard<std::mutex> hold(waiting.lock);

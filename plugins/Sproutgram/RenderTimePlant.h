@@ -67,9 +67,8 @@ public:
     /// The clock's current time; 0 without a clock.
     static double ClockTime();
     /// Shows messages of rebuilds on the interface thread, each once: at
-    /// once there, else when it next idles. A frame rendered without a
-    /// user fails with the first, which names the plant.
-    void ShowMessages(const std::vector<GString>& messages) const;
+    /// once there, else when it next idles.
+    static void ShowMessages(const std::vector<GString>& messages);
 
     GObjectPlace sourcePlace;
     GString sourceText;
@@ -82,6 +81,9 @@ private:
     std::atomic<bool> m_allowed{false};
     bool m_built = false;
     long m_rebuilds = 0;
+    /// Why the build for `builtTime` failed, naming the plant (its first
+    /// message); a frame drawn without a user fails with it.
+    GString m_failure;
 };
 
 /// The plant pages of a render-time plant, without the plant editor and

@@ -1,18 +1,24 @@
 // The imported plant object: its material shaders, drawing in software
-// and in boxes, builds that fail, and its record in a project.
+// and in boxes, builds that fail, its record in a project, and a job whose
+// plant passes its time limit.
 #include "plugins/Greenfetch/GreenfetchModule.h"
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
 #include "plugins/Greenfetch/PlantEngine/PlantGeom.h"
 #include "plugins/Greenfetch/PlantObject.h"
 
+#include "app/shell/CMRVScene.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
+#include "image/BMPReaderWriter.h"
+#include "platform/program/TestSupport.h"
 #include "plugins/Patterna/CompoundMaterial.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/MappingParameters.h"
@@ -21,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -575,4 +583,63 @@ TEST(PlantObject, AScriptPastTheLimitsOfTheSettingsIsInterruptedAndThePlantStays
     settings.WriteProfileInt("Scripts", "PlantScriptSeconds", int(IPlantEngine::kDefaultSeconds));
     settings.WriteProfileInt("Scripts", "PlantScriptMegabytes",
                              int(IPlantEngine::kDefaultBytes >> 20));
+}
+
+// `morvane -job` on a project of a trusted plant whose script passes the
+// time limit of the settings: the frame fails, free again and without a
+// picture, and the job ends with status 1 in one line that names the
+// frame, the plant and the limit.
+TEST(PlantJob, APlantPastItsTimeLimitFailsItsFrame)
+{
+    namespace fs = std::filesystem;
+    mrvtest::ScratchFolder folder("mrv-plant-job-");
+    const std::string bin = folder.file("bin"), shots = folder.file("shots");
+    fs::create_directories(bin);
+    fs::create_directories(shots);
+    fs::copy_file(MRV_MORVANE, bin + "/morvane");
+    fs::permissions(bin + "/morvane", fs::perms::owner_all);
+    fs::copy_file(MRV_GREENFETCH_MODULE, bin + "/Greenfetch.mxm");
+    fs::copy(GREENFETCH_ENGINE_FOLDER, bin + "/Greenfetch", fs::copy_options::recursive);
+    const std::string script = "while True:\n    pass\n";
+    {
+        CMRVScene scene;
+        std::unique_ptr<PyPlantObject> plant = PlantOfScript(script);
+        plant->set_label("Endless");
+        scene.insert(plant.release());
+        auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(0, 0, 0), 0, 0.9f, 0.1f, 32, 24);
+        CameraOutputFormatList outputs;
+        auto* output = new CameraOutputFormat(new BMPReaderWriter);
+        output->set_filename(GFile(shots.c_str(), "shot.bmp"), false);
+        outputs.insert(output);
+        camera->set_output_formats(outputs);
+        camera->set_output_overwrite(true);
+        scene.insert(camera);
+        ofpstream os(folder.file("plant.mrv").c_str(), IO_Write | IO_Create);
+        scene.save_desktop(os);
+    }
+    mrvtest::WriteText(folder.file("registry"),
+                       "; Morvane registry\n\n[HKEY_CURRENT_USER\\software\\Velmark\\Morvane "
+                       "4\\Scripts]\n\"Trusted\"=sz:\"" +
+                           ScriptConsent::Hash(GString(script.c_str())) +
+                           "\"\n\"PlantScriptSeconds\"=dword:00000001\n");
+    const std::string job = folder.file("plant.job"), frames = "\"plant.mrv\"\n1\t\n";
+    mrvtest::WriteText(job, frames);
+    const std::string err = folder.file("job.err");
+    DWORD code = 99;
+    // What Python keeps after its end is counted as lost once the plug-in
+    // unloads it; that is not this test's matter.
+    EXPECT_TRUE(mrvtest::RunProgram(
+        "sh -c \"ASAN_OPTIONS=detect_leaks=0 MRV_HEADLESS=1 TMPDIR='" + folder.path() +
+            "' MRV_REGISTRY_FILE='" + folder.file("registry") + "' LD_LIBRARY_PATH='" +
+            MRV_BIN_DIR + "' '" + bin + "/morvane' -job '" + job + "' 2>'" + err + "'\"",
+        nullptr, &code));
+    const std::string said = mrvtest::ReadText(err);
+    EXPECT_EQ(code, 1u) << said;
+    EXPECT_NE(said.find("frame 1 was not rendered; it is free again. The plant Endless did not "
+                        "grow: The plant script ran past its time limit of 1 s\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(mrvtest::ReadText(job), frames);
+    EXPECT_TRUE(fs::is_empty(shots));
 }
