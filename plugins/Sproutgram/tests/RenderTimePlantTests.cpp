@@ -14,21 +14,19 @@
 #include "app/editor/PropertiesEditor.h"
 #include "app/handlers/PlantHandlers.h"
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/JobRun.h"
 #include "app/viewports/EditColorHandler.h"
 #include "base/ResourceFile.h"
 #include "base/pstream.h"
 #include "gui/GIdler.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
-#include "image/BMPReaderWriter.h"
 #include "image/GTools.h"
 #include "platform/program/ScreenComparison.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererABufferInputOutput.h"
 #include "render/tests/fixtures/RenderFixtures.h"
-#include "scene3d/cameras/Camera.h"
-#include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/MaterialsTable.h"
@@ -503,10 +501,8 @@ namespace
 class RenderTimePlantJob : public ::testing::Test
 {
 protected:
-    struct Run
+    struct Run : jobtest::Run
     {
-        DWORD code = 99;
-        std::string err;
         std::vector<std::string> pictures; // the frames' files, in their order
     };
     Run RunJob(const std::string& body, const std::string& frames,
@@ -538,32 +534,18 @@ protected:
             sun->set_label("Sun");
             sun->powerOn(true);
             scene.insert(sun);
-            auto* camera =
-                new Camera(Vector3D(-60, -60, 40), Vector3D(0, 0, 10), 0, 0.9f, 0.1f, 96, 72);
-            CameraOutputFormatList outputs;
-            auto* output = new CameraOutputFormat(new BMPReaderWriter);
-            output->set_filename(GFile(shots.c_str(), "shot.bmp"), false);
-            outputs.insert(output);
-            camera->set_output_formats(outputs);
-            camera->set_output_overwrite(true);
-            scene.insert(camera);
+            scene.insert(
+                jobtest::BmpCamera(shots, Vector3D(-60, -60, 40), Vector3D(0, 0, 10), 96, 72));
             ofpstream os(folder.file("plant.mrv").c_str(), IO_Write | IO_Create);
             scene.save_desktop(os);
         }
-        mrvtest::WriteText(folder.file("registry"),
-                           "; Morvane registry\n\n[HKEY_CURRENT_USER\\software\\Velmark\\Morvane "
-                           "4\\Scripts]\n\"Trusted\"=sz:\"" +
-                               ScriptConsent::Hash(text) + "\"\n" + settings);
+        jobtest::WriteSettings(folder.file("registry"), "Scripts",
+                               "\"Trusted\"=sz:\"" + ScriptConsent::Hash(text) + "\"\n" + settings);
         job = folder.file("plant.job");
         mrvtest::WriteText(job, "\"plant.mrv\"\n" + frames);
         Run run;
-        const std::string err = folder.file("job.err");
-        const std::string line = "sh -c \"MRV_HEADLESS=1 TMPDIR='" + folder.path() +
-                                 "' MRV_REGISTRY_FILE='" + folder.file("registry") +
-                                 "' LD_LIBRARY_PATH='" + MRV_BIN_DIR + "' '" + bin +
-                                 "/morvane' -job '" + job + "' 2>'" + err + "'\"";
-        EXPECT_TRUE(mrvtest::RunProgram(line, nullptr, &run.code));
-        run.err = mrvtest::ReadText(err);
+        static_cast<jobtest::Run&>(run) = jobtest::RunJob(bin + "/morvane", job, folder.path(),
+                                                          folder.file("registry"), MRV_BIN_DIR);
         for (const auto& entry : fs::directory_iterator(shots))
             run.pictures.push_back(entry.path().string());
         std::sort(run.pictures.begin(), run.pictures.end());

@@ -7,18 +7,15 @@
 #include "plugins/Greenfetch/PlantObject.h"
 
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/JobRun.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
 #include "gui/ScriptConsent.h"
-#include "image/BMPReaderWriter.h"
-#include "platform/program/TestSupport.h"
 #include "plugins/Patterna/CompoundMaterial.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/cameras/Camera.h"
-#include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/MappingParameters.h"
@@ -606,35 +603,22 @@ TEST(PlantJob, APlantPastItsTimeLimitFailsItsFrame)
         std::unique_ptr<PyPlantObject> plant = PlantOfScript(script);
         plant->set_label("Endless");
         scene.insert(plant.release());
-        auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(0, 0, 0), 0, 0.9f, 0.1f, 32, 24);
-        CameraOutputFormatList outputs;
-        auto* output = new CameraOutputFormat(new BMPReaderWriter);
-        output->set_filename(GFile(shots.c_str(), "shot.bmp"), false);
-        outputs.insert(output);
-        camera->set_output_formats(outputs);
-        camera->set_output_overwrite(true);
-        scene.insert(camera);
+        scene.insert(jobtest::BmpCamera(shots, Vector3D(-20, -20, 10), Vector3D(0, 0, 0), 32, 24));
         ofpstream os(folder.file("plant.mrv").c_str(), IO_Write | IO_Create);
         scene.save_desktop(os);
     }
-    mrvtest::WriteText(folder.file("registry"),
-                       "; Morvane registry\n\n[HKEY_CURRENT_USER\\software\\Velmark\\Morvane "
-                       "4\\Scripts]\n\"Trusted\"=sz:\"" +
-                           ScriptConsent::Hash(GString(script.c_str())) +
-                           "\"\n\"PlantScriptSeconds\"=dword:00000001\n");
+    jobtest::WriteSettings(folder.file("registry"), "Scripts",
+                           "\"Trusted\"=sz:\"" + ScriptConsent::Hash(GString(script.c_str())) +
+                               "\"\n\"PlantScriptSeconds\"=dword:00000001\n");
     const std::string job = folder.file("plant.job"), frames = "\"plant.mrv\"\n1\t\n";
     mrvtest::WriteText(job, frames);
-    const std::string err = folder.file("job.err");
-    DWORD code = 99;
     // What Python keeps after its end is counted as lost once the plug-in
     // unloads it; that is not this test's matter.
-    EXPECT_TRUE(mrvtest::RunProgram(
-        "sh -c \"ASAN_OPTIONS=detect_leaks=0 MRV_HEADLESS=1 TMPDIR='" + folder.path() +
-            "' MRV_REGISTRY_FILE='" + folder.file("registry") + "' LD_LIBRARY_PATH='" +
-            MRV_BIN_DIR + "' '" + bin + "/morvane' -job '" + job + "' 2>'" + err + "'\"",
-        nullptr, &code));
-    const std::string said = mrvtest::ReadText(err);
-    EXPECT_EQ(code, 1u) << said;
+    const jobtest::Run run =
+        jobtest::RunJob(bin + "/morvane", job, folder.path(), folder.file("registry"), MRV_BIN_DIR,
+                        "ASAN_OPTIONS=detect_leaks=0 ");
+    const std::string& said = run.err;
+    EXPECT_EQ(run.code, 1u) << said;
     EXPECT_NE(said.find("frame 1 was not rendered; it is free again. The plant Endless did not "
                         "grow: The plant script ran past its time limit of 1 s\n"),
               std::string::npos)
