@@ -420,8 +420,9 @@ long SceneObjects()
 
 // A project of more objects than any count of a word holds (every tree,
 // rock and tuft of a nature scene is one) is written whole: it reads back
-// with every object and its camera, and its job renders.
-TEST(Morvane, AProjectOfManyObjectsReadsBackWholeAndItsJobRenders)
+// with every object and its camera, and its job renders. A suite of its
+// own: it takes a minute or two under the sanitizers.
+TEST(MorvaneLargeScene, AProjectOfManyObjectsReadsBackWholeAndItsJobRenders)
 {
     ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
