@@ -2,14 +2,13 @@
 // with a registry, log and temporary folder of its own, running render jobs
 // of the demo project and refusing the ones it cannot start.
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/JobRun.h"
 #include "base/pstream.h"
 #include "platform/processes.h"
 #include "platform/program/TestSupport.h"
 
-#include "image/BMPReaderWriter.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/cameras/CameraOutputFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -391,13 +390,7 @@ void WriteCameraProject(const std::string& path, const std::string& folder, floa
             new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
                       RGB_Color(20, 120, 30)));
     }
-    auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
-    CameraOutputFormatList outputs;
-    auto* output = new CameraOutputFormat(new BMPReaderWriter);
-    output->set_filename(GFile(folder.c_str(), "shot.bmp"), false);
-    outputs.insert(output);
-    camera->set_output_formats(outputs);
-    camera->set_output_overwrite(true);
+    Camera* camera = jobtest::BmpCamera(folder, Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 64, 48);
     camera->set_aspect_ratio(aspect);
     scene.insert(camera);
     ofpstream os(path.c_str(), IO_Write | IO_Create);
