@@ -297,7 +297,13 @@ bool ScriptConsent::ApproveForJob(const std::vector<ScriptCarrier*>& carriers,
     }
     line = GString();
     if (!names.length())
+    {
+        // Every script is trusted: each runs, as it would after the
+        // project's question.
+        for (ScriptCarrier* carrier : carriers)
+            carrier->set_script_allowed(true);
         return true;
+    }
     const bool allowed = AllowInJobs();
     for (ScriptCarrier* carrier : carriers)
         carrier->set_script_allowed(allowed || IsTrusted(*carrier));

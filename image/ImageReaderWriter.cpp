@@ -61,6 +61,18 @@ void AbstractImageReaderWriter::SetPixelBudget(uint64_t pixels)
     gPixelBudget = pixels;
 }
 
+uint64_t AbstractImageReaderWriter::BudgetOfSetting(long long megapixels, GString* refusal)
+{
+    if (megapixels >= 0)
+        return uint64_t(megapixels) * kPixelsPerMegapixel;
+    if (refusal)
+        *refusal = GString::Format(
+            "The setting %s in [%s] is %lld, but a picture budget cannot be below 0 megapixels; "
+            "the default of %llu megapixels is used",
+            kBudgetEntry, kBudgetSection, megapixels, (unsigned long long)kDefaultBudgetMegapixels);
+    return 0;
+}
+
 void AbstractImageReaderWriter::CheckPixelBudget(int64_t width, int64_t height,
                                                  uint64_t formatLimit)
 {

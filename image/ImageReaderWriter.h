@@ -172,6 +172,10 @@ public:
     static constexpr uint64_t kPixelsPerMegapixel = 1000000;
     static uint64_t GetPixelBudget();
     static void SetPixelBudget(uint64_t pixels);
+    /// The pixels SetPixelBudget takes for a setting of `megapixels`. A
+    /// setting below 0 is refused: `refusal` says so, naming the setting,
+    /// and the default stands (0).
+    static uint64_t BudgetOfSetting(long long megapixels, GString* refusal);
     /// Throws PictureTooLarge_Exception, before anything is allocated, for
     /// a picture of more pixels than the budget (the reason names the
     /// setting that raises it) or `formatLimit`, the most the reader's

@@ -1,5 +1,7 @@
 #include "render/RenderingQueue.h"
 
+#include <algorithm>
+
 // --- RQueueElement -----------------------------------------------------------------------
 
 RQueueElement::~RQueueElement() = default;
@@ -21,7 +23,7 @@ void RQueueElement::calculate_params(GRenderer&)
 // --- RenderingQueue ----------------------------------------------------------------------
 
 RenderingQueue::RenderingQueue(GRenderer& renderer)
-    : GSortedCollection(10, 4, true), m_renderer(renderer.weak_reference())
+    : GSortedCollection(10, 0, true), m_renderer(renderer.weak_reference())
 {
     setDuplicates(true);
 }
@@ -44,8 +46,24 @@ void RenderingQueue::insert_element(RQueueElement* e)
         return;
     if (e->need_calculate())
         e->calculate_params(*renderer);
-    if (e->get_type() != 0)
-        GSortedCollection::v_insert(e);
+    if (e->get_type() == 0)
+        return;
+    GCollection::v_at_insert(getCount(), e);
+    m_ordered = getCount() < 2;
+}
+
+long RenderingQueue::v_insert(void* item)
+{
+    order();
+    return GSortedCollection::v_insert(item);
+}
+
+void RenderingQueue::order()
+{
+    if (!m_ordered)
+        std::stable_sort(items(), items() + getCount(),
+                         [this](void* a, void* b) { return compare(a, b) < 0; });
+    m_ordered = true;
 }
 
 int RenderingQueue::compare(const void* key1, const void* key2) const

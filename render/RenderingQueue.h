@@ -51,12 +51,23 @@ public:
     explicit RenderingQueue(GRenderer& renderer);
     ~RenderingQueue() override;
 
-    RQueueElement* at(long i) const { return static_cast<RQueueElement*>(GCollection::at(i)); }
+    /// The element i in order: the first read after queueing puts them in
+    /// order.
+    RQueueElement* at(long i) const
+    {
+        if (!m_ordered)
+            const_cast<RenderingQueue*>(this)->order();
+        return static_cast<RQueueElement*>(GCollection::at(i));
+    }
 
-    /// Computes the element's parameters when needed, then queues it in
-    /// order (the queue owns it). Elements of kind 0 are not queued and stay
-    /// the caller's; nothing happens without a renderer.
+    /// Computes the element's parameters when needed, then queues it (the
+    /// queue owns it). Elements of kind 0 are not queued and stay the
+    /// caller's; nothing happens without a renderer. Queueing takes
+    /// constant time, so that a scene of a million objects queues in
+    /// linear time; the order is made once, when the queue is read.
     void insert_element(RQueueElement* e);
+    /// In order with every element queued.
+    long v_insert(void* item) override;
     /// Null once the renderer is destroyed.
     GRenderer* get_renderer() const;
 
@@ -65,5 +76,10 @@ public:
     void freeItem(void* item) override;
 
 private:
+    /// Sorts the elements, keeping equal ones in the order they came: the
+    /// order putting each in place as it came would give.
+    void order();
+
     std::weak_ptr<GRenderer* const> m_renderer;
+    bool m_ordered = true;
 };

@@ -223,7 +223,7 @@ GBox G3D_Object::bounding_box()
     const double big = std::numeric_limits<float>::max();
     Vector3D lo(big, big, big);
     Vector3D hi(-big, -big, -big);
-    for (short i = 0; i < n; ++i)
+    for (long i = 0; i < n; ++i)
     {
         G3D_Object* child = at(i);
         if (!child)

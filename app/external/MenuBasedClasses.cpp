@@ -305,7 +305,7 @@ void G3D_Exporter::export_objects(const char* file)
     {
         m_objects->remove_all();
         if (G3D_Object* scene = G3D_Object::Scene())
-            for (short i = 0; i < scene->getCount(); ++i)
+            for (long i = 0; i < scene->getCount(); ++i)
                 if (auto* object = g_cast<G3D_Object>(scene->at(i)))
                     m_objects->insert(object);
     }

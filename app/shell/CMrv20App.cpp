@@ -338,10 +338,13 @@ BOOL CMrv20App::InitInstance()
     LoadStdProfileSettings(4);
     // Pictures larger than the settings allow are not read (0: the
     // default budget).
-    AbstractImageReaderWriter::SetPixelBudget(
-        uint64_t(RegistryManager::get().GetProfileInt(AbstractImageReaderWriter::kBudgetSection,
-                                                      AbstractImageReaderWriter::kBudgetEntry, 0)) *
-        AbstractImageReaderWriter::kPixelsPerMegapixel);
+    GString budgetRefused;
+    AbstractImageReaderWriter::SetPixelBudget(AbstractImageReaderWriter::BudgetOfSetting(
+        int(RegistryManager::get().GetProfileInt(AbstractImageReaderWriter::kBudgetSection,
+                                                 AbstractImageReaderWriter::kBudgetEntry, 0)),
+        &budgetRefused));
+    if (budgetRefused.length())
+        Report("%s", budgetRefused.c_str());
     NamesMapper::Initialize(IDS_NAMES_TABLE);
     ReadToolLabels();
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);

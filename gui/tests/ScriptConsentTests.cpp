@@ -207,6 +207,11 @@ TEST_F(ScriptConsentGate, AJobRefusesUntrustedCarriersUnlessAllowedInJobs)
     EXPECT_TRUE(gConsentAsked.empty());
     EXPECT_TRUE(ScriptConsent::ApproveForJob({&known}, "demo.mrv", line));
     EXPECT_EQ(line.str(), "");
+    // A project whose every script is trusted runs them.
+    TestCarrier again("Known again", "OBJECT Known END");
+    again.allowed = false; // as read with a project
+    EXPECT_TRUE(ScriptConsent::ApproveForJob({&again}, "demo.mrv", line));
+    EXPECT_TRUE(again.allowed);
     // Nothing the job allowed is trusted from it.
     EXPECT_FALSE(ScriptConsent::IsTrusted("OBJECT F END"));
 

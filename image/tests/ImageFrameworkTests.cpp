@@ -447,4 +447,29 @@ TEST(PixelBudget, LargerPicturesAreRefusedWithTheirReason)
     // Zero goes back to the default.
     AbstractImageReaderWriter::SetPixelBudget(0);
     EXPECT_EQ(AbstractImageReaderWriter::GetPixelBudget(), before);
+
+    // A setting below 0 is refused and names itself; the default stands.
+    const struct
+    {
+        long long megapixels;
+        uint64_t pixels;
+        bool refused;
+    } settings[] = {
+        {0, 0, false}, {250, 250000000u, false}, {2147483647, 2147483647000000u, false},
+        {-1, 0, true}, {-2147483648LL, 0, true},
+    };
+    for (const auto& setting : settings)
+    {
+        SCOPED_TRACE(setting.megapixels);
+        GString refusal;
+        EXPECT_EQ(AbstractImageReaderWriter::BudgetOfSetting(setting.megapixels, &refusal),
+                  setting.pixels);
+        EXPECT_EQ(refusal.length() > 0, setting.refused);
+        if (setting.refused)
+            EXPECT_NE(std::string(refusal.c_str())
+                          .find("PictureBudgetMegapixels in [Images] is " +
+                                std::to_string(setting.megapixels)),
+                      std::string::npos)
+                << refusal.c_str();
+    }
 }

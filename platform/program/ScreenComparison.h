@@ -244,32 +244,136 @@ inline bool KeepScreenshot(const std::string& dump, const std::string& name,
                       QuoteArgument(shots + "/" + name));
 }
 
+/// A bitmap of 32 bits a pixel as 0x00RRGGBB pixels; false, with `out`
+/// empty, for any other.
+inline bool ReadBitmapPixels(HBITMAP bitmap, XwdImage* out)
+{
+    *out = XwdImage{};
+    DIBSECTION ds{};
+    if (!bitmap || !GetObject(bitmap, sizeof ds, &ds) || ds.dsBm.bmBitsPixel != 32)
+        return false;
+    out->width = ds.dsBm.bmWidth;
+    out->height = ds.dsBm.bmHeight;
+    out->pixels.resize(size_t(out->width) * size_t(out->height));
+    for (int y = 0; y < out->height; ++y)
+    {
+        const auto* row =
+            static_cast<const unsigned char*>(ds.dsBm.bmBits) + size_t(y) * ds.dsBm.bmWidthBytes;
+        for (int x = 0; x < out->width; ++x)
+            out->pixels[size_t(y) * size_t(out->width) + size_t(x)] =
+                uint32_t(row[x * 4 + 2]) << 16 | uint32_t(row[x * 4 + 1]) << 8 | row[x * 4];
+    }
+    return true;
+}
+
+/// A window of this process as it is composed, its frame included, after
+/// every pending paint; false, with `out` empty, when it cannot be taken.
+inline bool CaptureWindowPixels(HWND window, XwdImage* out)
+{
+    MrvPaintPendingWindows();
+    HBITMAP shot = MrvCaptureWindow(window);
+    const bool read = ReadBitmapPixels(shot, out);
+    if (shot)
+        DeleteObject(shot);
+    return read;
+}
+
+/// The colour a rectangle of a picture shows most (clipped to it); 0 for
+/// an empty one.
+inline uint32_t CommonColour(const XwdImage& picture, const RECT& r)
+{
+    std::vector<uint32_t> seen;
+    for (int y = std::max(0, int(r.top)); y < std::min(picture.height, int(r.bottom)); ++y)
+        for (int x = std::max(0, int(r.left)); x < std::min(picture.width, int(r.right)); ++x)
+            seen.push_back(picture.At(x, y) & 0xFFFFFFu);
+    std::sort(seen.begin(), seen.end());
+    uint32_t most = 0;
+    size_t longest = 0;
+    for (size_t i = 0; i < seen.size();)
+    {
+        size_t j = i;
+        while (j < seen.size() && seen[j] == seen[i])
+            ++j;
+        if (j - i > longest)
+            longest = j - i, most = seen[i];
+        i = j;
+    }
+    return most;
+}
+
+/// `text` as a person must read it in `control`'s rectangle of `shot`, a
+/// capture of the window `shown` (CaptureWindowPixels): drawn on its own
+/// in the control's font and `ink` over the colour the rectangle shows
+/// most, and found whole, pixel for pixel, somewhere inside the rectangle.
+/// The top left where it was found, or {-1, -1}.
+inline POINT FindShownText(const XwdImage& shot, HWND shown, HWND control, const std::string& text,
+                           COLORREF ink)
+{
+    POINT found{-1, -1};
+    RECT outer{}, r{};
+    GetWindowRect(shown, &outer);
+    GetWindowRect(control, &r);
+    OffsetRect(&r, -outer.left, -outer.top);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, HFONT(SendMessage(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = std::max<LONG>(1, size.cx);
+    bi.bmiHeader.biHeight = -std::max<LONG>(1, size.cy);
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP drawn = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const uint32_t ground = CommonColour(shot, r);
+    XwdImage alone;
+    if (drawn && size.cx > 0 && size.cy > 0)
+    {
+        HGDIOBJ oldBitmap = SelectObject(dc, drawn);
+        HBRUSH brush =
+            CreateSolidBrush(RGB((ground >> 16) & 0xFF, (ground >> 8) & 0xFF, ground & 0xFF));
+        const RECT all{0, 0, size.cx, size.cy};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ink);
+        TextOutA(dc, 0, 0, text.c_str(), int(text.size()));
+        SelectObject(dc, oldBitmap);
+        ReadBitmapPixels(drawn, &alone);
+    }
+    SelectObject(dc, oldFont);
+    DeleteDC(dc);
+    if (drawn)
+        DeleteObject(drawn);
+    const int top = std::max(0, int(r.top)), left = std::max(0, int(r.left));
+    const int bottom = std::min(shot.height, int(r.bottom));
+    const int right = std::min(shot.width, int(r.right));
+    for (int y = top; alone.width > 0 && y + alone.height <= bottom && found.x < 0; ++y)
+        for (int x = left; x + alone.width <= right && found.x < 0; ++x)
+        {
+            bool same = true;
+            for (int v = 0; v < alone.height && same; ++v)
+                for (int u = 0; u < alone.width && same; ++u)
+                    same = (shot.At(x + u, y + v) & 0xFFFFFFu) == alone.At(u, v);
+            if (same)
+                found = POINT{x, y};
+        }
+    return found;
+}
+
 /// Keeps a window of this process as it is composed (MrvCaptureWindow, its
 /// frame included) as build/screenshots/<name> when ImageMagick is there;
 /// false when it failed.
 inline bool KeepWindowScreenshot(HWND window, const std::string& name)
 {
-    MrvPaintPendingWindows();
-    HBITMAP shot = MrvCaptureWindow(window);
-    DIBSECTION ds{};
-    const bool captured = shot && GetObject(shot, sizeof ds, &ds) && ds.dsBm.bmBitsPixel == 32;
-    std::string ppm;
-    if (captured)
-    {
-        const int w = ds.dsBm.bmWidth, h = ds.dsBm.bmHeight;
-        ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-        for (int y = 0; y < h; ++y)
-        {
-            const auto* row = static_cast<const unsigned char*>(ds.dsBm.bmBits) +
-                              size_t(y) * ds.dsBm.bmWidthBytes;
-            for (int x = 0; x < w; ++x)
-                ppm += {char(row[x * 4 + 2]), char(row[x * 4 + 1]), char(row[x * 4])};
-        }
-    }
-    if (shot)
-        DeleteObject(shot);
-    if (!captured)
+    XwdImage shot;
+    if (!CaptureWindowPixels(window, &shot))
         return false;
+    std::string ppm =
+        "P6\n" + std::to_string(shot.width) + " " + std::to_string(shot.height) + "\n255\n";
+    for (const uint32_t p : shot.pixels)
+        ppm += {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
     if (!HaveTool("convert"))
         return true;
     const std::string shots = InProgramFolder("../screenshots");

@@ -481,7 +481,7 @@ HWND DeepestAt(const WndPtr& w, POINT screen)
         RECT r = ScreenWindowRect(kw);
         if (!PtInRect(&r, screen))
             continue;
-        if (kw->cls->name == WC_BUTTON && (kw->style & BS_TYPEMASK) == BS_GROUPBOX)
+        if (ShowsThrough(kw))
             continue; // HTTRANSPARENT
         if (kw->style & WS_DISABLED)
             return k;

@@ -84,7 +84,7 @@ HRGN VisibleRegion(const WndPtr& w, bool whole)
     for (HWND k : kids)
     {
         WndPtr kw = W(k);
-        if (kw && (kw->style & WS_VISIBLE))
+        if (kw && (kw->style & WS_VISIBLE) && !ShowsThrough(kw))
         {
             HRGN kr = RectRgn(RasterRect(kw));
             CombineRgn(rgn, rgn, kr, RGN_DIFF);
@@ -309,7 +309,8 @@ void Invalidate(const WndPtr& w, HRGN clientRgn, bool erase, bool frame, bool ch
             w->ncDirty = true;
         }
     }
-    if (children)
+    // A window that the parent shows through is drawn again over what the
+    // parent paints under it.
     {
         std::vector<HWND> kids;
         {
@@ -319,7 +320,7 @@ void Invalidate(const WndPtr& w, HRGN clientRgn, bool erase, bool frame, bool ch
         for (HWND k : kids)
         {
             WndPtr kw = W(k);
-            if (!kw)
+            if (!kw || !(children || (!validate && ShowsThrough(kw))))
                 continue;
             HRGN kr = nullptr;
             if (clientRgn)
@@ -342,7 +343,7 @@ void Invalidate(const WndPtr& w, HRGN clientRgn, bool erase, bool frame, bool ch
                     continue;
                 }
             }
-            Invalidate(kw, kr, erase, frame || !validate, true, validate);
+            Invalidate(kw, kr, erase, frame || !validate, children, validate);
             if (kr)
                 DeleteObject(kr);
         }

@@ -154,6 +154,9 @@ UiThread& Ui();
 WndPtr W(HWND h);
 bool IsDesktop(HWND h);
 WndPtr TopOf(const WndPtr& w);
+/// A window its parent shows through (a group box, which draws only its
+/// frame and label): the parent paints under it and hits pass it by.
+bool ShowsThrough(const WndPtr& w);
 
 /// Calls a window's procedure on the calling thread (hooks included).
 LRESULT CallProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);

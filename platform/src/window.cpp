@@ -50,6 +50,11 @@ bool IsDesktop(HWND h)
     return h && h == State().desktop;
 }
 
+bool ShowsThrough(const WndPtr& w)
+{
+    return w->cls->name == WC_BUTTON && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
 WndPtr TopOf(const WndPtr& w)
 {
     WinGuard g(WinLock());

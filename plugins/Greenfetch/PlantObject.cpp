@@ -33,6 +33,7 @@
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -254,6 +255,16 @@ void PyPlantObject::build_plant()
     load_plant_data();
     if (m_valid)
         m_valid = rebuild_geometry();
+    m_build_failure.clear();
+    if (m_valid)
+        return;
+    const PlantError* error = thePlantEngine()->getError();
+    const std::string why = !error                          ? std::string("?")
+                            : !error->engineMessage.empty() ? error->engineMessage
+                                                            : error->type + ": " + error->message;
+    m_build_failure =
+        GString::Format("The plant %s did not grow: %s", carrier_label().c_str(), why.c_str());
+    ViewPortSettings::FailFrame(m_build_failure);
 }
 
 bool PyPlantObject::rebuild_geometry()
@@ -499,6 +510,9 @@ void PyPlantObject::attach_modifier(ExternalObjectModifier* m)
 void PyPlantObject::draw(GRenderer& renderer, RendererType type)
 {
     build_on_demand();
+    // Without a user, a frame holding a plant that did not grow fails.
+    if (m_allowed && !m_valid && m_build_failure.length())
+        ViewPortSettings::FailFrame(m_build_failure);
     if (!m_geometry || !m_valid || type <= RendererType::BoundingBoxes)
     {
         // An unbuilt plant, one whose script waits for consent, or a build

@@ -150,5 +150,8 @@ private:
     GString m_script;
     bool m_allowed = true;
     bool m_build_failed = false;
+    /// Why the last build failed, naming the plant; every frame drawn
+    /// without a user fails with it.
+    GString m_build_failure;
     bool m_needs_build = false;
 };

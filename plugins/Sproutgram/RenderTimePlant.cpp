@@ -17,7 +17,9 @@
 #include "plugins/Grammarcore/Parser.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -185,6 +187,15 @@ void RTLSystem::rebuild(std::vector<GString>& messages)
     if (kept)
         set_materials(kept.release());
     invalidate();
+    m_failure.clear();
+    if (!messages.empty())
+    {
+        std::string first = messages.front().c_str();
+        std::replace_if(
+            first.begin(), first.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        m_failure = GString::Format("The plant %s did not grow: %s", carrier_label().c_str(),
+                                    first.c_str());
+    }
     builtTime = now;
     m_built = true;
     ++m_rebuilds;
@@ -196,6 +207,9 @@ void RTLSystem::draw(GRenderer& renderer, RendererType type)
     {
         GSingleLock guard(lock);
         ensure_built(messages);
+        // Without a user, a frame holding a plant that did not grow fails.
+        if (m_failure.length())
+            ViewPortSettings::FailFrame(m_failure);
         if (root)
             CellTree::draw(renderer, type);
     }

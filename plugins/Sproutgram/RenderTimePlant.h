@@ -81,6 +81,9 @@ private:
     std::atomic<bool> m_allowed{false};
     bool m_built = false;
     long m_rebuilds = 0;
+    /// Why the build for `builtTime` failed, naming the plant (its first
+    /// message); a frame drawn without a user fails with it.
+    GString m_failure;
 };
 
 /// The plant pages of a render-time plant, without the plant editor and

@@ -290,7 +290,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    Reporter reporter("triangles/s");
+    Reporter reporter("triangles/s", {"items_per_second"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int set = 0; set < 3; ++set)
     {
@@ -331,6 +331,12 @@ int main(int argc, char** argv)
     cost("BM_BoundaryPixel/evaluator:1", "s/sample", "boundary pixel, constant evaluator:", 50, 1e9,
          "ns");
     cost("BM_PolygonSetUp", "s/triangle", "polygon set-up with its one sample:", 0.7, 1e6, "us");
+    const std::map<std::string, double>& items = reporter.kept["items_per_second"];
+    const auto queue = items.find("BM_RenderingQueueOrder"),
+               sorted = items.find("BM_RenderingQueueOrderAnchor");
+    if (queue != items.end() && sorted != items.end() && sorted->second > 0)
+        std::printf("rendering queue of 100,000 elements against a stable sort: ratio %.2f\n",
+                    queue->second / sorted->second);
     if (Target())
         std::printf("OpenGL: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     benchmark::Shutdown();

@@ -329,7 +329,8 @@ bool Camera::render_frame(long frame, bool fields_allowed, bool always_load_bitm
 
                 if (m_film_mode && k == passes - 1)
                 {
-                    if (GTools::InterruptedInRenderInfo.load())
+                    if (GTools::InterruptedInRenderInfo.load() ||
+                        !ViewPortSettings::FrameFailure().isEmpty())
                         return false;
                     PixelMap* picture = port->getSaveBuffer();
                     if (!picture)

@@ -5,6 +5,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
+#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>
@@ -90,6 +91,7 @@ bool GRecorder::record_frame(long frame, bool flag)
     }
     m_failure.clear();
     m_written.clear();
+    ViewPortSettings::BeginFrame();
     for (Camera* camera : active)
     {
         // The files the camera is about to write, as its rendering names them.
@@ -98,9 +100,11 @@ bool GRecorder::record_frame(long frame, bool flag)
         // A camera that could not render its frame fails it as a cancelled
         // rendering does.
         const bool rendered = camera->render_frame(frame, flag, false);
-        if (!WorldViewPort::WaitRendering() || !rendered)
+        const bool waited = WorldViewPort::WaitRendering();
+        const GString failed = ViewPortSettings::FrameFailure();
+        if (!waited || !rendered || !failed.isEmpty())
         {
-            m_failure = camera->get_output_error();
+            m_failure = failed.isEmpty() ? camera->get_output_error() : failed;
             m_written.clear();
             return false;
         }

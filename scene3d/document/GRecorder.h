@@ -36,7 +36,8 @@ public:
     /// Cancels the view ports' rendering.
     void interrupt();
     /// Why the last frame that failed was not recorded, when a camera told
-    /// (its output could not be written); empty otherwise.
+    /// (its output could not be written) or an object failed the frame
+    /// (ViewPortSettings::FailFrame); empty otherwise.
     const GString& get_failure() const { return m_failure; }
     /// The files the cameras wrote for the last frame recorded, in their
     /// order.

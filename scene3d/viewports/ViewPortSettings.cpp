@@ -1,11 +1,13 @@
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include "base/GObject.h"
+#include "platform/windows_ui.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -230,6 +232,45 @@ void ViewPortSettings::SetActiveWVPForPlayback(WorldViewPort* viewport)
 WorldViewPort* ViewPortSettings::GetActiveWVPForPlayback()
 {
     return gPlayback;
+}
+
+namespace
+{
+struct FrameFailures
+{
+    std::mutex lock;
+    GString why;
+};
+
+FrameFailures& Failures()
+{
+    static FrameFailures* const failures = new FrameFailures;
+    return *failures;
+}
+} // namespace
+
+void ViewPortSettings::FailFrame(const GString& why)
+{
+    if (!MrvIsUnattended())
+        return;
+    FrameFailures& failures = Failures();
+    std::lock_guard<std::mutex> hold(failures.lock);
+    if (failures.why.isEmpty())
+        failures.why = why.isEmpty() ? GString("?") : why;
+}
+
+GString ViewPortSettings::FrameFailure()
+{
+    FrameFailures& failures = Failures();
+    std::lock_guard<std::mutex> hold(failures.lock);
+    return failures.why;
+}
+
+void ViewPortSettings::BeginFrame()
+{
+    FrameFailures& failures = Failures();
+    std::lock_guard<std::mutex> hold(failures.lock);
+    failures.why.clear();
 }
 
 bool ViewPortSettings::RenderingRunning()

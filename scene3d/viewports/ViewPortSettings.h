@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/CallBack.h"
+#include "base/GString.h"
 #include "base/InstalledHook.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
@@ -136,6 +137,16 @@ public:
     static void SequentialRendering(bool begin);
     /// True while the rendering of any view port runs.
     static bool AnyRendering();
+    /// An object that cannot draw its part of a frame rendered without a
+    /// user (a plant whose build failed) fails the frame from any thread:
+    /// the first reason since the frame began is kept and the camera
+    /// writes none of the frame's pictures. With a user, nothing happens:
+    /// the object has said why in its own way.
+    static void FailFrame(const GString& why);
+    /// Why the frame failed; empty while it has not.
+    static GString FrameFailure();
+    /// A frame begins: no failure yet.
+    static void BeginFrame();
     /// Counts view ports whose rendering runs up (true) or down (false).
     static void ViewPortRendering(bool begin);
 

@@ -2,14 +2,13 @@
 // with a registry, log and temporary folder of its own, running render jobs
 // of the demo project and refusing the ones it cannot start.
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/JobRun.h"
 #include "base/pstream.h"
 #include "platform/processes.h"
 #include "platform/program/TestSupport.h"
 
-#include "image/BMPReaderWriter.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/cameras/CameraOutputFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +210,28 @@ TEST(Morvane, UseLogWritesTheStartAndExitLinesInOrder)
     EXPECT_EQ(ReadText(job), "\"none.mrv\"\nd1\t\nd2\t\n");
 }
 
+// A picture budget below 0 in the settings is not taken for a huge one: the
+// program says so in one line and keeps the default.
+TEST(Morvane, APictureBudgetBelowZeroIsRefusedWithItsLine)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    WriteText(folder.file("registry"), "; Morvane registry\n\n[HKEY_CURRENT_USER\\software\\"
+                                       "Velmark\\Morvane 4\\Images]\n"
+                                       "\"PictureBudgetMegapixels\"=dword:fffffffb\n");
+    const std::string job = folder.file("done.job");
+    WriteText(job, "\"none.mrv\"\nd1\t\n");
+    const RunResult r = Morvane({"-job", job}, folder.path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_NE(r.err.find("The setting PictureBudgetMegapixels in [Images] is -5, but a picture "
+                         "budget cannot be below 0 megapixels; the default of 100 megapixels is "
+                         "used\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReportedLines(r.err), 1u) << r.err;
+}
+
 TEST(Morvane, RendersTheDemoJobFromAnotherFolderAndThenNothing)
 {
     ScratchFolder folder;
@@ -352,21 +373,24 @@ TEST(Morvane, AProjectThatCannotRenderEndsTheJobWithStatusTwo)
 
 namespace
 {
-/// A project of one box and a camera marked for rendering whose aspect
-/// ratio is `aspect`, its pictures going to BMP files in `folder`.
-void WriteCameraProject(const std::string& path, const std::string& folder, float aspect)
+/// A project of one box (and `small` small ones about it) and a camera
+/// marked for rendering whose aspect ratio is `aspect`, its pictures going
+/// to BMP files in `folder`.
+void WriteCameraProject(const std::string& path, const std::string& folder, float aspect,
+                        long small = 0)
 {
     CMRVScene scene;
     scene.insert(
         new Box3D(GBox(Vector3D(0, 0, 0), Vector3D(4, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 4)),
                   RGB_Color(200, 10, 10)));
-    auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
-    CameraOutputFormatList outputs;
-    auto* output = new CameraOutputFormat(new BMPReaderWriter);
-    output->set_filename(GFile(folder.c_str(), "shot.bmp"), false);
-    outputs.insert(output);
-    camera->set_output_formats(outputs);
-    camera->set_output_overwrite(true);
+    for (long i = 0; i < small; ++i)
+    {
+        const Vector3D at(double(i % 1000) * 0.3 - 150, double(i / 1000 % 1000) * 0.3 - 150, 0);
+        scene.insert(
+            new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
+                      RGB_Color(20, 120, 30)));
+    }
+    Camera* camera = jobtest::BmpCamera(folder, Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 64, 48);
     camera->set_aspect_ratio(aspect);
     scene.insert(camera);
     ofpstream os(path.c_str(), IO_Write | IO_Create);
@@ -374,6 +398,54 @@ void WriteCameraProject(const std::string& path, const std::string& folder, floa
 }
 
 } // namespace
+
+namespace
+{
+/// The objects of the large project: 100,000, or MRV_SCENE_OBJECTS (the
+/// 1,000,000-object run sets it; it needs a few GB under the sanitizers).
+long SceneObjects()
+{
+    const char* set = std::getenv("MRV_SCENE_OBJECTS");
+    const long count = set ? std::atol(set) : 0;
+    return count > 0 ? count : 100000;
+}
+} // namespace
+
+// A project of more objects than any count of a word holds (every tree,
+// rock and tuft of a nature scene is one) is written whole: it reads back
+// with every object and its camera, and its job renders. A suite of its
+// own: it takes a minute or two under the sanitizers.
+TEST(MorvaneLargeScene, AProjectOfManyObjectsReadsBackWholeAndItsJobRenders)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const long count = SceneObjects();
+    const std::string project = folder.file("many.mrv");
+    WriteCameraProject(project, folder.path(), 4.0f / 3.0f, count);
+    {
+        CMRVScene scene;
+        ASSERT_TRUE(scene.loadProject(project.c_str())) << scene.get_load_error().c_str();
+        ASSERT_EQ(scene.getCount(), count + 2);
+        long boxes = 0, cameras = 0;
+        for (long i = 0; i < scene.getCount(); ++i)
+        {
+            boxes += g_cast<Box3D>(scene.at(i)) != nullptr;
+            cameras += g_cast<Camera>(scene.at(i)) != nullptr;
+        }
+        EXPECT_EQ(boxes, count + 1);
+        EXPECT_EQ(cameras, 1);
+        EXPECT_TRUE(Camera::AnyCameraToRender());
+    }
+    const std::string job = folder.file("many.job");
+    WriteText(job, "\"many.mrv\"\n1\t\n");
+    const RunResult r = Morvane({"-job", job}, folder.path());
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, 0u) << r.err;
+    EXPECT_EQ(RenderedFrames(r.out), std::vector<long>{1}) << r.out << r.err;
+    EXPECT_TRUE(std::filesystem::exists(folder.file("shot0001.bmp")) ||
+                std::filesystem::exists(folder.file("shot.bmp")))
+        << r.out;
+}
 
 // A camera whose stored numbers cannot make a view: the job never starts,
 // and the program ends with status 2 and one line instead of waiting.

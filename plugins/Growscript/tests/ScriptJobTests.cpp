@@ -3,14 +3,13 @@
 // line, the frames left free; with "AllowInJobs" set it renders and names
 // the carrier it ran.
 #include "app/shell/CMRVScene.h"
+#include "app/shell/tests/JobRun.h"
 #include "base/pstream.h"
 #include "gui/ScriptConsent.h"
-#include "image/BMPReaderWriter.h"
 #include "platform/kernel.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/cameras/CameraOutputFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -44,13 +43,7 @@ void WriteCarrierProject(HMODULE plugin, const std::string& path, const std::str
     ASSERT_NE(setScript, nullptr);
     setScript(carrier, text.c_str(), "");
     scene.insert(carrier);
-    auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
-    CameraOutputFormatList outputs;
-    auto* output = new CameraOutputFormat(new BMPReaderWriter);
-    output->set_filename(GFile(folder.c_str(), "shot.bmp"), false);
-    outputs.insert(output);
-    camera->set_output_formats(outputs);
-    camera->set_output_overwrite(true);
+    Camera* camera = jobtest::BmpCamera(folder, Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 64, 48);
     scene.insert(camera);
     ofpstream os(path.c_str(), IO_Write | IO_Create);
     scene.save_desktop(os);

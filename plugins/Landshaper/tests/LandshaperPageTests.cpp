@@ -3,7 +3,7 @@
 // the modifier unchanged, the terrace azimuth compared in hundredths, the
 // azimuth greyed for circular terraces, "Rebuild Footprints", the profile
 // dragged in the spline editor, the skin's shown scales, the rolling
-// particles' values, and pictures of two pages.
+// particles' values, and two pages as a person sees them.
 #include "plugins/Landshaper/AdvancedFootprints.h"
 #include "plugins/Landshaper/BoundaryConditions.h"
 #include "plugins/Landshaper/LandshaperModule.h"
@@ -311,27 +311,111 @@ TEST_F(EditorPages, TheRollingParticlePageStoresItsValues)
 
 namespace
 {
-/// The editor on a fresh modifier's node, kept as a picture.
+/// The editor on a fresh modifier's node as a person sees it: every
+/// control of the page whole inside the editor and its text (the label,
+/// the value) readable where the control is, in the order of the page.
+/// The picture is kept.
 struct LandshaperPagePicture : EditorPages
 {
-    void Keep(MeshModifierBehaviour* made, const GMetaClass& handler, const char* picture)
+    std::vector<std::string> Shown(MeshModifierBehaviour* made, const GMetaClass& handler,
+                                   const char* picture)
     {
-        std::unique_ptr<MeshModifierBehaviour, GStreamableDestroyer> modifier(made);
+        std::vector<std::string> texts;
+        modifier.reset(made);
         NamesMapper::InitializeFromMXM(g_hLandshaperModule, IDS_LANDSHAPER_NAMES);
-        ASSERT_NE(Show(*modifier, handler), nullptr);
+        EXPECT_NE(Show(*modifier, handler), nullptr);
+        EXPECT_TRUE(Page() && mrvtest::CaptureWindowPixels(editor.GetSafeHwnd(), &shot));
+        RECT visible{};
+        editor.GetWindowRect(&visible);
+        for (HWND c = Page() ? ::GetWindow(Page()->GetSafeHwnd(), GW_CHILD) : nullptr; c;
+             c = ::GetWindow(c, GW_HWNDNEXT))
+        {
+            CWnd* control = CWnd::FromHandle(c);
+            CString text;
+            control->GetWindowText(text);
+            if (!(control->GetStyle() & WS_VISIBLE) || text.IsEmpty())
+                continue;
+            texts.emplace_back(static_cast<const char*>(text));
+            SCOPED_TRACE(texts.back());
+            RECT r{}, both{};
+            control->GetWindowRect(&r);
+            EXPECT_TRUE(IntersectRect(&both, &r, &visible) && EqualRect(&both, &r))
+                << "cut by the editor";
+            const bool edit = dynamic_cast<GNumEditCtrl*>(CWnd::FromHandlePermanent(c)) != nullptr;
+            const POINT at =
+                mrvtest::FindShownText(shot, editor.GetSafeHwnd(), c, texts.back(),
+                                       GetSysColor(edit ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+            EXPECT_GE(at.x, 0) << "not readable";
+        }
         EXPECT_TRUE(mrvtest::KeepWindowScreenshot(editor.GetSafeHwnd(), picture));
+        return texts;
+    }
+    /// The colour of the middle of a radio button's circle in the picture.
+    uint32_t RadioMiddle(unsigned id)
+    {
+        RECT outer{}, r{};
+        editor.GetWindowRect(&outer);
+        Control(id)->GetWindowRect(&r);
+        constexpr int kCircle = 13;
+        return shot.At(r.left - outer.left + kCircle / 2,
+                       r.top - outer.top + (r.bottom - r.top - kCircle) / 2 + kCircle / 2);
+    }
+    ~LandshaperPagePicture() override
+    {
         editor.set_new_object(nullptr, false, true);
         NamesMapper::Reset();
     }
+
+    std::unique_ptr<MeshModifierBehaviour, GStreamableDestroyer> modifier;
+    mrvtest::XwdImage shot;
 };
+
+/// A colour of the system as a picture holds it.
+uint32_t Pixel(int index)
+{
+    const COLORREF c = GetSysColor(index);
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
 } // namespace
 
-TEST_F(LandshaperPagePicture, TheTerracePageIsKept)
+// The group box's label and the planar type chosen show too: the page once
+// covered its group with the box's stale ground.
+TEST_F(LandshaperPagePicture, TheTerracePageShowsItsControlsAndValues)
 {
-    Keep(new TerraceMaker, TerraceMakerHandler::gMetaClass_, "landshaper-terrace-page.png");
+    const std::vector<std::string> texts =
+        Shown(new TerraceMaker, TerraceMakerHandler::gMetaClass_, "landshaper-terrace-page.png");
+    EXPECT_EQ(texts, (std::vector<std::string>{"Terrace Maker Parameters",
+                                               "Type of Terraces",
+                                               "Planar",
+                                               "Circular",
+                                               "Terrace Dimensions:",
+                                               "Average",
+                                               "Variance",
+                                               "Width",
+                                               "20",
+                                               "5",
+                                               "Depth",
+                                               "10",
+                                               "3",
+                                               "Height",
+                                               "2",
+                                               "Terr. Number",
+                                               "30",
+                                               "Azimuth",
+                                               "0",
+                                               "Random Seed",
+                                               "15021991"}));
+    EXPECT_EQ(RadioMiddle(IDC_TERRACE_PLANAR), Pixel(COLOR_WINDOWTEXT));
+    EXPECT_EQ(RadioMiddle(IDC_TERRACE_CIRCULAR), Pixel(COLOR_WINDOW));
 }
 
-TEST_F(LandshaperPagePicture, TheRollingParticlePageIsKept)
+TEST_F(LandshaperPagePicture, TheRollingParticlePageShowsItsControlsAndValues)
 {
-    Keep(new RollingParticles, ParticleErosionHandler::gMetaClass_, "erosion-type2-page.png");
+    const std::vector<std::string> texts =
+        Shown(new RollingParticles, ParticleErosionHandler::gMetaClass_, "erosion-type2-page.png");
+    EXPECT_EQ(texts, (std::vector<std::string>{"Landscape Erosion Type II", "Particles Number",
+                                               "1000", "Iterations Number", "3", "Excavation Depth",
+                                               "10", "Channel Width", "30", "Channel Twisting",
+                                               "10", "Soil Roughness", "0.5", "Erosion Strength",
+                                               "0.5", "Random Seed", "1197531"}));
 }

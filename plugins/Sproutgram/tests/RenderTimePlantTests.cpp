@@ -13,6 +13,8 @@
 #include "animation/MovieController.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/handlers/PlantHandlers.h"
+#include "app/shell/CMRVScene.h"
+#include "app/shell/tests/JobRun.h"
 #include "app/viewports/EditColorHandler.h"
 #include "base/ResourceFile.h"
 #include "base/pstream.h"
@@ -34,7 +36,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -486,4 +491,125 @@ TEST_F(RenderTimePlant, TwoFramesOfAPlantGrowingWithTheTimeRenderedInSoftware)
     EXPECT_LT(top[0], kFrameH - 40) << "the first frame's plant stands";
     EXPECT_LT(top[1], top[0] - 60) << "the later frame's plant is taller";
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "sproutgram-rt-plant"));
+}
+
+namespace
+{
+/// `morvane -job` on a project of one render-time plant and a camera
+/// looking at it, with the plant modules beside a copy of the program and
+/// the plant's text trusted by the settings.
+class RenderTimePlantJob : public ::testing::Test
+{
+protected:
+    struct Run : jobtest::Run
+    {
+        std::vector<std::string> pictures; // the frames' files, in their order
+    };
+    Run RunJob(const std::string& body, const std::string& frames,
+               const std::string& settings = std::string())
+    {
+        namespace fs = std::filesystem;
+        const std::string bin = folder.file("bin");
+        if (!fs::exists(bin + "/morvane"))
+        {
+            fs::create_directories(bin);
+            fs::copy_file(MRV_MORVANE, bin + "/morvane");
+            fs::permissions(bin + "/morvane", fs::perms::owner_all);
+            for (const char* module : {MRV_LSYSTEM_MODULE, MRV_GROWSCRIPT_MODULE,
+                                       MRV_SPROUTGRAM_MODULE, MRV_SPROUTGRAM_ANCESTOR})
+                fs::copy_file(module, bin + "/" + fs::path(module).filename().string());
+        }
+        const std::string shots = folder.file("shots");
+        fs::remove_all(shots);
+        fs::create_directories(shots);
+        const GString text(planttest::Source(body).c_str());
+        {
+            CMRVScene scene;
+            auto* plant = new RTLSystem(text);
+            plant->bounding_box();
+            scene.insert(plant);
+            // A light of another name than the plant asks for.
+            auto* sun = new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(0, 0, 80),
+                                                 Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+            sun->set_label("Sun");
+            sun->powerOn(true);
+            scene.insert(sun);
+            scene.insert(
+                jobtest::BmpCamera(shots, Vector3D(-60, -60, 40), Vector3D(0, 0, 10), 96, 72));
+            ofpstream os(folder.file("plant.mrv").c_str(), IO_Write | IO_Create);
+            scene.save_desktop(os);
+        }
+        jobtest::WriteSettings(folder.file("registry"), "Scripts",
+                               "\"Trusted\"=sz:\"" + ScriptConsent::Hash(text) + "\"\n" + settings);
+        job = folder.file("plant.job");
+        mrvtest::WriteText(job, "\"plant.mrv\"\n" + frames);
+        Run run;
+        static_cast<jobtest::Run&>(run) = jobtest::RunJob(bin + "/morvane", job, folder.path(),
+                                                          folder.file("registry"), MRV_BIN_DIR);
+        for (const auto& entry : fs::directory_iterator(shots))
+            run.pictures.push_back(entry.path().string());
+        std::sort(run.pictures.begin(), run.pictures.end());
+        return run;
+    }
+
+    mrvtest::ScratchFolder folder{"mrv-rt-plant-job-"};
+    std::string job;
+};
+
+/// The lines the program said, without the sanitizer's own notes ("==").
+size_t Lines(const std::string& text)
+{
+    size_t lines = 0;
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines += text.compare(at, 2, "==") != 0;
+        at = end + 1;
+    }
+    return lines;
+}
+} // namespace
+
+TEST_F(RenderTimePlantJob, ATrustedPlantGrowsFromFrameToFrame)
+{
+    const Run run =
+        RunJob("AXIS scaleX=4, scaleY=4, scaleZ=4; FOR i = 0, _T DO STUMP; END", "1\t\n20\t\n");
+    EXPECT_EQ(run.code, 0u) << run.err;
+    ASSERT_EQ(run.pictures.size(), 2u) << run.err;
+    const std::vector<unsigned char> first = mrvtest::ReadBytes(run.pictures[0]);
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, mrvtest::ReadBytes(run.pictures[1])) << "the plant did not grow";
+}
+
+// A plant that does not grow for a frame fails the frame: the job ends with
+// status 1, the frame free again and no picture of it, in one line that
+// names the frame, the plant and why.
+TEST_F(RenderTimePlantJob, APlantThatCannotGrowFailsItsFrame)
+{
+    const struct
+    {
+        const char* what;
+        std::string body;
+        std::string settings;
+        std::string why;
+    } cases[] = {
+        {"missing light", "STUMP; LIGHT name=\"Nowhere\"; STUMP length=LIGHT.dirX + 1;", "",
+         "The plant P did not grow: No light with name: Nowhere"},
+        {"module budget", "FOR i = 0, 100 + _T DO STUMP; END",
+         "[HKEY_CURRENT_USER\\software\\Velmark\\Morvane 4\\Flora for 3DS]\n"
+         "\"ModuleBudget\"=dword:00000032\n",
+         "The plant P did not grow: P: the derivation passed 50 modules"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Run run = RunJob(c.body, "1\t\n2\t\n", c.settings);
+        EXPECT_EQ(run.code, 1u) << run.err;
+        EXPECT_NE(run.err.find("frame 1 was not rendered; it is free again. " + c.why),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(Lines(run.err), c.settings.empty() ? 1u : 2u) << run.err;
+        EXPECT_TRUE(run.pictures.empty()) << run.pictures.front();
+        EXPECT_EQ(mrvtest::ReadText(job), "\"plant.mrv\"\n1\t\n2\t\n");
+    }
 }

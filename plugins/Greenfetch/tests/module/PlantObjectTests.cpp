@@ -1,10 +1,13 @@
 // The imported plant object: its material shaders, drawing in software
-// and in boxes, builds that fail, and its record in a project.
+// and in boxes, builds that fail, its record in a project, and a job whose
+// plant passes its time limit.
 #include "plugins/Greenfetch/GreenfetchModule.h"
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
 #include "plugins/Greenfetch/PlantEngine/PlantGeom.h"
 #include "plugins/Greenfetch/PlantObject.h"
 
+#include "app/shell/CMRVScene.h"
+#include "app/shell/tests/JobRun.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
@@ -21,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -575,4 +580,50 @@ TEST(PlantObject, AScriptPastTheLimitsOfTheSettingsIsInterruptedAndThePlantStays
     settings.WriteProfileInt("Scripts", "PlantScriptSeconds", int(IPlantEngine::kDefaultSeconds));
     settings.WriteProfileInt("Scripts", "PlantScriptMegabytes",
                              int(IPlantEngine::kDefaultBytes >> 20));
+}
+
+// `morvane -job` on a project of a trusted plant whose script passes the
+// time limit of the settings: the frame fails, free again and without a
+// picture, and the job ends with status 1 in one line that names the
+// frame, the plant and the limit.
+TEST(PlantJob, APlantPastItsTimeLimitFailsItsFrame)
+{
+    namespace fs = std::filesystem;
+    mrvtest::ScratchFolder folder("mrv-plant-job-");
+    const std::string bin = folder.file("bin"), shots = folder.file("shots");
+    fs::create_directories(bin);
+    fs::create_directories(shots);
+    fs::copy_file(MRV_MORVANE, bin + "/morvane");
+    fs::permissions(bin + "/morvane", fs::perms::owner_all);
+    fs::copy_file(MRV_GREENFETCH_MODULE, bin + "/Greenfetch.mxm");
+    fs::copy(GREENFETCH_ENGINE_FOLDER, bin + "/Greenfetch", fs::copy_options::recursive);
+    const std::string script = "while True:\n    pass\n";
+    {
+        CMRVScene scene;
+        std::unique_ptr<PyPlantObject> plant = PlantOfScript(script);
+        plant->set_label("Endless");
+        scene.insert(plant.release());
+        scene.insert(jobtest::BmpCamera(shots, Vector3D(-20, -20, 10), Vector3D(0, 0, 0), 32, 24));
+        ofpstream os(folder.file("plant.mrv").c_str(), IO_Write | IO_Create);
+        scene.save_desktop(os);
+    }
+    jobtest::WriteSettings(folder.file("registry"), "Scripts",
+                           "\"Trusted\"=sz:\"" + ScriptConsent::Hash(GString(script.c_str())) +
+                               "\"\n\"PlantScriptSeconds\"=dword:00000001\n");
+    const std::string job = folder.file("plant.job"), frames = "\"plant.mrv\"\n1\t\n";
+    mrvtest::WriteText(job, frames);
+    // What Python keeps after its end is counted as lost once the plug-in
+    // unloads it; that is not this test's matter.
+    const jobtest::Run run =
+        jobtest::RunJob(bin + "/morvane", job, folder.path(), folder.file("registry"), MRV_BIN_DIR,
+                        "ASAN_OPTIONS=detect_leaks=0 ");
+    const std::string& said = run.err;
+    EXPECT_EQ(run.code, 1u) << said;
+    EXPECT_NE(said.find("frame 1 was not rendered; it is free again. The plant Endless did not "
+                        "grow: The plant script ran past its time limit of 1 s\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(mrvtest::ReadText(job), frames);
+    EXPECT_TRUE(fs::is_empty(shots));
 }
