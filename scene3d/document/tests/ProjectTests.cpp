@@ -27,8 +27,11 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/FuzzyCell.h"
+#include "scene3d/vegetation/Road.h"
+#include "scene3d/vegetation/RoadFootprint.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
@@ -645,4 +648,48 @@ TEST_F(SceneProject, EveryKindOfObjectIsWrittenAgainAsItWasRead)
         ASSERT_TRUE(scenetest::LoadProject(third, second));
         EXPECT_TRUE(scenetest::SaveProject(third) == second);
     }
+}
+
+// A camera that keeps to a road keeps it across a project: the link names
+// the road read, and the second write is the first byte for byte.
+TEST_F(SceneProject, ACameraAboveARoadKeepsItsRoad)
+{
+    std::string first;
+    {
+        CScene doc;
+        G3D_Object::SetScene(&doc);
+        auto* line = new RoadTemplateLine();
+        line->insert_last(Vector3D(0, 0, 0));
+        line->insert_last(Vector3D(10, 0, 0));
+        doc.insert(line);
+        auto* road = new Road(line);
+        line->insert(road);
+        road->build();
+        auto* camera = new Camera(Vector3D(0, -5, 3), Vector3D(5, 0, 0), 0, 0.9f, 0.1f, 64, 48);
+        camera->attach(new CameraAboveRoadBehavior(road));
+        doc.insert(camera);
+        first = scenetest::SaveProject(doc);
+        G3D_Object::SetScene(nullptr);
+    }
+    CScene again;
+    G3D_Object::SetScene(&again);
+    ASSERT_TRUE(scenetest::LoadProject(again, first));
+    Camera* camera = nullptr;
+    Road* road = nullptr;
+    for (long i = 0; i < again.getCount(); ++i)
+    {
+        auto* object = g_cast<G3D_Object>(again.at(i));
+        camera = camera ? camera : g_cast<Camera>(object);
+        for (long k = 0; object && k < object->getCount(); ++k)
+            road = road ? road : g_cast<Road>(object->at(k));
+    }
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(road, nullptr);
+    CameraAboveRoadBehavior* above = nullptr;
+    for (GBehaviour* b = camera->get_behaviours(); b; b = b->get_next())
+        above = above ? above : g_cast<CameraAboveRoadBehavior>(b);
+    ASSERT_NE(above, nullptr) << "the behaviour was skipped";
+    EXPECT_EQ(above->get_road(), road);
+    EXPECT_EQ(scenetest::SaveProject(again), first);
+    G3D_Object::SetScene(nullptr);
 }
