@@ -34,6 +34,10 @@ const uint8_t kParametersVersion = 6;
 // Parameter blocks from this version on hold the placing conditions as a
 // record of their own; older ones (but the first) held their fields.
 const uint8_t kEmbeddedConditionsVersion = 4;
+// Older blocks held the conditions' fields; from this version the sector as
+// stored, and in the last of them their tracks too.
+const uint8_t kAzimuthAsStoredVersion = 2;
+const uint8_t kInlineTracksVersion = 3;
 const uint8_t kObjectSetVersion = 4;
 // Object sets up to this version held file paths instead of places.
 const uint8_t kLastPathsVersion = 2;
@@ -189,9 +193,7 @@ void Objcnt_data::load(ipstream& is)
 {
     const uint8_t version = is.readByte();
     is.check();
-    // Blocks 1 to 3 held the placing conditions of their time field by
-    // field; none is known to be stored, so they are refused.
-    if (version > kParametersVersion || (version > 0 && version < kEmbeddedConditionsVersion))
+    if (version > kParametersVersion)
         throw OldVersionOfClass_Exception(version, "Objcnt_data");
     const uint16_t aspect = is.readWord();
     double lengths[8];
@@ -237,12 +239,60 @@ void Objcnt_data::load(ipstream& is)
         is.readStreamable(&m_placing);
     }
     else
+    {
+        if (version > 0)
+            load_inline_conditions(is, version);
         m_placing.set_auxiliary();
+    }
     m_absolute_scale = version >= 5 ? int32_t(is.readDWord()) : 0;
     if (version >= 6)
         is.readStreamable(&m_distrib);
     is.check();
     invalidate();
+}
+
+void Objcnt_data::load_inline_conditions(ipstream& is, uint8_t version)
+{
+    PlacingConditions incoming(m_placing);
+    incoming.m_Ignore = int32_t(is.readWord());
+    double v[7];
+    for (double& x : v)
+        is >> x;
+    is.check();
+    is.checkFinite({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+    const double scale = GSUSInfo::InputScale();
+    incoming.m_MinH = v[0] * scale;
+    incoming.m_MaxH = v[1] * scale;
+    is.checkFinite({incoming.m_MinH, incoming.m_MaxH});
+    incoming.m_MinSlopeAngle = v[2];
+    incoming.m_MaxSlopeAngle = v[3];
+    if (version >= kAzimuthAsStoredVersion)
+    {
+        incoming.m_Azimuth = v[4];
+        incoming.m_AzimuthRange = v[5];
+    }
+    else
+    {
+        // The first version kept the sector by its two bounds.
+        incoming.m_Azimuth = std::fabs(v[4] + v[5]) / 2;
+        incoming.m_AzimuthRange = std::fabs(v[5] - v[4]) / 2;
+    }
+    incoming.m_ExposureThresholdAngle = v[6];
+    GText text;
+    is.readStreamable(&text);
+    if (version >= kInlineTracksVersion)
+    {
+        for (auto& track : m_tracks)
+            is >> *track;
+        for (GAnimationTrack* track :
+             {&incoming.min_h_track(), &incoming.max_h_track(), &incoming.min_slope_track(),
+              &incoming.max_slope_track(), &incoming.exposure_track(), &incoming.azimuth_track(),
+              &incoming.azimuth_range_track()})
+            is >> *track;
+    }
+    is.check();
+    m_text = text;
+    m_placing.take(incoming);
 }
 
 ObjectSetContents::ObjectSetContents()

@@ -82,7 +82,7 @@ public:
     void invalidate();
     /// Version 6.
     void save(opstream& os);
-    /// Versions 0 and 4 to 6; lengths times the input scale.
+    /// Versions 0 to 6; lengths times the input scale.
     void load(ipstream& is);
 
     GAnimationTrack& track(int i) { return *m_tracks[i]; }
@@ -112,6 +112,9 @@ private:
         field = value;
         return changed;
     }
+    /// Versions 1 to 3 held the placing conditions field by field, then
+    /// the text, and in version 3 the tracks of both.
+    void load_inline_conditions(ipstream& is, uint8_t version);
     std::unique_ptr<GAnimationTrack> m_tracks[TrackCount];
 };
 
