@@ -6,9 +6,12 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/GBitmapStretcher.h"
 #include "gui/GMover.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
+#include "math/Math.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
@@ -50,6 +53,10 @@ const double kFirstMinHeight = 10, kFirstMaxHeight = 15, kFirstDistance = 13;
 const int32_t kFirstMagic = 1234567;
 const double kMinZAngle = -180, kMaxZAngle = 180;
 const char* const kDropCommand = "AddRemoveObjectPlaceCommand";
+// The default picture, and the tree drawn when it is missing.
+const char* const kDefaultIcon = "ObjectSetContentsDefaultIcon.bmp";
+const int kTreeIconSide = 64, kTreeLeaves = 50;
+const RGB_Color kTreeIconSky(0, 0, 128);
 const int kRendererSoftwarePixel = 5;
 const unsigned kLostSampleText = 12103, kAlreadyPresentText = 12104, kNotAcceptedText = 12105,
                kReplaceIconText = 12106;
@@ -486,6 +493,35 @@ bool ObjectSetContents::add_object(const GObjectPlace& place, PixelMap* icon)
     else if (icon)
         set_representation_map(icon);
     return true;
+}
+
+PixelMap* ObjectSetContents::create_representation_map(const GPoint& size)
+{
+    PixelMap icon(0, 0, AbstractImage::RGB);
+    if (GBitmapStretcher::LoadPixelMap(icon, kDefaultIcon))
+        return PixelMapTools::Resize(icon, size.x, size.y, false);
+    PixelMap tree(kTreeIconSide, kTreeIconSide, AbstractImage::RGB);
+    for (int y = 0; y < kTreeIconSide; ++y)
+        for (int x = 0; x < kTreeIconSide; ++x)
+            tree.set_rgb_direct(x, y, kTreeIconSky);
+    // Red is drawn first: bright for the trunk, dim for the leaves.
+    auto shade = [](bool leaf)
+    {
+        const double red = leaf ? (Math::Rand() + 1) * 64 : Math::Rand() * 127 + 128;
+        const double green = leaf ? Math::Rand() * 127 + 128 : (Math::Rand() + 1) * 64;
+        return RGB_Color(uint8_t(red), uint8_t(green), 0);
+    };
+    for (int x = 31; x <= 33; ++x)
+        tree.line(x, 48, x, 16, shade(false), 0);
+    for (int i = 0; i < kTreeLeaves; ++i)
+    {
+        const int x = int(Math::Rand() * 38.4 + 12.8);
+        const int y = int(Math::Rand() * 19.2 + 12.8);
+        tree.line(x - 3, y, x + 3, y, shade(true), 0);
+        tree.line(x - 2, y - 1, x + 2, y, shade(true), 0);
+        tree.line(x - 2, y + 1, x + 2, y, shade(true), 0);
+    }
+    return PixelMapTools::Resize(tree, size.x, size.y, false);
 }
 
 GBox ObjectSetContents::bounding_box_for(int i)

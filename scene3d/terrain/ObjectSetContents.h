@@ -134,6 +134,9 @@ public:
     /// becomes the picture (asked about when it would replace the one of a
     /// single sample). The lists are the add command's to fill.
     bool add_object(const GObjectPlace& place, PixelMap* icon) override;
+    /// "ObjectSetContentsDefaultIcon.bmp", or else a small tree drawn at
+    /// random, at the size asked.
+    PixelMap* create_representation_map(const GPoint& size) override;
     /// False for no object, for a set with a lost sample, or when the
     /// place is already a sample and another copy is not wanted.
     virtual bool check_object(const GObjectPlace& place, G3D_Object* object);

@@ -4,7 +4,10 @@
 
 #include "base/GObjectPlace.h"
 #include "base/GSUSInfo.h"
+#include "gui/GBitmapStretcher.h"
 #include "gui/MsgBox.h"
+#include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "math/Matrix3D.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -665,4 +668,50 @@ TEST(ObjectSeedlings, NothingIsSeededOnARoad)
         EXPECT_EQ(detector.probe(Vector3D(x, y, 0)), 0.0f) << x << "," << y;
     }
     G3D_Object::SetScene(nullptr);
+}
+
+// Without its icon file an object set pictures a small tree at random: a
+// dark blue sky, a bright red-brown trunk down the middle and green leaves
+// above it; with the file it shows the file made to size.
+TEST(ObjectSetPicture, TheDefaultPictureIsTheIconFileElseATree)
+{
+    ObjectSetContents drawn;
+    std::unique_ptr<PixelMap> tree(drawn.create_representation_map(GPoint(64, 64)));
+    ASSERT_TRUE(tree);
+    auto at = [&](const PixelMap& m, int x, int y)
+    {
+        RGB_Color c;
+        m.get_hline(&c, x, y, 1);
+        return c;
+    };
+    EXPECT_EQ(at(*tree, 0, 0), RGB_Color(0, 0, 128));
+    EXPECT_EQ(at(*tree, 63, 63), RGB_Color(0, 0, 128));
+    const RGB_Color trunk = at(*tree, 32, 45);
+    EXPECT_GE(trunk.red, 128);
+    EXPECT_GE(trunk.green, 64);
+    EXPECT_LT(trunk.green, 128);
+    EXPECT_EQ(trunk.blue, 0);
+    int leaves = 0;
+    for (int y = 11; y <= 33; ++y)
+        for (int x = 9; x <= 54; ++x)
+        {
+            const RGB_Color c = at(*tree, x, y);
+            leaves += c.green >= 128 && c.red < 128 && c.blue == 0;
+        }
+    EXPECT_GT(leaves, 100);
+
+    mrvtest::ScratchFolder folder;
+    PixelMap icon(8, 8, AbstractImage::RGB);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            icon.set_pixel(x, y, RGB_Color(30, 60, 90));
+    ASSERT_TRUE(PixelMapTools::SaveToFile(
+        icon, folder.file("ObjectSetContentsDefaultIcon.bmp").c_str(), false));
+    const GString before = GBitmapStretcher::getBitmapPath();
+    GBitmapStretcher::setBitmapPath((folder.path() + "/").c_str());
+    std::unique_ptr<PixelMap> made(drawn.create_representation_map(GPoint(4, 4)));
+    GBitmapStretcher::setBitmapPath(before.c_str());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->get_width(), 4);
+    EXPECT_EQ(at(*made, 2, 2), RGB_Color(30, 60, 90));
 }
