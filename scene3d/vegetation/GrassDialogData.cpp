@@ -139,7 +139,7 @@ void GrassDialogData::setDefault()
     GStreamable::destroy(m_icon);
     m_icon = nullptr;
     m_mesh = nullptr;
-    m_polygonBlades = 0;
+    m_polygonBlades.store(0, std::memory_order_relaxed);
     meshScale = 1;
     calculate_mean_height();
 }
@@ -224,7 +224,8 @@ void GrassDialogData::validate()
 void GrassDialogData::check_antialiasing_scheme(GRenderer* renderer)
 {
     auto* filled = dynamic_cast<GFilledPolygonRenderer*>(renderer);
-    m_polygonBlades = filled && filled->get_antialiasing_scheme() > 0 ? 1 : 0;
+    m_polygonBlades.store(filled && filled->get_antialiasing_scheme() > 0 ? 1 : 0,
+                          std::memory_order_relaxed);
 }
 
 Vector3D GrassDialogData::get_combined_vector() const

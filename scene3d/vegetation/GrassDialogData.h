@@ -19,6 +19,7 @@
 #include "render/GRenderer.h"
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 
 class DistribConditions;
@@ -68,7 +69,7 @@ public:
     void validate();
     /// Polygon blades for a filled-polygon renderer that antialiases.
     void check_antialiasing_scheme(GRenderer* renderer);
-    bool polygon_blades() const { return m_polygonBlades != 0; }
+    bool polygon_blades() const { return m_polygonBlades.load(std::memory_order_relaxed) != 0; }
 
     /// (HVelocity, HVelocitySpread, VVelocity).
     Vector3D get_combined_vector() const;
@@ -142,7 +143,8 @@ private:
     WindInTheGrass* m_wind = nullptr;
     RenderableMesh* m_mesh = nullptr;
     float m_meanHeight = 0;
-    unsigned char m_polygonBlades = 0;
+    /// Set by each drawing; its threads all draw with one kind of renderer.
+    std::atomic<unsigned char> m_polygonBlades{0};
     GRenderer::LocalStorageIndex m_colorShaderSlot;
 
     using FloatTrack = OwnerBoundTrack<GDoubleAnimationTrack, GrassDialogData>;
