@@ -3,7 +3,10 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "base/Geometry.h"
+#include "base/RedirectionFile.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "render/GFilledPolygonRenderer.h"
@@ -219,6 +222,32 @@ void GrassDialogData::validate()
     if (c.m_MinSlopeAngle > c.m_MaxSlopeAngle)
         std::swap(c.m_MinSlopeAngle, c.m_MaxSlopeAngle);
     c.set_auxiliary();
+}
+
+PixelMap* GrassDialogData::get_icon()
+{
+    if (m_icon)
+        return m_icon;
+    if (const RedirectionFile* redirection = fpbase::GetRedirectionFile())
+        m_iconFile = GFile(redirection->get_name(m_iconFile.get_name().c_str()).c_str());
+    if (!m_iconFile.exists())
+        return nullptr;
+    m_icon = PixelMapTools::LoadFromFile(m_iconFile.c_str());
+    return m_icon;
+}
+
+PixelMap* GrassDialogData::get_icon_copy(const GRect& rect)
+{
+    PixelMap* icon = get_icon();
+    return icon ? PixelMapTools::Resize(*icon, rect.w, rect.h, false) : nullptr;
+}
+
+void GrassDialogData::set_icon(PixelMap* icon)
+{
+    if (icon == m_icon)
+        return;
+    GStreamable::destroy(m_icon);
+    m_icon = icon;
 }
 
 void GrassDialogData::check_antialiasing_scheme(GRenderer* renderer)

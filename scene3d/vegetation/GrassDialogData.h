@@ -23,6 +23,7 @@
 #include <memory>
 
 class DistribConditions;
+class GRect;
 class PhongPhotometricShader;
 class PixelMap;
 class PlacingConditions;
@@ -82,6 +83,13 @@ public:
     /// Takes the wind; the old one is deleted.
     void set_wind(WindInTheGrass* wind);
     const GFile& get_icon_file() const { return m_iconFile; }
+    /// The icon, loaded on first need from the icon file as redirected;
+    /// null (and nothing kept) when the file cannot be found or read.
+    PixelMap* get_icon();
+    /// A copy of the icon at the rectangle's size; null without an icon.
+    PixelMap* get_icon_copy(const GRect& rect);
+    /// Takes the picture (owned) as the icon, the old one deleted.
+    void set_icon(PixelMap* icon);
     float get_mesh_scale() const { return meshScale; }
     const GRenderer::LocalStorageIndex& color_shader_slot() const { return m_colorShaderSlot; }
 

@@ -8,6 +8,9 @@
 #include "scene3d/vegetation/Meadow.h"
 
 #include "image/PixelMap.h"
+#include "base/Geometry.h"
+#include "platform/program/TestSupport.h"
+#include "image/PixelMapTools.h"
 #include "math/Math.h"
 #include "math/Projector.h"
 #include "platform/program/ScreenComparison.h"
@@ -543,4 +546,44 @@ TEST(MeadowPictures, GrassGrowsInsideTheAreaAndLeansWithTheWind)
     // A wind along +x turns the blades that way.
     const double way = east > west ? 1 : -1;
     EXPECT_GT(way * (windy.mean_x - calm.mean_x), 2.0);
+}
+
+// A meadow contents pictures its grass's icon; without one it draws grass
+// strokes on a dark blue ground; an icon file that cannot be found gives
+// no icon and keeps none.
+TEST(MeadowContentsPicture, TheGrassIconElseStrokesOfGrass)
+{
+    MeadowContents meadow;
+    ASSERT_EQ(meadow.get_representation_map(), nullptr) << "no icon file";
+    EXPECT_EQ(meadow.get_grass().get_icon_copy(GRect(0, 0, 4, 4)), nullptr);
+    std::unique_ptr<PixelMap> drawn(meadow.create_representation_map(GPoint(32, 32)));
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->get_pixel(0, 0), RGB_Color(0, 0, 128));
+    int green = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const RGB_Color c = drawn->get_pixel(x, y);
+            green += c.green >= 128 && c.red >= 64 && c.red < 128 && c.blue == 0;
+        }
+    EXPECT_GT(green, 15);
+
+    mrvtest::ScratchFolder folder;
+    PixelMap icon(8, 8, AbstractImage::RGB);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            icon.set_pixel(x, y, RGB_Color(30, 160, 40));
+    const std::string file = folder.file("lawn.bmp");
+    ASSERT_TRUE(PixelMapTools::SaveToFile(icon, file.c_str(), false));
+    meadow.set_representation_map(PixelMapTools::LoadFromFile(file.c_str()));
+    ASSERT_NE(meadow.get_representation_map(), nullptr);
+    PixelMap* sized = meadow.get_representation_map(GPoint(4, 4));
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->get_width(), 4);
+    EXPECT_EQ(sized->get_pixel(2, 2), RGB_Color(30, 160, 40));
+    std::unique_ptr<PixelMap> copy(meadow.get_grass().get_icon_copy(GRect(0, 0, 2, 3)));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->get_height(), 3);
+    meadow.clear_representation_map();
+    EXPECT_EQ(meadow.get_representation_map(), nullptr);
 }
