@@ -39,6 +39,7 @@
 #include <atomic>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -692,4 +693,76 @@ TEST_F(SceneProject, ACameraAboveARoadKeepsItsRoad)
     EXPECT_EQ(above->get_road(), road);
     EXPECT_EQ(scenetest::SaveProject(again), first);
     G3D_Object::SetScene(nullptr);
+}
+
+namespace
+{
+// A box whose class exists only while a test says so, as the class of a
+// plug-in that is missing when the project is read again.
+class TransientBox : public Box3D
+{
+public:
+    using Box3D::Box3D;
+    static inline const GMetaClass* Meta = nullptr;
+    const GMetaClass* getMetaClass() const override { return Meta ? Meta : Box3D::getMetaClass(); }
+};
+
+std::string FileBytesOf(const std::string& path)
+{
+    const std::vector<unsigned char> b = mrvtest::ReadBytes(path);
+    return std::string(b.begin(), b.end());
+}
+} // namespace
+
+// A project holding objects of a class this program cannot make reads with
+// them left out and says so once; saved over its own file it first asks,
+// and "No" keeps the file as it was.
+TEST(SceneProjectLeftOut, ObjectsOfUnknownClassesAreLeftOutToldAndNotSavedSilently)
+{
+    std::vector<std::string> said;
+    int answer = IDNO;
+    mrvtest::MessageBoxAnswer boxes{[&](const mrvtest::MessageBoxSeen& seen)
+                                    {
+                                        said.push_back(seen.text);
+                                        return answer;
+                                    }};
+    std::string bytes;
+    {
+        GMetaClass transient(nullptr, Box3D::gTypeInfo_, "TransientBox", &G3DStreamBuilder<Box3D>,
+                             &GDefaultDestroyer<Box3D>, &Box3D::gMetaClass_);
+        TransientBox::Meta = &transient;
+        CScene doc;
+        auto* kept = new Box3D(RGB_Color(1, 2, 3));
+        kept->set_label("kept");
+        doc.insert(kept);
+        for (int i = 0; i < 2; ++i)
+            doc.insert(new TransientBox(RGB_Color(4, 5, 6)));
+        bytes = scenetest::SaveProject(doc);
+        TransientBox::Meta = nullptr;
+    }
+    ASSERT_EQ(GMetaClass::FindByName("TransientBox"), nullptr);
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("old.mrv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    CScene doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    doc.SetPathName(path.c_str(), FALSE);
+    ASSERT_EQ(doc.getCount(), 1);
+    EXPECT_STREQ(doc.at(0)->get_label(), "kept");
+    ASSERT_EQ(said.size(), 1u) << "told once";
+    EXPECT_NE(said[0].find("TransientBox: 2"), std::string::npos) << said[0];
+    EXPECT_STREQ(doc.get_left_out().c_str(), "TransientBox: 2\n");
+
+    said.clear();
+    EXPECT_FALSE(doc.DoSave(path.c_str(), TRUE));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Save it over its file"), std::string::npos) << said[0];
+    EXPECT_EQ(FileBytesOf(path), bytes) << "the file was written over";
+    answer = IDYES;
+    EXPECT_TRUE(doc.DoSave(path.c_str(), TRUE));
+    EXPECT_NE(FileBytesOf(path), bytes);
+    EXPECT_TRUE(doc.get_left_out().isEmpty());
 }
