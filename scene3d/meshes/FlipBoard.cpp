@@ -1,8 +1,8 @@
 #include "scene3d/meshes/FlipBoard.h"
 
 #include "base/GException.h"
-#include "base/GSUSInfo.h"
 #include "base/GObjectPlace.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
@@ -487,8 +487,8 @@ bool FlipBoard::CreateMapOn3dObject(G3D_Object* object, RendererType type, bool 
         object = getLastVisitedByMouse();
     // With no object at hand the user picks an object file; the board
     // pictures what it holds, which goes when the picture is made.
-    std::unique_ptr<G3D_Object, void (*)(G3D_Object*)> loaded(
-        nullptr, [](G3D_Object* o) { GStreamable::destroy(o); });
+    std::unique_ptr<G3D_Object, void (*)(G3D_Object*)> loaded(nullptr, [](G3D_Object* o)
+                                                              { GStreamable::destroy(o); });
     if (!object)
     {
         GFile chosen(kObjectFilePattern);

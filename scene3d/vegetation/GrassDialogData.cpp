@@ -2,9 +2,9 @@
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
-#include "base/pstream.h"
 #include "base/Geometry.h"
 #include "base/RedirectionFile.h"
+#include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/GBox.h"

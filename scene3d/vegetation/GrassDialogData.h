@@ -18,8 +18,8 @@
 #include "math/Vector3D.h"
 #include "render/GRenderer.h"
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class DistribConditions;

@@ -374,9 +374,9 @@ TEST(RoadVistaPoints, TheEndsOfTheLineAndTheCameraOfTheVistaPoint)
     }
     auto* made = g_cast<Camera>(read.get_camera());
     ASSERT_NE(made, nullptr);
-    EXPECT_LT(scenetest::Distance(made->get_center(),
-                                  vista->global_center(vista->get_active_sector())),
-              1e-9);
+    EXPECT_LT(
+        scenetest::Distance(made->get_center(), vista->global_center(vista->get_active_sector())),
+        1e-9);
     if (ViewTarget* target = made->target())
     {
         made->forget_target();

@@ -6,8 +6,8 @@
 #include "scene3d/meshes/FlipBoard.h"
 
 #include "base/GException.h"
-#include "base/GSUSInfo.h"
 #include "base/GObjectPlace.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "math/GBox.h"
@@ -568,8 +568,8 @@ TEST(FlipBoardPictures, WithNoObjectTheUserPicksAnObjectFile)
     mrvtest::ScratchFolder folder;
     const std::string cubeFile = folder.file("tall.3oz"), textFile = folder.file("notes.3oz");
     {
-        Tree<Box3D> box(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0),
-                        Vector3D(0, 0, 2), RGB_Color(40, 160, 90));
+        Tree<Box3D> box(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 2),
+                        RGB_Color(40, 160, 90));
         ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(cubeFile.c_str(), &box));
         GText text("not an object");
         ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(textFile.c_str(), &text));

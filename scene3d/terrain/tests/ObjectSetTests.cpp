@@ -310,41 +310,40 @@ TEST(ObjectSetRecord, ParameterBlocksThatHeldTheirConditionsRead)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.version);
-        FixtureRecord record("ObjectSetContents",
-                             [&](opstream& os)
-                             {
-                                 os.writeByte(2);
-                                 OldGardener(os, 2.0f, 1.0f);
-                                 os << int(0); // no sample paths, no boxes
-                                 os.writeByte(uint8_t(c.version));
-                                 os.writeWord(1); // keep aspect
-                                 for (double v : {-1.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0})
-                                     os << v;
-                                 os << GFile("old.bmp");
-                                 for (double v : {-10.0, 10.0, -20.0, 20.0, -180.0, 180.0})
-                                     os << v;
-                                 os.writeWord(0); // the conditions switched on
-                                 // heights, slopes, the sector, the exposure
-                                 for (double v : {2.0, 8.0, 5.0, 35.0, 30.0, 70.0, 12.0})
-                                     os << v;
-                                 GText text("old notes");
-                                 os.writeStreamable(&text);
-                                 if (c.version == 3)
-                                 {
-                                     Objcnt_data block;
-                                     for (int i = 0; i < Objcnt_data::TrackCount; ++i)
-                                         os << block.track(i);
-                                     PlacingConditions conditions;
-                                     for (GAnimationTrack* t :
-                                          {&conditions.min_h_track(), &conditions.max_h_track(),
-                                           &conditions.min_slope_track(),
-                                           &conditions.max_slope_track(),
-                                           &conditions.exposure_track(),
-                                           &conditions.azimuth_track(),
-                                           &conditions.azimuth_range_track()})
-                                         os << *t;
-                                 }
-                             });
+        FixtureRecord record(
+            "ObjectSetContents",
+            [&](opstream& os)
+            {
+                os.writeByte(2);
+                OldGardener(os, 2.0f, 1.0f);
+                os << int(0); // no sample paths, no boxes
+                os.writeByte(uint8_t(c.version));
+                os.writeWord(1); // keep aspect
+                for (double v : {-1.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0})
+                    os << v;
+                os << GFile("old.bmp");
+                for (double v : {-10.0, 10.0, -20.0, 20.0, -180.0, 180.0})
+                    os << v;
+                os.writeWord(0); // the conditions switched on
+                // heights, slopes, the sector, the exposure
+                for (double v : {2.0, 8.0, 5.0, 35.0, 30.0, 70.0, 12.0})
+                    os << v;
+                GText text("old notes");
+                os.writeStreamable(&text);
+                if (c.version == 3)
+                {
+                    Objcnt_data block;
+                    for (int i = 0; i < Objcnt_data::TrackCount; ++i)
+                        os << block.track(i);
+                    PlacingConditions conditions;
+                    for (GAnimationTrack* t :
+                         {&conditions.min_h_track(), &conditions.max_h_track(),
+                          &conditions.min_slope_track(), &conditions.max_slope_track(),
+                          &conditions.exposure_track(), &conditions.azimuth_track(),
+                          &conditions.azimuth_range_track()})
+                        os << *t;
+                }
+            });
         const std::string bytes = WriteRecord(record);
         std::unique_ptr<ObjectSetContents> set;
         {

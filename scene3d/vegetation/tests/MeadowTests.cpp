@@ -7,13 +7,13 @@
 // the blades one way (build/screenshots/vegetation-meadow.png).
 #include "scene3d/vegetation/Meadow.h"
 
-#include "image/PixelMap.h"
 #include "base/Geometry.h"
-#include "platform/program/TestSupport.h"
+#include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/Math.h"
 #include "math/Projector.h"
 #include "platform/program/ScreenComparison.h"
+#include "platform/program/TestSupport.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererABufferInputOutput.h"
@@ -236,8 +236,7 @@ TEST(Meadows, RibbonsAreColouredPolygonsWhenTheRendererAntialiasesThem)
     const float mean = grass.compute_mean_height();
     constexpr int kSide = 48;
     const RGB_Color sky(0, 0, 80);
-    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, -10, 0.3), Vector3D(0, 1, 0),
-                                       Vector3D(0, 0, 1)),
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, -10, 0.3), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
                     GViewportWindowInfo(Vector2D(-0.6, -0.6), Vector2D(1.2, 1.2)), 0, 0.0f);
     v.setEyePosition(Vector3D(0, 0, 1));
     const ProjectorInfo side(v, GPoint(kSide, kSide));
