@@ -55,6 +55,7 @@
 #include "base/GException.h"
 #include "base/GObject.h"
 #include "base/PStreamRecords.h"
+#include "base/PStreamSkips.h"
 #include "base/pstream.h"
 
 #include <algorithm>
@@ -433,10 +434,6 @@ uint32_t Le32(const char* p)
 
 struct InTable : PStreamObjectTable
 {
-    // Unknown classes: the last one refused, and those readers went past.
-    std::string lastUnknown;
-    std::vector<std::pair<std::string, int>> skipped;
-
     struct Entry
     {
         GStreamable* object;
@@ -592,41 +589,6 @@ PStreamObjectTable* ipstream::objects()
     if (!m_objects)
         m_objects = new InTable;
     return m_objects;
-}
-
-const char* ipstream::lastUnknownClass()
-{
-    return static_cast<InTable*>(objects())->lastUnknown.c_str();
-}
-
-void ipstream::noteSkipped(const char* className)
-{
-    auto& skipped = static_cast<InTable*>(objects())->skipped;
-    const std::string name(className ? className : "");
-    for (auto& entry : skipped)
-        if (entry.first == name)
-        {
-            ++entry.second;
-            return;
-        }
-    skipped.emplace_back(name, 1);
-}
-
-int ipstream::skippedClassCount()
-{
-    return int(static_cast<InTable*>(objects())->skipped.size());
-}
-
-const char* ipstream::skippedClass(int i, int& count)
-{
-    const auto& skipped = static_cast<InTable*>(objects())->skipped;
-    if (i < 0 || size_t(i) >= skipped.size())
-    {
-        count = 0;
-        return nullptr;
-    }
-    count = skipped[size_t(i)].second;
-    return skipped[size_t(i)].first.c_str();
 }
 
 struct PStreamRecordWriter
@@ -1084,7 +1046,7 @@ struct PStreamRecordReader
 
     [[noreturn]] static void Unknown(ipstream& is, InTable& t, const Header& h)
     {
-        t.lastUnknown = h.name;
+        PStreamSkips::SetLastUnknown(h.name);
         Lose(is, t, h, true);
         throw UnknownStreamableType_Exception(GString().format(BASE_MSG_UNKNOWN_CLASS, h.name));
     }

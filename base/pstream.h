@@ -565,15 +565,6 @@ public:
     void setClassGate(PStreamClassGate* gate) { m_gate = gate; }
     PStreamClassGate* classGate() const { return m_gate; }
 
-    /// The class of the last record refused as unknown; empty before one.
-    const char* lastUnknownClass();
-    /// A reader that goes on past a record of an unknown class tells it
-    /// here. The classes so left out come back with their counts, in the
-    /// order first met.
-    void noteSkipped(const char* className);
-    int skippedClassCount();
-    const char* skippedClass(int i, int& count);
-
 protected:
     PStreamObjectTable* objects();
 

@@ -4,6 +4,7 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/Geometry.h"
+#include "base/PStreamSkips.h"
 #include "base/pstream.h"
 #include "gui/GBehaviour.h"
 #include "gui/GResponder.h"
@@ -276,7 +277,7 @@ void GResponder::read_subobjects(ipstream& is)
             // the stream is after its record.
             if (!is.good())
                 throw;
-            is.noteSkipped(is.lastUnknownClass());
+            PStreamSkips::Note(PStreamSkips::LastUnknown());
             continue;
         }
         if (child && !insert(child) && made)

@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/GException.h"
+#include "base/PStreamSkips.h"
 #include "base/RedirectionFile.h"
 #include "base/ScopeExit.h"
 #include "base/pstream.h"
@@ -50,15 +51,11 @@ const char kSaveLeftOutText[] =
     "them?";
 
 // The objects a read left out, one "class: count" line a class.
-GString LeftOut(ipstream& is)
+GString LeftOut(const PStreamSkips& skips)
 {
     GString lines;
-    for (int i = 0; i < is.skippedClassCount(); ++i)
-    {
-        int count = 0;
-        const char* name = is.skippedClass(i, count);
-        lines += GString().format("%s: %d\n", name, count);
-    }
+    for (const auto& [name, count] : skips.classes())
+        lines += GString().format("%s: %d\n", name.c_str(), count);
     return lines;
 }
 
@@ -361,10 +358,11 @@ bool CScene::loadProjectFromStream(ipstream& is)
         destroy_all();
         get_controller().set_AuxiliaryAnimation(nullptr);
         impstream real(bytes.data(), long(bytes.size()));
+        PStreamSkips skips;
         load_desktop(real);
         removeHeldProject();
         ok = true;
-        m_leftOut = LeftOut(real);
+        m_leftOut = LeftOut(skips);
         if (!m_leftOut.isEmpty())
             MsgBox::message_box(GString().format(kLeftOutText, m_leftOut.c_str()).c_str(), 0);
     }
