@@ -55,6 +55,7 @@
 #include "base/GException.h"
 #include "base/GObject.h"
 #include "base/PStreamRecords.h"
+#include "base/PStreamSkips.h"
 #include "base/pstream.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1044,6 +1046,7 @@ struct PStreamRecordReader
 
     [[noreturn]] static void Unknown(ipstream& is, InTable& t, const Header& h)
     {
+        PStreamSkips::SetLastUnknown(h.name);
         Lose(is, t, h, true);
         throw UnknownStreamableType_Exception(GString().format(BASE_MSG_UNKNOWN_CLASS, h.name));
     }

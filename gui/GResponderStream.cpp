@@ -1,8 +1,10 @@
 // Streams of responders: the responder block, the sub-object block and the
 // old view format.
 #include "base/BaseStrings.h"
+#include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/Geometry.h"
+#include "base/PStreamSkips.h"
 #include "base/pstream.h"
 #include "gui/GBehaviour.h"
 #include "gui/GResponder.h"
@@ -263,7 +265,21 @@ void GResponder::read_subobjects(ipstream& is)
     bool made = false;
     for (uint32_t i = 0; i < n; ++i)
     {
-        GResponder* child = read_child(is, made, true);
+        GResponder* child = nullptr;
+        try
+        {
+            child = read_child(is, made, true);
+        }
+        catch (const UnknownStreamableType_Exception&)
+        {
+            // A child that holds a class this program cannot make (a newer
+            // project, a plug-in that is missing) is left out, and told;
+            // the stream is after its record.
+            if (!is.good())
+                throw;
+            PStreamSkips::Note(PStreamSkips::LastUnknown());
+            continue;
+        }
         if (child && !insert(child) && made)
             GStreamable::destroy(child);
     }

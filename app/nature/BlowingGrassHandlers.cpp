@@ -257,6 +257,7 @@ void GrassPreviewMeadow::draw(GRenderer& renderer, RendererType type)
     GrassDialogData* block = get_block();
     if (!m_contents.get() || !block || int(type) < int(RendererType::SoftwareVertex))
         return;
+    block->check_antialiasing_scheme(&renderer);
     begin_render(renderer, 1);
     if (auto* wind = dynamic_cast<LightBreezeInTheGrass*>(block->get_wind()))
         wind->wind_field(renderer);
@@ -274,6 +275,7 @@ void GrassPreviewMeadow::draw(GRenderer& renderer, RendererType type)
         Blade(blade, Vector2D(x, y), steps, get_mean_height()).draw_3d(renderer, type);
     }
     end_render(renderer);
+    end_blades(renderer);
 }
 
 GBox GrassPreviewMeadow::bounding_box()

@@ -19,6 +19,7 @@
 #include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/terrain/VistaPointEnds.h"
+#include "scene3d/vegetation/Road.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -298,6 +299,21 @@ TessinVistaPoint* find_vista_point_near(Vector3D p)
 }
 
 // --- cameras and lines ------------------------------------------------------------------------
+
+namespace
+{
+// A road without a camera of its own answers its vista point's.
+GModuleCtor gRoadVistaCamera(
+    []
+    {
+        Road::SetVistaCameraMaker(
+            [](GObject* vista) -> G3D_Object*
+            {
+                auto* point = g_cast<TessinVistaPoint>(vista);
+                return point ? point->create_camera() : nullptr;
+            });
+    });
+} // namespace
 
 RoadTemplateLine* TessinVistaPoint::make_road_template(TessinVistaPoint* other)
 {

@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/GException.h"
+#include "base/PStreamSkips.h"
 #include "base/RedirectionFile.h"
 #include "base/ScopeExit.h"
 #include "base/pstream.h"
@@ -42,6 +43,21 @@ namespace
 {
 const char kBadFormat[] = "Bad file format";
 const char kNoConverter[] = "Can't load DLL with old classes";
+const char kLeftOutText[] =
+    "Some objects of the project were left out: they hold classes this program cannot make "
+    "(a newer project, or a plug-in that is missing).\n%s";
+const char kSaveLeftOutText[] =
+    "This project was read without some of its objects:\n%s\nSave it over its file without "
+    "them?";
+
+// The objects a read left out, one "class: count" line a class.
+GString LeftOut(const PStreamSkips& skips)
+{
+    GString lines;
+    for (const auto& [name, count] : skips.classes())
+        lines += GString().format("%s: %d\n", name.c_str(), count);
+    return lines;
+}
 
 GString& HeldName()
 {
@@ -314,6 +330,7 @@ bool CScene::loadProjectFromStream(ipstream& is)
 {
     bool ok = false;
     m_loadError.clear();
+    m_leftOut.clear();
     try
     {
         const std::string bytes = ReadAll(is);
@@ -341,9 +358,13 @@ bool CScene::loadProjectFromStream(ipstream& is)
         destroy_all();
         get_controller().set_AuxiliaryAnimation(nullptr);
         impstream real(bytes.data(), long(bytes.size()));
+        PStreamSkips skips;
         load_desktop(real);
         removeHeldProject();
         ok = true;
+        m_leftOut = LeftOut(skips);
+        if (!m_leftOut.isEmpty())
+            MsgBox::message_box(GString().format(kLeftOutText, m_leftOut.c_str()).c_str(), 0);
     }
     catch (const GLibraryException& e)
     {
@@ -505,8 +526,17 @@ BOOL CScene::DoSave(LPCSTR path, BOOL replace)
         if (!app->m_pDocManager->DoPromptFileName(name, 0, 0, FALSE, GetDocTemplate()))
             return FALSE;
     }
+    // A project read without some of its objects is not written over its
+    // own file without them unless the user says so.
+    const bool ownFile = name == GetPathName();
+    if (ownFile && !m_leftOut.isEmpty() &&
+        AfxMessageBox(GString().format(kSaveLeftOutText, m_leftOut.c_str()).c_str(),
+                      MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) != IDYES)
+        return FALSE;
     if (!OnSaveDocument(name))
         return FALSE;
+    if (ownFile)
+        m_leftOut.clear();
     if (replace)
         SetPathName(name, FALSE);
     return TRUE;

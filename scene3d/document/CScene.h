@@ -36,6 +36,9 @@ public:
     bool loadProjectFromStream(ipstream& is);
     /// Why the last load failed; empty after one that succeeded.
     const GString& get_load_error() const { return m_loadError; }
+    /// The objects the last load left out because their classes cannot be
+    /// made here ("class: count" lines); empty when it left none out.
+    const GString& get_left_out() const { return m_leftOut; }
     void load_desktop(ipstream& is);
     void save_desktop(opstream& os);
     bool saveProjectToStream(opstream& os);
@@ -116,6 +119,7 @@ private:
 
     bool m_held = false;
     GString m_loadError;
+    GString m_leftOut;
     long m_documentNumber = -1;
     static bool m_fetching;
 };

@@ -4,6 +4,8 @@
 #include "base/GException.h"
 #include "base/TGVector.h"
 #include "base/pstream.h"
+#include "gui/GLongTask.h"
+#include "gui/MsgBox.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "math/GBox.h"
@@ -37,6 +39,8 @@ namespace
 {
 // The responder option every 3DS-style mesh carries.
 constexpr unsigned long kMeshOption = 0x1000;
+// The status text while the view port's mesh is made.
+constexpr unsigned kCreateMeshString = 12238;
 // Below this, lengths and determinants count as zero.
 constexpr double kTiny = 1e-12;
 // The extent a box keeps on every axis.
@@ -1018,6 +1022,8 @@ void Emulated3DSMesh::gl_draw(GRenderer& renderer)
     const long nf = n_triangles();
     if (!gl || nf < 3)
         return;
+    GWaitCursor wait;
+    MsgBox::put_information("%s", GString(g_h3DModule, kCreateMeshString).c_str());
     ensure_normals();
     std::vector<long> order(static_cast<size_t>(nf));
     std::iota(order.begin(), order.end(), 0L);

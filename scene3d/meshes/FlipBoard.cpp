@@ -1,8 +1,10 @@
 #include "scene3d/meshes/FlipBoard.h"
 
 #include "base/GException.h"
+#include "base/GObjectPlace.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
@@ -45,6 +47,11 @@ constexpr uint8_t kAlphaRecords = 5;
 constexpr uint8_t kShaderRecords = 2;
 /// "%s%d": a name with a number.
 constexpr unsigned kNumberedNameString = 12211;
+// The object file asked for when no object is at hand.
+constexpr const char* kObjectFilePattern = "*.3oz";
+constexpr unsigned kChooseObjectString = 12098, kLoadingObjectsString = 12099,
+                   kCantLoadObjectString = 12100;
+constexpr unsigned long kFileBoxOk = 1, kCantLoadStyle = 0;
 
 OpenGLRenderer* AsOpenGL(GRenderer& renderer)
 {
@@ -478,8 +485,29 @@ bool FlipBoard::CreateMapOn3dObject(G3D_Object* object, RendererType type, bool 
 {
     if (!object)
         object = getLastVisitedByMouse();
+    // With no object at hand the user picks an object file; the board
+    // pictures what it holds, which goes when the picture is made.
+    std::unique_ptr<G3D_Object, void (*)(G3D_Object*)> loaded(nullptr, [](G3D_Object* o)
+                                                              { GStreamable::destroy(o); });
     if (!object)
-        return false;
+    {
+        GFile chosen(kObjectFilePattern);
+        const GString title(g_h3DModule, kChooseObjectString);
+        if (MsgBox::file_box(kObjectFilePattern, title.c_str(), nullptr, chosen) != kFileBoxOk)
+            return false;
+        MsgBox::put_information("%s", GString(g_h3DModule, kLoadingObjectsString).c_str());
+        GStreamable* read = GObjectFileFormat::DefaultFormat().read_object(chosen.c_str());
+        MsgBox::put_information();
+        loaded.reset(read ? g_cast<G3D_Object>(read) : nullptr);
+        if (!loaded)
+        {
+            if (read)
+                GStreamable::destroy(read);
+            GMessageBox(kCantLoadStyle, g_h3DModule, kCantLoadObjectString, chosen.c_str());
+            return false;
+        }
+        object = loaded.get();
+    }
     // Seen without its own turn and place: its box decides the board's size.
     // The object gets its placement back however the picture ends.
     struct PlacementKept

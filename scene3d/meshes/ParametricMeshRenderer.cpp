@@ -6,6 +6,7 @@
 #include "scene3d/Scene3DResource.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/ProjectableMeshShielding.h"
+#include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/viewports/RenderingProgress.h"
 
@@ -142,8 +143,8 @@ void ParametricMeshRenderer::draw_patch(MeshLocalParameters& p00, int u0, int v0
         const double radius = std::sqrt(r2);
         if (dist < 0 && -dist > radius)
             return;
-        // Environment-map passes (which cull nothing) are not built yet.
-        if (!m_window.get_double_sided())
+        // An environment map sees the backs of surfaces too.
+        if (!m_window.get_double_sided() && !EnvironMapShader::IsBusy())
         {
             calculate_normal(p00, u0, v0);
             calculate_normal(p10, u1, v1);
@@ -192,10 +193,11 @@ void ParametricMeshRenderer::run()
     MeshLocalParameters* current = rows.data();
     MeshLocalParameters* next = rows.data() + rowLength;
     // A displacement or a translucent shader must see every cell. So must
-    // environment-map passes, which come with the maps of their shader.
+    // an environment map, which is rendered from inside the scene.
     const bool displacement = displacement_exists();
     if (auto* grid = dynamic_cast<ProjectableMesh*>(m_mesh))
-        if (!displacement && grid->get_calculate_shielding() && m_renderer->isPerspective())
+        if (!displacement && !EnvironMapShader::IsBusy() && grid->get_calculate_shielding() &&
+            m_renderer->isPerspective())
             m_shielding = std::make_unique<ProjectableMeshShielding>(grid, *m_renderer);
     bool stop = false;
     for (int bu0 = 0; bu0 < uf && !stop && bu > 0; bu0 += bu)

@@ -6,9 +6,12 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/GBitmapStretcher.h"
 #include "gui/GMover.h"
 #include "gui/MsgBox.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
+#include "math/Math.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/Scene3DMeta.h"
@@ -34,6 +37,10 @@ const uint8_t kParametersVersion = 6;
 // Parameter blocks from this version on hold the placing conditions as a
 // record of their own; older ones (but the first) held their fields.
 const uint8_t kEmbeddedConditionsVersion = 4;
+// Older blocks held the conditions' fields; from this version the sector as
+// stored, and in the last of them their tracks too.
+const uint8_t kAzimuthAsStoredVersion = 2;
+const uint8_t kInlineTracksVersion = 3;
 const uint8_t kObjectSetVersion = 4;
 // Object sets up to this version held file paths instead of places.
 const uint8_t kLastPathsVersion = 2;
@@ -46,6 +53,10 @@ const double kFirstMinHeight = 10, kFirstMaxHeight = 15, kFirstDistance = 13;
 const int32_t kFirstMagic = 1234567;
 const double kMinZAngle = -180, kMaxZAngle = 180;
 const char* const kDropCommand = "AddRemoveObjectPlaceCommand";
+// The default picture, and the tree drawn when it is missing.
+const char* const kDefaultIcon = "ObjectSetContentsDefaultIcon.bmp";
+const int kTreeIconSide = 64, kTreeLeaves = 50;
+const RGB_Color kTreeIconSky(0, 0, 128);
 const int kRendererSoftwarePixel = 5;
 const unsigned kLostSampleText = 12103, kAlreadyPresentText = 12104, kNotAcceptedText = 12105,
                kReplaceIconText = 12106;
@@ -189,9 +200,7 @@ void Objcnt_data::load(ipstream& is)
 {
     const uint8_t version = is.readByte();
     is.check();
-    // Blocks 1 to 3 held the placing conditions of their time field by
-    // field; none is known to be stored, so they are refused.
-    if (version > kParametersVersion || (version > 0 && version < kEmbeddedConditionsVersion))
+    if (version > kParametersVersion)
         throw OldVersionOfClass_Exception(version, "Objcnt_data");
     const uint16_t aspect = is.readWord();
     double lengths[8];
@@ -237,12 +246,60 @@ void Objcnt_data::load(ipstream& is)
         is.readStreamable(&m_placing);
     }
     else
+    {
+        if (version > 0)
+            load_inline_conditions(is, version);
         m_placing.set_auxiliary();
+    }
     m_absolute_scale = version >= 5 ? int32_t(is.readDWord()) : 0;
     if (version >= 6)
         is.readStreamable(&m_distrib);
     is.check();
     invalidate();
+}
+
+void Objcnt_data::load_inline_conditions(ipstream& is, uint8_t version)
+{
+    PlacingConditions incoming(m_placing);
+    incoming.m_Ignore = int32_t(is.readWord());
+    double v[7];
+    for (double& x : v)
+        is >> x;
+    is.check();
+    is.checkFinite({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+    const double scale = GSUSInfo::InputScale();
+    incoming.m_MinH = v[0] * scale;
+    incoming.m_MaxH = v[1] * scale;
+    is.checkFinite({incoming.m_MinH, incoming.m_MaxH});
+    incoming.m_MinSlopeAngle = v[2];
+    incoming.m_MaxSlopeAngle = v[3];
+    if (version >= kAzimuthAsStoredVersion)
+    {
+        incoming.m_Azimuth = v[4];
+        incoming.m_AzimuthRange = v[5];
+    }
+    else
+    {
+        // The first version kept the sector by its two bounds.
+        incoming.m_Azimuth = std::fabs(v[4] + v[5]) / 2;
+        incoming.m_AzimuthRange = std::fabs(v[5] - v[4]) / 2;
+    }
+    incoming.m_ExposureThresholdAngle = v[6];
+    GText text;
+    is.readStreamable(&text);
+    if (version >= kInlineTracksVersion)
+    {
+        for (auto& track : m_tracks)
+            is >> *track;
+        for (GAnimationTrack* track :
+             {&incoming.min_h_track(), &incoming.max_h_track(), &incoming.min_slope_track(),
+              &incoming.max_slope_track(), &incoming.exposure_track(), &incoming.azimuth_track(),
+              &incoming.azimuth_range_track()})
+            is >> *track;
+    }
+    is.check();
+    m_text = text;
+    m_placing.take(incoming);
 }
 
 ObjectSetContents::ObjectSetContents()
@@ -436,6 +493,35 @@ bool ObjectSetContents::add_object(const GObjectPlace& place, PixelMap* icon)
     else if (icon)
         set_representation_map(icon);
     return true;
+}
+
+PixelMap* ObjectSetContents::create_representation_map(const GPoint& size)
+{
+    PixelMap icon(0, 0, AbstractImage::RGB);
+    if (GBitmapStretcher::LoadPixelMap(icon, kDefaultIcon))
+        return PixelMapTools::Resize(icon, size.x, size.y, false);
+    PixelMap tree(kTreeIconSide, kTreeIconSide, AbstractImage::RGB);
+    for (int y = 0; y < kTreeIconSide; ++y)
+        for (int x = 0; x < kTreeIconSide; ++x)
+            tree.set_rgb_direct(x, y, kTreeIconSky);
+    // Red is drawn first: bright for the trunk, dim for the leaves.
+    auto shade = [](bool leaf)
+    {
+        const double red = leaf ? (Math::Rand() + 1) * 64 : Math::Rand() * 127 + 128;
+        const double green = leaf ? Math::Rand() * 127 + 128 : (Math::Rand() + 1) * 64;
+        return RGB_Color(uint8_t(red), uint8_t(green), 0);
+    };
+    for (int x = 31; x <= 33; ++x)
+        tree.line(x, 48, x, 16, shade(false), 0);
+    for (int i = 0; i < kTreeLeaves; ++i)
+    {
+        const int x = int(Math::Rand() * 38.4 + 12.8);
+        const int y = int(Math::Rand() * 19.2 + 12.8);
+        tree.line(x - 3, y, x + 3, y, shade(true), 0);
+        tree.line(x - 2, y - 1, x + 2, y, shade(true), 0);
+        tree.line(x - 2, y + 1, x + 2, y, shade(true), 0);
+    }
+    return PixelMapTools::Resize(tree, size.x, size.y, false);
 }
 
 GBox ObjectSetContents::bounding_box_for(int i)

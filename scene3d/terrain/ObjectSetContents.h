@@ -82,7 +82,7 @@ public:
     void invalidate();
     /// Version 6.
     void save(opstream& os);
-    /// Versions 0 and 4 to 6; lengths times the input scale.
+    /// Versions 0 to 6; lengths times the input scale.
     void load(ipstream& is);
 
     GAnimationTrack& track(int i) { return *m_tracks[i]; }
@@ -112,6 +112,9 @@ private:
         field = value;
         return changed;
     }
+    /// Versions 1 to 3 held the placing conditions field by field, then
+    /// the text, and in version 3 the tracks of both.
+    void load_inline_conditions(ipstream& is, uint8_t version);
     std::unique_ptr<GAnimationTrack> m_tracks[TrackCount];
 };
 
@@ -131,6 +134,9 @@ public:
     /// becomes the picture (asked about when it would replace the one of a
     /// single sample). The lists are the add command's to fill.
     bool add_object(const GObjectPlace& place, PixelMap* icon) override;
+    /// "ObjectSetContentsDefaultIcon.bmp", or else a small tree drawn at
+    /// random, at the size asked.
+    PixelMap* create_representation_map(const GPoint& size) override;
     /// False for no object, for a set with a lost sample, or when the
     /// place is already a sample and another copy is not wanted.
     virtual bool check_object(const GObjectPlace& place, G3D_Object* object);

@@ -2,8 +2,11 @@
 
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
+#include "base/Geometry.h"
+#include "base/RedirectionFile.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "render/GFilledPolygonRenderer.h"
@@ -139,7 +142,7 @@ void GrassDialogData::setDefault()
     GStreamable::destroy(m_icon);
     m_icon = nullptr;
     m_mesh = nullptr;
-    m_polygonBlades = 0;
+    m_polygonBlades.store(0, std::memory_order_relaxed);
     meshScale = 1;
     calculate_mean_height();
 }
@@ -221,10 +224,37 @@ void GrassDialogData::validate()
     c.set_auxiliary();
 }
 
+PixelMap* GrassDialogData::get_icon()
+{
+    if (m_icon)
+        return m_icon;
+    if (const RedirectionFile* redirection = fpbase::GetRedirectionFile())
+        m_iconFile = GFile(redirection->get_name(m_iconFile.get_name().c_str()).c_str());
+    if (!m_iconFile.exists())
+        return nullptr;
+    m_icon = PixelMapTools::LoadFromFile(m_iconFile.c_str());
+    return m_icon;
+}
+
+PixelMap* GrassDialogData::get_icon_copy(const GRect& rect)
+{
+    PixelMap* icon = get_icon();
+    return icon ? PixelMapTools::Resize(*icon, rect.w, rect.h, false) : nullptr;
+}
+
+void GrassDialogData::set_icon(PixelMap* icon)
+{
+    if (icon == m_icon)
+        return;
+    GStreamable::destroy(m_icon);
+    m_icon = icon;
+}
+
 void GrassDialogData::check_antialiasing_scheme(GRenderer* renderer)
 {
     auto* filled = dynamic_cast<GFilledPolygonRenderer*>(renderer);
-    m_polygonBlades = filled && filled->get_antialiasing_scheme() > 0 ? 1 : 0;
+    m_polygonBlades.store(filled && filled->get_antialiasing_scheme() > 0 ? 1 : 0,
+                          std::memory_order_relaxed);
 }
 
 Vector3D GrassDialogData::get_combined_vector() const

@@ -18,10 +18,12 @@
 #include "math/Vector3D.h"
 #include "render/GRenderer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 class DistribConditions;
+class GRect;
 class PhongPhotometricShader;
 class PixelMap;
 class PlacingConditions;
@@ -68,7 +70,7 @@ public:
     void validate();
     /// Polygon blades for a filled-polygon renderer that antialiases.
     void check_antialiasing_scheme(GRenderer* renderer);
-    bool polygon_blades() const { return m_polygonBlades != 0; }
+    bool polygon_blades() const { return m_polygonBlades.load(std::memory_order_relaxed) != 0; }
 
     /// (HVelocity, HVelocitySpread, VVelocity).
     Vector3D get_combined_vector() const;
@@ -81,6 +83,13 @@ public:
     /// Takes the wind; the old one is deleted.
     void set_wind(WindInTheGrass* wind);
     const GFile& get_icon_file() const { return m_iconFile; }
+    /// The icon, loaded on first need from the icon file as redirected;
+    /// null (and nothing kept) when the file cannot be found or read.
+    PixelMap* get_icon();
+    /// A copy of the icon at the rectangle's size; null without an icon.
+    PixelMap* get_icon_copy(const GRect& rect);
+    /// Takes the picture (owned) as the icon, the old one deleted.
+    void set_icon(PixelMap* icon);
     float get_mesh_scale() const { return meshScale; }
     const GRenderer::LocalStorageIndex& color_shader_slot() const { return m_colorShaderSlot; }
 
@@ -142,7 +151,8 @@ private:
     WindInTheGrass* m_wind = nullptr;
     RenderableMesh* m_mesh = nullptr;
     float m_meanHeight = 0;
-    unsigned char m_polygonBlades = 0;
+    /// Set by each drawing; its threads all draw with one kind of renderer.
+    std::atomic<unsigned char> m_polygonBlades{0};
     GRenderer::LocalStorageIndex m_colorShaderSlot;
 
     using FloatTrack = OwnerBoundTrack<GDoubleAnimationTrack, GrassDialogData>;

@@ -12,11 +12,15 @@
 #include "scene3d/lines/RoadDetector.h"
 #include "scene3d/meshes/DistribConditions.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
+#include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
+#include "scene3d/shaders/TextureShader.h"
 #include "scene3d/vegetation/WindInTheGrass.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 int32_t Meadow::max_number_of_clumps = 1000;
 std::atomic<uint32_t> Clump::s_id{0};
@@ -25,6 +29,8 @@ namespace
 {
 // Seeds of the clump grid start here.
 constexpr long kMeadowSeedBase = 13200;
+// The label of the grass material of a 3DS export.
+constexpr const char* kGrassMaterial = "grass";
 // A blade's screen size is capped here (so at most 101 steps).
 constexpr double kMeadowLargestSize = 500;
 
@@ -39,7 +45,44 @@ float GrassMeanHeightOf(const GrassDialogData& block)
     const float v = (1 + block.deltaVVelocity) * block.VVelocity;
     return v * v / 2;
 }
+
+// A renderer's colour shader of polygon blades, in its local storage.
+struct BladeColourItem : GRendererLocalStorageItem
+{
+    ConstantColorShader shader{RGB_Color(0, 0, 0)};
+};
+
+// The A-buffer element kind of blade polygons' corners.
+constexpr long kBladeElementKind = -1;
+// Twice the area of a blade triangle that covers nothing.
+constexpr double kBladeLeastArea = 1e-18;
 } // namespace
+
+ConstantColorShader& Meadow::BladeColourShader(const GrassDialogData& block, GRenderer& renderer)
+{
+    auto* item = static_cast<BladeColourItem*>(block.color_shader_slot().get(renderer));
+    if (!item)
+    {
+        item = new BladeColourItem;
+        block.color_shader_slot().set(renderer, item);
+    }
+    return item->shader;
+}
+
+Shader* Meadow::get_material_for_3ds(BladeData* blade)
+{
+    static std::mutex made;
+    std::lock_guard<std::mutex> lock(made);
+    if (material_for_3ds)
+        return material_for_3ds;
+    auto* material = new Shader(Shader::MaterialShader, kGrassMaterial);
+    if (Shader* phong = blade && blade->get_data() ? blade->get_data()->get_phong() : nullptr)
+        material->v_insert(g_cast<Shader>(phong->clone()));
+    material->v_insert(new TextureShader(DefaultTextureMap.c_str()));
+    material->v_insert(new PictureOpacityShader(DefaultBladesMask.c_str()));
+    material_for_3ds = material;
+    return material;
+}
 
 // --- Meadow ---------------------------------------------------------------------------------
 
@@ -75,8 +118,21 @@ Vector2D Meadow::grid_point(int32_t i, int32_t j) const
 void Meadow::begin_render(GRenderer& renderer, int flag)
 {
     RenderableObject::begin_render(renderer, flag);
+    if (m_block->polygon_blades() &&
+        dynamic_cast<ShaderRendererEvaluator*>(renderer.getEvaluator()))
+    {
+        ConstantColorShader& colour = BladeColourShader(*m_block, renderer);
+        SetShaders(renderer, &colour);
+        colour.prepare_to_draw_with_globals(this, renderer);
+    }
     if (RenderableMesh* mesh = m_block->get_mesh())
         prepare_lights(mesh, renderer);
+}
+
+void Meadow::end_blades(GRenderer& renderer)
+{
+    if (m_block && m_block->polygon_blades())
+        RelaxShaders(renderer, &BladeColourShader(*m_block, renderer));
 }
 
 void Meadow::draw(GRenderer& renderer, RendererType type)
@@ -84,6 +140,7 @@ void Meadow::draw(GRenderer& renderer, RendererType type)
     if (!m_block)
         return;
     const bool shaded = int(type) > int(RendererType::Wireframe);
+    m_block->check_antialiasing_scheme(&renderer);
     if (shaded)
         begin_render(renderer, 1);
     // A breeze makes the renderer's field at its first use and reseeds the
@@ -114,7 +171,10 @@ void Meadow::draw(GRenderer& renderer, RendererType type)
                 draw_clump(p, renderer, type, h);
         }
     if (shaded)
+    {
         end_render(renderer);
+        end_blades(renderer);
+    }
     m_outline.reset();
     m_outlineTried = false;
 }
@@ -408,6 +468,8 @@ void Blade::draw_3d(GRenderer& renderer, RendererType)
     if (WindInTheGrass* wind = m_data.get_wind())
         wind->deflect_blade(renderer, *this, d);
     const GClippingVolume& volume = renderer.clipping_volume();
+    const GrassDialogData* block = m_data.get_data();
+    const bool polygons = block && block->polygon_blades();
     for (long k = 0; k < N; ++k)
     {
         w -= tau;
@@ -426,15 +488,45 @@ void Blade::draw_3d(GRenderer& renderer, RendererType)
         if (seen)
         {
             const RGB_Color colour(m_drawColor);
-            renderer.putTriangle(P, P1, A1, colour);
-            renderer.putTriangle(P, A, A1, colour);
-            renderer.putTriangle(P, P1, B1, colour);
-            renderer.putTriangle(P, B, B1, colour);
+            if (polygons)
+            {
+                Meadow::BladeColourShader(*block, renderer).set_color(colour);
+                put_polygon(renderer, P, P1, A1);
+                put_polygon(renderer, P, A, A1);
+                put_polygon(renderer, P, P1, B1);
+                put_polygon(renderer, P, B, B1);
+            }
+            else
+            {
+                renderer.putTriangle(P, P1, A1, colour);
+                renderer.putTriangle(P, A, A1, colour);
+                renderer.putTriangle(P, P1, B1, colour);
+                renderer.putTriangle(P, B, B1, colour);
+            }
         }
         P = P1;
         A = A1;
         B = B1;
     }
+}
+
+void Blade::put_polygon(GRenderer& renderer, const Vector3D& a, const Vector3D& b,
+                        const Vector3D& c)
+{
+    // The rails meet at the tip: a triangle without area covers nothing.
+    const Vector3D normal = (b - a) * (c - a);
+    if (!(normal.length() > kBladeLeastArea))
+        return;
+    GRenderablePolygon polygon(3);
+    const Vector3D corners[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k)
+    {
+        SurfaceLocalParameters& v = *polygon.at(k);
+        v.position = corners[k];
+        v.normal = normal.normalized();
+        v.output.element_kind = kBladeElementKind;
+    }
+    renderer.putPolygon(polygon, false, false);
 }
 
 void Blade::draw(GRenderer& renderer, RendererType, long line_id)

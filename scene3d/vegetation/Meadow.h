@@ -19,8 +19,10 @@
 #include <memory>
 
 class Area;
+class ConstantColorShader;
 class PointArray;
 class RoadDetector;
+class Shader;
 
 /// The placing conditions' flag that lets clumps stand on roads.
 inline constexpr int32_t kMeadowRoadsAllowed = 2;
@@ -31,8 +33,16 @@ public:
     /// The most clump positions along a side of the grid, less one.
     static int32_t max_number_of_clumps;
     /// The grass blades' texture and mask pictures of a 3DS export.
-    static inline GFile DefaultTextureMap;
-    static inline GFile DefaultBladesMask;
+    static inline GFile DefaultTextureMap{"grasstxr.bmp"};
+    static inline GFile DefaultBladesMask{"grassmsk.tif"};
+    /// The grass material of a mesh export: the grass's Phong, the blades'
+    /// texture and mask; made once, on the first call, and kept.
+    static inline Shader* material_for_3ds = nullptr;
+    static Shader* get_material_for_3ds(BladeData* blade);
+    /// The renderer's colour shader of polygon blades (made, black, when
+    /// missing).
+    static ConstantColorShader& BladeColourShader(const GrassDialogData& block,
+                                                  GRenderer& renderer);
 
     /// A patch of the radius (mesh parameters) about the centre. The block
     /// and the detector are not owned and only read while the meadow draws.
@@ -42,8 +52,11 @@ public:
     /// Every clump of the grid inside the circle where the grass may grow.
     void draw(GRenderer& renderer, RendererType type) override;
     GBox bounding_box() override;
-    /// Lights prepared for the block's mesh.
+    /// The blades' colour shader handed to the renderer when they are
+    /// polygons, and the lights prepared for the block's mesh.
     void begin_render(GRenderer& renderer, int flag) override;
+    /// The renderer lets the blades' colour shader go.
+    void end_blades(GRenderer& renderer);
 
     /// False when no blade of a clump at the grid position can reach the
     /// renderer's view.
@@ -147,8 +160,9 @@ public:
 
     const Vector3D& get_root() const { return m_root; }
 
-private:
-public:
+    /// A triangle of a polygon blade through the renderer's blade shader.
+    static void put_polygon(GRenderer& renderer, const Vector3D& a, const Vector3D& b,
+                            const Vector3D& c);
     /// The size of a pixel at a point of the renderer's whole view.
     static double PixelSize(GRenderer& renderer, const Vector3D& p);
 

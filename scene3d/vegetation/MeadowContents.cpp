@@ -3,7 +3,11 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
+#include "gui/GBitmapStretcher.h"
+#include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "math/GBox.h"
+#include "math/Math.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/lines/RoadDetector.h"
@@ -17,6 +21,10 @@ namespace
 {
 // A patch is this many seedling distances across its radius.
 constexpr double kPatchPerDistance = 1.5;
+// The default picture, and the grass drawn when it is missing.
+constexpr const char* kDefaultIcon = "MeadowContentsDefaultIcon.bmp";
+constexpr int kIconStrokes = 15;
+const RGB_Color kIconSky(0, 0, 128);
 
 // A renderer's road probe in its local storage.
 struct GrassRoadProbe : GRendererLocalStorageItem
@@ -37,6 +45,43 @@ MeadowContents::MeadowContents(StreamableInit init)
 }
 
 MeadowContents::~MeadowContents() = default;
+
+PixelMap* MeadowContents::get_representation_map()
+{
+    return m_grass.get_icon();
+}
+
+void MeadowContents::set_representation_map(PixelMap* map)
+{
+    clear_representation_map();
+    m_grass.set_icon(map);
+}
+
+void MeadowContents::clear_representation_map()
+{
+    GardenerContents::clear_representation_map();
+    m_grass.set_icon(nullptr);
+}
+
+PixelMap* MeadowContents::create_representation_map(const GPoint& size)
+{
+    PixelMap icon(0, 0, AbstractImage::RGB);
+    if (GBitmapStretcher::LoadPixelMap(icon, kDefaultIcon))
+        return PixelMapTools::Resize(icon, size.x, size.y, false);
+    auto* drawn = new PixelMap(size.x, size.y, AbstractImage::RGB);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            drawn->set_rgb_direct(x, y, kIconSky);
+    const double w = size.x, h = size.y;
+    for (int i = 0; i < kIconStrokes; ++i)
+    {
+        const double r1 = Math::Rand(), r2 = Math::Rand(), r3 = Math::Rand(), r4 = Math::Rand();
+        const RGB_Color c(uint8_t(64 * (1 + r3)), uint8_t(128 + 127 * r4), 0);
+        drawn->line(int(w / 2), int(3 * h / 4), int((0.2 + 0.6 * r1) * w), int(0.2 * (1 + r2) * h),
+                    c, 0);
+    }
+    return drawn;
+}
 
 PlacingConditions MeadowContents::getPlacingConditions()
 {

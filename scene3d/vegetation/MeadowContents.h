@@ -36,6 +36,15 @@ public:
     PlacingConditions getPlacingConditions() override;
     virtual bool add_string_to_list(GObject*) { return true; }
 
+    // The grass's icon stands for the contents' picture.
+    PixelMap* get_representation_map() override;
+    using GardenerContents::get_representation_map;
+    void set_representation_map(PixelMap* map) override;
+    void clear_representation_map() override;
+    /// "MeadowContentsDefaultIcon.bmp", or else grass strokes at random, at
+    /// the size asked.
+    PixelMap* create_representation_map(const GPoint& size) override;
+
     GrassDialogData& get_grass() { return m_grass; }
     double get_patch_radius() const { return patchRadius; }
     void set_patch_radius(double r) { patchRadius = r; }

@@ -611,18 +611,56 @@ void Road::ViewPortDrawing(GCallBackReason, void* info, void* data)
     }
     if (!road->m_dirty || !record)
         return;
-    bool affected = record->list == nullptr;
-    for (long i = 0; record->list && !affected && i < record->list->getCount(); ++i)
-    {
-        const G3D_Object* drawn = record->list->at(i);
-        if (drawn == road)
-            affected = true;
-        for (const auto& surface : road->m_surfaces.get_meshes())
-            if (surface.get() == static_cast<const void*>(drawn))
-                affected = true;
-    }
-    if (affected)
+    if (!record->list || road->affects_list(*record->list))
         road->rebuild_before_drawing(int(record->renderer_type) > 1 && record->full);
+}
+
+bool Road::affects_list(const G3D_Object_List& list) const
+{
+    // A render list says itself what it draws; a plain list draws its own.
+    const auto* render = dynamic_cast<const G3D_ObjectListToRender*>(&list);
+    auto drawn = [&](const G3D_Object* object)
+    {
+        if (render)
+            return render->allow_object_to_draw(object, true);
+        for (long i = 0; i < list.getCount(); ++i)
+            if (list.at(i) == object)
+                return true;
+        return false;
+    };
+    if (drawn(this))
+        return true;
+    for (const auto& surface : m_surfaces.get_meshes())
+        if (surface.get() && drawn(surface.get()))
+            return true;
+    return false;
+}
+
+GObject* Road::get_camera()
+{
+    if (m_ownCamera)
+        return m_camera.get();
+    if (GObject* vista = m_vistaPoint.get(); vista && s_vistaCamera)
+        return s_vistaCamera(vista);
+    return nullptr;
+}
+
+G3D_Object* Road::get_vista_point_at(long index) const
+{
+    const RoadTemplateLine* line = get_template();
+    if (!line)
+        return nullptr;
+    if (index == 0)
+        return line->get_start_vista_point();
+    if (index == -1)
+        return line->get_end_vista_point();
+    return nullptr;
+}
+
+bool Road::has_vista_points() const
+{
+    // A road template line can hold vista points at its ends.
+    return get_template() != nullptr || get_vista_point_at(0) || get_vista_point_at(-1);
 }
 
 void Road::write(opstream& os)

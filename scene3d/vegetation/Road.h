@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 
+class G3D_Object_List;
 class Road;
 class RoadFootprint;
 class RoadTemplateLine;
@@ -132,6 +133,20 @@ public:
     };
     const std::optional<OldCameraSettings>& get_old_camera_settings() const { return m_oldCamera; }
     GObject* get_camera_object() const { return m_ownCamera ? m_camera.get() : nullptr; }
+    /// The own camera when the road has one (may be null); else a new
+    /// camera of its vista point, which the caller owns; else null.
+    GObject* get_camera();
+    /// The template line's vista point at its start (index 0) or its end
+    /// (index -1); null for other indexes and without a template line.
+    G3D_Object* get_vista_point_at(long index) const;
+    /// Whether the road can answer vista points: it has a template line.
+    bool has_vista_points() const;
+    /// Whether a drawing of the list draws the road or a surface it lies on.
+    bool affects_list(const G3D_Object_List& list) const;
+    /// The camera room's part: a new camera of a vista point (null where it
+    /// makes none).
+    typedef G3D_Object* (*VistaCameraMaker)(GObject* vista);
+    static void SetVistaCameraMaker(VistaCameraMaker maker) { s_vistaCamera = maker; }
 
     virtual double detector(const Vector3D& p);
     virtual double distance_to(const Vector3D& p);
@@ -176,6 +191,7 @@ private:
     std::optional<OldCameraSettings> m_oldCamera;
     bool m_third = true;
     uint16_t m_smoothing = 0;
+    static inline VistaCameraMaker s_vistaCamera = nullptr;
     OwnerBoundTrack<GSUSDoubleAnimationTrack, Road> m_widthTrack{
         *this, "Road_m_width_track", TrackAccessors<&Road::m_width, &Road::set_width>{}};
     OwnerBoundTrack<GSUSDoubleAnimationTrack, Road> m_heightTrack{

@@ -8,6 +8,7 @@
 #include <cmath>
 
 G_IMPLEMENT_META(RoadFootprint, LandscapeModificator, &g_h3DModule)
+G_IMPLEMENT_META(CameraAboveRoadBehavior, GBehaviour, &g_h3DModule)
 
 namespace
 {
@@ -119,4 +120,35 @@ void RoadFootprint::read(ipstream& is)
 {
     is.readByte();
     LandscapeModificator::read(is);
+}
+
+CameraAboveRoadBehavior::CameraAboveRoadBehavior(Road* road)
+{
+    set_road(road);
+}
+
+CameraAboveRoadBehavior::~CameraAboveRoadBehavior() = default;
+
+Road* CameraAboveRoadBehavior::get_road() const
+{
+    return g_cast<Road>(m_road.get());
+}
+
+void CameraAboveRoadBehavior::set_road(Road* road)
+{
+    m_road = road;
+}
+
+void CameraAboveRoadBehavior::write(opstream& os)
+{
+    os.writeByte(kVersion);
+    GBehaviour::write(os);
+    os.writeStreamablePointer(get_road(), false);
+}
+
+void CameraAboveRoadBehavior::read(ipstream& is)
+{
+    is.readByte();
+    GBehaviour::read(is);
+    m_road = g_cast<Road>(is.readPointer<GObject>());
 }

@@ -3,6 +3,8 @@
 // height. Points are in the road's local coordinates.
 #pragma once
 
+#include "base/GObject.h"
+#include "gui/GBehaviour.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 
 #include <cstdint>
@@ -33,4 +35,26 @@ public:
     void read(ipstream& is) override;
 
     G_DECLARE_META()
+};
+
+/// The road a camera keeps to: data only, streamed with the camera.
+class CameraAboveRoadBehavior : public GBehaviour
+{
+public:
+    static constexpr uint8_t kVersion = 0;
+
+    CameraAboveRoadBehavior() = default;
+    explicit CameraAboveRoadBehavior(Road* road);
+    ~CameraAboveRoadBehavior() override;
+
+    Road* get_road() const;
+    void set_road(Road* road);
+
+    void write(opstream& os) override;
+    void read(ipstream& is) override;
+
+    G_DECLARE_META()
+
+private:
+    TGPointer<GObject> m_road;
 };

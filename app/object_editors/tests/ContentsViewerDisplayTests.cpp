@@ -1,7 +1,7 @@
 // The "Contents Viewer" on an Xvfb screen: a terrain of three areas, the
-// second current, shows that area's name in its combo box and its two
-// contents in the list. The screenshot is kept as
-// build/screenshots/contents-viewer.png.
+// second current, shows that area's name in its combo box and its four
+// contents in the list, the object set and the meadow with their own
+// pictures. The screenshot is kept as build/screenshots/contents-viewer.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
@@ -31,7 +31,7 @@ bool ParseContentsViewerReport(const ReportLines& said, ContentsViewerReport* r)
 }
 } // namespace
 
-TEST(ContentsViewerDisplay, TheSecondAreaIsShownWithItsTwoContents)
+TEST(ContentsViewerDisplay, TheSecondAreaIsShownWithItsContentsAndTheirPictures)
 {
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
@@ -47,7 +47,7 @@ TEST(ContentsViewerDisplay, TheSecondAreaIsShownWithItsTwoContents)
 
     EXPECT_EQ(r.combo, "Forest");
     EXPECT_EQ(r.current, "Forest");
-    EXPECT_EQ(r.items, (std::vector<std::string>{"Pines", "Ferns"}));
+    EXPECT_EQ(r.items, (std::vector<std::string>{"Pines", "Ferns", "Stones", "Lawn"}));
     EXPECT_GT(r.right - r.left, 0);
     EXPECT_TRUE(KeepScreenshot(dump, "contents-viewer.png",
                                CropOf(RECT{r.left, r.top, r.right, r.bottom})));

@@ -10,6 +10,7 @@
 #include "base/pstream.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/SurfaceDetector.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
@@ -308,5 +309,81 @@ TEST(CameraAlongRoadAnimator, OldRoadsHandTheirCameraSettingsOn)
         target->set_manager(nullptr);
         GStreamable::destroy(target);
     }
+    G3D_Object::SetScene(nullptr);
+}
+
+// A road between two vista points answers them at its ends and nothing
+// between; without a line it has none. A road that has no camera of its own
+// answers a new camera of its vista point, standing where the point stands.
+TEST(RoadVistaPoints, TheEndsOfTheLineAndTheCameraOfTheVistaPoint)
+{
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    auto* from = new TessinVistaPoint;
+    auto* to = new TessinVistaPoint;
+    to->set_loc_matr(Matrix3D::shift(Vector3D(20, 0, 0)));
+    scene.insert(from);
+    scene.insert(to);
+    auto* line = new RoadTemplateLine(from, to);
+    scene.insert(line);
+    auto* road = new Road(line);
+    line->insert(road);
+    road->build();
+    EXPECT_EQ(road->get_vista_point_at(0), from);
+    EXPECT_EQ(road->get_vista_point_at(-1), to);
+    EXPECT_EQ(road->get_vista_point_at(1), nullptr);
+    EXPECT_TRUE(road->has_vista_points());
+    EXPECT_EQ(road->get_camera(), nullptr) << "its own camera, none";
+    scenetest::Tree<Road> alone;
+    EXPECT_FALSE(alone.has_vista_points());
+    EXPECT_EQ(alone.get_vista_point_at(0), nullptr);
+
+    // A version-5 record without an own camera, naming the vista point
+    // written ahead of it in the same stream.
+    to->set_loc_matr(Matrix3D::shift(Vector3D(4, 5, 6)));
+    ompstream os;
+    os.writeStreamablePointer(to, false);
+    os.writeByte(5);
+    scenetest::Tree<Plant> plant;
+    plant.write(os);
+    os << 0.3 << 2.0 << 6.0;
+    os.writeStreamablePointer(nullptr, false);
+    os.writeStreamablePointer(nullptr, false);
+    os.writeByte(1);
+    os.writeByte(0);
+    ProjectorOnMultipleMeshes(false).write(os);
+    os.writeByte(0);
+    os.writeDWord(7); // frames per point
+    os.writeByte(0);  // reverse
+    os.writeByte(0);  // own camera
+    os.writeStreamablePointer(nullptr, false);
+    os.writeStreamablePointer(to, false);
+    os.writeDWord(4);
+    os << 12.5 << 2.5 << 0.25;
+    os.writeByte(1);
+    os.writeDWord(1);
+    os.writeByte(0);
+    const std::string record(os.buffer(), size_t(os.length()));
+    scenetest::Tree<Road> read;
+    TessinVistaPoint* vista = nullptr;
+    {
+        impstream is(record.data(), long(record.size()));
+        vista = is.readPointer<TessinVistaPoint>();
+        ASSERT_NE(vista, nullptr);
+        read.read(is);
+    }
+    auto* made = g_cast<Camera>(read.get_camera());
+    ASSERT_NE(made, nullptr);
+    EXPECT_LT(
+        scenetest::Distance(made->get_center(), vista->global_center(vista->get_active_sector())),
+        1e-9);
+    if (ViewTarget* target = made->target())
+    {
+        made->forget_target();
+        target->set_manager(nullptr);
+        GStreamable::destroy(target);
+    }
+    GStreamable::destroy(made);
+    GStreamable::destroy(vista);
     G3D_Object::SetScene(nullptr);
 }

@@ -27,8 +27,11 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/LandscapeModificator.h"
+#include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/FuzzyCell.h"
+#include "scene3d/vegetation/Road.h"
+#include "scene3d/vegetation/RoadFootprint.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,7 @@
 #include <atomic>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <random>
 
@@ -645,4 +649,120 @@ TEST_F(SceneProject, EveryKindOfObjectIsWrittenAgainAsItWasRead)
         ASSERT_TRUE(scenetest::LoadProject(third, second));
         EXPECT_TRUE(scenetest::SaveProject(third) == second);
     }
+}
+
+// A camera that keeps to a road keeps it across a project: the link names
+// the road read, and the second write is the first byte for byte.
+TEST_F(SceneProject, ACameraAboveARoadKeepsItsRoad)
+{
+    std::string first;
+    {
+        CScene doc;
+        G3D_Object::SetScene(&doc);
+        auto* line = new RoadTemplateLine();
+        line->insert_last(Vector3D(0, 0, 0));
+        line->insert_last(Vector3D(10, 0, 0));
+        doc.insert(line);
+        auto* road = new Road(line);
+        line->insert(road);
+        road->build();
+        auto* camera = new Camera(Vector3D(0, -5, 3), Vector3D(5, 0, 0), 0, 0.9f, 0.1f, 64, 48);
+        camera->attach(new CameraAboveRoadBehavior(road));
+        doc.insert(camera);
+        first = scenetest::SaveProject(doc);
+        G3D_Object::SetScene(nullptr);
+    }
+    CScene again;
+    G3D_Object::SetScene(&again);
+    ASSERT_TRUE(scenetest::LoadProject(again, first));
+    Camera* camera = nullptr;
+    Road* road = nullptr;
+    for (long i = 0; i < again.getCount(); ++i)
+    {
+        auto* object = g_cast<G3D_Object>(again.at(i));
+        camera = camera ? camera : g_cast<Camera>(object);
+        for (long k = 0; object && k < object->getCount(); ++k)
+            road = road ? road : g_cast<Road>(object->at(k));
+    }
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(road, nullptr);
+    CameraAboveRoadBehavior* above = nullptr;
+    for (GBehaviour* b = camera->get_behaviours(); b; b = b->get_next())
+        above = above ? above : g_cast<CameraAboveRoadBehavior>(b);
+    ASSERT_NE(above, nullptr) << "the behaviour was skipped";
+    EXPECT_EQ(above->get_road(), road);
+    EXPECT_EQ(scenetest::SaveProject(again), first);
+    G3D_Object::SetScene(nullptr);
+}
+
+namespace
+{
+// A box whose class exists only while a test says so, as the class of a
+// plug-in that is missing when the project is read again.
+class TransientBox : public Box3D
+{
+public:
+    using Box3D::Box3D;
+    static inline const GMetaClass* Meta = nullptr;
+    const GMetaClass* getMetaClass() const override { return Meta ? Meta : Box3D::getMetaClass(); }
+};
+
+std::string FileBytesOf(const std::string& path)
+{
+    const std::vector<unsigned char> b = mrvtest::ReadBytes(path);
+    return std::string(b.begin(), b.end());
+}
+} // namespace
+
+// A project holding objects of a class this program cannot make reads with
+// them left out and says so once; saved over its own file it first asks,
+// and "No" keeps the file as it was.
+TEST(SceneProjectLeftOut, ObjectsOfUnknownClassesAreLeftOutToldAndNotSavedSilently)
+{
+    std::vector<std::string> said;
+    int answer = IDNO;
+    mrvtest::MessageBoxAnswer boxes{[&](const mrvtest::MessageBoxSeen& seen)
+                                    {
+                                        said.push_back(seen.text);
+                                        return answer;
+                                    }};
+    std::string bytes;
+    {
+        GMetaClass transient(nullptr, Box3D::gTypeInfo_, "TransientBox", &G3DStreamBuilder<Box3D>,
+                             &GDefaultDestroyer<Box3D>, &Box3D::gMetaClass_);
+        TransientBox::Meta = &transient;
+        CScene doc;
+        auto* kept = new Box3D(RGB_Color(1, 2, 3));
+        kept->set_label("kept");
+        doc.insert(kept);
+        for (int i = 0; i < 2; ++i)
+            doc.insert(new TransientBox(RGB_Color(4, 5, 6)));
+        bytes = scenetest::SaveProject(doc);
+        TransientBox::Meta = nullptr;
+    }
+    ASSERT_EQ(GMetaClass::FindByName("TransientBox"), nullptr);
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("old.mrv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    CScene doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    doc.SetPathName(path.c_str(), FALSE);
+    ASSERT_EQ(doc.getCount(), 1);
+    EXPECT_STREQ(doc.at(0)->get_label(), "kept");
+    ASSERT_EQ(said.size(), 1u) << "told once";
+    EXPECT_NE(said[0].find("TransientBox: 2"), std::string::npos) << said[0];
+    EXPECT_STREQ(doc.get_left_out().c_str(), "TransientBox: 2\n");
+
+    said.clear();
+    EXPECT_FALSE(doc.DoSave(path.c_str(), TRUE));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Save it over its file"), std::string::npos) << said[0];
+    EXPECT_EQ(FileBytesOf(path), bytes) << "the file was written over";
+    answer = IDYES;
+    EXPECT_TRUE(doc.DoSave(path.c_str(), TRUE));
+    EXPECT_NE(FileBytesOf(path), bytes);
+    EXPECT_TRUE(doc.get_left_out().isEmpty());
 }

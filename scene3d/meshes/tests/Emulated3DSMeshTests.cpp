@@ -20,6 +20,8 @@
 #include "scene3d/meshes/MeshShader.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
+#include "gui/MsgBox.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -347,8 +349,10 @@ TEST(Emulated3DSMesh, OpenGLPreviewsDrawTheFacesInRunsOfOneMaterial)
     RecordingPreview preview;
     preview.pre_render(0);
     mesh.gl_init_material(preview);
+    MsgBox::put_information("before");
     mesh.gl_draw(preview);
     preview.post_render();
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "Create Mesh");
     ASSERT_EQ(preview.firsts.size(), 4u);
     const double expected[4] = {1, 3, 2, 0}; // materials 0, 0, 1, 2
     for (size_t i = 0; i < 4; ++i)
@@ -365,8 +369,10 @@ TEST(Emulated3DSMesh, OpenGLPreviewsDrawTheFacesInRunsOfOneMaterial)
     Mesh two;
     Fill(two, {{0, 0, 9}, {1, 0, 9}, {0, 1, 9}}, {{0, 1, 2}, {0, 2, 1}});
     RecordingPreview none;
+    MsgBox::put_information("before");
     two.gl_draw(none);
     EXPECT_TRUE(none.firsts.empty());
+    EXPECT_STREQ(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str(), "before");
 }
 
 TEST(Emulated3DSMesh, AnAreaEditableMeshStillFindsItsMaterialInItsAreas)

@@ -6,11 +6,17 @@
 #include "scene3d/meshes/FlipBoard.h"
 
 #include "base/GException.h"
+#include "base/GObjectPlace.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "platform/dlgs.h"
+#include "platform/program/DialogUser.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "render/Z_Buffer.h"
@@ -552,4 +558,63 @@ TEST(FlipBoardNames, TheFirstNumberNoObjectOfTheSceneBears)
     Board board;
     EXPECT_EQ(std::string(board.get_label()), std::string(plain.c_str()) + "2");
     G3D_Object::SetScene(nullptr);
+}
+
+// With no object at hand the board asks for an object file: the one chosen
+// is pictured (and is gone afterwards); a file that holds no scene object
+// says so and makes nothing; a cancelled box makes nothing.
+TEST(FlipBoardPictures, WithNoObjectTheUserPicksAnObjectFile)
+{
+    mrvtest::ScratchFolder folder;
+    const std::string cubeFile = folder.file("tall.3oz"), textFile = folder.file("notes.3oz");
+    {
+        Tree<Box3D> box(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 2),
+                        RGB_Color(40, 160, 90));
+        ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(cubeFile.c_str(), &box));
+        GText text("not an object");
+        ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(textFile.c_str(), &text));
+    }
+    std::vector<std::string> said;
+    mrvtest::MessageBoxAnswer boxes{[&](const mrvtest::MessageBoxSeen& seen)
+                                    {
+                                        said.push_back(seen.text);
+                                        return IDOK;
+                                    }};
+    struct Case
+    {
+        std::string file; // empty: cancelled
+        bool made;
+        const char* says;
+    } const cases[] = {{cubeFile, true, nullptr},
+                       {textFile, false, "Can't load object from file\n'"},
+                       {"", false, nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        said.clear();
+        Board board;
+        std::string title;
+        const mrvtest::DialogRun run = mrvtest::ActInDialog(
+            [&](HWND box)
+            {
+                char text[128] = {};
+                GetWindowTextA(box, text, sizeof text);
+                title = text;
+                SetDlgItemTextA(box, edt1, c.file.c_str());
+                PostMessageA(box, WM_COMMAND, c.file.empty() ? IDCANCEL : IDOK, 0);
+            },
+            [&] { return board.CreateMapOn3dObject(nullptr, RendererType::OpenGL, false, false); });
+        ASSERT_TRUE(run.opened) << "no file box";
+        EXPECT_EQ(title, "Choose Object for Flipboard");
+        EXPECT_EQ(run.result, c.made);
+        EXPECT_EQ(board.get_picture().get_map() != nullptr, c.made);
+        if (c.says)
+        {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0].rfind(c.says, 0), 0u) << said[0];
+            EXPECT_NE(said[0].find(c.file), std::string::npos);
+        }
+        else if (!said.empty())
+            ADD_FAILURE() << "said: " << said.front();
+    }
 }

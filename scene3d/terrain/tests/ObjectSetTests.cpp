@@ -4,13 +4,17 @@
 
 #include "base/GObjectPlace.h"
 #include "base/GSUSInfo.h"
+#include "gui/GBitmapStretcher.h"
 #include "gui/MsgBox.h"
+#include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "math/Matrix3D.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/RoadDetector.h"
 #include "scene3d/meshes/ProjectableMesh.h"
@@ -287,6 +291,85 @@ TEST(ObjectSetRecord, OldVersionsReadAsTheyWereStored)
         EXPECT_EQ(set->parameters().m_magic, 99);
         if (c.boxHeight > 0)
             EXPECT_DOUBLE_EQ(set->bounding_box_for(0).getZlen(), c.boxHeight);
+    }
+}
+
+// Parameter blocks 1 to 3 held the placing conditions field by field: the
+// switch, the height band (in the unit read), the slope band, the sector
+// (in the first version by its two bounds), the exposure and the text, and
+// in version 3 the tracks of both. Each reads, and what it reads is then
+// written as the current version and read back the same.
+TEST(ObjectSetRecord, ParameterBlocksThatHeldTheirConditionsRead)
+{
+    struct Case
+    {
+        int version;
+        double azimuth, range; // as read
+    };
+    const Case cases[] = {{1, 50, 20}, {2, 30, 70}, {3, 30, 70}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        FixtureRecord record(
+            "ObjectSetContents",
+            [&](opstream& os)
+            {
+                os.writeByte(2);
+                OldGardener(os, 2.0f, 1.0f);
+                os << int(0); // no sample paths, no boxes
+                os.writeByte(uint8_t(c.version));
+                os.writeWord(1); // keep aspect
+                for (double v : {-1.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0})
+                    os << v;
+                os << GFile("old.bmp");
+                for (double v : {-10.0, 10.0, -20.0, 20.0, -180.0, 180.0})
+                    os << v;
+                os.writeWord(0); // the conditions switched on
+                // heights, slopes, the sector, the exposure
+                for (double v : {2.0, 8.0, 5.0, 35.0, 30.0, 70.0, 12.0})
+                    os << v;
+                GText text("old notes");
+                os.writeStreamable(&text);
+                if (c.version == 3)
+                {
+                    Objcnt_data block;
+                    for (int i = 0; i < Objcnt_data::TrackCount; ++i)
+                        os << block.track(i);
+                    PlacingConditions conditions;
+                    for (GAnimationTrack* t :
+                         {&conditions.min_h_track(), &conditions.max_h_track(),
+                          &conditions.min_slope_track(), &conditions.max_slope_track(),
+                          &conditions.exposure_track(), &conditions.azimuth_track(),
+                          &conditions.azimuth_range_track()})
+                        os << *t;
+                }
+            });
+        const std::string bytes = WriteRecord(record);
+        std::unique_ptr<ObjectSetContents> set;
+        {
+            InputScale scale(2.0);
+            set.reset(ReadRecord<ObjectSetContents>(bytes));
+        }
+        ASSERT_TRUE(set);
+        const PlacingConditions& p = set->parameters().m_placing;
+        EXPECT_EQ(p.m_Ignore, 0);
+        EXPECT_DOUBLE_EQ(p.m_MinH, 4.0);
+        EXPECT_DOUBLE_EQ(p.m_MaxH, 16.0);
+        EXPECT_DOUBLE_EQ(p.m_MinSlopeAngle, 5.0);
+        EXPECT_DOUBLE_EQ(p.m_MaxSlopeAngle, 35.0);
+        EXPECT_DOUBLE_EQ(p.m_Azimuth, c.azimuth);
+        EXPECT_DOUBLE_EQ(p.m_AzimuthRange, c.range);
+        EXPECT_DOUBLE_EQ(p.m_ExposureThresholdAngle, 12.0);
+        EXPECT_DOUBLE_EQ(p.m_CosMaxSlope, std::cos(35.0 * std::acos(-1.0) / 180)) << "derived";
+        EXPECT_DOUBLE_EQ(set->parameters().m_max_h, 14.0) << "lengths in the unit read";
+        EXPECT_EQ(set->parameters().m_absolute_scale, 0);
+        const std::string first = WriteRecord(*set);
+        std::unique_ptr<ObjectSetContents> again(ReadRecord<ObjectSetContents>(first));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(WriteRecord(*again), first);
+        // Cut inside the conditions, the record is refused.
+        EXPECT_THROW(ReadRecord<ObjectSetContents>(bytes.substr(0, bytes.size() - 40)),
+                     InvalidPStream_Exception);
     }
 }
 
@@ -584,4 +667,50 @@ TEST(ObjectSeedlings, NothingIsSeededOnARoad)
         EXPECT_EQ(detector.probe(Vector3D(x, y, 0)), 0.0f) << x << "," << y;
     }
     G3D_Object::SetScene(nullptr);
+}
+
+// Without its icon file an object set pictures a small tree at random: a
+// dark blue sky, a bright red-brown trunk down the middle and green leaves
+// above it; with the file it shows the file made to size.
+TEST(ObjectSetPicture, TheDefaultPictureIsTheIconFileElseATree)
+{
+    ObjectSetContents drawn;
+    std::unique_ptr<PixelMap> tree(drawn.create_representation_map(GPoint(64, 64)));
+    ASSERT_TRUE(tree);
+    auto at = [&](const PixelMap& m, int x, int y)
+    {
+        RGB_Color c;
+        m.get_hline(&c, x, y, 1);
+        return c;
+    };
+    EXPECT_EQ(at(*tree, 0, 0), RGB_Color(0, 0, 128));
+    EXPECT_EQ(at(*tree, 63, 63), RGB_Color(0, 0, 128));
+    const RGB_Color trunk = at(*tree, 32, 45);
+    EXPECT_GE(trunk.red, 128);
+    EXPECT_GE(trunk.green, 64);
+    EXPECT_LT(trunk.green, 128);
+    EXPECT_EQ(trunk.blue, 0);
+    int leaves = 0;
+    for (int y = 11; y <= 33; ++y)
+        for (int x = 9; x <= 54; ++x)
+        {
+            const RGB_Color c = at(*tree, x, y);
+            leaves += c.green >= 128 && c.red < 128 && c.blue == 0;
+        }
+    EXPECT_GT(leaves, 100);
+
+    mrvtest::ScratchFolder folder;
+    PixelMap icon(8, 8, AbstractImage::RGB);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            icon.set_pixel(x, y, RGB_Color(30, 60, 90));
+    ASSERT_TRUE(PixelMapTools::SaveToFile(
+        icon, folder.file("ObjectSetContentsDefaultIcon.bmp").c_str(), false));
+    const GString before = GBitmapStretcher::getBitmapPath();
+    GBitmapStretcher::setBitmapPath((folder.path() + "/").c_str());
+    std::unique_ptr<PixelMap> made(drawn.create_representation_map(GPoint(4, 4)));
+    GBitmapStretcher::setBitmapPath(before.c_str());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->get_width(), 4);
+    EXPECT_EQ(at(*made, 2, 2), RGB_Color(30, 60, 90));
 }

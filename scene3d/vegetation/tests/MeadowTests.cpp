@@ -7,10 +7,13 @@
 // the blades one way (build/screenshots/vegetation-meadow.png).
 #include "scene3d/vegetation/Meadow.h"
 
+#include "base/Geometry.h"
 #include "image/PixelMap.h"
+#include "image/PixelMapTools.h"
 #include "math/Math.h"
 #include "math/Projector.h"
 #include "platform/program/ScreenComparison.h"
+#include "platform/program/TestSupport.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererABufferInputOutput.h"
@@ -21,7 +24,10 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/RoadDetector.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/shaders/TextureShader.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/MeadowContents.h"
@@ -211,6 +217,105 @@ TEST(Meadows, RibbonRailsFollowThePathAndMeetAtTheTip)
     const auto& last = recorder.corners[size_t(4 * (N - 1))];
     EXPECT_NEAR((last[2] - last[1]).length(), 0.0, 1e-12);
     EXPECT_NEAR((recorder.corners.back()[2] - last[1]).length(), 0.0, 1e-12);
+}
+
+// With a renderer that antialiases polygons the ribbon's triangles are
+// polygons shaded by the renderer's colour shader: they cover the pixels
+// the plain triangles cover, in the blade's colours, and the renderer's
+// shader is let go after the drawing.
+TEST(Meadows, RibbonsAreColouredPolygonsWhenTheRendererAntialiasesThem)
+{
+    const GFColor ambient = LightSource::Ambient();
+    LightSource::Ambient(GFColor(0.5f, 0.5f, 0.5f));
+    PositionalLight sun(Vector3D(-20, -25, 30), GFColor(1, 1, 1), 1.0, true);
+    GrassDialogData grass;
+    grass.bladesWidth = 0.4f;
+    BladeData data(&grass);
+    data.bladeColor = GFColor(0.3f, 0.9f, 0.2f);
+    data.rootColor = GFColor(0.2f, 0.6f, 0.1f);
+    const float mean = grass.compute_mean_height();
+    constexpr int kSide = 48;
+    const RGB_Color sky(0, 0, 80);
+    GViewportInfo v(GViewportPlaneInfo(Vector3D(0, -10, 0.3), Vector3D(0, 1, 0), Vector3D(0, 0, 1)),
+                    GViewportWindowInfo(Vector2D(-0.6, -0.6), Vector2D(1.2, 1.2)), 0, 0.0f);
+    v.setEyePosition(Vector3D(0, 0, 1));
+    const ProjectorInfo side(v, GPoint(kSide, kSide));
+    auto draw = [&](int scheme, const Shader** left)
+    {
+        A_Buffer buffer(kSide, kSide);
+        buffer.ClearBuffer(sky);
+        GFilledPolygonRenderer r;
+        r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+        r.set_antialiasing_scheme(scheme);
+        r.setProjectorInfo(side);
+        r.setIO(new GRendererABufferInputOutput(buffer), true);
+        auto* evaluator = new ShaderRendererEvaluator(nullptr, true);
+        r.setEvaluator(evaluator, true);
+        grass.check_antialiasing_scheme(&r);
+        Meadow meadow(1.0f, Vector2D(0, 0), &grass, nullptr);
+        meadow.begin_render(r, 1);
+        Blade blade(data, Vector2D(0, 0), 12, mean);
+        Math::SetRand(7);
+        blade.draw_3d(r, RendererType::SoftwarePixel);
+        meadow.end_render(r);
+        meadow.end_blades(r);
+        *left = evaluator->get_shader();
+        std::vector<RGB_Color> out;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                out.push_back(buffer.GetPixel(x, y));
+        return out;
+    };
+    const Shader* left = nullptr;
+    const std::vector<RGB_Color> plain = draw(0, &left);
+    EXPECT_FALSE(grass.polygon_blades());
+    const std::vector<RGB_Color> polygons = draw(1, &left);
+    LightSource::Ambient(ambient);
+    EXPECT_TRUE(grass.polygon_blades());
+    EXPECT_EQ(left, nullptr) << "the blade shader outlived the drawing";
+    // Antialiasing adds partly covered pixels along the edges.
+    long both = 0, either = 0, lines = 0, green = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+    {
+        const bool a = !(plain[i] == sky), b = !(polygons[i] == sky);
+        both += a && b;
+        either += a || b;
+        lines += a;
+        green += b && polygons[i].green > polygons[i].red && polygons[i].green > polygons[i].blue;
+    }
+    ASSERT_GT(lines, 40);
+    EXPECT_GE(double(both), 0.95 * double(lines));
+    EXPECT_LE(double(either), 1.5 * double(both));
+    EXPECT_GE(double(green), 0.8 * double(both));
+}
+
+// The grass material of a mesh export holds a copy of the grass's Phong,
+// the blades' texture and their mask, and is one material for every call.
+TEST(Meadows, TheExportMaterialIsMadeOnceWithTheBladesPictures)
+{
+    GrassDialogData grass;
+    BladeData data(&grass);
+    Shader* material = Meadow::get_material_for_3ds(&data);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(Meadow::get_material_for_3ds(&data), material);
+    EXPECT_STREQ(material->get_label(), "grass");
+    ASSERT_EQ(material->getCount(), 3);
+    const PhongPhotometricShader* phong = nullptr;
+    const TextureShader* texture = nullptr;
+    const PictureOpacityShader* mask = nullptr;
+    for (long i = 0; i < material->getCount(); ++i)
+    {
+        Shader* child = material->at(i);
+        phong = phong ? phong : dynamic_cast<PhongPhotometricShader*>(child);
+        texture = texture ? texture : dynamic_cast<TextureShader*>(child);
+        mask = mask ? mask : dynamic_cast<PictureOpacityShader*>(child);
+    }
+    ASSERT_NE(phong, nullptr);
+    EXPECT_NE(phong, data.get_phong()) << "a copy";
+    EXPECT_NE(texture, nullptr);
+    EXPECT_NE(mask, nullptr);
+    EXPECT_STREQ(Meadow::DefaultTextureMap.c_str(), "grasstxr.bmp");
+    EXPECT_STREQ(Meadow::DefaultBladesMask.c_str(), "grassmsk.tif");
 }
 
 TEST(Meadows, FirstBladesOfClumpsAreAlikeAndADrawingRepeats)
@@ -440,4 +545,44 @@ TEST(MeadowPictures, GrassGrowsInsideTheAreaAndLeansWithTheWind)
     // A wind along +x turns the blades that way.
     const double way = east > west ? 1 : -1;
     EXPECT_GT(way * (windy.mean_x - calm.mean_x), 2.0);
+}
+
+// A meadow contents pictures its grass's icon; without one it draws grass
+// strokes on a dark blue ground; an icon file that cannot be found gives
+// no icon and keeps none.
+TEST(MeadowContentsPicture, TheGrassIconElseStrokesOfGrass)
+{
+    MeadowContents meadow;
+    ASSERT_EQ(meadow.get_representation_map(), nullptr) << "no icon file";
+    EXPECT_EQ(meadow.get_grass().get_icon_copy(GRect(0, 0, 4, 4)), nullptr);
+    std::unique_ptr<PixelMap> drawn(meadow.create_representation_map(GPoint(32, 32)));
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->get_pixel(0, 0), RGB_Color(0, 0, 128));
+    int green = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const RGB_Color c = drawn->get_pixel(x, y);
+            green += c.green >= 128 && c.red >= 64 && c.red < 128 && c.blue == 0;
+        }
+    EXPECT_GT(green, 15);
+
+    mrvtest::ScratchFolder folder;
+    PixelMap icon(8, 8, AbstractImage::RGB);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            icon.set_pixel(x, y, RGB_Color(30, 160, 40));
+    const std::string file = folder.file("lawn.bmp");
+    ASSERT_TRUE(PixelMapTools::SaveToFile(icon, file.c_str(), false));
+    meadow.set_representation_map(PixelMapTools::LoadFromFile(file.c_str()));
+    ASSERT_NE(meadow.get_representation_map(), nullptr);
+    PixelMap* sized = meadow.get_representation_map(GPoint(4, 4));
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->get_width(), 4);
+    EXPECT_EQ(sized->get_pixel(2, 2), RGB_Color(30, 160, 40));
+    std::unique_ptr<PixelMap> copy(meadow.get_grass().get_icon_copy(GRect(0, 0, 2, 3)));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->get_height(), 3);
+    meadow.clear_representation_map();
+    EXPECT_EQ(meadow.get_representation_map(), nullptr);
 }

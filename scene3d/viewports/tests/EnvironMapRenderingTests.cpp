@@ -5,6 +5,7 @@
 
 #include "math/Projector.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/ShadingLight.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"
 #include "scene3d/sky/Clouds.h"
@@ -147,6 +148,36 @@ TEST(EnvironMapRendering, CubeFacesShowTheWallEachDirectionReachesAndRenderOnce)
     shader->prepare_maps(mirror, view, RendererType::SoftwarePixel);
     EXPECT_EQ(starts.count, EnvironMapShader::kFaces);
     EXPECT_EQ(shader->GetFace(EnvironMapShader::UP), up);
+}
+
+// A one-sided grid that turns its back to the map's centre still shows in
+// the map: an environment map sees the backs of surfaces.
+TEST(EnvironMapRendering, AGridShowingItsBackToTheCentreIsInTheMap)
+{
+    EnvironSceneScope s;
+    auto* grid = new ProjectableMesh(9, 9, -4.0f, -4.0f, 1.0f, 1.0f);
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j)
+            grid->set(i, j, 3.0f);
+    grid->set_double_sided(0);
+    grid->set_calculate_shielding(true);
+    const RGB_Color paint(40, 200, 120);
+    grid->attach(new FlatColourShader(Exactly(paint)));
+    s.scene.insert(grid);
+    std::vector<Triangle> body;
+    AddQuad(body, Vector3D(-0.3, -0.3, 0), Vector3D(0.6, 0, 0), Vector3D(0, 0.6, 0));
+    auto* mirror = new TrianglesObject(body);
+    auto* shader = new EnvironMapShader;
+    shader->SetResolution(32);
+    shader->SetGenerate(EnvironMapShader::FirstFrame);
+    *mirror + shader;
+    s.scene.insert(mirror);
+    Projector view;
+    view.setProjectorInfo(LookAt(Vector3D(0, -3, 1), Vector3D(0, 0, 0), 64, 64, 1.0f));
+    shader->prepare_maps(mirror, view, RendererType::SoftwarePixel);
+    const PixelMap* up = shader->GetFace(EnvironMapShader::UP);
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->get_pixel(up->get_width() / 2, up->get_height() / 2), paint);
 }
 
 // The water's picture shows the ball where a rendering of the ball mirrored

@@ -17,7 +17,9 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/MeshShader.h"
+#include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/MeadowContents.h"
 
 #include <cstdio>
 
@@ -60,8 +62,12 @@ public:
         Area* forest = ViewerArea(*areas, "Forest");
         forest->add_contents(new FloraContents("Pines"));
         forest->add_contents(new FloraContents("Ferns"));
+        forest->add_contents(new ObjectSetContents());
+        forest->add_contents(new MeadowContents());
         forest->get_contents(0)->set_name("Pines");
         forest->get_contents(1)->set_name("Ferns");
+        forest->get_contents(2)->set_name("Stones");
+        forest->get_contents(3)->set_name("Lawn");
         ViewerArea(*areas, "Rocks");
         MeshShaderEditorHandler::load_area_editor(shader, true);
         m_viewer = CAreaEditorWindow::Get();
