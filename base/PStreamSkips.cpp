@@ -16,6 +16,11 @@ PStreamSkips::~PStreamSkips()
     tCollector = m_outer;
 }
 
+bool PStreamSkips::Collecting()
+{
+    return tCollector != nullptr;
+}
+
 void PStreamSkips::Note(const char* className)
 {
     if (!tCollector)

@@ -20,6 +20,9 @@ public:
     /// The classes left out with their counts, in the order first met.
     const std::vector<std::pair<std::string, int>>& classes() const { return m_classes; }
 
+    /// Whether this thread collects: only then may a reader go on past an
+    /// object of an unknown class; without a collector it refuses it.
+    static bool Collecting();
     /// One object left out because of the class; told to this thread's
     /// collector, if any.
     static void Note(const char* className);

@@ -273,9 +273,10 @@ void GResponder::read_subobjects(ipstream& is)
         catch (const UnknownStreamableType_Exception&)
         {
             // A child that holds a class this program cannot make (a newer
-            // project, a plug-in that is missing) is left out, and told;
-            // the stream is after its record.
-            if (!is.good())
+            // project, a plug-in that is missing) is left out where the
+            // reader collects what it leaves out, to tell it; the stream is
+            // after its record. Other readers refuse it.
+            if (!is.good() || !PStreamSkips::Collecting())
                 throw;
             PStreamSkips::Note(PStreamSkips::LastUnknown());
             continue;

@@ -353,6 +353,7 @@ bool CScene::loadProjectFromStream(ipstream& is)
                 trial = plain.get();
             }
             impstream probe(bytes.data(), long(bytes.size()));
+            PStreamSkips trialSkips;
             trial->load_desktop(probe);
         }
         destroy_all();

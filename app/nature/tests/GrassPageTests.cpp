@@ -135,7 +135,18 @@ TEST_F(GrassNodes, ThePreviewLooksAtTheOriginFromBehindAndAboveACopyOfTheGrass)
     meadow.set_patch_radius(10.0);
     ZMatrix ground(2, 0, 0, 1, 1);
     grass().set_mesh(&ground);
-    const std::string before = GrassBytes(grass());
+    // The preview's picture becomes the contents' picture, which is the
+    // grass's icon: the rest of the grass is compared.
+    auto withoutIcon = [this]
+    {
+        PixelMap* icon = grass().get_icon();
+        PixelMap* kept = icon ? new PixelMap(*icon) : nullptr;
+        grass().set_icon(nullptr);
+        const std::string bytes = GrassBytes(grass());
+        grass().set_icon(kept);
+        return bytes;
+    };
+    const std::string before = withoutIcon();
     GEditorHandler* root = ShowNode(GrassEditorHandler::gMetaClass_);
     ASSERT_NE(root, nullptr);
     Command(*root, ID_PE_SHOW_PREVIEW);
@@ -146,7 +157,7 @@ TEST_F(GrassNodes, ThePreviewLooksAtTheOriginFromBehindAndAboveACopyOfTheGrass)
     EXPECT_NE(shown->get_block(), &grass()) << "a copy";
     EXPECT_EQ(shown->get_block()->get_mesh(), nullptr) << "on flat ground";
     EXPECT_EQ(grass().get_mesh(), &ground);
-    EXPECT_EQ(GrassBytes(grass()), before) << "the contents' grass is untouched";
+    EXPECT_EQ(withoutIcon(), before) << "the contents' grass is untouched";
 
     const double h = shown->get_block()->compute_mean_height();
     ASSERT_GT(h, 0.0);
