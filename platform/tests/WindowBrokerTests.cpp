@@ -116,7 +116,7 @@ protected:
     }
 
     /// Starts the peer with its arguments without waiting for it.
-    HANDLE StartPeer(const std::string& arguments)
+    PROCESS_INFORMATION StartPeer(const std::string& arguments)
     {
         std::string line = mrvtest::QuoteArgument(MRV_WINDOW_PEER) + " " + arguments;
         PROCESS_INFORMATION p{};
@@ -125,7 +125,7 @@ protected:
         EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                    nullptr, &startup, &p));
         started.push_back(p);
-        return p.hProcess;
+        return p;
     }
 
     static DWORD ExitCode(HANDLE process)
@@ -141,7 +141,7 @@ protected:
 
 TEST_F(WindowBroker, MessagesReachAWindowOfAnotherProcessAndAnswersComeBack)
 {
-    HANDLE peer = StartPeer("window");
+    const PROCESS_INFORMATION peer = StartPeer("window");
     // The peer answers the broadcast while this thread is still in it.
     ASSERT_TRUE(PumpUntil(
         [&]
@@ -155,7 +155,7 @@ TEST_F(WindowBroker, MessagesReachAWindowOfAnotherProcessAndAnswersComeBack)
     EXPECT_TRUE(IsWindow(other));
     DWORD pid = 0;
     EXPECT_NE(GetWindowThreadProcessId(other, &pid), 0u);
-    EXPECT_EQ(pid, GetProcessId(peer));
+    EXPECT_EQ(pid, peer.dwProcessId);
 
     EXPECT_EQ(SendMessageA(other, g_Double, 21, 0), 43);
     DWORD_PTR answer = 0;
@@ -177,7 +177,7 @@ TEST_F(WindowBroker, MessagesReachAWindowOfAnotherProcessAndAnswersComeBack)
 
     // The handle stays valid while the window lives, and no longer.
     ASSERT_TRUE(PostMessageA(other, WM_CLOSE, 0, 0));
-    EXPECT_EQ(ExitCode(peer), 0u);
+    EXPECT_EQ(ExitCode(peer.hProcess), 0u);
     EXPECT_FALSE(IsWindow(other));
     EXPECT_FALSE(SendMessageTimeoutA(other, g_Double, 1, 0, SMTO_BLOCK, kSendBound, &answer));
     EXPECT_FALSE(PostMessageA(other, g_Double, 1, 0));
@@ -189,7 +189,7 @@ TEST_F(WindowBroker, ANamedMutexIsSharedAndItsAbandonmentIsSeenByTheNextWaiter)
     HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
     ASSERT_TRUE(mutex);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
-    HANDLE peer = StartPeer("wait " + name);
+    HANDLE peer = StartPeer("wait " + name).hProcess;
     // The peer found the mutex taken and now waits for it.
     HANDLE ready = nullptr;
     ASSERT_TRUE(mrvtest::WaitUntil(

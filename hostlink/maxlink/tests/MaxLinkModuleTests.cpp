@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -247,6 +248,53 @@ TEST(MaxLinkModule, ServesObjectListsAndAnimationsOnTheMainThread)
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_STREQ(shots[0]->m_Object->TypeName(), "MIX_Camera");
     EXPECT_EQ(shots[1]->m_Object->m_FirstFrame, 0);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+/// Runs the stand-in with its arguments while this thread runs the module's
+/// requests; its standard output.
+std::string RunStandin(const std::string& arguments)
+{
+    std::string output;
+    DWORD code = 99;
+    std::atomic<bool> done{false};
+    std::thread runner(
+        [&]
+        {
+            EXPECT_TRUE(mrvtest::RunProgram(mrvtest::QuoteArgument(MIX_STANDIN_MAX) + " " +
+                                                arguments,
+                                            &output, &code));
+            done = true;
+        });
+    EXPECT_TRUE(mrvtest::WaitUntil(
+        [&]
+        {
+            Pump();
+            return done.load();
+        }));
+    runner.join();
+    EXPECT_EQ(code, 0u) << output;
+    return output;
+}
+
+// The plug-in's end as the stand-in, a process of its own: it finds the
+// module by broadcast and is served through the window broker.
+TEST(MaxLinkModule, AHostInAnotherProcessConnectsByBroadcastAndIsServed)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Scene scene;
+    EXPECT_EQ(RunStandin("link"), "connect 6\n");
+    Module module;
+    EXPECT_EQ(RunStandin("link"), "connect 0\n"
+                                  "again 5\n"
+                                  "range 0 99\n"
+                                  "units 1 1\n"
+                                  "list 20001 0 1 Camera01\n"
+                                  "list 20002 0 1 Spot01\n"
+                                  "list 20003 0 0\n"
+                                  "anim 0 20002:3 20002:4 20002:5\n");
+    // The frame is the one before.
+    EXPECT_EQ(scene.controller.getCurrentFrame(), 7);
     EXPECT_EQ(boxes.count(), 0u);
 }
 
