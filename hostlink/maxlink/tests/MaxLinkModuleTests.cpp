@@ -285,10 +285,11 @@ TEST(MaxLinkModule, AHostInAnotherProcessConnectsByBroadcastAndIsServed)
     Scene scene;
     EXPECT_EQ(RunStandin("link"), "connect 6\n");
     Module module;
+    const std::string units = std::to_string(int(GSUSInfo::GetInfo().unit));
     EXPECT_EQ(RunStandin("link"), "connect 0\n"
                                   "again 5\n"
                                   "range 0 99\n"
-                                  "units 1 1\n"
+                                  "units " + units + " 1\n"
                                   "list 20001 0 1 Camera01\n"
                                   "list 20002 0 1 Spot01\n"
                                   "list 20003 0 0\n"
