@@ -296,6 +296,19 @@ TEST(MaxLinkModule, AHostInAnotherProcessConnectsByBroadcastAndIsServed)
                                   "anim 0 20002:3 20002:4 20002:5\n");
     // The frame is the one before.
     EXPECT_EQ(scene.controller.getCurrentFrame(), 7);
+
+    // Once the stand-in has gone, a host of this process becomes the
+    // partner, and the module ignores the stand-in's broadcast from then on.
+    LinkThread<TestHost> host(kDeadline);
+    EXPECT_TRUE(mrvtest::WaitUntil(
+        [&]
+        {
+            int connected = -1;
+            host.Run([&](TestHost& h) { connected = h.Connect(); });
+            Pump();
+            return connected == 0;
+        }));
+    EXPECT_EQ(RunStandin("link"), "connect 6\n");
     EXPECT_EQ(boxes.count(), 0u);
 }
 
