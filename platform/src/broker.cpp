@@ -505,6 +505,12 @@ const std::string& WindowSessionFolder()
     return *folder;
 }
 
+namespace
+{
+// A new private session is made before anything is named in it.
+[[maybe_unused]] const bool g_SessionAtStart = !WindowSessionFolder().empty();
+} // namespace
+
 HWND NewProcessWindowHandle()
 {
     static std::atomic<std::uint32_t> next{0x10000};

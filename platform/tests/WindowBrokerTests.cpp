@@ -242,10 +242,11 @@ bool KeepAccessToFiles()
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         ::_exit(2);
-    if (::write(fd, request.data(), request.size()) != ssize_t(request.size()))
+    // The broker may have closed the connection already.
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
         ::_exit(1);
     char reply[64];
-    ::_exit(::read(fd, reply, sizeof reply) > 0 ? 0 : 1);
+    ::_exit(::recv(fd, reply, sizeof reply, 0) > 0 ? 0 : 1);
 }
 
 TEST_F(WindowBroker, AProcessOfAnotherUserNeverReachesAWindow)
