@@ -208,8 +208,8 @@ bool ReadAll(int fd, void* bytes, std::size_t count, int milliseconds, bool runS
         int wait = -1;
         if (milliseconds >= 0)
         {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return false;
             wait = int(left.count());
@@ -355,6 +355,13 @@ void Listen(int listener)
         {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // Out of descriptors or memory for now: the listener waits a
+            // moment for some to come free.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            {
+                ::poll(nullptr, 0, kQueueLook * 50);
+                continue;
+            }
             return;
         }
         // Only the user's own processes reach a window.
@@ -395,17 +402,24 @@ int Connect(pid_t pid)
     return fd;
 }
 
-bool Exchange(pid_t pid, const Request& rq, const void* data, int bound, bool runSends,
-              Reply& reply)
+enum class Outcome
+{
+    Answered,
+    Unreachable, // no such process in the session, or not of this user
+    Unanswered
+};
+
+Outcome Exchange(pid_t pid, const Request& rq, const void* data, int bound, bool runSends,
+                 Reply& reply)
 {
     const int fd = Connect(pid);
     if (fd < 0)
-        return false;
+        return Outcome::Unreachable;
     const bool done = WriteAll(fd, &rq, sizeof rq) &&
                       (rq.dataLength == 0 || WriteAll(fd, data, rq.dataLength)) &&
                       ReadAll(fd, &reply, sizeof reply, bound, runSends) && reply.magic == kMagic;
     ::close(fd);
-    return done;
+    return done ? Outcome::Answered : Outcome::Unanswered;
 }
 
 Request MakeRequest(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
@@ -435,8 +449,9 @@ Request MakeRequest(Kind kind, HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 /// for the way there and back.
 int AnswerBound(DWORD timeout)
 {
-    return timeout == INFINITE ? -1
-                               : int(std::min<DWORD>(timeout, 0x7FFFFFFF - kQuickBound)) + kQuickBound;
+    return timeout == INFINITE
+               ? -1
+               : int(std::min<DWORD>(timeout, 0x7FFFFFFF - kQuickBound)) + kQuickBound;
 }
 
 /// The processes of the session with a listener, but this one.
@@ -532,27 +547,27 @@ DWORD WindowProcess(HWND hwnd)
 void StartWindowBroker()
 {
     static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       sockaddr_un address;
-                       if (!SocketAddress(::getpid(), address))
-                           return;
-                       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                       if (fd < 0)
-                           return;
-                       ::unlink(address.sun_path);
-                       if (::bind(fd, reinterpret_cast<const sockaddr*>(&address),
-                                  sizeof address) != 0 ||
-                           ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 64) != 0)
-                       {
-                           ::close(fd);
-                           return;
-                       }
-                       g_ListeningProcess = ::getpid();
-                       std::atexit(RemoveOwnSocket);
-                       std::thread(Listen, fd).detach();
-                   });
+    std::call_once(
+        once,
+        []
+        {
+            sockaddr_un address;
+            if (!SocketAddress(::getpid(), address))
+                return;
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                return;
+            ::unlink(address.sun_path);
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+                ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 64) != 0)
+            {
+                ::close(fd);
+                return;
+            }
+            g_ListeningProcess = ::getpid();
+            std::atexit(RemoveOwnSocket);
+            std::thread(Listen, fd).detach();
+        });
 }
 
 bool BrokerSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeout,
@@ -562,15 +577,13 @@ bool BrokerSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flag
     const Request rq =
         MakeRequest(Kind::Send, hwnd, message, wParam, lParam, flags, timeout, &data);
     Reply reply;
-    if (rq.dataLength > kMaxCopyData ||
-        !Exchange(ProcessOf(hwnd), rq, data, AnswerBound(timeout), !(flags & SMTO_BLOCK), reply))
+    const Outcome outcome = rq.dataLength > kMaxCopyData
+                                ? Outcome::Unreachable
+                                : Exchange(ProcessOf(hwnd), rq, data, AnswerBound(timeout),
+                                           !(flags & SMTO_BLOCK), reply);
+    if (outcome != Outcome::Answered || !reply.ok)
     {
-        SetLastError(ERROR_TIMEOUT);
-        return false;
-    }
-    if (!reply.ok)
-    {
-        SetLastError(kInvalidWindowHandle);
+        SetLastError(outcome == Outcome::Unanswered ? ERROR_TIMEOUT : kInvalidWindowHandle);
         return false;
     }
     if (result)
@@ -583,7 +596,8 @@ bool BrokerPost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     const void* data = nullptr;
     const Request rq = MakeRequest(Kind::Post, hwnd, message, wParam, lParam, 0, 0, &data);
     Reply reply;
-    if (rq.dataLength != 0 || !Exchange(ProcessOf(hwnd), rq, data, kQuickBound, false, reply) ||
+    if (rq.dataLength != 0 ||
+        Exchange(ProcessOf(hwnd), rq, data, kQuickBound, false, reply) != Outcome::Answered ||
         !reply.ok)
     {
         SetLastError(kInvalidWindowHandle);
@@ -613,7 +627,8 @@ DWORD BrokerWindowThread(HWND hwnd)
     const void* data = nullptr;
     const Request rq = MakeRequest(Kind::Query, hwnd, 0, 0, 0, 0, 0, &data);
     Reply reply;
-    return Exchange(ProcessOf(hwnd), rq, data, kQuickBound, false, reply) && reply.ok
+    return Exchange(ProcessOf(hwnd), rq, data, kQuickBound, false, reply) == Outcome::Answered &&
+                   reply.ok
                ? reply.thread
                : 0;
 }

@@ -1977,7 +1977,7 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
 constexpr DWORD kBroadcastTimeout = 5000;
 
 void mrv::LocalBroadcast(UINT message, WPARAM wParam, LPARAM lParam, bool post, UINT flags,
-                    DWORD timeout)
+                         DWORD timeout)
 {
     std::vector<HWND> list;
     {

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace
+// Its own namespace: batched with other test sources, its names stay apart.
+namespace windowbroker
 {
 constexpr uid_t kNobody = 65534;
 constexpr DWORD kSendBound = 10000;
@@ -100,8 +101,8 @@ protected:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "MrvWindowBrokerTest";
         RegisterClassA(&wc);
-        g_Own = CreateWindowExA(0, "MrvWindowBrokerTest", "own", 0, 0, 0, 10, 10, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+        g_Own = CreateWindowExA(0, "MrvWindowBrokerTest", "own", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
         ASSERT_TRUE(g_Own);
     }
     void TearDown() override
@@ -255,8 +256,8 @@ TEST_F(WindowBroker, AProcessOfAnotherUserNeverReachesAWindow)
         MRV_SKIP_UNLESS_CI("only root can start a process of another user");
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    ASSERT_TRUE(MrvBrokerSocketPath(GetCurrentProcessId(), address.sun_path,
-                                    sizeof address.sun_path));
+    ASSERT_TRUE(
+        MrvBrokerSocketPath(GetCurrentProcessId(), address.sun_path, sizeof address.sun_path));
     std::vector<char> request(256);
     request.resize(MrvBrokerPostRequest(g_Own, g_Stranger, 0, 0, request.data(), request.size()));
     ASSERT_FALSE(request.empty());
@@ -295,4 +296,4 @@ TEST_F(WindowBroker, AProcessOfAnotherUserNeverReachesAWindow)
         EXPECT_EQ(g_Heard.strangers, c.reached) << c.what;
     }
 }
-} // namespace
+} // namespace windowbroker

@@ -261,9 +261,8 @@ std::string RunStandin(const std::string& arguments)
     std::thread runner(
         [&]
         {
-            EXPECT_TRUE(mrvtest::RunProgram(mrvtest::QuoteArgument(MIX_STANDIN_MAX) + " " +
-                                                arguments,
-                                            &output, &code));
+            EXPECT_TRUE(mrvtest::RunProgram(
+                mrvtest::QuoteArgument(MIX_STANDIN_MAX) + " " + arguments, &output, &code));
             done = true;
         });
     EXPECT_TRUE(mrvtest::WaitUntil(
@@ -289,11 +288,13 @@ TEST(MaxLinkModule, AHostInAnotherProcessConnectsByBroadcastAndIsServed)
     EXPECT_EQ(RunStandin("link"), "connect 0\n"
                                   "again 5\n"
                                   "range 0 99\n"
-                                  "units " + units + " 1\n"
-                                  "list 20001 0 1 Camera01\n"
-                                  "list 20002 0 1 Spot01\n"
-                                  "list 20003 0 0\n"
-                                  "anim 0 20002:3 20002:4 20002:5\n");
+                                  "units " +
+                                      units +
+                                      " 1\n"
+                                      "list 20001 0 1 Camera01\n"
+                                      "list 20002 0 1 Spot01\n"
+                                      "list 20003 0 0\n"
+                                      "anim 0 20002:3 20002:4 20002:5\n");
     // The frame is the one before.
     EXPECT_EQ(scene.controller.getCurrentFrame(), 7);
 
