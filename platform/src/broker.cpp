@@ -181,19 +181,24 @@ pid_t ProcessOf(HWND hwnd)
 
 // ---- bytes on a socket ------------------------------------------------------------------
 
+/// Counts what one send or receive moved; false when the socket ended or
+/// failed (an interrupted call moved nothing).
+bool Moved(ssize_t n, std::size_t& done)
+{
+    if (n < 0 && errno == EINTR)
+        return true;
+    if (n <= 0)
+        return false;
+    done += std::size_t(n);
+    return true;
+}
+
 bool WriteAll(int fd, const void* bytes, std::size_t count)
 {
     const char* at = static_cast<const char*>(bytes);
-    while (count > 0)
-    {
-        const ssize_t n = ::send(fd, at, count, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    for (std::size_t done = 0; done < count;)
+        if (!Moved(::send(fd, at + done, count - done, MSG_NOSIGNAL), done))
             return false;
-        at += n;
-        count -= std::size_t(n);
-    }
     return true;
 }
 
@@ -203,7 +208,7 @@ bool ReadAll(int fd, void* bytes, std::size_t count, int milliseconds, bool runS
 {
     char* at = static_cast<char*>(bytes);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (count > 0)
+    for (std::size_t done = 0; done < count;)
     {
         int wait = -1;
         if (milliseconds >= 0)
@@ -223,15 +228,8 @@ bool ReadAll(int fd, void* bytes, std::size_t count, int milliseconds, bool runS
         const int ready = ::poll(&p, 1, wait);
         if (ready < 0 && errno != EINTR)
             return false;
-        if (ready <= 0)
-            continue;
-        const ssize_t n = ::recv(fd, at, count, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        if (ready > 0 && !Moved(::recv(fd, at + done, count - done, 0), done))
             return false;
-        at += n;
-        count -= std::size_t(n);
     }
     return true;
 }
