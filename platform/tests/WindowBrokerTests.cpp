@@ -14,8 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Its own namespace: batched with other test sources, its names stay apart.
@@ -129,6 +131,24 @@ protected:
         return p;
     }
 
+    /// Starts the peer's window and finds it by broadcast; null when it was
+    /// not found in time.
+    HWND StartWindowPeer(PROCESS_INFORMATION* started = nullptr)
+    {
+        const PROCESS_INFORMATION peer = StartPeer("window");
+        if (started)
+            *started = peer;
+        // The peer answers the broadcast while this thread is still in it.
+        PumpUntil(
+            [&]
+            {
+                SendMessageTimeoutA(HWND_BROADCAST, g_Hello, WPARAM(g_Own), 0, SMTO_ABORTIFHUNG,
+                                    1000, nullptr);
+                return g_Heard.peer != nullptr;
+            });
+        return g_Heard.peer;
+    }
+
     static DWORD ExitCode(HANDLE process)
     {
         DWORD code = 99;
@@ -142,16 +162,9 @@ protected:
 
 TEST_F(WindowBroker, MessagesReachAWindowOfAnotherProcessAndAnswersComeBack)
 {
-    const PROCESS_INFORMATION peer = StartPeer("window");
-    // The peer answers the broadcast while this thread is still in it.
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            SendMessageTimeoutA(HWND_BROADCAST, g_Hello, WPARAM(g_Own), 0, SMTO_ABORTIFHUNG, 1000,
-                                nullptr);
-            return g_Heard.peer != nullptr;
-        }));
-    const HWND other = g_Heard.peer;
+    PROCESS_INFORMATION peer{};
+    const HWND other = StartWindowPeer(&peer);
+    ASSERT_TRUE(other);
     EXPECT_EQ(g_Heard.peerHelloId, g_Hello) << "registered ids differ between the processes";
     EXPECT_TRUE(IsWindow(other));
     DWORD pid = 0;
@@ -182,6 +195,27 @@ TEST_F(WindowBroker, MessagesReachAWindowOfAnotherProcessAndAnswersComeBack)
     EXPECT_FALSE(IsWindow(other));
     EXPECT_FALSE(SendMessageTimeoutA(other, g_Double, 1, 0, SMTO_BLOCK, kSendBound, &answer));
     EXPECT_FALSE(PostMessageA(other, g_Double, 1, 0));
+}
+
+TEST_F(WindowBroker, ASendEndsWhenTheProcessOfItsWindowEndsWhileRunningIt)
+{
+    PROCESS_INFORMATION peer{};
+    const HWND other = StartWindowPeer(&peer);
+    ASSERT_TRUE(other);
+    std::atomic<bool> returned{false};
+    std::thread sender(
+        [&]
+        {
+            EXPECT_EQ(SendMessageA(other, RegisterWindowMessageA("MrvPeerEnd"), 0, 0), 0);
+            returned = true;
+        });
+    EXPECT_TRUE(mrvtest::WaitUntil([&] { return returned.load(); }));
+    if (returned)
+        sender.join();
+    else
+        sender.detach();
+    EXPECT_EQ(ExitCode(peer.hProcess), 3u);
+    EXPECT_FALSE(IsWindow(other));
 }
 
 TEST_F(WindowBroker, ANamedMutexIsSharedAndItsAbandonmentIsSeenByTheNextWaiter)

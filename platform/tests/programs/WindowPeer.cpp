@@ -9,7 +9,8 @@
 //       answers 2 * wParam + 1; a posted "MrvPeerPosted" sends
 //       "MrvPeerPosted" back to wParam's window with its lParam; WM_COPYDATA
 //       sends the same block back to wParam's window with WM_COPYDATA and
-//       answers cbData * 1000 + dwData;
+//       answers cbData * 1000 + dwData; "MrvPeerEnd" ends the process with
+//       3 while the message runs;
 //   platform_window_peer wait <mutex>
 //       opens the mutex, tries it without waiting, makes "<mutex>-ready"
 //       and waits for the mutex; ends holding it, with 0 when the try failed
@@ -20,6 +21,7 @@
 #include "platform/windows.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,6 +30,7 @@ namespace
 UINT g_Hello = 0;
 UINT g_Double = 0;
 UINT g_Posted = 0;
+UINT g_End = 0;
 
 LRESULT CALLBACK PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -39,6 +42,8 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == g_Double)
         return LRESULT(2 * wParam + 1);
+    if (message == g_End)
+        std::_Exit(3);
     if (message == g_Posted)
     {
         SendMessageTimeoutA(reinterpret_cast<HWND>(wParam), g_Posted, 0, lParam, SMTO_BLOCK, 10000,
@@ -63,6 +68,7 @@ int Window()
     g_Hello = RegisterWindowMessageA("MrvPeerHello");
     g_Double = RegisterWindowMessageA("MrvPeerDouble");
     g_Posted = RegisterWindowMessageA("MrvPeerPosted");
+    g_End = RegisterWindowMessageA("MrvPeerEnd");
     WNDCLASSA wc{};
     wc.lpfnWndProc = PeerProc;
     wc.hInstance = GetModuleHandleA(nullptr);
