@@ -605,7 +605,10 @@ int MulDiv(int number, int numerator, int denominator);
 // answer comes back; while a sender waits it runs the messages sent to it,
 // unless SMTO_BLOCK. HWND_BROADCAST reaches the top-level windows of every
 // process of the session. Only WM_COPYDATA carries bytes (its block, up to
-// 64 MiB); any other message carries its values as numbers. Registered
+// 64 MiB; it is never posted); other messages cross only when their values
+// are numbers: registered and application messages (from WM_USER),
+// WM_NULL and WM_CLOSE; a system message that takes a pointer fails with
+// ERROR_INVALID_PARAMETER. Registered
 // message ids agree across the session. Only processes of the same user
 // reach each other: the session's folder is closed to everybody else, and
 // a peer of another user is refused by its credentials.

@@ -66,6 +66,16 @@ enum class Kind : std::uint32_t
     Last = Query
 };
 
+/// True for the messages that cross between processes: those whose values
+/// are numbers (registered and application messages, WM_NULL, WM_CLOSE) and
+/// WM_COPYDATA, which carries its block. A system message that takes a
+/// pointer would hand over an address of another process.
+bool Carried(UINT message)
+{
+    return message >= WM_USER || message == WM_NULL || message == WM_CLOSE ||
+           message == WM_COPYDATA;
+}
+
 // Both ends are builds of this code on one machine: the records cross as
 // they lie in memory, and every field is checked as it arrives.
 struct Request
@@ -318,7 +328,10 @@ void Serve(int fd)
     const bool read = ReadAll(fd, &rq, sizeof rq, kRequestBound, false) && rq.magic == kMagic &&
                       rq.kind >= Kind::Send && rq.kind <= Kind::Last &&
                       rq.dataLength <= kMaxCopyData;
-    if (!read)
+    // A block lives only while its send runs: WM_COPYDATA is never posted.
+    const bool posted = rq.kind == Kind::Post || rq.kind == Kind::BroadcastPost;
+    if (!read || (rq.kind != Kind::Query && !Carried(rq.message)) ||
+        (posted && rq.message == WM_COPYDATA))
     {
         ::close(fd);
         return;
@@ -574,6 +587,11 @@ bool BrokerSend(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flag
     const void* data = nullptr;
     const Request rq =
         MakeRequest(Kind::Send, hwnd, message, wParam, lParam, flags, timeout, &data);
+    if (!Carried(message))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     Reply reply;
     const Outcome outcome = rq.dataLength > kMaxCopyData
                                 ? Outcome::Unreachable
@@ -594,7 +612,7 @@ bool BrokerPost(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     const void* data = nullptr;
     const Request rq = MakeRequest(Kind::Post, hwnd, message, wParam, lParam, 0, 0, &data);
     Reply reply;
-    if (rq.dataLength != 0 ||
+    if (!Carried(message) || message == WM_COPYDATA ||
         Exchange(ProcessOf(hwnd), rq, data, kQuickBound, false, reply) != Outcome::Answered ||
         !reply.ok)
     {
@@ -610,7 +628,7 @@ void BrokerBroadcast(UINT message, WPARAM wParam, LPARAM lParam, bool post, UINT
     const void* data = nullptr;
     const Request rq = MakeRequest(post ? Kind::BroadcastPost : Kind::BroadcastSend, nullptr,
                                    message, wParam, lParam, flags, timeout, &data);
-    if (rq.dataLength > kMaxCopyData)
+    if (!Carried(message) || (post && message == WM_COPYDATA) || rq.dataLength > kMaxCopyData)
         return;
     for (pid_t pid : SessionProcesses())
     {

@@ -34,6 +34,7 @@ struct Heard
     std::string copied;
     ULONG_PTR copiedValue = 0;
     int strangers = 0;
+    int texts = 0;
 };
 Heard g_Heard;
 UINT g_Hello = 0;
@@ -59,6 +60,11 @@ LRESULT CALLBACK OwnProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         ++g_Heard.strangers;
         return 0;
+    }
+    if (message == WM_SETTEXT)
+    {
+        ++g_Heard.texts;
+        return TRUE;
     }
     if (message == WM_COPYDATA)
     {
@@ -189,6 +195,11 @@ TEST_F(WindowBroker, MessagesReachAWindowOfAnotherProcessAndAnswersComeBack)
     EXPECT_EQ(g_Heard.copied, std::string(block, sizeof block));
     EXPECT_EQ(g_Heard.copiedValue, 5u);
 
+    // A message that takes a pointer does not cross; the window still answers.
+    EXPECT_FALSE(SendMessageTimeoutA(other, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("text"),
+                                     SMTO_BLOCK, kSendBound, &answer));
+    EXPECT_EQ(SendMessageA(other, g_Double, 1, 0), 3);
+
     // The handle stays valid while the window lives, and no longer.
     ASSERT_TRUE(PostMessageA(other, WM_CLOSE, 0, 0));
     EXPECT_EQ(ExitCode(peer.hProcess), 0u);
@@ -284,21 +295,23 @@ bool KeepAccessToFiles()
     ::_exit(::recv(fd, reply, sizeof reply, 0) > 0 ? 0 : 1);
 }
 
-TEST_F(WindowBroker, AProcessOfAnotherUserNeverReachesAWindow)
+TEST_F(WindowBroker, ARequestOfAnotherUserOrWithAPointerNeverReachesAWindow)
 {
-    if (::geteuid() != 0)
-        MRV_SKIP_UNLESS_CI("only root can start a process of another user");
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     ASSERT_TRUE(
         MrvBrokerSocketPath(GetCurrentProcessId(), address.sun_path, sizeof address.sun_path));
-    std::vector<char> request(256);
-    request.resize(MrvBrokerPostRequest(g_Own, g_Stranger, 0, 0, request.data(), request.size()));
-    ASSERT_FALSE(request.empty());
+    auto request = [](UINT message, LPARAM lParam)
+    {
+        std::vector<char> bytes(256);
+        bytes.resize(MrvBrokerPostRequest(g_Own, message, 0, lParam, bytes.data(), bytes.size()));
+        return bytes;
+    };
 
     struct Case
     {
         const char* what;
+        UINT message;
         bool becomeNobody;
         bool keepAccess;
         int exitCode;
@@ -306,19 +319,29 @@ TEST_F(WindowBroker, AProcessOfAnotherUserNeverReachesAWindow)
     };
     const Case cases[] = {
         // The same user's raw request reaches the window: the request is sound.
-        {"the same user", false, false, 0, 1},
+        {"the same user", g_Stranger, false, false, 0, 1},
+        // An address of another process is never handed to a window.
+        {"a message that takes a pointer", WM_SETTEXT, false, false, 1, 0},
         // The session's folder is closed to another user.
-        {"another user", true, false, 2, 0},
+        {"another user", g_Stranger, true, false, 2, 0},
         // One that passes the folder anyway is refused by its credentials.
-        {"another user past the folder", true, true, 1, 0},
+        {"another user past the folder", g_Stranger, true, true, 1, 0},
     };
     for (const Case& c : cases)
     {
-        g_Heard.strangers = 0;
+        if (c.becomeNobody && ::geteuid() != 0)
+        {
+            if (mrvtest::InContinuousIntegration())
+                ADD_FAILURE() << c.what << ": only root can start a process of another user";
+            continue;
+        }
+        g_Heard.strangers = g_Heard.texts = 0;
+        const std::vector<char> bytes = request(c.message, 0x1234);
+        ASSERT_FALSE(bytes.empty());
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0)
-            PostAsStranger(c.becomeNobody, c.keepAccess, address, request);
+            PostAsStranger(c.becomeNobody, c.keepAccess, address, bytes);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << c.what;
@@ -327,7 +350,7 @@ TEST_F(WindowBroker, AProcessOfAnotherUserNeverReachesAWindow)
         PostMessageA(g_Own, g_Posted, 0, 1);
         EXPECT_TRUE(PumpUntil([] { return g_Heard.posted == 1; })) << c.what;
         g_Heard.posted = 0;
-        EXPECT_EQ(g_Heard.strangers, c.reached) << c.what;
+        EXPECT_EQ(g_Heard.strangers + g_Heard.texts, c.reached) << c.what;
     }
 }
 } // namespace windowbroker
