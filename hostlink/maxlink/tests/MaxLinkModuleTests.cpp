@@ -118,6 +118,7 @@ struct Connected
     LinkThread<TestHost> host{kDeadline};
     Connected()
     {
+        const int watchers = MovieController::EvokeCallback(MovieController::frame_changed);
         host.Run(
             [](TestHost& h)
             {
@@ -125,7 +126,14 @@ struct Connected
                 ASSERT_TRUE(h.PrepareDataExchange(kDataExchangeName));
                 h.SendOK();
             });
-        Pump();
+        // The OK is posted: the module has taken it once it watches the
+        // frames too (a call without a change sends nothing).
+        EXPECT_TRUE(mrvtest::WaitUntil(
+            [&]
+            {
+                Pump();
+                return MovieController::EvokeCallback(MovieController::frame_changed) > watchers;
+            }));
     }
     /// The list the application answered a request of `type` with.
     std::vector<std::pair<std::int32_t, std::string>> List(int type)
@@ -415,6 +423,25 @@ TEST(MaxLinkModule, HostileRequestsAreRefusedOrKeptWithinTheRange)
         EXPECT_EQ(scene.controller.getCurrentFrame(), 7) << c.what;
     }
     EXPECT_EQ(link.host.link().timeChanges.load(), 0);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MaxLinkModule, AHostThatMissesTheAnswerToItsBroadcastIsNotKeptAsThePartner)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Module module(kShortDeadline);
+    // A broadcast that runs no message sent back meanwhile: the module's
+    // answer misses its deadline.
+    LinkThread<TestHost> deaf(kDeadline);
+    deaf.Run(
+        [](TestHost& h)
+        {
+            SendMessageTimeoutA(HWND_BROADCAST, MRV_Interface::CommunicationMessage(),
+                                WPARAM(h.OwnWindow()), 0, SMTO_BLOCK, kDeadline, nullptr);
+        });
+    LinkThread<TestHost> next(kDeadline);
+    next.Run([](TestHost& h) { EXPECT_EQ(h.Connect(), 0); });
+    Pump();
     EXPECT_EQ(boxes.count(), 0u);
 }
 
