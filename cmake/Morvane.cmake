@@ -303,7 +303,11 @@ function(mrv_test name)
   else()
     target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   endif()
-  mrv_add_test_suites(${name} ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  # Each suite's process has a window session of its own, which the
+  # programs it starts join: broadcasts of suites run side by side never
+  # meet.
+  mrv_add_test_suites(${name} ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+                      "MRV_WINDOW_SESSION=private")
 endfunction()
 
 # mrv_fuzzer(<target> SOURCES ... DEPS ... [PLUGINS <plug-in target>...]

@@ -4,7 +4,9 @@
 // Kernel objects (threads, events, mutexes) are reference counted: every
 // handle returned must be given back with CloseHandle; an object lives while
 // a handle or (for threads) the running thread holds it. Named objects live
-// in one process-wide name space shared by events and mutexes.
+// in one process-wide name space shared by events and mutexes; named mutexes
+// are also shared with the other processes of the user's window session
+// (platform/windows_ui.h).
 #pragma once
 
 #include "platform/windef.h"
@@ -139,6 +141,10 @@ BOOL ResetEvent(HANDLE event);
 #define CreateEvent CreateEventA
 #define OpenEvent OpenEventA
 
+/// A named mutex is one for every process of the window session: one that
+/// another process holds gives ERROR_ALREADY_EXISTS (and is not taken for
+/// initialOwner), and when its owner's process ends holding it, the next
+/// owner's wait returns WAIT_ABANDONED.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 HANDLE OpenMutexA(DWORD access, BOOL inherit, LPCSTR name);
 /// Fails with ERROR_NOT_OWNER when the caller does not own the mutex.

@@ -157,5 +157,11 @@ void MrvSetIdleHook(MrvIdleHook hook);
 /// True when the thread has not looked at its queue for 5 seconds and is
 /// not waiting in GetMessage (SMTO_ABORTIFHUNG).
 BOOL MrvIsThreadHung(DWORD threadId);
+/// The socket of a process's window broker, and the bytes of a request that
+/// posts a message to one of its windows (what a peer writes there); 0 when
+/// they do not fit.
+BOOL MrvBrokerSocketPath(DWORD processId, char* path, size_t size);
+size_t MrvBrokerPostRequest(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* bytes,
+                            size_t capacity);
 /// Removes the timers of a window (the window layer calls it on destroy).
 void MrvKillWindowTimers(DWORD threadId, HWND hwnd);

@@ -311,6 +311,8 @@ int GetWindowTextLengthA(HWND hwnd);
 #define GA_ROOT 2
 #define GA_ROOTOWNER 3
 
+/// A handle of another process's window (see "messages" below) is asked of
+/// that process: it stays valid while the window lives.
 BOOL IsWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
@@ -596,6 +598,20 @@ BOOL PtInRect(const RECT* rect, POINT point);
 int MulDiv(int number, int numerator, int denominator);
 
 // ---- messages --------------------------------------------------------------------------
+// Messages reach the windows of the other processes of the user's window
+// session too (a broker in the platform; every handle names its process).
+// SendMessageA, SendMessageTimeoutA and PostMessageA to such a window run
+// it there by the rules of one process (platform/messages.h), and the
+// answer comes back; while a sender waits it runs the messages sent to it,
+// unless SMTO_BLOCK. HWND_BROADCAST reaches the top-level windows of every
+// process of the session. Only WM_COPYDATA carries bytes (its block, up to
+// 64 MiB; it is never posted); other messages cross only when their values
+// are numbers: registered and application messages (from WM_USER),
+// WM_NULL and WM_CLOSE; a system message that takes a pointer fails with
+// ERROR_INVALID_PARAMETER. Registered
+// message ids agree across the session. Only processes of the same user
+// reach each other: the session's folder is closed to everybody else, and
+// a peer of another user is refused by its credentials.
 /// What WM_COPYDATA carries (lParam): a value and a block of bytes.
 typedef struct tagCOPYDATASTRUCT
 {

@@ -434,7 +434,13 @@ LRESULT MRV_Interface::OnCommunication(WPARAM wParam, LPARAM lParam)
         DWORD_PTR ignored = 0;
         if (!SendMessageTimeoutA(from, g_Communication, WPARAM(m_Own), 1, SMTO_BLOCK, m_Deadline,
                                  &ignored))
+        {
             MIX_LOG(kLogMix, "MRV_SendMessage failed");
+            // It never heard that it has a partner: it is none, and the next
+            // window that looks for one finds this one free.
+            m_Partner = nullptr;
+            return 0;
+        }
         return reinterpret_cast<LRESULT>(m_Own);
     }
     if (lParam == 1 && !m_Partner && from)

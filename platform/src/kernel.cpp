@@ -1,10 +1,12 @@
 // Threads, synchronisation objects, processes, waits, TLS, interlocked
 // operations, time.
+#include "broker.h"
 #include "fileapi_internal.h"
 #include "kernel_internal.h"
 
 #include "platform/processes.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -35,6 +37,8 @@ std::mutex& KernelLock()
 namespace
 {
 thread_local DWORD tLastError = 0;
+/// How often a waiter looks at objects that other processes change.
+constexpr std::chrono::milliseconds kSharedLook(2);
 
 struct KObject
 {
@@ -51,8 +55,15 @@ struct KObject
     virtual bool Signalled(const ThreadState* t) const = 0;
     /// Takes the object; true when it was abandoned.
     virtual bool Acquire(ThreadState*) { return false; }
+    /// Undoes what Signalled took when a wait for all objects cannot take all.
+    virtual void Untake() {}
+    /// True when others than this process may change the state unseen: a
+    /// waiter then looks again every kSharedLook.
+    virtual bool Polls() const { return false; }
 
     Kind kind;
+    /// Made by CreateNamed for a name that another process holds.
+    bool existedElsewhere = false;
     int refs = 1;
     std::string name;
     std::vector<ThreadState*> waiters;
@@ -97,10 +108,28 @@ struct ProcessObject : KObject
 };
 } // namespace
 
+/// A named mutex is shared by the processes of the window session through
+/// its file there: an exclusive lock of byte 0 (of the open file, not the
+/// thread) is the ownership across processes, and the byte itself is 1
+/// while an owner holds it. A process that ends holding it loses the lock
+/// but leaves the 1, so the next owner sees it abandoned. Every holder keeps
+/// a shared lock of byte 1: with none left the mutex no longer exists.
 struct MutexObject : KObject
 {
     MutexObject() : KObject(Mutex) {}
-    bool Signalled(const ThreadState* t) const override { return owner == nullptr || owner == t; }
+    ~MutexObject() override
+    {
+        if (file >= 0)
+            ::close(file);
+    }
+    bool Signalled(const ThreadState* t) const override
+    {
+        if (owner == t)
+            return true;
+        if (owner)
+            return false;
+        return file < 0 || TakeFile();
+    }
     bool Acquire(ThreadState* t) override
     {
         if (owner == t)
@@ -113,11 +142,85 @@ struct MutexObject : KObject
         t->ownedMutexes.push_back(this);
         bool was = abandoned;
         abandoned = false;
+        if (file >= 0)
+        {
+            was = Mark() != 0 || was;
+            SetMark(1);
+        }
         return was;
     }
+    void Untake() override
+    {
+        if (held && !owner)
+            ReleaseFile();
+    }
+    bool Polls() const override { return file >= 0 && !owner; }
+
+    /// Takes the file of a named mutex; false when there is none.
+    bool ShareAs(const char* name, bool create)
+    {
+        file = BrokerMutexFile(name, create);
+        if (file < 0)
+            return false;
+        Lock(F_RDLCK, 1, F_OFD_SETLK);
+        flock other = Range(F_WRLCK, 1);
+        existedElsewhere = ::fcntl(file, F_OFD_GETLK, &other) == 0 && other.l_type != F_UNLCK;
+        // A new mutex: what an earlier one left does not count.
+        if (!existedElsewhere && TakeFile())
+        {
+            SetMark(0);
+            ReleaseFile();
+        }
+        return true;
+    }
+    /// Lets the file go: released (the mark cleared) or abandoned.
+    void Free(bool released)
+    {
+        if (file < 0 || !held)
+            return;
+        if (released)
+            SetMark(0);
+        ReleaseFile();
+    }
+
     ThreadState* owner = nullptr;
     int count = 0;
     bool abandoned = false;
+    int file = -1;
+    mutable bool held = false;
+
+private:
+    static flock Range(short type, off_t start)
+    {
+        flock range{};
+        range.l_type = type;
+        range.l_whence = SEEK_SET;
+        range.l_start = start;
+        range.l_len = 1;
+        return range;
+    }
+    bool Lock(short type, off_t start, int command) const
+    {
+        flock range = Range(type, start);
+        return ::fcntl(file, command, &range) == 0;
+    }
+    bool TakeFile() const
+    {
+        if (!held)
+            held = Lock(F_WRLCK, 0, F_OFD_SETLK);
+        return held;
+    }
+    void ReleaseFile() const
+    {
+        Lock(F_UNLCK, 0, F_OFD_SETLK);
+        held = false;
+    }
+    unsigned char Mark() const
+    {
+        unsigned char mark = 0;
+        return ::pread(file, &mark, 1, 0) == 1 ? mark : 0;
+    }
+    void SetMark(unsigned char mark) const { (void)!::pwrite(file, &mark, 1, 0); }
 };
 
 namespace
@@ -192,6 +295,7 @@ void RetireLocked(ThreadState& t)
             m->owner = nullptr;
             m->count = 0;
             m->abandoned = true;
+            m->Free(false);
             Notify(m);
         }
     }
@@ -302,6 +406,9 @@ DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
         {
             bool all = std::all_of(objects.begin(), objects.end(),
                                    [&](KObject* o) { return o->Signalled(&t); });
+            if (!all)
+                for (KObject* o : objects)
+                    o->Untake();
             if (all)
             {
                 int abandoned = -1;
@@ -342,6 +449,8 @@ DWORD WaitImpl(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseco
             result = WAIT_TIMEOUT;
             break;
         }
+        if (std::any_of(objects.begin(), objects.end(), [](KObject* o) { return o->Polls(); }))
+            wake = std::min(wake, Clock::now() + kSharedLook);
         if (wake == Clock::time_point::max())
             t.cv.wait(lock);
         else
@@ -929,7 +1038,7 @@ template <class Make> HANDLE CreateNamed(LPCSTR name, KObject::Kind kind, Make m
         o->name = name;
         Reg().names[o->name] = o;
     }
-    SetLastError(ERROR_SUCCESS);
+    SetLastError(o->existedElsewhere ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return AddLocked(o);
 }
 
@@ -1003,7 +1112,10 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
                        [&]
                        {
                            auto* m = new MutexObject;
-                           if (initialOwner)
+                           if (name && *name)
+                               m->ShareAs(name, true);
+                           // An existing mutex is not taken.
+                           if (initialOwner && !m->existedElsewhere && m->Signalled(&t))
                                m->Acquire(&t);
                            return m;
                        });
@@ -1011,7 +1123,33 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
 
 HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name)
 {
-    return OpenNamed(name, KObject::Mutex);
+    if (HANDLE known = OpenNamed(name, KObject::Mutex))
+        return known;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND || !name || !*name)
+        return nullptr;
+    // A mutex that another process of the session holds.
+    std::lock_guard<std::mutex> g(KernelLock());
+    if (auto it = Reg().names.find(name); it != Reg().names.end())
+    {
+        if (it->second->kind != KObject::Mutex)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        ++it->second->refs;
+        return it->second;
+    }
+    auto* m = new MutexObject;
+    if (!m->ShareAs(name, false) || !m->existedElsewhere)
+    {
+        delete m;
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    m->name = name;
+    Reg().names[m->name] = m;
+    SetLastError(ERROR_SUCCESS);
+    return AddLocked(m);
 }
 
 BOOL ReleaseMutex(HANDLE mutex)
@@ -1033,6 +1171,7 @@ BOOL ReleaseMutex(HANDLE mutex)
     if (--m->count == 0)
     {
         m->owner = nullptr;
+        m->Free(true);
         auto it = std::find(t.ownedMutexes.begin(), t.ownedMutexes.end(), m);
         if (it != t.ownedMutexes.end())
             t.ownedMutexes.erase(it);

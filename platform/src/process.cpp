@@ -1,4 +1,5 @@
 // Child processes, pipes and documents opened by the desktop.
+#include "broker.h"
 #include "fileapi_internal.h"
 #include "kernel_internal.h"
 
@@ -180,6 +181,9 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    // A child of the same environment joins this process's window session.
+    if (!environment)
+        mrv::WindowSessionFolder();
     if (environment)
     {
         for (char* e = static_cast<char*>(environment); *e; e += std::strlen(e) + 1)

@@ -135,7 +135,6 @@ struct WinState
     std::vector<HWND> topLevel; // z-order, top first
     std::vector<std::shared_ptr<WndClass>> classes;
     std::map<DWORD, UiThread> threads;
-    uintptr_t nextHandle = 0x10000;
     HWND desktop = nullptr;
     HWND foreground = nullptr;
     POINT cursor{0, 0};
@@ -157,6 +156,11 @@ WndPtr TopOf(const WndPtr& w);
 /// A window its parent shows through (a group box, which draws only its
 /// frame and label): the parent paints under it and hits pass it by.
 bool ShowsThrough(const WndPtr& w);
+
+/// Sends (by SendMessageTimeoutA's rules) or posts a message to the
+/// top-level windows of this process.
+void LocalBroadcast(UINT message, WPARAM wParam, LPARAM lParam, bool post, UINT flags,
+                    DWORD timeout);
 
 /// Calls a window's procedure on the calling thread (hooks included).
 LRESULT CallProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);

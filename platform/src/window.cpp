@@ -3,6 +3,8 @@
 // sending and posting of messages to windows.
 #include "win_internal.h"
 
+#include "broker.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -180,9 +182,7 @@ void Link(const WndPtr& w, HWND after)
 
 HWND NewHandle()
 {
-    WinState& s = State();
-    s.nextHandle += 4;
-    return reinterpret_cast<HWND>(s.nextHandle);
+    return NewProcessWindowHandle();
 }
 
 HWND MakeDesktop()
@@ -575,6 +575,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         else
             Link(w, HWND_TOP);
     }
+    StartWindowBroker();
     HWND h = w->h;
     CREATESTRUCTA cs{};
     cs.lpCreateParams = param;
@@ -1054,6 +1055,8 @@ int GetWindowTextLengthA(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
+    if (IsRemoteWindow(hwnd))
+        return BrokerWindowThread(hwnd) != 0;
     return (W(hwnd) || IsDesktop(hwnd)) ? TRUE : FALSE;
 }
 
@@ -1405,6 +1408,13 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
+    if (IsRemoteWindow(hwnd))
+    {
+        const DWORD thread = BrokerWindowThread(hwnd);
+        if (processId)
+            *processId = thread ? WindowProcess(hwnd) : 0;
+        return thread;
+    }
     WndPtr w = W(hwnd);
     if (processId)
         *processId = w ? GetCurrentProcessId() : 0;
@@ -1963,18 +1973,37 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
 
 // ---- messages ------------------------------------------------------------------------------
 
+/// SendMessageA's broadcast waits this long for each window.
+constexpr DWORD kBroadcastTimeout = 5000;
+
+void mrv::LocalBroadcast(UINT message, WPARAM wParam, LPARAM lParam, bool post, UINT flags,
+                         DWORD timeout)
+{
+    std::vector<HWND> list;
+    {
+        WinGuard g(WinLock());
+        list = State().topLevel;
+    }
+    for (HWND h : list)
+        if (post)
+            PostMessageA(h, message, wParam, lParam);
+        else
+            SendMessageTimeoutA(h, message, wParam, lParam, flags, timeout, nullptr);
+}
+
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd == HWND_BROADCAST)
     {
-        std::vector<HWND> list;
-        {
-            WinGuard g(WinLock());
-            list = State().topLevel;
-        }
-        for (HWND h : list)
-            SendMessageTimeoutA(h, message, wParam, lParam, SMTO_NORMAL, 5000, nullptr);
+        LocalBroadcast(message, wParam, lParam, false, SMTO_NORMAL, kBroadcastTimeout);
+        BrokerBroadcast(message, wParam, lParam, false, SMTO_NORMAL, kBroadcastTimeout);
         return 0;
+    }
+    if (IsRemoteWindow(hwnd))
+    {
+        LRESULT r = 0;
+        BrokerSend(hwnd, message, wParam, lParam, SMTO_NORMAL, INFINITE, &r);
+        return r;
     }
     WndPtr w = W(hwnd);
     if (!w)
@@ -1997,7 +2026,17 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         *result = 0;
     if (hwnd == HWND_BROADCAST)
     {
-        SendMessageA(hwnd, message, wParam, lParam);
+        LocalBroadcast(message, wParam, lParam, false, flags, timeout);
+        BrokerBroadcast(message, wParam, lParam, false, flags, timeout);
+        return 1;
+    }
+    if (IsRemoteWindow(hwnd))
+    {
+        LRESULT r = 0;
+        if (!BrokerSend(hwnd, message, wParam, lParam, flags, timeout, &r))
+            return 0;
+        if (result)
+            *result = DWORD_PTR(r);
         return 1;
     }
     WndPtr w = W(hwnd);
@@ -2052,15 +2091,12 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return PostThreadMessageA(GetCurrentThreadId(), message, wParam, lParam);
     if (hwnd == HWND_BROADCAST)
     {
-        std::vector<HWND> list;
-        {
-            WinGuard g(WinLock());
-            list = State().topLevel;
-        }
-        for (HWND h : list)
-            PostMessageA(h, message, wParam, lParam);
+        LocalBroadcast(message, wParam, lParam, true, 0, 0);
+        BrokerBroadcast(message, wParam, lParam, true, 0, 0);
         return TRUE;
     }
+    if (IsRemoteWindow(hwnd))
+        return BrokerPost(hwnd, message, wParam, lParam) ? TRUE : FALSE;
     WndPtr w = W(hwnd);
     if (!w)
     {
@@ -2080,8 +2116,9 @@ UINT RegisterWindowMessageA(LPCSTR name)
     auto it = names.find(key);
     if (it != names.end())
         return it->second;
-    UINT id = 0xC000 + UINT(names.size());
-    if (id > 0xFFFF)
+    // The same id in every process of the session.
+    UINT id = WindowSessionFolder().empty() ? 0xC000 + UINT(names.size()) : BrokerMessageId(key);
+    if (id == 0 || id > 0xFFFF)
         return 0;
     names[key] = id;
     return id;

@@ -6,7 +6,11 @@
 // Names. A mapping name becomes a per-user name of the system's shared
 // memory: "/mrv-", the user id, "-", then the given name, with every
 // character other than a letter, a digit, '.', '_' and '-' written as '%'
-// and two hex digits (so "Local\Name" and "Local/Name" stay apart).
+// and two hex digits (so "Local\Name" and "Local/Name" stay apart). Names
+// belong to the window session (platform/windows_ui.h): a session that
+// MRV_WINDOW_SESSION names puts a mark of its own, 16 hex digits and "-",
+// before the given name, so the processes of two sessions (test suites run
+// side by side) never meet in a mapping.
 //
 // Trust. Memory is made exclusive with mode 0600, and memory found under a
 // name is used only when it is a plain object of this user that nobody
@@ -28,6 +32,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace mrv
@@ -35,13 +41,30 @@ namespace mrv
 /// The longest given name a mapping may have.
 constexpr std::size_t kMaxMappingNameLength = 200;
 
+/// The mark of the window session that MRV_WINDOW_SESSION names (FNV-1a of
+/// the name), empty for the user's own session.
+inline std::string SessionMark()
+{
+    const char* session = std::getenv("MRV_WINDOW_SESSION");
+    if (!session || !*session)
+        return std::string();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char* c = session; *c; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+    static const char kDigits[] = "0123456789abcdef";
+    std::string mark(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        mark[std::size_t(i)] = kDigits[hash & 15];
+    return mark + "-";
+}
+
 /// The system name of a named mapping, or empty for a null, empty or too
 /// long name.
 inline std::string SharedMemoryName(const char* name)
 {
     if (!name || !*name)
         return std::string();
-    std::string text = "/mrv-" + std::to_string(unsigned(::geteuid())) + "-";
+    std::string text = "/mrv-" + std::to_string(unsigned(::geteuid())) + "-" + SessionMark();
     std::size_t length = 0;
     static const char kHex[] = "0123456789ABCDEF";
     for (const char* c = name; *c; ++c, ++length)

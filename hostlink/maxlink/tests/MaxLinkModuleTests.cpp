@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -117,6 +118,7 @@ struct Connected
     LinkThread<TestHost> host{kDeadline};
     Connected()
     {
+        const int watchers = MovieController::EvokeCallback(MovieController::frame_changed);
         host.Run(
             [](TestHost& h)
             {
@@ -124,7 +126,14 @@ struct Connected
                 ASSERT_TRUE(h.PrepareDataExchange(kDataExchangeName));
                 h.SendOK();
             });
-        Pump();
+        // The OK is posted: the module has taken it once it watches the
+        // frames too (a call without a change sends nothing).
+        EXPECT_TRUE(mrvtest::WaitUntil(
+            [&]
+            {
+                Pump();
+                return MovieController::EvokeCallback(MovieController::frame_changed) > watchers;
+            }));
     }
     /// The list the application answered a request of `type` with.
     std::vector<std::pair<std::int32_t, std::string>> List(int type)
@@ -250,6 +259,68 @@ TEST(MaxLinkModule, ServesObjectListsAndAnimationsOnTheMainThread)
     EXPECT_EQ(boxes.count(), 0u);
 }
 
+/// Runs the stand-in with its arguments while this thread runs the module's
+/// requests; its standard output.
+std::string RunStandin(const std::string& arguments)
+{
+    std::string output;
+    DWORD code = 99;
+    std::atomic<bool> done{false};
+    std::thread runner(
+        [&]
+        {
+            EXPECT_TRUE(mrvtest::RunProgram(
+                mrvtest::QuoteArgument(MIX_STANDIN_MAX) + " " + arguments, &output, &code));
+            done = true;
+        });
+    EXPECT_TRUE(mrvtest::WaitUntil(
+        [&]
+        {
+            Pump();
+            return done.load();
+        }));
+    runner.join();
+    EXPECT_EQ(code, 0u) << output;
+    return output;
+}
+
+// The plug-in's end as the stand-in, a process of its own: it finds the
+// module by broadcast and is served through the window broker.
+TEST(MaxLinkModule, AHostInAnotherProcessConnectsByBroadcastAndIsServed)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Scene scene;
+    EXPECT_EQ(RunStandin("link"), "connect 6\n");
+    Module module;
+    const std::string units = std::to_string(int(GSUSInfo::GetInfo().unit));
+    EXPECT_EQ(RunStandin("link"), "connect 0\n"
+                                  "again 5\n"
+                                  "range 0 99\n"
+                                  "units " +
+                                      units +
+                                      " 1\n"
+                                      "list 20001 0 1 Camera01\n"
+                                      "list 20002 0 1 Spot01\n"
+                                      "list 20003 0 0\n"
+                                      "anim 0 20002:3 20002:4 20002:5\n");
+    // The frame is the one before.
+    EXPECT_EQ(scene.controller.getCurrentFrame(), 7);
+
+    // Once the stand-in has gone, a host of this process becomes the
+    // partner, and the module ignores the stand-in's broadcast from then on.
+    LinkThread<TestHost> host(kDeadline);
+    EXPECT_TRUE(mrvtest::WaitUntil(
+        [&]
+        {
+            int connected = -1;
+            host.Run([&](TestHost& h) { connected = h.Connect(); });
+            Pump();
+            return connected == 0;
+        }));
+    EXPECT_EQ(RunStandin("link"), "connect 6\n");
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
 TEST(MaxLinkModule, FollowsTheHostsFramesWithoutAnEchoAndSendsTheUsers)
 {
     mrvtest::MessageBoxAnswer boxes;
@@ -352,6 +423,25 @@ TEST(MaxLinkModule, HostileRequestsAreRefusedOrKeptWithinTheRange)
         EXPECT_EQ(scene.controller.getCurrentFrame(), 7) << c.what;
     }
     EXPECT_EQ(link.host.link().timeChanges.load(), 0);
+    EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MaxLinkModule, AHostThatMissesTheAnswerToItsBroadcastIsNotKeptAsThePartner)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Module module(kShortDeadline);
+    // A broadcast that runs no message sent back meanwhile: the module's
+    // answer misses its deadline.
+    LinkThread<TestHost> deaf(kDeadline);
+    deaf.Run(
+        [](TestHost& h)
+        {
+            SendMessageTimeoutA(HWND_BROADCAST, MRV_Interface::CommunicationMessage(),
+                                WPARAM(h.OwnWindow()), 0, SMTO_BLOCK, kDeadline, nullptr);
+        });
+    LinkThread<TestHost> next(kDeadline);
+    next.Run([](TestHost& h) { EXPECT_EQ(h.Connect(), 0); });
+    Pump();
     EXPECT_EQ(boxes.count(), 0u);
 }
 

@@ -3,6 +3,15 @@
 // application made, as the plug-in does, and reads and writes MIX records
 // and images in them:
 //
+//   standin_max link
+//       is the plug-in's end of the link: makes its link window, finds the
+//       application's by broadcast, makes the data exchange and its mutex,
+//       sends the commands and prints what came back, one line each:
+//       "connect <answer>" (and "again <answer>" for a second connect; the
+//       rest only when connected), "range <first> <last>", "units <unit>
+//       <scale>", "list <type> <answer> <count> <names>..." for cameras,
+//       lights and type 0x20003, and "anim <answer> <first>..." for frames
+//       3 to 5 of the first light;
 //   standin_max anim <size> <mapping>
 //       reads the animation list and prints one line per entry:
 //       "<type id> <first> <last> <name>";
@@ -20,6 +29,7 @@
 // record was refused (with a line on standard error), 2 for a wrong
 // command line.
 #include "hostlink/mix/ImageStreams.h"
+#include "hostlink/mix/MRV_Interface.h"
 #include "hostlink/mix/MixCodes.h"
 #include "hostlink/mix/MixObjects.h"
 
@@ -143,11 +153,76 @@ int Damage(const char* what, const char* name)
         return 2;
     return s->Failed() ? Refused("the damage does not fit") : 0;
 }
+/// The plug-in's end of the link.
+class Host : public MRV_Interface
+{
+public:
+    using MRV_Interface::Send;
+};
+
+/// Asks for a list of a type and prints it; the entries stay in `list`.
+void PrintList(Host& host, int type, MIX_ObjectList& list)
+{
+    const bool asked = host.GetObjectList(type);
+    std::printf("list %X %d", unsigned(type), asked ? 0 : 1);
+    host.DataStream()->Seek(0, 0);
+    if (asked && list.ExtractFrom(*host.DataStream()))
+    {
+        std::printf(" %zu", list.m_ObjPtrArr.size());
+        for (const auto& entry : list.m_ObjPtrArr)
+            std::printf(" %s", entry->m_Name ? entry->m_Name.get() : "");
+    }
+    std::printf("\n");
+}
+
+int Link()
+{
+    Host host;
+    if (!host.CreateLinkWindow())
+        return Refused("the link window cannot be made");
+    const int connected = host.Connect();
+    std::printf("connect %d\n", connected);
+    if (connected != 0)
+        return 0;
+    std::printf("again %d\n", host.Connect());
+    if (!host.PrepareDataExchange(kDataExchangeName))
+        return Refused("the data exchange was not opened");
+    host.SendOK();
+    int first = 0, last = 0;
+    host.GetPartnerTimeSegment(first, last);
+    std::printf("range %d %d\n", first, last);
+    int unit = 0;
+    float scale = 0;
+    host.GetPartnerSUS(unit, scale);
+    std::printf("units %d %g\n", unit, double(scale));
+    MIX_ObjectList cameras, lights, others;
+    PrintList(host, kTypeCamera, cameras);
+    PrintList(host, kTypeUniLight, lights);
+    PrintList(host, kTypeMesh, others);
+    if (!lights.m_ObjPtrArr.empty())
+    {
+        MIX_ObjectEntry& light = *lights.m_ObjPtrArr.front();
+        light.m_Object->m_FirstFrame = 3;
+        light.m_Object->m_LastFrame = 5;
+        const bool asked = host.GetObjectAnim(light);
+        std::printf("anim %d", asked ? 0 : 1);
+        MIX_ObjectList frames;
+        if (asked && frames.ExtractFrom(*host.AnimStream()))
+            for (const auto& entry : frames.m_ObjPtrArr)
+                std::printf(" %X:%d", unsigned(entry->m_Object->m_TypeId),
+                            entry->m_Object->m_FirstFrame);
+        std::printf("\n");
+    }
+    host.CancelConnection();
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "link" && argc == 2)
+        return Link();
     if (command == "anim" && argc == 4)
         return Anim(std::uint32_t(std::strtoul(argv[2], nullptr, 10)), argv[3]);
     if (command == "compose" && argc == 5)
@@ -156,6 +231,6 @@ int main(int argc, char** argv)
         return List(argv[2]);
     if (command == "damage" && argc == 4)
         return Damage(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: standin_max anim|compose|list|damage ...\n");
+    std::fprintf(stderr, "usage: standin_max link|anim|compose|list|damage ...\n");
     return 2;
 }
