@@ -1,6 +1,7 @@
 #include "plugins/3dsexchange/VSQAnimation.h"
 
 #include "animation/GMatrix3DAnimation.h"
+#include "base/GException.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -469,6 +470,24 @@ void VSQFileAnimation::load()
     parse(in);
 }
 
+namespace
+{
+bool Placeable(const Matrix3D& m)
+{
+    if (!m.isPlacement())
+        return false;
+    try
+    {
+        (void)m.inversed();
+    }
+    catch (const GException&)
+    {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 void VSQFileAnimation::parse(std::istream& in)
 {
     static const char* const kWords[] = {"VERSION",   "frame", "transform", "morph", "light",
@@ -519,6 +538,13 @@ void VSQFileAnimation::parse(std::istream& in)
                 break;
             const Matrix3D m(a[0], a[3], a[6], a[9], a[1], a[4], a[7], a[10], a[2], a[5], a[8],
                              a[11], 0, 0, 0, 1);
+            // A matrix no object can stand in (one without an inverse, or
+            // not a number) is no transform either.
+            if (!Placeable(m))
+            {
+                words.setstate(std::ios::failbit);
+                break;
+            }
             static_cast<VSQTransform*>(find_object(name, VSQFileObject::TransformType))
                 ->add_key(frame, m);
             break;

@@ -168,6 +168,15 @@ TEST_F(VSQScene, LinesItDoesNotKnowOrCannotHoldArePassedOver)
     ASSERT_EQ(object.key_count(), 1) << "a malformed line ends the parsing";
     EXPECT_EQ(object.key(0).m_frame, 3);
 
+    // So does a transform without an inverse, which no object can stand in.
+    VSQFileAnimation flat;
+    std::istringstream singular("VERSION 201\n" + BoxAt(3, 1) +
+                                "frame 5\ntransform \"Box\" 2 0 0 2 0 0 0 1 0 0 0 1\n" +
+                                BoxAt(9, 2));
+    flat.parse(singular);
+    ASSERT_EQ(flat.object_count(), 1);
+    EXPECT_EQ(flat.object_at(0)->key_count(), 1);
+
     // A second key of one frame replaces the first.
     VSQFileAnimation twice;
     std::istringstream again("VERSION 201\n" + BoxAt(4, 1) + BoxAt(4, 7));
