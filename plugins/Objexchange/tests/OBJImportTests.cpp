@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -227,4 +230,52 @@ TEST_F(OBJImport, AFileWithoutNormalsLeavesNormalsUncheckedAndDisabled)
     EXPECT_EQ(seen.m_normals, 0);
     EXPECT_NE(seen.DisableControls(0, true) & GOBJImportDlg::Normals, 0u);
     EXPECT_EQ(meshes[0]->get_normals_count(), 0);
+}
+
+// A file assimp writes from one of its models: the mesh's box is the one
+// assimp reports for the file, and so is its face count.
+TEST_F(OBJImport, AnAssimpExportGivesTheBoxAndFacesAssimpReports)
+{
+    const std::string model = "/usr/share/assimp/models/3DS/RotatingCube.3DS";
+    const bool tools = mrvtest::HaveTool("assimp") && std::filesystem::exists(model);
+    ASSERT_TRUE(tools || !mrvtest::InContinuousIntegration())
+        << "assimp or its test models are missing";
+    if (!tools)
+        MRV_SKIP_UNLESS_CI("assimp or its test models are missing");
+    const std::string path = folder.file("cube.obj");
+    ASSERT_TRUE(mrvtest::RunCommand("assimp export " + mrvtest::QuoteArgument(model) + " " +
+                                    mrvtest::QuoteArgument(path)));
+    std::string info;
+    ASSERT_TRUE(mrvtest::RunCommand("assimp info " + mrvtest::QuoteArgument(path), &info));
+    double low[3] = {}, high[3] = {};
+    int faces = 0;
+    const size_t min = info.find("Minimum point"), max = info.find("Maximum point"),
+                 count = info.find("Faces:");
+    ASSERT_TRUE(min != std::string::npos && max != std::string::npos && count != std::string::npos)
+        << info;
+    ASSERT_EQ(
+        std::sscanf(info.c_str() + min, "Minimum point (%lf %lf %lf)", &low[0], &low[1], &low[2]),
+        3);
+    ASSERT_EQ(std::sscanf(info.c_str() + max, "Maximum point (%lf %lf %lf)", &high[0], &high[1],
+                          &high[2]),
+              3);
+    ASSERT_EQ(std::sscanf(info.c_str() + count, "Faces: %d", &faces), 1);
+    AnsweredFile file;
+    ASSERT_TRUE(file.parse(path.c_str()));
+    std::unique_ptr<Emulated3DSMesh> mesh(file.getMesh(0, true));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->get_faces_count(), faces);
+    Vector3D lo = mesh->ivector(0), hi = lo;
+    for (long v = 1; v < mesh->get_vertices_count(); ++v)
+    {
+        const Vector3D& p = mesh->ivector(v);
+        lo = Vector3D(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Vector3D(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    const double mine[2][3] = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(mine[0][k], low[k], 1e-5) << k;
+        EXPECT_NEAR(mine[1][k], high[k], 1e-5) << k;
+    }
 }
