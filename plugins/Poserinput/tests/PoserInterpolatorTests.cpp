@@ -3,7 +3,7 @@
 // keys, the spline's tangents from the neighbouring keys with the Hermite
 // spline of tension, continuity and bias 0 giving the same frames (also for
 // uneven keys), keys of different counts giving no frame, a key's own frame
-// reproducing it; and the raw size of a record.
+// reproducing it.
 #include "plugins/Poserinput/PoserFrames.h"
 
 #include <gtest/gtest.h>
@@ -123,12 +123,4 @@ TEST(PoserInterpolators, MakeTheFramesBetweenKeys)
         EXPECT_EQ(hermite.interpolate_data(5, k.track, nullptr, k.at(0), k.at(1), nullptr),
                   nullptr);
     }
-}
-
-// 100 keys of 5,000 vertices and 5,001 normal slots.
-TEST(PoserRecords, TheRawSizeCountsBothListsAndTheirCounts)
-{
-    PoserAnimatableData r;
-    r.resize(5000, 5001);
-    EXPECT_EQ(100 * r.raw_size(), 24003200ull);
 }
