@@ -6,19 +6,16 @@
 #include "gui/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
-#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "plugins/Objexchange/OBJImport.h"
 #include "plugins/Objexchange/ObjexchangeModule.h"
 #include "plugins/Objexchange/ObjexchangeResource.h"
 
-#include <memory>
-
 using namespace OBJExportImport;
 
 namespace
 {
-class ImportDialogApp : public mrvtest::ScriptedWinApp
+class ImportDialogApp : public mrvtest::ScriptedDialogApp
 {
 public:
     BOOL InitInstance() override
@@ -29,32 +26,19 @@ public:
         if (!main->Create(nullptr, "OBJ", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 700, 500)))
             return FALSE;
         m_pMainWnd = main;
-        m_dialog = std::make_unique<GOBJImportDlg>(g_hObjexchangeModule, main);
-        m_dialog->m_groupNames = {"a", "b", "c"};
-        m_dialog->m_entireObject = 0;
-        m_dialog->m_multiple = 1;
-        m_dialog->m_normals = m_dialog->m_textureCoordinates = 1;
-        if (!m_dialog->Create(g_hObjexchangeModule, IDD_OBJ_IMPORT, main))
+        auto* options = new GOBJImportDlg(g_hObjexchangeModule, main);
+        m_dialog.reset(options);
+        options->m_groupNames = {"a", "b", "c"};
+        options->m_entireObject = 0;
+        options->m_multiple = 1;
+        options->m_normals = options->m_textureCoordinates = 1;
+        if (!options->Create(g_hObjexchangeModule, IDD_OBJ_IMPORT, main))
             return FALSE;
         for (int entry : {0, 2})
-            m_dialog->SendDlgItemMessage(IDC_OBJ_GROUPS, LB_SETSEL, TRUE, LPARAM(entry));
-        m_dialog->SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        m_dialog->ShowWindow(SW_SHOW);
-        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
+            options->SendDlgItemMessage(IDC_OBJ_GROUPS, LB_SETSEL, TRUE, LPARAM(entry));
+        present();
         return TRUE;
     }
-    bool shown() override { return m_dialog && m_dialog->m_hWnd && m_dialog->IsWindowVisible(); }
-    void announce() override { mrvtest::AnnounceView(m_dialog->m_hWnd); }
-    int ExitInstance() override
-    {
-        if (m_dialog && m_dialog->m_hWnd)
-            m_dialog->DestroyWindow();
-        m_dialog.reset();
-        return ScriptedWinApp::ExitInstance();
-    }
-
-private:
-    std::unique_ptr<GOBJImportDlg> m_dialog;
 };
 
 ImportDialogApp theApp;
