@@ -66,6 +66,13 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_DEVICE 0x00000040 // a device, pipe or socket
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+/// A file of passing use; it changes nothing here.
+#define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+/// The file is gone once its handles are closed: its name is unlinked at
+/// once, so that no other process opens it by its name. A link, or a file
+/// that is not the caller's own or has another name, is refused with
+/// ERROR_ACCESS_DENIED.
+#define FILE_FLAG_DELETE_ON_CLOSE 0x04000000
 
 /// Opens a folder (as a handle for GetFileInformationByHandle); without it a
 /// folder is refused with ERROR_ACCESS_DENIED.
@@ -247,6 +254,11 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer);
 /// name into `name` (MAX_PATH bytes). With another `unique`: only the name of
 /// that number, no file. The number used; 0 on failure (GetLastError).
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name);
+/// The bytes of the file system holding `folder` that the caller may use,
+/// its whole size and its free bytes (any may be null); FALSE with the error
+/// set when the folder cannot be examined.
+BOOL GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                         PULARGE_INTEGER free);
 
 // ---- environment ---------------------------------------------------------------
 /// Copies a variable's value and returns its length; when the buffer is too

@@ -63,6 +63,16 @@ typedef union _LARGE_INTEGER
     LONGLONG QuadPart;
 } LARGE_INTEGER;
 
+typedef union _ULARGE_INTEGER
+{
+    struct
+    {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+
 // Distinct handle types, as with STRICT on Windows.
 #define MRV_DECLARE_HANDLE(name)                                                                   \
     struct name##__                                                                                \

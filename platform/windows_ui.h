@@ -909,6 +909,9 @@ BOOL MrvIsHeadless();
 /// Waits until the presenter has shown everything drawn so far (TRUE), or
 /// returns FALSE at once when headless.
 BOOL MrvFlushPresenter(DWORD timeoutMs);
+/// The display's protocol errors passed over so far (an event sent to a
+/// window that has just gone, say); each is written to standard error.
+DWORD MrvPassedOverDisplayErrors();
 
 // ---- unattended runs ---------------------------------------------------------------------
 /// A program with no user (TRUE) never waits for one: a message box answers

@@ -1346,8 +1346,6 @@ void LightWaveObjects(Seeds& seeds)
     LightWaveSamples(seeds, "/usr/share/assimp/models/LWO", ".lwo");
 }
 
-/// LightWave scenes and motions of both versions, as the writer writes
-/// them, and the samples.
 /// The example VSQ file of the format, and two keys of one object.
 void VsqFiles(Seeds& seeds)
 {
@@ -1362,6 +1360,22 @@ void VsqFiles(Seeds& seeds)
               "transform \"Box\" 0 1 0 -1 0 0 0 0 1 5 5 5\nmorph\nuser\n");
 }
 
+/// OBJ files of every face reference form with groups, materials and maps,
+/// and an MTL library with map options.
+void ObjFiles(Seeds& seeds)
+{
+    seeds.add("# a quad and a triangle\nmtllib \"a b.mtl\" c.mtl\no thing\n"
+              "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\n"
+              "g side top\nusemtl red\ns 1\nf 1/1/1 2/2/1 3/3/1 4/1/1\n"
+              "g\ns off\nusemap m\nf -1//1 -2//1 -3//1\nf 1 2 3\nusemap off\nf 1/1 2/2 3/3\n");
+    seeds.add("newmtl red\nKa 0.2 0 0\nKd 1 0 0\nKs 1 1 1\nTf 1 1 1\nillum 2\nd 0.5\n"
+              "d -halo 0.25\nNs 30\nsharpness 60\nNi 1.5\n"
+              "map_Kd -clamp on -o 1 2 -s 2 2 2 -mm 0 1 -blendu on a b.tga\n"
+              "bump -bm 0.5 b.tga\nmap_d -t 1\nnewmtl red\ndecal d.tga\n");
+}
+
+/// LightWave scenes and motions of both versions, as the writer writes
+/// them, and the samples.
 void LightWaveScenes(Seeds& seeds)
 {
     using namespace LightWave;
@@ -1937,6 +1951,7 @@ int main(int argc, char** argv)
         {"fuzz_lwo", LightWaveObjects},
         {"fuzz_lws", LightWaveScenes},
         {"fuzz_vsq", VsqFiles},
+        {"fuzz_obj", ObjFiles},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

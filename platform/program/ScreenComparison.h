@@ -191,6 +191,22 @@ inline ComposedWindow ShowComposed(const XServer& x, const std::vector<std::stri
     return w;
 }
 
+/// What is wrong with a window ShowComposed showed: empty when its program
+/// ended cleanly and the X screen shows every pixel of its view as it was
+/// composed.
+inline std::string ComposedMismatch(const ComposedWindow& w)
+{
+    if (!w.failure.empty())
+        return w.failure + ": " + w.said;
+    if (w.exit != 0)
+        return "ended with " + std::to_string(w.exit) + ": " + w.said;
+    const PixelMatch m = CompareScreens(w.screen, w.ours, {w.view});
+    if (m.total == 0 || m.same != m.total)
+        return std::to_string(m.total - m.same) + " of " + std::to_string(m.total) +
+               " pixels differ";
+    return "";
+}
+
 /// The pixels of one colour (0xRRGGBB) in a rectangle of a screen, clipped
 /// to the screen.
 inline long CountColour(const XwdImage& screen, const RECT& r, uint32_t rgb)

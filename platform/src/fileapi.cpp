@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -333,6 +334,9 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         // Making a file asks for a descriptor that can make it.
         flags = (flags & ~O_PATH) | O_RDONLY;
     }
+    const bool deleteOnClose = flagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
+    if (deleteOnClose)
+        flags |= O_NOFOLLOW;
     bool existed = false;
     int fd = -1;
     if (probeExisting)
@@ -370,6 +374,20 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     {
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    // A file to be deleted on close is the caller's own and has no other
+    // name, or it is refused; then its name goes at once.
+    if (deleteOnClose && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1))
+    {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (deleteOnClose && ::unlink(path) != 0)
+    {
+        SetLastError(ErrorFromErrno(errno));
+        ::close(fd);
         return INVALID_HANDLE_VALUE;
     }
     HANDLE h = NewFileHandle(fd);
@@ -950,6 +968,25 @@ BOOL SetCurrentDirectoryA(LPCSTR path)
 DWORD GetTempPathA(DWORD size, LPSTR buffer)
 {
     return CopyOut(mrv::TemporaryFolder(), size, buffer);
+}
+
+BOOL GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
+                         PULARGE_INTEGER free)
+{
+    struct statvfs fs;
+    if (!folder || !*folder || ::statvfs(folder, &fs) != 0)
+    {
+        SetLastError(folder && *folder ? ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const ULONGLONG unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    if (available)
+        available->QuadPart = ULONGLONG(fs.f_bavail) * unit;
+    if (total)
+        total->QuadPart = ULONGLONG(fs.f_blocks) * unit;
+    if (free)
+        free->QuadPart = ULONGLONG(fs.f_bfree) * unit;
+    return TRUE;
 }
 
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name)

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -38,6 +39,43 @@ bool gForcedHeadless = false;
 bool gStop = false;
 std::thread gThread;
 std::atomic<unsigned long> gWindowSerial{0};
+std::atomic<DWORD> gDisplayErrors{0};
+
+/// Xlib's own handler of protocol errors ends the process from whichever
+/// thread read the error, while the others run on into the freed statics.
+/// An error such as an event sent to a window that has just gone harms
+/// nothing: it is written out and passed over.
+/// The leading fields of Xlib's error event, as its interface lays them out.
+struct DisplayErrorEvent
+{
+    int type;
+    void* display;
+    unsigned long resourceid;
+    unsigned long serial;
+    unsigned char error_code;
+    unsigned char request_code;
+    unsigned char minor_code;
+};
+
+int PassOverDisplayError(void*, DisplayErrorEvent* error)
+{
+    ++gDisplayErrors;
+    std::fprintf(stderr, "display error %u of request %u.%u on 0x%lx passed over\n",
+                 unsigned(error->error_code), unsigned(error->request_code),
+                 unsigned(error->minor_code), static_cast<unsigned long>(error->resourceid));
+    return 0;
+}
+
+/// Installed once the display is open, over the handler it came with; SDL
+/// links Xlib, whose functions are looked up so that this library needs no
+/// link of its own to it.
+void PassOverDisplayErrors()
+{
+    using Handler = int (*)(void*, DisplayErrorEvent*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "XSetErrorHandler")))
+        set(&PassOverDisplayError);
+}
 unsigned long gRequested = 0, gPresented = 0;
 UINT gResizeMessage = 0;
 
@@ -158,6 +196,8 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (ok)
+            PassOverDisplayErrors();
         {
             std::lock_guard<std::mutex> g(gMutex);
             gMode = ok && !gStop ? Mode::Running : Mode::Headless;
@@ -546,6 +586,11 @@ void MrvSetHeadless(BOOL headless)
     gForcedHeadless = headless != 0;
     if (headless && gMode == Mode::Unknown)
         gMode = Mode::Headless;
+}
+
+DWORD MrvPassedOverDisplayErrors()
+{
+    return gDisplayErrors.load();
 }
 
 BOOL MrvIsHeadless()

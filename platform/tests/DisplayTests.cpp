@@ -163,6 +163,20 @@ TEST(Display, TheSplitMdiDemoMatchesThePlatformsOwnCapture)
 
 // A program's report is what it said between its ready line and "SHOWN":
 // the same names said before or after it are not read.
+// A protocol error of the display, such as a request on a window that has
+// just gone, is passed over: Xlib's own handler ended the program from the
+// thread that read the error while the others ran on into freed statics.
+TEST(Display, AProtocolErrorIsPassedOverAndTheProgramRunsOn)
+{
+    mrvtest::DisplayStage stage({.prefix = "mrv_display_error_"});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    mrvtest::ScriptedApp peer(stage.x(), {MRV_DISPLAY_ERROR_PEER});
+    ASSERT_TRUE(peer.started());
+    EXPECT_EQ(peer.waitForLine("PASSED OVER"), "PASSED OVER 1") << peer.said();
+    EXPECT_EQ(peer.finish(), 0u) << peer.said();
+}
+
 TEST(ReportLines, ReadsOnlyTheLinesBetweenTheReadyLineAndShown)
 {
     const mrvtest::ReportLines report("WINDOW 9 9 9 9\nNODE early\nREADY\nNODE one\nNODE two\n"

@@ -666,3 +666,42 @@ TEST_F(FileApi, ErrorsHaveTheSystemsTexts)
         0u);
     EXPECT_EQ(FormatMessageA(0, nullptr, ERROR_ACCESS_DENIED, 0, text, sizeof text, nullptr), 0u);
 }
+
+// A temporary file deleted on close: made by name, its name gone at once
+// while the handle reads and writes; a link is refused. The free bytes of
+// its folder are the ones df reports, within what changes meanwhile.
+TEST_F(FileApi, ADeleteOnCloseFileHasNoNameAndTheFolderItsFreeBytes)
+{
+    char name[MAX_PATH] = {};
+    ASSERT_NE(GetTempFileNameA(root.c_str(), "Psr", 0, name), 0u);
+    HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(fs::exists(name));
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(file, "frames", 6, &done, nullptr));
+    LARGE_INTEGER start{};
+    ASSERT_TRUE(SetFilePointerEx(file, start, nullptr, FILE_BEGIN));
+    char back[8] = {};
+    ASSERT_TRUE(ReadFile(file, back, 6, &done, nullptr));
+    EXPECT_STREQ(back, "frames");
+    CloseHandle(file);
+
+    put("real", "x");
+    fs::create_symlink(path("real"), path("link"));
+    EXPECT_EQ(CreateFileA(path("link").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(get("real"), "x") << "the file the link names is left as it was";
+
+    ULARGE_INTEGER available{}, total{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA(root.c_str(), &available, &total, nullptr));
+    std::string df;
+    ASSERT_TRUE(mrvtest::RunCommand("df -B1 --output=avail " + mrvtest::QuoteArgument(root), &df));
+    const unsigned long long reported = std::strtoull(df.c_str() + df.find('\n'), nullptr, 10);
+    const unsigned long long mine = available.QuadPart;
+    EXPECT_LT(mine > reported ? mine - reported : reported - mine, 64ull << 20)
+        << mine << " and df's " << reported;
+    EXPECT_GE(total.QuadPart, available.QuadPart);
+    EXPECT_FALSE(GetDiskFreeSpaceExA(path("missing").c_str(), &available, nullptr, nullptr));
+}

@@ -25,6 +25,7 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace vrmlexport
@@ -37,6 +38,31 @@ constexpr int kLandMapSize = 128;
 constexpr int kSoftwareRenderer = 5;
 /// The message that starts a view port's rendering.
 constexpr UINT kStartRendering = 1026;
+
+/// The view port of a terrain's top view: the terrain's own colours,
+/// without the scene-wide post-process shaders (fog) and picture filters,
+/// which a viewer of the VRML file adds itself.
+class LandMapViewPort : public WorldViewPort
+{
+    DECLARE_DYNCREATE(LandMapViewPort)
+
+public:
+    bool need_apply_filters() override { return false; }
+};
+IMPLEMENT_DYNCREATE(LandMapViewPort, WorldViewPort)
+
+/// The rendered top view with its rows reversed: a VRML texture's first row
+/// is its bottom one, where the grid's first row (texture t = 0) lies.
+bool SaveAsTexture(const PixelMap& view, const std::string& picture)
+{
+    PixelMap texture(view);
+    const int h = texture.get_height();
+    const size_t bytes = size_t(texture.get_stride());
+    for (int row = 0; row < h; ++row)
+        if (unsigned char* to = texture.get_pixels_address(row))
+            std::memcpy(to, view.row_address(h - 1 - row), bytes);
+    return PixelMapTools::SaveToFile(texture, picture.c_str(), false);
+}
 
 QvVec3f Vec(const Vector3D& v)
 {
@@ -450,8 +476,8 @@ bool RenderLandMap(ProjectableMesh& mesh, int width, int height, const std::stri
     const CameraParameters_Info camera(m * eye, m & Vector3D(0, 0, -1), m & Vector3D(-1, 0, 0),
                                        float((m & Vector3D(0, dx, 0)).length()), 0.0f);
 
-    GProjection* frame =
-        GProjection::CreateFrameWindow(nullptr, SIZE{width, height}, camera, false, nullptr, true);
+    GProjection* frame = GProjection::CreateFrameWindow(nullptr, SIZE{width, height}, camera, false,
+                                                        RUNTIME_CLASS(LandMapViewPort), true);
     if (!frame)
         return false;
     frame->SetWindowText("Creating map...");
@@ -467,7 +493,8 @@ bool RenderLandMap(ProjectableMesh& mesh, int width, int height, const std::stri
         port->SendMessage(kStartRendering, 0, 0);
         port->wait_rendering();
         PhongPhotometricShader::Enabled(restore.phong);
-        saved = port->save_picture(picture.c_str(), false);
+        const PixelMap* view = port->get_picture();
+        saved = view && SaveAsTexture(*view, picture);
     }
     frame->DestroyWindow();
     return saved;

@@ -7,8 +7,10 @@
 
 #include "gui/GWinApp.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/ScriptedAppSide.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace mrvtest
 {
@@ -56,5 +58,32 @@ protected:
 private:
     bool m_announced = false;
     bool m_again = false;
+};
+
+/// A program that shows one modeless dialog over its main window: shown
+/// once the dialog is, announcing the dialog's view ("VIEW" after
+/// "READY"); the dialog goes first as the program ends.
+class ScriptedDialogApp : public ScriptedWinApp
+{
+protected:
+    /// Puts the created dialog at (100, 100) of the screen, shows it and
+    /// lets "close" end the program.
+    void present()
+    {
+        m_dialog->SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_dialog->ShowWindow(SW_SHOW);
+        new GWinThread(&CloseOnCommand, m_pMainWnd->m_hWnd);
+    }
+    bool shown() override { return m_dialog && m_dialog->m_hWnd && m_dialog->IsWindowVisible(); }
+    void announce() override { AnnounceView(m_dialog->m_hWnd); }
+    int ExitInstance() override
+    {
+        if (m_dialog && m_dialog->m_hWnd)
+            m_dialog->DestroyWindow();
+        m_dialog.reset();
+        return ScriptedWinApp::ExitInstance();
+    }
+
+    std::unique_ptr<CDialog> m_dialog;
 };
 } // namespace mrvtest

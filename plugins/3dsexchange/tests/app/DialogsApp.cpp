@@ -64,7 +64,7 @@ std::string ExportLog()
     return log.str();
 }
 
-class DialogsApp : public mrvtest::ScriptedWinApp
+class DialogsApp : public mrvtest::ScriptedDialogApp
 {
 public:
     BOOL InitInstance() override
@@ -98,25 +98,21 @@ public:
             if (!options->Create(g_h3DSExchangeModule, IDD_LOAD_3DS, main))
                 return FALSE;
         }
-        m_dialog->SetWindowPos(nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        m_dialog->ShowWindow(SW_SHOW);
-        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
+        present();
         return TRUE;
     }
-    bool shown() override { return m_dialog && m_dialog->m_hWnd && m_dialog->IsWindowVisible(); }
-    void announce() override { mrvtest::AnnounceView(m_dialog->m_hWnd); }
     int ExitInstance() override
     {
+        // The warning lists the meshes: it goes before them.
         if (m_dialog && m_dialog->m_hWnd)
             m_dialog->DestroyWindow();
         m_dialog.reset();
         for (Emulated3DSMesh* m : m_meshes)
             GStreamable::destroy(m);
-        return ScriptedWinApp::ExitInstance();
+        return ScriptedDialogApp::ExitInstance();
     }
 
 private:
-    std::unique_ptr<CDialog> m_dialog;
     std::vector<Emulated3DSMesh*> m_meshes;
 };
 

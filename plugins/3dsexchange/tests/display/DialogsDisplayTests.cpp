@@ -25,11 +25,7 @@ TEST(Dialogs3DSDisplay, EachDialogShowsAsComposed)
             MRV_SKIP_UNLESS_CI(stage.skip);
         const ComposedWindow w = ShowComposed(stage.x(), {MRV_3DS_DIALOGS_APP, which}, stage.env(),
                                               stage.file("capture.bmp"), stage.file("screen.xwd"));
-        EXPECT_EQ(w.exit, 0u) << w.said;
-        ASSERT_EQ(w.failure, "") << w.said;
-        const PixelMatch match = CompareScreens(w.screen, w.ours, {w.view});
-        EXPECT_GT(match.total, 0);
-        EXPECT_EQ(match.same, match.total);
+        ASSERT_EQ(ComposedMismatch(w), "");
         EXPECT_GT(w.view.right - w.view.left, 100);
         EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), shot));
     }

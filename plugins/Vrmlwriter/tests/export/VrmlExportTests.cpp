@@ -3,8 +3,9 @@
 // material, a billboard's bitmaps beside the file with their origins, the
 // matrices in VRML 1.0's order (read back by a python3 check and by
 // tovrmlx3d), file names from labels kept inside the target folder, the
-// same bytes from two exports, and the files that could not be written
-// listed in one message box.
+// same bytes from two exports, the files that could not be written listed
+// in one message box, and a terrain's top view in its own colours the way
+// round a VRML viewer shows it.
 #include "app/commands/tests/CommandTestScene.h"
 #include "base/GDynamicLinkLibrary.h"
 #include "image/PixelMap.h"
@@ -12,23 +13,33 @@
 #include "image/PixelMapSequence.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "platform/program/XvfbSession.h"
 #include "plugins/Vrmlwriter/VrmlConversion.h"
 #include "plugins/Vrmlwriter/Vrmlwriter.h"
 #include "plugins/Vrmlwriter/vrml/QvLibrary.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/FloraContents.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/Emulated3DSMesh.h"
 #include "scene3d/meshes/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/MatEntry.h"
+#include "scene3d/meshes/MeshAreaBehaviour.h"
+#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/shaders/FogShaders.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -308,13 +319,85 @@ TEST_F(VrmlExport, PicturesThatCannotBeWrittenAreListedInOneMessageBox)
 /// A scene document whose view-port frames render.
 using VrmlExportRendering = commandtest::SceneFixture;
 
-TEST_F(VrmlExportRendering, ATerrainWithoutTextureGetsItsTopViewAsAJpegBesideTheFile)
+namespace
+{
+const RGB_Color kCornerRed(220, 60, 40), kRestBlue(40, 60, 220);
+
+/// A gently sloped terrain of 40 x 40 painted as the program paints one:
+/// the quarter of small x and small y red, the rest blue.
+ZMatrix* PaintedTerrain()
+{
+    auto* land = new ZMatrix(2, 0, 0, 10, 10);
+    for (unsigned short i = 0; i < 5; ++i)
+        for (unsigned short j = 0; j < 5; ++j)
+            (*land)[i][j] = float(i);
+    land->attach(new MeshShader("Areas"));
+    auto* behaviour = new MeshAreaBehaviour;
+    land->attach_behaviour(behaviour);
+    const std::vector<Vector2D> corner{{0, 0}, {0.5, 0}, {0.5, 0.5}, {0, 0.5}};
+    const std::vector<Vector2D> rest{{0.5, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0.5}, {0.5, 0.5}};
+    for (const auto& [outline, colour] :
+         {std::pair{corner, kCornerRed}, std::pair{rest, kRestBlue}})
+    {
+        auto* contents = new FloraContents("Paint");
+        contents->add_shader(new PhongPhotometricShader);
+        contents->add_shader(new ConstantColorShader(colour));
+        auto* region = new Polyangle(RGB_Color(255, 255, 255), 0);
+        for (const Vector2D& p : outline)
+            region->add_point_data(p);
+        behaviour->get_areas()->insert_area(new Area(contents, region));
+    }
+    return land;
+}
+
+/// The colour of a pixel of a picture as ImageMagick reads it.
+RGB_Color PixelOf(const std::string& picture, int x, int y)
+{
+    const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}.";
+    const std::string said =
+        mrvtest::IdentifyPicture(picture, "%[fx:round(255*" + at + "r)] %[fx:round(255*" + at +
+                                              "g)] %[fx:round(255*" + at + "b)]");
+    int r = -1, g = -1, b = -1;
+    std::sscanf(said.c_str(), "%d %d %d", &r, &g, &b);
+    return RGB_Color(uint8_t(r), uint8_t(g), uint8_t(b));
+}
+
+::testing::AssertionResult Near(const RGB_Color& seen, const RGB_Color& expected, int tolerance)
+{
+    const int d =
+        std::max({std::abs(seen.red - expected.red), std::abs(seen.green - expected.green),
+                  std::abs(seen.blue - expected.blue)});
+    if (d <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << int(seen.red) << ", " << int(seen.green) << ", " << int(seen.blue)
+           << ") is not (" << int(expected.red) << ", " << int(expected.green) << ", "
+           << int(expected.blue) << ")";
+}
+
+/// Points inside the quarters of a picture, clear of the seams: the
+/// columns of the left and right quarters, the rows of the bottom and top.
+struct Quarters
+{
+    int left, right, bottom, top;
+};
+} // namespace
+
+// The top view shows the terrain's own colours, without the scene's fog,
+// with its first grid row at the picture's bottom as a VRML texture wants;
+// view3dscene, showing the file from above, sees the red quarter at small x
+// and small y.
+TEST_F(VrmlExportRendering, ATerrainWithoutTextureGetsItsTopViewAsATextureBesideTheFile)
 {
     static GDynamicLinkLibrary codec(mrvtest::InProgramFolder("Jpegcodec.mxi").c_str());
     ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(mrvtest::HaveTool("identify") || !mrvtest::InContinuousIntegration())
+        << "identify (ImageMagick) is missing";
+    if (!mrvtest::HaveTool("identify"))
+        MRV_SKIP_UNLESS_CI("identify (ImageMagick) is missing");
     mrvtest::ScratchFolder folder{"mrv-vrml-render-"};
     mrvtest::MessageBoxAnswer boxes{IDOK};
-    auto* land = new ZMatrix(2, 0, 0, 10, 10);
+    ZMatrix* land = PaintedTerrain();
     doc->insert(land);
     G3D_Object* root = G3D_Object::Scene();
     ASSERT_NE(root, nullptr);
@@ -323,20 +406,56 @@ TEST_F(VrmlExportRendering, ATerrainWithoutTextureGetsItsTopViewAsAJpegBesideThe
     const bool phongBefore = PhongPhotometricShader::Enabled();
     G3D_Object_List list;
     list.insert(land);
+    // A thick white fog, which is the viewer's business and not the texture's.
+    auto* fog = new FogShader(5.0, 5000.0, GFColor(1.0f, 1.0f, 1.0f));
+    Shader::InsertGlobalShader(fog);
     Vrmlwriter exporter;
     const std::string file = folder.file("x.wrl");
     exporter.export_objects_list(file.c_str(), list);
+    Shader::RemoveGlobalShader(fog);
+    GStreamable::destroy(fog);
     EXPECT_TRUE(boxes.texts().empty()) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
-    ASSERT_TRUE(fs::exists(folder.file("x.jpg")));
-    ASSERT_TRUE(mrvtest::HaveTool("identify") || !mrvtest::InContinuousIntegration())
-        << "identify (ImageMagick) is missing";
-    if (mrvtest::HaveTool("identify"))
-    {
-        std::string size;
-        mrvtest::RunCommand("identify -format %wx%h " + folder.file("x.jpg"), &size);
-        EXPECT_EQ(size, "128x128");
-    }
     // The scene root's matrix and the Phong switch are given back.
     EXPECT_TRUE(root->get_loc_matr() == rootBefore);
     EXPECT_EQ(PhongPhotometricShader::Enabled(), phongBefore);
+
+    const std::string picture = folder.file("x.jpg");
+    ASSERT_EQ(mrvtest::IdentifyPicture(picture), "128 128");
+    // The bottom left quarter is red.
+    const Quarters q{32, 96, 96, 32};
+    EXPECT_TRUE(Near(PixelOf(picture, q.left, q.bottom), kCornerRed, 8));
+    for (const auto& [x, y] : {std::pair{q.left, q.top}, {q.right, q.top}, {q.right, q.bottom}})
+        EXPECT_TRUE(Near(PixelOf(picture, x, y), kRestBlue, 8)) << x << ", " << y;
+
+    // view3dscene's default view of the file looks down the z axis, x to
+    // the right and y up.
+    const std::string viewer = mrvtest::FindTool("view3dscene");
+    ASSERT_TRUE(!viewer.empty() || !mrvtest::InContinuousIntegration()) << "view3dscene is missing";
+    if (viewer.empty())
+        return;
+    mrvtest::XServer x{"320x240x24"};
+    ASSERT_TRUE(x.skip.empty() || !mrvtest::InContinuousIntegration()) << x.skip;
+    if (!x.skip.empty())
+        return;
+    const std::string shot = folder.file("shot.png");
+    HANDLE shown =
+        mrvtest::Spawn({viewer, file, "--geometry", "200x200", "--screenshot", "0", shot}, x.env,
+                       x.devnull, x.devnull, x.devnull);
+    ASSERT_NE(shown, nullptr);
+    const bool ended = WaitForSingleObject(shown, 120000) == WAIT_OBJECT_0;
+    mrvtest::Stop(shown);
+    ASSERT_TRUE(ended && fs::exists(shot)) << "view3dscene made no screenshot";
+    // The terrain's box on the dark background.
+    int w = 0, h = 0, left = 0, top = 0;
+    ASSERT_EQ(std::sscanf(mrvtest::IdentifyPicture(shot, "%@").c_str(), "%dx%d+%d+%d", &w, &h,
+                          &left, &top),
+              4);
+    ASSERT_GT(w, 40);
+    ASSERT_GT(h, 40);
+    const Quarters s{left + w / 4, left + 3 * w / 4, top + 3 * h / 4, top + h / 4};
+    const auto reddish = [](const RGB_Color& c) { return c.red > 2 * c.blue; };
+    const auto bluish = [](const RGB_Color& c) { return c.blue > 2 * c.red; };
+    EXPECT_TRUE(reddish(PixelOf(shot, s.left, s.bottom)));
+    for (const auto& [x, y] : {std::pair{s.left, s.top}, {s.right, s.top}, {s.right, s.bottom}})
+        EXPECT_TRUE(bluish(PixelOf(shot, x, y))) << x << ", " << y;
 }

@@ -1,0 +1,23 @@
+// "OBJ Import" on an Xvfb screen as its program composed it (its
+// MRV_CAPTURE picture), for a file of three groups with "as multiple
+// objects" chosen and two groups selected. The screenshot is kept as
+// build/screenshots/obj-import-dialog.png.
+#include "platform/program/DisplayStage.h"
+#include "platform/program/ScreenComparison.h"
+#include "platform/program/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace mrvtest;
+
+TEST(OBJImportDialogDisplay, TheDialogShowsAsComposed)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const ComposedWindow w = ShowComposed(stage.x(), {MRV_OBJ_IMPORT_DIALOG_APP}, stage.env(),
+                                          stage.file("capture.bmp"), stage.file("screen.xwd"));
+    ASSERT_EQ(ComposedMismatch(w), "");
+    EXPECT_GT(w.view.right - w.view.left, 100);
+    EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), "obj-import-dialog.png"));
+}

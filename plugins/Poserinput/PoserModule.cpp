@@ -1,0 +1,7 @@
+// The Poser series plug-in's module: the entry point reports it to the base
+// library on attach.
+#include "plugins/Poserinput/PoserModule.h"
+
+#include "base/ModuleRegistry.h"
+
+MRV_DEFINE_LIBRARY_MODULE(g_hPoserinputModule)
