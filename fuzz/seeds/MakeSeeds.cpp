@@ -23,6 +23,7 @@
 #include "base/GFile.h"
 #include "base/GInitializationFile.h"
 #include "base/GObject.h"
+#include "base/GRTTIObject.h"
 #include "base/pstream.h"
 #include "gui/GPreference.h"
 #include "gui/ODBAttributes.h"
@@ -1396,6 +1397,37 @@ void LightWaveScenes(Seeds& seeds)
     LightWaveSamples(seeds, "/usr/share/assimp/models/LWS", ".lws");
 }
 
+/// The record of a new object of every class a plug-in registers, made by
+/// name with the plug-in loaded from the program folder (and kept loaded).
+void PluginRecords(Seeds& seeds, const char* plugin)
+{
+    struct Found
+    {
+        HINSTANCE module;
+        std::vector<const GMetaClass*> classes;
+    } found{LoadLibraryA(plugin), {}};
+    if (!found.module)
+    {
+        std::fprintf(stderr, "%s: not loaded: %s\n", plugin, MrvGetLoadError());
+        return;
+    }
+    GMetaClass::ForEach(
+        [](const GMetaClass& meta, void* data)
+        {
+            Found& f = *static_cast<Found*>(data);
+            if (meta.getModule() == f.module && !meta.isAlias() && meta.getBuilder())
+                f.classes.push_back(&meta);
+        },
+        &found);
+    for (const GMetaClass* meta : found.classes)
+    {
+        GRTTIObject* made = meta->buildObject();
+        if (auto* record = g_cast<GStreamable>(made))
+            seeds.add(Record(record));
+        meta->destroyObject(made);
+    }
+}
+
 using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
 
 /// The codec of a plug-in that writes this file name; null, with the
@@ -1931,6 +1963,10 @@ int main(int argc, char** argv)
         {"fuzz_scatterer_records", ScattererRecords},
         {"fuzz_cloudform_records", CloudformRecords},
         {"fuzz_mapper_records", MapperRecords},
+        {"fuzz_patterna_records", [](Seeds& s) { PluginRecords(s, MRV_PATTERNA_PLUGIN); }},
+        {"fuzz_postfilter_records", [](Seeds& s) { PluginRecords(s, MRV_POSTFILTER_PLUGIN); }},
+        {"fuzz_sproutgram_records", [](Seeds& s) { PluginRecords(s, MRV_SPROUTGRAM_PLUGIN); }},
+        {"fuzz_umbrine_records", [](Seeds& s) { PluginRecords(s, MRV_UMBRINE_PLUGIN); }},
         {"fuzz_3ds", Files3DS},
         {"fuzz_vrml_reader", VrmlFiles},
         {"fuzz_3ds_exchange", Exchange3DS},
