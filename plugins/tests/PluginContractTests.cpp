@@ -93,18 +93,20 @@ public:
         // Tried apart first, as the program does: many at once.
         std::vector<std::future<std::string>> trials;
         for (const std::string& file : ProgramPlugins())
-            trials.push_back(std::async(std::launch::async, [file]()
-            {
-                char answer[512] = {0};
-                const std::string path = std::string(MRV_BIN_DIR) + "/" + file;
-                if (!MrvTryLoadLibraryApart(path.c_str(), MRV_PLUGIN_VERSION_SYMBOL, kLoadCheckMs,
-                                            answer, sizeof answer))
-                    return file + ": does not load: " + answer;
-                if (std::string(answer) != GWinApp::library_version())
-                    return file + ": built against version \"" + answer + "\", not \"" +
-                           GWinApp::library_version() + "\"";
-                return std::string();
-            }));
+            trials.push_back(
+                std::async(std::launch::async,
+                           [file]()
+                           {
+                               char answer[512] = {0};
+                               const std::string path = std::string(MRV_BIN_DIR) + "/" + file;
+                               if (!MrvTryLoadLibraryApart(path.c_str(), MRV_PLUGIN_VERSION_SYMBOL,
+                                                           kLoadCheckMs, answer, sizeof answer))
+                                   return file + ": does not load: " + answer;
+                               if (std::string(answer) != GWinApp::library_version())
+                                   return file + ": built against version \"" + answer +
+                                          "\", not \"" + GWinApp::library_version() + "\"";
+                               return std::string();
+                           }));
         const std::vector<std::string> files = ProgramPlugins();
         for (size_t i = 0; i < files.size(); ++i)
         {
@@ -256,7 +258,8 @@ std::string CodecFault(AbstractImageReaderWriter& codec, const std::string& fold
     ImageFileFilter filter;
     codec.file_name_filter(filter);
     std::string extension = filter.get_default_extension().c_str();
-    extension = extension.substr(extension.find('.') == std::string::npos ? 0 : extension.find('.'));
+    extension =
+        extension.substr(extension.find('.') == std::string::npos ? 0 : extension.find('.'));
     const std::string name = codec.getMetaClass()->getName();
     const std::string path = folder + "/" + name + extension;
     const PixelMap written = TestPicture();
@@ -276,13 +279,14 @@ std::string CodecFault(AbstractImageReaderWriter& codec, const std::string& fold
     const int allowed = loss == kCodecLoss.end() ? 0 : loss->second.channel;
     const int change = LargestChange(written, read);
     if (change > allowed)
-        return "a colour channel comes back changed by " + std::to_string(change) + ", not at most " +
-               std::to_string(allowed);
+        return "a colour channel comes back changed by " + std::to_string(change) +
+               ", not at most " + std::to_string(allowed);
 
     const std::string cutPath = folder + "/" + name + ".cut" + extension;
     {
         std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         std::ofstream out(cutPath, std::ios::binary);
         out.write(bytes.data(), std::streamsize(bytes.size() / 2));
     }

@@ -379,6 +379,12 @@ void CellTree::read(ipstream& is)
         root_offset = Vector3D();
         if (saved_version >= kFirstWithOffset)
             is >> root_offset;
+        // The offset moves every cell and the box bounds them: a number that
+        // is none would spread to all of them.
+        const Vector3D& o = box.getOrigin();
+        const Vector3D &x = box.getX(), &y = box.getY(), &z = box.getZ();
+        is.checkFinite({root_offset.x, root_offset.y, root_offset.z, o.x, o.y, o.z, x.x, x.y, x.z,
+                        y.x, y.y, y.z, z.x, z.y, z.z});
     }
     state.tree = this;
     current_suite = nullptr;
