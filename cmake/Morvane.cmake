@@ -340,6 +340,22 @@ function(mrv_plugin_fuzzer plugin name)
   mrv_fuzzer(${name} SOURCES ${sources} DEPS ${code} ${ARG_DEPS} ${loads} DEFINES ${ARG_DEFINES})
 endfunction()
 
+# mrv_plugin_record_fuzzer(<plug-in> <target> <module handle> <module header>)
+# The fuzz target of a plug-in's class records (fuzz/PluginRecordFuzzer.cpp):
+# an object read whose class is the plug-in's (its meta-class names the
+# module handle, declared in the header) must write a record that reads
+# back and then stays the same. mrv_fuzz_seeds seeds it with the record of
+# a new object of each of the plug-in's classes, the plug-in loaded
+# (MRV_PLUGIN_RECORD_SEEDS).
+function(mrv_plugin_record_fuzzer plugin name module header)
+  if(NOT MRV_FUZZ)
+    return()
+  endif()
+  mrv_plugin_fuzzer(${plugin} ${name} SOURCES PluginRecordFuzzer.cpp
+                    DEFINES MRV_FUZZ_MODULE=${module} MRV_FUZZ_MODULE_HEADER="${header}")
+  set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_RECORD_SEEDS "${name}=${plugin}")
+endfunction()
+
 # mrv_plugin_contract(<test target>)
 # Called once every target is made: the contract test is built after every
 # plug-in of the program folder and knows their file names

@@ -1963,10 +1963,6 @@ int main(int argc, char** argv)
         {"fuzz_scatterer_records", ScattererRecords},
         {"fuzz_cloudform_records", CloudformRecords},
         {"fuzz_mapper_records", MapperRecords},
-        {"fuzz_patterna_records", [](Seeds& s) { PluginRecords(s, MRV_PATTERNA_PLUGIN); }},
-        {"fuzz_postfilter_records", [](Seeds& s) { PluginRecords(s, MRV_POSTFILTER_PLUGIN); }},
-        {"fuzz_sproutgram_records", [](Seeds& s) { PluginRecords(s, MRV_SPROUTGRAM_PLUGIN); }},
-        {"fuzz_umbrine_records", [](Seeds& s) { PluginRecords(s, MRV_UMBRINE_PLUGIN); }},
         {"fuzz_3ds", Files3DS},
         {"fuzz_vrml_reader", VrmlFiles},
         {"fuzz_3ds_exchange", Exchange3DS},
@@ -1987,5 +1983,10 @@ int main(int argc, char** argv)
     auto it = writers.find(argv[1]);
     if (it != writers.end())
         it->second(seeds);
+    // A plug-in's record target: "target=plug-in file" pairs.
+    std::istringstream pairs(MRV_PLUGIN_RECORD_SEEDS);
+    for (std::string pair; std::getline(pairs, pair, ',');)
+        if (pair.substr(0, pair.find('=')) == argv[1])
+            PluginRecords(seeds, pair.substr(pair.find('=') + 1).c_str());
     return 0;
 }
