@@ -44,8 +44,10 @@ const std::map<std::string, std::string> kNoRoundTrip = {
     {"LandscapeErosion", "the obsolete erosion is read from old projects and not stored again"},
     // Found by this test and not mended yet.
     {"RTLSystem::RenderingTimeLSystem",
-     "three numbers of 1 in a new plant's record come back 0 (not mended yet)"},
-    {"Ziva", "a number of 1 in a new rain's mesh part comes back 1000 (not mended yet)"},
+     "a new plant's box is the unit box, and reading makes it again from the cells: "
+     "without any, the empty box"},
+    {"Ziva", "a new rain keeps the z scale 1 in its matrix, and reading applies the rain's rule "
+             "that raises it to the longer side"},
 };
 
 /// Codecs whose pictures come back changed: the largest change of a colour
