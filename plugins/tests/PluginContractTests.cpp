@@ -3,8 +3,9 @@
 // it registers is made by name, and a record is written, read back and
 // written again to the same bytes; each picture codec reads back through a
 // file the picture it wrote, within the loss it states, and refuses that
-// file cut in half.
+// file cut in half, saying why.
 #include "app/commands/tests/CommandTestScene.h"
+#include "base/CLog.h"
 #include "base/GException.h"
 #include "base/GObject.h"
 #include "base/GRTTIObject.h"
@@ -230,7 +231,7 @@ int LargestChange(const PixelMap& a, const PixelMap& b)
 }
 
 /// What a codec read from a file: false when it refused it, with the
-/// reason when it gave one.
+/// reason it gave: its exception's, or what it wrote to the program's log.
 struct Reading
 {
     bool read = false;
@@ -240,6 +241,9 @@ struct Reading
 
 Reading ReadFile(AbstractImageReaderWriter& codec, const std::string& path, PixelMap& picture)
 {
+    const std::string log = path + ".log";
+    CLog::setPath(log.c_str());
+    CLog::setEnabled(true);
     Reading reading;
     try
     {
@@ -250,6 +254,14 @@ Reading ReadFile(AbstractImageReaderWriter& codec, const std::string& path, Pixe
     {
         reading.thrown = true;
         reading.reason = e.what();
+    }
+    CLog::setEnabled(false);
+    CLog::close();
+    CLog::setPath("");
+    if (reading.reason.empty())
+    {
+        std::ifstream in(log);
+        std::getline(in, reading.reason);
     }
     return reading;
 }
@@ -292,13 +304,12 @@ std::string CodecFault(AbstractImageReaderWriter& codec, const std::string& fold
         std::ofstream out(cutPath, std::ios::binary);
         out.write(bytes.data(), std::streamsize(bytes.size() / 2));
     }
-    // Refused by false, or by an exception that says why.
     PixelMap cut(0, 0, AbstractImage::RGB, nullptr);
     const Reading half = ReadFile(codec, cutPath, cut);
     if (half.read)
         return "it takes the file cut in half";
-    if (half.thrown && half.reason.empty())
-        return "it refuses the file cut in half with an exception that gives no reason";
+    if (half.reason.empty())
+        return "it refuses the file cut in half without saying why";
     return std::string();
 }
 
