@@ -1,6 +1,7 @@
 #include "scene3d/vegetation/CellTree.h"
 
 #include "base/GException.h"
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "gui/GEvent.h"
 #include "gui/MsgBox.h"
@@ -349,6 +350,14 @@ void CellTree::write(opstream& os)
 
 void CellTree::read(ipstream& is)
 {
+    // A refused tree leaves no version of its own to the records after it.
+    bool whole = false;
+    GScopeExit restore(
+        [&whole]
+        {
+            if (!whole)
+                saved_version = version;
+        });
     RenderableObject::read(is);
     saved_version = is.readByte();
     is.check();
@@ -398,6 +407,7 @@ void CellTree::read(ipstream& is)
         deformers->load(is);
     }
     is.check();
+    whole = true;
     set_state(kPlantState, 1);
 }
 

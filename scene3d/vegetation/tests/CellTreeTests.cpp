@@ -181,9 +181,14 @@ TEST_F(Plants, BadRecordsAreRefusedWithTheStreamError)
                               });
     // An offset that is no number would move every cell there.
     const std::string nowhere = OldTree(7, 3, Vector3D(std::nan(""), 0, 0));
+    const std::string olderNowhere = OldTree(5, 3, Vector3D(std::nan(""), 0, 0));
     for (const std::string& bytes :
-         {WriteRecord(foreignRoot), later.substr(0, later.size() / 2), nowhere})
+         {WriteRecord(foreignRoot), later.substr(0, later.size() / 2), nowhere, olderNowhere})
+    {
         EXPECT_THROW(ReadTree(bytes), InvalidPStream_Exception);
+        // The next record, a cell's too, is read as a current one.
+        EXPECT_EQ(CellTree::saved_version, CellTree::version);
+    }
 }
 
 TEST_F(Plants, PagedOutCellsComeBackAsTheyWere)
