@@ -187,7 +187,7 @@ function(mrv_link_test_programs)
 endfunction()
 
 # mrv_plugin(<target> SUFFIX .mxm|.abe|.mxi SOURCES ... DEPS ... [TEST]
-#            [LINKABLE] [LIBRARY_VERSION <version>])
+#            [LINKABLE | OBJECTS] [LIBRARY_VERSION <version>])
 # Plug-ins keep their Windows extensions so the loader finds them by mask.
 # Each exports the version of the libraries it is built against
 # (platform/program/PluginVersion.cpp); LIBRARY_VERSION builds one against
@@ -197,36 +197,59 @@ endfunction()
 # same suffix, its users find it through their RPATH ($ORIGIN), and it is
 # still loaded by mask; LoadLibrary runs its deferred initialisers before
 # those of a plug-in that brought it in.
+# An OBJECTS plug-in is made of the object library <target>_objects,
+# compiled once: its tests, tools, benchmarks and fuzz targets link those
+# objects (and with them DEPS) instead of the plug-in; its options and
+# resources go to that library (mrv_plugin_code names it).
+# Plug-ins of the program folder are recorded for the contract test
+# (mrv_plugin_contract).
 function(mrv_plugin name)
-  cmake_parse_arguments(ARG "TEST;LINKABLE" "SUFFIX;LIBRARY_VERSION" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST;LINKABLE;OBJECTS" "SUFFIX;LIBRARY_VERSION" "SOURCES;DEPS"
+                        ${ARGN})
   if(NOT ARG_LIBRARY_VERSION)
     set(ARG_LIBRARY_VERSION ${MRV_LIBRARY_VERSION})
   endif()
+  set(code ${name})
   if(ARG_LINKABLE)
     add_library(${name} SHARED ${ARG_SOURCES}
                 ${PROJECT_SOURCE_DIR}/platform/program/PluginVersion.cpp)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default)
+  elseif(ARG_OBJECTS)
+    set(code ${name}_objects)
+    add_library(${code} OBJECT ${ARG_SOURCES})
+    target_include_directories(${code} PUBLIC ${PROJECT_SOURCE_DIR})
+    set_target_properties(${code} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(${code} PUBLIC ${ARG_DEPS} mrv_sanitize_runtime
+                          PRIVATE mrv_warnings mrv_sanitize)
+    add_library(${name} MODULE $<TARGET_OBJECTS:${code}>
+                ${PROJECT_SOURCE_DIR}/platform/program/PluginVersion.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   else()
     add_library(${name} MODULE ${ARG_SOURCES}
                 ${PROJECT_SOURCE_DIR}/platform/program/PluginVersion.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   endif()
+  set_target_properties(${name} PROPERTIES MRV_PLUGIN_CODE ${code} MRV_PLUGIN_DEPS "${ARG_DEPS}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_warnings mrv_sanitize)
-  # gcc makes the inline constants of our headers unique symbols, which
-  # would keep a plug-in loaded after FreeLibrary.
-  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  foreach(target ${name} ${code})
+    # gcc makes the inline constants of our headers unique symbols, which
+    # would keep a plug-in loaded after FreeLibrary.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+    mrv_batch(${target})
+    if(MRV_FUZZ)
+      # Coverage for libFuzzer, as in the libraries: fuzz targets load it.
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+  endforeach()
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
-  mrv_batch(${name})
-  if(MRV_FUZZ)
-    # Coverage for libFuzzer, as in the libraries: fuzz targets load it.
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
-  endif()
   target_compile_definitions(${name} PRIVATE
                              MRV_PLUGIN_LIBRARY_VERSION="${ARG_LIBRARY_VERSION}")
   if(ARG_TEST)
     mrv_test_output(${name})
+  else()
+    set_property(GLOBAL APPEND PROPERTY MRV_PROGRAM_PLUGINS ${name})
   endif()
   # Static initialisers run inside LoadLibrary, where a throwing one fails
   # the load instead of the program (see platform/tools/mrvdeferinit.py).
@@ -234,6 +257,129 @@ function(mrv_plugin name)
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/platform/tools/mrvdeferinit.py
             $<TARGET_FILE:${name}>
     VERBATIM)
+endfunction()
+
+# mrv_plugin_code(<variable> <plug-in>)
+# What a program links to hold a plug-in's code: the plug-in's objects (an
+# OBJECTS plug-in), the plug-in itself (a LINKABLE one, with its DEPS), or
+# nothing (a plug-in that is only loaded).
+function(mrv_plugin_code var plugin)
+  get_target_property(code ${plugin} MRV_PLUGIN_CODE)
+  get_target_property(type ${plugin} TYPE)
+  if(NOT code STREQUAL plugin)
+    set(${var} ${code} PARENT_SCOPE)
+  elseif(type STREQUAL "SHARED_LIBRARY")
+    # What the plug-in holds whole is reached through it, never twice.
+    get_target_property(deps ${plugin} MRV_PLUGIN_DEPS)
+    list(FILTER deps EXCLUDE REGEX "^\\$<LINK_LIBRARY:")
+    set(${var} ${plugin} ${deps} PARENT_SCOPE)
+  else()
+    set(${var} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# mrv_plugin_tests(<plug-in> [TARGET <test target>] [FOLDER <folder>]
+#                  [SOURCES ...] [DEPS ...] [SCENE] [LOADS <plug-in>...])
+# The test program of a plug-in (<plug-in in lower case>_tests unless
+# TARGET names it): the .cpp files of FOLDER (tests/ by default) and
+# SOURCES, linked with the plug-in's code (mrv_plugin_code) and DEPS. A
+# plug-in that is only loaded, and the LOADS, are built before it, for the
+# tests to load from the program folder. SCENE links the command tests'
+# application scene (app/commands/tests/CommandTestScene.h). Nothing is
+# made when no source is found.
+function(mrv_plugin_tests plugin)
+  if(NOT MRV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "SCENE" "TARGET;FOLDER" "SOURCES;DEPS;LOADS" ${ARGN})
+  if(NOT ARG_TARGET)
+    string(TOLOWER "${plugin}_tests" ARG_TARGET)
+  endif()
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER tests)
+  endif()
+  file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
+  if(NOT found AND NOT ARG_SOURCES)
+    return()
+  endif()
+  mrv_plugin_code(code ${plugin})
+  if(ARG_SCENE)
+    list(APPEND ARG_DEPS mrv_command_test_scene)
+  endif()
+  mrv_test(${ARG_TARGET} SOURCES ${found} ${ARG_SOURCES} DEPS ${code} ${ARG_DEPS})
+  if(NOT code)
+    list(APPEND ARG_LOADS ${plugin})
+  endif()
+  if(ARG_LOADS)
+    add_dependencies(${ARG_TARGET} ${ARG_LOADS})
+  endif()
+endfunction()
+
+# mrv_plugin_fuzzer(<plug-in> <target> SOURCES ... [DEPS ...] [DEFINES ...])
+# The fuzz target of a plug-in that reads records or files, declared beside
+# it: the sources (from fuzz/ when given by name alone) with the plug-in's
+# code (mrv_plugin_code) and DEPS, or, for a plug-in that is only loaded,
+# with the plug-in loaded (PLUGINS of mrv_fuzzer).
+function(mrv_plugin_fuzzer plugin name)
+  if(NOT MRV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;DEFINES" ${ARGN})
+  set(sources "")
+  foreach(source ${ARG_SOURCES})
+    if(NOT IS_ABSOLUTE "${source}" AND NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+      set(source ${PROJECT_SOURCE_DIR}/fuzz/${source})
+    endif()
+    list(APPEND sources ${source})
+  endforeach()
+  mrv_plugin_code(code ${plugin})
+  set(loads "")
+  if(NOT code)
+    set(loads PLUGINS ${plugin})
+  endif()
+  mrv_fuzzer(${name} SOURCES ${sources} DEPS ${code} ${ARG_DEPS} ${loads} DEFINES ${ARG_DEFINES})
+endfunction()
+
+# mrv_plugin_record_fuzzer(<plug-in> <target> <module handle> <module header>)
+# The fuzz target of a plug-in's class records (fuzz/PluginRecordFuzzer.cpp):
+# an object read whose class is the plug-in's (its meta-class names the
+# module handle, declared in the header) must write a record that reads
+# back and then stays the same. mrv_fuzz_seeds seeds it with the record of
+# a new object of each of the plug-in's classes, the plug-in loaded
+# (MRV_PLUGIN_RECORD_SEEDS).
+function(mrv_plugin_record_fuzzer plugin name module header)
+  if(NOT MRV_FUZZ)
+    return()
+  endif()
+  mrv_plugin_fuzzer(${plugin} ${name} SOURCES PluginRecordFuzzer.cpp
+                    DEFINES MRV_FUZZ_MODULE=${module} MRV_FUZZ_MODULE_HEADER="${header}")
+  set_property(GLOBAL APPEND PROPERTY MRV_PLUGIN_RECORD_SEEDS "${name}=${plugin}")
+endfunction()
+
+# mrv_plugin_contract(<test target>)
+# Called once every target is made: the contract test is built after every
+# plug-in of the program folder and knows their file names
+# (MRV_PROGRAM_PLUGIN_FILES, separated by commas).
+function(mrv_plugin_contract test)
+  if(NOT TARGET ${test})
+    return()
+  endif()
+  get_property(plugins GLOBAL PROPERTY MRV_PROGRAM_PLUGINS)
+  set(files "")
+  foreach(plugin ${plugins})
+    get_target_property(folder ${plugin} LIBRARY_OUTPUT_DIRECTORY)
+    get_target_property(suffix ${plugin} SUFFIX)
+    get_target_property(file ${plugin} OUTPUT_NAME)
+    if(NOT file)
+      set(file ${plugin})
+    endif()
+    if(folder STREQUAL MRV_OUTPUT_DIR AND suffix MATCHES "^\\.(mxm|mxi|abe)$")
+      add_dependencies(${test} ${plugin})
+      list(APPEND files ${file}${suffix})
+    endif()
+  endforeach()
+  list(JOIN files "," files)
+  target_compile_definitions(${test} PRIVATE MRV_PROGRAM_PLUGIN_FILES="${files}")
 endfunction()
 
 # mrv_select_test_sources(<list variable>)
@@ -378,6 +524,12 @@ set(Python3_FIND_VIRTUALENV STANDARD)
 find_package(Python3 3.11 REQUIRED COMPONENTS Interpreter Development.Embed)
 set(MRV_RC_TOOL ${PROJECT_SOURCE_DIR}/platform/tools/mrvrc.py)
 function(mrv_resources target)
+  if(TARGET ${target})
+    get_target_property(code ${target} MRV_PLUGIN_CODE)
+    if(code)
+      set(target ${code})
+    endif()
+  endif()
   set(scripts)
   foreach(script ${ARGN})
     get_filename_component(abs ${script} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

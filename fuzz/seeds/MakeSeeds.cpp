@@ -23,6 +23,7 @@
 #include "base/GFile.h"
 #include "base/GInitializationFile.h"
 #include "base/GObject.h"
+#include "base/GRTTIObject.h"
 #include "base/pstream.h"
 #include "gui/GPreference.h"
 #include "gui/ODBAttributes.h"
@@ -1410,6 +1411,37 @@ void LightWaveScenes(Seeds& seeds)
     LightWaveSamples(seeds, "/usr/share/assimp/models/LWS", ".lws");
 }
 
+/// The record of a new object of every class a plug-in registers, made by
+/// name with the plug-in loaded from the program folder (and kept loaded).
+void PluginRecords(Seeds& seeds, const char* plugin)
+{
+    struct Found
+    {
+        HINSTANCE module;
+        std::vector<const GMetaClass*> classes;
+    } found{LoadLibraryA(plugin), {}};
+    if (!found.module)
+    {
+        std::fprintf(stderr, "%s: not loaded: %s\n", plugin, MrvGetLoadError());
+        return;
+    }
+    GMetaClass::ForEach(
+        [](const GMetaClass& meta, void* data)
+        {
+            Found& f = *static_cast<Found*>(data);
+            if (meta.getModule() == f.module && !meta.isAlias() && meta.getBuilder())
+                f.classes.push_back(&meta);
+        },
+        &found);
+    for (const GMetaClass* meta : found.classes)
+    {
+        GRTTIObject* made = meta->buildObject();
+        if (auto* record = g_cast<GStreamable>(made))
+            seeds.add(Record(record));
+        meta->destroyObject(made);
+    }
+}
+
 using CodecPtr = std::unique_ptr<AbstractImageReaderWriter, void (*)(AbstractImageReaderWriter*)>;
 
 /// The codec of a plug-in that writes this file name; null, with the
@@ -1966,5 +1998,10 @@ int main(int argc, char** argv)
     auto it = writers.find(argv[1]);
     if (it != writers.end())
         it->second(seeds);
+    // A plug-in's record target: "target=plug-in file" pairs.
+    std::istringstream pairs(MRV_PLUGIN_RECORD_SEEDS);
+    for (std::string pair; std::getline(pairs, pair, ',');)
+        if (pair.substr(0, pair.find('=')) == argv[1])
+            PluginRecords(seeds, pair.substr(pair.find('=') + 1).c_str());
     return 0;
 }

@@ -39,6 +39,8 @@ const GMetaClass* FunctionOnGridODBCreator::getMetaClass() const
     return &gMetaClass_;
 }
 
+FunctionOnGrid::FunctionOnGrid() : values(kLeastValues, 0.0f) {}
+
 FunctionOnGrid::FunctionOnGrid(long n, float v) : values(size_t(n > 0 ? n : 0), v) {}
 
 float FunctionOnGrid::value_at(float x) const
@@ -70,6 +72,7 @@ void FunctionOnGrid::read(ipstream& is)
 {
     is.readByte();
     const uint32_t n = is.readDWord();
+    values.clear();
     // A count the record cannot hold ends where the record does.
     for (uint32_t i = 0; i < n && !is.fail(); ++i)
     {
@@ -91,6 +94,7 @@ void FunctionOnGridODBCreator::create_object(ObjectDatabase*, GResourceFullName&
                                              GString&)
 {
     auto* ramp = new FunctionOnGrid;
+    ramp->values.clear();
     ramp->values.reserve(size_t(kNewPlotValues));
     for (long i = 0; i < kNewPlotValues; ++i)
         ramp->values.push_back(float(i) / float(kNewPlotValues));

@@ -11,7 +11,8 @@
 class FunctionOnGrid : public GStreamable
 {
 public:
-    FunctionOnGrid() = default;
+    /// Zero everywhere: two values, at both ends.
+    FunctionOnGrid();
     /// n copies of v.
     FunctionOnGrid(long n, float v);
 

@@ -31,7 +31,11 @@ int64_t FloatArray3DManager::count_of(const Index3D& s)
 {
     if (s.i <= 0 || s.j <= 0 || s.k <= 0)
         return 0;
-    return int64_t(s.i) * int64_t(s.j) * int64_t(s.k);
+    int64_t n = 0;
+    if (__builtin_mul_overflow(int64_t(s.i), int64_t(s.j), &n) ||
+        __builtin_mul_overflow(n, int64_t(s.k), &n))
+        return std::numeric_limits<int64_t>::max();
+    return n;
 }
 
 void FloatArray3DManager::init(const Index3D& size, double step)

@@ -68,7 +68,8 @@ public:
     const Index3D& get_ijk_max() const { return m_size; }
     /// imax * jmax * kmax; 0 when that does not fit 31 bits.
     long get_count() const { return m_count; }
-    /// imax * jmax * kmax in 64 bits (negative sizes give 0).
+    /// imax * jmax * kmax in 64 bits (negative sizes give 0, a count past
+    /// 64 bits the largest).
     static int64_t count_of(const Index3D& size);
     double get_step() const { return m_step; }
     double get_voxel_cross_section() const { return m_crossSection; }

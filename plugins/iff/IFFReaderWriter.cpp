@@ -4,6 +4,7 @@
 #include "IffOptionsDialog.h"
 #include "iffModule.h"
 
+#include "base/CLog.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "render/Z_Buffer.h"
@@ -149,7 +150,12 @@ bool IFFReaderWriter::read_part(ipstream& s, AbstractImage& image, const GPoint&
     context.origin = origin;
     context.size = size;
     context.depthScale = get_scale() / GSUSInfo::Scale();
-    return ReadFirstChunk(s, context);
+    if (ReadFirstChunk(s, context))
+        return true;
+    // A refusal is logged with its reason, as the JPEG and TIFF codecs log theirs.
+    MRV_LOG("IFF: the picture is not read: the file is damaged, ends early or holds no picture "
+            "this codec reads");
+    return false;
 }
 
 bool IFFReaderWriter::write_image(opstream& s, const AbstractImage& image)

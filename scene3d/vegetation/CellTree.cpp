@@ -1,6 +1,7 @@
 #include "scene3d/vegetation/CellTree.h"
 
 #include "base/GException.h"
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "gui/GEvent.h"
 #include "gui/MsgBox.h"
@@ -349,6 +350,14 @@ void CellTree::write(opstream& os)
 
 void CellTree::read(ipstream& is)
 {
+    // A refused tree leaves no version of its own to the records after it.
+    bool whole = false;
+    GScopeExit restore(
+        [&whole]
+        {
+            if (!whole)
+                saved_version = version;
+        });
     RenderableObject::read(is);
     saved_version = is.readByte();
     is.check();
@@ -379,6 +388,12 @@ void CellTree::read(ipstream& is)
         root_offset = Vector3D();
         if (saved_version >= kFirstWithOffset)
             is >> root_offset;
+        // The offset moves every cell and the box bounds them: a number that
+        // is none would spread to all of them.
+        const Vector3D& o = box.getOrigin();
+        const Vector3D &x = box.getX(), &y = box.getY(), &z = box.getZ();
+        is.checkFinite({root_offset.x, root_offset.y, root_offset.z, o.x, o.y, o.z, x.x, x.y, x.z,
+                        y.x, y.y, y.z, z.x, z.y, z.z});
     }
     state.tree = this;
     current_suite = nullptr;
@@ -392,6 +407,7 @@ void CellTree::read(ipstream& is)
         deformers->load(is);
     }
     is.check();
+    whole = true;
     set_state(kPlantState, 1);
 }
 

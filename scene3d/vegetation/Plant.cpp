@@ -1,6 +1,7 @@
 #include "scene3d/vegetation/Plant.h"
 
 #include "base/GException.h"
+#include "base/ScopeExit.h"
 #include "base/pstream.h"
 #include "image/PixelMap.h"
 #include "math/GBox.h"
@@ -337,6 +338,9 @@ void Plant::write(opstream& os)
 
 void Plant::read(ipstream& is)
 {
+    // The tree's version steers the records of its cells until the plant is
+    // read; the next record, after a refused one too, meets the current one.
+    GScopeExit restore([] { CellTree::saved_version = CellTree::version; });
     set_materials(nullptr);
     foliage_density = foliage_shadow_density = 1.0;
     CellTree::read(is);
@@ -363,7 +367,6 @@ void Plant::read(ipstream& is)
         is.check();
     }
     make_undisturbed_box();
-    CellTree::saved_version = CellTree::version;
     prepare_cell_materials();
     convert_x_plant();
 }

@@ -1,5 +1,5 @@
-// The module's class table: each class is built by its name and derives
-// from the base the application finds it by, and the module's name tables
+// The module's class table: each class derives from the base the
+// application finds it by, and the module's name tables
 // give the modifiers their display names and hide the border behaviour.
 #include "plugins/Landshaper/LandshaperModule.h"
 
@@ -11,7 +11,7 @@
 
 #include <string>
 
-TEST(LandshaperModule, EveryClassIsBuiltByNameFromTheModule)
+TEST(LandshaperModule, EveryClassDerivesFromItsBaseInTheModule)
 {
     struct Entry
     {
@@ -37,11 +37,7 @@ TEST(LandshaperModule, EveryClassIsBuiltByNameFromTheModule)
         ASSERT_NE(meta, nullptr) << e.name;
         ASSERT_NE(e.base, nullptr) << e.name;
         EXPECT_TRUE(meta->isKindOf(*e.base)) << e.name;
-        GRTTIObject* built = GMetaClass::BuildByName(e.name);
-        ASSERT_NE(built, nullptr) << e.name;
-        EXPECT_EQ(built->hinstance(), g_hLandshaperModule) << e.name;
-        EXPECT_EQ(built->getMetaClass(), meta) << e.name;
-        meta->destroyObject(built);
+        EXPECT_EQ(meta->getModule(), g_hLandshaperModule) << e.name;
     }
 }
 

@@ -55,10 +55,6 @@ TEST(PatternaModule, RegistersItsClassesUnderTheirNames)
         ASSERT_NE(meta->getBase(), nullptr);
         EXPECT_STREQ(meta->getBase()->getName(), row.base) << row.registered;
         EXPECT_EQ(meta->getModule(), g_hPatternaModule);
-        GRTTIObject* object = meta->buildObject();
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->getMetaClass(), meta);
-        meta->destroyObject(object);
     }
 }
 

@@ -89,13 +89,8 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
 
     const GMetaClass& command = G3DObjectGeneralCommand::gMetaClass_;
     for (const std::string& name : expected)
-    {
-        GRTTIObject* built = GMetaClass::BuildByName(name.c_str());
-        ASSERT_NE(built, nullptr) << name;
         if (name.find("Command") != std::string::npos)
-            EXPECT_TRUE(built->getMetaClass()->isKindOf(command)) << name;
-        built->getMetaClass()->destroyObject(built);
-    }
+            EXPECT_TRUE(GMetaClass::FindByName(name.c_str())->isKindOf(command)) << name;
 }
 
 TEST(SpinecraftModule, HelpIdsCarryTheModulesSpecialBuild)

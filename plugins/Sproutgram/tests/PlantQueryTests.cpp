@@ -247,5 +247,8 @@ TEST(FunctionPlots, RecordsWriteBackByteForByteAndShortOnesReadAsTwoValues)
     FunctionOnGrid one(1, 0.5f);
     EXPECT_FLOAT_EQ(one.value_at(0.5f), 0.5f);
     EXPECT_FLOAT_EQ(FunctionOnGrid().value_at(0.5f), 0.0f);
+    // A new plot holds both ends already: its record reads back as it is.
+    FunctionOnGrid fresh;
+    EXPECT_EQ(ReadValues(Record(fresh)), fresh.values);
 }
 } // namespace

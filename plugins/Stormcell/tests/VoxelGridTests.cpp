@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -38,6 +39,10 @@ TEST(VoxelGrid, CountOfAHugeGridIsNotWrapped)
     EXPECT_EQ(FloatArray3DManager::count_of(Index3D(70000, 70000, 70000)),
               int64_t(70000) * 70000 * 70000);
     EXPECT_EQ(FloatArray3DManager::count_of(Index3D(-1, 5, 5)), 0);
+    // Past 64 bits, as a damaged cloud record may declare.
+    constexpr int kMost = std::numeric_limits<int>::max();
+    EXPECT_EQ(FloatArray3DManager::count_of(Index3D(kMost, kMost, kMost)),
+              std::numeric_limits<int64_t>::max());
     FloatArray3DManager g;
     g.init(Index3D(70000, 70000, 70000), 1.0);
     EXPECT_EQ(g.get_count(), 0);

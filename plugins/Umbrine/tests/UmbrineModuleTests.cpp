@@ -30,10 +30,6 @@ TEST(UmbrineModule, RegistersItsClassesAndTheirDisplayNames)
         ASSERT_NE(meta->getBase(), nullptr);
         EXPECT_STREQ(meta->getBase()->getName(), row.base);
         EXPECT_EQ(meta->getModule(), g_hUmbrineModule);
-        GRTTIObject* object = meta->buildObject();
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->getMetaClass(), meta);
-        meta->destroyObject(object);
     }
     // Each shader is edited by its own handler.
     EXPECT_EQ(GEditorHandler::SelectEditorClassFor(GMetaClass::FindByName("ShadowShader")),

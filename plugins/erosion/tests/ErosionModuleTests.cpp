@@ -1,6 +1,5 @@
-// The module's class table: both modifiers are built by name from the
-// module, and its name table gives the modifier and its pages their
-// display names.
+// The module's class table: both modifiers are the module's, and its name
+// table gives the modifier and its pages their display names.
 #include "plugins/erosion/ErosionModule.h"
 
 #include "gui/NamesMapper.h"
@@ -10,17 +9,14 @@
 
 #include <utility>
 
-TEST(ErosionModule, BothModifiersAreBuiltByNameAndTheModelIsNamed)
+TEST(ErosionModule, BothModifiersAreTheModulesAndTheModelIsNamed)
 {
     for (const char* name : {"ErosionByParticle", "LandscapeErosion"})
     {
         const GMetaClass* meta = GMetaClass::FindByName(name);
         ASSERT_NE(meta, nullptr) << name;
         EXPECT_TRUE(meta->isKindOf(MeshModifierBehaviour::gMetaClass_)) << name;
-        GRTTIObject* built = GMetaClass::BuildByName(name);
-        ASSERT_NE(built, nullptr) << name;
-        EXPECT_EQ(built->hinstance(), g_hErosionModule) << name;
-        meta->destroyObject(built);
+        EXPECT_EQ(meta->getModule(), g_hErosionModule) << name;
     }
     NamesMapper::Reset();
     NamesMapper::InitializeFromMXM(g_hErosionModule, 64500);

@@ -1,5 +1,5 @@
-// The extrude module: its classes, the shader built by name, the node
-// registered for it, and their names.
+// The extrude module: its classes, the node registered for the shader, and
+// their names.
 #include "plugins/extrude/ExtrudeModule.h"
 
 #include "app/editor/GEditorHandler.h"
@@ -16,10 +16,6 @@ TEST(ExtrudeModule, RegistersTheShaderAndItsNames)
     EXPECT_EQ(meta->getModule(), g_hExtrudeModule);
     ASSERT_NE(meta->getBase(), nullptr);
     EXPECT_STREQ(meta->getBase()->getName(), "AdvancedBumpingShader");
-    GRTTIObject* object = meta->buildObject();
-    ASSERT_NE(object, nullptr);
-    EXPECT_EQ(object->getMetaClass(), meta);
-    meta->destroyObject(object);
     const GMetaClass* handler = GMetaClass::FindByName("ExtrudeShaderHandler");
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->getModule(), g_hExtrudeModule);

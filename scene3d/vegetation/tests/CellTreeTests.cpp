@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -62,7 +63,7 @@ CellTreeTreePtr GrownTree(int cells)
 
 // A block of a stored version: no paging, a root branch of `cells`
 // joints, the version's materials, offset and deformers.
-std::string OldTree(int version, int cells)
+std::string OldTree(int version, int cells, const Vector3D& offset = Vector3D(7, 8, 9))
 {
     FixtureRecord record("CellTree",
                          [&](opstream& os)
@@ -105,7 +106,7 @@ std::string OldTree(int version, int cells)
                                  os.writeDWord(0);
                              os << GBox(GBasicBox(Vector3D(-1, -2, -3), Vector3D(1, 2, 3)));
                              if (version >= 5)
-                                 os << Vector3D(7, 8, 9);
+                                 os << offset;
                              if (version >= 7)
                                  CellDeformers().save(os);
                          });
@@ -178,8 +179,16 @@ TEST_F(Plants, BadRecordsAreRefusedWithTheStreamError)
                                   os << Vector3D();
                                   os.writeBytes(stranger.data(), stranger.size());
                               });
-    for (const std::string& bytes : {WriteRecord(foreignRoot), later.substr(0, later.size() / 2)})
+    // An offset that is no number would move every cell there.
+    const std::string nowhere = OldTree(7, 3, Vector3D(std::nan(""), 0, 0));
+    const std::string olderNowhere = OldTree(5, 3, Vector3D(std::nan(""), 0, 0));
+    for (const std::string& bytes :
+         {WriteRecord(foreignRoot), later.substr(0, later.size() / 2), nowhere, olderNowhere})
+    {
         EXPECT_THROW(ReadTree(bytes), InvalidPStream_Exception);
+        // The next record, a cell's too, is read as a current one.
+        EXPECT_EQ(CellTree::saved_version, CellTree::version);
+    }
 }
 
 TEST_F(Plants, PagedOutCellsComeBackAsTheyWere)

@@ -1,0 +1,377 @@
+// What every plug-in of the program folder promises, checked over all of
+// them: it loads, built against this version of the libraries; each class
+// it registers is made by name, and a record is written, read back and
+// written again to the same bytes; each picture codec reads back through a
+// file the picture it wrote, within the loss it states, and refuses that
+// file cut in half, saying why.
+#include "app/commands/tests/CommandTestScene.h"
+#include "base/CLog.h"
+#include "base/GException.h"
+#include "base/GObject.h"
+#include "base/GRTTIObject.h"
+#include "base/GSUSInfo.h"
+#include "base/pstream.h"
+#include "gui/GWinApp.h"
+#include "image/ImageReaderWriter.h"
+#include "image/PixelMap.h"
+#include "platform/loadcheck.h"
+#include "platform/module.h"
+#include "platform/program/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr DWORD kLoadCheckMs = 120000;
+
+/// Classes whose record does not come back as it was written, and why.
+const std::map<std::string, std::string> kNoRoundTrip = {
+    {"DirArrow", "a waterfall's arrow is made again by its waterfall and never stored"},
+    {"Camera_for_Panorama", "a face camera is read only inside its panorama's record"},
+    {"LandscapeErosion", "the obsolete erosion is read from old projects and not stored again"},
+    // Found by this test and not mended yet.
+    {"RTLSystem::RenderingTimeLSystem",
+     "a new plant's box is the unit box, and reading makes it again from the cells: "
+     "without any, the empty box"},
+    {"Ziva", "a new rain keeps the z scale 1 in its matrix, and reading applies the rain's rule "
+             "that raises it to the longer side"},
+};
+
+/// Codecs whose pictures come back changed: the largest change of a colour
+/// channel, and why.
+struct Loss
+{
+    int channel;
+    const char* reason;
+};
+const std::map<std::string, Loss> kCodecLoss = {
+    {"JPGReaderWriter", {16, "JPEG keeps a picture's frequencies, not its pixels"}},
+};
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);)
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+/// The plug-in files of the program folder, by the masks the program loads.
+std::vector<std::string> ProgramPlugins()
+{
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(MRV_BIN_DIR))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() &&
+            (extension == ".mxm" || extension == ".mxi" || extension == ".abe"))
+            files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/// Everything the program folder holds, loaded as the program loads it.
+class LoadedPlugins
+{
+public:
+    LoadedPlugins()
+    {
+        // Tried apart first, as the program does: many at once.
+        std::vector<std::future<std::string>> trials;
+        for (const std::string& file : ProgramPlugins())
+            trials.push_back(
+                std::async(std::launch::async,
+                           [file]()
+                           {
+                               char answer[512] = {0};
+                               const std::string path = std::string(MRV_BIN_DIR) + "/" + file;
+                               if (!MrvTryLoadLibraryApart(path.c_str(), MRV_PLUGIN_VERSION_SYMBOL,
+                                                           kLoadCheckMs, answer, sizeof answer))
+                                   return file + ": does not load: " + answer;
+                               if (std::string(answer) != GWinApp::library_version())
+                                   return file + ": built against version \"" + answer +
+                                          "\", not \"" + GWinApp::library_version() + "\"";
+                               return std::string();
+                           }));
+        const std::vector<std::string> files = ProgramPlugins();
+        for (size_t i = 0; i < files.size(); ++i)
+        {
+            const std::string refusal = trials[i].get();
+            if (!refusal.empty())
+            {
+                failures.push_back(refusal);
+                continue;
+            }
+            const std::string path = std::string(MRV_BIN_DIR) + "/" + files[i];
+            HMODULE module = LoadLibraryA(path.c_str());
+            if (!module)
+            {
+                failures.push_back(files[i] + ": " + MrvGetLoadError());
+                continue;
+            }
+            modules.emplace_back(files[i], module);
+        }
+    }
+    ~LoadedPlugins()
+    {
+        for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+            FreeLibrary(it->second);
+    }
+    LoadedPlugins(const LoadedPlugins&) = delete;
+    LoadedPlugins& operator=(const LoadedPlugins&) = delete;
+
+    /// The plug-in file a module was loaded from, or empty.
+    std::string fileOf(HINSTANCE module) const
+    {
+        for (const auto& loaded : modules)
+            if (loaded.second == module)
+                return loaded.first;
+        return std::string();
+    }
+    /// The real classes (no aliases) that the plug-ins register, with their
+    /// plug-in file, in the order of registration.
+    std::vector<std::pair<const GMetaClass*, std::string>> classes() const
+    {
+        struct Visit
+        {
+            const LoadedPlugins* self;
+            std::vector<std::pair<const GMetaClass*, std::string>> found;
+        } visit{this, {}};
+        GMetaClass::ForEach(
+            [](const GMetaClass& meta, void* data)
+            {
+                Visit& v = *static_cast<Visit*>(data);
+                const std::string file = v.self->fileOf(meta.getModule());
+                if (!meta.isAlias() && !file.empty())
+                    v.found.emplace_back(&meta, file);
+            },
+            &visit);
+        return visit.found;
+    }
+
+    std::vector<std::pair<std::string, HMODULE>> modules;
+    std::vector<std::string> failures;
+};
+
+std::string RecordOf(const GStreamable* object)
+{
+    ompstream os;
+    os.writeStreamablePointer(object, true);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+/// Why the record of a new object of the class does not come back the same
+/// (empty when it does).
+std::string RoundTripFault(const GStreamable& object)
+{
+    try
+    {
+        const std::string first = RecordOf(&object);
+        GSUSInfo::InputScale(GSUSInfo::Scale());
+        impstream is(first.data(), long(first.size()));
+        GOwned<GStreamable> back(is.readPointer());
+        if (!back)
+            return "its record reads back as nothing";
+        if (back->getMetaClass() != object.getMetaClass())
+            return std::string("its record reads back as a ") + back->getMetaClass()->getName();
+        if (is.tellg() != long(first.size()))
+            return "its record reads back short of its end";
+        if (RecordOf(back.get()) != first)
+            return "the copy read back writes another record";
+        return std::string();
+    }
+    catch (const GException& e)
+    {
+        return std::string("its record does not read back: ") + e.what();
+    }
+}
+
+/// A picture of smooth gradients with a few sharp edges.
+PixelMap TestPicture()
+{
+    constexpr int kWidth = 48, kHeight = 32;
+    PixelMap picture(kWidth, kHeight, AbstractImage::RGB, nullptr);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            picture.set_pixel(x, y,
+                              RGB_Color(static_cast<unsigned char>(x * 5),
+                                        static_cast<unsigned char>(y * 7),
+                                        static_cast<unsigned char>(x < kWidth / 2 ? 40 : 200)));
+    return picture;
+}
+
+int LargestChange(const PixelMap& a, const PixelMap& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x)
+        {
+            const RGB_Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
+            largest = std::max({largest, std::abs(p.red - q.red), std::abs(p.green - q.green),
+                                std::abs(p.blue - q.blue)});
+        }
+    return largest;
+}
+
+/// What a codec read from a file: false when it refused it, with the
+/// reason it gave: its exception's, or what it wrote to the program's log.
+struct Reading
+{
+    bool read = false;
+    bool thrown = false;
+    std::string reason;
+};
+
+Reading ReadFile(AbstractImageReaderWriter& codec, const std::string& path, PixelMap& picture)
+{
+    const std::string log = path + ".log";
+    CLog::setPath(log.c_str());
+    CLog::setEnabled(true);
+    Reading reading;
+    try
+    {
+        ifpstream is(path.c_str(), IO_Read | IO_MustExist);
+        reading.read = codec.read_image(is, picture);
+    }
+    catch (const GException& e)
+    {
+        reading.thrown = true;
+        reading.reason = e.what();
+    }
+    CLog::setEnabled(false);
+    CLog::close();
+    CLog::setPath("");
+    if (reading.reason.empty())
+    {
+        std::ifstream in(log);
+        std::getline(in, reading.reason);
+    }
+    return reading;
+}
+
+/// Why a codec fails its round trip through a file (empty when it keeps it).
+std::string CodecFault(AbstractImageReaderWriter& codec, const std::string& folder)
+{
+    ImageFileFilter filter;
+    codec.file_name_filter(filter);
+    std::string extension = filter.get_default_extension().c_str();
+    extension =
+        extension.substr(extension.find('.') == std::string::npos ? 0 : extension.find('.'));
+    const std::string name = codec.getMetaClass()->getName();
+    const std::string path = folder + "/" + name + extension;
+    const PixelMap written = TestPicture();
+    {
+        ofpstream os(path.c_str(), IO_Write | IO_Create);
+        if (!codec.write_image(os, written))
+            return "it does not write the picture";
+    }
+    PixelMap read(0, 0, AbstractImage::RGB, nullptr);
+    const Reading whole = ReadFile(codec, path, read);
+    if (!whole.read)
+        return "it does not read the picture it wrote " + whole.reason;
+    if (read.get_width() != written.get_width() || read.get_height() != written.get_height())
+        return "the picture comes back " + std::to_string(read.get_width()) + " x " +
+               std::to_string(read.get_height());
+    const auto loss = kCodecLoss.find(name);
+    const int allowed = loss == kCodecLoss.end() ? 0 : loss->second.channel;
+    const int change = LargestChange(written, read);
+    if (change > allowed)
+        return "a colour channel comes back changed by " + std::to_string(change) +
+               ", not at most " + std::to_string(allowed);
+
+    const std::string cutPath = folder + "/" + name + ".cut" + extension;
+    {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::ofstream out(cutPath, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size() / 2));
+    }
+    PixelMap cut(0, 0, AbstractImage::RGB, nullptr);
+    const Reading half = ReadFile(codec, cutPath, cut);
+    if (half.read)
+        return "it takes the file cut in half";
+    if (half.reason.empty())
+        return "it refuses the file cut in half without saying why";
+    return std::string();
+}
+
+/// The command tests' application scene, in which the classes are made.
+struct ContractScene : commandtest::SceneFixture
+{
+    void TestBody() override {}
+};
+} // namespace
+
+TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPictures)
+{
+    // Unloaded last, after the scene that may hold their objects.
+    LoadedPlugins plugins;
+    ContractScene scene;
+    for (const std::string& failure : plugins.failures)
+        ADD_FAILURE() << failure;
+    // Every plug-in the build makes is there.
+    const std::vector<std::string> present = ProgramPlugins();
+    for (const std::string& file : Split(MRV_PROGRAM_PLUGIN_FILES, ','))
+        EXPECT_TRUE(std::find(present.begin(), present.end(), file) != present.end())
+            << file << " is not in the program folder";
+
+    mrvtest::ScratchFolder folder("mrv-contract-");
+    std::set<std::string> excused;
+    int records = 0, codecs = 0;
+    for (const auto& [meta, file] : plugins.classes())
+    {
+        const std::string name = meta->getName();
+        if (!meta->getBuilder())
+            continue; // abstract: nothing to make
+        SCOPED_TRACE(file + ": " + name);
+        GRTTIObject* made = GMetaClass::BuildByName(name.c_str());
+        ASSERT_NE(made, nullptr) << "not made by name";
+        EXPECT_EQ(made->getMetaClass(), meta);
+        if (auto* codec = g_cast<AbstractImageReaderWriter>(made))
+        {
+            if (codec->can_read() && codec->can_write())
+            {
+                ++codecs;
+                const std::string fault = CodecFault(*codec, folder.path());
+                EXPECT_EQ(fault, "") << "codec " << name;
+            }
+        }
+        if (const auto* record = g_cast<GStreamable>(made))
+        {
+            const std::string fault = RoundTripFault(*record);
+            const auto reason = kNoRoundTrip.find(name);
+            if (reason != kNoRoundTrip.end())
+            {
+                excused.insert(name);
+                EXPECT_NE(fault, "") << "keeps its record, though listed: " << reason->second;
+            }
+            else
+            {
+                ++records;
+                EXPECT_EQ(fault, "") << "record of " << name;
+            }
+        }
+        meta->destroyObject(made);
+    }
+    EXPECT_EQ(excused.size(), kNoRoundTrip.size()) << "a listed class is registered no more";
+    EXPECT_GT(records, 0);
+    EXPECT_GT(codecs, 0);
+}
