@@ -397,7 +397,12 @@ TEST(PropertySheetTest, AWizardGoesThroughItsPagesByBackNextAndFinish)
         {
             expect({"two back", "two kill"});
             two.m_mayLeave = true;
-            ClickButton(sheet, ID_WIZBACK);
+            // Alt+B: the button's mnemonic, from inside the page.
+            ::SetFocus(::GetDlgItem(two, IDC_PAGE_VALUE));
+            MrvInjectKey(VK_MENU, TRUE);
+            MrvInjectKey('B', TRUE);
+            MrvInjectKey('B', FALSE);
+            MrvInjectKey(VK_MENU, FALSE);
         },
         [&]
         {
