@@ -588,7 +588,10 @@ HWND CDialog::PreModal()
     // over the main one belongs to that window, the one the user works in.
     if (!m_pParentWnd && top && !::IsWindowEnabled(top))
         if (HWND active = ::GetActiveWindow(); active && active != top)
-            return active;
+            for (HWND owner = ::GetWindow(active, GW_OWNER); owner;
+                 owner = ::GetWindow(owner, GW_OWNER))
+                if (owner == top)
+                    return active;
     return top;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/rasterlook/MotionBlurWizard.h"
 
+#include "base/GException.h"
 #include "base/TGVector.h"
 #include "gui/GStandardDialog.h"
 #include "gui/GWinApp.h"
@@ -318,7 +319,8 @@ BOOL MotionBlurProgressDialog::OnInitDialog()
 unsigned MotionBlurProgressDialog::Work(void* dialog)
 {
     auto* self = static_cast<MotionBlurProgressDialog*>(dialog);
-    // The window closes on the last word, which an exception would skip.
+    // The window closes on the last word, which a failure would skip; the
+    // failure is told by the window, which waits for this thread then.
     struct LastWord
     {
         HWND window;
@@ -329,14 +331,21 @@ unsigned MotionBlurProgressDialog::Work(void* dialog)
                 ::PostMessageA(window, kProgress, 0, 1);
         }
     } last{self->m_hWnd};
-    MotionBlur::Run(
-        *self->m_job,
-        [&last](int read, bool ended)
-        {
-            last.said = ended;
-            ::PostMessageA(last.window, kProgress, WPARAM(read), LPARAM(ended ? 1 : 0));
-        },
-        true);
+    try
+    {
+        MotionBlur::Run(
+            *self->m_job,
+            [&last](int read, bool ended)
+            {
+                last.said = ended;
+                ::PostMessageA(last.window, kProgress, WPARAM(read), LPARAM(ended ? 1 : 0));
+            },
+            true);
+    }
+    catch (const GLibraryException& e)
+    {
+        self->m_failure = e.message();
+    }
     return 0;
 }
 
@@ -389,7 +398,7 @@ void MotionBlurProgressDialog::finish()
     // The worker posted its last word: it is ending.
     if (m_worker && m_worker->m_hThread)
         ::WaitForSingleObject(m_worker->m_hThread, INFINITE);
-    const GString reason = m_job->ending_text();
+    const GString reason = m_failure.isEmpty() ? m_job->ending_text() : m_failure;
     if (!reason.isEmpty())
         AfxMessageBox(reason.c_str(), MB_OK | MB_ICONEXCLAMATION);
     DestroyWindow();

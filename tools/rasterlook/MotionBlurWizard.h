@@ -4,6 +4,7 @@
 // worker thread and shows how far it is, with Stop.
 #pragma once
 
+#include "base/GString.h"
 #include "platform/mfc/afxwin.h"
 
 #include <ctime>
@@ -45,6 +46,9 @@ private:
 
     std::unique_ptr<MotionBlurJob> m_job;
     GWinThread* m_worker = nullptr;
+    /// A library failure that ended the run, set by the worker before its
+    /// last word.
+    GString m_failure;
     int m_done = 0, m_total = 0;
     std::time_t m_start;
     bool m_asking = false, m_ended = false;
