@@ -145,7 +145,8 @@ public:
     /// Command 37130: the movie maker of the program folder.
     void OnToolsClipforge();
     /// Command 37037: a file chosen to view; a movie goes to the system's
-    /// player, any other file opens as a document.
+    /// player, any other file opens as a document. Enabled while no
+    /// rendering runs.
     void OnWindowViewPicture();
     /// Command 37131: a picture chosen, the cube-panorama viewer shows it.
     void OnWindowViewpanorama();
