@@ -4,7 +4,7 @@
 //    copy <0|1> next <0|1> previous <0|1> clipboard <0|1> popups <n>
 //    frame <l> <t> <r> <b> title <caption> path <path>"
 // (copy: Copy is enabled; clipboard: the clipboard holds a 24-bit bitmap
-// equal to the image; popups: the windows shown beside the main one) and
+// equal to the image; popups: the dialogs and boxes shown) and
 // its announcements name the view.
 #include "platform/program/ScriptedProgram.h"
 #include "tools/rasterlook/MainFrame.h"
@@ -51,14 +51,17 @@ bool ClipboardHoldsImage(const PixelMap* image)
     return equal;
 }
 
-/// The shown top-level windows of the program but its main one.
+/// The dialogs and boxes the program shows (tips and menus are not).
 int Popups()
 {
     int count = 0;
-    const HWND main = AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr;
     for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
-        count += w != main && ::IsWindowVisible(w) &&
+    {
+        char name[64] = {};
+        ::GetClassNameA(w, name, int(sizeof name));
+        count += ::IsWindowVisible(w) && std::strcmp(name, "#32770") == 0 &&
                  ::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId();
+    }
     return count;
 }
 
