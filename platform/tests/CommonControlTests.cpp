@@ -988,6 +988,37 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
     DestroyWindow(tip);
 }
 
+TEST_F(CommonControls, AToolOverAControlOfItsWindowStaysWhileTheCursorRestsOnTheControl)
+{
+    // The items of a list box as tools of the list's parent, as a dialog
+    // gives them: the cursor is over the list, the tool is the parent's.
+    HWND tip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, host, nullptr,
+                              nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    HWND list = Child(WC_LISTBOX, 0, 10, 10, 80, 60);
+    ASSERT_TRUE(list);
+    // Longer than the check of whether the cursor has left.
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 400);
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = host;
+    ti.uId = 9;
+    ti.rect = RECT{10, 10, 90, 30};
+    ti.lpszText = const_cast<char*>("an item");
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, LPARAM(&ti)));
+    POINT p{40, 20};
+    ClientToScreen(host, &p);
+    MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
+    Pump();
+    MSG relay{host, WM_MOUSEMOVE, 0, MAKELPARAM(40, 20), 0, p};
+    SendMessage(tip, TTM_RELAYEVENT, 0, LPARAM(&relay));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    char text[80] = {};
+    GetWindowText(tip, text, sizeof text);
+    EXPECT_STREQ(text, "an item");
+    DestroyWindow(tip);
+}
+
 // ---- tool bar
 // ------------------------------------------------------------------------------------
 
