@@ -137,3 +137,34 @@ LRESULT GListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return result;
 }
+
+INT_PTR GListBox::ItemToolHitTest(const CListBox& list, const CWnd& owner, CPoint point,
+                                  TOOLINFOA* info, UINT_PTR base)
+{
+    if (!list.m_hWnd)
+        return -1;
+    POINT inList = point;
+    ::MapWindowPoints(owner.m_hWnd, list.m_hWnd, &inList, 1);
+    RECT client{};
+    ::GetClientRect(list.m_hWnd, &client);
+    if (!::PtInRect(&client, inList))
+        return -1;
+    const LRESULT count = ::SendMessageA(list.m_hWnd, LB_GETCOUNT, 0, 0);
+    for (LRESULT row = 0; row < count; ++row)
+    {
+        RECT r{};
+        if (::SendMessageA(list.m_hWnd, LB_GETITEMRECT, WPARAM(row), LPARAM(&r)) == LB_ERR ||
+            !::PtInRect(&r, inList))
+            continue;
+        if (info)
+        {
+            ::MapWindowPoints(list.m_hWnd, owner.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+            info->hwnd = owner.m_hWnd;
+            info->uId = UINT_PTR(row) + base;
+            info->rect = r;
+            info->lpszText = LPSTR_TEXTCALLBACK;
+        }
+        return INT_PTR(row) + INT_PTR(base);
+    }
+    return -1;
+}

@@ -20,6 +20,13 @@ public:
     /// Tab stops in pixels, as last set.
     const std::vector<int>& PixelTabStops() const { return m_tabs; }
 
+    /// For a window's OnToolHitTest: the tool of `list`'s item under
+    /// `point` (in `owner`'s client), its id `base` + the item's position,
+    /// its rectangle the item's, its text asked for with TTN_NEEDTEXT; -1
+    /// when the point is on no item.
+    static INT_PTR ItemToolHitTest(const CListBox& list, const CWnd& owner, CPoint point,
+                                   TOOLINFOA* info, UINT_PTR base);
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void InsertNewExtent(int index, const char* text);

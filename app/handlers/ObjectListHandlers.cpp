@@ -14,6 +14,7 @@
 #include "app/viewports/CreationCommands.h"
 #include "base/pstream.h"
 #include "gui/GFileDialog.h"
+#include "gui/GListBox.h"
 #include "gui/GMover.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
@@ -481,32 +482,8 @@ void ObjectListPEPage::OnAreaContents(GCallBackReason, void* info, void* data)
 
 INT_PTR ObjectListPEPage::OnToolHitTest(CPoint point, TOOLINFOA* info) const
 {
-    if (!m_list.m_hWnd)
-        return PEPage::OnToolHitTest(point, info);
-    POINT inList = point;
-    ::MapWindowPoints(m_hWnd, m_list.m_hWnd, &inList, 1);
-    RECT client{};
-    ::GetClientRect(m_list.m_hWnd, &client);
-    if (!::PtInRect(&client, inList))
-        return PEPage::OnToolHitTest(point, info);
-    const LRESULT count = ::SendMessageA(m_list.m_hWnd, LB_GETCOUNT, 0, 0);
-    for (LRESULT row = 0; row < count; ++row)
-    {
-        RECT r{};
-        if (::SendMessageA(m_list.m_hWnd, LB_GETITEMRECT, WPARAM(row), LPARAM(&r)) == LB_ERR ||
-            !::PtInRect(&r, inList))
-            continue;
-        if (info)
-        {
-            ::MapWindowPoints(m_list.m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
-            info->hwnd = m_hWnd;
-            info->uId = UINT_PTR(row) + kPlaceToolBase;
-            info->rect = r;
-            info->lpszText = LPSTR_TEXTCALLBACK;
-        }
-        return INT_PTR(row) + INT_PTR(kPlaceToolBase);
-    }
-    return PEPage::OnToolHitTest(point, info);
+    const INT_PTR row = GListBox::ItemToolHitTest(m_list, *this, point, info, kPlaceToolBase);
+    return row >= 0 ? row : PEPage::OnToolHitTest(point, info);
 }
 
 BOOL ObjectListPEPage::OnToolTipText(UINT, NMHDR* notice, LRESULT* result)

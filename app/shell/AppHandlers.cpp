@@ -9,11 +9,14 @@
 #include "app/external/MenuBasedClasses.h"
 #include "app/object_editors/CameraEditGuard.h"
 
+#include "base/FileSystem.h"
 #include "base/GFile.h"
 #include "base/GObjectPlace.h"
 #include "base/ScopeExit.h"
+#include "gui/GStandardDialog.h"
 #include "gui/MsgBox.h"
 #include "platform/processes.h"
+#include "platform/shellapi.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/RenderableObject.h"
@@ -579,8 +582,91 @@ void CMrv20App::OnUpdateViewLastrenderedpicture(CCmdUI* cmd)
 
 void CMrv20App::OnToolsClipforge()
 {
-    const GString folder = ProgramFolder();
+    MakeMovie();
+}
+
+void CMrv20App::OnWindowViewPicture()
+{
+    ViewFile();
+}
+
+void CMrv20App::OnWindowViewpanorama()
+{
+    ViewPanorama();
+}
+
+namespace
+{
+/// Set by tests: where the companion programs are found.
+GString& CompanionFolderSet()
+{
+    static GString folder;
+    return folder;
+}
+
+/// The system's player shows the movie.
+void PlayMovie(const char* path)
+{
+    ::ShellExecuteA(nullptr, "open", path, nullptr, nullptr, SW_SHOWDEFAULT);
+}
+} // namespace
+
+GString CMrv20App::CompanionFolder()
+{
+    return CompanionFolderSet().isEmpty() ? ProgramFolder() : CompanionFolderSet();
+}
+
+void CMrv20App::SetCompanionFolder(const GString& folder)
+{
+    CompanionFolderSet() = folder;
+}
+
+bool CMrv20App::IsMovie(const char* path)
+{
+    std::string extension = GFile(path).get_extension().c_str();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".avi" || extension == ".fli" || extension == ".flc";
+}
+
+void CMrv20App::doViewPicture(const char* path)
+{
+    if (!path || !FileSystem::Exists(path) || MrvIsUnattended())
+        return;
+    if (IsMovie(path))
+        PlayMovie(path);
+    else
+        StartCompanion(CompanionFolder(), "RASTERLOOK.EXE", {"1", path},
+                       GFile(path).get_directory().c_str());
+}
+
+void CMrv20App::MakeMovie()
+{
+    const GString folder = CompanionFolder();
     StartCompanion(folder, "CLIPFORGE.EXE", {}, folder.c_str());
+}
+
+void CMrv20App::ViewFile()
+{
+    GFile file;
+    if (!GStandardDialog::SelectViewFile(GString(g_hAppModule, IDS_SELECT_FILE_TO_VIEW).c_str(),
+                                         file) ||
+        !file.exists())
+        return;
+    if (IsMovie(file.c_str()))
+        PlayMovie(file.c_str());
+    else if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(file.c_str());
+}
+
+void CMrv20App::ViewPanorama()
+{
+    GFile file;
+    if (!GStandardDialog::SelectPixelMapFile(GString(g_hAppModule, IDS_SELECT_FILE_TO_VIEW).c_str(),
+                                             file, true))
+        return;
+    StartCompanion(CompanionFolder(), "SKYBOWL.EXE", {"1", file.c_str()},
+                   file.get_directory().c_str());
 }
 
 namespace

@@ -54,53 +54,6 @@ TGVector<GString> CMrv20App::LibrariesMenuStrings(4);
 
 namespace
 {
-/// A top-level window that shows one picture at its size and goes with it.
-class PictureWindow : public CWnd
-{
-    DECLARE_MESSAGE_MAP()
-public:
-    explicit PictureWindow(PixelMap* picture) : m_picture(picture) {}
-    ~PictureWindow() override { GStreamable::destroy(m_picture); }
-
-    void OnPaint()
-    {
-        CPaintDC dc(this);
-        CDC source;
-        if (!source.CreateCompatibleDC(&dc))
-            return;
-        HGDIOBJ old = source.SelectObject(HGDIOBJ(m_picture->get_handle()));
-        dc.BitBlt(0, 0, m_picture->get_width(), m_picture->get_height(), &source, 0, 0, SRCCOPY);
-        source.SelectObject(old);
-    }
-
-protected:
-    void PostNcDestroy() override { delete this; }
-
-private:
-    PixelMap* m_picture;
-};
-
-BEGIN_MESSAGE_MAP(PictureWindow, CWnd)
-ON_WM_PAINT()
-END_MESSAGE_MAP()
-
-/// The first picture of a movie, else the picture of an image file.
-PixelMap* FirstPicture(const char* path)
-{
-    const std::string name(path);
-    const size_t dot = name.find_last_of("./");
-    std::string extension =
-        dot == std::string::npos || name[dot] != '.' ? std::string() : name.substr(dot + 1);
-    for (char& c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == "avi")
-    {
-        GInputAVIFile movie(path);
-        return movie.is_opened() ? movie.get_map(0) : nullptr;
-    }
-    return PixelMapTools::LoadFromFile(path);
-}
-
 /// The tools' labels and the animation commands' names lie past entries
 /// of the names table that the application does not hold yet; while the
 /// run of entries stops before them they are read on their own.
@@ -121,23 +74,6 @@ void ReadToolLabels()
     }
 }
 } // namespace
-
-void CMrv20App::doViewPicture(const char* path)
-{
-    if (!path || !FileSystem::Exists(path) || MrvIsHeadless() || MrvIsUnattended())
-        return;
-    PixelMap* picture = FirstPicture(path);
-    if (!picture)
-        return;
-    auto* window = new PictureWindow(picture);
-    RECT r{0, 0, picture->get_width(), picture->get_height()};
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-    ::AdjustWindowRectEx(&r, style, FALSE, 0);
-    if (!window->CreateEx(0, nullptr, path, style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                          r.bottom - r.top,
-                          AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, nullptr))
-        delete window;
-}
 
 BEGIN_MESSAGE_MAP(CMrv20App, GWinApp)
 ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
@@ -167,6 +103,9 @@ ON_COMMAND(ID_SHOW_LAST_RENDERING_TIME, OnShowLastRenderingTime)
 ON_COMMAND(ID_VIEW_LAST_RENDERED_PICTURE, OnViewLastrenderedpicture)
 ON_UPDATE_COMMAND_UI(ID_VIEW_LAST_RENDERED_PICTURE, OnUpdateViewLastrenderedpicture)
 ON_COMMAND(ID_TOOLS_CLIPFORGE, OnToolsClipforge)
+ON_COMMAND(ID_WINDOW_VIEW_PICTURE, OnWindowViewPicture)
+ON_UPDATE_COMMAND_UI(ID_WINDOW_VIEW_PICTURE, OnUpdateModificationCommands)
+ON_COMMAND(ID_WINDOW_VIEW_PANORAMA, OnWindowViewpanorama)
 ON_COMMAND_RANGE(ID_HELP_MOVIE_SHORTCUTS, ID_HELP_MOVIE_FEATURES, OnHelpMovie)
 ON_COMMAND(ID_HELP_GETTING_STARTED, OnHelpGettingstarted)
 ON_COMMAND(ID_HELP_NEW_FEATURES, OnHelpNewfeaturestutorial)

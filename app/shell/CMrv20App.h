@@ -144,6 +144,12 @@ public:
     void OnUpdateViewLastrenderedpicture(CCmdUI* cmd);
     /// Command 37130: the movie maker of the program folder.
     void OnToolsClipforge();
+    /// Command 37037: a file chosen to view; a movie goes to the system's
+    /// player, any other file opens as a document. Enabled while no
+    /// rendering runs.
+    void OnWindowViewPicture();
+    /// Command 37131: a picture chosen, the cube-panorama viewer shows it.
+    void OnWindowViewpanorama();
     /// Commands 15005 to 15009: the help movies in the help player, made
     /// on first use; 15006 does nothing.
     void OnHelpMovie(UINT id);
@@ -169,6 +175,18 @@ public:
                                const std::vector<std::string>& arguments, const char* workdir);
     /// The folder of the program, with its separator.
     static GString ProgramFolder();
+    /// Where the companion programs are found: the program folder unless
+    /// set otherwise (tests set stand-ins); an empty folder resets it.
+    static GString CompanionFolder();
+    static void SetCompanionFolder(const GString& folder);
+    /// The work of commands 37130, 37037 and 37131, without the
+    /// application object.
+    static void MakeMovie();
+    static void ViewFile();
+    static void ViewPanorama();
+    /// A movie file ("avi", "fli", "flc" in any letter case), which the
+    /// system's player shows.
+    static bool IsMovie(const char* path);
     GPreferencesList& preferences() { return m_preferences; }
 
     const CMRVCommandLineInfo& command_line() const { return m_commandLine; }
@@ -199,8 +217,9 @@ public:
     /// a failure.
     static void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-    /// Shows a picture or a movie (its first frame) in a window of its own;
-    /// nothing for a missing file or without a display.
+    /// Shows a file: a movie in the system's player, anything else in the
+    /// image viewer program, started with "1" and the file, in the file's
+    /// folder; nothing for a missing file or in an unattended run.
     static void doViewPicture(const char* path);
 
     /// The library menu's "path = name" texts.

@@ -584,6 +584,14 @@ HWND CDialog::PreModal()
     HWND top = AfxGetSafeHwnd(parent);
     for (HWND up = AfxGetParentOwner(top); up; up = AfxGetParentOwner(top))
         top = up;
+    // Without a parent of its own, a dialog opened while a modal window runs
+    // over the main one belongs to that window, the one the user works in.
+    if (!m_pParentWnd && top && !::IsWindowEnabled(top))
+        if (HWND active = ::GetActiveWindow(); active && active != top)
+            for (HWND owner = ::GetWindow(active, GW_OWNER); owner;
+                 owner = ::GetWindow(owner, GW_OWNER))
+                if (owner == top)
+                    return active;
     return top;
 }
 

@@ -8,6 +8,14 @@
 // page in order (OnApply calls OnOK); Cancel calls OnReset (OnCancel) of every
 // visited page. A modal sheet ends with IDOK / IDCANCEL; a modeless one
 // (Create) destroys its window on OK and Cancel.
+//
+// In wizard mode (SetWizardMode, PSH_WIZARD) there is no tab: the pages
+// follow each other through Back and Next, and Finish ends the sheet with
+// ID_WIZFINISH. The active page chooses the buttons (SetWizardButtons,
+// usually from its OnSetActive). Next and Finish let the page validate
+// (OnKillActive) before they ask it (OnWizardNext, OnWizardFinish); Back
+// asks OnWizardBack, then validates. The title bar shows the active page's
+// caption, or the sheet's when the page has none.
 #pragma once
 
 #include "platform/mfc/afxdlg.h"
@@ -16,6 +24,12 @@
 
 #define PSH_NOAPPLYNOW 0x00000080
 #define PSH_HASHELP 0x00000200
+#define PSH_WIZARD 0x00000020
+
+#define PSWIZB_BACK 0x00000001
+#define PSWIZB_NEXT 0x00000002
+#define PSWIZB_FINISH 0x00000004
+#define PSWIZB_DISABLEDFINISH 0x00000008
 
 /// The sheet's settings that callers change before the run.
 struct PROPSHEETHEADER
@@ -29,6 +43,9 @@ struct PROPSHEETHEADER
 
 #define AFX_IDC_TAB_CONTROL 0x3020
 #define ID_APPLY_NOW 0x3021
+#define ID_WIZBACK 0x3023
+#define ID_WIZNEXT 0x3024
+#define ID_WIZFINISH 0x3025
 
 class CPropertySheet;
 
@@ -60,6 +77,12 @@ public:
     virtual void OnReset();
     /// Cancel pressed: TRUE lets the sheet close.
     virtual BOOL OnQueryCancel();
+    /// Wizard buttons: 0 goes to the page before (after), -1 stays, a
+    /// template id goes to that page.
+    virtual LRESULT OnWizardBack();
+    virtual LRESULT OnWizardNext();
+    /// TRUE lets the wizard end.
+    virtual BOOL OnWizardFinish();
     /// Do not end anything: the sheet does.
     void OnOK() override;
     void OnCancel() override;
@@ -107,8 +130,16 @@ public:
     virtual BOOL OnInitDialog();
     /// Ends the sheet with `result` (IDOK, IDCANCEL).
     void EndDialog(int result);
-    /// Presses a button: IDOK, IDCANCEL or ID_APPLY_NOW.
+    /// Presses a button: IDOK, IDCANCEL, ID_APPLY_NOW or, in wizard mode,
+    /// ID_WIZBACK, ID_WIZNEXT and ID_WIZFINISH.
     BOOL PressButton(int id);
+
+    /// Before the run: Back, Next and Finish instead of the tab.
+    void SetWizardMode() { m_psh.dwFlags |= PSH_WIZARD; }
+    bool IsWizard() const { return (m_psh.dwFlags & PSH_WIZARD) != 0; }
+    /// PSWIZB_* flags: Back and Next enabled as given; PSWIZB_FINISH shows
+    /// Finish instead of Next (PSWIZB_DISABLEDFINISH shows it disabled).
+    void SetWizardButtons(DWORD flags);
 
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -129,10 +160,18 @@ private:
     void OnPageModified();
     void ShowPage(int index);
     BOOL Apply();
+    /// The buttons under the pages, laid out from the right at `y`.
+    void CreateButtons(HFONT font, const RECT& pages, int y, SIZE button, SIZE gap);
+    /// Back, Next and Finish of wizard mode.
+    BOOL PressWizardButton(int id);
+    /// The page of a wizard answer (0: the one `step` away, -1: none).
+    int WizardTarget(LRESULT answer, int step) const;
+    void ShowWizardTitle();
     std::vector<CPropertyPage*> m_pages;
     int m_nActive = -1;
     HWND m_hTab = nullptr;
     BOOL m_bModeless = FALSE;
+    DWORD m_wizardButtons = PSWIZB_BACK | PSWIZB_NEXT;
 };
 
 // ---- colour dialog ----------------------------------------------------------------------

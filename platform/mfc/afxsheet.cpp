@@ -44,6 +44,38 @@ void AppendText(std::vector<WORD>& out, const char* text)
     out.push_back(0);
 }
 
+struct SheetButton
+{
+    int id;
+    const char* text;
+    DWORD style;
+    bool samePlace; // as the button before: Finish where Next is
+};
+
+/// The buttons under the pages, from the left.
+std::vector<SheetButton> ButtonsOf(bool wizard, DWORD flags)
+{
+    if (wizard)
+        return {{ID_WIZBACK, "< &Back", BS_PUSHBUTTON, false},
+                {ID_WIZNEXT, "&Next >", BS_DEFPUSHBUTTON, false},
+                {ID_WIZFINISH, "Finish", BS_PUSHBUTTON, true},
+                {IDCANCEL, "Cancel", BS_PUSHBUTTON, false}};
+    // OK, Cancel and Apply in a row under the tab, to its right.
+    std::vector<SheetButton> buttons{{IDOK, "OK", BS_DEFPUSHBUTTON, false},
+                                     {IDCANCEL, "Cancel", BS_PUSHBUTTON, false}};
+    if (!(flags & PSH_NOAPPLYNOW))
+        buttons.push_back({ID_APPLY_NOW, "&Apply", BS_PUSHBUTTON | WS_DISABLED, false});
+    return buttons;
+}
+
+int Places(const std::vector<SheetButton>& buttons)
+{
+    int places = 0;
+    for (const SheetButton& b : buttons)
+        places += b.samePlace ? 0 : 1;
+    return places;
+}
+
 INT_PTR CALLBACK SheetDlgProc(HWND, UINT message, WPARAM, LPARAM)
 {
     return message == WM_INITDIALOG ? TRUE : FALSE;
@@ -135,6 +167,21 @@ void CPropertyPage::OnReset()
 }
 
 BOOL CPropertyPage::OnQueryCancel()
+{
+    return TRUE;
+}
+
+LRESULT CPropertyPage::OnWizardBack()
+{
+    return 0;
+}
+
+LRESULT CPropertyPage::OnWizardNext()
+{
+    return 0;
+}
+
+BOOL CPropertyPage::OnWizardFinish()
 {
     return TRUE;
 }
@@ -287,7 +334,8 @@ void CPropertySheet::ShowPage(int index)
     RECT display{};
     ::GetWindowRect(m_hTab, &display);
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&display), 2);
-    ::SendMessageA(m_hTab, TCM_ADJUSTRECT, FALSE, LPARAM(&display));
+    if (!IsWizard())
+        ::SendMessageA(m_hTab, TCM_ADJUSTRECT, FALSE, LPARAM(&display));
     if (!page->m_hWnd)
     {
         HINSTANCE module = nullptr;
@@ -324,6 +372,36 @@ void CPropertySheet::ShowPage(int index)
     ::ShowWindow(page->m_hWnd, SW_SHOWNA);
     if (old && old != page && old->m_hWnd)
         ::ShowWindow(old->m_hWnd, SW_HIDE);
+    if (IsWizard())
+    {
+        ShowWizardTitle();
+        // The keyboard goes to the page's first control.
+        if (HWND first = ::GetNextDlgTabItem(page->m_hWnd, nullptr, FALSE))
+            ::SetFocus(first);
+    }
+}
+
+void CPropertySheet::ShowWizardTitle()
+{
+    CPropertyPage* page = GetPage(m_nActive);
+    const CString caption = page ? page->GetCaption() : CString();
+    ::SetWindowTextA(m_hWnd, caption.IsEmpty() ? LPCSTR(m_strCaption) : LPCSTR(caption));
+}
+
+void CPropertySheet::SetWizardButtons(DWORD flags)
+{
+    m_wizardButtons = flags;
+    if (!m_hWnd || !IsWizard())
+        return;
+    const bool finish = (flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH)) != 0;
+    HWND back = ::GetDlgItem(m_hWnd, ID_WIZBACK), next = ::GetDlgItem(m_hWnd, ID_WIZNEXT),
+         done = ::GetDlgItem(m_hWnd, ID_WIZFINISH);
+    ::EnableWindow(back, (flags & PSWIZB_BACK) != 0);
+    ::EnableWindow(next, (flags & PSWIZB_NEXT) != 0);
+    ::EnableWindow(done, (flags & PSWIZB_FINISH) != 0);
+    ::ShowWindow(next, finish ? SW_HIDE : SW_SHOWNA);
+    ::ShowWindow(done, finish ? SW_SHOWNA : SW_HIDE);
+    ::SendMessageA(m_hWnd, DM_SETDEFID, finish ? ID_WIZFINISH : ID_WIZNEXT, 0);
 }
 
 void CPropertySheet::OnPageModified()
@@ -392,13 +470,20 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         }
     }
     SIZE margin = du(7, 7);
-    m_hTab = ::CreateWindowExA(0, WC_TABCONTROL, "",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 10, 10,
-                               m_hWnd, HMENU(AFX_IDC_TAB_CONTROL), AfxGetResourceHandle(), nullptr);
+    // A wizard keeps its tab hidden: it only marks the pages' place.
+    m_hTab = ::CreateWindowExA(
+        0, WC_TABCONTROL, "",
+        WS_CHILD | (IsWizard() ? 0 : WS_VISIBLE | WS_TABSTOP) | WS_CLIPSIBLINGS, 0, 0, 10, 10,
+        m_hWnd, HMENU(AFX_IDC_TAB_CONTROL), AfxGetResourceHandle(), nullptr);
     ::SendMessageA(m_hTab, WM_SETFONT, WPARAM(font), FALSE);
     RECT tab{0, 0, page.cx, page.cy};
-    ::SendMessageA(m_hTab, TCM_ADJUSTRECT, TRUE, LPARAM(&tab));
+    if (!IsWizard())
+        ::SendMessageA(m_hTab, TCM_ADJUSTRECT, TRUE, LPARAM(&tab));
     OffsetRect(&tab, margin.cx - tab.left, margin.cy - tab.top);
+    // At least as wide as the row of buttons under it.
+    const SIZE button = du(50, 14), gap = du(4, 7);
+    const int places = Places(ButtonsOf(IsWizard(), m_psh.dwFlags));
+    tab.right = std::max(tab.right, tab.left + places * button.cx + (places - 1) * gap.cx);
     ::SetWindowPos(m_hTab, nullptr, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     for (size_t i = 0; i < m_pages.size(); ++i)
@@ -410,35 +495,24 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         ::SendMessageA(m_hTab, TCM_INSERTITEMA, i, LPARAM(&item));
     }
 
-    // OK, Cancel and Apply in a row under the tab, to its right.
-    SIZE button = du(50, 14);
-    SIZE gap = du(4, 7);
-    struct Button
-    {
-        int id;
-        const char* text;
-        DWORD style;
-    };
-    std::vector<Button> buttons{{IDOK, "OK", BS_DEFPUSHBUTTON},
-                                {IDCANCEL, "Cancel", BS_PUSHBUTTON}};
-    if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
-        buttons.push_back({ID_APPLY_NOW, "&Apply", BS_PUSHBUTTON | WS_DISABLED});
     int y = tab.bottom + gap.cy;
-    int x = tab.right - int(buttons.size()) * button.cx - int(buttons.size() - 1) * gap.cx;
-    for (const Button& b : buttons)
+    if (IsWizard())
     {
-        HWND h = ::CreateWindowExA(
-            0, WC_BUTTON, b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, x, y, button.cx,
-            button.cy, m_hWnd, HMENU(INT_PTR(b.id)), AfxGetResourceHandle(), nullptr);
-        ::SendMessageA(h, WM_SETFONT, WPARAM(font), FALSE);
-        x += button.cx + gap.cx;
+        // An etched line between the pages and the buttons.
+        HWND line = ::CreateWindowExA(0, WC_STATIC, "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ,
+                                      tab.left, y, tab.right - tab.left, 2, m_hWnd, HMENU(-1),
+                                      AfxGetResourceHandle(), nullptr);
+        (void)line;
+        y += gap.cy;
     }
-    ::SendMessageA(m_hWnd, DM_SETDEFID, IDOK, 0);
+    CreateButtons(font, tab, y, button, gap);
     RECT frame{0, 0, tab.right + margin.cx, y + button.cy + margin.cy};
     ::AdjustWindowRectEx(&frame, style, FALSE, ex);
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
+    if (IsWizard())
+        SetWizardButtons(m_wizardButtons);
     int start = int(m_psh.nStartPage) < GetPageCount() ? int(m_psh.nStartPage) : 0;
     ShowPage(start);
     if (m_nActive < 0)
@@ -448,6 +522,24 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
     }
     OnInitDialog();
     return TRUE;
+}
+
+void CPropertySheet::CreateButtons(HFONT font, const RECT& pages, int y, SIZE button, SIZE gap)
+{
+    const std::vector<SheetButton> buttons = ButtonsOf(IsWizard(), m_psh.dwFlags);
+    const int places = Places(buttons);
+    int x = pages.right - places * button.cx - (places - 1) * gap.cx;
+    for (const SheetButton& b : buttons)
+    {
+        if (b.samePlace)
+            x -= button.cx + gap.cx;
+        HWND h = ::CreateWindowExA(
+            0, WC_BUTTON, b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style, x, y, button.cx,
+            button.cy, m_hWnd, HMENU(INT_PTR(b.id)), AfxGetResourceHandle(), nullptr);
+        ::SendMessageA(h, WM_SETFONT, WPARAM(font), FALSE);
+        x += button.cx + gap.cx;
+    }
+    ::SendMessageA(m_hWnd, DM_SETDEFID, IsWizard() ? ID_WIZNEXT : IDOK, 0);
 }
 
 BOOL CPropertySheet::OnInitDialog()
@@ -539,12 +631,61 @@ BOOL CPropertySheet::Apply()
     return TRUE;
 }
 
+int CPropertySheet::WizardTarget(LRESULT answer, int step) const
+{
+    if (answer == -1)
+        return -1;
+    if (answer == 0)
+    {
+        const int index = m_nActive + step;
+        return index >= 0 && index < GetPageCount() ? index : -1;
+    }
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (m_pages[size_t(i)]->m_lpszTemplateName == MAKEINTRESOURCE(answer))
+            return i;
+    return -1;
+}
+
+BOOL CPropertySheet::PressWizardButton(int id)
+{
+    CPropertyPage* active = GetPage(m_nActive);
+    if (!active || !active->m_hWnd)
+        return TRUE;
+    // A disabled button does nothing, whoever presses it.
+    if (HWND button = ::GetDlgItem(m_hWnd, id); button && !::IsWindowEnabled(button))
+        return TRUE;
+    // The page validates first (OnKillActive), except when going back,
+    // where it is asked after it has said where to.
+    if (id == ID_WIZFINISH)
+    {
+        if (active->OnKillActive() && active->OnWizardFinish())
+            EndDialog(ID_WIZFINISH);
+        return TRUE;
+    }
+    if (id == ID_WIZNEXT)
+    {
+        if (!active->OnKillActive())
+            return TRUE;
+        if (const int target = WizardTarget(active->OnWizardNext(), 1); target >= 0)
+            ShowPage(target);
+        return TRUE;
+    }
+    const int target = WizardTarget(active->OnWizardBack(), -1);
+    if (target >= 0 && active->OnKillActive())
+        ShowPage(target);
+    return TRUE;
+}
+
 BOOL CPropertySheet::PressButton(int id)
 {
     if (!m_hWnd)
         return FALSE;
     switch (id)
     {
+    case ID_WIZBACK:
+    case ID_WIZNEXT:
+    case ID_WIZFINISH:
+        return IsWizard() ? PressWizardButton(id) : FALSE;
     case IDOK:
         if (Apply())
             EndDialog(IDOK);
@@ -572,7 +713,8 @@ BOOL CPropertySheet::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     int id = LOWORD(wParam);
     if (HIWORD(wParam) == BN_CLICKED || lParam == 0)
-        if (id == IDOK || id == IDCANCEL || id == ID_APPLY_NOW)
+        if (id == IDOK || id == IDCANCEL || id == ID_APPLY_NOW || id == ID_WIZBACK ||
+            id == ID_WIZNEXT || id == ID_WIZFINISH)
             return PressButton(id);
     return CWnd::OnCommand(wParam, lParam);
 }
@@ -602,7 +744,7 @@ BOOL CPropertySheet::PreTranslateMessage(MSG* msg)
 {
     if (!m_hWnd)
         return FALSE;
-    if (msg->message == WM_KEYDOWN && (::GetKeyState(VK_CONTROL) & 0x8000))
+    if (msg->message == WM_KEYDOWN && !IsWizard() && (::GetKeyState(VK_CONTROL) & 0x8000))
     {
         // Ctrl+Tab / Ctrl+PgDn: next page; with Shift / Ctrl+PgUp: previous.
         int step = 0;

@@ -4,7 +4,9 @@
 // the screen it answers "READY", "VIEW l t r b" (the client of the window
 // the program names, on the screen) and "SHOWN"; every dialog or message
 // box that comes up is announced as "DIALOG l t r b", "TEXT <id> <text>"
-// for each of its controls, then "READY", "VIEW", "SHOWN" of the box. Then:
+// for each of its controls (those of its pages too), then "READY", "VIEW",
+// "SHOWN" of the box; a dialog whose title changes (a wizard on its next
+// page) is announced again. Then:
 //   "state"          the program's state line (its own words), then
 //                    "READY", "VIEW", "SHOWN" of its window;
 //   "command <id>"   sends the command to the main window;
@@ -79,11 +81,26 @@ private:
         return found;
     }
 
-    static void AnnounceDialog(HWND dialog)
+    static std::string Title(HWND window)
     {
-        SayWindowRect("DIALOG", dialog);
+        char text[256] = {};
+        GetWindowTextA(window, text, int(sizeof text));
+        return text;
+    }
+
+    /// The controls of a dialog, and of the pages shown in it.
+    static void SayControls(HWND dialog)
+    {
         for (HWND w = GetWindow(dialog, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
         {
+            char name[64] = {};
+            GetClassNameA(w, name, int(sizeof name));
+            if (std::strcmp(name, "#32770") == 0)
+            {
+                if (IsWindowVisible(w))
+                    SayControls(w);
+                continue;
+            }
             char text[1024] = {};
             GetWindowTextA(w, text, int(sizeof text));
             std::string flat(text);
@@ -91,6 +108,12 @@ private:
             std::replace(flat.begin(), flat.end(), '\r', ' ');
             std::printf("TEXT %d %s\n", GetDlgCtrlID(w), flat.c_str());
         }
+    }
+
+    static void AnnounceDialog(HWND dialog)
+    {
+        SayWindowRect("DIALOG", dialog);
+        SayControls(dialog);
         AnnounceView(dialog);
     }
 
@@ -102,12 +125,21 @@ private:
             return;
         s_announcing = true;
         const std::vector<HWND> dialogs = ShownDialogs();
-        std::erase_if(s_dialogs, [&](HWND w)
-                      { return std::find(dialogs.begin(), dialogs.end(), w) == dialogs.end(); });
-        const auto fresh = std::find_if(
-            dialogs.begin(), dialogs.end(),
-            [](HWND w)
-            { return std::find(s_dialogs.begin(), s_dialogs.end(), w) == s_dialogs.end(); });
+        std::erase_if(s_dialogs,
+                      [&](const SeenDialog& a)
+                      {
+                          return std::find(dialogs.begin(), dialogs.end(), a.window) ==
+                                     dialogs.end() ||
+                                 Title(a.window) != a.title;
+                      });
+        const auto fresh = std::find_if(dialogs.begin(), dialogs.end(),
+                                        [](HWND w)
+                                        {
+                                            return std::find_if(s_dialogs.begin(), s_dialogs.end(),
+                                                                [w](const SeenDialog& a) {
+                                                                    return a.window == w;
+                                                                }) == s_dialogs.end();
+                                        });
         HWND main = MainWindow();
         if (!s_main.load() && main && IsWindowVisible(main))
         {
@@ -116,7 +148,7 @@ private:
         }
         else if (fresh != dialogs.end())
         {
-            s_dialogs.push_back(*fresh);
+            s_dialogs.push_back({*fresh, Title(*fresh)});
             AnnounceDialog(*fresh);
         }
         else if (s_main.load() && s_awaitedState.exchange(false))
@@ -158,7 +190,13 @@ private:
     static inline std::atomic<HWND> s_main{nullptr};
     static inline std::atomic<bool> s_awaitedState{false};
     static inline bool s_announcing = false;
+    /// A dialog announced under its title.
+    struct SeenDialog
+    {
+        HWND window;
+        std::string title;
+    };
     /// The dialogs already announced that are still up.
-    static inline std::vector<HWND> s_dialogs;
+    static inline std::vector<SeenDialog> s_dialogs;
 };
 } // namespace mrvtest

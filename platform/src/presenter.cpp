@@ -443,6 +443,10 @@ private:
             for (HWND h : order)
                 if (shown_.count(h))
                     SDL_RaiseWindow(shown_[h].window);
+            // The keyboard stays with the program when the window that had
+            // it goes (raising an older window may not move it).
+            if (!order.empty() && shown_.count(order.back()))
+                SDL_SetWindowInputFocus(shown_[order.back()].window);
             order_ = order;
         }
     }

@@ -413,7 +413,10 @@ void CheckLeft(HWND h, TipData* d)
     GetCursorPos(&p);
     HWND under = WindowFromPoint(p);
     HWND owner = OwnerOf(t);
-    bool inside = under == owner || under == h;
+    // A rectangle of a window may lie over its controls (the items of its
+    // list box): the cursor over one of them is still in the window.
+    bool inside = under == owner || under == h ||
+                  (!(t.flags & TTF_IDISHWND) && under && IsChild(owner, under));
     if (inside && !(t.flags & TTF_IDISHWND))
     {
         POINT c = p;

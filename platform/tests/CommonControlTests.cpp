@@ -153,6 +153,18 @@ LRESULT CALLBACK Host(HWND h, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProc(h, m, wp, lp);
 }
 
+/// A tool of `hwnd` over `rect` with a text of its own.
+TOOLINFOA TextTool(HWND hwnd, UINT_PTR id, const RECT& rect, const char* text)
+{
+    TOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = hwnd;
+    tool.uId = id;
+    tool.rect = rect;
+    tool.lpszText = const_cast<char*>(text);
+    return tool;
+}
+
 /// The last notification of a code.
 const Note* Last(UINT code)
 {
@@ -923,12 +935,7 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
     bad.cbSize = 30;
     bad.uId = 6;
     EXPECT_FALSE(SendMessage(tip, TTM_ADDTOOL, 0, LPARAM(&bad)));
-    TOOLINFOA plain{};
-    plain.cbSize = sizeof plain;
-    plain.hwnd = host;
-    plain.uId = 7;
-    plain.rect = RECT{100, 10, 150, 40};
-    plain.lpszText = const_cast<char*>("plain text");
+    TOOLINFOA plain = TextTool(host, 7, RECT{100, 10, 150, 40}, "plain text");
     plain.lParam = 99;
     EXPECT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, LPARAM(&plain)));
     EXPECT_EQ(SendMessage(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
@@ -985,6 +992,32 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
     Pump();
     EXPECT_FALSE(IsWindowVisible(tip));
     SetWindowLongPtr(host, GWLP_USERDATA, 0);
+    DestroyWindow(tip);
+}
+
+TEST_F(CommonControls, AToolOverAControlOfItsWindowStaysWhileTheCursorRestsOnTheControl)
+{
+    // The items of a list box as tools of the list's parent, as a dialog
+    // gives them: the cursor is over the list, the tool is the parent's.
+    HWND tip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, host, nullptr,
+                              nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    HWND list = Child(WC_LISTBOX, 0, 10, 10, 80, 60);
+    ASSERT_TRUE(list);
+    // Longer than the check of whether the cursor has left.
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 400);
+    TOOLINFOA ti = TextTool(host, 9, RECT{10, 10, 90, 30}, "an item");
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, LPARAM(&ti)));
+    POINT p{40, 20};
+    ClientToScreen(host, &p);
+    MrvInjectMouse(WM_MOUSEMOVE, p.x, p.y, 0);
+    Pump();
+    MSG relay{host, WM_MOUSEMOVE, 0, MAKELPARAM(40, 20), 0, p};
+    SendMessage(tip, TTM_RELAYEVENT, 0, LPARAM(&relay));
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }));
+    char text[80] = {};
+    GetWindowText(tip, text, sizeof text);
+    EXPECT_STREQ(text, "an item");
     DestroyWindow(tip);
 }
 

@@ -40,6 +40,7 @@ ON_MESSAGE(WM_CLIP_PREVIEW, OnPreview)
 ON_MESSAGE(WM_CLIP_RUN_BEGINS, OnRunBegins)
 ON_MESSAGE(WM_CLIP_RUN_ENDED, OnRunEnded)
 ON_MESSAGE(WM_CLIP_ASK, OnAsk)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 namespace
@@ -53,6 +54,8 @@ constexpr unsigned long kNameBuffer = 64512;
 constexpr UINT kDroppedPath = 260;
 /// The preview request comes from the worker (sent, not posted).
 constexpr LPARAM kFromWorker = 1;
+/// The tools of the list's items: this id and up.
+constexpr UINT_PTR kItemToolBase = 0x8000;
 
 /// Controls that a run must not change.
 constexpr int kIdleControls[] = {IDC_OPTIONS,   IDC_UP,           IDC_DOWN,     IDC_MOVE_ITEMS,
@@ -519,6 +522,23 @@ LRESULT ClipforgeDialog::OnAsk(WPARAM, LPARAM lParam)
     auto* question = reinterpret_cast<Question*>(lParam);
     question->answer = MsgBox::message_box(question->text.c_str(), question->flags);
     return 0;
+}
+
+INT_PTR ClipforgeDialog::OnToolHitTest(CPoint point, TOOLINFOA* info) const
+{
+    const INT_PTR item = GListBox::ItemToolHitTest(m_listBox, *this, point, info, kItemToolBase);
+    return item >= 0 ? item : GDialog::OnToolHitTest(point, info);
+}
+
+BOOL ClipforgeDialog::OnToolTipText(UINT, NMHDR* notice, LRESULT* result)
+{
+    const UINT_PTR id = notice->idFrom;
+    if (id < kItemToolBase || id - kItemToolBase >= UINT_PTR(m_list.count()))
+        return FALSE;
+    m_tip = m_list.items()[size_t(id - kItemToolBase)].c_str();
+    reinterpret_cast<TOOLTIPTEXTA*>(notice)->lpszText = m_tip.data();
+    *result = 0;
+    return TRUE;
 }
 
 unsigned long ClipforgeDialog::ask(const std::string& text, unsigned long flags)

@@ -72,6 +72,9 @@ protected:
     LRESULT OnRunBegins(WPARAM wParam, LPARAM lParam);
     LRESULT OnRunEnded(WPARAM wParam, LPARAM lParam);
     LRESULT OnAsk(WPARAM wParam, LPARAM lParam);
+    /// Over the list, the item under the mouse shows its full path.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const override;
+    BOOL OnToolTipText(UINT id, NMHDR* notice, LRESULT* result);
 
 private:
     void load_settings();
@@ -100,6 +103,8 @@ private:
     GWinThread* m_worker = nullptr;
     std::atomic<bool> m_stop{false};
     CString m_title;
+    /// The text of the tip shown.
+    std::string m_tip;
     int m_runs = 0;
     ClipCompression::Ending m_lastEnding = ClipCompression::Ending::Complete;
     int m_lastFrames = 0;

@@ -3,14 +3,17 @@
 //   "STATE items <n> selected <i,j,..|-> busy <0|1>
 //    buttons <compress><play><up><down><move><reverse><delete>
 //    runs <n> ending <e> frames <n> resize <mode> <w> <h> rate <fps>
-//    names <a,b,..|-> | caption <text> | title <text> | avi <path>"
+//    names <a,b,..|-> | caption <text> | title <text> | tip <text> | avi <path>"
 // then "FRAME l t r b" of the window, "RECT <id> l t r b" on the screen for
-// each control of the active dialog and "ITEM <height>" of the list's lines.
+// each control of the active dialog and "ITEM <height>" of the list's lines
+// (tip: the text of the tool tip shown, empty without one).
 #include "image/PixelMap.h"
+#include "platform/commctrl.h"
 #include "platform/program/ScriptedProgram.h"
 #include "tools/clipforge/ClipforgeDialog.h"
 #include "tools/clipforge/ClipforgeResource.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -39,6 +42,23 @@ void SayRects(HWND dialog)
     }
 }
 
+/// The text of the tool tip on the screen.
+std::string ShownTip()
+{
+    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    {
+        char name[64] = {}, text[1024] = {};
+        GetClassNameA(w, name, int(sizeof name));
+        if (IsWindowVisible(w) && std::strcmp(name, TOOLTIPS_CLASS) == 0 &&
+            GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
+        {
+            GetWindowTextA(w, text, int(sizeof text));
+            return text;
+        }
+    }
+    return std::string();
+}
+
 void SayState()
 {
     ClipforgeDialog* dialog = Dialog();
@@ -58,7 +78,7 @@ void SayState()
     const ResizeSettings& resize = dialog->resize();
     std::printf(
         "STATE items %d selected %s busy %d buttons %s runs %d ending %d frames %d resize %d %d %d "
-        "rate %d names %s | caption %s | title %s | avi %s\n",
+        "rate %d names %s | caption %s | title %s | tip %s | avi %s\n",
         dialog->list().count(),
         Joined(dialog->selection(), [](int i) { return std::to_string(i); }).c_str(),
         dialog->busy() ? 1 : 0, buttons.c_str(), dialog->runs(), int(dialog->last_ending()),
@@ -67,7 +87,7 @@ void SayState()
         Joined(dialog->list().items(),
                [](const GFile& f) { return std::string(f.get_name().c_str()); })
             .c_str(),
-        caption, title, avi);
+        caption, title, ShownTip().c_str(), avi);
     RECT frame{};
     GetWindowRect(dialog->m_hWnd, &frame);
     std::printf("FRAME %ld %ld %ld %ld\n", long(frame.left), long(frame.top), long(frame.right),

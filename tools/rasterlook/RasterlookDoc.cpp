@@ -9,6 +9,7 @@
 #include "platform/fileapi.h"
 #include "render/Z_Buffer.h"
 #include "tools/rasterlook/MipMapDialog.h"
+#include "tools/rasterlook/MotionBlurWizard.h"
 #include "tools/rasterlook/RasterlookResource.h"
 
 #include "platform/mfc/afxids.h"
@@ -22,6 +23,7 @@ ON_COMMAND(ID_FILE_SAVE_PART, OnSavePart)
 ON_COMMAND(ID_VIEW_ZDEPTH, OnZDepth)
 ON_UPDATE_COMMAND_UI(ID_VIEW_ZDEPTH, OnUpdateZDepth)
 ON_COMMAND(ID_TOOLS_MIPMAPS, OnMipmaps)
+ON_COMMAND(ID_TOOLS_MOTION_BLUR, OnMotionBlur)
 END_MESSAGE_MAP()
 
 namespace
@@ -203,4 +205,9 @@ void CRasterlookDoc::OnUpdateZDepth(CCmdUI* cmdUI)
 void CRasterlookDoc::OnMipmaps()
 {
     MipMapDialog(AfxGetMainWnd()).DoModal();
+}
+
+void CRasterlookDoc::OnMotionBlur()
+{
+    RunMotionBlurWizard(AfxGetMainWnd());
 }

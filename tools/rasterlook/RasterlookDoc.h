@@ -42,6 +42,7 @@ protected:
     void OnZDepth();
     void OnUpdateZDepth(CCmdUI* cmdUI);
     void OnMipmaps();
+    void OnMotionBlur();
 
 private:
     /// Through the framework's saving, the path becoming the document's.

@@ -1,10 +1,11 @@
 // With MRV_SCRIPTED in its environment a display test drives the program
 // (platform/program/ScriptedProgram.h). Its state line:
 //   "STATE image <w> <h> zbuffer <0|1> depthview <0|1> scroll <w> <h>
-//    copy <0|1> next <0|1> previous <0|1> clipboard <0|1>
+//    copy <0|1> next <0|1> previous <0|1> clipboard <0|1> popups <n>
 //    frame <l> <t> <r> <b> title <caption> path <path>"
 // (copy: Copy is enabled; clipboard: the clipboard holds a 24-bit bitmap
-// equal to the image) and its announcements name the view.
+// equal to the image; popups: the dialogs and boxes shown) and
+// its announcements name the view.
 #include "platform/program/ScriptedProgram.h"
 #include "tools/rasterlook/MainFrame.h"
 #include "tools/rasterlook/RasterlookApp.h"
@@ -50,6 +51,20 @@ bool ClipboardHoldsImage(const PixelMap* image)
     return equal;
 }
 
+/// The dialogs and boxes the program shows (tips and menus are not).
+int Popups()
+{
+    int count = 0;
+    for (HWND w = ::GetWindow(::GetDesktopWindow(), GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+    {
+        char name[64] = {};
+        ::GetClassNameA(w, name, int(sizeof name));
+        count += ::IsWindowVisible(w) && std::strcmp(name, "#32770") == 0 &&
+                 ::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId();
+    }
+    return count;
+}
+
 void SayState()
 {
     CRasterlookView* view = View();
@@ -68,13 +83,13 @@ void SayState()
     ::GetWindowTextA(AfxGetMainWnd()->m_hWnd, caption, int(sizeof caption));
     std::printf(
         "STATE image %d %d zbuffer %d depthview %d scroll %d %d copy %d next %d previous %d "
-        "clipboard %d frame %ld %ld %ld %ld title %s path %s\n",
+        "clipboard %d popups %d frame %ld %ld %ld %ld title %s path %s\n",
         image ? image->get_width() : 0, image ? image->get_height() : 0, doc->has_depths() ? 1 : 0,
         doc->depth_view() ? 1 : 0, int(scroll.cx), int(scroll.cy), image ? 1 : 0,
         CRasterlookApp::Neighbour(path, true).isEmpty() ? 0 : 1,
         CRasterlookApp::Neighbour(path, false).isEmpty() ? 0 : 1,
-        ClipboardHoldsImage(image) ? 1 : 0, long(frame.left), long(frame.top), long(frame.right),
-        long(frame.bottom), caption, path.c_str());
+        ClipboardHoldsImage(image) ? 1 : 0, Popups(), long(frame.left), long(frame.top),
+        long(frame.right), long(frame.bottom), caption, path.c_str());
 }
 
 struct Scripted

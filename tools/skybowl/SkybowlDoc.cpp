@@ -102,6 +102,21 @@ BOOL CSkybowlDoc::OnOpenDocument(LPCSTR path)
     return TRUE;
 }
 
+namespace
+{
+/// Keys pressed while frames load reach the view now (Escape stops the
+/// loading); nothing else runs meanwhile.
+void TakeKeys()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+    {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+} // namespace
+
 void CSkybowlDoc::load_following_frames(const GFile& path)
 {
     const int number = CubeEnvironmentIO::get_num_of_frame(path);
@@ -110,6 +125,9 @@ void CSkybowlDoc::load_following_frames(const GFile& path)
     const GFile base = BaseOf(path);
     for (long long next = number + 1LL; next <= INT_MAX; ++next)
     {
+        TakeKeys();
+        if (!m_keepLoading)
+            return;
         MsgBox::PutInfo(unsigned(IDS_LOAD_FILE), m_path.get_name().c_str());
         std::unique_ptr<CubeFrame> frame = load_frame(base, int(next));
         if (!frame || !m_keepLoading)

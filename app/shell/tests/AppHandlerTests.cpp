@@ -12,6 +12,7 @@
 #include "app/AppResource.h"
 #include "base/GObjectPlace.h"
 #include "gui/GMfcHelpers.h"
+#include "gui/GStandardDialog.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Group.h"
@@ -40,8 +41,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -66,6 +69,49 @@ constexpr DWORD kMenuHelp = 0x10000;
 
 struct AppHandlers : SceneFixture
 {
+};
+
+/// A stand-in program in `folder`: it writes its working folder and its
+/// arguments, one a line, to "<program>.args", then says it ended.
+std::string StandIn(const mrvtest::ScratchFolder& folder, const std::string& name)
+{
+    const std::string program = folder.file(name);
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > \"$0.args\"\n: > \"$0.done\"\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program;
+}
+
+/// What the stand-in wrote once it has ended (within a bound); empty when
+/// it did not run. Ready for its next start.
+std::string Started(const std::string& program)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(program + ".done") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream written(program + ".args");
+    std::stringstream text;
+    text << written.rdbuf();
+    std::filesystem::remove(program + ".done");
+    std::filesystem::remove(program + ".args");
+    return text.str();
+}
+
+/// The variable set for the scope, then as it was.
+struct ScopedVariable
+{
+    ScopedVariable(const char* name, const std::string& value) : name(name)
+    {
+        if (const char* was = std::getenv(name))
+            old = was, had = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { had ? ::setenv(name, old.c_str(), 1) : ::unsetenv(name); }
+    const char* name;
+    std::string old;
+    bool had = false;
 };
 } // namespace
 
@@ -188,31 +234,91 @@ TEST(AppCompanions, FileNamesReachTheProgramUnchangedAndAMissingOneIsReported)
 {
     mrvtest::ScratchFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    // A program that writes its arguments, one a line, then says it ended.
-    const std::string program = folder.file("VIEWER");
-    {
-        std::ofstream script(program);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n: > \"$0.done\"\n";
-    }
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::string program = StandIn(folder, "VIEWER");
     const std::string name = "it's \"odd\" $HOME `id` \\\"x\\ y.png";
     mrvtest::MessageBoxAnswer boxes;
     ASSERT_TRUE(CMrv20App::StartCompanion(GString((folder.path() + "/").c_str()), "viewer.exe",
                                           {"1", name}, folder.path().c_str()));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(program + ".done") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(std::filesystem::exists(program + ".done"));
-    std::ifstream written(program + ".args");
-    std::stringstream text;
-    text << written.rdbuf();
-    EXPECT_EQ(text.str(), "1\n" + name + "\n");
+    EXPECT_EQ(Started(program), folder.path() + "\n1\n" + name + "\n");
     EXPECT_TRUE(boxes.boxes().empty());
 
     EXPECT_FALSE(CMrv20App::StartCompanion(GString((folder.path() + "/").c_str()), "SKYBOWL.EXE",
                                            {}, nullptr));
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Can't start\n " + folder.path() + "/SKYBOWL.EXE");
+}
+
+TEST(AppCompanions, EachViewerStartsWithTheFileInItsFolderAndMoviesGoToThePlayer)
+{
+    mrvtest::ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    // The programs as they are built, in small letters and without ".EXE",
+    // and the desktop's opener, found first in PATH.
+    for (const char* name : {"rasterlook", "skybowl", "clipforge", "xdg-open"})
+        StandIn(folder, name);
+    ScopedVariable path("PATH", folder.path() + ":" + std::getenv("PATH"));
+    ScopedVariable display("DISPLAY", ":99");
+    CMrv20App::SetCompanionFolder(GString((folder.path() + "/").c_str()));
+    std::filesystem::create_directory(folder.file("pics"));
+    const std::string pics = folder.file("pics");
+    for (const char* name : {"a b.png", "sky_UP.bmp", "clip.AVI", "run.flc"})
+        std::ofstream(pics + "/" + name) << "x";
+    const auto chosen = GStandardDialog::ChooseFile;
+    static std::string sChosen;
+    GStandardDialog::ChooseFile = [](const char*, const char*, bool, GFile& file)
+    {
+        file = GFile(sChosen.c_str());
+        return true;
+    };
+    mrvtest::MessageBoxAnswer boxes;
+    const struct
+    {
+        const char* what;
+        std::function<void()> command;
+        const char* program;
+        std::string folder; // where it runs; empty: the application's
+        std::string arguments;
+    } cases[] = {
+        {"a picture in the image viewer",
+         [&] { CMrv20App::doViewPicture((pics + "/a b.png").c_str()); }, "rasterlook", pics,
+         "1\n" + pics + "/a b.png\n"},
+        {"a movie in the system's player",
+         [&] { CMrv20App::doViewPicture((pics + "/clip.AVI").c_str()); }, "xdg-open", "",
+         pics + "/clip.AVI\n"},
+        {"Open Dereroze: the chosen picture in the panorama viewer",
+         [&]
+         {
+             sChosen = pics + "/sky_UP.bmp";
+             CMrv20App::ViewPanorama();
+         },
+         "skybowl", pics, "1\n" + pics + "/sky_UP.bmp\n"},
+        {"Open Image File: a movie in the system's player",
+         [&]
+         {
+             sChosen = pics + "/run.flc";
+             CMrv20App::ViewFile();
+         },
+         "xdg-open", "", pics + "/run.flc\n"},
+        {"Make AVI: the movie maker in the program folder", [] { CMrv20App::MakeMovie(); },
+         "clipforge", folder.path(), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.command();
+        const std::string said = Started(folder.file(c.program));
+        const size_t line = said.find('\n');
+        ASSERT_NE(line, std::string::npos) << said;
+        if (!c.folder.empty())
+            EXPECT_EQ(said.substr(0, line), c.folder);
+        EXPECT_EQ(said.substr(line + 1), c.arguments);
+    }
+    EXPECT_TRUE(boxes.boxes().empty());
+    // A missing file starts nothing.
+    CMrv20App::doViewPicture((pics + "/gone.png").c_str());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("rasterlook.args")));
+    GStandardDialog::ChooseFile = chosen;
+    CMrv20App::SetCompanionFolder(GString());
 }
 
 TEST_F(AppHandlers, TheDesignStepsHideAndShowTheFinishedTerrainWithoutAnUndoStep)

@@ -1,5 +1,5 @@
 // Property sheets: layout and painting, page switching through the tab,
-// OK / Cancel / Apply.
+// OK / Cancel / Apply; wizards through Back, Next and Finish.
 #include "platform/controls.h"
 #include "platform/mfc/afxwin.h"
 
@@ -94,6 +94,63 @@ void PressKey(UINT vk)
     MrvInjectKey(vk, TRUE);
     MrvInjectKey(vk, FALSE);
     PumpSheet();
+}
+
+void ClickButton(HWND sheet, int id)
+{
+    RECT r{};
+    ::GetWindowRect(::GetDlgItem(sheet, id), &r);
+    MrvInjectMouse(WM_LBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+    MrvInjectMouse(WM_LBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+}
+
+/// A wizard page: its buttons on activation, its answers to Back and Next.
+class CWizardStep : public CStepPage
+{
+public:
+    CWizardStep(UINT id, const char* name, DWORD buttons) : CStepPage(id, name), m_buttons(buttons)
+    {
+    }
+    BOOL OnSetActive() override
+    {
+        GetParentSheet()->SetWizardButtons(m_buttons);
+        return CStepPage::OnSetActive();
+    }
+    LRESULT OnWizardBack() override
+    {
+        gSteps.push_back(m_name + " back");
+        return m_back;
+    }
+    LRESULT OnWizardNext() override
+    {
+        gSteps.push_back(m_name + " next");
+        return m_next;
+    }
+    BOOL OnWizardFinish() override
+    {
+        gSteps.push_back(m_name + " finish");
+        return TRUE;
+    }
+    DWORD m_buttons;
+    LRESULT m_back = 0, m_next = 0;
+};
+
+bool Shown(HWND sheet, int id)
+{
+    HWND button = ::GetDlgItem(sheet, id);
+    return button && ::IsWindowVisible(button);
+}
+
+bool Enabled(HWND sheet, int id)
+{
+    return Shown(sheet, id) && ::IsWindowEnabled(::GetDlgItem(sheet, id));
+}
+
+std::string Title(HWND window)
+{
+    char text[64] = {0};
+    ::GetWindowTextA(window, text, sizeof text);
+    return text;
 }
 
 std::string TabText(HWND tab, int index)
@@ -284,4 +341,105 @@ TEST(PropertySheetTest, PagesMayGoBeforeTheirSheet)
     // OK with no pages left applies nothing and closes.
     ::SendMessageA(sheet, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(sheet.m_hWnd, nullptr);
+}
+
+TEST(PropertySheetTest, AWizardGoesThroughItsPagesByBackNextAndFinish)
+{
+    gSteps.clear();
+    CWizardStep one(IDD_PAGE_ONE, "one", PSWIZB_NEXT),
+        two(IDD_PAGE_TWO, "two", PSWIZB_BACK | PSWIZB_NEXT),
+        three(IDD_PAGE_ONE, "three", PSWIZB_BACK | PSWIZB_FINISH);
+    three.m_back = IDD_PAGE_ONE; // straight back to the first page
+    CScriptSheet sheet;
+    sheet.SetWizardMode();
+    for (CWizardStep* page : {&one, &two, &three})
+        sheet.AddPage(page);
+    const auto expect = [](std::vector<std::string> steps)
+    {
+        EXPECT_EQ(gSteps, steps);
+        gSteps.clear();
+    };
+    sheet.m_script = {
+        [&]
+        {
+            // No tab, no OK: the first page under its own title, Back off.
+            EXPECT_FALSE(::IsWindowVisible(AfxGetSafeHwnd(sheet.GetTabControl())));
+            EXPECT_EQ(::GetDlgItem(sheet, IDOK), nullptr);
+            EXPECT_EQ(Title(sheet), "First");
+            EXPECT_FALSE(Enabled(sheet, ID_WIZBACK));
+            EXPECT_TRUE(Enabled(sheet, ID_WIZNEXT));
+            EXPECT_FALSE(Shown(sheet, ID_WIZFINISH));
+            expect({"one set"});
+            // Return in the page's edit is Next: validated, then asked.
+            ::SetDlgItemTextA(one, IDC_PAGE_VALUE, "5");
+            EXPECT_EQ(::GetFocus(), ::GetDlgItem(one, IDC_PAGE_VALUE));
+            MrvInjectKey(VK_RETURN, TRUE);
+            MrvInjectKey(VK_RETURN, FALSE);
+        },
+        [&]
+        {
+            expect({"one kill", "one next", "two set"});
+            EXPECT_EQ(one.m_value, 5);
+            EXPECT_EQ(Title(sheet), "Second");
+            EXPECT_TRUE(Enabled(sheet, ID_WIZBACK));
+            // A page that does not validate keeps Next from leaving it.
+            two.m_mayLeave = false;
+            ClickButton(sheet, ID_WIZNEXT);
+        },
+        [&]
+        {
+            expect({"two kill"});
+            EXPECT_EQ(sheet.GetActivePage(), &two);
+            // Back asks first, then validates.
+            ClickButton(sheet, ID_WIZBACK);
+        },
+        [&]
+        {
+            expect({"two back", "two kill"});
+            two.m_mayLeave = true;
+            // Alt+B: the button's mnemonic, from inside the page.
+            ::SetFocus(::GetDlgItem(two, IDC_PAGE_VALUE));
+            MrvInjectKey(VK_MENU, TRUE);
+            MrvInjectKey('B', TRUE);
+            MrvInjectKey('B', FALSE);
+            MrvInjectKey(VK_MENU, FALSE);
+        },
+        [&]
+        {
+            expect({"two back", "two kill", "one set"});
+            // Back is off on the first page: its click does nothing.
+            ClickButton(sheet, ID_WIZBACK);
+            one.m_next = -1;
+            ClickButton(sheet, ID_WIZNEXT);
+        },
+        [&]
+        {
+            expect({"one kill", "one next"}); // -1: the page stays
+            EXPECT_EQ(sheet.GetActivePage(), &one);
+            one.m_next = 0;
+            sheet.PressButton(ID_WIZNEXT);
+            sheet.PressButton(ID_WIZNEXT);
+            // The last page: Finish instead of Next, and the default.
+            EXPECT_FALSE(Shown(sheet, ID_WIZNEXT));
+            EXPECT_TRUE(Enabled(sheet, ID_WIZFINISH));
+            expect({"one kill", "one next", "two set", "two kill", "two next", "three set"});
+            // A template id goes to the page of that template.
+            ClickButton(sheet, ID_WIZBACK);
+        },
+        [&]
+        {
+            expect({"three back", "three kill", "one set"});
+            EXPECT_TRUE(Shown(sheet, ID_WIZNEXT));
+            EXPECT_FALSE(Shown(sheet, ID_WIZFINISH));
+            sheet.PressButton(ID_WIZNEXT);
+            sheet.PressButton(ID_WIZNEXT);
+            gSteps.clear();
+            ::SetFocus(::GetDlgItem(three, IDC_PAGE_VALUE));
+            MrvInjectKey(VK_RETURN, TRUE);
+            MrvInjectKey(VK_RETURN, FALSE);
+        },
+    };
+    EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+    expect({"three kill", "three finish"});
+    EXPECT_EQ(sheet.m_step, sheet.m_script.size());
 }

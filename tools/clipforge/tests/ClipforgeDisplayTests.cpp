@@ -23,7 +23,7 @@ struct State
 {
     int items = -1, busy = -1, runs = -1, ending = -1, frames = -1;
     int mode = -1, width = -1, height = -1, rate = -1, itemHeight = 0;
-    std::string selected, buttons, names, caption, title, avi;
+    std::string selected, buttons, names, caption, title, tip, avi;
     RECT frame{};
     /// The controls of the active dialog on the screen.
     std::map<int, RECT> rects;
@@ -101,11 +101,14 @@ protected:
         s.names = names;
         const size_t caption = line.find(" | caption ");
         const size_t title = line.find(" | title ");
+        const size_t tip = line.find(" | tip ");
         const size_t avi = line.find(" | avi ");
-        if (caption != std::string::npos && title != std::string::npos && avi != std::string::npos)
+        if (caption != std::string::npos && title != std::string::npos &&
+            tip != std::string::npos && avi != std::string::npos)
         {
             s.caption = line.substr(caption + 11, title - caption - 11);
-            s.title = line.substr(title + 9, avi - title - 9);
+            s.title = line.substr(title + 9, tip - title - 9);
+            s.tip = line.substr(tip + 7, avi - tip - 7);
             s.avi = line.substr(avi + 7);
         }
         app.waitFor("SHOWN\n");
@@ -218,6 +221,13 @@ TEST_F(ClipforgeDisplay, OneFileOfASequenceBringsItAllAndTheButtonsFollowTheSele
     const std::string dump = stage.file("clipforge.xwd");
     ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
     EXPECT_TRUE(KeepScreenshot(dump, "clipforge.png", CropOf(state.frame)));
+
+    // Resting over line 4, the tip is that item's full path.
+    const POINT line = Line(state, 4);
+    ASSERT_TRUE(
+        RunXdotool(stage.x(), {"mousemove", std::to_string(line.x), std::to_string(line.y)}));
+    ASSERT_TRUE(WaitUntil([&] { return (state = Ask(*app)).tip == stage.file("shot0005.bmp"); }))
+        << state.tip;
 
     // Compress: the run ends with its message, ten frames of the first size.
     app->say("command 1002");

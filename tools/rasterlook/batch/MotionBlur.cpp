@@ -44,6 +44,58 @@ GFile MotionBlurJob::output_name(int k) const
     }
 }
 
+int MotionBlurJob::input_frames() const
+{
+    return std::clamp(count, 1, std::max(int(input.get_map_count()), 1));
+}
+
+GString MotionBlurJob::ending_text() const
+{
+    char text[1200] = {};
+    switch (ending)
+    {
+    case Ending::SizesDiffer:
+        std::snprintf(text, sizeof text,
+                      "Input frame %d differs in size from the first one: filtering stopped.",
+                      mismatch);
+        break;
+    case Ending::TooFewFrames:
+        std::snprintf(text, sizeof text,
+                      "The sequence has too few frames for the frame weights (%d used): nothing "
+                      "was written.",
+                      input_frames());
+        break;
+    case Ending::SaveFailed:
+        std::snprintf(text, sizeof text, "Can't write file %s: filtering stopped.",
+                      failedFile.c_str());
+        break;
+    default:
+        break;
+    }
+    return GString(text);
+}
+
+void MotionBlurJob::hold()
+{
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    m_held = true;
+}
+
+void MotionBlurJob::release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_holdLock);
+        m_held = false;
+    }
+    m_holdChange.notify_all();
+}
+
+void MotionBlurJob::wait_while_held()
+{
+    std::unique_lock<std::mutex> lock(m_holdLock);
+    m_holdChange.wait(lock, [this] { return !m_held; });
+}
+
 void MotionBlur::Blend(const std::vector<const PixelMap*>& frames, const float* weights, float sum,
                        PixelMap& out)
 {
@@ -101,7 +153,7 @@ void MotionBlur::Soften(const PixelMap& in, float pixelSizeX, float pixelSizeY, 
 void MotionBlur::Run(MotionBlurJob& job, const Notify& notify, bool ask)
 {
     const int available = int(job.input.get_map_count());
-    const int n = std::clamp(job.count, 1, std::max(available, 1));
+    const int n = job.input_frames();
     int first = 4, last = 4;
     for (int i = 0; i <= 4; ++i)
         if (job.weights[size_t(i)] != 0)
@@ -161,6 +213,7 @@ void MotionBlur::Run(MotionBlurJob& job, const Notify& notify, bool ask)
             job.failedFile = name;
             return end(MotionBlurJob::Ending::SaveFailed, read);
         }
+        job.wait_while_held();
         if (job.stop)
             return end(MotionBlurJob::Ending::Stopped, read);
         if (job.step * (k + 1) + window >= n)

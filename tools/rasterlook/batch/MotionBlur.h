@@ -14,7 +14,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class PixelMap;
@@ -61,6 +63,22 @@ struct MotionBlurJob
 
     /// The name of output frame k.
     GFile output_name(int k) const;
+    /// The input frames the run uses: the count within 1 .. the sequence's.
+    int input_frames() const;
+    /// Why a run that ended otherwise than complete or stopped wrote
+    /// nothing more; empty for those two.
+    GString ending_text() const;
+
+    /// While held (the user is asked whether to stop), the run waits after
+    /// the frame in hand, before it looks at the stop flag.
+    void hold();
+    void release();
+    void wait_while_held();
+
+private:
+    std::mutex m_holdLock;
+    std::condition_variable m_holdChange;
+    bool m_held = false;
 };
 
 class MotionBlur

@@ -137,19 +137,20 @@ TEST_F(MotionBlurRun, ARunEndsWithItsReasonAndWritesOnlyWhatItShould)
         const char* output;
         MotionBlurJob::Ending ending;
         int written;
+        const char* told; // what the user is told, in part; empty: nothing
     } cases[] = {
         {"three frames: the window is as long as the input", 3, 3, -1, false, "out.bmp",
-         MotionBlurJob::Ending::TooFewFrames, 0},
+         MotionBlurJob::Ending::TooFewFrames, 0, "too few frames for the frame weights (3 used)"},
         {"a total of 0 is taken as 1", 6, 0, -1, false, "out.bmp",
-         MotionBlurJob::Ending::TooFewFrames, 0},
+         MotionBlurJob::Ending::TooFewFrames, 0, "(1 used)"},
         {"a total above the sequence is taken as its length", 6, 99, -1, false, "out.bmp",
-         MotionBlurJob::Ending::Complete, 3},
+         MotionBlurJob::Ending::Complete, 3, ""},
         {"frame 2 of another size", 6, 6, 1, false, "out.bmp", MotionBlurJob::Ending::SizesDiffer,
-         0},
+         0, "Input frame 1 differs in size"},
         {"stopped: after the frame in hand", 6, 6, -1, true, "out.bmp",
-         MotionBlurJob::Ending::Stopped, 1},
+         MotionBlurJob::Ending::Stopped, 1, ""},
         {"a folder that is not there", 6, 6, -1, false, "missing/out.bmp",
-         MotionBlurJob::Ending::SaveFailed, 0},
+         MotionBlurJob::Ending::SaveFailed, 0, "missing/out0000.bmp"},
     };
     for (const auto& test : cases)
     {
@@ -161,6 +162,11 @@ TEST_F(MotionBlurRun, ARunEndsWithItsReasonAndWritesOnlyWhatItShould)
         job.output = GFile(folder->file(test.output).c_str());
         const auto said = Run();
         EXPECT_EQ(job.ending, test.ending) << test.what;
+        const std::string told = job.ending_text().c_str();
+        if (*test.told)
+            EXPECT_NE(told.find(test.told), std::string::npos) << told;
+        else
+            EXPECT_EQ(told, "") << test.what;
         // The end is always said, once, last.
         ASSERT_FALSE(said.empty()) << test.what;
         EXPECT_TRUE(said.back().second) << test.what;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ using namespace mrvtest;
 struct State
 {
     int width = -1, height = -1, zbuffer = -1, depthView = -1, scrollX = -1, scrollY = -1;
-    int copy = -1, next = -1, previous = -1, clipboard = -1;
+    int copy = -1, next = -1, previous = -1, clipboard = -1, popups = -1;
     RECT frame{};
     std::string title, path;
 };
@@ -67,9 +68,9 @@ protected:
         long l = 0, t = 0, r = 0, b = 0;
         std::sscanf(line.c_str(),
                     "STATE image %d %d zbuffer %d depthview %d scroll %d %d copy %d next %d "
-                    "previous %d clipboard %d frame %ld %ld %ld %ld title %1023[^\n]",
+                    "previous %d clipboard %d popups %d frame %ld %ld %ld %ld title %1023[^\n]",
                     &s.width, &s.height, &s.zbuffer, &s.depthView, &s.scrollX, &s.scrollY, &s.copy,
-                    &s.next, &s.previous, &s.clipboard, &l, &t, &r, &b, path);
+                    &s.next, &s.previous, &s.clipboard, &s.popups, &l, &t, &r, &b, path);
         s.frame = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
         const std::string rest = path;
         const size_t at = rest.rfind(" path ");
@@ -398,5 +399,136 @@ TEST_F(RasterlookDisplay, SavePartWritesTheImageIntoARectangleOfAFile)
         if (std::string(test.target) == "old.bmp")
             EXPECT_EQ(IdentifyPicture(file, "%[pixel:p{300,200}]"), "srgb(255,255,255)");
     }
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(RasterlookDisplay, TheMotionBlurWizardStartsARunThatStopsWhenAskedOrTellsWhyItEnded)
+{
+    if (!HaveTool("xdotool") || !HaveTool("identify"))
+    {
+        EXPECT_FALSE(InContinuousIntegration()) << "xdotool or identify is not installed";
+        MRV_SKIP_UNLESS_CI("xdotool or identify is not installed");
+    }
+    // Sixty frames of one picture, long enough a run to be stopped, and a
+    // sequence of three, too short for the default weights.
+    constexpr int kFrames = 60;
+    const std::string first = Picture("in0001.bmp", 640, 480);
+    for (const auto& [base, count] : {std::pair{"in", kFrames}, std::pair{"few", 3}})
+        for (int i = base == std::string("in") ? 2 : 1; i <= count; ++i)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%04d.bmp", base, i);
+            std::error_code error;
+            std::filesystem::create_symlink(first, stage.file(name), error);
+            ASSERT_FALSE(error) << error.message();
+        }
+    const auto written = [&](const char* base)
+    {
+        int count = 0;
+        for (char name[32]; std::snprintf(name, sizeof name, "%s%04d.bmp", base, count),
+                            std::filesystem::exists(stage.file(name));)
+            ++count;
+        return count;
+    };
+    auto app = Start();
+    ASSERT_TRUE(app->waitFor("SHOWN\n")) << app->said();
+    // Says `text` after `from` and is shown again.
+    const auto saysAfter = [&](size_t from, const std::string& text)
+    {
+        return WaitUntil([&] { return app->said().find(text, from) != std::string::npos; }) &&
+               app->waitFor("SHOWN\n");
+    };
+    // The wizard up to its Frame Weights page: what it said there.
+    const auto toWeights = [&](const std::string& input, const std::string& output)
+    {
+        // Input Files: "File:" has the keyboard; the sequence is chosen and
+        // its first file opened in the viewer.
+        size_t from = app->said().size();
+        app->say("command 32776");
+        EXPECT_TRUE(saysAfter(from, "TEXT 1026 File:\n")) << app->said().substr(from);
+        EXPECT_NE(app->said().find("Select the first file from the input sequence:", from),
+                  std::string::npos);
+        from = app->said().size();
+        EXPECT_TRUE(PressKeys(stage.x(), {"space"}));
+        EXPECT_TRUE(saysAfter(from, "DIALOG ")) << app->said().substr(from);
+        EXPECT_TRUE(PressKeys(stage.x(), TypedName(input)));
+        EXPECT_TRUE(WaitUntil([&] { return Ask(*app).path == input; }));
+        // Output Files.
+        from = app->said().size();
+        EXPECT_TRUE(PressKeys(stage.x(), {"alt+n"}));
+        EXPECT_TRUE(saysAfter(from, "TEXT 1028 File:\n")) << app->said().substr(from);
+        from = app->said().size();
+        EXPECT_TRUE(PressKeys(stage.x(), {"space"}));
+        EXPECT_TRUE(saysAfter(from, "DIALOG ")) << app->said().substr(from);
+        EXPECT_TRUE(PressKeys(stage.x(), TypedName(output)));
+        EXPECT_TRUE(WaitUntil([&] { return Ask(*app).popups == 1; })); // the wizard alone
+        from = app->said().size();
+        EXPECT_TRUE(PressKeys(stage.x(), {"alt+n"}));
+        EXPECT_TRUE(saysAfter(from, "TEXT 1040 1\n")) << app->said().substr(from);
+        return app->said().substr(from);
+    };
+
+    std::string said = toWeights(first, stage.file("out.bmp"));
+    ASSERT_FALSE(HasFailure());
+    for (const char* weight :
+         {"TEXT 1031 0\n", "TEXT 1034 0.5\n", "TEXT 1035 1\n", "TEXT 1036 0.5\n", "TEXT 1039 0\n"})
+        EXPECT_NE(said.find(weight), std::string::npos) << weight << said;
+    RECT sheet{};
+    ASSERT_TRUE(ParseSaidRect(said.substr(said.rfind("DIALOG ")), "DIALOG", &sheet));
+    XwdImage screen;
+    const std::string wizardDump = stage.file("wizard.xwd");
+    ASSERT_TRUE(TakeXScreen(stage.x(), wizardDump, &screen));
+    EXPECT_TRUE(KeepScreenshot(wizardDump, "rasterlook-motion-blur-wizard.png", CropOf(sheet)));
+
+    // Resolution and Pixel Size: the input's size, and what the run does.
+    size_t from = app->said().size();
+    ASSERT_TRUE(PressKeys(stage.x(), {"alt+n"}));
+    ASSERT_TRUE(saysAfter(from, "TEXT 1054 ")) << app->said().substr(from);
+    said = app->said().substr(from);
+    EXPECT_NE(said.find("TEXT 1041 640\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("TEXT 1042 480\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("TEXT 1054 total 60 input files " + first +
+                        "  output to: " + stage.file("out.bmp") +
+                        "  weights: 0.00 0.00 0.00 0.50 1.00 0.50 0.00 0.00 0.00  step 1\n"),
+              std::string::npos)
+        << said;
+
+    // Finish: the progress window, while frames are written.
+    from = app->said().size();
+    ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+    ASSERT_TRUE(saysAfter(from, "TEXT 1042 60\n")) << app->said().substr(from);
+    said = app->said().substr(from);
+    RECT progress{};
+    ASSERT_TRUE(ParseSaidRect(said.substr(said.rfind("DIALOG ")), "DIALOG", &progress));
+    ASSERT_TRUE(WaitUntil([&] { return written("out") >= 2; }));
+    const std::string progressDump = stage.file("progress.xwd");
+    ASSERT_TRUE(TakeXScreen(stage.x(), progressDump, &screen));
+    EXPECT_TRUE(
+        KeepScreenshot(progressDump, "rasterlook-motion-blur-progress.png", CropOf(progress)));
+
+    // Escape asks; the run waits after the frame in hand; Yes ends it there.
+    from = app->said().size();
+    ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
+    ASSERT_TRUE(saysAfter(from, "Stop filtering?")) << app->said().substr(from);
+    const int asked = written("out");
+    ASSERT_TRUE(PressKeys(stage.x(), {"y"}));
+    ASSERT_TRUE(WaitUntil([&] { return Ask(*app).popups == 0; })) << app->said().substr(from);
+    EXPECT_LE(written("out"), asked + 1);
+    EXPECT_LT(written("out"), kFrames - 3);
+    EXPECT_EQ(IdentifyPicture(stage.file("out0000.bmp")), "640 480");
+
+    // Three frames: nothing written, and the window closes with the reason.
+    toWeights(stage.file("few0001.bmp"), stage.file("few.bmp"));
+    ASSERT_FALSE(HasFailure());
+    from = app->said().size();
+    ASSERT_TRUE(PressKeys(stage.x(), {"alt+n"}));
+    ASSERT_TRUE(saysAfter(from, "TEXT 1054 total 3 input files")) << app->said().substr(from);
+    from = app->said().size();
+    ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+    ASSERT_TRUE(saysAfter(from, "too few frames for the frame weights (3 used)"))
+        << app->said().substr(from);
+    ASSERT_TRUE(PressKeys(stage.x(), {"Return"}));
+    ASSERT_TRUE(WaitUntil([&] { return Ask(*app).popups == 0; })) << app->said().substr(from);
+    EXPECT_EQ(written("few"), 0);
     EXPECT_EQ(app->close(), 0u);
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -215,5 +216,52 @@ TEST_F(SkybowlDisplay, AMissingFaceIsSaidAndLeavesAnEmptyView)
         *app, [](const State& s) { return s.frames >= 0; }, &state));
     EXPECT_EQ(state.frames, 0);
     EXPECT_EQ(state.current, -1);
+    EXPECT_EQ(app->close(), 0u);
+}
+
+TEST_F(SkybowlDisplay, EscapeWhileTheFollowingFramesLoadStopsTheLoading)
+{
+    MakeFaces("");
+    // A long sequence of small dark faces: one frame made, the others
+    // linked to it.
+    constexpr int kFrames = 2000;
+    constexpr uint32_t kDark = 0x101010;
+    for (const char* face : kFaces)
+    {
+        const std::string first = stage.file(std::string("sky") + face + "0001.bmp");
+        ASSERT_TRUE(RunCommand(QuoteArgument(FindTool("convert")) +
+                               " -size 8x8 xc:#101010 -type TrueColor " +
+                               QuoteArgument("BMP3:" + first)));
+        for (int n = 2; n <= kFrames; ++n)
+        {
+            char name[64];
+            std::snprintf(name, sizeof name, "sky%s%04d.bmp", face, n);
+            std::error_code error;
+            std::filesystem::create_symlink(first, stage.file(name), error);
+            ASSERT_FALSE(error) << error.message();
+        }
+    }
+    auto app = Start(stage.file("sky_UP.bmp"));
+    ASSERT_TRUE(app->started());
+    RECT view{};
+    ASSERT_TRUE(FocusView(*app, &view)) << app->said();
+    app->say("command 57601");
+    ASSERT_TRUE(app->waitFor("DIALOG ")) << app->said();
+    ASSERT_TRUE(app->waitFor("SHOWN\n"));
+    ASSERT_TRUE(PressKeys(stage.x(), TypedName(stage.file("sky_UP0001.bmp"))));
+    // The dark frames are being shown: the loading runs. Escape ends it.
+    XwdImage screen;
+    const POINT middle{(view.left + view.right) / 2, (view.top + view.bottom) / 2};
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            return TakeXScreen(stage.x(), stage.file("loading.xwd"), &screen) &&
+                   (screen.At(middle.x, middle.y) & 0xFFFFFF) == kDark;
+        }));
+    ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
+    const State state = Ask(*app);
+    EXPECT_GT(state.frames, 1);
+    EXPECT_LT(state.frames, kFrames);
+    EXPECT_EQ(state.animate, 1);
     EXPECT_EQ(app->close(), 0u);
 }
