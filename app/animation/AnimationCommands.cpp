@@ -130,8 +130,8 @@ MoveKeyCommand::MoveKeyCommand(GAnimationTrack* track, long from, long to)
 
 MoveKeyCommand::~MoveKeyCommand()
 {
-    if (done)
-        delete displaced;
+    // Held only between the move and its undo.
+    delete displaced;
 }
 
 bool MoveKeyCommand::move()
@@ -182,8 +182,14 @@ RemoveKeyCommand::RemoveKeyCommand(GAnimationTrack* track, GAnimatableParameter*
 
 RemoveKeyCommand::~RemoveKeyCommand()
 {
-    if (done && owns_key)
+    // Held only between the removal and its undo.
+    if (owns_key)
         delete removed;
+}
+
+void RemoveKeyCommand::set_track(GAnimationTrack* t)
+{
+    track = t;
 }
 
 bool RemoveKeyCommand::execute_command()
@@ -222,10 +228,16 @@ SetKeyCommand::SetKeyCommand(GAnimationTrack* track, GAnimatableParameter* key)
 
 SetKeyCommand::~SetKeyCommand()
 {
-    if (done)
-        delete replaced;
-    else if (owns_key)
+    // The replaced key is held only between the set and its undo; a key
+    // set stays with its track, also when the track is gone.
+    delete replaced;
+    if (owns_key && !key_in_track)
         delete key;
+}
+
+void SetKeyCommand::set_track(GAnimationTrack* t)
+{
+    track = t;
 }
 
 bool SetKeyCommand::set_key()
@@ -237,6 +249,7 @@ bool SetKeyCommand::set_key()
         replaced = track->remove_key(key->frame);
         track->insert_key(key);
     }
+    key_in_track = true;
     Reapply(*track);
     return true;
 }
@@ -258,6 +271,7 @@ bool SetKeyCommand::Undo()
     // The key comes back to the command, which owns it again.
     if (track->get_key(key->frame) == key)
         track->remove_key(key->frame);
+    key_in_track = false;
     track->insert_key(replaced);
     replaced = nullptr;
     Reapply(*track);
@@ -277,7 +291,8 @@ void ModifyTracksSetCommand::add(GAnimationTrack* track)
 {
     // Channels of one track name it once: a second snapshot would undo the
     // first one's swap.
-    if (!track || std::find(tracks.begin(), tracks.end(), track) != tracks.end())
+    if (!track || std::any_of(tracks.begin(), tracks.end(),
+                              [track](const auto& noted) { return noted.get() == track; }))
         return;
     Keys snapshot;
     for (long i = 0; i < track->getCount(); ++i)
@@ -316,6 +331,8 @@ void ModifyTracksSetCommand::swap()
 {
     for (size_t t = 0; t < tracks.size(); ++t)
     {
+        if (!tracks[t])
+            continue;
         GAnimationTrack& track = *tracks[t];
         Keys now;
         for (long i = 0; i < track.getCount(); ++i)

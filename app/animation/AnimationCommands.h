@@ -96,7 +96,8 @@ private:
 };
 
 /// Moves a key of a track onto another frame; a key standing there is
-/// displaced and comes back on undo.
+/// displaced and comes back on undo. The key commands hold their track
+/// weakly: once the track is gone, undo and redo do nothing.
 class MoveKeyCommand : public GeneralCommand
 {
 public:
@@ -114,7 +115,7 @@ public:
 private:
     bool move();
 
-    GAnimationTrack* track;
+    TGPointer<GAnimationTrack> track;
     LONG from;
     LONG to;
     GAnimatableParameter* displaced = nullptr;
@@ -128,14 +129,14 @@ public:
     RemoveKeyCommand() : RemoveKeyCommand(nullptr, 0L) {}
     RemoveKeyCommand(GAnimationTrack* track, long frame);
     RemoveKeyCommand(GAnimationTrack* track, GAnimatableParameter* key);
-    /// Deletes the removed key when done and it owns it.
+    /// Deletes the removed key while it holds it and owns it.
     ~RemoveKeyCommand() override;
 
     bool execute_command() override;
     bool Undo() override;
     bool Redo() override;
 
-    void set_track(GAnimationTrack* t) { track = t; }
+    void set_track(GAnimationTrack* t);
     GAnimationTrack* get_track() const { return track; }
     void set_frame(long f) { frame = f; }
     long get_frame() const { return frame; }
@@ -145,7 +146,7 @@ public:
     APP_ACTION_FRAME()
 
 private:
-    GAnimationTrack* track;
+    TGPointer<GAnimationTrack> track;
     GAnimatableParameter* removed = nullptr;
     LONG frame;
     bool owns_key = true;
@@ -158,8 +159,8 @@ class SetKeyCommand : public GeneralCommand
 public:
     SetKeyCommand() : SetKeyCommand(nullptr, nullptr) {}
     SetKeyCommand(GAnimationTrack* track, GAnimatableParameter* key);
-    /// Done: deletes the replaced key; else deletes the key to set when it
-    /// owns it.
+    /// Deletes the replaced key it holds, and the key to set when it owns
+    /// it and no track holds it.
     ~SetKeyCommand() override;
 
     bool execute_command() override;
@@ -168,7 +169,7 @@ public:
     /// The change itself; false without a track or a key.
     virtual bool set_key();
 
-    void set_track(GAnimationTrack* t) { track = t; }
+    void set_track(GAnimationTrack* t);
     GAnimationTrack* get_track() const { return track; }
     void set_parameter(GAnimatableParameter* k) { key = k; }
     GAnimatableParameter* get_parameter() const { return key; }
@@ -178,15 +179,17 @@ public:
     APP_ACTION_FRAME()
 
 protected:
-    GAnimationTrack* track;
+    TGPointer<GAnimationTrack> track;
     GAnimatableParameter* key;
     GAnimatableParameter* replaced = nullptr;
     bool owns_key = true;
+    /// The track holds the key to set.
+    bool key_in_track = false;
 };
 
 /// A snapshot of the keys and interpolation kinds of several tracks: taken
 /// by Set before the caller changes them; undo and redo swap the tracks'
-/// keys and kinds with the snapshot.
+/// keys and kinds with the snapshot; a track that is gone is left out.
 class ModifyTracksSetCommand : public GeneralCommand
 {
 public:
@@ -211,7 +214,7 @@ private:
     void add(GAnimationTrack* track);
     void swap();
 
-    std::vector<GAnimationTrack*> tracks;
+    std::vector<TGPointer<GAnimationTrack>> tracks;
     std::vector<Keys> snapshots;
     /// The tracks' interpolation kinds, swapped with the keys.
     std::vector<int> kinds;

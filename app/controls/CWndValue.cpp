@@ -149,13 +149,21 @@ CWndList::~CWndList()
 
 // ---- CWndTrackPair and its table -----------------------------------------------------------
 
-CWndTrackPair::CWndTrackPair(CWnd* c, GAnimationTrack* t) : control(c), track(t) {}
+CWndTrackPair::CWndTrackPair(CWnd* c, GAnimationTrack* t, GAnimationTrack* also)
+    : control(c), track(t), second(also)
+{
+}
 
 CWndTrackPair::~CWndTrackPair() = default;
 
 GAnimationTrack* CWndTrackPair::get_track() const
 {
     return track.get();
+}
+
+GAnimationTrack* CWndTrackPair::get_second_track() const
+{
+    return second.get();
 }
 
 CWndTrackPair* CWndTrackPairList::find(const CWnd* control) const

@@ -80,19 +80,22 @@ public:
     long insert(CWnd* control) { return GCollection::insert(control); }
 };
 
-/// A control and the track it edits; the track reference reads null once
+/// A control and the track it edits, and a second track keyed with it
+/// where one value lives in two tracks; a track reference reads null once
 /// the track is destroyed.
 struct CWndTrackPair
 {
-    CWndTrackPair(CWnd* c, GAnimationTrack* t);
+    CWndTrackPair(CWnd* c, GAnimationTrack* t, GAnimationTrack* also = nullptr);
     ~CWndTrackPair();
     CWndTrackPair(const CWndTrackPair&) = delete;
     CWndTrackPair& operator=(const CWndTrackPair&) = delete;
 
     GAnimationTrack* get_track() const;
+    GAnimationTrack* get_second_track() const;
 
     CWnd* control;
     TGPointer<GAnimationTrack> track;
+    TGPointer<GAnimationTrack> second;
 };
 
 /// The pairs of a page, ordered by control (one pair per control); owns

@@ -271,10 +271,18 @@ GEditorHandler* GEditorHandler::CreateEditorHandlerFor(const GMetaClass* objectC
 
 GEditorHandler* GEditorHandler::CreateByClassName(const char* name, GObject* object)
 {
-    const GMetaClass* cls = GMetaClass::FindByName(name);
-    auto* handler = cls ? dynamic_cast<GEditorHandler*>(cls->buildObject()) : nullptr;
+    GEditorHandler* handler = BuildHandler(GMetaClass::FindByName(name));
     if (handler && object)
         handler->set_object(object);
+    return handler;
+}
+
+GEditorHandler* GEditorHandler::BuildHandler(const GMetaClass* handlerClass)
+{
+    GRTTIObject* built = handlerClass ? handlerClass->buildObject() : nullptr;
+    auto* handler = dynamic_cast<GEditorHandler*>(built);
+    if (built && !handler)
+        handlerClass->destroyObject(built);
     return handler;
 }
 

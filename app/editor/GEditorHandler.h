@@ -102,8 +102,12 @@ public:
     static GEditorHandler* CreateEditorHandlerFor(const GObject* object);
     static constexpr int kMaxRedirections = 16;
     /// A new handler of the named class (one a later library may bring)
-    /// given the object when there is one; null while the class is unknown.
+    /// given the object when there is one; null while the class is unknown
+    /// or builds no handler.
     static GEditorHandler* CreateByClassName(const char* name, GObject* object);
+    /// A new handler of the class; null when it builds none, and an object
+    /// of another kind it built is destroyed again.
+    static GEditorHandler* BuildHandler(const GMetaClass* handlerClass);
     /// The registry of the handler classes by object class.
     static GClassRegistry& Registrations();
 

@@ -126,16 +126,19 @@ GEditorHandler* PEPage::get_handler() const
 
 // ---- controls and tracks --------------------------------------------------------------------
 
-void PEPage::wnd_track_pair(CWnd& control, GAnimationTrack& track)
+void PEPage::wnd_track_pair(CWnd& control, GAnimationTrack& track, GAnimationTrack* second)
 {
     if (!track.is_enabled())
         return;
+    if (second && !second->is_enabled())
+        second = nullptr;
     if (CWndTrackPair* pair = m_pairs.find(&control))
     {
         pair->track = &track;
+        pair->second = second;
         return;
     }
-    m_pairs.insert(new CWndTrackPair(&control, &track));
+    m_pairs.insert(new CWndTrackPair(&control, &track, second));
 }
 
 bool PEPage::store_control_values()
@@ -164,8 +167,10 @@ void PEPage::get_changed_tracks(GAnimationTrackList& out)
     CWndTrackPairList changed;
     get_changed_pairs(changed);
     for (long i = 0; i < changed.getCount(); ++i)
-        if (GAnimationTrack* track = changed.at(i)->get_track(); track && !out.contains(track))
-            out.insert(track);
+        for (GAnimationTrack* track :
+             {changed.at(i)->get_track(), changed.at(i)->get_second_track()})
+            if (track && !out.contains(track))
+                out.insert(track);
 }
 
 bool PEPage::can_copy_clipboard()

@@ -55,9 +55,10 @@ public:
 
     // ---- controls and tracks -----------------------------------------------------------
     CWndTrackPairList& GetTrackPairsList() { return m_pairs; }
-    /// Binds the control to the track (again: the new track); a disabled
-    /// track is not bound.
-    void wnd_track_pair(CWnd& control, GAnimationTrack& track);
+    /// Binds the control to the track (again: the new track), and to a
+    /// second track keyed with it when one is given; a disabled track is
+    /// not bound.
+    void wnd_track_pair(CWnd& control, GAnimationTrack& track, GAnimationTrack* second = nullptr);
     /// Saves the dialog data and keeps the snapshot; false (the old
     /// snapshot kept) when the save failed.
     bool store_control_values();
@@ -65,7 +66,7 @@ public:
     /// stored snapshot; a pair beyond it counts as changed. Nothing when
     /// the save fails.
     void get_changed_pairs(CWndTrackPairList& out);
-    /// The distinct live tracks of the changed pairs.
+    /// The distinct live tracks of the changed pairs, second tracks too.
     virtual void get_changed_tracks(GAnimationTrackList& out);
     /// Whether the editor may copy the page's values and tracks.
     virtual bool can_copy_clipboard();

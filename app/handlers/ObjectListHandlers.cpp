@@ -27,6 +27,7 @@
 #include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/vegetation/TreeContents.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -408,7 +409,17 @@ void ObjectListPEPage::OnExport()
     G3D_Object_List gathered;
     if (!gather(gathered, false))
         return;
-    target->export_objects_list(file.c_str(), gathered);
+    try
+    {
+        target->export_objects_list(file.c_str(), gathered);
+    }
+    catch (const std::exception& error)
+    {
+        // The copies go either way; the user learns why nothing was written.
+        DestroyGathered(gathered);
+        AfxMessageBox(error.what(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     DestroyGathered(gathered);
 }
 

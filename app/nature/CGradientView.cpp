@@ -132,6 +132,13 @@ void CGradientView::reconstruct_line()
         return;
     CRect client;
     GetClientRect(&client);
+    if (client.Width() <= 0)
+    {
+        // Nothing to lay out: the band stays empty until the view has a width.
+        m_laidOutWidth = 0;
+        m_band->resize(0, 0);
+        return;
+    }
     if (client.Width() != m_laidOutWidth)
     {
         m_laidOutWidth = client.Width();

@@ -429,9 +429,7 @@ void RenderableObjectContentsEditorHandler::collect_subnodes(GEditorHandlerColle
             InsertChildNode(children, new MeshShaderEditorHandler, mesh);
         return;
     }
-    auto* material = m_materialHandlerClass
-                         ? dynamic_cast<GEditorHandler*>(m_materialHandlerClass->buildObject())
-                         : nullptr;
+    GEditorHandler* material = GEditorHandler::BuildHandler(m_materialHandlerClass);
     if (!material)
         return;
     children.insert(material);

@@ -569,9 +569,10 @@ void GUniformLightPositionHandler::map_controls_to_tracks(PEPage& base)
     UniformLightSource3D* light = LampOf(get_object());
     if (!page || !light || !page->m_edits[0].GetSafeHwnd())
         return;
-    // A control keeps one track: the light's location.
+    // The light's place lives in its location and in its projector's
+    // centre: a position edit keys both.
     for (int i = 0; i < kFirstTargetValue; ++i)
-        page->wnd_track_pair(page->m_edits[i], light->get_position_track());
+        page->wnd_track_pair(page->m_edits[i], light->get_position_track(), &light->center_track());
     if (ViewTarget* aim = light->target())
         for (int i = kFirstTargetValue; i < 6; ++i)
             page->wnd_track_pair(page->m_edits[i], aim->get_position_track());

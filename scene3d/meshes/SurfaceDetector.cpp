@@ -61,25 +61,25 @@ Vector3D SurfaceDetector::put_on_surface(const MeshList& list, const Vector3D& p
 {
     double best = ProjectableMesh::VeryLowAltitude;
     bool none = true;
-    Vector3D q = p;
     for (const auto& entry : list)
     {
         ProjectableMesh* mesh = entry.get();
         if (!mesh)
             continue;
+        // Each land is asked at the caller's point, whatever the others found.
         const Matrix3D global = mesh->make_global();
         const bool identity = global.getFlags() == Matrix3D::Identity;
-        Vector3D local = identity ? q : global.inversed() * q;
+        Vector3D local = identity ? p : global.inversed() * p;
         unsigned char found = 1;
         local.z = mesh->get_visible_z(local.x, local.y, found);
-        q = identity ? local : global * local;
+        const Vector3D q = identity ? local : global * local;
         if (found && q.z > best)
             best = q.z;
         none = none && !found;
     }
     if (none)
         best = 0;
-    return Vector3D(q.x, q.y, best);
+    return Vector3D(p.x, p.y, best);
 }
 
 Vector3D SurfaceDetector::put_on_surface(const Vector3D& p)

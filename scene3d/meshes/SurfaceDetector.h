@@ -34,7 +34,7 @@ public:
     const MeshList& get_meshes() const { return m_meshes; }
     void smart_rebuild_skin();
 
-    /// The point passes from mesh to mesh; the highest height found wins.
+    /// Each mesh is asked at p's X/Y; the highest height found wins.
     static Vector3D put_on_surface(const MeshList& list, const Vector3D& p);
 
     /// Byte 0, the count, the meshes as pointers.

@@ -1,7 +1,8 @@
 // The frame and key commands read back through the undo buffer: keys moved,
 // set and removed and brought back as the same objects, frame changes kept
 // inside the film, the two key modes never on together, snapshots of
-// tracks swapped, the refresh masks, and the bar's actions posted to it.
+// tracks swapped, undo doing nothing once a command's track is gone, the
+// refresh masks, and the bar's actions posted to it.
 #include "app/animation/AnimationCommands.h"
 #include "platform/program/MessagePump.h"
 
@@ -282,6 +283,62 @@ TEST_F(KeyCommands, ASnapshotOfTwoTracksSwapsOnUndoAndRedo)
         EXPECT_EQ(Keys(other.get()), "7:5");
     }
     at10 = at20 = nullptr; // copies stand in the track now
+}
+
+TEST_F(KeyCommands, AnUndoAfterItsTrackIsGoneDoesNothing)
+{
+    // Each command is made on the track of an object that then goes; the
+    // fixture's own track tells whether undo and redo reach a live track.
+    using Make = std::function<AbstractCommand*(GAnimationTrack&)>;
+    const struct
+    {
+        const char* name;
+        Make make;
+        const char* undone;
+        const char* redone;
+    } cases[] = {
+        {"move", [](GAnimationTrack& t) { return new MoveKeyCommand(&t, 10, 20); }, "10:1 20:2",
+         "10:1 20:2"},
+        {"remove", [](GAnimationTrack& t) { return new RemoveKeyCommand(&t, 10L); }, "10:1 20:2",
+         "10:1 20:2"},
+        {"set over a key",
+         [](GAnimationTrack& t) { return new SetKeyCommand(&t, new CountedKey(20, 7)); },
+         "10:1 20:2", "10:1 20:2"},
+        {"set on a free frame",
+         [](GAnimationTrack& t) { return new SetKeyCommand(&t, new CountedKey(30, 3)); },
+         "10:1 20:2", "10:1 20:2"},
+        {"snapshot",
+         [this](GAnimationTrack& t)
+         {
+             TrackServiceCollection tracks;
+             tracks.append(new TrackServiceItem(&t, nullptr, "gone", RGB_Color()));
+             tracks.append(new TrackServiceItem(&Track(), nullptr, "kept", RGB_Color()));
+             auto* command = new ModifyTracksSetCommand;
+             command->Set(&tracks);
+             t.insert_key(new CountedKey(40, 4));
+             Track().insert_key(new CountedKey(30, 3));
+             return command;
+         },
+         "10:1 20:2", "10:1 20:2 30:3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<G3D_Object, GStreamableDestroyer> gone{new G3D_Object};
+        Track(gone.get()).insert_key(new CountedKey(10, 1));
+        Track(gone.get()).insert_key(new CountedKey(20, 2));
+        ASSERT_TRUE(c.make(Track(gone.get()))->Do());
+        gone.reset();
+        undo.Undo();
+        EXPECT_EQ(Keys(), c.undone);
+        undo.Redo();
+        EXPECT_EQ(Keys(), c.redone);
+        undo.Undo();
+        // Dropped, each command deletes only the keys it still holds.
+        undo.flush();
+        EXPECT_EQ(Keys(), "10:1 20:2");
+    }
+    at10 = at20 = nullptr; // the snapshot put copies in
 }
 
 namespace

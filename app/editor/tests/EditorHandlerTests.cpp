@@ -1,7 +1,7 @@
 // Editor handlers: registration by class (the nearest bound class decides,
-// also across a plug-in loaded and unloaded), redirected handlers, child
-// lists, command routing to the parent, node captions, menus and the list
-// of visited places.
+// also across a plug-in loaded and unloaded), handlers made by class name,
+// redirected handlers, child lists, command routing to the parent, node
+// captions, menus and the list of visited places.
 #include "app/AppResource.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
@@ -54,7 +54,18 @@ G_IMPLEMENT_META(EditorTestLink, GObject, nullptr)
 namespace
 {
 int gLiveHandlers = 0;
-}
+int gLiveObjects = 0;
+} // namespace
+
+/// A registered class that is no handler, counting its live objects.
+class EditorTestNoHandler : public GObject
+{
+public:
+    EditorTestNoHandler() { ++gLiveObjects; }
+    ~EditorTestNoHandler() override { --gLiveObjects; }
+    G_DECLARE_META()
+};
+G_IMPLEMENT_META(EditorTestNoHandler, GObject, nullptr)
 
 /// Counts the live handlers of the tests.
 class EditorTestCounted : public GEditorHandler
@@ -193,6 +204,31 @@ TEST(EditorRedirection, TheHandlerOfTheObjectRedirectedToTakesOverUpToSixteenTim
     b.next = &a;
     EXPECT_EQ(GEditorHandler::CreateEditorHandlerFor(&a), nullptr);
     EXPECT_EQ(gLiveHandlers, before);
+}
+
+TEST(EditorByName, ANameBuildsItsHandlerAndANameOfAnotherKindBuildsNothingThatStays)
+{
+    const int handlers = gLiveHandlers;
+    const int objects = gLiveObjects;
+    EditorTestBase object;
+    const struct
+    {
+        const char* name;
+        const char* built;
+    } cases[] = {{"EditorTestBaseHandler", "EditorTestBaseHandler"},
+                 {"EditorTestNoHandler", "(none)"},
+                 {"NoSuchClassAnywhere", "(none)"}};
+    for (const auto& c : cases)
+    {
+        auto handler = Handler(GEditorHandler::CreateByClassName(c.name, &object));
+        EXPECT_STREQ(ClassOf(handler.get()), c.built) << c.name;
+        if (handler)
+            EXPECT_EQ(handler->get_object(), &object);
+        EXPECT_EQ(gLiveObjects, objects) << c.name;
+    }
+    EXPECT_EQ(GEditorHandler::BuildHandler(&EditorTestNoHandler::gMetaClass_), nullptr);
+    EXPECT_EQ(gLiveObjects, objects);
+    EXPECT_EQ(gLiveHandlers, handlers);
 }
 
 // ---- children -------------------------------------------------------------------------------

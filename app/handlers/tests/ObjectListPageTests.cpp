@@ -1,7 +1,7 @@
 // The object list of object-set contents on its page: the lines of the
 // places, deleting lines, the flip-board switch, drops from the library,
 // the scattered objects put into the scene and exported through a test
-// exporter.
+// exporter, which may also refuse.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/handlers/ObjectListHandlers.h"
 
@@ -28,6 +28,7 @@
 
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,26 @@ using commandtest::SceneFixture;
 
 namespace
 {
-/// Writes the labels of the objects it is given, one a line.
+/// A file of this name the exporter refuses with an exception.
+constexpr const char kRefused[] = "refused";
+
+/// Writes the labels of the objects it is given, one a line; notes them.
 class LabelsExporter : public G3D_Exporter
 {
 public:
+    static inline std::vector<TGPointer<G3D_Object>> handed;
+
     void file_filter(GString& filter) const override
     {
         filter = "Labels|Label files (*.lbl)|*.lbl;*.labels";
     }
     void export_objects_list(const char* file, const G3D_Object_List& objects) override
     {
+        handed.clear();
+        for (long i = 0; i < objects.getCount(); ++i)
+            handed.emplace_back(objects.at(i));
+        if (std::string(file).find(kRefused) != std::string::npos)
+            throw std::runtime_error("The disk is full.");
         std::ofstream out(file);
         for (long i = 0; i < objects.getCount(); ++i)
             out << objects.at(i)->get_label() << "\n";
@@ -337,6 +348,19 @@ TEST_F(ScatteringPage, ExportWritesTheScatteredObjectsWhenThereAreTwoOrMore)
         for (const std::string& label : lines)
             EXPECT_EQ(label.rfind("(auto) ", 0), 0u) << label;
     }
+}
+
+TEST_F(ScatteringPage, AnExporterThatThrowsLeavesNoObjectBehindAndSaysWhy)
+{
+    ASSERT_TRUE(Grow(2));
+    ChosenExportFile() = folder.file(std::string(kRefused) + ".lbl");
+    mrvtest::MessageBoxAnswer ok(IDOK);
+    Click(IDC_OL_EXPORT);
+    ASSERT_EQ(LabelsExporter::handed.size(), 2u);
+    for (const auto& object : LabelsExporter::handed)
+        EXPECT_TRUE(object.expired());
+    EXPECT_EQ(ok.texts(), std::vector<std::string>{"The disk is full."});
+    EXPECT_EQ(set.get_seedlings_count(), 2);
 }
 
 TEST_F(ScatteringPage, SceneObjectsPutTheScatteredObjectsIntoTheSceneAndHideTheLineInOneStep)

@@ -2,8 +2,8 @@
 // slot k at column 5k: gradients loaded and read back, its band read as a
 // raster from the window's pixels, and edits made with mouse messages (the
 // brush paints and moves keys, the eraser takes ranges, the pipette takes
-// colours; a right press cancels a drag). The tool bar of the page and its
-// reset follow.
+// colours; a right press cancels a drag), also a view without width. The
+// tool bar of the page and its reset follow.
 #include "app/nature/CGradientEditor.h"
 #include "app/nature/CGradientView.h"
 
@@ -246,6 +246,28 @@ TEST_F(GradientViewFixture, KeysKeepTheirSlotsWhenTheViewIsResized)
     EXPECT_NEAR(view.band_color(375).green, 96, 1);
     EXPECT_NEAR(view.band_color(375).blue, 132, 1);
     EXPECT_GT(view.band_color(2 * kViewWidth - 2).blue, 250);
+}
+
+TEST_F(GradientViewFixture, AViewWithoutWidthKeepsItsKeysAndShowsThemOnceWidened)
+{
+    // One view made without width, the fixture's shrunk to none.
+    CGradientView narrow{kGvSlots, &button, RGB_Color(0, 0, 0), RGB_Color(255, 255, 255)};
+    ASSERT_TRUE(narrow.Create(AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE,
+                              CRect(0, 50, 0, 50 + kViewHeight), &host, 102));
+    view.SetWindowPos(nullptr, 0, 0, 0, kViewHeight, SWP_NOZORDER | SWP_NOMOVE);
+    for (CGradientView* v : {&narrow, &view})
+    {
+        v->setGradient(GvGradientOf({{kRed, 0.0}, {kGreen, 0.5}, {kBlue, 1.0}}));
+        v->Invalidate();
+        v->UpdateWindow();
+        EXPECT_EQ(GvKeys(*v), "0:255,0,0 25:0,200,0 49:0,0,255");
+        v->SetWindowPos(nullptr, 0, 0, kViewWidth, kViewHeight, SWP_NOZORDER | SWP_NOMOVE);
+        v->Invalidate();
+        v->UpdateWindow();
+        EXPECT_EQ(v->band_color(25 * kColumnsPerSlot), kGreen);
+        EXPECT_GT(v->band_color(kViewWidth - 1).blue, 250);
+    }
+    narrow.DestroyWindow();
 }
 
 TEST(GradientEditorPage, ItsToolBarSwitchesTheToolAndResetLeavesTheEnds)

@@ -2,11 +2,14 @@
 // (the hotspot shown at least 0.01, falloff and hotspot kept in step, what
 // each kind hides), the kind change and the targeting switch as one undo
 // step each, the position page following a moved target and keeping the
-// light's rotation and scale, and refused entries.
+// light's rotation and scale and keying both tracks of the light's place,
+// and refused entries.
 #include "app/object_editors/LightHandlers.h"
 #include "app/object_editors/ShadowHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 
+#include "animation/GVector3DAnimation.h"
+#include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
@@ -237,6 +240,30 @@ TEST_F(LightPages, ThePositionPageFollowsTheTargetAndKeepsTheLightsTurn)
     for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
         EXPECT_NEAR(after[i], placement[i], 1e-9) << i;
     EXPECT_DOUBLE_EQ(turned->get_radius(), radius);
+}
+
+TEST_F(LightPages, APositionTypedInAnimationModeKeysTheLocationAndTheCentreAsOneStep)
+{
+    UniformLightSource3D* light = Add(UniformLightSource3D::Spot, false);
+    MovieController* controller = MovieController::Get();
+    ASSERT_NE(controller, nullptr);
+    controller->setAnimate(true);
+    controller->setCurrentFrame(20, GAnimationTrack::first_field);
+    Show(*light, GUniformLightPositionHandler::gMetaClass_);
+    const int steps = Steps();
+    ASSERT_TRUE(Enter(IDC_LIGHT_POS_X, "7"));
+    EXPECT_EQ(Steps(), steps + 1);
+    GAnimationTrack* tracks[] = {&light->get_position_track(), &light->center_track()};
+    for (GAnimationTrack* track : tracks)
+    {
+        auto* key = static_cast<GVector3DAnimatableParameter*>(track->get_key(20));
+        ASSERT_NE(key, nullptr) << track->getMetaClass()->getName();
+        EXPECT_EQ(key->value.x, 7) << track->getMetaClass()->getName();
+    }
+    undo.Undo();
+    for (GAnimationTrack* track : tracks)
+        EXPECT_EQ(track->get_key(20), nullptr) << track->getMetaClass()->getName();
+    controller->setAnimate(false);
 }
 
 TEST_F(LightPages, ARefusedIntensityPromptsAndLeavesTheLightAndTheUndoBuffer)

@@ -1,6 +1,7 @@
 // Surface detectors over several height grids: the highest point and its
-// normal against the analytic planes, missing and deleted meshes, the
-// route finder's middle point, patch size and records.
+// normal against the analytic planes, each mesh asked at the caller's
+// point, missing and deleted meshes, the route finder's middle point,
+// patch size and records.
 #include "scene3d/meshes/SurfaceDetector.h"
 
 #include "base/pstream.h"
@@ -104,6 +105,31 @@ TEST(SurfaceDetector, HighestOfTwoTurnedMeshes)
     SurfaceDetector empty;
     EXPECT_TRUE(empty.is_trivial());
     EXPECT_EQ(empty.put_on_surface(p).z, 0);
+}
+
+TEST(SurfaceDetector, EachMeshIsAskedAtTheCallersPointInEitherOrder)
+{
+    // A low mesh tilted about Y moves a point it lands by some 15 in X; the
+    // high plane above must still be read at the caller's X.
+    ProjectableMesh* tilted = Plane(-20, -20, -50, 0, 0);
+    ProjectableMesh* high = Plane(-20, -20, 10, 0.1, 0.0);
+    tilted->set_loc_matr(Matrix3D::rot(Vector3D(0, 1, 0), 0.3));
+    for (const bool tiltedFirst : {true, false})
+    {
+        SurfaceDetector detector;
+        detector.copy_from(tiltedFirst ? SurfaceDetector::MeshList{tilted, high}
+                                       : SurfaceDetector::MeshList{high, tilted});
+        for (const double x : {-5.0, 0.0, 5.0})
+        {
+            const Vector3D p(x, 1, 0);
+            const Vector3D q = detector.put_on_surface(p);
+            EXPECT_NEAR(q.z, 10 + 0.1 * x, 1e-4) << tiltedFirst << " " << x;
+            EXPECT_EQ(q.x, p.x);
+            EXPECT_EQ(q.y, p.y);
+        }
+    }
+    SurfaceDetectorDestroy(tilted);
+    SurfaceDetectorDestroy(high);
 }
 
 TEST(SurfaceDetector, RouteFinderAndRecords)
