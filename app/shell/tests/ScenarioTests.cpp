@@ -140,3 +140,34 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     EXPECT_EQ(s.app().finish(), 0u) << s.app().said();
     EXPECT_EQ(ReadBytes(s.project), stored);
 }
+
+TEST(MorvaneScenario, TheWindowsGuideAPerson)
+{
+    MorvaneScenario s;
+    MRV_SCENARIO_OR_SKIP(s);
+    ASSERT_TRUE(s.started) << s.app().said();
+    ASSERT_TRUE(s.buttons.count("RenderBoundingBoxCommand")) << s.app().said();
+
+    // 1. The pointer rests on a tool-bar button: its tool tip shows below
+    // the pointer and its prompt stands in the status line.
+    const RECT button = s.buttons["RenderBoundingBoxCommand"];
+    const POINT on = MorvaneScenario::Middle(button);
+    ASSERT_TRUE(s.take());
+    const XwdImage before = s.screen;
+    ASSERT_TRUE(s.hover(on));
+    const RECT below{on.x - 8, std::max(button.bottom + 1, on.y + 8), on.x + 200, on.y + 48};
+    EXPECT_TRUE(s.waitForChange(before, below, 0.05)) << "no tool tip";
+    s.keep("tool-tip");
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && !s.promptText.empty(); }))
+        << "no prompt in the status line";
+    EXPECT_TRUE(s.waitForChange(before, s.prompt, 0.01)) << "the prompt was not drawn";
+    const std::string buttonPrompt = s.promptText;
+
+    // 2. A menu item chosen by the keyboard puts its own prompt there.
+    ASSERT_TRUE(s.openFirstMenu());
+    ASSERT_TRUE(s.keys("Down")) << s.failed;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return s.readViews() && !s.promptText.empty() && s.promptText != buttonPrompt; }))
+        << "no prompt for the menu item: " << s.promptText;
+    ASSERT_TRUE(s.keys("Escape Escape")) << s.failed;
+}
