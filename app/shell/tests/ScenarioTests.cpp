@@ -170,4 +170,42 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         [&] { return s.readViews() && !s.promptText.empty() && s.promptText != buttonPrompt; }))
         << "no prompt for the menu item: " << s.promptText;
     ASSERT_TRUE(s.keys("Escape Escape")) << s.failed;
+
+    // 3. A dialog opens centred on the main window, not at its corner, and
+    // Escape closes it.
+    const RECT top = s.ports["Top"];
+    const RECT corner{top.left + 8, top.top + 24, top.left + 108, top.top + 124};
+    const POINT middle = MorvaneScenario::Middle(s.frame);
+    const RECT centre{middle.x - 100, middle.y - 100, middle.x + 100, middle.y + 100};
+    ASSERT_TRUE(s.hover(MorvaneScenario::Middle(s.ports["Perspective"])));
+    ASSERT_TRUE(s.take());
+    const XwdImage closed = s.screen;
+    ASSERT_TRUE(s.keys("alt+r Up Return")) << s.failed;
+    // Drawn once its texts show (black, where the views have none).
+    const auto darkShare = [](const XwdImage& screen, const RECT& r)
+    {
+        long dark = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                dark += (screen.At(x, y) & 0xC0C0C0) == 0;
+        return double(dark) / double((r.right - r.left) * (r.bottom - r.top));
+    };
+    ASSERT_TRUE(s.waitForScreen(
+        [&](const XwdImage& now)
+        {
+            const PixelMatch m = CompareScreens(now, closed, {centre});
+            return m.total - m.same > m.total / 3 && darkShare(now, centre) > 0.005;
+        }))
+        << "no dialog in the middle";
+    s.keep("dialog-centred");
+    EXPECT_EQ(CompareScreens(s.screen, closed, {corner}).same, 100 * 100)
+        << "the dialog covers the corner";
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    EXPECT_TRUE(s.waitForScreen(
+        [&](const XwdImage& now)
+        {
+            const PixelMatch m = CompareScreens(now, closed, {centre});
+            return m.total > 0 && m.total - m.same < m.total / 100;
+        }))
+        << "Escape did not close the dialog";
 }
