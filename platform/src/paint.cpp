@@ -803,14 +803,17 @@ SIZE MrvScreenSize()
 {
     if (gScreen.cx == 0)
     {
-        gScreen = SIZE{1280, 1024};
-        if (const char* s = std::getenv("MRV_SCREEN_SIZE"))
-        {
-            int w = 0, h = 0;
-            if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 200 && w <= 8192 &&
-                h <= 8192)
-                gScreen = SIZE{w, h};
-        }
+        SIZE screen{1280, 1024};
+        int w = 0, h = 0;
+        const char* s = std::getenv("MRV_SCREEN_SIZE");
+        if (s && std::sscanf(s, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 200 && w <= 8192 &&
+            h <= 8192)
+            screen = SIZE{w, h};
+        else if (const SIZE display = PresenterDisplaySize();
+                 display.cx >= 320 && display.cy >= 200)
+            // On a display, its usable area: windows opened maximised fit it.
+            screen = display;
+        gScreen = screen;
     }
     return gScreen;
 }

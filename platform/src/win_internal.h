@@ -259,6 +259,9 @@ void PresenterNotify();
 unsigned long WindowSerial();
 bool PresenterMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool PresenterRunning();
+/// The usable area of the display the presenter shows on (0 x 0 when
+/// headless), starting the presenter if it can run.
+SIZE PresenterDisplaySize();
 /// Composes the virtual screen into a raster (locks as needed).
 void ComposeScreen(HBITMAP target);
 HBITMAP ScreenRaster();

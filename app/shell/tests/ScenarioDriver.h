@@ -24,7 +24,9 @@ namespace mrvtest
 class MorvaneScenario
 {
 public:
-    MorvaneScenario() : m_stage({.tools = {"xwd", "xdotool"}, .prefix = "mrv-scenario-"})
+    /// On an X screen of the size ("WxHxD").
+    explicit MorvaneScenario(const char* screen = kDisplayScreen)
+        : m_stage({.screen = screen, .tools = {"xwd", "xdotool"}, .prefix = "mrv-scenario-"})
     {
         if (!m_stage.skip.empty())
             return;

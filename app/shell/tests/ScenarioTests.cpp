@@ -143,10 +143,20 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
 
 TEST(MorvaneScenario, TheWindowsGuideAPerson)
 {
-    MorvaneScenario s;
+    // A screen wider and lower than the program's own default.
+    MorvaneScenario s("1600x1000x24");
     MRV_SCENARIO_OR_SKIP(s);
     ASSERT_TRUE(s.started) << s.app().said();
     ASSERT_TRUE(s.buttons.count("RenderBoundingBoxCommand")) << s.app().said();
+
+    // 0. The main window opens maximised on the screen: all of it, its
+    // status line included, is on the screen.
+    ASSERT_TRUE(s.take());
+    s.keep("maximised");
+    EXPECT_TRUE(s.frame.left >= 0 && s.frame.top >= 0 && s.frame.right <= s.screen.width &&
+                s.frame.bottom <= s.screen.height)
+        << s.frame.right << " x " << s.frame.bottom;
+    EXPECT_GE(s.frame.right - s.frame.left, s.screen.width - 16);
 
     // 1. The pointer rests on a tool-bar button: its tool tip shows below
     // the pointer and its prompt stands in the status line.
