@@ -634,7 +634,8 @@ void DrawFrame(HWND hwnd, int active)
         HGDIOBJ oldFont = SelectObject(dc, bold);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        RECT tr{textLeft, c.top, (Empty(f.closeBox) ? c.right : f.closeBox.left) - 2, c.bottom};
+        const RECT& firstBox = Empty(f.maxBox) ? f.closeBox : f.maxBox;
+        RECT tr{textLeft, c.top, (Empty(firstBox) ? c.right : firstBox.left) - 2, c.bottom};
         std::string text;
         {
             WinGuard g(WinLock());
@@ -660,6 +661,29 @@ void DrawFrame(HWND hwnd, int active)
                 SetPixelV(dc, x0 + 6 - i, y0 + i, k);
                 SetPixelV(dc, x0 + 7 - i, y0 + i, k);
             }
+        }
+        if (!Empty(f.maxBox))
+        {
+            RECT b = f.maxBox;
+            FillRect(dc, &b, GetSysColorBrush(COLOR_BTNFACE));
+            RECT e = b;
+            DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
+            // One window, or two behind each other when maximised.
+            HBRUSH k = GetSysColorBrush(COLOR_BTNTEXT);
+            const auto window = [&](int left, int top, int size)
+            {
+                RECT outline{left, top, left + size, top + size - 1};
+                FrameRect(dc, &outline, k);
+                RECT bar{left, top + 1, left + size, top + 2};
+                FillRect(dc, &bar, k);
+            };
+            if (IsZoomed(hwnd))
+            {
+                window(b.left + 6, b.top + 2, 6);
+                window(b.left + 3, b.top + 5, 6);
+            }
+            else
+                window(b.left + 3, b.top + 2, 9);
         }
     }
     if (!Empty(f.menuBar))

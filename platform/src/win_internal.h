@@ -182,6 +182,7 @@ struct FrameLayout
     RECT vscroll{}; // empty when none
     RECT hscroll{};
     RECT closeBox{};
+    RECT maxBox{}; // WS_MAXIMIZEBOX: maximises, or restores when maximised
     RECT client{};
 };
 FrameLayout LayoutFrame(const WndPtr& w);

@@ -157,6 +157,20 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
                 s.frame.bottom <= s.screen.height)
         << s.frame.right << " x " << s.frame.bottom;
     EXPECT_GE(s.frame.right - s.frame.left, s.screen.width - 16);
+    // Its caption's maximise box (left of the close box, past the frame's
+    // border) restores it and maximises it again.
+    const auto maximiseBox = [&] {
+        return POINT{s.frame.right - 4 - 2 - 16 - 2 - 8, s.frame.top + 4 + 2 + 7};
+    };
+    const long fullWidth = s.frame.right - s.frame.left;
+    ASSERT_TRUE(s.click(maximiseBox()));
+    EXPECT_TRUE(
+        WaitUntil([&] { return s.readViews() && s.frame.right - s.frame.left < fullWidth; }))
+        << "the maximise box did not restore the window";
+    ASSERT_TRUE(s.click(maximiseBox()));
+    EXPECT_TRUE(
+        WaitUntil([&] { return s.readViews() && s.frame.right - s.frame.left == fullWidth; }))
+        << "the maximise box did not maximise the window";
 
     // 1. The pointer rests on a tool-bar button: its tool tip shows below
     // the pointer and its prompt stands in the status line.
