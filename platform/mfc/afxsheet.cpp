@@ -392,15 +392,11 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         }
     }
     SIZE margin = du(7, 7);
-    m_hTab = ::CreateWindowExA(0, WC_TABCONTROL, "",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 10, 10,
-                               m_hWnd, HMENU(AFX_IDC_TAB_CONTROL), AfxGetResourceHandle(), nullptr);
+    // Tabs that do not fit one row stack in more.
+    m_hTab = ::CreateWindowExA(
+        0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE,
+        0, 0, 10, 10, m_hWnd, HMENU(AFX_IDC_TAB_CONTROL), AfxGetResourceHandle(), nullptr);
     ::SendMessageA(m_hTab, WM_SETFONT, WPARAM(font), FALSE);
-    RECT tab{0, 0, page.cx, page.cy};
-    ::SendMessageA(m_hTab, TCM_ADJUSTRECT, TRUE, LPARAM(&tab));
-    OffsetRect(&tab, margin.cx - tab.left, margin.cy - tab.top);
-    ::SetWindowPos(m_hTab, nullptr, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
     for (size_t i = 0; i < m_pages.size(); ++i)
     {
         CString caption = m_pages[i]->GetCaption();
@@ -409,6 +405,11 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         item.pszText = const_cast<char*>(static_cast<LPCSTR>(caption));
         ::SendMessageA(m_hTab, TCM_INSERTITEMA, i, LPARAM(&item));
     }
+    RECT tab{0, 0, page.cx, page.cy};
+    ::SendMessageA(m_hTab, TCM_ADJUSTRECT, TRUE, LPARAM(&tab));
+    OffsetRect(&tab, margin.cx - tab.left, margin.cy - tab.top);
+    ::SetWindowPos(m_hTab, nullptr, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 
     // OK, Cancel and Apply in a row under the tab, to its right.
     SIZE button = du(50, 14);
@@ -446,6 +447,9 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         DestroyWindow();
         return FALSE;
     }
+    // A modal sheet opens centred on its owner.
+    if (!m_bModeless)
+        CenterWindow();
     OnInitDialog();
     return TRUE;
 }
