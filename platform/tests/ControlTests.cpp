@@ -192,8 +192,7 @@ TEST_F(Controls, EditTypesSelectsCopiesCutsPastesAndUndoes)
     Key(VK_RETURN);
     Pump();
     EXPECT_EQ(Text(e), "Oak");
-    HWND lines =
-        Child(WC_EDIT, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 11, 10, 40, 200, 60);
+    HWND lines = Child(WC_EDIT, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 11, 10, 40, 200, 60);
     SetFocus(lines);
     Type("ab");
     Key(VK_RETURN);
