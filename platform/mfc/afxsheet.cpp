@@ -315,7 +315,8 @@ void CPropertySheet::ShowPage(int index)
         ::SetWindowLongA(page->m_hWnd, GWL_EXSTYLE,
                          ::GetWindowLongA(page->m_hWnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     }
-    ::SetWindowPos(page->m_hWnd, m_hTab, display.left, display.top, display.right - display.left,
+    // Over the tab control, which clips its painting to leave the page whole.
+    ::SetWindowPos(page->m_hWnd, HWND_TOP, display.left, display.top, display.right - display.left,
                    display.bottom - display.top, SWP_NOACTIVATE);
     page->OnSetActive();
     CPropertyPage* old = GetPage(m_nActive);

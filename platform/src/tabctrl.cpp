@@ -370,6 +370,13 @@ LRESULT Route(HWND h, TabData* d, UINT m, WPARAM wp, LPARAM lp)
         return OnAdjustRect(h, *d, wp != 0, reinterpret_cast<RECT*>(lp));
     case TCM_GETROWCOUNT:
         return LayoutOf(h, *d).rows;
+    case WM_NCHITTEST:
+    {
+        // Only the tabs take the mouse: the pages over the display area get it.
+        POINT p = PointOf(lp);
+        ScreenToClient(h, &p);
+        return HitTest(h, *d, p) < 0 ? HTTRANSPARENT : HTCLIENT;
+    }
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
@@ -381,6 +388,15 @@ constexpr ControlFront<TabData> kTabControl{.paint = [](HWND h, HDC dc, TabData*
                                             .dialogCode = DLGC_WANTARROWS};
 } // namespace tabctrl
 } // namespace
+
+bool TabControlTransparentAt(HWND h, POINT screen)
+{
+    tabctrl::TabData* d = tabctrl::DataOf(h);
+    if (!d)
+        return false;
+    ScreenToClient(h, &screen);
+    return tabctrl::HitTest(h, *d, screen) < 0;
+}
 
 void RegisterTabClass()
 {

@@ -220,6 +220,9 @@ void RegisterControlClasses();
 void RegisterEditClass();
 void RegisterListClasses();
 void RegisterTabClass();
+/// Whether a tab control lets a screen point through to what lies under
+/// it (the point is on none of its tabs).
+bool TabControlTransparentAt(HWND h, POINT screen);
 void RegisterMenuClasses();
 LRESULT MenuBarSysCommand(HWND hwnd, WPARAM command, LPARAM lParam);
 void DrawMenuBarInto(HWND hwnd, HDC dc, const RECT& bar);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 using namespace mrvtest;
@@ -232,4 +233,32 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
             return m.total > 0 && m.total - m.same < m.total / 100;
         }))
         << "Escape did not close the dialog";
+
+    // 4. Preferences, Shortcut: the list scrolls to its last action and a
+    // row is chosen by a click.
+    s.app().say("command 37054 dialog");
+    const std::string sheetLine = s.app().waitForLine("DIALOG ");
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(sheetLine.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4)
+        << s.app().said();
+    const RECT sheet{LONG(l), LONG(t), LONG(r), LONG(b)};
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    // The "Shortcut" tab leads the upper row of tabs.
+    ASSERT_TRUE(s.click(POINT{sheet.left + 47, sheet.top + 44}));
+    const RECT list{sheet.left + 31, sheet.top + 134, sheet.left + 477, sheet.top + 308};
+    ASSERT_TRUE(s.waitForScreen([&](const XwdImage& now) { return darkShare(now, list) > 0.01; }))
+        << "no shortcut list";
+    const XwdImage page = s.screen;
+    ASSERT_TRUE(s.click(POINT{sheet.left + 100, sheet.top + 158}));
+    EXPECT_TRUE(s.waitForChange(page, list, 0.01)) << "no row was chosen";
+    const XwdImage chosen = s.screen;
+    ASSERT_TRUE(s.keys("End")) << s.failed;
+    EXPECT_TRUE(s.waitForChange(chosen, list, 0.05)) << "the list did not scroll to its end";
+    s.keep("shortcut-scrolled");
+    // The page's other controls stay drawn: the "Category:" line above the
+    // list is as it was.
+    const RECT category{sheet.left + 31, sheet.top + 110, sheet.left + 360, sheet.top + 128};
+    EXPECT_EQ(CompareScreens(s.screen, page, {category}).same,
+              (category.right - category.left) * (category.bottom - category.top))
+        << "the category line was painted over";
 }
