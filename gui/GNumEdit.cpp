@@ -118,6 +118,14 @@ void DDX_Double(CDataExchange* dx, int controlId, GDouble& value)
     value.edited(TRUE);
 }
 
+void DDX_Double(CDataExchange* dx, int controlId, double& value)
+{
+    GDouble shown(value);
+    DDX_Double(dx, controlId, shown);
+    if (dx->m_bSaveAndValidate && shown.edited())
+        value = shown.get();
+}
+
 namespace
 {
 // Clears the validation flag however the exchange ends.

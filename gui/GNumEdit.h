@@ -44,6 +44,9 @@ private:
 };
 
 void DDX_Double(CDataExchange* dx, int controlId, GDouble& value);
+/// A plain number shown as a GDouble is (with the digits the dialog
+/// preference sets); taken back only when its text was edited.
+void DDX_Double(CDataExchange* dx, int controlId, double& value);
 
 /// Parses a number typed by the user; false for anything but one number
 /// with optional blanks around it.

@@ -184,17 +184,6 @@ void UpdateAll(HWND hwnd, CCmdTarget* target, BOOL disableIfNoHandler)
     }
 }
 
-/// The status-line prompt of a command: its string up to the first line end.
-GString PromptOf(unsigned id)
-{
-    const char* text = AfxFindString(id);
-    if (!text)
-        return GString();
-    GString prompt(text);
-    int end = prompt.find('\n');
-    return end >= 0 ? prompt.left(size_t(end)) : prompt;
-}
-
 int SeparatorOrButtonWidth(const TBButtonInfo& b)
 {
     if ((b.tbb.fsStyle & TBSTYLE_SEP) && b.tbb.iBitmap > 0)
@@ -775,7 +764,11 @@ void GToolBarCtrl::idle()
         g_promptOwner = this;
         CWnd* main = AfxGetMainWnd();
         if (main && main->IsFrameWnd())
-            MsgBox::PutInfoSpecial(MsgBox::PromptLine, "%s", PromptOf(unsigned(id)).c_str());
+        {
+            CString prompt;
+            static_cast<CFrameWnd*>(main)->GetMessageString(UINT(id), prompt);
+            MsgBox::PutInfoSpecial(MsgBox::PromptLine, "%s", LPCSTR(prompt));
+        }
     }
     else if (g_promptOwner == this)
     {

@@ -344,9 +344,12 @@ HWND CreateUpDownControl(DWORD style, int x, int y, int cx, int cy, HWND parent,
                          HINSTANCE instance, HWND buddy, int upper, int lower, int pos);
 
 // ---- tab control -----------------------------------------------------------------------
-// One row of tabs over a display area. A click or Left/Right on a tab asks
-// the parent with TCN_SELCHANGING (a non-zero answer keeps the current tab)
-// and then tells it TCN_SELCHANGE; TCM_SETCURSEL changes quietly.
+// One row of tabs over a display area (TCS_MULTILINE: as many rows as the
+// tabs need, the selected tab's row next to the area). A click or
+// Left/Right on a tab asks the parent with TCN_SELCHANGING (a non-zero
+// answer keeps the current tab) and then tells it TCN_SELCHANGE;
+// TCM_SETCURSEL changes quietly.
+#define TCS_MULTILINE 0x0200
 #define TCIF_TEXT 0x0001
 #define TCIF_IMAGE 0x0002
 #define TCIF_PARAM 0x0008
@@ -381,6 +384,7 @@ typedef struct tagTCHITTESTINFO
 #define TCM_GETCURSEL (TCM_FIRST + 11)
 #define TCM_SETCURSEL (TCM_FIRST + 12)
 #define TCM_HITTEST (TCM_FIRST + 13)
+#define TCM_GETROWCOUNT (TCM_FIRST + 44)
 #define TCM_ADJUSTRECT (TCM_FIRST + 40)
 #define TCM_GETITEM TCM_GETITEMA
 #define TCM_SETITEM TCM_SETITEMA

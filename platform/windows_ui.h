@@ -894,8 +894,8 @@ void MrvPaintPendingWindows();
 /// or of one top-level window's raster with its frame.
 HBITMAP MrvCaptureScreen();
 HBITMAP MrvCaptureWindow(HWND hwnd);
-/// Width and height of the virtual screen (1280 x 1024 unless
-/// MRV_SCREEN_SIZE=WxH).
+/// Width and height of the virtual screen: MRV_SCREEN_SIZE=WxH, else the
+/// usable area of the display the presenter shows on, else 1280 x 1024.
 SIZE MrvScreenSize();
 
 // ---- the display --------------------------------------------------------------------------

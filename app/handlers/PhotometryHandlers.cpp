@@ -59,7 +59,7 @@ const PageTable kPictureProfileTable{"PictureProfileAmplitudePEPage",
 
 void PhongNumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, double& value, double max)
 {
-    DDX_Text(dx, id, value);
+    DDX_Double(dx, id, value);
     DDV_MinMaxNumEdit(dx, edit, 0, max);
     DDV_MinMaxDouble(dx, value, 0, max);
 }

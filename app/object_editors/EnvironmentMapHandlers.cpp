@@ -36,7 +36,7 @@ PEPage* EnvironPageOn(unsigned dialog, CWnd* parent, Args... args)
 
 void EnvironNumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, double& value, double max)
 {
-    DDX_Text(dx, id, value);
+    DDX_Double(dx, id, value);
     DDV_MinMaxNumEdit(dx, edit, 0, max);
     DDV_MinMaxDouble(dx, value, 0, max);
 }

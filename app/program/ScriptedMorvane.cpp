@@ -25,8 +25,9 @@
 //   "views"           answers "FRAME l t r b" (the main window on the
 //                     screen), "PORT l t r b <view type>" for each view
 //                     port's client, "BUTTON l t r b <action class>" for
-//                     each action button of the tool bars, "OBJECTS <n>"
-//                     (the scene's objects), "MENUBAR
+//                     each action button of the tool bars, "PROMPT l t r
+//                     b <text>" (the status line of prompts and its text),
+//                     "OBJECTS <n>" (the scene's objects), "MENUBAR
 //                     <items>" (the menu bar as platform/program/MenuItems.h
 //                     writes it) and "VIEWS";
 //   "close"           ends the program.
@@ -35,6 +36,7 @@
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/MainFrame.h"
+#include "gui/MsgBox.h"
 #include "platform/program/MenuItems.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "scene3d/G3D_Scene.h"
@@ -144,6 +146,15 @@ void SayViews(HWND main)
                     type ? type : "?");
     }
     SayButtons(main);
+    if (CWnd* prompt = MsgBox::GetInfoLine(MsgBox::PromptLine); prompt && prompt->m_hWnd)
+    {
+        RECT r{};
+        GetWindowRect(prompt->m_hWnd, &r);
+        char text[512] = {};
+        GetWindowTextA(prompt->m_hWnd, text, int(sizeof text));
+        std::printf("PROMPT %ld %ld %ld %ld %s\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom), text);
+    }
     const G3D_Scene* scene = G3D_Object::Scene();
     std::printf("OBJECTS %ld\n", scene ? long(scene->getCount()) : 0L);
     std::printf("MENUBAR %s\nVIEWS\n", mrvtest::MenuItems(GetMenu(main)).c_str());

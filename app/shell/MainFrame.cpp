@@ -49,6 +49,7 @@ ON_COMMAND_RANGE(ID_CAMERA_WINDOW_FIRST, ID_CAMERA_WINDOW_LAST, OnCameraWindow)
 ON_COMMAND_RANGE(ID_WINDOW_NEW_TOP, ID_WINDOW_NEW_RIGHT, OnNewViewWindow)
 ON_COMMAND_RANGE(2024, 4072, OnProcessContext)
 ON_UPDATE_COMMAND_UI_RANGE(2024, 4072, OnUpdateProcessContext)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFF, OnToolTipText)
 ON_COMMAND(ID_CP_LAYOUT, OnCpLayOut)
 ON_COMMAND(GToolBarManager::kCustomizeCommand, OnCustomizeToolbars)
 ON_UPDATE_COMMAND_UI(GToolBarManager::kCustomizeCommand, OnUpdateCustomizeToolbars)
@@ -157,6 +158,27 @@ void CMainFrame::GetMessageString(UINT id, CString& message) const
         return;
     }
     CMDIFrameWnd::GetMessageString(CollapseRange(id), message);
+}
+
+CWnd* CMainFrame::GetMessageBar()
+{
+    return MsgBox::GetInfoLine(MsgBox::PromptLine);
+}
+
+BOOL CMainFrame::OnToolTipText(UINT id, NMHDR* notice, LRESULT* result)
+{
+    const UINT_PTR tool = notice->idFrom;
+    if (tool < 2024 || tool > 4072)
+        return CMDIFrameWnd::OnToolTipText(id, notice, result);
+    ActionManager* actions = ActionManager::Get();
+    const char* text = actions ? actions->GetToolTipText(unsigned(tool)) : nullptr;
+    if (!text || !*text)
+        return FALSE;
+    auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(notice);
+    tip->lpszText = const_cast<LPSTR>(text);
+    tip->hinst = nullptr;
+    *result = 1;
+    return TRUE;
 }
 
 BOOL CMainFrame::CreateClient(LPCREATESTRUCT cs, CMenu* windowMenu)

@@ -124,6 +124,8 @@ public:
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     void GetMessageString(UINT id, CString& message) const override;
+    /// Prompts go to the first status line.
+    CWnd* GetMessageBar() override;
     void RecalcLayout(BOOL notify = TRUE) override;
 
     int LockLayout() { return ++m_layoutLock; }
@@ -178,6 +180,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnClose();
+    /// Actions' tips are their tool-tip texts.
+    BOOL OnToolTipText(UINT id, NMHDR* notice, LRESULT* result);
     void OnProcessContext(UINT id);
     void OnUpdateProcessContext(CCmdUI* ui);
     void OnCameraRender(UINT id);

@@ -18,6 +18,10 @@ const UINT kDockIds[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_D
                           AFX_IDW_DOCKBAR_RIGHT};
 const DWORD kDockSides[4] = {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT};
 
+/// Checks that the mouse is still on a bar whose prompt shows.
+constexpr UINT_PTR kFlyByTimer = 0xE001;
+constexpr UINT kFlyByCheckMs = 200;
+
 DWORD SideOf(UINT dockId)
 {
     for (int i = 0; i < 4; ++i)
@@ -36,6 +40,7 @@ ON_WM_PAINT()
 ON_WM_ERASEBKGND()
 ON_WM_CREATE()
 ON_WM_DESTROY()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar() = default;
@@ -71,6 +76,55 @@ void CControlBar::OnDestroy()
         m_pDockBar->RemoveControlBar(this);
     m_pDockBar = nullptr;
     Default();
+}
+
+BOOL CControlBar::PreTranslateMessage(MSG* msg)
+{
+    if ((m_dwStyle & CBRS_FLYBY) &&
+        (msg->message == WM_MOUSEMOVE || msg->message == WM_NCMOUSEMOVE))
+    {
+        INT_PTR hit = -1;
+        if (msg->message == WM_MOUSEMOVE && ::IsWindowEnabled(::GetAncestor(m_hWnd, GA_ROOT)))
+        {
+            POINT p = msg->pt;
+            ::ScreenToClient(m_hWnd, &p);
+            hit = OnToolHitTest(CPoint(p), nullptr);
+        }
+        SetFlyByPrompt(hit);
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+void CControlBar::SetFlyByPrompt(INT_PTR hit)
+{
+    if (hit == m_nFlyByHit)
+        return;
+    m_nFlyByHit = hit;
+    CFrameWnd* frame = m_pDockSite ? m_pDockSite : GetTopLevelFrame();
+    if (hit != -1)
+    {
+        if (frame)
+            frame->SetMessageText(UINT(hit));
+        SetTimer(kFlyByTimer, kFlyByCheckMs, nullptr);
+        return;
+    }
+    KillTimer(kFlyByTimer);
+    if (frame)
+        frame->SetMessageText(AFX_IDS_IDLEMESSAGE);
+}
+
+void CControlBar::OnTimer(UINT_PTR id)
+{
+    if (id != kFlyByTimer)
+    {
+        Default();
+        return;
+    }
+    POINT at{};
+    ::GetCursorPos(&at);
+    HWND under = ::WindowFromPoint(at);
+    if (under != m_hWnd && !::IsChild(m_hWnd, under))
+        SetFlyByPrompt(-1);
 }
 
 void CControlBar::SetBarStyle(DWORD style)

@@ -715,8 +715,20 @@ void CDialog::OnCancel()
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
+    const DWORD styleBefore = GetStyle();
+    CRect before;
+    GetWindowRect(&before);
     // The dialog manager's own handling calls OnInitDialog (AfxDlgProc).
-    return Default();
+    const LRESULT result = Default();
+    // A modal dialog (no owner, or one it disabled) that stayed hidden and
+    // in place opens centred on its owner.
+    CRect after;
+    GetWindowRect(&after);
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    if (!(styleBefore & WS_VISIBLE) && !(GetStyle() & (WS_VISIBLE | WS_CHILD)) &&
+        after.TopLeft() == before.TopLeft() && !(owner && ::IsWindowEnabled(owner)))
+        CenterWindow();
+    return result;
 }
 
 LRESULT CDialog::HandleSetFont(WPARAM wParam, LPARAM)

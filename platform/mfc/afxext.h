@@ -105,8 +105,13 @@ public:
     int m_nMRUWidth = 32767;
     int m_nCount = 0;
 
+    /// With CBRS_FLYBY, the prompt of the button under the mouse goes to
+    /// the frame's message bar, and the idle text once it leaves.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
 protected:
     LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnPaint();
     BOOL OnEraseBkgnd(CDC* dc);
@@ -114,6 +119,10 @@ protected:
     void OnDestroy();
     /// Draws the borders and gripper around the inside rectangle.
     void DrawBorders(HDC dc, const RECT& client);
+    /// The command whose prompt the bar shows (-1: none); the frame is
+    /// told when it changes.
+    void SetFlyByPrompt(INT_PTR hit);
+    INT_PTR m_nFlyByHit = -1;
     friend class CFrameWnd;
     friend class CDockBar;
 };

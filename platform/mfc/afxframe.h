@@ -188,6 +188,9 @@ protected:
     /// wParam a command (its prompt) or lParam a text for the message bar.
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+    /// A tool's tip: the text after the first line end of its command's
+    /// string (none without one).
+    BOOL OnToolTipText(UINT id, NMHDR* notice, LRESULT* result);
     /// Menu items ask their commands' update handlers.
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     /// One message of the help loop; TRUE ends the loop (with *context the

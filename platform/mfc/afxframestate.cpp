@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 IMPLEMENT_SERIAL(CDockState, CObject, 2)
 
@@ -26,6 +27,24 @@ void CFrameWnd::GetMessageString(UINT id, CString& message) const
         return;
     int end = full.Find('\n');
     message = end >= 0 ? full.Left(end) : full;
+}
+
+BOOL CFrameWnd::OnToolTipText(UINT, NMHDR* notice, LRESULT* result)
+{
+    auto* tip = reinterpret_cast<TOOLTIPTEXTA*>(notice);
+    const UINT_PTR id = notice->idFrom;
+    CString full;
+    if (!id || !full.LoadString(UINT(id)))
+        return FALSE;
+    const int end = full.Find('\n');
+    const CString text = end >= 0 ? full.Mid(end + 1) : CString();
+    const int n = std::min(text.GetLength(), int(sizeof tip->szText) - 1);
+    std::memcpy(tip->szText, LPCSTR(text), size_t(n));
+    tip->szText[n] = 0;
+    tip->lpszText = tip->szText;
+    tip->hinst = nullptr;
+    *result = 0;
+    return TRUE;
 }
 
 void CFrameWnd::SetMessageText(LPCSTR text)

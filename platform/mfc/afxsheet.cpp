@@ -363,7 +363,8 @@ void CPropertySheet::ShowPage(int index)
         ::SetWindowLongA(page->m_hWnd, GWL_EXSTYLE,
                          ::GetWindowLongA(page->m_hWnd, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     }
-    ::SetWindowPos(page->m_hWnd, m_hTab, display.left, display.top, display.right - display.left,
+    // Over the tab control, which clips its painting to leave the page whole.
+    ::SetWindowPos(page->m_hWnd, HWND_TOP, display.left, display.top, display.right - display.left,
                    display.bottom - display.top, SWP_NOACTIVATE);
     page->OnSetActive();
     CPropertyPage* old = GetPage(m_nActive);
@@ -470,12 +471,22 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         }
     }
     SIZE margin = du(7, 7);
-    // A wizard keeps its tab hidden: it only marks the pages' place.
+    // A wizard keeps its tab hidden: it only marks the pages' place. Tabs
+    // that do not fit one row stack in more.
     m_hTab = ::CreateWindowExA(
         0, WC_TABCONTROL, "",
-        WS_CHILD | (IsWizard() ? 0 : WS_VISIBLE | WS_TABSTOP) | WS_CLIPSIBLINGS, 0, 0, 10, 10,
-        m_hWnd, HMENU(AFX_IDC_TAB_CONTROL), AfxGetResourceHandle(), nullptr);
+        WS_CHILD | (IsWizard() ? 0 : WS_VISIBLE | WS_TABSTOP) | WS_CLIPSIBLINGS | TCS_MULTILINE, 0,
+        0, 10, 10, m_hWnd, HMENU(AFX_IDC_TAB_CONTROL), AfxGetResourceHandle(), nullptr);
     ::SendMessageA(m_hTab, WM_SETFONT, WPARAM(font), FALSE);
+    for (size_t i = 0; i < m_pages.size(); ++i)
+    {
+        CString caption = m_pages[i]->GetCaption();
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(static_cast<LPCSTR>(caption));
+        ::SendMessageA(m_hTab, TCM_INSERTITEMA, i, LPARAM(&item));
+    }
+    // The rows of tabs are known once the items are in.
     RECT tab{0, 0, page.cx, page.cy};
     if (!IsWizard())
         ::SendMessageA(m_hTab, TCM_ADJUSTRECT, TRUE, LPARAM(&tab));
@@ -486,14 +497,6 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
     tab.right = std::max(tab.right, tab.left + places * button.cx + (places - 1) * gap.cx);
     ::SetWindowPos(m_hTab, nullptr, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-    for (size_t i = 0; i < m_pages.size(); ++i)
-    {
-        CString caption = m_pages[i]->GetCaption();
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(static_cast<LPCSTR>(caption));
-        ::SendMessageA(m_hTab, TCM_INSERTITEMA, i, LPARAM(&item));
-    }
 
     int y = tab.bottom + gap.cy;
     if (IsWizard())
@@ -520,6 +523,9 @@ BOOL CPropertySheet::CreateSheet(CWnd* parent, DWORD style, DWORD exStyle)
         DestroyWindow();
         return FALSE;
     }
+    // A modal sheet opens centred on its owner.
+    if (!m_bModeless)
+        CenterWindow();
     OnInitDialog();
     return TRUE;
 }

@@ -7,6 +7,7 @@
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ---- operations -----------------------------------------------------------------------------
@@ -333,6 +334,12 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     GetWindowRect(&me);
     int x = area.left + (area.Width() - me.Width()) / 2;
     int y = area.top + (area.Height() - me.Height()) / 2;
+    if (!(GetStyle() & WS_CHILD))
+    {
+        // The whole window stays on the screen, its caption first.
+        x = std::max(0, std::min(x, int(MrvScreenSize().cx) - me.Width()));
+        y = std::max(0, std::min(y, int(MrvScreenSize().cy) - me.Height()));
+    }
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -63,6 +63,10 @@ FrameLayout LayoutFrame(const WndPtr& w)
         if (style & WS_SYSMENU)
             f.closeBox = RECT{f.caption.right - 2 - 16, f.caption.top + 2, f.caption.right - 2,
                               f.caption.top + 2 + 14};
+        if ((style & (WS_SYSMENU | WS_MAXIMIZEBOX)) == (WS_SYSMENU | WS_MAXIMIZEBOX) &&
+            !(exStyle & WS_EX_TOOLWINDOW))
+            f.maxBox = RECT{f.closeBox.left - 2 - 16, f.closeBox.top, f.closeBox.left - 2,
+                            f.closeBox.bottom};
     }
     if (!child && menu)
     {
@@ -141,6 +145,8 @@ LRESULT DefaultHitTest(const WndPtr& w, POINT screen)
         return HTCLIENT;
     if (PtInRect(&f.closeBox, p))
         return HTCLOSE;
+    if (PtInRect(&f.maxBox, p))
+        return HTMAXBUTTON;
     if (PtInRect(&f.caption, p))
     {
         if ((w->style & WS_SYSMENU) && p.x < f.caption.left + 18)
@@ -425,6 +431,9 @@ LRESULT OnNcLButtonDown(HWND hwnd, WPARAM hit, LPARAM lParam)
     {
     case HTCLOSE:
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        return 0;
+    case HTMAXBUTTON:
+        SendMessageA(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;
     case HTCAPTION:
         SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam);

@@ -664,6 +664,13 @@ LRESULT OnChar(HWND h, EditData* d, UINT c)
             DeleteBackward(h, d);
         return 0;
     }
+    if (c == '\r' && (ControlStyle(h) & ES_MULTILINE))
+    {
+        // A line break.
+        if (!readOnly)
+            Replace(h, d, "\r\n", true);
+        return 0;
+    }
     if (readOnly || c < 32 || c == 127)
         return 0;
     if ((ControlStyle(h) & ES_NUMBER) && (c < '0' || c > '9'))

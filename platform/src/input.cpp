@@ -483,6 +483,8 @@ HWND DeepestAt(const WndPtr& w, POINT screen)
             continue;
         if (ShowsThrough(kw))
             continue; // HTTRANSPARENT
+        if (kw->cls->name == WC_TABCONTROL && TabControlTransparentAt(k, screen))
+            continue; // a page below it takes the point
         if (kw->style & WS_DISABLED)
             return k;
         return DeepestAt(kw, screen);

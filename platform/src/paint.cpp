@@ -634,7 +634,8 @@ void DrawFrame(HWND hwnd, int active)
         HGDIOBJ oldFont = SelectObject(dc, bold);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-        RECT tr{textLeft, c.top, (Empty(f.closeBox) ? c.right : f.closeBox.left) - 2, c.bottom};
+        const RECT& firstBox = Empty(f.maxBox) ? f.closeBox : f.maxBox;
+        RECT tr{textLeft, c.top, (Empty(firstBox) ? c.right : firstBox.left) - 2, c.bottom};
         std::string text;
         {
             WinGuard g(WinLock());
@@ -660,6 +661,29 @@ void DrawFrame(HWND hwnd, int active)
                 SetPixelV(dc, x0 + 6 - i, y0 + i, k);
                 SetPixelV(dc, x0 + 7 - i, y0 + i, k);
             }
+        }
+        if (!Empty(f.maxBox))
+        {
+            RECT b = f.maxBox;
+            FillRect(dc, &b, GetSysColorBrush(COLOR_BTNFACE));
+            RECT e = b;
+            DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
+            // One window, or two behind each other when maximised.
+            HBRUSH k = GetSysColorBrush(COLOR_BTNTEXT);
+            const auto window = [&](int left, int top, int size)
+            {
+                RECT outline{left, top, left + size, top + size - 1};
+                FrameRect(dc, &outline, k);
+                RECT bar{left, top + 1, left + size, top + 2};
+                FillRect(dc, &bar, k);
+            };
+            if (IsZoomed(hwnd))
+            {
+                window(b.left + 6, b.top + 2, 6);
+                window(b.left + 3, b.top + 5, 6);
+            }
+            else
+                window(b.left + 3, b.top + 2, 9);
         }
     }
     if (!Empty(f.menuBar))
@@ -803,14 +827,17 @@ SIZE MrvScreenSize()
 {
     if (gScreen.cx == 0)
     {
-        gScreen = SIZE{1280, 1024};
-        if (const char* s = std::getenv("MRV_SCREEN_SIZE"))
-        {
-            int w = 0, h = 0;
-            if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 200 && w <= 8192 &&
-                h <= 8192)
-                gScreen = SIZE{w, h};
-        }
+        SIZE screen{1280, 1024};
+        int w = 0, h = 0;
+        const char* s = std::getenv("MRV_SCREEN_SIZE");
+        if (s && std::sscanf(s, "%dx%d", &w, &h) == 2 && w >= 320 && h >= 200 && w <= 8192 &&
+            h <= 8192)
+            screen = SIZE{w, h};
+        else if (const SIZE display = PresenterDisplaySize();
+                 display.cx >= 320 && display.cy >= 200)
+            // On a display, its usable area: windows opened maximised fit it.
+            screen = display;
+        gScreen = screen;
     }
     return gScreen;
 }

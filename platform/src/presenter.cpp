@@ -37,6 +37,8 @@ std::condition_variable gCv;
 Mode gMode = Mode::Unknown;
 bool gForcedHeadless = false;
 bool gStop = false;
+/// The display's usable area, known once the presenter runs.
+SIZE gDisplay{0, 0};
 std::thread gThread;
 std::atomic<unsigned long> gWindowSerial{0};
 std::atomic<DWORD> gDisplayErrors{0};
@@ -198,8 +200,12 @@ public:
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
         if (ok)
             PassOverDisplayErrors();
+        SDL_Rect usable{};
+        const bool measured = ok && SDL_GetDisplayUsableBounds(0, &usable) == 0;
         {
             std::lock_guard<std::mutex> g(gMutex);
+            if (measured)
+                gDisplay = SIZE{usable.w, usable.h};
             gMode = ok && !gStop ? Mode::Running : Mode::Headless;
         }
         gCv.notify_all();
@@ -539,6 +545,14 @@ bool PresenterMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     SetWindowPos(hwnd, nullptr, 0, 0, int(wParam), int(lParam),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
+}
+
+SIZE PresenterDisplaySize()
+{
+    if (!MrvStartPresenter())
+        return SIZE{0, 0};
+    std::lock_guard<std::mutex> g(gMutex);
+    return gDisplay;
 }
 } // namespace mrv
 

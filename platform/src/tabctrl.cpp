@@ -1,5 +1,5 @@
-// The tab control ("SysTabControl32"): one row of tabs over a raised
-// display area, drawn in the classic style.
+// The tab control ("SysTabControl32"): one row of tabs (or, multi-line,
+// rows) over a raised display area, drawn in the classic style.
 #include "control_front.h"
 
 #include <algorithm>
@@ -43,25 +43,64 @@ int RowHeight(HWND h)
     return int(tm.tmHeight) + 8;
 }
 
-/// The tabs' rectangles, left to right (the selected one not yet enlarged).
-std::vector<RECT> Layout(HWND h, const TabData& d)
+/// The tabs' rectangles, left to right, for a control `width` wide (the
+/// selected one not yet enlarged), and the number of rows they take.
+struct TabLayout
 {
-    std::vector<RECT> out;
+    std::vector<RECT> rects;
+    int rows = 1;
+};
+
+TabLayout LayoutFor(HWND h, const TabData& d, int width)
+{
+    TabLayout out;
     HDC dc = GetDC(h);
     HGDIOBJ old = SelectObject(dc, ControlFont(h));
-    int row = RowHeight(h);
-    int x = 2;
+    const int tab = RowHeight(h) - 2;
+    const bool multi = (GetWindowLongA(h, GWL_STYLE) & TCS_MULTILINE) != 0;
+    std::vector<int> rowOf;
+    int x = 2, row = 0;
     for (const TabItem& it : d.items)
     {
         SIZE s{};
         GetTextExtentPoint32A(dc, it.text.c_str(), int(it.text.size()), &s);
         int w = std::max(int(s.cx) + 12, 24);
-        out.push_back(RECT{x, 2, x + w, row});
+        if (multi && x > 2 && x + w > width - 2)
+            x = 2, ++row;
+        out.rects.push_back(RECT{x, 0, x + w, 0});
+        rowOf.push_back(row);
         x += w;
     }
     SelectObject(dc, old);
     ReleaseDC(h, dc);
+    out.rows = row + 1;
+    // The rows turn so that the selected tab's row comes last.
+    const int selected = d.cur >= 0 && d.cur < int(rowOf.size()) ? rowOf[size_t(d.cur)] : row;
+    for (size_t i = 0; i < out.rects.size(); ++i)
+    {
+        const int place = (rowOf[i] + out.rows - 1 - selected) % out.rows;
+        out.rects[i].top = 2 + place * tab;
+        out.rects[i].bottom = out.rects[i].top + tab;
+    }
     return out;
+}
+
+TabLayout LayoutOf(HWND h, const TabData& d)
+{
+    RECT r{};
+    GetClientRect(h, &r);
+    return LayoutFor(h, d, r.right - r.left);
+}
+
+std::vector<RECT> Layout(HWND h, const TabData& d)
+{
+    return LayoutOf(h, d).rects;
+}
+
+/// The height of the rows of tabs above the display area.
+int TabsHeight(HWND h, int rows)
+{
+    return 2 + rows * (RowHeight(h) - 2);
 }
 
 RECT SelectedRect(RECT r)
@@ -117,13 +156,13 @@ void Paint(HWND h, HDC dc, const TabData& d)
     GetClientRect(h, &r);
     HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &r, face);
-    int row = RowHeight(h);
-    RECT body{r.left, r.top + row, r.right, r.bottom};
+    const TabLayout layout = LayoutOf(h, d);
+    RECT body{r.left, r.top + TabsHeight(h, layout.rows), r.right, r.bottom};
     DrawEdge(dc, &body, EDGE_RAISED, BF_RECT);
     HGDIOBJ oldFont = SelectObject(dc, ControlFont(h));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(h) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    std::vector<RECT> rects = Layout(h, d);
+    const std::vector<RECT>& rects = layout.rects;
     for (size_t i = 0; i < rects.size(); ++i)
     {
         RECT t = int(i) == d.cur ? SelectedRect(rects[i]) : rects[i];
@@ -278,16 +317,17 @@ LRESULT OnHitTest(HWND h, TabData* d, TCHITTESTINFO* info)
 }
 
 /// FALSE: the display area of a window rectangle; TRUE: the reverse.
-LRESULT OnAdjustRect(HWND h, bool larger, RECT* rc)
+LRESULT OnAdjustRect(HWND h, const TabData& d, bool larger, RECT* rc)
 {
     if (!rc)
         return 0;
-    int row = RowHeight(h);
     const int border = 4;
     int grow = larger ? 1 : -1;
+    const int width = rc->right - rc->left + (larger ? 2 * border : 0);
+    const int tabs = TabsHeight(h, LayoutFor(h, d, width).rows);
     rc->left -= grow * border;
     rc->right += grow * border;
-    rc->top -= grow * (row + border);
+    rc->top -= grow * (tabs + border);
     rc->bottom += grow * border;
     return 0;
 }
@@ -327,7 +367,16 @@ LRESULT Route(HWND h, TabData* d, UINT m, WPARAM wp, LPARAM lp)
     case TCM_HITTEST:
         return OnHitTest(h, d, reinterpret_cast<TCHITTESTINFO*>(lp));
     case TCM_ADJUSTRECT:
-        return OnAdjustRect(h, wp != 0, reinterpret_cast<RECT*>(lp));
+        return OnAdjustRect(h, *d, wp != 0, reinterpret_cast<RECT*>(lp));
+    case TCM_GETROWCOUNT:
+        return LayoutOf(h, *d).rows;
+    case WM_NCHITTEST:
+    {
+        // Only the tabs take the mouse: the pages over the display area get it.
+        POINT p = PointOf(lp);
+        ScreenToClient(h, &p);
+        return HitTest(h, *d, p) < 0 ? HTTRANSPARENT : HTCLIENT;
+    }
     default:
         return DefWindowProcA(h, m, wp, lp);
     }
@@ -339,6 +388,15 @@ constexpr ControlFront<TabData> kTabControl{.paint = [](HWND h, HDC dc, TabData*
                                             .dialogCode = DLGC_WANTARROWS};
 } // namespace tabctrl
 } // namespace
+
+bool TabControlTransparentAt(HWND h, POINT screen)
+{
+    tabctrl::TabData* d = tabctrl::DataOf(h);
+    if (!d)
+        return false;
+    ScreenToClient(h, &screen);
+    return tabctrl::HitTest(h, *d, screen) < 0;
+}
 
 void RegisterTabClass()
 {

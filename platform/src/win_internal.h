@@ -186,6 +186,7 @@ struct FrameLayout
     RECT vscroll{}; // empty when none
     RECT hscroll{};
     RECT closeBox{};
+    RECT maxBox{}; // WS_MAXIMIZEBOX: maximises, or restores when maximised
     RECT client{};
 };
 FrameLayout LayoutFrame(const WndPtr& w);
@@ -223,6 +224,9 @@ void RegisterControlClasses();
 void RegisterEditClass();
 void RegisterListClasses();
 void RegisterTabClass();
+/// Whether a tab control lets a screen point through to what lies under
+/// it (the point is on none of its tabs).
+bool TabControlTransparentAt(HWND h, POINT screen);
 void RegisterMenuClasses();
 LRESULT MenuBarSysCommand(HWND hwnd, WPARAM command, LPARAM lParam);
 void DrawMenuBarInto(HWND hwnd, HDC dc, const RECT& bar);
@@ -263,6 +267,9 @@ void PresenterNotify();
 unsigned long WindowSerial();
 bool PresenterMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 bool PresenterRunning();
+/// The usable area of the display the presenter shows on (0 x 0 when
+/// headless), starting the presenter if it can run.
+SIZE PresenterDisplaySize();
 /// Composes the virtual screen into a raster (locks as needed).
 void ComposeScreen(HBITMAP target);
 HBITMAP ScreenRaster();

@@ -557,6 +557,55 @@ TEST_F(CommonControls, TreeLabelEditsEndByEnterEscOrTheParent)
     EXPECT_EQ(ItemText(tree, b), "Blue");
 }
 
+// ---- tab control
+// ----------------------------------------------------------------------------------
+
+TEST_F(CommonControls, MultiLineTabsStackSoEveryLabelFits)
+{
+    const char* labels[] = {"Compatibility", "Areas",     "AVI Compression", "Dialogs",
+                            "L-Systems",     "Libraries", "Shortcut"};
+    for (DWORD style : {DWORD(0), DWORD(TCS_MULTILINE)})
+    {
+        HWND tab = Child(WC_TABCONTROL, style, 0, 0, 300, 200);
+        SendMessage(tab, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        for (int i = 0; i < int(std::size(labels)); ++i)
+        {
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = const_cast<char*>(labels[i]);
+            SendMessage(tab, TCM_INSERTITEMA, WPARAM(i), LPARAM(&item));
+        }
+        SendMessage(tab, TCM_SETCURSEL, 0, 0);
+        RECT display{0, 0, 300, 200};
+        SendMessage(tab, TCM_ADJUSTRECT, FALSE, LPARAM(&display));
+        const LRESULT rows = SendMessage(tab, TCM_GETROWCOUNT, 0, 0);
+        int outside = 0;
+        for (int i = 0; i < int(std::size(labels)); ++i)
+        {
+            RECT r{};
+            ASSERT_TRUE(SendMessage(tab, TCM_GETITEMRECT, WPARAM(i), LPARAM(&r)));
+            outside += r.right > 300;
+            EXPECT_LE(r.bottom, display.top) << labels[i] << " over the display area";
+        }
+        if (style & TCS_MULTILINE)
+        {
+            EXPECT_GT(rows, 1);
+            EXPECT_EQ(outside, 0) << "a label is cut at the right";
+            // The selected tab's row lies next to the display area.
+            RECT first{}, last{};
+            SendMessage(tab, TCM_GETITEMRECT, 0, LPARAM(&first));
+            SendMessage(tab, TCM_GETITEMRECT, WPARAM(std::size(labels) - 1), LPARAM(&last));
+            EXPECT_GT(first.top, last.top);
+        }
+        else
+        {
+            EXPECT_EQ(rows, 1);
+            EXPECT_GT(outside, 0);
+        }
+        DestroyWindow(tab);
+    }
+}
+
 // ---- list view
 // -----------------------------------------------------------------------------------
 

@@ -187,6 +187,18 @@ TEST_F(Controls, EditTypesSelectsCopiesCutsPastesAndUndoes)
     SendMessage(e, EM_REPLACESEL, TRUE, LPARAM("Oak"));
     EXPECT_EQ(Text(e), "Oak");
     EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
+    // Return (the main key or the keypad's, one virtual key) breaks the
+    // line of a multi-line edit only.
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_EQ(Text(e), "Oak");
+    HWND lines = Child(WC_EDIT, ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 11, 10, 40, 200, 60);
+    SetFocus(lines);
+    Type("ab");
+    Key(VK_RETURN);
+    Type("c");
+    EXPECT_EQ(Text(lines), "ab\r\nc");
+    EXPECT_EQ(SendMessage(lines, EM_GETLINECOUNT, 0, 0), 2);
 }
 
 TEST_F(Controls, EditLimitsNumbersReadOnlyAndPasswords)

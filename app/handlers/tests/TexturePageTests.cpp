@@ -19,6 +19,7 @@
 #include "app/handlers/TextureHandlers.h"
 #include "app/material_editor/TrackDividers.h"
 #include "base/GDynamicLinkLibrary.h"
+#include "gui/GNumEdit.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
 #include "platform/program/TestSupport.h"
@@ -210,8 +211,17 @@ TEST_F(TexturePages, TheMappingPageKeepsTheStoredPlacementUntilAPlacementIsEdite
 TEST_F(TexturePages, PhotometryAndAmplitudePagesAcceptMoreThanTheirCurves)
 {
     PhongPhotometricShader phong;
+    // Shown with the digits of the dialog preference, not the float's own.
+    const CString format = GDouble::DefaultFormat;
+    GDouble::DefaultFormat = "%.2lf";
+    phong.set_ka(0.7f);
+    phong.set_kd(0.123f);
     ASSERT_NE(Show(phong, PhotometryEditorHandler::gMetaClass_), nullptr);
     ASSERT_NE(dynamic_cast<PhotometryPEPage*>(Page()), nullptr);
+    EXPECT_EQ(Text(IDC_PHONG_AMBIENT), "0.7");
+    EXPECT_EQ(Text(IDC_PHONG_DIFFUSE), "0.12");
+    GDouble::DefaultFormat = format;
+    EXPECT_FLOAT_EQ(phong.get_kd(), 0.123f) << "a number not edited is kept as it was";
     const float power = phong.get_n();
     ExpectRefused(IDC_PHONG_POWER, "1500");
     EXPECT_FLOAT_EQ(phong.get_n(), power);

@@ -1,14 +1,16 @@
 // The program on an Xvfb screen: "Preferences..." in the File menu opens the
-// Preferences sheet over the main window, on its first page
-// ("Compatibility") with a new registry, its nine tabs in one row. The
-// screenshot is kept as build/screenshots/preferences.png.
+// Preferences sheet centred over the main window, on its first page
+// ("Compatibility") with a new registry, its tabs in as many rows as their
+// labels need. The screenshot is kept as build/screenshots/preferences.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mrvtest;
@@ -56,25 +58,39 @@ TEST(MorvaneDisplay, PreferencesOpensTheSheetOnItsFirstPage)
                               [&](const XwdImage& s)
                               { return CompareScreens(s, before, {kPreferencesRow}).same == 0; }));
     ASSERT_TRUE(Click(x, kPreferencesItem));
-    // The page's texts: the tab row, the group boxes and the check boxes
-    // hold dark text.
-    const auto text = [](const XwdImage& s)
+    // The sheet's caption is the active one, the main window's no more: its
+    // top row on the screen's middle column.
+    const auto captionTop = [](const XwdImage& s)
     {
+        for (int py = 20; py < s.height; ++py)
+            if (s.At(s.width / 2, py) == kActiveCaption)
+                return py;
+        return -1;
+    };
+    // The page's texts: the tab rows, the group boxes and the check boxes
+    // hold dark text below the caption.
+    const auto text = [&](const XwdImage& s)
+    {
+        const int top = captionTop(s);
         long n = 0;
-        for (int px = 20; px < 490; ++px)
-            for (int py = 50; py < 360; ++py)
+        for (int px = s.width / 2 - 300; top >= 0 && px < s.width / 2 + 300; ++px)
+            for (int py = top; py < std::min(top + 420, s.height); ++py)
                 n += s.At(px, py) == kText;
         return n;
     };
-    // The sheet's caption is the active one, the main window's no more, and
-    // the page has been drawn (after its caption, on a busy machine).
+    // The page has been drawn (after its caption, on a busy machine), the
+    // sheet in the middle of the window, not at its corner.
     const bool shown = WaitForScreen(x, dump, &screen,
                                      [&](const XwdImage& s) {
-                                         return s.At(300, 30) == kActiveCaption &&
+                                         return captionTop(s) > 100 &&
                                                 s.At(800, 8) != kActiveCaption && text(s) > 1000;
                                      });
     EXPECT_TRUE(app.running()) << app.said();
-    ASSERT_TRUE(shown) << "caption " << (screen.At(300, 30) == kActiveCaption) << ", text pixels "
-                       << text(screen);
+    ASSERT_TRUE(shown) << "caption at " << captionTop(screen) << ", text pixels " << text(screen);
+    // Kept once the whole sheet, its buttons too, is drawn: two takes alike.
+    long drawn = -1;
+    EXPECT_TRUE(WaitForScreen(x, dump, &screen,
+                              [&](const XwdImage& s)
+                              { return std::exchange(drawn, text(s)) == text(s); }));
     EXPECT_TRUE(KeepScreenshot(dump, "preferences.png"));
 }

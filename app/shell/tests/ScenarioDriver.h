@@ -24,7 +24,9 @@ namespace mrvtest
 class MorvaneScenario
 {
 public:
-    MorvaneScenario() : m_stage({.tools = {"xwd", "xdotool"}, .prefix = "mrv-scenario-"})
+    /// On an X screen of the size ("WxHxD").
+    explicit MorvaneScenario(const char* screen = kDisplayScreen)
+        : m_stage({.screen = screen, .tools = {"xwd", "xdotool"}, .prefix = "mrv-scenario-"})
     {
         if (!m_stage.skip.empty())
             return;
@@ -59,6 +61,9 @@ public:
     std::map<std::string, RECT> buttons;
     std::string menuBar;
     int objects = -1;
+    /// The status line of prompts and what it says.
+    RECT prompt{};
+    std::string promptText;
 
     /// Asks the program again where its parts lie.
     bool readViews()
@@ -79,6 +84,13 @@ public:
             else if (std::sscanf(line.c_str(), "BUTTON %ld %ld %ld %ld %127s", &l, &t, &r, &b,
                                  name) == 5)
                 buttons[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+            else if (int used = 0; std::sscanf(line.c_str(), "PROMPT %ld %ld %ld %ld %n", &l, &t,
+                                               &r, &b, &used) == 4 &&
+                                   used > 0)
+            {
+                prompt = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+                promptText = line.substr(size_t(used));
+            }
             else if (std::sscanf(line.c_str(), "OBJECTS %d", &objects) == 1)
                 continue;
             else if (line.rfind("MENUBAR ", 0) == 0)
@@ -94,6 +106,11 @@ public:
 
     /// A click of the first button at a point of the screen.
     bool click(POINT at) { return Click(m_stage.x(), at); }
+    /// The pointer moved to a point of the screen, no button pressed.
+    bool hover(POINT at)
+    {
+        return RunXdotool(m_stage.x(), {"mousemove", std::to_string(at.x), std::to_string(at.y)});
+    }
     /// A click on the first menu of the menu bar, at its left end.
     bool openFirstMenu() { return click(POINT{client.left + 16, client.top - 10}); }
     /// A click on the action button of the class.

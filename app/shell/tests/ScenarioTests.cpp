@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 using namespace mrvtest;
@@ -139,4 +140,125 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     ASSERT_TRUE(s.keys("n")) << s.failed;
     EXPECT_EQ(s.app().finish(), 0u) << s.app().said();
     EXPECT_EQ(ReadBytes(s.project), stored);
+}
+
+TEST(MorvaneScenario, TheWindowsGuideAPerson)
+{
+    // A screen wider and lower than the program's own default.
+    MorvaneScenario s("1600x1000x24");
+    MRV_SCENARIO_OR_SKIP(s);
+    ASSERT_TRUE(s.started) << s.app().said();
+    ASSERT_TRUE(s.buttons.count("RenderBoundingBoxCommand")) << s.app().said();
+
+    // 0. The main window opens maximised on the screen: all of it, its
+    // status line included, is on the screen.
+    ASSERT_TRUE(s.take());
+    s.keep("maximised");
+    EXPECT_TRUE(s.frame.left >= 0 && s.frame.top >= 0 && s.frame.right <= s.screen.width &&
+                s.frame.bottom <= s.screen.height)
+        << s.frame.right << " x " << s.frame.bottom;
+    EXPECT_GE(s.frame.right - s.frame.left, s.screen.width - 16);
+    // Its caption's maximise box (left of the close box, past the frame's
+    // border) restores it and maximises it again.
+    const auto maximiseBox = [&] {
+        return POINT{s.frame.right - 4 - 2 - 16 - 2 - 8, s.frame.top + 4 + 2 + 7};
+    };
+    const long fullWidth = s.frame.right - s.frame.left;
+    ASSERT_TRUE(s.click(maximiseBox()));
+    EXPECT_TRUE(
+        WaitUntil([&] { return s.readViews() && s.frame.right - s.frame.left < fullWidth; }))
+        << "the maximise box did not restore the window";
+    ASSERT_TRUE(s.click(maximiseBox()));
+    EXPECT_TRUE(
+        WaitUntil([&] { return s.readViews() && s.frame.right - s.frame.left == fullWidth; }))
+        << "the maximise box did not maximise the window";
+
+    // 1. The pointer rests on a tool-bar button: its tool tip shows below
+    // the pointer and its prompt stands in the status line.
+    const RECT button = s.buttons["RenderBoundingBoxCommand"];
+    const POINT on = MorvaneScenario::Middle(button);
+    ASSERT_TRUE(s.take());
+    const XwdImage before = s.screen;
+    ASSERT_TRUE(s.hover(on));
+    const RECT below{on.x - 8, std::max(button.bottom + 1, on.y + 8), on.x + 200, on.y + 48};
+    EXPECT_TRUE(s.waitForChange(before, below, 0.05)) << "no tool tip";
+    s.keep("tool-tip");
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && !s.promptText.empty(); }))
+        << "no prompt in the status line";
+    EXPECT_TRUE(s.waitForChange(before, s.prompt, 0.01)) << "the prompt was not drawn";
+    const std::string buttonPrompt = s.promptText;
+
+    // 2. A menu item chosen by the keyboard puts its own prompt there.
+    ASSERT_TRUE(s.openFirstMenu());
+    ASSERT_TRUE(s.keys("Down")) << s.failed;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return s.readViews() && !s.promptText.empty() && s.promptText != buttonPrompt; }))
+        << "no prompt for the menu item: " << s.promptText;
+    ASSERT_TRUE(s.keys("Escape Escape")) << s.failed;
+
+    // 3. A dialog opens centred on the main window, not at its corner, and
+    // Escape closes it.
+    const RECT top = s.ports["Top"];
+    const RECT corner{top.left + 8, top.top + 24, top.left + 108, top.top + 124};
+    const POINT middle = MorvaneScenario::Middle(s.frame);
+    const RECT centre{middle.x - 100, middle.y - 100, middle.x + 100, middle.y + 100};
+    ASSERT_TRUE(s.hover(MorvaneScenario::Middle(s.ports["Perspective"])));
+    ASSERT_TRUE(s.take());
+    const XwdImage closed = s.screen;
+    ASSERT_TRUE(s.keys("alt+r Up Return")) << s.failed;
+    // Drawn once its texts show (black, where the views have none).
+    const auto darkShare = [](const XwdImage& screen, const RECT& r)
+    {
+        long dark = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                dark += (screen.At(x, y) & 0xC0C0C0) == 0;
+        return double(dark) / double((r.right - r.left) * (r.bottom - r.top));
+    };
+    ASSERT_TRUE(s.waitForScreen(
+        [&](const XwdImage& now)
+        {
+            const PixelMatch m = CompareScreens(now, closed, {centre});
+            return m.total - m.same > m.total / 3 && darkShare(now, centre) > 0.005;
+        }))
+        << "no dialog in the middle";
+    s.keep("dialog-centred");
+    EXPECT_EQ(CompareScreens(s.screen, closed, {corner}).same, 100 * 100)
+        << "the dialog covers the corner";
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    EXPECT_TRUE(s.waitForScreen(
+        [&](const XwdImage& now)
+        {
+            const PixelMatch m = CompareScreens(now, closed, {centre});
+            return m.total > 0 && m.total - m.same < m.total / 100;
+        }))
+        << "Escape did not close the dialog";
+
+    // 4. Preferences, Shortcut: the list scrolls to its last action and a
+    // row is chosen by a click.
+    s.app().say("command 37054 dialog");
+    const std::string sheetLine = s.app().waitForLine("DIALOG ");
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(sheetLine.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4)
+        << s.app().said();
+    const RECT sheet{LONG(l), LONG(t), LONG(r), LONG(b)};
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    // The "Shortcut" tab leads the upper row of tabs.
+    ASSERT_TRUE(s.click(POINT{sheet.left + 47, sheet.top + 44}));
+    const RECT list{sheet.left + 31, sheet.top + 134, sheet.left + 477, sheet.top + 308};
+    ASSERT_TRUE(s.waitForScreen([&](const XwdImage& now) { return darkShare(now, list) > 0.01; }))
+        << "no shortcut list";
+    const XwdImage page = s.screen;
+    ASSERT_TRUE(s.click(POINT{sheet.left + 100, sheet.top + 158}));
+    EXPECT_TRUE(s.waitForChange(page, list, 0.01)) << "no row was chosen";
+    const XwdImage chosen = s.screen;
+    ASSERT_TRUE(s.keys("End")) << s.failed;
+    EXPECT_TRUE(s.waitForChange(chosen, list, 0.05)) << "the list did not scroll to its end";
+    s.keep("shortcut-scrolled");
+    // The page's other controls stay drawn: the "Category:" line above the
+    // list is as it was.
+    const RECT category{sheet.left + 31, sheet.top + 110, sheet.left + 360, sheet.top + 128};
+    EXPECT_EQ(CompareScreens(s.screen, page, {category}).same,
+              (category.right - category.left) * (category.bottom - category.top))
+        << "the category line was painted over";
 }

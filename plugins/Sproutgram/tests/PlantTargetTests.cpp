@@ -33,6 +33,22 @@ protected:
     }
 };
 
+TEST_F(PlantTarget, TheGuidesBracketedPlantBuildsAsWritten)
+{
+    std::ifstream file(MRV_GUIDE);
+    std::stringstream guide;
+    guide << file.rdbuf();
+    const std::string text = guide.str();
+    const size_t at = text.find("A bracketed plant");
+    ASSERT_NE(at, std::string::npos);
+    const size_t start = text.find("```\n", at) + 4, end = text.find("```", start);
+    ASSERT_NE(end, std::string::npos);
+    const planttest::PlantBuild run = BuildText(text.substr(start, end - start));
+    ASSERT_TRUE(run.built) << run.error_message;
+    EXPECT_STREQ(run.plant->get_label(), "Koch");
+    EXPECT_FALSE(run.plant->undisturbed_box.isEmpty());
+}
+
 TEST_F(PlantTarget, ASourceWithoutMaterialsGetsAnEmptyTableAndItsBox)
 {
     const planttest::PlantBuild run = Build("STUMP length=2; [ AXIS rotY=1; LINE; ]");
