@@ -336,6 +336,17 @@ function(mrv_test name)
   mrv_add_test_suites(${name} ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
 
+# mrv_optimised_test_sources(<source>...)
+# Test sources whose own code does the heavy work (a brute-force reference
+# run many times) keep the sanitized libraries' light optimisation instead of
+# none: they then run in a fraction of the time and check the same. Called in
+# the folder that makes their test program.
+function(mrv_optimised_test_sources)
+  if(MRV_SANITIZE OR MRV_SANITIZE_THREAD)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1)
+  endif()
+endfunction()
+
 # mrv_fuzzer(<target> SOURCES ... DEPS ... [PLUGINS <plug-in target>...]
 #            [DEFINES <definition>...])
 # A libFuzzer target (a source defining LLVMFuzzerTestOneInput), built when
