@@ -139,11 +139,21 @@ function(mrv_test_program name)
   endif()
 endfunction()
 
+# mrv_test_starts(<test program> <program>...)
+# The test program starts these programs, each found through a definition
+# that holds its path: it is built after them as after those made FOR it.
+function(mrv_test_starts runner)
+  foreach(program ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY MRV_TEST_PROGRAMS "${runner}:${program}")
+  endforeach()
+endfunction()
+
 # mrv_link_test_programs()
 # Called once every target is made: each test program is built after the
 # programs made FOR it. With MRV_TEST_SUITES, only after those that one of
-# its kept sources names by the definition that holds their path: a run of
-# chosen suites builds no program that they do not start.
+# its kept sources, or a header such a source includes, names by the
+# definition that holds their path: a run of chosen suites builds no program
+# that they do not start.
 function(mrv_link_test_programs)
   get_property(pairs GLOBAL PROPERTY MRV_TEST_PROGRAMS)
   foreach(pair ${pairs})
@@ -166,12 +176,32 @@ function(mrv_link_test_programs)
         set(macro "${CMAKE_MATCH_1}")
         foreach(source ${sources})
           get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${folder}")
-          if(path MATCHES "\\.(cpp|h)$" AND EXISTS "${path}")
-            file(STRINGS "${path}" uses REGEX "${macro}")
+          if(NOT path MATCHES "\\.(cpp|h)$" OR NOT EXISTS "${path}")
+            continue()
+          endif()
+          # The source and the headers it includes by quotes, found beside
+          # it or from the repository's root.
+          get_filename_component(beside "${path}" DIRECTORY)
+          set(files "${path}")
+          file(STRINGS "${path}" includes REGEX "^#include \"")
+          foreach(include ${includes})
+            string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${include}")
+            foreach(base "${beside}" "${PROJECT_SOURCE_DIR}")
+              if(EXISTS "${base}/${header}")
+                list(APPEND files "${base}/${header}")
+                break()
+              endif()
+            endforeach()
+          endforeach()
+          foreach(file ${files})
+            file(STRINGS "${file}" uses REGEX "${macro}")
             if(uses)
               set(named TRUE)
               break()
             endif()
+          endforeach()
+          if(named)
+            break()
           endif()
         endforeach()
         if(named)
@@ -454,6 +484,17 @@ function(mrv_test name)
   # meet.
   mrv_add_test_suites(${name} ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
                       "MRV_WINDOW_SESSION=private")
+endfunction()
+
+# mrv_optimised_test_sources(<source>...)
+# Test sources whose own code does the heavy work (a brute-force reference
+# run many times) keep the sanitized libraries' light optimisation instead of
+# none: they then run in a fraction of the time and check the same. Called in
+# the folder that makes their test program.
+function(mrv_optimised_test_sources)
+  if(MRV_SANITIZE OR MRV_SANITIZE_THREAD)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1)
+  endif()
 endfunction()
 
 # mrv_fuzzer(<target> SOURCES ... DEPS ... [PLUGINS <plug-in target>...]
