@@ -19,7 +19,6 @@
 #include "scene3d/meshes/MatEntry.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/meshes/ParametricMesh.h"
-#include "scene3d/meshes/PlacingConditionsPreviewer.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/shaders/TextureShader.h"
@@ -78,15 +77,6 @@ double Cross2(double ax, double ay, double bx, double by)
 {
     return ax * by - ay * bx;
 }
-
-// The placing-conditions preview draws only the visible edges of a 3DS mesh.
-bool FaceEdgeVisible(RenderableMesh* mesh, long face, int edge)
-{
-    auto* m = g_cast<Emulated3DSMesh>(mesh);
-    return !m || m->edge_visible(face, edge);
-}
-const bool gPreviewEdgesInstalled =
-    (PlacingConditionsPreviewer::FaceEdgeVisible = &FaceEdgeVisible, true);
 } // namespace
 
 Emulated3DSMesh::Emulated3DSMesh()

@@ -80,10 +80,18 @@ EmulatedMaterial3DS* FloraMaterial3DS(Shader* attached)
     return nullptr;
 }
 
+// The placing-conditions preview draws only the visible edges of a 3DS mesh.
+bool FaceEdgeVisible(RenderableMesh* mesh, long face, int edge)
+{
+    auto* m = g_cast<Emulated3DSMesh>(mesh);
+    return !m || m->edge_visible(face, edge);
+}
+
 GModuleCtor gInstallSeams(
     []
     {
         PlacingConditionsPreviewer::SelectContents = &SelectByWeight;
+        PlacingConditionsPreviewer::FaceEdgeVisible = &FaceEdgeVisible;
         Emulated3DSMesh::SetFloraMaterialFinder(&FloraMaterial3DS);
     });
 
