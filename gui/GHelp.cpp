@@ -15,7 +15,7 @@
 
 namespace
 {
-std::mutex gLock;
+std::mutex gHelpLock;
 bool gUseHTML = false;
 HWND gPointed = nullptr;
 GString gFolder;
@@ -74,7 +74,7 @@ unsigned GHelp::TranslateWinHelpCmdToHTMLHelpCmd(unsigned command)
 
 GString GHelp::HelpFolder()
 {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gHelpLock);
     if (!gFolder.isEmpty())
         return gFolder;
     return GFile(FileSystem::GetProgramDirectory().c_str(), "help");
@@ -82,7 +82,7 @@ GString GHelp::HelpFolder()
 
 void GHelp::SetHelpFolder(const char* folder)
 {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gHelpLock);
     gFolder = folder;
 }
 
@@ -104,7 +104,7 @@ bool GHelp::CallHelp(HWND window, const char* file, unsigned command, unsigned l
 {
     Viewer viewer;
     {
-        std::lock_guard<std::mutex> lock(gLock);
+        std::lock_guard<std::mutex> lock(gHelpLock);
         gRequests.push_back({window, GString(file), command, data, gUseHTML});
         viewer = gViewer;
     }
@@ -121,19 +121,19 @@ bool GHelp::CallHelp(HWND window, const char* file, unsigned command, unsigned l
 
 std::vector<GHelpRequest> GHelp::Requests()
 {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gHelpLock);
     return gRequests;
 }
 
 void GHelp::ClearRequests()
 {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gHelpLock);
     gRequests.clear();
 }
 
 void GHelp::SetViewer(Viewer viewer)
 {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gHelpLock);
     gViewer = viewer ? viewer : &DesktopViewer;
 }
 

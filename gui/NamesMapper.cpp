@@ -11,7 +11,7 @@ const CString NamesMapper::hiddenClassesCategory("HIDDEN");
 
 namespace
 {
-std::mutex gLock;
+std::mutex gNamesLock;
 std::string& NameText()
 {
     static std::string text;
@@ -53,7 +53,7 @@ bool Add(const std::string& s)
     size_t category = s.find("]:");
     bool isName = name != std::string::npos && name > 0;
     bool isCategory = category != std::string::npos && category > 0;
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gNamesLock);
     if (isName)
         NameText() += " " + s;
     if (isCategory)
@@ -100,20 +100,20 @@ void NamesMapper::Initialize(const CString& text)
 
 void NamesMapper::Reset()
 {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gNamesLock);
     NameText().clear();
     CategoryText().clear();
 }
 
 NamesMapper::Tables NamesMapper::Current()
 {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gNamesLock);
     return Tables{NameText(), CategoryText()};
 }
 
 void NamesMapper::Restore(const Tables& tables)
 {
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gNamesLock);
     NameText() = tables.names;
     CategoryText() = tables.categories;
 }
@@ -127,7 +127,7 @@ CString NamesMapper::user_name_for(const GMetaClass* meta)
 {
     std::string name = NameOf(meta);
     std::string key = name + "=(";
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gNamesLock);
     const std::string& text = NameText();
     size_t pos = FindKey(text, key);
     if (pos == std::string::npos)
@@ -141,7 +141,7 @@ CString NamesMapper::user_name_for(const GMetaClass* meta)
 CString NamesMapper::category_name_for(const CString& name)
 {
     std::string n = name.str();
-    std::lock_guard<std::mutex> lock(gLock);
+    std::lock_guard<std::mutex> lock(gNamesLock);
     const std::string& text = CategoryText();
     size_t pos = FindKey(text, n + ",");
     if (pos == std::string::npos)
