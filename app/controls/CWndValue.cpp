@@ -7,7 +7,7 @@
 
 namespace
 {
-bool IsRadioButton(HWND window)
+bool IsRadioButtonWindow(HWND window)
 {
     return window && (::SendMessageA(window, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
 }
@@ -19,7 +19,7 @@ int32_t CheckedRadioPosition(HWND first)
     int32_t state = 0, position = 0;
     for (HWND w = first; w;)
     {
-        if (IsRadioButton(w))
+        if (IsRadioButtonWindow(w))
         {
             if (::SendMessageA(w, BM_GETCHECK, 0, 0) == BST_CHECKED)
                 state = position;
@@ -78,7 +78,7 @@ void CWndValue::get_value(CWnd* control)
         colour = button->get_color();
     else if (control->IsKindOf(RUNTIME_CLASS(CButton)))
     {
-        if (IsRadioButton(w))
+        if (IsRadioButtonWindow(w))
             state = CheckedRadioPosition(w);
         else if (w)
             state = int32_t(::SendMessageA(w, BM_GETCHECK, 0, 0));

@@ -21,7 +21,7 @@ G3D_IMPLEMENT_ANIMATABLE_META(ImportedPolyMeshAnimationManager, G3D_Object,
 
 namespace
 {
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kAnimationVersion = 1;
 constexpr long kMeshListStep = 4;
 constexpr int kFrameDigits = 4;
 const char* const kFrameExtension = ".mrvmesh";
@@ -243,7 +243,7 @@ void ImportedPolyMeshAnimationManager::update_meshes()
 
 void ImportedPolyMeshAnimationManager::write(opstream& os)
 {
-    os.writeByte(kVersion);
+    os.writeByte(kAnimationVersion);
     G3D_Object::write(os);
     os.writeDWord(uint32_t(m_meshes.getCount()));
     for (const TGPointer<PolyMesh>& mesh : m_meshes)
@@ -261,7 +261,7 @@ void ImportedPolyMeshAnimationManager::read(ipstream& is)
 {
     const uint8_t version = is.readByte();
     is.check();
-    if (version > kVersion)
+    if (version > kAnimationVersion)
         throw OldVersionOfClass_Exception(version, "ImportedPolyMeshAnimationManager");
     G3D_Object::read(is);
     const uint32_t count = is.readDWord();

@@ -27,7 +27,7 @@ void Call(double percent, const char* text)
 
 std::atomic<long long> gLastDisplay{-1000000000LL};
 
-long long NowMs()
+long long ProgressNowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -54,7 +54,7 @@ RenderingProgress::~RenderingProgress()
 
 bool RenderingProgress::info(double fraction)
 {
-    const long long now = NowMs();
+    const long long now = ProgressNowMs();
     long long last = gLastDisplay.load();
     if (now - last < (long long)gTimePeriodToTest.load() ||
         !gLastDisplay.compare_exchange_strong(last, now))

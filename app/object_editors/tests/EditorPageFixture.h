@@ -6,6 +6,7 @@
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/controls/PageControls.h"
+#include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
 

@@ -18,7 +18,7 @@
 
 namespace
 {
-class PlainRenderer : public GRenderer
+class PreviewRenderer : public GRenderer
 {
 };
 
@@ -45,7 +45,7 @@ TEST(PlacingConditionsPreviewer, TakesTheVerticesInsideTheAreaWhereTheConditions
          {Vector2D(-0.1, -0.1), Vector2D(0.6, -0.1), Vector2D(0.6, 1.1), Vector2D(-0.1, 1.1)})
         region->add_point_data(p);
     Area area(region);
-    PlainRenderer renderer;
+    PreviewRenderer renderer;
 
     PlacingConditions off; // every point
     PlacingConditionsPreviewer all(mesh.get(), &area, off, nullptr);
@@ -87,7 +87,7 @@ TEST(PlacingConditionsPreviewer, TheMeshShaderChoosesTheContentsThatShows)
         region->add_point_data(p);
     auto* rock = new FloraContents("rock");
     areas->insert_area(new Area(rock, region));
-    PlainRenderer renderer;
+    PreviewRenderer renderer;
     MeshShader* shader = MeshShader::Of(mesh.get());
     ASSERT_NE(shader, nullptr);
     shader->prepare_to_draw(mesh.get(), renderer);

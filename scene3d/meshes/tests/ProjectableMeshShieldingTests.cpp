@@ -74,7 +74,7 @@ ProjectableMesh* Rough(int n, std::mt19937& rng, double amplitude)
     return m;
 }
 
-void Destroy(ProjectableMesh* m)
+void DestroyMesh(ProjectableMesh* m)
 {
     m->shut_down();
     delete m;
@@ -102,13 +102,13 @@ TEST(ProjectableMeshShielding, ScanOrderAndFlatGrids)
     // Only one seen corner is enough for a triangle.
     ProjectableMeshShielding none(nullptr, down);
     EXPECT_TRUE(none.triangle_is_seen(GPoint(0, 0), GPoint(1, 0), GPoint(1, 1)));
-    Destroy(flat);
+    DestroyMesh(flat);
 
     // An almost horizontal view leaves every vertex seen.
     ProjectableMesh* rough = Rough(65, rng, 3);
     DepthRenderer low(Vector3D(0, -200, 20), Vector3D(0, 1, -0.2));
     EXPECT_EQ(ProjectableMeshShielding(rough, low).hidden_count(), 0);
-    Destroy(rough);
+    DestroyMesh(rough);
 }
 
 TEST(ProjectableMeshShielding, RoughGridDrawsFewerTrianglesAndTheSamePicture)
@@ -135,7 +135,7 @@ TEST(ProjectableMeshShielding, RoughGridDrawsFewerTrianglesAndTheSamePicture)
     EXPECT_LT(double(differ), 0.005 * kW * kH);
     std::printf("triangles %ld -> %ld, hidden vertices %ld, pixels differing %ld\n",
                 plain.triangles, shielded.triangles, pass.hidden_count(), differ);
-    Destroy(m);
+    DestroyMesh(m);
 }
 
 // A translucent shader sees through the ridges: every cell is drawn, as
@@ -172,5 +172,5 @@ TEST(ProjectableMeshShielding, TranslucentGridsAreNotShielded)
         else
             EXPECT_EQ(triangles[1], triangles[0]);
     }
-    Destroy(m);
+    DestroyMesh(m);
 }
