@@ -5,8 +5,10 @@
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"
 #include "scene3d/Scene3DMeta.h"
+#include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/meshes/Gardern_RQElement.h"
+#include "scene3d/meshes/MeshForestHooks.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
 
@@ -16,6 +18,23 @@ G3D_Object::RendererType Forester::MaxTypeForRendering = RendererType::BoundingB
 
 namespace
 {
+// The meshes' side of their forests.
+class ForestsForMeshes final : public MeshForestHooks
+{
+public:
+    Forester* forest_of(G3D_Object* object) override { return g_cast<Forester>(object); }
+    void draw_forest(Forester& forest, GRenderer& renderer, RendererType type) override
+    {
+        forest.draw_forest(renderer, type);
+    }
+    void gl_draw_forest(Forester& forest, GRenderer& renderer) override
+    {
+        forest.gl_draw_forest(renderer);
+    }
+};
+ForestsForMeshes gForestsForMeshes;
+GModuleCtor gInstallForestsForMeshes([] { MeshForestHooks::Install(&gForestsForMeshes); });
+
 // Calls f(contents, area) for every gardener contents of every shown area,
 // until the renderer is interrupted.
 template <class F> void ForEachGarden(AreaCollection* areas, GRenderer& renderer, F f)

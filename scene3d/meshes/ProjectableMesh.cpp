@@ -14,7 +14,7 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/Scene3DMeta.h"
-#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/MeshForestHooks.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <algorithm>
@@ -644,10 +644,11 @@ void ProjectableMesh::draw(GRenderer& renderer, RendererType type)
 void ProjectableMesh::gl_draw_list(GRenderer& renderer)
 {
     G3D_Object::gl_draw_list(renderer);
-    for (long i = 0; i < getCount(); ++i)
-        if (auto* forester = g_cast<Forester>(G3D_Object::at(i)))
+    MeshForestHooks* forests = MeshForestHooks::Get();
+    for (long i = 0; forests && i < getCount(); ++i)
+        if (Forester* forester = forests->forest_of(G3D_Object::at(i)))
         {
-            forester->gl_draw_forest(renderer);
+            forests->gl_draw_forest(*forester, renderer);
             break;
         }
 }

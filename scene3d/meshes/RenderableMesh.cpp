@@ -14,8 +14,8 @@
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/AreasOnViewportList.h"
-#include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
+#include "scene3d/meshes/MeshForestHooks.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 #include <algorithm>
@@ -297,8 +297,9 @@ void RenderableMesh::exclude_from_environment()
 
 Forester* RenderableMesh::get_forester() const
 {
-    for (long i = getCount() - 1; i >= 0; --i)
-        if (auto* forester = g_cast<Forester>(at(i)))
+    MeshForestHooks* forests = MeshForestHooks::Get();
+    for (long i = getCount() - 1; forests && i >= 0; --i)
+        if (Forester* forester = forests->forest_of(at(i)))
             return forester;
     return nullptr;
 }
@@ -306,13 +307,13 @@ Forester* RenderableMesh::get_forester() const
 void RenderableMesh::draw_forest(GRenderer& renderer, RendererType type)
 {
     if (Forester* forester = get_forester())
-        forester->draw_forest(renderer, type);
+        MeshForestHooks::Get()->draw_forest(*forester, renderer, type);
 }
 
 void RenderableMesh::gl_draw_forest(GRenderer& renderer)
 {
     if (Forester* forester = get_forester())
-        forester->gl_draw_forest(renderer);
+        MeshForestHooks::Get()->gl_draw_forest(*forester, renderer);
 }
 
 Vector3D RenderableMesh::get_vertex(long)
