@@ -380,6 +380,20 @@ int RegistryManager::readBinary(const char* section, const char* entry, unsigned
 // With an import pending, a setting that the new key lacks is taken from the
 // old key and copied; a value the new key holds is never overwritten.
 
+long RegistryManager::GetProfileLimit(const char* section, const char* entry, long defaultValue,
+                                      long least, GString* refusal)
+{
+    // Stored as a double word: read back signed.
+    const long value = long(int(GetProfileInt(section, entry, int(defaultValue))));
+    if (value >= least)
+        return value;
+    if (refusal)
+        *refusal = GString::Format(
+            "The setting %s in [%s] is %ld, but it cannot be below %ld; the default of %ld is used",
+            entry, section, value, least, defaultValue);
+    return defaultValue;
+}
+
 unsigned RegistryManager::GetProfileInt(const char* section, const char* entry, int defaultValue)
 {
     if (readsImport())

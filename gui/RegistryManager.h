@@ -44,6 +44,10 @@ public:
 
     int WriteProfileInt(const char* section, const char* entry, int value);
     unsigned GetProfileInt(const char* section, const char* entry, int defaultValue);
+    /// A whole-number setting that may not be below `least`: below it the
+    /// default stands, and `refusal` (when given) says so, naming the setting.
+    long GetProfileLimit(const char* section, const char* entry, long defaultValue, long least,
+                         GString* refusal = nullptr);
     /// A null entry deletes the whole section; a null value the entry.
     int WriteProfileString(const char* section, const char* entry, const char* value);
     CString GetProfileString(const char* section, const char* entry,

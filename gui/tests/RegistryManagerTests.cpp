@@ -226,3 +226,23 @@ TEST(RegistryManager, ImportCopiesOnlyWhatTheNewKeyLacks)
     EXPECT_EQ(next.GetProfileInt("Settings", "AtDefault", 1), 1u);
     EXPECT_STREQ(next.GetProfileString("Settings", "Name"), "old name");
 }
+
+// A setting that may not be below a least value: a negative number, which
+// unsigned reading would make huge, gives the default and a line naming the
+// setting; a value in range is read as it is.
+TEST(RegistryManager, ALimitBelowItsLeastGivesTheDefaultAndSaysWhy)
+{
+    RegistryManager r;
+    r.Initialize("Velmark", "Limits");
+    ASSERT_TRUE(r.WriteProfileInt("Scripts", "PlantScriptSeconds", -5));
+    ASSERT_TRUE(r.WriteProfileInt("Scripts", "PlantScriptMegabytes", 512));
+    GString refusal;
+    EXPECT_EQ(r.GetProfileLimit("Scripts", "PlantScriptSeconds", 60, 1, &refusal), 60);
+    EXPECT_STREQ(refusal.c_str(), "The setting PlantScriptSeconds in [Scripts] is -5, but it "
+                                  "cannot be below 1; the default of 60 is used");
+    refusal.clear();
+    EXPECT_EQ(r.GetProfileLimit("Scripts", "PlantScriptMegabytes", 1024, 1, &refusal), 512);
+    EXPECT_TRUE(refusal.isEmpty());
+    EXPECT_EQ(r.GetProfileLimit("Scripts", "Missing", 7, 1, &refusal), 7);
+    EXPECT_TRUE(refusal.isEmpty());
+}

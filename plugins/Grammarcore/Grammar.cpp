@@ -617,10 +617,16 @@ Grammar::Budget Grammar::SettingsBudget()
 {
     RegistryManager& settings = RegistryManager::get();
     Budget budget;
-    budget.modules =
-        long(settings.GetProfileInt(kBudgetSection, "ModuleBudget", int(kDefaultModuleBudget)));
-    budget.depth =
-        long(settings.GetProfileInt(kBudgetSection, "DepthBudget", int(kDefaultDepthBudget)));
+    GString refused;
+    budget.modules = settings.GetProfileLimit(kBudgetSection, "ModuleBudget",
+                                              long(kDefaultModuleBudget), 1, &refused);
+    if (!refused.isEmpty())
+        CLog::output("%s", refused.c_str());
+    refused.clear();
+    budget.depth = settings.GetProfileLimit(kBudgetSection, "DepthBudget",
+                                            long(kDefaultDepthBudget), 1, &refused);
+    if (!refused.isEmpty())
+        CLog::output("%s", refused.c_str());
     return budget;
 }
 

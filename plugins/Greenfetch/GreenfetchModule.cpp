@@ -1,5 +1,6 @@
 #include "plugins/Greenfetch/GreenfetchModule.h"
 
+#include "base/CLog.h"
 #include "base/Locks.h"
 #include "base/ModuleRegistry.h"
 #include "gui/RegistryManager.h"
@@ -56,10 +57,17 @@ EngineUse::EngineUse() : m_session(nullptr)
     m_session = new PlantEngine::Session();
     // A plant script's limits, as the settings have them now.
     RegistryManager& settings = RegistryManager::get();
-    const unsigned seconds = settings.GetProfileInt(kLimitsSection, "PlantScriptSeconds",
-                                                    int(IPlantEngine::kDefaultSeconds));
-    const unsigned mebibytes = settings.GetProfileInt(kLimitsSection, "PlantScriptMegabytes",
-                                                      int(IPlantEngine::kDefaultBytes >> 20));
+    GString refused;
+    const long seconds = settings.GetProfileLimit(kLimitsSection, "PlantScriptSeconds",
+                                                  long(IPlantEngine::kDefaultSeconds), 1, &refused);
+    if (!refused.isEmpty())
+        CLog::output("%s", refused.c_str());
+    refused.clear();
+    const long mebibytes =
+        settings.GetProfileLimit(kLimitsSection, "PlantScriptMegabytes",
+                                 long(IPlantEngine::kDefaultBytes >> 20), 1, &refused);
+    if (!refused.isEmpty())
+        CLog::output("%s", refused.c_str());
     thePlantEngine()->setLimits(double(seconds), size_t(mebibytes) << 20);
 }
 
