@@ -4,6 +4,7 @@
 #include "Terminals.h"
 #include "Translator.h"
 
+#include "base/CLog.h"
 #include "gui/RegistryManager.h"
 #include "image/GTools.h"
 #include "math/Math.h"
