@@ -895,6 +895,16 @@ void WorldViewPort::OnDraw(CDC* dc)
     }
     CRect r;
     GetClientRect(&r);
+    if (IsSoftware(get_renderer_type()) &&
+        draw_rendered_picture(dc->GetSafeHdc(), r.Width(), r.Height()))
+    {
+        if (!ViewPortSettings::RenderingRunning())
+        {
+            GSingleLock lock(m_renderingLock);
+            DrawCaptionText(dc);
+        }
+        return;
+    }
     dc->FillSolidRect(&r, COLORREF(ViewPortSettings::BackgroundColor().get_color_ref()));
     GMRVView::OnDraw(dc);
 }

@@ -402,6 +402,10 @@ public:
     /// buffer reduced by the pixel compressing ratio, window size) that the
     /// renderings changed is brought up to date; returns that part.
     GRect present_changes(PixelMap& screen);
+    /// The finished software picture on the window: the save buffer, else
+    /// the buffer reduced by the pixel compressing ratio; false when there
+    /// is neither.
+    bool draw_rendered_picture(HDC dc, int width, int height);
     /// Joins a rectangle of window pixels to the changed part (under the
     /// rendering critical section); nothing while the port is off screen.
     void mark_dirty(const GRect& r);
