@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace mrvtest;
 
@@ -79,9 +81,50 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     const XwdImage boxes = s.screen;
     ASSERT_TRUE(s.press("RenderSkeletonCommand"));
     EXPECT_TRUE(s.waitForChange(boxes, perspective)) << "the skeleton was not drawn again";
+    // The software renderer's picture shows in the view: the sky and the
+    // terrain colour it, where the line drawings leave it grey. Ctrl+2, the
+    // skeleton's shortcut, brings the lines back.
+    ASSERT_TRUE(s.press("RenderZBufferCommand"));
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now)
+                                { return ColouredShare(now, perspective) > 0.5; }))
+        << "the draft preview was not shown";
+    s.keep("draft-preview");
+    ASSERT_TRUE(s.keys("ctrl+2")) << s.failed;
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now)
+                                { return ColouredShare(now, perspective) < 0.1; }))
+        << "Ctrl+2 drew no skeleton";
+
+    // Ctrl+L, which the View menu gives to "Last Rendering Time...", shows
+    // that time.
+    ASSERT_TRUE(s.take());
+    const XwdImage beforeTime = s.screen;
+    ASSERT_TRUE(s.keys("ctrl+l")) << s.failed;
+    s.app().say("dialog");
+    const std::string box = s.app().waitForLine("DIALOG ");
+    ASSERT_FALSE(box.empty()) << "Ctrl+L opened nothing";
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    s.app().say("texts");
+    std::string texts;
+    for (std::string line = s.app().waitForLine(""); !line.empty() && line != "TEXTS";
+         line = s.app().waitForLine(""))
+        texts += line + "\n";
+    EXPECT_NE(texts.find("Last rendering"), std::string::npos) << texts;
+    ASSERT_TRUE(s.take());
+    s.keep("last-rendering-time");
+    ASSERT_TRUE(s.keys(texts.find("Last rendering") != std::string::npos ? "Return" : "Escape"));
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4) << box;
+    const RECT boxArea{LONG(l), LONG(t), LONG(r), LONG(b)};
+    EXPECT_TRUE(s.waitForScreen(
+        [&](const XwdImage& now)
+        {
+            const PixelMatch m = CompareScreens(now, beforeTime, {boxArea});
+            return m.total > 0 && m.same == m.total;
+        }))
+        << "the box did not close";
 
     // 3. The menus' action items read as words, not as class names.
-    for (const char* title : {"&Render", "&View", "Tools", "&Window"})
+    for (const char* title : {"&Render", "&View", "Tools", "Wi&zards", "&Window"})
     {
         const std::string items = MenuOf(s.menuBar, title);
         EXPECT_FALSE(items.empty()) << title << " in " << s.menuBar;
@@ -113,6 +156,11 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
         EXPECT_EQ(s.objects, lights) << "a click after " << end << " made a light";
     }
     s.keep("lights");
+
+    // 6. Ctrl+S saves the changed project.
+    const std::vector<unsigned char> unsaved = ReadBytes(s.project);
+    ASSERT_TRUE(s.keys("ctrl+s")) << s.failed;
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(s.project) != unsaved; })) << "nothing was saved";
 
     // 9. A point light made in the top view, then File > Exit: the save
     // question comes first; "No" leaves the project as it was and the
