@@ -162,6 +162,8 @@ BOOL DeleteFileA(LPCSTR path);
 /// Makes one folder (its parent must exist); ERROR_ALREADY_EXISTS when the
 /// name is taken. The security attributes are not used.
 BOOL CreateDirectoryA(LPCSTR path, void* security);
+/// Removes an empty folder; FALSE when it cannot (GetLastError).
+BOOL RemoveDirectoryA(LPCSTR path);
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 
@@ -247,6 +249,10 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer);
 /// name into `name` (MAX_PATH bytes). With another `unique`: only the name of
 /// that number, no file. The number used; 0 on failure (GetLastError).
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name);
+/// Makes a new folder "<path><prefix>XXXXXX" (XXXXXX chosen so that it did
+/// not exist before), open to its owner only, and copies its name, ending
+/// with '/', into `name` (MAX_PATH bytes). FALSE on failure (GetLastError).
+BOOL MrvCreatePrivateFolder(LPCSTR path, LPCSTR prefix, LPSTR name);
 
 // ---- environment ---------------------------------------------------------------
 /// Copies a variable's value and returns its length; when the buffer is too

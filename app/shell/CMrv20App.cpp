@@ -728,7 +728,7 @@ int CMrv20App::ExitInstance()
     gCurveEditorManager = nullptr;
     delete gContextManager;
     gContextManager = nullptr;
-    ::DeleteFileA(WorldViewPort::GetLastRenderedPictureFileName().c_str());
+    WorldViewPort::RemoveLastRenderedPicture();
     delete m_pDocManager;
     m_pDocManager = nullptr;
     GInitializationFile::SetFile(nullptr);

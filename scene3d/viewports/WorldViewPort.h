@@ -272,8 +272,12 @@ public:
     void save_picture_as();
     /// As save_picture_as with a depth buffer; without one, says so.
     void save_depth_buffer_as();
-    /// "~MRVTMP.JPG" in the temporary folder.
+    /// "~MRVTMP.JPG" in a folder of the user's own, made with a unique name
+    /// in the temporary folder on the first call; empty when it cannot be
+    /// made.
     static const GString& GetLastRenderedPictureFileName();
+    /// Removes that picture and its folder, when they were made.
+    static void RemoveLastRenderedPicture();
     /// Saves the picture as the last rendered one when that is asked for.
     void saveLastRenderedPicture();
     /// Preview view ports of the application answer otherwise.
