@@ -94,6 +94,8 @@ public:
 
     /// A click of the first button at a point of the screen.
     bool click(POINT at) { return Click(m_stage.x(), at); }
+    /// A drag of the first button, with moves on the way.
+    bool drag(POINT from, POINT to) { return Drag(m_stage.x(), from, to); }
     /// A click on the first menu of the menu bar, at its left end.
     bool openFirstMenu() { return click(POINT{client.left + 16, client.top - 10}); }
     /// A click on the action button of the class.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,27 @@ double ColouredShare(const XwdImage& screen, const RECT& r)
             ++all;
         }
     return all ? double(coloured) / double(all) : 0.0;
+}
+
+/// The first pixel of a red line in the rectangle, column by column from
+/// the left, away from the axes in its lower left corner.
+std::optional<POINT> RedLine(const XwdImage& screen, const RECT& r)
+{
+    for (int x = r.left + (r.right - r.left) / 4; x < r.right; ++x)
+        for (int y = r.top; y < r.bottom - (r.bottom - r.top) / 5; ++y)
+        {
+            const uint32_t p = screen.At(x, y);
+            if (int(p >> 16 & 0xFF) > 150 && int(p >> 8 & 0xFF) < 100 && int(p & 0xFF) < 100)
+                return POINT{x, y};
+        }
+    return std::nullopt;
+}
+
+/// Nearly every pixel of the rectangle is as it was.
+bool AsBefore(const XwdImage& now, const XwdImage& before, const RECT& r)
+{
+    const PixelMatch m = CompareScreens(now, before, {r});
+    return m.total > 0 && double(m.same) >= 0.999 * double(m.total);
 }
 
 /// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
@@ -132,6 +154,75 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
         EXPECT_EQ(items.find("Error"), std::string::npos) << items;
     }
     EXPECT_NE(MenuOf(s.menuBar, "&Render").find("Bounding Box Rendering"), std::string::npos);
+
+    // 4. A click selects the red block in the front view, and the other
+    // views keep the scene. The move tool drags it: every view shows it
+    // moved; Ctrl+Z puts it back, Ctrl+Y moves it again; Delete removes it
+    // and Ctrl+Z brings it back.
+    const RECT front = s.ports["Front"], left = s.ports["Left"];
+    ASSERT_TRUE(s.take());
+    const std::optional<POINT> edge = RedLine(s.screen, front);
+    ASSERT_TRUE(edge) << "no red block in the front view";
+    // The block's outline turns white: a few hundred pixels.
+    const XwdImage unselected = s.screen;
+    ASSERT_TRUE(s.click(*edge));
+    ASSERT_TRUE(s.waitForChange(unselected, front, 0.0002))
+        << "the block was not selected at " << edge->x << "," << edge->y;
+    EXPECT_GT(ColouredShare(s.screen, top), 0.3) << "the top view lost the scene";
+    s.keep("block-selected");
+    const XwdImage selected = s.screen;
+    ASSERT_TRUE(s.press("MoveContext"));
+    ASSERT_TRUE(s.waitForChange(selected, s.buttons["MoveContext"], 0.05)) << "no move tool";
+    ASSERT_TRUE(s.take());
+    const XwdImage armed = s.screen;
+    ASSERT_TRUE(s.drag(*edge, POINT{edge->x + 80, edge->y - 30}));
+    const auto movedInEvery = [&](const XwdImage& now)
+    {
+        for (const RECT& view : {top, front, left, perspective})
+            if (AsBefore(now, armed, view))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(s.waitForScreen(movedInEvery)) << "the block did not move in every view";
+    s.keep("block-moved");
+    const XwdImage moved = s.screen;
+    const auto looksAs = [&](const XwdImage& picture)
+    {
+        return s.waitForScreen(
+            [&](const XwdImage& now)
+            {
+                for (const RECT& view : {top, front, left, perspective})
+                    if (!AsBefore(now, picture, view))
+                        return false;
+                return true;
+            });
+    };
+    // Back, the selected block's white outline stands where it was.
+    const auto whiteAt = [](const XwdImage& now, POINT at)
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((now.At(at.x + dx, at.y + dy) & 0xF0F0F0) == 0xF0F0F0)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(whiteAt(selected, *edge));
+    ASSERT_TRUE(s.keys("ctrl+z")) << s.failed;
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now)
+                                { return !AsBefore(now, moved, front) && whiteAt(now, *edge); }))
+        << "Ctrl+Z did not put the block back";
+    s.keep("block-back");
+    ASSERT_TRUE(s.keys("ctrl+y")) << s.failed;
+    EXPECT_TRUE(looksAs(moved)) << "Ctrl+Y did not move the block again";
+    ASSERT_TRUE(s.readViews());
+    const int withBlock = s.objects;
+    ASSERT_TRUE(s.keys("Delete")) << s.failed;
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == withBlock - 1; }))
+        << "Delete left the block";
+    ASSERT_TRUE(s.keys("ctrl+z")) << s.failed;
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == withBlock; }))
+        << "Ctrl+Z did not bring the block back";
+    ASSERT_TRUE(s.press("SelectionContext"));
 
     // 5. The point-light tool makes one light per click in the top view
     // until Escape or the selection arrow ends it. The bounding boxes of
