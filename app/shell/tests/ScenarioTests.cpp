@@ -54,6 +54,21 @@ bool AsBefore(const XwdImage& now, const XwdImage& before, const RECT& r)
     return m.total > 0 && double(m.same) >= 0.999 * double(m.total);
 }
 
+/// The pixels of green lines in the rectangle, away from the axes in its
+/// lower left corner.
+long GreenPixels(const XwdImage& screen, const RECT& r)
+{
+    long green = 0;
+    for (int y = r.top; y < r.bottom - (r.bottom - r.top) / 5; ++y)
+        for (int x = r.left + (r.right - r.left) / 5; x < r.right; ++x)
+        {
+            const uint32_t p = screen.At(x, y);
+            const int red = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
+            green += g > red + 40 && g > blue + 40;
+        }
+    return green;
+}
+
 /// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
 /// it is not there.
 std::string MenuOf(const std::string& bar, const std::string& title)
@@ -87,6 +102,8 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     EXPECT_TRUE(s.frame.left >= 0 && s.frame.top >= 0 && s.frame.right <= s.screen.width &&
                 s.frame.bottom <= s.screen.height);
     EXPECT_GT(ColouredShare(s.screen, top), 0.3);
+    // The perspective view shows the terrain's skeleton: its green box.
+    EXPECT_GT(GreenPixels(s.screen, perspective), 300) << "no terrain in the perspective view";
 
     // 2. A click on the perspective view, then a render type's button: the
     // view's pixels change to that type's picture, and back.
@@ -97,12 +114,13 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
                       perspective.bottom + 4};
     ASSERT_TRUE(s.waitForChange(opened, framed, 0.001));
     const XwdImage skeleton = s.screen;
+    ASSERT_TRUE(s.press("RenderWireframeCommand"));
+    EXPECT_TRUE(s.waitForChange(skeleton, perspective)) << "the wire frames were not drawn";
+    s.keep("wireframe");
+    const XwdImage wires = s.screen;
     ASSERT_TRUE(s.press("RenderBoundingBoxCommand"));
-    EXPECT_TRUE(s.waitForChange(skeleton, perspective)) << "the bounding boxes were not drawn";
+    EXPECT_TRUE(s.waitForChange(wires, perspective)) << "the bounding boxes were not drawn";
     s.keep("bounding-boxes");
-    const XwdImage boxes = s.screen;
-    ASSERT_TRUE(s.press("RenderSkeletonCommand"));
-    EXPECT_TRUE(s.waitForChange(boxes, perspective)) << "the skeleton was not drawn again";
     // The software renderer's picture shows in the view: the sky and the
     // terrain colour it, where the line drawings leave it grey. Ctrl+2, the
     // skeleton's shortcut, brings the lines back.
