@@ -271,6 +271,19 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     ASSERT_TRUE(s.keys("ctrl+s")) << s.failed;
     EXPECT_TRUE(WaitUntil([&] { return ReadBytes(s.project) != unsaved; })) << "nothing was saved";
 
+    // 8. Ctrl+0, the final rendering: its options name the demo camera;
+    // Return renders its frame into the file beside the project.
+    const std::string picture = s.stage().file("project/frames/demo0001.jpg");
+    ASSERT_TRUE(s.keys("ctrl+0")) << s.failed;
+    s.app().say("dialog");
+    ASSERT_FALSE(s.app().waitForLine("DIALOG ").empty()) << "no rendering options";
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    ASSERT_TRUE(s.keys("Return")) << s.failed;
+    EXPECT_TRUE(WaitUntil([&] { return IdentifyPicture(picture, "%m %wx%h") == "JPEG 320x240"; }))
+        << "no frame beside the project";
+    ASSERT_TRUE(s.take());
+    s.keep("final-rendering");
+
     // 9. A point light made in the top view, then File > Exit: the save
     // question comes first; "No" leaves the project as it was and the
     // program ends with status 0.
