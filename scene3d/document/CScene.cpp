@@ -541,8 +541,9 @@ BOOL CScene::DoSave(LPCSTR path, BOOL replace)
         return FALSE;
     if (ownFile)
         m_leftOut.clear();
+    // The new name joins the recent files.
     if (replace)
-        SetPathName(name, FALSE);
+        SetPathName(name);
     return TRUE;
 }
 

@@ -270,16 +270,38 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     const std::vector<unsigned char> unsaved = ReadBytes(s.project);
     ASSERT_TRUE(s.keys("ctrl+s")) << s.failed;
     EXPECT_TRUE(WaitUntil([&] { return ReadBytes(s.project) != unsaved; })) << "nothing was saved";
+    // File > Save As to a new name: the recent files of the File menu list it.
+    ASSERT_TRUE(s.openFirstMenu());
+    ASSERT_TRUE(s.keys("a")) << s.failed;
+    s.app().say("dialog");
+    ASSERT_FALSE(s.app().waitForLine("DIALOG ").empty()) << "no Save As box";
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    ASSERT_TRUE(s.keys("c o p y period m r v Return")) << s.failed;
+    const std::string copy = s.stage().file("project/copy.mrv");
+    EXPECT_TRUE(WaitUntil([&] { return !ReadBytes(copy).empty(); })) << "no copy was saved";
+    // The list is brought up to date as the menu opens.
+    ASSERT_TRUE(s.take());
+    const XwdImage saved = s.screen;
+    ASSERT_TRUE(s.openFirstMenu());
+    const RECT fileMenu{s.client.left, s.client.top, s.client.left + 200, s.client.top + 200};
+    ASSERT_TRUE(s.waitForChange(saved, fileMenu, 0.05)) << "the File menu did not open";
+    ASSERT_TRUE(s.readViews());
+    EXPECT_NE(MenuOf(s.menuBar, "&File").find("copy.mrv"), std::string::npos)
+        << MenuOf(s.menuBar, "&File");
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
 
     // 8. Ctrl+0, the final rendering: its options name the demo camera;
     // Return renders its frame into the file beside the project.
     const std::string picture = s.stage().file("project/frames/demo0001.jpg");
+    // A click gives the top view the keyboard again.
+    ASSERT_TRUE(s.click(POINT{top.right - 30, top.bottom - 30}));
     ASSERT_TRUE(s.keys("ctrl+0")) << s.failed;
     s.app().say("dialog");
     ASSERT_FALSE(s.app().waitForLine("DIALOG ").empty()) << "no rendering options";
     ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
     ASSERT_TRUE(s.keys("Return")) << s.failed;
-    EXPECT_TRUE(WaitUntil([&] { return IdentifyPicture(picture, "%m %wx%h") == "JPEG 320x240"; }))
+    EXPECT_TRUE(WaitUntil([&] { return IdentifyPicture(picture, "%m %wx%h") == "JPEG 320x240"; },
+                          kAnswerBound))
         << "no frame beside the project";
     ASSERT_TRUE(s.take());
     s.keep("final-rendering");
@@ -297,7 +319,6 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     const XwdImage beforeExit = s.screen;
     ASSERT_TRUE(s.keys("Escape")) << s.failed;
     ASSERT_TRUE(s.openFirstMenu());
-    const RECT fileMenu{s.client.left, s.client.top, s.client.left + 200, s.client.top + 200};
     ASSERT_TRUE(s.waitForChange(beforeExit, fileMenu, 0.05)) << "the File menu did not open";
     ASSERT_TRUE(s.keys("x")) << s.failed;
     // The question stands in the middle of the main window.
