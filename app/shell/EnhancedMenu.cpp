@@ -41,8 +41,7 @@ GString WordsOfClass(const char* className)
 {
     std::string name(className ? className : "");
     for (const char* kind : {"Command", "Context"})
-        if (const std::string tail(kind);
-            name.size() > tail.size() && name.ends_with(tail))
+        if (const std::string tail(kind); name.size() > tail.size() && name.ends_with(tail))
             name.resize(name.size() - tail.size());
     std::string words;
     for (size_t i = 0; i < name.size(); ++i)

@@ -394,7 +394,8 @@ void CScene::Serialize(CArchive& ar)
     if (ar.IsLoading())
     {
         EvokeCallback(project_loading, &ar);
-        if (RedirectionFile* redirection = fpbase::GetRedirectionFile(); redirection && !folder.empty())
+        if (RedirectionFile* redirection = fpbase::GetRedirectionFile();
+            redirection && !folder.empty())
             redirection->setProjectFolder(folder.c_str());
         m_documentNumber = -1;
         if (!loadProjectFromStream(stream))

@@ -125,13 +125,13 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     // terrain colour it, where the line drawings leave it grey. Ctrl+2, the
     // skeleton's shortcut, brings the lines back.
     ASSERT_TRUE(s.press("RenderZBufferCommand"));
-    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now)
-                                { return ColouredShare(now, perspective) > 0.5; }))
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return ColouredShare(now, perspective) > 0.5; }))
         << "the draft preview was not shown";
     s.keep("draft-preview");
     ASSERT_TRUE(s.keys("ctrl+2")) << s.failed;
-    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now)
-                                { return ColouredShare(now, perspective) < 0.1; }))
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return ColouredShare(now, perspective) < 0.1; }))
         << "Ctrl+2 drew no skeleton";
 
     // Ctrl+L, which the View menu gives to "Last Rendering Time...", shows
