@@ -169,6 +169,8 @@ BOOL DeleteFileA(LPCSTR path);
 /// Makes one folder (its parent must exist); ERROR_ALREADY_EXISTS when the
 /// name is taken. The security attributes are not used.
 BOOL CreateDirectoryA(LPCSTR path, void* security);
+/// Removes an empty folder; FALSE when it cannot (GetLastError).
+BOOL RemoveDirectoryA(LPCSTR path);
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
 
@@ -259,6 +261,10 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name);
 /// set when the folder cannot be examined.
 BOOL GetDiskFreeSpaceExA(LPCSTR folder, PULARGE_INTEGER available, PULARGE_INTEGER total,
                          PULARGE_INTEGER free);
+/// Makes a new folder "<path><prefix>XXXXXX" (XXXXXX chosen so that it did
+/// not exist before), open to its owner only, and copies its name, ending
+/// with '/', into `name` (MAX_PATH bytes). FALSE on failure (GetLastError).
+BOOL MrvCreatePrivateFolder(LPCSTR path, LPCSTR prefix, LPSTR name);
 
 // ---- environment ---------------------------------------------------------------
 /// Copies a variable's value and returns its length; when the buffer is too

@@ -419,6 +419,8 @@ int main(int argc, char** argv)
         scene.insert(camera);
 
         ofpstream os(project.c_str(), IO_Write | IO_Create);
+        // The pictures are named relative to the project.
+        const CameraOutputFormat::ProjectFolder beside(folder.c_str());
         scene.save_desktop(os);
         os.flush();
         if (!os.good())

@@ -12,6 +12,8 @@
 //                     (or "NOT OPENED") and "READY", "VIEW", "SHOWN";
 //   "open <path> dialog"  opens it likewise and, once a dialog the opening
 //                     shows is up, answers as "about" does first;
+//   "dialog"          once a dialog is up (one that a key or a click
+//                     opened), answers as "about" does with it;
 //   "texts"           answers "TEXT <id> <text>" for each control of the
 //                     dialog last answered, then "TEXTS";
 //   "press <id>"      sends the button's command to that dialog;
@@ -294,6 +296,11 @@ void ReadCommands()
         else if (command == "views")
         {
             gAwaitedViews = true;
+            PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (command == "dialog")
+        {
+            gAwaitedDialog = true;
             PostMessageA(main, WM_NULL, 0, 0);
         }
         else if (command == "texts")

@@ -124,6 +124,8 @@ ON_COMMAND(ID_CREATE_LIGHT_POINT, OnCreateLightPoint)
 ON_COMMAND(ID_CREATE_LIGHT_SPOT, OnCreateLightSpot)
 ON_COMMAND(ID_VIEWPORT_UNDO, OnViewportUndo)
 ON_UPDATE_COMMAND_UI(ID_VIEWPORT_UNDO, OnUpdateViewportUndo)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateModificationCommands)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateModificationCommands)
 ON_COMMAND(ID_TOOLS_FLUSH_UNDO, OnToolsFlushUndo)
 ON_UPDATE_COMMAND_UI(ID_TOOLS_FLUSH_UNDO, OnUpdateToolsFlushUndo)
 ON_UPDATE_COMMAND_UI_RANGE(G3D_MenuBasedClass::kCreatorsFirstId,
@@ -665,7 +667,7 @@ int CMrv20App::ExitInstance()
     gCurveEditorManager = nullptr;
     delete gContextManager;
     gContextManager = nullptr;
-    ::DeleteFileA(WorldViewPort::GetLastRenderedPictureFileName().c_str());
+    WorldViewPort::RemoveLastRenderedPicture();
     delete m_pDocManager;
     m_pDocManager = nullptr;
     GInitializationFile::SetFile(nullptr);

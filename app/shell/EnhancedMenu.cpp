@@ -4,6 +4,7 @@
 #include "platform/module.h"
 #include "scene3d/actions/ActionManager.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,25 @@ std::vector<std::string> SplitNames(const char* names)
     return list;
 }
 
+/// The words of an action class that no loaded module has
+/// ("StartWaterWizardCommand": "Start Water Wizard").
+GString WordsOfClass(const char* className)
+{
+    std::string name(className ? className : "");
+    for (const char* kind : {"Command", "Context"})
+        if (const std::string tail(kind); name.size() > tail.size() && name.ends_with(tail))
+            name.resize(name.size() - tail.size());
+    std::string words;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        if (i > 0 && std::isupper(static_cast<unsigned char>(name[i])) &&
+            !std::isupper(static_cast<unsigned char>(name[i - 1])))
+            words += ' ';
+        words += name[i];
+    }
+    return GString(words.c_str());
+}
+
 /// Binds the action items of `menu`; `names` (or null) gives their texts
 /// from its start, again for every pop-up.
 void Bind(CMenu* menu, const std::vector<std::string>* names)
@@ -58,12 +78,15 @@ void Bind(CMenu* menu, const std::vector<std::string>* names)
         GString text;
         if (names && next < names->size())
             text = (*names)[next++].c_str();
-        else if (actions)
+        else if (actions && id)
             text = actions->get_name_for_id(id);
         else
-            text = "Error: no context for this ID";
+            text = WordsOfClass(className);
         UINT state = menu->GetMenuState(UINT(position), MF_BYPOSITION) &
                      (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+        // An action of a module that is not loaded stays grey.
+        if (!id)
+            state |= MF_GRAYED;
         menu->ModifyMenu(UINT(position), MF_BYPOSITION | MF_STRING | state, id, text.c_str());
     }
 }

@@ -214,6 +214,21 @@ inline bool Click(const XServer& x, POINT at)
     return RunXdotool(x, {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
 }
 
+/// Presses the first button at `from`, moves to `to` in `steps` even
+/// steps and lets go there.
+inline bool Drag(const XServer& x, POINT from, POINT to, int steps = 8)
+{
+    std::vector<std::string> args{"mousemove", std::to_string(from.x), std::to_string(from.y),
+                                  "mousedown", "1"};
+    for (int i = 1; i <= steps; ++i)
+    {
+        args.insert(args.end(), {"mousemove", std::to_string(from.x + (to.x - from.x) * i / steps),
+                                 std::to_string(from.y + (to.y - from.y) * i / steps)});
+    }
+    args.insert(args.end(), {"mouseup", "1"});
+    return RunXdotool(x, args);
+}
+
 /// Presses keys (xdotool's names: "Home", "space", "Right") one after the
 /// other on the window that has the focus; true when they were sent within
 /// the bound.

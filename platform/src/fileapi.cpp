@@ -665,6 +665,21 @@ BOOL DeleteFileA(LPCSTR path)
     return TRUE;
 }
 
+BOOL RemoveDirectoryA(LPCSTR path)
+{
+    if (!path || !*path)
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (::rmdir(path) != 0)
+    {
+        SetLastError(PathError(errno, path));
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CreateDirectoryA(LPCSTR path, void*)
 {
     if (!path || !*path)
@@ -1048,6 +1063,35 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name)
     }
     SetLastError(ERROR_FILE_EXISTS);
     return 0;
+}
+
+BOOL MrvCreatePrivateFolder(LPCSTR path, LPCSTR prefix, LPSTR name)
+{
+    if (!path || !*path || !name)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string folder = path;
+    if (folder.back() != '/')
+        folder += '/';
+    folder += std::string(prefix ? prefix : "") + "XXXXXX";
+    if (folder.size() + 1 >= MAX_PATH)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<char> pattern(folder.begin(), folder.end());
+    pattern.push_back('\0');
+    // mkdtemp makes the folder with mode 0700.
+    if (!::mkdtemp(pattern.data()))
+    {
+        SetLastError(PathError(errno, folder.c_str()));
+        return FALSE;
+    }
+    const std::string made = std::string(pattern.data()) + "/";
+    std::memcpy(name, made.c_str(), made.size() + 1);
+    return TRUE;
 }
 
 // ---- environment -----------------------------------------------------------------------------

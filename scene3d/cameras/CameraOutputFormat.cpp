@@ -79,10 +79,34 @@ void CameraOutputFormat::convert_extension_to_default()
         m_file.replace_extension(ext.c_str());
 }
 
+namespace
+{
+/// The folder of the project being written or read; empty when none.
+GString& ProjectFolderNow()
+{
+    static GString folder;
+    return folder;
+}
+} // namespace
+
+CameraOutputFormat::ProjectFolder::ProjectFolder(const char* folder)
+    : m_previous(ProjectFolderNow())
+{
+    ProjectFolderNow() = folder ? folder : "";
+}
+
+CameraOutputFormat::ProjectFolder::~ProjectFolder()
+{
+    ProjectFolderNow() = m_previous;
+}
+
 opstream& operator<<(opstream& os, const CameraOutputFormat& f)
 {
     os.writeStreamablePointer(f.m_writer, false);
-    os << f.m_file;
+    GFile target = f.m_file;
+    if (target.is_absolute())
+        target.shrink(ProjectFolderNow().c_str());
+    os << target;
     return os;
 }
 
@@ -92,6 +116,8 @@ ipstream& operator>>(ipstream& is, CameraOutputFormat& f)
         GStreamable::destroy(f.m_writer);
     f.m_writer = is.readOwnedPointer<AbstractImageReaderWriter>();
     is >> f.m_file;
+    if (!f.m_file.isEmpty() && !f.m_file.is_absolute() && !ProjectFolderNow().isEmpty())
+        f.m_file.expand(ProjectFolderNow().c_str());
     return is;
 }
 

@@ -30,6 +30,22 @@ public:
     friend opstream& operator<<(opstream& os, const CameraOutputFormat& f);
     friend ipstream& operator>>(ipstream& is, CameraOutputFormat& f);
 
+    /// While one lives, the folder of the project being written or read:
+    /// a target inside it is written relative to it, and a relative target
+    /// read is taken in it, so that a moved or copied project renders
+    /// beside itself. Targets elsewhere stay as they are.
+    class ProjectFolder
+    {
+    public:
+        explicit ProjectFolder(const char* folder);
+        ~ProjectFolder();
+        ProjectFolder(const ProjectFolder&) = delete;
+        ProjectFolder& operator=(const ProjectFolder&) = delete;
+
+    private:
+        GString m_previous;
+    };
+
 private:
     AbstractImageReaderWriter* m_writer = nullptr;
     GFile m_file;

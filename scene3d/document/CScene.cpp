@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/GException.h"
+#include "base/GFile.h"
 #include "base/PStreamSkips.h"
 #include "base/RedirectionFile.h"
 #include "base/ScopeExit.h"
@@ -17,6 +18,7 @@
 #include "platform/windows.h"
 #include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/AbstractCommand.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/vegetation/FuzzyCell.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/ViewPortSettings.h"
@@ -103,6 +105,7 @@ BEGIN_MESSAGE_MAP(CScene, COleServerDoc)
 ON_COMMAND(CScene::ID_FILE_HOLD, OnFileHold)
 ON_COMMAND(CScene::ID_FILE_FETCH, OnFileFetch)
 ON_UPDATE_COMMAND_UI(CScene::ID_FILE_FETCH, OnUpdateFileFetch)
+ON_COMMAND(ID_FILE_SAVE, OnFileSave)
 ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveAs)
 ON_COMMAND(CScene::ID_FILE_SEND_PROJECT, OnFileSendMail)
 END_MESSAGE_MAP()
@@ -323,6 +326,7 @@ bool CScene::loadProject(const char* path)
     m_loadError.clear();
     if (!path || !is.open(path, IO_Read | IO_MustExist))
         return false;
+    const CameraOutputFormat::ProjectFolder outputs(GFile(path).expand().get_directory().c_str());
     return loadProjectFromStream(is);
 }
 
@@ -379,20 +383,21 @@ bool CScene::loadProjectFromStream(ipstream& is)
 void CScene::Serialize(CArchive& ar)
 {
     GArchiveStream stream(ar, false);
+    // The project's folder: that of its file (a save writes beside it).
+    std::string folder;
+    if (CFile* file = ar.GetFile())
+    {
+        const CString path = file->GetFilePath();
+        if (const char* slash = std::strrchr(path, '/'))
+            folder.assign(static_cast<const char*>(path), size_t(slash - path));
+    }
+    const CameraOutputFormat::ProjectFolder outputs(folder.c_str());
     if (ar.IsLoading())
     {
         EvokeCallback(project_loading, &ar);
-        if (CFile* file = ar.GetFile())
-        {
-            const CString path = file->GetFilePath();
-            if (RedirectionFile* redirection = fpbase::GetRedirectionFile())
-            {
-                const char* slash = std::strrchr(path, '/');
-                if (slash)
-                    redirection->setProjectFolder(
-                        std::string(static_cast<const char*>(path), size_t(slash - path)).c_str());
-            }
-        }
+        if (RedirectionFile* redirection = fpbase::GetRedirectionFile();
+            redirection && !folder.empty())
+            redirection->setProjectFolder(folder.c_str());
         m_documentNumber = -1;
         if (!loadProjectFromStream(stream))
             AfxThrowArchiveException(CArchiveException::generic);
@@ -538,8 +543,9 @@ BOOL CScene::DoSave(LPCSTR path, BOOL replace)
         return FALSE;
     if (ownFile)
         m_leftOut.clear();
+    // The new name joins the recent files.
     if (replace)
-        SetPathName(name, FALSE);
+        SetPathName(name);
     return TRUE;
 }
 

@@ -94,10 +94,11 @@ public:
 
     G_DECLARE_CLASS_CALLBACKS()
 
-    // Commands: Hold, Fetch, Save As, mail (nothing).
+    // Commands: Hold, Fetch, Save, Save As, mail (nothing).
     void OnFileHold() { holdProject(); }
     void OnFileFetch() { fetchProject(); }
     void OnUpdateFileFetch(CCmdUI* ui);
+    void OnFileSave() { saveProject(); }
     void OnFileSaveAs() { saveProjectAs(); }
     void OnFileSendMail() {}
 

@@ -488,11 +488,9 @@ void ZMatrix::draw_surface(GRenderer& renderer, RendererType type)
         if (selector && !selector->get_color(color, this))
             return;
         const int mode = selector ? selector->get_draw_mode() : 0;
-        if (getColorScheme() <= 2 && (mode == 0 || mode == 2))
-        {
-            draw_height_map(renderer);
+        // Other views show the terrain's box and skeleton.
+        if (getColorScheme() <= 2 && (mode == 0 || mode == 2) && draw_height_map(renderer))
             return;
-        }
         renderer.putBox(bounding_box(), color);
         G3D_Object::draw(renderer, RendererType::Skeleton);
         return;
@@ -517,14 +515,14 @@ const PixelMap* gUploadedMap = nullptr;
 constexpr double kStraightDown = 1e-6;
 } // namespace
 
-void ZMatrix::draw_height_map(GRenderer& renderer)
+bool ZMatrix::draw_height_map(GRenderer& renderer)
 {
     auto* gl = dynamic_cast<OpenGLRenderer*>(&renderer);
     if (!gl || gl->isPerspective())
-        return;
+        return false;
     const Vector3D dir = gl->getWorldDir().normalized();
     if ((dir - Vector3D(0, 0, -1)).length() > kStraightDown)
-        return;
+        return false;
     bool regenerated = false;
     if (get_need_make_map() || !get_height_map())
     {
@@ -533,7 +531,7 @@ void ZMatrix::draw_height_map(GRenderer& renderer)
     }
     PixelMap* map = get_height_map();
     if (!map)
-        return;
+        return false;
     gl->enable(OpenGLRenderer::gTexture2D, true);
     if (!gHeightMapTexture)
         gl->gen_texture_uid(1, &gHeightMapTexture);
@@ -566,6 +564,7 @@ void ZMatrix::draw_height_map(GRenderer& renderer)
     gl->putVertex(Vector3D(x0, y1, bottom));
     gl->end();
     gl->enable(OpenGLRenderer::gTexture2D, false);
+    return true;
 }
 
 void ZMatrix::render_terrain(GRenderer& renderer, bool wireframe)

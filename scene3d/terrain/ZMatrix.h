@@ -157,8 +157,9 @@ public:
     void draw(GRenderer& renderer, RendererType type) override;
     void draw_surface(GRenderer& renderer, RendererType type);
     /// In an OpenGL view straight down without perspective: the colour map
-    /// of the heights on one quad under the scene; elsewhere nothing.
-    void draw_height_map(GRenderer& renderer);
+    /// of the heights on one quad under the scene; elsewhere nothing, and
+    /// false.
+    bool draw_height_map(GRenderer& renderer);
     /// Draws through the level-of-detail renderer: filled from the quadtree
     /// prepared once per view and rendering, outlines from a fresh one.
     void render_terrain(GRenderer& renderer, bool wireframe);

@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -895,6 +896,16 @@ void WorldViewPort::OnDraw(CDC* dc)
     }
     CRect r;
     GetClientRect(&r);
+    if (IsSoftware(get_renderer_type()) &&
+        draw_rendered_picture(dc->GetSafeHdc(), r.Width(), r.Height()))
+    {
+        if (!ViewPortSettings::RenderingRunning())
+        {
+            GSingleLock lock(m_renderingLock);
+            DrawCaptionText(dc);
+        }
+        return;
+    }
     dc->FillSolidRect(&r, COLORREF(ViewPortSettings::BackgroundColor().get_color_ref()));
     GMRVView::OnDraw(dc);
 }
@@ -1013,19 +1024,45 @@ void WorldViewPort::OnUpdateSaveDepthBufferAs(CCmdUI* ui)
     ui->Enable(get_depth_buffer() != nullptr);
 }
 
+namespace
+{
+constexpr char kLastPictureName[] = "~MRVTMP.JPG";
+
+/// The folder of the last rendered picture, made on the first call.
+const std::string& LastPictureFolder(bool make)
+{
+    static std::string folder;
+    static bool tried = false;
+    if (make && !tried)
+    {
+        tried = true;
+        char temporary[MAX_PATH + 1] = {};
+        char made[MAX_PATH] = {};
+        const DWORD n = GetTempPathA(sizeof temporary, temporary);
+        if (n > 0 && n < sizeof temporary && MrvCreatePrivateFolder(temporary, "mrv-", made))
+            folder = made;
+    }
+    return folder;
+}
+} // namespace
+
 const GString& WorldViewPort::GetLastRenderedPictureFileName()
 {
     static const GString name = []
     {
-        char folder[MAX_PATH + 1] = {};
-        const DWORD n = GetTempPathA(sizeof folder, folder);
-        std::string path(folder, n < sizeof folder ? n : 0);
-        if (!path.empty() && path.back() != '/' && path.back() != '\\')
-            path += '/';
-        path += "~MRVTMP.JPG";
-        return GString(path.c_str());
+        const std::string& folder = LastPictureFolder(true);
+        return folder.empty() ? GString() : GString((folder + kLastPictureName).c_str());
     }();
     return name;
+}
+
+void WorldViewPort::RemoveLastRenderedPicture()
+{
+    const std::string& folder = LastPictureFolder(false);
+    if (folder.empty())
+        return;
+    ::DeleteFileA((folder + kLastPictureName).c_str());
+    ::RemoveDirectoryA(folder.c_str());
 }
 
 void WorldViewPort::saveLastRenderedPicture()

@@ -272,8 +272,12 @@ public:
     void save_picture_as();
     /// As save_picture_as with a depth buffer; without one, says so.
     void save_depth_buffer_as();
-    /// "~MRVTMP.JPG" in the temporary folder.
+    /// "~MRVTMP.JPG" in a folder of the user's own, made with a unique name
+    /// in the temporary folder on the first call; empty when it cannot be
+    /// made.
     static const GString& GetLastRenderedPictureFileName();
+    /// Removes that picture and its folder, when they were made.
+    static void RemoveLastRenderedPicture();
     /// Saves the picture as the last rendered one when that is asked for.
     void saveLastRenderedPicture();
     /// Preview view ports of the application answer otherwise.
@@ -402,6 +406,10 @@ public:
     /// buffer reduced by the pixel compressing ratio, window size) that the
     /// renderings changed is brought up to date; returns that part.
     GRect present_changes(PixelMap& screen);
+    /// The finished software picture on the window: the save buffer, else
+    /// the buffer reduced by the pixel compressing ratio; false when there
+    /// is neither.
+    bool draw_rendered_picture(HDC dc, int width, int height);
     /// Joins a rectangle of window pixels to the changed part (under the
     /// rendering critical section); nothing while the port is off screen.
     void mark_dirty(const GRect& r);

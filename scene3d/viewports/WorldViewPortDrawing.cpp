@@ -183,7 +183,11 @@ void WorldViewPort::Flush()
 {
     HWND w = WindowOf(*this);
     if (m_opengl && w && !Minimised(::GetParent(w)))
+    {
         m_opengl->Flush(w);
+        // The layers cover the whole window, its caption too.
+        OnUpdateCaption(0, 0);
+    }
 }
 
 // --- the line and OpenGL drawings -------------------------------------------------------------
@@ -453,7 +457,9 @@ void WorldViewPort::erase_update_main_backbuffer()
 
 void WorldViewPort::fast_redraw_selection(bool full)
 {
-    erase_update_main_layer(full);
+    // The main layer is drawn whole: a layer begun again is cleared, so
+    // erasing the selection alone would leave it with nothing else.
+    update_main_layer(full, false);
     update_context_layer(full, false, false);
     Flush();
 }

@@ -215,9 +215,43 @@ void WorldViewPort::OnKeyDown(UINT key, UINT repeat, UINT flags)
         manager->onKeyDown(key, repeat, flags, this);
 }
 
+namespace
+{
+/// The key with the modifiers now held is one of the accelerators of a
+/// frame above `w`: the frame's menu names what it does.
+bool IsFrameAccelerator(CWnd* w, const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || msg.wParam > 0xFFFF)
+        return false;
+    const auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    BYTE modifiers = FVIRTKEY;
+    if (held(VK_CONTROL))
+        modifiers |= FCONTROL;
+    if (held(VK_SHIFT))
+        modifiers |= FSHIFT;
+    if (held(VK_MENU))
+        modifiers |= FALT;
+    for (CFrameWnd* frame = w ? w->GetParentFrame() : nullptr; frame;
+         frame = frame->GetParentFrame())
+    {
+        HACCEL table = frame->GetDefaultAccelerator();
+        const int count = table ? CopyAcceleratorTableA(table, nullptr, 0) : 0;
+        std::vector<ACCEL> entries(size_t(std::max(count, 0)));
+        if (count > 0)
+            CopyAcceleratorTableA(table, entries.data(), count);
+        for (const ACCEL& a : entries)
+            if (a.key == WORD(msg.wParam) &&
+                (a.fVirt & (FVIRTKEY | FCONTROL | FSHIFT | FALT)) == modifiers)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
 BOOL WorldViewPort::PreTranslateMessage(MSG* msg)
 {
-    if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN))
+    if (msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
+        !IsFrameAccelerator(this, *msg))
         if (ContextManager* manager = ContextManager::Get())
             if (manager->processShortcut(unsigned(msg->wParam), unsigned(msg->lParam), 2, this))
                 return TRUE;

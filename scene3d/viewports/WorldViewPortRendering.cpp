@@ -328,12 +328,14 @@ public:
             MsgBox::PutInfo("Rendering time: %li:%02li:%02li (%li seconds)", seconds / 3600,
                             (seconds / 60) % 60, seconds % 60, seconds);
         }
-        if (m_type == RendererType::SoftwarePixel && !RenderingProgress::isFinalRendering.load() &&
+        if (IsSoftware(m_type) && !RenderingProgress::isFinalRendering.load() &&
             !m_port.rendering_was_canceled())
         {
+            // The window shows the finished picture.
             if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
                 InvalidateRect(w, nullptr, FALSE);
-            m_port.saveLastRenderedPicture();
+            if (m_type == RendererType::SoftwarePixel)
+                m_port.saveLastRenderedPicture();
         }
     }
 
@@ -522,6 +524,22 @@ GRect WorldViewPort::present_changes(PixelMap& screen)
     if (buffer && changed.w > 0 && changed.h > 0)
         WVP_ScreenCopy(*buffer, screen, m_compressing, changed);
     return changed;
+}
+
+bool WorldViewPort::draw_rendered_picture(HDC dc, int width, int height)
+{
+    if (!dc || width <= 0 || height <= 0)
+        return false;
+    GSingleLock lock(m_renderingLock);
+    const PixelMap* save = getSaveBuffer();
+    const PixelMap* picture = save ? save : getBuffer();
+    if (!picture)
+        return false;
+    PixelMap screen(width, height, AbstractImage::RGB);
+    screen.full_fill(ViewPortSettings::BackgroundColor());
+    WVP_ScreenCopy(*picture, screen, save ? 1 : m_compressing, GRect(0, 0, width, height));
+    screen.draw(dc, 0, 0);
+    return true;
 }
 
 void WorldViewPort::prepare_buffer(BufferType type)

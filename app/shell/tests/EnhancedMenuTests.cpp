@@ -93,7 +93,7 @@ TEST_F(EnhancedMenu, ActionItemsTakeTheListsTextsThenTheirOwnAndOtherItemsStay)
     }
 }
 
-TEST_F(EnhancedMenu, APopUpStartsTheListAgainAndAnUnknownClassReportsTheError)
+TEST_F(EnhancedMenu, APopUpStartsTheListAgainAndAnUnknownClassIsGreyWords)
 {
     GEnhancedMenu menu;
     Fill(menu, {"SelectionContext", "NoSuchContextAnywhere"});
@@ -106,9 +106,10 @@ TEST_F(EnhancedMenu, APopUpStartsTheListAgainAndAnUnknownClassReportsTheError)
     std::vector<Item> items = Items(menu);
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].text, "Pick");
-    // The list is used up: the unknown class gets the manager's answer.
+    // The list is used up: the class no module has reads as words, grey.
     EXPECT_EQ(items[1].id, 0u);
-    EXPECT_EQ(items[1].text, "Error: no context for this ID");
+    EXPECT_EQ(items[1].text, "No Such Context Anywhere");
+    EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED);
     std::vector<Item> popup = Items(*menu.GetSubMenu(3));
     ASSERT_EQ(popup.size(), 2u);
     EXPECT_EQ(popup[0].id, Id("ScaleContext"));

@@ -111,6 +111,8 @@ public:
     {
         return RunXdotool(m_stage.x(), {"mousemove", std::to_string(at.x), std::to_string(at.y)});
     }
+    /// A drag of the first button, with moves on the way.
+    bool drag(POINT from, POINT to) { return Drag(m_stage.x(), from, to); }
     /// A click on the first menu of the menu bar, at its left end.
     bool openFirstMenu() { return click(POINT{client.left + 16, client.top - 10}); }
     /// A click on the action button of the class.

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace mrvtest;
 
@@ -29,6 +31,42 @@ double ColouredShare(const XwdImage& screen, const RECT& r)
             ++all;
         }
     return all ? double(coloured) / double(all) : 0.0;
+}
+
+/// The first pixel of a red line in the rectangle, column by column from
+/// the left, away from the axes in its lower left corner.
+std::optional<POINT> RedLine(const XwdImage& screen, const RECT& r)
+{
+    for (int x = r.left + (r.right - r.left) / 4; x < r.right; ++x)
+        for (int y = r.top; y < r.bottom - (r.bottom - r.top) / 5; ++y)
+        {
+            const uint32_t p = screen.At(x, y);
+            if (int(p >> 16 & 0xFF) > 150 && int(p >> 8 & 0xFF) < 100 && int(p & 0xFF) < 100)
+                return POINT{x, y};
+        }
+    return std::nullopt;
+}
+
+/// Nearly every pixel of the rectangle is as it was.
+bool AsBefore(const XwdImage& now, const XwdImage& before, const RECT& r)
+{
+    const PixelMatch m = CompareScreens(now, before, {r});
+    return m.total > 0 && double(m.same) >= 0.999 * double(m.total);
+}
+
+/// The pixels of green lines in the rectangle, away from the axes in its
+/// lower left corner.
+long GreenPixels(const XwdImage& screen, const RECT& r)
+{
+    long green = 0;
+    for (int y = r.top; y < r.bottom - (r.bottom - r.top) / 5; ++y)
+        for (int x = r.left + (r.right - r.left) / 5; x < r.right; ++x)
+        {
+            const uint32_t p = screen.At(x, y);
+            const int red = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
+            green += g > red + 40 && g > blue + 40;
+        }
+    return green;
 }
 
 /// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
@@ -64,6 +102,8 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     EXPECT_TRUE(s.frame.left >= 0 && s.frame.top >= 0 && s.frame.right <= s.screen.width &&
                 s.frame.bottom <= s.screen.height);
     EXPECT_GT(ColouredShare(s.screen, top), 0.3);
+    // The perspective view shows the terrain's skeleton: its green box.
+    EXPECT_GT(GreenPixels(s.screen, perspective), 300) << "no terrain in the perspective view";
 
     // 2. A click on the perspective view, then a render type's button: the
     // view's pixels change to that type's picture, and back.
@@ -74,15 +114,57 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
                       perspective.bottom + 4};
     ASSERT_TRUE(s.waitForChange(opened, framed, 0.001));
     const XwdImage skeleton = s.screen;
+    ASSERT_TRUE(s.press("RenderWireframeCommand"));
+    EXPECT_TRUE(s.waitForChange(skeleton, perspective)) << "the wire frames were not drawn";
+    s.keep("wireframe");
+    const XwdImage wires = s.screen;
     ASSERT_TRUE(s.press("RenderBoundingBoxCommand"));
-    EXPECT_TRUE(s.waitForChange(skeleton, perspective)) << "the bounding boxes were not drawn";
+    EXPECT_TRUE(s.waitForChange(wires, perspective)) << "the bounding boxes were not drawn";
     s.keep("bounding-boxes");
-    const XwdImage boxes = s.screen;
-    ASSERT_TRUE(s.press("RenderSkeletonCommand"));
-    EXPECT_TRUE(s.waitForChange(boxes, perspective)) << "the skeleton was not drawn again";
+    // The software renderer's picture shows in the view: the sky and the
+    // terrain colour it, where the line drawings leave it grey. Ctrl+2, the
+    // skeleton's shortcut, brings the lines back.
+    ASSERT_TRUE(s.press("RenderZBufferCommand"));
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return ColouredShare(now, perspective) > 0.5; }))
+        << "the draft preview was not shown";
+    s.keep("draft-preview");
+    ASSERT_TRUE(s.keys("ctrl+2")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return ColouredShare(now, perspective) < 0.1; }))
+        << "Ctrl+2 drew no skeleton";
+
+    // Ctrl+L, which the View menu gives to "Last Rendering Time...", shows
+    // that time.
+    ASSERT_TRUE(s.take());
+    const XwdImage beforeTime = s.screen;
+    ASSERT_TRUE(s.keys("ctrl+l")) << s.failed;
+    s.app().say("dialog");
+    const std::string box = s.app().waitForLine("DIALOG ");
+    ASSERT_FALSE(box.empty()) << "Ctrl+L opened nothing";
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    s.app().say("texts");
+    std::string texts;
+    for (std::string line = s.app().waitForLine(""); !line.empty() && line != "TEXTS";
+         line = s.app().waitForLine(""))
+        texts += line + "\n";
+    EXPECT_NE(texts.find("Last rendering"), std::string::npos) << texts;
+    ASSERT_TRUE(s.take());
+    s.keep("last-rendering-time");
+    ASSERT_TRUE(s.keys(texts.find("Last rendering") != std::string::npos ? "Return" : "Escape"));
+    long l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4) << box;
+    const RECT boxArea{LONG(l), LONG(t), LONG(r), LONG(b)};
+    EXPECT_TRUE(s.waitForScreen(
+        [&](const XwdImage& now)
+        {
+            const PixelMatch m = CompareScreens(now, beforeTime, {boxArea});
+            return m.total > 0 && m.same == m.total;
+        }))
+        << "the box did not close";
 
     // 3. The menus' action items read as words, not as class names.
-    for (const char* title : {"&Render", "&View", "Tools", "&Window"})
+    for (const char* title : {"&Render", "&View", "Tools", "Wi&zards", "&Window"})
     {
         const std::string items = MenuOf(s.menuBar, title);
         EXPECT_FALSE(items.empty()) << title << " in " << s.menuBar;
@@ -90,6 +172,75 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
         EXPECT_EQ(items.find("Error"), std::string::npos) << items;
     }
     EXPECT_NE(MenuOf(s.menuBar, "&Render").find("Bounding Box Rendering"), std::string::npos);
+
+    // 4. A click selects the red block in the front view, and the other
+    // views keep the scene. The move tool drags it: every view shows it
+    // moved; Ctrl+Z puts it back, Ctrl+Y moves it again; Delete removes it
+    // and Ctrl+Z brings it back.
+    const RECT front = s.ports["Front"], left = s.ports["Left"];
+    ASSERT_TRUE(s.take());
+    const std::optional<POINT> edge = RedLine(s.screen, front);
+    ASSERT_TRUE(edge) << "no red block in the front view";
+    // The block's outline turns white: a few hundred pixels.
+    const XwdImage unselected = s.screen;
+    ASSERT_TRUE(s.click(*edge));
+    ASSERT_TRUE(s.waitForChange(unselected, front, 0.0002))
+        << "the block was not selected at " << edge->x << "," << edge->y;
+    EXPECT_GT(ColouredShare(s.screen, top), 0.3) << "the top view lost the scene";
+    s.keep("block-selected");
+    const XwdImage selected = s.screen;
+    ASSERT_TRUE(s.press("MoveContext"));
+    ASSERT_TRUE(s.waitForChange(selected, s.buttons["MoveContext"], 0.05)) << "no move tool";
+    ASSERT_TRUE(s.take());
+    const XwdImage armed = s.screen;
+    ASSERT_TRUE(s.drag(*edge, POINT{edge->x + 80, edge->y - 30}));
+    const auto movedInEvery = [&](const XwdImage& now)
+    {
+        for (const RECT& view : {top, front, left, perspective})
+            if (AsBefore(now, armed, view))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(s.waitForScreen(movedInEvery)) << "the block did not move in every view";
+    s.keep("block-moved");
+    const XwdImage moved = s.screen;
+    const auto looksAs = [&](const XwdImage& picture)
+    {
+        return s.waitForScreen(
+            [&](const XwdImage& now)
+            {
+                for (const RECT& view : {top, front, left, perspective})
+                    if (!AsBefore(now, picture, view))
+                        return false;
+                return true;
+            });
+    };
+    // Back, the selected block's white outline stands where it was.
+    const auto whiteAt = [](const XwdImage& now, POINT at)
+    {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((now.At(at.x + dx, at.y + dy) & 0xF0F0F0) == 0xF0F0F0)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(whiteAt(selected, *edge));
+    ASSERT_TRUE(s.keys("ctrl+z")) << s.failed;
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now)
+                                { return !AsBefore(now, moved, front) && whiteAt(now, *edge); }))
+        << "Ctrl+Z did not put the block back";
+    s.keep("block-back");
+    ASSERT_TRUE(s.keys("ctrl+y")) << s.failed;
+    EXPECT_TRUE(looksAs(moved)) << "Ctrl+Y did not move the block again";
+    ASSERT_TRUE(s.readViews());
+    const int withBlock = s.objects;
+    ASSERT_TRUE(s.keys("Delete")) << s.failed;
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == withBlock - 1; }))
+        << "Delete left the block";
+    ASSERT_TRUE(s.keys("ctrl+z")) << s.failed;
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.objects == withBlock; }))
+        << "Ctrl+Z did not bring the block back";
+    ASSERT_TRUE(s.press("SelectionContext"));
 
     // 5. The point-light tool makes one light per click in the top view
     // until Escape or the selection arrow ends it. The bounding boxes of
@@ -115,6 +266,46 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     }
     s.keep("lights");
 
+    // 6. Ctrl+S saves the changed project.
+    const std::vector<unsigned char> unsaved = ReadBytes(s.project);
+    ASSERT_TRUE(s.keys("ctrl+s")) << s.failed;
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(s.project) != unsaved; })) << "nothing was saved";
+    // File > Save As to a new name: the recent files of the File menu list it.
+    ASSERT_TRUE(s.openFirstMenu());
+    ASSERT_TRUE(s.keys("a")) << s.failed;
+    s.app().say("dialog");
+    ASSERT_FALSE(s.app().waitForLine("DIALOG ").empty()) << "no Save As box";
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    ASSERT_TRUE(s.keys("c o p y period m r v Return")) << s.failed;
+    const std::string copy = s.stage().file("project/copy.mrv");
+    EXPECT_TRUE(WaitUntil([&] { return !ReadBytes(copy).empty(); })) << "no copy was saved";
+    // The list is brought up to date as the menu opens.
+    ASSERT_TRUE(s.take());
+    const XwdImage saved = s.screen;
+    ASSERT_TRUE(s.openFirstMenu());
+    const RECT fileMenu{s.client.left, s.client.top, s.client.left + 200, s.client.top + 200};
+    ASSERT_TRUE(s.waitForChange(saved, fileMenu, 0.05)) << "the File menu did not open";
+    ASSERT_TRUE(s.readViews());
+    EXPECT_NE(MenuOf(s.menuBar, "&File").find("copy.mrv"), std::string::npos)
+        << MenuOf(s.menuBar, "&File");
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+
+    // 8. Ctrl+0, the final rendering: its options name the demo camera;
+    // Return renders its frame into the file beside the project.
+    const std::string picture = s.stage().file("project/frames/demo0001.jpg");
+    // A click gives the top view the keyboard again.
+    ASSERT_TRUE(s.click(POINT{top.right - 30, top.bottom - 30}));
+    ASSERT_TRUE(s.keys("ctrl+0")) << s.failed;
+    s.app().say("dialog");
+    ASSERT_FALSE(s.app().waitForLine("DIALOG ").empty()) << "no rendering options";
+    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
+    ASSERT_TRUE(s.keys("Return")) << s.failed;
+    EXPECT_TRUE(WaitUntil([&] { return IdentifyPicture(picture, "%m %wx%h") == "JPEG 320x240"; },
+                          kAnswerBound))
+        << "no frame beside the project";
+    ASSERT_TRUE(s.take());
+    s.keep("final-rendering");
+
     // 9. A point light made in the top view, then File > Exit: the save
     // question comes first; "No" leaves the project as it was and the
     // program ends with status 0.
@@ -128,7 +319,6 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     const XwdImage beforeExit = s.screen;
     ASSERT_TRUE(s.keys("Escape")) << s.failed;
     ASSERT_TRUE(s.openFirstMenu());
-    const RECT fileMenu{s.client.left, s.client.top, s.client.left + 200, s.client.top + 200};
     ASSERT_TRUE(s.waitForChange(beforeExit, fileMenu, 0.05)) << "the File menu did not open";
     ASSERT_TRUE(s.keys("x")) << s.failed;
     // The question stands in the middle of the main window.

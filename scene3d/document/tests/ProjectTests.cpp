@@ -36,12 +36,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace scenetest;
 
@@ -519,6 +522,54 @@ TEST_F(SceneProject, SaveModifiedAsksOnlyForAModifiedScene)
         EXPECT_EQ(FileSystem::Exists(path.c_str()), c.saved) << c.answer;
     }
     EXPECT_EQ(boxes.count(), 3u);
+}
+
+TEST_F(SceneProject, ACopiedProjectRendersBesideItself)
+{
+    // A target inside the project's folder is kept relative to it; one
+    // elsewhere stays as the user set it.
+    mrvtest::ScratchFolder original, copy, elsewhere;
+    const std::string inside = original.file("frames/shot.bmp");
+    const std::string outside = elsewhere.file("shot.bmp");
+    {
+        CScene doc;
+        for (const std::string& target : {inside, outside})
+        {
+            auto* camera =
+                new Camera(Vector3D(-70, -60, 35), Vector3D(0, 0, 4), 0, 0.9f, 0.1f, 320, 240);
+            CameraOutputFormatList outputs;
+            auto* output = new CameraOutputFormat(new BMPReaderWriter);
+            output->set_filename(GFile(target.c_str()), false);
+            outputs.insert(output);
+            camera->set_output_formats(outputs);
+            doc.insert(camera);
+        }
+        ASSERT_TRUE(doc.DoSave(original.file("demo.mrv").c_str(), TRUE));
+    }
+    const std::string copied = copy.file("demo.mrv");
+    mrvtest::WriteBytes(copied, mrvtest::ReadBytes(original.file("demo.mrv")));
+    const auto targets = [](CScene& doc)
+    {
+        std::vector<std::string> found;
+        for (long i = 0; i < doc.getCount(); ++i)
+            if (auto* camera = g_cast<Camera>(doc.at(i)))
+            {
+                CameraOutputFormatList outputs;
+                camera->get_output_formats(outputs);
+                found.push_back(outputs.getCount() ? outputs.item(0)->get_filename().c_str() : "");
+            }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::vector<std::string> expected{copy.file("frames/shot.bmp"), outside};
+    std::sort(expected.begin(), expected.end());
+    // Opened by the user, and read by a job.
+    CScene opened;
+    ASSERT_TRUE(opened.OnOpenDocument(copied.c_str()));
+    EXPECT_EQ(targets(opened), expected);
+    CScene job;
+    ASSERT_TRUE(job.loadProject(copied.c_str()));
+    EXPECT_EQ(targets(job), expected);
 }
 
 TEST(SceneDocumentClass, TheFrameworkMakesTheDocumentByName)

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -248,7 +249,7 @@ TEST(ViewPortBuffers, SavePictureAsAndSaveDepthBufferAsByCommand)
     std::remove(file.c_str());
 }
 
-TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
+TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInAFolderOfTheUsersOwn)
 {
     ASSERT_TRUE(scenetest::JpegCodec().isLoaded()) << scenetest::JpegCodec().getError().c_str();
     // A temporary folder of its own: the other renderings of a test run
@@ -260,16 +261,19 @@ TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
     GScopeExit restore([&]
                        { SetEnvironmentVariableA("TMPDIR", before ? previous.c_str() : nullptr); });
     ASSERT_TRUE(SetEnvironmentVariableA("TMPDIR", own.path().c_str()));
+    // A file another user placed under the old fixed name is not used.
+    const std::string planted = own.file("~MRVTMP.JPG");
+    mrvtest::WriteBytes(planted, {'x'});
     const GString& name = WorldViewPort::GetLastRenderedPictureFileName();
-    char folder[MAX_PATH + 1] = {};
-    GetTempPathA(sizeof folder, folder);
-    std::string expected(folder);
-    if (!expected.empty() && expected.back() != '/')
-        expected += '/';
-    EXPECT_EQ(std::string(name.c_str()), expected + "~MRVTMP.JPG");
+    ASSERT_FALSE(name.isEmpty());
+    const std::filesystem::path path(name.c_str());
+    EXPECT_EQ(path.filename(), "~MRVTMP.JPG");
+    EXPECT_EQ(path.parent_path().parent_path(), std::filesystem::path(own.path()));
+    EXPECT_EQ(path.parent_path().filename().string().rfind("mrv-", 0), 0u) << name.c_str();
+    EXPECT_EQ(std::filesystem::status(path.parent_path()).permissions(),
+              std::filesystem::perms::owner_all);
     EXPECT_EQ(&WorldViewPort::GetLastRenderedPictureFileName(), &name); // built once
 
-    std::remove(name.c_str());
     WorldViewPort view;
     view.setBuffer(Pattern(16, 8, 0));
     ViewPortSettings::NeedSaveLastRenderedPicture(false);
@@ -278,7 +282,10 @@ TEST(ViewPortBuffers, LastRenderedPictureIsAJpegInTheTemporaryFolder)
     ViewPortSettings::NeedSaveLastRenderedPicture(true);
     view.saveLastRenderedPicture();
     EXPECT_EQ(mrvtest::IdentifyPicture(name.c_str(), "%m %wx%h"), "JPEG 16x8");
-    std::remove(name.c_str());
+    EXPECT_EQ(mrvtest::ReadBytes(planted), std::vector<unsigned char>{'x'});
+    // At exit the picture and its folder go.
+    WorldViewPort::RemoveLastRenderedPicture();
+    EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
 }
 
 TEST(ViewPortBuffers, PreviewQuestionsOfAPlainViewPort)
