@@ -77,6 +77,44 @@ std::string ModifierBody(ExternalObjectModifier& m)
     m.write(os);
     return std::string(os.buffer(), size_t(os.length()));
 }
+
+/// What a version-5 road record links to and how it moved its camera.
+struct OldRoadLinks
+{
+    bool reverse = false;
+    bool ownCamera = false;
+    GStreamable* camera = nullptr;
+    GStreamable* vista = nullptr;
+};
+
+/// `ahead` written first, then a version-5 road record naming it: the
+/// layout of that version, field by field.
+std::string VersionFiveRoad(GStreamable* ahead, const OldRoadLinks& links)
+{
+    ompstream os;
+    os.writeStreamablePointer(ahead, false);
+    os.writeByte(5);
+    scenetest::Tree<Plant> plant;
+    plant.write(os);
+    os << 0.3 << 2.0 << 6.0; // height above surface, width, speed limit
+    os.writeStreamablePointer(nullptr, false);
+    os.writeStreamablePointer(nullptr, false);
+    os.writeByte(1); // second flag
+    os.writeByte(0); // align to surface
+    ProjectorOnMultipleMeshes(false).write(os);
+    os.writeByte(0);  // snap template
+    os.writeDWord(7); // frames per point
+    os.writeByte(links.reverse ? 1 : 0);
+    os.writeByte(links.ownCamera ? 1 : 0);
+    os.writeStreamablePointer(links.camera, false);
+    os.writeStreamablePointer(links.vista, false);
+    os.writeDWord(4);          // look ahead
+    os << 12.5 << 2.5 << 0.25; // reach, height, tilt
+    os.writeByte(0);           // use vista points
+    os.writeDWord(3);          // point step
+    os.writeByte(0);           // third flag
+    return std::string(os.buffer(), size_t(os.length()));
+}
 } // namespace
 
 // A camera 5 above the ground with 10 asked is lifted by 5 and the
@@ -248,29 +286,8 @@ TEST(CameraAlongRoadAnimator, OldRoadsHandTheirCameraSettingsOn)
     // The camera goes ahead of the road's record in the same stream, so that
     // the road's pointer names the camera read first.
     auto* written = new Camera(Vector3D(0, 0, 5), Vector3D(0, 10, 5), 0, 0.9f, 0.1f, 64, 48);
-    ompstream os;
-    os.writeStreamablePointer(written, false);
-    os.writeByte(5);
-    scenetest::Tree<Plant> plant;
-    plant.write(os);
-    os << 0.3 << 2.0 << 6.0;
-    os.writeStreamablePointer(nullptr, false);
-    os.writeStreamablePointer(nullptr, false);
-    os.writeByte(1);
-    os.writeByte(0);
-    ProjectorOnMultipleMeshes(false).write(os);
-    os.writeByte(0);
-    os.writeDWord(7); // frames per point
-    os.writeByte(1);  // reverse
-    os.writeByte(1);  // own camera
-    os.writeStreamablePointer(written, false);
-    os.writeStreamablePointer(nullptr, false);
-    os.writeDWord(4);          // look ahead
-    os << 12.5 << 2.5 << 0.25; // reach, height, tilt
-    os.writeByte(0);           // use vista points
-    os.writeDWord(3);          // point step
-    os.writeByte(0);
-    const std::string record(os.buffer(), size_t(os.length()));
+    const std::string record =
+        VersionFiveRoad(written, {.reverse = true, .ownCamera = true, .camera = written});
     if (ViewTarget* target = written->target())
     {
         written->forget_target();
@@ -341,29 +358,7 @@ TEST(RoadVistaPoints, TheEndsOfTheLineAndTheCameraOfTheVistaPoint)
     // A version-5 record without an own camera, naming the vista point
     // written ahead of it in the same stream.
     to->set_loc_matr(Matrix3D::shift(Vector3D(4, 5, 6)));
-    ompstream os;
-    os.writeStreamablePointer(to, false);
-    os.writeByte(5);
-    scenetest::Tree<Plant> plant;
-    plant.write(os);
-    os << 0.3 << 2.0 << 6.0;
-    os.writeStreamablePointer(nullptr, false);
-    os.writeStreamablePointer(nullptr, false);
-    os.writeByte(1);
-    os.writeByte(0);
-    ProjectorOnMultipleMeshes(false).write(os);
-    os.writeByte(0);
-    os.writeDWord(7); // frames per point
-    os.writeByte(0);  // reverse
-    os.writeByte(0);  // own camera
-    os.writeStreamablePointer(nullptr, false);
-    os.writeStreamablePointer(to, false);
-    os.writeDWord(4);
-    os << 12.5 << 2.5 << 0.25;
-    os.writeByte(1);
-    os.writeDWord(1);
-    os.writeByte(0);
-    const std::string record(os.buffer(), size_t(os.length()));
+    const std::string record = VersionFiveRoad(to, {.vista = to});
     scenetest::Tree<Road> read;
     TessinVistaPoint* vista = nullptr;
     {

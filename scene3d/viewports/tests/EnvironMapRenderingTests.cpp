@@ -94,22 +94,37 @@ void BuildRoom(G3D_Scene& scene)
                 scene.insert(Painted(quad, Exactly(RoomColour(axis * 2 + side, quadrant))));
             }
 }
+/// A small mirror at the scene's centre with a cube map made at the first
+/// frame, and the view that looks at it.
+template <class Map>
+Map* MirrorAtTheCentre(G3D_Scene& scene, int resolution, TrianglesObject*& mirror)
+{
+    std::vector<Triangle> body;
+    AddQuad(body, Vector3D(-0.3, -0.3, 0), Vector3D(0.6, 0, 0), Vector3D(0, 0.6, 0));
+    mirror = new TrianglesObject(body);
+    auto* shader = new Map;
+    shader->SetResolution(resolution);
+    shader->SetGenerate(EnvironMapShader::FirstFrame);
+    *mirror + shader;
+    scene.insert(mirror);
+    return shader;
+}
+
+Projector MirrorView()
+{
+    Projector view;
+    view.setProjectorInfo(LookAt(Vector3D(0, -3, 1), Vector3D(0, 0, 0), 64, 64, 1.0f));
+    return view;
+}
 } // namespace
 
 TEST(EnvironMapRendering, CubeFacesShowTheWallEachDirectionReachesAndRenderOnce)
 {
     EnvironSceneScope s;
     BuildRoom(s.scene);
-    std::vector<Triangle> body;
-    AddQuad(body, Vector3D(-0.3, -0.3, 0), Vector3D(0.6, 0, 0), Vector3D(0, 0.6, 0));
-    auto* mirror = new TrianglesObject(body);
-    auto* shader = new OpenedEnvironMap;
-    shader->SetResolution(96);
-    shader->SetGenerate(EnvironMapShader::FirstFrame);
-    *mirror + shader;
-    s.scene.insert(mirror);
-    Projector view;
-    view.setProjectorInfo(LookAt(Vector3D(0, -3, 1), Vector3D(0, 0, 0), 64, 64, 1.0f));
+    TrianglesObject* mirror = nullptr;
+    auto* shader = MirrorAtTheCentre<OpenedEnvironMap>(s.scene, 96, mirror);
+    Projector view = MirrorView();
 
     MapStartsCount starts;
     shader->prepare_maps(mirror, view, RendererType::SoftwarePixel);
@@ -164,16 +179,9 @@ TEST(EnvironMapRendering, AGridShowingItsBackToTheCentreIsInTheMap)
     const RGB_Color paint(40, 200, 120);
     grid->attach(new FlatColourShader(Exactly(paint)));
     s.scene.insert(grid);
-    std::vector<Triangle> body;
-    AddQuad(body, Vector3D(-0.3, -0.3, 0), Vector3D(0.6, 0, 0), Vector3D(0, 0.6, 0));
-    auto* mirror = new TrianglesObject(body);
-    auto* shader = new EnvironMapShader;
-    shader->SetResolution(32);
-    shader->SetGenerate(EnvironMapShader::FirstFrame);
-    *mirror + shader;
-    s.scene.insert(mirror);
-    Projector view;
-    view.setProjectorInfo(LookAt(Vector3D(0, -3, 1), Vector3D(0, 0, 0), 64, 64, 1.0f));
+    TrianglesObject* mirror = nullptr;
+    auto* shader = MirrorAtTheCentre<EnvironMapShader>(s.scene, 32, mirror);
+    Projector view = MirrorView();
     shader->prepare_maps(mirror, view, RendererType::SoftwarePixel);
     const PixelMap* up = shader->GetFace(EnvironMapShader::UP);
     ASSERT_NE(up, nullptr);
