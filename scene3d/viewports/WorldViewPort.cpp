@@ -896,7 +896,9 @@ void WorldViewPort::OnDraw(CDC* dc)
     }
     CRect r;
     GetClientRect(&r);
-    if (IsSoftware(get_renderer_type()) &&
+    // The rendered picture, once no rendering writes it: the end of a
+    // rendering asks for this paint.
+    if (IsSoftware(get_renderer_type()) && !rendering_running() &&
         draw_rendered_picture(dc->GetSafeHdc(), r.Width(), r.Height()))
     {
         if (!ViewPortSettings::RenderingRunning())
