@@ -1,4 +1,6 @@
 #include "scene3d/viewports/WorldViewPort.h"
+
+#include "scene3d/viewports/RenderingProgress.h"
 #include "scene3d/viewports/ViewPortSettings.h"
 
 #include "base/GObjectPlace.h"
@@ -896,9 +898,8 @@ void WorldViewPort::OnDraw(CDC* dc)
     }
     CRect r;
     GetClientRect(&r);
-    // The rendered picture, once no rendering writes it: the end of a
-    // rendering asks for this paint.
-    if (IsSoftware(get_renderer_type()) && !rendering_running() &&
+    // The rendered picture, but not while a final rendering writes it.
+    if (IsSoftware(get_renderer_type()) && !RenderingProgress::isFinalRendering.load() &&
         draw_rendered_picture(dc->GetSafeHdc(), r.Width(), r.Height()))
     {
         if (!ViewPortSettings::RenderingRunning())
