@@ -4,11 +4,11 @@
 // accepted is written out and read back to the same settings.
 #include "app/shell/CompatibilityPreferences.h"
 #include "base/pstream.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "render/GRenderer.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <cstdlib>
 #include <exception>

@@ -6,9 +6,9 @@
 #include "Meshes3DSChecks.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
-#include "scene3d/meshes/EmulatedMaterial3DS.h"
-#include "scene3d/meshes/IFile3DS.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/IFile3DS.h"
 
 #include <cstdlib>
 #include <memory>

@@ -3,8 +3,8 @@
 // none; the process traps otherwise.
 #pragma once
 
-#include "scene3d/meshes/Emulated3DSMesh.h"
-#include "scene3d/meshes/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 #include "plugins/Objexchange/MTLFile.h"
 #include "plugins/Objexchange/OBJFile.h"
 #include "plugins/Objexchange/OBJImport.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <cstdlib>
 #include <vector>

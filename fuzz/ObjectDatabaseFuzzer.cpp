@@ -14,9 +14,9 @@
 // The file beside it must come through unchanged.
 #include "fuzz/FuzzSupport.h"
 
-#include "gui/ODBAttributes.h"
-#include "gui/ODBFilters.h"
-#include "gui/ODBPlacement.h"
+#include "gui/objectdb/ODBAttributes.h"
+#include "gui/objectdb/ODBFilters.h"
+#include "gui/objectdb/ODBPlacement.h"
 
 #include "base/CRC.h"
 #include "base/GException.h"

@@ -8,9 +8,9 @@
 #include "image/PixelMap.h"
 #include "render/GRenderer.h"
 #include "render/GRendererInputOutput.h"
-#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 #include "scene3d/terrain/PolyMeshFootprint.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 #include <cstdlib>
 #include <memory>

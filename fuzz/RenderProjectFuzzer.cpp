@@ -8,8 +8,8 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>

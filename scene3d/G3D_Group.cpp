@@ -1,7 +1,7 @@
 #include "scene3d/G3D_Group.h"
 
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <vector>
 

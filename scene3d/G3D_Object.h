@@ -9,12 +9,12 @@
 #include "animation/GVector3DAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
-#include "gui/GResponder.h"
+#include "gui/responders/GResponder.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 #include <atomic>
 
@@ -172,7 +172,7 @@ public:
     static GCollection* InputGrabbedBy() { return nullptr; }
 
     // --- drawing ----------------------------------------------------------------------
-    // Renderer types: scene3d/viewports/RendererType.h. Drawing flags: 1 the
+    // Renderer types: scene3d/viewbase/RendererType.h. Drawing flags: 1 the
     // sub-objects too, 2 also when hidden. Rendering threads call do_draw
     // and do_collect_objects_for_draw on the shared scene: these only read
     // the object; the display-list bookkeeping is kept in each renderer's

@@ -2,7 +2,7 @@
 #include "scene3d/G3D_Object.h"
 
 #include "animation/MovieController.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "image/GTools.h"
 #include "platform/windows.h"
 #include "render/GRenderer.h"
@@ -10,9 +10,9 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_RQElement.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/SelectorServices.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <mutex>
 #include <unordered_map>

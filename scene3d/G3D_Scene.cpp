@@ -2,15 +2,15 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GPreference.h"
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/GPreference.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/Projector.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/SelectorServices.h"
 #include "scene3d/actions/AbstractCommand.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/ShadingLight.h"
 

@@ -5,7 +5,7 @@
 #include "base/pstream.h"
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/ShadingLight.h"

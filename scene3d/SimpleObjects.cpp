@@ -5,7 +5,7 @@
 #include "base/pstream.h"
 #include "image/GTools.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <algorithm>
 #include <cstdio>

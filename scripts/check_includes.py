@@ -6,7 +6,7 @@ a table whose first column is "library" names libraries and the libraries
 each may include; a table whose first column is "room" names the rooms of
 one library and the rooms each may include. Rooms are folders ("scene3d/",
 "scene3d/lights/") or files named without their extension
-("scene3d/viewports/ViewPortSettings", both its header and its source);
+("scene3d/viewbase/ViewPortSettings", both its header and its source);
 a file belongs to the most specific room that holds it, and to the most
 specific library (a library's folder may hold another library's). What a room may
 include it may include through others: the permission is transitive, and

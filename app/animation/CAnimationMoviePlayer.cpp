@@ -3,7 +3,7 @@
 #include "animation/MovieController.h"
 #include "app/animation/CAnimatorBar.h"
 #include "scene3d/actions/ContextManager.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 G_IMPLEMENT_RTTI(CAnimationMoviePlayer, CAnimationPlayer)

@@ -1,9 +1,9 @@
 #include "app/animation/CAnimationPlayer.h"
 
 #include "app/animation/CAnimatorBar.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/messages.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <atomic>
 

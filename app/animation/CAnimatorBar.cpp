@@ -10,12 +10,12 @@
 #include "app/animation/CAnimationRecorder.h"
 #include "app/animation/CFrameRangeDialog.h"
 #include "app/animation/CMovieParametersDialog.h"
-#include "gui/GToolBarLoader.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "image/GTools.h"
 #include "platform/commctrl.h"
 #include "platform/mfc/afxdlg.h"
 #include "platform/windows_ui.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

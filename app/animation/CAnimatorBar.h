@@ -16,7 +16,7 @@
 #include "app/animation/GKeyModeButtons.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
-#include "gui/GToolBar.h"
+#include "gui/toolbars/GToolBar.h"
 
 #include <atomic>
 #include <deque>

@@ -2,8 +2,8 @@
 // renders: all of them, a single one, or a range with a step.
 #pragma once
 
-#include "gui/GDialog.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class MovieController;
 

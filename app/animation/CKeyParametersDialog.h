@@ -6,8 +6,8 @@
 // track's keys.
 #pragma once
 
-#include "gui/GDialog.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class GAnimatableParameter;
 class GAnimationTrack;

@@ -5,8 +5,8 @@
 // runs it and carries out the answers.
 #pragma once
 
-#include "gui/GDialog.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class CMovieParametersDialog : public GDialog
 {

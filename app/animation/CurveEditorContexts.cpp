@@ -5,7 +5,7 @@
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/GCurveEditorCurvesArea.h"
 #include "app/animation/TrackService.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/windows_ui.h"
 

@@ -4,7 +4,7 @@
 // and changes nothing.
 #pragma once
 
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxctrl.h"
 
 class GCurveCrispValueDialog : public GDialog

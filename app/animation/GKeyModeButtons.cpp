@@ -2,7 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "gui/GToolBarLoader.h"
+#include "gui/toolbars/GToolBarLoader.h"
 
 GKeyModeButton::GKeyModeButton(unsigned resourceId, const char* settingsName)
     : m_resourceId(resourceId), m_settingsName(settingsName)

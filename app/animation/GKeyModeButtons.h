@@ -3,7 +3,7 @@
 // pressed picture as the mode is off or on.
 #pragma once
 
-#include "gui/GToolBar.h"
+#include "gui/toolbars/GToolBar.h"
 #include "platform/commctrl.h"
 
 /// A tool bar of one button with two forms: unchecked (picture 0) and

@@ -4,7 +4,7 @@
 // landscape painter and the curve editor.
 #pragma once
 
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 
 class CArchive;
 

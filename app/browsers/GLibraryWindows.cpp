@@ -8,7 +8,7 @@
 #include "base/GFile.h"
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxfile.h"
 #include "platform/windows_ui.h"

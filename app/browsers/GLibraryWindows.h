@@ -7,7 +7,7 @@
 #include "base/CallBack.h"
 #include "base/GString.h"
 #include "base/TGVector.h"
-#include "gui/GWndDropTarget.h"
+#include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxext.h"
 

@@ -10,10 +10,10 @@
 #include "app/browsers/ODBCreator.h"
 #include "base/CallBack.h"
 #include "gui/GIdler.h"
-#include "gui/GMover.h"
-#include "gui/GWndDropTarget.h"
-#include "gui/ODBFilters.h"
-#include "gui/ObjectDatabase.h"
+#include "gui/objectdb/ODBFilters.h"
+#include "gui/objectdb/ObjectDatabase.h"
+#include "gui/responders/GMover.h"
+#include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
 
 #include <memory>

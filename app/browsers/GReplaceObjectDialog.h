@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/ResourceFile.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 
 class GReplaceObjectDialog : public GDialog
 {

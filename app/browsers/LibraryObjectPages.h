@@ -11,7 +11,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
-#include "gui/GPixelMapView.h"
+#include "gui/dialogs/GPixelMapView.h"
 
 class ODB_Mediator;
 class PixelMap;

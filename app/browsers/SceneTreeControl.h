@@ -9,8 +9,8 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
-#include "gui/GTreeCtrl.h"
-#include "gui/GWndDropTarget.h"
+#include "gui/dialogs/GTreeCtrl.h"
+#include "gui/responders/GWndDropTarget.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include "platform/mfc/afxdlg.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/browsers/SceneTreeControl.h"
 #include "base/GString.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "scene3d/G3D_Group.h"
 
 class GSceneTreeDialog : public GDialog

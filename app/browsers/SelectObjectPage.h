@@ -4,8 +4,8 @@
 // "Exclude Hidden Objects" switch in place of the caption.
 #pragma once
 
+#include "app/browsers/SceneTreeCtrl.h"
 #include "app/controls/PageControls.h"
-#include "app/controls/SceneTreeCtrl.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 

@@ -3,8 +3,8 @@
 #include "app/commands/CommandRefresh.h"
 
 #include "base/GObjectPlace.h"
-#include "gui/GBehaviour.h"
-#include "gui/GResponder.h"
+#include "gui/responders/GBehaviour.h"
+#include "gui/responders/GResponder.h"
 #include "render/GRenderingFilter.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/G3D_Object.h"

@@ -13,8 +13,8 @@
 #include "scene3d/document/GRecorder.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/ShadingLight.h"
-#include "scene3d/viewports/RenderingProgress.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/RenderingProgress.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "base/GString.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxframe.h"
 
 #include <cstdint>

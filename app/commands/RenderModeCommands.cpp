@@ -2,7 +2,7 @@
 
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 APP_ACTION_IMPLEMENT(CommonRenderCommand, GeneralCommand)

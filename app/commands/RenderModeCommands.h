@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 class WorldViewPort;
 

@@ -1,6 +1,6 @@
 #include "app/commands/UndoCommands.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

@@ -5,11 +5,11 @@
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/forests/Forester.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/RendererType.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/RendererType.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstring>

@@ -2,16 +2,16 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GStandardDialog.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/ShadowMap.h"
-#include "scene3d/viewports/RendererType.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/RendererType.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
-#include "gui/GColorPicker.h"
-#include "gui/GNumEdit.h"
-#include "gui/GResponder.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/GNumEdit.h"
+#include "gui/pickers/GColorPicker.h"
+#include "gui/responders/GResponder.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxdlg.h"
 

@@ -21,8 +21,8 @@
 
 #include "app/editor/PEPage.h"
 #include "base/BitSet.h"
-#include "gui/GColorPicker.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
+#include "gui/pickers/GColorPicker.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"

@@ -5,7 +5,7 @@
 #include "math/SimpleSpline.h"
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cstdio>

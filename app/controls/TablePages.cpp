@@ -5,7 +5,7 @@
 #include "app/animation/TrackService.h"
 #include "app/controls/ArrowEdit.h"
 #include "app/material_editor/TrackDividers.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxdlg.h"
 
 #include <algorithm>

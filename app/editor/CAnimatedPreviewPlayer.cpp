@@ -8,8 +8,8 @@
 #include "image/PixelMap.h"
 #include "platform/messages.h"
 #include "platform/windows_ui.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>

@@ -15,8 +15,8 @@
 #include "platform/mfc/afxwin.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <vector>

@@ -7,7 +7,7 @@
 #include "scene3d/document/CScene.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 G_IMPLEMENT_ABSTRACT_META(PE_Extension, GRTTIObject, &::g_hAppModule)
 G_IMPLEMENT_META(Object3D_PE_Extension, PE_Extension, &::g_hAppModule)

@@ -7,10 +7,10 @@
 // and a click on its background into a request to commit a pending entry.
 #pragma once
 
-#include "app/controls/CWndValue.h"
+#include "app/editor/CWndValue.h"
 #include "base/GObject.h"
-#include "gui/GDialog.h"
 #include "gui/GIdler.h"
+#include "gui/dialogs/GDialog.h"
 
 class CDC;
 class GAnimationTrack;

@@ -1,9 +1,9 @@
 #include "app/editor/PreviewViewPort.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include "app/AppModule.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/windows_ui.h"

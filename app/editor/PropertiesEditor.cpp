@@ -11,10 +11,10 @@
 #include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PageCommands.h"
-#include "gui/GMover.h"
-#include "gui/GToolBar.h"
-#include "gui/GToolBarLoader.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/responders/GMover.h"
+#include "gui/toolbars/GToolBar.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "platform/gdi_draw.h"
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/G3D_Object.h"
@@ -22,7 +22,7 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <utility>

@@ -11,8 +11,8 @@
 
 #include "base/GObject.h"
 #include "base/GString.h"
-#include "gui/GDialog.h"
-#include "gui/GWndDropTarget.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/responders/GWndDropTarget.h"
 #include "math/Matrix3D.h"
 #include "platform/mfc/afxcmn.h"
 

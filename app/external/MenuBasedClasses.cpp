@@ -6,10 +6,10 @@
 
 #include "base/GFile.h"
 #include "base/pstream.h"
-#include "gui/GFileDialog.h"
 #include "gui/GHelp.h"
 #include "gui/GMfcHelpers.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/GFileDialog.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/menus.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"

@@ -4,9 +4,9 @@
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/handlers/ColorPages.h"
-#include "app/material_editor/MaterialPages.h"
 #include "app/material_editor/TrackDividers.h"
-#include "gui/GMover.h"
+#include "app/pages/MaterialPages.h"
+#include "gui/responders/GMover.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/shaders/FogShaders.h"
 

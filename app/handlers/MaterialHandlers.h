@@ -17,8 +17,8 @@
 #pragma once
 
 #include "app/editor/GEditorHandler.h"
-#include "app/material_editor/MaterialTitlePages.h"
 #include "app/material_editor/PreviewSamples.h"
+#include "app/pages/MaterialTitlePages.h"
 #include "image/Colors.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/material_editor/TrackDividers.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/shaders/StockShaders.h"

@@ -8,7 +8,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
-#include "gui/GPixelMapView.h"
+#include "gui/dialogs/GPixelMapView.h"
 #include "image/Colors.h"
 
 #include <memory>

@@ -14,7 +14,7 @@
 #include "app/handlers/ShaderHandlers.h"
 #include "app/handlers/TableObjectHandler.h"
 #include "app/handlers/TextureHandlers.h"
-#include "gui/GBitmapStretcher.h"
+#include "gui/dialogs/GBitmapStretcher.h"
 
 class AdvancedBumpingShader;
 class PictureProfileShader;

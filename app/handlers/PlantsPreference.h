@@ -4,7 +4,7 @@
 // the needles type and the transparency flag.
 #pragma once
 
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
 /// Dialog 14114.

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/controls/TablePages.h"
-#include "gui/GBitmapStretcher.h"
+#include "gui/dialogs/GBitmapStretcher.h"
 
 /// A table page drawn over a picture file, stretched on its bitmap
 /// control; the dialog's own bitmap stays when the file is missing.

@@ -14,7 +14,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class AdvancedTextureShader;
 class ImageLocationPEPage;

@@ -19,8 +19,8 @@
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
-#include "gui/GBitmapStretcher.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GBitmapStretcher.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "image/Colors.h"
 #include "math/ViewportRecords.h"
 

@@ -1,7 +1,7 @@
 #include "app/material_editor/MaterialEditorCommands.h"
 
 #include "app/material_editor/MaterialEditorModel.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/commdlg.h"
 #include "platform/mfc/afxdlgs.h"
 #include "scene3d/actions/UndoBuffer.h"

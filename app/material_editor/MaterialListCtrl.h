@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/Geometry.h"
-#include "gui/GWndDropTarget.h"
+#include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
 
 class CDC;

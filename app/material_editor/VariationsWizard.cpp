@@ -6,14 +6,14 @@
 #include "app/editor/ObjectRepresentation.h"
 #include "app/material_editor/Variator.h"
 #include "gui/GLongTask.h"
-#include "gui/GMover.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/responders/GMover.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/windows_ui.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/viewports/GViewportOptionsDialog.h"
 
 #include <algorithm>

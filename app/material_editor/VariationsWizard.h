@@ -7,9 +7,9 @@
 // 9 Current.
 #pragma once
 
-#include "gui/GDialog.h"
-#include "gui/GPixelMapView.h"
-#include "gui/GWndDropTarget.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/dialogs/GPixelMapView.h"
+#include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 

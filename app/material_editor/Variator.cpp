@@ -3,7 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/GEditorHandler.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/ColorCollections.h"
 #include "image/Colors.h"
 #include "math/ViewportRecords.h"

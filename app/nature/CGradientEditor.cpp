@@ -2,8 +2,8 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "gui/GToolBar.h"
-#include "gui/GToolBarLoader.h"
+#include "gui/toolbars/GToolBar.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxdlg.h"
 
 IMPLEMENT_DYNAMIC(CGradientEditor, PEPage)

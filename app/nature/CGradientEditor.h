@@ -8,7 +8,7 @@
 
 #include "app/editor/PEPage.h"
 #include "app/nature/CGradientView.h"
-#include "gui/GColorPicker.h"
+#include "gui/pickers/GColorPicker.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/nature/CGradientViewCommand.h"
-#include "gui/GColorPicker.h"
+#include "gui/pickers/GColorPicker.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxgdi.h"
 

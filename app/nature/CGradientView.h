@@ -10,7 +10,7 @@
 // editor (CGradientViewCommand).
 #pragma once
 
-#include "app/controls/CWndValue.h"
+#include "app/editor/CWndValue.h"
 #include "image/ColorCollections.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwin.h"

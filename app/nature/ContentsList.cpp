@@ -1,13 +1,13 @@
 #include "app/nature/ContentsList.h"
 
-#include "gui/GMover.h"
 #include "gui/NamesMapper.h"
+#include "gui/responders/GMover.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 
 namespace
 {

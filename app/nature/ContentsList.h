@@ -10,7 +10,7 @@
 #include "app/nature/ContentsDragDrop.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
-#include "gui/GWndDropTarget.h"
+#include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
 
 #include <memory>

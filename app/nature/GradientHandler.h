@@ -6,7 +6,7 @@
 // gradient changed elsewhere (by an undo, say).
 #pragma once
 
-#include "app/controls/CWndValue.h"
+#include "app/editor/CWndValue.h"
 #include "app/editor/GEditorHandler.h"
 
 class CGradientEditor;

@@ -3,9 +3,9 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
-#include "app/editor/ImageLocationPage.h"
 #include "app/material_editor/TrackDividers.h"
-#include "gui/GMover.h"
+#include "app/pages/ImageLocationPage.h"
+#include "gui/responders/GMover.h"
 #include "scene3d/filters/SceneFilters.h"
 
 namespace

@@ -3,7 +3,7 @@
 // contents.
 #pragma once
 
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 
 class Contents;
 

@@ -5,7 +5,7 @@
 #include "app/commands/PropertyCommands.h"
 #include "app/editor/EditorNodes.h"
 #include "base/GRTTIObject.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/G3D_Object.h"

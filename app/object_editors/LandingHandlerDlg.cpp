@@ -6,7 +6,7 @@
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/meshes/water/SurfaceDetector.h"
 
 BEGIN_MESSAGE_MAP(LandingHandlerDlg, PEPage)
 ON_LBN_SELCHANGE(IDC_LANDING_LANDS, OnSelchangeLandscapesList)

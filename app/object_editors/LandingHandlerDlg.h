@@ -6,7 +6,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/object_editors/LandsCollection.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class G3D_Object;
 

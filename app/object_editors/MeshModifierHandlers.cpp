@@ -8,8 +8,8 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
-#include "scene3d/meshes/MeshAreaBehaviour.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/shader/MeshAreaBehaviour.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ZMatrix.h"
 

@@ -9,7 +9,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxctrl.h"
 
 class MeshModifierBehaviour;

@@ -8,7 +8,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "base/GObject.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "app/AppResource.h"
 #include "app/painter/ModifierCommands.h"
-#include "gui/GMover.h"
 #include "gui/NamesMapper.h"
+#include "gui/responders/GMover.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ZMatrix.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/editor/PEPage.h"
 #include "base/GObject.h"
-#include "gui/GWndDropTarget.h"
+#include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 

@@ -12,14 +12,14 @@
 #include "app/painter/PainterEffects.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
-#include "gui/GToolBarLoader.h"
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

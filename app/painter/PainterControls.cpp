@@ -2,7 +2,7 @@
 
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterBrush.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "platform/mfc/afxgdi.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 

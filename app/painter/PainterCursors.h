@@ -4,7 +4,7 @@
 // name; a name nobody knows gives a null handle.
 #pragma once
 
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 
 namespace PainterCursors
 {

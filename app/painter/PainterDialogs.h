@@ -8,7 +8,7 @@
 #include "app/painter/BrushLib.h"
 #include "app/painter/PainterControls.h"
 #include "base/GObject.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxcmn.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 

@@ -3,7 +3,7 @@
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterContexts.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 

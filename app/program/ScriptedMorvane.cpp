@@ -38,7 +38,7 @@
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/MainFrame.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/program/MenuItems.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "scene3d/G3D_Scene.h"

@@ -2,8 +2,8 @@
 // version texts and the credits on its right. A click anywhere closes it.
 #pragma once
 
-#include "gui/GBitmapStretcher.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GBitmapStretcher.h"
+#include "gui/dialogs/GDialog.h"
 
 /// The credits list: a click closes the box around it.
 class CAboutCredits : public CListBox

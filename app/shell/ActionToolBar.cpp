@@ -1,7 +1,7 @@
 #include "app/shell/ActionToolBar.h"
 
 #include "app/shell/ToolBarManager.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"

@@ -7,9 +7,9 @@
 // string. Every edit changes the string and reloads the bar from it.
 #pragma once
 
-#include "gui/GToolBar.h"
-#include "gui/GToolBarLoader.h"
-#include "gui/GWndDropTarget.h"
+#include "gui/responders/GWndDropTarget.h"
+#include "gui/toolbars/GToolBar.h"
+#include "gui/toolbars/GToolBarLoader.h"
 
 class AbstractAction;
 class CImageList;

@@ -20,9 +20,9 @@
 #include "base/GObjectPlace.h"
 #include "base/RedirectionFile.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/AVIFile.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
@@ -39,8 +39,8 @@
 #include "scene3d/document/JobFile.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <atomic>

@@ -8,8 +8,8 @@
 #include "app/shell/ShellCommand.h"
 #include "base/CallBack.h"
 #include "base/TGVector.h"
-#include "gui/GPreference.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
+#include "gui/dialogs/GPreference.h"
 
 #include <memory>
 #include <string>

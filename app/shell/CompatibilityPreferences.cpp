@@ -4,17 +4,17 @@
 #include "app/AppResource.h"
 #include "app/shell/PreferencePages.h"
 #include "base/pstream.h"
-#include "gui/GTreeCtrl.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GTreeCtrl.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/meshes/Forester.h"
-#include "scene3d/meshes/MeshShader.h"
-#include "scene3d/meshes/Simple3DSMap.h"
+#include "scene3d/meshes/3ds/Simple3DSMap.h"
+#include "scene3d/meshes/forests/Forester.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/ObjectSetContents.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cstdio>

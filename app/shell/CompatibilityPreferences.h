@@ -4,8 +4,8 @@
 // in areas), AVI compression and dialogs (number format, spinners, trees).
 #pragma once
 
-#include "gui/GNumEdit.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GNumEdit.h"
+#include "gui/dialogs/GPreference.h"
 #include "image/AVIFile.h"
 #include "platform/mfc/afxdlgs.h"
 

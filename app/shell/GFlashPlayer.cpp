@@ -4,7 +4,7 @@
 #include "app/AppResource.h"
 #include "app/browsers/GObjectLibraryViewer.h"
 #include "base/GFile.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/PixelMap.h"
 #include "platform/windows_ui.h"
 

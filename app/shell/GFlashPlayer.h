@@ -7,8 +7,8 @@
 
 #include "base/CallBack.h"
 #include "base/GString.h"
-#include "gui/GBitmapStretcher.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GBitmapStretcher.h"
+#include "gui/dialogs/GDialog.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "base/GFile.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/controls.h"
 #include "platform/mfc/afxdlg.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/GString.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 
 class CGenerateJobDialog : public GDialog
 {

@@ -2,7 +2,7 @@
 // counter report, the debug dump and the maximum recursion depth.
 #pragma once
 
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
 class CLSystemsPreferences : public CPropertyPage

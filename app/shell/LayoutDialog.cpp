@@ -3,7 +3,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "base/GString.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxgdi.h"
 
 namespace

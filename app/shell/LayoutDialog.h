@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/shell/LayoutStruct.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxctrl.h"
 
 /// An owner-drawn button that draws the panes of its layout kind.

@@ -9,10 +9,10 @@
 #include "base/GInitializationFile.h"
 #include "base/RedirectionFile.h"
 #include "base/pstream.h"
-#include "gui/GFileDialog.h"
-#include "gui/GStandardDialog.h"
-#include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GFileDialog.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "platform/windows_ui.h"
 
 #include <string>

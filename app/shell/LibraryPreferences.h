@@ -5,7 +5,7 @@
 
 #include "base/GString.h"
 #include "base/TGVector.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
 class CEditLibraryOptionsPage : public CPropertyPage

@@ -2,7 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/animation/GKeyFrameBar.h"
+#include "app/animation/editing/GKeyFrameBar.h"
 #include "app/browsers/ContainerDialog.h"
 #include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/PropertiesDockBar.h"
@@ -19,7 +19,7 @@
 #include "app/shell/ToolBarManagerDlg.h"
 #include "app/shell/WindowState.h"
 #include "app/viewports/SplitterViewPort.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxcmd.h"
@@ -28,9 +28,9 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GChildFrame.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // saves colour files. The page works on the live colours.
 #pragma once
 
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxdlgs.h"
 

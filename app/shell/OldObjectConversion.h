@@ -3,7 +3,7 @@
 // object stays as it was read.
 #pragma once
 
-#include "gui/ObjectDatabase.h"
+#include "gui/objectdb/ObjectDatabase.h"
 
 class OldObjectConversion : public ObjectDatabase::ConversionObject
 {

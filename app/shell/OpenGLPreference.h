@@ -3,7 +3,7 @@
 // the kept depth buffer; all but lighting and shading live in the registry.
 #pragma once
 
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
 class COpenGLOptionsPage : public CPropertyPage

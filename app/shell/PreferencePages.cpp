@@ -1,7 +1,7 @@
 #include "app/shell/PreferencePages.h"
 
-#include "gui/GPreference.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlg.h"
 
 void DDX_WholeNumber(CDataExchange* dx, int id, GNumEdit& edit, long& value, long min, long max)

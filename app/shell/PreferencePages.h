@@ -3,8 +3,8 @@
 // section "Advanced" read with the current value as the default.
 #pragma once
 
-#include "gui/GNumEdit.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GNumEdit.h"
+#include "gui/dialogs/GPreference.h"
 
 namespace PreferenceRanges
 {

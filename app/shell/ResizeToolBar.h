@@ -2,7 +2,7 @@
 // "Apply", and the reports on all actions and their icons as files.
 #pragma once
 
-#include "gui/GToolBar.h"
+#include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxctrl.h"
 
 class AbstractAction;

@@ -3,7 +3,7 @@
 // into it, and assigning, removing, resetting, importing and exporting.
 #pragma once
 
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxdlgs.h"
 

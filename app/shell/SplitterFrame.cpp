@@ -1,7 +1,7 @@
 #include "app/shell/SplitterFrame.h"
 
 #include "animation/MovieController.h"
-#include "app/animation/GKeyFrameBar.h"
+#include "app/animation/editing/GKeyFrameBar.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/viewports/MainSplitter.h"
@@ -11,7 +11,7 @@
 #include "base/pstream.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxdoc.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cstring>

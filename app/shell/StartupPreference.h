@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/GString.h"
-#include "gui/GNumEdit.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GNumEdit.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
 #include <vector>

@@ -5,9 +5,9 @@
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ToolBarManager.h"
-#include "gui/GFileDialog.h"
-#include "gui/GToolBar.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/GFileDialog.h"
+#include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxext.h"
 #include "scene3d/actions/ActionManager.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/shell/ActionToolBar.h"
 #include "base/GString.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/commands/GeneralCommand.h"
 #include "base/GSUSInfo.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
 /// A change of the system unit and of how lengths are shown: one undo step

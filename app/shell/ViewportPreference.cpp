@@ -14,8 +14,8 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GChildFrame.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 using namespace AdvancedSettings;

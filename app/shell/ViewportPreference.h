@@ -3,8 +3,8 @@
 // pyramidal depth buffer and the field order travel with projects.
 #pragma once
 
-#include "gui/GNumEdit.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GNumEdit.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
 class CEditViewportOptionsPage : public CPropertyPage

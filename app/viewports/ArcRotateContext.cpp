@@ -2,13 +2,13 @@
 
 #include "app/viewports/ManipulationCommands.h"
 #include "app/viewports/SelectorItems.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "app/viewports/CreationCommands.h"
 #include "app/viewports/ManipulatorContext.h"
 #include "app/viewports/ObjectCreationCommands.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"

@@ -6,7 +6,7 @@
 #include "app/viewports/ManipulatorContext.h"
 #include "app/viewports/PivotPages.h"
 #include "base/GSUSInfo.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/GBox.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/editing/Manipulator.h"

@@ -18,7 +18,7 @@
 #include "app/editor/PEPage.h"
 #include "base/CallBack.h"
 #include "base/GString.h"
-#include "gui/GBitmapStretcher.h"
+#include "gui/dialogs/GBitmapStretcher.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 

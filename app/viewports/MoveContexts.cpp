@@ -2,7 +2,7 @@
 
 #include "app/viewports/ManipulationCommands.h"
 #include "base/GRTTIObject.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Object.h"

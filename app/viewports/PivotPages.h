@@ -9,7 +9,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "base/CallBack.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "math/Vector3D.h"
 
 class G3D_Object;

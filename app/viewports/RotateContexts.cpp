@@ -2,7 +2,7 @@
 
 #include "app/AppResource.h"
 #include "base/GRTTIObject.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"

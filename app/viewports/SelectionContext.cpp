@@ -1,7 +1,7 @@
 #include "app/viewports/SelectionContext.h"
 
 #include "app/viewports/SelectionCommands.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"

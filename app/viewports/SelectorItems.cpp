@@ -1,7 +1,7 @@
 #include "app/viewports/SelectorItems.h"
 
 #include "app/AppModule.h"
-#include "gui/GResponder.h"
+#include "gui/responders/GResponder.h"
 #include "image/ColorCollections.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Group.h"

@@ -4,10 +4,10 @@
 #include "base/GCollection.h"
 #include "math/ViewportRecords.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/GViewportOptionsDialog.h"
 

@@ -1,7 +1,7 @@
 #include "app/viewports/ViewportContexts.h"
 
 #include "app/commands/ViewCommands.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "math/Projector.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/viewports/WorldViewPort.h"

@@ -4,7 +4,7 @@
 
 #include "base/pstream.h"
 #include "gui/GArchiveStream.h"
-#include "gui/GResponder.h"
+#include "gui/responders/GResponder.h"
 #include "platform/mfc/afx.h"
 #include "platform/program/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The picture control's size follows its bitmap scaled by the measured
 // dialog-unit scale of the screen.
-#include "gui/GBitmapStretcher.h"
+#include "gui/dialogs/GBitmapStretcher.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 

@@ -4,7 +4,7 @@
 #include "base/GRTTIObject.h"
 #include "gui/GuiResource.h"
 #include "gui/NamesMapper.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "platform/program/Headless.h"
 #include "platform/windows_ui.h"
 

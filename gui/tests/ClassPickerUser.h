@@ -3,7 +3,7 @@
 // the first, and answers OK.
 #pragma once
 
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 
 #include <gtest/gtest.h>
 

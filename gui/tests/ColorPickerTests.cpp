@@ -2,8 +2,8 @@
 // eyedropper over the program's windows, and colour buttons with copy and
 // paste.
 #include "GuiTestSupport.h"
-#include "gui/GColorPicker.h"
 #include "gui/GuiResource.h"
+#include "gui/pickers/GColorPicker.h"
 #include "platform/gdi_draw.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"

@@ -6,8 +6,8 @@
 #include "base/CRC.h"
 #include "base/FileSystem.h"
 #include "base/GCollection.h"
-#include "gui/GCommonDialogs.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GCommonDialogs.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"
 

@@ -6,9 +6,9 @@
 #include "ResponderTestSupport.h"
 
 #include "base/GObjectPlace.h"
-#include "gui/GMover.h"
-#include "gui/GWndDropTarget.h"
 #include "gui/NamesMapper.h"
+#include "gui/responders/GMover.h"
+#include "gui/responders/GWndDropTarget.h"
 #include "image/PixelMap.h"
 #include "platform/kernel.h"
 #include "platform/mfc/afxctrl.h"

@@ -3,9 +3,9 @@
 #include "GuiTestSupport.h"
 #include "ResponderTestSupport.h"
 
-#include "gui/GBehaviour.h"
-#include "gui/GEvent.h"
-#include "gui/GResponder.h"
+#include "gui/responders/GBehaviour.h"
+#include "gui/responders/GEvent.h"
+#include "gui/responders/GResponder.h"
 #include "platform/windows.h"
 #include "platform/windows_ui.h"
 

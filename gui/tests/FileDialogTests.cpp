@@ -5,9 +5,9 @@
 
 #include "base/CRC.h"
 #include "base/GCollection.h"
-#include "gui/GFileDialog.h"
-#include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GFileDialog.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/commctrl.h"

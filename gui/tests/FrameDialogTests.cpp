@@ -4,9 +4,9 @@
 #include "GuiTestSupport.h"
 #include "data/GuiTest.h"
 
-#include "gui/GDialog.h"
 #include "gui/GHelp.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"

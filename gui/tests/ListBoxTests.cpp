@@ -1,6 +1,6 @@
 // The list box's horizontal extent follows its widest line; tab stops are
 // kept in pixels of its font.
-#include "gui/GListBox.h"
+#include "gui/dialogs/GListBox.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 

@@ -2,7 +2,7 @@
 // nested cursors and the row step of progress reports.
 #include "gui/GLongTask.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/gdi_draw.h"
 #include "platform/windows_ui.h"
 

@@ -1,6 +1,6 @@
 // Context menus of controls routed through command updates, menu item
 // moves between menus, and cursors by name.
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/resources.h"

@@ -1,6 +1,6 @@
 // Numbers exchanged with edit controls: accepted and refused texts, exact
 // untouched values, trimming, stepping with snap and bounds, range checks.
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows_ui.h"

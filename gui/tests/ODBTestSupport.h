@@ -1,7 +1,7 @@
 // Shared helpers of the object-database tests.
 #pragma once
 
-#include "gui/ObjectDatabase.h"
+#include "gui/objectdb/ObjectDatabase.h"
 
 #include "base/GObject.h"
 #include "image/PixelMap.h"

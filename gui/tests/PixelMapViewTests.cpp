@@ -1,6 +1,6 @@
 // The image view's drawing types painted headless and read back from the
 // window's raster.
-#include "gui/GPixelMapView.h"
+#include "gui/dialogs/GPixelMapView.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"

@@ -3,9 +3,9 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GDialog.h"
-#include "gui/GPreference.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxdlgs.h"
 
 #include "data/GuiTest.h"

@@ -7,9 +7,9 @@
 #include "base/GSUSInfo.h"
 #include "base/Geometry.h"
 #include "base/pstream.h"
-#include "gui/GBehaviour.h"
-#include "gui/GResponder.h"
-#include "gui/GView.h"
+#include "gui/responders/GBehaviour.h"
+#include "gui/responders/GResponder.h"
+#include "gui/responders/GView.h"
 #include "image/ColorCollections.h"
 #include "platform/program/TestSupport.h"
 

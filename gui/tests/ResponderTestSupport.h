@@ -2,8 +2,8 @@
 #pragma once
 
 #include "base/pstream.h"
-#include "gui/GBehaviour.h"
-#include "gui/GResponder.h"
+#include "gui/responders/GBehaviour.h"
+#include "gui/responders/GResponder.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,9 +4,9 @@
 #include "ResponderTestSupport.h"
 
 #include "base/GCollection.h"
-#include "gui/GCommandSet.h"
 #include "gui/GIdler.h"
-#include "gui/GResponder.h"
+#include "gui/responders/GCommandSet.h"
+#include "gui/responders/GResponder.h"
 #include "image/ColorCollections.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // and the colour picker.
 #include "base/GCollection.h"
 #include "base/GObjectPlace.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "platform/kernel.h"
 #include "platform/windows_ui.h"

@@ -3,8 +3,8 @@
 // size, dropped hot lists and the pool of button texts.
 #include "GuiTestSupport.h"
 #include "data/ToolBarTest.h"
-#include "gui/GToolBar.h"
-#include "gui/GToolBarLoader.h"
+#include "gui/toolbars/GToolBar.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
 #include "platform/windows_ui.h"

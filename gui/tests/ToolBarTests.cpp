@@ -3,9 +3,9 @@
 // that keeps one row across reloads.
 #include "GuiTestSupport.h"
 #include "data/ToolBarTest.h"
-#include "gui/GToolBar.h"
-#include "gui/GWinApp.h"
-#include "gui/MsgBox.h"
+#include "gui/application/GWinApp.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"

@@ -1,6 +1,6 @@
 // Marks in a tree with several top-level items: walks, mark lists, Ctrl and
 // Shift clicks, and caret moves that keep the marks.
-#include "gui/GTreeCtrl.h"
+#include "gui/dialogs/GTreeCtrl.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 

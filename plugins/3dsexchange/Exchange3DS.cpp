@@ -5,7 +5,7 @@
 #include "app/shell/UnitsPreference.h"
 #include "base/GSUSInfo.h"
 #include "gui/GLongTask.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/3dsexchange/3ds/Keyframer3DS.h"
 #include "plugins/3dsexchange/3ds/Reader3DS.h"
 #include "plugins/3dsexchange/3ds/Writer3DS.h"
@@ -18,7 +18,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/UniformLightSource3D.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/viewports/GPicking.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/external/MenuBasedClasses.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxctrl.h"
 
 #include <vector>

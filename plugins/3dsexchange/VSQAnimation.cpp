@@ -5,7 +5,7 @@
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/Colors.h"
 #include "plugins/3dsexchange/ExchangeModule.h"
 #include "plugins/3dsexchange/ExchangeResource.h"
@@ -13,7 +13,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/projection/ViewTarget.h"
 
 #include <algorithm>

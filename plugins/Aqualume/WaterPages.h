@@ -7,8 +7,8 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/WaterShaderPages.h"
-#include "app/object_editors/EnvironmentMapHandlers.h"
-#include "gui/GNumEdit.h"
+#include "app/object_handlers/EnvironmentMapHandlers.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class WaterPhotometryShader;
 

@@ -6,7 +6,7 @@
 #include "psys/PSys.h"
 
 #include "image/GTools.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "base/CallBack.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 template <class Owner> struct ParticleSceneWatch
 {

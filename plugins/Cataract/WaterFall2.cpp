@@ -30,8 +30,8 @@
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/RenderingProgress.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/RenderingProgress.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>

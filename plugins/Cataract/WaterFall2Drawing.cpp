@@ -8,9 +8,9 @@
 #include "image/PixelMap.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/meshes/FlipBoard.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
 #include "scene3d/shaders/ShadingLight.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

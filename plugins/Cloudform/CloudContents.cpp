@@ -6,7 +6,7 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"

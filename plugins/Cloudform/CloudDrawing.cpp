@@ -8,7 +8,7 @@
 #include "G3DCloud.h"
 
 #include "base/GString.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"

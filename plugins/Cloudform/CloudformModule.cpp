@@ -6,7 +6,7 @@
 
 #include "base/Locks.h"
 #include "base/ModuleRegistry.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 // The entry point reports the module to the base library on attach.
 MRV_DEFINE_LIBRARY_MODULE(g_hCloudformModule)

@@ -12,7 +12,7 @@
 #include "render/GRenderer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/filters/RowBands.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <atomic>

@@ -5,8 +5,8 @@
 #include "Translator.h"
 
 #include "animation/MovieController.h"
-#include "gui/MsgBox.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/dialogs/MsgBox.h"
 
 #include <atomic>
 #include <memory>

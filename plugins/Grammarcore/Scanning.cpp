@@ -4,8 +4,8 @@
 
 #include "base/GFile.h"
 #include "base/ResourceFile.h"
-#include "gui/MsgBox.h"
-#include "gui/ODBPlacement.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/objectdb/ODBPlacement.h"
 
 #include <cctype>
 #include <cstring>

@@ -6,10 +6,10 @@
 #include "plugins/Greenfetch/PlantSelectorItem.h"
 #include "plugins/Greenfetch/PlantWind.h"
 
-#include "gui/GResponder.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/responders/GResponder.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "base/Locks.h"
 #include "base/pstream.h"
 #include "gui/GLongTask.h"
-#include "gui/GResponder.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/responders/GResponder.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapLocation.h"
 #include "image/PixelMapSequence.h"
@@ -32,8 +32,8 @@
 #include "scene3d/shaders/BumpShaders.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/StockShaders.h"
-#include "scene3d/viewports/RenderingProgress.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/RenderingProgress.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -5,7 +5,7 @@
 // render mode. Its script runs only once trusted.
 #pragma once
 
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Object.h"
 

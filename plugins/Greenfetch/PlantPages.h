@@ -10,11 +10,11 @@
 #include "app/controls/ArrowEdit.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
-#include "app/handlers/ObjectHandlers.h"
-#include "app/nature/ContentsEditorHandlers.h"
+#include "app/nature/editors/ContentsEditorHandlers.h"
 #include "app/object_editors/ExternalModifierHandlers.h"
-#include "gui/GDialog.h"
-#include "gui/GNumEdit.h"
+#include "app/object_handlers/ObjectHandlers.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class PyPlantObject;
 class PyPlantWind;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/controls/ControlCommands.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxgdi.h"
 

@@ -6,8 +6,8 @@
 #include "scene3d/areas/Contents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 
 long area_contents_count(Area* area)
 {

@@ -4,7 +4,7 @@
 #include "ScriptCommands.h"
 
 #include "base/GFile.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/lsystem/LSystemFunctions.h"

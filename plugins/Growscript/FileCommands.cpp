@@ -4,7 +4,7 @@
 
 #include "base/GFile.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/Grammarcore/Scanning.h"
 
 #include <cstring>

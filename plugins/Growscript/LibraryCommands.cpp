@@ -4,7 +4,7 @@
 #include "ScriptCommands.h"
 
 #include "base/GFile.h"
-#include "gui/ObjectDatabase.h"
+#include "gui/objectdb/ObjectDatabase.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "plugins/Grammarcore/Scanning.h"

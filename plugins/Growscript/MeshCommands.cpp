@@ -9,7 +9,7 @@
 #include "plugins/Grammarcore/Values.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/meshes/BilinearMesh.h"
-#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "ScriptHeader.h"
 #include "ScriptObjects.h"
 
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "plugins/Grammarcore/Scanning.h"
 
 #include <cmath>

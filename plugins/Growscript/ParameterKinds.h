@@ -7,7 +7,7 @@
 
 #include "app/controls/ArrowEdit.h"
 #include "app/controls/PageControls.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 /// One value of a numeric page, with its bounds.
 struct LSysValueRecord

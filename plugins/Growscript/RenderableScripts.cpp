@@ -7,7 +7,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/handlers/MaterialHandlers.h"
-#include "app/handlers/ObjectHandlers.h"
+#include "app/object_handlers/ObjectHandlers.h"
 #include "base/CLog.h"
 #include "base/pstream.h"
 #include "math/GBox.h"

@@ -9,7 +9,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/PropertiesEditor.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"

@@ -5,7 +5,7 @@
 #include "ScriptTranslator.h"
 
 #include "gui/GLongTask.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "plugins/Grammarcore/Parser.h"
 #include "plugins/Grammarcore/Scanning.h"

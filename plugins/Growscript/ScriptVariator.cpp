@@ -6,7 +6,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "image/PixelMap.h"
 #include "math/ViewportRecords.h"
 #include "platform/mfc/afxwin.h"

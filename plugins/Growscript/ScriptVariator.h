@@ -11,7 +11,7 @@
 #include "app/material_editor/Variator.h"
 #include "base/GObject.h"
 #include "base/TGVector.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 
 class Vector3D;
 class WorldViewPort;

@@ -8,7 +8,7 @@
 #include "math/GBox.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/BilinearMesh.h"
-#include "scene3d/meshes/PolyMeshTools.h"
+#include "scene3d/meshes/poly/PolyMeshTools.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "plugins/Grammarcore/Values.h"
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/meshes/water/SurfaceDetector.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 // SET_LAND_NODES and GET_LAND_NODES on terrains, and the terrain NEW makes.
 #include "ScriptCommands.h"
 
-#include "scene3d/meshes/MeshAreaBehaviour.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/shader/MeshAreaBehaviour.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <algorithm>

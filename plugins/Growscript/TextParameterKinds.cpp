@@ -8,9 +8,9 @@
 #include "ScriptObjects.h"
 #include "ScriptVariator.h"
 
-#include "app/editor/ImageLocationPage.h"
 #include "app/material_editor/VariationsWizard.h"
-#include "gui/MsgBox.h"
+#include "app/pages/ImageLocationPage.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/module.h"
 #include "plugins/lsystem/LSystemFunctions.h"
 #include "scene3d/G3D_Group.h"

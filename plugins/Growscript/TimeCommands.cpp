@@ -5,7 +5,7 @@
 
 #include "animation/GAnimatableObject.h"
 #include "animation/MovieController.h"
-#include "gui/GResponder.h"
+#include "gui/responders/GResponder.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // choice of standard or optimised Huffman tables.
 #pragma once
 
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxcmn.h"
 
 class JpegOptionsDialog : public GDialog

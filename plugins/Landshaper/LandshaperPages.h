@@ -11,7 +11,7 @@
 #include "app/editor/PEPage.h"
 #include "app/object_editors/MeshModifierHandlers.h"
 #include "base/GObject.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/DiffusionSolver.h"
 #include "math/FMatrix.h"

@@ -6,7 +6,7 @@
 #include "base/CLog.h"
 #include "base/Locks.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/DiffusionSolver.h"
 #include "math/FMatrix.h"
@@ -18,8 +18,8 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/terrain/ShapeProjector.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
 #include "plugins/Objexchange/OBJFile.h"
 
 #include "base/GSUSInfo.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/Objexchange/ObjexchangeModule.h"
 #include "plugins/Objexchange/ObjexchangeResource.h"
 

@@ -8,7 +8,7 @@
 #include "app/external/MenuBasedClasses.h"
 #include "base/GCollection.h"
 #include "base/TGVector.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "plugins/Objexchange/MTLFile.h"
 #include "plugins/Objexchange/OBJFile.h"
 

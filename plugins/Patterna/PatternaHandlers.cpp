@@ -8,7 +8,7 @@
 #include "PlanarCracks.h"
 
 #include "base/GString.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "scene3d/RenderableObject.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/WaterShaderPages.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class CausticsShader;
 class RenderableMesh;

@@ -1,7 +1,7 @@
 #include "plugins/Poserinput/PoserFrames.h"
 
 #include "base/GSUSInfo.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/fileapi.h"
 #include "plugins/Poserinput/PoserModule.h"
 #include "plugins/Poserinput/PoserResource.h"

@@ -10,7 +10,7 @@
 #include "render/A_Buffer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "render/GRenderer.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Scene.h"

@@ -10,7 +10,7 @@
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,11 +5,11 @@
 // the five contents, which show their placement page before their base's.
 #pragma once
 
+#include "app/browsers/SceneTreeCtrl.h"
 #include "app/controls/PageControls.h"
-#include "app/controls/SceneTreeCtrl.h"
 #include "app/editor/PEPage.h"
-#include "app/nature/ContentsEditorHandlers.h"
-#include "gui/GNumEdit.h"
+#include "app/nature/editors/ContentsEditorHandlers.h"
+#include "gui/dialogs/GNumEdit.h"
 
 /// The skeleton page: the scene's tree with check marks and two options.
 class ScattererPage : public PEPage

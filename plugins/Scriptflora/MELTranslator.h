@@ -20,7 +20,7 @@
 #include "base/GString.h"
 #include "math/Vector3D.h"
 #include "plugins/Grammarcore/Translator.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <initializer_list>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "SproutgramModule.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/Grammarcore/Grammar.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/vegetation/CellSuite.h"

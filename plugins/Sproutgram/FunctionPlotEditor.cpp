@@ -5,8 +5,8 @@
 
 #include "app/controls/SplineEditor.h"
 #include "gui/GLongTask.h"
-#include "gui/GStandardDialog.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/Colors.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"

@@ -7,7 +7,7 @@
 #include "plugins/Growscript/ParameterHandlers.h"
 
 #include "app/controls/PageControls.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class HermitLeaf;
 class Plant;

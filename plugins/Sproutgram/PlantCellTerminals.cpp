@@ -4,7 +4,7 @@
 #include "PlantTerminals.h"
 #include "SproutgramModule.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/Grammarcore/Grammar.h"
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/Grammarcore/Values.h"

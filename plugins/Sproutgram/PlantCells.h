@@ -6,7 +6,7 @@
 
 #include "base/GObjectPlace.h"
 #include "math/Matrix3D.h"
-#include "scene3d/meshes/FlipBoard.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
 #include "scene3d/vegetation/ShadedCell.h"
 
 #include <memory>

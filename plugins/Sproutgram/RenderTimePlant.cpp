@@ -8,7 +8,7 @@
 #include "app/viewports/EditColorHandler.h"
 #include "base/pstream.h"
 #include "gui/GIdler.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/GBox.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxwin.h"
@@ -17,7 +17,7 @@
 #include "plugins/Grammarcore/Parser.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/vegetation/CellSuite.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <memory>

@@ -15,10 +15,10 @@
 // was stored with.
 #pragma once
 
-#include "app/handlers/PlantHandlers.h"
+#include "app/object_handlers/PlantHandlers.h"
 #include "base/GObjectPlace.h"
 #include "base/GString.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "scene3d/vegetation/Plant.h"
 
 #include <atomic>

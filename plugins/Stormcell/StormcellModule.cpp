@@ -7,12 +7,12 @@
 
 #include "base/GString.h"
 #include "base/ModuleRegistry.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "render/ABE_Stock.h"
 #include "render/A_Buffer.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // and depth as a further sample.
 #pragma once
 
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 
 class TiffOptionsDialog : public GDialog
 {

@@ -8,7 +8,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "app/handlers/OpacityPage.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "base/GObject.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class ShadowShader;
 

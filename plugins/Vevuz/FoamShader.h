@@ -8,7 +8,7 @@
 // only read the shader and write the sample they are given.
 #pragma once
 
-#include "scene3d/meshes/PostProcessShaderInArea.h"
+#include "scene3d/meshes/shader/PostProcessShaderInArea.h"
 #include "scene3d/shaders/ColorDeviation.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "VevuzResource.h"
 
 #include "base/Geometry.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/GBox.h"
 #include "render/GFilledPolygonRenderer.h"
@@ -17,7 +17,7 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 // of objects and a reference to each. Items are not stored.
 #pragma once
 
-#include "gui/GBehaviour.h"
+#include "gui/responders/GBehaviour.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Group.h"

@@ -6,7 +6,7 @@
 #include "VevuzResource.h"
 
 #include "base/GString.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/DiffusionSolver.h"
 #include "math/Vector2D.h"

@@ -15,7 +15,7 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "math/Vector2D.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <memory>
 #include <vector>

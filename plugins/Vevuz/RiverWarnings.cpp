@@ -4,11 +4,11 @@
 #include "VevuzModule.h"
 
 #include "base/GString.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <map>
 #include <mutex>

@@ -7,8 +7,8 @@
 
 #include "base/GString.h"
 #include "base/pstream.h"
-#include "gui/GPreference.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GPreference.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/Math.h"
 #include "scene3d/terrain/ZMatrix.h"

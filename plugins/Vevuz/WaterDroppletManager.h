@@ -22,7 +22,7 @@
 #include "math/Projector.h"
 #include "math/Vector3D.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/meshes/FlipBoard.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <array>

@@ -11,7 +11,7 @@
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/StockShaders.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

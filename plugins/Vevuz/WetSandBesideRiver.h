@@ -17,7 +17,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "math/Vector3D.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <vector>
 

@@ -1,18 +1,18 @@
 #include "plugins/Vrmlwriter/Vrmlwriter.h"
 
 #include "gui/GLongTask.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/Vrmlwriter/VrmlConversion.h"
 #include "plugins/Vrmlwriter/VrmlwriterModule.h"
 #include "plugins/Vrmlwriter/VrmlwriterResource.h"
 #include "plugins/Vrmlwriter/vrml/QvLibrary.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
-#include "scene3d/meshes/FlipBoard.h"
-#include "scene3d/meshes/GCreating3DSMeshRenderer.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/GCreating3DSMeshRenderer.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <string>

@@ -24,8 +24,8 @@
 #include "scene3d/meshes/GTriMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/RenderingProgress.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/RenderingProgress.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>

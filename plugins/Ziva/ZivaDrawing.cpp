@@ -14,7 +14,7 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cstring>

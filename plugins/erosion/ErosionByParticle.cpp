@@ -13,7 +13,7 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <cmath>
 #include <cstdint>

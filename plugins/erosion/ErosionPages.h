@@ -7,7 +7,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/object_editors/MeshModifierHandlers.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class ErosionMainPage : public PEPage
 {

@@ -2,7 +2,7 @@
 // and whether its data is run-length coded.
 #pragma once
 
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 
 class IffOptionsDialog : public GDialog
 {

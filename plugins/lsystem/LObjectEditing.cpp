@@ -6,8 +6,8 @@
 #include "LSystemSource.h"
 
 #include "app/editor/PropertiesEditor.h"
-#include "gui/ODBPlacement.h"
-#include "gui/ObjectDatabase.h"
+#include "gui/objectdb/ODBPlacement.h"
+#include "gui/objectdb/ObjectDatabase.h"
 #include "plugins/Grammarcore/LSystemItems.h"
 
 // Both bases answer casts; the meta-class derives from the handler base.

@@ -7,8 +7,8 @@
 #include "LSystemView.h"
 
 #include "base/GObjectPlace.h"
-#include "gui/MsgBox.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/Grammarcore/Grammar.h"
 #include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Grammarcore/Scanning.h"

@@ -6,8 +6,8 @@
 
 #include "app/viewports/CreationCommands.h"
 #include "base/GFile.h"
-#include "gui/MsgBox.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
 #include "plugins/Grammarcore/LSystemItems.h"

@@ -2,7 +2,7 @@
 
 #include "LSystemModule.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 
 G_IMPLEMENT_RTTI(LSystemTarget, GRTTIObject)
 const GMetaClass LSystemTarget::gMetaClass_(&g_hLsystemModule, LSystemTarget::gTypeInfo_,

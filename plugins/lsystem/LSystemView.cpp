@@ -5,8 +5,8 @@
 #include "LSystemTarget.h"
 #include "LSystemViewManager.h"
 
-#include "gui/GMover.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/responders/GMover.h"
 #include "platform/gdi.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxmodule.h"

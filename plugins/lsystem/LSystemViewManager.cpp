@@ -5,8 +5,8 @@
 #include "LSystemView.h"
 
 #include "gui/GLongTask.h"
-#include "gui/GMover.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/responders/GMover.h"
 #include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Grammarcore/Parser.h"
 #include "scene3d/G3D_Object.h"

@@ -5,9 +5,9 @@
 #include "MappingFrame.h"
 #include "MappingModifier.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxwin.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "MapperCommands.h"
 
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 
 class ParametricCoordinatesDialog : public GDialog
 {

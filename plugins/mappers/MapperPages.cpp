@@ -5,11 +5,11 @@
 #include "MappingShaders.h"
 #include "UVModifierShader.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/Matrix3D.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>

@@ -11,7 +11,7 @@
 
 #include "base/ModuleRegistry.h"
 #include "scene3d/actions/ActionIconList.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hMappersModule)
 

@@ -12,11 +12,11 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/handlers/ObjectHandlers.h"
 #include "app/nature/CGradientEditor.h"
 #include "app/nature/GradientHandler.h"
-#include "gui/GBitmapStretcher.h"
-#include "gui/GNumEdit.h"
+#include "app/object_handlers/ObjectHandlers.h"
+#include "gui/dialogs/GBitmapStretcher.h"
+#include "gui/dialogs/GNumEdit.h"
 
 class ZivaBow;
 class ZivaBowHandler;

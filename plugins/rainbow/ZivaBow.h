@@ -6,7 +6,7 @@
 // depth from a perspective camera, however far the camera is.
 #pragma once
 
-#include "scene3d/meshes/FlipBoard.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GOrderColorAnimation.h"

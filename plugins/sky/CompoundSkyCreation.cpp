@@ -6,12 +6,12 @@
 #include "plugins/sky/SkyLayer.h"
 
 #include "app/viewports/SceneCommands.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 

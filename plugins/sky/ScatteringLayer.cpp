@@ -9,7 +9,7 @@
 #include "base/CallBack.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/Colors.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"

@@ -13,7 +13,7 @@
 #include "app/commands/GeneralCommand.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/viewports/CreationCommands.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "math/ViewportRecords.h"
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/G3D_Group.h"

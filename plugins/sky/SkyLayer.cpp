@@ -15,7 +15,7 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <atomic>

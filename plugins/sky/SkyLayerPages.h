@@ -28,8 +28,8 @@
 #include "plugins/sky/SkyPageTable.h"
 
 #include "app/controls/ArrowEdit.h"
-#include "app/handlers/SkyGradientEditor.h"
 #include "app/nature/GradientHandler.h"
+#include "app/object_handlers/SkyGradientEditor.h"
 
 class BitmapSkyHandler : public SkyLayerEditorHandler
 {

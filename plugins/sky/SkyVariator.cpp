@@ -5,7 +5,7 @@
 #include "plugins/sky/CompoundSky.h"
 
 #include "app/editor/GEditorHandler.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "image/PixelMap.h"
 #include "math/ViewportRecords.h"
 #include "platform/mfc/afxwin.h"

@@ -18,7 +18,7 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/filters/RowBands.h"
 #include "scene3d/lights/LightSource.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <atomic>

@@ -11,7 +11,7 @@
 #include "base/GRTTIObject.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
 #include "platform/loadcheck.h"

@@ -3,9 +3,9 @@
 #include "animation/GAnimationTrack.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
-#include "scene3d/meshes/EmulatedMaterial3DS.h"
-#include "scene3d/meshes/MatEntry.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/MatEntry.h"
 
 #include <sstream>
 

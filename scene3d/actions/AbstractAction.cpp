@@ -3,9 +3,9 @@
 
 #include "gui/NamesMapper.h"
 #include "platform/mfc/afxcmd.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/ActionManager.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <cstdlib>
 #include <mutex>

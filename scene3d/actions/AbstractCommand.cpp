@@ -1,7 +1,7 @@
 #include "scene3d/actions/AbstractCommand.h"
 
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwnd.h"
 #include "platform/windows.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <algorithm>
 

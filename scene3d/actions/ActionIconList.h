@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/GCollection.h"
-#include "gui/GIconHolder.h"
+#include "gui/toolbars/GIconHolder.h"
 
 /// An icon holder of an action; the disabled icon made from the normal one
 /// is stored back into it.

@@ -3,12 +3,12 @@
 #include "base/CLog.h"
 #include "base/FileSystem.h"
 #include "base/GFile.h"
-#include "gui/GToolBarLoader.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxcmd.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/Shortcuts.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <cstdlib>
 #include <fstream>

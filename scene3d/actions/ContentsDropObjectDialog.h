@@ -2,8 +2,8 @@
 // joins those contents or makes new ones.
 #pragma once
 
-#include "gui/GDialog.h"
-#include "scene3d/Scene3DResource.h"
+#include "gui/dialogs/GDialog.h"
+#include "scene3d/module/Scene3DResource.h"
 
 class ContentsDropObjectDialog : public GDialog
 {

@@ -1,12 +1,12 @@
 #include "scene3d/actions/ContextManager.h"
 
 #include "base/GRTTIObject.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "platform/windows_ui.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/actions/Shortcuts.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <map>

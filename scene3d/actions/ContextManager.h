@@ -10,7 +10,7 @@
 #include "platform/mfc/afxcmd.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/actions/ActionManager.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 #include <vector>
 

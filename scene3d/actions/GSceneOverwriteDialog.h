@@ -2,8 +2,8 @@
 // old scene (preset) or merge the two.
 #pragma once
 
-#include "gui/GDialog.h"
-#include "scene3d/Scene3DResource.h"
+#include "gui/dialogs/GDialog.h"
+#include "scene3d/module/Scene3DResource.h"
 
 class GSceneOverwriteDialog : public GDialog
 {

@@ -4,8 +4,8 @@
 #include "base/GInitializationFile.h"
 #include "gui/RegistryManager.h"
 #include "platform/windows_ui.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/actions/ActionManager.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <memory>
 #include <sstream>

@@ -1,8 +1,8 @@
 #include "scene3d/actions/UndoBuffer.h"
 
 #include "base/Check.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/actions/AbstractCommand.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <cstdint>
 

@@ -3,15 +3,15 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/Vector2D.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/areas/ObjectClipboard.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include <cfloat>
 #include <cmath>

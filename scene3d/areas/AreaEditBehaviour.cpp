@@ -3,8 +3,8 @@
 #include "base/GException.h"
 #include "base/GString.h"
 #include "base/pstream.h"
-#include "gui/GResponder.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
+#include "gui/responders/GResponder.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/GBox.h"
@@ -12,12 +12,12 @@
 #include "math/ViewportRecords.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/areas/AE_MapMarker.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaPreviewWindows.h"
 #include "scene3d/areas/AreaPreviewer.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "base/GFile.h"
 #include "base/GObject.h"
 #include "base/Geometry.h"
-#include "gui/GBehaviour.h"
+#include "gui/responders/GBehaviour.h"
 
 #include <memory>
 

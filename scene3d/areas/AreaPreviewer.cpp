@@ -4,10 +4,10 @@
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/TextureContents.h"
 #include "scene3d/areas/TextureDomainSelector.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <memory>
 #include <vector>

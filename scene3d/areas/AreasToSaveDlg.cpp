@@ -1,10 +1,10 @@
 #include "scene3d/areas/AreasToSaveDlg.h"
 
 #include "base/GException.h"
-#include "gui/MsgBox.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
+#include "gui/dialogs/MsgBox.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // Cancel nothing changes. The caller owns both collections.
 #pragma once
 
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxctrl.h"
 
 class AreaCollection;

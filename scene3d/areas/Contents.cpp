@@ -4,13 +4,13 @@
 #include "base/GException.h"
 #include "base/Geometry.h"
 #include "base/pstream.h"
-#include "gui/GBitmapStretcher.h"
+#include "gui/dialogs/GBitmapStretcher.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/PlacingConditions.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <climits>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <algorithm>

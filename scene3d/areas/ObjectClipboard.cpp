@@ -3,7 +3,7 @@
 #include "base/GException.h"
 #include "base/GObject.h"
 #include "base/pstream.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <algorithm>
 #include <cfloat>

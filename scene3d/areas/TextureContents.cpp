@@ -3,9 +3,9 @@
 #include "base/GException.h"
 #include "base/Geometry.h"
 #include "base/pstream.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "image/PixelMap.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <memory>

@@ -3,10 +3,10 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Vector3D.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/TextureContents.h"
 #include "scene3d/lines/PointArray.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <vector>
 

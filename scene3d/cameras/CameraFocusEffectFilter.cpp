@@ -5,8 +5,8 @@
 #include "base/pstream.h"
 #include "image/GTools.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

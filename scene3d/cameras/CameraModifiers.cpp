@@ -5,9 +5,9 @@
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lines/RoadDetector.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/vegetation/Road.h"
 
 #include <cmath>

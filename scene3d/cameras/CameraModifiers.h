@@ -11,7 +11,7 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/meshes/water/SurfaceDetector.h"
 
 #include <cstdint>
 

@@ -2,11 +2,11 @@
 // of finished pictures to the output formats.
 #include "base/FileSystem.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <algorithm>
 #include <cctype>

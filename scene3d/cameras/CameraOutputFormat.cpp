@@ -2,7 +2,7 @@
 
 #include "base/pstream.h"
 #include "image/ImageReaderWriter.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <memory>
 

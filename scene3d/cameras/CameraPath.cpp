@@ -1,8 +1,8 @@
 #include "scene3d/cameras/CameraPath.h"
 
 #include "base/pstream.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

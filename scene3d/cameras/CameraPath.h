@@ -3,7 +3,7 @@
 // image height and view angle that a camera hands out.
 #pragma once
 
-#include "gui/GBehaviour.h"
+#include "gui/responders/GBehaviour.h"
 
 class WorldViewPort;
 class opstream;

@@ -2,13 +2,13 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GEvent.h"
+#include "gui/responders/GEvent.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/meshes/water/SurfaceDetector.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <cmath>
 #include <numbers>

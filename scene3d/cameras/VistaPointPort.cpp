@@ -2,8 +2,8 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <cstdio>
 

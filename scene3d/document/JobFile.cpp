@@ -1,6 +1,6 @@
 #include "scene3d/document/JobFile.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/Math.h"
 #include "platform/fileapi.h"

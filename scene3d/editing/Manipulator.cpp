@@ -2,11 +2,11 @@
 
 #include "animation/MovieController.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/MsgBox.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "scene3d/editing/VectorTrackEditor.h"
 
 #include "animation/MovieController.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "scene3d/filters/RowBands.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "image/GTools.h"
 #include "platform/sysinfo.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <algorithm>
 #include <memory>

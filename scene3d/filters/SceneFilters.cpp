@@ -2,7 +2,7 @@
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "image/GTools.h"
 #include "image/PixelMapTools.h"
 #include "math/Projector.h"
@@ -10,9 +10,9 @@
 #include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/filters/RowBands.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <functional>

@@ -13,11 +13,11 @@
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/SkyBehindShadows.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/projection/Projector_Manager.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,12 +10,12 @@
 #include "render/GRendererABufferInputOutput.h"
 #include "render/GRendererInputOutput.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowPassShaders.h"
 #include "scene3d/lights/ShadowsCollection.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

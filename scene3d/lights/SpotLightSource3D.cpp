@@ -3,15 +3,15 @@
 #include "animation/MovieController.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/MsgBox.h"
 #include "render/OpenGLRenderer.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/editing/PointCursor.h"
 #include "scene3d/lights/LightGizmos.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>

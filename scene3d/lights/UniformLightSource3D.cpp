@@ -6,13 +6,13 @@
 #include "math/Math.h"
 #include "math/Projector.h"
 #include "render/OpenGLRenderer.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/editing/PointCursor.h"
 #include "scene3d/lights/LightGizmos.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/SpotLightSource.h"
 #include "scene3d/lights/SpotLightSource3D.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>

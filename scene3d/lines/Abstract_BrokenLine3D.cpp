@@ -3,18 +3,18 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/GBox.h"
 #include "math/GClippingVolume.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/editing/PointCursor.h"
 #include "scene3d/lines/LinePointCreator.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/module/Scene3DResource.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include "base/Geometry.h"
 #include "base/ScopeExit.h"
 #include "base/pstream.h"
-#include "gui/GView.h"
+#include "gui/responders/GView.h"
 #include "platform/mfc/afxwin.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/PointArray.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <cmath>
 

@@ -8,9 +8,9 @@
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/lines/SplineCursor.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <cmath>
 #include <memory>

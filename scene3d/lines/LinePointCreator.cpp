@@ -3,9 +3,9 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/editing/PointCursor.h"
 #include "scene3d/lines/Abstract_BrokenLine3D.h"
+#include "scene3d/module/Scene3DModule.h"
 
 G_IMPLEMENT_META(LinePointCreator, GStreamable, &g_h3DModule)
 

@@ -2,16 +2,16 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/Math.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lines/BrokenLineVertex.h"
 #include "scene3d/lines/LineLandHooks.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <atomic>
 #include <cmath>

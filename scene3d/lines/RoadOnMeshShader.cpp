@@ -2,8 +2,8 @@
 
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/RoadDetector.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <memory>
 

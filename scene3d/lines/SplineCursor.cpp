@@ -3,14 +3,14 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "math/GClippingVolume.h"
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/lines/HSpline.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #include "scene3d/meshes/AreasOnViewportList.h"
 
 #include "scene3d/G3D_Object.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <algorithm>
 

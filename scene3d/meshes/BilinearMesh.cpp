@@ -5,8 +5,8 @@
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "scene3d/meshes/CubeEnvironmentIO.h"
 
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/ImageReaderWriter.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <cctype>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "base/GFile.h"
 #include "base/ResourceFile.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/fileapi.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/InstalledHook.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 class Forester;
 class G3D_Object;

@@ -9,10 +9,10 @@
 #include "math/GBox.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,13 +2,13 @@
 
 #include "math/GClippingVolume.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/ProjectableMeshShielding.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/Shader.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 #include "base/GException.h"
 #include "base/GString.h"
 #include "gui/GLongTask.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/PixelMap.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/meshes/TexShader.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "render/OpenGLRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/meshes/MeshForestHooks.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "scene3d/meshes/ProjectableMeshShielding.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"

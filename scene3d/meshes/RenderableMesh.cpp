@@ -7,7 +7,6 @@
 #include "render/SurfaceParameters.h"
 
 #include "platform/mfc/afxgeometry.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/TextureContents.h"
@@ -16,8 +15,9 @@
 #include "scene3d/meshes/AreasOnViewportList.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
 #include "scene3d/meshes/MeshForestHooks.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include <algorithm>
 #include <cmath>
 #include <memory>

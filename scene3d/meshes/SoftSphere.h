@@ -8,7 +8,7 @@
 
 #include "math/Vector3D.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <atomic>
 #include <cstdint>

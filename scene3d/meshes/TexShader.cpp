@@ -2,7 +2,7 @@
 
 #include "base/pstream.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/MappingParameters.h"
 
 G_IMPLEMENT_RTTI(TexShader, TextureShader)

@@ -1,14 +1,14 @@
 #include "scene3d/projection/Projector_Manager.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/projection/ViewTarget.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "animation/GVector3DAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
-#include "gui/GEvent.h"
+#include "gui/responders/GEvent.h"
 #include "scene3d/Freshener.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/projection/ViewTarget.h"

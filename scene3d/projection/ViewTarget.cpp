@@ -2,7 +2,7 @@
 
 #include "base/pstream.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include <cmath>
 

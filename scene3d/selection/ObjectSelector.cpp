@@ -1,15 +1,15 @@
 #include "scene3d/selection/ObjectSelector.h"
 
 #include "base/GRTTIObject.h"
-#include "gui/GIconHolder.h"
+#include "gui/toolbars/GIconHolder.h"
 #include "image/ColorCollections.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/SelectionFilters.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "base/GCollection.h"
 #include "gui/NamesMapper.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 G_IMPLEMENT_META(GSelectableGroup, GObject, &g_h3DModule)
 G_IMPLEMENT_META(SelectableAll, GSelectableGroup, &g_h3DModule)

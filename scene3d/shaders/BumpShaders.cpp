@@ -7,7 +7,7 @@
 #include "math/Math.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/PyramidalFilter.h"
 

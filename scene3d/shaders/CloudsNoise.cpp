@@ -3,7 +3,7 @@
 #include "animation/MovieController.h"
 #include "base/pstream.h"
 #include "image/ColorCollections.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/NewNoiseData.h"
 #include "scene3d/shaders/NoiseFunction.h"
 

@@ -4,11 +4,11 @@
 
 #include "base/GException.h"
 #include "base/GFile.h"
-#include "gui/GStandardDialog.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <array>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/ShadingLight.h"
 
 #include <algorithm>

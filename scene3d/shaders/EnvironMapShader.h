@@ -13,7 +13,7 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "scene3d/shaders/Shader.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 #include <array>
 #include <atomic>

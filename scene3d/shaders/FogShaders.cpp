@@ -4,7 +4,7 @@
 #include "render/ABE_Stock.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #define FOG_IMPLEMENT_META(Class, Holder)                                                          \
     G_IMPLEMENT_RTTI2(Class, Shader, Holder)                                                       \

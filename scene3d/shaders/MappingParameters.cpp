@@ -5,7 +5,7 @@
 #include "base/pstream.h"
 #include "math/Vector3D.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <cmath>
 #include <cstring>

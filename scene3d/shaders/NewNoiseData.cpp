@@ -1,8 +1,8 @@
 #include "scene3d/shaders/NewNoiseData.h"
 
 #include "base/pstream.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/module/Scene3DModule.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(NewNoiseData, GStreamable, &::GDefaultBuilder<NewNoiseData>)
 G_IMPLEMENT_META(NewNoiseData2D, NewNoiseData, &g_h3DModule)

@@ -2,7 +2,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/NewNoiseData.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(NoiseFunction, GStreamable, &::GDefaultBuilder<NoiseFunction>)

@@ -5,7 +5,7 @@
 #include "base/pstream.h"
 #include "math/GBox.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/ColorDeviation.h"
 #include "scene3d/shaders/NewNoiseData.h"
 #include "scene3d/shaders/NoiseFunction.h"

@@ -5,7 +5,7 @@
 #include "base/pstream.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <algorithm>
 

@@ -2,14 +2,14 @@
 
 #include "base/FileSystem.h"
 #include "base/GString.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/Vector2D.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include <algorithm>
 #include <cmath>

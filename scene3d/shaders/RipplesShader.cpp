@@ -7,7 +7,7 @@
 #include "base/pstream.h"
 #include "math/Math.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/Ripples.h"
 
 #include <algorithm>

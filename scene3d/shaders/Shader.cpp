@@ -6,7 +6,7 @@
 #include "image/PixelMap.h"
 #include "math/Math.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/ShadingLight.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "base/GCollection.h"
 #include "base/GString.h"
 #include "render/GRenderer.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 #include <cstdint>
 

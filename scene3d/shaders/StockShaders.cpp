@@ -3,7 +3,7 @@
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/ShadingLight.h"
 
 #include <algorithm>

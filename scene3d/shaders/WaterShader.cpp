@@ -1,5 +1,5 @@
 #include "scene3d/shaders/WaterShader.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
@@ -7,7 +7,7 @@
 #include "render/A_Buffer.h"
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/ShadingLight.h"
 
 #include <algorithm>

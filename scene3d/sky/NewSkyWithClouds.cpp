@@ -2,20 +2,20 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/Math.h"
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "render/GRenderer.h"
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/shaders/NewNoiseData.h"
 #include "scene3d/shaders/NoiseFunction.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "scene3d/terrain/FootPrintsBehaviour.h"
 
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 G_IMPLEMENT_META(FootPrintsBehaviour, MeshModifierBehaviour, &g_h3DModule)
 

@@ -1,11 +1,11 @@
 #include "scene3d/terrain/Fractal.h"
 
 #include "base/pstream.h"
-#include "gui/GEvent.h"
 #include "gui/GLongTask.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/responders/GEvent.h"
 #include "math/Math.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/CallBack.h"
-#include "gui/GBehaviour.h"
+#include "gui/responders/GBehaviour.h"
 
 class Abstract_BrokenLine3D;
 class BitMatrix;

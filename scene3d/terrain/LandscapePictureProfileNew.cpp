@@ -3,7 +3,7 @@
 #include "base/BaseStrings.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "base/CallBack.h"
 #include "base/Geometry.h"
 #include "base/TGVector.h"
-#include "gui/GBehaviour.h"
+#include "gui/responders/GBehaviour.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 

@@ -5,7 +5,7 @@
 #include "math/FMatrix.h"
 #include "math/GBox.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "scene3d/terrain/ObjectCache.h"
 
 #include "base/GFile.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 namespace
 {

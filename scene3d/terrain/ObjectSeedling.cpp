@@ -2,22 +2,22 @@
 
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/ObjectCollector.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/RoadDetector.h"
-#include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSetContents.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <cmath>
 

@@ -14,7 +14,7 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/areas/PlacingConditions.h"
-#include "scene3d/meshes/DistribConditions.h"
+#include "scene3d/meshes/forests/DistribConditions.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "scene3d/terrain/PolyMeshFootprint.h"
 
 #include "base/pstream.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/meshes/PolyMesh.h"
-#include "scene3d/meshes/PolyMeshFootprintHooks.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
+#include "scene3d/meshes/poly/PolyMeshFootprintHooks.h"
+#include "scene3d/module/Scene3DModule.h"
 
 G_IMPLEMENT_META(PolyMeshFootprint, LandscapeModificator, &g_h3DModule)
 

@@ -2,20 +2,20 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GMover.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/responders/GMover.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
-#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/meshes/shader/MeshShader.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/ObjectCache.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 G_IMPLEMENT_META_BUILDER(RenderableObjectContents, ObjectSetContents, &g_h3DModule,
                          &::G3DStreamBuilder<RenderableObjectContents>)

@@ -7,7 +7,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/meshes/water/SurfaceDetector.h"
 
 #include <cstdint>
 #include <memory>

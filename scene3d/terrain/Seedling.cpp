@@ -1,13 +1,13 @@
 #include "scene3d/terrain/Seedling.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/GBox.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <utility>

@@ -4,9 +4,9 @@
 #include "base/pstream.h"
 #include "math/Math.h"
 #include "math/Vector2D.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/ZMatrix.h"
 

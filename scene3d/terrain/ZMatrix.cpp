@@ -4,7 +4,7 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/PixelMap.h"
 #include "math/FMatrix.h"
 #include "math/GBox.h"
@@ -14,14 +14,14 @@
 #include "render/OpenGLRenderer.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/forests/Forester.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/TerrainRenderer.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "scene3d/terrain/ZMatrixBehaviour.h"
 
 #include "base/pstream.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 G_IMPLEMENT_META(ZMatrixBehaviour, GBehaviour, &g_h3DModule)
 

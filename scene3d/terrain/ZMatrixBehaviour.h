@@ -2,7 +2,7 @@
 // never written again.
 #pragma once
 
-#include "gui/GBehaviour.h"
+#include "gui/responders/GBehaviour.h"
 
 class ZMatrixBehaviour : public GBehaviour
 {

@@ -10,7 +10,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/terrain/DiffusionSolution.h"
 #include "scene3d/terrain/LandscapeModificator.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <memory>

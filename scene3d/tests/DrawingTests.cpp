@@ -3,7 +3,7 @@
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "animation/MovieController.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "platform/windows.h"
 #include "render/OpenGLRenderer.h"
 #include "render/RenderingQueue.h"

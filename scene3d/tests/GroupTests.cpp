@@ -4,7 +4,7 @@
 #include "scene3d/tests/StoredFiles.h"
 
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <gtest/gtest.h>
 

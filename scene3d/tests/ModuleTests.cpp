@@ -1,8 +1,8 @@
 // The scene library joins the framework's resource chain.
 #include "platform/mfc/afxmodule.h"
 #include "platform/windows.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include <gtest/gtest.h>
 

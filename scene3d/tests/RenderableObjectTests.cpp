@@ -60,7 +60,7 @@ public:
     void set_pixel(int, int, float, const RGB_Color&) override {}
 };
 } // namespace
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 G3D_IMPLEMENT_ANIMATABLE_META(Renderable, RenderableObject, &::G3DStreamBuilder<Renderable>)
 
 TEST(RenderableObject, ShadersAttachDetachAndDecideOpacity)

@@ -268,7 +268,7 @@ public:
     G_DECLARE_META()
 };
 } // namespace
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 G3D_IMPLEMENT_ANIMATABLE_META(Version7Object, G3D_Object, &::G3DStreamBuilder<Version7Object>)
 
 TEST(SceneObjectRecord, Version7MatrixTracksAreSplit)

@@ -2,8 +2,8 @@
 
 #include "base/GDynamicLinkLibrary.h"
 #include "platform/program/TestSupport.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/document/CScene.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 namespace scenetest
 {

@@ -3,8 +3,8 @@
 #include "scene3d/tests/StoredFiles.h"
 
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <gtest/gtest.h>
 

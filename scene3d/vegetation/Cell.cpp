@@ -6,7 +6,7 @@
 #include "base/pstream.h"
 #include "image/Colors.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
 

@@ -8,7 +8,7 @@
 #include "base/GObject.h"
 #include "math/GBox.h"
 #include "scene3d/vegetation/CellData.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #include "scene3d/vegetation/CellDeformer.h"
 
 #include "base/pstream.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 G3D_IMPLEMENT_ANIMATABLE_META(CellDeformer, GStreamable, &::GDefaultBuilder<CellDeformer>)
 

@@ -1,9 +1,9 @@
 #include "scene3d/vegetation/CellLocalManipulator.h"
 
 #include "base/GRTTIObject.h"
-#include "gui/GEvent.h"
-#include "gui/MsgBox.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
+#include "gui/responders/GEvent.h"
 #include "image/Colors.h"
 #include "image/GTools.h"
 #include "math/GClippingVolume.h"
@@ -18,7 +18,7 @@
 #include "scene3d/vegetation/CellTree.h"
 #include "scene3d/vegetation/Road.h"
 #include "scene3d/vegetation/ShadedCell.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/vegetation/CellTree.h"
 
 G_IMPLEMENT_META(CellSuite, GCollection, &g_h3DModule)

@@ -11,8 +11,8 @@
 #include "math/Matrix3D.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "scene3d/areas/PlacingConditions.h"
-#include "scene3d/meshes/DistribConditions.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/meshes/forests/DistribConditions.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/vegetation/WindInTheGrass.h"
 

@@ -1,7 +1,7 @@
 #include "GrowthFrame.h"
 
 #include "math/Matrix3D.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "scene3d/vegetation/JumpCell.h"
 
 #include "base/pstream.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 
 G_IMPLEMENT_META(JumpCell, Cell, &g_h3DModule)
 MRV_IMPLEMENT_CELL_POOL(JumpCell)

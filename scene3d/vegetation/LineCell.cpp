@@ -6,8 +6,8 @@
 #include "math/Math.h"
 #include "math/PictureRaster.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/lines/RenderableLine.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/vegetation/CellTree.h"
 

@@ -1,9 +1,9 @@
 #include "scene3d/vegetation/NodesChain.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <cmath>
 #include <iostream>

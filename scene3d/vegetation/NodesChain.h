@@ -6,7 +6,7 @@
 #include "image/Colors.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
-#include "scene3d/viewports/RendererType.h"
+#include "scene3d/viewbase/RendererType.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/Ripples.h"
 #include "scene3d/vegetation/Cell.h"
 #include "scene3d/vegetation/CellSuite.h"

@@ -3,7 +3,7 @@
 #include "base/FileSystem.h"
 #include "base/pstream.h"
 #include "base/zpstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/fileapi.h"
 #include "platform/windef.h"
 

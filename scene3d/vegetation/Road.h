@@ -7,7 +7,7 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
-#include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/meshes/water/SurfaceDetector.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/TapeCell.h"
 

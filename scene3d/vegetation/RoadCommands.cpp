@@ -1,6 +1,6 @@
 #include "scene3d/vegetation/RoadCommands.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/RoadTemplateLine.h"

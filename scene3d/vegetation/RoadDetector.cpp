@@ -1,7 +1,7 @@
 // The road detector of lines/, defined beside the roads it asks.
 #include "scene3d/lines/RoadDetector.h"
 
-#include "gui/GResponder.h"
+#include "gui/responders/GResponder.h"
 #include "math/Matrix3D.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/vegetation/Road.h"

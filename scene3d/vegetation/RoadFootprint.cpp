@@ -2,7 +2,7 @@
 
 #include "base/pstream.h"
 #include "math/Vector3D.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/vegetation/Road.h"
 
 #include <cmath>

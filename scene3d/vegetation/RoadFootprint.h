@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/GObject.h"
-#include "gui/GBehaviour.h"
+#include "gui/responders/GBehaviour.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 
 #include <cstdint>

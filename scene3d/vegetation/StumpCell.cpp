@@ -2,7 +2,7 @@
 
 #include "base/pstream.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/PictureProfileShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/vegetation/CellTree.h"

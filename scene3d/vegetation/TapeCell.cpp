@@ -3,11 +3,11 @@
 #include "base/pstream.h"
 #include "math/Math.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/PictureProfileShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/vegetation/CellTree.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <cmath>

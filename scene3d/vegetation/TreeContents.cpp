@@ -2,17 +2,17 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GMover.h"
-#include "gui/MsgBox.h"
-#include "scene3d/Scene3DMeta.h"
-#include "scene3d/Scene3DModule.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/responders/GMover.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/module/Scene3DMeta.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/vegetation/CellTree.h"
 #include "scene3d/vegetation/Plant.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 G_IMPLEMENT_META_BUILDER(TreeContents, ObjectSetContents, &g_h3DModule,
                          &::G3DStreamBuilder<TreeContents>)

@@ -5,7 +5,7 @@
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/Ripples.h"
 
 #include <cmath>

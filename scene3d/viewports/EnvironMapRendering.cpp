@@ -21,12 +21,12 @@
 #include "scene3d/areas/TextureContents.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/lights/LightSource.h"
-#include "scene3d/meshes/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
 #include "scene3d/meshes/MaterialsTable.h"
-#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/vegetation/Plant.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "base/GObject.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/shaders/EnvironMapShader.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <memory>
 #include <vector>

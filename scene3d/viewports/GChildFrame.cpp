@@ -1,9 +1,9 @@
 #include "scene3d/viewports/GChildFrame.h"
 
 #include "platform/mfc/afxgdi.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "scene3d/viewports/GFrameViewType.h"
 
 #include "platform/menus.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DResource.h"
 
 namespace
 {

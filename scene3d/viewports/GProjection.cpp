@@ -1,17 +1,17 @@
 #include "scene3d/viewports/GProjection.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxdoc.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/actions/AbstractCommand.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GViewportOptionsDialog.h"
 #include "scene3d/viewports/ViewPortDocuments.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <iterator>

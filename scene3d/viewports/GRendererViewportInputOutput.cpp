@@ -5,7 +5,7 @@
 #include "render/GRendererABufferInputOutput.h"
 #include "render/Pyramidal_Z_Buffer.h"
 #include "render/RasterLines.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "scene3d/viewports/GViewportOptionsDialog.h"
 
 #include "scene3d/G3D_Object.h"
-#include "scene3d/Scene3DModule.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DModule.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 GViewportOptionsDialog::GViewportOptionsDialog(WorldViewPort* port, CWnd* parent)

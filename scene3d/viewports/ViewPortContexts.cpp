@@ -3,7 +3,7 @@
 // manager asks of the view ports.
 #include "scene3d/actions/ContextManager.h"
 
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 bool AbstractDraggingContext::preTranslateEvent(WorldViewPort* port)

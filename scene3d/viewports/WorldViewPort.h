@@ -10,8 +10,8 @@
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
+#include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/GMRVView.h"
-#include "scene3d/viewports/RendererType.h"
 #include "scene3d/viewports/ViewPortBuffers.h"
 
 #include <atomic>

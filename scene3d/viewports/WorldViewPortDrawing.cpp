@@ -1,12 +1,12 @@
 // Drawing the view port through its OpenGL renderer: redraw scheduling by
 // message 1026, the layers of the line and OpenGL drawings, the background,
 // grid and axis tripod, and XOR feedback on the window.
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "scene3d/actions/ContextManager.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "platform/gdi_draw.h"
 #include "platform/messages.h"

@@ -1,14 +1,14 @@
 // Input of the view port: mouse and keys to the context manager, the
 // position under the mouse, landing of dropped objects and the tablet.
 #include "base/GSUSInfo.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxole.h"
 #include "platform/windows_ui.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GPicking.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/VirtualTablet.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

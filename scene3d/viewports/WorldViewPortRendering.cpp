@@ -3,7 +3,7 @@
 // that lets one software rendering run at a time, cancellation and waiting,
 // and the reduction of the finished picture into the save buffer.
 #include "scene3d/viewports/WorldViewPortRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "base/ScopeExit.h"
@@ -13,13 +13,13 @@
 #include "scene3d/filters/Z_Buffer_Tools.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/shaders/Shader.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 #include "scene3d/viewports/EnvironMapRendering.h"
-#include "scene3d/viewports/GForkRendering.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
-#include "scene3d/viewports/RenderingProgress.h"
 
 #include "animation/MovieController.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "render/ABE_Stock.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/GFile.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 
 class CClipforgeApp : public GWinApp
 {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "base/GObjectPlace.h"
-#include "gui/GDialog.h"
-#include "gui/GListBox.h"
-#include "gui/GPixelMapView.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/dialogs/GListBox.h"
+#include "gui/dialogs/GPixelMapView.h"
 #include "image/AVIFile.h"
 #include "tools/clipforge/work/ClipCompression.h"
 #include "tools/clipforge/work/ClipList.h"

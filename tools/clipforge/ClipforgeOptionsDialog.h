@@ -1,8 +1,8 @@
 // "Options": how the frames are sized, the frame rate and the compressor.
 #pragma once
 
-#include "gui/GDialog.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "image/AVIFile.h"
 #include "tools/clipforge/work/ClipCompression.h"
 

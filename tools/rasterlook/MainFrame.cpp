@@ -1,6 +1,6 @@
 #include "tools/rasterlook/MainFrame.h"
 
-#include "gui/GStandAloneApp.h"
+#include "gui/application/GStandAloneApp.h"
 #include "platform/mfc/afxids.h"
 #include "tools/rasterlook/RasterlookResource.h"
 #include "tools/rasterlook/RasterlookView.h"

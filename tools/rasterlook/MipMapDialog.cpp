@@ -1,7 +1,7 @@
 #include "tools/rasterlook/MipMapDialog.h"
 
-#include "gui/GStandardDialog.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapLocation.h"
 #include "image/PixelMapTools.h"

@@ -2,7 +2,7 @@
 // key colour, and on OK writes the mip maps (batch/MipMaps.h).
 #pragma once
 
-#include "gui/GColorPicker.h"
+#include "gui/pickers/GColorPicker.h"
 #include "platform/mfc/afxwin.h"
 #include "tools/rasterlook/batch/MipMaps.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/GException.h"
 #include "base/TGVector.h"
-#include "gui/GStandardDialog.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
 #include "image/PixelMapTools.h"

@@ -1,7 +1,7 @@
 #include "tools/rasterlook/RasterlookApp.h"
 
 #include "base/FileFind.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/ImageReaderWriter.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxids.h"

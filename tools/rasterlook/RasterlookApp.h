@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/GFile.h"
-#include "gui/GStandAloneApp.h"
+#include "gui/application/GStandAloneApp.h"
 
 class CRasterlookApp : public GStandAloneApp
 {

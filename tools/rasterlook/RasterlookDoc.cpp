@@ -2,8 +2,8 @@
 
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
-#include "gui/GStandardDialog.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/ImageReaderWriter.h"
 #include "image/PixelMapTools.h"
 #include "platform/fileapi.h"

@@ -1,6 +1,6 @@
 #include "tools/rasterlook/RasterlookView.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxids.h"
 #include "tools/rasterlook/RasterlookDoc.h"
 

@@ -1,6 +1,6 @@
 #include "tools/skybowl/MainFrame.h"
 
-#include "gui/GStandAloneApp.h"
+#include "gui/application/GStandAloneApp.h"
 #include "platform/mfc/afxids.h"
 #include "tools/skybowl/SkybowlResource.h"
 #include "tools/skybowl/SkybowlView.h"

@@ -1,6 +1,6 @@
 #include "tools/skybowl/SkybowlApp.h"
 
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxids.h"
 #include "platform/windows_ui.h"

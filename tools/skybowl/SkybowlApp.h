@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/GFile.h"
-#include "gui/GStandAloneApp.h"
+#include "gui/application/GStandAloneApp.h"
 
 class CSkybowlApp : public GStandAloneApp
 {

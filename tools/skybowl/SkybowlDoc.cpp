@@ -1,6 +1,6 @@
 #include "tools/skybowl/SkybowlDoc.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/PixelMapTools.h"
 #include "scene3d/meshes/CubeEnvironmentIO.h"
 #include "tools/skybowl/MainFrame.h"

@@ -12,7 +12,7 @@
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

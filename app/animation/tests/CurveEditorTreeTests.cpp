@@ -4,7 +4,7 @@
 // items of deleted objects leave the editor's list and selection; marked
 // channels are the editor's listed items; the commands' tree refresh
 // reaches a shown editor only.
-#include "app/animation/GCurveEditorTree.h"
+#include "app/animation/editing/GCurveEditorTree.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "app/animation/GCurveEditor.h"

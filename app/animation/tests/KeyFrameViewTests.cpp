@@ -3,21 +3,21 @@
 // (keys that move together never displace each other), the commands'
 // states, and a view without a track or during a rendering that only
 // shows hints.
-#include "app/animation/CKeyFrameView.h"
+#include "app/animation/editing/CKeyFrameView.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
 #include "app/animation/CKeyParametersDialog.h"
-#include "app/animation/GKeyFrameBar.h"
 #include "app/animation/GKeySelection.h"
+#include "app/animation/editing/GKeyFrameBar.h"
 #include "app/editor/PEPage.h"
 #include "platform/commctrl.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "base/pstream.h"
 #include "gui/GMfcHelpers.h"
 #include "gui/NamesMapper.h"
-#include "gui/ODBPlacement.h"
+#include "gui/objectdb/ODBPlacement.h"
 #include "image/PixelMap.h"
 #include "scene3d/shaders/Shader.h"
 

@@ -7,7 +7,7 @@
 #include "platform/program/DialogUser.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include <gtest/gtest.h>
 

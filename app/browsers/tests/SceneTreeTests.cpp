@@ -6,7 +6,7 @@
 #include "app/commands/GeneralCommand.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/WVPDragDropContext.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/MessagePump.h"

@@ -11,7 +11,7 @@
 #include "app/commands/CommandRefresh.h"
 
 #include "base/GObjectPlace.h"
-#include "gui/GBehaviour.h"
+#include "gui/responders/GBehaviour.h"
 #include "platform/program/TestSupport.h"
 #include "render/ABE.h"
 #include "render/A_Buffer.h"

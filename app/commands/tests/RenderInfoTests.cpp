@@ -9,7 +9,7 @@
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "gui/NamesMapper.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

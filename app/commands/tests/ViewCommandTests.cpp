@@ -9,8 +9,8 @@
 #include "platform/mfc/afximpl.h"
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/RendererType.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

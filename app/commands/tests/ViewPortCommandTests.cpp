@@ -6,13 +6,13 @@
 // size unless the user lets the view port take the picture's.
 #include "app/commands/ViewPortCommands.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/cameras/Camera.h"
+#include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/RendererType.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

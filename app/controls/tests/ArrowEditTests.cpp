@@ -10,12 +10,12 @@
 #include "app/controls/ArrowEdit.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/handlers/ConditionPages.h"
+#include "app/nature/editors/ConditionPages.h"
 #include "app/viewports/ArrowEditContext.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 
 #include "platform/program/MessageBoxAnswer.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

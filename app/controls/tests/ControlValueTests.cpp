@@ -1,12 +1,12 @@
 // Snapshots of page controls: what each kind of control reads as, how
 // snapshots and lists of them compare, and track pairs whose track is gone.
-#include "app/controls/CWndValue.h"
+#include "app/editor/CWndValue.h"
 #include "app/editor/tests/data/EditorTests.h"
 #include "app/nature/CGradientView.h"
 
 #include "animation/GDoubleAnimation.h"
-#include "gui/GColorPicker.h"
-#include "gui/GDialog.h"
+#include "gui/dialogs/GDialog.h"
+#include "gui/pickers/GColorPicker.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxwin.h"

@@ -18,7 +18,7 @@
 #include "math/SimpleSpline.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

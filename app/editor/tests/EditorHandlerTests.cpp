@@ -11,7 +11,7 @@
 #include "gui/GMfcHelpers.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "animation/GAnimatableObject.h"
 #include "animation/GDoubleAnimation.h"
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/actions/UndoBuffer.h"
 

@@ -12,7 +12,7 @@
 #include "app/editor/PreviewViewPort.h"
 
 #include "base/FileSystem.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "image/PixelMap.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxwin.h"

@@ -10,8 +10,8 @@
 #include "app/external/MenuBasedClasses.h"
 #include "platform/program/MenuItems.h"
 
-#include "gui/MsgBox.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/menus.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"

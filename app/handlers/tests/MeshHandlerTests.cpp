@@ -5,7 +5,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/handlers/MeshHandlers.h"
+#include "app/object_handlers/MeshHandlers.h"
 
 #include "app/AppResource.h"
 #include "base/GFile.h"
@@ -18,8 +18,8 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/editing/VectorTrackEditor.h"
 #include "scene3d/meshes/BilinearMesh.h"
-#include "scene3d/meshes/ImportedPolyMeshAnimationManager.h"
-#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/poly/ImportedPolyMeshAnimationManager.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/terrain/PolyMeshFootprint.h"
 

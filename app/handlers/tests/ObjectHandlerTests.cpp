@@ -3,8 +3,8 @@
 // and Yes, and the child nodes each base gives its object.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/handlers/ColorPages.h"
-#include "app/handlers/ObjectHandlers.h"
 #include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_handlers/ObjectHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "app/viewports/ManipulatorHandlers.h"
 

@@ -3,13 +3,13 @@
 // the scattered objects put into the scene and exported through a test
 // exporter, which may also refuse.
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/handlers/ObjectListHandlers.h"
+#include "app/nature/editors/ObjectListHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/editor/ObjectRepresentation.h"
 #include "app/external/MenuBasedClasses.h"
-#include "app/nature/ContentsEditorHandlers.h"
-#include "gui/GMover.h"
+#include "app/nature/editors/ContentsEditorHandlers.h"
+#include "gui/responders/GMover.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -18,9 +18,9 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
-#include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/terrain/RenderableObjectContents.h"
 

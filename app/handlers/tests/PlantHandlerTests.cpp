@@ -3,8 +3,8 @@
 // manipulator's options shown and handed back, and the material chooser.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/handlers/MaterialHandlers.h"
-#include "app/handlers/PlantHandlers.h"
 #include "app/object_editors/AirBrushShadowHandlers.h"
+#include "app/object_handlers/PlantHandlers.h"
 
 #include "app/AppResource.h"
 #include "platform/mfc/afxwin.h"

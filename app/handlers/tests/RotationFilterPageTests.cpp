@@ -7,7 +7,7 @@
 #include "app/object_editors/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
-#include "gui/GBitmapStretcher.h"
+#include "gui/dialogs/GBitmapStretcher.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 
 #include <gtest/gtest.h>

@@ -15,9 +15,9 @@
 #include "app/handlers/OpacityPage.h"
 #include "app/handlers/PhotometryHandlers.h"
 #include "app/handlers/TextureHandlers.h"
-#include "app/handlers/WaterShaderHandler.h"
-#include "app/material_editor/MaterialPages.h"
 #include "app/material_editor/TrackDividers.h"
+#include "app/object_handlers/WaterShaderHandler.h"
+#include "app/pages/MaterialPages.h"
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GFColorAnimation.h"

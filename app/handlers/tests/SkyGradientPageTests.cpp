@@ -5,7 +5,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/GEditorHandler.h"
-#include "app/handlers/SkyGradientEditor.h"
+#include "app/object_handlers/SkyGradientEditor.h"
 
 #include "image/ColorCollections.h"
 #include "platform/mfc/afxwin.h"

@@ -7,7 +7,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/handlers/VTEHandler.h"
+#include "app/object_handlers/VTEHandler.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"

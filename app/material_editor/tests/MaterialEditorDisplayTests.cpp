@@ -7,10 +7,10 @@
 // materials rendered here on the sphere, the cube and the sphere over the
 // checkerboard; the window shows them with its three tool bars, kept as
 // build/screenshots/material-editor.png.
-#include "app/material_editor/MaterialEditor.h"
 #include "app/material_editor/MaterialEditorCommands.h"
 #include "app/material_editor/MaterialEditorModel.h"
 #include "app/material_editor/tests/MaterialEditorStage.h"
+#include "app/material_editor/window/MaterialEditor.h"
 #include "app/shell/MainFrame.h"
 #include "image/PixelMap.h"
 #include "platform/program/DisplayStage.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/material_editor/MaterialEditor.h"
 #include "app/material_editor/MaterialEditorCommands.h"
 #include "app/material_editor/MaterialEditorModel.h"
+#include "app/material_editor/window/MaterialEditor.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/actions/UndoBuffer.h"
 

@@ -3,15 +3,15 @@
 // window's selection-filter and render-type boxes; the editor's document
 // as an object of the scene and its creation.
 #include "app/editor/PreviewViewPort.h"
-#include "app/material_editor/MaterialEditor.h"
-#include "app/material_editor/MaterialEditorControls.h"
 #include "app/material_editor/MaterialEditorModel.h"
-#include "app/material_editor/MaterialEditorSceneObject.h"
 #include "app/material_editor/tests/MaterialEditorStage.h"
+#include "app/material_editor/window/MaterialEditor.h"
+#include "app/material_editor/window/MaterialEditorControls.h"
+#include "app/material_editor/window/MaterialEditorSceneObject.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/viewports/Creators.h"
 
-#include "gui/GColorPicker.h"
+#include "gui/pickers/GColorPicker.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/G3D_Group.h"

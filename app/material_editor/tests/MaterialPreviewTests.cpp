@@ -2,17 +2,17 @@
 // the editor's two lights or by the scene's, with the scene's lights and
 // ambient colour as they were afterwards; the sample plants keep only their
 // own material; nothing is rendered while a view port renders.
-#include "app/material_editor/MaterialEditor.h"
 #include "app/material_editor/MaterialEditorModel.h"
 #include "app/material_editor/PreviewSamples.h"
 #include "app/material_editor/tests/MaterialEditorStage.h"
+#include "app/material_editor/window/MaterialEditor.h"
 
 #include "image/PixelMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/vegetation/Plant.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 // and without an area, a mover or the permission for new contents nothing
 // is offered or added.
 #include "app/nature/ContentsDragDrop.h"
-#include "app/nature/ContentsEditorHandlers.h"
+#include "app/nature/editors/ContentsEditorHandlers.h"
 
 #include "app/commands/ActionFrame.h"
 #include "app/commands/PropertyCommands.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "base/GObjectPlace.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"

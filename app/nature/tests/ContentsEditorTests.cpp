@@ -2,7 +2,7 @@
 // 14176 with an editable caption, the wire-frame switch of seeded contents
 // and the preview background shared with the material pages, rendered
 // again only when the background that is used changed.
-#include "app/nature/ContentsEditorHandlers.h"
+#include "app/nature/editors/ContentsEditorHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/handlers/MaterialHandlers.h"

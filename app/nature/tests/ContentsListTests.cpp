@@ -7,8 +7,8 @@
 
 #include "app/commands/PropertyCommands.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "gui/GMover.h"
 #include "gui/NamesMapper.h"
+#include "gui/responders/GMover.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/MessagePump.h"

@@ -9,8 +9,8 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "gui/GColorPicker.h"
-#include "gui/GToolBar.h"
+#include "gui/pickers/GColorPicker.h"
+#include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/actions/UndoBuffer.h"
 

@@ -5,10 +5,10 @@
 // clumps, patches and colours pages typed into, whose values convert into
 // the grass block and back; zero divisors and counts out of range are
 // refused with the block unchanged.
-#include "app/nature/BlowingGrassHandlers.h"
-#include "app/nature/ContentsEditorHandlers.h"
-#include "app/nature/ContentsPageHandlers.h"
-#include "app/nature/GrassPages.h"
+#include "app/nature/editors/BlowingGrassHandlers.h"
+#include "app/nature/editors/ContentsEditorHandlers.h"
+#include "app/nature/editors/ContentsPageHandlers.h"
+#include "app/nature/editors/GrassPages.h"
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"

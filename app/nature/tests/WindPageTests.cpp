@@ -5,17 +5,17 @@
 // sways a copy (the plant deleted mid-preview stops the player first), and
 // the wizard, one undo step that keeps the old wind disabled and builds
 // the new one.
-#include "app/nature/WindHandlers.h"
+#include "app/nature/editors/WindHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/animation/CAnimationPlayer.h"
-#include "app/handlers/PlantHandlers.h"
-#include "app/nature/ContentsEditorHandlers.h"
+#include "app/nature/editors/ContentsEditorHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/PlantHandlers.h"
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "gui/tests/ClassPickerUser.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessagePump.h"

@@ -4,20 +4,20 @@
 // keeps its seven values in range and enables the sticky controls with
 // their check box; "Full Area" is undone to the old points in their order;
 // contents are added, replaced and dragged as the node allows.
-#include "app/object_editors/AreaHandlers.h"
 #include "app/object_editors/AreaListFile.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/AreaHandlers.h"
 
 #include "app/AppResource.h"
 #include "base/CRC.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/GMover.h"
-#include "gui/GStandardDialog.h"
 #include "gui/GuiResource.h"
 #include "gui/NamesMapper.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
+#include "gui/pickers/GStandardDialog.h"
+#include "gui/responders/GMover.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/SimpleObjects.h"

@@ -3,9 +3,9 @@
 // names, the switch and its label, a fresh options node at every rebuild,
 // and objects of other classes left out.
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/editor/ImageLocationPage.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/object_editors/BackgroundHandlers.h"
+#include "app/pages/ImageLocationPage.h"
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"

@@ -10,7 +10,7 @@
 #include "app/animation/TrackService.h"
 #include "app/material_editor/TrackDividers.h"
 #include "scene3d/cameras/CameraFocusEffectFilter.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // camera loads the camera bar, a spot or volume light the spot-light bar,
 // other lights none; each bar finds pictures for every one of its tools,
 // and every tool has a label.
-#include "app/object_editors/CameraHandlers.h"
-#include "app/object_editors/LightHandlers.h"
+#include "app/object_handlers/CameraHandlers.h"
+#include "app/object_handlers/LightHandlers.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "gui/GIconHolder.h"
-#include "gui/GToolBar.h"
-#include "gui/GToolBarLoader.h"
 #include "gui/NamesMapper.h"
+#include "gui/toolbars/GIconHolder.h"
+#include "gui/toolbars/GToolBar.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "platform/commctrl.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/cameras/Camera.h"

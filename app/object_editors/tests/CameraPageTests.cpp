@@ -9,9 +9,9 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/object_editors/CameraEditGuard.h"
-#include "app/object_editors/CameraHandlers.h"
-#include "app/object_editors/CameraPages.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/CameraHandlers.h"
+#include "app/object_handlers/CameraPages.h"
 
 #include "base/GDynamicLinkLibrary.h"
 #include "base/pstream.h"

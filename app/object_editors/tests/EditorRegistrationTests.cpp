@@ -3,18 +3,18 @@
 // copy after the area went, dragged contents and picture locations copied
 // with what they carry.
 #include "app/editor/GEditorHandler.h"
-#include "app/editor/ImageLocationPage.h"
 #include "app/nature/ContentsDragDrop.h"
-#include "app/object_editors/AreaHandlers.h"
 #include "app/object_editors/ContentsDraggedObject.h"
 #include "app/object_editors/MeshModifierHandlers.h"
-#include "app/object_editors/MeshShaderHandlers.h"
+#include "app/object_handlers/AreaHandlers.h"
+#include "app/object_handlers/MeshShaderHandlers.h"
+#include "app/pages/ImageLocationPage.h"
 
 #include "image/PixelMapLocation.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The environment map's node: its map settings page (the quality shown in
 // percent and kept as a fraction, "Save Map" only with a map), its two
 // children, and the photometry page, whose range is wider than its curves'.
-#include "app/object_editors/EnvironmentMapHandlers.h"
-#include "app/object_editors/ExcludeObjectsHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/EnvironmentMapHandlers.h"
+#include "app/object_handlers/ExcludeObjectsHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"

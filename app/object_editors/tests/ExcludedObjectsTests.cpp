@@ -3,10 +3,10 @@
 // nothing checked stored as an empty list, a point light's maps given one
 // list and switch, and the switch as the negation of drawing hidden
 // objects.
-#include "app/object_editors/ExcludeObjectsHandlers.h"
-#include "app/object_editors/LightHandlers.h"
-#include "app/object_editors/ShadowHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/ExcludeObjectsHandlers.h"
+#include "app/object_handlers/LightHandlers.h"
+#include "app/object_handlers/ShadowHandlers.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

@@ -2,12 +2,12 @@
 // class registered for a test object: switching all modifiers and one, the
 // class picker's additions as undo steps, and a deletion undone.
 #include "app/editor/PropertiesEditor.h"
-#include "app/handlers/ObjectHandlers.h"
 #include "app/object_editors/ExternalModifierHandlers.h"
+#include "app/object_handlers/ObjectHandlers.h"
 
 #include "app/AppResource.h"
 #include "gui/NamesMapper.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "gui/tests/ClassPickerUser.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"

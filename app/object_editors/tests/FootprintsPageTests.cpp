@@ -3,15 +3,15 @@
 // through untouched, modificators taken away and given on apply, the whole
 // footprints removed in one undo step, and candidates that die while
 // listed.
-#include "app/handlers/TerrainHandlers.h"
 #include "app/object_editors/TerrainPages.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/TerrainHandlers.h"
 
 #include "app/AppResource.h"
 #include "base/BitSet.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/meshes/BilinearMesh.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
 #include "scene3d/terrain/FootPrintsBehaviour.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"

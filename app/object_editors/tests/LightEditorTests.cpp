@@ -4,16 +4,16 @@
 // step each, the position page following a moved target and keeping the
 // light's rotation and scale and keying both tracks of the light's place,
 // and refused entries.
-#include "app/object_editors/LightHandlers.h"
-#include "app/object_editors/ShadowHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/LightHandlers.h"
+#include "app/object_handlers/ShadowHandlers.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/object_editors/ExcludeObjectsHandlers.h"
+#include "app/object_handlers/ExcludeObjectsHandlers.h"
 #include "app/viewports/SelectionCommands.h"
 #include "math/Matrix3D.h"
 #include "scene3d/G3D_Group.h"

@@ -11,7 +11,7 @@
 #include "scene3d/G3D_Object.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ZMatrix.h"
 

@@ -3,22 +3,22 @@
 // when all are hidden, the viewer opened again for its behaviour is only
 // shown and for another one replaced in its place, and the areas of a
 // terrain in the scene are no child nodes.
-#include "app/object_editors/MeshShaderHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/MeshShaderHandlers.h"
 
 #include "app/AppResource.h"
-#include "app/object_editors/AreaEditorWindow.h"
-#include "app/object_editors/AreaHandlers.h"
 #include "app/object_editors/AreaListFile.h"
+#include "app/object_handlers/AreaEditorWindow.h"
+#include "app/object_handlers/AreaHandlers.h"
 #include "base/GFile.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/MeshShader.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <gtest/gtest.h>

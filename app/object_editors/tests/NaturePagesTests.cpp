@@ -10,7 +10,7 @@
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
-#include "app/nature/ContentsEditorHandlers.h"
+#include "app/nature/editors/ContentsEditorHandlers.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/SamplePlants.h"
 #include "scene3d/vegetation/TreeContents.h"

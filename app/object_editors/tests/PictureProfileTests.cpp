@@ -7,7 +7,7 @@
 #include "app/object_editors/tests/EditorPageFixture.h"
 
 #include "app/AppResource.h"
-#include "app/editor/ImageLocationPage.h"
+#include "app/pages/ImageLocationPage.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
 #include "platform/program/MessagePump.h"

@@ -3,9 +3,9 @@
 // a map's page, the greyed "Choose by resolution" and "Lock shadow view",
 // the point light's switch of every map, the name of a map added from a map
 // node, and "Disable all " as one undo step.
-#include "app/object_editors/LightHandlers.h"
-#include "app/object_editors/ShadowHandlers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/LightHandlers.h"
+#include "app/object_handlers/ShadowHandlers.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"

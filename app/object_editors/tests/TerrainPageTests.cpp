@@ -4,22 +4,22 @@
 // that leaves every vertex and child where it was; the skin's values and
 // rebuild option, and the modifiers below the skin, added as one step and
 // switched all together.
-#include "app/handlers/TerrainHandlers.h"
 #include "app/object_editors/MeshModifierHandlers.h"
 #include "app/object_editors/TerrainPages.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "app/object_handlers/TerrainHandlers.h"
 
 #include "app/AppResource.h"
 #include "app/painter/LandPriorities.h"
 #include "gui/NamesMapper.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "gui/tests/ClassPickerUser.h"
 #include "platform/program/DialogUser.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lines/BrokenLine3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 #include "scene3d/terrain/ZMatrix.h"

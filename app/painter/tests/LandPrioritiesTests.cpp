@@ -8,7 +8,7 @@
 
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "platform/program/MessagePump.h"
 #include "platform/windows_ui.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"

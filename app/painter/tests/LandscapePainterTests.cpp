@@ -15,14 +15,14 @@
 #include "app/painter/PainterDialogs.h"
 #include "app/painter/PainterDrawArea.h"
 #include "app/painter/tests/PainterFixture.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lines/BrokenLine3D.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/painter/LandscapePainter.h"
 #include "base/GFile.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"

@@ -11,7 +11,7 @@
 #include "app/painter/PainterEffects.h"
 #include "app/painter/tests/PainterFixture.h"
 #include "base/GFile.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/painter/LandscapePainter.h"
 #include "platform/program/MessagePump.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // terminate; and the project dialogs start in the project folder and give
 // the current folder back.
 #include "app/shell/ShellCommand.h"
-#include "gui/GPreference.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/dde.h"
 #include "platform/fileapi.h"
 #include "platform/globalmem.h"

@@ -13,8 +13,8 @@
 #include "platform/windows_ui.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/actions/Shortcuts.h"
+#include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/RendererType.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

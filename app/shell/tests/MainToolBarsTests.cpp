@@ -5,11 +5,11 @@
 // that scrolls; the frame slider follows the animator bar while a
 // rendering runs.
 #include "app/shell/MainToolBars.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/gdi.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxframe.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

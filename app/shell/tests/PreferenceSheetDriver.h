@@ -2,7 +2,7 @@
 // sheet's loop waits for its next message, on the sheet itself.
 #pragma once
 
-#include "gui/GNumEdit.h"
+#include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/windows_ui.h"
 

@@ -18,11 +18,11 @@
 #include "base/GInitializationFile.h"
 #include "base/RedirectionFile.h"
 #include "base/pstream.h"
-#include "gui/GNumEdit.h"
-#include "gui/GToolBarLoader.h"
-#include "gui/GTreeCtrl.h"
-#include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GNumEdit.h"
+#include "gui/dialogs/GTreeCtrl.h"
+#include "gui/objectdb/ObjectDatabase.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"
@@ -31,9 +31,9 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/meshes/MeshShader.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/meshes/shader/MeshShader.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -25,8 +25,8 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lines/BrokenLine3D.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

@@ -11,11 +11,11 @@
 #include "app/shell/SplitterFrame.h"
 #include "app/viewports/SplitterViewPort.h"
 #include "platform/mfc/afximpl.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/UniformLightSource3D.h"
+#include "scene3d/module/Scene3DResource.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "base/GDynamicLinkLibrary.h"
 #include "base/pstream.h"
 #include "platform/program/TestSupport.h"
-#include "scene3d/meshes/WaterSurface.h"
+#include "scene3d/meshes/water/WaterSurface.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/HermitLeaf.h"

@@ -11,7 +11,7 @@
 
 #include "gui/NamesMapper.h"
 #include "scene3d/actions/ContextManager.h"
-#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/forests/Forester.h"
 
 #include <gtest/gtest.h>
 

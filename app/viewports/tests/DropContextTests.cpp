@@ -7,11 +7,11 @@
 #include "app/viewports/WVPDragDropContext.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

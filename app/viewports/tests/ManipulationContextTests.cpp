@@ -13,14 +13,14 @@
 #include "app/viewports/SelectionCommands.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 
-#include "gui/GMenu.h"
 #include "gui/NamesMapper.h"
+#include "gui/dialogs/GMenu.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

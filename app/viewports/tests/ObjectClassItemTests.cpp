@@ -20,7 +20,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/MaterialsTable.h"
-#include "scene3d/meshes/WaterSurface.h"
+#include "scene3d/meshes/water/WaterSurface.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/shaders/Shader.h"

@@ -11,7 +11,7 @@
 #include "app/viewports/tests/ManipulationFixture.h"
 
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // ExitInstance cleans up, then calls this one's).
 #pragma once
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 

@@ -9,8 +9,8 @@
 
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
-#include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/module.h"
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"

@@ -1,4 +1,4 @@
-// The chunk layer of 3DS files (identifiers in scene3d/meshes/ChunkIds3DS.h).
+// The chunk layer of 3DS files (identifiers in scene3d/meshes/3ds/ChunkIds3DS.h).
 //
 // ChunkReader walks a file held in memory. It keeps the current header
 // (identifier and length) and a stack of the ends of the chunks being read;
@@ -16,7 +16,7 @@
 
 #include "base/GString.h"
 #include "math/Vector3D.h"
-#include "scene3d/meshes/ChunkIds3DS.h"
+#include "scene3d/meshes/3ds/ChunkIds3DS.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "plugins/3dsexchange/3ds/Reader3DS.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include "plugins/3dsexchange/3ds/Reader3DS.h"
 #include "plugins/3dsexchange/3ds/Writer3DS.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
-#include "scene3d/meshes/EmulatedMaterial3DS.h"
-#include "scene3d/meshes/MatEntry.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/MatEntry.h"
 
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>

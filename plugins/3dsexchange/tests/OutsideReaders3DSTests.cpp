@@ -8,7 +8,7 @@
 #include "base/FileSystem.h"
 #include "base/GFile.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/meshes/IFile3DS.h"
+#include "scene3d/meshes/3ds/IFile3DS.h"
 
 #include <gtest/gtest.h>
 

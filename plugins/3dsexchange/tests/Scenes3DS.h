@@ -12,10 +12,10 @@
 #include "plugins/3dsexchange/3ds/Writer3DS.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/lights/UniformLightSource3D.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
-#include "scene3d/meshes/EmulatedMaterial3DS.h"
-#include "scene3d/meshes/MatEntry.h"
-#include "scene3d/meshes/tests/Chunks3DS.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/MatEntry.h"
+#include "scene3d/meshes/3ds/tests/Chunks3DS.h"
 
 #include <gtest/gtest.h>
 

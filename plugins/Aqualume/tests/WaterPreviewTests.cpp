@@ -12,9 +12,9 @@
 #include "image/PixelMap.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "image/PixelMap.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "plugins/Cataract/WaterfallCreation.h"
 
 #include "app/viewports/tests/ManipulationFixture.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewports/tests/EnvironMapScene.h"
 
 #include <gtest/gtest.h>

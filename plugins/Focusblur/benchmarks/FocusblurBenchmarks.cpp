@@ -9,7 +9,7 @@
 #include "math/ViewportRecords.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <benchmark/benchmark.h>
 

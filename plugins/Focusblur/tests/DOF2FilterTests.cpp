@@ -11,7 +11,7 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "plugins/Grammarcore/Scanning.h"
 
 #include "base/GObjectPlace.h"
-#include "gui/ODBPlacement.h"
+#include "gui/objectdb/ODBPlacement.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "plugins/Greenfetch/PlantObject.h"
 #include "plugins/Greenfetch/PlantWind.h"
 
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"

@@ -14,8 +14,8 @@
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // a run: YESNO, FILEBOX, INFOLINE, CHECKESC, DELETE_STRING and STR2FLOAT.
 #include "ScriptTestSupport.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/GTools.h"
 #include "platform/dlgs.h"
 #include "platform/messages.h"

@@ -3,7 +3,7 @@
 #include "ScriptTestSupport.h"
 
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "plugins/lsystem/LSystemDocTemplate.h"
 #include "plugins/lsystem/LSystemFunctions.h"
 #include "plugins/lsystem/LSystemModule.h"

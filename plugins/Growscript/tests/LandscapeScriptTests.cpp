@@ -7,7 +7,7 @@
 #include "plugins/Growscript/AreaOperations.h"
 #include "plugins/Growscript/ScriptGrammar.h"
 
-#include "gui/ObjectDatabase.h"
+#include "gui/objectdb/ObjectDatabase.h"
 #include "image/GTools.h"
 #include "image/PixelMap.h"
 #include "platform/program/ScreenComparison.h"
@@ -20,7 +20,7 @@
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>

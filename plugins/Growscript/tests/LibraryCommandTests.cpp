@@ -4,9 +4,9 @@
 
 #include "plugins/Growscript/ScriptObjects.h"
 
-#include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/objectdb/ObjectDatabase.h"
 #include "image/PixelMap.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows_ui.h"

@@ -4,7 +4,7 @@
 
 #include "base/pstream.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <fstream>

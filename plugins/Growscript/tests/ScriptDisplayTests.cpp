@@ -8,7 +8,7 @@
 #include "app/shell/CMRVScene.h"
 #include "base/pstream.h"
 #include "gui/GuiResource.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/ScriptedApp.h"
 #include "platform/program/TestSupport.h"

@@ -5,7 +5,7 @@
 #include "app/shell/CMRVScene.h"
 #include "app/shell/tests/JobRun.h"
 #include "base/pstream.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/kernel.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/SimpleObjects.h"

@@ -6,9 +6,9 @@
 #include "plugins/Growscript/ScriptObjects.h"
 
 #include "base/pstream.h"
-#include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/objectdb/ObjectDatabase.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 

@@ -14,8 +14,8 @@
 #include "platform/program/ScreenComparison.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/shaders/ShadingLight.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/BilinearMesh.h"
-#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <cmath>

@@ -6,10 +6,10 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <algorithm>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "animation/MovieController.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/SimpleObjects.h"

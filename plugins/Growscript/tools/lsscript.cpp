@@ -12,7 +12,7 @@
 
 #include "base/GObject.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"

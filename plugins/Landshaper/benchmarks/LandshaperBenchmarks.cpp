@@ -37,7 +37,7 @@
 #include "scene3d/areas/Contents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/PointArray.h"
-#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/forests/Forester.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <benchmark/benchmark.h>

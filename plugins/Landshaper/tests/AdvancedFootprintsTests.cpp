@@ -12,7 +12,7 @@
 #include "render/GRenderer.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/forests/Forester.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/Forester.h"
-#include "scene3d/meshes/MeshAreaBehaviour.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/forests/Forester.h"
+#include "scene3d/meshes/shader/MeshAreaBehaviour.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/terrain/MeshModifierShader.h"
 #include "scene3d/terrain/ZMatrix.h"
 

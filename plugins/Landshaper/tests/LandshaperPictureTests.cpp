@@ -22,8 +22,8 @@
 #include "render/SurfaceParameters.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/ParametricMeshRenderer.h"
+#include "scene3d/meshes/forests/Forester.h"
 
 #include <gtest/gtest.h>
 

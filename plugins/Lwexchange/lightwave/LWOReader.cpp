@@ -4,7 +4,7 @@
 #include "LWOFile.h"
 
 #include "base/GSUSInfo.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "LWMessages.h"
 #include "LWOFile.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 
 #include <cmath>
 #include <cstring>

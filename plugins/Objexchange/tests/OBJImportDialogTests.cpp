@@ -11,7 +11,7 @@
 #include "plugins/Objexchange/OBJImport.h"
 #include "plugins/Objexchange/ObjexchangeResource.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <gtest/gtest.h>
 

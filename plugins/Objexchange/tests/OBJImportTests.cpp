@@ -11,9 +11,9 @@
 #include "platform/program/TestSupport.h"
 #include "plugins/Objexchange/OBJImport.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
-#include "scene3d/meshes/EmulatedMaterial3DS.h"
-#include "scene3d/meshes/MatEntry.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/MatEntry.h"
 
 #include <gtest/gtest.h>
 

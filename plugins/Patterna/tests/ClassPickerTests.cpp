@@ -4,7 +4,7 @@
 #include "plugins/Patterna/PatternaModule.h"
 
 #include "gui/NamesMapper.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScreenComparison.h"

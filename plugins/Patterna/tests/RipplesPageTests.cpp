@@ -17,8 +17,8 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lights/UniformLightSource3D.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

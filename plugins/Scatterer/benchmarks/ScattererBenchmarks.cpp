@@ -25,8 +25,8 @@
 #include "scene3d/lines/PointArray.h"
 #include "scene3d/shaders/NoisyEffects.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <benchmark/benchmark.h>

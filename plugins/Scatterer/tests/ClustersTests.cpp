@@ -8,7 +8,7 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/PointArray.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/meshes/RenderableMesh.h"
 

@@ -16,7 +16,7 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/terrain/ZMatrix.h"
 

@@ -6,7 +6,7 @@
 #include "plugins/Grammarcore/Scanning.h"
 #include "plugins/lsystem/LSystemTarget.h"
 
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"

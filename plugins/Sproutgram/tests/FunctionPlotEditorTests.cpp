@@ -6,7 +6,7 @@
 #include "plugins/Sproutgram/FunctionPlotEditor.h"
 
 #include "app/controls/SplineEditor.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/Colors.h"
 #include "image/PixelMap.h"
 #include "platform/mfc/afxwin.h"

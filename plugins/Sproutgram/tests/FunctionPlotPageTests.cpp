@@ -6,8 +6,8 @@
 #include "app/browsers/LibraryObjectPages.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/PropertiesEditor.h"
-#include "gui/GStandardDialog.h"
-#include "gui/ODBPlacement.h"
+#include "gui/objectdb/ODBPlacement.h"
+#include "gui/pickers/GStandardDialog.h"
 
 #include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"

@@ -7,7 +7,7 @@
 #include "app/AppResource.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/program/MessagePump.h"
 #include "plugins/Growscript/ScriptObjects.h"
 #include "scene3d/G3D_Group.h"

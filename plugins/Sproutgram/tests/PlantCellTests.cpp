@@ -20,7 +20,7 @@
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/JumpCell.h"
 #include "scene3d/vegetation/Plant.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

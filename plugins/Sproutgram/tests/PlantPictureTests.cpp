@@ -4,7 +4,7 @@
 // build/screenshots/sproutgram-plant.png.
 #include "PlantTestSupport.h"
 
-#include "gui/ObjectDatabase.h"
+#include "gui/objectdb/ObjectDatabase.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
 #include "platform/program/ScreenComparison.h"

@@ -9,7 +9,7 @@
 #include "base/GObjectPlace.h"
 #include "base/ResourceFile.h"
 #include "base/pstream.h"
-#include "gui/ODBPlacement.h"
+#include "gui/objectdb/ODBPlacement.h"
 #include "image/GTools.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/vegetation/JumpCell.h"

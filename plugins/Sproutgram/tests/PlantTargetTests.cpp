@@ -9,10 +9,10 @@
 #include "plugins/Sproutgram/SproutgramResource.h"
 
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
-#include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/dialogs/MsgBox.h"
+#include "gui/objectdb/ObjectDatabase.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/Shader.h"

@@ -12,7 +12,7 @@
 
 #include "animation/MovieController.h"
 #include "app/editor/PropertiesEditor.h"
-#include "app/handlers/PlantHandlers.h"
+#include "app/object_handlers/PlantHandlers.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/tests/JobRun.h"
 #include "app/viewports/EditColorHandler.h"
@@ -20,7 +20,7 @@
 #include "base/pstream.h"
 #include "gui/GIdler.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "image/GTools.h"
 #include "platform/program/ScreenComparison.h"
 #include "render/A_Buffer.h"

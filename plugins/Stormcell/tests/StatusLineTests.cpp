@@ -2,7 +2,7 @@
 // is told of while a cloud is built and its flux marched.
 #include "plugins/Stormcell/Cumulonimbus.h"
 
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/mfc/afxwin.h"
 
 #include <gtest/gtest.h>

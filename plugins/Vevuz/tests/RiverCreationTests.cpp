@@ -10,8 +10,8 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
-#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/forests/Forester.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 

@@ -7,7 +7,7 @@
 
 #include "render/OpenGLRenderer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 

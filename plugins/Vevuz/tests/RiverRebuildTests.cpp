@@ -10,7 +10,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "base/pstream.h"
 #include "math/SimpleSpline.h"
 #include "scene3d/areas/Area.h"
-#include "scene3d/meshes/Forester.h"
 #include "scene3d/meshes/MeshAreaHooks.h"
+#include "scene3d/meshes/forests/Forester.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

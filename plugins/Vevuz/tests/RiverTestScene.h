@@ -10,8 +10,8 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/meshes/MeshAreaBehaviour.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/shader/MeshAreaBehaviour.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/SceneTestSupport.h"
 

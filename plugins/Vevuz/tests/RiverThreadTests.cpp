@@ -9,8 +9,8 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Object.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "plugins/Vevuz/WetSandBesideRiver.h"
 
 #include "base/pstream.h"
-#include "gui/GPreference.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/terrain/ZMatrix.h"
 

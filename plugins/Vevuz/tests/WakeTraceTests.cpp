@@ -13,8 +13,8 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
-#include "scene3d/meshes/MeshAreaBehaviour.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
+#include "scene3d/meshes/shader/MeshAreaBehaviour.h"
 
 #include <gtest/gtest.h>
 

@@ -23,11 +23,11 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/Cube.h"
-#include "scene3d/meshes/MeshAreaBehaviour.h"
-#include "scene3d/meshes/MeshShader.h"
+#include "scene3d/meshes/shader/MeshAreaBehaviour.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/shaders/StockShaders.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

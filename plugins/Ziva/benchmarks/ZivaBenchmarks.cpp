@@ -25,7 +25,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <benchmark/benchmark.h>
 

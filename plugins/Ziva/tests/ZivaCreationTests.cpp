@@ -8,7 +8,7 @@
 
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "gui/NamesMapper.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "math/FMatrix.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/PointArray.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "plugins/lsystem/LSystemViewManager.h"
 
 #include "base/GObjectPlace.h"
-#include "gui/GMover.h"
-#include "gui/ODBPlacement.h"
-#include "gui/ObjectDatabase.h"
+#include "gui/objectdb/ODBPlacement.h"
+#include "gui/objectdb/ObjectDatabase.h"
+#include "gui/responders/GMover.h"
 #include "platform/kernel.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxwin.h"

@@ -4,7 +4,7 @@
 #include "plugins/mappers/MappersModule.h"
 
 #include "gui/NamesMapper.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/shaders/Shader.h"

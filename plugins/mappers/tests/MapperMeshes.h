@@ -4,7 +4,7 @@
 #pragma once
 
 #include "math/Vector3D.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <array>

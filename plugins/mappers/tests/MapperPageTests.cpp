@@ -14,7 +14,7 @@
 #include "math/Matrix3D.h"
 #include "math/ViewportRecords.h"
 #include "platform/program/MessageBoxAnswer.h"
-#include "scene3d/meshes/AbstractLineOnMesh.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

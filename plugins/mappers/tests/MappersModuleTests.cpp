@@ -11,7 +11,7 @@
 #include "platform/module.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/actions/ActionIconList.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <gtest/gtest.h>
 

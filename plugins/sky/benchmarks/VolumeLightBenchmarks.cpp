@@ -15,7 +15,7 @@
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/LightSource.h"
 #include "scene3d/lights/ShadowMap.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <benchmark/benchmark.h>
 

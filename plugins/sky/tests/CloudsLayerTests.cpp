@@ -16,7 +16,7 @@
 #include "render/SurfaceParameters.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/UniformLightSource3D.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

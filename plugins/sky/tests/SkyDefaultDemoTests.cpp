@@ -20,7 +20,7 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/meshes/WaterSurface.h"
+#include "scene3d/meshes/water/WaterSurface.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 
 #include <gtest/gtest.h>

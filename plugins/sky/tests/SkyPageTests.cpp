@@ -18,7 +18,7 @@
 #include "app/animation/TrackService.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
-#include "gui/PickClassNamesDialog.h"
+#include "gui/dialogs/PickClassNamesDialog.h"
 #include "gui/tests/ClassPickerUser.h"
 #include "math/ViewportRecords.h"
 #include "platform/program/DialogUser.h"

@@ -11,7 +11,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/lights/LightSource.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

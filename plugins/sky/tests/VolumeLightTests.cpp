@@ -18,7 +18,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

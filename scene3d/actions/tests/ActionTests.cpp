@@ -1,12 +1,12 @@
 // Actions and the action manager: identifiers, texts, command routing,
 // icons and the icon files.
-#include "gui/GToolBarLoader.h"
 #include "gui/NamesMapper.h"
+#include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/actions/ActionIconList.h"
 #include "scene3d/actions/ActionManager.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // effect, drag-and-drop contexts by class and the drop rules.
 #include "scene3d/tests/SceneTestSupport.h"
 
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "platform/windows_ui.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/Shortcuts.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

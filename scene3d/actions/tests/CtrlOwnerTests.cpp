@@ -1,7 +1,7 @@
 // Actions that own controls on tool bars: identifiers, the controls' windows
 // and the routing of their messages.
-#include "gui/GToolBar.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
+#include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/windows_ui.h"

@@ -5,9 +5,9 @@
 
 #include "platform/mfc/afxwin.h"
 #include "platform/program/Headless.h"
-#include "scene3d/Scene3DResource.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/terrain/SolutionParametersContents.h"
 
 #include <gtest/gtest.h>

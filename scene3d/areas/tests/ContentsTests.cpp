@@ -5,13 +5,13 @@
 #include "base/GRTTIObject.h"
 #include "base/Geometry.h"
 #include "base/pstream.h"
-#include "gui/GBitmapStretcher.h"
+#include "gui/dialogs/GBitmapStretcher.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/areas/ObjectClipboard.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

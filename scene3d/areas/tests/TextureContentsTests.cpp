@@ -6,7 +6,7 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GMover.h"
+#include "gui/responders/GMover.h"
 #include "render/GRenderer.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/areas/Area.h"

@@ -12,7 +12,7 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/TessinVistaPoint.h"
 #include "scene3d/meshes/ProjectableMesh.h"
-#include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/meshes/water/SurfaceDetector.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/Plant.h"

@@ -19,8 +19,8 @@
 #include "scene3d/terrain/LandscapeModificator.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/tests/EnvironMapScene.h"
 

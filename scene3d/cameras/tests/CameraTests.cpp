@@ -5,7 +5,7 @@
 #include "base/GException.h"
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "image/BMPReaderWriter.h"
 #include "image/ImageReaderWriter.h"
 #include "image/TGAReaderWriter.h"

@@ -5,7 +5,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GEvent.h"
+#include "gui/responders/GEvent.h"
 #include "math/Matrix3D.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"

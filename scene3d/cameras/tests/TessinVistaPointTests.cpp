@@ -17,7 +17,7 @@
 #include "scene3d/cameras/VistaPointPort.h"
 #include "scene3d/tests/RenderTestScene.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

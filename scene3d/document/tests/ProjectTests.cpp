@@ -4,7 +4,7 @@
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "base/FileSystem.h"
-#include "gui/GPreference.h"
+#include "gui/dialogs/GPreference.h"
 #include "image/BMPReaderWriter.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -12,7 +12,6 @@
 #include "platform/windows.h"
 #include "render/GRenderingFilter.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/cameras/Camera.h"
@@ -24,6 +23,7 @@
 #include "scene3d/lines/BrokenLine3D.h"
 #include "scene3d/meshes/BilinearMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/terrain/LandscapeModificator.h"
@@ -32,7 +32,7 @@
 #include "scene3d/vegetation/FuzzyCell.h"
 #include "scene3d/vegetation/Road.h"
 #include "scene3d/vegetation/RoadFootprint.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "render/Z_Buffer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/filters/SceneFilters.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

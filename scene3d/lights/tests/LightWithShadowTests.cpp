@@ -9,7 +9,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/tests/StoredFiles.h"

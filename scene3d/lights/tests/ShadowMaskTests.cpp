@@ -17,7 +17,7 @@
 #include "scene3d/lights/tests/ShadowScene.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include "scene3d/tests/StoredFiles.h"
 

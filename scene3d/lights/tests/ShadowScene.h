@@ -12,7 +12,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "scene3d/lights/SpotLightSource3D.h"
 #include "scene3d/lights/tests/SegmentRecorder.h"
 
-#include "gui/GMenu.h"
+#include "gui/dialogs/GMenu.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/tests/SceneTestSupport.h"
 

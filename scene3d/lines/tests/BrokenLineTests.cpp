@@ -9,9 +9,9 @@
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/lines/LinePointCreator.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"
 

@@ -3,7 +3,7 @@
 
 #include "animation/MovieController.h"
 #include "base/pstream.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

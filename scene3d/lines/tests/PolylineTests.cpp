@@ -3,7 +3,7 @@
 #include "scene3d/lines/PointArray.h"
 
 #include "base/pstream.h"
-#include "gui/GView.h"
+#include "gui/responders/GView.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "scene3d/lines/LineRenderer.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/PolygonRecorder.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

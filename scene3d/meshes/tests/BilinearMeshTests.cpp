@@ -7,10 +7,10 @@
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
 #include "render/GRenderer.h"
-#include "scene3d/Scene3DMeta.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
-#include "scene3d/meshes/Forester.h"
+#include "scene3d/meshes/forests/Forester.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "scene3d/tests/StoredFiles.h"

@@ -2,7 +2,7 @@
 // removed, base names, finding a set of faces on disk, and the save dialog.
 #include "scene3d/meshes/CubeEnvironmentIO.h"
 
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The picture of a small scene: a shaded polygon mesh, a wide line into the
 // coverage buffer and a flat anti-aliased line, rendered into an A-buffer.
 // The picture is kept as build/screenshots/meshes-lines.png.
-#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 
 #include "image/PixelMap.h"
 #include "platform/program/ScreenComparison.h"

@@ -10,7 +10,7 @@
 #include "render/GRendererInputOutput.h"
 #include "render/SurfaceParameters.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 

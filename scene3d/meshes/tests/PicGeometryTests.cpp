@@ -4,7 +4,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/PixelMap.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/meshes/RenderablePatch.h"

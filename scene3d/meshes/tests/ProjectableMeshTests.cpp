@@ -6,7 +6,7 @@
 #include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "math/GBox.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "scene3d/tests/StoredFiles.h"

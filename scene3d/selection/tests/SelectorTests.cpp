@@ -4,10 +4,10 @@
 
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Scene.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/selection/SelectionFilters.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

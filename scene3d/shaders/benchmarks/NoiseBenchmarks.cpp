@@ -7,7 +7,7 @@
 #include "render/GRendererInputOutput.h"
 #include "scene3d/shaders/NoisyEffects.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <benchmark/benchmark.h>
 

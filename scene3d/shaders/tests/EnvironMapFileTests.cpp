@@ -4,7 +4,7 @@
 
 #include "base/GDynamicLinkLibrary.h"
 #include "base/GFile.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "platform/dlgs.h"
 #include "platform/program/DialogUser.h"

@@ -10,7 +10,7 @@
 #include "render/RenderingQueue.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include "scene3d/tests/StoredFiles.h"
 

@@ -10,7 +10,7 @@
 #include "scene3d/meshes/ParametricMeshRenderer.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/ProjectableMeshShielding.h"
-#include "scene3d/meshes/SurfaceDetector.h"
+#include "scene3d/meshes/water/SurfaceDetector.h"
 #include "scene3d/terrain/benchmarks/RayRace.h"
 
 #include <benchmark/benchmark.h>

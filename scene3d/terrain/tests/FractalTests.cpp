@@ -4,7 +4,7 @@
 #include "scene3d/terrain/Fractal.h"
 
 #include "base/pstream.h"
-#include "gui/GEvent.h"
+#include "gui/responders/GEvent.h"
 #include "math/Math.h"
 
 #include <gtest/gtest.h>

@@ -15,13 +15,13 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/lines/GPolyline.h"
-#include "scene3d/meshes/FlipBoard.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
 #include "scene3d/terrain/ObjectCache.h"
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/tests/SceneTestSupport.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

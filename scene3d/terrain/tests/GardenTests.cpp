@@ -5,7 +5,7 @@
 
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "math/Matrix3D.h"
 #include "math/Random.h"
 #include "platform/program/TestSupport.h"

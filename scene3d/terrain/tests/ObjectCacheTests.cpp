@@ -3,7 +3,7 @@
 // each other.
 #include "base/GObjectPlace.h"
 #include "base/GSUSInfo.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/MsgBox.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/SimpleObjects.h"

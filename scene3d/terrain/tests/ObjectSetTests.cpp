@@ -4,8 +4,8 @@
 
 #include "base/GObjectPlace.h"
 #include "base/GSUSInfo.h"
-#include "gui/GBitmapStretcher.h"
-#include "gui/MsgBox.h"
+#include "gui/dialogs/GBitmapStretcher.h"
+#include "gui/dialogs/MsgBox.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "math/Matrix3D.h"
@@ -23,7 +23,7 @@
 #include "scene3d/terrain/ObjectSetContents.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/vegetation/Road.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "math/FMatrix.h"
 #include "math/Matrix3D.h"
 #include "math/Vector2D.h"
-#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

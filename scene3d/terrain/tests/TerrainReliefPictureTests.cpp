@@ -15,7 +15,7 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // one, which shows its in-view caption and its border. Once the screen is
 // presented, "shot FILE" writes the composed screen to FILE and answers
 // "SHOT x y w h" (the main window); "close" ends the program.
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"

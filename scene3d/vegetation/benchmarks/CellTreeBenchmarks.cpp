@@ -3,7 +3,7 @@
 // the same cell frames over a flat copy of the tree.
 #include "math/Matrix3D.h"
 #include "render/tests/fixtures/RenderFixtures.h"
-#include "scene3d/Scene3DModule.h"
+#include "scene3d/module/Scene3DModule.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"
 

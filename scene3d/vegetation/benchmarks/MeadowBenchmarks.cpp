@@ -12,7 +12,7 @@
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/vegetation/Meadow.h"
 #include "scene3d/vegetation/WindInTheGrass.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <benchmark/benchmark.h>
 

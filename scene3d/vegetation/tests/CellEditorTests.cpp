@@ -4,7 +4,7 @@
 // of one cell by the manipulator box.
 #include "scene3d/vegetation/CellLocalManipulator.h"
 
-#include "gui/GEvent.h"
+#include "gui/responders/GEvent.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/editing/Manipulator.h"
 #include "scene3d/tests/PolygonRecorder.h"

@@ -2,6 +2,6 @@
 // program built of some of these sources has it.
 #include "scene3d/vegetation/tests/CellTestSupport.h"
 
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 
 G_IMPLEMENT_META(celltest::StepCell, Cell, &g_h3DModule)

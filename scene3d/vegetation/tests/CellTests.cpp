@@ -7,7 +7,7 @@
 #include "base/pstream.h"
 #include "math/Matrix3D.h"
 #include "scene3d/RenderableObject.h"
-#include "scene3d/Scene3DMeta.h"
+#include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/CellTree.h"

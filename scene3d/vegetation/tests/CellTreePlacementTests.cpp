@@ -2,7 +2,7 @@
 // and given a new box when a command moves it or what carries it.
 #include "scene3d/vegetation/CellTree.h"
 
-#include "gui/GEvent.h"
+#include "gui/responders/GEvent.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"

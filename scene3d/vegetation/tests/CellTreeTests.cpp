@@ -5,7 +5,7 @@
 #include "base/FileSystem.h"
 #include "base/GException.h"
 #include "base/pstream.h"
-#include "gui/GEvent.h"
+#include "gui/responders/GEvent.h"
 #include "platform/fileapi.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windef.h"

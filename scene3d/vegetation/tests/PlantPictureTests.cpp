@@ -24,7 +24,7 @@
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/tests/PolygonRecorder.h"
 #include "scene3d/vegetation/CellSuite.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/LightSource.h"
-#include "scene3d/meshes/PolyMesh.h"
+#include "scene3d/meshes/poly/PolyMesh.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/RoadTemplateLine.h"

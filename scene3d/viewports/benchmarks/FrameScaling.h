@@ -4,7 +4,7 @@
 // main that runs them.
 #pragma once
 
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/GLAnchors.h"

@@ -9,7 +9,7 @@
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/BilinearMesh.h"
-#include "scene3d/meshes/MeshAreaBehaviour.h"
+#include "scene3d/meshes/shader/MeshAreaBehaviour.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"

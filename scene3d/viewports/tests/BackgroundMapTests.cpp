@@ -3,8 +3,8 @@
 
 #include "base/GObjectPlace.h"
 #include "image/PixelMap.h"
-#include "scene3d/Scene3DModule.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/module/Scene3DModule.h"
 
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/windows.h"

@@ -10,8 +10,8 @@
 #include "scene3d/G3D_Group.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/shaders/Shader.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <array>

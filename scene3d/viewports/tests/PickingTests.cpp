@@ -5,8 +5,8 @@
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GPicking.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

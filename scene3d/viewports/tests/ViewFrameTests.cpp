@@ -1,6 +1,6 @@
 // View-port frames without caption: the border hit test and shades, the
 // in-view caption, and moving a frame by it.
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/viewports/GChildFrame.h"
 #include "scene3d/viewports/GFrameViewType.h"
 #include "scene3d/viewports/GMRVView.h"

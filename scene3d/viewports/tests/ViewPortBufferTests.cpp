@@ -1,12 +1,12 @@
 // The view port's buffers and the pictures it writes.
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "base/GDynamicLinkLibrary.h"
 #include "base/GFile.h"
 #include "base/GObjectPlace.h"
 #include "base/ScopeExit.h"
-#include "gui/GStandardDialog.h"
+#include "gui/pickers/GStandardDialog.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapTools.h"
 #include "platform/module.h"
@@ -15,7 +15,7 @@
 #include "platform/windows.h"
 #include "render/A_Buffer.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include <cstdlib>

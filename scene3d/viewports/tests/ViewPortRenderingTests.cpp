@@ -17,9 +17,9 @@
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/RenderingProgress.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/RenderingProgress.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
 

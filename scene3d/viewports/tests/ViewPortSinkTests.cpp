@@ -9,8 +9,8 @@
 #include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/Z_Buffer.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
 

@@ -1,7 +1,7 @@
 // The view-port options dialog on its template.
 #include "scene3d/viewports/GViewportOptionsDialog.h"
 
-#include "scene3d/Scene3DResource.h"
+#include "scene3d/module/Scene3DResource.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "platform/mfc/afxwin.h"

@@ -11,7 +11,7 @@
 #include "app/AppResource.h"
 #include "app/animation/CAnimatorBar.h"
 #include "app/animation/CMovieParametersDialog.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"

@@ -11,7 +11,7 @@
 #include "app/editor/PropertiesEditor.h"
 
 #include "base/GCollection.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"

@@ -5,11 +5,11 @@
 // and "SHOWN". "close" ends the program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/commands/RenderOptionsDialog.h"
+#include "app/object_editors/RenderOptionsDialog.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/tests/app/SceneProgram.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"

@@ -7,7 +7,7 @@
 #include "app/AppResource.h"
 #include "app/commands/RenderInfoContainer.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
@@ -16,7 +16,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/Projector_Manager.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <cstdio>
 #include <memory>

@@ -8,10 +8,10 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/controls/SplineEditor.h"
-#include "app/handlers/ConditionPages.h"
+#include "app/nature/editors/ConditionPages.h"
 #include "app/shell/CMRVScene.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "math/SimpleSpline.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"

@@ -11,9 +11,9 @@
 #include "app/editor/PropertiesEditor.h"
 #include "app/editor/tests/data/EditorTests.h"
 
-#include "gui/GToolBar.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
+#include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"

@@ -8,7 +8,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 

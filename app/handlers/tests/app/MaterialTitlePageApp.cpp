@@ -13,8 +13,8 @@
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "app/handlers/MaterialHandlers.h"
 
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"

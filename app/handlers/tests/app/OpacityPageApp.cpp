@@ -8,7 +8,7 @@
 #include "app/editor/tests/app/EditorStage.h"
 #include "app/handlers/OpacityPage.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/shaders/StockShaders.h"

@@ -8,10 +8,10 @@
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
 #include "app/handlers/ColorPages.h"
-#include "app/handlers/SceneHandlers.h"
+#include "app/object_handlers/SceneHandlers.h"
 
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Scene.h"

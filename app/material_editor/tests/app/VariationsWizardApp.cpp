@@ -5,7 +5,7 @@
 #include "app/material_editor/VariationsWizard.h"
 #include "app/material_editor/tests/WizardTestVariator.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"

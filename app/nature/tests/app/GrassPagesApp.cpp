@@ -7,11 +7,11 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
-#include "app/nature/GrassPages.h"
+#include "app/nature/editors/GrassPages.h"
 
 #include "base/GString.h"
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "scene3d/vegetation/GrassDialogData.h"

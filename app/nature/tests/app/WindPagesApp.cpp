@@ -9,11 +9,11 @@
 #include "app/animation/CAnimationPlayer.h"
 #include "app/editor/tests/app/EditorStage.h"
 #include "app/editor/tests/app/PreviewDocument.h"
-#include "app/nature/WindHandlers.h"
+#include "app/nature/editors/WindHandlers.h"
 
 #include "base/GString.h"
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "platform/commctrl.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"

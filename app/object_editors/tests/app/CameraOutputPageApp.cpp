@@ -7,11 +7,11 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
-#include "app/object_editors/CameraHandlers.h"
+#include "app/object_handlers/CameraHandlers.h"
 
 #include "base/GDynamicLinkLibrary.h"
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "image/BMPReaderWriter.h"
 #include "image/ImageReaderWriter.h"
 #include "platform/mfc/afxctrl.h"

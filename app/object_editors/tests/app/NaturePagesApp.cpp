@@ -6,7 +6,7 @@
 #include "app/handlers/SizeDensityPages.h"
 #include "app/object_editors/NaturePages.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"

@@ -12,7 +12,7 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/SplitterFrame.h"
 #include "app/viewports/SplitterViewPort.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"

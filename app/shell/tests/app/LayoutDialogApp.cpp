@@ -4,7 +4,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/shell/LayoutDialog.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"

@@ -4,8 +4,8 @@
 // sheet with OK, or with Cancel when no page is named.
 #include "app/AppModule.h"
 #include "app/shell/tests/PreferenceSheetDriver.h"
-#include "gui/GPreference.h"
 #include "gui/RegistryManager.h"
+#include "gui/dialogs/GPreference.h"
 #include "platform/module.h"
 #include "platform/windows_ui.h"
 

@@ -12,7 +12,7 @@
 #include "app/shell/tests/app/SceneProgram.h"
 
 #include "base/GRTTIObject.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"

@@ -12,7 +12,7 @@
 #include "app/shell/tests/app/SceneProgram.h"
 #include "app/viewports/SelectionCommands.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"

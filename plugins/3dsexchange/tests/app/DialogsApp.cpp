@@ -8,7 +8,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/handlers/SecureLogDlg.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -18,7 +18,7 @@
 #include "plugins/3dsexchange/ExchangeModule.h"
 #include "plugins/3dsexchange/ExchangeResource.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/meshes/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <cstdio>
 #include <filesystem>

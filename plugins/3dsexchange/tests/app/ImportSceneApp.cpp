@@ -7,7 +7,7 @@
 // "SHOWN"; "close" ends the program.
 #include "app/shell/tests/app/SceneProgram.h"
 #include "base/GSUSInfo.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/ScriptedAppSide.h"

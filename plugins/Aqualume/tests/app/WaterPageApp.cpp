@@ -11,8 +11,8 @@
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
 #include "base/GString.h"
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 

@@ -13,7 +13,7 @@
 #include "app/shell/CMRVScene.h"
 #include "app/viewports/SelectionCommands.h"
 
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"

@@ -14,9 +14,9 @@
 
 #include "app/editor/tests/app/EditorStage.h"
 #include "base/GString.h"
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/GWinApp.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 

@@ -8,7 +8,7 @@
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"

@@ -8,9 +8,9 @@
 
 #include "base/ResourceFile.h"
 #include "base/pstream.h"
-#include "gui/ObjectDatabase.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/objectdb/ObjectDatabase.h"
 #include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"

@@ -9,9 +9,9 @@
 #include "app/shell/CMRVScene.h"
 #include "app/shell/tests/JobRun.h"
 #include "base/pstream.h"
-#include "gui/MsgBox.h"
 #include "gui/RegistryManager.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
+#include "gui/dialogs/MsgBox.h"
 #include "plugins/Patterna/CompoundMaterial.h"
 #include "plugins/extrude/ExtrudeShader.h"
 #include "render/tests/fixtures/RenderFixtures.h"
@@ -20,7 +20,7 @@
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/StockShaders.h"
-#include "scene3d/viewports/RenderingProgress.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "plugins/Greenfetch/PlantObject.h"
 
 #include "base/pstream.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/program/ScreenComparison.h"
 #include "platform/program/TestSupport.h"
 #include "render/A_Buffer.h"

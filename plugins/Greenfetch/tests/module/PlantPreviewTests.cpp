@@ -6,7 +6,7 @@
 #include "plugins/Greenfetch/PlantEngine/PlantGeom.h"
 #include "plugins/Greenfetch/PlantObject.h"
 
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapLocation.h"
 #include "image/PixelMapSequence.h"

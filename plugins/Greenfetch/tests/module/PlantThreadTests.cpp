@@ -7,12 +7,12 @@
 #include "plugins/Greenfetch/PlantEngine/PlantEngine.h"
 #include "plugins/Greenfetch/PlantObject.h"
 
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "platform/program/TestSupport.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/viewports/GForkRendering.h"
-#include "scene3d/viewports/ViewPortSettings.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>

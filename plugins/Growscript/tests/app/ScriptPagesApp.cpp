@@ -12,8 +12,8 @@
 #include "plugins/Growscript/TextParameterKinds.h"
 
 #include "app/editor/tests/app/EditorStage.h"
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 

@@ -2,7 +2,7 @@
 // the objects that run their scripts while a scene is drawn.
 #include "base/ModuleRegistry.h"
 #include "base/pstream.h"
-#include "gui/ScriptConsent.h"
+#include "gui/application/ScriptConsent.h"
 #include "scene3d/SimpleObjects.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hGrowscriptTestCarrier)

@@ -3,7 +3,7 @@
 // selected. Once shown it answers "READY", then "VIEW l t r b" (the
 // dialog's client in screen coordinates) and "SHOWN"; "close" ends the
 // program.
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/windows_ui.h"

@@ -7,8 +7,8 @@
 #include "plugins/Spinecraft/SkeletonCreationContexts.h"
 #include "plugins/Spinecraft/SpinecraftModule.h"
 
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/menus.h"
 #include "platform/mfc/afxframe.h"

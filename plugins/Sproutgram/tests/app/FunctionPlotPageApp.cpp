@@ -14,8 +14,8 @@
 
 #include "app/controls/SplineEditor.h"
 #include "app/editor/tests/app/EditorStage.h"
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"

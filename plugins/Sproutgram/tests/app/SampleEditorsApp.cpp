@@ -13,8 +13,8 @@
 
 #include "app/editor/tests/app/EditorStage.h"
 #include "app/editor/tests/app/PreviewDocument.h"
-#include "gui/GWinApp.h"
 #include "gui/NamesMapper.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 #include "plugins/Growscript/ScriptObjects.h"

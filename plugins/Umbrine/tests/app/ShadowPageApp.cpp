@@ -7,7 +7,7 @@
 #include "plugins/Umbrine/ShadowShader.h"
 
 #include "app/editor/tests/app/EditorStage.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/windows_ui.h"
 

@@ -9,7 +9,7 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/shell/MainFrame.h"
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/menus.h"
 #include "platform/program/ScriptedAppSide.h"

@@ -2,7 +2,7 @@
 // program's only window. Once it is shown the program says READY; "shot
 // FILE" writes the composed screen to FILE and answers "SHOT x y w h" (the
 // dialog) and "LIST x y w h" (its list); "close" cancels the dialog and ends the program.
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"

@@ -11,7 +11,7 @@
 #include "platform/windows.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // READY; "shot FILE" writes the composed screen to FILE and answers
 // "SHOT left top right bottom" (the view port's client area on the screen);
 // "close" ends the program.
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "math/GBox.h"
 #include "platform/mfc/afxframe.h"

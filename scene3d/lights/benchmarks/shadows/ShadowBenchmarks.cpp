@@ -20,7 +20,7 @@
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowsCollection.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 //               "DIALOG l t r b" and "LABEL <text of the box's field>";
 //   "accept"    presses the box's OK and answers "LABELLED <spline's label>";
 //   "close"     ends the program.
-#include "gui/GWinApp.h"
 #include "gui/GuiResource.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "math/GBox.h"
 #include "platform/messages.h"

@@ -7,7 +7,7 @@
 //   "shot FILE" writes the composed screen to FILE and answers
 //               "SHOT left top right bottom" (the view's client on the screen);
 //   "close"     ends the program.
-#include "gui/GWinApp.h"
+#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxframe.h"

@@ -20,9 +20,9 @@
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/filters/SceneFilters.h"
-#include "scene3d/viewports/GForkRendering.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
-#include "scene3d/viewports/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "platform/fileapi.h"

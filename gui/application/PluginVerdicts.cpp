@@ -1,0 +1,154 @@
+#include "gui/application/PluginVerdicts.h"
+
+#include "base/CRC.h"
+#include "platform/kernel.h"
+#include "platform/loadcheck.h"
+#include "platform/settings.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+namespace
+{
+/// How long a child may take to load a plug-in (a sanitized build is slow).
+constexpr unsigned long kTrialMilliseconds = 60000;
+constexpr unsigned long kAnswerSize = 2048;
+constexpr const char* kFileName = "plugins.verdicts";
+constexpr char kSeparator = '\t';
+
+/// One line of a reason or version: no separators, no line ends.
+std::string OneField(std::string text)
+{
+    for (char& c : text)
+        if (c == kSeparator || c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+bool Status(const std::string& path, unsigned long long* size, long long* time)
+{
+    std::error_code ec;
+    const auto s = std::filesystem::file_size(path, ec);
+    if (ec)
+        return false;
+    const auto t = std::filesystem::last_write_time(path, ec);
+    if (ec)
+        return false;
+    *size = s;
+    *time = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    return true;
+}
+
+unsigned ContentHash(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> buffer(1 << 16);
+    uint32_t crc = 0;
+    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0)
+        crc = g_mem_CRC32(buffer.data(), size_t(in.gcount()), crc);
+    return crc;
+}
+} // namespace
+
+PluginVerdicts::PluginVerdicts(std::string file) : m_file(std::move(file))
+{
+    read();
+}
+
+std::string PluginVerdicts::DefaultFile()
+{
+    char folder[4096] = {0};
+    if (!MrvGetSettingsFolder(folder, sizeof folder))
+        return std::string();
+    return std::string(folder) + "/" + kFileName;
+}
+
+void PluginVerdicts::read()
+{
+    std::ifstream in(m_file);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, kSeparator);)
+            fields.push_back(field);
+        if (fields.size() == 5)
+            fields.emplace_back(); // an empty text
+        if (fields.size() != 6 || (fields[4] != "0" && fields[4] != "1"))
+            continue;
+        Entry e;
+        e.path = fields[0];
+        try
+        {
+            e.size = std::stoull(fields[1]);
+            e.time = std::stoll(fields[2]);
+            e.hash = unsigned(std::stoul(fields[3]));
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
+        e.verdict.loads = fields[4] == "1";
+        e.verdict.text = fields[5];
+        m_entries.push_back(e);
+    }
+}
+
+void PluginVerdicts::write() const
+{
+    if (m_file.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(m_file).parent_path(), ec);
+    // Written beside and renamed into place: a reader sees the old or the
+    // new file, never half of one.
+    const std::string part = m_file + "." + std::to_string(GetCurrentProcessId()) + ".part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        for (const Entry& e : m_entries)
+            out << e.path << kSeparator << e.size << kSeparator << e.time << kSeparator << e.hash
+                << kSeparator << (e.verdict.loads ? 1 : 0) << kSeparator << e.verdict.text << '\n';
+        if (!out.flush())
+        {
+            std::filesystem::remove(part, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(part, m_file, ec);
+    if (ec)
+        std::filesystem::remove(part, ec);
+}
+
+PluginVerdicts::Verdict PluginVerdicts::of(const std::string& path)
+{
+    Entry now;
+    now.path = OneField(path);
+    if (!Status(path, &now.size, &now.time))
+        return Verdict{false, "the file cannot be read"};
+    for (const Entry& e : m_entries)
+        if (e.path == now.path && e.size == now.size && e.time == now.time)
+            return e.verdict;
+    now.hash = ContentHash(path);
+    for (Entry& e : m_entries)
+        if (e.size == now.size && e.hash == now.hash && e.path == now.path)
+        {
+            e.time = now.time; // touched, not changed
+            write();
+            return e.verdict;
+        }
+    char answer[kAnswerSize] = {0};
+    ++m_trials;
+    now.verdict.loads = MrvTryLoadLibraryApart(path.c_str(), MRV_PLUGIN_VERSION_SYMBOL,
+                                               kTrialMilliseconds, answer, sizeof answer) != FALSE;
+    now.verdict.text = OneField(answer);
+    if (!now.verdict.loads && now.verdict.text.empty())
+        now.verdict.text = "not loaded";
+    std::erase_if(m_entries, [&](const Entry& e) { return e.path == now.path; });
+    m_entries.push_back(now);
+    write();
+    return now.verdict;
+}

@@ -1,0 +1,306 @@
+#include "scene3d/viewbase/GForkRendering.h"
+
+#include "math/PictureRaster.h"
+
+#include "base/ScopeExit.h"
+#include "gui/application/GWinApp.h"
+#include "image/GTools.h"
+#include "platform/sysinfo.h"
+#include "render/GRenderer.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+int GForkRendering::m_CPUNumber = 0;
+
+GForkRendering::GForkRendering() : m_renderers(10, 10, true) {}
+
+GForkRendering::~GForkRendering() = default;
+
+int GForkRendering::get_rendering_threads_count() const
+{
+    if (m_CPUNumber != 0)
+        return m_CPUNumber;
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors ? int(info.dwNumberOfProcessors) : 1;
+}
+
+int GForkRendering::get_strips_count() const
+{
+    return get_rendering_threads_count();
+}
+
+int GForkRendering::BalancedStripsCount(int threads, int columns)
+{
+    constexpr int kStripsPerThread = 4;
+    constexpr int kNarrowestStrip = 32;
+    if (threads <= 1)
+        return 1;
+    return std::max(threads, std::min(kStripsPerThread * threads, columns / kNarrowestStrip));
+}
+
+void GForkRendering::set_interrupt_function(GRenderer&) {}
+
+bool GForkRendering::prepare()
+{
+    return true;
+}
+
+void GForkRendering::prepare_main_thread() {}
+
+void GForkRendering::relax_main_thread() {}
+
+void GForkRendering::finalize_main_thread()
+{
+    m_renderers.free_all();
+}
+
+void GForkRendering::set_projector_info(const ProjectorInfo& info)
+{
+    m_info = info;
+    if (!(m_flags & InitialSet))
+        m_initialInfo = info;
+}
+
+void GForkRendering::set_initial_projector_info(const ProjectorInfo& info)
+{
+    m_initialInfo = info;
+    m_flags |= InitialSet;
+}
+
+void GForkRendering::StripOf(int columns, int n, int i, int& start, int& width)
+{
+    PictureRaster::StripColumns(columns, n, i, start, width);
+}
+
+ProjectorInfo GForkRendering::StripInfo(const ProjectorInfo& whole, int start, int width)
+{
+    return PictureRaster::StripView(whole, start, width);
+}
+
+void GForkRendering::build_renderers()
+{
+    const int n = std::max(get_strips_count(), get_rendering_threads_count());
+    m_count = n > 0 ? n : 1;
+    m_renderers.free_all();
+    for (int i = 0; i < m_count; ++i)
+    {
+        int start, width;
+        StripOf(m_info.getXResolution(), m_count, i, start, width);
+        GRenderer* r = create_renderer();
+        if (!r)
+            continue;
+        r->setProjectorInfo(StripInfo(m_info, start, width));
+        r->set_full_projector_info(m_initialInfo, GRenderer::PictureViewport);
+        r->set_full_projector_info(m_info, GRenderer::FullViewport);
+        set_interrupt_function(*r);
+        m_renderers.insert(r);
+    }
+}
+
+namespace
+{
+std::atomic<unsigned> gLastForkRenderingNumber{0};
+thread_local unsigned tForkRenderingDrawn = 0;
+} // namespace
+
+void GForkRendering::run()
+{
+    // Never 0, which stands for a drawing outside any rendering.
+    do
+        m_number = ++gLastForkRenderingNumber;
+    while (m_number == 0);
+    build_renderers();
+    if (separate_main_thread())
+    {
+        auto* thread = new GWinThread(&MainThreadFunction, this, CREATE_SUSPENDED);
+        if (thread->m_hThread)
+        {
+            thread->m_bAutoDelete = TRUE;
+            thread->ResumeThread();
+            return;
+        }
+        delete thread;
+    }
+    MainThreadFunction(this);
+}
+
+unsigned GForkRendering::MainThreadFunction(void* fork)
+{
+    static_cast<GForkRendering*>(fork)->main_function();
+    return 0;
+}
+
+namespace
+{
+std::mutex gStripTimesLock;
+std::vector<double> gStripTimes;
+double gStripsSpan = 0;
+} // namespace
+
+std::vector<double> GForkRendering::LastStripSeconds()
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    return gStripTimes;
+}
+
+double GForkRendering::LastStripsSpan()
+{
+    std::lock_guard<std::mutex> lock(gStripTimesLock);
+    return gStripsSpan;
+}
+
+unsigned GForkRendering::CurrentRendering()
+{
+    return tForkRenderingDrawn;
+}
+
+void GForkRendering::draw_strip(int i)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const unsigned outer = tForkRenderingDrawn;
+    tForkRenderingDrawn = m_number;
+    GScopeExit back([outer] { tForkRenderingDrawn = outer; });
+    if (GRenderer* r = m_renderers.at(i))
+        render_strip(*r);
+    m_stripSeconds[size_t(i)] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+unsigned GForkRendering::ThreadFunction(void* fork)
+{
+    auto* f = static_cast<GForkRendering*>(fork);
+    const int n = int(f->m_stripSeconds.size());
+    for (int i = f->m_nextStrip++; i < n; i = f->m_nextStrip++)
+        f->draw_strip(i);
+    return 0;
+}
+
+namespace
+{
+/// Waits for every thread, in groups the wait call accepts.
+void WaitAll(const std::vector<HANDLE>& handles)
+{
+    constexpr size_t group = 64;
+    for (size_t at = 0; at < handles.size(); at += group)
+        GTools::WaitForMultipleObjectsWithInterupt(DWORD(std::min(group, handles.size() - at)),
+                                                   handles.data() + at, TRUE);
+}
+} // namespace
+
+void GForkRendering::main_function()
+{
+    // The strip threads live until every strip ended.
+    std::vector<std::unique_ptr<GWinThread>> threads;
+    std::vector<HANDLE> handles;
+    const bool selfDelete = auto_delete();
+    GScopeExit finish(
+        [&]()
+        {
+            // Workers still running (a strip failed here) end before this goes.
+            WaitAll(handles);
+            finalize_main_thread();
+            threads.clear();
+            if (selfDelete)
+                delete this;
+        });
+    if (!prepare())
+        return;
+    // The strips are those built for this run.
+    const int n = int(m_renderers.getCount());
+    prepare_main_thread();
+    m_stripSeconds.assign(size_t(n), 0.0);
+    m_nextStrip = 0;
+    const auto stripsStart = std::chrono::steady_clock::now();
+    const int workers = std::min(n, std::max(1, get_rendering_threads_count()));
+    if (separate_rendering_threads() && workers > 1)
+    {
+        // This thread is one of the workers.
+        for (int i = 1; i < workers; ++i)
+        {
+            auto thread = std::make_unique<GWinThread>(&ThreadFunction, this, CREATE_SUSPENDED);
+            if (!thread->m_hThread)
+                continue; // fewer threads take the strips
+            thread->m_bAutoDelete = FALSE;
+            thread->ResumeThread();
+            handles.push_back(thread->m_hThread);
+            threads.push_back(std::move(thread));
+        }
+        ThreadFunction(this);
+        WaitAll(handles);
+        handles.clear();
+    }
+    else
+        ThreadFunction(this);
+    {
+        std::lock_guard<std::mutex> lock(gStripTimesLock);
+        gStripTimes = m_stripSeconds;
+        gStripsSpan =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stripsStart).count();
+    }
+    relax_main_thread();
+}
+
+// ---- OnePathCriticalSection ---------------------------------------------------------------
+
+OnePathCriticalSection::OnePathCriticalSection()
+{
+    ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawObjects, &Callback, this);
+    ViewPortSettings::RegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &Callback, this);
+}
+
+OnePathCriticalSection::~OnePathCriticalSection()
+{
+    ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawEnded, &Callback, this);
+    ViewPortSettings::UnRegisterRenderingHook(ViewPortSettings::Reason_DrawObjects, &Callback,
+                                              this);
+}
+
+void OnePathCriticalSection::Callback(GCallBackReason reason, void* info, void* data)
+{
+    if (reason != ViewPortSettings::Reason_DrawObjects &&
+        reason != ViewPortSettings::Reason_DrawEnded)
+        return;
+    auto* i = static_cast<ViewPortSettings::Reason_BaseInfo*>(info);
+    if (i)
+        static_cast<OnePathCriticalSection*>(data)->Reset(i->viewport, i->full);
+}
+
+void OnePathCriticalSection::lock_object()
+{
+    enter();
+    const int count = ++m_count;
+    if (m_passed.load() || count > 1)
+        leave();
+}
+
+void OnePathCriticalSection::unlock_object()
+{
+    const int count = --m_count;
+    if (!m_passed.load() && count <= 0)
+    {
+        m_passed.store(true);
+        m_count.store(0);
+        leave();
+    }
+}
+
+bool OnePathCriticalSection::CanIn() const
+{
+    return !m_passed.load() && m_count.load() <= 1;
+}
+
+void OnePathCriticalSection::Reset(WorldViewPort* port, bool flag)
+{
+    if ((!m_passed.load() && m_count.load() == 0) || port == m_port)
+    {
+        m_port = port;
+        m_flag = flag;
+        m_passed.store(false);
+    }
+}

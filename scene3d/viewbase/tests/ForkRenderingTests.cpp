@@ -1,0 +1,325 @@
+// Rendering one picture in vertical strips on several threads, and the gate
+// through which one thread of a rendering does a piece of work once.
+#include "scene3d/tests/RenderTestScene.h"
+
+#include "platform/program/TestSupport.h"
+#include "platform/sysinfo.h"
+#include "render/GRendererInputOutput.h"
+#include "render/Z_Buffer.h"
+#include "scene3d/viewbase/GForkRendering.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace scenetest;
+
+namespace
+{
+constexpr int W = 97, H = 61;
+
+/// Strips of filled polygon renderers writing into one depth buffer.
+class TriangleFork : public GForkRendering
+{
+public:
+    TriangleFork(Z_Buffer& z, const TriangleObject& object, int threads)
+        : m_z(z), m_object(object), m_threads(threads)
+    {
+        set_projector_info(rendertest::PixelAlignedView(z.get_width(), z.get_height()));
+    }
+    ~TriangleFork() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
+    int get_rendering_threads_count() const override { return m_threads; }
+    GRenderer* create_renderer() override
+    {
+        auto* r = new GFilledPolygonRenderer;
+        r->set_renderer_type(GFilledPolygonRenderer::PerPixel);
+        r->setIO(new GRendererZBufferInputOutput(m_z), true);
+        return r;
+    }
+    bool prepare() override { return allow; }
+    void finalize_main_thread() override
+    {
+        ++finalized;
+        GForkRendering::finalize_main_thread();
+    }
+    void render_strip(GRenderer& r) override
+    {
+        ++strips;
+        m_object.DrawInto(r);
+    }
+
+    bool allow = true;
+    std::atomic<int> strips{0};
+    int finalized = 0;
+    bool* destroyed = nullptr;
+
+private:
+    Z_Buffer& m_z;
+    const TriangleObject& m_object;
+    int m_threads;
+};
+
+/// Pixels (colour bytes) and depths that differ.
+long Differences(const Z_Buffer& a, const Z_Buffer& b)
+{
+    long n = 0;
+    for (int x = 0; x < a.get_width(); ++x)
+        for (int y = 0; y < a.get_height(); ++y)
+            if (!(a.GetPixel(x, y) == b.GetPixel(x, y)) || a.GetDepth(x, y) != b.GetDepth(x, y))
+                ++n;
+    return n;
+}
+
+Z_Buffer Reference(const TriangleObject& object)
+{
+    Z_Buffer z(W, H);
+    GFilledPolygonRenderer r;
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    r.setProjectorInfo(rendertest::PixelAlignedView(W, H));
+    r.setIO(new GRendererZBufferInputOutput(z), true);
+    object.DrawInto(r);
+    return z;
+}
+} // namespace
+
+TEST(ForkRendering, StripsAreAsEqualAsIntegerDivisionAllows)
+{
+    struct Case
+    {
+        int columns, threads;
+        std::vector<int> starts, widths;
+    };
+    const Case cases[] = {
+        {10, 3, {0, 3, 6}, {3, 3, 4}},
+        {2, 4, {0, 0, 1, 1}, {0, 1, 0, 1}},
+        {1920,
+         8,
+         {0, 240, 480, 720, 960, 1200, 1440, 1680},
+         {240, 240, 240, 240, 240, 240, 240, 240}},
+    };
+    for (const Case& c : cases)
+        for (int i = 0; i < c.threads; ++i)
+        {
+            int start, width;
+            GForkRendering::StripOf(c.columns, c.threads, i, start, width);
+            EXPECT_EQ(start, c.starts[size_t(i)]) << c.columns << " on " << c.threads;
+            EXPECT_EQ(width, c.widths[size_t(i)]) << c.columns << " on " << c.threads;
+        }
+}
+
+TEST(ForkRendering, StripRenderersSeeTheirColumnsOnly)
+{
+    const ProjectorInfo whole = rendertest::PixelAlignedView(10, 4);
+    const ProjectorInfo strip = GForkRendering::StripInfo(whole, 6, 4);
+    EXPECT_EQ(strip.getResolutionOrigin(), GPoint(6, 0));
+    EXPECT_EQ(strip.getResolution(), GPoint(4, 4));
+    EXPECT_DOUBLE_EQ(strip.getLeft(), whole.getLeft() + 6);
+    EXPECT_DOUBLE_EQ(strip.getWidth(), 4);
+    EXPECT_DOUBLE_EQ(strip.getHeight(), whole.getHeight());
+    EXPECT_DOUBLE_EQ(strip.getBottom(), whole.getBottom());
+    // A parallel strip looks from the centre of its own window, moved back
+    // along the look direction of the whole picture.
+    const Vector3D d = whole.getLookDirection();
+    EXPECT_DOUBLE_EQ(strip.getEyePosition().x, 6 + 2 - d.x);
+    EXPECT_DOUBLE_EQ(strip.getEyePosition().y, strip.getBottom() + 2 - d.y);
+    EXPECT_DOUBLE_EQ(strip.getEyePosition().z, -d.z);
+
+    ProjectorInfo perspective = whole;
+    perspective.perspective(true);
+    perspective.setEyePosition(Vector3D(1, 2, -30));
+    EXPECT_EQ(GForkRendering::StripInfo(perspective, 3, 3).getEyePosition(), Vector3D(1, 2, -30));
+}
+
+TEST(ForkRendering, ThreadsCountFollowsThePreference)
+{
+    struct Fork : GForkRendering
+    {
+        GRenderer* create_renderer() override { return new GRenderer; }
+        void render_strip(GRenderer&) override {}
+    } fork;
+    const int saved = GForkRendering::m_CPUNumber;
+    GForkRendering::m_CPUNumber = 3;
+    EXPECT_EQ(fork.get_rendering_threads_count(), 3);
+    GForkRendering::m_CPUNumber = 0;
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    EXPECT_EQ(fork.get_rendering_threads_count(), int(info.dwNumberOfProcessors));
+    GForkRendering::m_CPUNumber = saved;
+}
+
+TEST(ForkRendering, InitialInformationFollowsUntilSetOnItsOwn)
+{
+    struct Fork : GForkRendering
+    {
+        GRenderer* create_renderer() override { return new GRenderer; }
+        void render_strip(GRenderer&) override {}
+    } fork;
+    const ProjectorInfo a = rendertest::PixelAlignedView(10, 10);
+    const ProjectorInfo b = rendertest::PixelAlignedView(20, 5);
+    fork.set_projector_info(a);
+    EXPECT_EQ(fork.get_initial_projector_info().getResolution(), GPoint(10, 10));
+    fork.set_initial_projector_info(b);
+    fork.set_projector_info(a);
+    EXPECT_EQ(fork.get_initial_projector_info().getResolution(), GPoint(20, 5));
+    EXPECT_EQ(fork.get_projector_info().getResolution(), GPoint(10, 10));
+}
+
+// The threaded picture, the strips drawn one after another and one renderer
+// over the whole picture are the same, pixel and depth, also with strips of
+// width 0.
+TEST(ForkRendering, ThreadedStripsEqualOneRenderer)
+{
+    const TriangleObject object(SeededTriangles(150, W, H, 7));
+    const Z_Buffer reference = Reference(object);
+    for (int threads : {1, 3, 4, 7, 130})
+        for (bool separate : {true, false})
+        {
+            Z_Buffer z(W, H);
+            TriangleFork fork(z, object, threads);
+            fork.separate_rendering_threads(separate);
+            fork.run();
+            EXPECT_EQ(fork.strips.load(), threads);
+            EXPECT_EQ(fork.finalized, 1);
+            EXPECT_TRUE(fork.get_renderers().isEmpty());
+            EXPECT_EQ(Differences(z, reference), 0) << threads << " threads, separate " << separate;
+        }
+}
+
+// With more strips than threads, each thread takes the next strip not yet
+// drawn: every strip is drawn once, by no more threads than asked, and the
+// picture is that of one renderer.
+TEST(ForkRendering, ThreadsTakeTheStripsInTurn)
+{
+    struct ManyStrips : TriangleFork
+    {
+        using TriangleFork::TriangleFork;
+        int get_strips_count() const override { return 4 * get_rendering_threads_count(); }
+        void render_strip(GRenderer& r) override
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_idsLock);
+                ids.insert(std::this_thread::get_id());
+            }
+            TriangleFork::render_strip(r);
+        }
+        std::set<std::thread::id> ids;
+        std::mutex m_idsLock;
+    };
+    const TriangleObject object(SeededTriangles(150, W, H, 9));
+    const Z_Buffer reference = Reference(object);
+    for (int threads : {1, 3, 5})
+    {
+        Z_Buffer z(W, H);
+        ManyStrips fork(z, object, threads);
+        fork.run();
+        EXPECT_EQ(fork.strips.load(), 4 * threads);
+        EXPECT_LE(int(fork.ids.size()), threads);
+        EXPECT_EQ(GForkRendering::LastStripSeconds().size(), size_t(4 * threads));
+        EXPECT_EQ(Differences(z, reference), 0) << threads << " threads";
+    }
+}
+
+TEST(ForkRendering, RefusedPreparationDrawsNothingAndStillFinalizes)
+{
+    const TriangleObject object(SeededTriangles(20, W, H, 8));
+    Z_Buffer z(W, H);
+    const Z_Buffer empty(W, H);
+    bool destroyed = false;
+    auto* fork = new TriangleFork(z, object, 3);
+    fork->allow = false;
+    fork->destroyed = &destroyed;
+    fork->auto_delete(true);
+    fork->run();
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(Differences(z, empty), 0);
+}
+
+TEST(ForkRendering, SeparateMainThreadReturnsAtOnceAndDeletesItself)
+{
+    const TriangleObject object(SeededTriangles(60, W, H, 9));
+    const Z_Buffer reference = Reference(object);
+    Z_Buffer z(W, H);
+    std::atomic<bool> destroyed{false};
+    struct Fork : TriangleFork
+    {
+        using TriangleFork::TriangleFork;
+        std::atomic<bool>* done = nullptr;
+        ~Fork() override { done->store(true); }
+    };
+    auto* fork = new Fork(z, object, 4);
+    fork->done = &destroyed;
+    fork->separate_main_thread(true);
+    fork->auto_delete(true);
+    fork->run();
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return destroyed.load(); }));
+    EXPECT_EQ(Differences(z, reference), 0);
+}
+
+TEST(ForkRendering, OnePathGateLetsOneThreadDoTheWork)
+{
+    OnePathCriticalSection gate;
+    WorldViewPort a, b;
+    gate.Reset(&a, true);
+
+    // The second comes to the gate while the first is inside: it waits
+    // until the first is through, and then finds the work done.
+    std::atomic<int> done{0}, skipped{0};
+    mrvtest::Latch firstInside, secondComing, release;
+    std::thread first(
+        [&]
+        {
+            gate.lock_object();
+            EXPECT_TRUE(gate.CanIn());
+            firstInside.open();
+            EXPECT_TRUE(release.wait());
+            ++done;
+            gate.unlock_object();
+        });
+    EXPECT_TRUE(firstInside.wait());
+    std::thread second(
+        [&]
+        {
+            secondComing.open();
+            gate.lock_object(); // blocks until the first is through
+            if (gate.CanIn())
+                ++done;
+            else
+                ++skipped;
+            gate.unlock_object();
+        });
+    EXPECT_TRUE(secondComing.wait());
+    EXPECT_EQ(done.load(), 0);
+    release.open();
+    first.join();
+    second.join();
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_EQ(skipped.load(), 1);
+
+    // Another view port cannot re-arm a passed gate; the same one can.
+    gate.Reset(&b, false);
+    gate.lock_object();
+    EXPECT_FALSE(gate.CanIn());
+    gate.unlock_object();
+    gate.Reset(&a, false);
+    gate.lock_object();
+    EXPECT_TRUE(gate.CanIn());
+    gate.unlock_object();
+
+    // View-port call-backs re-arm it.
+    ViewPortSettings::Reason_BaseInfo info{&a, nullptr, true};
+    ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawObjects, &info);
+    EXPECT_EQ(gate.port(), &a);
+    EXPECT_TRUE(gate.flag());
+    gate.lock_object();
+    EXPECT_TRUE(gate.CanIn());
+    gate.unlock_object();
+}
