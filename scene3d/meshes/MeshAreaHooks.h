@@ -1,5 +1,6 @@
 // Calls of the meshes into area editing: making a mesh area-editable and
-// giving an area a line on its mesh.
+// giving an area a line on its mesh. Defined beside the mesh shader
+// (scene3d/meshes/shader/MeshAreaEditing.cpp).
 #pragma once
 
 class Area;
