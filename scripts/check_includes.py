@@ -4,21 +4,26 @@
 The map is the tables of the section "Rooms and what they may include":
 a table whose first column is "library" names libraries and the libraries
 each may include; a table whose first column is "room" names the rooms of
-one library and the rooms each may include. Rooms are folders ("scene3d/",
-"scene3d/lights/") or files named without their extension
-("scene3d/viewbase/ViewPortSettings", both its header and its source);
-a file belongs to the most specific room that holds it, and to the most
-specific library (a library's folder may hold another library's). What a room may
-include it may include through others: the permission is transitive, and
-the map itself must have no circle.
+one library and the rooms each may include. Rooms are folders
+("scene3d/", "scene3d/lights/"), never single files: a file belongs to the
+most specific room that holds it, and to the most specific library (a
+library's folder may hold another library's). What a room may include it
+may include through others: the permission is transitive, and the map
+itself must have no circle. In a library with rooms every room is a folder
+of the tree, and every folder that holds library code is a room.
 
 Library code keeps to both tables; tests, benchmarks and fuzz targets keep
 to the library table only (a test may build its fixture from a higher room
 of its own library).
 
-Usage: check_includes.py [--root DIR]
+With --folder-order it checks instead that the folders of each library's
+code include each other in no circle, and prints each library's folders
+from the bottom up: a folder's level is the length of the longest chain of
+folders it includes.
+
+Usage: check_includes.py [--root DIR] [--folder-order]
 Exits 1 and prints each include that runs against the map, or a fault of
-the map itself.
+the map itself, or each circle of folders.
 """
 import argparse
 import os
@@ -55,6 +60,8 @@ def read_map(architecture):
             names = CELL_NAME.findall(cells[0])
             if len(names) != 1:
                 raise SystemExit(f"{architecture}: a map row names no single entry: {line.strip()}")
+            if table is rooms and not names[0].endswith("/"):
+                raise SystemExit(f"{architecture}: a room is a folder, not a single file: {names[0]}")
             table[names[0]] = set(CELL_NAME.findall(cells[-1]))
     if not libraries or not rooms:
         raise SystemExit(f"{architecture}: no map of libraries and rooms in '{SECTION}'")
@@ -90,15 +97,11 @@ def closure(graph, what):
 
 
 def owner(path, entries):
-    """The most specific entry holding a repository path, or None."""
-    stem = os.path.splitext(path)[0]
+    """The most specific entry (folder) holding a repository path, or None."""
     best = None
     for entry in entries:
-        if entry.endswith("/"):
-            if path.startswith(entry) and (best is None or len(entry) > len(best)):
-                best = entry
-        elif stem == entry:
-            return entry
+        if path.startswith(entry) and (best is None or len(entry) > len(best)):
+            best = entry
     return best
 
 
@@ -106,11 +109,8 @@ def is_library_code(path):
     return not any(part in NOT_LIBRARY_CODE for part in path.split("/")[:-1])
 
 
-def check(root):
-    libraries, rooms = read_map(os.path.join(root, "ARCHITECTURE.md"))
-    library_reach = closure(libraries, "library")
-    room_reach = closure(rooms, "room")
-    faults = []
+def library_files(root, libraries):
+    """(library, path, full path) of every source, by its most specific library."""
     for library in sorted(libraries):
         top = os.path.join(root, library)
         for folder, dirs, files in os.walk(top):
@@ -120,37 +120,138 @@ def check(root):
                     continue
                 full = os.path.join(folder, name)
                 path = os.path.relpath(full, root).replace(os.sep, "/")
-                if owner(path, libraries) != library:
-                    continue  # a library inside this one checks it
-                here_room = owner(path, rooms)
-                with open(full, encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        target = m.group(1)
-                        there = owner(target, libraries)
-                        if there is None:
-                            continue  # a header beside the file or of the system
-                        where = f"{path}:{number}: includes {target}"
-                        if there != library and there not in library_reach[library]:
-                            faults.append(f"{where}: library {library} may not include {there}")
-                            continue
-                        if there != library or not is_library_code(path):
-                            continue
-                        there_room = owner(target, rooms)
-                        if here_room is None or there_room is None or here_room == there_room:
-                            continue
-                        if there_room not in room_reach[here_room]:
-                            faults.append(
-                                f"{where}: room {here_room} may not include room {there_room}")
+                if owner(path, libraries) == library:
+                    yield library, path, full
+
+
+def includes(full):
+    """(line number, target) of each quoted include of a file."""
+    with open(full, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m:
+                yield number, m.group(1)
+
+
+def folder_of(path):
+    return os.path.dirname(path) + "/"
+
+
+def map_faults(root, libraries, rooms):
+    """Rooms that are no folder of the tree, and folders of library code that
+    are no room, in the libraries that have rooms."""
+    faults = [f"map: room {room} is no folder of the tree"
+              for room in sorted(rooms) if not os.path.isdir(os.path.join(root, room))]
+    with_rooms = {owner(room, libraries) for room in rooms}
+    unmapped = set()
+    for library, path, _ in library_files(root, libraries):
+        if library in with_rooms and is_library_code(path) and folder_of(path) not in rooms:
+            unmapped.add(folder_of(path))
+    faults += [f"map: folder {folder} holds library code but is no room of the map"
+               for folder in sorted(unmapped)]
     return faults
+
+
+def check(root):
+    libraries, rooms = read_map(os.path.join(root, "ARCHITECTURE.md"))
+    library_reach = closure(libraries, "library")
+    room_reach = closure(rooms, "room")
+    faults = map_faults(root, libraries, rooms)
+    for library, path, full in library_files(root, libraries):
+        here_room = owner(path, rooms)
+        for number, target in includes(full):
+            there = owner(target, libraries)
+            if there is None:
+                continue  # a header beside the file or of the system
+            where = f"{path}:{number}: includes {target}"
+            if there != library and there not in library_reach[library]:
+                faults.append(f"{where}: library {library} may not include {there}")
+                continue
+            if there != library or not is_library_code(path):
+                continue
+            there_room = owner(target, rooms)
+            if here_room is None or there_room is None or here_room == there_room:
+                continue
+            if there_room not in room_reach[here_room]:
+                faults.append(f"{where}: room {here_room} may not include room {there_room}")
+    return faults
+
+
+def folder_graphs(root, libraries):
+    """Per library, each folder of its code with the folders it includes, each
+    edge with one include that makes it: {library: {folder: {folder: where}}}."""
+    graphs = {}
+    for library, path, full in library_files(root, libraries):
+        if not is_library_code(path):
+            continue
+        graph = graphs.setdefault(library, {})
+        edges = graph.setdefault(folder_of(path), {})
+        for number, target in includes(full):
+            there = folder_of(target)
+            if owner(target, libraries) != library or there == folder_of(path):
+                continue
+            if os.path.isfile(os.path.join(root, target)):
+                edges.setdefault(there, f"{path}:{number} includes {target}")
+                graph.setdefault(there, {})
+    return graphs
+
+
+def folder_levels(graph):
+    """Each folder's level, or else the first circle found (a list of folders)."""
+    levels, visiting = {}, []
+
+    def visit(folder):
+        if folder in levels:
+            return None
+        if folder in visiting:
+            return visiting[visiting.index(folder):] + [folder]
+        visiting.append(folder)
+        for target in sorted(graph[folder]):
+            circle = visit(target)
+            if circle:
+                return circle
+        visiting.pop()
+        levels[folder] = 1 + max((levels[t] for t in graph[folder]), default=-1)
+        return None
+
+    for folder in sorted(graph):
+        circle = visit(folder)
+        if circle:
+            return circle
+    return levels
+
+
+def folder_order(root):
+    """The lines that show each library's folders by level, and the circles."""
+    libraries, _ = read_map(os.path.join(root, "ARCHITECTURE.md"))
+    lines, faults = [], []
+    for library, graph in sorted(folder_graphs(root, libraries).items()):
+        levels = folder_levels(graph)
+        if isinstance(levels, list):
+            steps = [f"{a} -> {b} ({graph[a][b]})" for a, b in zip(levels, levels[1:])]
+            faults.append(f"{library}: folders in a circle: " + "; ".join(steps))
+            continue
+        lines.append(library)
+        for level in range(max(levels.values()) + 1):
+            names = sorted(f[len(library):] or "./" for f, n in levels.items() if n == level)
+            lines.append(f"  {level:2d}: {' '.join(names)}")
+    return lines, faults
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."))
+    parser.add_argument("--folder-order", action="store_true",
+                        help="check and print the order of each library's folders")
     args = parser.parse_args()
+    if args.folder_order:
+        lines, faults = folder_order(os.path.abspath(args.root))
+        print("\n".join(lines))
+        for fault in faults:
+            print(fault)
+        if faults:
+            print(f"{len(faults)} library folder graph(s) with a circle", file=sys.stderr)
+        return 1 if faults else 0
     faults = check(os.path.abspath(args.root))
     for fault in faults:
         print(fault)

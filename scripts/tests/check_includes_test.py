@@ -20,8 +20,8 @@ MAP = """# Architecture
 
 | room | holds | may include |
 |---|---|---|
-| `high/` | the model | `high/settings/Light` |
-| `high/settings/Light` | a light header | — |
+| `high/` | the model | `high/settings/` |
+| `high/settings/` | the light settings | — |
 | `high/shapes/` | shapes | `high/` |
 | `high/views/` | views | `high/shapes/` |
 
@@ -32,11 +32,13 @@ MAP = """# Architecture
 
 
 class IncludeCheck(unittest.TestCase):
-    def tree(self, files, architecture=MAP):
+    def tree(self, files, architecture=MAP, folders=("high/settings", "high/shapes", "high/views")):
         root = tempfile.mkdtemp()
         self.addCleanup(lambda: __import__("shutil").rmtree(root))
         with open(os.path.join(root, "ARCHITECTURE.md"), "w") as f:
             f.write(architecture)
+        for folder in folders:
+            os.makedirs(os.path.join(root, folder), exist_ok=True)
         for path, includes in files.items():
             full = os.path.join(root, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -62,9 +64,9 @@ class IncludeCheck(unittest.TestCase):
             ("high/Model.cpp", "high/shapes/Box.h", "room high/ may not include room high/shapes/"),
             ("high/shapes/Box.h", "high/views/View.h",
              "room high/shapes/ may not include room high/views/"),
-            # the light header sits below the model, so it may not reach up
+            # the light settings sit below the model, so they may not reach up
             ("high/settings/Light.cpp", "high/Model.h",
-             "room high/settings/Light may not include room high/"),
+             "room high/settings/ may not include room high/"),
             ("low/a.cpp", "high/Model.h", "library low/ may not include high/"),
             # tests keep to the library map
             ("low/tests/ATests.cpp", "high/Model.h", "library low/ may not include high/"),
@@ -75,7 +77,7 @@ class IncludeCheck(unittest.TestCase):
                 self.assertEqual(faults, [f"{path}:1: includes {target}: {reason}"])
 
     def test_a_circle_in_the_map_is_refused(self):
-        circle = MAP.replace("| `high/` | the model | `high/settings/Light` |",
+        circle = MAP.replace("| `high/` | the model | `high/settings/` |",
                              "| `high/` | the model | `high/views/` |")
         with self.assertRaisesRegex(SystemExit, "circle"):
             check_includes.check(self.tree({}, circle))
@@ -93,6 +95,56 @@ class IncludeCheck(unittest.TestCase):
                               "| `high/views/` | views | `high/nowhere/` |")
         with self.assertRaisesRegex(SystemExit, "not in the map"):
             check_includes.check(self.tree({}, unknown))
+
+
+    def test_a_single_file_room_is_refused(self):
+        single = MAP.replace("| `high/settings/` | the light settings | — |",
+                             "| `high/settings/Light` | a light header | — |")
+        single = single.replace("| `high/` | the model | `high/settings/` |",
+                                "| `high/` | the model | `high/settings/Light` |")
+        with self.assertRaisesRegex(SystemExit, "a room is a folder, not a single file: "
+                                                "high/settings/Light"):
+            check_includes.check(self.tree({}, single))
+
+    def test_map_and_folders_that_drift_apart_are_named(self):
+        files = {"high/extra/Thing.cpp": ["high/Model.h"], "high/extra/tests/T.cpp": []}
+        self.assertEqual(check_includes.check(self.tree(files, folders=("high/settings",))), [
+            "map: room high/shapes/ is no folder of the tree",
+            "map: room high/views/ is no folder of the tree",
+            "map: folder high/extra/ holds library code but is no room of the map",
+        ])
+
+
+class FolderOrder(unittest.TestCase):
+    tree = IncludeCheck.tree
+
+    def test_each_library_prints_its_folders_from_the_bottom_up(self):
+        root = self.tree({
+            "low/a.h": [],
+            "high/Model.h": ["low/a.h", "high/settings/Light.h"],
+            "high/settings/Light.h": [],
+            "high/shapes/Box.h": ["high/Model.h", "high/missing.h"],
+            "high/views/View.cpp": ["high/shapes/Box.h", "high/settings/Light.h"],
+            # tests make no edge of the folder graph
+            "high/settings/tests/LightTests.cpp": ["high/views/View.h"],
+        })
+        lines, faults = check_includes.folder_order(root)
+        self.assertEqual(faults, [])
+        self.assertEqual(lines, ["high/", "   0: settings/", "   1: ./", "   2: shapes/",
+                                 "   3: views/", "low/", "   0: ./"])
+
+    def test_folders_in_a_circle_are_named_with_the_includes(self):
+        root = self.tree({
+            "high/Model.h": ["high/shapes/Box.h"],
+            "high/shapes/Box.h": ["high/views/View.h"],
+            "high/views/View.h": ["high/Model.h"],
+        })
+        lines, faults = check_includes.folder_order(root)
+        self.assertEqual(faults, [
+            "high/: folders in a circle: "
+            "high/ -> high/shapes/ (high/Model.h:1 includes high/shapes/Box.h); "
+            "high/shapes/ -> high/views/ (high/shapes/Box.h:1 includes high/views/View.h); "
+            "high/views/ -> high/ (high/views/View.h:1 includes high/Model.h)"])
 
 
 if __name__ == "__main__":
