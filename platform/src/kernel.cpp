@@ -305,19 +305,38 @@ void RetireLocked(ThreadState& t)
         Reg().threads.erase(it);
 }
 
-struct CurrentHolder
+// The thread's state lives on the heap behind a plain pointer. The main
+// thread's thread-local destructors run at exit before the process's exit
+// handlers, and those (plug-ins detaching, waiting on their threads) still
+// run on the main thread with its state, so that state is kept.
+thread_local std::shared_ptr<ThreadState>* tState = nullptr;
+struct StateRetirer
 {
-    std::shared_ptr<ThreadState> state;
-    ~CurrentHolder()
+    ~StateRetirer()
     {
-        if (state)
+        if (!tState || gettid() == getpid())
+            return;
+        if (*tState)
         {
             std::lock_guard<std::mutex> g(KernelLock());
-            RetireLocked(*state);
+            RetireLocked(**tState);
         }
+        delete tState;
+        tState = nullptr;
     }
 };
-thread_local CurrentHolder tCurrent;
+thread_local StateRetirer tRetirer;
+
+/// The calling thread's state slot, empty until its state is made.
+std::shared_ptr<ThreadState>& CurrentSlot()
+{
+    if (!tState)
+    {
+        tState = new std::shared_ptr<ThreadState>();
+        (void)&tRetirer; // retires the state when the thread ends
+    }
+    return *tState;
+}
 thread_local ThreadObject* tThreadObject = nullptr;
 // The id alone, readable without constructing anything (the fault handler).
 thread_local DWORD tKnownId = 0;
@@ -333,13 +352,13 @@ std::shared_ptr<ThreadState> NewStateLocked()
 
 std::shared_ptr<ThreadState> CurrentShared()
 {
-    if (!tCurrent.state)
+    if (!CurrentSlot())
     {
         std::lock_guard<std::mutex> g(KernelLock());
-        tCurrent.state = NewStateLocked();
-        tKnownId = tCurrent.state->id;
+        CurrentSlot() = NewStateLocked();
+        tKnownId = CurrentSlot()->id;
     }
-    return tCurrent.state;
+    return CurrentSlot();
 }
 
 DWORD KnownThreadId()
@@ -349,9 +368,9 @@ DWORD KnownThreadId()
 
 ThreadState& Current()
 {
-    if (!tCurrent.state)
+    if (!CurrentSlot())
         CurrentShared();
-    return *tCurrent.state;
+    return *CurrentSlot();
 }
 
 ThreadState* FindThreadLocked(DWORD id)
@@ -672,7 +691,7 @@ void* ThreadMain(void* arg)
     auto* to = static_cast<ThreadObject*>(arg);
     {
         std::unique_lock<std::mutex> lock(KernelLock());
-        tCurrent.state = to->state;
+        CurrentSlot() = to->state;
         tKnownId = to->state->id;
         tThreadObject = to;
         to->state->cv.wait(lock, [&] { return to->suspendCount == 0; });
@@ -757,12 +776,12 @@ BOOL SetThreadPriority(HANDLE thread, int priority)
     std::lock_guard<std::mutex> g(KernelLock());
     if (thread == kCurrentThreadPseudo)
     {
-        if (!tCurrent.state)
+        if (!CurrentSlot())
         {
-            tCurrent.state = NewStateLocked();
-            tKnownId = tCurrent.state->id;
+            CurrentSlot() = NewStateLocked();
+            tKnownId = CurrentSlot()->id;
         }
-        tCurrent.state->priority = priority;
+        CurrentSlot()->priority = priority;
         return TRUE;
     }
     ThreadObject* to = ThreadOfLocked(thread);

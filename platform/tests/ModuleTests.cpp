@@ -1,4 +1,5 @@
 #include "platform/kernel.h"
+#include "platform/messages.h"
 #include "platform/module.h"
 #include "platform/resources.h"
 
@@ -105,6 +106,9 @@ TEST(ModulesDeathTest, LibrariesStillLoadedAreDetachedAtExitInReverseOrder)
             setenv("MRV_TEST_EVENTS_TO_STDERR", "1", 1);
             if (!LoadLibraryA(PluginPath().c_str()))
                 std::_Exit(1);
+            // The main thread has served its messages, and the plug-in's
+            // detach serves them again as the process exits.
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
             std::fprintf(stderr, "[exit]\n");
             std::exit(0);
         },

@@ -1,4 +1,6 @@
 // A plug-in with an entry, exports by name and ordinal, and resources.
+#include "platform/kernel.h"
+#include "platform/messages.h"
 #include "platform/module.h"
 
 #include <cstdlib>
@@ -33,7 +35,19 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
         return std::getenv("MRV_TEST_PLUGIN_REFUSE") ? FALSE : TRUE;
     }
     if (reason == DLL_PROCESS_DETACH)
+    {
+        // As a link module stops: a thread of its own ends while this one
+        // serves its messages, also when the process exits.
+        HANDLE worker = CreateThread(
+            nullptr, 0, [](LPVOID) -> DWORD { return 0; }, nullptr, 0, nullptr);
+        while (worker &&
+               MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+        {
+        }
+        if (worker)
+            CloseHandle(worker);
         Record(std::string("plugin detach ") + (mine ? "mine" : "other"));
+    }
     return TRUE;
 }
 
