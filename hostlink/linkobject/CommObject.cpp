@@ -13,6 +13,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/selection/ObjectSelector.h"
 
 #include <algorithm>
 
@@ -45,6 +46,14 @@ G3D_Object* FindFrom(G3D_Object* object, const std::vector<std::string>& names,
         if (G3D_Object* found = FindFrom(object->at(i), names, position))
             return found;
     return nullptr;
+}
+
+bool SelectedAlone(G3D_Object* object)
+{
+    SelectorItemList selection;
+    ObjectSelector* selector = ObjectSelector::Get();
+    return selector && selector->get_current_selection(selection, false) &&
+           selection.getCount() == 1 && selection.at(0)->get_real_object() == object;
 }
 
 G3D_Object* FindNamed(G3D_Object* object, const std::string& name)
@@ -136,11 +145,16 @@ bool CommObject::answer_remove_object(const comm::CNameList& names)
         return false;
     auto* remove = new GeneralCommand;
     remove->set_cmd_mask(kRemoveMask);
-    auto* select = new SelectionCommand;
-    select->Set(object, SelectionCommand::NewSelection);
+    // A selection that changes nothing is no step and would fail the
+    // removal: the object is selected only when it is not all the selection.
+    if (!SelectedAlone(object))
+    {
+        auto* select = new SelectionCommand;
+        select->Set(object, SelectionCommand::NewSelection);
+        remove->insert(select);
+    }
     auto* erase = new DeleteCommand;
     erase->Set(object, SelectionCommand::NewSelection);
-    remove->insert(select);
     remove->insert(erase);
     if (!remove->Do())
         return false;

@@ -48,11 +48,25 @@ public:
     bool OnSetKeyFrame(comm::CSceneObjectNode& node, std::int32_t frame) override
     {
         RecordingClient::OnSetKeyFrame(node, frame);
+        {
+            std::lock_guard<std::mutex> lock(m_keyLock);
+            lastKey = node.desc.Name() + " " + std::to_string(node.desc.Type()) + " " +
+                      std::to_string(frame);
+        }
         if (!rename.empty())
             node.desc.SetName(rename);
         return true;
     }
+    std::string LastKey()
+    {
+        std::lock_guard<std::mutex> lock(m_keyLock);
+        return lastKey;
+    }
     std::string rename;
+
+private:
+    std::mutex m_keyLock;
+    std::string lastKey;
 };
 
 comm::uniMatrix3D Identity()
@@ -579,12 +593,14 @@ TEST_F(CommObjectHostUpdates, KeyFramesGoToTheirHostAndItsAnimationComesBack)
     ASSERT_TRUE(move(tagged));
     ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return link->animations == 1; }));
     EXPECT_EQ(keyFrames(), 1);
+    EXPECT_EQ(host->handlers.LastKey(), "Cube 10 5"); // its host knows it untagged
     EXPECT_EQ(link->animationThread, std::this_thread::get_id());
 
     // A camera's target sends the camera.
     ASSERT_TRUE(move(camera->target()));
     ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return link->animations == 2; }));
     EXPECT_EQ(keyFrames(), 2);
+    EXPECT_EQ(host->handlers.LastKey(), "Cam 3 5");
 
     // Animation naming no scene object: refused, told, and the next is read.
     host->handlers.rename = "Other";
@@ -617,4 +633,39 @@ TEST_F(CommObjectHostUpdates, ALinkObjectReadBackIsANewOneWithItsLabel)
     EXPECT_EQ(CommObject::Current(), read);
     link = new NotingLink; // the fixture's own
     GStreamable::Destroy(static_cast<G3D_Object*>(read));
+}
+
+TEST_F(CommObjectHostUpdates, AStandInHostsObjectComesMovesBackAndGoes)
+{
+    Connect();
+    linktest::ChildProgram standin(MRV_STANDIN_HOST);
+    ASSERT_TRUE(standin.Started());
+    const int before = server->ClientCount(comm::kApplicationSessionName);
+    standin.Write("port " + std::to_string(server->Port()) +
+                  "\nsession session\npassword pw\nuid xsi\ndescribed 10 Null 0 99\ngo\n");
+    ASSERT_TRUE(mrvtest::WaitUntil(
+        [&] { return server->ClientCount(comm::kApplicationSessionName) == before + 1; }));
+
+    standin.Write("copy mv4 Null create\n");
+    ASSERT_TRUE(
+        mrvtest::PumpMessagesUntil([&] { return link->find_by_path({"[xsi] Null"}) != nullptr; }));
+    G3D_Object* made = link->find_by_path({"[xsi] Null"});
+    EXPECT_EQ(made->get_position_track().getCount(), 100);
+
+    MovieController& controller = *MovieController::Get();
+    controller.setCurrentFrame(7, GAnimationTrack::first_field, true);
+    controller.setAnimate(true);
+    auto* command = new G3DObjectManipulationCommand;
+    command->Set(made, Matrix3D::shift(Vector3D(4, 5, 6)), G3DObjectManipulationCommand::Position);
+    ASSERT_TRUE(command->Do());
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return link->animations == 1; }));
+    controller.setAnimate(false);
+
+    standin.Write("remove mv4 [xsi] Null\n");
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil([&] { return !link->find_by_path({"[xsi] Null"}); }));
+    const std::string said = standin.Finish();
+    for (const char* line : {"copied 0", "208 Null 7", "removed 0"})
+        EXPECT_EQ(linktest::LinesOf(said, line).size(), 1u) << line << "\n" << said;
+    // Its animation went to the application alone.
+    EXPECT_TRUE(linktest::LinesOf(said, "209").empty()) << said;
 }
