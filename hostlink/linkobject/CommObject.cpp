@@ -11,9 +11,12 @@
 #include "gui/dialogs/MsgBox.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 
@@ -92,6 +95,30 @@ void CommObject::Tell(const std::string& text)
 {
     MsgBox::PutInfo("%s", text.c_str());
     MRV_LOG("%s", text.c_str());
+}
+
+LRESULT CommObject::on_dispatch_message(HWND window, UINT message, WPARAM argument, LPARAM second)
+{
+    if (message != kCloseFrameMessage && message != kOpenFrameMessage)
+        return CCommMRV::on_dispatch_message(window, message, argument, second);
+    auto* camera = reinterpret_cast<Camera*>(argument);
+    if (!camera)
+        return 0;
+    if (camera->GetViewportFrame())
+        camera->CloseViewportFrame();
+    if (message == kCloseFrameMessage || !camera->OpenViewportFrame())
+        return 0;
+    GProjection* frame = camera->GetViewportFrame();
+    WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
+    if (!port)
+        return 0;
+    const bool coverage = m_coverage != nullptr;
+    port->UseABuffer(coverage);
+    port->UseAntiAliasing(coverage);
+    port->set_renderer_type(RendererType::SoftwarePixel);
+    port->background_rendering(true);
+    port->draw_scene(true);
+    return 0;
 }
 
 // ---- names ------------------------------------------------------------------------------

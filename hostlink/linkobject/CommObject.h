@@ -58,6 +58,16 @@ public:
     bool answer_remove_object(const comm::CNameList& names) override;
     bool answer_set_animation(const comm::CSceneObjectNode& node) override;
 
+    /// Messages the rendering for a host sends the dispatch window with the
+    /// temporary camera as its argument: close its view-port frame, or
+    /// open it anew and start rendering there.
+    enum FrameMessageId : UINT
+    {
+        kCloseFrameMessage = 1034,
+        kOpenFrameMessage = 1035,
+    };
+    LRESULT on_dispatch_message(HWND window, UINT message, WPARAM argument, LPARAM second) override;
+
     // Names.
     G3D_Object* find_by_path(const comm::CNameList& names) const;
     G3D_Object* find_by_link_name(const std::string& name) const;
@@ -99,6 +109,9 @@ private:
     static void on_scene_object_changed(GCallBackReason reason, void* info, void* data);
     /// Tells the user on the status line and in the log, never in a box.
     static void Tell(const std::string& text);
+    /// The coverage buffer of the host rendering in progress; none while no
+    /// host renders into one.
+    comm::CABuffer* m_coverage = nullptr;
     /// The object made or updated by the last create_or_update_object.
     G3D_Object* m_applied = nullptr;
     /// The insertions of the Set Object in progress, done as one step.

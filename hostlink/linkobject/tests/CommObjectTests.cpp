@@ -19,6 +19,8 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/projection/ViewTarget.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <future>
 #include <thread>
@@ -668,4 +670,21 @@ TEST_F(CommObjectHostUpdates, AStandInHostsObjectComesMovesBackAndGoes)
         EXPECT_EQ(linktest::LinesOf(said, line).size(), 1u) << line << "\n" << said;
     // Its animation went to the application alone.
     EXPECT_TRUE(linktest::LinesOf(said, "209").empty()) << said;
+}
+
+TEST_F(CommObjectHostUpdates, TheTemporaryCamerasFrameOpensToRenderAndCloses)
+{
+    Camera* camera = AddCamera("Host view");
+    SendMessageA(link->DispatchWindow(), CommObject::kOpenFrameMessage, WPARAM(camera), 0);
+    GProjection* frame = camera->GetViewportFrame();
+    ASSERT_NE(frame, nullptr);
+    WorldViewPort* port = frame->get_viewport();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->get_renderer_type(), RendererType::SoftwarePixel);
+    EXPECT_TRUE(port->background_rendering());
+    EXPECT_FALSE(port->UseABuffer());
+    EXPECT_FALSE(port->UseAntiAliasing());
+    WorldViewPort::WaitRendering();
+    SendMessageA(link->DispatchWindow(), CommObject::kCloseFrameMessage, WPARAM(camera), 0);
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return !camera->GetViewportFrame(); }));
 }
