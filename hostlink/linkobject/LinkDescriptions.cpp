@@ -129,6 +129,17 @@ Vector3D TargetOf(Projector_Manager& p)
     return p.target() ? p.target()->get_target() : p.get_target();
 }
 
+/// A camera's or light's frame and, when it has one on the link, its
+/// target in world coordinates.
+void SampleProjector(comm::SceneObjectDesc& d, Projector_Manager& p, G3D_Object* parent, bool world,
+                     bool withTarget, long f)
+{
+    Sample(d, "WCSMatrix", f,
+           comm::MultiValue::OfMatrix(ToLink(PlacedProjector(p, parent, world))));
+    if (withTarget)
+        Sample(d, "Target", f, comm::MultiValue::OfVector(ToLink(TargetOf(p))));
+}
+
 /// A mesh's or plain object's placement: the world's or its local one.
 comm::MultiValue Placement(G3D_Object& object, bool world)
 {
@@ -225,9 +236,7 @@ CommObject::describe_camera(Camera& camera, G3D_Object* parent, bool world, long
         GoToFrame(f);
         Sample(*d, "AspectRatio", f, Double(1.0 / camera.get_aspect_ratio()));
         Sample(*d, "FOV", f, Double(camera.get_raster_angle()));
-        Sample(*d, "Target", f, comm::MultiValue::OfVector(ToLink(TargetOf(camera))));
-        Sample(*d, "WCSMatrix", f,
-               comm::MultiValue::OfMatrix(ToLink(PlacedProjector(camera, parent, world))));
+        SampleProjector(*d, camera, parent, world, true, f);
     }
     d->SetParam("Ortho", comm::MultiValue::OfBool(false));
     d->SetParam("Hither", Dimension(kHither));
@@ -259,10 +268,7 @@ std::unique_ptr<comm::SceneObjectDesc> CommObject::describe_light(UniformLightSo
             Sample(*d, "Hotspot", f, Double(light.getHotspot()));
         }
         Sample(*d, "RGBColor", f, comm::MultiValue::OfVector(ColourToLink(light.getLightColor())));
-        Sample(*d, "WCSMatrix", f,
-               comm::MultiValue::OfMatrix(ToLink(PlacedProjector(light, parent, world))));
-        if (type != comm::kOmniLight)
-            Sample(*d, "Target", f, comm::MultiValue::OfVector(ToLink(TargetOf(light))));
+        SampleProjector(*d, light, parent, world, type != comm::kOmniLight, f);
     }
     for (const char* name : {"CastShadows", "AffectDiffuse", "AffectSpecular"})
         d->SetParam(name, comm::MultiValue::OfBool(true));
