@@ -123,7 +123,8 @@ struct LinkScene : commandtest::SceneFixture
         host.reset();
         ui.reset();
         server.reset();
-        GStreamable::Destroy(static_cast<G3D_Object*>(link));
+        if (link)
+            GStreamable::Destroy(static_cast<G3D_Object*>(link));
     }
 
     template <class T> T* Add(T* object, const char* label, G3D_Object* under = nullptr)
@@ -617,24 +618,24 @@ TEST_F(CommObjectHostUpdates, KeyFramesGoToTheirHostAndItsAnimationComesBack)
     controller.setAnimate(false);
 }
 
-TEST_F(CommObjectHostUpdates, ALinkObjectReadBackIsANewOneWithItsLabel)
+TEST_F(CommObjectHostUpdates, ALinkObjectInAProjectOpensAsANewOneWithItsLabel)
 {
     link->set_label("Liaison");
-    ompstream os;
-    os.writePointer(static_cast<G3D_Object*>(link));
+    Add(static_cast<G3D_Object*>(link), nullptr);
     const HWND window = link->DispatchWindow();
-    GStreamable::Destroy(static_cast<G3D_Object*>(link));
-    link = nullptr;
-    impstream is(os.buffer(), os.length());
-    auto* read = dynamic_cast<CommObject*>(is.readPointer());
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.path() + "/linked.mrv";
+    ASSERT_TRUE(doc->DoSave(path.c_str(), TRUE));
+    link = nullptr; // the document's now
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    ASSERT_EQ(doc->getCount(), 1);
+    auto* read = dynamic_cast<CommObject*>(doc->at(0));
     ASSERT_NE(read, nullptr);
     EXPECT_STREQ(read->get_label(), "Liaison");
     EXPECT_EQ(read->identifier(), "mv4");
     EXPECT_NE(read->DispatchWindow(), nullptr);
     EXPECT_NE(read->DispatchWindow(), window);
     EXPECT_EQ(CommObject::Current(), read);
-    link = new NotingLink; // the fixture's own
-    GStreamable::Destroy(static_cast<G3D_Object*>(read));
 }
 
 TEST_F(CommObjectHostUpdates, AStandInHostsObjectComesMovesBackAndGoes)
