@@ -22,6 +22,7 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -149,10 +150,9 @@ struct LinkScene : commandtest::SceneFixture
     }
 
     /// The server, the link object attached as "mv4" and a host as "lw".
-    void Connect()
+    void Connect(const hostlink::CServerSettings& settings = linktest::TestSettings())
     {
-        server = std::make_unique<hostlink::CCommServer>(linktest::TestSettings(),
-                                                         linktest::LogToStandardError);
+        server = std::make_unique<hostlink::CCommServer>(settings, linktest::LogToStandardError);
         ASSERT_TRUE(server->Open());
         ui = std::make_unique<Peer>(server->Port());
         ASSERT_TRUE(ui->link.CreateSession(comm::kApplicationSessionName, "pw"));
@@ -199,9 +199,9 @@ struct LinkScene : commandtest::SceneFixture
             });
     }
     /// The host's node sent to the application by Copy Object, with the
-    /// names it goes under; the answer's code.
-    std::int32_t SetObject(const comm::CSceneObjectNode& node, comm::CNameList target,
-                           bool create = true)
+    /// names it goes under: the request, which answers its code.
+    std::function<std::int32_t()> SetObjectRequest(const comm::CSceneObjectNode& node,
+                                                   comm::CNameList target, bool create = true)
     {
         host->handlers.SetObjects({node});
         comm::CCopyObjectRequest copy;
@@ -209,12 +209,16 @@ struct LinkScene : commandtest::SceneFixture
         copy.target = std::move(target);
         copy.create = create;
         copy.direction = comm::kRemoveTargetTag;
-        return Pumped(
-            [&]
-            {
-                host->link.Request(comm::kCopyObject, {hostCookie, appCookie}, {copy});
-                return host->Last();
-            });
+        return [this, copy]
+        {
+            host->link.Request(comm::kCopyObject, {hostCookie, appCookie}, {copy});
+            return host->Last();
+        };
+    }
+    std::int32_t SetObject(const comm::CSceneObjectNode& node, comm::CNameList target,
+                           bool create = true)
+    {
+        return Pumped(SetObjectRequest(node, std::move(target), create));
     }
     std::int32_t Remove(comm::CNameList names)
     {
@@ -527,6 +531,25 @@ TEST_F(CommObjectSetObject, AnotherFrameRangeIsAskedForAndYesTakesIt)
     EXPECT_EQ(SetObject(Described(comm::kNullObject, "Empty", 19, 10), {"Empty"}),
               comm::kWeirdError);
     EXPECT_EQ(yes.boxes().size(), 1u);
+}
+
+TEST_F(CommObjectSetObject, AHostWaitsForTheQuestionNoLongerThanTheServersDeadline)
+{
+    Connect(linktest::ShortDeadlines());
+    std::future<std::int32_t> request;
+    // The user answers only once the host has had its answer.
+    mrvtest::MessageBoxAnswer late(
+        [&](const mrvtest::MessageBoxSeen&)
+        {
+            request.wait_for(mrvtest::kWaitBound);
+            return IDNO;
+        });
+    request = std::async(std::launch::async,
+                         SetObjectRequest(Described(comm::kNullObject, "Late", 1, 100), {"Late"}));
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil(
+        [&] { return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(request.get(), comm::kWeirdError);
+    EXPECT_EQ(late.boxes().size(), 1u);
 }
 
 TEST_F(CommObjectSetObject, ADescriptionThatCannotBeReadChangesNothing)
