@@ -226,5 +226,9 @@ bool CommObject::send_key_frame(G3D_Object* object)
         return false;
     const MovieController* controller = MovieController::Get();
     request.frame = controller ? std::int32_t(controller->getCurrentFrame()) : 0;
-    return SendCommand(comm::kSetKeyFrameCommand, request);
+    if (SendCommand(comm::kSetKeyFrameCommand, request))
+        return true;
+    // The change stays in the scene; the host does not hear of it.
+    Tell("The key frame of " + request.node.desc.Name() + " was not sent");
+    return false;
 }
