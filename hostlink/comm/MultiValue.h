@@ -58,6 +58,11 @@ public:
     static MultiValue OfTriangles(std::vector<uniTriangle> value);
 
     std::int32_t Type() const { return m_type; }
+    /// The same kind and payload, numbers compared exactly.
+    bool operator==(const MultiValue& other) const
+    {
+        return m_type == other.m_type && m_payload == other.m_payload;
+    }
 
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;

@@ -268,7 +268,7 @@ bool CCommMRV::OnGetRenderType(std::int32_t& renderType)
 void CCommMRV::OnSetAnimation(const comm::CSceneObjectNode& node)
 {
     AnimationRecord record{{&node}};
-    Forward(kSetAnimationMessage, record, false);
+    Forward(kSetAnimationMessage, record, true);
 }
 
 bool CCommMRV::Connect(const std::string& host, int port)
@@ -323,6 +323,21 @@ bool CCommMRV::Disconnect()
     c.link.reset();
     c.client = nullptr;
     return result;
+}
+
+bool CCommMRV::SendCommand(std::int32_t code, const comm::CStreamable& message)
+{
+    Connection& c = TheConnection();
+    std::lock_guard<std::mutex> lock(c.lock);
+    try
+    {
+        return c.link && c.link->Send(code, {message});
+    }
+    catch (const std::exception& e)
+    {
+        MRV_LOG("sending %d failed: %s", int(code), e.what());
+        return false;
+    }
 }
 
 hostlink::CClientState CCommMRV::State()

@@ -1,10 +1,10 @@
 // CCommMRV: the application's own client of the socket link. Its reader
 // thread (the shared link client's) hands each notification to the
 // hidden window "Comm_Dispatch_wnd", which belongs to the GUI thread:
-// object lists, objects, Set Object and removals are sent to the window
-// and run on the GUI thread while the reader waits; renders, shadows and
-// Set Animation call the window procedure directly on the reader thread,
-// and their handlers keep to the scene's locks themselves.
+// object lists, objects, Set Object, removals and Set Animation are sent
+// to the window and run on the GUI thread while the reader waits; renders
+// and shadows call the window procedure directly on the reader thread, and
+// their handlers keep to the scene's locks themselves.
 //
 // The module's one connection pair (Connect, Create Session, Attach
 // Client, Detach UI, Disconnect) delivers to the live CCommMRV
@@ -94,6 +94,9 @@ public:
     static bool DetachClient();
     static bool DetachUI();
     static bool Disconnect();
+    /// Sends a command that gets no reply on the module's pair; false when
+    /// not connected or the sending failed.
+    static bool SendCommand(std::int32_t code, const comm::CStreamable& message);
     /// The state of the module's pair; empty while not connected.
     static hostlink::CClientState State();
 

@@ -1,7 +1,7 @@
-// The entry of the application's link object module: nothing is
-// registered yet; at unload the module's pair is closed.
+// The entry of the application's link object module: it registers the
+// link object's class "CommObject"; at unload the module's pair is closed.
 #include "base/ModuleRegistry.h"
-#include "hostlink/linkobject/CommMRV.h"
+#include "hostlink/linkobject/CommObject.h"
 
 namespace
 {
@@ -22,4 +22,7 @@ BOOL WINAPI LinkObjectModuleEntry(HINSTANCE module, DWORD reason, LPVOID)
 } // namespace
 
 HINSTANCE g_hHostLinkObject = MrvModuleOfAddress(&LinkObjectModuleAnchor);
+/// Keeps the link object's class, registered by its static initialiser,
+/// in the module.
+const GMetaClass* const g_linkObjectClass = &CommObject::gMetaClass_;
 MRV_DLL_ENTRY(LinkObjectModuleEntry)

@@ -11,12 +11,23 @@
 //   application <text>     the client's application name
 //   rendertype <n>         the answer to Get Render Type
 //   object <type> <name>   an object of the host (lights too)
+//   described <type> <name> <first> <last>
+//                          an object with its standard parameters, placed at
+//                          the origin, over the host's frames first to last
 //   colour <hex> depth <d> what it renders into every pixel of a buffer
 //   silent <code>          never answers this notification
 //   go                     connects and attaches
 //
 // It then writes "attached" (or "refused <code>") and one line for each
-// notification it gets, and detaches when its standard input ends.
+// notification it gets. Each line it reads then is a request of its own:
+//
+//   copy <uid> <name> create|update
+//                          sends its object to the client of that UID with
+//                          Set Object (Copy Object) and writes "copied <code>"
+//   remove <uid> <name>    Remove Object of the client's object (the name is
+//                          the rest of the line): "removed <code>"
+//
+// It detaches when its standard input ends.
 #include "hostlink/client/LinkClient.h"
 #include "hostlink/comm/protocol/Payloads.h"
 
@@ -39,6 +50,70 @@ void Say(const std::string& line)
     std::cout << line << std::endl;
 }
 
+/// "<type> <name> <first> <last>": the object with its standard
+/// parameters at the origin.
+comm::CSceneObjectNode Described(std::istream& in)
+{
+    comm::CSceneObjectNode node;
+    std::int32_t type = 0;
+    std::string name;
+    in >> type >> name >> node.firstFrame >> node.lastFrame;
+    node.desc = comm::SceneObjectDesc(type, name);
+    node.desc.DefineObject();
+    comm::uniMatrix3D identity;
+    identity.SetIdentity();
+    if (node.desc.Block().Find("WCSMatrix"))
+        node.desc.Block().Param("WCSMatrix").ValueAt(0) = comm::MultiValue::OfMatrix(identity);
+    return node;
+}
+
+/// The cookies of the session's clients by UID.
+std::int32_t CookieOf(hostlink::CLinkClient& client, const std::string& session,
+                      const std::string& uid)
+{
+    comm::CEnumConnectionsRequest request;
+    request.session = session;
+    comm::CReceivedMessages reply;
+    comm::CConnectionList list;
+    if (client.Request(comm::kEnumConnections, {}, {request}, &reply))
+        list.Read(*reply[0]);
+    for (const auto& c : list.clients)
+        if (c.uid == uid)
+            return c.cookie;
+    return -1;
+}
+
+/// Runs one request line; false for a line it does not know.
+bool RunRequest(hostlink::CLinkClient& client, const std::string& session,
+                const std::string& ownUid, const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word, uid, name, how;
+    in >> word >> uid;
+    if (word == "remove") // the name may hold blanks: the rest of the line
+        std::getline(in >> std::ws, name);
+    else
+        in >> name >> how;
+    const std::int32_t target = CookieOf(client, session, uid);
+    if (word == "copy")
+    {
+        comm::CCopyObjectRequest copy;
+        copy.source.names = {name};
+        copy.target = {name};
+        copy.create = how == "create";
+        client.Request(comm::kCopyObject, {CookieOf(client, session, ownUid), target}, {copy});
+        Say("copied " + std::to_string(client.State().lastResult));
+        return true;
+    }
+    if (word == "remove")
+    {
+        client.Request(comm::kRemoveObject, {target}, {comm::CNameList{name}});
+        Say("removed " + std::to_string(client.State().lastResult));
+        return true;
+    }
+    return false;
+}
+
 std::string Names(const comm::CSceneObjectNode& node)
 {
     std::string names = node.desc.Name();
@@ -53,7 +128,7 @@ public:
     std::string uid = "host";
     std::string application = "standin";
     std::int32_t renderType = 0;
-    std::vector<comm::SceneObjectDesc> objects;
+    std::vector<comm::CSceneObjectNode> objects;
     std::uint32_t colour = 0x11223300;
     float depth = 1.0f;
     std::set<std::int32_t> silent;
@@ -74,10 +149,10 @@ public:
         Say("107");
         if (Silent(comm::kGetObjectList))
             return false;
-        for (const comm::SceneObjectDesc& d : objects)
+        for (const comm::CSceneObjectNode& o : objects)
         {
             comm::CSceneObjectNode node;
-            node.desc = d;
+            node.desc = o.desc;
             root.children.push_back(node);
         }
         return true;
@@ -88,10 +163,10 @@ public:
         Say("108 " + (names.names.empty() ? std::string() : names.names.back()));
         if (Silent(comm::kGetObject) || names.names.empty())
             return false;
-        for (const comm::SceneObjectDesc& d : objects)
-            if (d.Name() == names.names.back())
+        for (const comm::CSceneObjectNode& o : objects)
+            if (o.desc.Name() == names.names.back())
             {
-                node.desc = d;
+                node = o;
                 return true;
             }
         return false;
@@ -229,8 +304,11 @@ int main()
             std::int32_t type = 0;
             std::string name;
             in >> type >> name;
-            host.objects.emplace_back(type, name);
+            host.objects.emplace_back();
+            host.objects.back().desc = comm::SceneObjectDesc(type, name);
         }
+        else if (word == "described")
+            host.objects.push_back(Described(in));
         else if (word == "colour")
         {
             std::string d;
@@ -264,8 +342,7 @@ int main()
     }
     Say("attached");
     while (std::getline(std::cin, line))
-    {
-    }
+        RunRequest(client, session, host.uid, line);
     host.Quit();
     client.Disconnect();
     Say("detached");
