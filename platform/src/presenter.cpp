@@ -68,15 +68,24 @@ int PassOverDisplayError(void*, DisplayErrorEvent* error)
     return 0;
 }
 
-/// Installed once the display is open, over the handler it came with; SDL
-/// links Xlib, whose functions are looked up so that this library needs no
-/// link of its own to it.
+/// Installed before SDL opens the display, so that SDL keeps it as the
+/// handler to give back when it closes the display (errors still come in
+/// after that, at exit), and again once the display is open, over the one
+/// SDL put in meanwhile. Xlib's functions are looked up so that this
+/// library needs no link of its own to it.
 void PassOverDisplayErrors()
 {
     using Handler = int (*)(void*, DisplayErrorEvent*);
     using SetHandler = Handler (*)(Handler);
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "XSetErrorHandler")))
-        set(&PassOverDisplayError);
+    void* set = dlsym(RTLD_DEFAULT, "XSetErrorHandler");
+    if (!set)
+    {
+        // SDL loads Xlib as it starts; loaded now, SDL finds it loaded.
+        if (void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+            set = dlsym(xlib, "XSetErrorHandler");
+    }
+    if (set)
+        reinterpret_cast<SetHandler>(set)(&PassOverDisplayError);
 }
 unsigned long gRequested = 0, gPresented = 0;
 UINT gResizeMessage = 0;
@@ -197,6 +206,7 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        PassOverDisplayErrors();
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
         if (ok)
             PassOverDisplayErrors();

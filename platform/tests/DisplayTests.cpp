@@ -166,6 +166,7 @@ TEST(Display, TheSplitMdiDemoMatchesThePlatformsOwnCapture)
 // A protocol error of the display, such as a request on a window that has
 // just gone, is passed over: Xlib's own handler ended the program from the
 // thread that read the error while the others ran on into freed statics.
+// So is one read after the presenter closed its display at exit.
 TEST(Display, AProtocolErrorIsPassedOverAndTheProgramRunsOn)
 {
     mrvtest::DisplayStage stage({.prefix = "mrv_display_error_"});
@@ -175,6 +176,7 @@ TEST(Display, AProtocolErrorIsPassedOverAndTheProgramRunsOn)
     ASSERT_TRUE(peer.started());
     EXPECT_EQ(peer.waitForLine("PASSED OVER"), "PASSED OVER 1") << peer.said();
     EXPECT_EQ(peer.finish(), 0u) << peer.said();
+    EXPECT_NE(peer.said().find("PASSED OVER 2\n"), std::string::npos) << peer.said();
 }
 
 TEST(ReportLines, ReadsOnlyTheLinesBetweenTheReadyLineAndShown)
