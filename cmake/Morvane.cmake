@@ -454,6 +454,34 @@ endfunction()
 # One GoogleTest program per library folder; CTest runs it once a suite. Like
 # every program it attaches its libraries' entry points at start-up; the leak
 # checker passes over Mesa's process-lived allocations.
+# mrv_test_precompiled(<target>)
+# Every test program reads the one precompiled header of
+# mrv_test_precompiled_header, made once with the test programs' own flags,
+# instead of making its own.
+function(mrv_test_precompiled name)
+  if(NOT MRV_PCH)
+    return()
+  endif()
+  if(NOT TARGET mrv_test_precompiled_header)
+    set(source ${PROJECT_BINARY_DIR}/mrv_test_precompiled_header.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "// The test programs' precompiled header is made with this source.\n")
+    endif()
+    add_library(mrv_test_precompiled_header OBJECT ${source})
+    target_include_directories(mrv_test_precompiled_header PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(mrv_test_precompiled_header PRIVATE MRV_PLATFORM GTest::gtest mrv_warnings
+                          mrv_sanitize)
+    if(MRV_SANITIZE OR MRV_SANITIZE_THREAD)
+      target_compile_options(mrv_test_precompiled_header PRIVATE -O0)
+    else()
+      target_compile_options(mrv_test_precompiled_header PRIVATE
+                             $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+    endif()
+    target_precompile_headers(mrv_test_precompiled_header PRIVATE ${MRV_TEST_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM mrv_test_precompiled_header)
+endfunction()
+
 function(mrv_test name)
   if(NOT MRV_BUILD_TESTS)
     return()
@@ -470,7 +498,7 @@ function(mrv_test name)
   # full one: the names its sources keep to themselves must not clash there
   # either.
   mrv_batch(${name})
-  mrv_precompile(${name} ${MRV_TEST_PCH_HEADERS})
+  mrv_test_precompiled(${name})
   # Test bodies are mostly GoogleTest's macros, whose optimisation costs
   # more than it saves; the code under test keeps the build's own level.
   # Instrumented, they compile in 60% of the time without any.
