@@ -5,6 +5,7 @@
 namespace
 {
 constexpr double kTwoColorFogLongestDistance = 1e38;
+const char kTwoColorFogPicture[] = "TwoColorFogFilter.bmp";
 /// The most wave sources of a trunk's wind field, as for a cell's.
 constexpr double kTrunkMostChaos = 10000.0;
 
@@ -38,5 +39,6 @@ const PageTable kTrunkOscillationsTable{"TrunkOscillationsPage",
                                         {}};
 } // namespace
 
-MRV_IMPLEMENT_TABLE_PAGE(TwoColorFogPage, kTwoColorFogTable)
+MRV_IMPLEMENT_PICTURED_TABLE_PAGE(TwoColorFogPage, kTwoColorFogTable, IDC_TWO_FOG_PICTURE,
+                                  kTwoColorFogPicture)
 MRV_IMPLEMENT_TABLE_PAGE(TrunkOscillationsPage, kTrunkOscillationsTable)
