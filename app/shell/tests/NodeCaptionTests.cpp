@@ -1,7 +1,7 @@
 // What the property editor shows a person: every node it builds for the
-// demo's objects and for the lights, camera and landscape the Create menu
-// makes reads as the program's names, never as a class identifier; the
-// camera's modifiers are offered by their names.
+// demo's objects and for the lights, camera, landscape, flip board and
+// vista point the Create menu makes reads as the program's names, never as
+// a class identifier; the camera's modifiers are offered by their names.
 #include "app/demo/tests/fixtures/DemoFixtures.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
@@ -105,6 +105,9 @@ TEST(NodeCaptions, NoNodeOfTheDemoOrOfACreatedObjectShowsAClassIdentifier)
         keep(CMrv20App::MakeLight(type));
     keep(CMrv20App::MakeLandscape());
     keep(new Camera);
+    for (const char* name : {"FlipBoard", "TessinVistaPoint"})
+        if (auto* object = g_cast<G3D_Object>(GMetaClass::BuildByName(name)))
+            keep(object);
     for (auto& object : made)
         objects.push_back(object.get());
 
