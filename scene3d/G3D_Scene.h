@@ -56,6 +56,8 @@ public:
     /// Flushes the undo buffer, drops the selection and resets the object
     /// selector.
     virtual int ShutDownServices();
+    /// Takes the objects of another scene; the application's document
+    /// replaces or joins (nothing here).
     virtual void assign_scene(G3D_Scene*, bool) {}
 
     void set_directly_to_current(bool on) { m_directlyToCurrent = on; }
@@ -77,6 +79,8 @@ public:
     /// Applies global variables read and not yet applied.
     void assign_read_global_variables();
     bool has_read_global_variables() const { return m_readGlobals != nullptr; }
+    /// The global variables read and not yet applied; null when none.
+    const G3D_Scene_GlobalVariables* get_read_global_variables() const { return m_readGlobals; }
 
     /// The background that streams older than version 9 give the scene.
     static void BackgroundColorReadFix(const RGB_Color& rgb);

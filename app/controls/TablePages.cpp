@@ -64,6 +64,13 @@ int32_t TruncatedInt32(double v)
 }
 } // namespace PageConversions
 
+PageField WholeNumber(unsigned id, double min, double max)
+{
+    PageField field{PageField::Number, id, min, max};
+    field.whole = true;
+    return field;
+}
+
 namespace
 {
 std::vector<const PageTable*>& Tables()

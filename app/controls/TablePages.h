@@ -78,6 +78,9 @@ struct PageField
     bool whole = false;
 };
 
+/// A number field that takes whole numbers within the bounds only.
+PageField WholeNumber(unsigned id, double min = -2147483648.0, double max = 2147483647.0);
+
 /// Enables a control by a check field of the same page.
 struct PageEnableRule
 {

@@ -19,6 +19,9 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <cctype>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -60,7 +63,48 @@ HMENU LoadMenuFromChain(unsigned id)
 {
     return LoadMenuFrom(AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_MENU), id);
 }
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 } // namespace
+
+CString GEditorHandler::ReadableClassName(const char* name)
+{
+    std::string word = name ? name : "";
+    if (word.size() > 1 && word[0] == 'G' && std::isupper((unsigned char)word[1]))
+        word.erase(0, 1);
+    for (const char* end : {"EditorHandler", "Handler"})
+        if (EndsWith(word, end))
+        {
+            word.erase(word.size() - std::strlen(end));
+            break;
+        }
+    std::string text;
+    for (size_t i = 0; i < word.size(); ++i)
+    {
+        const auto at = [&](size_t k) { return (unsigned char)word[k]; };
+        const bool capital = std::isupper(at(i));
+        // A word starts at a capital after a small letter, and at the last
+        // capital of a run that a small letter follows; digits keep to
+        // their letters ("3D").
+        const bool starts =
+            i > 0 && capital &&
+            (std::islower(at(i - 1)) ||
+             (std::isupper(at(i - 1)) && i + 1 < word.size() && std::islower(at(i + 1))));
+        if (word[i] == '_')
+        {
+            if (!text.empty() && text.back() != ' ')
+                text += ' ';
+            continue;
+        }
+        if (starts && !text.empty() && text.back() != ' ')
+            text += ' ';
+        text += word[i];
+    }
+    return CString(text.c_str());
+}
 
 G_IMPLEMENT_META(GEditorHandler, GObject, &g_hAppModule)
 
@@ -314,6 +358,9 @@ GEditorHandler* GEditorHandler::CreateEditorHandlerFor(const GObject* object)
 CString GEditorHandler::get_node_text()
 {
     CString text = NamesMapper::user_name_for(getMetaClass());
+    // Without a display name the class reads as words, never as code.
+    if (getMetaClass() && std::strcmp(text, getMetaClass()->getName()) == 0)
+        text = ReadableClassName(getMetaClass()->getName());
     modify_caption(text);
     return text;
 }

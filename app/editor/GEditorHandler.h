@@ -120,8 +120,13 @@ public:
     /// The handler's node in the editor's tree; null while not shown.
     HTREEITEM get_tree_item() const { return m_item; }
     void set_tree_item(HTREEITEM item) { m_item = item; }
-    /// The display name of the handler's class, through modify_caption.
+    /// The display name of the handler's class (without one, the class
+    /// name as words), through modify_caption.
     CString get_node_text();
+    /// A class name as a person reads it: the class prefix and the handler
+    /// ending dropped, words parted at capitals ("GObjectColorHandler":
+    /// "Object Color").
+    static CString ReadableClassName(const char* name);
 
     /// Rebuilds the child list: the old one is condemned; null entries are
     /// dropped; every child gets this handler as parent, and a child without

@@ -130,9 +130,7 @@ bool GeneralPEPageCommand::change_tracks(const CTrackAndTypeList& saved)
 
 GEditorHandler* GeneralPEPageCommand::fresh_handler(GObject& object) const
 {
-    if (!handler_class)
-        return nullptr;
-    auto* handler = dynamic_cast<GEditorHandler*>(handler_class->buildObject());
+    GEditorHandler* handler = GEditorHandler::BuildHandler(handler_class);
     if (handler)
         handler->set_object(&object);
     return handler;

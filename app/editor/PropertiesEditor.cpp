@@ -1031,7 +1031,7 @@ void PropertiesEditor::paste(bool withTracks)
     GObject* copied = clipboard.object.get();
     if (!copied || !clipboard.handlerClass)
         return;
-    auto* handler = dynamic_cast<GEditorHandler*>(clipboard.handlerClass->buildObject());
+    GEditorHandler* handler = GEditorHandler::BuildHandler(clipboard.handlerClass);
     if (!handler)
         return;
     handler->set_object(copied);

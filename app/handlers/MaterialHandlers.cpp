@@ -6,6 +6,7 @@
 #include "app/editor/EditorNodes.h"
 #include "app/editor/ObjectRepresentation.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/material_editor/MaterialEditorCommands.h"
 #include "app/material_editor/PreviewSamples.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/PickClassNamesDialog.h"
@@ -218,8 +219,11 @@ void MaterialEditorHandler::update_name(MaterialTitleDlg& page)
         material->set_label(name);
         after = material->get_label();
     }
-    if (std::strcmp(before.c_str(), after.c_str()) != 0)
-        update_item_name();
+    if (std::strcmp(before.c_str(), after.c_str()) == 0)
+        return;
+    update_item_name();
+    if (MaterialEditorHost* editor = MaterialEditorHost::Get())
+        editor->UpdateMaterialName(material);
 }
 
 void MaterialEditorHandler::update_representation_in_dialog()

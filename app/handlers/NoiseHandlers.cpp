@@ -89,12 +89,8 @@ void NoisyShaderHandler::AddChild(GEditorHandlerCollection& children, const char
 {
     if (!object)
         return;
-    const GMetaClass* meta = GMetaClass::FindByName(handlerClass);
-    auto* child = meta ? dynamic_cast<GEditorHandler*>(meta->buildObject()) : nullptr;
-    if (!child)
-        return;
-    child->set_object(object);
-    children.insert(child);
+    if (GEditorHandler* child = GEditorHandler::CreateByClassName(handlerClass, object))
+        children.insert(child);
 }
 
 // ---------------------------------------------------------------- noise textures

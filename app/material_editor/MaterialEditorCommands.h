@@ -13,6 +13,7 @@ class MaterialEditorObject;
 class MaterialItem;
 class MaterialSet;
 class MaterialSetCollection;
+class Shader;
 class UndoBuffer;
 
 /// What the commands ask of the material editor window.
@@ -31,6 +32,8 @@ public:
     /// Renders the current material's icon when `force` or auto-update
     /// asks.
     virtual void UpdateCurrentMap(bool force) = 0;
+    /// The list shows the material's label anew.
+    virtual void UpdateMaterialName(Shader* shader) = 0;
 
     /// The installed host (null: none); Set answers the one before.
     static MaterialEditorHost* Get();

@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr unsigned long kMarkedForRendering = 0x1000;
-constexpr unsigned long kErrorBox = 0x401;
 constexpr GCallBackReason kRecordingEnded = CAnimationPlayer::RunEnded;
 
 /// The animation's range, or frame 0 alone without a controller.
@@ -66,7 +64,7 @@ bool FinalRenderingCommand::save_cameras()
     Camera::GetCameraList(cameras);
     if (cameras.getCount() == 0)
     {
-        MsgBox::message_box(GString(g_hAppModule, IDS_RO_NO_CAMERA).c_str(), kErrorBox);
+        MsgBox::message_box(GString(g_hAppModule, IDS_RO_NO_CAMERA).c_str(), MsgBox::ErrorFlags);
         return false;
     }
     vVis.resize(cameras.getCount());

@@ -63,12 +63,9 @@ void MeshModifierHandler::collect_subnodes(GEditorHandlerCollection& children)
     if (!modifier)
         return;
     // The nature editors' handler, found by its name.
-    const GMetaClass* cls = GMetaClass::FindByName("PlacingConditionsEditorHandler");
-    auto* node = cls ? dynamic_cast<GEditorHandler*>(cls->buildObject()) : nullptr;
-    if (!node)
-        return;
-    node->set_object(&modifier->get_conditions());
-    children.insert(node);
+    if (GEditorHandler* node = GEditorHandler::CreateByClassName("PlacingConditionsEditorHandler",
+                                                                 &modifier->get_conditions()))
+        children.insert(node);
 }
 
 void MeshModifierHandler::modify_caption(CString& caption)

@@ -28,14 +28,6 @@ constexpr double kMostNoiseSources = 100.0;
 constexpr double kHighestBlade = 1000.0;
 constexpr double kStrongestBias = 1000.0;
 
-/// A count: a whole number within the bounds.
-PageField WholeNumber(unsigned id, double min, double max)
-{
-    PageField field{PageField::Number, id, min, max};
-    field.whole = true;
-    return field;
-}
-
 /// The controls of the waves, enabled while the grass blows.
 PageEnableRule WhileBlowing(unsigned id)
 {

@@ -25,8 +25,6 @@
 
 namespace
 {
-/// A camera is marked for final rendering by this state bit.
-constexpr unsigned long kMarkedForRendering = 0x1000;
 /// The renderers of the software renderer, and the draft one.
 constexpr int kLastOpenGLRenderer = 2;
 constexpr int kDraftPreview = 3;
@@ -49,7 +47,6 @@ constexpr double kMinLevel = 1, kMaxLevel = 8;
 constexpr double kMaxThreads = 64;
 constexpr double kMaxSplit = 100;
 /// Flags of the application's message boxes.
-constexpr unsigned long kErrorBox = 0x401;
 constexpr unsigned long kWarningBox = 0x400;
 constexpr unsigned long kQuestionYesNoCancel = 0x903;
 constexpr unsigned long kQuestionYesNo = 0x103;

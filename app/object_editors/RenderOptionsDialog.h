@@ -24,6 +24,9 @@
 
 #include <cstdint>
 
+/// A camera is marked for final rendering by this state bit.
+constexpr unsigned long kMarkedForRendering = 0x1000;
+
 class Camera;
 
 class GRenderOptionsDlg : public GDialog

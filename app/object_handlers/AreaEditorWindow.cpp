@@ -129,6 +129,7 @@ void CAreaList::OnNeedUpdateSelection()
     m_combo.SetCurSel(-1);
     m_combo.SetWindowText(area->get_name().c_str());
     m_combo.SetEditSel(0, -1);
+    m_combo.SetTopIndex(index);
 }
 
 BOOL CAreaList::OnCommand(WPARAM wParam, LPARAM lParam)

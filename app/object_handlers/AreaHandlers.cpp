@@ -23,6 +23,7 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/meshes/shader/PlacingConditionsPreviewer.h"
@@ -69,6 +70,14 @@ void LabelAreaLine(const Area* area)
 {
     if (G3D_Object* line = AreaLine(area))
         line->set_label(area->get_name().c_str());
+}
+
+/// The full flag of the area's line on a mesh that is not projectable.
+void MarkAreaLineFull(const Area* area, bool full)
+{
+    auto* line = g_cast<AbstractLineOnMesh>(AreaLine(area));
+    if (line && !g_cast<ProjectableMesh>(line->get_mesh()))
+        line->set_full(full);
 }
 
 bool AreaRendering()
@@ -581,12 +590,14 @@ bool MakeAreaFullCommand::execute_command()
         return false;
     area->get_region()->make_full();
     label_line();
+    MarkAreaLineFull(area, true);
     return true;
 }
 
 bool MakeAreaFullCommand::Undo()
 {
     const bool undone = StickAreaCommand::Undo();
+    MarkAreaLineFull(get_area(), false);
     label_line();
     return undone;
 }

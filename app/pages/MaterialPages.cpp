@@ -5,6 +5,7 @@
 namespace
 {
 constexpr double kTwoColorFogLongestDistance = 1e38;
+const char kTwoColorFogPicture[] = "TwoColorFogFilter.bmp";
 /// The most wave sources of a trunk's wind field, as for a cell's.
 constexpr double kTrunkMostChaos = 10000.0;
 
@@ -30,13 +31,14 @@ const PageTable kTrunkOscillationsTable{"TrunkOscillationsPage",
                                          {PageField::Number, IDC_TRUNK_TIME_SCALE},
                                          {PageField::Number, IDC_TRUNK_SPATIAL_COHERENCE},
                                          {PageField::Number, IDC_TRUNK_TIME_COHERENCE},
-                                         {PageField::Number, IDC_TRUNK_CHAOS, 0.0, kTrunkMostChaos},
-                                         {PageField::Number, IDC_TRUNK_START_DEPTH},
-                                         {PageField::Number, IDC_TRUNK_END_DEPTH},
+                                         WholeNumber(IDC_TRUNK_CHAOS, 0.0, kTrunkMostChaos),
+                                         WholeNumber(IDC_TRUNK_START_DEPTH),
+                                         WholeNumber(IDC_TRUNK_END_DEPTH),
                                          {PageField::Number, IDC_TRUNK_SEED},
                                          {PageField::Check, IDC_TRUNK_ROOTS}},
                                         {}};
 } // namespace
 
-MRV_IMPLEMENT_TABLE_PAGE(TwoColorFogPage, kTwoColorFogTable)
+MRV_IMPLEMENT_PICTURED_TABLE_PAGE(TwoColorFogPage, kTwoColorFogTable, IDC_TWO_FOG_PICTURE,
+                                  kTwoColorFogPicture)
 MRV_IMPLEMENT_TABLE_PAGE(TrunkOscillationsPage, kTrunkOscillationsTable)

@@ -4,12 +4,12 @@
 // handlers move the values between page and object.
 #pragma once
 
-#include "app/controls/TablePages.h"
+#include "app/pages/PicturedTablePage.h"
 
 /// Dialog 14123: the top and bottom colours, heights and intensities, the
 /// start, transparency and maximum distances and "No 3D effects", over
-/// the page's picture.
-MRV_DECLARE_TABLE_PAGE(TwoColorFogPage)
+/// the picture "TwoColorFogFilter.bmp" of the fog's two layers.
+MRV_DECLARE_PICTURED_TABLE_PAGE(TwoColorFogPage)
 
 /// Dialog 14105: amplitude, spectrum decal, time scale, spatial and time
 /// coherence, chaos, the starting and ending branch depths, the random

@@ -26,6 +26,11 @@ public:
     void loadWindows(ipstream& is) override;
     void saveProjector(opstream& os, CFrameWnd* frame) override;
     void loadProjector(ipstream& is, CFrameWnd* frame) override;
+    /// Replaces the scene by `other` (its objects, filters, colour tracks,
+    /// background, frame range and global variables) or, joining, adds its
+    /// objects and filters with labels no object here carries; one undo
+    /// step either way. `other` gives up what the scene takes.
+    void assign_scene(G3D_Scene* other, bool join) override;
 
     /// Writes a job file for the frames first to last of this project (the
     /// project's own file).

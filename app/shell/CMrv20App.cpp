@@ -75,6 +75,12 @@ void ReadToolLabels()
 }
 } // namespace
 
+void CMrv20App::ReadNamesTables()
+{
+    NamesMapper::Initialize(IDS_NAMES_TABLE);
+    ReadToolLabels();
+}
+
 BEGIN_MESSAGE_MAP(CMrv20App, GWinApp)
 ON_COMMAND(ID_PROCESS_SHELL_COMMAND, OnProcessShellCommand)
 ON_COMMAND(ID_APP_EXIT, CWinApp::OnAppExit)
@@ -286,8 +292,7 @@ BOOL CMrv20App::InitInstance()
         &budgetRefused));
     if (budgetRefused.length())
         Report("%s", budgetRefused.c_str());
-    NamesMapper::Initialize(IDS_NAMES_TABLE);
-    ReadToolLabels();
+    ReadNamesTables();
     GObjectFilePlacement::SetAskUserForFileNameFunction(&AskForMissingFile);
     JobFile::SetCameraCheck(&CamerasMayWrite);
 

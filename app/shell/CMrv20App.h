@@ -91,6 +91,9 @@ public:
     /// at the camera (at minus its target when the camera is at the
     /// origin), a point one at it, a spot one at it aimed at its target.
     static UniformLightSource3D* MakeLight(int type);
+    /// The names table of the application with the runs of it read on
+    /// their own: the texts the program shows for its classes.
+    static void ReadNamesTables();
     /// Command 14672: the first view port undoes its last view change.
     void OnViewportUndo();
     void OnUpdateViewportUndo(CCmdUI* cmd);

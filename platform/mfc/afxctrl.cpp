@@ -693,6 +693,14 @@ int CComboBox::SetCurSel(int select)
 {
     return int(SendToControl(this, CB_SETCURSEL, WPARAM(select)));
 }
+int CComboBox::GetTopIndex() const
+{
+    return int(SendToControl(this, CB_GETTOPINDEX));
+}
+int CComboBox::SetTopIndex(int index)
+{
+    return int(SendToControl(this, CB_SETTOPINDEX, WPARAM(index)));
+}
 DWORD CComboBox::GetEditSel() const
 {
     return DWORD(SendToControl(this, CB_GETEDITSEL));

@@ -191,6 +191,8 @@ public:
     int GetCount() const;
     int GetCurSel() const;
     int SetCurSel(int select);
+    int GetTopIndex() const;
+    int SetTopIndex(int index);
     DWORD GetEditSel() const;
     BOOL SetEditSel(int start, int end);
     BOOL LimitText(int chars);

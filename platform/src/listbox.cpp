@@ -1431,6 +1431,10 @@ LRESULT RouteCombo(HWND h, ComboData* c, UINT m, WPARAM wp, LPARAM lp)
             return CB_ERR;
         SendMessageA(c->edit, EM_SETSEL, WPARAM(short(LOWORD(lp))), LPARAM(short(HIWORD(lp))));
         return TRUE;
+    case CB_GETTOPINDEX:
+        return ToList(h, LB_GETTOPINDEX, 0, 0);
+    case CB_SETTOPINDEX:
+        return ToList(h, LB_SETTOPINDEX, wp, 0);
     case CB_GETITEMHEIGHT:
         return ToList(h, LB_GETITEMHEIGHT, 0, 0);
     case CB_SETITEMHEIGHT:

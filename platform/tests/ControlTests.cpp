@@ -423,6 +423,29 @@ TEST_F(Controls, DropDownListComboSelectsByKeysAndByTheDroppedList)
     EXPECT_EQ(gControlNotes.back(), "30:" + std::to_string(CBN_CLOSEUP));
 }
 
+// The entry scrolled to the top of a combo box's list is the first row of
+// the list when it drops without a selection.
+TEST_F(Controls, ComboBoxTopEntryIsTheFirstRowOfTheDroppedList)
+{
+    HWND c = Child(WC_COMBOBOX, CBS_DROPDOWN | WS_VSCROLL, 33, 10, 10, 150, 80);
+    for (int i = 0; i < 12; ++i)
+        SendMessage(c, CB_ADDSTRING, 0, LPARAM(("Area " + std::to_string(i)).c_str()));
+    EXPECT_EQ(SendMessage(c, CB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessage(c, CB_SETTOPINDEX, 12, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(c, CB_SETTOPINDEX, 5, 0), 0);
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    EXPECT_EQ(SendMessage(c, CB_GETTOPINDEX, 0, 0), 5);
+    RECT cr;
+    GetWindowRect(c, &cr);
+    MrvInjectMouse(WM_LBUTTONDOWN, cr.left + 20, cr.bottom + 4, 0);
+    MrvInjectMouse(WM_LBUTTONUP, cr.left + 20, cr.bottom + 4, 0);
+    Pump();
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 5);
+    EXPECT_EQ(Text(c), "Area 5");
+    DestroyWindow(c);
+}
+
 // Sized anew, a drop-down combo box keeps its field's height: the height
 // given is that of the control with its dropped list.
 TEST_F(Controls, DropDownComboSizedAnewKeepsItsFieldHeight)

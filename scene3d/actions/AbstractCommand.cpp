@@ -53,21 +53,38 @@ bool AbstractCommand::Do()
     buffer->set_batch(this);
 
     bool result = true;
-    const int before = getCount();
-    for (int i = 0; i < before && result; ++i)
-        result = at(i)->Do();
-    if (outer && !outer->needToOverrideMask())
-        outer->add_mask(get_mask(), true);
-    if (result)
+    try
     {
-        result = execute_command();
-        done = result;
+        const int before = getCount();
+        for (int i = 0; i < before && result; ++i)
+            result = at(i)->Do();
+        if (outer && !outer->needToOverrideMask())
+            outer->add_mask(get_mask(), true);
+        if (result)
+        {
+            result = execute_command();
+            done = result;
+        }
+        if (result)
+        {
+            action_done(cmd_mask, Executed);
+            if (!outer)
+                result = update_ui() && result;
+        }
     }
-    if (result)
+    catch (...)
     {
-        action_done(cmd_mask, Executed);
-        if (!outer)
-            result = update_ui() && result;
+        // What ran is taken back. A command inside another that does not
+        // hold it goes; one at the top is left to its caller.
+        if (done)
+            Undo();
+        else
+            undo_child();
+        done = false;
+        buffer->set_batch(outer);
+        if (outer && outer->children->indexOf(this) < 0)
+            condemn();
+        throw;
     }
     if (result)
     {

@@ -33,6 +33,9 @@ public:
 
     /// Runs the children inserted so far, then execute_command; stores the
     /// command, or rolls it back and condemns it when it failed at the top.
+    /// When a step throws, what ran is taken back and the exception goes
+    /// on: a command inside another that does not hold it is condemned, one
+    /// at the top is left to its caller.
     virtual bool Do();
     virtual bool Undo();
     virtual bool Redo();

@@ -5,6 +5,7 @@
 #include "app/browsers/SceneTreeControl.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/shell/CMRVScene.h"
 #include "app/viewports/WVPDragDropContext.h"
 #include "gui/responders/GMover.h"
 
@@ -17,10 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 using commandtest::SceneFixture;
+using commandtest::TestScene;
 
 namespace
 {
@@ -28,7 +32,8 @@ namespace
 /// helper with a child of its own) and an object c without a label.
 struct SceneTree : SceneFixture
 {
-    SceneTree()
+    explicit SceneTree(CRuntimeClass* documentClass = RUNTIME_CLASS(TestScene))
+        : SceneFixture(documentClass)
     {
         g->set_label("g");
         a->set_label("a");
@@ -314,6 +319,7 @@ namespace
 /// injected mouse input.
 struct SceneTreeDrags : SceneTree
 {
+    using SceneTree::SceneTree;
     POINT ScreenOf(HTREEITEM item)
     {
         CRect r;
@@ -441,6 +447,127 @@ TEST_F(SceneTreeDrags, EntriesFromElsewhereBecomeNamedObjectsUnderTheItemOneStep
     EXPECT_EQ(undo.get_current(), -1);
     EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
     GStreamable::destroy(other);
+}
+
+namespace
+{
+/// An object that cannot be placed anywhere.
+class UnplaceableObject : public G3D_Object
+{
+public:
+    void set_loc_matr(const Matrix3D&) override
+    {
+        throw std::runtime_error("Stone will not stand here");
+    }
+};
+
+/// A scene of the library: an object named as one of the project's, a rock,
+/// its own background and frames; failing, also an object that cannot be
+/// placed, which goes in last.
+class LibraryScene : public DraggedObject
+{
+public:
+    explicit LibraryScene(bool failing = false) : failing(failing) {}
+    const GMetaClass* get_object_class_id() override { return &G3D_Scene::gMetaClass_; }
+
+protected:
+    GObject* copy_object() override
+    {
+        auto* scene = new G3D_Scene;
+        for (const char* label : {"Rock", "a"})
+        {
+            auto* object = new G3D_Object;
+            object->set_label(label);
+            scene->insert(object);
+        }
+        if (failing)
+        {
+            auto* stone = new UnplaceableObject;
+            stone->set_label("Stone");
+            scene->insert(stone);
+        }
+        scene->set_background_color(GFColor(0.25f, 0.5f, 0.75f));
+        scene->get_controller().setFrameRange(10, 59, false);
+        return scene;
+    }
+
+private:
+    bool failing;
+};
+
+WVPDragDropContext::SceneAnswer gSceneAnswer = WVPDragDropContext::Cancel;
+
+/// The scene tree over the application's project document.
+struct ProjectSceneDrops : SceneTreeDrags
+{
+    ProjectSceneDrops()
+        : SceneTreeDrags(RUNTIME_CLASS(CMRVScene)),
+          question(WVPDragDropContext::SetSceneQuestion([] { return gSceneAnswer; }))
+    {
+    }
+    ~ProjectSceneDrops() override { WVPDragDropContext::SetSceneQuestion(question); }
+    /// The outline, the frame range and the background of the project.
+    std::string State()
+    {
+        tree.expand_all();
+        const MovieController& movie = doc->get_controller();
+        const GFColor back = doc->get_background_color();
+        char settings[96];
+        std::snprintf(settings, sizeof settings, " | %ld-%ld | %.2f %.2f %.2f",
+                      movie.getFirstFrame(), movie.getLastFrame(), back.red, back.green, back.blue);
+        return Outline() + settings;
+    }
+    void Drop(WVPDragDropContext::SceneAnswer answer, bool failing)
+    {
+        gSceneAnswer = answer;
+        GMover mover;
+        mover.add_dragged_object(new LibraryScene(failing));
+        EXPECT_EQ(DropFromOutside(mover, tree.find_item(g)), DROPEFFECT(DROPEFFECT_COPY));
+    }
+    WVPDragDropContext::AskAboutScene question;
+};
+} // namespace
+
+TEST_F(ProjectSceneDrops, AMergedSceneJoinsAndAnOverwritingOneReplacesInOneUndoStep)
+{
+    const std::string start = State();
+    const struct
+    {
+        WVPDragDropContext::SceneAnswer answer;
+        std::string after;
+    } cases[] = {
+        // The project's own "a" keeps its name; the newcomer takes another.
+        {WVPDragDropContext::Merge,
+         "Scene*+(a0* Rock* g*(a* b*) G3D_Object*)" + start.substr(start.find(" |"))},
+        {WVPDragDropContext::Overwrite, "Scene*+(a* Rock*) | 10-59 | 0.25 0.50 0.75"},
+    };
+    for (const auto& c : cases)
+    {
+        Drop(c.answer, false);
+        EXPECT_EQ(State(), c.after);
+        EXPECT_EQ(undo.get_current(), 0) << c.after;
+        undo.Undo();
+        EXPECT_EQ(State(), start) << c.after;
+        EXPECT_EQ(g->get_owner(), doc) << "the project's own objects come back";
+        undo.Redo();
+        EXPECT_EQ(State(), c.after);
+        undo.Undo();
+    }
+}
+
+TEST_F(ProjectSceneDrops, ADropThatFailsOnTheWayLeavesTheProjectAsItWasAndSaysWhy)
+{
+    const std::string start = State();
+    for (auto answer : {WVPDragDropContext::Merge, WVPDragDropContext::Overwrite})
+    {
+        mrvtest::MessageBoxAnswer boxes(IDOK);
+        Drop(answer, true);
+        EXPECT_EQ(State(), start) << int(answer);
+        EXPECT_EQ(undo.get_current(), -1) << int(answer);
+        ASSERT_EQ(boxes.texts().size(), 1u) << int(answer);
+        EXPECT_NE(boxes.texts()[0].find("Stone will not stand here"), std::string::npos)
+            << boxes.texts()[0];
+    }
 }
 
 TEST_F(SceneTreeDrags, ShiftF10OpensTheMenuAtTheTree)

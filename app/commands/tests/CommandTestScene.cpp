@@ -9,15 +9,17 @@ namespace commandtest
 {
 IMPLEMENT_DYNCREATE(TestScene, COleServerDoc)
 
-SceneFixture::SceneFixture() : app("CommandTest")
+SceneFixture::SceneFixture() : SceneFixture(RUNTIME_CLASS(TestScene)) {}
+
+SceneFixture::SceneFixture(CRuntimeClass* documentClass) : app("CommandTest")
 {
     main = new CMDIFrameWnd;
     main->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 600));
     app.m_pMainWnd = main;
-    tmpl = new CSceneTemplate(0x7700, RUNTIME_CLASS(TestScene), RUNTIME_CLASS(GProjection),
+    tmpl = new CSceneTemplate(0x7700, documentClass, RUNTIME_CLASS(GProjection),
                               RUNTIME_CLASS(WorldViewPort));
     app.AddDocTemplate(tmpl);
-    doc = dynamic_cast<TestScene*>(tmpl->CreateNewDocument());
+    doc = dynamic_cast<CScene*>(tmpl->CreateNewDocument());
     if (doc)
         doc->m_bAutoDelete = FALSE; // it outlives its last window here
     undoBefore = UndoBuffer::Set(&undo);

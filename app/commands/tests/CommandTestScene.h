@@ -25,6 +25,8 @@ class TestScene : public CScene
 struct SceneFixture : ::testing::Test
 {
     SceneFixture();
+    /// With a document of that class (a scene document class).
+    explicit SceneFixture(CRuntimeClass* documentClass);
     ~SceneFixture() override;
     /// A view-port frame of the document showing a view of that type.
     GProjection* Open(int type, SIZE size = SIZE{160, 120});
@@ -32,7 +34,7 @@ struct SceneFixture : ::testing::Test
     CWinApp app;
     CMDIFrameWnd* main = nullptr;
     CSceneTemplate* tmpl = nullptr;
-    TestScene* doc = nullptr;
+    CScene* doc = nullptr;
     UndoBuffer undo;
     UndoBuffer* undoBefore = nullptr;
     ObjectSelector selector;

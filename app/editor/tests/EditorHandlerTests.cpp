@@ -390,8 +390,24 @@ TEST(EditorCaption, ACaptionNamesTheObjectOrItsClass)
     EditorTestBase object;
     handler.set_object(&object);
     EXPECT_STREQ(handler.get_caption(), "EditorTestBase");
-    // The node text is the class's display name.
-    EXPECT_STREQ(handler.get_node_text(), "GEditorHandler");
+    // The node text is the class's display name, else its name as words.
+    EXPECT_STREQ(handler.get_node_text(), "Editor");
+}
+
+TEST(EditorCaption, AClassWithoutDisplayNameReadsAsWords)
+{
+    const struct
+    {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"GObjectColorHandler", "Object Color"},
+                 {"PlacingConditionsEditorHandler", "Placing Conditions"},
+                 {"ODBMediatorIconHandler", "ODB Mediator Icon"},
+                 {"Noise2DParametresHandler", "Noise2D Parametres"},
+                 {"G3D_Object", "G3D Object"},
+                 {"Handler", "Handler"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(GEditorHandler::ReadableClassName(c.name), c.shown) << c.name;
 }
 
 TEST(EditorMenu, MenusComeFromTheHandlersModuleElseTheDefault)

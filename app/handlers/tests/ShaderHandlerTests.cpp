@@ -402,6 +402,30 @@ TEST_F(ShaderEditing, FogColoursTruncateOnTheEditsAndRoundOnTheButtons)
     EXPECT_TRUE(layered.get_volumetric());
 }
 
+TEST_F(ShaderEditing, TheTwoColourFogPageShowsItsLayersFromTheTopColourDownToTheBottomOne)
+{
+    TwoColorFog fog;
+    PEPage* page = Show<TwoColorFogPage>(fog);
+    ASSERT_NE(page, nullptr);
+    CWnd* picture = page->GetDlgItem(IDC_TWO_FOG_PICTURE);
+    ASSERT_NE(picture, nullptr);
+    auto bitmap = HBITMAP(picture->SendMessage(STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP info{};
+    ASSERT_NE(::GetObject(bitmap, sizeof info, &info), 0);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    // The picture is drawn 234 x 244: its column of air runs from y 40 to 200.
+    const auto at = [&](int x, int y)
+    { return ::GetPixel(dc, x * info.bmWidth / 234, y * info.bmHeight / 244); };
+    const COLORREF high = at(128, 44), low = at(128, 196), paper = at(2, 230);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    EXPECT_GT(GetBValue(high), GetRValue(high)) << "the top colour, blue";
+    EXPECT_GT(GetRValue(low), GetBValue(low)) << "the bottom colour, warm grey";
+    EXPECT_EQ(paper, RGB(255, 255, 255));
+}
+
 TEST_F(ShaderEditing, TwoColourFogRangesRefuseWithThePromptAndNoUndoStep)
 {
     TwoColorFog fog;

@@ -71,7 +71,7 @@ public:
     void ResetCurrentObject();
     void ResetMaterialList();
     /// Every item of the material gets its label ("Material" when empty).
-    void UpdateMaterialName(Shader* shader);
+    void UpdateMaterialName(Shader* shader) override;
     MaterialItem* getSelectedMaterialItem(int* index = nullptr);
     Shader* getSelectedMaterial(int* index = nullptr);
     /// Renders the current material's icon when `force` or auto-update

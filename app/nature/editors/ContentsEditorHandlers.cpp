@@ -548,11 +548,9 @@ void TreeContentsEditorHandler::collect_subnodes(GEditorHandlerCollection& child
     auto* trees = g_cast<TreeContents>(get_object());
     if (!trees)
         return;
-    if (trees->get_locations())
-    {
-        GEditorHandler* items = GEditorHandler::CreateEditorHandlerFor(trees->get_locations());
-        InsertChildNode(children, items, trees->get_locations());
-    }
+    // The wind and the other deformers of the trees.
+    if (CellDeformers* deformers = trees->get_deformers())
+        InsertChildNode(children, GEditorHandler::CreateEditorHandlerFor(deformers), deformers);
     // Edits the contents themselves.
     if (trees->air_brush)
         InsertChildNode(children,

@@ -747,7 +747,7 @@ void WindWizardHandler::build_animation()
     GCollection* list = deformer_list();
     if (!plant || !wind || !list)
         return;
-    auto* step = new WindWizardCommand(*wind, *list, *plant, m_style, m_keepOld);
+    auto* step = new WindWizardCommand(*wind, *list, *plant, m_style, m_keepOld, contents);
     TGPointer<GEditorHandler> self(this);
     step->Do();
     if (!self.get())
@@ -760,21 +760,30 @@ void WindWizardHandler::build_animation()
 // ---- WindWizardCommand -------------------------------------------------------------------------
 
 WindWizardCommand::WindWizardCommand(WindManager& wind, GCollection& list, CellTree& plant,
-                                     int style, bool keepOld)
-    : m_wind(&wind), m_list(&list), m_plant(&plant), m_style(style), m_keepOld(keepOld)
+                                     int style, bool keepOld, TreeContents* contents)
+    : m_wind(&wind), m_list(&list), m_plant(&plant), m_contents(contents), m_style(style),
+      m_keepOld(keepOld)
 {
     set_mask(AddRemovePropertyCommand::kUpdateMask);
 }
 
 WindWizardCommand::~WindWizardCommand() = default;
 
+GCollection* WindWizardCommand::live_list() const
+{
+    CellTree* plant = m_plant.get();
+    TreeContents* contents = m_contents.get();
+    const bool held = (plant && plant->get_deformers() == m_list) ||
+                      (contents && contents->get_deformers() == m_list);
+    return held ? m_list : nullptr;
+}
+
 bool WindWizardCommand::build()
 {
     WindManager* wind = m_wind.get();
     CellTree* plant = m_plant.get();
-    // The list lives as long as its plant.
-    GCollection* list = plant && plant->get_deformers() == m_list ? m_list : nullptr;
-    if (!wind || !list)
+    GCollection* list = live_list();
+    if (!wind || !plant || !list)
         return false;
     m_copy = ClearWindOf(*wind, *list, m_keepOld);
     m_built = wind->build_animation(plant, m_style) != 0;
@@ -794,7 +803,7 @@ bool WindWizardCommand::Undo()
     CellTree* plant = m_plant.get();
     if (!wind || !plant)
         return false;
-    GCollection* list = plant->get_deformers() == m_list ? m_list : nullptr;
+    GCollection* list = live_list();
     if (list && m_copy && list->contains(m_copy))
     {
         list->remove(m_copy);

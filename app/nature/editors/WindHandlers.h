@@ -185,12 +185,13 @@ private:
 
 /// The wizard's step: undo gives the wind back its deformers, values and
 /// keys from a stored copy and takes the disabled copy out of the list;
-/// redo builds again.
+/// redo builds again. The list is the plant's deformers, or those of the
+/// tree contents the plant is a sample of.
 class WindWizardCommand : public GeneralCommand
 {
 public:
     WindWizardCommand(WindManager& wind, GCollection& list, CellTree& plant, int style,
-                      bool keepOld);
+                      bool keepOld, TreeContents* contents = nullptr);
     ~WindWizardCommand() override;
     bool execute_command() override;
     bool Undo() override;
@@ -200,10 +201,13 @@ public:
 
 private:
     bool build();
+    /// The list while the plant or contents that hold it live; else null.
+    GCollection* live_list() const;
 
     TGPointer<WindManager> m_wind;
     GCollection* m_list;
     TGPointer<CellTree> m_plant;
+    TGPointer<TreeContents> m_contents;
     int m_style;
     bool m_keepOld;
     std::string m_before;

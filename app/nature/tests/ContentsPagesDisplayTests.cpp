@@ -3,8 +3,10 @@
 // names and a contents without a picture as a red square; the property
 // editor on an object set's placing conditions stands beside the preview
 // window that its preview command opened, drawing the wire frame white
-// where the conditions hold and green elsewhere. The screenshots are kept as
-// build/screenshots/contents-list.png and placing-conditions.png.
+// where the conditions hold and green elsewhere; on a tree contents it shows
+// the contents' wind under its deformers. The screenshots are kept as
+// build/screenshots/contents-list.png, placing-conditions.png and
+// tree-contents-wind.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
@@ -23,7 +25,7 @@ struct ContentsPagesReport
 {
     std::vector<std::string> items;
     std::vector<uint32_t> icons; ///< 0xRRGGBB
-    std::string node;
+    std::string node, parent;
     RECT preview{}, window{};
 };
 
@@ -31,6 +33,7 @@ bool ParseContentsPagesReport(const ReportLines& said, ContentsPagesReport* r)
 {
     r->items = said.texts("ITEM");
     said.text("NODE", &r->node);
+    said.text("PARENT", &r->parent);
     for (const std::string& icon : said.texts("ICON"))
     {
         int red = 0, green = 0, blue = 0;
@@ -106,4 +109,19 @@ TEST(ContentsPagesDisplay, ThePlacingConditionsStandBesideTheirWireFramePreview)
                     std::max(r.window.right, r.preview.right),
                     std::max(r.window.bottom, r.preview.bottom)};
     EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), "placing-conditions.png", CropOf(both)));
+}
+
+TEST(ContentsPagesDisplay, ATreeContentsShowsItsWindUnderItsDeformers)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    XwdImage screen;
+    ContentsPagesReport r;
+    std::string said;
+    ASSERT_TRUE(ShowContentsPage("trees", stage, screen, r, said)) << said;
+    EXPECT_EQ(r.node, "Wind in Trees  :ON");
+    EXPECT_EQ(r.parent, "Deformers");
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("screen.xwd"), "tree-contents-wind.png", CropOf(r.window)));
 }

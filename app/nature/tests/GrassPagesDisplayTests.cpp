@@ -53,8 +53,8 @@ TEST(GrassPagesDisplay, TheMeadowShowsItsNineNodesAndTheBladesPageItsPictureAndF
     ASSERT_TRUE(ready) << said;
     EXPECT_EQ(r.nodes,
               (std::vector<std::string>{"Blades", "Clumps", "Patches", "Colors", "Grass Photometry",
-                                        "Placing Conditions", "Distribution Conditions", "Shadow",
-                                        "Blowing grass"}));
+                                        "Placing Conditions", "Distribution Conditions",
+                                        "Shadows & Reflections", "Blowing grass"}));
     // Average height, variance, lengths, angle and width as the grass holds them.
     const std::map<unsigned, double> expected = {
         {10025, 50.0}, {14127, 30.0}, {14122, 10.0}, {14118, 45.0}, {14123, 40.0}};

@@ -247,8 +247,9 @@ TEST_F(OscillationNodes, OnlyAChangedValueMakesTheEditedPlantRebuild)
         OscillationsDeformer* deformer;
         const GMetaClass* handler;
         unsigned chaos;
-    } rows[] = {{&trunk, &TrunkOscillationsHandler::gMetaClass_, IDC_TRUNK_CHAOS},
-                {&cells, &CellOscillationsHandler::gMetaClass_, IDC_CO_CHAOS}};
+        bool whole; // the trunk's chaos is a whole number, the cells' is not
+    } rows[] = {{&trunk, &TrunkOscillationsHandler::gMetaClass_, IDC_TRUNK_CHAOS, true},
+                {&cells, &CellOscillationsHandler::gMetaClass_, IDC_CO_CHAOS, false}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.handler->getName());
@@ -267,6 +268,9 @@ TEST_F(OscillationNodes, OnlyAChangedValueMakesTheEditedPlantRebuild)
         Enter(row.chaos, "99999999999");
         EXPECT_EQ(Prompts(), prompts + 1);
         EXPECT_EQ(row.deformer->n_sources, std::stoi(more));
+        // A fraction is refused where the count is a whole number.
+        Enter(row.chaos, "2.5");
+        EXPECT_EQ(row.deformer->n_sources, row.whole ? std::stoi(more) : 2);
     }
     selector.new_selection(SelectorItemList());
 }

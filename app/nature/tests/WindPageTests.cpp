@@ -336,7 +336,6 @@ TEST_F(WindNodes, TheWizardKeepsADisabledCopyOnlyWhenAskedAndUndoGivesEverything
 TEST_F(WindNodes, UnderATreeContentsTheWizardBuildsForThePlantOfItsFirstLocation)
 {
     // The contents' first location holds the plant; the cache keeps it.
-    wind->oscillations.insert(new TrunkOscillations);
     mrvtest::ScratchFolder folder;
     const std::string path = folder.file("tree.obj");
     ASSERT_TRUE(GObjectPlace(path.c_str(), 1).put(plant));
@@ -346,28 +345,32 @@ TEST_F(WindNodes, UnderATreeContentsTheWizardBuildsForThePlantOfItsFirstLocation
     auto* cached =
         g_cast<Plant>(ObjectSeedling::Cache.get(*trees.get_locations()->at(0), &trees, true));
     ASSERT_NE(cached, nullptr);
-    ASSERT_EQ(cached->get_deformers()->getCount(), 1);
-    auto* cachedWind = g_cast<WindManager>(cached->get_deformers()->at(0));
-    ASSERT_NE(cachedWind, nullptr);
+    // The wind of the trees is the contents' own.
+    auto* treesWind = new WindManager;
+    treesWind->oscillations.insert(new TrunkOscillations);
+    trees.get_deformers()->insert(treesWind);
 
-    TreeContentsEditorHandler treesNode;
-    treesNode.set_object(&trees);
-    DeformersListHandler listNode;
-    listNode.set_parent(&treesNode);
-    listNode.set_object(cached->get_deformers());
-    WindInTreesHandler windNode;
-    windNode.set_parent(&listNode);
-    windNode.set_object(cachedWind);
-    WindWizardHandler wizard;
-    wizard.set_parent(&windNode);
-    wizard.set_object(cachedWind);
+    // The property editor on the contents shows the wind and its wizard.
+    ASSERT_NE(Show(trees, DeformersListHandler::gMetaClass_), nullptr);
+    GEditorHandler* windNode = Node(WindInTreesHandler::gMetaClass_);
+    ASSERT_NE(windNode, nullptr);
+    EXPECT_EQ(windNode->get_object(), treesWind);
+    auto* wizard = dynamic_cast<WindWizardHandler*>(Node(WindWizardHandler::gMetaClass_));
+    ASSERT_NE(wizard, nullptr);
     TreeContents* reported = nullptr;
-    EXPECT_EQ(wizard.get_plant(reported), cached);
+    EXPECT_EQ(wizard->get_plant(reported), cached);
     EXPECT_EQ(reported, &trees);
-    wizard.build_animation();
-    EXPECT_EQ(cached->get_deformers()->getCount(), 2) << "the old wind kept, disabled";
-    EXPECT_TRUE(cachedWind->oscillations.isEmpty());
+    const int steps = Steps();
+    Click(IDC_WIZARD_BUILD);
+    EXPECT_EQ(trees.get_deformers()->getCount(), 2) << "the old wind kept, disabled";
+    EXPECT_TRUE(treesWind->oscillations.isEmpty());
+    EXPECT_EQ(Steps(), steps + 1) << "one step";
     EXPECT_EQ(plant->get_deformers()->getCount(), 1) << "the scene's plant is another";
+    undo.Undo();
+    EXPECT_EQ(trees.get_deformers()->getCount(), 1);
+    EXPECT_EQ(treesWind->oscillations.getCount(), 1);
+    editor.set_new_object(nullptr, false, true);
+    undo.flush();
     trees.unregister_samples();
 }
 } // namespace

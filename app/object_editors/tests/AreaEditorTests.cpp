@@ -25,6 +25,9 @@
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/shaders/StockShaders.h"
 
@@ -34,6 +37,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -297,6 +301,36 @@ TEST_F(AreaNodes, FullAreaIsRefusedWhenLockedOrFullAndUndoneToTheOldPoints)
     EXPECT_TRUE(empty->get_region()->is_full());
     undo.Undo();
     EXPECT_EQ(empty->get_region()->count(), 0);
+}
+
+TEST_F(AreaNodes, FullAreaMarksTheLineOfAnAreaOnAPlainMeshFullAndItsUndoClearsTheMark)
+{
+    const struct
+    {
+        bool projectable;
+        bool marked;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<RenderableMesh> mesh(c.projectable ? new ProjectableMesh
+                                                           : new RenderableMesh);
+        auto* line = new AbstractLineOnMesh; // owns the area
+        line->set_mesh(mesh.get());
+        Area* lined = OutlinedArea("Lined", kTriangle);
+        line->set_area(lined);
+        GEditorHandler* node = Show(*lined, AreaEditorHandler::gMetaClass_);
+        ASSERT_NE(node, nullptr);
+        Command(*node, ID_PE_FULL_AREA);
+        EXPECT_TRUE(lined->get_region()->is_full());
+        EXPECT_EQ(line->get_full(), c.marked) << c.projectable;
+        undo.Undo();
+        EXPECT_FALSE(line->get_full()) << c.projectable;
+        undo.Redo();
+        EXPECT_EQ(line->get_full(), c.marked) << c.projectable;
+        undo.flush();
+        editor.set_new_object(nullptr, true, true);
+        GStreamable::destroy(line);
+    }
 }
 
 TEST_F(AreaNodes, ThePageKeepsItsRangesAndTheStickyControlsFollowTheirCheckBox)

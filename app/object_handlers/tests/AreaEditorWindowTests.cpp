@@ -257,6 +257,21 @@ TEST_F(ContentsViewer, AreasOfOtherCollectionsNeverBecomeCurrentAndListsDropSmal
     EXPECT_EQ(editorpages::Prompts(), 1);
 }
 
+TEST_F(ContentsViewer, TheRememberedAreaIsTheTopEntryOfTheList)
+{
+    for (int i = 0; i < 20; ++i)
+        areas->insert_area(WindowArea(("Area " + std::to_string(i)).c_str(), 4));
+    CAreaEditorWindow* window = Open();
+    CAreaList& bar = window->get_area_list();
+    bar.select_area(areas->area_at(5));
+    bar.OnNeedUpdateSelection();
+    CComboBox& box = bar.combo();
+    CString text;
+    box.GetWindowText(text);
+    EXPECT_STREQ(LPCSTR(text), "Area 5");
+    EXPECT_EQ(box.GetTopIndex(), 5);
+}
+
 TEST_F(ContentsViewer, DeletingTheTerrainClosesTheWindow)
 {
     Open();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,32 @@ TEST_F(CommandTest, FailingChildStopsTheRest)
     // c and the command itself never ran; a is undone.
     EXPECT_EQ(gJournal, (std::vector<std::string>{"do " + la, "do " + lb, "undo " + la}));
     EXPECT_TRUE(buffer.isEmpty());
+}
+
+TEST_F(CommandTest, AThrowingStepTakesBackWhatRanAndLeavesNoCommandBehind)
+{
+    auto* command = new JournalCommand;
+    auto* a = new JournalCommand;
+    auto* b = new JournalCommand;
+    command->insert(a);
+    command->insert(b);
+    // b runs a command of its own that throws half-way.
+    b->onExecute = [](JournalCommand&)
+    {
+        auto* inner = new JournalCommand;
+        inner->onExecute = [](JournalCommand&) { throw std::runtime_error("half-way"); };
+        AbstractCommand::Run(inner);
+    };
+    const std::string la = a->label, lb = b->label;
+    EXPECT_THROW(command->Do(), std::runtime_error);
+    ASSERT_GE(gJournal.size(), 2u);
+    EXPECT_EQ(gJournal.back(), "undo " + la) << "what ran is taken back";
+    EXPECT_EQ(gJournal[1], "do " + lb);
+    EXPECT_EQ(buffer.get_batch(), nullptr);
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(Alive(), 3) << "the step and its children are left to the caller";
+    delete command;
+    EXPECT_EQ(Alive(), 0) << "the inner command is not left behind";
 }
 
 TEST_F(CommandTest, CommandsRunInsideACommandBecomeItsChildren)

@@ -28,6 +28,10 @@ public:
     void set_area(Area* area);
     bool get_drawing_disabled() const { return m_drawingDisabled; }
     void set_drawing_disabled(bool on) { m_drawingDisabled = on; }
+    /// Whether "Full Area" made the area cover the whole mesh; it lives
+    /// with the line, not in its record.
+    bool get_full() const { return m_full; }
+    void set_full(bool on) { m_full = on; }
 
     /// The gardens of the area (types up to 4, while the mesh is in a
     /// scene), then the line itself unless its drawing is disabled.
@@ -51,4 +55,5 @@ private:
     GPointer m_behaviour;
     GPointer m_area;
     bool m_drawingDisabled = true;
+    bool m_full = false;
 };

@@ -2,10 +2,12 @@
 // deleted, duplicated and selected with undo in the editor's own buffer;
 // documents reset, loaded and saved; the window's first showing, closing,
 // default file, label edits, drops, sizing and list; the settings node.
+#include "app/handlers/MaterialHandlers.h"
 #include "app/material_editor/MaterialEditorModel.h"
 #include "app/material_editor/tests/MaterialEditorStage.h"
 #include "app/material_editor/window/MaterialEditor.h"
 #include "app/material_editor/window/MaterialEditorHandlers.h"
+#include "app/pages/MaterialTitlePages.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/WindowState.h"
 
@@ -281,6 +283,34 @@ TEST_F(MaterialEditorStage, ARenameToATakenOrEmptyLabelKeepsTheLabel)
     rename("Basalt");
     EXPECT_EQ(label(1), "Basalt");
     EXPECT_STREQ(LPCSTR(list.GetItemText(1, 0)), "Basalt");
+}
+
+TEST_F(MaterialEditorStage, ANameTypedOnTheMaterialsTitlePageIsShownInTheListAtOnce)
+{
+    ASSERT_TRUE(Window());
+    editor.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PressButton<CreateMaterialMECommand>());
+    CMaterialListCtrl& list = editor.material_list();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    // The tree follows the list's selection once the messages ran.
+    mrvtest::PumpPendingMessages();
+    GEditorHandler* title = editor.traverse_handlers_tree(
+        [](GEditorHandler& h, void*)
+        { return dynamic_cast<MaterialEditorHandler*>(&h) == nullptr; },
+        nullptr);
+    ASSERT_NE(title, nullptr);
+    editor.make_current(title);
+    PEPage* page = editor.get_current_page();
+    ASSERT_NE(dynamic_cast<MaterialTitleDlg*>(page), nullptr);
+    CWnd* name = page->GetDlgItem(IDC_REPRESENTATION_NAME);
+    ASSERT_NE(name, nullptr);
+    for (const char* typed : {"B", "Basalt"})
+    {
+        name->SetWindowText(typed);
+        EXPECT_EQ(label(1), typed);
+        EXPECT_STREQ(LPCSTR(list.GetItemText(1, 0)), typed);
+    }
+    EXPECT_STREQ(LPCSTR(list.GetItemText(0, 0)), "Material 1") << "the other keeps its name";
 }
 
 TEST_F(MaterialEditorStage, AnAreaAddsItsFloraMaterialsInOneStepAndOtherDropsNothing)

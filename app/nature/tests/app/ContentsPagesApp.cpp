@@ -1,13 +1,15 @@
 // The contents editors on an X screen, as the first argument names: "list"
 // (the area editor window on an area with a flora, an object set, a tree
-// contents and one contents without a picture, shown as 64 x 64 icons) or
+// contents and one contents without a picture, shown as 64 x 64 icons),
 // "placing" (the property editor on an object set's placing-conditions
 // node, the preview window beside it drawing the wire frame of the hills
-// under the area where the conditions hold). Once the X screen shows it, it
-// answers "READY", then "ITEM text" and "ICON r g b" (the middle of the
-// icon) for each contents of the list, or "NODE text" with "PREVIEW l t r
-// b" of the preview frame, and "WINDOW l t r b" and "SHOWN"; "close" ends
-// the program.
+// under the area where the conditions hold) or "trees" (the property editor
+// on a tree contents whose own deformers hold a wind, its wind node
+// current). Once the X screen shows it, it answers "READY", then "ITEM
+// text" and "ICON r g b" (the middle of the icon) for each contents of the
+// list, or "NODE text" and "PARENT text" of the current node with "PREVIEW
+// l t r b" of the preview frame, and "WINDOW l t r b" and "SHOWN"; "close"
+// ends the program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/editor/tests/app/EditorStage.h"
@@ -15,6 +17,7 @@
 #include "app/nature/ContentsList.h"
 #include "app/nature/editors/ContentsEditorHandlers.h"
 #include "app/nature/editors/ContentsPageHandlers.h"
+#include "app/nature/editors/WindHandlers.h"
 #include "app/object_handlers/AreaEditorWindow.h"
 #include "app/object_handlers/MeshShaderHandlers.h"
 
@@ -36,7 +39,9 @@
 #include "scene3d/meshes/shader/PlacingConditionsPreviewer.h"
 #include "scene3d/terrain/RenderableObjectContents.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/CellTree.h"
 #include "scene3d/vegetation/TreeContents.h"
+#include "scene3d/vegetation/WindManager.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -172,7 +177,26 @@ public:
         if (names.loadString(g_hAppModule, IDS_NAMES_TABLE_NATURE))
             NamesMapper::Initialize(CString(names.c_str()));
         m_hills = MakeHills();
+        if (gContentsPage == "trees")
+            return ShowTrees();
         return gContentsPage == "placing" ? ShowPlacing() : ShowList();
+    }
+
+    bool ShowTrees()
+    {
+        m_trees = new TreeContents;
+        m_trees->set_name("Pines");
+        m_trees->get_deformers()->insert(new WindManager);
+        if (!m_stage.Show(*this, m_trees, 10, 40, 310, 560))
+            return false;
+        m_node = m_stage.editor.traverse_handlers_tree(
+            [](GEditorHandler& h, void*)
+            { return h.getMetaClass() != &WindInTreesHandler::gMetaClass_; },
+            nullptr);
+        if (!m_node)
+            return false;
+        m_stage.editor.make_current(m_node);
+        return true;
     }
 
     bool ShowList()
@@ -265,6 +289,11 @@ public:
             preview->DestroyWindow();
         if (m_shore)
             GStreamable::destroy(m_shore);
+        if (m_trees)
+        {
+            m_stage.editor.set_new_object(nullptr, false, true);
+            GStreamable::destroy(m_trees);
+        }
         // The list's frame is the main window, gone with its object by now.
         m_scene.Close();
         if (!m_hillsInScene)
@@ -295,8 +324,10 @@ public:
         }
         else
         {
-            std::printf("NODE %s\n", (const char*)m_stage.editor.handler_tree().GetItemText(
-                                         m_node->get_tree_item()));
+            CTreeCtrl& tree = m_stage.editor.handler_tree();
+            std::printf("NODE %s\n", (const char*)tree.GetItemText(m_node->get_tree_item()));
+            if (GEditorHandler* up = m_node->get_parent(); up && up->get_tree_item())
+                std::printf("PARENT %s\n", (const char*)tree.GetItemText(up->get_tree_item()));
             if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
             {
                 if (WorldViewPort* port = preview->get_viewport())
@@ -322,6 +353,7 @@ private:
     ZMatrix* m_hills = nullptr;
     bool m_hillsInScene = false;
     HillsShore* m_shore = nullptr;
+    TreeContents* m_trees = nullptr;
     CMDIFrameWnd* m_frame = nullptr;
     mrvtest::PreviewDocument m_scene;
     CAreaEditorWindow* m_viewer = nullptr;
