@@ -379,6 +379,21 @@ bool GOBJFile::parse(const char* path)
     return getMeshCount() > 0;
 }
 
+Vector3D GOBJFile::placed_vertex(const Vector3D& v) const
+{
+    return m_dialog.m_rotateModel ? Rotated(v) : v;
+}
+
+Vector3D GOBJFile::placed_normal(Vector3D n) const
+{
+    const GOBJImportDlg& o = m_dialog;
+    if (o.m_flipNormals)
+        n = -n;
+    if (o.m_unifyNormals && n.length() > 0)
+        n = n / n.length();
+    return o.m_rotateModel ? Rotated(n) : n;
+}
+
 bool GOBJFile::init_mesh(Emulated3DSMesh& mesh, const GString& label,
                          const TGCollection<OBJFace>& faces)
 {
@@ -387,7 +402,7 @@ bool GOBJFile::init_mesh(Emulated3DSMesh& mesh, const GString& label,
     const long n = long(vertices().size());
     mesh.set_vertex_count(n);
     for (long v = 0; v < n; ++v)
-        mesh.ivector(v) = o.m_rotateModel ? Rotated(vertices()[size_t(v)]) : vertices()[size_t(v)];
+        mesh.ivector(v) = placed_vertex(vertices()[size_t(v)]);
     const long count = faces.getCount();
     mesh.set_face_count(count);
     if (o.m_textureCoordinates)
@@ -400,16 +415,7 @@ bool GOBJFile::init_mesh(Emulated3DSMesh& mesh, const GString& label,
     {
         mesh.set_normals_count(long(normals().size()) + 1);
         for (size_t j = 0; j < normals().size(); ++j)
-        {
-            Vector3D normal = normals()[j];
-            if (o.m_flipNormals)
-                normal = -normal;
-            if (o.m_unifyNormals && normal.length() > 0)
-                normal = normal / normal.length();
-            if (o.m_rotateModel)
-                normal = Rotated(normal);
-            mesh.set_vnormal(long(j) + 1, normal);
-        }
+            mesh.set_vnormal(long(j) + 1, placed_normal(normals()[j]));
     }
     std::vector<long> used;
     auto groups = std::make_unique<uint32_t[]>(size_t(std::max(count, 1L)));

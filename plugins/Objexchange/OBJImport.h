@@ -112,6 +112,12 @@ public:
     virtual bool init_mesh(Emulated3DSMesh& mesh, const GString& label,
                            const TGCollection<OBJFace>& faces);
 
+    /// A vertex of the file where the options place it.
+    Vector3D placed_vertex(const Vector3D& v) const;
+    /// A normal of the file as the options turn it: flipped, unified,
+    /// rotated, in that order.
+    Vector3D placed_normal(Vector3D n) const;
+
     int getMeshCount() const { return int(m_meshes.getCount()); }
     /// The mesh at the index, or null; with `take` the caller owns it.
     Emulated3DSMesh* getMesh(int index, bool take);
