@@ -17,8 +17,9 @@ namespace OBJExportImport
 {
 namespace
 {
-/// Faces are collected in steps of this many.
-constexpr long kFaceStep = 2048;
+/// The faces' room grows by half when full (a step of 0), so that a large
+/// file is not copied again every few thousand faces.
+constexpr long kFaceStep = 0;
 /// The boxes of the reader's messages: an error with OK, and one asking
 /// whether to go on.
 constexpr unsigned long kCantOpenBox = 1;

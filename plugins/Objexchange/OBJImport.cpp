@@ -25,9 +25,10 @@ namespace OBJExportImport
 {
 namespace
 {
-/// Meshes and triangles are collected in steps of these.
+/// Meshes are collected in steps of 4; the triangles' room grows by half
+/// when full (a step of 0).
 constexpr long kMeshStep = 4;
-constexpr long kTriangleStep = 2048;
+constexpr long kTriangleStep = 0;
 /// The check boxes and the bit of the mask that disables each.
 struct MaskedControl
 {
