@@ -7,6 +7,7 @@
 // vertices moved frame by frame.
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "plugins/Objexchange/tests/AssimpExport.h"
 #include "plugins/Poserinput/PoserImport.h"
 #include "plugins/Poserinput/PoserMesh.h"
 
@@ -134,15 +135,10 @@ TEST_F(PoserSeries, TheSeriesOfANameIsItsPrefixFollowedByDigitsOnly)
 
 TEST_F(PoserSeries, TheWholeSeriesIsImportedWithTheFirstShapeAtFrameZero)
 {
-    const std::string model = "/usr/share/assimp/models/3DS/RotatingCube.3DS";
-    const bool tools = mrvtest::HaveTool("assimp") && std::filesystem::exists(model);
-    ASSERT_TRUE(tools || !mrvtest::InContinuousIntegration())
-        << "assimp or its test models are missing";
-    if (!tools)
-        MRV_SKIP_UNLESS_CI("assimp or its test models are missing");
+    if (const std::string missing = objtest::AssimpMissing(objtest::kAssimpCube); !missing.empty())
+        MRV_SKIP_UNLESS_CI(missing);
     const std::string base = folder.file("base.obj");
-    ASSERT_TRUE(mrvtest::RunCommand("assimp export " + mrvtest::QuoteArgument(model) + " " +
-                                    mrvtest::QuoteArgument(base)));
+    ASSERT_TRUE(objtest::AssimpExport(objtest::kAssimpCube, base));
     const std::string text = mrvtest::ReadText(base);
     ASSERT_NE(text.find("\nv "), std::string::npos);
     double x0 = 0;

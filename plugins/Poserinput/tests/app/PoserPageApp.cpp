@@ -5,14 +5,10 @@
 // "WINDOW l t r b" and "SHOWN"; "close" ends the program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
-#include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
-#include "app/editor/PropertiesEditor.h"
+#include "app/editor/tests/app/EditorStage.h"
 #include "gui/NamesMapper.h"
-#include "gui/application/GWinApp.h"
 #include "gui/tests/app/ScriptedWinApp.h"
-#include "platform/mfc/afxwin.h"
-#include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "plugins/Poserinput/PoserMesh.h"
 #include "plugins/Poserinput/PoserModule.h"
@@ -47,52 +43,23 @@ public:
         NamesMapper::InitializeFromMXM(g_hPoserinputModule, IDS_POSER_NAMES);
         ObjectSelector::Install(&m_selector);
         make_mesh();
-        if (!m_window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
-                               300, 560, nullptr, nullptr))
-            return FALSE;
-        m_pMainWnd = &m_window;
-        if (!m_editor.CreateEditorWindow(&m_window))
-            return FALSE;
-        CRect client;
-        m_window.GetClientRect(&client);
-        m_editor.SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER);
-        m_editor.ShowWindow(SW_SHOW);
-        m_editor.set_new_object(&m_mesh, false, true);
-        GEditorHandler* root = m_editor.get_root_handler();
-        if (!root)
-            return FALSE;
-        m_editor.handler_tree().Expand(root->get_tree_item(), TVE_EXPAND);
-        GEditorHandlerCollection* children = root->get_subnodes();
-        GEditorHandler* node = nullptr;
-        for (long i = 0; children && i < children->getCount() && !node; ++i)
-            if (g_cast<PoserAnimationHandler>(children->at(i)))
-                node = children->at(i);
-        if (!node)
-            return FALSE;
-        m_editor.make_current(node);
-        if (!m_editor.get_current_page())
-            return FALSE;
-        new GWinThread(&mrvtest::CloseOnCommand, m_window.m_hWnd);
-        return TRUE;
+        // "Poser Animation" comes first.
+        return m_stage.Show(*this, &m_mesh, 40, 40, 300, 560) && m_stage.ChooseRootChild(0) &&
+               g_cast<PoserAnimationHandler>(m_stage.editor.get_current_handler());
     }
 
-    bool shown() override { return m_editor.get_current_page() != nullptr; }
+    bool shown() override { return m_stage.editor.get_current_page() != nullptr; }
 
     void announce() override
     {
-        mrvtest::PresentBeforeAnswering();
-        PEPage* page = m_editor.get_current_page();
+        PEPage* page = m_stage.editor.get_current_page();
         CString chosen;
         page->GetDlgItemText(IDC_POSER_INTERPOLATOR, chosen);
-        CRect window;
-        m_window.GetWindowRect(&window);
-        SayReady();
+        m_stage.BeginAnswer();
         std::printf("NODE %s\nCHOSEN %s\nLOOP %u\n",
-                    (const char*)m_editor.get_current_handler()->get_node_text(),
+                    (const char*)m_stage.editor.get_current_handler()->get_node_text(),
                     (const char*)chosen, page->IsDlgButtonChecked(IDC_POSER_LOOP));
-        std::printf("WINDOW %ld %ld %ld %ld\nSHOWN\n", long(window.left), long(window.top),
-                    long(window.right), long(window.bottom));
-        std::fflush(stdout);
+        m_stage.EndAnswer();
     }
 
     int ExitInstance() override
@@ -114,14 +81,12 @@ private:
         m_mesh.ivector(2) = Vector3D(0, 1, 0);
         for (long frame : {0L, 10L})
             m_mesh.track().set_key_from_object(frame);
-        auto* loop = new GIOLoopInterpolator(new PoserSplineInterpolator);
-        m_mesh.track().set_interpolator(loop);
+        m_mesh.track().set_interpolator(new GIOLoopInterpolator(new PoserSplineInterpolator));
     }
 
     OneSelected m_selector;
     Poser::PoserMesh m_mesh;
-    CWnd m_window;
-    PropertiesEditor m_editor;
+    mrvtest::EditorStage m_stage;
 };
 
 PoserPageApp theApp;
