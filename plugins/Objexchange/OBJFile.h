@@ -123,6 +123,10 @@ public:
     const std::set<long>& current_groups() const { return m_currentGroups; }
     long line_number() const { return m_line; }
 
+protected:
+    /// The faces read, for a reader that takes them over.
+    TGCollection<OBJFace>& faces_read() { return m_faces; }
+
 private:
     /// One statement of `count` tokens; false when the reading stops.
     bool parse_statement(char** tokens, int count, double scale);

@@ -135,7 +135,12 @@ protected:
 private:
     /// The faces read, polygons cut into triangles as the options say.
     void triangulate_faces();
-    long get_group_faces(int group, TGCollection<OBJFace>& faces, bool multiple);
+    /// The triangle of the polygon's corners (three indices into its own)
+    /// into `triangle`, which may be the polygon itself.
+    static void cut_triangle(const OBJFace& polygon, const long* corners, OBJFace& triangle);
+    /// Adds the triangles of the group; with `taken` (a mark per triangle)
+    /// only those not taken yet, which it marks.
+    long get_group_faces(int group, TGCollection<OBJFace>& faces, std::vector<char>* taken);
 
     TGCollection<OBJFace> m_triangles;
     TGCollection<Emulated3DSMesh> m_meshes;
