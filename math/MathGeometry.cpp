@@ -123,24 +123,21 @@ bool make2D(const Vector3D* v, int n, std::vector<Vector2D>& out)
     {
         int prev = a == 0 ? n - 1 : a - 1;
         int next = a == n - 1 ? 0 : a + 1;
-        try
+        Vector3D e = (v[a] - v[prev]).normalized();
+        Vector3D nrm = ((v[a] - v[prev]) * (v[next] - v[prev])).normalized();
+        // No frame at this corner (zero edge or normal): try the next.
+        if (!(e.sqlength() > 0) || !(nrm.sqlength() > 0))
+            continue;
+        // The frame (e, nrm x e, nrm) at v[a] is orthonormal: a point's
+        // coordinates in it are its offset's projections on the axes.
+        const Vector3D y = nrm * e;
+        out.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
         {
-            Vector3D e = (v[a] - v[prev]).normalized();
-            Vector3D nrm = ((v[a] - v[prev]) * (v[next] - v[prev])).normalized();
-            Matrix3D m = Matrix3D::hmtr(e, nrm, v[a]);
-            m.inverse();
-            out.resize(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-            {
-                Vector3D q = m * v[i];
-                out[size_t(i)] = Vector2D(q.x, q.y);
-            }
-            return true;
+            const Vector3D d = v[i] - v[a];
+            out[size_t(i)] = Vector2D(d & e, d & y);
         }
-        catch (const GException&)
-        {
-            // No frame at this corner (zero edge or normal): try the next.
-        }
+        return true;
     }
     return false;
 }

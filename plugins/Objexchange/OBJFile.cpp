@@ -230,7 +230,16 @@ bool OBJFile::parse_statement(char** tokens, int count, double scale)
 {
     const char* keyword = tokens[0];
     const auto is = [keyword](const char* word) { return std::strcmp(keyword, word) == 0; };
-    if (is("o"))
+    // The statements of every line first.
+    if (is("v"))
+        m_vertices.push_back(numbers(tokens, count, 0) * scale);
+    else if (is("f"))
+        return parse_face(tokens, count);
+    else if (is("vt"))
+        m_textureVertices.push_back(numbers(tokens, count, 0));
+    else if (is("vn"))
+        m_normals.push_back(numbers(tokens, count, 1.0));
+    else if (is("o"))
         m_objectName = OBJFile::token(tokens, count, 1);
     else if (is("g"))
     {
@@ -250,14 +259,6 @@ bool OBJFile::parse_statement(char** tokens, int count, double scale)
         insert_map(tokens[1]);
     else if (is("s"))
         m_smoothing = WholeNumber(OBJFile::token(tokens, count, 1));
-    else if (is("v"))
-        m_vertices.push_back(numbers(tokens, count, 0) * scale);
-    else if (is("vt"))
-        m_textureVertices.push_back(numbers(tokens, count, 0));
-    else if (is("vn"))
-        m_normals.push_back(numbers(tokens, count, 1.0));
-    else if (is("f"))
-        return parse_face(tokens, count);
     return true;
 }
 
