@@ -40,12 +40,14 @@ std::map<long, std::string> FindSeries(const char* path)
     std::map<long, std::string> series;
     if (!path || !*path)
         return series;
-    const std::string extension = GFile(path).get_extension().c_str();
-    std::string prefix = GFile(path).remove_extension().c_str();
+    const GFile chosen(path);
+    const std::string extension = chosen.get_extension().c_str();
+    std::string prefix = GFile(path).remove_extension().get_name().c_str();
     while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back())))
         prefix.pop_back();
-    GFile mask((prefix + "*").c_str());
-    mask.add_extension(extension.c_str());
+    GFile mask((std::string(chosen.get_directory().c_str()) + prefix + "*").c_str());
+    if (!extension.empty())
+        mask.add_extension(extension.c_str());
     std::vector<std::string> names;
     FileFind find(mask.c_str(), FileFind::Files, true);
     for (GString name; find.next(name);)
@@ -54,7 +56,7 @@ std::map<long, std::string> FindSeries(const char* path)
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (size_t i = names.size(); i-- > 0;)
     {
-        const std::string stem = GFile(names[i].c_str()).remove_extension().c_str();
+        const std::string stem = GFile(names[i].c_str()).remove_extension().get_name().c_str();
         if (stem.size() < prefix.size())
             continue;
         const std::string number = stem.substr(prefix.size());

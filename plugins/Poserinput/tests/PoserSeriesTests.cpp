@@ -131,6 +131,14 @@ TEST_F(PoserSeries, TheSeriesOfANameIsItsPrefixFollowedByDigitsOnly)
         EXPECT_EQ(FindSeries(folder.file(sub + c.chosen).c_str()), expected) << c.chosen;
     }
     EXPECT_TRUE(FindSeries(folder.file("none7.obj").c_str()).empty());
+
+    // A name without its folder is looked for in the current one.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.file("case1"));
+    const std::map<long, std::string> here = FindSeries("walk.obj");
+    std::filesystem::current_path(before);
+    ASSERT_EQ(here.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(here.at(2)).filename(), "walk2.obj");
 }
 
 TEST_F(PoserSeries, TheWholeSeriesIsImportedWithTheFirstShapeAtFrameZero)
