@@ -125,7 +125,12 @@ void ParametricMeshEditorHandler::collect_subnodes(GEditorHandlerCollection& chi
 void Emulated3DSMeshHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
     ManipulatableColorObjectHandler::collect_subnodes(children);
-    if (MeshShader* mesh = FirstMeshShader(get_object()))
+    auto* renderable = g_cast<RenderableObject>(get_object());
+    if (!renderable || !renderable->get_shaders())
+        return;
+    // The material stays in reach through the root shader's node.
+    children.insert(GEditorHandler::CreateEditorHandlerFor(renderable->get_shaders()));
+    if (MeshShader* mesh = FirstMeshShader(renderable))
         children.insert(GEditorHandler::CreateByClassName("MeshShaderEditorHandler", mesh));
 }
 

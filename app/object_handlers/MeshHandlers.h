@@ -7,7 +7,7 @@
 //   the material ProjectorManagerEditorHandler   projector managers                -
 //   PolyMeshEditorHandler           PolyMesh                          poly-mesh settings
 //   PolyMeshAnimaitonHandler        ImportedPolyMeshAnimationManager  sequence settings
-//   Emulated3DSMeshHandler          Emulated3DSMesh (3DS-style)       mesh shader (when any)
+//   Emulated3DSMeshHandler          Emulated3DSMesh (3DS-style)       root shader, mesh shader
 //
 // A projector manager moves and dollies through its own regimes, never
 // scales, rotates or duplicates, and edits its target's path while the
@@ -38,8 +38,8 @@ public:
 class Emulated3DSMeshHandler : public ManipulatableColorObjectHandler
 {
 public:
-    /// The common nodes, then the node of the first mesh shader under the
-    /// root shader.
+    /// The common nodes, then those of the root shader and of the first
+    /// mesh shader under it.
     void collect_subnodes(GEditorHandlerCollection& children) override;
     G_DECLARE_META()
 };
