@@ -496,7 +496,7 @@ void OBJImporter::file_filter(GString& filter) const
     load_string(filter, IDS_OBJ_FILTER);
 }
 
-void OBJImporter::import_objects(const char* path, G3D_Object_List& objects)
+void GOBJFile::import_into(const char* path, G3D_Object_List& objects)
 {
     double ratio = 1.0;
     if (!GSUSImportExportDialog::GetImportExportRatio(ratio))
@@ -505,9 +505,13 @@ void OBJImporter::import_objects(const char* path, G3D_Object_List& objects)
     // later reading is scaled by it.
     GInputScaleScope scale(ratio);
     GWaitCursor wait;
-    GOBJFile file;
-    if (file.parse(path))
-        while (Emulated3DSMesh* mesh = file.getMesh(0, true))
+    if (parse(path))
+        while (Emulated3DSMesh* mesh = getMesh(0, true))
             objects.insert(mesh);
+}
+
+void OBJImporter::import_objects(const char* path, G3D_Object_List& objects)
+{
+    GOBJFile().import_into(path, objects);
 }
 } // namespace OBJExportImport

@@ -118,6 +118,12 @@ public:
     /// rotated, in that order.
     Vector3D placed_normal(Vector3D n) const;
 
+    /// The import as the menu entries run it: the unit ratio asked
+    /// (nothing when it is cancelled), the file parsed in it under the wait
+    /// cursor and its meshes moved into the list; the input scale is given
+    /// back as it was found.
+    void import_into(const char* path, G3D_Object_List& objects);
+
     int getMeshCount() const { return int(m_meshes.getCount()); }
     /// The mesh at the index, or null; with `take` the caller owns it.
     Emulated3DSMesh* getMesh(int index, bool take);

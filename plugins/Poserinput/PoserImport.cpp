@@ -2,16 +2,13 @@
 
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
-#include "app/shell/UnitsPreference.h"
 #include "base/FileFind.h"
 #include "base/GFile.h"
 #include "base/GSUSInfo.h"
-#include "gui/GLongTask.h"
 #include "gui/dialogs/MsgBox.h"
 #include "plugins/Poserinput/PoserMesh.h"
 #include "plugins/Poserinput/PoserModule.h"
 #include "plugins/Poserinput/PoserResource.h"
-#include "scene3d/G3D_Group.h"
 
 #include <algorithm>
 #include <cctype>
@@ -161,14 +158,6 @@ void Poserinput::file_filter(GString& filter) const
 
 void Poserinput::import_objects(const char* path, G3D_Object_List& objects)
 {
-    double ratio = 1.0;
-    if (!GSUSImportExportDialog::GetImportExportRatio(ratio))
-        return;
-    GInputScaleScope scale(ratio);
-    GWaitCursor wait;
-    PoserOBJFile file;
-    if (file.parse(path))
-        while (Emulated3DSMesh* mesh = file.getMesh(0, true))
-            objects.insert(mesh);
+    PoserOBJFile().import_into(path, objects);
 }
 } // namespace Poser
