@@ -123,25 +123,21 @@ bool make2D(const Vector3D* v, int n, std::vector<Vector2D>& out)
     {
         int prev = a == 0 ? n - 1 : a - 1;
         int next = a == n - 1 ? 0 : a + 1;
-        try
+        Vector3D e = (v[a] - v[prev]).normalized();
+        Vector3D nrm = ((v[a] - v[prev]) * (v[next] - v[prev])).normalized();
+        // No frame at this corner (zero edge or normal): try the next.
+        if (!(e.sqlength() > 0) || !(nrm.sqlength() > 0))
+            continue;
+        // The frame (e, nrm x e, nrm) at v[a] is orthonormal: a point's
+        // coordinates in it are its offset's projections on the axes.
+        const Vector3D y = nrm * e;
+        out.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
         {
-            Vector3D e = (v[a] - v[prev]).normalized();
-            Vector3D nrm = ((v[a] - v[prev]) * (v[next] - v[prev])).normalized();
-            Matrix3D m = Matrix3D::hmtr(e, nrm, v[a]);
-            m.inverse();
-            std::vector<Vector2D> r(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-            {
-                Vector3D q = m * v[i];
-                r[size_t(i)] = Vector2D(q.x, q.y);
-            }
-            out.swap(r);
-            return true;
+            const Vector3D d = v[i] - v[a];
+            out[size_t(i)] = Vector2D(d & e, d & y);
         }
-        catch (const GException&)
-        {
-            // No frame at this corner (zero edge or normal): try the next.
-        }
+        return true;
     }
     return false;
 }
@@ -152,8 +148,12 @@ bool triangulate(const Vector2D* points, int n, std::vector<long>& triangles)
 {
     if (n < 3)
         return n >= 0; // nothing to cut
-    std::vector<Vector2D> p(points, points + n);
-    std::vector<long> index(static_cast<size_t>(n));
+    // Kept for the thread's next polygon, so that cutting allocates nothing
+    // once they are large enough.
+    thread_local std::vector<Vector2D> p;
+    thread_local std::vector<long> index;
+    p.assign(points, points + n);
+    index.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         index[size_t(i)] = i;
 
@@ -229,20 +229,30 @@ bool Math::Make2DPolygon(const TGVector<Vector3D>& in, TGVector<Vector2D>& out)
     return true;
 }
 
-bool Math::TriangulatePolygon(const TGVector<Vector2D>& polygon, TGVector<long>& triangles)
+namespace
 {
-    std::vector<long> t;
-    bool ok = triangulate(polygon.data(), int(polygon.getCount()), t);
+/// The triangles of the points appended to `triangles`.
+bool AppendTriangles(const Vector2D* points, int n, TGVector<long>& triangles)
+{
+    thread_local std::vector<long> t;
+    t.clear();
+    bool ok = triangulate(points, n, t);
     triangles.reserve(triangles.getCount() + long(t.size()));
     for (long index : t)
         triangles.append(index);
     return ok;
 }
+} // namespace
+
+bool Math::TriangulatePolygon(const TGVector<Vector2D>& polygon, TGVector<long>& triangles)
+{
+    return AppendTriangles(polygon.data(), int(polygon.getCount()), triangles);
+}
 
 bool Math::TriangulatePolygon(const TGVector<Vector3D>& polygon, TGVector<long>& triangles)
 {
-    TGVector<Vector2D> flat;
-    if (!Make2DPolygon(polygon, flat))
+    thread_local std::vector<Vector2D> flat;
+    if (!make2D(polygon.data(), int(polygon.getCount()), flat))
         return false;
-    return TriangulatePolygon(flat, triangles);
+    return AppendTriangles(flat.data(), int(flat.size()), triangles);
 }

@@ -11,6 +11,7 @@
 #include "platform/mfc/afxwin.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/editing/VectorTrackEditor.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/meshes/ParametricMesh.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/poly/ImportedPolyMeshAnimationManager.h"
@@ -23,6 +24,7 @@
 
 G_IMPLEMENT_META(ParametricMeshEditorHandler, ManipulatableColorObjectHandler, &g_hAppModule)
 G_IMPLEMENT_META(ProjectableMeshEditorHandler, ParametricMeshEditorHandler, &g_hAppModule)
+G_IMPLEMENT_META(Emulated3DSMeshHandler, ManipulatableColorObjectHandler, &g_hAppModule)
 G_IMPLEMENT_META(ParametricMeshSettingsEditorHandler, GEditorHandler, &g_hAppModule)
 G_IMPLEMENT_META(ProjectorManagerEditorHandler, ModifyObjectHandler, &g_hAppModule)
 G_IMPLEMENT_META(PolyMeshEditorHandler, RenderableColorObjectHandler, &g_hAppModule)
@@ -47,6 +49,8 @@ const GEditorRegistrator gParametricMeshEditor(&ParametricMeshEditorHandler::gMe
                                                &ParametricMesh::gMetaClass_);
 const GEditorRegistrator gProjectableMeshEditor(&ProjectableMeshEditorHandler::gMetaClass_,
                                                 &ProjectableMesh::gMetaClass_);
+const GEditorRegistrator gEmulated3DSMeshEditor(&Emulated3DSMeshHandler::gMetaClass_,
+                                                &Emulated3DSMesh::gMetaClass_);
 const GEditorRegistrator gPolyMeshEditor(&PolyMeshEditorHandler::gMetaClass_,
                                          &PolyMesh::gMetaClass_);
 const GEditorRegistrator gPolyMeshSequenceEditor(&PolyMeshAnimaitonHandler::gMetaClass_,
@@ -114,6 +118,18 @@ void ParametricMeshEditorHandler::collect_subnodes(GEditorHandlerCollection& chi
         return;
     }
     children.insert(new ParametricMeshSettingsEditorHandler);
+    if (MeshShader* mesh = FirstMeshShader(renderable))
+        children.insert(GEditorHandler::CreateByClassName("MeshShaderEditorHandler", mesh));
+}
+
+void Emulated3DSMeshHandler::collect_subnodes(GEditorHandlerCollection& children)
+{
+    ManipulatableColorObjectHandler::collect_subnodes(children);
+    auto* renderable = g_cast<RenderableObject>(get_object());
+    if (!renderable || !renderable->get_shaders())
+        return;
+    // The material stays in reach through the root shader's node.
+    children.insert(GEditorHandler::CreateEditorHandlerFor(renderable->get_shaders()));
     if (MeshShader* mesh = FirstMeshShader(renderable))
         children.insert(GEditorHandler::CreateByClassName("MeshShaderEditorHandler", mesh));
 }

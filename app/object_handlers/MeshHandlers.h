@@ -7,6 +7,7 @@
 //   the material ProjectorManagerEditorHandler   projector managers                -
 //   PolyMeshEditorHandler           PolyMesh                          poly-mesh settings
 //   PolyMeshAnimaitonHandler        ImportedPolyMeshAnimationManager  sequence settings
+//   Emulated3DSMeshHandler          Emulated3DSMesh (3DS-style)       root shader, mesh shader
 //
 // A projector manager moves and dollies through its own regimes, never
 // scales, rotates or duplicates, and edits its target's path while the
@@ -29,6 +30,16 @@ public:
     /// Renderable meshes only: the common nodes; a water surface's
     /// material then its settings, another mesh's settings then its mesh
     /// shader's node (built by class name: absent while that handler is).
+    void collect_subnodes(GEditorHandlerCollection& children) override;
+    G_DECLARE_META()
+};
+
+/// 3DS-style meshes; plug-ins derive the handlers of their own meshes.
+class Emulated3DSMeshHandler : public ManipulatableColorObjectHandler
+{
+public:
+    /// The common nodes, then those of the root shader and of the first
+    /// mesh shader under it.
     void collect_subnodes(GEditorHandlerCollection& children) override;
     G_DECLARE_META()
 };

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -190,4 +191,20 @@ private:
     size_t m_consumed = 0;
     bool m_ended = false;
 };
+
+/// A copy of the program in `folder`'s "bin" with copies of the plug-ins
+/// beside it, where it looks for them; the copy's path.
+inline std::string CopyProgramWithPlugins(const std::string& folder, const std::string& program,
+                                          const std::vector<std::string>& plugins)
+{
+    namespace fs = std::filesystem;
+    const std::string bin = folder + "/bin";
+    const std::string copy = bin + "/" + fs::path(program).filename().string();
+    fs::create_directories(bin);
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms::owner_all);
+    for (const std::string& plugin : plugins)
+        fs::copy_file(plugin, bin + "/" + fs::path(plugin).filename().string());
+    return copy;
+}
 } // namespace mrvtest

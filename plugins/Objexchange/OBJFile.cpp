@@ -17,8 +17,9 @@ namespace OBJExportImport
 {
 namespace
 {
-/// Faces are collected in steps of this many.
-constexpr long kFaceStep = 2048;
+/// The faces' room grows by half when full (a step of 0), so that a large
+/// file is not copied again every few thousand faces.
+constexpr long kFaceStep = 0;
 /// The boxes of the reader's messages: an error with OK, and one asking
 /// whether to go on.
 constexpr unsigned long kCantOpenBox = 1;
@@ -60,14 +61,6 @@ bool CarriesNormal(const char* reference)
     const char* slash = std::strchr(reference, '/');
     const char* second = slash ? std::strchr(slash + 1, '/') : nullptr;
     return second && second[1] != '\0';
-}
-
-/// Tokens 2 to 4 as numbers; a missing one is 0, the third `third`.
-Vector3D Triple(char* const* tokens, int count, double third)
-{
-    return Vector3D(std::strtod(OBJFile::token(tokens, count, 1), nullptr),
-                    std::strtod(OBJFile::token(tokens, count, 2), nullptr),
-                    count > 3 ? std::strtod(tokens[3], nullptr) : third);
 }
 
 /// The name's index, searched from the last entry back; appended when new.
@@ -185,6 +178,13 @@ bool OBJFile::normparse(char* token, long count, long& index)
     return second && second[1] != '\0' && Resolve(WholeNumber(second + 1), count, index);
 }
 
+Vector3D OBJFile::numbers(char* const* tokens, int count, double third)
+{
+    return Vector3D(std::strtod(token(tokens, count, 1), nullptr),
+                    std::strtod(token(tokens, count, 2), nullptr),
+                    count > 3 ? std::strtod(tokens[3], nullptr) : third);
+}
+
 char* OBJFile::fn2dos(char* path)
 {
     for (char* p = path; p && *p; ++p)
@@ -230,7 +230,16 @@ bool OBJFile::parse_statement(char** tokens, int count, double scale)
 {
     const char* keyword = tokens[0];
     const auto is = [keyword](const char* word) { return std::strcmp(keyword, word) == 0; };
-    if (is("o"))
+    // The statements of every line first.
+    if (is("v"))
+        m_vertices.push_back(numbers(tokens, count, 0) * scale);
+    else if (is("f"))
+        return parse_face(tokens, count);
+    else if (is("vt"))
+        m_textureVertices.push_back(numbers(tokens, count, 0));
+    else if (is("vn"))
+        m_normals.push_back(numbers(tokens, count, 1.0));
+    else if (is("o"))
         m_objectName = OBJFile::token(tokens, count, 1);
     else if (is("g"))
     {
@@ -250,28 +259,17 @@ bool OBJFile::parse_statement(char** tokens, int count, double scale)
         insert_map(tokens[1]);
     else if (is("s"))
         m_smoothing = WholeNumber(OBJFile::token(tokens, count, 1));
-    else if (is("v"))
-        m_vertices.push_back(Triple(tokens, count, 0) * scale);
-    else if (is("vt"))
-        m_textureVertices.push_back(Triple(tokens, count, 0));
-    else if (is("vn"))
-        m_normals.push_back(Triple(tokens, count, 1.0));
-    else if (is("f"))
-        return parse_face(tokens, count);
     return true;
 }
 
-bool OBJFile::parse(const char* path)
+OBJFile::ReadEnd
+OBJFile::read_statements(const char* path,
+                         const std::function<bool(char** tokens, int count)>& statement)
 {
-    free();
     FILE* file = path ? std::fopen(path, "r") : nullptr;
     if (!file)
-    {
-        GMessageBox(kCantOpenBox, g_hObjexchangeModule, IDS_OBJ_CANT_OPEN, path ? path : "");
-        return false;
-    }
+        return ReadEnd::NotOpened;
     ANSIDecimalPoint point;
-    const double scale = GSUSInfo::InputScale();
     auto line = std::make_unique<char[]>(kLineBuffer);
     auto tokens = std::make_unique<char*[]>(kMaxTokens + 1);
     bool going = true;
@@ -280,11 +278,22 @@ bool OBJFile::parse(const char* path)
         ++m_line;
         const int count = parse_string(line.get(), tokens.get(), kMaxTokens);
         if (count > 0 && tokens[0][0] != '#')
-            going = parse_statement(tokens.get(), count, scale);
+            going = statement(tokens.get(), count);
     }
     std::fclose(file);
-    if (!going)
+    return going ? ReadEnd::Finished : ReadEnd::Stopped;
+}
+
+bool OBJFile::parse(const char* path)
+{
+    free();
+    const double scale = GSUSInfo::InputScale();
+    const ReadEnd end = read_statements(path, [&](char** tokens, int count)
+                                        { return parse_statement(tokens, count, scale); });
+    if (end == ReadEnd::NotOpened)
+        GMessageBox(kCantOpenBox, g_hObjexchangeModule, IDS_OBJ_CANT_OPEN, path ? path : "");
+    if (end != ReadEnd::Finished)
         free();
-    return going;
+    return end == ReadEnd::Finished;
 }
 } // namespace OBJExportImport

@@ -9,6 +9,7 @@
 #include "base/GString.h"
 #include "math/Vector3D.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -88,6 +89,23 @@ public:
     }
     /// Every "/" of the path becomes a backslash, in place.
     static char* fn2dos(char* path);
+    /// Tokens 2 to 4 of a line as numbers; a missing one is 0, the third
+    /// `third`.
+    static Vector3D numbers(char* const* tokens, int count, double third);
+
+    /// How a reading of statements ended.
+    enum class ReadEnd
+    {
+        NotOpened,
+        Stopped,
+        Finished,
+    };
+    /// Opens the file as text and hands each statement (its tokens and
+    /// their count; empty and "#" lines skipped) to `statement` until it
+    /// answers false, "." the decimal point; the line number counts the
+    /// lines read.
+    ReadEnd read_statements(const char* path,
+                            const std::function<bool(char** tokens, int count)>& statement);
 
     const std::vector<Vector3D>& vertices() const { return m_vertices; }
     const std::vector<Vector3D>& texture_vertices() const { return m_textureVertices; }
@@ -104,6 +122,10 @@ public:
     long current_material() const { return m_currentMaterial; }
     const std::set<long>& current_groups() const { return m_currentGroups; }
     long line_number() const { return m_line; }
+
+protected:
+    /// The faces read, for a reader that takes them over.
+    TGCollection<OBJFace>& faces_read() { return m_faces; }
 
 private:
     /// One statement of `count` tokens; false when the reading stops.

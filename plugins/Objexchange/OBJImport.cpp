@@ -25,9 +25,10 @@ namespace OBJExportImport
 {
 namespace
 {
-/// Meshes and triangles are collected in steps of these.
+/// Meshes are collected in steps of 4; the triangles' room grows by half
+/// when full (a step of 0).
 constexpr long kMeshStep = 4;
-constexpr long kTriangleStep = 2048;
+constexpr long kTriangleStep = 0;
 /// The check boxes and the bit of the mask that disables each.
 struct MaskedControl
 {
@@ -251,40 +252,64 @@ bool GOBJFile::insert_face(OBJFace* face)
 
 // The polygons are cut once the options are known, so that the user's
 // choice of fans counts.
+// The faces read become the triangles: a triangle as it is, a polygon as
+// its last triangle after new ones for the others.
 void GOBJFile::triangulate_faces()
 {
     m_triangles.free_all();
-    for (long f = 0; f < faces().getCount(); ++f)
+    TGCollection<OBJFace>& read = faces_read();
+    long count = 0;
+    for (long f = 0; f < read.getCount(); ++f)
+        count += std::max(read.at(f)->getCount() - 2, 0L);
+    m_triangles.setLimit(count);
+    TGVector<Vector3D> corners;
+    TGVector<long> triangles;
+    for (long f = 0; f < read.getCount(); ++f)
     {
-        const OBJFace& polygon = *faces().at(f);
-        if (polygon.getCount() == 3)
+        OBJFace* polygon = read.at(f);
+        if (polygon->getCount() > 3)
         {
-            m_triangles.insert(new OBJFace(polygon));
-            continue;
-        }
-        TGVector<Vector3D> corners;
-        for (long v : polygon.vertices)
-            corners.append(vertices()[size_t(v)]);
-        TGVector<long> triangles;
-        triangulate_polygon(corners, triangles);
-        for (long t = 0; t + 2 < triangles.getCount(); t += 3)
-        {
-            auto* triangle = new OBJFace(3, polygon.vtCount() ? 3 : 0, polygon.vnCount() ? 3 : 0);
-            for (size_t k = 0; k < 3; ++k)
+            corners.clear();
+            for (long v : polygon->vertices)
+                corners.append(vertices()[size_t(v)]);
+            triangles.clear();
+            triangulate_polygon(corners, triangles);
+            if (triangles.getCount() < 3)
             {
-                const size_t corner = size_t(triangles.at(t + long(k)));
-                triangle->vertices[k] = polygon.vertices[corner];
-                if (polygon.vtCount())
-                    triangle->textures[k] = polygon.textures[corner];
-                if (polygon.vnCount())
-                    triangle->normals[k] = polygon.normals[corner];
+                delete polygon;
+                continue;
             }
-            triangle->smoothing = polygon.smoothing;
-            triangle->material = polygon.material;
-            triangle->groups = polygon.groups;
-            m_triangles.insert(triangle);
+            const long last = (triangles.getCount() / 3 - 1) * 3;
+            for (long t = 0; t <= last; t += 3)
+            {
+                OBJFace* triangle = t == last ? polygon : new OBJFace(*polygon);
+                cut_triangle(*polygon, &triangles.at(t), *triangle);
+                if (triangle != polygon)
+                    m_triangles.insert(triangle);
+            }
         }
+        m_triangles.insert(polygon);
     }
+    read.remove_all();
+}
+
+void GOBJFile::cut_triangle(const OBJFace& polygon, const long* corners, OBJFace& triangle)
+{
+    long v[3], t[3] = {}, n[3] = {};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const size_t corner = size_t(corners[k]);
+        v[k] = polygon.vertices[corner];
+        if (polygon.vtCount())
+            t[k] = polygon.textures[corner];
+        if (polygon.vnCount())
+            n[k] = polygon.normals[corner];
+    }
+    triangle.vertices.assign(v, v + 3);
+    if (polygon.vtCount())
+        triangle.textures.assign(t, t + 3);
+    if (polygon.vnCount())
+        triangle.normals.assign(n, n + 3);
 }
 
 bool GOBJFile::init_import_dialog()
@@ -318,14 +343,16 @@ void GOBJFile::read_mtllib(GMTLFile& library, const GString& folder)
     }
 }
 
-long GOBJFile::get_group_faces(int group, TGCollection<OBJFace>& faces, bool multiple)
+long GOBJFile::get_group_faces(int group, TGCollection<OBJFace>& faces, std::vector<char>* taken)
 {
     long added = 0;
     for (long f = 0; f < m_triangles.getCount(); ++f)
     {
         OBJFace* face = m_triangles.at(f);
-        if (!face->groups.count(group) || (!multiple && faces.indexOf(face) >= 0))
+        if (!face->groups.count(group) || (taken && (*taken)[size_t(f)]))
             continue;
+        if (taken)
+            (*taken)[size_t(f)] = 1;
         faces.insert(face);
         ++added;
     }
@@ -349,15 +376,19 @@ bool GOBJFile::parse(const char* path)
     const GString name = GFile(path).get_name();
     triangulate_faces();
     TGCollection<OBJFace> chosen(0, kTriangleStep, false);
+    chosen.setLimit(m_triangles.getCount());
     if (o.m_entireObject)
         for (long f = 0; f < m_triangles.getCount(); ++f)
             chosen.insert(m_triangles.at(f));
     else
+    {
+        // One object takes a face shared by its groups once.
+        std::vector<char> taken(multiple ? 0 : size_t(m_triangles.getCount()), 0);
         for (long group : o.m_selectedGroups)
         {
             if (group < 0 || size_t(group) >= group_names().size())
                 continue;
-            if (get_group_faces(int(group), chosen, multiple) > 0 && multiple)
+            if (get_group_faces(int(group), chosen, multiple ? nullptr : &taken) > 0 && multiple)
             {
                 Emulated3DSMesh* mesh = create_mesh();
                 const std::string label =
@@ -367,6 +398,7 @@ bool GOBJFile::parse(const char* path)
                 chosen.remove_all();
             }
         }
+    }
     if (!multiple && chosen.getCount() > 0)
     {
         Emulated3DSMesh* mesh = create_mesh();
@@ -379,6 +411,21 @@ bool GOBJFile::parse(const char* path)
     return getMeshCount() > 0;
 }
 
+Vector3D GOBJFile::placed_vertex(const Vector3D& v) const
+{
+    return m_dialog.m_rotateModel ? Rotated(v) : v;
+}
+
+Vector3D GOBJFile::placed_normal(Vector3D n) const
+{
+    const GOBJImportDlg& o = m_dialog;
+    if (o.m_flipNormals)
+        n = -n;
+    if (o.m_unifyNormals && n.length() > 0)
+        n = n / n.length();
+    return o.m_rotateModel ? Rotated(n) : n;
+}
+
 bool GOBJFile::init_mesh(Emulated3DSMesh& mesh, const GString& label,
                          const TGCollection<OBJFace>& faces)
 {
@@ -387,7 +434,7 @@ bool GOBJFile::init_mesh(Emulated3DSMesh& mesh, const GString& label,
     const long n = long(vertices().size());
     mesh.set_vertex_count(n);
     for (long v = 0; v < n; ++v)
-        mesh.ivector(v) = o.m_rotateModel ? Rotated(vertices()[size_t(v)]) : vertices()[size_t(v)];
+        mesh.ivector(v) = placed_vertex(vertices()[size_t(v)]);
     const long count = faces.getCount();
     mesh.set_face_count(count);
     if (o.m_textureCoordinates)
@@ -400,16 +447,7 @@ bool GOBJFile::init_mesh(Emulated3DSMesh& mesh, const GString& label,
     {
         mesh.set_normals_count(long(normals().size()) + 1);
         for (size_t j = 0; j < normals().size(); ++j)
-        {
-            Vector3D normal = normals()[j];
-            if (o.m_flipNormals)
-                normal = -normal;
-            if (o.m_unifyNormals && normal.length() > 0)
-                normal = normal / normal.length();
-            if (o.m_rotateModel)
-                normal = Rotated(normal);
-            mesh.set_vnormal(long(j) + 1, normal);
-        }
+            mesh.set_vnormal(long(j) + 1, placed_normal(normals()[j]));
     }
     std::vector<long> used;
     auto groups = std::make_unique<uint32_t[]>(size_t(std::max(count, 1L)));
@@ -458,7 +496,7 @@ void OBJImporter::file_filter(GString& filter) const
     load_string(filter, IDS_OBJ_FILTER);
 }
 
-void OBJImporter::import_objects(const char* path, G3D_Object_List& objects)
+void GOBJFile::import_into(const char* path, G3D_Object_List& objects)
 {
     double ratio = 1.0;
     if (!GSUSImportExportDialog::GetImportExportRatio(ratio))
@@ -467,9 +505,13 @@ void OBJImporter::import_objects(const char* path, G3D_Object_List& objects)
     // later reading is scaled by it.
     GInputScaleScope scale(ratio);
     GWaitCursor wait;
-    GOBJFile file;
-    if (file.parse(path))
-        while (Emulated3DSMesh* mesh = file.getMesh(0, true))
+    if (parse(path))
+        while (Emulated3DSMesh* mesh = getMesh(0, true))
             objects.insert(mesh);
+}
+
+void OBJImporter::import_objects(const char* path, G3D_Object_List& objects)
+{
+    GOBJFile().import_into(path, objects);
 }
 } // namespace OBJExportImport

@@ -112,6 +112,18 @@ public:
     virtual bool init_mesh(Emulated3DSMesh& mesh, const GString& label,
                            const TGCollection<OBJFace>& faces);
 
+    /// A vertex of the file where the options place it.
+    Vector3D placed_vertex(const Vector3D& v) const;
+    /// A normal of the file as the options turn it: flipped, unified,
+    /// rotated, in that order.
+    Vector3D placed_normal(Vector3D n) const;
+
+    /// The import as the menu entries run it: the unit ratio asked
+    /// (nothing when it is cancelled), the file parsed in it under the wait
+    /// cursor and its meshes moved into the list; the input scale is given
+    /// back as it was found.
+    void import_into(const char* path, G3D_Object_List& objects);
+
     int getMeshCount() const { return int(m_meshes.getCount()); }
     /// The mesh at the index, or null; with `take` the caller owns it.
     Emulated3DSMesh* getMesh(int index, bool take);
@@ -129,7 +141,12 @@ protected:
 private:
     /// The faces read, polygons cut into triangles as the options say.
     void triangulate_faces();
-    long get_group_faces(int group, TGCollection<OBJFace>& faces, bool multiple);
+    /// The triangle of the polygon's corners (three indices into its own)
+    /// into `triangle`, which may be the polygon itself.
+    static void cut_triangle(const OBJFace& polygon, const long* corners, OBJFace& triangle);
+    /// Adds the triangles of the group; with `taken` (a mark per triangle)
+    /// only those not taken yet, which it marks.
+    long get_group_faces(int group, TGCollection<OBJFace>& faces, std::vector<char>* taken);
 
     TGCollection<OBJFace> m_triangles;
     TGCollection<Emulated3DSMesh> m_meshes;

@@ -146,6 +146,11 @@ PoserAnimationTrack::FreeBytes PoserAnimationTrack::SetFreeBytes(FreeBytes measu
 
 PoserAnimationTrack::PoserAnimationTrack() : GIOAnimationTrack(new GIOStepInterpolator, nullptr) {}
 
+PoserAnimationTrack::PoserAnimationTrack(GAnimatableObject& owner)
+    : GIOAnimationTrack(owner, new GIOStepInterpolator, nullptr)
+{
+}
+
 PoserAnimationTrack::~PoserAnimationTrack()
 {
     remove_all_keys();

@@ -63,6 +63,8 @@ public:
     static FreeBytes SetFreeBytes(FreeBytes measure);
 
     PoserAnimationTrack();
+    /// A track of the owner's, which it joins.
+    explicit PoserAnimationTrack(GAnimatableObject& owner);
     ~PoserAnimationTrack() override;
 
     const char* getTrackNameForTypeInfo_() const override { return "PoserAnimationTrack"; }

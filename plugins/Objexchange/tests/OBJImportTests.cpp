@@ -10,6 +10,7 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Objexchange/OBJImport.h"
+#include "plugins/Objexchange/tests/AssimpExport.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 #include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -236,15 +236,10 @@ TEST_F(OBJImport, AFileWithoutNormalsLeavesNormalsUncheckedAndDisabled)
 // assimp reports for the file, and so is its face count.
 TEST_F(OBJImport, AnAssimpExportGivesTheBoxAndFacesAssimpReports)
 {
-    const std::string model = "/usr/share/assimp/models/3DS/RotatingCube.3DS";
-    const bool tools = mrvtest::HaveTool("assimp") && std::filesystem::exists(model);
-    ASSERT_TRUE(tools || !mrvtest::InContinuousIntegration())
-        << "assimp or its test models are missing";
-    if (!tools)
-        MRV_SKIP_UNLESS_CI("assimp or its test models are missing");
+    if (const std::string missing = objtest::AssimpMissing(objtest::kAssimpCube); !missing.empty())
+        MRV_SKIP_UNLESS_CI(missing);
     const std::string path = folder.file("cube.obj");
-    ASSERT_TRUE(mrvtest::RunCommand("assimp export " + mrvtest::QuoteArgument(model) + " " +
-                                    mrvtest::QuoteArgument(path)));
+    ASSERT_TRUE(objtest::AssimpExport(objtest::kAssimpCube, path));
     std::string info;
     ASSERT_TRUE(mrvtest::RunCommand("assimp info " + mrvtest::QuoteArgument(path), &info));
     double low[3] = {}, high[3] = {};

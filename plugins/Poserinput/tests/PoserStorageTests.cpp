@@ -5,6 +5,7 @@
 // loop, and the space estimate with its messages (in 64 bits, past 4 GiB).
 #include "platform/program/MessageBoxAnswer.h"
 #include "plugins/Poserinput/PoserFrames.h"
+#include "plugins/Poserinput/tests/FreeBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -44,19 +45,7 @@ std::string Bytes(const std::function<void(opstream&)>& write)
     return std::string(os.buffer(), size_t(os.length()));
 }
 
-unsigned long long gFree = 0;
-unsigned long long Measured(const char*)
-{
-    return gFree;
-}
-
-/// The free bytes the tracks see while it lives.
-struct FreeBytes
-{
-    explicit FreeBytes(unsigned long long bytes) { gFree = bytes; }
-    ~FreeBytes() { PoserAnimationTrack::SetFreeBytes(previous); }
-    PoserAnimationTrack::FreeBytes previous = PoserAnimationTrack::SetFreeBytes(&Measured);
-};
+using postest::FreeBytes;
 } // namespace
 
 TEST(PoserStorage, ARecordKeepsItsValuesToFloatPrecisionAndRefusesCountsBeyondItsBytes)

@@ -104,6 +104,7 @@ Emulated3DSMesh::~Emulated3DSMesh() = default;
 
 void Emulated3DSMesh::Free()
 {
+    show_own_arrays();
     free_normals();
     Abs3Mesh::Free();
     set_normals_count(0);
@@ -122,6 +123,7 @@ void Emulated3DSMesh::set_vertex_count(long n)
 
 void Emulated3DSMesh::set_face_count(long n)
 {
+    show_own_arrays();
     n = std::max(n, 0L);
     Vector3D* vertices = m_vertices;
     const int32_t count = m_nVertices;
@@ -143,13 +145,16 @@ void Emulated3DSMesh::set_face_count(long n)
 
 void Emulated3DSMesh::set_normals_count(long n)
 {
-    m_vnormals.clear();
+    show_own_arrays();
+    m_normalStore.clear();
     m_nindices.clear();
     if (n > 0)
     {
-        m_vnormals.assign(size_t(n), Vector3D());
+        m_normalStore.assign(size_t(n), Vector3D());
         m_nindices.assign(size_t(n_triangles()) * 3, 0);
     }
+    m_vnormals = m_normalStore.empty() ? nullptr : m_normalStore.data();
+    m_nVNormals = int32_t(m_normalStore.size());
 }
 
 void Emulated3DSMesh::set_texvert_count(long n)
@@ -233,11 +238,11 @@ Vector3D Emulated3DSMesh::get_normal(long vertex)
 
 Vector3D Emulated3DSMesh::get_normal(long face, short corner)
 {
-    if (!m_vnormals.empty() && !m_nindices.empty())
+    if (m_nVNormals > 0 && !m_nindices.empty())
     {
         const int32_t i = m_nindices[3 * size_t(face) + corner];
-        if (i >= 0 && size_t(i) < m_vnormals.size() && m_vnormals[size_t(i)].sqlength() != 0)
-            return m_vnormals[size_t(i)];
+        if (i >= 0 && i < m_nVNormals && m_vnormals[i].sqlength() != 0)
+            return m_vnormals[i];
     }
     if (!m_groups || m_groups[face] == 0)
         return normal_to_triangle(face);
@@ -1098,11 +1103,11 @@ void Emulated3DSMesh::write(opstream& os)
     if (smoothing != NoSmoothing)
         for (long f = 0; f < nf; ++f)
             os.writeDWord(m_groups[f]);
-    os.writeDWord(uint32_t(m_vnormals.size()));
-    if (!m_vnormals.empty())
+    os.writeDWord(uint32_t(m_nVNormals));
+    if (m_nVNormals > 0)
     {
-        for (const Vector3D& n : m_vnormals)
-            os << n;
+        for (int32_t n = 0; n < m_nVNormals; ++n)
+            os << m_vnormals[n];
         for (int32_t i : m_nindices)
             os.writeDWord(uint32_t(i));
     }
@@ -1167,7 +1172,7 @@ void Emulated3DSMesh::read(ipstream& is)
         set_normals_count(nn);
         if (nn > 0)
         {
-            for (Vector3D& n : m_vnormals)
+            for (Vector3D& n : m_normalStore)
                 if (version == 6)
                     is >> n.x >> n.y >> n.z;
                 else
@@ -1211,7 +1216,7 @@ void Emulated3DSMesh::check_indices() const
         if (m_triangles[i] < 0 || m_triangles[i] >= nv)
             throw InvalidPStream_Exception("Emulated3DSMesh: a face names a missing vertex");
     for (int32_t i : m_nindices)
-        if (i < 0 || size_t(i) >= m_vnormals.size())
+        if (i < 0 || i >= m_nVNormals)
             throw InvalidPStream_Exception("Emulated3DSMesh: a corner names a missing normal");
     for (int32_t i : m_tindices)
         if (i < 0 || size_t(i) >= m_texverts.size())

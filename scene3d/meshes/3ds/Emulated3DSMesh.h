@@ -66,7 +66,7 @@ public:
     void set_texvert_count(long n);
     long get_vertices_count() override { return n_vertices(); }
     long get_faces_count() override { return n_triangles(); }
-    long get_normals_count() const { return long(m_vnormals.size()); }
+    long get_normals_count() const { return m_nVNormals; }
     long get_texvert_count() const { return long(m_texverts.size()); }
     Vector3D get_vertex(long i) override { return vector(i); }
 
@@ -215,6 +215,19 @@ public:
 
     G_DECLARE_META()
 
+protected:
+    /// Puts the own vertices and normals back where a derived mesh shows
+    /// other arrays of the same counts in their place; every change of
+    /// the storage calls it first. Nothing here.
+    virtual void show_own_arrays() {}
+    /// The preview's texture names, one per material entry.
+    const std::vector<unsigned>& gl_texture_names() const { return m_textureNames; }
+
+    /// The explicit normals shown: the own ones, or an array of the same
+    /// count that a derived mesh shows in their place.
+    Vector3D* m_vnormals = nullptr;
+    int32_t m_nVNormals = 0;
+
 private:
     struct NormalNode
     {
@@ -238,7 +251,8 @@ private:
     /// Throws the stream exception unless every index lies in its array.
     void check_indices() const;
 
-    std::vector<Vector3D> m_vnormals;
+    /// The own explicit normals.
+    std::vector<Vector3D> m_normalStore;
     std::vector<int32_t> m_nindices;
     std::vector<Vector3D> m_texverts;
     std::vector<int32_t> m_tindices;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,13 +25,8 @@ TEST(ExportMenuDisplay, FileExportListsTheExchangePluginsEntries)
     if (!x.skip.empty())
         MRV_SKIP_UNLESS_CI(x.skip);
     ScratchFolder folder;
-    namespace fs = std::filesystem;
-    const std::string bin = folder.path() + "/bin", program = bin + "/morvane";
-    fs::create_directories(bin);
-    fs::copy_file(MRV_MORVANE, program);
-    fs::permissions(program, fs::perms::owner_all);
-    for (const char* plugin : {MRV_3DS_PLUGIN, MRV_VRML_PLUGIN})
-        fs::copy_file(plugin, bin + "/" + fs::path(plugin).filename().string());
+    const std::string program =
+        CopyProgramWithPlugins(folder.path(), MRV_MORVANE, {MRV_3DS_PLUGIN, MRV_VRML_PLUGIN});
     ScriptedApp app(x, {program},
                     {"MRV_SCRIPTED=1", "LD_LIBRARY_PATH=" MRV_BIN_DIR, "TMPDIR=" + folder.path(),
                      "MRV_REGISTRY_FILE=" + folder.file("registry")});
