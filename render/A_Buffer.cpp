@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -112,83 +113,6 @@ struct InstallLineWriter
     InstallLineWriter() { GRenderer::SetABufferLineSampleWriter(&writeLineSample); }
 } gInstallLineWriter;
 } // namespace
-
-// --- the index of long lists ----------------------------------------------------------------
-
-/// How many elements of each surface a long list holds (open addressing on
-/// the surface id; a slot keeps its id when its count falls to 0), and a
-/// depth in front of which no opaque element of the list ends: a bound,
-/// which elements leaving the list may leave lower than it need be.
-struct A_Buffer::ListIndex
-{
-    struct Slot
-    {
-        int32_t surface;
-        int32_t count; // -1: free
-    };
-    std::vector<Slot> slots;
-    long taken = 0;
-    int shift = 32;
-    float opaqueFront = FLT_MAX;
-
-    explicit ListIndex(long n) { resize(4 * n); }
-    void resize(long want)
-    {
-        int bits = 7;
-        while ((1L << bits) < want)
-            ++bits;
-        slots.assign(size_t(1) << bits, Slot{0, -1});
-        shift = 32 - bits;
-        taken = 0;
-    }
-    /// The surface's slot, or the free one where it would go.
-    Slot& at(int32_t surface)
-    {
-        const size_t mask = slots.size() - 1;
-        for (size_t i = size_t((uint32_t(surface) * 0x9E3779B1u) >> shift);; i = (i + 1) & mask)
-            if (slots[i].count < 0 || slots[i].surface == surface)
-                return slots[i];
-    }
-    bool holds(int32_t surface) { return at(surface).count > 0; }
-    void add(const ABV_C* e)
-    {
-        Slot* s = &at(e->surf_id);
-        if (s->count < 0)
-        {
-            if (2 * (taken + 1) > long(slots.size()))
-            {
-                rehash();
-                s = &at(e->surf_id);
-            }
-            *s = Slot{e->surf_id, 0};
-            ++taken;
-        }
-        ++s->count;
-    }
-    void remove(const ABV_C* e) { --at(e->surf_id).count; }
-    /// The surfaces still held, in a table four times their number.
-    void rehash()
-    {
-        std::vector<Slot> old;
-        old.swap(slots);
-        long live = 0;
-        for (const Slot& s : old)
-            live += s.count > 0;
-        resize(4 * (live + 1));
-        for (const Slot& s : old)
-            if (s.count > 0)
-            {
-                at(s.surface) = s;
-                ++taken;
-            }
-    }
-    /// An element that joined the list or changed in it.
-    void changed(const ABV_C* e)
-    {
-        if (e->zmax < opaqueFront && !e->transparent())
-            opaqueFront = e->zmax;
-    }
-};
 
 // --- class-wide values ---------------------------------------------------------------------
 
@@ -513,6 +437,170 @@ Z_Buffer& toZfromA(Z_Buffer& z, A_Buffer& a)
     return z;
 }
 
+namespace
+{
+/// Before the first of n elements whose zmin >= z.
+inline long lowerBound(ABV_C* const* a, long n, float z)
+{
+    if (n <= 32)
+    {
+        // Short lists: every comparison at once, without a chain of
+        // dependent loads. When the elements in front of z come first (a
+        // sorted list) their count is the place; else (NaN depths) the
+        // halving below decides, as it always did.
+        uint64_t front = 0;
+        for (long i = 0; i < n; ++i)
+        {
+            // An element may straddle two cache lines: the glue walks read
+            // the second one too, so fetch it alongside.
+            __builtin_prefetch(&a[i]->mask);
+            front |= uint64_t(a[i]->zmin < z) << i;
+        }
+        if ((front & (front + 1)) == 0)
+            return std::countr_zero(front + 1);
+    }
+    // Depths come in any order, so the halving takes no branch.
+    long lo = 0, hi = n;
+    while (lo < hi)
+    {
+        const long mid = (lo + hi) >> 1;
+        const long below = -long(a[mid]->zmin < z); // all ones or zero
+        lo += (mid + 1 - lo) & below;
+        hi = mid + ((hi - mid) & below);
+    }
+    return lo;
+}
+} // namespace
+
+// --- the index of long lists ----------------------------------------------------------------
+
+/// How many elements of each surface a long list holds (open addressing on
+/// the surface id; a slot keeps its id when its count falls to 0), and a
+/// depth in front of which no opaque element of the list ends: a bound,
+/// which elements leaving the list may leave lower than it need be.
+struct A_Buffer::ListIndex
+{
+    struct Slot
+    {
+        int32_t surface;
+        int32_t count; // -1: free
+    };
+    std::vector<Slot> slots;
+    long taken = 0;
+    int shift = 32;
+    float opaqueFront = FLT_MAX;
+    /// Whether the list is in order of near depth, without a depth that is
+    /// not a number: then its ends bound the place of a new element. Only
+    /// such an element can put it out of order, and it stays so.
+    bool ordered = true;
+
+    explicit ListIndex(long n) { resize(4 * n); }
+    void resize(long want)
+    {
+        int bits = 7;
+        while ((1L << bits) < want)
+            ++bits;
+        slots.assign(size_t(1) << bits, Slot{0, -1});
+        shift = 32 - bits;
+        taken = 0;
+    }
+    /// The surface's slot, or the free one where it would go.
+    Slot& at(int32_t surface)
+    {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = size_t((uint32_t(surface) * 0x9E3779B1u) >> shift);; i = (i + 1) & mask)
+            if (slots[i].count < 0 || slots[i].surface == surface)
+                return slots[i];
+    }
+    bool holds(int32_t surface) { return at(surface).count > 0; }
+    void add(const ABV_C* e)
+    {
+        if (std::isnan(e->zmin))
+            ordered = false;
+        Slot* s = &at(e->surf_id);
+        if (s->count < 0)
+        {
+            if (2 * (taken + 1) > long(slots.size()))
+            {
+                rehash();
+                s = &at(e->surf_id);
+            }
+            *s = Slot{e->surf_id, 0};
+            ++taken;
+        }
+        ++s->count;
+    }
+    void remove(const ABV_C* e) { --at(e->surf_id).count; }
+    /// Where depth z goes: an end of the list, else as `lowerBound` finds.
+    long place(ABV_C* const* arr, long n, float z) const
+    {
+        if (ordered)
+        {
+            if (arr[n - 1]->zmin < z)
+                return n;
+            if (!(arr[0]->zmin < z))
+                return 0;
+        }
+        return lowerBound(arr, n, z);
+    }
+    /// The surfaces still held, in a table four times their number.
+    void rehash()
+    {
+        std::vector<Slot> old;
+        old.swap(slots);
+        long live = 0;
+        for (const Slot& s : old)
+            live += s.count > 0;
+        resize(4 * (live + 1));
+        for (const Slot& s : old)
+            if (s.count > 0)
+            {
+                at(s.surface) = s;
+                ++taken;
+            }
+    }
+    /// An element that joined the list or changed in it.
+    void changed(const ABV_C* e)
+    {
+        if (e->zmax < opaqueFront && !e->transparent())
+            opaqueFront = e->zmax;
+    }
+};
+
+short A_Buffer::search(const pixelInfo* p, float z)
+{
+    return short(lowerBound(p->elements, p->count, z));
+}
+
+short A_Buffer::search(long x, long y, float z) const
+{
+    const pixelInfo* p = getPixelInfo(x, y);
+    if (p->elements)
+        return search(p, z);
+    return z > GetDepth(x, y) ? 1 : 0;
+}
+
+void A_Buffer::store(pixelInfo* p, ABV_C* const* list, long n, long capacity)
+{
+    const long oldCount = p->count;
+    if (capacity != p->allocated)
+    {
+        ABV_C** a = allocABV_C(capacity);
+        std::memcpy(a, list, size_t(n) * sizeof(ABV_C*));
+        freeArray(p);
+        p->elements = a;
+        p->allocated = int16_t(capacity);
+    }
+    else
+    {
+        if (list != p->elements)
+            std::memmove(p->elements, list, size_t(n) * sizeof(ABV_C*));
+        for (long i = n; i < oldCount; ++i)
+            p->elements[i] = nullptr;
+    }
+    p->count = int16_t(n);
+}
+
 // --- element arrays ------------------------------------------------------------------------
 
 ABV_C** A_Buffer::allocABV_C(long n)
@@ -666,75 +754,6 @@ long A_Buffer::getMaxAllocated() const
     return n;
 }
 
-namespace
-{
-/// Before the first of n elements whose zmin >= z.
-inline long lowerBound(ABV_C* const* a, long n, float z)
-{
-    if (n <= 32)
-    {
-        // Short lists: every comparison at once, without a chain of
-        // dependent loads. When the elements in front of z come first (a
-        // sorted list) their count is the place; else (NaN depths) the
-        // halving below decides, as it always did.
-        uint64_t front = 0;
-        for (long i = 0; i < n; ++i)
-        {
-            // An element may straddle two cache lines: the glue walks read
-            // the second one too, so fetch it alongside.
-            __builtin_prefetch(&a[i]->mask);
-            front |= uint64_t(a[i]->zmin < z) << i;
-        }
-        if ((front & (front + 1)) == 0)
-            return std::countr_zero(front + 1);
-    }
-    // Depths come in any order, so the halving takes no branch.
-    long lo = 0, hi = n;
-    while (lo < hi)
-    {
-        const long mid = (lo + hi) >> 1;
-        const long below = -long(a[mid]->zmin < z); // all ones or zero
-        lo += (mid + 1 - lo) & below;
-        hi = mid + ((hi - mid) & below);
-    }
-    return lo;
-}
-} // namespace
-
-short A_Buffer::search(const pixelInfo* p, float z)
-{
-    return short(lowerBound(p->elements, p->count, z));
-}
-
-short A_Buffer::search(long x, long y, float z) const
-{
-    const pixelInfo* p = getPixelInfo(x, y);
-    if (p->elements)
-        return search(p, z);
-    return z > GetDepth(x, y) ? 1 : 0;
-}
-
-void A_Buffer::store(pixelInfo* p, ABV_C* const* list, long n, long capacity)
-{
-    const long oldCount = p->count;
-    if (capacity != p->allocated)
-    {
-        ABV_C** a = allocABV_C(capacity);
-        std::memcpy(a, list, size_t(n) * sizeof(ABV_C*));
-        freeArray(p);
-        p->elements = a;
-        p->allocated = int16_t(capacity);
-    }
-    else
-    {
-        if (list != p->elements)
-            std::memmove(p->elements, list, size_t(n) * sizeof(ABV_C*));
-        for (long i = n; i < oldCount; ++i)
-            p->elements[i] = nullptr;
-    }
-    p->count = int16_t(n);
-}
-
 // --- insertion through an index ----------------------------------------------------------------
 
 A_Buffer::ListIndex* A_Buffer::takeIndex(pixelInfo* p)
@@ -747,8 +766,11 @@ A_Buffer::ListIndex* A_Buffer::takeIndex(pixelInfo* p)
         index = new ListIndex(p->count);
         for (short i = 0; i < p->count; ++i)
         {
-            index->add(p->elements[i]);
-            index->changed(p->elements[i]);
+            ABV_C* e = p->elements[i];
+            index->add(e);
+            index->changed(e);
+            if (i > 0 && !(p->elements[i - 1]->zmin <= e->zmin))
+                index->ordered = false;
         }
     }
     return index;
@@ -936,7 +958,7 @@ bool A_Buffer::insertInto(pixelInfo* p, ABV_C* e, ListIndex* index)
 {
     const long n = p->count;
     ABV_C** arr = p->elements;
-    const long pos = lowerBound(arr, n, e->zmin);
+    const long pos = index ? index->place(arr, n, e->zmin) : lowerBound(arr, n, e->zmin);
 
     // Behind every near depth: hidden by an opaque element that ends in
     // front of it. No opaque element of a long list ends in front of its

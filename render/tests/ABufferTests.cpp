@@ -219,8 +219,8 @@ TEST(ABufferInsert, RandomInsertsAgainstSortedLists)
 }
 
 // Seeded inserts of surfaces that come back, touch, glue at once (ids),
-// cover part of a pixel or all of it: lists that insert through their index
-// hold what plain lists hold, bit for bit, with and without packing.
+// cover part of a pixel or all of it, or lie at no number's depth: lists that insert through their
+// index hold what plain lists hold, bit for bit, with and without packing.
 TEST(ABufferInsert, IndexedListsHoldWhatPlainListsHold)
 {
     TuningScope keep;
@@ -241,8 +241,9 @@ TEST(ABufferInsert, IndexedListsHoldWhatPlainListsHold)
         for (int i = 0; i < 40000; ++i)
         {
             const int pix = int(rng() % 32);
-            // Depths on a grid of quarters, some ranges reaching the next.
-            const float zmin = float(rng() % 400) * 0.25f;
+            // Depths on a grid of quarters, some ranges reaching the next,
+            // a few not a number.
+            const float zmin = rng() % 400 == 0 ? std::nanf("") : float(rng() % 400) * 0.25f;
             const float zmax = zmin + (rng() % 8 == 0 ? 0.25f : 0.0f);
             const long surf = long(rng() % uint32_t(surfaces) + 1) * (rng() % 3 == 0 ? -1 : 1);
             const bool opaque = rng() % 40 == 0;
