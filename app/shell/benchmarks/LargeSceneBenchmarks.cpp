@@ -89,6 +89,18 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+/// The sizes both take, timed by the clock on the wall (the frame's strips
+/// run on threads of their own).
+void SceneSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("blocks")
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 void BM_LargeScene(benchmark::State& state)
 {
     MrvSetHeadless(TRUE);
@@ -123,13 +135,7 @@ void BM_LargeScene(benchmark::State& state)
     state.counters["free_ns_per_object"] = release / objects * 1e9;
     state.SetItemsProcessed(int64_t(objects));
 }
-BENCHMARK(BM_LargeScene)
-    ->ArgName("blocks")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LargeScene)->Apply(SceneSizes);
 
 /// The plain loop's object: a block's corner, edges and colour.
 struct PlainBlock
@@ -178,13 +184,7 @@ void BM_LargeSceneAnchor(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(count) * int64_t(state.iterations()));
 }
-BENCHMARK(BM_LargeSceneAnchor)
-    ->ArgName("blocks")
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_LargeSceneAnchor)->Apply(SceneSizes);
 
 const mrvbench::RatioLine kLines[] = {
     {"project of 1,000 blocks: load, frame, free", "BM_LargeScene/blocks:1000/real_time",
