@@ -40,6 +40,9 @@ size_t SlotOf(GCallBackFunction f, void* data, size_t mask)
     return size_t(h ^ (h >> 31)) & mask;
 }
 constexpr long kFree = -1;
+// Detaches from any list so far: a call looks at the entries it copied
+// again when it changed.
+std::atomic<uint64_t> gDetaches{0};
 } // namespace
 
 GCallBackList::GCallBackList() = default;
@@ -90,6 +93,7 @@ void GCallBackList::kill(Entry& e)
     e.alive = false;
     --m_living;
     ++m_dead;
+    gDetaches.fetch_add(1, std::memory_order_release);
 }
 
 bool GCallBackList::attach_callback(GCallBackFunction f, GCallBackReason reason, void* data)
@@ -190,21 +194,39 @@ int GCallBackList::call(GCallBackReason reason, void* info)
         count = m_entries.size(); // entries attached from now on wait
     }
 
+    // Entries are copied a run at a time, since a function may attach
+    // others and move the vector; after a detach anywhere, what is left of
+    // the run is looked at again before the next is called.
+    constexpr size_t kRun = 64;
+    Entry run[kRun];
     int called = 0;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t first = 0; first < count; first += kRun)
     {
-        // Copied, since a function may attach others and move the vector.
-        Entry e;
+        const size_t n = std::min(kRun, count - first);
+        uint64_t detaches;
         {
             GSingleLock lock(ListLock());
-            e = m_entries[i];
+            std::copy_n(m_entries.begin() + std::ptrdiff_t(first), n, run);
+            detaches = gDetaches.load(std::memory_order_relaxed);
         }
-        if (!e.alive)
-            continue;
-        if (e.reason != reason.value() && e.reason != GAnyReason.value())
-            continue;
-        e.function(reason, info, e.data);
-        ++called;
+        for (size_t k = 0; k < n; ++k)
+        {
+            Entry& e = run[k];
+            if (!e.alive || (e.reason != reason.value() && e.reason != GAnyReason.value()))
+                continue;
+            if (gDetaches.load(std::memory_order_acquire) != detaches)
+            {
+                // What is left of the run, as it stands now.
+                GSingleLock lock(ListLock());
+                for (size_t j = k; j < n; ++j)
+                    run[j].alive = m_entries[first + j].alive;
+                detaches = gDetaches.load(std::memory_order_relaxed);
+                if (!e.alive)
+                    continue;
+            }
+            e.function(reason, info, e.data);
+            ++called;
+        }
     }
     return called;
 }
