@@ -5,6 +5,9 @@
 #include "base/GException.h"
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_map>
+#include <vector>
 
 G_IMPLEMENT_META(GFrameInterpolator, GStreamable, &g_hAnimModule)
 G_IMPLEMENT_META(GFrameShiftInterpolator, GFrameInterpolator, &g_hAnimModule)
@@ -95,8 +98,53 @@ GAuxiliaryAnimation::~GAuxiliaryAnimation() = default;
 
 // --- MovieController ---------------------------------------------------------------------------
 
+/// The list holds null where an object left; it closes up once they are
+/// more than the objects left, but never while a walk goes over it.
+struct MovieController::Objects
+{
+    std::vector<GAnimatableObject*> list;
+    std::unordered_map<const GAnimatableObject*, size_t> places;
+    size_t gone = 0;
+    std::atomic<int> walking{0};
+
+    /// False when the object is registered already.
+    bool add(GAnimatableObject* object)
+    {
+        if (!places.emplace(object, list.size()).second)
+            return false;
+        list.push_back(object);
+        return true;
+    }
+    void remove(const GAnimatableObject* object)
+    {
+        auto it = places.find(object);
+        if (it == places.end())
+            return;
+        list[it->second] = nullptr;
+        places.erase(it);
+        ++gone;
+        if (walking.load() == 0 && 2 * gone > list.size())
+        {
+            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+            for (size_t i = 0; i < list.size(); ++i)
+                places[list[i]] = i;
+            gone = 0;
+        }
+    }
+    /// f on every object, last to first; objects registered meanwhile wait
+    /// for the next walk, those let go meanwhile are left out.
+    template <class F> void walk(F f)
+    {
+        ++walking;
+        for (size_t i = list.size(); i-- > 0;)
+            if (i < list.size() && list[i])
+                f(*list[i]);
+        --walking;
+    }
+};
+
 MovieController::MovieController()
-    : m_objects(0, 128, false), m_frameInterpolator(new GFrameInterpolator)
+    : m_objects(std::make_unique<Objects>()), m_frameInterpolator(new GFrameInterpolator)
 {
     setCurrentFrame(0, GAnimationTrack::first_field, true);
 }
@@ -107,11 +155,11 @@ MovieController::~MovieController()
         gGlobalController = nullptr;
     {
         GSingleLock lock(m_objectLock);
-        for (long i = m_objects.getCount() - 1; i >= 0; --i)
-        {
-            Forget(m_objects.at(i)->m_controllers, this);
-        }
-        m_objects.remove_all();
+        for (GAnimatableObject* object : m_objects->list)
+            if (object)
+                Forget(object->m_controllers, this);
+        m_objects->list.clear();
+        m_objects->places.clear();
     }
     if (m_frameInterpolator)
         GStreamable::destroy(m_frameInterpolator);
@@ -119,6 +167,19 @@ MovieController::~MovieController()
     if (m_auxiliary)
         GStreamable::destroy(m_auxiliary);
     m_auxiliary = nullptr;
+}
+
+long MovieController::ObjectsList::getCount() const
+{
+    return long(m_objects.places.size());
+}
+
+GAnimatableObject* MovieController::ObjectsList::at(long i) const
+{
+    for (GAnimatableObject* object : m_objects.list)
+        if (object && i-- == 0)
+            return object;
+    return nullptr;
 }
 
 double MovieController::getCurrentTime() const
@@ -136,9 +197,7 @@ bool MovieController::setCurrentFrame(long frame, GAnimationTrack::Field field, 
     Reason_BaseInfo info{this, m_current, m_field, 0, field};
     m_current = ClampToFrame(frame);
     m_field = field;
-    for (long i = m_objects.getCount() - 1; i >= 0; --i)
-        if (i < m_objects.getCount())
-            m_objects.at(i)->go_to_frame(m_current, field);
+    m_objects->walk([&](GAnimatableObject& object) { object.go_to_frame(m_current, field); });
     if (m_auxiliary)
         m_auxiliary->apply_frame(m_current, field);
     info.new_frame = m_current;
@@ -205,8 +264,7 @@ void MovieController::set_AuxiliaryAnimation(GAuxiliaryAnimation* animation)
 void MovieController::addAnimatableObject(GAnimatableObject& object)
 {
     GSingleLock lock(m_objectLock);
-    long i = m_objects.insert(&object);
-    if (m_objects.at(i) == &object)
+    if (m_objects->add(&object))
     {
         std::vector<MovieController*>& controllers = object.m_controllers;
         if (std::find(controllers.begin(), controllers.end(), this) == controllers.end())
@@ -218,7 +276,7 @@ void MovieController::addAnimatableObject(GAnimatableObject& object)
 void MovieController::removeAnimatableObject(GAnimatableObject& object)
 {
     GSingleLock lock(m_objectLock);
-    m_objects.remove(&object);
+    m_objects->remove(&object);
     Forget(object.m_controllers, this);
 }
 
@@ -227,15 +285,14 @@ void MovieController::setAnimate(bool on)
     if (!m_animate && on)
     {
         // The values from before the animation become the pending keys.
-        for (long i = m_objects.getCount() - 1; i >= 0; --i)
-        {
-            if (i >= m_objects.getCount())
-                continue;
-            GAnimationTrackList& tracks = m_objects.at(i)->track_list();
-            for (long j = tracks.getCount() - 1; j >= 0; --j)
-                if (j < tracks.getCount())
-                    tracks.at(j)->keep_object_value();
-        }
+        m_objects->walk(
+            [](GAnimatableObject& object)
+            {
+                GAnimationTrackList& tracks = object.track_list();
+                for (long j = tracks.getCount() - 1; j >= 0; --j)
+                    if (j < tracks.getCount())
+                        tracks.at(j)->keep_object_value();
+            });
     }
     m_animate = on;
 }
@@ -249,9 +306,7 @@ GAnimatableParameter* MovieController::applyTrackModification(GAnimationTrack& t
 
 void MovieController::movieRecording(bool on)
 {
-    for (long i = m_objects.getCount() - 1; i >= 0; --i)
-        if (i < m_objects.getCount())
-            m_objects.at(i)->movie_recording(on);
+    m_objects->walk([on](GAnimatableObject& object) { object.movie_recording(on); });
 }
 
 void MovieController::assignInfoFromController(const MovieController& other)
@@ -281,20 +336,21 @@ void MovieController::recalculate_to_range(long first, long last)
         return;
     GFrameInterpolator& map = *m_frameInterpolator;
     map.set_range(m_first, getLastFrame(), first, last);
-    for (long i = m_objects.getCount() - 1; i >= 0; --i)
-    {
-        GAnimationTrackList& tracks = m_objects.at(i)->track_list();
-        for (long j = tracks.getCount() - 1; j >= 0; --j)
+    m_objects->walk(
+        [&map](GAnimatableObject& object)
         {
-            GAnimationTrack& track = *tracks.at(j);
-            for (long k = track.getCount() - 1; k >= 0; --k)
+            GAnimationTrackList& tracks = object.track_list();
+            for (long j = tracks.getCount() - 1; j >= 0; --j)
             {
-                GAnimatableParameter& key = *track.key_at(k);
-                key.frame = ClampToFrame(map.calculate_new_frame(key.frame));
+                GAnimationTrack& track = *tracks.at(j);
+                for (long k = track.getCount() - 1; k >= 0; --k)
+                {
+                    GAnimatableParameter& key = *track.key_at(k);
+                    key.frame = ClampToFrame(map.calculate_new_frame(key.frame));
+                }
+                track.remove_equal_keys();
             }
-            track.remove_equal_keys();
-        }
-    }
+        });
 }
 
 void MovieController::recalculate_proc_to_range(long first, long last)

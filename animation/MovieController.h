@@ -13,6 +13,8 @@
 #include "base/GString.h"
 #include "base/Locks.h"
 
+#include <memory>
+
 /// Maps frames of an old range onto a new one: frames inside are stretched,
 /// frames outside keep their distance to the nearer end.
 class GFrameInterpolator : public GStreamable
@@ -118,7 +120,20 @@ public:
     long getLastFrame() const { return long(m_first) + m_count - 1; }
     long getCurrentFrame() const { return m_current; }
     GAnimationTrack::Field getCurrentField() const { return m_field; }
-    const TGSortedCollection<GAnimatableObject>& getObjectsList() const { return m_objects; }
+    struct Objects;
+    /// The registered objects as they stand, in the order the walks take
+    /// from last to first (for looking at them: `at` counts its way).
+    class ObjectsList
+    {
+    public:
+        explicit ObjectsList(const Objects& objects) : m_objects(objects) {}
+        long getCount() const;
+        GAnimatableObject* at(long i) const;
+
+    private:
+        const Objects& m_objects;
+    };
+    const ObjectsList& getObjectsList() const { return m_objectsList; }
     bool isAnimate() const { return m_animate; }
     bool getManualKey() const { return m_manualKey; }
     GAuxiliaryAnimation* get_AuxiliaryAnimation() const { return m_auxiliary; }
@@ -192,7 +207,11 @@ private:
     LONG m_count = 100;
     LONG m_current = 0;
     GAnimationTrack::Field m_field = GAnimationTrack::first_field;
-    TGSortedCollection<GAnimatableObject> m_objects;
+    /// The registered objects: their list in the order of registering and
+    /// their places in it, so that registering and letting go take a time
+    /// independent of their number.
+    std::unique_ptr<Objects> m_objects;
+    ObjectsList m_objectsList{*m_objects};
     GFrameInterpolator* m_frameInterpolator;
     bool m_animate = false;
     bool m_manualKey = false;

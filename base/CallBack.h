@@ -42,7 +42,10 @@ typedef void (*GCallBackFunction)(GCallBackReason reason, void* info, void* data
 /// or themselves, while the list calls them: a function detached during a
 /// call is not called afterwards, one attached during a call is called from
 /// the next call on. Threads may attach, detach and call at once: the lists
-/// lock their entries, never while a function runs.
+/// lock their entries, never while a function runs. Attaching, detaching
+/// and asking take a time independent of the list's length (a table by
+/// function and data), so lists of every object of a large scene stay
+/// cheap; a call walks the list in the order of attaching.
 class GCallBackList
 {
 public:
@@ -75,11 +78,23 @@ private:
         void* data;
         bool alive;
     };
-    void compact();
+    /// The living entry of the function, reason and data; -1 when none.
+    long find(GCallBackFunction f, int reason, void* data) const;
+    void kill(Entry& e);
+    /// Puts entry i into the table.
+    void place(long i);
+    /// The table made anew for the living entries.
+    void rehash();
+    /// Drops detached entries once they outnumber the living ones (or
+    /// always, when asked), unless a call is in progress.
+    void compact(bool always = false);
 
-    std::vector<Entry> m_entries;
-    int m_calling = 0;   // depth of calls in progress
-    bool m_dead = false; // entries detached during a call wait for removal
+    std::vector<Entry> m_entries; // in the order of attaching
+    std::vector<long> m_slots;    // entry indexes by function and data; -1 free
+    long m_filled = 0;            // slots in use
+    long m_living = 0;
+    long m_dead = 0;   // detached entries waiting for removal
+    int m_calling = 0; // depth of calls in progress
 };
 
 /// The call-back list of a whole class, which every object of the class

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,7 @@ short A_Buffer::m_insertCacheSize = 12;
 short A_Buffer::m_drawCacheSize = 12;
 A_Buffer::DepthMode A_Buffer::tellDepthMode = A_Buffer::DepthOpaque;
 short A_Buffer::m_pairBlendDepth = 4;
+short A_Buffer::m_indexedLength = 64;
 ABV_C* A_Buffer::m_filters = nullptr;
 std::atomic<A_Buffer*> A_Buffer::lastABuffer{nullptr};
 
@@ -79,6 +81,9 @@ size_t arrayBlock(long n)
 {
     return size_t((n + 3) & ~3L) * sizeof(ABV_C*);
 }
+// Larger arrays come from the heap behind a head of this many bytes, which
+// holds the list's index.
+constexpr size_t kArrayHead = 16;
 
 // The pools of the short arrays.
 struct ArrayPools
@@ -432,6 +437,170 @@ Z_Buffer& toZfromA(Z_Buffer& z, A_Buffer& a)
     return z;
 }
 
+namespace
+{
+/// Before the first of n elements whose zmin >= z.
+inline long lowerBound(ABV_C* const* a, long n, float z)
+{
+    if (n <= 32)
+    {
+        // Short lists: every comparison at once, without a chain of
+        // dependent loads. When the elements in front of z come first (a
+        // sorted list) their count is the place; else (NaN depths) the
+        // halving below decides, as it always did.
+        uint64_t front = 0;
+        for (long i = 0; i < n; ++i)
+        {
+            // An element may straddle two cache lines: the glue walks read
+            // the second one too, so fetch it alongside.
+            __builtin_prefetch(&a[i]->mask);
+            front |= uint64_t(a[i]->zmin < z) << i;
+        }
+        if ((front & (front + 1)) == 0)
+            return std::countr_zero(front + 1);
+    }
+    // Depths come in any order, so the halving takes no branch.
+    long lo = 0, hi = n;
+    while (lo < hi)
+    {
+        const long mid = (lo + hi) >> 1;
+        const long below = -long(a[mid]->zmin < z); // all ones or zero
+        lo += (mid + 1 - lo) & below;
+        hi = mid + ((hi - mid) & below);
+    }
+    return lo;
+}
+} // namespace
+
+// --- the index of long lists ----------------------------------------------------------------
+
+/// How many elements of each surface a long list holds (open addressing on
+/// the surface id; a slot keeps its id when its count falls to 0), and a
+/// depth in front of which no opaque element of the list ends: a bound,
+/// which elements leaving the list may leave lower than it need be.
+struct A_Buffer::ListIndex
+{
+    struct Slot
+    {
+        int32_t surface;
+        int32_t count; // -1: free
+    };
+    std::vector<Slot> slots;
+    long taken = 0;
+    int shift = 32;
+    float opaqueFront = FLT_MAX;
+    /// Whether the list is in order of near depth, without a depth that is
+    /// not a number: then its ends bound the place of a new element. Only
+    /// such an element can put it out of order, and it stays so.
+    bool ordered = true;
+
+    explicit ListIndex(long n) { resize(4 * n); }
+    void resize(long want)
+    {
+        int bits = 7;
+        while ((1L << bits) < want)
+            ++bits;
+        slots.assign(size_t(1) << bits, Slot{0, -1});
+        shift = 32 - bits;
+        taken = 0;
+    }
+    /// The surface's slot, or the free one where it would go.
+    Slot& at(int32_t surface)
+    {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = size_t((uint32_t(surface) * 0x9E3779B1u) >> shift);; i = (i + 1) & mask)
+            if (slots[i].count < 0 || slots[i].surface == surface)
+                return slots[i];
+    }
+    bool holds(int32_t surface) { return at(surface).count > 0; }
+    void add(const ABV_C* e)
+    {
+        if (std::isnan(e->zmin))
+            ordered = false;
+        Slot* s = &at(e->surf_id);
+        if (s->count < 0)
+        {
+            if (2 * (taken + 1) > long(slots.size()))
+            {
+                rehash();
+                s = &at(e->surf_id);
+            }
+            *s = Slot{e->surf_id, 0};
+            ++taken;
+        }
+        ++s->count;
+    }
+    void remove(const ABV_C* e) { --at(e->surf_id).count; }
+    /// Where depth z goes: an end of the list, else as `lowerBound` finds.
+    long place(ABV_C* const* arr, long n, float z) const
+    {
+        if (ordered)
+        {
+            if (arr[n - 1]->zmin < z)
+                return n;
+            if (!(arr[0]->zmin < z))
+                return 0;
+        }
+        return lowerBound(arr, n, z);
+    }
+    /// The surfaces still held, in a table four times their number.
+    void rehash()
+    {
+        std::vector<Slot> old;
+        old.swap(slots);
+        long live = 0;
+        for (const Slot& s : old)
+            live += s.count > 0;
+        resize(4 * (live + 1));
+        for (const Slot& s : old)
+            if (s.count > 0)
+            {
+                at(s.surface) = s;
+                ++taken;
+            }
+    }
+    /// An element that joined the list or changed in it.
+    void changed(const ABV_C* e)
+    {
+        if (e->zmax < opaqueFront && !e->transparent())
+            opaqueFront = e->zmax;
+    }
+};
+
+short A_Buffer::search(const pixelInfo* p, float z)
+{
+    return short(lowerBound(p->elements, p->count, z));
+}
+
+short A_Buffer::search(long x, long y, float z) const
+{
+    const pixelInfo* p = getPixelInfo(x, y);
+    if (p->elements)
+        return search(p, z);
+    return z > GetDepth(x, y) ? 1 : 0;
+}
+
+void A_Buffer::store(pixelInfo* p, ABV_C* const* list, long n, long capacity)
+{
+    const long oldCount = p->count;
+    if (capacity != p->allocated)
+    {
+        ABV_C** a = allocABV_C(capacity);
+        std::memcpy(a, list, size_t(n) * sizeof(ABV_C*));
+        freeArray(p);
+        p->elements = a;
+        p->allocated = int16_t(capacity);
+    }
+    else
+    {
+        if (list != p->elements)
+            std::memmove(p->elements, list, size_t(n) * sizeof(ABV_C*));
+        for (long i = n; i < oldCount; ++i)
+            p->elements[i] = nullptr;
+    }
+    p->count = int16_t(n);
+}
+
 // --- element arrays ------------------------------------------------------------------------
 
 ABV_C** A_Buffer::allocABV_C(long n)
@@ -446,7 +615,10 @@ ABV_C** A_Buffer::allocABV_C(long n)
         std::memset(block, 0, size_t(n) * sizeof(ABV_C*));
         return static_cast<ABV_C**>(block);
     }
-    return new ABV_C*[size_t(n)]();
+    // A heap array carries its list's index slot in front.
+    void* raw = ::operator new(kArrayHead + size_t(n) * sizeof(ABV_C*));
+    std::memset(raw, 0, kArrayHead + size_t(n) * sizeof(ABV_C*));
+    return reinterpret_cast<ABV_C**>(static_cast<char*>(raw) + kArrayHead);
 }
 
 void A_Buffer::freeABV_C(long n, ABV_C** elements)
@@ -461,7 +633,15 @@ void A_Buffer::freeABV_C(long n, ABV_C** elements)
             m_pmr->free(arrayBlock(n), elements);
     }
     else
-        delete[] elements;
+    {
+        delete indexSlot(elements);
+        ::operator delete(reinterpret_cast<char*>(elements) - kArrayHead);
+    }
+}
+
+A_Buffer::ListIndex*& A_Buffer::indexSlot(ABV_C** heapArray)
+{
+    return *reinterpret_cast<ListIndex**>(reinterpret_cast<char*>(heapArray) - kArrayHead);
 }
 
 void A_Buffer::makeRegistry(long width, long height)
@@ -512,17 +692,24 @@ ABV_C** A_Buffer::firstArray(pixelInfo* p)
     return a;
 }
 
+bool A_Buffer::isRunEntry(const pixelInfo* p) const
+{
+    if (p->allocated != m_runStride || m_runCount == 0)
+        return false;
+    const long i = long(p - m_pixels);
+    ABV_C** block = m_runArrays[size_t(i >> kRunShift)].load(std::memory_order_acquire);
+    return block && p->elements == block + (i & kRunMask) * m_runStride;
+}
+
+bool A_Buffer::hasIndexSlot(const pixelInfo* p) const
+{
+    return (!m_pmr || p->allocated > kPooledArray) && !isRunEntry(p);
+}
+
 void A_Buffer::freeArray(pixelInfo* p)
 {
-    if (!p->elements)
-        return;
-    if (p->allocated == m_runStride && m_runCount > 0)
-    {
-        const long i = long(p - m_pixels);
-        ABV_C** block = m_runArrays[size_t(i >> kRunShift)].load(std::memory_order_acquire);
-        if (block && p->elements == block + (i & kRunMask) * m_runStride)
-            return; // the pixel's own entry of its run
-    }
+    if (!p->elements || isRunEntry(p))
+        return; // none, or the pixel's own entry of its run
     freeABV_C(p->allocated, p->elements);
 }
 
@@ -567,73 +754,26 @@ long A_Buffer::getMaxAllocated() const
     return n;
 }
 
-namespace
+// --- insertion through an index ----------------------------------------------------------------
+
+A_Buffer::ListIndex* A_Buffer::takeIndex(pixelInfo* p)
 {
-/// Before the first of n elements whose zmin >= z.
-inline long lowerBound(ABV_C* const* a, long n, float z)
-{
-    if (n <= 32)
+    ListIndex*& slot = indexSlot(p->elements);
+    ListIndex* index = slot;
+    slot = nullptr;
+    if (!index)
     {
-        // Short lists: every comparison at once, without a chain of
-        // dependent loads. When the elements in front of z come first (a
-        // sorted list) their count is the place; else (NaN depths) the
-        // halving below decides, as it always did.
-        uint64_t front = 0;
-        for (long i = 0; i < n; ++i)
+        index = new ListIndex(p->count);
+        for (short i = 0; i < p->count; ++i)
         {
-            // An element may straddle two cache lines: the glue walks read
-            // the second one too, so fetch it alongside.
-            __builtin_prefetch(&a[i]->mask);
-            front |= uint64_t(a[i]->zmin < z) << i;
+            ABV_C* e = p->elements[i];
+            index->add(e);
+            index->changed(e);
+            if (i > 0 && !(p->elements[i - 1]->zmin <= e->zmin))
+                index->ordered = false;
         }
-        if ((front & (front + 1)) == 0)
-            return std::countr_zero(front + 1);
     }
-    // Depths come in any order, so the halving takes no branch.
-    long lo = 0, hi = n;
-    while (lo < hi)
-    {
-        const long mid = (lo + hi) >> 1;
-        const long below = -long(a[mid]->zmin < z); // all ones or zero
-        lo += (mid + 1 - lo) & below;
-        hi = mid + ((hi - mid) & below);
-    }
-    return lo;
-}
-} // namespace
-
-short A_Buffer::search(const pixelInfo* p, float z)
-{
-    return short(lowerBound(p->elements, p->count, z));
-}
-
-short A_Buffer::search(long x, long y, float z) const
-{
-    const pixelInfo* p = getPixelInfo(x, y);
-    if (p->elements)
-        return search(p, z);
-    return z > GetDepth(x, y) ? 1 : 0;
-}
-
-void A_Buffer::store(pixelInfo* p, ABV_C* const* list, long n, long capacity)
-{
-    const long oldCount = p->count;
-    if (capacity != p->allocated)
-    {
-        ABV_C** a = allocABV_C(capacity);
-        std::memcpy(a, list, size_t(n) * sizeof(ABV_C*));
-        freeArray(p);
-        p->elements = a;
-        p->allocated = int16_t(capacity);
-    }
-    else
-    {
-        if (list != p->elements)
-            std::memmove(p->elements, list, size_t(n) * sizeof(ABV_C*));
-        for (long i = n; i < oldCount; ++i)
-            p->elements[i] = nullptr;
-    }
-    p->count = int16_t(n);
+    return index;
 }
 
 // --- insertion -----------------------------------------------------------------------------
@@ -699,7 +839,7 @@ ABV_C* A_Buffer::glueBackwards(ABV_C* const* arr, long pos, ABV_C* e)
 }
 
 ABV_C** A_Buffer::glueForwards(ABV_C* const* arr, long n, long pos, ABV_C* cur, bool fresh,
-                               ABV_C** local, long& m, long& stop)
+                               ABV_C** local, long& m, long& stop, ListIndex* index)
 {
     // Until something is glued the list keeps its order, so the working
     // list is only laid out at the first glue.
@@ -729,6 +869,8 @@ ABV_C** A_Buffer::glueForwards(ABV_C* const* arr, long n, long pos, ABV_C* cur, 
                 m = layOut(list, arr, pos, fresh ? cur : nullptr, j);
             }
             cur->glue(el);
+            if (index)
+                index->remove(el);
             release(el);
             if (cur->zmax > M)
                 M = cur->zmax;
@@ -793,7 +935,7 @@ bool A_Buffer::storeInPlace(pixelInfo* p, long pos, ABV_C* added, long kept)
     return false;
 }
 
-void A_Buffer::storeList(pixelInfo* p, ABV_C** list, long m)
+void A_Buffer::storeList(pixelInfo* p, ABV_C** list, long m, ListIndex* index)
 {
     const long n = p->count;
     if (m > p->allocated)
@@ -801,7 +943,7 @@ void A_Buffer::storeList(pixelInfo* p, ABV_C** list, long m)
         if (p->allocated + MDeltaUp >= Limit)
         {
             ABV_C* pending = list[m - 1];
-            packPixel(p, list, m - 1, pending);
+            packPixel(p, list, m - 1, pending, index);
             return;
         }
         store(p, list, m, p->allocated + MDeltaUp);
@@ -812,29 +954,29 @@ void A_Buffer::storeList(pixelInfo* p, ABV_C** list, long m)
         store(p, list, m, p->allocated);
 }
 
-bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
+bool A_Buffer::insertInto(pixelInfo* p, ABV_C* e, ListIndex* index)
 {
     const long n = p->count;
-    if (n == 0)
-    {
-        startList(p, e);
-        return true;
-    }
     ABV_C** arr = p->elements;
-    const long pos = lowerBound(arr, n, e->zmin);
+    const long pos = index ? index->place(arr, n, e->zmin) : lowerBound(arr, n, e->zmin);
 
     // Behind every near depth: hidden by an opaque element that ends in
-    // front of it.
-    if (pos == n)
+    // front of it. No opaque element of a long list ends in front of its
+    // index's bound.
+    if (pos == n && !(index && e->zmin <= index->opaqueFront))
+    {
         for (long i = n - 1; i >= 0; --i)
             if (arr[i]->zmax < e->zmin && !arr[i]->transparent())
             {
                 release(e);
                 return false;
             }
+        if (index && e->zmin > index->opaqueFront)
+            index->opaqueFront = e->zmin;
+    }
 
     // Glued into the previous element of the same surface when they touch.
-    ABV_C* const cur = glueBackwards(arr, pos, e);
+    ABV_C* const cur = index && !index->holds(e->surf_id) ? e : glueBackwards(arr, pos, e);
     const bool fresh = cur == e;
     if (fresh && e->mask == 0 && pos > MDeltaUp)
     {
@@ -845,12 +987,22 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
     // The following elements of the same surface that it reaches glued.
     ABV_C* local[kLocalList];
     long m, stop;
-    ABV_C** list = glueForwards(arr, n, pos, cur, fresh, local, m, stop);
+    ABV_C** list = glueForwards(arr, n, pos, cur, fresh, local, m, stop, index);
 
     const bool cut = stop < n && !cur->transparent();
     if (cut)
         for (long j = stop; j < n; ++j)
+        {
+            if (index)
+                index->remove(arr[j]);
             release(arr[j]);
+        }
+    if (index)
+    {
+        if (fresh)
+            index->add(cur);
+        index->changed(cur);
+    }
 
     if (!list)
     {
@@ -867,15 +1019,46 @@ bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
         std::memcpy(list + m, arr + stop, size_t(n - stop) * sizeof(ABV_C*));
         m += n - stop;
     }
-    storeList(p, list, m);
+    storeList(p, list, m, index);
     return true;
 }
 
-bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
+bool A_Buffer::insert(pixelInfo* p, ABV_C* e)
+{
+    const long n = p->count;
+    if (n == 0)
+    {
+        startList(p, e);
+        return true;
+    }
+    if (n < m_indexedLength || !hasIndexSlot(p))
+        return insertInto(p, e, nullptr);
+    // A long list: its index leaves its array for the insertion and goes
+    // with the list into the array that holds it then.
+    std::unique_ptr<ListIndex> index(takeIndex(p));
+    const bool kept = insertInto(p, e, index.get());
+    if (p->count >= m_indexedLength && hasIndexSlot(p))
+        indexSlot(p->elements) = index.release();
+    return kept;
+}
+
+bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending, ListIndex* index)
 {
     std::vector<ABV_C*>& work = tPack;
     work.assign(arr, arr + k);
     const long oldCount = p->count;
+    // What leaves the list or changes in it is told to its index.
+    auto drop = [this, index](ABV_C* el)
+    {
+        if (index)
+            index->remove(el);
+        release(el);
+    };
+    auto touched = [index](const ABV_C* el)
+    {
+        if (index)
+            index->changed(el);
+    };
 
     // Elements hidden under opaque masks in front of them.
     uint32_t covered = 0;
@@ -884,7 +1067,7 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
     {
         if (el->mask != 0 && (el->mask & ~covered) == 0)
         {
-            release(el);
+            drop(el);
             el = nullptr;
             removed = true;
             continue;
@@ -922,7 +1105,8 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
                     else
                     {
                         work[size_t(firstPos)]->glue(el);
-                        release(el);
+                        touched(work[size_t(firstPos)]);
+                        drop(el);
                         work[size_t(j)] = nullptr;
                     }
                 }
@@ -937,7 +1121,8 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
                         neg->glue(el);
                         neg->zmin = el->zmin;
                         neg->zmax = el->zmax;
-                        release(el);
+                        touched(neg);
+                        drop(el);
                         work[size_t(j)] = neg;
                         work[size_t(firstNeg)] = nullptr;
                         firstNeg = j;
@@ -954,7 +1139,7 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
                 continue;
             if (double(el->zmin) > C)
             {
-                release(el);
+                drop(el);
                 el = nullptr;
             }
             else if (!el->transparent() && double(el->zmax) < C)
@@ -963,7 +1148,7 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
         compact();
         if (pending && double(pending->zmin) >= C)
         {
-            release(pending);
+            drop(pending);
             pending = nullptr;
         }
     }
@@ -976,7 +1161,8 @@ bool A_Buffer::packPixel(pixelInfo* p, ABV_C** arr, long k, ABV_C* pending)
         ABV_C* last = work.back();
         work.pop_back();
         work.back()->glue(last);
-        release(last);
+        touched(work.back());
+        drop(last);
     }
 
     const long m = long(work.size());

@@ -3,8 +3,9 @@
 // their near depth: partly transparent or partly covering fragments,
 // volumes and opaque surfaces. Insertion glues fragments of one surface,
 // drops what lies behind opaque samples and packs lists that grow too
-// long; the resolve composites a list front to back over the 32 coverage
-// subsamples into a colour and an opacity.
+// long (long lists keep an index that spares walks over them); the
+// resolve composites a list front to back over the 32 coverage subsamples
+// into a colour and an opacity.
 //
 // Threads: rendering threads share one buffer, each writing its own
 // columns. Each thread takes element blocks from its own cache of the
@@ -364,6 +365,11 @@ public:
     /// blends in both orders; deeper ones take the dominant order alone.
     static short getPairBlendDepth() { return m_pairBlendDepth; }
     static void setPairBlendDepth(short v) { m_pairBlendDepth = v < 0 ? 0 : v; }
+    /// Lists of at least this many elements insert through an index of
+    /// their surfaces and opaque depths: the same lists, found without a
+    /// walk over the list per insertion.
+    static short getIndexedLength() { return m_indexedLength; }
+    static void setIndexedLength(short v) { m_indexedLength = v < 1 ? 1 : v; }
     /// The atmosphere sample of the resolve.
     static void set_filters(ABV_C* filters) { m_filters = filters; }
     static ABV_C* get_filters() { return m_filters; }
@@ -379,6 +385,8 @@ public:
 private:
     struct Resolve;
     struct Caches;
+    /// What a long list's insertions ask of the whole list, kept beside it.
+    struct ListIndex;
     struct CachesDeleter
     {
         void operator()(Caches* c) const;
@@ -394,6 +402,11 @@ private:
     ABV_C** firstArray(pixelInfo* p);
     /// Frees the pixel's array unless it is its run entry.
     void freeArray(pixelInfo* p);
+    bool isRunEntry(const pixelInfo* p) const;
+    /// Whether the pixel's array is a heap array, which can hold an index.
+    bool hasIndexSlot(const pixelInfo* p) const;
+    /// The index slot in front of a heap array (arrays past the pools').
+    static ListIndex*& indexSlot(ABV_C** heapArray);
     void dropRunArrays();
     void dropRegistry();
     void releaseAll();
@@ -428,15 +441,20 @@ private:
     /// length m once one is glued, else null; `stop`, the first element
     /// not reached.
     ABV_C** glueForwards(ABV_C* const* arr, long n, long pos, ABV_C* cur, bool fresh, ABV_C** local,
-                         long& m, long& stop);
+                         long& m, long& stop, ListIndex* index);
     /// The pixel's list with `added` (when not null) at pos, cut at `kept`,
     /// in its array or a larger one; false when it needs a working list.
     [[gnu::always_inline]] inline bool storeInPlace(pixelInfo* p, long pos, ABV_C* added,
                                                     long kept);
     /// The working list of m elements as the pixel's list, packed when it
     /// outgrows the limit.
-    void storeList(pixelInfo* p, ABV_C** list, long m);
-    bool packPixel(pixelInfo* p, ABV_C** list, long n, ABV_C* pending);
+    void storeList(pixelInfo* p, ABV_C** list, long m, ListIndex* index);
+    bool packPixel(pixelInfo* p, ABV_C** list, long n, ABV_C* pending, ListIndex* index);
+    /// The insertion itself; `index` (null for short lists) is kept up to
+    /// date with the list.
+    [[gnu::always_inline]] inline bool insertInto(pixelInfo* p, ABV_C* e, ListIndex* index);
+    /// A long list's index, taken out of its array (made when it has none).
+    ListIndex* takeIndex(pixelInfo* p);
     GFColor look(const pixelInfo* p, long x, long y, float& opacity);
     bool inImage(long x, long y) const
     {
@@ -486,6 +504,7 @@ private:
     static short m_drawCacheSize;
     static DepthMode tellDepthMode;
     static short m_pairBlendDepth;
+    static short m_indexedLength;
     static ABV_C* m_filters;
     static std::atomic<A_Buffer*> lastABuffer;
 };

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -63,6 +65,106 @@ TEST_F(Fixture, CallsByReasonWithInfoThenData)
     EXPECT_TRUE(list.isAttached(Other, 5, &a));
     EXPECT_EQ(list.detach_callback(Record, 3, &b), 0) << "data must agree";
     EXPECT_EQ(list.detach_callback(Record, 3, &a), 1);
+}
+
+namespace
+{
+GCallBackList* gThinned = nullptr;
+std::vector<int>* gThinnedData = nullptr;
+/// Detaches Record with every other data, all but the first ones' turns
+/// still to come.
+void ThinOut(GCallBackReason, void*, void*)
+{
+    for (size_t i = 0; i < gThinnedData->size(); i += 2)
+        gThinned->detach_callback(Record, GAnyReason, &(*gThinnedData)[i]);
+}
+} // namespace
+
+// Thousands of listeners attached, detached by reason and for every reason,
+// attached again and thinned out during a call: every call reaches the
+// living ones in the order of attaching, as a plain list of them says.
+TEST_F(Fixture, ThousandsOfListenersComeAndGoInTheOrderOfAttaching)
+{
+    struct Listener
+    {
+        GCallBackFunction f;
+        int reason;
+        void* data;
+    };
+    std::vector<Listener> model;
+    std::vector<int> data(1000);
+    std::mt19937 rng(5);
+    const GCallBackFunction functions[] = {Record, Other};
+    const int reasons[] = {1, 2, 3, GAnyReason};
+    auto expectCalls = [&](int reason)
+    {
+        gCalls.clear();
+        std::vector<std::pair<int, void*>> want;
+        for (const Listener& l : model)
+            if (l.reason == reason || l.reason == GAnyReason)
+                want.emplace_back(l.f == Record ? reason : reason + 1000, l.data);
+        EXPECT_EQ(list.call(reason), int(want.size()));
+        std::vector<std::pair<int, void*>> got;
+        for (const Call& c : gCalls)
+            got.emplace_back(c.reason, c.data);
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(list.getCount(), int(model.size()));
+    };
+    for (int op = 0; op < 12000; ++op)
+    {
+        const GCallBackFunction f = functions[rng() % 2];
+        const int reason = reasons[rng() % 4];
+        void* d = &data[rng() % data.size()];
+        auto same = [&](const Listener& l)
+        { return l.f == f && l.data == d && (reason == GAnyReason || l.reason == reason); };
+        const int kind = int(rng() % 10);
+        if (kind < 6)
+        {
+            const bool fresh =
+                std::none_of(model.begin(), model.end(),
+                             [&](const Listener& l) { return same(l) && l.reason == reason; });
+            ASSERT_EQ(list.attach_callback(f, reason, d), fresh) << op;
+            if (fresh)
+                model.push_back(Listener{f, reason, d});
+        }
+        else if (kind < 9)
+        {
+            // An exact reason, or every reason of the function and data.
+            const long before = long(model.size());
+            if (reason != GAnyReason)
+                model.erase(std::remove_if(model.begin(), model.end(), same), model.end());
+            else
+                model.erase(std::remove_if(model.begin(), model.end(),
+                                           [&](const Listener& l)
+                                           { return l.f == f && l.data == d; }),
+                            model.end());
+            ASSERT_EQ(list.detach_callback(f, reason, d), before - long(model.size())) << op;
+        }
+        else
+            ASSERT_EQ(list.isAttached(f, reason, d),
+                      std::any_of(model.begin(), model.end(),
+                                  [&](const Listener& l) { return same(l) && l.reason == reason; }))
+                << op;
+        if (op % 3000 == 2999)
+            expectCalls(reasons[rng() % 3]);
+    }
+    // Thinned out during a call: the detached ones are not called after it.
+    gThinned = &list;
+    gThinnedData = &data;
+    list.detach_all();
+    model.clear();
+    ASSERT_TRUE(list.attach_callback(ThinOut, 1, nullptr));
+    for (int& d : data)
+        ASSERT_TRUE(list.attach_callback(Record, 1, &d));
+    gCalls.clear();
+    EXPECT_EQ(list.call(1), 1 + int(data.size()) / 2);
+    ASSERT_EQ(gCalls.size(), data.size() / 2);
+    for (size_t i = 0; i < gCalls.size(); ++i)
+        EXPECT_EQ(gCalls[i].data, &data[2 * i + 1]);
+    EXPECT_EQ(list.detach_callback(ThinOut, 1, nullptr), 1);
+    for (size_t i = 1; i < data.size(); i += 2)
+        model.push_back(Listener{Record, 1, &data[i]});
+    expectCalls(1);
 }
 
 namespace

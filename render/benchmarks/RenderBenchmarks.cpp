@@ -644,6 +644,64 @@ BENCHMARK(BM_ABufferDepthComplexity)
     ->Arg(50)
     ->Unit(benchmark::kMillisecond);
 
+/// Thousands of translucent surfaces on one pixel (grass, leaves, spray),
+/// inserted in depth order front to back, back to front and at random,
+/// beside the anchor: the same fragments kept by value in one sorted vector
+/// (`NaiveBuffer::insert`). The same work: no two fragments share a surface
+/// or touch and none is opaque, so the A-buffer glues, hides and cuts
+/// nothing and holds the anchor's list, which is checked; the time per
+/// insert stays flat as the count grows when insertion is linear.
+void BM_ABufferSurfacesOnOnePixel(benchmark::State& state)
+{
+    const int n = int(state.range(0)), order = int(state.range(1));
+    std::vector<int> depths(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        depths[size_t(i)] = order == 1 ? n - i : i;
+    if (order == 2)
+        std::shuffle(depths.begin(), depths.end(), std::mt19937(11));
+    std::vector<NaiveFragment> frags;
+    for (int i = 0; i < n; ++i)
+    {
+        const float z = float(depths[size_t(i)]);
+        frags.push_back({z + 0.25f, z + 0.5f, 0.3f, GFColor(0.5f, 0.25f, float(i & 255) / 255), ~0u,
+                         i + 1, 1.0f, z + 0.25f});
+    }
+    using clock = ThreadClock;
+    double tA = 0, tN = 0;
+    bool same = true;
+    for (auto _ : state)
+    {
+        A_Buffer buffer(1, 1);
+        buffer.initCaches();
+        pixelInfo* p = buffer.getPixelInfo(0, 0);
+        NaiveBuffer naive(1);
+        const auto t0 = clock::now();
+        for (const NaiveFragment& f : frags)
+            buffer.insert(p, ABV_C::create(buffer.getPMR(), f.zmin, f.zmax, f.opacity, f.color,
+                                           f.surface, f.mask, f.area, f.depth));
+        const auto t1 = clock::now();
+        for (const NaiveFragment& f : frags)
+            naive.insert(0, f);
+        const auto t2 = clock::now();
+        tA += Seconds(t1 - t0);
+        tN += Seconds(t2 - t1);
+        same = same && p->count == n;
+        for (short k = 0; same && k < p->count; ++k)
+            same = p->elements[k]->surf_id == naive.pixels[0][size_t(k)].surface;
+        benchmark::DoNotOptimize(naive.pixels[0].data());
+    }
+    if (!same)
+        state.SkipWithError("the A-buffer's list is not the sorted vector's");
+    const double inserts = double(n) * double(state.iterations());
+    state.counters["abuf_ns_per_insert"] = tA / inserts * 1e9;
+    state.counters["naive_ns_per_insert"] = tN / inserts * 1e9;
+    state.counters["insert_ratio"] = tN / tA;
+}
+BENCHMARK(BM_ABufferSurfacesOnOnePixel)
+    ->ArgNames({"surfaces", "order"})
+    ->ArgsProduct({{1000, 8000, 32000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
 /// A pixel of twenty interpenetrating translucent elements against one of
 /// twenty separate ones (the anchor); the argument is the depth to which
 /// pairs are blended in both orders (4 is the default bound).

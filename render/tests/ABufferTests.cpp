@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -31,8 +32,10 @@ struct TuningScope
     short limit = A_Buffer::getLimit(), reserved = A_Buffer::getReserved();
     short up = A_Buffer::getGrowUpDelta(), down = A_Buffer::getGrowDownDelta();
     short pairs = A_Buffer::getPairBlendDepth();
+    short indexed = A_Buffer::getIndexedLength();
     ~TuningScope()
     {
+        A_Buffer::setIndexedLength(indexed);
         A_Buffer::setLimit(std::max<short>(limit, A_Buffer::getLimit()));
         A_Buffer::setReserved(reserved);
         A_Buffer::setLimit(limit);
@@ -213,6 +216,90 @@ TEST(ABufferInsert, RandomInsertsAgainstSortedLists)
             used += buffer.getPixelInfo(pix % 16, pix / 16)->count;
         EXPECT_EQ(buffer.getTotUsed(), used);
     }
+}
+
+// Seeded inserts of surfaces that come back, touch, glue at once (ids),
+// cover part of a pixel or all of it, or lie at no number's depth: lists that insert through their
+// index hold what plain lists hold, bit for bit, with and without packing.
+TEST(ABufferInsert, IndexedListsHoldWhatPlainListsHold)
+{
+    TuningScope keep;
+    struct Outcome
+    {
+        std::vector<bool> kept;
+        std::vector<std::vector<uint32_t>> pixels; // every element's fields' bits
+        long packed = 0, packedSum = 0;
+    };
+    auto run = [](short limit, short indexedLength, int surfaces)
+    {
+        A_Buffer::setLimit(limit);
+        A_Buffer::setIndexedLength(indexedLength);
+        A_Buffer buffer(8, 4);
+        buffer.initCaches();
+        std::mt19937 rng(77 + surfaces);
+        Outcome out;
+        for (int i = 0; i < 40000; ++i)
+        {
+            const int pix = int(rng() % 32);
+            // Depths on a grid of quarters, some ranges reaching the next,
+            // a few not a number.
+            const float zmin = rng() % 400 == 0 ? std::nanf("") : float(rng() % 400) * 0.25f;
+            const float zmax = zmin + (rng() % 8 == 0 ? 0.25f : 0.0f);
+            const long surf = long(rng() % uint32_t(surfaces) + 1) * (rng() % 3 == 0 ? -1 : 1);
+            const bool opaque = rng() % 40 == 0;
+            const uint32_t masks[] = {~0u, 0xFFFF0000u, 0x0000FFFFu, 0x00FF00FFu, 0u};
+            const uint32_t mask = masks[rng() % 9 < 5 ? 0 : rng() % 5];
+            const GFColor c(float(rng() % 256) / 255, float(rng() % 256) / 255, 0.5f);
+            ABV_C* e =
+                rng() % 10 == 0
+                    ? static_cast<ABV_C*>(ABV_id::create(
+                          buffer.getPMR(), zmin, opaque ? 1.0f : 0.4f, c, surf, long(rng() % 3)))
+                    : ABV_C::create(buffer.getPMR(), zmin, zmax, opaque ? 1.0f : 0.4f, c, surf,
+                                    mask, float(std::popcount(mask)) / 32, zmin);
+            out.kept.push_back(buffer.insert(buffer.getPixelInfo(pix % 8, pix / 8), e));
+        }
+        for (int pix = 0; pix < 32; ++pix)
+        {
+            const pixelInfo* p = buffer.getPixelInfo(pix % 8, pix / 8);
+            std::vector<uint32_t> bits;
+            auto put = [&bits](float v) { bits.push_back(std::bit_cast<uint32_t>(v)); };
+            for (short k = 0; k < p->count; ++k)
+            {
+                const ABV_C* e = p->elements[k];
+                for (float v : {e->zmin, e->zmax, e->depth, e->opacity, e->area, e->color.red,
+                                e->color.green, e->color.blue})
+                    put(v);
+                bits.push_back(uint32_t(e->surf_id));
+                bits.push_back(e->mask);
+            }
+            float opacity;
+            const GFColor c = buffer.Look(p, pix % 8, pix / 8, opacity);
+            for (float v : {c.red, c.green, c.blue, opacity})
+                put(v);
+            out.pixels.push_back(bits);
+        }
+        out.packed = buffer.getTimesPacked();
+        out.packedSum = buffer.getSumPackResult();
+        return out;
+    };
+    for (short limit : {short(30000), short(20)})
+        for (int surfaces : {5, 60, 3000})
+        {
+            SCOPED_TRACE(testing::Message() << "limit " << limit << ", surfaces " << surfaces);
+            const Outcome plain = run(limit, A_Buffer::MaxCount, surfaces);
+            const Outcome indexed = run(limit, 1, surfaces);
+            EXPECT_EQ(plain.kept, indexed.kept);
+            EXPECT_EQ(plain.packed, indexed.packed);
+            EXPECT_EQ(plain.packedSum, indexed.packedSum);
+            size_t longest = 0;
+            for (size_t k = 0; k < plain.pixels.size(); ++k)
+            {
+                EXPECT_EQ(plain.pixels[k], indexed.pixels[k]) << "pixel " << k;
+                longest = std::max(longest, plain.pixels[k].size() / 10);
+            }
+            // The lists grew long enough to be indexed.
+            EXPECT_GT(longest, 64u);
+        }
 }
 
 TEST(ABufferInsert, ThousandsOfTransparentSurfacesStayWithinTheCount)

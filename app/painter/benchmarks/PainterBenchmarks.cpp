@@ -5,8 +5,9 @@
 // size-50 stamp on a 2048 × 2048 layer in each action (beside adding the
 // same stamp into a float array at the same positions); the blur at
 // amount 0.25 of a 1024 × 1024 map (beside a running-sum box blur of the
-// same radius in double); the median at amount 1 of a 256 × 256 map
-// (beside copying each window and taking its median with nth_element).
+// same radius in double, both passes walking rows); the median at amount
+// 1 of a 256 × 256 map (beside Huang's sliding histogram over the same 256
+// bins).
 #include "app/painter/LandscapePainter.h"
 #include "app/painter/PainterBrush.h"
 #include "app/painter/PainterEffects.h"
@@ -196,13 +197,15 @@ void PainterBlur(benchmark::State& state)
 }
 
 // A box mean of the same radius by running sums in double, along the rows
-// and then down the columns.
+// and then down the columns, both walking the rows (the columns' sums kept
+// side by side).
 void PlainBoxBlur(benchmark::State& state)
 {
     const GreyscaleMap source = EffectMap(kBlurSide);
     const int n = kBlurSide, w = kBlurRadius;
-    std::vector<double> rows(size_t(n) * n);
+    std::vector<double> rows(size_t(n) * n), sums(static_cast<size_t>(n));
     std::vector<float> out(size_t(n) * n);
+    const double area = double((2 * w + 1) * (2 * w + 1));
     for (auto _ : state)
     {
         for (int r = 0; r < n; ++r)
@@ -220,19 +223,21 @@ void PlainBoxBlur(benchmark::State& state)
                     sum -= in[c - w];
             }
         }
-        for (int c = 0; c < n; ++c)
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int r = 0; r <= std::min(w, n - 1); ++r)
+            for (int c = 0; c < n; ++c)
+                sums[size_t(c)] += rows[size_t(r) * n + size_t(c)];
+        for (int r = 0; r < n; ++r)
         {
-            double sum = 0;
-            for (int r = 0; r <= std::min(w, n - 1); ++r)
-                sum += rows[size_t(r) * n + size_t(c)];
-            for (int r = 0; r < n; ++r)
-            {
-                out[size_t(r) * n + size_t(c)] = float(sum / double((2 * w + 1) * (2 * w + 1)));
-                if (r + w + 1 < n)
-                    sum += rows[size_t(r + w + 1) * n + size_t(c)];
-                if (r - w >= 0)
-                    sum -= rows[size_t(r - w) * n + size_t(c)];
-            }
+            float* line = &out[size_t(r) * n];
+            for (int c = 0; c < n; ++c)
+                line[c] = float(sums[size_t(c)] / area);
+            if (r + w + 1 < n)
+                for (int c = 0; c < n; ++c)
+                    sums[size_t(c)] += rows[size_t(r + w + 1) * n + size_t(c)];
+            if (r - w >= 0)
+                for (int c = 0; c < n; ++c)
+                    sums[size_t(c)] -= rows[size_t(r - w) * n + size_t(c)];
         }
         benchmark::DoNotOptimize(out.data());
     }
@@ -258,26 +263,50 @@ void PainterMedian(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kMedianSide * kMedianSide);
 }
 
-// Each window of the same radius copied and its middle found by
-// nth_element.
-void PlainWindowMedian(benchmark::State& state)
+// Huang's sliding histogram, the standard median of a window: the values
+// put into 256 bins of the map's range as the painter bins them, each row's
+// window sliding along the row (a column of it in, one out), its median the
+// bin where the running count reaches half the window.
+void PlainSlidingMedian(benchmark::State& state)
 {
     const GreyscaleMap source = EffectMap(kMedianSide);
-    const int n = kMedianSide, w = kMedianRadius;
-    std::vector<float> window, out(size_t(n) * n);
+    const int n = kMedianSide, w = kMedianRadius, kBins = 256;
+    const double lowest = source.getMinColor();
+    const double bin = (double(source.getMaxColor()) - lowest) / kBins;
+    std::vector<uint8_t> bins(size_t(n) * n);
+    std::vector<float> out(size_t(n) * n);
     for (auto _ : state)
     {
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
+                bins[size_t(r) * n + size_t(c)] =
+                    uint8_t(std::clamp(int((double(source[r][c]) - lowest) / bin), 0, kBins - 1));
+        for (int r = 0; r < n; ++r)
+        {
+            const int top = std::max(0, r - w), bottom = std::min(n - 1, r + w);
+            int32_t histogram[kBins] = {};
+            int32_t count = 0;
+            auto column = [&](int c, int sign)
             {
-                window.clear();
-                for (int i = std::max(0, r - w); i <= std::min(n - 1, r + w); ++i)
-                    for (int j = std::max(0, c - w); j <= std::min(n - 1, c + w); ++j)
-                        window.push_back(source[i][j]);
-                auto middle = window.begin() + std::ptrdiff_t(window.size() / 2);
-                std::nth_element(window.begin(), middle, window.end());
-                out[size_t(r) * n + size_t(c)] = *middle;
+                for (int i = top; i <= bottom; ++i)
+                    histogram[bins[size_t(i) * n + size_t(c)]] += sign;
+                count += sign * (bottom - top + 1);
+            };
+            for (int c = 0; c <= std::min(w, n - 1); ++c)
+                column(c, 1);
+            for (int c = 0; c < n; ++c)
+            {
+                int32_t sum = 0;
+                int k = 0;
+                while (k < kBins - 1 && (sum += histogram[k]) < count / 2)
+                    ++k;
+                out[size_t(r) * n + size_t(c)] = float(k * bin + lowest);
+                if (c + w + 1 < n)
+                    column(c + w + 1, 1);
+                if (c - w >= 0)
+                    column(c - w, -1);
             }
+        }
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kMedianSide * kMedianSide);
@@ -294,7 +323,7 @@ BENCHMARK(PlainStamping)->Unit(benchmark::kMillisecond);
 BENCHMARK(PainterBlur)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBoxBlur)->Unit(benchmark::kMillisecond);
 BENCHMARK(PainterMedian)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainWindowMedian)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSlidingMedian)->Unit(benchmark::kMillisecond);
 
 const mrvbench::RatioLine kPainterCanvasLine("painter canvas, 513 x 513 nodes into 512 x 512 cells",
                                              "PainterCanvas", "PlainResampling");
@@ -309,4 +338,4 @@ const mrvbench::RatioLine kStrokeEraserLine("stroke of 400 cells, size-50 stamp,
 const mrvbench::RatioLine kBlurLine("blur of 1024 x 1024 at radius 33", "PainterBlur",
                                     "PlainBoxBlur");
 const mrvbench::RatioLine kMedianLine("median of 256 x 256 at radius 17", "PainterMedian",
-                                      "PlainWindowMedian");
+                                      "PlainSlidingMedian");

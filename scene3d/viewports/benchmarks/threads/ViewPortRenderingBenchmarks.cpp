@@ -1,7 +1,7 @@
 // A view port's software rendering on 1, 2, 4 and all processors: a
 // shading-bound scene (seeded triangles, per-pixel Lambert, uniform fog) at
-// 1920 x 1080, beside the same triangles drawn by llvmpipe through the
-// platform's OpenGL (lit per vertex, linear fog), run in a child process per
+// 1920 x 1080, beside the same triangles drawn by llvmpipe on a memory
+// context driven directly (lit per vertex, linear fog), run in a child process per
 // thread count so that llvmpipe uses as many threads as the view port.
 // The run ends with both speed-ups over their own one-thread time, the
 // throughput ratio to llvmpipe at each count, the time with and without the
@@ -179,22 +179,13 @@ std::vector<double> SkyOnOneHalf(int threads)
 // ---- llvmpipe ------------------------------------------------------------------------------
 
 /// Draws the triangles lit per vertex with linear fog into a 1920 x 1080
-/// context; seconds per frame (median of `frames`), or a negative value.
+/// memory context driven directly (not through the platform's OpenGL
+/// layer, whose hand-off would cap llvmpipe's scaling); seconds per frame
+/// (median of `frames`), or a negative value.
 double LlvmpipeFrameSeconds(int frames)
 {
-    GLDIBLayer layer(kWidth, kHeight, 32);
-    PIXELFORMATDESCRIPTOR p{};
-    p.nSize = sizeof p;
-    p.nVersion = 1;
-    p.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-    p.iPixelType = PFD_TYPE_RGBA;
-    p.cColorBits = 32;
-    p.cDepthBits = 24;
-    const int format = ChoosePixelFormat(layer.getDC(), &p);
-    if (!format || !SetPixelFormat(layer.getDC(), format, &p))
-        return -1;
-    HGLRC rc = wglCreateContext(layer.getDC());
-    if (!rc || !wglMakeCurrent(layer.getDC(), rc))
+    mrvbench::GLMemoryTarget target(kWidth, kHeight);
+    if (!target.ready())
         return -1;
     glViewport(0, 0, kWidth, kHeight);
     glMatrixMode(GL_PROJECTION);
@@ -248,8 +239,6 @@ double LlvmpipeFrameSeconds(int frames)
             times.push_back(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(rc);
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }

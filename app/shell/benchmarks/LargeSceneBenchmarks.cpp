@@ -1,0 +1,197 @@
+// Scenes at scale: a generated project of 1,000, 10,000 and 100,000 small
+// blocks and a camera, opened by the application's document, one frame of
+// the camera rendered at 64 x 48 into a BMP file, and the scene freed, each
+// part timed per object; beside a plain loop that reads as many records
+// from a byte stream, makes an object of each, registers it by its
+// identity in a hash map and frees them all. The program prints the ratio
+// at each size; time per object that does not grow with the scene keeps
+// it level (goal: at 100,000 within 1.5 x of its value at 1,000).
+// Same work: the project's part per object is reading its record, making
+// and registering the object and freeing it, which the plain loop does for
+// records of the same size; the frame's part is what a scene of that many
+// objects costs beyond it.
+#include "app/shell/CMRVScene.h"
+
+#include "base/pstream.h"
+#include "image/BMPReaderWriter.h"
+#include "platform/program/BenchmarkRatios.h"
+#include "platform/program/TestSupport.h"
+#include "platform/windows.h"
+#include "scene3d/SimpleObjects.h"
+#include "scene3d/cameras/Camera.h"
+#include "scene3d/cameras/CameraOutputFormat.h"
+#include "scene3d/document/GRecorder.h"
+#include "scene3d/viewports/WorldViewPort.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+/// The folder of this process's projects and pictures, removed at its end.
+const mrvtest::ScratchFolder& Folder()
+{
+    static const mrvtest::ScratchFolder folder("mrv-large-scene-");
+    return folder;
+}
+
+/// The project of `count` blocks on a grid and a camera marked for
+/// rendering whose 64 x 48 pictures go to BMP files; written once a size.
+const std::string& Project(long count)
+{
+    static std::map<long, std::string> written;
+    std::string& path = written[count];
+    if (!path.empty())
+        return path;
+    path = Folder().file("blocks" + std::to_string(count) + ".mrv");
+    CMRVScene scene;
+    for (long i = 0; i < count; ++i)
+    {
+        const Vector3D at(double(i % 1000) * 0.3 - 150, double(i / 1000 % 1000) * 0.3 - 150, 0);
+        scene.insert(
+            new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
+                      RGB_Color(20, 120, 30)));
+    }
+    auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
+    CameraOutputFormatList outputs;
+    auto* output = new CameraOutputFormat(new BMPReaderWriter);
+    output->set_filename(GFile(Folder().path().c_str(), "shot.bmp"), false);
+    outputs.insert(output);
+    camera->set_output_formats(outputs);
+    camera->set_output_overwrite(true);
+    scene.insert(camera);
+    ofpstream os(path.c_str(), IO_Write | IO_Create);
+    scene.save_desktop(os);
+    return path;
+}
+
+/// One frame of the scene's camera, as a job records it.
+bool RenderFrame(CMRVScene& scene)
+{
+    GRecorder recorder(scene.get_controller());
+    if (!recorder.prepare_to_recording(true))
+        return false;
+    const bool done = recorder.record(1, true);
+    recorder.end_of_recording();
+    return done;
+}
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+/// The sizes both take, timed by the clock on the wall (the frame's strips
+/// run on threads of their own).
+void SceneSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("blocks")
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void BM_LargeScene(benchmark::State& state)
+{
+    MrvSetHeadless(TRUE);
+    const long count = long(state.range(0));
+    const std::string& path = Project(count);
+    double load = 0, frame = 0, release = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto scene = std::make_unique<CMRVScene>();
+        if (!scene->loadProject(path.c_str()) || scene->getCount() != count + 1)
+        {
+            state.SkipWithError("the project does not read back whole");
+            return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!RenderFrame(*scene))
+        {
+            state.SkipWithError("the frame is not rendered");
+            return;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        scene.reset();
+        const auto t3 = std::chrono::steady_clock::now();
+        load += Seconds(t1 - t0);
+        frame += Seconds(t2 - t1);
+        release += Seconds(t3 - t2);
+    }
+    const double objects = double(count) * double(state.iterations());
+    state.counters["load_ns_per_object"] = load / objects * 1e9;
+    state.counters["frame_ns_per_object"] = frame / objects * 1e9;
+    state.counters["free_ns_per_object"] = release / objects * 1e9;
+    state.SetItemsProcessed(int64_t(objects));
+}
+BENCHMARK(BM_LargeScene)->Apply(SceneSizes);
+
+/// The plain loop's object: a block's corner, edges and colour.
+struct PlainBlock
+{
+    uint32_t id;
+    double corner[3], edges[9];
+    uint8_t color[3];
+};
+
+void BM_LargeSceneAnchor(benchmark::State& state)
+{
+    const long count = long(state.range(0));
+    // Each record: its identity, its class name, its fields.
+    static const char kName[] = "Box3D";
+    std::vector<char> bytes;
+    for (long i = 0; i < count; ++i)
+    {
+        PlainBlock b{uint32_t(i + 1),
+                     {double(i % 1000) * 0.3 - 150, double(i / 1000) * 0.3, 0},
+                     {0.1, 0, 0, 0, 0.1, 0, 0, 0, 0.1},
+                     {20, 120, 30}};
+        const char* p = reinterpret_cast<const char*>(&b);
+        bytes.insert(bytes.end(), kName, kName + sizeof kName);
+        bytes.insert(bytes.end(), p, p + sizeof b);
+    }
+    for (auto _ : state)
+    {
+        std::unordered_map<uint32_t, PlainBlock*> registry;
+        const char* at = bytes.data();
+        for (long i = 0; i < count; ++i)
+        {
+            if (std::strcmp(at, kName) != 0)
+            {
+                state.SkipWithError("a record of another class");
+                return;
+            }
+            at += sizeof kName;
+            auto* b = new PlainBlock;
+            std::memcpy(b, at, sizeof *b);
+            at += sizeof *b;
+            registry.emplace(b->id, b);
+        }
+        benchmark::DoNotOptimize(registry.size());
+        for (auto& [id, b] : registry)
+            delete b;
+    }
+    state.SetItemsProcessed(int64_t(count) * int64_t(state.iterations()));
+}
+BENCHMARK(BM_LargeSceneAnchor)->Apply(SceneSizes);
+
+const mrvbench::RatioLine kLines[] = {
+    {"project of 1,000 blocks: load, frame, free", "BM_LargeScene/blocks:1000/real_time",
+     "BM_LargeSceneAnchor/blocks:1000/real_time"},
+    {"project of 10,000 blocks: load, frame, free", "BM_LargeScene/blocks:10000/real_time",
+     "BM_LargeSceneAnchor/blocks:10000/real_time"},
+    {"project of 100,000 blocks: load, frame, free", "BM_LargeScene/blocks:100000/real_time",
+     "BM_LargeSceneAnchor/blocks:100000/real_time"},
+};
+} // namespace
