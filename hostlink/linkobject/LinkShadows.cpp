@@ -245,7 +245,7 @@ void CommObject::build_shadow_collections(const comm::CClientRenderParams& param
         case UniformLightSource3D::Spot:
             for (const comm::CShadowProjParamSet& set : info.sets)
             {
-                FMatrix depths;
+                FMatrix depths(0, 0);
                 DepthFromShadowBuffer(set.map, FocusOf(*first), depths);
                 shadows.install(*light, MakeHostShadowMap(
                                             *light, first->getProjector().getCameraInfo(), depths));
@@ -275,7 +275,7 @@ void CommObject::take_omni_sets(const comm::CShadowInfo& info, UniformLightSourc
             const comm::CShadowBuffer& map = info.sets[g * kFaces + std::size_t(k)].map;
             if (map.Width() > kLargestShadowMap)
                 continue;
-            FMatrix host;
+            FMatrix host(0, 0);
             DepthFromShadowBuffer(map, FocusOf(shadow), host);
             shadows.keep_depths(shadow);
             if (MergeHostDepth(host, shadow))
@@ -289,7 +289,7 @@ void CommObject::take_parallel_set(const comm::CShadowProjParamSet& set,
     const bool perspective = std::fabs(set.depthOffset) > kPerspectiveOffset;
     const double nearDistance =
         perspective ? (kPerspectiveHeight * 0.5) / std::tan(kPerspectiveAngle * 0.5) : 0.0;
-    FMatrix depths;
+    FMatrix depths(0, 0);
     DepthFromShadowBuffer(set.map, float(nearDistance), depths);
     const Vector3D first = FromLink(set.first), second = FromLink(set.second);
     CameraParameters_Info camera;

@@ -59,13 +59,26 @@ public:
     std::vector<float> depths;
 };
 
+/// A link object that looks at the scene while it renders for a host.
+class RenderingLink : public CommObject
+{
+public:
+    bool render_for_host(bool setFrame) override
+    {
+        if (during)
+            during();
+        return CommObject::render_for_host(setFrame);
+    }
+    std::function<void()> during;
+};
+
 struct HostRendering : commandtest::SceneFixture
 {
     HostRendering()
     {
-        link = new CommObject;
+        link = new RenderingLink;
         MovieController::Get()->setFrameRange(0, 99, false);
-        auto* cube = new Cube(GBox(GBasicBox(Vector3D(-10, -10, -10), Vector3D(10, 10, 10))));
+        cube = new Cube(GBox(GBasicBox(Vector3D(-10, -10, -10), Vector3D(10, 10, 10))));
         cube->set_label("Box");
         doc->insert(cube);
         server = std::make_unique<hostlink::CCommServer>(linktest::TestSettings(),
@@ -153,7 +166,28 @@ struct HostRendering : commandtest::SceneFixture
         return !link->host_filter_is(nullptr) && !ViewPortSettings::RenderingRunning();
     }
 
-    CommObject* link = nullptr;
+    /// The reader thread's call of a handler, while this thread runs the
+    /// dispatch window's messages.
+    template <class Call> bool OnReader(Call call)
+    {
+        auto done = std::async(std::launch::async, call);
+        EXPECT_TRUE(mrvtest::PumpMessagesUntil(
+            [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return done.get();
+    }
+    UniformLightSource3D* AddLight(UniformLightSource3D::LightType type, const char* label)
+    {
+        auto* light = new UniformLightSource3D(type, Vector3D(0, 0, 50), Vector3D(0, 0, 0),
+                                               RGB_Color(255, 255, 255), 1.0);
+        light->set_label(label);
+        doc->insert(light);
+        linkobject::EnableLightShadows(*light);
+        light->InitRunTime();
+        return light;
+    }
+
+    RenderingLink* link = nullptr;
+    Cube* cube = nullptr;
     RecordingFilter* before = nullptr;
     RecordingFilter* after = nullptr;
     std::unique_ptr<hostlink::CCommServer> server;
@@ -278,6 +312,156 @@ TEST_F(HostRendering, CoverageFragmentsGoInWeightedByTheirMasksAndTheVisibleOnes
     EXPECT_NEAR(int(comm::FourthOf(half.Front().colour)), 191, 1);
     // Where the application has no surface no fragment comes back.
     EXPECT_TRUE(buffer[0].At(0, 0).Empty());
+    EXPECT_TRUE(NothingLeft());
+}
+
+/// A square map of n x n with one depth.
+comm::CShadowBuffer HostMap(std::int32_t w, std::int32_t h, float value)
+{
+    comm::CShadowBuffer b(w, h);
+    for (std::int32_t x = 0; x < w; ++x)
+        for (std::int32_t y = 0; y < h; ++y)
+            b.At(x, y) = value;
+    return b;
+}
+
+std::unique_ptr<FMatrix> DepthsOf(int n, float value)
+{
+    auto m = std::make_unique<FMatrix>(n, n);
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            (*m)[x][y] = value;
+    return m;
+}
+
+/// The shadows of lights over an empty scene.
+struct HostShadowExchange : HostRendering
+{
+    HostShadowExchange()
+    {
+        doc->remove(cube);
+        GStreamable::destroy(cube);
+    }
+};
+
+TEST(HostShadowNames, TheApplicationsTagIsDroppedWithoutReadingPastTheName)
+{
+    const struct
+    {
+        const char* name;
+        const char* light;
+    } cases[] = {
+        {"[mv4] Key", "Key"}, {"[mv4]XKey", "Key"}, {"Key", "Key"}, {"[lw] Key", "[lw] Key"},
+        {"[mv4", ""},         {"[mv4]", ""},        {"[mv4]X", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(linkobject::WithoutOwnTag(c.name, "mv4"), c.light) << c.name;
+}
+
+TEST_F(HostShadowExchange, RenderShadowAnswersASetPerProjectionOfTheAskedLights)
+{
+    UniformLightSource3D* omni = AddLight(UniformLightSource3D::Point, "Key");
+    AddLight(UniformLightSource3D::Spot, "Spot");
+    ASSERT_EQ(omni->get_shadows().getCount(), 6);
+    // Two faces lose their shadows.
+    GStreamable::destroy(omni->shadowMap(0));
+    GStreamable::destroy(omni->shadowMap(1));
+    omni->get_shadows().remove_deleted_shadows();
+
+    comm::CClientRenderParams p;
+    p.renderType = comm::kRenderShadowMaps;
+    p.lights = {comm::SceneObjectDesc(comm::kSpotlight, "[mv4] Spot"),
+                comm::SceneObjectDesc(comm::kOmniLight, "[mv4] Spot"), // not an omni light
+                comm::SceneObjectDesc(comm::kOmniLight, "[mv4]XKey")};
+    std::vector<comm::CShadowProjParamSet> sets;
+    ASSERT_TRUE(OnReader([&] { return link->OnRenderShadow(p, sets); }));
+    std::vector<int> values;
+    for (const auto& set : sets)
+        values.push_back(set.value);
+    EXPECT_EQ(values, std::vector<int>({0, 2, 2, 2, 2}));
+    // A first shadow value of 2 skips two lights.
+    p.firstShadowValue = 2;
+    sets.clear();
+    ASSERT_TRUE(OnReader([&] { return link->OnRenderShadow(p, sets); }));
+    EXPECT_EQ(sets.size(), 4u);
+    // While the application renders the answer is 1.
+    sets.clear();
+    {
+        WVP_SequentialRendering rendering;
+        EXPECT_FALSE(OnReader([&] { return link->OnRenderShadow(p, sets); }));
+    }
+    EXPECT_TRUE(sets.empty());
+}
+
+TEST_F(HostShadowExchange, AHostsMapsServeOneRenderingAndLeaveTheShadowsAsTheyWere)
+{
+    UniformLightSource3D* spot = AddLight(UniformLightSource3D::Spot, "Spot");
+    UniformLightSource3D* off = AddLight(UniformLightSource3D::Spot, "Off");
+    off->shadowMap(0)->use_shadow(0);
+    UniformLightSource3D* parallel = AddLight(UniformLightSource3D::Parallel, "Sun");
+    UniformLightSource3D* omni = AddLight(UniformLightSource3D::Point, "Key");
+    constexpr int n = 8;
+    for (long i = 0; i < omni->get_shadows().getCount(); ++i)
+    {
+        omni->shadowMap(int(i))->setDepthBuffer(DepthsOf(n, 500.0f).release());
+        omni->shadowMap(int(i))->setGenerateMap(int(i % 3));
+    }
+    const long spotShadows = spot->get_shadows().getCount();
+    const long parallelShadows = parallel->get_shadows().getCount();
+
+    comm::CClientRenderParams p = Request(64, 48);
+    p.renderType = comm::kRenderWithShadowMaps;
+    comm::CShadowInfo spotInfo;
+    spotInfo.name = "[mv4] Spot";
+    spotInfo.sets.resize(2);
+    spotInfo.sets[0].map = HostMap(256, 128, 1.0f); // not square: nothing
+    spotInfo.sets[1].map = HostMap(16, 16, 1.0f);
+    comm::CShadowInfo offInfo = spotInfo;
+    offInfo.name = "[mv4] Off";
+    comm::CShadowInfo sunInfo;
+    sunInfo.name = "Sun";
+    sunInfo.sets.resize(1);
+    sunInfo.sets[0].map = HostMap(16, 16, 1.0f);
+    sunInfo.sets[0].first = comm::uniVector3D(0, 0, 50);
+    sunInfo.sets[0].second = comm::uniVector3D(0, 5, 50);
+    comm::CShadowInfo omniInfo;
+    omniInfo.name = "Key";
+    omniInfo.sets.resize(13);
+    for (auto& set : omniInfo.sets)
+        set.map = HostMap(n, n, 0.0f);
+    p.shadowInfos = {spotInfo, offInfo, sunInfo, omniInfo};
+
+    std::vector<int> modes;
+    float merged = 0;
+    long spotDuring = 0, offDuring = 0;
+    double sunHeight = 0;
+    link->during = [&]
+    {
+        spotDuring = spot->get_shadows().getCount();
+        offDuring = off->get_shadows().getCount();
+        ShadowMaskCommon* host = parallel->shadowMap(int(parallel->get_shadows().getCount() - 1));
+        sunHeight = host->getProjector().getCameraInfo().height;
+        for (long i = 0; i < omni->get_shadows().getCount(); ++i)
+            modes.push_back(omni->shadowMap(int(i))->getGenerateMap());
+        merged = (*omni->shadowMap(0)->getDepthBuffer())[0][0];
+    };
+    comm::CZBuffer buffer(64, 48, 1);
+    ASSERT_TRUE(OnReader([&] { return link->OnRenderZBuffer(p, buffer); }));
+    EXPECT_EQ(spotDuring, spotShadows + 1);
+    EXPECT_EQ(offDuring, off->get_shadows().getCount());
+    // Depth offset 0: orthographic, twice the distance of the two vectors.
+    EXPECT_NEAR(sunHeight, 10.0, 1e-4);
+    EXPECT_EQ(modes, std::vector<int>(6, 0));
+    // A host depth of 0 is the application's depth of minus the offset.
+    EXPECT_LT(merged, 500.0f);
+
+    // Afterwards: the modes, the depths and no host map.
+    EXPECT_EQ(spot->get_shadows().getCount(), spotShadows);
+    EXPECT_EQ(parallel->get_shadows().getCount(), parallelShadows);
+    for (long i = 0; i < omni->get_shadows().getCount(); ++i)
+    {
+        EXPECT_EQ(omni->shadowMap(int(i))->getGenerateMap(), int(i % 3));
+        EXPECT_EQ((*omni->shadowMap(int(i))->getDepthBuffer())[0][0], 500.0f);
+    }
     EXPECT_TRUE(NothingLeft());
 }
 } // namespace
