@@ -1,0 +1,186 @@
+// The link object's page and its handler.
+#include "hostlink/linkobject/LinkPage.h"
+#include "hostlink/linkobject/CommObject.h"
+#include "hostlink/linkobject/LinkResource.h"
+
+#include "base/GString.h"
+#include "gui/RegistryManager.h"
+#include "gui/dialogs/MsgBox.h"
+#include "hostlink/client/SocketTransport.h"
+#include "hostlink/server/CommServerModule.h"
+
+#include <random>
+
+G_IMPLEMENT_META(CommObjectHandler, GEditorHandler, &g_hHostLinkObject)
+
+namespace
+{
+constexpr const char* kSection = "Host link";
+constexpr const char* kPasswordEntry = "Session password";
+constexpr std::size_t kPasswordLength = 16;
+/// Message-box flags: caption "Error" with the stop icon.
+constexpr unsigned long kErrorBox = 1;
+/// The pause before a server button comes back.
+constexpr DWORD kServerPause = 500;
+constexpr int kOn = 1, kOff = 0, kKeep = -1;
+
+bool LoggedIn()
+{
+    const hostlink::CClientState state = CCommMRV::State();
+    return state.connected && state.clientAttached;
+}
+
+void Error(const char* text)
+{
+    MsgBox::message_box(text, kErrorBox);
+}
+} // namespace
+
+namespace linkobject
+{
+std::string SessionPassword()
+{
+    RegistryManager& settings = RegistryManager::get();
+    std::string password = LPCSTR(settings.GetProfileString(kSection, kPasswordEntry, ""));
+    if (!password.empty())
+        return password;
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    for (std::size_t i = 0; i < kPasswordLength; ++i)
+        password += kAlphabet[pick(random)];
+    settings.WriteProfileString(kSection, kPasswordEntry, password.c_str());
+    return password;
+}
+} // namespace linkobject
+
+using namespace linkobject;
+
+BEGIN_MESSAGE_MAP(CommObjectPage, PEPage)
+ON_BN_CLICKED(IDC_COMM_CONNECT, OnConnect)
+ON_BN_CLICKED(IDC_COMM_DISCONNECT, OnDisconnect)
+ON_BN_CLICKED(IDC_COMM_START_UI, OnStartUI)
+ON_BN_CLICKED(IDC_COMM_START_SERVER, OnStartServer)
+ON_BN_CLICKED(IDC_COMM_STOP_SERVER, OnStopServer)
+END_MESSAGE_MAP()
+
+CommObjectPage::CommObjectPage(CWnd* parent) : PEPage(IDD_COMM_OBJECT_PAGE, parent) {}
+
+void CommObjectPage::set_buttons(int connect, int disconnect, int ui, int start, int stop)
+{
+    const int ids[] = {IDC_COMM_CONNECT, IDC_COMM_DISCONNECT, IDC_COMM_START_UI,
+                       IDC_COMM_START_SERVER, IDC_COMM_STOP_SERVER};
+    const int states[] = {connect, disconnect, ui, start, stop};
+    for (int i = 0; i < 5; ++i)
+        if (states[i] != kKeep)
+            if (CWnd* button = GetDlgItem(ids[i]))
+                button->EnableWindow(states[i] == kOn);
+}
+
+void CommObjectPage::show_state()
+{
+    if (LoggedIn())
+        set_buttons(kOff, kOn, kOn, kOff, kOff);
+    else
+    {
+        const bool started = CommServerModule::ServerStarted();
+        set_buttons(kOn, kOff, kOff, started ? kOff : kOn, started ? kOn : kOff);
+    }
+}
+
+void CommObjectPage::OnConnect()
+{
+    const std::string password = SessionPassword();
+    try
+    {
+        if (!CCommMRV::State().connected)
+            CCommMRV::Connect(kServerHost);
+    }
+    catch (const std::exception&)
+    {
+        // The server is not running.
+    }
+    if (!CCommMRV::AttachClient(comm::kApplicationSessionName, password))
+    {
+        if (!CCommMRV::CreateSession(comm::kApplicationSessionName, password))
+        {
+            Error("Connection failed");
+            return;
+        }
+        if (!CCommMRV::AttachClient(comm::kApplicationSessionName, password))
+        {
+            Error("Weird server error");
+            return;
+        }
+    }
+    set_buttons(kOff, kOn, kOn, kOff, kOff);
+}
+
+void CommObjectPage::OnDisconnect()
+{
+    if (!CCommMRV::DetachClient())
+        Error("Logout failed");
+    CCommMRV::Disconnect();
+    set_buttons(kOn, kOff, kOff, kKeep, kKeep);
+    Sleep(kServerPause);
+    set_buttons(kKeep, kKeep, kKeep, kKeep, kOn);
+}
+
+void CommObjectPage::OnStartUI()
+{
+    Error("LinkUI not found.");
+}
+
+void CommObjectPage::OnStartServer()
+{
+    if (CommServerModule::ServerStarted())
+        return;
+    if (CommServerModule::StartModule())
+        set_buttons(kOn, kKeep, kKeep, kOff, kOn);
+}
+
+void CommObjectPage::OnStopServer()
+{
+    if (!CommServerModule::ServerStarted())
+        return;
+    if (CommServerModule::ClientCount() != 0)
+    {
+        GString text;
+        text.loadString(g_hHostLinkObject, IDS_COMM_CLIENTS_ATTACHED);
+        Error(text.c_str());
+        return;
+    }
+    if (!CommServerModule::StopModule())
+        return;
+    set_buttons(kOff, kOff, kOff, kKeep, kOff);
+    Sleep(kServerPause);
+    set_buttons(kKeep, kKeep, kKeep, kOn, kKeep);
+}
+
+// ---- the handler ----------------------------------------------------------------------------
+
+PEPage* CommObjectHandler::get_editor(CWnd* parent)
+{
+    auto* page = new CommObjectPage(parent);
+    if (!page->Create(g_hHostLinkObject, IDD_COMM_OBJECT_PAGE, parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+int CommObjectHandler::get_data(PEPage& page)
+{
+    return dynamic_cast<CommObjectPage*>(&page) && g_cast<CommObject>(get_object()) &&
+           GEditorHandler::get_data(page);
+}
+
+void CommObjectHandler::set_data(PEPage& page)
+{
+    auto* link = dynamic_cast<CommObjectPage*>(&page);
+    if (link && g_cast<CommObject>(get_object()))
+        link->show_state();
+    GEditorHandler::set_data(page);
+}
