@@ -25,8 +25,7 @@ constexpr unsigned long kCreateHelp = 40001;
 /// Message-box flags: caption "Error" with the error icon.
 constexpr unsigned long kErrorBox = 1;
 
-const GEditorRegistrator gCommObjectEditor(CommObjectHandler::gMetaClass_,
-                                           CommObject::gMetaClass_);
+const GEditorRegistrator gCommObjectEditor(CommObjectHandler::gMetaClass_, CommObject::gMetaClass_);
 const ObjectSelectorItemRegistrator gCommObjectItems(CommObjectSelectorItem::gMetaClass_,
                                                      CommObject::gMetaClass_);
 } // namespace

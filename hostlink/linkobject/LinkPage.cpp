@@ -95,7 +95,9 @@ void CommObjectPage::OnConnect()
     try
     {
         if (!CCommMRV::State().connected)
-            CCommMRV::Connect(kServerHost);
+            CCommMRV::Connect(kServerHost, CommServerModule::Port()
+                                               ? CommServerModule::Port()
+                                               : CommServerModule::Settings().port);
     }
     catch (const std::exception&)
     {
