@@ -3,12 +3,16 @@
 #include "hostlink/linkobject/CommObject.h"
 #include "hostlink/linkobject/LinkResource.h"
 
+#include "app/shell/CMrv20App.h"
 #include "base/GString.h"
 #include "gui/RegistryManager.h"
 #include "gui/dialogs/MsgBox.h"
 #include "hostlink/client/SocketTransport.h"
 #include "hostlink/server/CommServerModule.h"
+#include "platform/fileapi.h"
+#include "platform/processes.h"
 
+#include <filesystem>
 #include <random>
 
 G_IMPLEMENT_META(CommObjectHandler, GEditorHandler, &g_hHostLinkObject)
@@ -23,6 +27,9 @@ constexpr unsigned long kErrorBox = 1;
 /// The pause before a server button comes back.
 constexpr DWORD kServerPause = 500;
 constexpr int kOn = 1, kOff = 0, kKeep = -1;
+/// The companion program, and how long it may take to be idle.
+constexpr const char* kLinkUIName = "LinkUI";
+constexpr DWORD kLinkUIWait = 35000;
 
 bool LoggedIn()
 {
@@ -131,7 +138,45 @@ void CommObjectPage::OnDisconnect()
 
 void CommObjectPage::OnStartUI()
 {
-    Error("LinkUI not found.");
+    namespace fs = std::filesystem;
+    const fs::path folder(CMrv20App::CompanionFolder().c_str());
+    std::error_code error;
+    fs::path program = folder / kLinkUIName;
+    if (!fs::is_regular_file(program, error))
+        program = folder / (std::string(kLinkUIName) + ".exe");
+    // The command line is readable by every user of the machine: the
+    // password goes on LinkUI's standard input.
+    std::string line =
+        "\"" + program.string() + "\" " + comm::kApplicationSessionName + " " + kServerHost;
+    HANDLE input = nullptr, feed = nullptr;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION process{};
+    bool started = fs::is_regular_file(program, error) && CreatePipe(&input, &feed, nullptr, 0);
+    if (started)
+    {
+        startup.hStdInput = input;
+        started = CreateProcessA(program.string().c_str(), line.data(), nullptr, nullptr, FALSE,
+                                 CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                                 &startup, &process) != FALSE;
+    }
+    if (input)
+        CloseHandle(input);
+    if (started)
+    {
+        const std::string password = SessionPassword() + "\n";
+        DWORD written = 0;
+        WriteFile(feed, password.data(), DWORD(password.size()), &written, nullptr);
+    }
+    if (feed)
+        CloseHandle(feed);
+    if (!started || WaitForInputIdle(process.hProcess, kLinkUIWait) != 0)
+        MsgBox::message_box("LinkUI not found.", kErrorBox);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    if (process.hThread)
+        CloseHandle(process.hThread);
 }
 
 void CommObjectPage::OnStartServer()

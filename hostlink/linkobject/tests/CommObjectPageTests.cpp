@@ -10,8 +10,12 @@
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/editor/GEditorHandler.h"
+#include "app/shell/CMrv20App.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/selection/ObjectSelector.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -121,6 +125,40 @@ TEST_F(LinkPageScene, TheButtonsConnectDisconnectAndStartAndStopTheServer)
     // The password is the user's setting, made once.
     EXPECT_EQ(linkobject::SessionPassword(), linkobject::SessionPassword());
     EXPECT_GE(linkobject::SessionPassword().size(), 16u);
+}
+
+TEST_F(LinkPageScene, StartServerUIGivesLinkUIThePasswordOnItsInputOnly)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    mrvtest::ScratchFolder folder;
+    auto* link = new CommObject;
+    doc->insert(link);
+    ASSERT_TRUE(StartServer());
+    ShowPage(link);
+    Click(IDC_COMM_CONNECT);
+    ASSERT_EQ(Row(), "01100");
+
+    // No LinkUI in the companion folder.
+    CMrv20App::SetCompanionFolder(folder.path().c_str());
+    Click(IDC_COMM_START_UI);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "LinkUI not found.");
+
+    std::filesystem::create_symlink(MRV_STANDIN_LINKUI, folder.file("LinkUI"));
+    const std::string record = folder.file("record");
+    setenv("MRV_STANDIN_RECORD", record.c_str(), 1);
+    setenv("MRV_LINK_PORT", std::to_string(CommServerModule::Port()).c_str(), 1);
+    Click(IDC_COMM_START_UI);
+    CMrv20App::SetCompanionFolder("");
+    unsetenv("MRV_STANDIN_RECORD");
+    unsetenv("MRV_LINK_PORT");
+    // Idle in time: no box.
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    const std::string password = linkobject::SessionPassword();
+    ASSERT_TRUE(mrvtest::WaitUntil(
+        [&] { return mrvtest::ReadText(record).find("attached") != std::string::npos; }));
+    EXPECT_EQ(mrvtest::ReadText(record),
+              "arguments session 127.0.0.1\ninput " + password + "\nattached\n");
 }
 
 TEST_F(LinkPageScene, OneLinkObjectPerSceneAndNoDeletionWhileTheServerRuns)
