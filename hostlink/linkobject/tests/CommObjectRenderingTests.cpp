@@ -15,6 +15,7 @@
 #include "hostlink/comm/protocol/RenderRequest.h"
 #include "math/FMatrix.h"
 #include "platform/program/MessagePump.h"
+#include "platform/program/TestSupport.h"
 #include "render/A_Buffer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/ShadowMap.h"
@@ -23,6 +24,8 @@
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPortRendering.h"
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 namespace
@@ -71,6 +74,31 @@ public:
     }
     std::function<void()> during;
 };
+
+/// Keeps the picture of a host's depth buffer, four times its size, as
+/// build/screenshots/<name> when ImageMagick is there; false when it failed.
+bool KeepHostPicture(const comm::CZBuffer& b, const std::string& name)
+{
+    if (!mrvtest::HaveTool("convert"))
+        return true;
+    mrvtest::ScratchFolder folder;
+    const std::string ppm = folder.file("host.ppm");
+    std::string bytes =
+        "P6\n" + std::to_string(b.Width()) + " " + std::to_string(b.Height()) + "\n255\n";
+    for (std::int32_t y = 0; y < b.Height(); ++y)
+        for (std::int32_t x = 0; x < b.Width(); ++x)
+        {
+            const std::uint32_t c = b[0].At(x, y).colour;
+            bytes += {char(comm::RedOf(c)), char(comm::GreenOf(c)), char(comm::BlueOf(c))};
+        }
+    std::ofstream(ppm, std::ios::binary) << bytes;
+    const std::string shots = mrvtest::InProgramFolder("../screenshots");
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    return mrvtest::RunCommand(mrvtest::QuoteArgument(mrvtest::FindTool("convert")) + " " +
+                               mrvtest::QuoteArgument(ppm) + " -scale 400% " +
+                               mrvtest::QuoteArgument(shots + "/" + name));
+}
 
 struct HostRendering : commandtest::SceneFixture
 {
@@ -233,7 +261,9 @@ TEST_F(HostDepths, TheAnswerIsTheApplicationsPictureAndANearerOpaqueHostElementW
 
     // An opaque host element nearer than the box, in the middle.
     comm::CZBuffer host(64, 48, 1);
-    host[0].At(32, 24) = {comm::MakeColourWord(200, 10, 20, 255), -1.0f};
+    for (int y = 20; y < 29; ++y)
+        for (int x = 28; x < 37; ++x)
+            host[0].At(x, y) = {comm::MakeColourWord(200, 10, 20, 255), -1.0f};
     ASSERT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), host), comm::kOk);
     const comm::ZBufferElement& e = host[0].At(32, 24);
     EXPECT_EQ(e.colour, comm::MakeColourWord(200, 10, 20, 255));
@@ -243,6 +273,7 @@ TEST_F(HostDepths, TheAnswerIsTheApplicationsPictureAndANearerOpaqueHostElementW
               std::vector<int>({200, 10, 20, 0}));
     EXPECT_EQ(after->depth(32, 24), 1.0f);
     EXPECT_TRUE(NothingLeft());
+    EXPECT_TRUE(KeepHostPicture(host, "hostlink-zbuffer.png"));
 }
 
 TEST_F(HostDepths, ARequestThatCannotBeReadAnswersOneAndLeavesNothingBehind)
