@@ -308,17 +308,25 @@ void CommObject::exchange_with_host(Z_Buffer& b)
     }
     if (!p)
         return;
-    const long h = std::min<long>(b.get_height(), m_hostHeight);
-    const long w = std::min<long>(b.get_width(), m_hostWidth);
+    // Only where the host's frame and the picture overlap.
+    long h = std::min<long>(b.get_height(), m_hostHeight);
+    long w = std::min<long>(b.get_width(), m_hostWidth);
     try
     {
         if (ah)
         {
-            InsertHostFragments(*ab, (*ah)[0], w, h);
-            WriteVisibleFragments(*ab, (*ah)[0], w, h);
+            comm::CABufferFrame& frame = (*ah)[0];
+            w = std::min<long>(w, frame.Width());
+            h = std::min<long>(h, frame.Height());
+            InsertHostFragments(*ab, frame, w, h);
+            WriteVisibleFragments(*ab, frame, w, h);
         }
         else if (zh)
-            ExchangeDepths(b, (*zh)[0], w, h);
+        {
+            comm::CZBufferFrame& frame = (*zh)[0];
+            ExchangeDepths(b, frame, std::min<long>(w, frame.Width()),
+                           std::min<long>(h, frame.Height()));
+        }
     }
     catch (const std::exception& e)
     {

@@ -274,6 +274,19 @@ TEST_F(HostDepths, TheAnswerIsTheApplicationsPictureAndANearerOpaqueHostElementW
     EXPECT_EQ(after->depth(32, 24), 1.0f);
     EXPECT_TRUE(NothingLeft());
     EXPECT_TRUE(KeepHostPicture(host, "hostlink-zbuffer.png"));
+
+    // A host buffer smaller than the picture is exchanged where they overlap.
+    comm::CZBuffer small(16, 8, 1);
+    ASSERT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), small), comm::kOk);
+    const RGBA_Color corner = before->colour(15, 7);
+    EXPECT_EQ(small[0].At(15, 7).colour,
+              comm::MakeColourWord(corner.red, corner.green, corner.blue, 255 - corner.alpha));
+    // Beyond the rendered width the host's pixels keep their values.
+    comm::CZBuffer wide(80, 48, 1);
+    wide[0].At(70, 10) = {comm::MakeColourWord(1, 2, 3, 4), -5.0f};
+    ASSERT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), wide), comm::kOk);
+    EXPECT_EQ(wide[0].At(70, 10), (comm::ZBufferElement{comm::MakeColourWord(1, 2, 3, 4), -5.0f}));
+    EXPECT_NE(wide[0].At(10, 10).colour, 0u);
 }
 
 TEST_F(HostDepths, ARequestThatCannotBeReadAnswersOneAndLeavesNothingBehind)
