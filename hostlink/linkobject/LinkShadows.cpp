@@ -133,11 +133,7 @@ std::unique_ptr<ShadowMap> MakeHostShadowMap(UniformLightSource3D& light,
     map->size(int(depths.getRows()));
     map->setCameraParametersInfo(camera);
     map->light_source_changed(light);
-    auto copy = std::make_unique<FMatrix>(int(depths.getRows()), int(depths.getCols()));
-    for (long x = 0; x < depths.getRows(); ++x)
-        for (long y = 0; y < depths.getCols(); ++y)
-            (*copy)[x][y] = depths[x][y];
-    map->setDepthBuffer(copy.release());
+    map->setDepthBuffer(new FMatrix(depths));
     return map;
 }
 
@@ -319,11 +315,7 @@ void HostShadows::keep_depths(ShadowMaskCommon& shadow)
     for (const Kept& k : m_kept)
         if (k.shadow.get() == &shadow)
             return;
-    auto copy = std::make_unique<FMatrix>(int(depths->getRows()), int(depths->getCols()));
-    for (long x = 0; x < depths->getRows(); ++x)
-        for (long y = 0; y < depths->getCols(); ++y)
-            (*copy)[x][y] = (*depths)[x][y];
-    m_kept.push_back({TGPointer<ShadowMaskCommon>(&shadow), std::move(copy)});
+    m_kept.push_back({TGPointer<ShadowMaskCommon>(&shadow), std::make_unique<FMatrix>(*depths)});
 }
 
 void HostShadows::install(UniformLightSource3D& light, std::unique_ptr<ShadowMap> map)

@@ -7,18 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
+/// A link server with the session "session" (password "pw") and its UI.
+struct SessionServer
+{
+    hostlink::CCommServer server{linktest::TestSettings(), linktest::LogToStandardError};
+    std::unique_ptr<linktest::Peer> ui;
+    bool Open()
+    {
+        if (!server.Open())
+            return false;
+        ui = std::make_unique<linktest::Peer>(server.Port());
+        return ui->link.CreateSession(comm::kApplicationSessionName, "pw") &&
+               ui->link.AttachUI(comm::kApplicationSessionName, "pw");
+    }
+};
+
 TEST(CommObjectDisplay, ASetObjectOverAnotherRangeAsksAndYesTakesTheHostsRange)
 {
     mrvtest::DisplayStage stage({mrvtest::kDisplayScreen, {"xwd", "xdotool"}});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    hostlink::CCommServer server(linktest::TestSettings(), linktest::LogToStandardError);
-    ASSERT_TRUE(server.Open());
-    linktest::Peer ui(server.Port());
-    ASSERT_TRUE(ui.link.CreateSession(comm::kApplicationSessionName, "pw"));
-    ASSERT_TRUE(ui.link.AttachUI(comm::kApplicationSessionName, "pw"));
+    SessionServer session;
+    ASSERT_TRUE(session.Open());
+    hostlink::CCommServer& server = session.server;
 
     mrvtest::ScriptedApp app(stage.x(), {MRV_LINKOBJECT_DISPLAY, std::to_string(server.Port())},
                              stage.env({"MRV_SCRIPTED=1"}));
@@ -69,11 +84,9 @@ TEST(CommObjectDisplay, TheLinkPageOfALoggedInApplication)
     mrvtest::DisplayStage stage({mrvtest::kDisplayScreen, {"xwd"}});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    hostlink::CCommServer server(linktest::TestSettings(), linktest::LogToStandardError);
-    ASSERT_TRUE(server.Open());
-    linktest::Peer ui(server.Port());
-    ASSERT_TRUE(ui.link.CreateSession(comm::kApplicationSessionName, "pw"));
-    ASSERT_TRUE(ui.link.AttachUI(comm::kApplicationSessionName, "pw"));
+    SessionServer session;
+    ASSERT_TRUE(session.Open());
+    hostlink::CCommServer& server = session.server;
 
     mrvtest::ScriptedApp app(stage.x(),
                              {MRV_LINKOBJECT_DISPLAY, std::to_string(server.Port()), "page"},
