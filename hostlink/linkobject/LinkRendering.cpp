@@ -9,12 +9,14 @@
 #include "base/CLog.h"
 #include "base/pstream.h"
 #include "hostlink/comm/Buffers.h"
+#include "hostlink/server/CommServerModule.h"
 #include "render/ABE.h"
 #include "render/A_Buffer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/projection/ViewTarget.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
+#include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
@@ -435,5 +437,14 @@ bool CommObject::render_for_host(bool setFrame)
         PlaceAtFrame(camera, p.viewport, clamped, f);
 
     SendMessageA(DispatchWindow(), kOpenFrameMessage, WPARAM(&camera), 0);
+    // No longer than the server waits for the answer.
+    GProjection* frame = camera.GetViewportFrame();
+    WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
+    if (port && !port->wait_rendering(CommServerModule::Settings().renderDeadline))
+    {
+        Tell("A host's rendering took longer than the server waits; it was cancelled");
+        port->cancel_rendering();
+        return false;
+    }
     return WorldViewPort::WaitRendering();
 }

@@ -6,10 +6,12 @@
 #include "hostlink/linkobject/CommObject.h"
 #include "hostlink/linkobject/LinkConventions.h"
 #include "hostlink/linkobject/LinkShadows.h"
+#include "hostlink/server/CommServerModule.h"
 #include "hostlink/server/tests/LinkTestSupport.h"
 
 #include "animation/MovieController.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "gui/dialogs/MsgBox.h"
 #include "hostlink/comm/Buffers.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/comm/protocol/RenderRequest.h"
@@ -318,6 +320,21 @@ TEST_F(HostDepths, ARequestThatCannotBeReadAnswersOneAndLeavesNothingBehind)
         comm::CZBuffer buffer(64, 48, 1);
         EXPECT_EQ(Render(comm::kRenderZBuffer, r, buffer), 1) << c.what;
         EXPECT_TRUE(NothingLeft()) << c.what;
+    }
+    // A rendering longer than the server waits is cancelled and answers 1.
+    {
+        hostlink::CServerSettings quick = CommServerModule::Settings();
+        const hostlink::CServerSettings before = quick;
+        quick.renderDeadline = 0;
+        CommServerModule::SetSettings(quick);
+        comm::CZBuffer large(2048, 1536, 1);
+        EXPECT_EQ(Render(comm::kRenderZBuffer, Request(2048, 1536), large), 1);
+        CommServerModule::SetSettings(before);
+        EXPECT_NE(
+            std::string(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str()).find("longer"),
+            std::string::npos)
+            << MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str();
+        EXPECT_TRUE(NothingLeft());
     }
     // The next request is served.
     comm::CZBuffer buffer(64, 48, 1);
