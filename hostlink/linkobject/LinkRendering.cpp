@@ -442,8 +442,8 @@ bool CommObject::render_for_host(bool setFrame)
     WorldViewPort* port = frame ? frame->get_viewport() : nullptr;
     if (port && !port->wait_rendering(CommServerModule::Settings().renderDeadline))
     {
-        Tell("A host's rendering took longer than the server waits; it was cancelled");
         port->cancel_rendering();
+        Tell("A host's rendering took longer than the server waits; it was cancelled");
         return false;
     }
     return WorldViewPort::WaitRendering();

@@ -327,8 +327,8 @@ TEST_F(HostDepths, ARequestThatCannotBeReadAnswersOneAndLeavesNothingBehind)
         const hostlink::CServerSettings before = quick;
         quick.renderDeadline = 0;
         CommServerModule::SetSettings(quick);
-        comm::CZBuffer large(2048, 1536, 1);
-        EXPECT_EQ(Render(comm::kRenderZBuffer, Request(2048, 1536), large), 1);
+        comm::CZBuffer large(1024, 768, 1);
+        EXPECT_EQ(Render(comm::kRenderZBuffer, Request(1024, 768), large), 1);
         CommServerModule::SetSettings(before);
         EXPECT_NE(
             std::string(MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str()).find("longer"),
