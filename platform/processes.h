@@ -63,11 +63,23 @@ std::vector<std::string> MrvSplitCommandLine(LPCSTR line);
 /// started it ends, however it ends (a crash too), so that no helper program
 /// outlives a test that died.
 #define MRV_ENDS_WITH_PARENT 0x80000000u
+/// Accepted and without effect here.
+#define CREATE_NEW_PROCESS_GROUP 0x00000200u
+#define NORMAL_PRIORITY_CLASS 0x00000020u
 
 BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags,
                     LPVOID environment, LPCSTR directory, LPSTARTUPINFOA startup,
                     LPPROCESS_INFORMATION information);
+/// Waits until a program started by CreateProcessA (without an
+/// environment of its own) is first idle for input: its message loop waits
+/// for a message. 0 then; WAIT_TIMEOUT when `milliseconds` passed first;
+/// WAIT_FAILED when it ended before, or for a handle this process did not
+/// start. Asked again it answers 0 at once once the program was idle.
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds);
+/// A program's message loop reports its first idle moment to the program
+/// that started it (the queue calls it; once per process).
+void MrvReportInputIdle();
 /// STILL_ACTIVE while the process runs; then its exit status (128 plus the
 /// signal's number when a signal ended it), or the code given to
 /// TerminateProcess.

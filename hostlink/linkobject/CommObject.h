@@ -13,22 +13,27 @@
 // path of such names from the top of the scene; the first match in
 // depth-first order wins.
 //
-// Everything here runs on the GUI thread: the dispatch window brings the
-// hosts' requests there, Set Animation included.
+// The dispatch window brings the hosts' scene requests to the GUI thread,
+// Set Animation included; renderings and shadows run on the link client's
+// reader thread and hand the view-port work to the GUI thread.
 #pragma once
 
 #include "hostlink/linkobject/CommMRV.h"
 #include "scene3d/G3D_Object.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class Camera;
+class CommFilter;
 class GeneralCommand;
+class HostShadows;
 class RenderableMesh;
 class UniformLightSource3D;
+class Z_Buffer;
 
 class CommObject : public G3D_Object, public CCommMRV
 {
@@ -57,6 +62,29 @@ public:
                            bool create) override;
     bool answer_remove_object(const comm::CNameList& names) override;
     bool answer_set_animation(const comm::CSceneObjectNode& node) override;
+
+    // Renderings and shadows for hosts (the reader thread). A request that
+    // cannot be read answers 1 and leaves no filter, camera or frame behind.
+    /// The largest picture side rendered for a host.
+    static constexpr std::int32_t kLargestOutputSide = 32768;
+    bool answer_render_zbuffer(const comm::CClientRenderParams& params,
+                               comm::CZBuffer& buffer) override;
+    bool answer_render_abuffer(const comm::CClientRenderParams& params,
+                               comm::CABuffer& buffer) override;
+    bool answer_render_shadow(const comm::CClientRenderParams& params,
+                              std::vector<comm::CShadowProjParamSet>& sets) override;
+    /// Renders the scene through a temporary camera of the host's view;
+    /// throws comm::ESceneException for a view it cannot read.
+    virtual bool render_for_host(bool setFrame);
+    /// The host's maps of a render-type-1 request, on the lights of their
+    /// names, for one rendering.
+    virtual void build_shadow_collections(const comm::CClientRenderParams& params,
+                                          HostShadows& shadows);
+    /// The filter of the host rendering in progress is this one.
+    bool host_filter_is(const CommFilter* filter) const;
+    /// The exchange of the rendered picture with the host's buffer (the
+    /// renderer's thread).
+    void exchange_with_host(Z_Buffer& picture);
 
     /// Messages the rendering for a host sends the dispatch window with the
     /// temporary camera as its argument: close its view-port frame, or
@@ -109,9 +137,22 @@ private:
     static void on_scene_object_changed(GCallBackReason reason, void* info, void* data);
     /// Tells the user on the status line and in the log, never in a box.
     static void Tell(const std::string& text);
+    bool serve_host_rendering(const comm::CClientRenderParams& params, comm::CZBuffer* depth,
+                              comm::CABuffer* coverage);
+    void take_omni_sets(const comm::CShadowInfo& info, UniformLightSource3D& light,
+                        HostShadows& shadows);
+    void take_parallel_set(const comm::CShadowProjParamSet& set, UniformLightSource3D& light,
+                           HostShadows& shadows);
     /// The coverage buffer of the host rendering in progress; none while no
     /// host renders into one.
     comm::CABuffer* m_coverage = nullptr;
+    comm::CZBuffer* m_depth = nullptr;
+    const comm::CClientRenderParams* m_params = nullptr;
+    std::atomic<const CommFilter*> m_hostFilter{nullptr};
+    std::int32_t m_hostWidth = 0;
+    std::int32_t m_hostHeight = 0;
+    /// What stopped the exchange on the renderer's thread.
+    std::string m_exchangeError;
     /// The object made or updated by the last create_or_update_object.
     G3D_Object* m_applied = nullptr;
     /// The insertions of the Set Object in progress, done as one step.

@@ -2,11 +2,11 @@
 // link object's class "CommObject"; at unload the module's pair is closed.
 #include "base/ModuleRegistry.h"
 #include "hostlink/linkobject/CommObject.h"
+#include "hostlink/linkobject/LinkCreation.h"
+#include "hostlink/linkobject/LinkPage.h"
 
 namespace
 {
-const char LinkObjectModuleAnchor = 0;
-
 BOOL WINAPI LinkObjectModuleEntry(HINSTANCE module, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH)
@@ -21,8 +21,11 @@ BOOL WINAPI LinkObjectModuleEntry(HINSTANCE module, DWORD reason, LPVOID)
 }
 } // namespace
 
-HINSTANCE g_hHostLinkObject = MrvModuleOfAddress(&LinkObjectModuleAnchor);
 /// Keeps the link object's class, registered by its static initialiser,
 /// in the module.
 const GMetaClass* const g_linkObjectClass = &CommObject::gMetaClass_;
+/// And the creation, the editor and the scene-tree item of the link
+/// object, registered by theirs.
+const GMetaClass* const g_linkObjectCreator = &CommObjectCreator::gMetaClass_;
+const GMetaClass* const g_linkObjectHandler = &CommObjectHandler::gMetaClass_;
 MRV_DLL_ENTRY(LinkObjectModuleEntry)

@@ -20,6 +20,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -99,11 +101,16 @@ DWORD SpawnError(int error)
     }
 }
 
+/// The variable that names the descriptor on which a child reports its
+/// first idle moment, and the descriptor it gets in the child.
+constexpr const char* kIdleVariable = "MRV_INPUT_IDLE_FD";
+constexpr int kIdleDescriptor = 197;
+
 /// Starts a child that the kernel kills when the calling thread ends. Between
 /// fork and exec the child makes only calls that are safe after a fork in a
 /// program with threads; the exec's error comes back through a pipe.
 int SpawnEndingWithParent(pid_t* pid, const std::string& program, const int (&standard)[3],
-                          const char* directory, char* const* argv, char* const* env)
+                          int idle, const char* directory, char* const* argv, char* const* env)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -131,6 +138,8 @@ int SpawnEndingWithParent(pid_t* pid, const std::string& program, const int (&st
             if (standard[i] == i ? ::fcntl(i, F_SETFD, 0) < 0 : ::dup2(standard[i], i) < 0)
                 error = errno;
         }
+        if (!error && idle >= 0 && ::dup2(idle, kIdleDescriptor) < 0)
+            error = errno;
         if (!error && directory && *directory && ::chdir(directory) != 0)
             error = errno;
         if (!error)
@@ -159,7 +168,69 @@ int SpawnEndingWithParent(pid_t* pid, const std::string& program, const int (&st
     *pid = child;
     return 0;
 }
+struct IdleReport
+{
+    int fd = -1; // the reading end, -1 once closed
+    bool idle = false;
+};
+std::mutex gIdleLock;
+std::map<HANDLE, IdleReport> gIdleReports;
 } // namespace
+
+void MrvReportInputIdle()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       const char* value = std::getenv(kIdleVariable);
+                       if (!value)
+                           return;
+                       const int fd = std::atoi(value);
+                       ::unsetenv(kIdleVariable);
+                       if (fd < 0)
+                           return;
+                       const char byte = 1;
+                       while (::write(fd, &byte, 1) < 0 && errno == EINTR)
+                       {
+                       }
+                       ::close(fd);
+                   });
+}
+
+DWORD WaitForInputIdle(HANDLE process, DWORD milliseconds)
+{
+    const HANDLE id = process;
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(gIdleLock);
+        auto it = gIdleReports.find(id);
+        if (it == gIdleReports.end())
+            return WAIT_FAILED;
+        if (it->second.idle)
+            return 0;
+        fd = it->second.fd;
+    }
+    if (fd < 0)
+        return WAIT_FAILED;
+    pollfd p{fd, POLLIN, 0};
+    const int timeout = milliseconds == INFINITE ? -1 : int(milliseconds);
+    int r;
+    while ((r = ::poll(&p, 1, timeout)) < 0 && errno == EINTR)
+    {
+    }
+    if (r == 0)
+        return WAIT_TIMEOUT;
+    char byte = 0;
+    const bool idle = r > 0 && ::read(fd, &byte, 1) == 1;
+    std::lock_guard<std::mutex> lock(gIdleLock);
+    IdleReport& report = gIdleReports[id];
+    report.idle = idle;
+    if (report.fd >= 0)
+        ::close(report.fd);
+    report.fd = -1;
+    return idle ? 0 : WAIT_FAILED;
+}
 
 BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
                     LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment, LPCSTR directory,
@@ -181,10 +252,24 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    // A child of the same environment joins this process's window session.
+    // A child of the same environment joins this process's window session,
+    // and reports its first idle moment on a pipe of its own.
+    int idle[2] = {-1, -1};
+    std::string idleVariable;
     if (!environment)
+    {
         mrv::WindowSessionFolder();
-    if (environment)
+        if (::pipe2(idle, O_CLOEXEC) == 0)
+        {
+            idleVariable = std::string(kIdleVariable) + "=" + std::to_string(kIdleDescriptor);
+            for (char** e = environ; *e; ++e)
+                if (std::strncmp(*e, kIdleVariable, std::strlen(kIdleVariable)) != 0)
+                    envp.push_back(*e);
+            envp.push_back(idleVariable.data());
+            envp.push_back(nullptr);
+        }
+    }
+    else
     {
         for (char* e = static_cast<char*>(environment); *e; e += std::strlen(e) + 1)
             envp.push_back(e);
@@ -205,10 +290,10 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         }
     }
     pid_t pid = 0;
-    char** env = environment ? envp.data() : environ;
+    char** env = !envp.empty() ? envp.data() : environ;
     int r = 0;
     if (flags & MRV_ENDS_WITH_PARENT)
-        r = SpawnEndingWithParent(&pid, program, standardFds, directory, argv.data(), env);
+        r = SpawnEndingWithParent(&pid, program, standardFds, idle[1], directory, argv.data(), env);
     else
     {
         posix_spawn_file_actions_t actions;
@@ -216,6 +301,8 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
         for (int i = 0; i < 3; ++i)
             if (standardFds[i] >= 0)
                 posix_spawn_file_actions_adddup2(&actions, standardFds[i], i);
+        if (idle[1] >= 0)
+            posix_spawn_file_actions_adddup2(&actions, idle[1], kIdleDescriptor);
         if (directory && *directory)
             posix_spawn_file_actions_addchdir_np(&actions, directory);
         r = program.find('/') == std::string::npos
@@ -223,12 +310,24 @@ BOOL CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES
                 : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env);
         posix_spawn_file_actions_destroy(&actions);
     }
+    if (idle[1] >= 0)
+        ::close(idle[1]);
     if (r != 0)
     {
+        if (idle[0] >= 0)
+            ::close(idle[0]);
         SetLastError(SpawnError(r));
         return FALSE;
     }
     information->hProcess = mrv::NewProcessHandle(pid);
+    if (idle[0] >= 0)
+    {
+        std::lock_guard<std::mutex> lock(gIdleLock);
+        IdleReport& report = gIdleReports[information->hProcess];
+        if (report.fd >= 0)
+            ::close(report.fd);
+        report = IdleReport{idle[0], false};
+    }
     information->hThread = nullptr;
     information->dwProcessId = DWORD(pid);
     information->dwThreadId = 0;

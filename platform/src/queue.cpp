@@ -332,7 +332,10 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
         if (Peek(t, msg, hwnd, filterMin, filterMax, PM_REMOVE, &seen))
             return msg->message == WM_QUIT ? FALSE : TRUE;
         if (!hwnd && !filterMin && !filterMax)
+        {
+            MrvReportInputIdle();
             GoingIdle(t, QS_ALLINPUT);
+        }
         std::unique_lock<std::mutex> lock(KernelLock());
         for (;;)
         {

@@ -547,6 +547,24 @@ TEST(FileApiProcesses, AChildThatEndsWithItsParentEndsWithTheThreadThatStartedIt
     CloseHandle(child.hProcess);
 }
 
+TEST(FileApiProcesses, TheWaitForInputIdleEndsAtItsTimeLimitOrWhenTheChildEnds)
+{
+    // A program without a message loop is never idle for input.
+    PROCESS_INFORMATION child{};
+    std::string line = "sleep 600";
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &child));
+    EXPECT_EQ(WaitForInputIdle(child.hProcess, 100), DWORD(WAIT_TIMEOUT));
+    ASSERT_TRUE(TerminateProcess(child.hProcess, 1));
+    // Ended before it was idle.
+    EXPECT_EQ(WaitForInputIdle(child.hProcess, 60000), DWORD(WAIT_FAILED));
+    CloseHandle(child.hProcess);
+    // A handle that is no process this one started.
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(WaitForInputIdle(event, 0), DWORD(WAIT_FAILED));
+    CloseHandle(event);
+}
+
 TEST_F(FileApi, ShellExecuteHandsTheDocumentOverAsOneArgumentWithoutAShell)
 {
     // A stand-in for the desktop's opener, found first in PATH, records

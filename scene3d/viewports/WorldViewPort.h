@@ -394,6 +394,8 @@ public:
     }
     /// Waits for the end of the rendering; true when it was not cancelled.
     bool wait_rendering();
+    /// The same, no longer than `milliseconds`; false when the time ran out.
+    bool wait_rendering(DWORD milliseconds);
     bool rendering_was_canceled() const { return m_renderingWasCanceled.load(); }
     /// Clears the interruption of the preview renderer.
     void reset_mainthread_interruption();

@@ -733,6 +733,13 @@ bool WorldViewPort::wait_rendering()
     return !rendering_was_canceled();
 }
 
+bool WorldViewPort::wait_rendering(DWORD milliseconds)
+{
+    if (m_renderingEvent && WaitForSingleObject(m_renderingEvent, milliseconds) == WAIT_TIMEOUT)
+        return false;
+    return !rendering_was_canceled();
+}
+
 void WorldViewPort::reset_mainthread_interruption()
 {
     if (m_opengl)

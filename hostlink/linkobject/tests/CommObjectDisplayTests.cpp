@@ -7,18 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
+/// A link server with the session "session" (password "pw") and its UI.
+struct SessionServer
+{
+    hostlink::CCommServer server{linktest::TestSettings(), linktest::LogToStandardError};
+    std::unique_ptr<linktest::Peer> ui;
+    bool Open()
+    {
+        if (!server.Open())
+            return false;
+        ui = std::make_unique<linktest::Peer>(server.Port());
+        return ui->link.CreateSession(comm::kApplicationSessionName, "pw") &&
+               ui->link.AttachUI(comm::kApplicationSessionName, "pw");
+    }
+};
+
 TEST(CommObjectDisplay, ASetObjectOverAnotherRangeAsksAndYesTakesTheHostsRange)
 {
     mrvtest::DisplayStage stage({mrvtest::kDisplayScreen, {"xwd", "xdotool"}});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    hostlink::CCommServer server(linktest::TestSettings(), linktest::LogToStandardError);
-    ASSERT_TRUE(server.Open());
-    linktest::Peer ui(server.Port());
-    ASSERT_TRUE(ui.link.CreateSession(comm::kApplicationSessionName, "pw"));
-    ASSERT_TRUE(ui.link.AttachUI(comm::kApplicationSessionName, "pw"));
+    SessionServer session;
+    ASSERT_TRUE(session.Open());
+    hostlink::CCommServer& server = session.server;
 
     mrvtest::ScriptedApp app(stage.x(), {MRV_LINKOBJECT_DISPLAY, std::to_string(server.Port())},
                              stage.env({"MRV_SCRIPTED=1"}));
@@ -62,6 +77,30 @@ TEST(CommObjectDisplay, ASetObjectOverAnotherRangeAsksAndYesTakesTheHostsRange)
         << state;
     const std::string hostSaid = standin.Finish();
     EXPECT_EQ(linktest::LinesOf(hostSaid, "copied 0").size(), 1u) << hostSaid;
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+TEST(CommObjectDisplay, TheLinkPageOfALoggedInApplication)
+{
+    mrvtest::DisplayStage stage({mrvtest::kDisplayScreen, {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    SessionServer session;
+    ASSERT_TRUE(session.Open());
+    hostlink::CCommServer& server = session.server;
+
+    mrvtest::ScriptedApp app(stage.x(),
+                             {MRV_LINKOBJECT_DISPLAY, std::to_string(server.Port()), "page"},
+                             stage.env({"MRV_SCRIPTED=1"}));
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor("attached\n")) << app.said();
+    const std::string line = app.waitForLine("PAGE ");
+    RECT r{};
+    ASSERT_TRUE(mrvtest::ParseSaidRect(line, "PAGE", &r)) << app.said();
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    const std::string dump = stage.file("page.xwd");
+    mrvtest::XwdImage screen;
+    ASSERT_TRUE(mrvtest::TakeXScreen(stage.x(), dump, &screen));
+    EXPECT_TRUE(mrvtest::KeepScreenshot(dump, "hostlink-page.png", mrvtest::CropOf(r)));
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
 } // namespace

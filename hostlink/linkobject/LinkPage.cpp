@@ -1,0 +1,233 @@
+// The link object's page and its handler.
+#include "hostlink/linkobject/LinkPage.h"
+#include "hostlink/linkobject/CommObject.h"
+#include "hostlink/linkobject/LinkResource.h"
+
+#include "app/shell/CMrv20App.h"
+#include "base/GString.h"
+#include "gui/RegistryManager.h"
+#include "gui/dialogs/MsgBox.h"
+#include "hostlink/client/SocketTransport.h"
+#include "hostlink/server/CommServerModule.h"
+#include "platform/fileapi.h"
+#include "platform/processes.h"
+
+#include <filesystem>
+#include <random>
+
+G_IMPLEMENT_META(CommObjectHandler, GEditorHandler, &g_hHostLinkObject)
+
+namespace
+{
+constexpr const char* kSection = "Host link";
+constexpr const char* kPasswordEntry = "Session password";
+constexpr std::size_t kPasswordLength = 16;
+/// Message-box flags: caption "Error" with the stop icon.
+constexpr unsigned long kErrorBox = 1;
+/// The pause before a server button comes back.
+constexpr DWORD kServerPause = 500;
+constexpr int kOn = 1, kOff = 0, kKeep = -1;
+/// The companion program, and how long it may take to be idle.
+constexpr const char* kLinkUIName = "LinkUI";
+constexpr DWORD kLinkUIWait = 35000;
+
+bool LoggedIn()
+{
+    const hostlink::CClientState state = CCommMRV::State();
+    return state.connected && state.clientAttached;
+}
+
+void Error(const char* text)
+{
+    MsgBox::message_box(text, kErrorBox);
+}
+} // namespace
+
+namespace linkobject
+{
+std::string SessionPassword()
+{
+    RegistryManager& settings = RegistryManager::get();
+    std::string password = LPCSTR(settings.GetProfileString(kSection, kPasswordEntry, ""));
+    if (!password.empty())
+        return password;
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
+    for (std::size_t i = 0; i < kPasswordLength; ++i)
+        password += kAlphabet[pick(random)];
+    settings.WriteProfileString(kSection, kPasswordEntry, password.c_str());
+    return password;
+}
+} // namespace linkobject
+
+using namespace linkobject;
+
+BEGIN_MESSAGE_MAP(CommObjectPage, PEPage)
+ON_BN_CLICKED(IDC_COMM_CONNECT, OnConnect)
+ON_BN_CLICKED(IDC_COMM_DISCONNECT, OnDisconnect)
+ON_BN_CLICKED(IDC_COMM_START_UI, OnStartUI)
+ON_BN_CLICKED(IDC_COMM_START_SERVER, OnStartServer)
+ON_BN_CLICKED(IDC_COMM_STOP_SERVER, OnStopServer)
+END_MESSAGE_MAP()
+
+CommObjectPage::CommObjectPage(CWnd* parent) : PEPage(IDD_COMM_OBJECT_PAGE, parent) {}
+
+void CommObjectPage::set_buttons(int connect, int disconnect, int ui, int start, int stop)
+{
+    const int ids[] = {IDC_COMM_CONNECT, IDC_COMM_DISCONNECT, IDC_COMM_START_UI,
+                       IDC_COMM_START_SERVER, IDC_COMM_STOP_SERVER};
+    const int states[] = {connect, disconnect, ui, start, stop};
+    for (int i = 0; i < 5; ++i)
+        if (states[i] != kKeep)
+            if (CWnd* button = GetDlgItem(ids[i]))
+                button->EnableWindow(states[i] == kOn);
+}
+
+void CommObjectPage::show_state()
+{
+    if (LoggedIn())
+        set_buttons(kOff, kOn, kOn, kOff, kOff);
+    else
+    {
+        const bool started = CommServerModule::ServerStarted();
+        set_buttons(kOn, kOff, kOff, started ? kOff : kOn, started ? kOn : kOff);
+    }
+}
+
+void CommObjectPage::OnConnect()
+{
+    const std::string password = SessionPassword();
+    try
+    {
+        if (!CCommMRV::State().connected)
+            CCommMRV::Connect(kServerHost, CommServerModule::Port()
+                                               ? CommServerModule::Port()
+                                               : CommServerModule::Settings().port);
+    }
+    catch (const std::exception&)
+    {
+        // The server is not running.
+    }
+    if (!CCommMRV::AttachClient(comm::kApplicationSessionName, password))
+    {
+        if (!CCommMRV::CreateSession(comm::kApplicationSessionName, password))
+        {
+            Error("Connection failed");
+            return;
+        }
+        if (!CCommMRV::AttachClient(comm::kApplicationSessionName, password))
+        {
+            Error("Weird server error");
+            return;
+        }
+    }
+    set_buttons(kOff, kOn, kOn, kOff, kOff);
+}
+
+void CommObjectPage::OnDisconnect()
+{
+    if (!CCommMRV::DetachClient())
+        Error("Logout failed");
+    CCommMRV::Disconnect();
+    set_buttons(kOn, kOff, kOff, kKeep, kKeep);
+    Sleep(kServerPause);
+    set_buttons(kKeep, kKeep, kKeep, kKeep, kOn);
+}
+
+void CommObjectPage::OnStartUI()
+{
+    namespace fs = std::filesystem;
+    const fs::path folder(CMrv20App::CompanionFolder().c_str());
+    std::error_code error;
+    fs::path program = folder / kLinkUIName;
+    if (!fs::is_regular_file(program, error))
+        program = folder / (std::string(kLinkUIName) + ".exe");
+    // The command line is readable by every user of the machine: the
+    // password goes on LinkUI's standard input.
+    std::string line =
+        "\"" + program.string() + "\" " + comm::kApplicationSessionName + " " + kServerHost;
+    HANDLE input = nullptr, feed = nullptr;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION process{};
+    bool started = fs::is_regular_file(program, error) && CreatePipe(&input, &feed, nullptr, 0);
+    if (started)
+    {
+        startup.hStdInput = input;
+        started = CreateProcessA(program.string().c_str(), line.data(), nullptr, nullptr, FALSE,
+                                 CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                                 &startup, &process) != FALSE;
+    }
+    if (input)
+        CloseHandle(input);
+    if (started)
+    {
+        const std::string password = SessionPassword() + "\n";
+        DWORD written = 0;
+        WriteFile(feed, password.data(), DWORD(password.size()), &written, nullptr);
+    }
+    if (feed)
+        CloseHandle(feed);
+    if (!started || WaitForInputIdle(process.hProcess, kLinkUIWait) != 0)
+        MsgBox::message_box("LinkUI not found.", kErrorBox);
+    if (process.hProcess)
+        CloseHandle(process.hProcess);
+    if (process.hThread)
+        CloseHandle(process.hThread);
+}
+
+void CommObjectPage::OnStartServer()
+{
+    if (CommServerModule::ServerStarted())
+        return;
+    if (CommServerModule::StartModule())
+        set_buttons(kOn, kKeep, kKeep, kOff, kOn);
+}
+
+void CommObjectPage::OnStopServer()
+{
+    if (!CommServerModule::ServerStarted())
+        return;
+    if (CommServerModule::ClientCount() != 0)
+    {
+        GString text;
+        text.loadString(g_hHostLinkObject, IDS_COMM_CLIENTS_ATTACHED);
+        Error(text.c_str());
+        return;
+    }
+    if (!CommServerModule::StopModule())
+        return;
+    set_buttons(kOff, kOff, kOff, kKeep, kOff);
+    Sleep(kServerPause);
+    set_buttons(kKeep, kKeep, kKeep, kOn, kKeep);
+}
+
+// ---- the handler ----------------------------------------------------------------------------
+
+PEPage* CommObjectHandler::get_editor(CWnd* parent)
+{
+    auto* page = new CommObjectPage(parent);
+    if (!page->Create(g_hHostLinkObject, IDD_COMM_OBJECT_PAGE, parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+int CommObjectHandler::get_data(PEPage& page)
+{
+    return dynamic_cast<CommObjectPage*>(&page) && g_cast<CommObject>(get_object()) &&
+           GEditorHandler::get_data(page);
+}
+
+void CommObjectHandler::set_data(PEPage& page)
+{
+    auto* link = dynamic_cast<CommObjectPage*>(&page);
+    if (link && g_cast<CommObject>(get_object()))
+        link->show_state();
+    GEditorHandler::set_data(page);
+}

@@ -1,0 +1,214 @@
+// The link object's page driven by button messages with the server module
+// of this process, and the link object's creation from the creation menu's
+// creator and its item in the scene tree.
+#include "hostlink/linkobject/CommObject.h"
+#include "hostlink/linkobject/LinkCreation.h"
+#include "hostlink/linkobject/LinkPage.h"
+#include "hostlink/linkobject/LinkResource.h"
+#include "hostlink/server/CommServerModule.h"
+#include "hostlink/server/tests/LinkTestSupport.h"
+
+#include "app/commands/tests/CommandTestScene.h"
+#include "app/editor/GEditorHandler.h"
+#include "app/shell/CMrv20App.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
+#include "scene3d/selection/ObjectSelector.h"
+
+#include <filesystem>
+
+namespace
+{
+struct LinkPageScene : commandtest::SceneFixture
+{
+    LinkPageScene() { CommServerModule::SetSettings(linktest::TestSettings()); }
+    ~LinkPageScene() override
+    {
+        CCommMRV::Disconnect();
+        if (page)
+            page->DestroyWindow();
+        delete page;
+        delete handler;
+        CommServerModule::StopModule();
+        for (long i = doc->getCount(); i-- > 0;)
+            if (auto* link = dynamic_cast<CommObject*>(doc->at(i)))
+            {
+                doc->remove(link);
+                GStreamable::Destroy(static_cast<G3D_Object*>(link));
+            }
+    }
+    static bool StartServer()
+    {
+        return CommServerModule::StartModule() &&
+               mrvtest::WaitUntil([] { return CommServerModule::ServerStarted(); });
+    }
+    /// The page of the link object as the property editor makes it.
+    void ShowPage(CommObject* link)
+    {
+        handler = GEditorHandler::CreateEditorHandlerFor(link);
+        ASSERT_NE(dynamic_cast<CommObjectHandler*>(handler), nullptr);
+        handler->set_object(link);
+        page = handler->get_editor(main);
+        ASSERT_NE(page, nullptr);
+        handler->set_data(*page);
+    }
+    void Click(int id)
+    {
+        SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     LPARAM(page->GetDlgItem(id)->GetSafeHwnd()));
+    }
+    /// The enabled states of Connect, Disconnect, Start Server UI, Start
+    /// Server and Stop Server.
+    std::string Row() const
+    {
+        std::string row;
+        for (int id : {IDC_COMM_CONNECT, IDC_COMM_DISCONNECT, IDC_COMM_START_UI,
+                       IDC_COMM_START_SERVER, IDC_COMM_STOP_SERVER})
+            row += page->GetDlgItem(id)->IsWindowEnabled() ? '1' : '0';
+        return row;
+    }
+    std::vector<CommObject*> Links() const
+    {
+        std::vector<CommObject*> links;
+        for (long i = 0; i < doc->getCount(); ++i)
+            if (auto* link = dynamic_cast<CommObject*>(doc->at(i)))
+                links.push_back(link);
+        return links;
+    }
+
+    GEditorHandler* handler = nullptr;
+    PEPage* page = nullptr;
+};
+
+TEST_F(LinkPageScene, TheButtonsConnectDisconnectAndStartAndStopTheServer)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    auto* link = new CommObject;
+    doc->insert(link);
+    ASSERT_TRUE(StartServer());
+    ShowPage(link);
+    EXPECT_EQ(Row(), "10001");
+
+    // No session yet: it is made, and the application attaches.
+    Click(IDC_COMM_CONNECT);
+    EXPECT_TRUE(CCommMRV::State().clientAttached);
+    EXPECT_EQ(CCommMRV::State().session, comm::kApplicationSessionName);
+    EXPECT_EQ(Row(), "01100");
+    handler->set_data(*page);
+    EXPECT_EQ(Row(), "01100");
+
+    // Attached, the server is not stopped.
+    page->GetDlgItem(IDC_COMM_STOP_SERVER)->EnableWindow(TRUE);
+    Click(IDC_COMM_STOP_SERVER);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "There is at least one application attached to the Server.\n"
+                                "Cannot stop the Server. Disconnect all clients first.");
+    EXPECT_TRUE(CommServerModule::ServerStarted());
+
+    Click(IDC_COMM_DISCONNECT);
+    EXPECT_FALSE(CCommMRV::State().connected);
+    EXPECT_EQ(Row(), "10001");
+    Click(IDC_COMM_STOP_SERVER);
+    EXPECT_FALSE(CommServerModule::ServerStarted());
+    EXPECT_EQ(Row(), "00010");
+
+    // The server stopped: the connection fails and says so.
+    page->GetDlgItem(IDC_COMM_CONNECT)->EnableWindow(TRUE);
+    Click(IDC_COMM_CONNECT);
+    ASSERT_EQ(boxes.texts().size(), 2u);
+    EXPECT_EQ(boxes.texts()[1], "Connection failed");
+    EXPECT_FALSE(CCommMRV::State().clientAttached);
+
+    Click(IDC_COMM_START_SERVER);
+    EXPECT_TRUE(mrvtest::WaitUntil([] { return CommServerModule::ServerStarted(); }));
+    EXPECT_EQ(Row(), "10001");
+    // The password is the user's setting, made once.
+    EXPECT_EQ(linkobject::SessionPassword(), linkobject::SessionPassword());
+    EXPECT_GE(linkobject::SessionPassword().size(), 16u);
+}
+
+TEST_F(LinkPageScene, StartServerUIGivesLinkUIThePasswordOnItsInputOnly)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    mrvtest::ScratchFolder folder;
+    auto* link = new CommObject;
+    doc->insert(link);
+    ASSERT_TRUE(StartServer());
+    ShowPage(link);
+    Click(IDC_COMM_CONNECT);
+    ASSERT_EQ(Row(), "01100");
+
+    // No LinkUI in the companion folder.
+    CMrv20App::SetCompanionFolder(folder.path().c_str());
+    Click(IDC_COMM_START_UI);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "LinkUI not found.");
+
+    std::filesystem::create_symlink(MRV_STANDIN_LINKUI, folder.file("LinkUI"));
+    const std::string record = folder.file("record");
+    setenv("MRV_STANDIN_RECORD", record.c_str(), 1);
+    setenv("MRV_LINK_PORT", std::to_string(CommServerModule::Port()).c_str(), 1);
+    Click(IDC_COMM_START_UI);
+    CMrv20App::SetCompanionFolder("");
+    unsetenv("MRV_STANDIN_RECORD");
+    unsetenv("MRV_LINK_PORT");
+    // Idle in time: no box.
+    EXPECT_EQ(boxes.texts().size(), 1u);
+    const std::string password = linkobject::SessionPassword();
+    ASSERT_TRUE(mrvtest::WaitUntil(
+        [&] { return mrvtest::ReadText(record).find("attached") != std::string::npos; }));
+    EXPECT_EQ(mrvtest::ReadText(record),
+              "arguments session 127.0.0.1\ninput " + password + "\nattached\n");
+}
+
+TEST_F(LinkPageScene, OneLinkObjectPerSceneAndNoDeletionWhileTheServerRuns)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    GRTTIObject* built = GMetaClass::BuildByName("CommObjectCreator");
+    auto* creator = built ? g_cast<G3D_Creator>(built) : nullptr;
+    ASSERT_NE(creator, nullptr);
+    GString menu;
+    creator->menu_name(menu);
+    EXPECT_STREQ(menu.c_str(), "Communication Object");
+    EXPECT_EQ(creator->getObjectType(), 8);
+
+    creator->create_it();
+    ASSERT_EQ(Links().size(), 1u);
+    EXPECT_STREQ(Links()[0]->get_label(), "Lodestar Liaison");
+    creator->create_it();
+    EXPECT_EQ(Links().size(), 1u);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "Lodestar Liaison already exists");
+
+    // The item of the scene tree.
+    CommObject* link = Links()[0];
+    const GMetaClass* item = ObjectSelector::ItemRegistry().select(&CommObject::gMetaClass_);
+    ASSERT_EQ(item, &CommObjectSelectorItem::gMetaClass_);
+    CommObjectSelectorItem tree;
+    ASSERT_TRUE(StartServer());
+    EXPECT_FALSE(tree.isEnableDelete());
+    EXPECT_FALSE(tree.isEnableDuplicate());
+    ASSERT_TRUE(CommServerModule::StopModule());
+    EXPECT_TRUE(tree.isEnableDelete());
+
+    // Deleted, the entry makes a new one.
+    doc->remove(link);
+    GStreamable::Destroy(static_cast<G3D_Object*>(link));
+    creator->create_it();
+    EXPECT_EQ(Links().size(), 1u);
+
+    // The seven commands that create nothing.
+    const long count = doc->getCount();
+    for (const char* name :
+         {"CreateCommMeshCommand", "CreateCommBBoxObjectCommand", "CreateCommTargetCameraCommand",
+          "CreateCommFreeCameraCommand", "CreateCommParallelLightCommand",
+          "CreateCommPointLightCommand", "CreateCommSpotLightCommand"})
+    {
+        auto* command = g_cast<CreateObjectCommand>(GMetaClass::BuildByName(name));
+        ASSERT_NE(command, nullptr) << name;
+        EXPECT_FALSE(command->Do()) << name;
+        EXPECT_EQ(doc->getCount(), count) << name;
+    }
+    built->getMetaClass()->destroyObject(built);
+}
+} // namespace

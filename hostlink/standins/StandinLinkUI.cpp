@@ -1,0 +1,64 @@
+// standin_linkui: stands in for LinkUI, the link's companion program, which
+// cannot run here. Started as "LinkUI <session> <server host>", it reads
+// the session's password from its standard input, attaches to the session
+// as its user interface and writes what it was given to the file that
+// MRV_STANDIN_RECORD names: "arguments" and the command line's words, then
+// "input" and the password, then "attached" or "refused <code>". The
+// server's port is 9966, or MRV_LINK_PORT. It then waits for messages, idle,
+// and ends when the server lets it go.
+#include "hostlink/client/LinkClient.h"
+#include "platform/kernel.h"
+#include "platform/windows_ui.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace
+{
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT kWatchPeriod = 100;
+
+class LinkUIHandlers : public comm::CCommClientItf
+{
+public:
+    std::string ComputerName() const override { return hostlink::MachineName(); }
+    std::string ClientApplicationName() const override { return "LinkUI"; }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* recordPath = std::getenv("MRV_STANDIN_RECORD");
+    std::ofstream record(recordPath ? recordPath : "/dev/null");
+    record << "arguments";
+    for (int i = 1; i < argc; ++i)
+        record << " " << argv[i];
+    record << "\n";
+    std::string password;
+    std::getline(std::cin, password);
+    record << "input " << password << "\n";
+    if (argc < 3)
+    {
+        record << "refused usage\n";
+        return 2;
+    }
+    const char* portText = std::getenv("MRV_LINK_PORT");
+    const int port = portText ? std::atoi(portText) : comm::kLinkPort;
+    LinkUIHandlers handlers;
+    hostlink::CLinkClient link(handlers);
+    if (!link.Connect(argv[2], port) || !link.AttachUI(argv[1], password))
+    {
+        record << "refused " << link.State().lastResult << std::endl;
+        return 1;
+    }
+    record << "attached" << std::endl;
+    SetTimer(nullptr, kWatchTimer, kWatchPeriod, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        if (msg.message == WM_TIMER && !link.Reading())
+            break;
+    link.Disconnect();
+    return 0;
+}
