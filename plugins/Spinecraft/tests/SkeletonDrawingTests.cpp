@@ -6,7 +6,7 @@
 #include "plugins/Spinecraft/SkeletonCreationContexts.h"
 #include "plugins/Spinecraft/SpinecraftModule.h"
 
-#include "app/shell/EnhancedMenu.h"
+#include "app/commands/EnhancedMenu.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
