@@ -162,7 +162,8 @@ TEST_F(Drawing, ARightClickWithNothingDrawnCreatesNothingAndOpensTheMenuOfTheCre
     GEnhancedMenu menu;
     menu.Attach(::CreatePopupMenu());
     EXPECT_TRUE(Context()->modify_menu(&menu));
-    EXPECT_EQ(::GetMenuItemCount(menu.GetSafeHmenu()), 4);
+    // The selection's twelve entries, then the creation menu's four.
+    EXPECT_EQ(::GetMenuItemCount(menu.GetSafeHmenu()), 12 + 4);
 }
 
 TEST_F(Drawing, BackspaceTakesNodesFromTheEndAndShiftedMovesAddNothing)
