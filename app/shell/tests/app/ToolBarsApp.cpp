@@ -22,7 +22,6 @@
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "gui/toolbars/GToolBar.h"
 #include "platform/commctrl.h"
-#include "platform/menus.h"
 #include "platform/mfc/afxext.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
@@ -41,9 +40,6 @@ constexpr UINT kCloseBox = WM_APP + 3;
 constexpr UINT kMenu = WM_APP + 4;
 constexpr UINT kEndMenu = WM_APP + 5;
 constexpr UINT kRows = WM_APP + 6;
-constexpr UINT_PTR kMenuTimer = 1;
-/// Ticks of 20 ms a pop-up menu is waited for.
-constexpr int kMenuTicks = 250;
 
 CWnd* FloatingFrame()
 {
@@ -55,28 +51,6 @@ void Say(const std::string& line)
 {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-}
-
-/// The pop-up menu's window and items, once one is open.
-bool SayMenu()
-{
-    HMENU menu = MrvActiveMenu();
-    HWND window = MrvMenuWindow(0);
-    if (!menu || !window)
-        return false;
-    RECT r{};
-    ::GetWindowRect(window, &r);
-    mrvtest::PresentBeforeAnswering();
-    std::string items;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
-    {
-        char text[64] = {};
-        if (::GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION) > 0)
-            items += std::string(items.empty() ? "" : "|") + text;
-    }
-    mrvtest::SayRect("MENU", r);
-    Say("ITEMS " + items);
-    return true;
 }
 
 /// Runs the test's commands on the GUI thread.
@@ -137,38 +111,14 @@ protected:
         }
         if (message == kMenu)
         {
-            m_ticks = 0;
-            SetTimer(kMenuTimer, 20, nullptr);
+            m_menus.await(m_hWnd);
             return 0;
         }
-        if (message == WM_TIMER && wParam == kMenuTimer && m_ending)
-        {
-            if (!MrvActiveMenu() || ++m_ticks > kMenuTicks)
-            {
-                KillTimer(kMenuTimer);
-                m_ending = false;
-                mrvtest::PresentBeforeAnswering();
-                Say(MrvActiveMenu() ? "ENDED not" : "ENDED");
-            }
+        if (m_menus.on_timer(m_hWnd, message, wParam))
             return 0;
-        }
-        if (message == WM_TIMER && wParam == kMenuTimer)
-        {
-            if (SayMenu() || ++m_ticks > kMenuTicks)
-            {
-                KillTimer(kMenuTimer);
-                if (m_ticks > kMenuTicks)
-                    Say("MENU none");
-            }
-            return 0;
-        }
         if (message == kEndMenu)
         {
-            // Answered once the menu has left the screen.
-            ::EndMenu();
-            m_ending = true;
-            m_ticks = 0;
-            SetTimer(kMenuTimer, 20, nullptr);
+            m_menus.end(m_hWnd);
             return 0;
         }
         if (message == kRows)
@@ -197,8 +147,7 @@ protected:
     }
 
 private:
-    int m_ticks = 0;
-    bool m_ending = false;
+    mrvtest::PopupMenuWatch m_menus;
 };
 
 Commander gCommander;

@@ -17,7 +17,6 @@
 
 #include "gui/NamesMapper.h"
 #include "gui/application/GWinApp.h"
-#include "platform/menus.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
@@ -37,9 +36,6 @@ namespace
 {
 const char* gProject = nullptr;
 constexpr UINT kTool = WM_APP + 1, kMenu = WM_APP + 2, kEndMenu = WM_APP + 3;
-constexpr UINT_PTR kMenuTimer = 1;
-/// Ticks of 20 ms a pop-up menu is waited for.
-constexpr int kMenuTicks = 250;
 std::mutex gToolLock;
 std::string gTool;
 
@@ -47,25 +43,6 @@ void Say(const std::string& line)
 {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-}
-
-bool SayMenu()
-{
-    HMENU menu = MrvActiveMenu();
-    HWND window = MrvMenuWindow(0);
-    if (!menu || !window)
-        return false;
-    mrvtest::PresentBeforeAnswering();
-    std::string items;
-    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
-    {
-        char text[128] = {};
-        const int length = ::GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
-        items += std::string(i ? "|" : "") + (length > 0 ? text : "-");
-    }
-    mrvtest::SayWindowRect("MENU", window);
-    Say("ITEMS " + items);
-    return true;
 }
 
 /// Runs the test's commands on the GUI thread, also inside a menu's loop.
@@ -92,47 +69,21 @@ protected:
         }
         if (message == kMenu)
         {
-            m_ticks = 0;
-            SetTimer(kMenuTimer, 20, nullptr);
+            m_menus.await(m_hWnd);
             return 0;
         }
-        if (message == WM_TIMER && wParam == kMenuTimer && m_ending)
-        {
-            if (!MrvActiveMenu() || ++m_ticks > kMenuTicks)
-            {
-                KillTimer(kMenuTimer);
-                m_ending = false;
-                mrvtest::PresentBeforeAnswering();
-                Say(MrvActiveMenu() ? "ENDED not" : "ENDED");
-            }
+        if (m_menus.on_timer(m_hWnd, message, wParam))
             return 0;
-        }
-        if (message == WM_TIMER && wParam == kMenuTimer)
-        {
-            const bool said = SayMenu();
-            if (said || ++m_ticks > kMenuTicks)
-            {
-                KillTimer(kMenuTimer);
-                if (!said)
-                    Say("MENU none");
-            }
-            return 0;
-        }
         if (message == kEndMenu)
         {
-            // Answered once the menu has left the screen.
-            ::EndMenu();
-            m_ending = true;
-            m_ticks = 0;
-            SetTimer(kMenuTimer, 20, nullptr);
+            m_menus.end(m_hWnd);
             return 0;
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 
 private:
-    int m_ticks = 0;
-    bool m_ending = false;
+    mrvtest::PopupMenuWatch m_menus;
 };
 
 Commander gCommander;
@@ -196,15 +147,9 @@ public:
         if (!select->Do())
             return FALSE;
 
-        WorldViewPort view(false);
-        view.set_type(WorldViewPort::WVP_Top);
-        m_frame = GProjection::CreateFrameWindow(nullptr, SIZE{600, 440}, view.getCameraInfo(),
-                                                 false, nullptr, false);
-        if (!m_frame || !m_frame->get_viewport())
+        WorldViewPort* port = OpenWireframeView(WorldViewPort::WVP_Top);
+        if (!port)
             return FALSE;
-        m_frame->MoveWindow(10, 10, 620, 480);
-        WorldViewPort* port = m_frame->get_viewport();
-        port->set_renderer_type(RendererType::Wireframe);
         port->look_at_scene(false, false);
         gCommander.contexts = &m_contexts;
         gCommander.CreateEx(0, nullptr, "Commands", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
