@@ -20,6 +20,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "platform/mfc/afximpl.h"
+#include "platform/program/MessagePump.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
 
@@ -443,17 +444,7 @@ TEST_F(SceneWindow, DraggedBarsStopAtTheBarsLimitsAndTheLibraryFillsItsCell)
         return cur;
     };
     auto drag = [&](GMainSplitter* s, CPoint from, CPoint to)
-    {
-        s->ClientToScreen(&from);
-        s->ClientToScreen(&to);
-        MrvInjectMouse(WM_MOUSEMOVE, from.x, from.y, 0);
-        MrvInjectMouse(WM_LBUTTONDOWN, from.x, from.y, 0);
-        PumpFrame();
-        MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, 0);
-        PumpFrame();
-        MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
-        PumpFrame();
-    };
+    { mrvtest::DragInWindow(s->m_hWnd, from, to, PumpFrame); };
     auto columnBar = [&]
     { return CPoint(top->GetXBorder() + width(top, 0) + top->GetColumnGap() / 2, 200); };
     EXPECT_EQ(height(left, 1), trackHeight);
