@@ -69,10 +69,7 @@ bool FinalRenderingCommand::save_cameras()
     }
     vVis.resize(cameras.getCount());
     for (long i = 0; i < cameras.getCount(); ++i)
-        vVis[i] = static_cast<Camera*>(cameras.at(i))
-                          ->get_state(FinalRenderingCommand::kMarkedForRendering)
-                      ? 1
-                      : 0;
+        vVis[i] = static_cast<Camera*>(cameras.at(i))->get_state(kMarkedForRendering) ? 1 : 0;
     return true;
 }
 
@@ -84,8 +81,7 @@ bool FinalRenderingCommand::restore_cameras()
     // in the list take a mark back.
     const long n = std::min(vVis.getCount(), cameras.getCount());
     for (long i = 0; i < n; ++i)
-        static_cast<Camera*>(cameras.at(i))
-            ->set_state(FinalRenderingCommand::kMarkedForRendering, vVis[i] != 0);
+        static_cast<Camera*>(cameras.at(i))->set_state(kMarkedForRendering, vVis[i] != 0);
     return true;
 }
 

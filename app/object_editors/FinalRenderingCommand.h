@@ -17,8 +17,6 @@
 class FinalRenderingCommand : public GeneralCommand
 {
 public:
-    /// A camera is marked for final rendering by this state bit.
-    static constexpr unsigned long kMarkedForRendering = 0x1000;
     static constexpr unsigned long kUpdateMask = GeneralCommand::SceneTreeSelection;
 
     FinalRenderingCommand();

@@ -3,7 +3,6 @@
 #include "animation/MovieController.h"
 #include "app/AppResource.h"
 #include "app/object_editors/CameraCommands.h"
-#include "app/object_editors/FinalRenderingCommand.h"
 #include "base/GObject.h"
 #include "gui/NamesMapper.h"
 #include "gui/dialogs/MsgBox.h"
@@ -772,7 +771,7 @@ void GRenderOptionsDlg::OnOK()
         scene->set_background_color(GFColor(m_background.get_color()));
     GForkRendering::m_CPUNumber = Truncated(m_threads.get());
     for (long i = 0; i < m_items.getCount(); ++i)
-        m_items[i].camera->set_state(FinalRenderingCommand::kMarkedForRendering, i == m_current);
+        m_items[i].camera->set_state(kMarkedForRendering, i == m_current);
     if (item)
     {
         Camera* camera = item->camera;

@@ -8,7 +8,7 @@
 #include "app/AppResource.h"
 #include "app/external/MenuBasedClasses.h"
 #include "app/object_editors/CameraEditGuard.h"
-#include "app/object_editors/FinalRenderingCommand.h"
+#include "app/object_editors/RenderOptionsDialog.h"
 
 #include "base/FileSystem.h"
 #include "base/GFile.h"
@@ -344,10 +344,9 @@ void CMrv20App::OnUpdateRenderCamera(CCmdUI* cmd)
     GCollection cameras(10, 10, false);
     Camera::GetCameraList(cameras);
     const long index = long(cmd->m_nID - ID_CAMERA_RENDER_FIRST);
-    const bool marked =
-        cameras.getCount() == 0 ||
-        (index < cameras.getCount() && static_cast<Camera*>(cameras.at(index))
-                                           ->get_state(FinalRenderingCommand::kMarkedForRendering));
+    const bool marked = cameras.getCount() == 0 ||
+                        (index < cameras.getCount() &&
+                         static_cast<Camera*>(cameras.at(index))->get_state(kMarkedForRendering));
     cmd->Enable(!ViewPortSettings::RenderingRunning() && marked);
 }
 

@@ -6,7 +6,7 @@
 // area over the whole terrain.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/external/MenuBasedClasses.h"
-#include "app/object_editors/FinalRenderingCommand.h"
+#include "app/object_editors/RenderOptionsDialog.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/StepCommands.h"
 
@@ -517,8 +517,8 @@ TEST(AppEnabling, ACamerasRenderingNeedsTheCameraMarkedForFinalRendering)
     auto* plain = new Camera;
     scene.insert(marked);
     scene.insert(plain);
-    marked->set_state(FinalRenderingCommand::kMarkedForRendering, 1);
-    plain->set_state(FinalRenderingCommand::kMarkedForRendering, 0);
+    marked->set_state(kMarkedForRendering, 1);
+    plain->set_state(kMarkedForRendering, 0);
     GCollection cameras(2, 2, false);
     Camera::GetCameraList(cameras);
     ASSERT_EQ(cameras.getCount(), 2);
