@@ -140,6 +140,8 @@ bool ViewportLoadPictureCommand::isEnable()
            !(pane && port->GetRuntimeClass()->IsDerivedFrom(pane));
 }
 
+bool (*ViewportLoadPictureCommand::AskImportScale)(double& scale) = nullptr;
+
 bool ViewportLoadPictureCommand::execute_command()
 {
     WorldViewPort* port = WorldViewPort::GetFirst();
@@ -173,7 +175,11 @@ void ViewportLoadPictureCommand::LoadInto(WorldViewPort& port, const char* path)
     auto unreadable = [&] { MsgBox::message_box(kWarning, kUnreadable, path); };
     if (!info || !codec)
         return unreadable();
-    codec->set_scale(1.0);
+    double scale = 1.0;
+    if ((codec->can_do() & AbstractImageReaderWriter::CanScale) && AskImportScale)
+        if (double asked = 1.0; AskImportScale(asked))
+            scale = asked;
+    codec->set_scale(scale);
     const GPoint picture(info->width, info->height);
     const GPoint view = port.get_resolution();
     GPoint target = picture;

@@ -33,6 +33,10 @@ public:
     /// Reads the picture file into the view port; what the command does
     /// once the file is chosen.
     static void LoadInto(WorldViewPort& port, const char* path);
+    /// Asks the import unit scale of a picture whose reader honours it
+    /// (false: cancelled); filled by the shell's units preference. Without
+    /// it, and when cancelled, the scale is 1.
+    static bool (*AskImportScale)(double& scale);
 
     APP_ACTION_FRAME_WITH_HELP()
 };

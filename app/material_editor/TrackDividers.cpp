@@ -1,5 +1,9 @@
 #include "app/material_editor/TrackDividers.h"
 
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/animation/GCurveEditor.h"
+
 #include "animation/GDoubleAnimation.h"
 #include "animation/GFColorAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
@@ -269,4 +273,32 @@ void RangedVectorTrackDivider::set_value(GAnimationTrack* track, long frame, dou
         return;
     if (auto* key = DividerKeyAtFrame<GVector3DAnimatableParameter>(track, frame))
         SetDividerComponent(key->value, m_component, std::clamp(value, m_minimum, m_maximum));
+}
+
+void AppendCurve(TrackServiceCollection& tracks, GAnimationTrack& track, TrackDivider* divider,
+                 unsigned nameId, unsigned nameId2, const RGB_Color& colour)
+{
+    GString name;
+    for (unsigned id : {nameId, nameId2})
+        if (id)
+            name += GString(g_hAppModule, id);
+    tracks.append(new TrackServiceItem(&track, divider, name, colour));
+}
+
+void AppendVectorCurves(TrackServiceCollection& tracks, GAnimationTrack& track, unsigned prefixId)
+{
+    const struct
+    {
+        int axis;
+        unsigned nameId;
+        RGB_Color colour;
+    } axes[] = {{VectorTrackDivider::X, IDS_CURVE_X, GCurveEditor::getRColor()},
+                {VectorTrackDivider::Y, IDS_CURVE_Y, GCurveEditor::getGColor()},
+                {VectorTrackDivider::Z, IDS_CURVE_Z, GCurveEditor::getBColor()}};
+    for (const auto& a : axes)
+    {
+        const unsigned first = prefixId ? prefixId : a.nameId;
+        AppendCurve(tracks, track, new VectorTrackDivider(a.axis), first, prefixId ? a.nameId : 0,
+                    a.colour);
+    }
 }

@@ -133,3 +133,12 @@ private:
     int m_component;
     double m_minimum, m_maximum;
 };
+
+/// An item of the curve editor on `track`, owning `divider`, named by the
+/// application's string `nameId` followed by `nameId2` (0: none).
+void AppendCurve(TrackServiceCollection& tracks, GAnimationTrack& track, TrackDivider* divider,
+                 unsigned nameId, unsigned nameId2, const RGB_Color& colour);
+/// X, Y and Z of a vector track of lengths, in the curve editor's red,
+/// green and blue, each named by the string `prefixId` (0: none) and its
+/// axis.
+void AppendVectorCurves(TrackServiceCollection& tracks, GAnimationTrack& track, unsigned prefixId);

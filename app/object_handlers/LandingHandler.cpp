@@ -2,6 +2,8 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/GCurveEditor.h"
+#include "app/material_editor/TrackDividers.h"
 #include "app/object_editors/LandingHandlerDlg.h"
 #include "app/viewports/ManipulatorContext.h"
 #include "base/GSUSInfo.h"
@@ -32,6 +34,13 @@ void LandingHandler::map_controls_to_tracks(PEPage& page)
         return;
     if (CWnd* control = page.GetDlgItem(IDC_LANDING_HEIGHT))
         page.wnd_track_pair(*control, object->get_position_track());
+}
+
+void LandingHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
+{
+    if (G3D_Object* object = edited(); object && tracks)
+        AppendCurve(*tracks, object->get_position_track(), VectorTrackDivider::getZ(),
+                    IDS_CURVE_HEIGHT_ABOVE_ZERO, 0, GCurveEditor::getDColor());
 }
 
 void LandingHandler::set_data(PEPage& pe)

@@ -13,6 +13,8 @@ public:
     PEPage* get_editor(CWnd* parent) override;
     /// The height edit on the position track.
     void map_controls_to_tracks(PEPage& page) override;
+    /// The height of the position track.
+    void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
     /// The global height in display units.
     void set_data(PEPage& page) override;
     /// The typed global height; global X and Y stay.

@@ -119,34 +119,6 @@ template <class Page> Page* MakeLightPage(GEditorHandler& handler, CWnd* parent,
     return page;
 }
 
-void AppendCurve(TrackServiceCollection& tracks, GAnimationTrack& track, TrackDivider* divider,
-                 unsigned nameId, unsigned nameId2, const RGB_Color& colour)
-{
-    CString name;
-    name.LoadString(nameId);
-    if (nameId2)
-    {
-        CString second;
-        second.LoadString(nameId2);
-        name += second;
-    }
-    tracks.append(new TrackServiceItem(&track, divider, GString((const char*)name), colour));
-}
-
-/// X, Y and Z of a vector track, prefixed by the string `prefixId`.
-void AppendVectorCurves(TrackServiceCollection& tracks, GAnimationTrack& track, unsigned prefixId)
-{
-    const struct
-    {
-        int axis;
-        unsigned nameId;
-        RGB_Color colour;
-    } axes[] = {{VectorTrackDivider::X, IDS_CURVE_X, GCurveEditor::getRColor()},
-                {VectorTrackDivider::Y, IDS_CURVE_Y, GCurveEditor::getGColor()},
-                {VectorTrackDivider::Z, IDS_CURVE_Z, GCurveEditor::getBColor()}};
-    for (const auto& a : axes)
-        AppendCurve(tracks, track, new VectorTrackDivider(a.axis), prefixId, a.nameId, a.colour);
-}
 } // namespace
 
 // ---- the light's node --------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "app/AppResource.h"
 #include "app/external/MenuBasedClasses.h"
 #include "app/object_editors/CameraEditGuard.h"
+#include "app/object_editors/RenderOptionsDialog.h"
 
 #include "base/FileSystem.h"
 #include "base/GFile.h"
@@ -29,6 +30,7 @@
 #include "scene3d/document/GRecorder.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
 #include "scene3d/meshes/forests/Forester.h"
 #include "scene3d/meshes/shader/MeshAreaBehaviour.h"
 #include "scene3d/meshes/shader/MeshShader.h"
@@ -255,6 +257,16 @@ void CMrv20App::OnCreateWater()
     scene->insert(water);
 }
 
+void CMrv20App::OnCreateFlipboard()
+{
+    G3D_Object* scene = G3D_Object::Scene();
+    if (!scene)
+        return;
+    auto* board = new FlipBoard;
+    G3D_Creator::SetUniqueLabel(*board, nullptr);
+    scene->insert(board);
+}
+
 void CMrv20App::OnCreateCloudsLayer()
 {
     G3D_Object* scene = G3D_Object::Scene();
@@ -324,14 +336,38 @@ void CMrv20App::OnCreateRoadTemplate()
 
 void CMrv20App::OnUpdateCreateCommands(CCmdUI* cmd)
 {
-    switch (cmd->m_nID)
+    cmd->Enable(!ViewPortSettings::RenderingRunning());
+}
+
+void CMrv20App::OnUpdateRenderCamera(CCmdUI* cmd)
+{
+    GCollection cameras(10, 10, false);
+    Camera::GetCameraList(cameras);
+    const long index = long(cmd->m_nID - ID_CAMERA_RENDER_FIRST);
+    const bool marked = cameras.getCount() == 0 ||
+                        (index < cameras.getCount() &&
+                         static_cast<Camera*>(cameras.at(index))->get_state(kMarkedForRendering));
+    cmd->Enable(!ViewPortSettings::RenderingRunning() && marked);
+}
+
+void CMrv20App::OnUpdateMRUList(CCmdUI* cmd)
+{
+    OnUpdateRecentFileMenu(cmd);
+    CRecentFileList* list = m_pRecentFileList;
+    if (!list || list->GetSize() == 0 || (*list)[0].IsEmpty())
     {
-    case ID_CREATE_FLIPBOARD:
         cmd->Enable(FALSE);
         return;
-    default:
-        cmd->Enable(!ViewPortSettings::RenderingRunning());
     }
+    if (!cmd->m_pMenu)
+    {
+        cmd->Enable(!ViewPortSettings::RenderingRunning());
+        return;
+    }
+    const UINT state = ViewPortSettings::RenderingRunning() ? MF_GRAYED : MF_ENABLED;
+    for (int i = 0; i < list->GetSize(); ++i)
+        if (!(*list)[i].IsEmpty())
+            cmd->m_pMenu->EnableMenuItem(list->m_nStart + UINT(i), MF_BYCOMMAND | state);
 }
 
 // --- undo -----------------------------------------------------------------------------

@@ -4,12 +4,12 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/animation/CurveEditorContexts.h"
+#include "app/commands/EnhancedMenu.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/external/MenuBasedClasses.h"
 #include "app/shell/AboutBox.h"
 #include "app/shell/AppCommands.h"
 #include "app/shell/CMRVScene.h"
-#include "app/shell/EnhancedMenu.h"
 #include "app/shell/LibraryPreferences.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/SplitterFrame.h"
@@ -92,6 +92,9 @@ ON_COMMAND(ID_CREATE_CAMERA, OnCreateCamera)
 ON_COMMAND(ID_CREATE_SKY, OnCreateSky)
 ON_COMMAND(ID_CREATE_WATER, OnCreateWater)
 ON_COMMAND(ID_CREATE_CLOUDS_LAYER, OnCreateCloudsLayer)
+ON_COMMAND(ID_CREATE_FLIPBOARD, OnCreateFlipboard)
+ON_UPDATE_COMMAND_UI_RANGE(ID_CAMERA_RENDER_FIRST, ID_CAMERA_RENDER_LAST, OnUpdateRenderCamera)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateMRUList)
 ON_COMMAND(ID_CREATE_ROAD, OnCreateRoadTemplate)
 ON_UPDATE_COMMAND_UI(ID_CREATE_SKELETON_LINE, OnUpdateCreateCommands)
 ON_UPDATE_COMMAND_UI(ID_CREATE_SKY, OnUpdateCreateCommands)

@@ -124,6 +124,8 @@ public:
     /// name.
     void OnCreateWater();
     void OnCreateCloudsLayer();
+    /// A flip board labelled from its class.
+    void OnCreateFlipboard();
     /// The default terrain: 64 x 64 nodes of 15.625 from (-500, -500), with
     /// the area editor's and the modifiers' shaders and one area of grey
     /// default material over the whole chart, and one forester; labelled
@@ -136,6 +138,11 @@ public:
     /// runs; flip boards and roads stay disabled until their commands
     /// exist.
     void OnUpdateCreateCommands(CCmdUI* cmd);
+    /// A camera's rendering, while none runs, of a camera marked for final
+    /// rendering (any, without cameras).
+    void OnUpdateRenderCamera(CCmdUI* cmd);
+    /// The recent files, grey while a rendering runs.
+    void OnUpdateMRUList(CCmdUI* cmd);
     /// Command 37034: the times of the last rendering and animation
     /// recording in an information box.
     void OnShowLastRenderingTime();

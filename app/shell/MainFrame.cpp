@@ -6,11 +6,12 @@
 #include "app/browsers/ContainerDialog.h"
 #include "app/browsers/GLibraryWindows.h"
 #include "app/browsers/PropertiesDockBar.h"
+#include "app/commands/EnhancedMenu.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/shell/CMRVScene.h"
 #include "app/shell/CMrv20App.h"
-#include "app/shell/EnhancedMenu.h"
+#include "app/shell/DockBars.h"
 #include "app/shell/LayoutDialog.h"
 #include "app/shell/LayoutStruct.h"
 #include "app/shell/MainToolBars.h"
@@ -560,6 +561,33 @@ BOOL CMainFrame::CreateToolBars()
     }
     RecalcLayout();
     return TRUE;
+}
+
+void CMainFrame::EnableDocking(DWORD style)
+{
+    m_pFloatingFrameClass = RUNTIME_CLASS(GMiniDockFrameWnd);
+    static const struct
+    {
+        DWORD side;
+        UINT id;
+        DWORD style;
+    } kSides[] = {{CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP, 0x2F80},
+                  {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM, 0x8F80},
+                  {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT, 0x1F80},
+                  {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT, 0x4F80}};
+    constexpr DWORD kDockWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    for (const auto& side : kSides)
+    {
+        if (!(style & side.side) || GetDlgItem(int(side.id)))
+            continue;
+        auto* dock = new GMfcDockBar;
+        dock->m_bAutoDelete = TRUE;
+        if (!dock->Create(this, side.style | kDockWindowStyle, side.id))
+        {
+            delete dock;
+            AfxThrowResourceException();
+        }
+    }
 }
 
 namespace

@@ -97,6 +97,9 @@ public:
     /// tool-window entries; FALSE when it cannot be made.
     BOOL CreateTrackBar();
     GKeyFrameBar* GetTrackBar() const { return m_trackBar.get(); }
+    /// Floating bars get the frame's own floating frame, and each side of
+    /// `style` without a dock bar gets one of the frame's.
+    void EnableDocking(DWORD style);
 
     /// The floating container windows.
     enum Container

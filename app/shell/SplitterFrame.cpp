@@ -2,6 +2,7 @@
 
 #include "animation/MovieController.h"
 #include "app/animation/editing/GKeyFrameBar.h"
+#include "app/browsers/ContainerDialog.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/shell/MainFrame.h"
 #include "app/viewports/MainSplitter.h"
@@ -41,6 +42,10 @@ constexpr UINT kParkedId = GMainSplitter::kParkedId;
 /// Pane flags the frame gives its panes.
 constexpr unsigned kViewPortPane = GMainSplitter::ViewportColours,
                    kOtherPane = GMainSplitter::Borderless;
+/// The properties pane grows to this share of the editor's width.
+constexpr double kPropertiesMaxShare = 2.2;
+/// The track pane is this much lower than its bar.
+constexpr int kTrackBarInset = 6;
 /// Ids of the layout pop-up menu.
 constexpr UINT kMenuReset = 1, kMenuResetAll = 2, kMenuFirstLayout = 1000;
 
@@ -230,6 +235,12 @@ BOOL GSplitterFrame::Create(LPCSTR className, LPCSTR title, DWORD style, const R
             m_propertiesBar = bar;
             main->RecalcLayout();
         }
+        // The library window may fill a layout's library cell.
+        if (GContainerDialog* container = main->GetContainer(CMainFrame::LibraryContainer))
+        {
+            m_libraryContainer = container;
+            m_library = container->GetChild();
+        }
         // So does the key-frame bar, for the pane the top layouts keep.
         if (GDockBar* bar = main->GetTrackBar(); bar && bar->GetSafeHwnd())
         {
@@ -291,6 +302,10 @@ void GSplitterFrame::OnDestroy()
     }
     m_propertiesBar = nullptr;
     m_trackBar = nullptr;
+    if (Live(m_library) && Live(m_libraryContainer) && m_library->GetParent() != m_libraryContainer)
+        ReturnLibrary();
+    m_library = nullptr;
+    m_libraryContainer = nullptr;
     // The view ports are children of the splitters: they go with the frame
     // whatever tree holds them.
     CMDIChildWnd::OnDestroy();
@@ -518,33 +533,76 @@ void GSplitterFrame::UpdateAttachList(SplitterLayout& layout)
                                             : static_cast<CWnd*>(m_placeholder);
             entry.pane_flags = kOtherPane;
         }
-        else if (kind == SplitterLayout::kPropertiesBar && top && m_propertiesBar)
+        else if (kind == SplitterLayout::kPropertiesBar && m_propertiesBar)
         {
             entry.window = m_propertiesBar;
             entry.pane_flags = kOtherPane;
+            entry.min_width = int(m_propertiesBar->get_editor_size().cx);
+            entry.max_width = int(entry.min_width * kPropertiesMaxShare);
         }
-        else if (kind == SplitterLayout::kTrackBar && top && m_trackBar)
+        else if (kind == SplitterLayout::kTrackBar && m_trackBar)
         {
             entry.window = m_trackBar;
+            entry.pane_flags = kOtherPane;
+            entry.min_height = entry.max_height = m_trackBar->getHeight() - kTrackBarInset;
+        }
+        else if (kind == SplitterLayout::kLibrary && Live(m_library))
+        {
+            entry.window = m_library;
             entry.pane_flags = kOtherPane;
         }
         else if (kind == SplitterLayout::kLibrary || kind == SplitterLayout::kPropertiesBar ||
                  kind == SplitterLayout::kTrackBar)
-            // The library and track bars join here when they exist; until
-            // then their cells are empty panes.
+            // Without its window the cell is an empty pane.
             entry.pane_flags = kOtherPane;
     }
+}
+
+void GSplitterFrame::DetachKeepingLibrary(SplitterLayout& layout)
+{
+    const bool library = Live(m_library) && layout.IsWindowAttached(m_library);
+    layout.DetachLayout(this);
+    if (library)
+        ReturnLibrary();
+}
+
+void GSplitterFrame::ReturnLibrary()
+{
+    if (!Live(m_library) || !Live(m_libraryContainer))
+        return;
+    m_library->SetParent(m_libraryContainer);
+    m_library->SetDlgCtrlID(int(kPaneId));
+    CRect inside;
+    m_libraryContainer->GetClientRect(&inside);
+    m_library->MoveWindow(&inside);
+    m_library->ShowWindow(SW_SHOW);
+}
+
+void GSplitterFrame::HideLibraryContainerFor(SplitterLayout& layout)
+{
+    if (Live(m_library) && Live(m_libraryContainer) && layout.IsWindowAttached(m_library))
+        m_libraryContainer->ShowWindow(SW_HIDE);
+}
+
+void GSplitterFrame::ShowBarsOf(SplitterLayout& layout)
+{
+    // The bars show in their panes.
+    for (CWnd* bar : {static_cast<CWnd*>(m_propertiesBar), static_cast<CWnd*>(m_trackBar)})
+        if (bar && layout.IsWindowAttached(bar))
+            bar->ShowWindow(SW_SHOW);
 }
 
 bool GSplitterFrame::AttachTopLayout()
 {
     ToggleSingleMode(nullptr, true);
     ViewportVisibility(false);
-    m_top->DetachLayout(this);
+    DetachKeepingLibrary(*m_top);
     DestroyTree(m_topSplitter);
     UpdateTopLayoutScript();
     UpdateAttachList(*m_top);
     m_topSplitter = m_top->AttachLayout(this, nullptr, kPaneId);
+    if (m_topSplitter)
+        HideLibraryContainerFor(*m_top);
     if (m_topSplitter)
         for (GMainSplitter* s = m_topSplitter; s; s = s->GetNext())
             s->SetSplitterFlag((m_topStyle & PropertiesLeft)
@@ -556,11 +614,7 @@ bool GSplitterFrame::AttachTopLayout()
     {
         m_topSplitter->RecalcLayout();
         ViewportVisibility(true);
-        // The properties bar shows in its pane.
-        if (m_propertiesBar && m_top->IsWindowAttached(m_propertiesBar))
-            m_propertiesBar->ShowWindow(SW_SHOW);
-        if (m_trackBar && m_top->IsWindowAttached(m_trackBar))
-            m_trackBar->ShowWindow(SW_SHOW);
+        ShowBarsOf(*m_top);
     }
     return m_topSplitter != nullptr;
 }
@@ -573,7 +627,7 @@ bool GSplitterFrame::AttachLayout(int index)
     ToggleSingleMode(nullptr, true);
     ViewportVisibility(false);
     if (m_active)
-        m_active->DetachLayout(this);
+        DetachKeepingLibrary(*m_active);
     if (m_layoutSplitter)
     {
         TakePlace(m_layoutSplitter, m_placeholder, false);
@@ -594,6 +648,7 @@ bool GSplitterFrame::AttachLayout(int index)
     {
         m_active = layout;
         m_activeIndex = index;
+        HideLibraryContainerFor(*layout);
         for (GMainSplitter* s = m_layoutSplitter; s; s = s->GetNext())
             s->SetSplitterFlag(GMainSplitter::KeepRelative);
         if (m_topSplitter && m_top->IsWindowAttached(m_placeholder))
@@ -609,6 +664,7 @@ bool GSplitterFrame::AttachLayout(int index)
         }
         m_layoutSplitter->RecalcLayout();
         ViewportVisibility(true);
+        ShowBarsOf(*layout);
     }
     return m_layoutSplitter != nullptr;
 }

@@ -2,9 +2,9 @@
 // fills the MDI client and stays at the bottom, so that other view frames
 // float above it. Its top layout places the view-port area beside the
 // properties pane, which holds the main frame's properties bar while the
-// frame lives, and above the track bar (an empty pane until that bar
-// exists); the view-port area holds one of fourteen named layouts of up to
-// four view ports, or one view shown alone. The frame remembers the split
+// frame lives, and above the track bar; the view-port area holds one of
+// fourteen named layouts of up to four view ports and the library window,
+// or one view shown alone. The frame remembers the split
 // positions per layout and stores all of it with the project and in the
 // registry.
 #pragma once
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class GContainerDialog;
 class GEmptyWnd;
 class GMainSplitter;
 class GDockBar;
@@ -143,6 +144,12 @@ private:
     /// `next` takes the place of `old` (parent, id, rectangle) in the top
     /// layout; `old` is hidden.
     void TakePlace(CWnd* old, CWnd* next, bool park);
+    /// Detaches the layout; a library window it held goes back to its
+    /// container.
+    void DetachKeepingLibrary(SplitterLayout& layout);
+    void ReturnLibrary();
+    void HideLibraryContainerFor(SplitterLayout& layout);
+    void ShowBarsOf(SplitterLayout& layout);
     void DestroyTree(GMainSplitter*& root);
     void RedrawBorders();
 
@@ -160,6 +167,9 @@ private:
     GPropertiesDockBar* m_propertiesBar = nullptr;
     /// The main frame's key-frame bar while this frame holds it.
     GDockBar* m_trackBar = nullptr;
+    /// The main frame's library container and the window inside it.
+    GContainerDialog* m_libraryContainer = nullptr;
+    CWnd* m_library = nullptr;
     struct SingleRecord
     {
         CWnd* window = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/commands/ViewPortCommands.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PropertiesEditor.h"
 #include "platform/windows_ui.h"
@@ -252,6 +253,20 @@ bool GSUSImportExportDialog::GetImportScale(double& scale)
     GPreference::WritePrefLong(kUnitsSection, "IOUnit", long(dialog.m_unit));
     return true;
 }
+
+namespace
+{
+/// A background picture of a reader that honours the import scale asks
+/// for it.
+struct PictureScaleAtLoad
+{
+    PictureScaleAtLoad()
+    {
+        ViewportLoadPictureCommand::AskImportScale = &GSUSImportExportDialog::GetImportScale;
+    }
+    ~PictureScaleAtLoad() { ViewportLoadPictureCommand::AskImportScale = nullptr; }
+} gPictureScaleAtLoad;
+} // namespace
 
 bool GSUSImportExportDialog::GetImportExportRatio(double& ratio)
 {

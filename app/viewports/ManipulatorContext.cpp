@@ -1,5 +1,9 @@
 #include "app/viewports/ManipulatorContext.h"
 
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/commands/EnhancedMenu.h"
+
 #include "app/viewports/ManipulationCommands.h"
 #include "base/GRTTIObject.h"
 #include "image/Colors.h"
@@ -644,10 +648,9 @@ void CommonManipulatorContext::draw_dragging_rect(GRenderer& renderer, const Vec
         renderer.putLine(corners[i], corners[(i + 1) % 4], color);
 }
 
-void CommonManipulatorContext::menu_entries(std::vector<GString>& names)
+bool CommonManipulatorContext::modify_menu(GEnhancedMenu* menu)
 {
-    SelectionContext::menu_entries(names);
-    names.push_back(GString(""));
-    names.push_back(GString("PivotPointMoveContext"));
-    names.push_back(GString("ManipulateInWorldCSCommand"));
+    SelectionContext::modify_menu(menu);
+    return GEnhancedMenu::AppendFirstPopup(menu, g_hAppModule, IDR_MANIPULATOR_MENU,
+                                           IDS_MENU_NAMES_PIVOT);
 }

@@ -125,7 +125,7 @@ public:
     void do_draw(GRenderer& renderer, RendererType type) override;
     bool stop_dragging(const GPoint& point) override;
     bool cancel_dragging(const GPoint& point) override;
-    void menu_entries(std::vector<GString>& names) override;
+    bool modify_menu(GEnhancedMenu* menu) override;
     bool start_manipulation(const GPoint& point, int part) override;
     bool need_start_manipulation(const GPoint& point) override;
 

@@ -2,8 +2,11 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/GCurveEditor.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/material_editor/TrackDividers.h"
 #include "app/viewports/ManipulatorContext.h"
+#include "app/viewports/MatrixTrackDivider.h"
 #include "app/viewports/PivotPages.h"
 #include "base/GSUSInfo.h"
 #include "gui/dialogs/MsgBox.h"
@@ -484,6 +487,12 @@ int ShiftHandler::get_data(PEPage& pe)
     return 1;
 }
 
+void ShiftHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
+{
+    if (G3D_Object* object = placed(); object && tracks)
+        AppendVectorCurves(*tracks, object->get_position_track(), 0);
+}
+
 // ---- ScaleHandler -----------------------------------------------------------------------
 
 unsigned ScaleHandler::get_ID() const
@@ -556,6 +565,24 @@ int ScaleHandler::get_data(PEPage& pe)
     update_and_redraw_object(pe, m);
     page->busy = 0;
     return 1;
+}
+
+void ScaleHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
+{
+    G3D_Object* object = edited();
+    if (!object || !tracks)
+        return;
+    const struct
+    {
+        MatrixTrackDivider* divider;
+        unsigned nameId;
+        RGB_Color colour;
+    } sizes[] = {{MatrixTrackDivider::get_scaleX(), IDS_CURVE_X, GCurveEditor::getRColor()},
+                 {MatrixTrackDivider::get_scaleY(), IDS_CURVE_Y, GCurveEditor::getGColor()},
+                 {MatrixTrackDivider::get_scaleZ(), IDS_CURVE_Z, GCurveEditor::getBColor()}};
+    for (const auto& size : sizes)
+        AppendCurve(*tracks, object->get_rot_scale_track(), size.divider, IDS_CURVE_SCALE,
+                    size.nameId, size.colour);
 }
 
 // ---- RotationHandler --------------------------------------------------------------------

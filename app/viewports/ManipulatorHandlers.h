@@ -160,6 +160,8 @@ public:
     void set_data(PEPage& page) override;
     /// The typed global position as the object's local shift.
     int get_data(PEPage& page) override;
+    /// X, Y and Z of the placed object's position track.
+    void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
 
     G_DECLARE_META()
 
@@ -177,6 +179,8 @@ public:
     void set_data(PEPage& page) override;
     /// The typed size about the pivot, the rotation kept.
     int get_data(PEPage& page) override;
+    /// The sizes X, Y and Z of the object's rotation-and-scale track.
+    void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
 
     /// The lengths of the object's box edges in global coordinates, each
     /// at least kMinLength.

@@ -1,6 +1,8 @@
 #include "app/viewports/ObjectClassItems.h"
 
 #include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/commands/EnhancedMenu.h"
 #include "gui/dialogs/GMenu.h"
 #include "gui/objectdb/ObjectDatabase.h"
 #include "image/Colors.h"
@@ -227,6 +229,13 @@ bool ZMatrixSelectorItem::accept_selectable_group(const GMetaClass* group)
     return group == &SelectableGeometry::gMetaClass_;
 }
 
+bool ZMatrixSelectorItem::modify_menu(GEnhancedMenu* menu)
+{
+    RenderableMeshSelectorItem::modify_menu(menu);
+    return GEnhancedMenu::AppendFirstPopup(menu, g_hAppModule, IDR_LANDSCAPE_MENU,
+                                           IDS_MENU_NAMES_LANDSCAPE);
+}
+
 WaterSurfaceSelectorItem::WaterSurfaceSelectorItem() = default;
 
 WaterSurfaceSelectorItem::~WaterSurfaceSelectorItem() = default;
@@ -294,6 +303,13 @@ RGB_Color ProjectableBrokenLine3DSelectorItem::get_default_color()
 bool ProjectableBrokenLine3DSelectorItem::accept_selectable_group(const GMetaClass* group)
 {
     return group == &SelectableSkeletons::gMetaClass_;
+}
+
+bool ProjectableBrokenLine3DSelectorItem::modify_menu(GEnhancedMenu* menu)
+{
+    G3DObjectSelectorItem::modify_menu(menu);
+    return GEnhancedMenu::AppendFirstPopup(menu, g_hAppModule, IDR_SKELETON_LINE_MENU,
+                                           IDS_MENU_NAMES_SKELETON_LINE);
 }
 
 // ---------------------------------------------------------------- cameras

@@ -59,6 +59,9 @@ public:
     ZMatrixSelectorItem();
     ~ZMatrixSelectorItem() override;
     bool accept_selectable_group(const GMetaClass* group) override;
+    /// The landscape's entries: skin, smoothing, a new area, the global
+    /// texture.
+    bool modify_menu(GEnhancedMenu* menu) override;
     G_DECLARE_META()
 };
 
@@ -122,6 +125,8 @@ public:
     /// generator is left alone.
     RGB_Color get_default_color() override;
     bool accept_selectable_group(const GMetaClass* group) override;
+    /// The line's node tools and commands.
+    bool modify_menu(GEnhancedMenu* menu) override;
     /// The hue of a scene with `lines` broken lines.
     static unsigned char HueFor(long lines);
     G_DECLARE_META()

@@ -1,6 +1,11 @@
 #include "app/viewports/SelectionContext.h"
 
+#include "app/AppModule.h"
+#include "app/AppResource.h"
+#include "app/commands/EnhancedMenu.h"
+
 #include "app/viewports/SelectionCommands.h"
+#include "app/viewports/SelectorItems.h"
 #include "gui/dialogs/GMenu.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwin.h"
@@ -339,16 +344,15 @@ void SelectionContext::onSetCursor(const GPoint& point)
 
 bool SelectionContext::modify_menu(GEnhancedMenu* menu)
 {
-    return BaseViewportContext::modify_menu(menu);
-}
-
-void SelectionContext::menu_entries(std::vector<GString>& names)
-{
-    for (const char* name : {"SelectionContext", "MoveContext", "ScaleContext", "RotateContext",
-                             "DuplicateSelectedCommand", "DeleteSelectedCommand", "HideShowCommand",
-                             "", "SelectAndManipulateCommand", "RestrictToXCommand",
-                             "RestrictToYCommand", "RestrictToZCommand"})
-        names.push_back(GString(name));
+    BaseViewportContext::modify_menu(menu);
+    if (!GEnhancedMenu::AppendFirstPopup(menu, g_hAppModule, IDR_SELECTION_MENU,
+                                         IDS_MENU_NAMES_SELECTION))
+        return false;
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (auto* item = dynamic_cast<G3DObjectSelectorItem*>(
+            selector ? selector->get_selected_item(true) : nullptr))
+        item->modify_menu(menu);
+    return true;
 }
 
 void SelectionContext::run_right_button_menu(const GPoint& point)
@@ -358,42 +362,25 @@ void SelectionContext::run_right_button_menu(const GPoint& point)
     ContextManager* manager = ContextManager::Get();
     if (!main || !port || !manager || direct_mode())
         return;
-    std::vector<GString> names;
-    menu_entries(names);
-    HMENU popup = ::CreatePopupMenu();
-    int count = 0;
-    for (const GString& name : names)
+    GEnhancedMenu menu;
+    if (!menu.CreatePopupMenu() || !modify_menu(&menu) || menu.GetMenuItemCount() == 0)
+        return;
+    // The items show their actions' states.
+    for (int i = 0; i < int(menu.GetMenuItemCount()); ++i)
     {
-        if (name.isEmpty())
-        {
-            if (count)
-                ::AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        const unsigned id = manager->get_id(name);
-        AbstractAction* action = manager->get_action_for_id(id);
+        const UINT id = menu.GetMenuItemID(i);
+        AbstractAction* action = id && id != UINT(-1) ? manager->get_action_for_id(id) : nullptr;
         if (!action)
             continue;
-        UINT flags = MF_STRING;
         if (!action->isEnable())
-            flags |= MF_GRAYED;
+            menu.EnableMenuItem(UINT(i), MF_BYPOSITION | MF_GRAYED);
         if (action->getCheck() || action->isActive())
-            flags |= MF_CHECKED;
-        const char* text = action->ai_menuitem(nullptr, false);
-        ::AppendMenuA(popup, flags, id, text && *text ? text : name.c_str());
-        ++count;
+            menu.CheckMenuItem(UINT(i), MF_BYPOSITION | MF_CHECKED);
     }
-    extend_right_button_menu(popup);
-    count = ::GetMenuItemCount(popup);
-    if (count > 0)
-    {
-        POINT screen{point.x, point.y};
-        ::ClientToScreen(port->GetSafeHwnd(), &screen);
-        const unsigned chosen =
-            unsigned(::TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0,
-                                      main->GetSafeHwnd(), nullptr));
-        if (AbstractAction* action = chosen ? manager->get_action_for_id(chosen) : nullptr)
-            action->activate();
-    }
-    ::DestroyMenu(popup);
+    POINT screen{point.x, point.y};
+    ::ClientToScreen(port->GetSafeHwnd(), &screen);
+    const unsigned chosen = unsigned(
+        menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, main, nullptr));
+    if (AbstractAction* action = chosen ? manager->get_action_for_id(chosen) : nullptr)
+        action->activate();
 }

@@ -55,13 +55,6 @@ public:
     bool modify_menu(GEnhancedMenu* menu) override;
     void do_draw(GRenderer&, RendererType) override {}
 
-    /// The action names of the right-button menu, in order; an empty name
-    /// is a separator. The manipulation contexts add theirs.
-    virtual void menu_entries(std::vector<GString>& names);
-    /// Entries a context adds to the right-button pop-up after those of
-    /// menu_entries, just before it opens; the base adds none.
-    virtual void extend_right_button_menu(HMENU) {}
-
     void set_rect_method(RectDrawMethod method) { rect_method = method; }
     RectDrawMethod get_rect_method() const { return rect_method; }
     bool isManipulating() const { return manipulating; }

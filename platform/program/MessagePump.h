@@ -36,4 +36,20 @@ bool PumpMessagesUntil(Done done, std::chrono::milliseconds bound = kWaitBound)
         },
         bound);
 }
+
+/// Presses the first button at `from` of the window's client, moves to
+/// `to` and lets go there, as injected mouse input; `pump` runs the
+/// messages after the press, the move and the release.
+template <class Pump> void DragInWindow(HWND window, POINT from, POINT to, Pump pump)
+{
+    ClientToScreen(window, &from);
+    ClientToScreen(window, &to);
+    MrvInjectMouse(WM_MOUSEMOVE, from.x, from.y, 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, from.x, from.y, 0);
+    pump();
+    MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, 0);
+    pump();
+    MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
+    pump();
+}
 } // namespace mrvtest

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gdi.h"
+#include "platform/menus.h"
 #include "platform/windows_ui.h"
 
 #include <cstdint>
@@ -94,5 +95,76 @@ inline unsigned CloseOnCommand(void* main_window)
         }
     return 1;
 }
+
+/// Answers a display test's questions about pop-up menus from a window of
+/// the GUI thread, whose timer goes on inside a menu's loop: await says
+/// "MENU l t r b" (the pop-up's window on the screen) and "ITEMS a|b|..."
+/// (its items, "-" for a separator) once one is open, or "MENU none"
+/// after the bound; end closes it and says "ENDED" once it is gone.
+class PopupMenuWatch
+{
+public:
+    static constexpr UINT_PTR kTimer = 0x4D57;
+    void await(HWND window) { start(window, false); }
+    void end(HWND window)
+    {
+        EndMenu();
+        start(window, true);
+    }
+    /// True when the message was the watch's timer.
+    bool on_timer(HWND window, UINT message, WPARAM wParam)
+    {
+        if (message != WM_TIMER || wParam != kTimer)
+            return false;
+        const bool last = ++m_ticks > kTicks;
+        if (m_ending ? (!MrvActiveMenu() || last) : (SayMenu() || last))
+        {
+            KillTimer(window, kTimer);
+            if (m_ending)
+            {
+                PresentBeforeAnswering();
+                Say(MrvActiveMenu() ? "ENDED not" : "ENDED");
+            }
+            else if (!MrvActiveMenu())
+                Say("MENU none");
+        }
+        return true;
+    }
+
+private:
+    /// Ticks of 20 ms a menu is waited for.
+    static constexpr int kTicks = 250, kTickMs = 20;
+    void start(HWND window, bool ending)
+    {
+        m_ending = ending;
+        m_ticks = 0;
+        SetTimer(window, kTimer, kTickMs, nullptr);
+    }
+    static void Say(const std::string& line)
+    {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    static bool SayMenu()
+    {
+        HMENU menu = MrvActiveMenu();
+        HWND window = MrvMenuWindow(0);
+        if (!menu || !window)
+            return false;
+        PresentBeforeAnswering();
+        std::string items;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        {
+            char text[128] = {};
+            const int length = GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+            items += std::string(i ? "|" : "") + (length > 0 ? text : "-");
+        }
+        SayWindowRect("MENU", window);
+        Say("ITEMS " + items);
+        return true;
+    }
+    bool m_ending = false;
+    int m_ticks = 0;
+};
 
 } // namespace mrvtest

@@ -29,9 +29,6 @@ const char* const kPanoramaFaceNames[Dereroze::kFaces] = {"Up (UP)",   "Down (DN
 const char* const kPanoramaQualities[] = {"Draft", "Preview", "Production"};
 /// The first viewport rendering type the quality list names ("Draft").
 constexpr int kPanoramaFirstQualityType = 3;
-/// Until the panorama's editor of several pages exists, its own page is
-/// the panorama's editor.
-const GEditorRegistrator gPanoramaEditor(&PanoramaTypeHandler::gMetaClass_, &Dereroze::gMetaClass_);
 } // namespace
 
 BEGIN_MESSAGE_MAP(PanoramaTypePage, PEPage)

@@ -161,11 +161,6 @@ bool CutSkeletonEditorContext::modify_menu(GEnhancedMenu* menu)
     return SkeletonCreation::AppendCreationMenu(menu);
 }
 
-void CutSkeletonEditorContext::extend_right_button_menu(HMENU popup)
-{
-    SkeletonCreation::AppendCreationMenu(popup);
-}
-
 void CutSkeletonEditorContext::do_draw(GRenderer& renderer, RendererType type)
 {
     SelectionContext::do_draw(renderer, type);
@@ -325,11 +320,6 @@ bool AddNodeSkeletonEditorContext::modify_menu(GEnhancedMenu* menu)
     return SkeletonCreation::AppendCreationMenu(menu);
 }
 
-void AddNodeSkeletonEditorContext::extend_right_button_menu(HMENU popup)
-{
-    SkeletonCreation::AppendCreationMenu(popup);
-}
-
 // --- select nodes --------------------------------------------------------------------------------
 
 SelectNodesSkeletonEditorContext::SelectNodesSkeletonEditorContext()
@@ -483,11 +473,6 @@ bool SelectNodesSkeletonEditorContext::modify_menu(GEnhancedMenu* menu)
 {
     G3DObjectMoveContext::modify_menu(menu);
     return SkeletonCreation::AppendCreationMenu(menu);
-}
-
-void SelectNodesSkeletonEditorContext::extend_right_button_menu(HMENU popup)
-{
-    SkeletonCreation::AppendCreationMenu(popup);
 }
 
 // --- delete nodes --------------------------------------------------------------------------------

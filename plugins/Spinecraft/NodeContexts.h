@@ -42,7 +42,6 @@ public:
     void onLButtonDblClk(unsigned flags, GPoint point, WorldViewPort* port) override;
     void onSetCursor(const GPoint& point) override;
     bool modify_menu(GEnhancedMenu* menu) override;
-    void extend_right_button_menu(HMENU popup) override;
     GString getDefaultContext() const override { return GString("SelectionContext"); }
     /// The selected line's vertices as points of size 4 in its colour.
     void do_draw(GRenderer& renderer, RendererType type) override;
@@ -75,7 +74,6 @@ public:
     void onSetCursor(const GPoint& point) override;
     void do_draw(GRenderer& renderer, RendererType type) override;
     bool modify_menu(GEnhancedMenu* menu) override;
-    void extend_right_button_menu(HMENU popup) override;
     GString getDefaultContext() const override { return GString("SelectionContext"); }
 
     ProjectableBrokenLine3D* get_target_line() const { return target_line.get(); }
@@ -112,7 +110,6 @@ public:
     void onSetCursor(const GPoint& point) override;
     void do_draw(GRenderer& renderer, RendererType type) override;
     bool modify_menu(GEnhancedMenu* menu) override;
-    void extend_right_button_menu(HMENU popup) override;
 
     ProjectableBrokenLine3D* get_target_line() const { return target_line.get(); }
     const TGVector<int>& get_selected_indices() const { return selected_indices; }

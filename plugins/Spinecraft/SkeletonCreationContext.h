@@ -46,8 +46,6 @@ void Condemn(G3D_Object* line);
 /// Appends menu 107 of this module, its texts from string 4; false
 /// without a menu or when it cannot be loaded.
 bool AppendCreationMenu(GEnhancedMenu* menu);
-/// The same through a pop-up handle.
-void AppendCreationMenu(HMENU popup);
 /// White segments between the vertices, a grey one from the last vertex
 /// to the current point (world co-ordinates).
 void DrawLineUnderConstruction(GRenderer& renderer, Abstract_BrokenLine3D& line,
@@ -224,10 +222,6 @@ public:
     {
         SelectionContext::modify_menu(menu);
         return SkeletonCreation::AppendCreationMenu(menu);
-    }
-    void extend_right_button_menu(HMENU popup) override
-    {
-        SkeletonCreation::AppendCreationMenu(popup);
     }
     /// The context stays current after each line.
     GString getDefaultContext() const override { return GString(getMetaClass()->getName()); }

@@ -5,7 +5,7 @@
 
 #include "SpinecraftModule.h"
 
-#include "app/shell/EnhancedMenu.h"
+#include "app/commands/EnhancedMenu.h"
 #include "app/viewports/CreationCommands.h"
 #include "math/Matrix3D.h"
 #include "platform/windows_ui.h"
@@ -99,40 +99,10 @@ void SkeletonCreation::Condemn(G3D_Object* line)
         line->condemn();
 }
 
-void SkeletonCreation::AppendCreationMenu(HMENU popup)
-{
-    GEnhancedMenu extended;
-    extended.Attach(popup);
-    AppendCreationMenu(&extended);
-    extended.Detach();
-}
-
 bool SkeletonCreation::AppendCreationMenu(GEnhancedMenu* menu)
 {
-    if (!menu || !menu->GetSafeHmenu())
-        return false;
-    GEnhancedMenu loaded;
-    if (!loaded.LoadMenuA(Spinecraft::Module(), kCreationMenuId, kCreationMenuNamesId))
-        return false;
-    HMENU items = ::GetSubMenu(loaded.GetSafeHmenu(), 0);
-    if (!items)
-        return false;
-    HMENU target = menu->GetSafeHmenu();
-    for (int i = 0; i < ::GetMenuItemCount(items); ++i)
-    {
-        const UINT id = ::GetMenuItemID(items, i);
-        if (id == 0)
-        {
-            ::AppendMenuA(target, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        char text[256] = {};
-        ::GetMenuStringA(items, UINT(i), text, int(sizeof text), MF_BYPOSITION);
-        const UINT state = ::GetMenuState(items, UINT(i), MF_BYPOSITION);
-        ::AppendMenuA(target, MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), id,
-                      text);
-    }
-    return true;
+    return GEnhancedMenu::AppendFirstPopup(menu, Spinecraft::Module(), kCreationMenuId,
+                                           kCreationMenuNamesId);
 }
 
 void SkeletonCreation::DrawLineUnderConstruction(GRenderer& renderer, Abstract_BrokenLine3D& line,

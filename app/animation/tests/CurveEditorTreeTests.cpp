@@ -1,9 +1,9 @@
 // The curve editor's track tree on a test scene: nodes only for what is
-// animated (groups kept above a deep animated member), rebuilt in place so
-// renamed objects keep their marks, renamed channels get new nodes, and the
-// items of deleted objects leave the editor's list and selection; marked
-// channels are the editor's listed items; the commands' tree refresh
-// reaches a shown editor only.
+// animated (every group with its placement channels, a deep animated
+// member inside), rebuilt in place so renamed objects keep their marks,
+// renamed channels get new nodes, and the items of deleted objects leave
+// the editor's list and selection; marked channels are the editor's listed
+// items; the commands' tree refresh reaches a shown editor only.
 #include "app/animation/editing/GCurveEditorTree.h"
 
 #include "animation/GVector3DAnimation.h"
@@ -71,6 +71,19 @@ namespace
 /// The scene's own channels, listed before its members: the red, green and
 /// blue of its ambient and of its background colour.
 const std::string kSceneChannels = "Red Green Blue Red Green Blue ";
+
+/// A group's node: its placement channels (the move, scale and height
+/// pages'), then what lies inside.
+std::string Group(const std::string& label, const std::string& inside = std::string())
+{
+    return label + "(X  Y  Z  Scale X  Scale Y  Scale Z  Height above zero" +
+           (inside.empty() ? "" : " " + inside) + ")";
+}
+/// The fixture's tree under the scene's channels, the outer group as named.
+std::string Groups(const std::string& outer, const std::string& inner)
+{
+    return "Scene(" + kSceneChannels + Group(outer, Group("g2", Group("g3", inner))) + ")";
+}
 
 GEditorRegistrator gCurveTreeThingRegistration(&CurveTreeThingHandler::gMetaClass_,
                                                &CurveTreeThing::gMetaClass_);
@@ -168,15 +181,15 @@ struct CurveEditorTree : ::testing::Test
 };
 } // namespace
 
-TEST_F(CurveEditorTree, OnlyAnimatedObjectsAndTheGroupsAboveThemGetNodes)
+TEST_F(CurveEditorTree, OnlyAnimatedObjectsGetNodesAndTheGroupsTheirPlacement)
 {
     Tree().updateObjectTree();
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), Groups("g1", "thing(X Y Z)"));
     // A second rebuild keeps every node.
     HTREEITEM x = Channel("X");
     Tree().updateObjectTree();
     EXPECT_EQ(Channel("X"), x);
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), Groups("g1", "thing(X Y Z)"));
 }
 
 TEST_F(CurveEditorTree, RebuildsKeepMarksOfRenamedObjectsAndReplaceRenamedChannels)
@@ -188,12 +201,12 @@ TEST_F(CurveEditorTree, RebuildsKeepMarksOfRenamedObjectsAndReplaceRenamedChanne
 
     thing->set_label("moved");
     Tree().updateObjectTree();
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(moved(X* Y* Z)))))");
+    EXPECT_EQ(Outline(), Groups("g1", "moved(X* Y* Z)"));
     EXPECT_EQ(Listed(), "X Y");
 
     thing->names[0] = "X2";
     Tree().updateObjectTree();
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(moved(Y* Z X2)))))");
+    EXPECT_EQ(Outline(), Groups("g1", "moved(Y* Z X2)"));
     EXPECT_EQ(Listed(), "Y");
 
     Mark("Y", false);
@@ -210,7 +223,7 @@ TEST_F(CurveEditorTree, DeletingTheObjectOfTheSelectedKeyTakesItsItemsOutOfTheEd
     g3->remove(thing);
     GStreamable::destroy(thing);
     Tree().updateObjectTree();
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels.substr(0, kSceneChannels.size() - 1) + ")");
+    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + Group("g1", Group("g2", Group("g3"))) + ")");
     EXPECT_EQ(Listed(), "");
     EXPECT_EQ(editor.getSelectedService(), nullptr);
 }
@@ -224,18 +237,18 @@ TEST_F(CurveEditorTree, TheCommandsRefreshTheTreeOfAShownEditorOnly)
     GeneralCommand::update_ui(GeneralCommand::CurveEditorTree, nullptr);
     EXPECT_EQ(Outline(), "");   // hidden
     editor.ShowWindow(SW_SHOW); // showing rebuilds
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), Groups("g1", "thing(X Y Z)"));
     g1->set_label("first");
     GeneralCommand::update_ui(GeneralCommand::CurveEditorCanvas, nullptr);
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "g1(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), Groups("g1", "thing(X Y Z)"));
     GeneralCommand::update_ui(GeneralCommand::PropertiesReset, nullptr);
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "first(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), Groups("first", "thing(X Y Z)"));
     g1->set_label("again");
     GeneralCommand::update_ui(GeneralCommand::CurveEditorTree, nullptr);
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "again(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), Groups("again", "thing(X Y Z)"));
     editor.ShowWindow(SW_HIDE);
     g1->set_label("hidden");
     GeneralCommand::update_ui(GeneralCommand::SceneTreeSelection, nullptr);
-    EXPECT_EQ(Outline(), "Scene(" + kSceneChannels + "again(g2(g3(thing(X Y Z)))))");
+    EXPECT_EQ(Outline(), Groups("again", "thing(X Y Z)"));
     editor.DestroyWindow();
 }

@@ -6,8 +6,11 @@
 // size unless the user lets the view port take the picture's.
 #include "app/commands/ViewPortCommands.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "base/GSUSInfo.h"
 #include "gui/pickers/GStandardDialog.h"
+#include "image/ImageReaderWriter.h"
 #include "image/PixelMap.h"
+#include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/cameras/Camera.h"
@@ -16,6 +19,9 @@
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -319,5 +325,74 @@ TEST_F(Ports, APictureLoadsAtTheViewSizeUnlessTheViewPortMayTakeItsOwn)
     ViewportLoadPictureCommand load;
     EXPECT_TRUE(load.isEnable());
     EXPECT_FALSE(load.execute_command());
+    GStandardDialog::ChooseFile = saved;
+}
+
+namespace
+{
+/// A reader of the tests whose 8 by 8 pictures honour the import scale:
+/// "SCLP" first. It keeps the scale it last read with.
+class ScaledPictureReader : public AbstractImageReaderWriter
+{
+public:
+    static inline double lastScale = 0.0;
+    unsigned int can_do() const override { return CanRead | CanReadPart | CanScale; }
+    void file_name_filter(ImageFileFilter& f) const override { f = "Scaled test|*.sclp|"; }
+    bool is(ipstream& s) override
+    {
+        char magic[4] = {};
+        s.readBytes(magic, 4);
+        return std::string(magic, 4) == "SCLP";
+    }
+    FileImageInfo* read_info(ipstream&) override
+    {
+        return new FileImageInfo(kSide, kSide, AbstractImage::RGB, nullptr);
+    }
+    bool read_part(ipstream&, AbstractImage&, const GPoint&, const GPoint&) override
+    {
+        lastScale = get_scale();
+        return true;
+    }
+    static constexpr int kSide = 8;
+    G_DECLARE_META()
+};
+} // namespace
+
+G_IMPLEMENT_META(ScaledPictureReader, AbstractImageReaderWriter, nullptr)
+
+TEST_F(Ports, APictureWhoseReaderHonoursTheImportScaleAsksForIt)
+{
+    WorldViewPort* port = ports[1];
+    port->resize_viewport(GPoint(ScaledPictureReader::kSide, ScaledPictureReader::kSide), true);
+    mrvtest::ScratchFolder folder("mrv_vp_scale");
+    const std::string scaled = folder.path() + "/scaled.sclp";
+    std::ofstream(scaled, std::ios::binary) << "SCLP and its pixels";
+    static std::string chosen;
+    auto* saved = GStandardDialog::ChooseFile;
+    GStandardDialog::ChooseFile = [](const char*, const char*, bool, GFile& file)
+    {
+        file = GFile(chosen.c_str());
+        return true;
+    };
+    const struct
+    {
+        const char* what;
+        UINT press; ///< in the units dialog
+        double scale;
+    } cases[] = {{"OK takes the chosen unit's scale", IDOK, GSUSInfo::ImportScale()},
+                 {"cancelled: 1", IDCANCEL, 1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        chosen = scaled;
+        ScaledPictureReader::lastScale = 0.0;
+        const UINT press = c.press;
+        const mrvtest::DialogRun run =
+            mrvtest::ActInDialogs({[press](HWND box) { PostMessageA(box, WM_COMMAND, press, 0); }},
+                                  [] { return ViewportLoadPictureCommand().execute_command(); });
+        EXPECT_TRUE(run.opened) << "the units dialog";
+        EXPECT_TRUE(run.result);
+        EXPECT_EQ(ScaledPictureReader::lastScale, c.scale);
+    }
     GStandardDialog::ChooseFile = saved;
 }

@@ -3,7 +3,7 @@
 // missing or foreign tracks and bad component numbers read as the missing
 // value and write nothing; the matrix channels read and set box sizes
 // through the scene's scale rule.
-#include "app/object_handlers/MatrixTrackDivider.h"
+#include "app/viewports/MatrixTrackDivider.h"
 
 #include "animation/GDoubleAnimation.h"
 #include "animation/GFColorAnimation.h"

@@ -6,6 +6,7 @@
 // area over the whole terrain.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/external/MenuBasedClasses.h"
+#include "app/object_editors/RenderOptionsDialog.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/StepCommands.h"
 
@@ -20,8 +21,10 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/areas/FloraContents.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/lines/GPolyline.h"
+#include "scene3d/meshes/flipboards/FlipBoard.h"
 #include "scene3d/meshes/forests/Forester.h"
 #include "scene3d/meshes/shader/MeshAreaBehaviour.h"
 #include "scene3d/meshes/shader/MeshShader.h"
@@ -40,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -466,8 +470,9 @@ TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
         {ID_CREATE_WATER, true, false},
         {ID_CREATE_CLOUDS_LAYER, true, false},
         {ID_CREATE_ROAD, true, false},
-        // Until its command exists.
-        {ID_CREATE_FLIPBOARD, false, false},
+        {ID_CREATE_FLIPBOARD, true, false},
+        // Without cameras, any camera's rendering.
+        {ID_CAMERA_RENDER_FIRST, true, false},
     };
     for (bool rendering : {false, true})
     {
@@ -475,6 +480,105 @@ TEST(AppEnabling, CreateAndPluginCommandsAreGrayedWhileARenderingRuns)
         for (const auto& row : rows)
             EXPECT_EQ(GMfcCommandEnabled(app, row.id), rendering ? row.rendering : row.idle)
                 << row.id << (rendering ? " while rendering" : "");
+    }
+    ViewPortSettings::SequentialRendering(false);
+}
+
+// Two flip boards made one after the other are labelled apart.
+TEST(AppCreation, FlipBoardsJoinTheSceneLabelledFromTheirClass)
+{
+    CMrv20App app;
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    app.OnCreateFlipboard();
+    app.OnCreateFlipboard();
+    G3D_Object::SetScene(nullptr);
+    ASSERT_EQ(scene.getCount(), 2);
+    std::vector<std::string> labels;
+    for (long i = 0; i < scene.getCount(); ++i)
+        if (auto* board = g_cast<FlipBoard>(scene.at(i)))
+            labels.push_back(board->get_label());
+    ASSERT_EQ(labels.size(), 2u);
+    std::sort(labels.begin(), labels.end());
+    ASSERT_FALSE(labels[0].empty());
+    EXPECT_EQ(labels[0].substr(0, labels[0].size() - 1), labels[1].substr(0, labels[1].size() - 1));
+    EXPECT_EQ(labels[0].back(), '0');
+    EXPECT_EQ(labels[1].back(), '1');
+}
+
+// A camera's rendering is enabled for a camera marked for final rendering,
+// never while a rendering runs.
+TEST(AppEnabling, ACamerasRenderingNeedsTheCameraMarkedForFinalRendering)
+{
+    CMrv20App app;
+    scenetest::Tree<G3D_Scene> scene;
+    G3D_Object::SetScene(&scene);
+    auto* marked = new Camera;
+    auto* plain = new Camera;
+    scene.insert(marked);
+    scene.insert(plain);
+    marked->set_state(kMarkedForRendering, 1);
+    plain->set_state(kMarkedForRendering, 0);
+    GCollection cameras(2, 2, false);
+    Camera::GetCameraList(cameras);
+    ASSERT_EQ(cameras.getCount(), 2);
+    const UINT markedId = ID_CAMERA_RENDER_FIRST + (cameras.at(0) == marked ? 0 : 1);
+    const UINT plainId = ID_CAMERA_RENDER_FIRST + (cameras.at(0) == marked ? 1 : 0);
+    const struct
+    {
+        UINT id;
+        bool idle;
+    } rows[] = {{markedId, true}, {plainId, false}, {ID_CAMERA_RENDER_FIRST + 2, false}};
+    for (bool rendering : {false, true})
+    {
+        ViewPortSettings::SequentialRendering(rendering);
+        for (const auto& row : rows)
+            EXPECT_EQ(GMfcCommandEnabled(app, row.id), row.idle && !rendering)
+                << row.id << (rendering ? " while rendering" : "");
+    }
+    ViewPortSettings::SequentialRendering(false);
+    G3D_Object::SetScene(nullptr);
+}
+
+// The recent files of the File menu are grey while a rendering runs; an
+// empty list leaves its item disabled.
+TEST(AppEnabling, TheRecentFilesAreGreyWhileARenderingRuns)
+{
+    CMrv20App app;
+    app.m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4);
+    auto update = [&](CMenu& menu)
+    {
+        CCmdUI cmd;
+        cmd.m_pMenu = &menu;
+        cmd.m_nIndex = 0;
+        cmd.m_nIndexMax = menu.GetMenuItemCount();
+        cmd.m_nID = ID_FILE_MRU_FILE1;
+        cmd.DoUpdate(&app, FALSE);
+    };
+    auto grey = [](CMenu& menu, UINT id)
+    { return (menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    {
+        CMenu empty;
+        empty.CreatePopupMenu();
+        empty.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+        update(empty);
+        EXPECT_TRUE(grey(empty, ID_FILE_MRU_FILE1)) << "no recent file";
+    }
+    app.m_pRecentFileList->Add("/tmp/first.mrv");
+    app.m_pRecentFileList->Add("/tmp/second.mrv");
+    for (bool rendering : {false, true})
+    {
+        SCOPED_TRACE(rendering ? "while rendering" : "idle");
+        ViewPortSettings::SequentialRendering(rendering);
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+        update(menu);
+        for (UINT id : {UINT(ID_FILE_MRU_FILE1), UINT(ID_FILE_MRU_FILE1 + 1)})
+        {
+            EXPECT_NE(menu.GetMenuState(id, MF_BYCOMMAND), UINT(-1)) << id;
+            EXPECT_EQ(grey(menu, id), rendering) << id;
+        }
     }
     ViewPortSettings::SequentialRendering(false);
 }

@@ -4,8 +4,8 @@
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/ActionCategories.h"
+#include "app/commands/EnhancedMenu.h"
 #include "app/commands/tests/CommandTestScene.h"
-#include "app/shell/EnhancedMenu.h"
 #include "gui/NamesMapper.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,12 @@
 // steps, one view is shown alone and put back exactly, and the frame's
 // block of a project and its registry value come back as written (and are
 // refused, changing nothing, when they are not ours); the main frame's
-// properties bar sits in its pane while it lives.
+// properties bar sits in its pane while it lives; dragged bars stop at the
+// properties and track cells' limits, and the library window fills a
+// library cell and goes back to its container after.
 #include "app/AppResource.h"
+#include "app/animation/editing/GKeyFrameBar.h"
+#include "app/browsers/ContainerDialog.h"
 #include "app/browsers/PropertiesDockBar.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/shell/LayoutCommands.h"
@@ -16,6 +20,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "platform/mfc/afximpl.h"
+#include "platform/program/MessagePump.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
 
@@ -391,4 +396,81 @@ TEST_F(SceneWindow, ItHoldsThePropertiesBarInItsPaneAndGivesItBackWhenItGoes)
     EXPECT_EQ(bar->GetParent(), frame);
     EXPECT_TRUE(bar->isDocked());
     EXPECT_FALSE(bar->GetStyle() & WS_VISIBLE);
+}
+
+TEST_F(SceneWindow, DraggedBarsStopAtTheBarsLimitsAndTheLibraryFillsItsCell)
+{
+    ASSERT_NE(scene, nullptr);
+    scene->DestroyWindow();
+    PumpFrame();
+    frame->MoveWindow(0, 0, 1200, 800);
+    ASSERT_TRUE(frame->CreateContainers());
+    ASSERT_TRUE(frame->CreatePropertiesBar());
+    ASSERT_TRUE(frame->CreateTrackBar());
+    GContainerDialog* container = frame->GetContainer(CMainFrame::LibraryContainer);
+    CWnd* library = container ? container->GetChild() : nullptr;
+    ASSERT_NE(library, nullptr);
+    scene = dynamic_cast<GSplitterFrame*>(tmpl->CreateNewFrame(doc, nullptr));
+    ASSERT_NE(scene, nullptr);
+    tmpl->InitialUpdateFrame(scene, doc, TRUE);
+    scene->setViewType(1, GSplitterFrame::Library);
+    ASSERT_TRUE(scene->AttachLayout(1));
+    PumpFrame();
+
+    // Window 1 of "Double Vertical" is the library.
+    GMainSplitter* layout = scene->getLayoutSplitter();
+    EXPECT_EQ(library->GetParent(), layout);
+    EXPECT_TRUE(library->IsWindowVisible());
+    EXPECT_FALSE(container->IsWindowVisible());
+    EXPECT_EQ(VisibleViewPorts(), 1);
+
+    // The top layout: [view area over the track bar] beside the properties.
+    GMainSplitter* top = scene->getTopSplitter();
+    ASSERT_NE(top, nullptr);
+    GMainSplitter* left = top->GetNext();
+    ASSERT_NE(left, nullptr);
+    const int editor = int(frame->GetPropertiesBar()->get_editor_size().cx);
+    const int trackHeight = frame->GetTrackBar()->getHeight() - 6;
+    auto width = [&](GMainSplitter* s, int col)
+    {
+        int cur = 0, min = 0;
+        s->GetColumnInfo(col, cur, min);
+        return cur;
+    };
+    auto height = [&](GMainSplitter* s, int row)
+    {
+        int cur = 0, min = 0;
+        s->GetRowInfo(row, cur, min);
+        return cur;
+    };
+    auto drag = [&](GMainSplitter* s, CPoint from, CPoint to)
+    { mrvtest::DragInWindow(s->m_hWnd, from, to, PumpFrame); };
+    auto columnBar = [&]
+    { return CPoint(top->GetXBorder() + width(top, 0) + top->GetColumnGap() / 2, 200); };
+    EXPECT_EQ(height(left, 1), trackHeight);
+    // The bar let go where the properties would be this wide.
+    struct Row
+    {
+        int wanted;
+        int properties;
+    } rows[] = {{1000, int(editor * 2.2)}, {editor - 100, editor}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.wanted);
+        const CPoint bar = columnBar();
+        drag(top, bar, CPoint(bar.x + width(top, 1) - row.wanted, 200));
+        EXPECT_EQ(width(top, 1), row.properties);
+    }
+    // The track bar's cell keeps its height.
+    const CPoint rowBar(100, left->GetYBorder() + height(left, 0) + left->GetRowGap() / 2);
+    drag(left, rowBar, CPoint(100, rowBar.y - 150));
+    EXPECT_EQ(height(left, 1), trackHeight);
+
+    // A layout without it gives the library back to its container.
+    scene->setViewType(1, 0);
+    ASSERT_TRUE(scene->AttachLayout(LayoutStruct::kQuad));
+    PumpFrame();
+    EXPECT_EQ(library->GetParent(), container);
+    EXPECT_EQ(library->GetDlgCtrlID(), int(GContainerDialog::kChildId));
+    EXPECT_EQ(VisibleViewPorts(), 4);
 }

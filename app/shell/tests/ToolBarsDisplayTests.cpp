@@ -4,7 +4,9 @@
 // information line's text, and the frame slider; then the "Object" bar
 // floating in a frame of its own, and the Toolbars dialog. The screenshots
 // are kept as build/screenshots/main-bars.png, floating-bar.png and
-// toolbar-manager.png.
+// toolbar-manager.png. A right click on a floating bar's caption opens the
+// tool-bar manager's menu (floating-bar-menu.png), and closing the frame
+// by its close box unchecks the bar in the Toolbars dialog.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
@@ -163,5 +165,50 @@ TEST(ToolBarsDisplay, TheBarsDockedFloatingAndTheirDialogAreShownAsComposed)
     EXPECT_GT(dialog.right - dialog.left, 300);
     EXPECT_GT(Count(screen, dialog, kText), 500) << "the lists' rows and the buttons' texts";
     EXPECT_TRUE(KeepScreenshot(dump, "toolbar-manager.png"));
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+
+TEST(ToolBarsDisplay, AFloatingBarsCaptionOpensTheManagersMenuAndItsCloseBoxUnchecksIt)
+{
+    DisplayStage stage;
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const XServer& x = stage.x();
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(x, {MRV_TOOLBARS_APP}, stage.env());
+    ASSERT_TRUE(app.started());
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+    RECT floating{};
+    ASSERT_TRUE(Announced(app.ask("float", "VIEW "), &floating)) << app.said();
+    ASSERT_TRUE(app.waitFor("SHOWN\n")) << app.said();
+
+    // The right button on the caption, just above the bar.
+    const POINT caption{floating.left + 12, floating.top - 6};
+    ASSERT_TRUE(RunXdotool(
+        x, {"mousemove", std::to_string(caption.x), std::to_string(caption.y), "click", "3"}));
+    RECT menu{};
+    const std::string open = app.ask("menu", "MENU ");
+    ASSERT_TRUE(ParseSaidRect(open, "MENU", &menu)) << app.said();
+    const std::string items = app.waitForLine("ITEMS ");
+    EXPECT_NE(items.find("|Object|"), std::string::npos) << items;
+    EXPECT_NE(items.find("Edit Toolbars..."), std::string::npos) << items;
+    XwdImage screen;
+    ASSERT_TRUE(TakeXScreen(x, dump, &screen));
+    constexpr uint32_t kText = 0x000000;
+    EXPECT_GT(Count(screen, menu, kText), 200) << "the menu's texts";
+    EXPECT_TRUE(KeepScreenshot(dump, "floating-bar-menu.png"));
+    EXPECT_EQ(app.ask("endmenu", "ENDED"), "ENDED");
+
+    // The Toolbars dialog shows the bar checked, then unchecked once its
+    // floating frame is closed.
+    ASSERT_TRUE(app.ask("dialog", "VIEW ").size() > 0) << app.said();
+    auto checked = [&] { return app.ask("rows", "ROWS ").find("|Object=1|") != std::string::npos; };
+    EXPECT_TRUE(checked()) << app.said();
+    long bx = 0, by = 0;
+    ASSERT_EQ(std::sscanf(app.ask("closebox", "CLOSEBOX ").c_str(), "CLOSEBOX %ld %ld", &bx, &by),
+              2)
+        << app.said();
+    ASSERT_TRUE(Click(x, POINT{LONG(bx), LONG(by)}));
+    EXPECT_TRUE(WaitUntil([&] { return !checked(); })) << app.said();
     EXPECT_EQ(app.close(), 0u) << app.said();
 }

@@ -4,10 +4,14 @@
 // edges, the range and zero-axis checks and the refill while a drag holds
 // the mouse; the pivot page's choices; the height page; the edit colours
 // that become the object's own; the pages of an empty and of a multiple
-// selection; and the page command that undoes a page change to
-// the exact matrix. Expected matrices are worked out by hand in the tests.
+// selection; the page command that undoes a page change to the exact
+// matrix; and the placement pages' channels in the curve editor's tree.
+// Expected matrices are worked out by hand in the tests.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/animation/GCurveEditor.h"
+#include "app/animation/TrackService.h"
+#include "app/animation/editing/GCurveEditorTree.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/GEditorHandler.h"
@@ -469,4 +473,68 @@ TEST_F(PlacementPages, TheEditorShowsTheBranchOfAnObjectInDisplayUnits)
     editor.set_root_handler(nullptr);
     NamesMapper::Reset();
     NamesMapper::Restore(namesBefore);
+}
+
+TEST_F(PlacementPages, ThePlacementPagesChannelsShowInTheCurveEditorsTree)
+{
+    ViewScaleFor scale(2.0);
+    box->set_label("box");
+    box->set_shift_vector(Vector3D(4, 6, 8));
+    GCurveEditor& curves = GCurveEditor::getEditor();
+    GCurveEditorTree pane;
+    ASSERT_TRUE(pane.CreateEx(0, AfxRegisterWndClass(0), "tree", WS_POPUP, 0, 0, 200, 300, nullptr,
+                              nullptr));
+    curves.setPanes(&pane, nullptr);
+    GCurveEditorSceneTree& tree = pane.getSceneTree();
+    tree.updateObjectTree();
+
+    // The box's channels, as the tree lists them: the move page's position,
+    // the scale page's sizes, the height page's height; the rotate page has
+    // none.
+    struct Channel
+    {
+        std::string name;
+        TrackServiceItem* item;
+    };
+    std::vector<Channel> channels;
+    auto collect = [&](auto&& self, HTREEITEM parent) -> void
+    {
+        for (HTREEITEM child = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); child;
+             child = tree.GetNextSiblingItem(child))
+        {
+            auto* node = tree.nodeOf(child);
+            if (node && node->kind == GCurveEditorSceneTree::CENode::Track)
+            {
+                auto* item = static_cast<TrackServiceItem*>(node->subject);
+                if (item->get_track() == &box->get_position_track() ||
+                    item->get_track() == &box->get_rot_scale_track())
+                    channels.push_back({std::string(LPCSTR(tree.GetItemText(child))), item});
+            }
+            self(self, child);
+        }
+    };
+    collect(collect, nullptr);
+    const struct
+    {
+        const char* name;
+        RGB_Color colour;
+        double shown; ///< at frame 0, in display units
+    } want[] = {{"X ", GCurveEditor::getRColor(), 2},
+                {"Y ", GCurveEditor::getGColor(), 3},
+                {"Z ", GCurveEditor::getBColor(), 4},
+                {"Scale X ", GCurveEditor::getRColor(), 1},
+                {"Scale Y ", GCurveEditor::getGColor(), 1},
+                {"Scale Z ", GCurveEditor::getBColor(), 1},
+                {"Height above zero", GCurveEditor::getDColor(), 4}};
+    ASSERT_EQ(channels.size(), std::size(want));
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(channels[i].name, want[i].name);
+        EXPECT_TRUE(channels[i].item->get_color() == want[i].colour);
+        EXPECT_NEAR(channels[i].item->get_divider()->get_value(channels[i].item->get_track(), 0),
+                    want[i].shown, 1e-9);
+    }
+    curves.setPanes(nullptr, nullptr);
+    pane.DestroyWindow();
 }

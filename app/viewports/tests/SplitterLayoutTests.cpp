@@ -8,6 +8,7 @@
 #include "base/pstream.h"
 #include "platform/mfc/afximpl.h"
 #include "platform/mfc/afxwin.h"
+#include "platform/program/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -396,18 +397,7 @@ struct Bars
             x += Width(c) + (c < col ? split->GetColumnGap() : 0);
         return CPoint(x + split->GetColumnGap() / 2, 100);
     }
-    void Drag(CPoint from, CPoint to)
-    {
-        split->ClientToScreen(&from);
-        split->ClientToScreen(&to);
-        MrvInjectMouse(WM_MOUSEMOVE, from.x, from.y, 0);
-        MrvInjectMouse(WM_LBUTTONDOWN, from.x, from.y, 0);
-        Pump();
-        MrvInjectMouse(WM_MOUSEMOVE, to.x, to.y, 0);
-        Pump();
-        MrvInjectMouse(WM_LBUTTONUP, to.x, to.y, 0);
-        Pump();
-    }
+    void Drag(CPoint from, CPoint to) { mrvtest::DragInWindow(split->m_hWnd, from, to, Pump); }
     Owner owner;
     CFrameWnd* frame;
     std::unique_ptr<TestLayout> layout;

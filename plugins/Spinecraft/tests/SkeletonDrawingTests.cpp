@@ -6,7 +6,7 @@
 #include "plugins/Spinecraft/SkeletonCreationContexts.h"
 #include "plugins/Spinecraft/SpinecraftModule.h"
 
-#include "app/shell/EnhancedMenu.h"
+#include "app/commands/EnhancedMenu.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
@@ -162,7 +162,8 @@ TEST_F(Drawing, ARightClickWithNothingDrawnCreatesNothingAndOpensTheMenuOfTheCre
     GEnhancedMenu menu;
     menu.Attach(::CreatePopupMenu());
     EXPECT_TRUE(Context()->modify_menu(&menu));
-    EXPECT_EQ(::GetMenuItemCount(menu.GetSafeHmenu()), 4);
+    // The selection's twelve entries, then the creation menu's four.
+    EXPECT_EQ(::GetMenuItemCount(menu.GetSafeHmenu()), 12 + 4);
 }
 
 TEST_F(Drawing, BackspaceTakesNodesFromTheEndAndShiftedMovesAddNothing)

@@ -13,6 +13,7 @@
 #include "platform/program/TestSupport.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/document/CSceneTemplate.h"
+#include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -60,6 +61,21 @@ protected:
         AnnounceView(port->m_hWnd);
     }
     WorldViewPort* viewport() const { return m_frame ? m_frame->get_viewport() : nullptr; }
+    /// The view port of a new frame at the place the display tests read, of
+    /// the view type, in wire frame; null when it cannot be made.
+    WorldViewPort* OpenWireframeView(int type, bool perspective = false)
+    {
+        WorldViewPort view(perspective);
+        view.set_type(type);
+        m_frame = GProjection::CreateFrameWindow(nullptr, SIZE{600, 440}, view.getCameraInfo(),
+                                                 false, nullptr, false);
+        if (!m_frame || !m_frame->get_viewport())
+            return nullptr;
+        m_frame->MoveWindow(10, 10, 620, 480);
+        WorldViewPort* port = m_frame->get_viewport();
+        port->set_renderer_type(RendererType::Wireframe);
+        return port;
+    }
 
     GProjection* m_frame = nullptr;
 };

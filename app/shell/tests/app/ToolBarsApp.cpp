@@ -3,7 +3,13 @@
 // status lines and frame slider. Once shown it announces the frame's client
 // ("READY", "VIEW l t r b", "SHOWN"); "float" floats the "Object" bar and
 // announces its floating frame; "dialog" opens the Toolbars dialog and
-// announces it; "close" ends the program.
+// announces it; "closebox" answers "CLOSEBOX x y", the screen point of the
+// floating frame's close box; "menu" waits for a pop-up menu to open (a
+// right click the test makes) and answers "MENU l t r b" (its window) and
+// "ITEMS a|b|..."; "endmenu" closes it and answers
+// "ENDED" once it is gone; "rows" answers the Toolbars
+// dialog's bars with their check marks, "ROWS name=1|name=0|..."; "close"
+// ends the program.
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/commands/ActionCategories.h"
@@ -15,18 +21,37 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/tests/app/ScriptedWinApp.h"
 #include "gui/toolbars/GToolBar.h"
+#include "platform/commctrl.h"
 #include "platform/mfc/afxext.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "platform/windows_ui.h"
 #include "scene3d/actions/ContextManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
 constexpr UINT kFloat = WM_APP + 1;
 constexpr UINT kDialog = WM_APP + 2;
+constexpr UINT kCloseBox = WM_APP + 3;
+constexpr UINT kMenu = WM_APP + 4;
+constexpr UINT kEndMenu = WM_APP + 5;
+constexpr UINT kRows = WM_APP + 6;
+
+CWnd* FloatingFrame()
+{
+    GToolBar* bar = GToolBarManager::Get().getToolBar(GString("Object;"));
+    return bar ? bar->getDockFrame() : nullptr;
+}
+
+void Say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
 
 /// Runs the test's commands on the GUI thread.
 class Commander : public CWnd
@@ -42,7 +67,7 @@ protected:
             GToolBarManager& manager = GToolBarManager::Get();
             if (GToolBar* bar = manager.getToolBar(GString("Object;")))
             {
-                frame->FloatControlBar(bar, CPoint(420, 360), CBRS_ALIGN_TOP);
+                frame->FloatControlBar(bar, CPoint(700, 560), CBRS_ALIGN_TOP);
                 if (CWnd* floating = bar->getDockFrame())
                     mrvtest::AnnounceView(floating->m_hWnd);
             }
@@ -57,8 +82,72 @@ protected:
             }
             return 0;
         }
+        if (message == kCloseBox)
+        {
+            CWnd* floating = FloatingFrame();
+            RECT r{};
+            if (floating)
+                floating->GetWindowRect(&r);
+            // The close box is where the frame's hit test says so: its
+            // middle.
+            RECT box{r.right, r.bottom, r.left, r.top};
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (floating->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE)
+                    {
+                        box.left = std::min(box.left, LONG(x));
+                        box.right = std::max(box.right, LONG(x));
+                        box.top = std::min(box.top, LONG(y));
+                        box.bottom = std::max(box.bottom, LONG(y));
+                    }
+            if (box.left <= box.right)
+            {
+                Say("CLOSEBOX " + std::to_string((box.left + box.right) / 2) + " " +
+                    std::to_string((box.top + box.bottom) / 2));
+                return 0;
+            }
+            Say("CLOSEBOX none");
+            return 0;
+        }
+        if (message == kMenu)
+        {
+            m_menus.await(m_hWnd);
+            return 0;
+        }
+        if (m_menus.on_timer(m_hWnd, message, wParam))
+            return 0;
+        if (message == kEndMenu)
+        {
+            m_menus.end(m_hWnd);
+            return 0;
+        }
+        if (message == kRows)
+        {
+            std::string rows;
+            GToolBarManagerDlg* dialog = GToolBarManagerDlg::Get();
+            HWND list = dialog ? ::GetDlgItem(dialog->m_hWnd, IDC_TBM_TOOLBARS) : nullptr;
+            const int count = list ? int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+            for (int i = 0; i < count; ++i)
+            {
+                char text[64] = {};
+                LVITEMA item{};
+                item.iSubItem = 0;
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                ::SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(i), LPARAM(&item));
+                const UINT state =
+                    UINT(::SendMessageA(list, LVM_GETITEMSTATE, WPARAM(i), LVIS_STATEIMAGEMASK));
+                rows += std::string(i ? "|" : "") + text + "=" +
+                        (((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? "1" : "0");
+            }
+            Say("ROWS " + rows);
+            return 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
+
+private:
+    mrvtest::PopupMenuWatch m_menus;
 };
 
 Commander gCommander;
@@ -72,6 +161,14 @@ unsigned ReadCommands(void*)
             ::PostMessageA(gCommander.m_hWnd, kFloat, 0, 0);
         else if (std::strncmp(line, "dialog", 6) == 0)
             ::PostMessageA(gCommander.m_hWnd, kDialog, 0, 0);
+        else if (std::strncmp(line, "closebox", 8) == 0)
+            ::PostMessageA(gCommander.m_hWnd, kCloseBox, 0, 0);
+        else if (std::strncmp(line, "menu", 4) == 0)
+            ::PostMessageA(gCommander.m_hWnd, kMenu, 0, 0);
+        else if (std::strncmp(line, "endmenu", 7) == 0)
+            ::PostMessageA(gCommander.m_hWnd, kEndMenu, 0, 0);
+        else if (std::strncmp(line, "rows", 4) == 0)
+            ::PostMessageA(gCommander.m_hWnd, kRows, 0, 0);
         else if (std::strncmp(line, "close", 5) == 0)
         {
             ::PostMessageA(gCommander.frame->m_hWnd, WM_CLOSE, 0, 0);

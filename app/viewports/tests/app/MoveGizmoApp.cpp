@@ -76,15 +76,9 @@ public:
         if (!Select(box))
             return FALSE;
 
-        WorldViewPort view(true);
-        view.set_type(WorldViewPort::WVP_Perspective);
-        m_frame = GProjection::CreateFrameWindow(nullptr, SIZE{600, 440}, view.getCameraInfo(),
-                                                 false, nullptr, false);
-        if (!m_frame || !m_frame->get_viewport())
+        WorldViewPort* port = OpenWireframeView(WorldViewPort::WVP_Perspective, true);
+        if (!port)
             return FALSE;
-        m_frame->MoveWindow(10, 10, 620, 480);
-        WorldViewPort* port = m_frame->get_viewport();
-        port->set_renderer_type(RendererType::Wireframe);
         port->look_at_selected(false);
         // The camera and light tools work on a camera or light looking at
         // the box's centre from beside it.

@@ -1,4 +1,4 @@
-#include "app/shell/EnhancedMenu.h"
+#include "app/commands/EnhancedMenu.h"
 
 #include "platform/mfc/afxmodule.h"
 #include "platform/module.h"
@@ -159,4 +159,36 @@ void GEnhancedMenu::map_commands(CMenu* menu, UINT namesId)
         MapMenuCommands(menu);
     else
         MapMenuCommands(menu, ReadNames(nullptr, namesId).c_str());
+}
+
+BOOL GEnhancedMenu::AppendFirstPopup(CMenu* target, HINSTANCE module, UINT menuId, UINT namesId)
+{
+    if (!target || !target->GetSafeHmenu())
+        return FALSE;
+    GEnhancedMenu loaded;
+    if (!loaded.LoadMenuA(module, menuId, namesId))
+        return FALSE;
+    CMenu* popup = loaded.GetSubMenu(0);
+    if (!popup)
+        return FALSE;
+    while (popup->GetMenuItemCount() > 0)
+    {
+        CString text;
+        popup->GetMenuString(0, text, MF_BYPOSITION);
+        const UINT state = popup->GetMenuState(0, MF_BYPOSITION);
+        if (CMenu* sub = popup->GetSubMenu(0))
+        {
+            HMENU moved = sub->GetSafeHmenu();
+            popup->RemoveMenu(0, MF_BYPOSITION);
+            target->AppendMenu(MF_POPUP | MF_STRING, UINT_PTR(moved), text);
+            continue;
+        }
+        if (state & MF_SEPARATOR)
+            target->AppendMenu(MF_SEPARATOR);
+        else
+            target->AppendMenu(MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
+                               popup->GetMenuItemID(0), text);
+        popup->RemoveMenu(0, MF_BYPOSITION);
+    }
+    return TRUE;
 }

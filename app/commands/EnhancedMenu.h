@@ -35,4 +35,9 @@ public:
 
     /// Binds every action item with the action's own text.
     static void MapMenuCommands(CMenu* menu);
+
+    /// The first pop-up of menu `menuId` of `module`, bound with its list
+    /// `namesId`, goes item by item to the end of `target`. FALSE, nothing
+    /// added, without a target or such a menu.
+    static BOOL AppendFirstPopup(CMenu* target, HINSTANCE module, UINT menuId, UINT namesId);
 };

@@ -1,4 +1,4 @@
-#include "app/object_handlers/MatrixTrackDivider.h"
+#include "app/viewports/MatrixTrackDivider.h"
 
 #include "animation/GMatrix3DAnimation.h"
 #include "app/viewports/ManipulatorHandlers.h"
