@@ -32,9 +32,9 @@ GAnimatableObject::~GAnimatableObject()
 {
     // Every controller that holds the object lets it go, the global one
     // included; a controller destroyed before has already forgotten it.
-    std::vector<MovieController*> controllers = m_controllers;
-    for (MovieController* controller : controllers)
-        controller->removeAnimatableObject(*this);
+    const std::vector<Registration> held = m_controllers;
+    for (const Registration& r : held)
+        r.controller->removeAnimatableObject(*this);
     // Tracks that outlive the object must not reach back to it.
     for (long i = m_tracks.getCount() - 1; i >= 0; --i)
         m_tracks.at(i)->m_object = nullptr;

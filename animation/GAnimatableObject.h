@@ -49,9 +49,16 @@ public:
     void insert_track(GAnimationTrack& track) { m_tracks.v_insert(&track); }
     void remove_track(GAnimationTrack& track) { m_tracks.v_remove(&track); }
 
+    /// A controller whose object list holds the object, and the object's
+    /// place in that list.
+    struct Registration
+    {
+        MovieController* controller;
+        long index;
+    };
+
 private:
     friend class MovieController;
     GAnimationTrackList m_tracks;
-    // The controllers whose object lists hold this object.
-    std::vector<MovieController*> m_controllers;
+    std::vector<Registration> m_controllers;
 };

@@ -17,10 +17,14 @@ bool MovieController::AnimPlaybackInActiveWVP = true;
 
 namespace
 {
-void Forget(std::vector<MovieController*>& controllers, MovieController* controller)
+// The object's registration with the controller, null when it has none.
+GAnimatableObject::Registration* Held(std::vector<GAnimatableObject::Registration>& held,
+                                      const MovieController* controller)
 {
-    controllers.erase(std::remove(controllers.begin(), controllers.end(), controller),
-                      controllers.end());
+    for (GAnimatableObject::Registration& r : held)
+        if (r.controller == controller)
+            return &r;
+    return nullptr;
 }
 } // namespace
 
@@ -96,7 +100,7 @@ GAuxiliaryAnimation::~GAuxiliaryAnimation() = default;
 // --- MovieController ---------------------------------------------------------------------------
 
 MovieController::MovieController()
-    : m_objects(0, 128, false), m_frameInterpolator(new GFrameInterpolator)
+    : m_objects(0, 0, false), m_frameInterpolator(new GFrameInterpolator)
 {
     setCurrentFrame(0, GAnimationTrack::first_field, true);
 }
@@ -109,7 +113,8 @@ MovieController::~MovieController()
         GSingleLock lock(m_objectLock);
         for (long i = m_objects.getCount() - 1; i >= 0; --i)
         {
-            Forget(m_objects.at(i)->m_controllers, this);
+            std::vector<GAnimatableObject::Registration>& held = m_objects.at(i)->m_controllers;
+            held.erase(held.begin() + (Held(held, this) - held.data()));
         }
         m_objects.remove_all();
     }
@@ -205,12 +210,10 @@ void MovieController::set_AuxiliaryAnimation(GAuxiliaryAnimation* animation)
 void MovieController::addAnimatableObject(GAnimatableObject& object)
 {
     GSingleLock lock(m_objectLock);
-    long i = m_objects.insert(&object);
-    if (m_objects.at(i) == &object)
+    if (!Held(object.m_controllers, this))
     {
-        std::vector<MovieController*>& controllers = object.m_controllers;
-        if (std::find(controllers.begin(), controllers.end(), this) == controllers.end())
-            controllers.push_back(this);
+        object.m_controllers.push_back({this, m_objects.getCount()});
+        m_objects.insert(&object);
     }
     object.go_to_frame(m_current, m_field);
 }
@@ -218,8 +221,21 @@ void MovieController::addAnimatableObject(GAnimatableObject& object)
 void MovieController::removeAnimatableObject(GAnimatableObject& object)
 {
     GSingleLock lock(m_objectLock);
-    m_objects.remove(&object);
-    Forget(object.m_controllers, this);
+    std::vector<GAnimatableObject::Registration>& held = object.m_controllers;
+    GAnimatableObject::Registration* r = Held(held, this);
+    if (!r)
+        return;
+    const long place = r->index;
+    held.erase(held.begin() + (r - held.data()));
+    // The last object takes the place of the one that leaves.
+    const long last = m_objects.getCount() - 1;
+    if (place != last)
+    {
+        GAnimatableObject* moved = m_objects.at(last);
+        m_objects.at_put(place, moved);
+        Held(moved->m_controllers, this)->index = place;
+    }
+    m_objects.at_remove(last);
 }
 
 void MovieController::setAnimate(bool on)

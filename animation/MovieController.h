@@ -118,7 +118,9 @@ public:
     long getLastFrame() const { return long(m_first) + m_count - 1; }
     long getCurrentFrame() const { return m_current; }
     GAnimationTrack::Field getCurrentField() const { return m_field; }
-    const TGSortedCollection<GAnimatableObject>& getObjectsList() const { return m_objects; }
+    /// The objects, in no particular order: setCurrentFrame moves them from
+    /// the last to the first.
+    const TGCollection<GAnimatableObject>& getObjectsList() const { return m_objects; }
     bool isAnimate() const { return m_animate; }
     bool getManualKey() const { return m_manualKey; }
     GAuxiliaryAnimation* get_AuxiliaryAnimation() const { return m_auxiliary; }
@@ -192,7 +194,9 @@ private:
     LONG m_count = 100;
     LONG m_current = 0;
     GAnimationTrack::Field m_field = GAnimationTrack::first_field;
-    TGSortedCollection<GAnimatableObject> m_objects;
+    // Each object knows its place, so that objects come and go at once
+    // however many there are.
+    TGCollection<GAnimatableObject> m_objects;
     GFrameInterpolator* m_frameInterpolator;
     bool m_animate = false;
     bool m_manualKey = false;
