@@ -293,7 +293,7 @@ void GStreamable::read(ipstream& is)
     if (version == 0)
     {
         // No unit information.
-        GSUSInfo::InputScale(GSUSInfo::Scale());
+        is.inputScale(GSUSInfo::Scale());
         return;
     }
     if (version != kBasePartVersion)
@@ -304,20 +304,13 @@ void GStreamable::read(ipstream& is)
         throw InvalidPStream_Exception(BASE_MSG_STREAM_TRUNCATED);
     if (!std::isfinite(writerScale) || writerScale <= 0)
         throw InvalidPStream_Exception(BASE_MSG_INVALID_STREAM);
-    GSUSInfo::InputScale(writerScale);
+    is.inputScale(writerScale);
 }
 
 GStreamable* GStreamable::clone(bool) const
 {
     // Through a memory stream, so that the whole graph the object owns is
-    // copied. The input scale is the caller's: reading must not change it.
-    double inputScale = GSUSInfo::InputScale();
-    struct Restore
-    {
-        double scale;
-        ~Restore() { GSUSInfo::InputScale(scale * GSUSInfo::Scale()); }
-    } restore{inputScale};
-
+    // copied. The stream's input scale is its own: the caller's stays.
     // The object itself is written even when its flag says leave it out.
     GStreamable* self = const_cast<GStreamable*>(this);
     bool flag = shouldWrite();

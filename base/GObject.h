@@ -131,7 +131,7 @@ public:
     /// Releases what the object holds before deletion; may run twice.
     virtual void shut_down();
     /// Reads (writes) the base part: the writer's unit information, which
-    /// sets GSUSInfo::InputScale for the lengths read after it.
+    /// sets the stream's input scale for the lengths read after it.
     virtual void read(ipstream& is);
     virtual void write(opstream& os);
     /// A new copy made through a memory stream (write, then read back), so

@@ -26,8 +26,6 @@ struct State
 {
     GSUSInfo::SUSInfo info;
     GSUSInfo::SUSViewInfo view;
-    // Streams read on rendering threads (clones) set and restore it too.
-    std::atomic<double> inputScale{1.0};
     SUSUnit::Unit importUnit = SUSUnit::Metres;
     double importRatio = 1.0;
 };
@@ -58,14 +56,145 @@ ScaledObjects& TheScaledObjects()
 }
 } // namespace
 
+// --- input scales of streams --------------------------------------------------
+
+struct ThreadScales;
+
+struct GStreamScale
+{
+    explicit GStreamScale(double start, ThreadScales* made) : factor(start), home(made) {}
+    std::atomic<double> factor;
+    // One for the stream, one for its frame on the list of the thread that
+    // made it (while it is there).
+    std::atomic<int> refs{2};
+    std::atomic<bool> closed{false};
+    ThreadScales* home;
+    GStreamScaleFrame frame{this, nullptr};
+};
+
+namespace
+{
+void Release(GStreamScale* scale)
+{
+    if (scale->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete scale;
+}
+
+// The frame a stream's scale has from its making: it holds a reference.
+bool Owning(const GStreamScaleFrame* frame)
+{
+    return frame == &frame->scale->frame;
+}
+} // namespace
+
+// The thread's frames, innermost first, and its own scale for lengths read
+// outside any stream.
+struct ThreadScales
+{
+    GStreamScaleFrame* top = nullptr;
+    double own = 1.0;
+
+    ~ThreadScales()
+    {
+        for (GStreamScaleFrame* f = top; f;)
+        {
+            GStreamScaleFrame* below = f->below;
+            if (Owning(f))
+                Release(f->scale);
+            f = below;
+        }
+        top = nullptr;
+    }
+
+    // The innermost scale; frames of streams closed on other threads are
+    // let go on the way.
+    GStreamScale* current()
+    {
+        while (top && Owning(top) && top->scale->closed.load(std::memory_order_acquire))
+        {
+            GStreamScale* gone = top->scale;
+            top = top->below;
+            Release(gone);
+        }
+        return top ? top->scale : nullptr;
+    }
+
+    // Takes a frame out wherever it stands; false when it is not there.
+    bool unlink(GStreamScaleFrame* frame)
+    {
+        for (GStreamScaleFrame** at = &top; *at; at = &(*at)->below)
+            if (*at == frame)
+            {
+                *at = frame->below;
+                return true;
+            }
+        return false;
+    }
+};
+
+namespace
+{
+thread_local ThreadScales t_scales;
+}
+
+GStreamScale* streamscale::Open()
+{
+    ThreadScales& thread = t_scales;
+    const GStreamScale* enclosing = thread.current();
+    auto* scale = new GStreamScale(enclosing ? Factor(enclosing) : thread.own, &thread);
+    scale->frame.below = thread.top;
+    thread.top = &scale->frame;
+    return scale;
+}
+
+void streamscale::Close(GStreamScale* scale)
+{
+    if (!scale)
+        return;
+    scale->closed.store(true, std::memory_order_release);
+    ThreadScales& thread = t_scales;
+    // On another thread the frame stays until its own thread lets it go.
+    if (scale->home == &thread && thread.unlink(&scale->frame))
+        Release(scale);
+    Release(scale);
+}
+
+double streamscale::Factor(const GStreamScale* scale)
+{
+    return scale->factor.load(std::memory_order_relaxed);
+}
+
+void streamscale::Set(GStreamScale* scale, double unitInMetres)
+{
+    scale->factor.store(SaneRatio(unitInMetres) / GSUSInfo::Scale(), std::memory_order_relaxed);
+}
+
+GStreamScaleReading::GStreamScaleReading(GStreamScale* scale) : m_frame{scale, nullptr}
+{
+    ThreadScales& thread = t_scales;
+    m_frame.below = thread.top;
+    thread.top = &m_frame;
+}
+
+GStreamScaleReading::~GStreamScaleReading()
+{
+    t_scales.unlink(&m_frame);
+}
+
 double GSUSInfo::InputScale()
 {
-    return gState.inputScale.load(std::memory_order_relaxed);
+    ThreadScales& thread = t_scales;
+    const GStreamScale* scale = thread.current();
+    return scale ? streamscale::Factor(scale) : thread.own;
 }
 
 void GSUSInfo::InputScale(double unitInMetres)
 {
-    gState.inputScale.store(SaneRatio(unitInMetres) / Scale(), std::memory_order_relaxed);
+    ThreadScales& thread = t_scales;
+    if (GStreamScale* scale = thread.current())
+        streamscale::Set(scale, unitInMetres);
+    else
+        thread.own = SaneRatio(unitInMetres) / Scale();
 }
 
 double GSUSInfo::Scale()

@@ -92,12 +92,14 @@ public:
         bool operator!=(const SUSViewInfo& o) const { return !(*this == o); }
     };
 
-    /// The factor applied to lengths read (file units to internal units);
-    /// 1 at start.
+    /// The factor applied to lengths read (file units to internal units):
+    /// the input scale of the stream being read on this thread (see
+    /// GStreamScale), else the thread's own, 1 at start.
     static double InputScale();
     /// Declares the unit of the lengths about to be read, in metres:
     /// InputScale() then answers unitInMetres / Scale(). With the default
-    /// system unit (metres, ratio 1) it is the value given.
+    /// system unit (metres, ratio 1) it is the value given. It changes the
+    /// scale InputScale() answers, and no other.
     static void InputScale(double unitInMetres);
     /// Metres per internal unit: the system unit times its ratio.
     static double Scale();
@@ -134,6 +136,43 @@ public:
     static double ImportScale();
     /// Automatic conversion on import and export (the system unit's flag).
     static bool Convert();
+};
+
+/// The input scale of one input stream. Each stream carries its own, so
+/// that two threads reading two files, or a file reading one embedded in
+/// it, never see each other's. A new stream's scale starts from the one its
+/// thread reads with at that moment (an enclosing stream's, else the
+/// thread's own). GSUSInfo::InputScale answers and sets the scale of the
+/// thread's innermost stream: the one made last and still open, or one
+/// whose object record is being read (GStreamScaleReading). A stream may be
+/// closed on another thread than the one that made it.
+struct GStreamScale;
+struct GStreamScaleFrame
+{
+    GStreamScale* scale;
+    GStreamScaleFrame* below;
+};
+namespace streamscale
+{
+/// A new stream's scale, innermost on this thread until it is closed.
+GStreamScale* Open();
+void Close(GStreamScale* scale);
+double Factor(const GStreamScale* scale);
+/// As GSUSInfo::InputScale(double), for this scale.
+void Set(GStreamScale* scale, double unitInMetres);
+} // namespace streamscale
+
+/// While it lives, the stream's scale is the innermost one of the thread.
+class GStreamScaleReading
+{
+public:
+    explicit GStreamScaleReading(GStreamScale* scale);
+    ~GStreamScaleReading();
+    GStreamScaleReading(const GStreamScaleReading&) = delete;
+    GStreamScaleReading& operator=(const GStreamScaleReading&) = delete;
+
+private:
+    GStreamScaleFrame m_frame;
 };
 
 /// Lengths read while it lives are in the unit given (see

@@ -54,6 +54,7 @@
 #include "base/CRC.h"
 #include "base/GException.h"
 #include "base/GObject.h"
+#include "base/GSUSInfo.h"
 #include "base/PStreamRecords.h"
 #include "base/PStreamSkips.h"
 #include "base/pstream.h"
@@ -815,15 +816,17 @@ struct PStreamRecordReader
         }
     };
 
-    // The record being read: its recorded class for getRecordedClass and
-    // its end as the read limit.
+    // The record being read: its recorded class for getRecordedClass, its
+    // end as the read limit, and its stream's input scale as the one its
+    // thread reads with.
     struct EnterRecord
     {
         ipstream& is;
         InTable& t;
         long savedLimit;
+        GStreamScaleReading scale;
         EnterRecord(ipstream& s, InTable& table, const Header& h)
-            : is(s), t(table), savedLimit(s.m_limit)
+            : is(s), t(table), savedLimit(s.m_limit), scale(s.m_scale)
         {
             t.frames.push_back({h.meta, h.idEnd, h.id, h.owned});
             if (h.end >= 0)

@@ -3,6 +3,7 @@
 
 #include "base/BaseStrings.h"
 #include "base/GException.h"
+#include "base/GSUSInfo.h"
 #include "base/GString.h"
 
 #include <climits>
@@ -127,7 +128,7 @@ opstream& opstream::flush()
 
 // --- ipstream ---------------------------------------------------------------
 
-ipstream::ipstream(GIO* io)
+ipstream::ipstream(GIO* io) : m_scale(streamscale::Open())
 {
     if (io)
         init(io);
@@ -136,6 +137,17 @@ ipstream::ipstream(GIO* io)
 ipstream::~ipstream()
 {
     delete m_objects;
+    streamscale::Close(m_scale);
+}
+
+double ipstream::inputScale() const
+{
+    return streamscale::Factor(m_scale);
+}
+
+void ipstream::inputScale(double unitInMetres)
+{
+    streamscale::Set(m_scale, unitInMetres);
 }
 
 size_t ipstream::readBytesIn(void* data, size_t count)

@@ -16,6 +16,7 @@ class GString;
 class GMetaClass;
 class GStreamable;
 class type_info;
+struct GStreamScale;
 
 enum IOOpenMode
 {
@@ -564,6 +565,13 @@ public:
     /// class); the caller keeps it alive while it is set.
     void setClassGate(PStreamClassGate* gate) { m_gate = gate; }
     PStreamClassGate* classGate() const { return m_gate; }
+    /// The factor by which lengths read from this stream are multiplied:
+    /// its own input scale (GSUSInfo::InputScale answers it while the
+    /// stream is read).
+    double inputScale() const;
+    /// Declares the unit of the lengths this stream reads next, in metres
+    /// (as GSUSInfo::InputScale(double), for this stream only).
+    void inputScale(double unitInMetres);
 
 protected:
     PStreamObjectTable* objects();
@@ -591,6 +599,7 @@ private:
     friend struct PStreamRecordReader;
     PStreamObjectTable* m_objects = nullptr;
     PStreamClassGate* m_gate = nullptr;
+    GStreamScale* m_scale;
     // End of the object record being read (absolute position), -1 outside
     // records: reads stop there.
     long m_limit = -1;

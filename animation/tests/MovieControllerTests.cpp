@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace animtest;
 
@@ -21,6 +25,7 @@ class OrderedObject : public ValueObject
 {
 public:
     explicit OrderedObject(std::string name) : m_name(std::move(name)) {}
+    const std::string& name() const { return m_name; }
     void go_to_frame(long frame, GAnimationTrack::Field field) override
     {
         if (g_order)
@@ -282,6 +287,61 @@ TEST_F(Controller, AssignsInfoFromAnother)
     EXPECT_EQ(copy->frames, (std::vector<long>{10, 24}));
     // Animate was switched off and on: the pending key holds the new value.
     EXPECT_EQ(o.track.get_pending_key()->value, 2);
+}
+
+// Objects of two controllers leave in a shuffled order, some through the
+// controller, most by being destroyed: each controller then holds every
+// object left once, and a frame change moves each of them once.
+TEST(ControllerLifetime, ObjectsLeaveInAnyOrder)
+{
+    MovieController first, second;
+    MovieController::Set(&first);
+    std::vector<std::unique_ptr<OrderedObject>> objects;
+    for (int i = 0; i < 400; ++i)
+    {
+        objects.push_back(std::make_unique<OrderedObject>(std::to_string(i)));
+        if (i % 3 == 0)
+            second.addAnimatableObject(*objects.back());
+        // A second registration changes nothing.
+        first.addAnimatableObject(*objects.back());
+    }
+    std::vector<size_t> order(objects.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (i * 157) % order.size();
+    for (size_t k = 0; k < 300; ++k)
+    {
+        std::unique_ptr<OrderedObject>& leaving = objects[order[k]];
+        if (k % 10 == 0)
+            first.removeAnimatableObject(*leaving);
+        else
+            leaving.reset();
+    }
+    for (MovieController* controller : {&first, &second})
+    {
+        std::multiset<std::string> held, moved, expected;
+        const auto& list = controller->getObjectsList();
+        for (long i = 0; i < list.getCount(); ++i)
+            held.insert(static_cast<OrderedObject*>(list.at(i))->name());
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            const bool left =
+                std::find(order.begin(), order.begin() + 300, i) != order.begin() + 300;
+            const bool stays = controller == &first ? !left : i % 3 == 0 && objects[i];
+            if (stays)
+                expected.insert(std::to_string(i));
+        }
+        std::vector<std::string> visits;
+        g_order = &visits;
+        controller->setCurrentFrame(5, kMovieF0, true);
+        g_order = nullptr;
+        moved.insert(visits.begin(), visits.end());
+        EXPECT_EQ(held, expected);
+        EXPECT_EQ(moved, expected);
+    }
+    objects.clear();
+    EXPECT_EQ(first.getObjectsList().getCount(), 0);
+    EXPECT_EQ(second.getObjectsList().getCount(), 0);
+    MovieController::Set(nullptr);
 }
 
 TEST(ControllerLifetime, DestroyedGlobalControllerAndLateObjects)

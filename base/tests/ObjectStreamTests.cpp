@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -80,6 +84,91 @@ public:
 } // namespace
 
 G_IMPLEMENT_META(TGreedy, TNode, nullptr)
+
+namespace
+{
+// A length after its writer's unit. Between them the record holds a
+// project of its own (read through a stream of its own) and a length with no
+// unit in a stream of its own, and reading runs the step the test gives.
+class TScaled : public GStreamable
+{
+public:
+    void write(opstream& os) override
+    {
+        GStreamable::write(os);
+        for (const std::string* bytes : {&embedded, &bare})
+        {
+            os.writeDWord(uint32_t(bytes->size()));
+            os.writeBytes(bytes->data(), bytes->size());
+        }
+        os << length;
+    }
+    void read(ipstream& is) override
+    {
+        GStreamable::read(is);
+        if (Between)
+            Between();
+        std::string bytes = Bytes(is);
+        if (!bytes.empty())
+        {
+            impstream project(bytes.data(), long(bytes.size()));
+            inner.reset(project.readPointer<TScaled>());
+        }
+        bytes = Bytes(is);
+        if (!bytes.empty())
+        {
+            impstream plain(bytes.data(), long(bytes.size()));
+            plain >> bareLength;
+            bareLength *= GSUSInfo::InputScale();
+        }
+        is >> length;
+        length *= GSUSInfo::InputScale();
+    }
+
+    std::string embedded, bare;
+    double length = 0, bareLength = 0;
+    std::unique_ptr<TScaled> inner;
+    static std::function<void()> Between;
+
+    G_DECLARE_META()
+
+private:
+    static std::string Bytes(ipstream& is)
+    {
+        const uint32_t n = is.readDWord();
+        is.checkCount(n);
+        std::string bytes(n, '\0');
+        is.readBytes(bytes.data(), n);
+        return bytes;
+    }
+};
+std::function<void()> TScaled::Between;
+
+// The record of a TScaled written where one unit is `unit`; read back where
+// one unit is a metre.
+std::string WrittenIn(SUSUnit::Unit unit, double length, const std::string& embedded = {},
+                      const std::string& bare = {})
+{
+    const GSUSInfo::SUSInfo saved = GSUSInfo::GetInfo();
+    GSUSInfo::SetInfo(unit, 1.0, false);
+    TScaled object;
+    object.length = length;
+    object.embedded = embedded;
+    object.bare = bare;
+    ompstream os;
+    os.writeStreamablePointer(&object, true);
+    GSUSInfo::SetInfo(saved);
+    return std::string(os.buffer(), size_t(os.length()));
+}
+
+std::unique_ptr<TScaled> ReadScaled(const std::string& bytes)
+{
+    impstream is(bytes.data(), long(bytes.size()));
+    return std::unique_ptr<TScaled>(is.readPointer<TScaled>());
+}
+} // namespace
+
+G_IMPLEMENT_META(TScaled, GStreamable, nullptr)
 
 namespace
 {
@@ -396,6 +485,70 @@ TEST_F(ObjectStreams, ReadingSetsTheInputScaleFromTheWritersUnit)
     EXPECT_DOUBLE_EQ(back->length, 0.5);
     GSUSInfo::SetInfo(saved);
     GSUSInfo::InputScale(GSUSInfo::Scale());
+}
+
+// Two threads read at once, each stream in its own unit: both have read
+// their unit before either reads its length.
+TEST(StreamScaleThreads, TwoStreamsReadAtOnceEachWithItsOwnScale)
+{
+    ASSERT_EQ(GSUSInfo::GetInfo(), GSUSInfo::SUSInfo());
+    const std::string bytes[2] = {WrittenIn(SUSUnit::Centimetres, 150),
+                                  WrittenIn(SUSUnit::Inches, 100)};
+    std::mutex lock;
+    std::condition_variable changed;
+    int arrived = 0;
+    bool together = true;
+    TScaled::Between = [&]
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ++arrived;
+        changed.notify_all();
+        if (!changed.wait_for(hold, std::chrono::seconds(20), [&] { return arrived == 2; }))
+            together = false;
+    };
+    double lengths[2] = {-1, -1};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back(
+            [&, i]
+            {
+                std::unique_ptr<TScaled> back = ReadScaled(bytes[i]);
+                if (back)
+                    lengths[i] = back->length;
+            });
+    for (std::thread& reader : readers)
+        reader.join();
+    TScaled::Between = nullptr;
+    EXPECT_TRUE(together);
+    EXPECT_DOUBLE_EQ(lengths[0], 1.5);
+    EXPECT_DOUBLE_EQ(lengths[1], 2.54);
+}
+
+// A project embedded in a record is read in its own unit; a stream of bare
+// lengths opened inside the record starts from the enclosing stream's
+// scale; the enclosing stream goes on in its unit; and once the stream is
+// closed the thread reads with its own scale again.
+TEST_F(ObjectStreams, AnEmbeddedReadKeepsItsScaleApartFromTheEnclosingOne)
+{
+    ASSERT_EQ(GSUSInfo::GetInfo(), GSUSInfo::SUSInfo());
+    ompstream bare;
+    bare << 300.0;
+    const std::string outer = WrittenIn(SUSUnit::Centimetres, 150, WrittenIn(SUSUnit::Inches, 100),
+                                        std::string(bare.buffer(), size_t(bare.length())));
+    GSUSInfo::InputScale(3.0);
+    {
+        impstream is(outer.data(), long(outer.size()));
+        std::unique_ptr<TScaled> back(is.readPointer<TScaled>());
+        ASSERT_TRUE(back && back->inner);
+        EXPECT_DOUBLE_EQ(back->inner->length, 2.54);
+        EXPECT_DOUBLE_EQ(back->bareLength, 3.0);
+        EXPECT_DOUBLE_EQ(back->length, 1.5);
+        // While the stream is open its scale is the one read with.
+        EXPECT_DOUBLE_EQ(GSUSInfo::InputScale(), 0.01);
+        EXPECT_DOUBLE_EQ(is.inputScale(), 0.01);
+    }
+    EXPECT_DOUBLE_EQ(GSUSInfo::InputScale(), 3.0);
+    GSUSInfo::InputScale(1.0);
 }
 
 TEST_F(ObjectStreams, CloneCopiesTheGraphAndKeepsTheInputScale)

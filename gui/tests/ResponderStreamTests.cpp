@@ -302,7 +302,7 @@ TEST(ResponderStream, BlockOfEachVersionReadsItsFieldsAndKeepsTheUnstoredState)
 
         GSUSInfo::InputScale(1.0);
         const double unscaled = GSUSInfo::InputScale();
-        GSUSInfo::InputScale(0.25);
+        GInputScaleScope quarter(0.25);
         TestNode n;
         n.set_label("old label");
         n.set_state(~0ul, false);
@@ -334,7 +334,6 @@ TEST(ResponderStream, BlockOfEachVersionReadsItsFieldsAndKeepsTheUnstoredState)
         {
             EXPECT_EQ(GSUSInfo::InputScale(), unscaled);
         }
-        GSUSInfo::InputScale(1.0);
     }
 }
 

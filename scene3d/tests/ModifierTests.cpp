@@ -65,15 +65,13 @@ TEST(Modifier, Version0RecordSetsTheInputScale)
     ompstream os;
     os.writeByte(0);
     os.writeDWord(0);
-    const double saved = GSUSInfo::InputScale();
-    GSUSInfo::InputScale(GSUSInfo::Scale() * 0.01);
+    GInputScaleScope hundredth(GSUSInfo::Scale() * 0.01);
     ASSERT_NE(GSUSInfo::InputScale(), 1.0);
     CountingModifier m;
     impstream is(os.buffer(), os.length());
     m.read(is);
     EXPECT_EQ(m.isEnable(), 0);
     EXPECT_DOUBLE_EQ(GSUSInfo::InputScale(), 1.0);
-    GSUSInfo::InputScale(saved * GSUSInfo::Scale());
 }
 
 TEST(Modifier, RegistratorsChooseByClass)

@@ -110,9 +110,19 @@ WVP_RenderingSlot& Slot()
     return *slot;
 }
 
+// A strip asks before every object, and a look for Escape asks the window
+// system: each thread looks at most this often.
+constexpr std::chrono::milliseconds kEscapeLookEvery{10};
+
 bool InterruptTest(GRenderer&, void* data)
 {
-    GTools::InterruptedByKey();
+    thread_local std::chrono::steady_clock::time_point lastLook{};
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastLook >= kEscapeLookEvery)
+    {
+        lastLook = now;
+        GTools::InterruptedByKey();
+    }
     return static_cast<WorldViewPort*>(data)->rendering_was_canceled();
 }
 

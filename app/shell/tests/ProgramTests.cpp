@@ -93,13 +93,15 @@ Child Start(const std::vector<std::string>& args, const std::string& folder, con
     return c;
 }
 
-RunResult Finish(Child& c)
+// A generous bound only so that a hanging program cannot hang the test.
+const DWORD kRunBound = 120000;
+
+RunResult Finish(Child& c, DWORD bound = kRunBound)
 {
     RunResult r;
     if (!c.process)
         return r;
-    // A generous bound only so that a hanging program cannot hang the test.
-    r.ended = WaitForSingleObject(c.process, 120000) == WAIT_OBJECT_0;
+    r.ended = WaitForSingleObject(c.process, bound) == WAIT_OBJECT_0;
     if (!r.ended)
         TerminateProcess(c.process, 9);
     GetExitCodeProcess(c.process, &r.code);
@@ -111,12 +113,13 @@ RunResult Finish(Child& c)
 }
 
 RunResult Morvane(const std::vector<std::string>& args, const std::string& folder,
-                  const std::vector<std::string>& extraEnv = {}, const std::string& cwd = "")
+                  const std::vector<std::string>& extraEnv = {}, const std::string& cwd = "",
+                  DWORD bound = kRunBound)
 {
     std::vector<std::string> all{MRV_MORVANE};
     all.insert(all.end(), args.begin(), args.end());
     Child c = Start(all, folder, "morvane", extraEnv, cwd);
-    return Finish(c);
+    return Finish(c, bound);
 }
 
 /// The demo project of `frames` frames in `folder`; its job file's path.
@@ -403,11 +406,13 @@ namespace
 {
 /// The objects of the large project: 100,000, or MRV_SCENE_OBJECTS (the
 /// 1,000,000-object run sets it; it needs a few GB under the sanitizers).
+const long kLargeSceneObjects = 100000;
+
 long SceneObjects()
 {
     const char* set = std::getenv("MRV_SCENE_OBJECTS");
     const long count = set ? std::atol(set) : 0;
-    return count > 0 ? count : 100000;
+    return count > 0 ? count : kLargeSceneObjects;
 }
 } // namespace
 
@@ -438,7 +443,9 @@ TEST(MorvaneLargeScene, AProjectOfManyObjectsReadsBackWholeAndItsJobRenders)
     }
     const std::string job = folder.file("many.job");
     WriteText(job, "\"many.mrv\"\n1\t\n");
-    const RunResult r = Morvane({"-job", job}, folder.path());
+    // The bound against a hang grows with the project.
+    const DWORD bound = DWORD(kRunBound * std::max(1L, count / kLargeSceneObjects));
+    const RunResult r = Morvane({"-job", job}, folder.path(), {}, "", bound);
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.code, 0u) << r.err;
     EXPECT_EQ(RenderedFrames(r.out), std::vector<long>{1}) << r.out << r.err;

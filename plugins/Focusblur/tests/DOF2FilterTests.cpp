@@ -358,13 +358,11 @@ TEST(DOF2Filter, AccuracyFromFilesIsBoundedAndLengthsFollowTheInputScale)
 
     ompstream out;
     filter.write(out);
-    const double before = GSUSInfo::InputScale();
-    GSUSInfo::InputScale(GSUSInfo::Scale() * 4.0);
+    GInputScaleScope unit(GSUSInfo::Scale() * 4.0);
     const double scale = GSUSInfo::InputScale();
     DOF2Filter back;
     impstream in(out.buffer(), out.length());
     back.read(in);
-    GSUSInfo::InputScale(before * GSUSInfo::Scale());
     EXPECT_FALSE(in.fail());
     EXPECT_DOUBLE_EQ(back.get_FocusDistance(), 8.0 * scale);
     EXPECT_DOUBLE_EQ(back.get_FocusRange(), 2.0 * scale);

@@ -225,13 +225,11 @@ TEST(Caustics, StreamsRoundTripAndScaleTheWaterLevel)
     EXPECT_EQ(std::vector<uint8_t>(a, a + again.length()), bytes);
     EXPECT_EQ(back.get_light(), nullptr);
 
-    const double saved = GSUSInfo::InputScale();
-    GSUSInfo::InputScale(saved == 1.0 ? 2.0 : 1.0);
+    GInputScaleScope unit(GSUSInfo::InputScale() == 1.0 ? 2.0 : 1.0);
     const double scale = GSUSInfo::InputScale();
     CausticsShader scaled;
     impstream is(bytes.data(), long(bytes.size()));
     scaled.read(is);
-    GSUSInfo::InputScale(saved);
     EXPECT_DOUBLE_EQ(scaled.m_water_level, 2.0 * scale);
     EXPECT_EQ(scaled.m_max_depth, 50.0);
 }

@@ -294,16 +294,16 @@ TEST(SharpRipples, StreamsRoundTripAndScaleWaveLengths)
         EXPECT_EQ(RippleBytes(back), bytes) << int(version);
         EXPECT_EQ(back.get_gradient(0.2, 0.3).x, f->get_gradient(0.2, 0.3).x);
     }
-    const double saved = GSUSInfo::InputScale();
-    GSUSInfo::InputScale(GSUSInfo::InputScale() == 1.0 ? 2.0 : 1.0);
-    const double scale = GSUSInfo::InputScale();
-    SharpRipplesFunction scaled;
-    impstream is(bytes.data(), long(bytes.size()));
-    scaled.load(is);
-    EXPECT_DOUBLE_EQ(scaled.m_wave_length_x, f->m_wave_length_x * scale);
-    EXPECT_DOUBLE_EQ(scaled.m_wave_length_y, f->m_wave_length_y * scale);
-    EXPECT_EQ(scaled.m_wind_speed, f->m_wind_speed);
-    GSUSInfo::InputScale(saved);
+    {
+        GInputScaleScope unit(GSUSInfo::InputScale() == 1.0 ? 2.0 : 1.0);
+        const double scale = GSUSInfo::InputScale();
+        SharpRipplesFunction scaled;
+        impstream is(bytes.data(), long(bytes.size()));
+        scaled.load(is);
+        EXPECT_DOUBLE_EQ(scaled.m_wave_length_x, f->m_wave_length_x * scale);
+        EXPECT_DOUBLE_EQ(scaled.m_wave_length_y, f->m_wave_length_y * scale);
+        EXPECT_EQ(scaled.m_wind_speed, f->m_wind_speed);
+    }
 
     SharpRipplesShader shader;
     EXPECT_EQ(shader.getType(), 0x6001);

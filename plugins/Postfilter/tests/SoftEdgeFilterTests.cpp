@@ -80,12 +80,10 @@ TEST(SoftEdgeFilter, LengthsFollowTheInputScaleAndTheRegisteredName)
     auto* back = static_cast<SoftEdgeFilter*>(built->cast_to_(SoftEdgeFilter::gTypeInfo_));
     ASSERT_NE(back, nullptr);
 
-    const double before = GSUSInfo::InputScale();
-    GSUSInfo::InputScale(GSUSInfo::Scale() * 10.0);
+    GInputScaleScope unit(GSUSInfo::Scale() * 10.0);
     const double scale = GSUSInfo::InputScale();
     impstream in(out.buffer(), out.length());
     back->read(in);
-    GSUSInfo::InputScale(before * GSUSInfo::Scale());
     EXPECT_FALSE(in.fail());
     EXPECT_DOUBLE_EQ(back->m_delta_depth, 2.0 * scale);
     EXPECT_DOUBLE_EQ(back->m_start_depth, 5.0 * scale);

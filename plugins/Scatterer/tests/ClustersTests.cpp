@@ -229,12 +229,10 @@ TEST(ScatteredClustersRecord, RoundTripsTheSixValuesAndScalesTheDiametersOnLoad)
     ompstream os;
     original.save(os);
 
-    const double saved = GSUSInfo::InputScale();
-    GSUSInfo::InputScale(0.5 * GSUSInfo::Scale());
+    GInputScaleScope unit(0.5 * GSUSInfo::Scale());
     ScatteredObjectsClusters back;
     impstream is(os.buffer(), os.length());
     back.load(is);
-    GSUSInfo::InputScale(saved * GSUSInfo::Scale());
     EXPECT_EQ(back.get_n_obj_min(), 3);
     EXPECT_EQ(back.get_n_obj_max(), 70000);
     EXPECT_DOUBLE_EQ(back.get_diam_min(), 5.0);
