@@ -701,7 +701,13 @@ bool MoveSelectedSkeletonNodesContext::stop_dragging(const GPoint& point)
     if (!target_line.get())
         return false;
     if (context_state == Moving)
+    {
         move_command();
+        // The next drag on the manipulator starts where this one ended.
+        start_positions.clear();
+        for (unsigned short i = 0; i < target_line->points_number(); ++i)
+            start_positions.append(target_line->get_vertex(i));
+    }
     set_context_state(selected_indices.getCount() > 0 ? Moving : Selecting);
     set_manipulating(false);
     setDragging(false);

@@ -355,7 +355,7 @@ TEST_F(NodeMoving, DraggingANodeMovesItsNeighboursByASmoothFalloffInOneUndoStep)
     }
 }
 
-TEST_F(NodeMoving, TwoSelectedNodesGiveTheNodeBetweenThemTheCappedSum)
+TEST_F(NodeMoving, TwoSelectedNodesGiveTheNodeBetweenThemTheCappedSumAndEachDragUndoesAlone)
 {
     ProjectableBrokenLine3D* line = Zigzag(40, true);
     const std::vector<Vector3D> before = Vertices(*line);
@@ -376,6 +376,12 @@ TEST_F(NodeMoving, TwoSelectedNodesGiveTheNodeBetweenThemTheCappedSum)
                                          {22, 200.0 / 27},
                                          {17, 70.0 / 27},
                                          {23, 70.0 / 27}});
+    // A second drag on the manipulator, beside node 33 that now lies under
+    // its centre, is undone to where the first ended.
+    const std::vector<Vector3D> first = Vertices(*line);
+    DragRight(Off((first[19] + first[21]) / 2, 0, -8));
+    undo.Undo();
+    EXPECT_EQ(Vertices(*line), first);
 }
 
 TEST_F(NodeMoving, AClickRecordsAnUnchangedMoveAndCancellingRestoresEveryVertex)
