@@ -1,6 +1,6 @@
 // A context menu whose items are enabled and checked by the owner's command
 // update handlers even when the owner is a control or a dialog, and a
-// cursor named by resource, loaded on first use.
+// cursor named by resource, loaded on first use, or one its caller loaded.
 #pragma once
 
 #include "platform/mfc/afxwin.h"
@@ -27,6 +27,8 @@ class GCursor
 public:
     explicit GCursor(unsigned id) : m_name(MAKEINTRESOURCE(id)) {}
     explicit GCursor(const char* name) : m_name(name) {}
+    /// A cursor its caller loaded already.
+    explicit GCursor(HCURSOR loaded) : m_name(nullptr), m_cursor(loaded) {}
     /// The cursor (loaded at first use); null when there is none.
     operator HICON() const;
 

@@ -6,12 +6,15 @@
 #include "SpinecraftModule.h"
 
 #include "app/viewports/ManipulatorContext.h"
+#include "app/viewports/ObjectClassItems.h"
 #include "base/GRTTIObject.h"
+#include "gui/dialogs/GMenu.h"
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "platform/gdi.h"
 #include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/GPicking.h"
@@ -30,12 +33,18 @@ SPINECRAFT_ACTION_IMPLEMENT(DeleteNodeSkeletonEditorContext, SelectNodesSkeleton
 SPINECRAFT_ACTION_IMPLEMENT_HELP(DeleteNodeSkeletonEditorContext, 122)
 SPINECRAFT_ACTION_IMPLEMENT(MoveNodesSkeletonEditorContext, SelectionContext)
 SPINECRAFT_ACTION_IMPLEMENT_HELP(MoveNodesSkeletonEditorContext, 120)
+SPINECRAFT_ACTION_IMPLEMENT(MoveSelectedSkeletonNodesContext, SelectNodesSkeletonEditorContext)
+G_IMPLEMENT_META(MoveSkeletonNodesSelectorItem, ManipulatorSelectorItem, &g_hSpinecraftModule)
 
 namespace
 {
 constexpr unsigned kCutCursorId = 103;
 constexpr unsigned kAddNodeCursorId = 104;
 constexpr unsigned kDeleteNodeCursorId = 105;
+constexpr unsigned kMoveNodesCursorId = 106;
+/// The share of the vertex count, times the line's effect on adjacent
+/// points, that a soft move reaches on each side.
+constexpr double kSoftReachPerVertex = 0.125;
 /// How far from the mouse the item of a node context is looked for.
 constexpr unsigned kNodeItemRadius = 3;
 const RGB_Color kSelectedNodeColour(255, 0, 0);
@@ -539,3 +548,285 @@ GClassRegistry& MoveNodesSkeletonEditorContext::Registry()
 }
 
 template class GClassRegistrator<&MoveNodesSkeletonEditorContext::Registry>;
+
+// --- move selected nodes -------------------------------------------------------------------------
+
+namespace
+{
+const MoveNodesSkeletonEditorContextRegistrator
+    gSkeletonNodeMoves(&MoveSelectedSkeletonNodesContext::gMetaClass_,
+                       &ProjectableBrokenLine3DSelectorItem::gMetaClass_);
+const ObjectSelectorItemRegistrator
+    gSkeletonNodeGizmos(MoveSkeletonNodesSelectorItem::gMetaClass_,
+                        MoveSelectedSkeletonNodesContext::gMetaClass_);
+} // namespace
+
+MoveSelectedSkeletonNodesContext::MoveSelectedSkeletonNodesContext()
+{
+    cursor = SpinecraftCursor(kMoveNodesCursorId);
+    set_rect_method(LinesRect);
+}
+
+MoveSelectedSkeletonNodesContext::~MoveSelectedSkeletonNodesContext() = default;
+
+void MoveSelectedSkeletonNodesContext::reset()
+{
+    selected_points.clear();
+    selected_indices.clear();
+    start_positions.clear();
+    if (ProjectableBrokenLine3D* line = target_line.get())
+        for (unsigned short i = 0; i < line->points_number(); ++i)
+            start_positions.append(line->get_vertex(i));
+}
+
+void MoveSelectedSkeletonNodesContext::clear_selected_nodes()
+{
+    selected_points.clear();
+    selected_indices.clear();
+    selected.assign(selected.size(), false);
+}
+
+void MoveSelectedSkeletonNodesContext::make_current()
+{
+    SelectNodesSkeletonEditorContext::make_current();
+    set_context_state(Selecting);
+    reset();
+}
+
+void MoveSelectedSkeletonNodesContext::shut_down()
+{
+    set_context_state(Selecting);
+    selected_indices.clear();
+    selected_points.clear();
+    start_positions.clear();
+    weights.clear();
+    SelectNodesSkeletonEditorContext::shut_down();
+}
+
+GString MoveSelectedSkeletonNodesContext::getDefaultContext() const
+{
+    ObjectSelector* selector = ObjectSelector::Get();
+    G3D_Object_List chosen;
+    if (!selector || !selector->get_selected_G3D_Object_List(chosen, true))
+        return GString("SelectionContext");
+    for (long i = 0; i < chosen.getCount(); ++i)
+        if (!chosen.at(i) || !g_cast<ProjectableBrokenLine3D>(chosen.at(i)))
+            return GString("SelectionContext");
+    return GString("MoveNodesSkeletonEditorContext");
+}
+
+bool MoveSelectedSkeletonNodesContext::start_dragging(const GPoint& point)
+{
+    ProjectableBrokenLine3D* line = target_line.get();
+    if (!line)
+        return false;
+    const int k = SkeletonNodeHits::Node(*line, get_viewport(), point);
+    if (k >= 0 && !isShift() && !isCtrl())
+    {
+        reset();
+        selected_points.append(SkeletonNodeWorldPosition(*line, static_cast<unsigned short>(k)));
+        selected_indices.append(k);
+        selected.assign(size_t(line->points_number()), false);
+        selected[size_t(k)] = true;
+        set_context_state(Moving);
+        prepare_soft_manipulation_data();
+        // The manipulator stands on the node from now on.
+        pivot = get_pivot_point();
+        return SelectNodesSkeletonEditorContext::start_dragging(point);
+    }
+    if (k >= 0)
+    {
+        AbstractDraggingContext::start_dragging(point);
+        current_point = point;
+        set_manipulating(true);
+        reset();
+        previous_selection = selected;
+        modifier_mode = isShift() ? Shift : Ctrl;
+        collect_selected_nodes(line);
+        set_context_state(Selecting);
+        return false;
+    }
+    if (SelectNodesSkeletonEditorContext::start_dragging(point))
+    {
+        set_context_state(Moving);
+        prepare_soft_manipulation_data();
+        return true;
+    }
+    reset();
+    set_context_state(Selecting);
+    return false;
+}
+
+bool MoveSelectedSkeletonNodesContext::during_dragging(const GPoint& point)
+{
+    if (context_state == Selecting)
+        return SelectNodesSkeletonEditorContext::during_dragging(point);
+    return CommonMoveContext::during_dragging(point);
+}
+
+void MoveSelectedSkeletonNodesContext::change_loc_matr(Vector3D shift)
+{
+    ProjectableBrokenLine3D* line = target_line.get();
+    if (!line || context_state == Selecting)
+        return;
+    const Matrix3D global = line->make_global();
+    const Matrix3D local = global.inversed();
+    const int count = line->points_number();
+    if (line->get_enable_soft_manipulation() && int(weights.size()) == count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto v = static_cast<unsigned short>(i);
+            const Vector3D moved = SkeletonNodeWorldPosition(global, line->get_vertex(v)) +
+                                   shift * double(weights[size_t(i)]);
+            line->set_vertex(local * moved, v);
+        }
+        for (Vector3D& p : selected_points)
+            p += shift;
+    }
+    else
+        for (int j = 0; j < selected_indices.getCount(); ++j)
+        {
+            const int index = selected_indices[j];
+            if (index < 0 || index >= count)
+                continue;
+            selected_points[j] += shift;
+            line->set_vertex(local * selected_points[j], static_cast<unsigned short>(index));
+        }
+    line->update_internal_data();
+}
+
+bool MoveSelectedSkeletonNodesContext::stop_dragging(const GPoint& point)
+{
+    if (!target_line.get())
+        return false;
+    if (context_state == Moving)
+    {
+        move_command();
+        // The next drag on the manipulator starts where this one ended.
+        start_positions.clear();
+        for (unsigned short i = 0; i < target_line->points_number(); ++i)
+            start_positions.append(target_line->get_vertex(i));
+    }
+    set_context_state(selected_indices.getCount() > 0 ? Moving : Selecting);
+    set_manipulating(false);
+    setDragging(false);
+    ::ReleaseCapture();
+    current_point = getStartPoint();
+    context_redraw_all(false);
+    return false;
+}
+
+void MoveSelectedSkeletonNodesContext::move_command()
+{
+    if (ProjectableBrokenLine3D* line = target_line.get())
+        (new MoveNodesSkeletonCommand(line, start_positions, selected_indices))->Do();
+}
+
+bool MoveSelectedSkeletonNodesContext::cancel_dragging(const GPoint& point)
+{
+    if (ProjectableBrokenLine3D* line = target_line.get())
+    {
+        const Matrix3D global = line->make_global();
+        const int count = std::min(int(line->points_number()), int(start_positions.getCount()));
+        for (int j = 0; j < selected_indices.getCount(); ++j)
+            if (selected_indices[j] >= 0 && selected_indices[j] < count)
+                selected_points[j] =
+                    SkeletonNodeWorldPosition(global, start_positions[selected_indices[j]]);
+        for (int i = 0; i < count; ++i)
+            line->set_vertex(start_positions[i], static_cast<unsigned short>(i));
+        line->update_internal_data();
+    }
+    current_point = getStartPoint();
+    return CommonManipulatorContext::cancel_dragging(point);
+}
+
+Vector3D MoveSelectedSkeletonNodesContext::get_pivot_point()
+{
+    if (!target_line.get() || selected_points.getCount() == 0)
+        return Vector3D(0, 0, 0);
+    Vector3D sum(0, 0, 0);
+    for (const Vector3D& p : selected_points)
+        sum += p;
+    return sum / double(selected_points.getCount());
+}
+
+void MoveSelectedSkeletonNodesContext::do_draw(GRenderer& renderer, RendererType type)
+{
+    if (!target_line.get())
+        return;
+    SelectNodesSkeletonEditorContext::do_draw(renderer, type);
+    if (context_state >= Moving)
+        CommonManipulatorContext::do_draw(renderer, type);
+    else if (!(current_point == getStartPoint()) && get_viewport() == WorldViewPort::GetFirst())
+    {
+        set_rect_method(LinesRect);
+        draw_rect(GPoint(rect_min_x, rect_min_y), GPoint(rect_max_x, rect_max_y));
+        set_rect_method(NoRect);
+    }
+}
+
+int MoveSelectedSkeletonNodesContext::get_adjacent_points_number() const
+{
+    ProjectableBrokenLine3D* line = target_line.get();
+    if (!line)
+        return 0;
+    return int(line->points_number() * line->get_effect_on_adjacent() * kSoftReachPerVertex);
+}
+
+float MoveSelectedSkeletonNodesContext::get_shift_coeff(int distance) const
+{
+    double x = 1.0 - double(distance) / double(adjacent_points + 1);
+    if (x <= 0)
+        return 0;
+    x = std::min(x, 1.0);
+    return float(x * x * (3 - 2 * x));
+}
+
+void MoveSelectedSkeletonNodesContext::prepare_soft_manipulation_data()
+{
+    ProjectableBrokenLine3D* line = target_line.get();
+    if (!line || !line->get_enable_soft_manipulation())
+        return;
+    adjacent_points = get_adjacent_points_number();
+    const int count = line->points_number();
+    weights.assign(size_t(count), 0.0f);
+    auto is_selected = [&](int i)
+    { return i >= 0 && i < int(selected.size()) && selected[size_t(i)]; };
+    // Distances run along the vertex order only, never across the closing segment.
+    for (int i = 0, last = -1; i < count; ++i)
+    {
+        if (is_selected(i))
+        {
+            weights[size_t(i)] = 1;
+            continue;
+        }
+        if (is_selected(i - 1))
+            last = i - 1;
+        if (last >= 0 && i - last <= adjacent_points)
+            weights[size_t(i)] = get_shift_coeff(i - last);
+    }
+    for (int i = count - 1, next = -1; i >= 0; --i)
+    {
+        if (is_selected(i))
+        {
+            weights[size_t(i)] = 1;
+            continue;
+        }
+        if (is_selected(i + 1))
+            next = i + 1;
+        if (next >= 0 && next - i <= adjacent_points)
+            weights[size_t(i)] = std::min(1.0f, weights[size_t(i)] + get_shift_coeff(next - i));
+    }
+}
+
+MoveSkeletonNodesSelectorItem::MoveSkeletonNodesSelectorItem() = default;
+
+MoveSkeletonNodesSelectorItem::~MoveSkeletonNodesSelectorItem() = default;
+
+const GCursor* MoveSkeletonNodesSelectorItem::get_sel_cursor()
+{
+    static GCursor cursor(static_cast<HCURSOR>(nullptr));
+    cursor = GCursor(SpinecraftCursor(kMoveNodesCursorId));
+    return &cursor;
+}

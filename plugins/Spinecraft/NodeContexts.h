@@ -6,8 +6,13 @@
 // command. MoveNodesSkeletonEditorContext is the tool-bar action "Move Nodes": it
 // makes current the move-nodes context registered
 // (MoveNodesSkeletonEditorContextRegistrator) for the class of the selected
-// item, or for its nearest registered base class.
+// item, or for its nearest registered base class. MoveSelectedSkeletonNodesContext
+// is the one registered for skeleton lines: it drags the selected nodes with
+// the move manipulator, the unselected neighbours following by a smooth
+// falloff when the line asks for soft manipulation.
 #pragma once
+
+#include "SkeletonCommands.h"
 
 #include "app/viewports/MoveContexts.h"
 #include "app/viewports/SelectionContext.h"
@@ -17,6 +22,7 @@
 
 #include <vector>
 
+class GCursor;
 class GMetaClass;
 class ProjectableBrokenLine3D;
 
@@ -187,3 +193,81 @@ public:
 using MoveNodesSkeletonEditorContextRegistrator =
     GClassRegistrator<&MoveNodesSkeletonEditorContext::Registry>;
 extern template class GClassRegistrator<&MoveNodesSkeletonEditorContext::Registry>;
+
+/// Drags the selected nodes of the selected skeleton line with the move
+/// manipulator; a drag is one MoveNodesSkeletonCommand.
+class MoveSelectedSkeletonNodesContext : public SelectNodesSkeletonEditorContext,
+                                         public SkeletonNodeSelection
+{
+public:
+    enum State
+    {
+        Selecting = 0,
+        Moving = 1
+    };
+    MoveSelectedSkeletonNodesContext();
+    ~MoveSelectedSkeletonNodesContext() override;
+
+    /// Empties the node selection and snapshots the line's local vertices.
+    virtual void reset();
+    /// Records the drag since the snapshot as one command.
+    virtual void move_command();
+    virtual void set_context_state(int state) { context_state = state; }
+    int get_context_state() const { return context_state; }
+    void clear_selected_nodes() override;
+
+    void make_current() override;
+    void shut_down() override;
+    /// "MoveNodesSkeletonEditorContext" while every selected object is a
+    /// skeleton line, else "SelectionContext".
+    GString getDefaultContext() const override;
+    void do_draw(GRenderer& renderer, RendererType type) override;
+    /// The mean of the selected nodes.
+    Vector3D get_pivot_point() override;
+    /// Adds a world shift to the selected nodes (and, soft, to their
+    /// neighbours by their weights).
+    void change_loc_matr(Vector3D shift) override;
+    bool start_dragging(const GPoint& point) override;
+    bool during_dragging(const GPoint& point) override;
+    bool stop_dragging(const GPoint& point) override;
+    /// Every vertex back to the snapshot.
+    bool cancel_dragging(const GPoint& point) override;
+    bool need_start_manipulation(const GPoint& point) override
+    {
+        return CommonManipulatorContext::need_start_manipulation(point);
+    }
+    void run_right_button_menu(const GPoint& point) override
+    {
+        SelectionContext::run_right_button_menu(point);
+    }
+
+    const TGVector<Vector3D>& get_start_positions() const { return start_positions; }
+
+    APP_ACTION_FRAME()
+
+protected:
+    TGVector<Vector3D> start_positions{4};
+    int context_state = Selecting;
+    int adjacent_points = 0;
+    /// The share of a move each vertex receives; empty for none.
+    std::vector<float> weights;
+
+private:
+    int get_adjacent_points_number() const;
+    float get_shift_coeff(int distance) const;
+    void prepare_soft_manipulation_data();
+};
+
+/// The manipulator of the node-moving context, with its cursor.
+class MoveSkeletonNodesSelectorItem : public ManipulatorSelectorItem
+{
+public:
+    MoveSkeletonNodesSelectorItem();
+    MoveSkeletonNodesSelectorItem(const MoveSkeletonNodesSelectorItem&) = default;
+    MoveSkeletonNodesSelectorItem& operator=(const MoveSkeletonNodesSelectorItem&) = default;
+    ~MoveSkeletonNodesSelectorItem() override;
+    /// Cursor 106 of this module, loaded anew.
+    const GCursor* get_sel_cursor() override;
+
+    G_DECLARE_META()
+};

@@ -134,9 +134,9 @@ void MoveNodesSkeletonCommandUndoData::restore_data()
     ProjectableBrokenLine3D* l = line.get();
     if (!l || l->points_number() != positions.getCount())
         return;
-    for (int k : indices)
-        if (k >= 0 && k < positions.getCount())
-            l->set_vertex(positions[k], static_cast<unsigned short>(k));
+    // A soft move shifted unselected neighbours too: every vertex goes back.
+    for (int k = 0; k < positions.getCount(); ++k)
+        l->set_vertex(positions[k], static_cast<unsigned short>(k));
     l->update_internal_data();
     if (ContextManager* manager = ContextManager::Get())
         manager->activate_context(GString("MoveNodesSkeletonEditorContext"), true);
@@ -315,9 +315,8 @@ bool MoveNodesSkeletonCommand::execute_command()
     ProjectableBrokenLine3D* line = data.get_line();
     if (!line || line->points_number() != data.after.getCount())
         return false;
-    for (int k : data.indices)
-        if (k >= 0 && k < data.after.getCount())
-            line->set_vertex(data.after[k], static_cast<unsigned short>(k));
+    for (int k = 0; k < data.after.getCount(); ++k)
+        line->set_vertex(data.after[k], static_cast<unsigned short>(k));
     line->update_internal_data();
     RedrawSkeletonViews();
     return true;

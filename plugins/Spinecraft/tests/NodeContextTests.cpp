@@ -7,18 +7,21 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/ObjectClassItems.h"
 #include "app/viewports/tests/ManipulationFixture.h"
+#include "gui/dialogs/GMenu.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/cameras/Camera.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 namespace
 {
-// The move-nodes context of skeleton lines, as a plug-in registers one.
+// A move-nodes context, as a plug-in registers one.
 class SkeletonNodeMover : public SelectionContext
 {
 public:
@@ -31,10 +34,6 @@ APP_ACTION_IMPLEMENT(SkeletonNodeMover, SelectionContext)
 
 namespace
 {
-const MoveNodesSkeletonEditorContextRegistrator
-    gSkeletonNodeMoves(&SkeletonNodeMover::gMetaClass_,
-                       &ProjectableBrokenLine3DSelectorItem::gMetaClass_);
-
 struct MoveNodesTool : commandtest::SceneFixture
 {
     MoveNodesTool() { contexts.Init(); }
@@ -68,7 +67,7 @@ TEST_F(MoveNodesTool, SwitchesToTheContextRegisteredForTheSelectedLine)
         G3D_Object* selected;
         const char* current;
     } cases[] = {
-        {line, "SkeletonNodeMover"},
+        {line, "MoveSelectedSkeletonNodesContext"},
         {other, "SelectionContext"}, // nothing registered: the tool changes nothing
         {nullptr, "MoveNodesSkeletonEditorContext"},
     };
@@ -275,4 +274,156 @@ TEST_F(NodeEditing, AnEmptyBandReleasedOverANodeDeletesThatNodeAlone)
     EXPECT_EQ(line->points_number(), 4);
     undo.Undo();
     EXPECT_EQ(line->points_number(), 6);
+}
+
+// --- moving the selected nodes, softly when the line asks for it ---------------------------------
+
+namespace
+{
+/// A zigzag line of `count` vertices 0.75 apart along x, node 20 at x = 0,
+/// odd nodes 1.5 below the even ones.
+struct NodeMoving : NodeEditing
+{
+    ProjectableBrokenLine3D* Zigzag(int count, bool soft)
+    {
+        auto* line = new ProjectableBrokenLine3D(0);
+        for (int i = 0; i < count; ++i)
+            line->insert_last(Vector3D(0.75 * (i - 20), i % 2 ? -1.5 : 0.0, 0));
+        line->update_internal_data();
+        line->set_enable_soft_manipulation(soft);
+        doc->insert(line);
+        Select({line});
+        UseTool("MoveNodesSkeletonEditorContext");
+        return line;
+    }
+    MoveSelectedSkeletonNodesContext* Mover() const
+    {
+        return dynamic_cast<MoveSelectedSkeletonNodesContext*>(ContextManager::GetCurrentContext());
+    }
+    /// How far each vertex went along x.
+    static std::vector<double> Shifts(ProjectableBrokenLine3D& line,
+                                      const std::vector<Vector3D>& before)
+    {
+        std::vector<double> out;
+        for (unsigned short i = 0; i < line.points_number(); ++i)
+            out.push_back(line.get_vertex(i).x - before[i].x);
+        return out;
+    }
+    /// Ten units, a hundred pixels, to the right.
+    void DragRight(GPoint from) { Drag(from, GPoint(from.x + 100, from.y)); }
+    void ExpectShifts(const std::vector<double>& got, const std::map<int, double>& moved)
+    {
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            const auto it = moved.find(int(i));
+            EXPECT_NEAR(got[i], it == moved.end() ? 0.0 : it->second, 1e-4) << "node " << i;
+        }
+    }
+};
+} // namespace
+
+TEST_F(NodeMoving, DraggingANodeMovesItsNeighboursByASmoothFalloffInOneUndoStep)
+{
+    const struct
+    {
+        int count;
+        bool soft;
+        int node;
+        std::map<int, double> moved;
+    } cases[] = {
+        {40,
+         true,
+         20,
+         {{20, 10}, {19, 200.0 / 27}, {21, 200.0 / 27}, {18, 70.0 / 27}, {22, 70.0 / 27}}},
+        {9, true, 4, {{4, 10}}}, // the reach, 9 x 0.5 / 8, rounds down to none
+        {40, false, 20, {{20, 10}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.count << (c.soft ? " soft" : " hard"));
+        ProjectableBrokenLine3D* line = Zigzag(c.count, c.soft);
+        ASSERT_STREQ(Current(), "MoveSelectedSkeletonNodesContext");
+        const std::vector<Vector3D> before = Vertices(*line);
+        const int steps = undo.get_current();
+        DragRight(Pixel(before[size_t(c.node)]));
+        ExpectShifts(Shifts(*line, before), c.moved);
+        EXPECT_EQ(undo.get_current(), steps + 1);
+        undo.Undo();
+        EXPECT_EQ(Vertices(*line), before) << "one undo step restores every vertex exactly";
+        undo.Redo();
+        ExpectShifts(Shifts(*line, before), c.moved);
+    }
+}
+
+TEST_F(NodeMoving, TwoSelectedNodesGiveTheNodeBetweenThemTheCappedSumAndEachDragUndoesAlone)
+{
+    ProjectableBrokenLine3D* line = Zigzag(40, true);
+    const std::vector<Vector3D> before = Vertices(*line);
+    {
+        const manipulationtest::Held ctrl({VK_CONTROL});
+        Click(Pixel(before[19]));
+        Click(Pixel(before[21]));
+    }
+    ASSERT_EQ(std::vector<int>(Mover()->get_selected_indices().begin(),
+                               Mover()->get_selected_indices().end()),
+              (std::vector<int>{19, 21}));
+    // On the manipulator at the mean of the two, below node 20.
+    DragRight(Pixel((before[19] + before[21]) / 2));
+    ExpectShifts(Shifts(*line, before), {{19, 10},
+                                         {20, 10},
+                                         {21, 10},
+                                         {18, 200.0 / 27},
+                                         {22, 200.0 / 27},
+                                         {17, 70.0 / 27},
+                                         {23, 70.0 / 27}});
+    // A second drag on the manipulator, beside node 33 that now lies under
+    // its centre, is undone to where the first ended.
+    const std::vector<Vector3D> first = Vertices(*line);
+    DragRight(Off((first[19] + first[21]) / 2, 0, -8));
+    undo.Undo();
+    EXPECT_EQ(Vertices(*line), first);
+}
+
+TEST_F(NodeMoving, AClickRecordsAnUnchangedMoveAndCancellingRestoresEveryVertex)
+{
+    ProjectableBrokenLine3D* line = Zigzag(40, true);
+    const std::vector<Vector3D> before = Vertices(*line);
+    const int steps = undo.get_current();
+    Click(Pixel(before[20]));
+    EXPECT_EQ(Vertices(*line), before);
+    ASSERT_EQ(undo.get_current(), steps + 1);
+    EXPECT_STREQ(undo.get_command(steps + 1)->getMetaClass()->getName(),
+                 "MoveNodesSkeletonCommand");
+    // A right press during the drag cancels it.
+    Draw();
+    Press(Pixel(before[20]));
+    Move(GPoint(Pixel(before[20]).x + 60, Pixel(before[20]).y));
+    ASSERT_NE(Vertices(*line), before);
+    contexts.onRButtonDown(MK_RBUTTON, Pixel(before[22]), port);
+    EXPECT_EQ(Vertices(*line), before) << "the neighbours come back too";
+    EXPECT_EQ(undo.get_current(), steps + 1);
+}
+
+TEST_F(NodeMoving, TheDefaultContextAsksForSkeletonLinesOnlyAndFractalizingEmptiesTheSelection)
+{
+    ProjectableBrokenLine3D* line = Zigzag(10, false);
+    EXPECT_STREQ(Mover()->getDefaultContext().c_str(), "MoveNodesSkeletonEditorContext");
+    auto* camera = new Camera;
+    doc->insert(camera);
+    Select({line, camera});
+    EXPECT_STREQ(MoveSelectedSkeletonNodesContext().getDefaultContext().c_str(),
+                 "SelectionContext");
+    Select({line});
+    UseTool("MoveNodesSkeletonEditorContext");
+    Click(Pixel(line->get_vertex(3)));
+    ASSERT_EQ(Mover()->get_selected_indices().getCount(), 1);
+    ASSERT_TRUE((new FractalSkeletonCommand(line))->Do());
+    EXPECT_STREQ(Current(), "MoveSelectedSkeletonNodesContext");
+    EXPECT_EQ(Mover()->get_selected_indices().getCount(), 0);
+    EXPECT_EQ(Mover()->get_start_positions().getCount(), line->points_number())
+        << "made current again: a fresh snapshot";
+    // Its manipulator shows this module's move-nodes cursor.
+    const GCursor* cursor = MoveSkeletonNodesSelectorItem().get_sel_cursor();
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_NE(HICON(*cursor), nullptr);
 }

@@ -57,6 +57,8 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
                                                "SelectNodesSkeletonEditorContext",
                                                "DeleteNodeSkeletonEditorContext",
                                                "MoveNodesSkeletonEditorContext",
+                                               "MoveSelectedSkeletonNodesContext",
+                                               "MoveSkeletonNodesSelectorItem",
                                                "CloseSkeletonCommand",
                                                "FractalSkeletonCommand",
                                                "UnFractalSkeletonCommand",
