@@ -133,8 +133,11 @@ endfunction()
 # <macro>, its path.
 function(mrv_test_program name)
   cmake_parse_arguments(ARG "" "FOR;AS" "SOURCES;DEPS" ${ARGN})
+  # Every test program keeps its registry in a folder of its own, never the
+  # user's.
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
+                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp
+                         ${PROJECT_SOURCE_DIR}/platform/program/PrivateRegistry.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM mrv_warnings mrv_sanitize)
   mrv_test_output(${name})
@@ -495,8 +498,11 @@ function(mrv_test name)
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   mrv_select_test_sources(ARG_SOURCES)
+  # Every test program keeps its registry in a folder of its own, never the
+  # user's.
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
+                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp
+                         ${PROJECT_SOURCE_DIR}/platform/program/PrivateRegistry.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
@@ -547,8 +553,11 @@ function(mrv_fuzzer name)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS;DEFINES" ${ARGN})
+  # Every test program keeps its registry in a folder of its own, never the
+  # user's.
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp)
+                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp
+                         ${PROJECT_SOURCE_DIR}/platform/program/PrivateRegistry.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_fuzz_support MRV_PLATFORM mrv_warnings

@@ -1,5 +1,5 @@
-// Linked into test programs whose tests write the registry (the trusted
-// scripts among it): each run keeps its registry in a folder of its own,
+// Linked into every test program: each run keeps its registry (the trusted
+// scripts and passwords among it) in a folder of its own,
 // removed at its end, so that test programs running side by side, and the
 // user's own settings, never meet. A registry already named (a child run by
 // a test, or a test support of its own) is kept.

@@ -136,11 +136,17 @@ protected:
         folder_ = mrvtest::MakeUniqueFolder("mrv-registry-");
         ASSERT_FALSE(folder_.empty());
         file_ = folder_ + "/registry.txt";
+        const char* before = std::getenv("MRV_REGISTRY_FILE");
+        before_ = before ? before : "";
         setenv("MRV_REGISTRY_FILE", file_.c_str(), 1);
     }
     void TearDown() override
     {
-        unsetenv("MRV_REGISTRY_FILE");
+        // The program's own registry again, for the tests after this one.
+        if (before_.empty())
+            unsetenv("MRV_REGISTRY_FILE");
+        else
+            setenv("MRV_REGISTRY_FILE", before_.c_str(), 1);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
         if (ec)
@@ -165,7 +171,7 @@ protected:
         EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key), ERROR_SUCCESS);
         return key;
     }
-    std::string folder_, file_;
+    std::string folder_, file_, before_;
 };
 
 TEST_F(Registry, ValuesCrossProcessesBothWays)

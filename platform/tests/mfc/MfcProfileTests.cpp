@@ -140,11 +140,17 @@ protected:
     {
         folder_ = mrvtest::MakeUniqueFolder("mrv-mfc-profile-");
         ASSERT_FALSE(folder_.empty());
+        const char* before = std::getenv("MRV_REGISTRY_FILE");
+        before_ = before ? before : "";
         setenv("MRV_REGISTRY_FILE", (folder_ + "/registry.txt").c_str(), 1);
     }
     void TearDown() override
     {
-        unsetenv("MRV_REGISTRY_FILE");
+        // The program's own registry again, for the tests after this one.
+        if (before_.empty())
+            unsetenv("MRV_REGISTRY_FILE");
+        else
+            setenv("MRV_REGISTRY_FILE", before_.c_str(), 1);
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
         if (ec)
@@ -157,6 +163,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    std::string before_;
     std::string folder_;
 };
 
