@@ -31,6 +31,14 @@ GPoint ClientPoint(const CPoint& p)
 {
     return GPoint(p.x, p.y);
 }
+
+/// Hands a mouse message to the context manager, when there is one.
+void ToManager(void (ContextManager::*on)(unsigned, GPoint, WorldViewPort*), UINT flags,
+               CPoint point, WorldViewPort& port)
+{
+    if (ContextManager* manager = ContextManager::Get())
+        (manager->*on)(flags, ClientPoint(point), &port);
+}
 } // namespace
 
 IMPLEMENT_DYNAMIC(ViewPortWindow, GMRVView)
@@ -446,68 +454,58 @@ void ViewPortWindow::OnLButtonDown(UINT flags, CPoint point)
     if (ProcessLButtonDown(flags, point))
         return;
     // Without a tablet context the press goes on at once.
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onLButtonDown(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onLButtonDown, flags, point, port());
 }
 
 void ViewPortWindow::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onLButtonUp(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onLButtonUp, flags, point, port());
 }
 
 void ViewPortWindow::OnLButtonDblClk(UINT flags, CPoint point)
 {
     if (ProcessLButtonDblClk(flags, point))
         return;
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onLButtonDblClk(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onLButtonDblClk, flags, point, port());
 }
 
 void ViewPortWindow::OnRButtonDown(UINT flags, CPoint point)
 {
     if (ProcessRButtonDown(flags, point))
         return;
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onRButtonDown(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onRButtonDown, flags, point, port());
 }
 
 void ViewPortWindow::OnRButtonUp(UINT flags, CPoint point)
 {
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onRButtonUp(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onRButtonUp, flags, point, port());
 }
 
 void ViewPortWindow::OnRButtonDblClk(UINT flags, CPoint point)
 {
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onRButtonDblClk(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onRButtonDblClk, flags, point, port());
 }
 
 void ViewPortWindow::OnMButtonDown(UINT flags, CPoint point)
 {
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onMButtonDown(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onMButtonDown, flags, point, port());
 }
 
 void ViewPortWindow::OnMButtonUp(UINT flags, CPoint point)
 {
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onMButtonUp(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onMButtonUp, flags, point, port());
 }
 
 void ViewPortWindow::OnMButtonDblClk(UINT flags, CPoint point)
 {
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onMButtonDblClk(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onMButtonDblClk, flags, point, port());
 }
 
 void ViewPortWindow::OnMouseMove(UINT flags, CPoint point)
 {
     if (MouseInCaption())
         return;
-    if (ContextManager* manager = ContextManager::Get())
-        manager->onMouseMove(flags, ClientPoint(point), &port());
+    ToManager(&ContextManager::onMouseMove, flags, point, port());
 }
 
 BOOL ViewPortWindow::OnMouseWheel(UINT flags, short delta, CPoint point)
