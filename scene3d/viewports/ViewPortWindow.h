@@ -5,12 +5,12 @@
 // the handlers hand the events to it and to the context manager.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/viewports/GMRVView.h"
 
 class CCmdUI;
 class COleDropTarget;
 class GPoint;
-class WorldViewPort;
 
 class ViewPortWindow : public GMRVView
 {

@@ -12,6 +12,7 @@
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/ViewPortBuffers.h"
 #include "scene3d/viewports/ViewPortWindow.h"
@@ -19,16 +20,10 @@
 #include <atomic>
 #include <vector>
 
-class CScene;
 class CWnd;
-class Freshener;
-class G3D_Object;
-class G3D_Object_List;
-class G3D_ObjectListToRender;
 class GMetaClass;
 class GFieldRenderingInfo;
 class GObjectPlace;
-class UndoBuffer;
 class A_Buffer;
 class PixelMap;
 class Z_Buffer;
