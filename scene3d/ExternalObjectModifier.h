@@ -5,8 +5,8 @@
 #include "animation/GAnimatableObject.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
 class GClassDictionary;
 
 class ExternalObjectModifier : public GStreamable, public GAnimatableObject

@@ -2,7 +2,7 @@
 // when the view port's camera changes.
 #pragma once
 
-class WorldViewPort;
+#include "scene3d/Forward.h"
 
 class Freshener
 {

@@ -14,13 +14,11 @@
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <atomic>
 
-class G3D_Dragger;
-class G3D_Object;
-class G3D_Scene;
 class GCursor;
 class GRect;
 class PixelMap;

@@ -3,7 +3,7 @@
 // drawing them.
 #pragma once
 
-class G3D_Object;
+#include "scene3d/Forward.h"
 
 class ObjectCollector
 {

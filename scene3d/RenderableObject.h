@@ -3,11 +3,10 @@
 // one lit as another object.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 
 #include <atomic>
-
-class Shader;
 
 class RenderableObject : public G3D_Object
 {

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "image/Colors.h"
-
-class G3D_Object;
+#include "scene3d/Forward.h"
 
 class SelectorServices
 {

@@ -10,6 +10,7 @@
 // the changed animation at once.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
 #include "base/GCollection.h"
 #include "platform/windef.h"
@@ -17,11 +18,9 @@
 #include <memory>
 #include <vector>
 
-class CAnimatorBar;
 class CWnd;
 class GAnimatableParameter;
 class GAnimationTrack;
-class TrackServiceCollection;
 
 /// Posts one message to a window when run; never undone.
 class PostMessageCommand : public GeneralCommand

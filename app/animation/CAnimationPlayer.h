@@ -9,13 +9,12 @@
 // rendering (`ViewPortSettings::RenderingRunning`) while it lasts.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/CallBack.h"
 #include "base/GRTTIObject.h"
 #include "platform/windef.h"
 
 #include <atomic>
-
-class CAnimatorBar;
 
 class CAnimationPlayer : public GRTTIObject
 {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "app/animation/CAnimationPlayer.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 
-class GRecorder;
 class MovieController;
 
 class CAnimationRecorder : public CAnimationPlayer

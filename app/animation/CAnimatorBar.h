@@ -9,6 +9,7 @@
 // the order they were handed over.
 #pragma once
 
+#include "app/Forward.h"
 #include "platform/mfc/afxwin.h"
 
 #include "platform/mfc/afxctrl.h"
@@ -24,8 +25,6 @@
 #include <mutex>
 #include <vector>
 
-class CAnimationPlayer;
-class CMovieParametersDialog;
 class GAnimationTrack;
 class MovieController;
 

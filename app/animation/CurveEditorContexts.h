@@ -17,6 +17,7 @@
 // The middle button pans in every tool; the wheel zooms.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/ActionFrame.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
@@ -25,11 +26,6 @@
 
 class CDC;
 class GAnimatableParameter;
-class GCurveEditorCurvesArea;
-class ModifyTracksSetCommand;
-class TrackServiceItem;
-
-class AbstractCurveEditorContext;
 
 class CurveEditorContextManager : public ActionManager
 {

@@ -6,19 +6,14 @@
 // tracks directly; the tools wrap them in undoable commands.
 #pragma once
 
+#include "app/Forward.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwnd.h"
+#include "scene3d/Forward.h"
 
-class AbstractCommand;
 class CCmdUI;
 class CSplitterWnd;
-class GActionToolBarCtrl;
-class GCurveCrispValueDialog;
-class GCurveEditorCurvesArea;
-class GCurveEditorTree;
 struct NamedColorItem;
-class TrackServiceCollection;
-class TrackServiceItem;
 
 class GCurveEditor : public CWnd
 {

@@ -4,6 +4,7 @@
 // (the first is the active and only visible one) and the creators.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/CallBack.h"
 #include "base/GString.h"
 #include "base/TGVector.h"
@@ -15,9 +16,7 @@
 #include <vector>
 
 class GFile;
-class GObjectLibraryViewer;
 class GResourcePath;
-class ODBCreator;
 class ipstream;
 class opstream;
 

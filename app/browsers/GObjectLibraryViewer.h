@@ -7,6 +7,7 @@
 // and onto pages (ODB_DraggedObject, ODB_DraggedTree).
 #pragma once
 
+#include "app/Forward.h"
 #include "app/browsers/ODBCreator.h"
 #include "base/CallBack.h"
 #include "gui/GIdler.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-class GLibraryWindow;
 class GObjectPlace;
 class PixelMap;
 template <class T> class TGVector;

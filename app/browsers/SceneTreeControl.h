@@ -6,20 +6,17 @@
 // user marks.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "gui/dialogs/GTreeCtrl.h"
 #include "gui/responders/GWndDropTarget.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
 
-class Area;
-class G3D_Object;
-class G3D_Object_List;
-class GeneralCommand;
 class GMover;
-class GSceneTreeControl;
 class GStringCollection;
 
 /// The user data of the tree's call-back registrations, so that a call-back

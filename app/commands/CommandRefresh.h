@@ -5,7 +5,7 @@
 // entry nobody registered refreshes nothing.
 #pragma once
 
-class AbstractCommand;
+#include "scene3d/Forward.h"
 
 /// What a command's refresh asks of one editor.
 class CommandRefreshTarget

@@ -7,10 +7,9 @@
 #pragma once
 
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
-
-class G3D_Object;
 
 class DetachedObjects
 {

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "app/commands/GeneralAnimationCommand.h"
-
-class G3D_Object;
+#include "scene3d/Forward.h"
 
 /// What a selector item of scene objects hears of the commands on its
 /// object; the items derive from it.

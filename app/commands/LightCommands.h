@@ -4,18 +4,13 @@
 // scene because of it.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 
-class GEditorHandler;
 class GObject;
-class LightSource;
-class Projector_Manager;
-class ShadowMap;
-class ShadowMaskCommon;
-class ShadowsCollection;
-class UniformLightSource3D;
 
 /// Adds a new shadow map to a light; owns the map while it is not added.
 class InsShadMapCommand : public GeneralCommand

@@ -4,8 +4,7 @@
 #pragma once
 
 #include "base/GString.h"
-
-class G3D_Object;
+#include "scene3d/Forward.h"
 
 class ObjectLabels
 {

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
+#include "scene3d/Forward.h"
 
 #include "base/GObject.h"
 
 class GBehaviour;
 class GBox;
 class GObjectPlace;
-class Shader;
 
 class AddRemovePropertyCommand : public GeneralCommand
 {

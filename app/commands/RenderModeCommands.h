@@ -6,9 +6,8 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
-
-class WorldViewPort;
 
 /// Holds the enabling rule and the one operation that changes the port.
 class CommonRenderCommand : public GeneralCommand

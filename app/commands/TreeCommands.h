@@ -6,9 +6,8 @@
 
 #include "app/commands/GeneralCommand.h"
 #include "base/GString.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
-class G3D_Object_List;
 class GResponder;
 
 class InsertCommand : public GeneralCommand

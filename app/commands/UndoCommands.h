@@ -4,8 +4,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
-
-class UndoBuffer;
+#include "scene3d/Forward.h"
 
 class UndoCommand : public GeneralCommand
 {

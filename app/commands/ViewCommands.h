@@ -8,8 +8,7 @@
 
 #include "app/commands/GeneralCommand.h"
 #include "math/ViewportRecords.h"
-
-class WorldViewPort;
+#include "scene3d/Forward.h"
 
 /// Keeps the camera of one view port before and after a change.
 class ViewportCommand : public GeneralCommand

@@ -6,9 +6,8 @@
 // room can hold the field.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
-
-class GArrowEdit;
 
 /// What the field asks of its view-port companion.
 class GArrowEditCompanion

@@ -14,6 +14,7 @@
 // them when an edit begins and run them when it ends with a change.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/GeneralAnimationCommand.h"
 #include "base/BitSet.h"
 #include "base/GObject.h"
@@ -23,10 +24,7 @@
 #include <functional>
 
 class CWnd;
-class GEditorHandler;
 class GMetaClass;
-class PEPage;
-class PropertiesEditor;
 
 class GeneralControlCommand : public GeneralAnimationCommand
 {

@@ -19,6 +19,7 @@
 // two text controls draw an entry that is not applied yet on light yellow.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/editor/PEPage.h"
 #include "base/BitSet.h"
 #include "gui/dialogs/GNumEdit.h"
@@ -26,14 +27,6 @@
 #include "image/Colors.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
-
-class GCheckBoxCommand;
-class GComboBoxCommand;
-class GEditCommand;
-class GListBoxCtrlCommand;
-class GNumEditCommand;
-class GRadioButtonCommand;
-class GSliderCtrlCommand;
 
 /// The background of an entry not yet applied.
 inline constexpr RGB_Color kUnappliedEntryColor{249, 248, 183};

@@ -7,11 +7,11 @@
 // at the spline and may give it two texts that echo the mouse position.
 #pragma once
 
+#include "app/Forward.h"
 #include "math/Vector2D.h"
 #include "platform/mfc/afxctrl.h"
 
 class RGB_Color;
-class SetPointSimpleSplineCommand;
 class SimpleSpline;
 
 class SplineEditor : public CStatic

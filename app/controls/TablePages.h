@@ -20,6 +20,7 @@
 // Pages with behaviour of their own stay hand-written.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
@@ -31,7 +32,6 @@
 #include <vector>
 
 class GAnimationTrack;
-class TrackDivider;
 
 /// Conversions between an object's stored value and the number a page
 /// shows: functions, so that truncation, rounding and negation are exact.

@@ -8,12 +8,11 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/GString.h"
+#include "scene3d/Forward.h"
 
 #include <atomic>
 
 class GOutputAVIFile;
-class GProjection;
-class WorldViewPort;
 
 class CAnimatedPreviewPlayer : public CAnimationPlayer
 {

@@ -2,11 +2,11 @@
 // (texts, group boxes), and the node of an object a handler just added.
 #pragma once
 
+#include "app/Forward.h"
+#include "scene3d/Forward.h"
+
 class CWnd;
-class G3D_Object;
-class GEditorHandler;
 class GObject;
-class PEPage;
 
 /// The page on dialog `dialogId` of the application's resources, created
 /// as a child of `parent`; null when the template cannot be made.

@@ -10,25 +10,21 @@
 // derived from it that has no binding nearer in its chain.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/GClassRegistry.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxstring.h"
+#include "scene3d/Forward.h"
 
 class CCmdUI;
 class CMenu;
 class CWnd;
 class DraggedObjectsIterator;
-class GEditorHandlerCollection;
 class GMover;
 class GObjectPlace;
-class GProjection;
 class GToolBarLoader;
-class PEPage;
-class PE_Extension;
-class PropertiesEditor;
-class TrackServiceCollection;
 typedef struct _TREEITEM* HTREEITEM;
 
 class GEditorHandler : public CCmdTarget, public GObject

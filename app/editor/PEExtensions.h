@@ -12,9 +12,8 @@
 // only on the editor window's own thread.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/GRTTIObject.h"
-
-class PropertiesEditor;
 
 class PE_Extension : public GRTTIObject
 {

@@ -7,6 +7,7 @@
 // and a click on its background into a request to commit a pending entry.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/editor/CWndValue.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
@@ -15,8 +16,6 @@
 class CDC;
 class GAnimationTrack;
 class GAnimationTrackList;
-class GEditorHandler;
-class PropertiesEditor;
 
 /// The registered message "WM_GNUMEDIT_UPDATE": the receiving control
 /// commits its pending entry now.

@@ -7,6 +7,7 @@
 // values is the same command with the "after" record given by the caller.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/editor/PropertiesEditor.h"
 #include "math/Matrix3D.h"
@@ -15,9 +16,7 @@
 #include <vector>
 
 class GAnimationTrack;
-class GEditorHandler;
 class GMetaClass;
-class PEPage;
 
 class GeneralPEPageCommand : public GeneralCommand
 {

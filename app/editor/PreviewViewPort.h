@@ -5,11 +5,10 @@
 
 #include "base/CallBack.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <vector>
-
-class G3D_Object;
 
 class PreviewViewPort : public WorldViewPort
 {

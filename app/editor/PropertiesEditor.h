@@ -9,25 +9,22 @@
 // (Esc on a page). Its extensions (PEExtensions.h) react to events.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "gui/dialogs/GDialog.h"
 #include "gui/responders/GWndDropTarget.h"
 #include "math/Matrix3D.h"
 #include "platform/mfc/afxcmn.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 #include <vector>
 
-class AbstractCommand;
 class GAnimatableParameter;
 class GMetaClass;
 class GToolBarCtrl;
 class GToolBarLoader;
-class PE_Extension;
-class GEditorHandler;
-class PEPage;
-class UndoBuffer;
 
 /// Copies of the keys of one animation track, with the track's type.
 struct CTrackAndType

@@ -9,12 +9,10 @@
 #include "base/GRTTIObject.h"
 #include "base/GString.h"
 #include "platform/windef.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 #include <vector>
-
-class G3D_Object;
-class G3D_Object_List;
 
 class G3D_MenuBasedClass : public GRTTIObject
 {

@@ -11,9 +11,7 @@
 
 #include "app/controls/PageControls.h"
 #include "app/handlers/TableObjectHandler.h"
-
-class ConstantColorShader;
-class TuneHSVShader;
+#include "scene3d/Forward.h"
 
 /// Dialog 14033.
 class ColorPEPage : public TablePEPage

@@ -12,11 +12,7 @@
 #pragma once
 
 #include "app/handlers/TableObjectHandler.h"
-
-class FogRFilter;
-class FogShader;
-class TwoColorFog;
-class TwoColorFogRFilter;
+#include "scene3d/Forward.h"
 
 class FogEditorHandler : public TableObjectHandler<ShaderEditorHandler, FogShader>
 {

@@ -16,17 +16,14 @@
 // reorders them, "Add..." and dropped materials append to it.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/material_editor/PreviewSamples.h"
 #include "app/pages/MaterialTitlePages.h"
 #include "image/Colors.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
-
-class G3D_Object;
-class GeneralCommand;
-class Shader;
-class WorldViewPort;
 
 class MaterialEditorHandler : public GEditorHandler, public MaterialTitleOwner
 {

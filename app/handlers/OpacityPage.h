@@ -10,10 +10,10 @@
 #include "app/handlers/ShaderHandlers.h"
 #include "gui/dialogs/GPixelMapView.h"
 #include "image/Colors.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 
-class ConstantOpacityShader;
 class PixelMap;
 
 /// The pictures every opacity page shows, made on the first page shown

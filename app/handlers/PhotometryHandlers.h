@@ -15,9 +15,7 @@
 #include "app/handlers/TableObjectHandler.h"
 #include "app/handlers/TextureHandlers.h"
 #include "gui/dialogs/GBitmapStretcher.h"
-
-class AdvancedBumpingShader;
-class PictureProfileShader;
+#include "scene3d/Forward.h"
 
 /// Dialog 14008: ambient, diffuse, specular 0 to 1000, the power up to the
 /// page's bound.

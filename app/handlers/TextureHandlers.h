@@ -11,13 +11,12 @@
 // placement value of the mapping page leaves the default placement.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
-
-class AdvancedTextureShader;
-class ImageLocationPEPage;
+#include "scene3d/Forward.h"
 
 class TextureEditorHandler : public ShaderEditorHandler
 {

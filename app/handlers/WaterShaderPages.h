@@ -23,14 +23,9 @@
 #include "gui/dialogs/GNumEdit.h"
 #include "image/Colors.h"
 #include "math/ViewportRecords.h"
+#include "scene3d/Forward.h"
 
-class EnvironMapShader;
 class GColorButton;
-class GProjection;
-class WindInTheGrass;
-class RenderableMesh;
-class RipplesShader;
-class WaterShader;
 
 class AdjustWaterShadersPreviewHandler : public ShaderEditorHandler
 {

@@ -6,15 +6,10 @@
 // the editor window through MaterialEditorHost, which the window installs.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/PropertyCommands.h"
 #include "app/commands/UndoCommands.h"
-
-class MaterialEditorObject;
-class MaterialItem;
-class MaterialSet;
-class MaterialSetCollection;
-class Shader;
-class UndoBuffer;
+#include "scene3d/Forward.h"
 
 /// What the commands ask of the material editor window.
 class MaterialEditorHost

@@ -11,10 +11,10 @@
 #include "base/GString.h"
 #include "base/Geometry.h"
 #include "image/Colors.h"
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 
 class PixelMap;
-class Shader;
 
 /// One material of a set with its preview picture and preview settings.
 class MaterialItem

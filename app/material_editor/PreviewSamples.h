@@ -4,8 +4,7 @@
 // their samples here.
 #pragma once
 
-class RenderableObject;
-class Shader;
+#include "scene3d/Forward.h"
 
 namespace PreviewSamples
 {

@@ -7,6 +7,7 @@
 // 9 Current.
 #pragma once
 
+#include "app/Forward.h"
 #include "gui/dialogs/GDialog.h"
 #include "gui/dialogs/GPixelMapView.h"
 #include "gui/responders/GWndDropTarget.h"
@@ -14,8 +15,6 @@
 #include "platform/mfc/afxctrl.h"
 
 class PixelMap;
-class Variator;
-class VariatorNode;
 
 class VariationsWizard : public GDialog, public GWndDropTarget
 {

@@ -5,6 +5,7 @@
 // their variators, nodes and channels from the classes here.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"
@@ -17,11 +18,9 @@
 #include <utility>
 
 class COleDataObject;
-class GEditorHandler;
 class GFColor;
 class OrderedColorCollection;
 class PixelMap;
-class VariatorNode;
 struct CameraParameters_Info;
 typedef struct _TREEITEM* HTREEITEM;
 

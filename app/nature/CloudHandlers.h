@@ -20,11 +20,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/handlers/TableObjectHandler.h"
 #include "app/nature/CCloudsBlowingDialog.h"
-
-class CloudsNoise;
-class G3D_Object;
-class GProjection;
-class WorldViewPort;
+#include "scene3d/Forward.h"
 
 MRV_DECLARE_TABLE_PAGE(CCloudsCommonDialog)
 MRV_DECLARE_TABLE_PAGE(ccloudslayerdialog)
@@ -34,9 +30,6 @@ MRV_DECLARE_TABLE_PAGE(CStarsGeneratorDialog)
 /// rendering; a camera without a view angle looks from the origin along x.
 /// Null without a preview window or its view port.
 WorldViewPort* PreviewAlone(G3D_Object& object);
-
-class NewSkyWithClouds;
-class Clouds;
 
 class GCloudsHandler : public TableObjectHandler<CopyPasteHandler, NewSkyWithClouds>
 {

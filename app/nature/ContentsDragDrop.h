@@ -10,13 +10,11 @@
 #pragma once
 
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
-class Area;
-class Contents;
 class DraggedObject;
 class GClassDictionary;
 class GMover;
-class Shader;
 
 class ContentsDragDrop
 {

@@ -12,12 +12,9 @@
 #include "base/GObject.h"
 #include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
-
-class Area;
-class Contents;
-class ContentsList;
 
 /// The reasons of the area call-backs that the area editor window raises,
 /// besides those of the areas themselves, and what they carry.

@@ -6,13 +6,12 @@
 // gradient changed elsewhere (by an undo, say).
 #pragma once
 
+#include "app/Forward.h"
 #include "app/editor/CWndValue.h"
 #include "app/editor/GEditorHandler.h"
 
-class CGradientEditor;
 class GOrderColorAnimationTrack;
 class OrderedColorCollection;
-class PEPage;
 
 /// What a gradient page's handler keeps: the gradient's track (weakly)
 /// and the view as the page was last filled.

@@ -19,8 +19,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "gui/dialogs/GNumEdit.h"
-
-class NewNoiseData;
+#include "scene3d/Forward.h"
 
 /// The slider curves of one page.
 struct NoiseSliderCurve

@@ -7,8 +7,8 @@
 // before declared.
 #pragma once
 
-class Area;
-class AreaCollection;
+#include "scene3d/Forward.h"
+
 class CWnd;
 class GFile;
 class ipstream;

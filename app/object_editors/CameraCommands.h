@@ -9,9 +9,9 @@
 #include "base/GFile.h"
 #include "base/GObject.h"
 #include "base/TGVector.h"
+#include "scene3d/Forward.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 
-class Camera;
 class GPoint;
 
 /// What the camera commands share: the weak camera and the refresh of the

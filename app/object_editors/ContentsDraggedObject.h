@@ -4,8 +4,7 @@
 #pragma once
 
 #include "gui/responders/GMover.h"
-
-class Contents;
+#include "scene3d/Forward.h"
 
 class ContentsDraggedObject : public DraggedObject
 {

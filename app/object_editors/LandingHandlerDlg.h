@@ -7,8 +7,7 @@
 #include "app/editor/PEPage.h"
 #include "app/object_editors/LandsCollection.h"
 #include "gui/dialogs/GNumEdit.h"
-
-class G3D_Object;
+#include "scene3d/Forward.h"
 
 class LandingHandlerDlg : public PEPage, public LandsCollectionRepresentation
 {

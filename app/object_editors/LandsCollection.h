@@ -4,13 +4,13 @@
 // such a list current while lands appear, disappear or move.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/TGVector.h"
+#include "scene3d/Forward.h"
 
 class CListBox;
-class GEditorHandler;
-class ProjectableMesh;
 
 class LandsCollection : public TGVector<TGPointer<ProjectableMesh>>
 {

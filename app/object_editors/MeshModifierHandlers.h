@@ -11,8 +11,7 @@
 #include "app/editor/PEPage.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxctrl.h"
-
-class MeshModifierBehaviour;
+#include "scene3d/Forward.h"
 
 class MeshModifierHandler : public GEditorHandler
 {

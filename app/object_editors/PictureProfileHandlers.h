@@ -14,8 +14,7 @@
 #include "app/editor/PEPage.h"
 #include "app/handlers/TextureHandlers.h"
 #include "app/object_editors/MeshModifierHandlers.h"
-
-class LandscapePictureProfile;
+#include "scene3d/Forward.h"
 
 class LandscapePictureProfileHandler : public MeshModifierHandler
 {

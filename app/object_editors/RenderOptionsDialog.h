@@ -21,13 +21,12 @@
 #include "gui/pickers/GColorPicker.h"
 #include "image/ImageReaderWriter.h"
 #include "platform/mfc/afxctrl.h"
+#include "scene3d/Forward.h"
 
 #include <cstdint>
 
 /// A camera is marked for final rendering by this state bit.
 constexpr unsigned long kMarkedForRendering = 0x1000;
-
-class Camera;
 
 class GRenderOptionsDlg : public GDialog
 {

@@ -5,18 +5,16 @@
 // counts and whether earlier footprints are overwritten).
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
 
 class BitSet;
-class G3D_Object;
-class G3D_Object_List;
-class GEditorHandler;
-class ZMatrix;
 
 /// Carries the scale of the terrain's local matrix into its grid spacing
 /// and heights, leaving a local matrix of scale 1; every vertex and child

@@ -11,22 +11,17 @@
 // paste, load and save areas and choose the map's drawing.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxframe.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 
-class Area;
-class AreaCollection;
-class AreaEditBehaviour;
-class CContentsList;
-class Contents;
 class PixelMap;
-class RenderableMesh;
-class Shader;
 
 /// The dialog bar (template 12005) with the areas' names.
 class CAreaList : public CDialogBar

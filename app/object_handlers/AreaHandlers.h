@@ -10,6 +10,7 @@
 // editor in step with renames and contents changed elsewhere.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
@@ -18,11 +19,7 @@
 #include "app/nature/ContentsDragDrop.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
-
-class Area;
-class CAreaEditorWindow;
-class Contents;
-class Polyangle;
+#include "scene3d/Forward.h"
 
 /// Dialog 14364.
 class AreaPage : public PEPage

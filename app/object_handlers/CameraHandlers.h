@@ -15,10 +15,9 @@
 #pragma once
 
 #include "app/object_handlers/MeshHandlers.h"
+#include "scene3d/Forward.h"
 
-class Camera;
 class CCmdUI;
-class Projector_Manager;
 class Vector3D;
 
 class GCameraHandler : public ProjectorManagerEditorHandler

@@ -4,20 +4,19 @@
 // written by hand. All are exported: the camera plug-ins reuse them.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/PEPage.h"
 #include "base/BitSet.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
+#include "scene3d/Forward.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 
 #include <vector>
 
-class Camera;
-class CCheckListBoxCommand;
 class GCallBackReason;
-class Projector_Manager;
 
 /// Paths longer than this are refused by the pages.
 inline constexpr int kCameraPathLimit = 1024;

@@ -5,14 +5,12 @@
 // handler.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/PhotometryHandlers.h"
 #include "app/handlers/WaterShaderPages.h"
-
-class EnvironMapShader;
-class EnvironmentExcludeObjectsHandler;
-class EnvironmentPhotometryHandler;
+#include "scene3d/Forward.h"
 
 /// Dialog 14066.
 class EnvironmentMapPEPage : public PEPage

@@ -15,8 +15,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/object_handlers/MeshHandlers.h"
-
-class UniformLightSource3D;
+#include "scene3d/Forward.h"
 
 class GUniformLightSource3DHandler : public ProjectorManagerEditorHandler
 {

@@ -16,11 +16,7 @@
 
 #include "app/handlers/TableObjectHandler.h"
 #include "app/object_handlers/ObjectHandlers.h"
-
-class ImportedPolyMeshAnimationManager;
-class ParametricMesh;
-class PolyMesh;
-class Projector_Manager;
+#include "scene3d/Forward.h"
 
 class ParametricMeshEditorHandler : public ManipulatableColorObjectHandler
 {

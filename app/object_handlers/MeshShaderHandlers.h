@@ -7,15 +7,12 @@
 // place where the viewer is opened, pointed elsewhere or replaced.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
-
-class Area;
-class CAreaEditorWindow;
-class ContentsList;
-class MeshShader;
+#include "scene3d/Forward.h"
 
 /// Dialog 14018.
 class MeshShaderDialog : public PEPage

@@ -17,11 +17,9 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "base/GString.h"
+#include "scene3d/Forward.h"
 
 #include <functional>
-
-class G3D_Object;
-class Manipulator;
 
 /// The name proposed for a copy of an object labelled `label`: its trailing
 /// run of digits counted up as text (the carry runs through the digits, a

@@ -11,10 +11,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/object_handlers/ObjectHandlers.h"
-
-class Cell;
-class CellLocalManipulator;
-class Plant;
+#include "scene3d/Forward.h"
 
 class PlantHandler : public ManipulatableColorObjectHandler
 {

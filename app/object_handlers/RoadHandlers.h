@@ -14,8 +14,7 @@
 #include "app/object_handlers/SkeletonLineHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxcmn.h"
-
-class RoadTemplateLine;
+#include "scene3d/Forward.h"
 
 class RoadTemplateHandler : public SkeletonLineHandler
 {

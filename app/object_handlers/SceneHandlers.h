@@ -10,8 +10,7 @@
 
 #include "app/handlers/TableObjectHandler.h"
 #include "app/object_handlers/ObjectHandlers.h"
-
-class G3D_Scene;
+#include "scene3d/Forward.h"
 
 class GSceneEditorHandler : public ModifyObjectHandler
 {

@@ -18,8 +18,7 @@
 #include "app/object_handlers/ObjectHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "gui/responders/GBehaviour.h"
-
-class ProjectableBrokenLine3D;
+#include "scene3d/Forward.h"
 
 class SkeletonLineHandler : public ManipulatableColorObjectHandler
 {

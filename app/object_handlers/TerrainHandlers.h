@@ -19,12 +19,9 @@
 
 #include "app/object_editors/MeshModifierHandlers.h"
 #include "app/object_handlers/ObjectHandlers.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
-
-class FootPrintsBehaviour;
-class G3D_Object_List;
-class ZMatrix;
 
 class ZMatrixEditorHandler : public ManipulatableColorObjectHandler
 {

@@ -4,16 +4,14 @@
 // path drawn while it is moved.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/CWndValue.h"
 #include "app/editor/PEPage.h"
 #include "app/object_handlers/ObjectHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
+#include "scene3d/Forward.h"
 #include "scene3d/editing/Manipulator.h"
-
-class VectorEditTrack;
-class VectorTrackEditor;
-class VTEHandler;
 
 class VectorTrackPage : public PEPage
 {

@@ -11,14 +11,12 @@
 // place up or down with an undoable SwapMaterialsCommand.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/ControlCommands.h"
 #include "app/controls/PageControls.h"
 #include "app/pages/RepresentationPage.h"
 #include "base/GObject.h"
-
-class Contents;
-class MaterialsTable;
-class MaterialTitleDlg;
+#include "scene3d/Forward.h"
 
 /// What the title page asks of the handler that made it.
 class MaterialTitleOwner

@@ -15,9 +15,9 @@
 #include "base/Geometry.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxstring.h"
+#include "scene3d/Forward.h"
 
 class PixelMap;
-class WorldViewPort;
 
 class PEPageWithRepresentation : public PEPage
 {

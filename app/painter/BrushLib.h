@@ -3,13 +3,12 @@
 // size below. A click on a cell makes that shape the brush's.
 #pragma once
 
+#include "app/Forward.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwin.h"
 
 #include <memory>
 #include <vector>
-
-class AbstractBrushShape;
 
 class GBrushLibControl : public CWnd
 {

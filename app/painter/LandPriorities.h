@@ -10,9 +10,9 @@
 #include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
+#include "scene3d/Forward.h"
 
 class GMover;
-class ZMatrix;
 
 class GPrioritiesListBox : public CWnd, public GWndDropTarget
 {

@@ -8,32 +8,20 @@
 // BaseGreyscaleModifyCommand.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/painter/PainterBrush.h"
 #include "base/GObject.h"
 #include "gui/GLongTask.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwin.h"
+#include "scene3d/Forward.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 
 #include <array>
 #include <memory>
 #include <vector>
 
-class AbstractCommand;
-class AbstractPainterEffect;
 class GCallBackReason;
-class GActionToolBarCtrl;
-class GPainterDrawArea;
-class GPainterBrushBar;
-class GPainterToolDialog;
-class GPainterColorFilterDialog;
-class GPainterEffectsDialog;
-class GPainterMergingDialog;
-class GPainterBrushTuneDialog;
-class GPainterOptionsDialog;
-class GLandPrioritiesDialog;
-class LandscapePictureProfileNew;
-class ZMatrix;
 
 class GLandscapePainter : public CWnd
 {

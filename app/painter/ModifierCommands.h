@@ -4,11 +4,10 @@
 
 #include "app/commands/GeneralCommand.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
 #include <utility>
 #include <vector>
-
-class MeshModifierBehaviour;
 
 class TurnoffLandscapeModifierCommand : public GeneralCommand
 {

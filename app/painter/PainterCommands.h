@@ -10,11 +10,9 @@
 #include "app/commands/GeneralCommand.h"
 #include "app/painter/ModifierCommands.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
-
-class LandscapePictureProfileNew;
-class MeshModifierBehaviour;
 
 class GeneralPainterCommand : public GeneralCommand
 {

@@ -6,10 +6,12 @@
 // runs it at the release, so that each drag is one undo step.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/ActionFrame.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "platform/mfc/afxgeometry.h"
+#include "scene3d/Forward.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 
@@ -17,12 +19,9 @@
 #include <memory>
 #include <vector>
 
-class BaseGreyscaleModifyCommand;
 class CCmdUI;
 class CDC;
 class GCursor;
-class LandscapePictureProfileNew;
-struct DrawAreaInfo;
 
 class AbstractPainterContext : public AbstractAction, public GIdler
 {

@@ -5,12 +5,11 @@
 // read the single painter for colours and the brush.
 #pragma once
 
+#include "app/Forward.h"
 #include "platform/mfc/afxwin.h"
+#include "scene3d/Forward.h"
 
 #include <array>
-
-class GPainterBrush;
-class GreyscaleMap;
 
 /// The brush colour as a point of the painter's sum height interval, on
 /// the scheme gradient; the end squares choose the scheme's colours.

@@ -5,20 +5,17 @@
 // options dialogs change the current layer, each Apply one undo step.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/painter/BrushLib.h"
 #include "app/painter/PainterControls.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxcmn.h"
+#include "scene3d/Forward.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 
 #include <functional>
 #include <memory>
-
-class GPainterBrush;
-class GPrioritiesListBox;
-class LandscapePictureProfileNew;
-class ZMatrix;
 
 /// A modeless dialog of the painter made from one template.
 class GPainterToolDialog : public GDialog

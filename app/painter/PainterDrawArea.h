@@ -5,13 +5,13 @@
 // pen pressure of a tablet when the view ports' tablet setting is on.
 #pragma once
 
+#include "app/Forward.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/tablet.h"
 
 #include <memory>
 
 class CBitmap;
-class GPainterDrawArea;
 
 /// The canvas as the window shows it, handed to the painter's mouse tools.
 struct DrawAreaInfo

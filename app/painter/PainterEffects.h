@@ -6,8 +6,7 @@
 #pragma once
 
 #include "base/GObject.h"
-
-class GreyscaleMap;
+#include "scene3d/Forward.h"
 
 class AbstractPainterEffect : public GObject
 {

@@ -10,8 +10,8 @@
 #include "gui/responders/GWndDropTarget.h"
 #include "gui/toolbars/GToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
+#include "scene3d/Forward.h"
 
-class AbstractAction;
 class CImageList;
 
 /// The drag format of action buttons, "MV_ACTION" (in-process only: the

@@ -4,13 +4,12 @@
 // and render jobs run frame by frame from a job file.
 #pragma once
 
+#include "app/Forward.h"
+#include "scene3d/Forward.h"
 #include "scene3d/document/CScene.h"
 
 #include <cstdint>
 #include <memory>
-
-class GProjection;
-class GSplitterFrame;
 
 class CMRVScene : public CScene
 {

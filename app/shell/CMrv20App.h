@@ -5,24 +5,17 @@
 // command routing. The host program defines the one instance.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/shell/ShellCommand.h"
 #include "base/CallBack.h"
 #include "base/TGVector.h"
 #include "gui/application/GWinApp.h"
 #include "gui/dialogs/GPreference.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class CMRVScene;
-class G3D_Creator;
-class G3D_Exporter;
-class G3D_Importer;
-class UniformLightSource3D;
-class ZMatrix;
-class G3D_Object;
-class GFlashPlayer;
 
 class CMrv20App : public GWinApp
 {

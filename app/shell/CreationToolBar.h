@@ -4,11 +4,10 @@
 // manager and as the control of the main frame's left bar.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/shell/ActionToolBar.h"
 
 #include <vector>
-
-class G3D_Creator;
 
 class GCreationToolBarLoader : public GActionToolBarLoader
 {

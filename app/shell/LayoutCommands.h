@@ -3,9 +3,8 @@
 // None of them enters the undo buffer.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
-
-class GSplitterFrame;
 
 /// Shows the active pane alone, or the layout again.
 class ToggleSingleModeSplitterCommand : public GeneralCommand

@@ -3,21 +3,12 @@
 // command, and the question before closing while a rendering runs.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/shell/MDIClient.h"
 #include "platform/mfc/afxframe.h"
 
 #include <memory>
 
-class GDockBar;
-class GKeyFrameBar;
-class GMainToolBarBottom;
-class GMainToolBarLeft;
-class GMainToolBarTop;
-class GContainerDialog;
-class GLibraryMainWindow;
-class GPropertiesDockBar;
-class GSplitterFrame;
-struct LayoutStruct;
 /// A tool window of the main frame as the application's commands reach it.
 /// The window's own code registers it; until then it is absent.
 class ToolWindowEntry

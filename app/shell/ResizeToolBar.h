@@ -4,8 +4,7 @@
 
 #include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxctrl.h"
-
-class AbstractAction;
+#include "scene3d/Forward.h"
 
 class GResizeToolBar : public GToolBar
 {

@@ -9,6 +9,7 @@
 // registry.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/viewports/SplitterLayout.h"
 #include "app/viewports/SplitterPaneFrame.h"
 #include "gui/GIdler.h"
@@ -18,12 +19,6 @@
 #include <string>
 #include <vector>
 
-class GContainerDialog;
-class GEmptyWnd;
-class GMainSplitter;
-class GDockBar;
-class GPropertiesDockBar;
-class SplitterViewPort;
 class ipstream;
 class opstream;
 

@@ -4,6 +4,7 @@
 // "Toolbars" topic of initialisation files; and its pop-up menu.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/GString.h"
 #include "platform/mfc/afxgeometry.h"
 #include "platform/windef.h"
@@ -12,7 +13,6 @@
 #include <vector>
 
 class CArchive;
-class CMainFrame;
 class CWnd;
 class GToolBar;
 

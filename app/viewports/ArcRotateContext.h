@@ -8,9 +8,9 @@
 
 #include "app/viewports/ViewportContexts.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 class Projector;
-class Projector_Manager;
 
 class ViewportRotateContext : public ViewportContext
 {

@@ -22,8 +22,7 @@
 
 #include "app/viewports/MoveContexts.h"
 #include "app/viewports/RotateContexts.h"
-
-class Projector_Manager;
+#include "scene3d/Forward.h"
 
 /// The angles the field of view and the spot-light cones are held within.
 struct ConeAngleLimits

@@ -9,8 +9,8 @@
 #include "app/commands/GeneralCommand.h"
 #include "base/GClassRegistry.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
 class GMetaClass;
 
 class CreateObjectCommand : public GeneralCommand

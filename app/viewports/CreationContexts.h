@@ -14,10 +14,8 @@
 #include "app/commands/ActionFrame.h"
 #include "base/GObject.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/actions/ContextManager.h"
-
-class G3D_Object;
-class Projector_Manager;
 
 class CreateObjectContext : public AbstractDraggingContext
 {

@@ -13,13 +13,12 @@
 #include "base/GRTTIObject.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <algorithm>
 #include <functional>
 
 class GAnimationTrack;
-class Projector_Manager;
-class UniformLightSource3D;
 
 /// Field of view, hot spot and cone angles are held between 1 and 179.9
 /// degrees, as single-precision radians.

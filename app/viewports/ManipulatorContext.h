@@ -14,11 +14,11 @@
 #include "base/GObject.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <vector>
 
-class AbstractContext;
 class GMetaClass;
 class GBasicBox;
 class GRenderer;

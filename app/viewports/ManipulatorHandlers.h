@@ -21,8 +21,8 @@
 #include "gui/dialogs/GBitmapStretcher.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
 class GBox;
 
 class ManipulatorHandler : public GEditorHandler

@@ -5,9 +5,8 @@
 // they are disabled and do nothing.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
-
-class CommonManipulatorContext;
 
 class ManipulationModeCommand : public GeneralCommand
 {

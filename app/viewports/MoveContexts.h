@@ -9,8 +9,8 @@
 #pragma once
 
 #include "app/viewports/ManipulatorContext.h"
+#include "scene3d/Forward.h"
 
-class AbstractContext;
 class GMetaClass;
 
 class MoveContext : public ManipulationToolAction<MoveContext>

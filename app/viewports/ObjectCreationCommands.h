@@ -16,8 +16,7 @@
 
 #include "app/viewports/CreationCommands.h"
 #include "base/GObject.h"
-
-class UniformLightSource3D;
+#include "scene3d/Forward.h"
 
 class CreateViewTargetCommand : public CreateObjectCommand
 {

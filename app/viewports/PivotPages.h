@@ -11,8 +11,7 @@
 #include "base/CallBack.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "math/Vector3D.h"
-
-class G3D_Object;
+#include "scene3d/Forward.h"
 
 class SetCenterHandler : public CopyPasteHandler
 {

@@ -5,12 +5,11 @@
 // selects the copies.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/DetachedObjects.h"
 #include "app/viewports/SelectionCommands.h"
 
 #include <vector>
-
-class G3DObjectSelectorItem;
 
 class DeleteCommand : public SelectionCommand
 {

@@ -5,10 +5,8 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
+#include "scene3d/Forward.h"
 #include "scene3d/selection/ObjectSelector.h"
-
-class G3D_Object;
-class G3D_Object_List;
 
 class SelectionCommand : public GeneralCommand
 {

@@ -11,14 +11,12 @@
 #include "app/commands/ActionFrame.h"
 #include "base/GString.h"
 #include "platform/windef.h"
+#include "scene3d/Forward.h"
 #include "scene3d/actions/BaseViewportContext.h"
 
 #include <vector>
 
-class ObjectSelectorItem;
 class RGB_Color;
-class SelectorItemList;
-class WorldViewPort;
 
 class SelectionContext : public BaseViewportContext
 {

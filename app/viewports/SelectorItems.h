@@ -4,16 +4,15 @@
 // and the base of the items of object classes and plug-ins.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/G3DObjectGeneralCommand.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <memory>
 #include <vector>
 
-class G3D_Object;
-class G3D_Object_List;
-class GEnhancedMenu;
 class Vector3D;
 
 class ContextSelectorItem : public ObjectSelectorItem

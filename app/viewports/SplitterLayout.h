@@ -7,13 +7,13 @@
 // project.
 #pragma once
 
+#include "app/Forward.h"
 #include "base/GString.h"
 
 #include <cstdint>
 
 class CRect;
 class CWnd;
-class GMainSplitter;
 class ipstream;
 class opstream;
 

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "app/viewports/SplitterPaneFrame.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <vector>
 
 class ProjectorInfo;
-class ShadowMap;
 
 /// Hands a view port new projector information (lParam: the information,
 /// which the view port applies and deletes).

@@ -9,8 +9,7 @@
 #pragma once
 
 #include "app/viewports/CameraContexts.h"
-
-class UniformLightSource3D;
+#include "scene3d/Forward.h"
 
 class SpotLightDollyContext : public ProjectorManagerDollyContext
 {

@@ -12,10 +12,10 @@
 #pragma once
 
 #include "app/nature/ContentsDragDrop.h"
+#include "scene3d/Forward.h"
 #include "scene3d/actions/ContextManager.h"
 
 class DraggedObjectsIterator;
-class WorldViewPort;
 
 class WVPDragDropContext : public AbstractDragDropContext, public ContentsDragDrop
 {

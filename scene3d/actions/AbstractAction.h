@@ -7,9 +7,9 @@
 #include "base/GObject.h"
 #include "gui/GHelp.h"
 #include "platform/windef.h"
+#include "scene3d/Forward.h"
 
 class CCmdUI;
-class ActionIconList;
 
 class AbstractAction : public GObject
 {
@@ -80,7 +80,6 @@ const char* ActionTextStore(AbstractAction& action, const GMetaClass& owner, Act
                             unsigned string_id = 0);
 /// The icon list of class `owner`, made at the first call: a copy of
 /// `builtin` (when given) behind the file icons of the action manager.
-class ActionIcon;
 ActionIconList* ActionIconListStore(AbstractAction& action, const GMetaClass& owner,
                                     ActionIconList*& list, const ActionIcon* builtin = nullptr);
 

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "base/GCollection.h"
+#include "scene3d/Forward.h"
 #include "scene3d/actions/AbstractAction.h"
-
-class UndoBuffer;
 
 class AbstractCommand : public AbstractAction
 {

@@ -8,6 +8,7 @@
 #include "base/GClassRegistry.h"
 #include "base/Geometry.h"
 #include "platform/mfc/afxcmd.h"
+#include "scene3d/Forward.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/actions/ActionManager.h"
 #include "scene3d/viewbase/RendererType.h"
@@ -16,8 +17,6 @@
 
 class GEnhancedMenu;
 class GRenderer;
-class SelectorItemList;
-class WorldViewPort;
 
 class AbstractContext : public AbstractAction
 {

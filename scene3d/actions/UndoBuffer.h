@@ -3,8 +3,7 @@
 #pragma once
 
 #include "base/GCollection.h"
-
-class AbstractCommand;
+#include "scene3d/Forward.h"
 
 class UndoBuffer : public GCollection
 {

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "scene3d/ExternalObjectModifier.h"
-
-class AreaCollection;
+#include "scene3d/Forward.h"
 
 class AbstractAreasConvertor : public ExternalObjectModifier
 {

@@ -10,15 +10,12 @@
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"
+#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
 
 #include <vector>
 
-class AreaCollection;
 class CDC;
-class G3D_Object;
-class Polyangle;
-class RenderableMesh;
 class Vector3D;
 
 class Area : public GStreamable

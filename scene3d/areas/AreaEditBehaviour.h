@@ -9,17 +9,11 @@
 #include "base/GObject.h"
 #include "base/Geometry.h"
 #include "gui/responders/GBehaviour.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 
-class AE_MapMarker;
-class AreaCollection;
-class AreaPreviewer;
-class Contents;
-class Polyangle;
-class G3D_Object;
 class PixelMap;
-class RenderableObject;
 class Vector3D;
 
 class AreaEditBehaviour : public GBehaviour

@@ -7,8 +7,8 @@
 
 #include "base/InstalledHook.h"
 #include "platform/windef.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
 class GObject;
 class PixelMap;
 struct CameraParameters_Info;

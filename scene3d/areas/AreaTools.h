@@ -1,7 +1,8 @@
 // Plane geometry of area outlines, for the geometric contents.
 #pragma once
 
-class Polyangle;
+#include "scene3d/Forward.h"
+
 class Vector2D;
 
 class AreaTools

@@ -6,8 +6,7 @@
 
 #include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxctrl.h"
-
-class AreaCollection;
+#include "scene3d/Forward.h"
 
 class AreasToSaveDlg : public GDialog
 {

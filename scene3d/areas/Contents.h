@@ -11,29 +11,22 @@
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "image/Colors.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-class Area;
 class DraggedObject;
-class G3D_Object;
 class GAnimationTrack;
-class Garden;
 class GClassDictionary;
 class Matrix3D;
 class GObjectPlace;
 class GPoint;
 class GRenderer;
 class PixelMap;
-class PlacingConditions;
-class PointArray;
 class Projector;
-class RenderableMesh;
-class Seedling;
-class SeedlingGenerator;
 class Vector2D;
 class Vector3D;
 

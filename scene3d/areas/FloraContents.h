@@ -4,12 +4,11 @@
 // replace its material or add a layer to it.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/areas/TextureContents.h"
 
 #include <vector>
-
-class Shader;
 
 class FloraContents : public TextureContents
 {

@@ -3,12 +3,12 @@
 // subdivision and displacement on to it.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
 
 class GBox;
 class GRenderablePolygon;
 class GRenderablePolygonArray;
-class Shader;
 class SurfaceLocalParameters;
 
 class TextureContents : public Contents

@@ -6,12 +6,11 @@
 
 #include "base/CallBack.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
 #include <atomic>
 #include <memory>
 
-class AreaCollection;
-class TextureContents;
 class Vector3D;
 
 class TextureDomainSelector : public GStreamable

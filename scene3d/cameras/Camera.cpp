@@ -1,3 +1,8 @@
+// The camera itself: construction and the clock, its view and field of
+// view, resolution, parts and supersampling, the registry of the scene's
+// cameras, the view ports it looks through, its regimes, events and drags,
+// its drawing and its record of every stored version. Rendering is in
+// CameraRendering.cpp, frame files and output in CameraOutput.cpp.
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/module/Scene3DModule.h"
 

@@ -4,6 +4,7 @@
 // window and the registry of the scene's cameras.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/cameras/CameraPath.h"
 #include "scene3d/projection/Camera3DS.h"
@@ -16,9 +17,7 @@
 #include <cstdint>
 
 class CFrameWnd;
-class GProjection;
 class PixelMap;
-class WorldViewPort;
 
 class Camera : public Projector_Manager
 {

@@ -11,13 +11,10 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/Forward.h"
 #include "scene3d/meshes/water/SurfaceDetector.h"
 
 #include <cstdint>
-
-class Camera;
-class G3D_Object;
-class Road;
 
 class CameraCollisionDetector : public ExternalObjectModifier
 {

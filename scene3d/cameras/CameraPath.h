@@ -4,8 +4,8 @@
 #pragma once
 
 #include "gui/responders/GBehaviour.h"
+#include "scene3d/Forward.h"
 
-class WorldViewPort;
 class opstream;
 class ipstream;
 

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "base/GFile.h"
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 
 #include <cstdint>
 #include <iosfwd>
 
-class BrokenLine3D;
 class GRenderer;
 
 /// A name as the vista-point database writes it: the characters that would

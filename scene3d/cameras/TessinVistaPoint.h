@@ -10,17 +10,14 @@
 #include "base/CallBack.h"
 #include "base/GCollection.h"
 #include "base/GFile.h"
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
 
-class Camera;
 class PixelMap;
-class RoadTemplateLine;
-class VistaPointPort;
-class WorldViewPort;
 
 /// The ports of a vista point; owns them.
 class PortCollection : public GCollection

@@ -4,8 +4,7 @@
 
 #include "base/GObject.h"
 #include "base/GString.h"
-
-class Camera;
+#include "scene3d/Forward.h"
 
 class VistaPointPort : public GStreamable
 {

@@ -6,11 +6,10 @@
 #pragma once
 
 #include "animation/GVector3DAnimation.h"
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 
 #include <vector>
-
-class VectorTrackEditor;
 
 /// A detached Vector3D track: the value it applies stays in the track.
 class VectorEditTrack : public GVector3DAnimationTrack

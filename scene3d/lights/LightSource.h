@@ -6,17 +6,15 @@
 #include "math/Vector3D.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
+#include "scene3d/Forward.h"
 #include "scene3d/lights/ShadowsCollection.h"
 #include "scene3d/shaders/ShadingLight.h"
 
 #include <vector>
 
-class G3D_Object;
 class Projector;
-class ShadowMaskCommon;
 class ipstream;
 class opstream;
-class WorldViewPort;
 
 /// What a light does in one renderer: whether it lights the object being
 /// drawn and whether its shadows are evaluated. Both on when created.

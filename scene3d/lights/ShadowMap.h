@@ -4,6 +4,7 @@
 // its view to a view port, so that the user looks through the light.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/Freshener.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 
@@ -11,7 +12,6 @@
 
 class PixelMap;
 class UCharMatrix;
-class WorldViewPort;
 
 class ShadowMap : public ShadowMaskCommon, public Freshener
 {

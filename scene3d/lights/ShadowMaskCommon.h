@@ -17,6 +17,7 @@
 #include "base/ReadMostly.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/GForkRendering.h"
 
 #include <atomic>
@@ -28,12 +29,7 @@
 
 class A_Buffer;
 class FMatrix;
-class G3D_Object;
-class G3D_Object_List;
 class GMetaClass;
-class LightSource;
-class ShadowsCollection;
-class ShadowPassShaders;
 
 /// One depth map: a float matrix ([x][y]), or the depths of an A-buffer
 /// whose elements give partial (coloured-opacity) shadows.

@@ -2,11 +2,10 @@
 // pass from a light, so that a map sees only their (displaced) geometry.
 #pragma once
 
+#include "scene3d/Forward.h"
+
 #include <utility>
 #include <vector>
-
-class G3D_Object_List;
-class Shader;
 
 /// Switches the shaders of the casting objects off (Shader::disable_itself)
 /// for the life of a depth pass, on the thread that prepares it, and back on

@@ -4,15 +4,14 @@
 
 #include "base/GObject.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <functional>
 #include <vector>
 
-class LightSource;
 class Projector;
 class ipstream;
 class opstream;
-class ShadowMaskCommon;
 
 class ShadowsCollection
 {

@@ -9,10 +9,10 @@
 #include "animation/GFColorAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "image/Colors.h"
+#include "scene3d/Forward.h"
 #include "scene3d/lights/SpotLightSource.h"
 #include "scene3d/projection/Projector_Manager.h"
 
-class SpotLightSource3D;
 struct SOpenGLLight;
 
 class SpotLightSource3D : public Projector_Manager, public SpotLightSource

@@ -13,11 +13,11 @@
 #include "base/GString.h"
 #include "image/Colors.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 
 #include <vector>
 
-class LinePointCreator;
 class Projector;
 
 class Abstract_BrokenLine3D : public G3D_Object

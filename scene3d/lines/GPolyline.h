@@ -10,14 +10,13 @@
 #include "image/Colors.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 #include <vector>
 
 class CDC;
 class GPoint;
-class PointArray;
-class GPolylineVertex;
 
 /// The track of a vertex: (x, y, 0) in, x and y out.
 using GPolylineVertexTrack = OwnerBoundTrack<GVector3DAnimationTrack, GPolylineVertex>;

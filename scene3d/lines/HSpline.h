@@ -6,10 +6,9 @@
 // behaves as a broken line in every respect, lengths included.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/lines/BrokenLine3D.h"
 #include "scene3d/lines/HVector3D.h"
-
-class SplineCursor;
 
 class HSpline : public BrokenLine3D
 {

@@ -5,9 +5,7 @@
 #pragma once
 
 #include "base/InstalledHook.h"
-
-class G3D_Object;
-class ProjectableBrokenLine3D;
+#include "scene3d/Forward.h"
 
 class LineLandHooks : public GInstalledHook<LineLandHooks>
 {

@@ -6,10 +6,8 @@
 #pragma once
 
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
-class Abstract_BrokenLine3D;
-class PointCursor;
-class RenderableMesh;
 class Vector3D;
 
 class LinePointCreator : public GStreamable

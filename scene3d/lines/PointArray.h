@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/Geometry.h"
+#include "scene3d/Forward.h"
 
-class Polyangle;
 class ipstream;
 class opstream;
 

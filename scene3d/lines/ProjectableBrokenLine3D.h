@@ -9,12 +9,10 @@
 #include "base/GString.h"
 #include "image/Colors.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/lines/BrokenLine3D.h"
 
 #include <vector>
-
-class BrokenLineVertex;
-class G3D_Object_List;
 
 class ProjectableBrokenLine3D : public BrokenLine3D
 {

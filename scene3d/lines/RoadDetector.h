@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/GCollection.h"
+#include "scene3d/Forward.h"
 
-class Road;
 class Vector3D;
 
 class RoadDetector

@@ -5,12 +5,9 @@
 
 #include "base/GCollection.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
 #include <cstdint>
-
-class Area;
-class PointArray;
-class RenderableMesh;
 
 class ProjectedArea
 {

@@ -3,9 +3,7 @@
 // (scene3d/meshes/shader/MeshAreaEditing.cpp).
 #pragma once
 
-class Area;
-class RenderableMesh;
-class RenderableObject;
+#include "scene3d/Forward.h"
 
 class MeshAreaHooks
 {

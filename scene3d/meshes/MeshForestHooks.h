@@ -4,10 +4,9 @@
 #pragma once
 
 #include "base/InstalledHook.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
-class Forester;
-class G3D_Object;
 class GRenderer;
 
 class MeshForestHooks : public GInstalledHook<MeshForestHooks>

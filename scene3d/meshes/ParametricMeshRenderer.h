@@ -5,13 +5,13 @@
 #pragma once
 
 #include "render/SurfaceParameters.h"
+#include "scene3d/Forward.h"
 #include "scene3d/meshes/ParametricMesh.h"
 
 #include <memory>
 #include <vector>
 
 class GRenderer;
-class ProjectableMeshShielding;
 
 /// A grid vertex's surface data and how much of it is filled in: 0
 /// nothing, 1 position, 2 and normal, 3 everything.

@@ -8,10 +8,10 @@
 
 #include "image/Colors.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 
 class PixelMap;
-class TexShader;
 
 struct Picgm_data
 {

@@ -9,14 +9,13 @@
 #include "animation/OwnerBoundTrack.h"
 #include "image/PixelMap.h"
 #include "math/FMatrix.h"
+#include "scene3d/Forward.h"
 #include "scene3d/meshes/ParametricMesh.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-class ProjectableMesh;
 
 /// The track of the hidden-vertex switch: its value v switches the pass on
 /// when floor(v + 0.5) is not 0.

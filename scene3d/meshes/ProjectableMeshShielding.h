@@ -8,11 +8,11 @@
 #include "base/BitSet.h"
 #include "base/Geometry.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
 
 class GRenderer;
-class ProjectableMesh;
 
 class ProjectableMeshShielding
 {

@@ -7,13 +7,10 @@
 #include "math/Matrix3D.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/RenderableObject.h"
 
-class Area;
-class AreaCollection;
-class AreasOnViewportList;
 class CPoint;
-class Forester;
 class GRenderablePolygon;
 class GRenderablePolygonArray;
 template <class T> class TGSortedVector;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/viewbase/RenderingProgress.h"
 
@@ -14,7 +15,6 @@
 #include <cstdint>
 
 class Projector;
-class SoftSphereRenderer;
 class SurfaceLocalParameters;
 
 class SoftSphere : public NonScenicRenderableObject

@@ -9,11 +9,10 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "gui/responders/GEvent.h"
+#include "scene3d/Forward.h"
 #include "scene3d/Freshener.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/projection/ViewTarget.h"
-
-class Projector_Manager;
 
 /// The track of the projection centre.
 using ProjectorCenterTrack = OwnerBoundTrack<GVector3DAnimationTrack, Projector_Manager>;

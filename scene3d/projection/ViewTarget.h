@@ -2,9 +2,8 @@
 // object of its own that forwards most decisions to its manager.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/editing/PointCursor.h"
-
-class Projector_Manager;
 
 class ViewTarget : public PointCursor
 {

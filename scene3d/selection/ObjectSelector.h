@@ -8,18 +8,15 @@
 #include "base/GClassRegistry.h"
 #include "base/GObject.h"
 #include "image/Colors.h"
+#include "scene3d/Forward.h"
 #include "scene3d/SelectorServices.h"
 
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
-class G3D_Object;
-class G3D_Object_List;
 class GCursor;
 class GMetaClass;
-class GSelectionFilterList;
-class ObjectSelector;
 
 /// The colours of one part (key) of an object.
 struct ColorAttr

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
-
-class ObjectSelectorItem;
 
 class GSelectableGroup : public GObject
 {

@@ -8,9 +8,8 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GSUSInfo.h"
 #include "base/InstalledHook.h"
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/ColorDeviation.h"
-
-class NewNoiseData2D;
 
 class CloudsNoise : public NewColorDeviation2D
 {

@@ -9,11 +9,11 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "image/Colors.h"
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/NoisyEffects.h"
 
 #include <vector>
 
-class NoiseFunction;
 class OrderedColorCollection;
 
 /// The colour of a gradient at t in [0, 1], black stops taken as `base`;

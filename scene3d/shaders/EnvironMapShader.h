@@ -12,6 +12,7 @@
 #include "base/GObject.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/viewbase/RendererType.h"
 
@@ -20,12 +21,10 @@
 #include <cstdint>
 #include <vector>
 
-class G3D_Object_List;
 class GBox;
 class GCollection;
 class GFile;
 class Projector;
-struct EMRenderInfo;
 
 class EnvironMapShader : public Shader
 {

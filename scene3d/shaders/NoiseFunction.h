@@ -4,11 +4,8 @@
 
 #include "animation/GAnimatableObject.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/NoisyEffects.h"
-
-class NewNoiseData;
-class NewNoiseData2D;
-class NewNoiseData3D;
 
 class NoiseFunction : public GStreamable, public GAnimatableObject
 {

@@ -30,17 +30,17 @@ inline int32_t to_cell(double t)
     return int32_t(t);
 }
 
-struct Axis
+struct LatticeAxis
 {
     int c0, c1;
     double r0, r1;
 };
 
-inline Axis axis(double v)
+inline LatticeAxis axis(double v)
 {
     const double t = v + N;
     const int32_t c = to_cell(t);
-    Axis a;
+    LatticeAxis a;
     a.c0 = int(uint32_t(c) & uint32_t(gMask));
     a.c1 = (a.c0 + 1) & gMask;
     a.r0 = t - double(c);
@@ -161,7 +161,7 @@ int NoisyEffects::TableMask()
 
 double NoisyEffects::noise(const Vector2D& p)
 {
-    const Axis ax = axis(p.x), ay = axis(p.y);
+    const LatticeAxis ax = axis(p.x), ay = axis(p.y);
     const int i = gP[size_t(ax.c0)], j = gP[size_t(ax.c1)];
     const Vector2D& g00 = gG2[size_t(i + ay.c0)];
     const Vector2D& g10 = gG2[size_t(j + ay.c0)];
@@ -175,7 +175,7 @@ double NoisyEffects::noise(const Vector2D& p)
 
 double NoisyEffects::noise(const Vector3D& p)
 {
-    const Axis ax = axis(p.x), ay = axis(p.y), az = axis(p.z);
+    const LatticeAxis ax = axis(p.x), ay = axis(p.y), az = axis(p.z);
     const int i = gP[size_t(ax.c0)], j = gP[size_t(ax.c1)];
     const int b00 = gP[size_t(i + ay.c0)], b10 = gP[size_t(j + ay.c0)];
     const int b01 = gP[size_t(i + ay.c1)], b11 = gP[size_t(j + ay.c1)];

@@ -13,14 +13,10 @@
 #include "animation/OwnerBoundTrack.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <atomic>
-
-class NewColorDeviation2D;
-class NewNoiseData2D;
-class NewNoiseData3D;
-class NoiseFunction3D;
 
 /// Colour from a colour deviation at the texture coordinates (0x4000).
 class NoisyTexture2D : public Shader

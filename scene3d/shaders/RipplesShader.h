@@ -9,9 +9,8 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/Shader.h"
-
-class Ripples;
 
 class RipplesShader : public Shader
 {

@@ -3,7 +3,8 @@
 // G3D_Object.
 #pragma once
 
-class G3D_Object;
+#include "scene3d/Forward.h"
+
 class GBox;
 
 /// The object's bounding box in its own coordinates.

@@ -8,11 +8,11 @@
 #include "base/GCollection.h"
 #include "base/GString.h"
 #include "render/GRenderer.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <cstdint>
 
-class G3D_Object;
 class PixelMap;
 class GRenderablePolygonArray;
 class GBox;

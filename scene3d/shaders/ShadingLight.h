@@ -7,11 +7,11 @@
 
 #include "image/Colors.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <cstdint>
 #include <vector>
 
-class G3D_Object;
 class GRenderer;
 
 class ShadingLight

@@ -10,10 +10,8 @@
 #include "animation/OwnerBoundTrack.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "image/PixelMapLocation.h"
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/Shader.h"
-
-class MappingParameters;
-class PyramidalFilter;
 
 /// A mapping-type shader with a mapping and an image of some kind.
 class AffineMappingShader : public Shader

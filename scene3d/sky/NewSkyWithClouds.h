@@ -13,6 +13,7 @@
 #include "image/ColorCollections.h"
 #include "image/Colors.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lights/SkyBehindShadows.h"
 #include "scene3d/shaders/CloudsNoise.h"
@@ -20,7 +21,6 @@
 #include <functional>
 
 class GRenderer;
-class NewNoiseData2D;
 class StarCanvas;
 class GPoint;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/CallBack.h"
+#include "scene3d/Forward.h"
 
 #include <cstdint>
 
@@ -11,7 +12,6 @@ class BitMatrix;
 class FMatrix;
 class Matrix3D;
 class Vector3D;
-class ZMatrix;
 
 /// A step and a node count.
 struct Step_Dimension

@@ -5,13 +5,9 @@
 // relief, GeometricMethod3 random disturbance.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/terrain/Fractal.h"
-
-class MappingParameters;
-class ParametricMesh;
-class ProjectableMesh;
-class TexShader;
 
 class GeometryContents : public Contents
 {

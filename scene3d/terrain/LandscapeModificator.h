@@ -6,16 +6,13 @@
 
 #include "base/CallBack.h"
 #include "gui/responders/GBehaviour.h"
+#include "scene3d/Forward.h"
 
-class Abstract_BrokenLine3D;
 class BitMatrix;
 class FMatrix;
-class G3D_Object;
 class Matrix3D;
-class Solution;
 class Vector2D;
 class Vector3D;
-class ZMatrix;
 
 enum LandscapeModificatorTypes : int32_t
 {

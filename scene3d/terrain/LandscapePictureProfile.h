@@ -11,10 +11,9 @@
 #include "animation/OwnerBoundTrack.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "base/CallBack.h"
+#include "scene3d/Forward.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 
-class AdvancedMappingParameters;
-class AdvancedTextureShader;
 class PixelMap;
 class PixelMapLocation;
 

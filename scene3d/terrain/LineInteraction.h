@@ -9,11 +9,7 @@
 #pragma once
 
 #include "base/GCollection.h"
-
-class Abstract_BrokenLine3D;
-class Bits_Pointer;
-class HSpline;
-class ProjectableMesh;
+#include "scene3d/Forward.h"
 
 class LineInteraction
 {

@@ -6,11 +6,9 @@
 
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <cstdint>
-
-class ParametricMesh;
-class ProjectableMesh;
 
 class MeshCasting
 {

@@ -12,21 +12,14 @@
 #include "base/Geometry.h"
 #include "base/TGVector.h"
 #include "gui/responders/GBehaviour.h"
+#include "scene3d/Forward.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 
 #include <memory>
 #include <vector>
 
-class Area;
-class BilinearMesh;
-class Emulated3DSMesh;
 class FMatrix;
-class G3D_Object;
-class Polyangle;
-class ProjectableMesh;
-class ZMatrix;
-class TMeshModifierBehaviour;
 
 class MeshModifierBehaviour : public GBehaviour, public GAnimatableObject
 {

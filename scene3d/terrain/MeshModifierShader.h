@@ -4,6 +4,7 @@
 // half of a patched cell is replaced by the patch's fine triangles.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <memory>
@@ -13,7 +14,6 @@
 class BitMatrix;
 class FMatrix;
 class GRect;
-class ZMatrix;
 
 class MeshModifierShader : public Shader
 {

@@ -14,13 +14,13 @@
 #include "base/GObjectPlace.h"
 #include "base/GSUSInfo.h"
 #include "base/Locks.h"
+#include "scene3d/Forward.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class G3D_Object;
 class GObject;
 
 class ObjectData : public GScaledObject

@@ -4,13 +4,10 @@
 
 #include "base/GObjectPlace.h"
 #include "math/Random.h"
+#include "scene3d/Forward.h"
 #include "scene3d/terrain/Seedling.h"
 
-class FlipBoard;
-class LocationsList;
 class Matrix3D;
-class ObjectCache;
-class ObjectSetContents;
 class ipstream;
 class opstream;
 

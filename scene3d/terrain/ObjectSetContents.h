@@ -11,6 +11,7 @@
 #include "base/Locks.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
+#include "scene3d/Forward.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/areas/PlacingConditions.h"
@@ -21,11 +22,9 @@
 #include <memory>
 #include <vector>
 
-class FlipBoard;
 class GObjectPlace;
 
 class GAnimationTrack;
-class ObjectSetContents;
 
 /// The boxes of an object set's samples, by sample index; deletes them.
 class BoxesList : public TGCollection<GBox>

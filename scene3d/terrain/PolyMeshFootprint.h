@@ -6,9 +6,8 @@
 // footprint; the meshes reach it through PolyMeshFootprintHooks.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/terrain/LandscapeModificator.h"
-
-class PolyMesh;
 
 class PolyMeshFootprint : public LandscapeModificator
 {

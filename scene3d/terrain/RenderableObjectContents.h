@@ -6,15 +6,11 @@
 #pragma once
 
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 
 #include <vector>
-
-class AreaCollection;
-class RenderableMesh;
-class RenderableObject;
-class Shader;
 
 class RenderableObjectContents : public ObjectSetContents
 {

@@ -6,13 +6,12 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
+#include "scene3d/Forward.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/water/SurfaceDetector.h"
 
 #include <cstdint>
 #include <memory>
-
-class WaterDetector;
 
 class RoadTemplateLine : public ProjectableBrokenLine3D
 {

@@ -7,17 +7,15 @@
 #include "base/GObject.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <memory>
 #include <vector>
 
-class GardenerContents;
 class GBox;
-class G3D_Object;
 class GRenderer;
 class Matrix3D;
-class RenderableMesh;
 
 class Seedling
 {

@@ -3,11 +3,11 @@
 // smoothing in the final pass (type 1), or frozen heights (type 2).
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
 
 #include <cstdint>
 
-class Solution;
 class Vector2D;
 
 enum typeSolutionParametersContents : int32_t

@@ -22,6 +22,7 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/Forward.h"
 
 #include <bit>
 #include <cstdint>
@@ -29,10 +30,7 @@
 #include <vector>
 
 class GRenderer;
-class MeshModifierShader;
 class Projector;
-class RenderingProgress;
-class ZMatrix;
 
 /// A square of bytes, size x size, in tiles made on their first write;
 /// the others read as the fill value. The tiles lie side by side in large

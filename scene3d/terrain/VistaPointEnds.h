@@ -4,8 +4,8 @@
 #pragma once
 
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
 class GObject;
 
 namespace VistaPointEnds

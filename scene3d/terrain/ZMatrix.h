@@ -7,6 +7,7 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/Locks.h"
+#include "scene3d/Forward.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 
 #include <memory>
@@ -14,10 +15,6 @@
 #include <vector>
 
 class BitMatrix;
-class LandscapeModificator;
-class SolutionProgress;
-class TerrainLODBounds;
-class TerrainLODCache;
 
 /// A skeleton line of the terrain: a weak pointer to its landscape
 /// modificator, the modificator in force and a saved copy of it. Lines of

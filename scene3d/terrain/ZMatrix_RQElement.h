@@ -2,9 +2,8 @@
 // (and, in line drawings, its trajectory) when the queue is played.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_RQElement.h"
-
-class ZMatrix;
 
 class ZMatrix_RQElement : public G3D_RQElement
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/pstream.h"
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Group.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-class CScene;
 class GDynamicLinkLibrary;
 
 namespace scenetest

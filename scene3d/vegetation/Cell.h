@@ -7,12 +7,12 @@
 
 #include "base/GObject.h"
 #include "math/GBox.h"
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/CellData.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <cstddef>
 
-class CellSuite;
 class GRenderer;
 class RGB_Color;
 

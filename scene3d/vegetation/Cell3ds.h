@@ -8,12 +8,12 @@
 #include "base/GFile.h"
 #include "base/GObject.h"
 #include "math/Matrix3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/ShadedCell.h"
 
 #include <cstdint>
 #include <memory>
 
-class Emulated3DSMesh;
 class GCollection;
 
 class Cell3ds : public ShadedCell

@@ -4,12 +4,11 @@
 #pragma once
 
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RenderingProgress.h"
 
 #include <cstdint>
 
-class Cell;
-class CellTree;
 class ipstream;
 class opstream;
 

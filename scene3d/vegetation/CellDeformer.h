@@ -5,10 +5,7 @@
 
 #include "animation/GAnimatableObject.h"
 #include "base/GObject.h"
-
-class CellData;
-class CellSuite;
-class CellTree;
+#include "scene3d/Forward.h"
 
 class CellDeformer : public GStreamable, public GAnimatableObject
 {

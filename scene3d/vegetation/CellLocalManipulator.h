@@ -9,18 +9,15 @@
 
 #include "base/CallBack.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 
 #include <cstdint>
 #include <memory>
 
-class Cell;
-class CellSuite;
-class CellTree;
 class FMatrix;
 struct GEvent;
 class GPoint;
 class GRenderer;
-class Manipulator;
 class Matrix3D;
 class Projector;
 

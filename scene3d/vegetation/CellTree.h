@@ -7,6 +7,7 @@
 #include "base/GCollection.h"
 #include "base/Locks.h"
 #include "math/GBox.h"
+#include "scene3d/Forward.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/vegetation/CellData.h"
 #include "scene3d/vegetation/CellDeformer.h"
@@ -16,11 +17,8 @@
 #include <cstdint>
 #include <memory>
 
-class CellLocalManipulator;
-class CellSuite;
 class GMetaClass;
 class Projector;
-class MaterialsTable;
 
 /// The deformers of a tree, owned, in the order they bend its cells.
 class CellDeformers : public TGCollection<CellDeformer>

@@ -9,11 +9,10 @@
 #pragma once
 
 #include "base/GFile.h"
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/StumpCell.h"
 
 #include <cstdint>
-
-class Shader;
 
 class FuzzyCell : public StumpCell
 {

@@ -17,18 +17,14 @@
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
 #include "render/GRenderer.h"
+#include "scene3d/Forward.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-class DistribConditions;
 class GRect;
-class PhongPhotometricShader;
 class PixelMap;
-class PlacingConditions;
-class RenderableMesh;
-class WindInTheGrass;
 class ipstream;
 class opstream;
 

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "math/Vector3D.h"
-
-class Axis;
+#include "scene3d/Forward.h"
 
 namespace GrowthFrame
 {

@@ -11,18 +11,13 @@
 
 #include "base/GFile.h"
 #include "render/SurfaceParameters.h"
+#include "scene3d/Forward.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/vegetation/GrassDialogData.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-
-class Area;
-class ConstantColorShader;
-class PointArray;
-class RoadDetector;
-class Shader;
 
 /// The placing conditions' flag that lets clumps stand on roads.
 inline constexpr int32_t kMeadowRoadsAllowed = 2;

@@ -10,14 +10,11 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GString.h"
 #include "math/Vector2D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/CellDeformer.h"
 
 #include <cstdint>
 #include <memory>
-
-class Cell;
-class CellTree;
-class Ripples;
 
 /// What a wind manager lays over its oscillations while a walk of the tree
 /// lasts: it is read where the values are used, never written into them.

@@ -8,15 +8,12 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "platform/windef.h"
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/CellTree.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class FlipBoard;
-class MaterialsTable;
-class Shader;
 
 class Plant : public CellTree
 {

@@ -7,17 +7,13 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
+#include "scene3d/Forward.h"
 #include "scene3d/meshes/water/SurfaceDetector.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/TapeCell.h"
 
 #include <cstdint>
 #include <optional>
-
-class G3D_Object_List;
-class Road;
-class RoadFootprint;
-class RoadTemplateLine;
 
 class RoadCell : public TapeCell
 {

@@ -5,12 +5,10 @@
 
 #include "base/GObject.h"
 #include "gui/responders/GBehaviour.h"
+#include "scene3d/Forward.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 
 #include <cstdint>
-
-class Road;
-class RoadCell;
 
 class RoadFootprint : public LandscapeModificator
 {

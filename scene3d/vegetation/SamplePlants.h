@@ -3,10 +3,9 @@
 // and read from them wearing the material to be shown.
 #pragma once
 
-#include <string>
+#include "scene3d/Forward.h"
 
-class Plant;
-class Shader;
+#include <string>
 
 /// A new sample plant for index 0 (stump), 1 (leaf) or 2 (needle cell)
 /// whose only material is `shader`, which it takes over; null for another

@@ -8,15 +8,13 @@
 
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/Cell.h"
 
 #include <cstdint>
 #include <vector>
 
 class GStringCollection;
-class Plant;
-class RenderableObject;
-class Shader;
 
 class ShadedCell : public Cell
 {

@@ -4,11 +4,10 @@
 // lean towards the thinner end of a tapering tube.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/LineCell.h"
 
 #include <memory>
-
-class NodesChain;
 
 class StumpCell : public LineCell
 {

@@ -11,15 +11,12 @@
 #include "base/Locks.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 
 #include <memory>
 #include <vector>
-
-class CellDeformers;
-class MaterialsTable;
-class Plant;
 
 class TreeContents : public ObjectSetContents
 {

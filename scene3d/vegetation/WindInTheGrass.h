@@ -13,10 +13,10 @@
 #include "base/GObject.h"
 #include "math/Vector2D.h"
 #include "render/GRenderer.h"
+#include "scene3d/Forward.h"
 
 #include <cstdint>
 
-class Ripples;
 class SurfaceLocalParameters;
 class Vector3D;
 

@@ -12,14 +12,12 @@
 #include "base/GCollection.h"
 #include "base/InstalledHook.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/CellDeformer.h"
 #include "scene3d/vegetation/OscillationsDeformer.h"
 
 #include <cstdint>
 #include <vector>
-
-class CellSuite;
-class CellTree;
 
 class WindManager : public CellDeformer
 {

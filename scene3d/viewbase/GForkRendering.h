@@ -13,12 +13,12 @@
 #include "base/GCollection.h"
 #include "base/Locks.h"
 #include "math/ViewportRecords.h"
+#include "scene3d/Forward.h"
 
 #include <atomic>
 #include <vector>
 
 class GRenderer;
-class WorldViewPort;
 
 class GForkRendering
 {

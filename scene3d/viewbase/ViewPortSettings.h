@@ -13,11 +13,11 @@
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <functional>
 
-class G3D_Object_List;
 class GRenderer;
 class PixelMap;
 class Z_Buffer;
@@ -25,7 +25,6 @@ class GMetaClass;
 class GObject;
 class GPoint;
 class Projector;
-class WorldViewPort;
 
 class ViewPortSettings
 {

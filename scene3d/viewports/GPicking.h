@@ -5,12 +5,9 @@
 
 #include "base/Geometry.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
-class ParametricMesh;
 class Projector;
-class RenderableMesh;
-class WorldViewPort;
 
 class GPicking
 {

@@ -6,12 +6,12 @@
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "math/ViewportRecords.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewports/GChildFrame.h"
 
 #include <vector>
 
 class CMenu;
-class WorldViewPort;
 
 /// A camera of the scene as the caption menu offers it.
 struct CaptionCamera

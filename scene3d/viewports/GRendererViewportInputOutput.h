@@ -12,12 +12,12 @@
 
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
+#include "scene3d/Forward.h"
 
 #include <climits>
 
 class GCriticalSection;
 class GRendererABufferInputOutput;
-class WorldViewPort;
 
 /// Mirrors written pixels as changed window pixels (ratio 1).
 class WVP_ScreenSurface : public Z_BufferDrawSurface

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "platform/mfc/afxdlg.h"
-
-class WorldViewPort;
+#include "scene3d/Forward.h"
 
 class GViewportOptionsDialog : public CDialog
 {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "base/InstalledHook.h"
+#include "scene3d/Forward.h"
 
 class CDocTemplate;
 class CDocument;
-class CScene;
 
 class ViewPortDocuments : public GInstalledHook<ViewPortDocuments>
 {

@@ -4,7 +4,7 @@
 // such read on. The application never sets one.
 #pragma once
 
-class WorldViewPort;
+#include "scene3d/Forward.h"
 
 namespace VirtualTablet
 {

@@ -1,6 +1,4 @@
 #include "scene3d/viewports/WorldViewPort.h"
-
-#include "scene3d/viewbase/RenderingProgress.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 
 #include "base/GObjectPlace.h"
@@ -13,9 +11,7 @@
 #include "image/PixelMapTools.h"
 #include "platform/fileapi.h"
 #include "platform/mfc/afxapp.h"
-#include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
-#include "platform/mfc/afxole.h"
 #include "platform/windows.h"
 #include "render/A_Buffer.h"
 #include "render/GRenderer.h"
@@ -137,12 +133,12 @@ public:
         {
             // Without the window nobody else will run them.
             if (!::PostMessageA(w, WorldViewPort::kCallbackMessage, 0, 0))
-                port->OnPostedCallbacks();
+                port->run_posted_callbacks();
             return 0;
         }
         // Those posted earlier come first.
         if (w)
-            port->OnPostedCallbacks();
+            port->run_posted_callbacks();
         return CallCallbacks(reason, &info);
     }
 
@@ -172,7 +168,7 @@ public:
         }
         // Those posted earlier come first.
         if (w)
-            port->OnPostedCallbacks();
+            port->run_posted_callbacks();
         call();
     }
 
@@ -195,7 +191,7 @@ namespace
 const bool gWindowsInstalled = (ViewPortSettings::Views::Install(new WorldViewPortWindows), true);
 } // namespace
 
-LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
+void WorldViewPort::run_posted_callbacks()
 {
     for (;;)
     {
@@ -204,7 +200,7 @@ LRESULT WorldViewPort::OnPostedCallbacks(WPARAM, LPARAM)
             std::lock_guard<std::mutex> lock(gPostedLock);
             auto it = Posted().find(this);
             if (it == Posted().end())
-                return 0;
+                return;
             call = std::move(it->second.front());
             it->second.pop_front();
             if (it->second.empty())
@@ -339,7 +335,7 @@ void WorldViewPort::RemoveOpenGLRenderer(OpenGLRenderer* renderer)
 
 // --- the camera -------------------------------------------------------------------------
 
-IMPLEMENT_DYNCREATE(WorldViewPort, GMRVView)
+IMPLEMENT_DYNCREATE(WorldViewPort, ViewPortWindow)
 
 const ::type_info WorldViewPort::gTypeInfo_("WorldViewPort");
 const ::GMetaClass WorldViewPort::gMetaClass_(&g_h3DModule, WorldViewPort::gTypeInfo_,
@@ -364,46 +360,11 @@ const ::GMetaClass* WorldViewPort::getMetaClass() const
     return &gMetaClass_;
 }
 
-BEGIN_MESSAGE_MAP(WorldViewPort, GMRVView)
-ON_WM_SIZE()
-ON_WM_TIMER()
-ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONUP()
-ON_WM_LBUTTONDBLCLK()
-ON_WM_RBUTTONDOWN()
-ON_WM_RBUTTONUP()
-ON_WM_RBUTTONDBLCLK()
-ON_WM_MBUTTONDOWN()
-ON_WM_MBUTTONUP()
-ON_WM_MBUTTONDBLCLK()
-ON_WM_MOUSEMOVE()
-ON_WM_MOUSEWHEEL()
-ON_WM_KEYDOWN()
-ON_WM_SETFOCUS()
-ON_WM_SETCURSOR()
-ON_WM_CREATE()
-ON_WM_DESTROY()
-ON_WM_KILLFOCUS()
-ON_MESSAGE(WorldViewPort::kRedrawMessage, OnRedrawScene)
-ON_MESSAGE(WorldViewPort::kUpdateCaptionMessage, OnUpdateCaption)
-ON_MESSAGE(WorldViewPort::kCallbackMessage, OnPostedCallbacks)
-ON_WM_ERASEBKGND()
-ON_COMMAND(ID_WVP_LOCATE, OnLocateViewport)
-ON_COMMAND(ID_WVP_SAVE_PICTURE_AS, OnSavePictureAs)
-ON_COMMAND(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnSaveDepthBufferAs)
-ON_UPDATE_COMMAND_UI(ID_WVP_SAVE_DEPTH_BUFFER_AS, OnUpdateSaveDepthBufferAs)
-ON_COMMAND(ID_WVP_CLEAR_BACKGROUND_MAP, OnClearBackgroundMap)
-ON_COMMAND(ID_WVP_UPDATE_BACKGROUND_MAP, OnUpdateBackgroundMapInMemory)
-ON_UPDATE_COMMAND_UI(ID_WVP_CLEAR_BACKGROUND_MAP, OnUpdateBackgroundMapCommand)
-ON_UPDATE_COMMAND_UI(ID_WVP_UPDATE_BACKGROUND_MAP, OnUpdateBackgroundMapCommand)
-END_MESSAGE_MAP()
-
 WorldViewPort::WorldViewPort() : WorldViewPort(false) {}
 
 WorldViewPort::WorldViewPort(bool perspective)
     : m_renderingList(new G3D_ObjectListToRender), m_undo(new UndoBuffer),
-      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1)),
-      m_dropTarget(new COleDropTarget)
+      m_fieldInfo(new GFieldRenderingInfo(GFieldRenderingInfo::BothFields, 1))
 {
     m_ownBackground = WorldViewPortNamed("WorldViewPort_Background", 1, RGB_Color(72, 72, 72));
     m_oldCamera = getCameraInfo();
@@ -436,7 +397,6 @@ WorldViewPort::~WorldViewPort()
     delete m_renderingList;
     delete m_undo;
     delete m_fieldInfo;
-    delete m_dropTarget;
     if (G3D_Object::PointedViewport() == static_cast<Projector*>(this))
         G3D_Object::PointedViewport(nullptr);
 }
@@ -777,22 +737,6 @@ void WorldViewPort::resolution_changed()
     }
 }
 
-void WorldViewPort::OnSize(UINT type, int cx, int cy)
-{
-    if (type == SIZE_MINIMIZED || cx <= 0 || cy <= 0 || resolution_locked() ||
-        ViewPortSettings::RenderingRunning())
-    {
-        CScrollView::OnSize(type, cx, cy);
-        return;
-    }
-    const bool differs = GPoint(cx, cy) != get_resolution();
-    if (differs)
-        SetViewTotalSize(CSize(0, 0));
-    CScrollView::OnSize(type, cx, cy);
-    if (differs)
-        resize_viewport(GPoint(cx, cy), false);
-}
-
 // --- drawing requests -------------------------------------------------------------------
 
 void WorldViewPort::draw_scene(bool force)
@@ -883,34 +827,6 @@ void WorldViewPort::reset_state()
     draw_axes(true);
     draw_grid(ViewPortSettings::DrawGrid());
     draw_background_map(ViewPortSettings::DrawBackgroundMap());
-}
-
-// --- the window -------------------------------------------------------------------------
-
-void WorldViewPort::OnDraw(CDC* dc)
-{
-    if (Unseen())
-        return;
-    if (draw_layers_on_window())
-    {
-        GMRVView::OnDraw(dc);
-        return;
-    }
-    CRect r;
-    GetClientRect(&r);
-    // The rendered picture, but not while a final rendering writes it.
-    if (IsSoftware(get_renderer_type()) && !RenderingProgress::isFinalRendering.load() &&
-        draw_rendered_picture(dc->GetSafeHdc(), r.Width(), r.Height()))
-    {
-        if (!ViewPortSettings::RenderingRunning())
-        {
-            GSingleLock lock(m_renderingLock);
-            DrawCaptionText(dc);
-        }
-        return;
-    }
-    dc->FillSolidRect(&r, COLORREF(ViewPortSettings::BackgroundColor().get_color_ref()));
-    GMRVView::OnDraw(dc);
 }
 
 // --- the background map -----------------------------------------------------------------
@@ -1022,11 +938,6 @@ void WorldViewPort::save_depth_buffer_as()
     save_picture_as();
 }
 
-void WorldViewPort::OnUpdateSaveDepthBufferAs(CCmdUI* ui)
-{
-    ui->Enable(get_depth_buffer() != nullptr);
-}
-
 namespace
 {
 constexpr char kLastPictureName[] = "~MRVTMP.JPG";
@@ -1119,16 +1030,6 @@ void WorldViewPort::update_background_map_in_memory()
     set_background_map(copy);
 }
 
-void WorldViewPort::OnClearBackgroundMap()
-{
-    set_background_map(static_cast<const char*>(nullptr));
-}
-
-void WorldViewPort::OnUpdateBackgroundMapCommand(CCmdUI* ui)
-{
-    ui->Enable(!ViewPortSettings::RenderingRunning());
-}
-
 // --- the rendering list and view changes ------------------------------------------------
 
 void WorldViewPort::get_rendering_list(G3D_ObjectListToRender& list) const
@@ -1186,84 +1087,4 @@ bool WorldViewPort::canRedo() const
 void WorldViewPort::field_info(const GFieldRenderingInfo& info)
 {
     *m_fieldInfo = info;
-}
-
-// --- the window's life ------------------------------------------------------------------
-
-namespace
-{
-// The icon of view-port windows in the application's resources.
-constexpr UINT IDI_WVP_WINDOW = 31234;
-} // namespace
-
-BOOL WorldViewPort::PreCreateWindow(CREATESTRUCT& cs)
-{
-    cs.style |= WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-    HICON icon = LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(IDI_WVP_WINDOW));
-    if (!icon)
-        icon = LoadIconA(nullptr, IDI_APPLICATION);
-    cs.lpszClass = AfxRegisterWndClass(CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, nullptr,
-                                       reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), icon);
-    return GMRVView::PreCreateWindow(cs);
-}
-
-void WorldViewPort::OnInitialUpdate()
-{
-    GMRVView::OnInitialUpdate();
-    reset_rendering_list(true);
-    set_resolution(get_resolution(), true);
-    prepare_buffer(GetBuffered());
-    m_oldCamera = getCameraInfo();
-}
-
-int WorldViewPort::OnCreate(LPCREATESTRUCT cs)
-{
-    if (GMRVView::OnCreate(cs) == -1)
-        return -1;
-    m_dropTarget->Register(this);
-    attach_own_opengl();
-    return 0;
-}
-
-void WorldViewPort::PostNcDestroy()
-{
-    m_dropTarget->Revoke();
-    if (!m_embedded)
-    {
-        GMRVView::PostNcDestroy();
-        return;
-    }
-    if (m_pDocument)
-        m_pDocument->RemoveView(this);
-}
-
-bool WorldViewPort::replaceControl(UINT id, CWnd* parent, bool ownScene)
-{
-    CWnd* control = parent ? parent->GetDlgItem(int(id)) : nullptr;
-    if (!control)
-        return false;
-    ViewPortDocuments* documents = ViewPortDocuments::Get();
-    CDocument* doc = !documents ? nullptr
-                     : ownScene ? documents->new_scene_document()
-                                : dynamic_cast<CDocument*>(G3D_Object::Scene());
-    if (!doc || !documents->scene_document(doc))
-        return false;
-    m_embedded = !parent->IsKindOf(RUNTIME_CLASS(CFrameWnd));
-    pass_events_to_objects(false);
-    const DWORD style = control->GetStyle();
-    CRect r;
-    control->GetWindowRect(&r);
-    parent->ScreenToClient(&r);
-    control->DestroyWindow();
-    set_resolution(GPoint(std::max(1, int(r.Width())), std::max(1, int(r.Height()))), true);
-    CCreateContext context;
-    context.m_pCurrentDoc = doc;
-    if (!Create(nullptr, nullptr, style, r, parent, id, &context))
-    {
-        if (ownScene && doc->Views().empty())
-            delete doc;
-        return false;
-    }
-    OnInitialUpdate();
-    return true;
 }

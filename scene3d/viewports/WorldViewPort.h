@@ -1,7 +1,9 @@
-// The world view port: a view of the scene that is its own camera. Its
-// process-wide settings, call-backs and rendering hooks are in
-// ViewPortSettings. Its OpenGL and line drawings are so far recorded
-// requests; software renderings run on threads (WorldViewPortRendering.cpp).
+// The world view port: a view of the scene that is its own camera (a
+// Projector) and drives the drawing and rendering of what it shows. Its
+// window, messages and input are ViewPortWindow's; its process-wide
+// settings, call-backs and rendering hooks are in ViewPortSettings. Its
+// OpenGL and line drawings are so far recorded requests; software
+// renderings run on threads (WorldViewPortRendering.cpp).
 #pragma once
 
 #include "base/GObject.h"
@@ -10,26 +12,19 @@
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
-#include "scene3d/viewports/GMRVView.h"
 #include "scene3d/viewports/ViewPortBuffers.h"
+#include "scene3d/viewports/ViewPortWindow.h"
 
 #include <atomic>
 #include <vector>
 
-class CScene;
 class CWnd;
-class Freshener;
-class G3D_Object;
-class G3D_Object_List;
-class G3D_ObjectListToRender;
 class GMetaClass;
 class GFieldRenderingInfo;
 class GObjectPlace;
-class UndoBuffer;
 class A_Buffer;
-class CCmdUI;
-class COleDropTarget;
 class PixelMap;
 class Z_Buffer;
 class OpenGLRenderer;
@@ -37,7 +32,7 @@ class GRenderer;
 class ipstream;
 class opstream;
 
-class WorldViewPort : public GMRVView, public GObject, public Projector
+class WorldViewPort : public ViewPortWindow, public GObject, public Projector
 {
     DECLARE_DYNCREATE(WorldViewPort)
 public:
@@ -94,11 +89,9 @@ public:
     RGB_Color get_background_color() const { return m_ownBackground; }
     void set_background_color(const RGB_Color& c) { m_ownBackground = c; }
 
-    // The view-port call-backs (ViewPortSettings) raised away from the
-    // window's thread come to it by this message.
-    static const UINT kCallbackMessage = 1027;
-    /// Runs the call-backs posted for this view port, in order.
-    LRESULT OnPostedCallbacks(WPARAM = 0, LPARAM = 0);
+    /// Runs the call-backs posted for this view port (kCallbackMessage),
+    /// in order.
+    void run_posted_callbacks();
 
     /// The active view port of the main window; null when there is none.
     static WorldViewPort* First();
@@ -214,33 +207,6 @@ public:
     void viewport_location_changed() override;
     void resolution_changed() override;
 
-    // The window.
-    /// Without a display and without a user (a job) no window is ever seen:
-    /// view ports neither paint nor redraw their scenes.
-    static bool Unseen();
-    /// Nothing while unseen.
-    void OnDraw(CDC* dc) override;
-    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    /// The rendering list of the scene, the resolution, the buffer of the
-    /// class-wide type and the old camera.
-    void OnInitialUpdate() override;
-    /// An embedded view port outlives its window.
-    void PostNcDestroy() override;
-    BOOL OnEraseBkgnd(CDC*) { return TRUE; }
-    /// Registers the window as a drop target and gives it its OpenGL
-    /// renderer.
-    int OnCreate(LPCREATESTRUCT cs);
-    /// Puts the view port in the place of a control of the parent: a new
-    /// scene of its own or the global scene's document. False, with the
-    /// control kept, when there is no such control or no document.
-    bool replaceControl(UINT id, CWnd* parent, bool ownScene);
-    /// Set when the view port replaces a dialog's control.
-    bool is_embedded() const { return m_embedded; }
-    DECLARE_MESSAGE_MAP()
-    void OnSize(UINT type, int cx, int cy);
-    /// Empty: lets the command routing find the active view port.
-    void OnLocateViewport() {}
-
     // The buffers (owned): the one the renderer fills and the finished
     // picture when it differs from it.
     BufferType getBufferType() const { return m_pictures.type(); }
@@ -285,10 +251,6 @@ public:
     virtual bool need_apply_shadows() { return true; }
     virtual bool isPreviewWVP() { return false; }
 
-    void OnSavePictureAs() { save_picture_as(); }
-    void OnSaveDepthBufferAs() { save_depth_buffer_as(); }
-    void OnUpdateSaveDepthBufferAs(CCmdUI* ui);
-
     // The background map (owned).
     PixelMap* get_background_map() const { return m_pictures.background_map(); }
     /// Where the background map was loaded from.
@@ -302,10 +264,6 @@ public:
     /// A copy of the buffer becomes the background map; an A-buffer is
     /// resolved into a depth buffer first.
     void update_background_map_in_memory();
-    void OnClearBackgroundMap();
-    void OnUpdateBackgroundMapInMemory() { update_background_map_in_memory(); }
-    /// Enabled while no view port renders.
-    void OnUpdateBackgroundMapCommand(CCmdUI* ui);
     /// Takes the picture; null clears the map.
     void set_background_map(PixelMap* map);
     /// Loads the picture of an object file or image. Only pictures are
@@ -422,17 +380,6 @@ public:
     void off_screen(bool on) { m_offScreen = on; }
 
     // Drawing through OpenGL (WorldViewPortDrawing.cpp).
-    /// The message and timer that redraw the scene.
-    static const UINT kRedrawMessage = 1026;
-    /// Forgets a posted redraw.
-    void validate_scene();
-    bool redraw_posted() const { return m_redrawPosted; }
-    LRESULT OnRedrawScene(WPARAM, LPARAM);
-    /// Posted when a rendering ends: the caption's text is drawn again,
-    /// unless an object is dragged or the view port renders.
-    static const UINT kUpdateCaptionMessage = 1375;
-    LRESULT OnUpdateCaption(WPARAM, LPARAM);
-    void OnTimer(UINT_PTR id);
     /// Software renderer types are invalidated; others redraw the caption's
     /// layers.
     void draw_caption();
@@ -461,22 +408,15 @@ public:
     int grid_count1() const { return m_gridCount1; }
     int grid_count2() const { return m_gridCount2; }
     int grid_plane() const { return m_gridPlane; }
-    /// XOR feedback on the window; drawing it twice removes it.
-    void drawXORLine(const GPoint& a, const GPoint& b);
-    void drawXORRect(const GPoint& a, const GPoint& b, bool dotted);
     /// The layers a redraw mask names (mask_redraw's drawing).
     void mask_redraw_layers(unsigned long mask);
-    /// Posts the redraw message once.
-    void post_redraw();
     /// Shows the OpenGL picture (IsDrawnByOpenGL types) on the window;
     /// false when there is none to show.
     bool draw_layers_on_window();
-    /// The window gets an OpenGL renderer of its own, which it deletes.
+    /// The window gets an OpenGL renderer of its own, which it deletes
+    /// when it is destroyed.
     void attach_own_opengl();
-    void OnDestroy();
-    /// The status line shows the grid step while the view port has the focus.
-    void OnSetFocus(CWnd* oldWnd);
-    void OnKillFocus(CWnd* newWnd);
+    void detach_own_opengl();
 
     // Input (WorldViewPortInput.cpp).
     /// Places the object on the scene's surfaces under a client point; over
@@ -490,32 +430,6 @@ public:
     /// The 3-D point under a screen point in the status line; false while
     /// any view port renders.
     bool put_mouse_info(const GPoint& screenPoint);
-    // Mouse and keys go to the context manager after the caption.
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnLButtonUp(UINT flags, CPoint point);
-    void OnLButtonDblClk(UINT flags, CPoint point);
-    void OnRButtonDown(UINT flags, CPoint point);
-    void OnRButtonUp(UINT flags, CPoint point);
-    void OnRButtonDblClk(UINT flags, CPoint point);
-    void OnMButtonDown(UINT flags, CPoint point);
-    void OnMButtonUp(UINT flags, CPoint point);
-    void OnMButtonDblClk(UINT flags, CPoint point);
-    void OnMouseMove(UINT flags, CPoint point);
-    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
-    void OnKeyDown(UINT key, UINT repeat, UINT flags);
-    /// Keys bound to actions are taken before translation.
-    BOOL PreTranslateMessage(MSG* msg) override;
-    /// Drags over and drops on the view port go to the context manager,
-    /// which hands them to the drop context of the view port's class.
-    DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, CPoint point) override;
-    DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, CPoint point) override;
-    BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, CPoint point) override;
-    void OnDragLeave() override;
-    /// Commands go to the current dragging context's map first.
-    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
-    /// In the client area the caption has the arrow, the rest the cursor
-    /// the current dragging context chooses.
-    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
 
 protected:
     void rotate_around_axis(const Vector3D& axis, double angle);
@@ -534,8 +448,6 @@ private:
     bool m_useAntiAliasing = true;
     bool m_prepareShadowMaps = true;
     unsigned char m_directCommand = 0;
-    bool m_embedded = false;
-    COleDropTarget* m_dropTarget;
     CameraParameters_Info m_oldCamera;
     GPointer m_owner;
     GObject* m_realOwner = nullptr;
@@ -561,7 +473,6 @@ private:
     std::atomic<uint32_t> m_flags{AlphaChannel};
     std::atomic<bool> m_renderingWasCanceled{false};
     unsigned short m_tablet = 0;
-    bool m_redrawPosted = false;
     double m_gridStep = 1;
     Vector3D m_gridMin;
     Vector3D m_gridMax;

@@ -1,13 +1,12 @@
-// Drawing the view port through its OpenGL renderer: redraw scheduling by
-// message 1026, the layers of the line and OpenGL drawings, the background,
-// grid and axis tripod, and XOR feedback on the window.
+// Drawing the view port through its OpenGL renderer: the layers of the line
+// and OpenGL drawings, the background, grid and axis tripod, and the
+// renderer of its window.
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include "scene3d/actions/ContextManager.h"
 
 #include "gui/dialogs/MsgBox.h"
-#include "image/GTools.h"
 #include "platform/gdi_draw.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxgdi.h"
@@ -26,7 +25,6 @@
 namespace
 {
 const double kFullDepth = 3.4028234663852886e38;
-constexpr UINT_PTR kRedrawTimer = WorldViewPort::kRedrawMessage;
 
 // Answers the Esc key waiting in the thread's queue.
 bool EscPressed(GRenderer&, void*)
@@ -37,14 +35,6 @@ bool EscPressed(GRenderer&, void*)
     if (msg.wParam != VK_ESCAPE)
         return false;
     return msg.message == WM_KEYDOWN || (msg.message == WM_SYSKEYDOWN && !(msg.lParam & (1 << 29)));
-}
-
-bool Minimised(HWND w)
-{
-    for (; w; w = GetParent(w))
-        if (IsIconic(w))
-            return true;
-    return false;
 }
 
 HWND WindowOf(const WorldViewPort& port)
@@ -73,100 +63,7 @@ void BeginLineLayer(OpenGLRenderer& gl, int layer)
 }
 } // namespace
 
-// --- redraw scheduling ------------------------------------------------------------------------
-
-void WorldViewPort::post_redraw()
-{
-    if (m_redrawPosted)
-        return;
-    HWND w = WindowOf(*this);
-    if (!w)
-        return;
-    GTools::InterruptedInRenderInfo.store(false);
-    if (::PostMessageA(w, kRedrawMessage, 0, 0))
-        m_redrawPosted = true;
-}
-
-void WorldViewPort::validate_scene()
-{
-    HWND w = WindowOf(*this);
-    if (w)
-    {
-        ::KillTimer(w, kRedrawTimer);
-        MSG msg;
-        while (PeekMessageA(&msg, w, kRedrawMessage, kRedrawMessage, PM_REMOVE))
-        {
-        }
-    }
-    m_redrawPosted = false;
-}
-
-bool WorldViewPort::Unseen()
-{
-    return MrvIsHeadless() && MrvIsUnattended();
-}
-
-LRESULT WorldViewPort::OnRedrawScene(WPARAM, LPARAM)
-{
-    HWND w = WindowOf(*this);
-    if (w)
-        ::KillTimer(w, kRedrawTimer);
-    // The scene waits until a drawing is asked for.
-    if (Unseen())
-    {
-        m_redrawPosted = false;
-        return 0;
-    }
-    if (ViewPortSettings::RenderingRunning())
-    {
-        if (w)
-            ::SetTimer(w, kRedrawTimer, 250, nullptr);
-        return 0;
-    }
-    if (Minimised(w))
-    {
-        ::SetTimer(w, kRedrawTimer, 1000, nullptr);
-        return 0;
-    }
-    m_redrawPosted = false;
-    if (get_renderer_type() > G3D_Object::WhatAutomaticRedraw())
-    {
-        const bool before = background_rendering();
-        background_rendering(true);
-        draw_scene(true);
-        background_rendering(before);
-    }
-    else
-        draw_scene(true);
-    m_redrawPosted = false;
-    need_redraw_scene(false);
-    return 0;
-}
-
-void WorldViewPort::OnTimer(UINT_PTR id)
-{
-    if (id != kRedrawTimer)
-    {
-        GMRVView::OnTimer(id);
-        return;
-    }
-    if (HWND w = WindowOf(*this))
-    {
-        ::KillTimer(w, kRedrawTimer);
-        ::PostMessageA(w, kRedrawMessage, 0, 0);
-        m_redrawPosted = true;
-    }
-}
-
-LRESULT WorldViewPort::OnUpdateCaption(WPARAM, LPARAM)
-{
-    if (G3D_Object::GetDragger() || rendering_running() || !GetSafeHwnd())
-        return 0;
-    CClientDC dc(this);
-    GSingleLock lock(m_renderingLock);
-    DrawCaptionText(&dc);
-    return 0;
-}
+// --- the caption and the flush ----------------------------------------------------------------
 
 void WorldViewPort::draw_caption()
 {
@@ -796,58 +693,6 @@ void WorldViewPort::draw_axes(GRenderer& renderer)
     renderer.setCameraInfo(saved);
 }
 
-// --- XOR feedback -----------------------------------------------------------------------------
-
-namespace
-{
-struct XorPen
-{
-    XorPen(HWND w, int style) : window(w), dc(GetDC(w))
-    {
-        const RGB_Color c =
-            GTools::SmartColor(RGB_Color(255, 255, 255), ViewPortSettings::BackgroundColor(), 1);
-        pen = CreatePen(style, 1, RGB(c.red, c.green, c.blue));
-        oldPen = SelectObject(dc, pen);
-        oldRop = SetROP2(dc, R2_XORPEN);
-    }
-    ~XorPen()
-    {
-        SetROP2(dc, oldRop);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-        ReleaseDC(window, dc);
-    }
-    HWND window;
-    HDC dc;
-    HPEN pen;
-    HGDIOBJ oldPen;
-    int oldRop;
-};
-} // namespace
-
-void WorldViewPort::drawXORLine(const GPoint& a, const GPoint& b)
-{
-    HWND w = WindowOf(*this);
-    if (!w)
-        return;
-    XorPen pen(w, PS_DASH);
-    MoveToEx(pen.dc, a.x, a.y, nullptr);
-    LineTo(pen.dc, b.x, b.y);
-}
-
-void WorldViewPort::drawXORRect(const GPoint& a, const GPoint& b, bool dotted)
-{
-    HWND w = WindowOf(*this);
-    if (!w)
-        return;
-    XorPen pen(w, dotted ? PS_DOT : PS_SOLID);
-    MoveToEx(pen.dc, a.x, a.y, nullptr);
-    LineTo(pen.dc, a.x, b.y);
-    LineTo(pen.dc, b.x, b.y);
-    LineTo(pen.dc, b.x, a.y);
-    LineTo(pen.dc, a.x, a.y);
-}
-
 // --- the window -------------------------------------------------------------------------------
 
 bool WorldViewPort::draw_layers_on_window()
@@ -876,29 +721,13 @@ void WorldViewPort::attach_own_opengl()
     invalidate_scene();
 }
 
-void WorldViewPort::OnDestroy()
+void WorldViewPort::detach_own_opengl()
 {
-    ViewPortSettings::ViewportClosing(this);
-    validate_scene();
-    if (m_ownOpengl)
-    {
-        RemoveOpenGLRenderer(m_ownOpengl);
-        if (m_opengl == m_ownOpengl)
-            m_opengl = nullptr;
-        delete m_ownOpengl;
-        m_ownOpengl = nullptr;
-    }
-    GMRVView::OnDestroy();
-}
-
-void WorldViewPort::OnSetFocus(CWnd* oldWnd)
-{
-    GMRVView::OnSetFocus(oldWnd);
-    MsgBox::PutGridInfo(m_gridStep);
-}
-
-void WorldViewPort::OnKillFocus(CWnd* newWnd)
-{
-    GMRVView::OnKillFocus(newWnd);
-    MsgBox::PutGridInfo();
+    if (!m_ownOpengl)
+        return;
+    RemoveOpenGLRenderer(m_ownOpengl);
+    if (m_opengl == m_ownOpengl)
+        m_opengl = nullptr;
+    delete m_ownOpengl;
+    m_ownOpengl = nullptr;
 }

@@ -1,11 +1,12 @@
 // Helpers of view-port renderings.
 #pragma once
 
+#include "scene3d/Forward.h"
+
 class GFieldRenderingInfo;
 class GRect;
 class GRenderer;
 class PixelMap;
-class WorldViewPort;
 
 /// Holds a renderer of the view port (create_renderer with the view's
 /// projector) and deletes it.

@@ -6,12 +6,11 @@
 // leave the editor's list and selection before they are deleted.
 #pragma once
 
+#include "app/Forward.h"
 #include "gui/dialogs/GTreeCtrl.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
-class GEditorHandler;
 class GObject;
-class TrackServiceItem;
 
 class GCurveEditorSceneTree : public GTreeCtrl
 {

@@ -3,13 +3,12 @@
 // key view of the property editor's current track.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/animation/GDockBar.h"
 #include "gui/GIdler.h"
 #include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxdlg.h"
-
-class CKeyFrameView;
 
 /// A text that shows what lies under the cursor in the watched window and
 /// empties itself once the cursor has left it.

@@ -11,23 +11,17 @@
 // changed) coalesce.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/material_editor/MaterialEditorCommands.h"
 #include "app/material_editor/MaterialListCtrl.h"
 #include "gui/responders/GWndDropTarget.h"
+#include "scene3d/Forward.h"
 
 #include <memory>
 
-class GActionToolBarCtrl;
 class GPoint;
-class MaterialEditorObject;
-class MaterialItem;
 class PixelMap;
-class PreviewViewPort;
-class RenderableObject;
-class Shader;
-class UniformLightSource3D;
-class WorldViewPort;
 struct CameraParameters_Info;
 
 class MaterialEditor : public PropertiesEditor, public GWndDropTarget, public MaterialEditorHost

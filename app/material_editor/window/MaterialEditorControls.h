@@ -6,10 +6,10 @@
 // or selecting a control itself is never taken for a choice.
 #pragma once
 
+#include "app/Forward.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 
 class CComboBox;
-class MaterialItem;
 
 /// An owner of combo boxes: an editable drop-down by default, 150 x 20
 /// (large) or 120 x 19, filled by ResetCtrl when created.

@@ -4,14 +4,13 @@
 // material) and the settings page (preview size, lighting colours).
 #pragma once
 
+#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxctrl.h"
-
-class MaterialEditorObject;
 
 /// Dialog 15006: the preview size (20 to 400) and the three light colours.
 class MaterialEditorSettingsPage : public PEPage

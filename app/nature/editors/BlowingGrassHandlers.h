@@ -10,10 +10,8 @@
 #include "app/controls/TablePages.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "base/GObject.h"
+#include "scene3d/Forward.h"
 #include "scene3d/vegetation/Meadow.h"
-
-class LightBreezeInTheGrass;
-class MeadowContents;
 
 class BlowingGrassEditorHandler : public ShaderPropertyEditorHandler, public PageTableBinder
 {

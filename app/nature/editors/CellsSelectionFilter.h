@@ -9,8 +9,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "base/TGVector.h"
-
-class Cell;
+#include "scene3d/Forward.h"
 
 class CellsSelectionFilter
 {

@@ -7,19 +7,12 @@
 // of the kinds of contents derive from it.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/handlers/MaterialHandlers.h"
 #include "app/nature/ContentsDragDrop.h"
 #include "app/pages/RepresentationPage.h"
-
-class AreaEditBehaviour;
-class ContentsList;
-class G3D_Object;
-class GrassDialogData;
-class Meadow;
-class MeshShader;
-class MeshShaderEditorHandler;
-class RenderableObject;
+#include "scene3d/Forward.h"
 
 /// Dialog 14176: the representation page with the wire-frame switch.
 class ContentsRepresentationPage : public PEPageWithRepresentation

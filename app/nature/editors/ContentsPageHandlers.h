@@ -7,19 +7,14 @@
 // contents to seed its area again; values entered again unchanged do not.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/handlers/ShaderHandlers.h"
+#include "scene3d/Forward.h"
 
 #include <initializer_list>
 
-class Area;
-class Contents;
 class GAnimationTrack;
 class GString;
-class TablePEPage;
-class G3D_Object_List;
-class ObjectSetContents;
-class PlacingConditionsPreviewer;
-class RenderableMesh;
 
 /// What the table pages of contents and grass share.
 namespace naturepages

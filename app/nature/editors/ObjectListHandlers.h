@@ -10,10 +10,9 @@
 #include "base/CallBack.h"
 #include "base/GFile.h"
 #include "gui/responders/GWndDropTarget.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object_List;
 class GMover;
-class ObjectSetContents;
 
 /// The node of the contents' object list (menu 14029).
 class ObjectListEditorHandler : public ShaderPropertyEditorHandler

@@ -7,11 +7,10 @@
 #pragma once
 
 #include "app/handlers/TableObjectHandler.h"
+#include "scene3d/Forward.h"
 
-class CellOscillations;
 class CellOscillationsPage;
 class GClassDictionary;
-class TrunkOscillations;
 class TrunkOscillationsPage;
 
 /// Every class derived from Cell but Cell, ShadedCell, RoadCell and Cell3ds,

@@ -9,18 +9,17 @@
 // makes the edited plant rebuild.
 #pragma once
 
+#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/handlers/ShaderHandlers.h"
+#include "scene3d/Forward.h"
 
 #include <string>
 
-class CellTree;
 class GCollection;
-class TreeContents;
-class WindManager;
 
 /// The slider of a strength or volatility value: 300 x / (3 x + 7), and
 /// back 7 p / (300 - 3 p) with p at most 99.9; both at least 0.000001.
@@ -127,7 +126,6 @@ private:
 
 /// Dialog 14108: the style, "animate roots", "save but disable current
 /// wind" and "Build animation now!", which applies the page and builds.
-class WindWizardHandler;
 class WindWizardPage : public TablePEPage
 {
     DECLARE_DYNAMIC(WindWizardPage)

@@ -28,7 +28,7 @@ ProjectorInfo GroundView()
 }
 
 /// The meadow on z = 0 under a blue sky, as a depth rendering gives it.
-Z_Buffer Meadow()
+Z_Buffer MeadowDepths()
 {
     Projector view;
     view.setProjectorInfo(GroundView());
@@ -73,8 +73,8 @@ double Contrast(const Z_Buffer& z, float lo, float hi)
 
 TEST(FocusblurPictures, FarGroundIsBlurredAndTheGroundInFocusStaysSharp)
 {
-    const Z_Buffer before = Meadow();
-    Z_Buffer after = Meadow();
+    const Z_Buffer before = MeadowDepths();
+    Z_Buffer after = MeadowDepths();
     DOF2Filter filter;
     filter.set_FocusDistance(10.0);
     filter.set_FocusRange(2.0);

@@ -326,7 +326,7 @@ Vector2D RipplePoint(size_t i)
     return Vector2D(p.x * 0.002, p.y * 0.002);
 }
 
-SharpRipplesFunction& Ripples()
+SharpRipplesFunction& SharpRipples()
 {
     static SharpRipplesFunction f;
     f.m_use_global_time = false;
@@ -366,7 +366,7 @@ void BM_RippleGradient(benchmark::State& state)
 {
     Points();
     const int threads = state.range(0) ? Cores() : 1;
-    const SharpRipplesFunction& f = Ripples();
+    const SharpRipplesFunction& f = SharpRipples();
     noise::module::Perlin perlin;
     perlin.SetOctaveCount(3);
     double ours = 0.0, six = 0.0, octaves = 0.0;
@@ -463,7 +463,7 @@ void BM_Caustic(benchmark::State& state)
 {
     Points();
     const int threads = state.range(0) ? Cores() : 1;
-    const SharpRipplesFunction& f = Ripples();
+    const SharpRipplesFunction& f = SharpRipples();
     double ours = 0.0, anchor = 0.0;
     for (auto _ : state)
     {

@@ -119,7 +119,7 @@ Vector3D ExpectedNormal(const SharpRipplesFunction& f, const SurfaceLocalParamet
 }
 
 /// A function on its private time, with parameters off the defaults.
-std::unique_ptr<SharpRipplesFunction> Ripples(double time)
+std::unique_ptr<SharpRipplesFunction> SharpRipplesAt(double time)
 {
     auto f = std::make_unique<SharpRipplesFunction>();
     f->m_use_global_time = false;
@@ -163,7 +163,7 @@ class NoFootprintRenderer : public GRenderer
 
 TEST(SharpRipples, SlopeCausticAndBumpingFollowTheFormulas)
 {
-    auto f = Ripples(12.5);
+    auto f = SharpRipplesAt(12.5);
     std::mt19937 gen(4711);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const Vector2D small_a(1e-4, 2e-5), small_b(-3e-5, 1.5e-4);
@@ -196,7 +196,7 @@ TEST(SharpRipples, SlopeCausticAndBumpingFollowTheFormulas)
 
 TEST(SharpRipples, WindFrameAndTime)
 {
-    auto f = Ripples(3.0);
+    auto f = SharpRipplesAt(3.0);
     const double s = 0.25, t = 0.6, k = f->m_wave_length_y / f->m_wave_length_x;
     f->set_azimtuh(0.0);
     Vector2D w = f->wind_frame(s, t, 3.0);
@@ -209,7 +209,7 @@ TEST(SharpRipples, WindFrameAndTime)
 
     // Without turbulence the noise stands still, yet the wind carries it.
     f->m_turbulence = 0.0;
-    auto later = Ripples(40.0);
+    auto later = SharpRipplesAt(40.0);
     later->m_turbulence = 0.0;
     later->set_azimtuh(Pi / 2);
     EXPECT_EQ(f->get_gradient(0.3, 0.4).x, later->get_gradient(0.3, 0.4).x);
@@ -222,7 +222,7 @@ TEST(SharpRipples, WindFrameAndTime)
 
 TEST(SharpRipples, SuperSamplingDrawsNumbersOnlyWhenOn)
 {
-    auto f = Ripples(1.0);
+    auto f = SharpRipplesAt(1.0);
     NoFootprintRenderer renderer;
     f->m_supersampling = 0;
     Math::SetRand(99);
@@ -236,7 +236,7 @@ TEST(SharpRipples, SuperSamplingDrawsNumbersOnlyWhenOn)
 
 TEST(SharpRipples, EdgesGiveFiniteResults)
 {
-    auto f = Ripples(2.0);
+    auto f = SharpRipplesAt(2.0);
     EXPECT_EQ(f->get_caustic(0.3, 0.2, 0.0, 3.0), 0.0);
     for (const double h : {-0.001, -0.003, -0.01})
         EXPECT_EQ(f->get_caustic(0.3, 0.2, h, 0.0), 0.0) << h;
@@ -262,7 +262,7 @@ TEST(SharpRipples, EdgesGiveFiniteResults)
          {Bad{0.0, 2.3, 10}, Bad{-1.0, 2.3, 10}, Bad{nan, 2.3, 10}, Bad{0.003, 0.0, 10},
           Bad{0.003, nan, 10}, Bad{0.003, 2.3, -5}, Bad{0.003, 1e300, 10}})
     {
-        auto g = Ripples(2.0);
+        auto g = SharpRipplesAt(2.0);
         g->m_wave_length_x = bad.wave_length;
         g->m_spatial_factor = bad.spatial;
         g->m_supersampling = bad.density;
@@ -278,7 +278,7 @@ TEST(SharpRipples, EdgesGiveFiniteResults)
 
 TEST(SharpRipples, StreamsRoundTripAndScaleWaveLengths)
 {
-    auto f = Ripples(0.0);
+    auto f = SharpRipplesAt(0.0);
     f->m_seed = -17;
     f->m_supersampling = 3;
     f->m_energy = 0.25;

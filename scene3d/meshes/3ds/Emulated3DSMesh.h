@@ -12,6 +12,7 @@
 
 #include "math/Abs3Mesh.h"
 #include "math/Matrix3D.h"
+#include "scene3d/Forward.h"
 #include "scene3d/meshes/RenderableMesh.h"
 
 #include <atomic>
@@ -20,10 +21,8 @@
 #include <mutex>
 #include <vector>
 
-class EmulatedMaterial3DS;
 class PixelMap;
 class GBox;
-class ParametricMesh;
 
 class Emulated3DSMesh : public RenderableMesh, public Abs3Mesh
 {

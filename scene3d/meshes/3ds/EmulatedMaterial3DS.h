@@ -9,13 +9,11 @@
 // lives in each renderer's local storage.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <atomic>
 #include <cstdint>
-
-class MatEntry;
-class MaterialsTable;
 
 class EmulatedMaterial3DS : public Shader
 {

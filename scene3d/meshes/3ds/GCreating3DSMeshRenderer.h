@@ -7,17 +7,13 @@
 
 #include "base/GString.h"
 #include "render/GFilledPolygonRenderer.h"
+#include "scene3d/Forward.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <vector>
-
-class Emulated3DSMesh;
-class G3D_Object;
-class MatEntry;
-class Shader;
 
 class GCreating3DSMeshRenderer : public GFilledPolygonRenderer
 {

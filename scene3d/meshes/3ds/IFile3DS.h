@@ -10,15 +10,13 @@
 #pragma once
 
 #include "image/Colors.h"
+#include "scene3d/Forward.h"
 #include "scene3d/projection/Camera3DS.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class Emulated3DSMesh;
-class G3D_Object;
-class MatEntry;
 class ipstream;
 
 class IFile3DS

@@ -21,15 +21,13 @@
 #include "image/PixelMapLocation.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <cstdint>
 
-class AdvancedMappingParameters;
 class GRenderer;
 class PixelMap;
-class PyramidalFilter;
 class SurfaceLocalParameters;
-class TextureShader;
 class ipstream;
 class opstream;
 

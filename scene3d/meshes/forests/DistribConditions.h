@@ -8,15 +8,11 @@
 #include "base/GObject.h"
 #include "base/GSUSInfo.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
 
-class Contents;
-class G3D_Object;
-class G3D_Object_List;
 class GBox;
-class ProjectableMesh;
-class RenderableMesh;
 
 /// Keeps seeded objects a radius away from a list of scene objects and
 /// from the seedlings of the other gardens on the same mesh.

@@ -2,9 +2,8 @@
 // the mesh's areas, and queues them for rendering.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
-
-class RenderableMesh;
 
 class Forester : public G3D_Object
 {

@@ -4,11 +4,8 @@
 
 #include "base/GObject.h"
 #include "render/RenderingQueue.h"
+#include "scene3d/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
-
-class Area;
-class GardenerContents;
-class RenderableMesh;
 
 class Gardern_RQElement : public RQueueElement
 {

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "base/InstalledHook.h"
-
-class PolyMesh;
+#include "scene3d/Forward.h"
 
 class PolyMeshFootprintHooks : public GInstalledHook<PolyMeshFootprintHooks>
 {

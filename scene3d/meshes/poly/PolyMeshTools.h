@@ -9,11 +9,9 @@
 
 #include "base/GRTTIObject.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
-class G3D_Object;
-class ParametricMesh;
 class PixelMap;
-class PolyMesh;
 
 /// A region of the parameter square, for MakeMeshForRegion.
 class SetIndicator

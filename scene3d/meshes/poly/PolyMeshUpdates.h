@@ -7,10 +7,9 @@
 // drawings begin and end.
 #pragma once
 
-#include <cstddef>
+#include "scene3d/Forward.h"
 
-class PolyMesh;
-class RawMeshBlock;
+#include <cstddef>
 
 class PolyMeshUpdates
 {

@@ -4,11 +4,8 @@
 // and draws the gardens of the area's contents with itself.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-
-class Area;
-class AreaEditBehaviour;
-class RenderableObject;
 
 class AbstractLineOnMesh : public ProjectableBrokenLine3D
 {

@@ -9,19 +9,12 @@
 // lasts.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <atomic>
 #include <memory>
 #include <vector>
-
-class Area;
-class AreaCollection;
-class AreaEditBehaviour;
-class FloraContents;
-class PointArray;
-class RenderableObject;
-class TextureContents;
 
 class MeshShader : public Shader
 {

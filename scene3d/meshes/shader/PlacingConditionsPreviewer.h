@@ -4,13 +4,9 @@
 // of the property page's preview window; it has no geometry of its own.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/meshes/RenderableMesh.h"
-
-class Area;
-class Contents;
-class Shader;
-class TextureContents;
 
 class PlacingConditionsPreviewer : public RenderableMesh
 {

@@ -8,17 +8,13 @@
 // the sample, or into the A-buffer element the sample carries.
 #pragma once
 
+#include "scene3d/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <memory>
 #include <vector>
 
-class Area;
-class AreaBorderFractalizer;
 class GFColor;
-class PhongPhotometricShader;
-class PlacingConditions;
-class PointArray;
 
 class PostProcessShaderInArea : public Shader
 {

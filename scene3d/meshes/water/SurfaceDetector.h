@@ -5,11 +5,9 @@
 
 #include "base/GObject.h"
 #include "math/Vector3D.h"
+#include "scene3d/Forward.h"
 
 #include <vector>
-
-class ProjectableMesh;
-class WaterDetector;
 
 class SurfaceDetector : public GStreamable
 {
