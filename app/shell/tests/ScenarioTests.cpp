@@ -69,6 +69,10 @@ long GreenPixels(const XwdImage& screen, const RECT& r)
     return green;
 }
 
+/// The least size of a floating tool window on the screen: its frame's
+/// resource at the default dialog font is larger.
+constexpr SIZE kLeastToolWindow{400, 280};
+
 /// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
 /// it is not there.
 std::string MenuOf(const std::string& bar, const std::string& title)
@@ -139,22 +143,14 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     ASSERT_TRUE(s.take());
     const XwdImage beforeTime = s.screen;
     ASSERT_TRUE(s.keys("ctrl+l")) << s.failed;
-    s.app().say("dialog");
-    const std::string box = s.app().waitForLine("DIALOG ");
-    ASSERT_FALSE(box.empty()) << "Ctrl+L opened nothing";
-    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
-    s.app().say("texts");
-    std::string texts;
-    for (std::string line = s.app().waitForLine(""); !line.empty() && line != "TEXTS";
-         line = s.app().waitForLine(""))
-        texts += line + "\n";
+    const std::optional<RECT> box = s.dialog();
+    ASSERT_TRUE(box) << "Ctrl+L opened nothing";
+    const std::string texts = s.texts();
     EXPECT_NE(texts.find("Last rendering"), std::string::npos) << texts;
     ASSERT_TRUE(s.take());
     s.keep("last-rendering-time");
     ASSERT_TRUE(s.keys(texts.find("Last rendering") != std::string::npos ? "Return" : "Escape"));
-    long l = 0, t = 0, r = 0, b = 0;
-    ASSERT_EQ(std::sscanf(box.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4) << box;
-    const RECT boxArea{LONG(l), LONG(t), LONG(r), LONG(b)};
+    const RECT boxArea = *box;
     EXPECT_TRUE(s.waitForScreen(
         [&](const XwdImage& now)
         {
@@ -340,8 +336,12 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     ASSERT_TRUE(s.started) << s.app().said();
     ASSERT_TRUE(s.buttons.count("RenderBoundingBoxCommand")) << s.app().said();
 
-    // 0. The main window opens maximised on the screen: all of it, its
-    // status line included, is on the screen.
+    // 0. The main window takes the keyboard as it appears, before any
+    // click; it opens maximised on the screen: all of it, its status line
+    // included, is on the screen.
+    const std::string focused = s.focused();
+    EXPECT_FALSE(focused.empty()) << s.failed;
+    EXPECT_EQ(focused, s.window()) << "the keyboard is elsewhere";
     ASSERT_TRUE(s.take());
     s.keep("maximised");
     EXPECT_TRUE(s.frame.left >= 0 && s.frame.top >= 0 && s.frame.right <= s.screen.width &&
@@ -424,7 +424,90 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         }))
         << "Escape did not close the dialog";
 
-    // 4. Preferences, Shortcut: the list scrolls to its last action and a
+    // 4. The floating windows open from the "Windows" bar over the main
+    // window at a size their controls fit (their frames' own, at least),
+    // on the screen; a second click hides them. The painter first asks for
+    // a layer of the demo's terrain: Return makes one.
+    for (const char* window :
+         {"ActivateCurveEditorCommand", "ActivateODBCommand", "ActivateLandscapePainterCommand"})
+    {
+        SCOPED_TRACE(window);
+        ASSERT_TRUE(s.take());
+        const XwdImage hidden = s.screen;
+        ASSERT_TRUE(s.press(window)) << "no button";
+        std::optional<RECT> shown = s.dialog();
+        ASSERT_TRUE(shown) << "no window";
+        if (s.texts().find("greyscale layer") != std::string::npos)
+        {
+            ASSERT_TRUE(s.keys("Return")) << s.failed;
+            shown = s.dialog();
+            ASSERT_TRUE(shown) << "no painter after its question";
+        }
+        const RECT& r = *shown;
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= s.screen.width &&
+                    r.bottom <= s.screen.height);
+        EXPECT_GE(r.right - r.left, kLeastToolWindow.cx);
+        EXPECT_GE(r.bottom - r.top, kLeastToolWindow.cy);
+        ASSERT_TRUE(s.waitForChange(hidden, r, 0.2)) << "not drawn";
+        if (std::string(window) == "ActivateLandscapePainterCommand")
+            s.keep("painter");
+        ASSERT_TRUE(s.press(window));
+        EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, r); }))
+            << "a second click did not hide it";
+    }
+
+    // 5. Ctrl+I, as the File menu says, opens the box of the picture to view;
+    // Escape closes it.
+    EXPECT_NE(MenuOf(s.menuBar, "&File").find("Open Image File...\tCtrl+I"), std::string::npos)
+        << MenuOf(s.menuBar, "&File");
+    ASSERT_TRUE(s.take());
+    const XwdImage noBox = s.screen;
+    ASSERT_TRUE(s.keys("ctrl+i")) << s.failed;
+    const std::optional<RECT> viewBox = s.dialog();
+    ASSERT_TRUE(viewBox) << "Ctrl+I opened nothing";
+    EXPECT_NE(s.texts().find("File &name:"), std::string::npos) << "not a file box";
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, noBox, *viewBox); }))
+        << "Escape did not close the box";
+
+    // 6. The Open box's "Files of type", chosen with the pointer, refilters
+    // its list: in the project's folder the second type (old scenes, or
+    // L-system projects when that plug-in is there) leaves the project out.
+    ASSERT_TRUE(s.keys("ctrl+o")) << s.failed;
+    const std::optional<RECT> openBox = s.dialog();
+    ASSERT_TRUE(openBox) << "Ctrl+O opened nothing";
+    ASSERT_TRUE(s.take());
+    const XwdImage elsewhere = s.screen;
+    const RECT files{openBox->left + 14, openBox->top + 53, openBox->right - 14,
+                     openBox->top + 191};
+    ASSERT_TRUE(s.type(s.stage().file("project"))) << s.failed;
+    ASSERT_TRUE(s.keys("Return")) << s.failed;
+    ASSERT_TRUE(s.waitForChange(elsewhere, files, 0.01)) << "the project's folder did not open";
+    // Settled: the same two takes in a row.
+    XwdImage projects = s.screen;
+    ASSERT_TRUE(s.waitForScreen(
+        [&](const XwdImage& now)
+        {
+            const bool same = AsBefore(now, projects, files);
+            projects = now;
+            return same;
+        }));
+    const POINT typeArrow{openBox->left + 367, openBox->top + 234};
+    ASSERT_TRUE(s.click(typeArrow));
+    const RECT typeList{openBox->left + 150, openBox->top + 244, openBox->left + 400,
+                        openBox->top + 284};
+    ASSERT_TRUE(s.waitForChange(projects, typeList, 0.1)) << "the types did not drop";
+    ASSERT_TRUE(s.hover(POINT{openBox->left + 157, openBox->top + 279}));
+    ASSERT_TRUE(s.click(POINT{openBox->left + 157, openBox->top + 266}));
+    EXPECT_TRUE(s.waitForChange(projects, files, 0.002)) << "the list was not refiltered";
+    s.keep("files-of-type");
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, noBox, *openBox); }))
+        << "Escape did not close the Open box";
+
+    // 7. Preferences, Shortcut: the list scrolls to its last action and a
     // row is chosen by a click.
     s.app().say("command 37054 dialog");
     const std::string sheetLine = s.app().waitForLine("DIALOG ");
@@ -451,4 +534,18 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     EXPECT_EQ(CompareScreens(s.screen, page, {category}).same,
               (category.right - category.left) * (category.bottom - category.top))
         << "the category line was painted over";
+    // The Category list drops; "Rendering", chosen with the pointer,
+    // fills the list with that category's actions: its lower rows, which
+    // the dropped list never covers, change.
+    const XwdImage allActions = s.screen;
+    ASSERT_TRUE(s.click(POINT{sheet.left + 360, sheet.top + 98}));
+    const RECT categories{sheet.left + 108, sheet.top + 110, sheet.left + 370, sheet.top + 214};
+    EXPECT_TRUE(s.waitForChange(allActions, categories, 0.1)) << "the Category list did not drop";
+    s.keep("category-dropped");
+    ASSERT_TRUE(s.hover(POINT{sheet.left + 140, sheet.top + 168}));
+    ASSERT_TRUE(s.click(POINT{sheet.left + 140, sheet.top + 181}));
+    const RECT lowerRows{list.left, sheet.top + 220, list.right, list.bottom};
+    EXPECT_TRUE(s.waitForChange(allActions, lowerRows, 0.01))
+        << "the list did not follow the category";
+    s.keep("category-chosen");
 }
