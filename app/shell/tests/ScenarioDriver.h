@@ -50,6 +50,12 @@ public:
     std::string project;
 
     ScriptedApp& app() { return *m_app; }
+    /// The end of what the program said, for a failure's message.
+    std::string lastSaid(size_t count = 4000)
+    {
+        const std::string all = m_app->said();
+        return all.substr(all.size() > count ? all.size() - count : 0);
+    }
     const DisplayStage& stage() const { return m_stage; }
 
     /// The main window, the view ports by view type and the action buttons
