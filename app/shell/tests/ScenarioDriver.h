@@ -50,11 +50,21 @@ public:
     std::string project;
 
     ScriptedApp& app() { return *m_app; }
-    /// The end of what the program said, for a failure's message.
+    /// The end of what the program said, for a failure's message, without
+    /// the lines of buttons and menus.
     std::string lastSaid(size_t count = 4000)
     {
+        std::string kept;
         const std::string all = m_app->said();
-        return all.substr(all.size() > count ? all.size() - count : 0);
+        for (size_t at = 0; at < all.size();)
+        {
+            const size_t end = std::min(all.find('\n', at), all.size());
+            const std::string line = all.substr(at, end + 1 - at);
+            if (line.rfind("BUTTON ", 0) != 0 && line.rfind("MENUBAR ", 0) != 0)
+                kept += line;
+            at = end + 1;
+        }
+        return kept.substr(kept.size() > count ? kept.size() - count : 0);
     }
     const DisplayStage& stage() const { return m_stage; }
 
