@@ -229,6 +229,21 @@ public:
                 return m.total > 0 && double(m.total - m.same) >= share * double(m.total);
             });
     }
+    /// Takes the X screen until the rectangle shows nearly the same in two
+    /// takes in a row: what it shows has settled.
+    bool waitForStill(const RECT& area)
+    {
+        if (!take())
+            return false;
+        XwdImage last = screen;
+        return waitForScreen(
+            [&](const XwdImage& now)
+            {
+                const PixelMatch m = CompareScreens(now, last, {area});
+                last = now;
+                return m.total > 0 && double(m.same) >= 0.999 * double(m.total);
+            });
+    }
     bool take() { return TakeXScreen(m_stage.x(), dump(), &screen); }
     /// Keeps the last take as build/screenshots/scenario-<name>.png.
     void keep(const std::string& name) { KeepScreenshot(dump(), "scenario-" + name + ".png"); }

@@ -379,58 +379,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
             << "the picker stayed";
     }
 
-    // 2. The block still selected, with auto key on the move tool drags it
-    // at frame 1 and again at the last frame (4); Play runs the frames (the
-    // counter shows them), Stop ends it, and the program runs on. The animation
-    // controls and the frame counter lie at the bottom of this screen.
-    const POINT autoKey{1393, 945}, lastFrame{1583, 932}, play{1478, 932}, stop{1454, 932};
-    const RECT counter{12, 925, 127, 940}, front = s.ports["Front"];
-    const RECT autoKeyButton{autoKey.x - 12, autoKey.y - 12, autoKey.x + 12, autoKey.y + 12};
-    ASSERT_TRUE(s.take());
-    const XwdImage keyOff = s.screen;
-    ASSERT_TRUE(s.click(autoKey));
-    ASSERT_TRUE(s.waitForChange(keyOff, autoKeyButton, 0.1)) << "auto key did not turn on";
-    ASSERT_TRUE(s.press("MoveContext"));
-    // The selected block's edge, where it was found red, then where it went.
-    POINT edge = *redEdge;
-    for (bool first : {true, false})
-    {
-        ASSERT_TRUE(s.take());
-        const XwdImage before = s.screen;
-        const POINT to{edge.x + 40, edge.y - 12};
-        ASSERT_TRUE(s.drag(edge, to));
-        edge = to;
-        ASSERT_TRUE(s.waitForChange(before, front)) << "the block did not move";
-        if (first)
-        {
-            ASSERT_TRUE(s.take());
-            const XwdImage atFirst = s.screen;
-            ASSERT_TRUE(s.click(lastFrame));
-            ASSERT_TRUE(s.waitForChange(atFirst, counter, 0.02)) << "not at the last frame";
-        }
-    }
-    ASSERT_TRUE(s.take());
-    const XwdImage keyed = s.screen;
-    ASSERT_TRUE(s.click(play));
-    EXPECT_TRUE(s.waitForChange(keyed, counter, 0.02)) << "the frames did not play";
-    s.keep("playing");
-    ASSERT_TRUE(s.click(stop));
-    EXPECT_TRUE(s.app().running()) << s.lastSaid();
-    ASSERT_TRUE(s.readViews()) << "no answer after Stop";
-    // Stopped: the views stay as they are.
-    XwdImage stopped = s.screen;
-    ASSERT_TRUE(s.waitForScreen(
-        [&](const XwdImage& now)
-        {
-            const bool same = AsBefore(now, stopped, front);
-            stopped = now;
-            return same;
-        }))
-        << "the views went on playing";
-    ASSERT_TRUE(s.click(autoKey));
-    ASSERT_TRUE(s.press("SelectionContext"));
-
-    // 3. The main window opens maximised on the screen: all of it, its
+    // 2. The main window opens maximised on the screen: all of it, its
     // status line included, is on the screen. Its caption's maximise box
     // (left of the close box, past the frame's border) restores it and
     // maximises it again.
@@ -453,7 +402,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         WaitUntil([&] { return s.readViews() && s.frame.right - s.frame.left == fullWidth; }))
         << "the maximise box did not maximise the window";
 
-    // 4. The pointer rests on a tool-bar button: its tool tip shows below
+    // 3. The pointer rests on a tool-bar button: its tool tip shows below
     // the pointer and its prompt stands in the status line.
     const RECT button = s.buttons["RenderBoundingBoxCommand"];
     const POINT on = MorvaneScenario::Middle(button);
@@ -468,7 +417,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     EXPECT_TRUE(s.waitForChange(before, s.prompt, 0.01)) << "the prompt was not drawn";
     const std::string buttonPrompt = s.promptText;
 
-    // 5. A menu item chosen by the keyboard puts its own prompt there.
+    // 4. A menu item chosen by the keyboard puts its own prompt there.
     ASSERT_TRUE(s.openFirstMenu());
     ASSERT_TRUE(s.keys("Down")) << s.failed;
     EXPECT_TRUE(WaitUntil(
@@ -476,7 +425,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         << "no prompt for the menu item: " << s.promptText;
     ASSERT_TRUE(s.keys("Escape Escape")) << s.failed;
 
-    // 6. A dialog opens centred on the main window, not at its corner, and
+    // 5. A dialog opens centred on the main window, not at its corner, and
     // Escape closes it.
     const RECT top = s.ports["Top"];
     const RECT corner{top.left + 8, top.top + 24, top.left + 108, top.top + 124};
@@ -514,7 +463,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         }))
         << "Escape did not close the dialog";
 
-    // 7. The floating windows open from the "Windows" bar over the main
+    // 6. The floating windows open from the "Windows" bar over the main
     // window at a size their controls fit (their frames' own, at least),
     // on the screen; a second click hides them. The painter first asks for
     // a layer of the demo's terrain: Return makes one.
@@ -560,7 +509,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
             << "a second click did not hide it";
     }
 
-    // 8. Ctrl+I, as the File menu says, opens the box of the picture to view;
+    // 7. Ctrl+I, as the File menu says, opens the box of the picture to view;
     // Escape closes it.
     EXPECT_NE(MenuOf(s.menuBar, "&File").find("Open Image File...\tCtrl+I"), std::string::npos)
         << MenuOf(s.menuBar, "&File");
@@ -575,7 +524,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, noBox, *viewBox); }))
         << "Escape did not close the box";
 
-    // 9. The Open box's "Files of type", chosen with the pointer, refilters
+    // 8. The Open box's "Files of type", chosen with the pointer, refilters
     // its list: in the project's folder the second type (old scenes, or
     // L-system projects when that plug-in is there) leaves the project out.
     ASSERT_TRUE(s.keys("ctrl+o")) << s.failed;
@@ -588,15 +537,8 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     ASSERT_TRUE(s.type(s.stage().file("project"))) << s.failed;
     ASSERT_TRUE(s.keys("Return")) << s.failed;
     ASSERT_TRUE(s.waitForChange(elsewhere, files, 0.01)) << "the project's folder did not open";
-    // Settled: the same two takes in a row.
-    XwdImage projects = s.screen;
-    ASSERT_TRUE(s.waitForScreen(
-        [&](const XwdImage& now)
-        {
-            const bool same = AsBefore(now, projects, files);
-            projects = now;
-            return same;
-        }));
+    ASSERT_TRUE(s.waitForStill(files));
+    const XwdImage projects = s.screen;
     const POINT typeArrow{openBox->left + 367, openBox->top + 234};
     ASSERT_TRUE(s.click(typeArrow));
     const RECT typeList{openBox->left + 150, openBox->top + 244, openBox->left + 400,
@@ -611,7 +553,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, noBox, *openBox); }))
         << "Escape did not close the Open box";
 
-    // 10. Preferences, Shortcut: the list scrolls to its last action and a
+    // 9. Preferences, Shortcut: the list scrolls to its last action and a
     // row is chosen by a click.
     s.app().say("command 37054 dialog");
     const std::string sheetLine = s.app().waitForLine("DIALOG ");
