@@ -665,37 +665,37 @@ std::array<GPainterToolDialog*, 6> GLandscapePainter::toolDialogs() const
 
 namespace
 {
-/// Shows a dialog that exists; whether it does.
-bool ShowPainterDialog(GPainterToolDialog* dialog)
+/// Shows a dialog that exists over the painter; whether it does.
+bool ShowPainterDialog(GPainterToolDialog* dialog, CWnd& painter)
 {
     if (!dialog || !dialog->GetSafeHwnd())
         return false;
-    dialog->ShowWindow(SW_SHOW);
+    dialog->showOver(painter);
     return true;
 }
 } // namespace
 
 void GLandscapePainter::showColorFiler()
 {
-    if (ShowPainterDialog(m_colorFilter.get()))
+    if (ShowPainterDialog(m_colorFilter.get(), *this))
         m_colorFilter->updateDialog();
 }
 
 void GLandscapePainter::showEffects()
 {
-    if (ShowPainterDialog(m_effectsDialog.get()))
+    if (ShowPainterDialog(m_effectsDialog.get(), *this))
         m_effectsDialog->updateDialog();
 }
 
 void GLandscapePainter::showMerging()
 {
-    if (ShowPainterDialog(m_merging.get()))
+    if (ShowPainterDialog(m_merging.get(), *this))
         m_merging->updateDialog();
 }
 
 void GLandscapePainter::showOptions()
 {
-    if (ShowPainterDialog(m_options.get()))
+    if (ShowPainterDialog(m_options.get(), *this))
         m_options->updateDialog();
 }
 
@@ -704,12 +704,12 @@ void GLandscapePainter::showPriorities()
     if (!m_priorities)
         return;
     m_priorities->setLandscape(m_landscape.get());
-    ShowPainterDialog(m_priorities.get());
+    ShowPainterDialog(m_priorities.get(), *this);
 }
 
 void GLandscapePainter::showBrushTune()
 {
-    if (ShowPainterDialog(m_brushTune.get()))
+    if (ShowPainterDialog(m_brushTune.get(), *this))
         m_brushTune->updateDialog();
 }
 

@@ -129,6 +129,18 @@ bool GPainterToolDialog::isShown() const
     return GetSafeHwnd() && IsWindowVisible();
 }
 
+void GPainterToolDialog::showOver(CWnd& over)
+{
+    if (!m_placed && over.GetSafeHwnd())
+    {
+        // Over the window the painter lies in, when it floats.
+        CWnd* frame = (over.GetStyle() & WS_CHILD) ? over.GetParent() : nullptr;
+        CenterWindow(frame ? frame : &over);
+        m_placed = true;
+    }
+    ShowWindow(SW_SHOW);
+}
+
 bool GPainterToolDialog::takePlaceholder(UINT id, CRect& where)
 {
     CWnd* placeholder = GetDlgItem(int(id));

@@ -29,6 +29,9 @@ public:
     BOOL CreateFor(CWnd* painter);
     unsigned getTemplateId() const { return m_templateId; }
     bool isShown() const;
+    /// Shown; the first time centred over the window `over` lies in, later
+    /// where it was left.
+    void showOver(CWnd& over);
     /// Refreshes the controls from the painter.
     virtual void updateDialog() {}
 
@@ -51,6 +54,7 @@ private:
     bool takePlaceholder(UINT id, CRect& where);
 
     unsigned m_templateId;
+    bool m_placed = false;
 };
 
 /// The bar under the canvas: its brush preview asks the painter for the

@@ -27,7 +27,8 @@
 //   "views"           answers "FRAME l t r b" (the main window on the
 //                     screen), "PORT l t r b <view type>" for each view
 //                     port's client, "BUTTON l t r b <action class>" for
-//                     each action button of the tool bars, "PROMPT l t r
+//                     each action button of the tool bars and the bottom
+//                     bar's control panel, "PROMPT l t r
 //                     b <text>" (the status line of prompts and its text),
 //                     "OBJECTS <n>" (the scene's objects), "MENUBAR
 //                     <items>" (the menu bar as platform/program/MenuItems.h
@@ -107,7 +108,8 @@ void SayButtons(HWND w)
     {
         if (!IsWindowVisible(child))
             continue;
-        if (dynamic_cast<GActionToolBar*>(CWnd::FromHandlePermanent(child)))
+        CWnd* bar = CWnd::FromHandlePermanent(child);
+        if (dynamic_cast<GActionToolBar*>(bar) || dynamic_cast<GActionToolBarCtrl*>(bar))
         {
             const int count = int(SendMessageA(child, TB_BUTTONCOUNT, 0, 0));
             for (int i = 0; i < count; ++i)

@@ -694,6 +694,24 @@ namespace
 {
 ContainerWindowMaker* gContainerWindows[CMainFrame::ContainerCount] = {};
 
+/// The container's default place over the frame, never smaller than its
+/// resource and all of it on the screen.
+void PlaceOverFrame(GContainerDialog& container)
+{
+    container.SetDefaultPos();
+    MINMAXINFO least{};
+    container.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&least));
+    CRect place;
+    container.GetWindowRect(&place);
+    place.right = place.left + std::max(place.Width(), int(least.ptMinTrackSize.x));
+    place.bottom = place.top + std::max(place.Height(), int(least.ptMinTrackSize.y));
+    const SIZE screen = MrvScreenSize();
+    place.OffsetRect(std::min(0, int(screen.cx - place.right)),
+                     std::min(0, int(screen.cy - place.bottom)));
+    place.OffsetRect(std::max(0, int(-place.left)), std::max(0, int(-place.top)));
+    container.MoveWindow(&place, TRUE);
+}
+
 /// A container with its window, as the tool-window commands reach it.
 class ContainerToolWindowEntry : public ToolWindowEntry
 {
@@ -703,12 +721,21 @@ public:
     {
         return m_container->GetSafeHwnd() && m_container->IsWindowVisible();
     }
-    void show() override { m_container->Activate(true); }
+    void show() override
+    {
+        // Placed over the frame as it is now: at start-up it was not yet at
+        // its size.
+        if (!m_placed)
+            PlaceOverFrame(*m_container);
+        m_placed = true;
+        m_container->Activate(true);
+    }
     void hide() override { m_container->Activate(false); }
     CWnd* child() override { return m_container->GetChild(); }
 
 private:
     GContainerDialog* m_container;
+    bool m_placed = false;
 };
 } // namespace
 

@@ -42,6 +42,9 @@ struct ComboData : ControlData
     HWND edit = nullptr;
     HWND list = nullptr;
     bool dropped = false;
+    /// The choice when the list dropped: the pointer moves the list's
+    /// caret, which a cancel puts back.
+    int droppedWith = -1;
     bool focus = false;
     int itemHeight = 0;
     int dropHeight = 0;  // height of the whole control with its list, from creation
@@ -883,6 +886,11 @@ void CloseUp(HWND combo, bool ok)
     c->dropped = false;
     if (GetCapture() == c->list || GetCapture() == combo)
         ReleaseCapture();
+    if (!ok)
+    {
+        ToList(combo, LB_SETCURSEL, WPARAM(c->droppedWith), 0);
+        ShowSelectionText(combo);
+    }
     ShowWindow(c->list, SW_HIDE);
     NotifyParent(combo, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
     NotifyParent(combo, CBN_CLOSEUP);
@@ -907,6 +915,7 @@ void DropDown(HWND combo)
         ToList(combo, LB_SETTOPINDEX, WPARAM(cur), 0);
     ShowWindow(c->list, SW_SHOWNA);
     c->dropped = true;
+    c->droppedWith = cur;
     SetCapture(c->list);
     InvalidateRect(combo, nullptr, FALSE);
 }
@@ -916,7 +925,9 @@ void ComboSelected(HWND combo, int index, bool fromUser)
     auto* c = ControlDataOf<ComboData>(combo);
     if (!c)
         return;
-    int old = int(ToList(combo, LB_GETCURSEL, 0, 0));
+    // Against the choice before the list dropped, not the caret that
+    // followed the pointer or the keys.
+    const int old = c->dropped ? c->droppedWith : int(ToList(combo, LB_GETCURSEL, 0, 0));
     ToList(combo, LB_SETCURSEL, WPARAM(index), 0);
     ShowSelectionText(combo);
     if (fromUser)
@@ -1231,10 +1242,13 @@ void EditSaid(HWND h, ComboData* c, WORD code)
 }
 
 /// What the list tells the combo box.
-void ListSaid(HWND h, WORD code)
+void ListSaid(HWND h, ComboData* c, WORD code)
 {
     if (code == LBN_SELCHANGE)
     {
+        // Told once: the choice is made.
+        if (c->dropped)
+            c->droppedWith = int(ToList(h, LB_GETCURSEL, 0, 0));
         ShowSelectionText(h);
         NotifyParent(h, CBN_SELCHANGE);
     }
@@ -1247,7 +1261,7 @@ LRESULT OnComboCommand(HWND h, ComboData* c, WPARAM wp, HWND from)
     if (c->edit && from == c->edit)
         EditSaid(h, c, HIWORD(wp));
     else if (c->list && from == c->list)
-        ListSaid(h, HIWORD(wp));
+        ListSaid(h, c, HIWORD(wp));
     return 0;
 }
 

@@ -414,13 +414,47 @@ TEST_F(Controls, DropDownListComboSelectsByKeysAndByTheDroppedList)
                                                        "30:" + std::to_string(CBN_SELCHANGE),
                                                        "30:" + std::to_string(CBN_SELENDOK),
                                                        "30:" + std::to_string(CBN_CLOSEUP)}));
-    // Escape cancels a dropped list.
+    // As a person's pointer does, it passes over the items before the
+    // click: the item clicked is a new choice all the same, told once.
+    const int rowHeight = int(SendMessage(c, CB_GETITEMHEIGHT, 0, 0));
+    const auto rowAt = [&](int row)
+    { return int(cr.bottom + 1 + row * rowHeight + rowHeight / 2); };
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    gControlNotes.clear();
+    for (int row : {1, 2})
+        MrvInjectMouse(WM_MOUSEMOVE, cr.left + 20, rowAt(row), 0);
+    MrvInjectMouse(WM_LBUTTONDOWN, cr.left + 20, rowAt(2), 0);
+    MrvInjectMouse(WM_LBUTTONUP, cr.left + 20, rowAt(2), 0);
+    Pump();
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Text(c), "Shaded");
+    EXPECT_EQ(std::count(gControlNotes.begin(), gControlNotes.end(),
+                         "30:" + std::to_string(CBN_SELCHANGE)),
+              1);
+    // So do the keys that move through a dropped list, then Return.
+    gControlNotes.clear();
+    Key(VK_F4);
+    Key(VK_UP);
+    Key(VK_RETURN);
+    Pump();
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(std::count(gControlNotes.begin(), gControlNotes.end(),
+                         "30:" + std::to_string(CBN_SELCHANGE)),
+              1);
+    // Escape cancels a dropped list, and the item the pointer passed over
+    // is not chosen.
     gControlNotes.clear();
     SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    MrvInjectMouse(WM_MOUSEMOVE, cr.left + 20, rowAt(0), 0);
+    Pump();
     Key(VK_ESCAPE);
     Pump();
     EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(gControlNotes.back(), "30:" + std::to_string(CBN_CLOSEUP));
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(Text(c), "Wireframe");
 }
 
 // The entry scrolled to the top of a combo box's list is the first row of

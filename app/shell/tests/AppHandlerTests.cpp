@@ -10,9 +10,11 @@
 #include "app/shell/CMrv20App.h"
 #include "app/shell/StepCommands.h"
 
+#include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "base/GObjectPlace.h"
 #include "gui/GMfcHelpers.h"
+#include "gui/NamesMapper.h"
 #include "gui/pickers/GStandardDialog.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -199,12 +201,22 @@ TEST_F(AppHandlers, TheThreeLightsStandAtTheFirstViewPortsCamera)
 
 TEST_F(AppHandlers, TheDefaultLandscapeIsOneGreyAreaOverAThousandUnitsSquare)
 {
+    // The application's names of classes, as the program reads them.
+    const NamesMapper::Tables names = NamesMapper::Current();
+    GString table;
+    ASSERT_TRUE(table.loadString(g_hAppModule, IDS_NAMES_TABLE_OBJECT_PAGES));
+    NamesMapper::Initialize(CString(table.c_str()));
     std::unique_ptr<ZMatrix, void (*)(ZMatrix*)> terrain(CMrv20App::MakeLandscape(), [](ZMatrix* t)
                                                          { GStreamable::destroy(t); });
+    NamesMapper::Restore(names);
     // 64 cells of 15.625 from -500 reach +500 on both axes.
     EXPECT_EQ(terrain->get_power_two(), 6);
     EXPECT_DOUBLE_EQ(terrain->get_size(), 1000.0);
-    EXPECT_STRNE(terrain->get_label(), "");
+    // Named for people, not by its class: "Landscape" and the first free number.
+    const std::string label = terrain->get_label();
+    EXPECT_EQ(label.rfind("Landscape", 0), 0u) << label;
+    EXPECT_GT(label.size(), 9u) << label;
+    EXPECT_EQ(label.find_first_not_of("0123456789", 9), std::string::npos) << label;
     ASSERT_NE(MeshShader::Of(terrain.get()), nullptr);
     EXPECT_STREQ(MeshShader::Of(terrain.get())->get_label().c_str(), "Area Editor");
     EXPECT_NE(MeshModifierShader::Of(terrain.get()), nullptr);

@@ -50,6 +50,22 @@ public:
     std::string project;
 
     ScriptedApp& app() { return *m_app; }
+    /// The end of what the program said, for a failure's message, without
+    /// the lines of buttons and menus.
+    std::string lastSaid(size_t count = 4000)
+    {
+        std::string kept;
+        const std::string all = m_app->said();
+        for (size_t at = 0; at < all.size();)
+        {
+            const size_t end = std::min(all.find('\n', at), all.size());
+            const std::string line = all.substr(at, end + 1 - at);
+            if (line.rfind("BUTTON ", 0) != 0 && line.rfind("MENUBAR ", 0) != 0)
+                kept += line;
+            at = end + 1;
+        }
+        return kept.substr(kept.size() > count ? kept.size() - count : 0);
+    }
     const DisplayStage& stage() const { return m_stage; }
 
     /// The main window, the view ports by view type and the action buttons
@@ -121,24 +137,40 @@ public:
         auto found = buttons.find(action);
         return found != buttons.end() && click(Middle(found->second));
     }
-    /// Keys as xdotool names them ("ctrl+z", "alt+f x"), typed with the
-    /// keyboard focus on the program's main window.
-    bool keys(const std::string& names)
+    /// The X window of the program's main window (the one under its
+    /// frame's middle), empty when it cannot be told.
+    const std::string& window()
     {
         if (m_window.empty())
         {
-            // The program's window is the one under its frame's middle.
             const POINT middle = Middle(frame);
             std::string said;
             if (!RunTool({FindTool("xdotool"), "mousemove", std::to_string(middle.x),
                           std::to_string(middle.y), "getmouselocation", "--shell"},
                          &said))
-                return false;
+                return m_window;
             const size_t at = said.find("WINDOW=");
-            if (at == std::string::npos)
-                return false;
-            m_window = said.substr(at + 7, said.find('\n', at) - at - 7);
+            if (at != std::string::npos)
+                m_window = said.substr(at + 7, said.find('\n', at) - at - 7);
         }
+        return m_window;
+    }
+    /// The X window that has the keyboard focus, empty when none.
+    std::string focused()
+    {
+        std::string said;
+        if (!RunTool({FindTool("xdotool"), "getwindowfocus"}, &said))
+            return std::string();
+        while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
+            said.pop_back();
+        return said;
+    }
+    /// Keys as xdotool names them ("ctrl+z", "alt+f x"), typed with the
+    /// keyboard focus on the program's main window.
+    bool keys(const std::string& names)
+    {
+        if (window().empty())
+            return false;
         std::vector<std::string> args{FindTool("xdotool"), "key", "--delay", "50"};
         size_t start = 0;
         while (start < names.size())
@@ -148,6 +180,36 @@ public:
             start = end + 1;
         }
         return RunTool({FindTool("xdotool"), "windowfocus", m_window}) && RunTool(args);
+    }
+
+    /// Once a dialog is up (one that a key or a click opened) and shown,
+    /// where it lies on the screen; nullopt when none came.
+    std::optional<RECT> dialog()
+    {
+        m_app->say("dialog");
+        const std::string line = m_app->waitForLine("DIALOG ");
+        long l = 0, t = 0, r = 0, b = 0;
+        if (std::sscanf(line.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b) != 4 ||
+            !m_app->waitFor("SHOWN\n"))
+            return std::nullopt;
+        return RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    }
+    /// The texts of the controls of the dialog last answered, each as
+    /// "TEXT <id> <text>" on a line of its own.
+    std::string texts()
+    {
+        m_app->say("texts");
+        std::string all;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "TEXTS";
+             line = m_app->waitForLine(""))
+            all += line + "\n";
+        return all;
+    }
+
+    /// Text typed as it stands, into the window with the keyboard focus.
+    bool type(const std::string& text)
+    {
+        return RunTool({FindTool("xdotool"), "type", "--delay", "20", text});
     }
 
     /// Takes the X screen until `seen` holds, within the bound; the last
@@ -165,6 +227,21 @@ public:
             {
                 const PixelMatch m = CompareScreens(now, before, {area});
                 return m.total > 0 && double(m.total - m.same) >= share * double(m.total);
+            });
+    }
+    /// Takes the X screen until the rectangle shows nearly the same in two
+    /// takes in a row: what it shows has settled.
+    bool waitForStill(const RECT& area)
+    {
+        if (!take())
+            return false;
+        XwdImage last = screen;
+        return waitForScreen(
+            [&](const XwdImage& now)
+            {
+                const PixelMatch m = CompareScreens(now, last, {area});
+                last = now;
+                return m.total > 0 && double(m.same) >= 0.999 * double(m.total);
             });
     }
     bool take() { return TakeXScreen(m_stage.x(), dump(), &screen); }

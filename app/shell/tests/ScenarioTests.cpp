@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ long GreenPixels(const XwdImage& screen, const RECT& r)
         }
     return green;
 }
+
+/// The least size of a floating tool window on the screen: its frame's
+/// resource at the default dialog font is larger.
+constexpr SIZE kLeastToolWindow{400, 280};
 
 /// The items of a menu of the menu bar line ("[&Render: ...]"), empty when
 /// it is not there.
@@ -139,22 +144,14 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     ASSERT_TRUE(s.take());
     const XwdImage beforeTime = s.screen;
     ASSERT_TRUE(s.keys("ctrl+l")) << s.failed;
-    s.app().say("dialog");
-    const std::string box = s.app().waitForLine("DIALOG ");
-    ASSERT_FALSE(box.empty()) << "Ctrl+L opened nothing";
-    ASSERT_TRUE(s.app().waitFor("SHOWN\n"));
-    s.app().say("texts");
-    std::string texts;
-    for (std::string line = s.app().waitForLine(""); !line.empty() && line != "TEXTS";
-         line = s.app().waitForLine(""))
-        texts += line + "\n";
+    const std::optional<RECT> box = s.dialog();
+    ASSERT_TRUE(box) << "Ctrl+L opened nothing";
+    const std::string texts = s.texts();
     EXPECT_NE(texts.find("Last rendering"), std::string::npos) << texts;
     ASSERT_TRUE(s.take());
     s.keep("last-rendering-time");
     ASSERT_TRUE(s.keys(texts.find("Last rendering") != std::string::npos ? "Return" : "Escape"));
-    long l = 0, t = 0, r = 0, b = 0;
-    ASSERT_EQ(std::sscanf(box.c_str(), "DIALOG %ld %ld %ld %ld", &l, &t, &r, &b), 4) << box;
-    const RECT boxArea{LONG(l), LONG(t), LONG(r), LONG(b)};
+    const RECT boxArea = *box;
     EXPECT_TRUE(s.waitForScreen(
         [&](const XwdImage& now)
         {
@@ -340,16 +337,58 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     ASSERT_TRUE(s.started) << s.app().said();
     ASSERT_TRUE(s.buttons.count("RenderBoundingBoxCommand")) << s.app().said();
 
-    // 0. The main window opens maximised on the screen: all of it, its
-    // status line included, is on the screen.
+    // 0. The main window takes the keyboard as it appears, before any
+    // click.
+    const std::string focused = s.focused();
+    EXPECT_FALSE(focused.empty()) << s.failed;
+    EXPECT_EQ(focused, s.window()) << "the keyboard is elsewhere";
+
+    // 1. The colour picker of the red block's colour page opens centred on
+    // the main window; Escape cancels it and Return takes its default
+    // button. The editor's tree and the page lie in the right-hand bar of
+    // this screen, as the program opens.
+    const POINT colourPage{1538, 552}, pickColour{1508, 713};
+    ASSERT_TRUE(s.take());
+    const XwdImage noSelection = s.screen;
+    const std::optional<POINT> redEdge = RedLine(s.screen, s.ports["Front"]);
+    ASSERT_TRUE(redEdge) << "no red block in the front view";
+    const RECT editor{1450, 380, 1600, 760};
+    ASSERT_TRUE(s.click(*redEdge));
+    ASSERT_TRUE(s.waitForChange(noSelection, editor, 0.05)) << "the block's pages did not show";
+    ASSERT_TRUE(s.take());
+    const XwdImage pages = s.screen;
+    ASSERT_TRUE(s.click(colourPage));
+    ASSERT_TRUE(s.waitForChange(pages, RECT{1450, 680, 1600, 760}, 0.1)) << "no colour page";
+    for (const char* key : {"Escape", "Return"})
+    {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(s.take());
+        const XwdImage page = s.screen;
+        ASSERT_TRUE(s.click(pickColour));
+        const std::optional<RECT> picker = s.dialog();
+        ASSERT_TRUE(picker) << "no colour picker";
+        if (std::string(key) == "Escape" && s.take())
+            s.keep("colour-picker");
+        const POINT pickerMiddle = MorvaneScenario::Middle(*picker),
+                    frameMiddle = MorvaneScenario::Middle(s.frame);
+        EXPECT_LE(std::abs(pickerMiddle.x - frameMiddle.x), 2);
+        EXPECT_LE(std::abs(pickerMiddle.y - frameMiddle.y), 2);
+        ASSERT_TRUE(s.keys(key)) << s.failed;
+        EXPECT_TRUE(
+            s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, page, *picker); }))
+            << "the picker stayed";
+    }
+
+    // 2. The main window opens maximised on the screen: all of it, its
+    // status line included, is on the screen. Its caption's maximise box
+    // (left of the close box, past the frame's border) restores it and
+    // maximises it again.
     ASSERT_TRUE(s.take());
     s.keep("maximised");
     EXPECT_TRUE(s.frame.left >= 0 && s.frame.top >= 0 && s.frame.right <= s.screen.width &&
                 s.frame.bottom <= s.screen.height)
         << s.frame.right << " x " << s.frame.bottom;
     EXPECT_GE(s.frame.right - s.frame.left, s.screen.width - 16);
-    // Its caption's maximise box (left of the close box, past the frame's
-    // border) restores it and maximises it again.
     const auto maximiseBox = [&] {
         return POINT{s.frame.right - 4 - 2 - 16 - 2 - 8, s.frame.top + 4 + 2 + 7};
     };
@@ -363,7 +402,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         WaitUntil([&] { return s.readViews() && s.frame.right - s.frame.left == fullWidth; }))
         << "the maximise box did not maximise the window";
 
-    // 1. The pointer rests on a tool-bar button: its tool tip shows below
+    // 3. The pointer rests on a tool-bar button: its tool tip shows below
     // the pointer and its prompt stands in the status line.
     const RECT button = s.buttons["RenderBoundingBoxCommand"];
     const POINT on = MorvaneScenario::Middle(button);
@@ -378,7 +417,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     EXPECT_TRUE(s.waitForChange(before, s.prompt, 0.01)) << "the prompt was not drawn";
     const std::string buttonPrompt = s.promptText;
 
-    // 2. A menu item chosen by the keyboard puts its own prompt there.
+    // 4. A menu item chosen by the keyboard puts its own prompt there.
     ASSERT_TRUE(s.openFirstMenu());
     ASSERT_TRUE(s.keys("Down")) << s.failed;
     EXPECT_TRUE(WaitUntil(
@@ -386,7 +425,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         << "no prompt for the menu item: " << s.promptText;
     ASSERT_TRUE(s.keys("Escape Escape")) << s.failed;
 
-    // 3. A dialog opens centred on the main window, not at its corner, and
+    // 5. A dialog opens centred on the main window, not at its corner, and
     // Escape closes it.
     const RECT top = s.ports["Top"];
     const RECT corner{top.left + 8, top.top + 24, top.left + 108, top.top + 124};
@@ -424,7 +463,97 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         }))
         << "Escape did not close the dialog";
 
-    // 4. Preferences, Shortcut: the list scrolls to its last action and a
+    // 6. The floating windows open from the "Windows" bar over the main
+    // window at a size their controls fit (their frames' own, at least),
+    // on the screen; a second click hides them. The painter first asks for
+    // a layer of the demo's terrain: Return makes one.
+    for (const char* window :
+         {"ActivateCurveEditorCommand", "ActivateODBCommand", "ActivateLandscapePainterCommand"})
+    {
+        SCOPED_TRACE(window);
+        ASSERT_TRUE(s.take());
+        const XwdImage hidden = s.screen;
+        ASSERT_TRUE(s.press(window)) << "no button";
+        std::optional<RECT> shown = s.dialog();
+        ASSERT_TRUE(shown) << "no window: " << s.lastSaid();
+        if (s.texts().find("greyscale layer") != std::string::npos)
+        {
+            ASSERT_TRUE(s.keys("Return")) << s.failed;
+            shown = s.dialog();
+            ASSERT_TRUE(shown) << "no painter after its question: " << s.lastSaid();
+        }
+        const RECT& r = *shown;
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= s.screen.width &&
+                    r.bottom <= s.screen.height);
+        EXPECT_GE(r.right - r.left, kLeastToolWindow.cx);
+        EXPECT_GE(r.bottom - r.top, kLeastToolWindow.cy);
+        ASSERT_TRUE(s.waitForChange(hidden, r, 0.2)) << "not drawn";
+        if (std::string(window) == "ActivateLandscapePainterCommand")
+        {
+            s.keep("painter");
+            // Its "Color Filter Dialog" button opens that dialog centred on
+            // the painter, not over its tool bar.
+            ASSERT_TRUE(s.click(POINT{r.left + 363, r.top + 31}));
+            const std::optional<RECT> filter = s.dialog();
+            ASSERT_TRUE(filter) << "no colour filter";
+            const POINT painterMiddle = MorvaneScenario::Middle(r),
+                        filterMiddle = MorvaneScenario::Middle(*filter);
+            EXPECT_LE(std::abs(filterMiddle.x - painterMiddle.x), 2);
+            EXPECT_LE(std::abs(filterMiddle.y - painterMiddle.y), 2);
+            ASSERT_TRUE(s.take());
+            s.keep("painter-dialog");
+        }
+        // Hidden, the painter hides its dialogs.
+        ASSERT_TRUE(s.press(window));
+        EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, r); }))
+            << "a second click did not hide it";
+    }
+
+    // 7. Ctrl+I, as the File menu says, opens the box of the picture to view;
+    // Escape closes it.
+    EXPECT_NE(MenuOf(s.menuBar, "&File").find("Open Image File...\tCtrl+I"), std::string::npos)
+        << MenuOf(s.menuBar, "&File");
+    ASSERT_TRUE(s.take());
+    const XwdImage noBox = s.screen;
+    ASSERT_TRUE(s.keys("ctrl+i")) << s.failed;
+    const std::optional<RECT> viewBox = s.dialog();
+    ASSERT_TRUE(viewBox) << "Ctrl+I opened nothing";
+    EXPECT_NE(s.texts().find("File &name:"), std::string::npos) << "not a file box";
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, noBox, *viewBox); }))
+        << "Escape did not close the box";
+
+    // 8. The Open box's "Files of type", chosen with the pointer, refilters
+    // its list: in the project's folder the second type (old scenes, or
+    // L-system projects when that plug-in is there) leaves the project out.
+    ASSERT_TRUE(s.keys("ctrl+o")) << s.failed;
+    const std::optional<RECT> openBox = s.dialog();
+    ASSERT_TRUE(openBox) << "Ctrl+O opened nothing";
+    ASSERT_TRUE(s.take());
+    const XwdImage elsewhere = s.screen;
+    const RECT files{openBox->left + 14, openBox->top + 53, openBox->right - 14,
+                     openBox->top + 191};
+    ASSERT_TRUE(s.type(s.stage().file("project"))) << s.failed;
+    ASSERT_TRUE(s.keys("Return")) << s.failed;
+    ASSERT_TRUE(s.waitForChange(elsewhere, files, 0.01)) << "the project's folder did not open";
+    ASSERT_TRUE(s.waitForStill(files));
+    const XwdImage projects = s.screen;
+    const POINT typeArrow{openBox->left + 367, openBox->top + 234};
+    ASSERT_TRUE(s.click(typeArrow));
+    const RECT typeList{openBox->left + 150, openBox->top + 244, openBox->left + 400,
+                        openBox->top + 284};
+    ASSERT_TRUE(s.waitForChange(projects, typeList, 0.1)) << "the types did not drop";
+    ASSERT_TRUE(s.hover(POINT{openBox->left + 157, openBox->top + 279}));
+    ASSERT_TRUE(s.click(POINT{openBox->left + 157, openBox->top + 266}));
+    EXPECT_TRUE(s.waitForChange(projects, files, 0.002)) << "the list was not refiltered";
+    s.keep("files-of-type");
+    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, noBox, *openBox); }))
+        << "Escape did not close the Open box";
+
+    // 9. Preferences, Shortcut: the list scrolls to its last action and a
     // row is chosen by a click.
     s.app().say("command 37054 dialog");
     const std::string sheetLine = s.app().waitForLine("DIALOG ");
@@ -451,4 +580,20 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     EXPECT_EQ(CompareScreens(s.screen, page, {category}).same,
               (category.right - category.left) * (category.bottom - category.top))
         << "the category line was painted over";
+    // The Category list drops; "Rendering", chosen with the pointer,
+    // fills the list with that category's actions: its lower rows, which
+    // the dropped list never covers, change.
+    const XwdImage allActions = s.screen;
+    ASSERT_TRUE(s.click(POINT{sheet.left + 360, sheet.top + 98}));
+    const RECT categories{sheet.left + 108, sheet.top + 110, sheet.left + 370, sheet.top + 214};
+    EXPECT_TRUE(s.waitForChange(allActions, categories, 0.1)) << "the Category list did not drop";
+    s.keep("category-dropped");
+    // Against the list as it stands with the keyboard on the Category box.
+    const XwdImage dropped = s.screen;
+    ASSERT_TRUE(s.hover(POINT{sheet.left + 140, sheet.top + 168}));
+    ASSERT_TRUE(s.click(POINT{sheet.left + 140, sheet.top + 181}));
+    const RECT lowerRows{list.left, sheet.top + 220, list.right, list.bottom};
+    EXPECT_TRUE(s.waitForChange(dropped, lowerRows, 0.01))
+        << "the list did not follow the category";
+    s.keep("category-chosen");
 }
