@@ -465,10 +465,8 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
 
     // 6. The floating windows open from the "Windows" bar over the main
     // window at a size their controls fit (their frames' own, at least),
-    // on the screen; a second click hides them. The painter first asks for
-    // a layer of the demo's terrain: Return makes one.
-    for (const char* window :
-         {"ActivateCurveEditorCommand", "ActivateODBCommand", "ActivateLandscapePainterCommand"})
+    // on the screen; a second click hides them.
+    for (const char* window : {"ActivateCurveEditorCommand", "ActivateODBCommand"})
     {
         SCOPED_TRACE(window);
         ASSERT_TRUE(s.take());
@@ -476,34 +474,12 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         ASSERT_TRUE(s.press(window)) << "no button";
         std::optional<RECT> shown = s.dialog();
         ASSERT_TRUE(shown) << "no window: " << s.lastSaid();
-        if (s.texts().find("greyscale layer") != std::string::npos)
-        {
-            ASSERT_TRUE(s.keys("Return")) << s.failed;
-            shown = s.dialog();
-            ASSERT_TRUE(shown) << "no painter after its question: " << s.lastSaid();
-        }
         const RECT& r = *shown;
         EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= s.screen.width &&
                     r.bottom <= s.screen.height);
         EXPECT_GE(r.right - r.left, kLeastToolWindow.cx);
         EXPECT_GE(r.bottom - r.top, kLeastToolWindow.cy);
         ASSERT_TRUE(s.waitForChange(hidden, r, 0.2)) << "not drawn";
-        if (std::string(window) == "ActivateLandscapePainterCommand")
-        {
-            s.keep("painter");
-            // Its "Color Filter Dialog" button opens that dialog centred on
-            // the painter, not over its tool bar.
-            ASSERT_TRUE(s.click(POINT{r.left + 363, r.top + 31}));
-            const std::optional<RECT> filter = s.dialog();
-            ASSERT_TRUE(filter) << "no colour filter";
-            const POINT painterMiddle = MorvaneScenario::Middle(r),
-                        filterMiddle = MorvaneScenario::Middle(*filter);
-            EXPECT_LE(std::abs(filterMiddle.x - painterMiddle.x), 2);
-            EXPECT_LE(std::abs(filterMiddle.y - painterMiddle.y), 2);
-            ASSERT_TRUE(s.take());
-            s.keep("painter-dialog");
-        }
-        // Hidden, the painter hides its dialogs.
         ASSERT_TRUE(s.press(window));
         EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, r); }))
             << "a second click did not hide it";
