@@ -346,19 +346,20 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     // 1. The colour picker of the red block's colour page opens centred on
     // the main window; Escape cancels it and Return takes its default
     // button. The editor's tree and the page lie in the right-hand bar of
-    // this screen, as the program opens.
-    const POINT colourPage{1538, 552}, pickColour{1508, 713};
+    // this screen, as the program opens, beside the views.
+    const LONG bar = s.ports["Front"].right;
+    const POINT colourPage{bar + 92, 552}, pickColour{bar + 62, 713};
     ASSERT_TRUE(s.take());
     const XwdImage noSelection = s.screen;
     const std::optional<POINT> redEdge = RedLine(s.screen, s.ports["Front"]);
     ASSERT_TRUE(redEdge) << "no red block in the front view";
-    const RECT editor{1450, 380, 1600, 760};
+    const RECT editor{bar + 4, 380, 1600, 760};
     ASSERT_TRUE(s.click(*redEdge));
     ASSERT_TRUE(s.waitForChange(noSelection, editor, 0.05)) << "the block's pages did not show";
     ASSERT_TRUE(s.take());
     const XwdImage pages = s.screen;
     ASSERT_TRUE(s.click(colourPage));
-    ASSERT_TRUE(s.waitForChange(pages, RECT{1450, 680, 1600, 760}, 0.1)) << "no colour page";
+    ASSERT_TRUE(s.waitForChange(pages, RECT{bar + 4, 680, 1600, 760}, 0.1)) << "no colour page";
     for (const char* key : {"Escape", "Return"})
     {
         SCOPED_TRACE(key);
