@@ -45,13 +45,6 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (MRV_SANITIZE OR MRV_SANITIZE_THRE
   set(MRV_NO_UNDEFINED "")
 endif()
 
-# The gold linker, which binutils brings along, links the sanitized
-# programs in well under half the time the default one takes.
-find_program(MRV_GOLD ld.gold)
-if(MRV_GOLD)
-  add_link_options(-fuse-ld=gold)
-endif()
-
 # Precompiled headers: the standard library for every library, the
 # platform's base types and kernel calls for those above it, GoogleTest
 # besides for the test programs. Given with angle brackets so that no

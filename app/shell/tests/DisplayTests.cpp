@@ -89,14 +89,14 @@ TEST(MorvaneDisplay, ShowsItsMaximisedMainWindowAsComposed)
     // current-frame marker at frame 0.
     long marker = 0;
     for (int px = 240; px < 300; ++px)
-        for (int py = 850; py < 900; ++py)
+        for (int py = 878; py < 928; ++py)
             marker += ours.At(px, py) == 0xFF0000u;
     EXPECT_GT(marker, 20);
     // Its Move button shows the key view's mode, checked: its face dithered
     // with white, whichever of the bar's idle updates ran last.
     long moveFace = 0;
     for (int px = 160; px < 184; ++px)
-        for (int py = 863; py < 886; ++py)
+        for (int py = 891; py < 914; ++py)
             moveFace += ours.At(px, py) == 0xFFFFFFu;
     EXPECT_GT(moveFace, 150);
     // Under the scene window, above the frame's border of 4, the bottom

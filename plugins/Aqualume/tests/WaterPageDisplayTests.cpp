@@ -63,7 +63,7 @@ TEST(WaterPageDisplay, TheMixingPageShowsTheWeightsUnderTheWaterNodes)
     ASSERT_TRUE(ready) << run.said;
 
     const std::vector<std::pair<int, std::string>> nodes = {
-        {0, "Fresnel Water"},     {1, "EnvironmentPhotometryHandler"}, {1, "Excluded Objects"},
+        {0, "Fresnel Water"},     {1, "Environment Photometry"}, {1, "Excluded Objects"},
         {1, "Components Mixing"}, {2, "Lighting at Shallows"},         {1, "Colors/Depth"},
     };
     EXPECT_EQ(r.nodes, nodes);
