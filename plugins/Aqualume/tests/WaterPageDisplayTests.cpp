@@ -64,7 +64,7 @@ TEST(WaterPageDisplay, TheMixingPageShowsTheWeightsUnderTheWaterNodes)
 
     const std::vector<std::pair<int, std::string>> nodes = {
         {0, "Fresnel Water"},     {1, "Environment Photometry"}, {1, "Excluded Objects"},
-        {1, "Components Mixing"}, {2, "Lighting at Shallows"},         {1, "Colors/Depth"},
+        {1, "Components Mixing"}, {2, "Lighting at Shallows"},   {1, "Colors/Depth"},
     };
     EXPECT_EQ(r.nodes, nodes);
     const struct
