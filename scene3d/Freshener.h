@@ -2,7 +2,7 @@
 // when the view port's camera changes.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class Freshener
 {

@@ -14,7 +14,7 @@
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <atomic>

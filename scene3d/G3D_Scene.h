@@ -8,8 +8,8 @@
 #include "animation/MovieController.h"
 #include "animation/OwnerBoundTrack.h"
 #include "render/GRenderingFilter.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/module/Forward.h"
 
 /// The scene-wide variables a project carries.
 class G3D_Scene_GlobalVariables

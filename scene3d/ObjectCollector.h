@@ -3,7 +3,7 @@
 // drawing them.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class ObjectCollector
 {

@@ -3,8 +3,8 @@
 // one lit as another object.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 
 #include <atomic>
 

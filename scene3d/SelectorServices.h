@@ -5,7 +5,7 @@
 #pragma once
 
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class SelectorServices
 {

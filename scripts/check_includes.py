@@ -12,10 +12,6 @@ may include through others: the permission is transitive, and the map
 itself must have no circle. In a library with rooms every room is a folder
 of the tree, and every folder that holds library code is a room.
 
-A library's forward header (`scene3d/Forward.h`) declares its classes and
-holds nothing else: every room of the library may include it, and it makes
-no edge between folders.
-
 Library code keeps to both tables; tests, benchmarks and fuzz targets keep
 to the library table only (a test may build its fixture from a higher room
 of its own library).
@@ -39,7 +35,6 @@ SOURCES = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 CELL_NAME = re.compile(r"`([^`]+)`")
 NOT_LIBRARY_CODE = ("tests", "benchmarks")
-FORWARD_HEADER = "Forward.h"
 
 
 def read_map(architecture):
@@ -142,10 +137,6 @@ def folder_of(path):
     return os.path.dirname(path) + "/"
 
 
-def is_forward_header(target, library):
-    return target == library + FORWARD_HEADER
-
-
 def map_faults(root, libraries, rooms):
     """Rooms that are no folder of the tree, and folders of library code that
     are no room, in the libraries that have rooms."""
@@ -176,7 +167,7 @@ def check(root):
             if there != library and there not in library_reach[library]:
                 faults.append(f"{where}: library {library} may not include {there}")
                 continue
-            if there != library or not is_library_code(path) or is_forward_header(target, library):
+            if there != library or not is_library_code(path):
                 continue
             there_room = owner(target, rooms)
             if here_room is None or there_room is None or here_room == there_room:
@@ -198,8 +189,6 @@ def folder_graphs(root, libraries):
         for number, target in includes(full):
             there = folder_of(target)
             if owner(target, libraries) != library or there == folder_of(path):
-                continue
-            if is_forward_header(target, library):
                 continue
             if os.path.isfile(os.path.join(root, target)):
                 edges.setdefault(there, f"{path}:{number} includes {target}")

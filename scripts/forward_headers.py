@@ -2,7 +2,7 @@
 """Writes the forward headers of the scene and application libraries and makes
 their headers use them.
 
-`scene3d/Forward.h` and `app/Forward.h` declare, once each, the library's
+`scene3d/module/Forward.h` and `app/Forward.h` declare, once each, the library's
 classes that headers name without their definitions: each class or struct
 that the library's own headers define at file level (templates and classes
 inside namespaces or other classes left out) and that a header declares by
@@ -29,7 +29,8 @@ import sys
 # Each library with the libraries whose forward headers its headers use.
 LIBRARIES = {"scene3d": ["scene3d"], "app": ["scene3d", "app"]}
 TITLES = {"scene3d": "the scene library", "app": "the application library"}
-FORWARD = "Forward.h"
+# Each library's forward header, in the room of its module.
+FORWARD = {"scene3d": "scene3d/module/Forward.h", "app": "app/Forward.h"}
 NOT_LIBRARY_CODE = ("tests", "benchmarks")
 
 DEFINITION = re.compile(r"^(class|struct)\s+(\w+)(?:\s+final)?\s*(?::(?!:)|\{|$)")
@@ -89,7 +90,7 @@ def classes(root, library):
     """{name: key} of the classes the library's own headers define."""
     found = {}
     for path in headers(root, library):
-        if not is_library_code(path) or path == f"{library}/{FORWARD}":
+        if not is_library_code(path) or path == FORWARD[library]:
             continue
         for _, code in file_level(read(root, path)):
             m = DEFINITION.match(code)
@@ -165,7 +166,7 @@ def run(root, check):
     named = set()
     for library in LIBRARIES:
         named |= declared_by_hand(root, library)
-        full = os.path.join(root, f"{library}/{FORWARD}")
+        full = os.path.join(root, FORWARD[library])
         if os.path.exists(full):
             named |= {m.group(2) for m in map(DECLARATION.match, read(root, full)) if m}
     # A class goes to the forward header of the lowest library defining it.
@@ -175,7 +176,7 @@ def run(root, check):
         taken |= set(found[library])
     changed = []
     for library in LIBRARIES:
-        path = f"{library}/{FORWARD}"
+        path = FORWARD[library]
         text = forward_header(library, found[library])
         full = os.path.join(root, path)
         old = open(full, encoding="utf-8").read() if os.path.exists(full) else None
@@ -189,9 +190,9 @@ def run(root, check):
         declared = {}
         for used in uses:
             for name in found[used]:
-                declared.setdefault(name, f"{used}/{FORWARD}")
+                declared.setdefault(name, FORWARD[used])
         for path in headers(root, library):
-            if path.endswith("/" + FORWARD) and path[: -len(FORWARD) - 1] in LIBRARIES:
+            if path in FORWARD.values():
                 continue
             lines = read(root, path)
             new = rewritten(lines, path, declared)

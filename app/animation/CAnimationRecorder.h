@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/animation/CAnimationPlayer.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

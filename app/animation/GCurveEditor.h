@@ -9,7 +9,7 @@
 #include "app/Forward.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwnd.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CCmdUI;
 class CSplitterWnd;

@@ -12,7 +12,7 @@
 #include "gui/GIdler.h"
 #include "gui/dialogs/GTreeCtrl.h"
 #include "gui/responders/GWndDropTarget.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

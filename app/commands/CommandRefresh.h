@@ -5,7 +5,7 @@
 // entry nobody registered refreshes nothing.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// What a command's refresh asks of one editor.
 class CommandRefreshTarget

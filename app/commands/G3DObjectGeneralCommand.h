@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/commands/GeneralAnimationCommand.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// What a selector item of scene objects hears of the commands on its
 /// object; the items derive from it.

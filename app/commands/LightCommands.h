@@ -6,7 +6,7 @@
 
 #include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

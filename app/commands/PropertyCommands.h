@@ -8,7 +8,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include "base/GObject.h"
 

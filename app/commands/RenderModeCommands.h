@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 /// Holds the enabling rule and the one operation that changes the port.

@@ -6,7 +6,7 @@
 
 #include "app/commands/GeneralCommand.h"
 #include "base/GString.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GResponder;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class UndoCommand : public GeneralCommand
 {

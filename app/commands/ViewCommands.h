@@ -8,7 +8,7 @@
 
 #include "app/commands/GeneralCommand.h"
 #include "math/ViewportRecords.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Keeps the camera of one view port before and after a change.
 class ViewportCommand : public GeneralCommand

@@ -7,7 +7,7 @@
 
 #include "app/commands/GeneralCommand.h"
 #include "math/ViewportRecords.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Asks for a picture file and makes it the current view port's background
 /// picture, read at the view port's size unless the user lets the view port

@@ -8,7 +8,7 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/GString.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/Forward.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CWnd;
 class GObject;

@@ -16,7 +16,7 @@
 #include "base/GObject.h"
 #include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxstring.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CCmdUI;
 class CMenu;

@@ -16,7 +16,7 @@
 #include "gui/responders/GWndDropTarget.h"
 #include "math/Matrix3D.h"
 #include "platform/mfc/afxcmn.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 #include <vector>

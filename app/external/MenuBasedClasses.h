@@ -9,7 +9,7 @@
 #include "base/GRTTIObject.h"
 #include "base/GString.h"
 #include "platform/windef.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 #include <vector>

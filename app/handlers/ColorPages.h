@@ -11,7 +11,7 @@
 
 #include "app/controls/PageControls.h"
 #include "app/handlers/TableObjectHandler.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14033.
 class ColorPEPage : public TablePEPage

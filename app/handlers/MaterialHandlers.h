@@ -21,7 +21,7 @@
 #include "app/material_editor/PreviewSamples.h"
 #include "app/pages/MaterialTitlePages.h"
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include "app/controls/TablePages.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "app/handlers/TableObjectHandler.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14085: a note, no values.
 MRV_DECLARE_TABLE_PAGE(NoisyTexturePEPage)

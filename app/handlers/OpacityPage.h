@@ -10,7 +10,7 @@
 #include "app/handlers/ShaderHandlers.h"
 #include "gui/dialogs/GPixelMapView.h"
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

@@ -15,7 +15,7 @@
 #include "app/handlers/TableObjectHandler.h"
 #include "app/handlers/TextureHandlers.h"
 #include "gui/dialogs/GBitmapStretcher.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14008: ambient, diffuse, specular 0 to 1000, the power up to the
 /// page's bound.

@@ -16,7 +16,7 @@
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class TextureEditorHandler : public ShaderEditorHandler
 {

@@ -23,7 +23,7 @@
 #include "gui/dialogs/GNumEdit.h"
 #include "image/Colors.h"
 #include "math/ViewportRecords.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GColorButton;
 

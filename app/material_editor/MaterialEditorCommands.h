@@ -9,7 +9,7 @@
 #include "app/Forward.h"
 #include "app/commands/PropertyCommands.h"
 #include "app/commands/UndoCommands.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// What the commands ask of the material editor window.
 class MaterialEditorHost

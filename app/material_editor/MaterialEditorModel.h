@@ -11,8 +11,8 @@
 #include "base/GString.h"
 #include "base/Geometry.h"
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 
 class PixelMap;
 

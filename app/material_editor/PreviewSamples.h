@@ -4,7 +4,7 @@
 // their samples here.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 namespace PreviewSamples
 {

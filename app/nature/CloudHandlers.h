@@ -20,7 +20,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/handlers/TableObjectHandler.h"
 #include "app/nature/CCloudsBlowingDialog.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 MRV_DECLARE_TABLE_PAGE(CCloudsCommonDialog)
 MRV_DECLARE_TABLE_PAGE(ccloudslayerdialog)

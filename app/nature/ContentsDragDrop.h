@@ -10,7 +10,7 @@
 #pragma once
 
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class DraggedObject;
 class GClassDictionary;

@@ -12,7 +12,7 @@
 #include "base/GObject.h"
 #include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

@@ -19,7 +19,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "gui/dialogs/GNumEdit.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// The slider curves of one page.
 struct NoiseSliderCurve

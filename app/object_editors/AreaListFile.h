@@ -7,7 +7,7 @@
 // before declared.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CWnd;
 class GFile;

@@ -7,7 +7,7 @@
 
 #include "app/controls/TablePages.h"
 #include "app/handlers/FogHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14125: the depth 0 to 1e38, the transparency 0 to 1, the
 /// processing switches and the transparent colour with its switch.

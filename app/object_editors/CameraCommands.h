@@ -9,8 +9,8 @@
 #include "base/GFile.h"
 #include "base/GObject.h"
 #include "base/TGVector.h"
-#include "scene3d/Forward.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
+#include "scene3d/module/Forward.h"
 
 class GPoint;
 

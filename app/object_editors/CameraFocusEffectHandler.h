@@ -7,7 +7,7 @@
 
 #include "app/handlers/FogHandlers.h"
 #include "app/handlers/TableObjectHandler.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14109: blur power 0 to 25 pixels, the borders and the maximum
 /// distance 0 to 1e38 scene units, the zones unbounded.

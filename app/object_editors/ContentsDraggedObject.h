@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui/responders/GMover.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class ContentsDraggedObject : public DraggedObject
 {

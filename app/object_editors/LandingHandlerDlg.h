@@ -7,7 +7,7 @@
 #include "app/editor/PEPage.h"
 #include "app/object_editors/LandsCollection.h"
 #include "gui/dialogs/GNumEdit.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class LandingHandlerDlg : public PEPage, public LandsCollectionRepresentation
 {

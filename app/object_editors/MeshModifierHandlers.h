@@ -11,7 +11,7 @@
 #include "app/editor/PEPage.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxctrl.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class MeshModifierHandler : public GEditorHandler
 {

@@ -14,7 +14,7 @@
 #include "app/editor/PEPage.h"
 #include "app/handlers/TextureHandlers.h"
 #include "app/object_editors/MeshModifierHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class LandscapePictureProfileHandler : public MeshModifierHandler
 {

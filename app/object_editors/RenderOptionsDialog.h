@@ -21,7 +21,7 @@
 #include "gui/pickers/GColorPicker.h"
 #include "image/ImageReaderWriter.h"
 #include "platform/mfc/afxctrl.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include "app/editor/PEPage.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

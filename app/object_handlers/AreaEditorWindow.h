@@ -17,7 +17,7 @@
 #include "gui/GIdler.h"
 #include "platform/mfc/afxext.h"
 #include "platform/mfc/afxframe.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

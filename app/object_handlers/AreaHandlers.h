@@ -19,7 +19,7 @@
 #include "app/nature/ContentsDragDrop.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14364.
 class AreaPage : public PEPage

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "app/object_handlers/MeshHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CCmdUI;
 class Vector3D;

@@ -11,8 +11,8 @@
 #include "base/BitSet.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
-#include "scene3d/Forward.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

@@ -10,7 +10,7 @@
 #include "app/editor/PEPage.h"
 #include "app/handlers/PhotometryHandlers.h"
 #include "app/handlers/WaterShaderPages.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14066.
 class EnvironmentMapPEPage : public PEPage

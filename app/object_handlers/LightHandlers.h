@@ -15,7 +15,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/object_handlers/MeshHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GUniformLightSource3DHandler : public ProjectorManagerEditorHandler
 {

@@ -16,7 +16,7 @@
 
 #include "app/handlers/TableObjectHandler.h"
 #include "app/object_handlers/ObjectHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class ParametricMeshEditorHandler : public ManipulatableColorObjectHandler
 {

@@ -12,7 +12,7 @@
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14018.
 class MeshShaderDialog : public PEPage

@@ -17,7 +17,7 @@
 
 #include "app/editor/GEditorHandler.h"
 #include "base/GString.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <functional>
 

@@ -11,7 +11,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/object_handlers/ObjectHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class PlantHandler : public ManipulatableColorObjectHandler
 {

@@ -14,7 +14,7 @@
 #include "app/object_handlers/SkeletonLineHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "platform/mfc/afxcmn.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class RoadTemplateHandler : public SkeletonLineHandler
 {

@@ -17,7 +17,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/TableObjectHandler.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14156: how one map (or every map of a point light) is made.
 class CShadowParametersDialog : public PEPage

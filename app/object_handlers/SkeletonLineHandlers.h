@@ -18,7 +18,7 @@
 #include "app/object_handlers/ObjectHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "gui/responders/GBehaviour.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class SkeletonLineHandler : public ManipulatableColorObjectHandler
 {

@@ -19,7 +19,7 @@
 
 #include "app/object_editors/MeshModifierHandlers.h"
 #include "app/object_handlers/ObjectHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

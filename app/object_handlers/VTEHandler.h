@@ -10,8 +10,8 @@
 #include "app/editor/PEPage.h"
 #include "app/object_handlers/ObjectHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
-#include "scene3d/Forward.h"
 #include "scene3d/editing/Manipulator.h"
+#include "scene3d/module/Forward.h"
 
 class VectorTrackPage : public PEPage
 {

@@ -16,7 +16,7 @@
 #include "app/controls/PageControls.h"
 #include "app/pages/RepresentationPage.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// What the title page asks of the handler that made it.
 class MaterialTitleOwner

@@ -15,7 +15,7 @@
 #include "base/Geometry.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxstring.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class PixelMap;
 

@@ -10,7 +10,7 @@
 #include "gui/responders/GWndDropTarget.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GMover;
 

@@ -14,7 +14,7 @@
 #include "gui/GLongTask.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwin.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 
 #include "app/commands/GeneralCommand.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <utility>
 #include <vector>

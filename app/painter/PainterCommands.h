@@ -10,7 +10,7 @@
 #include "app/commands/GeneralCommand.h"
 #include "app/painter/ModifierCommands.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

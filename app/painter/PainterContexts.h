@@ -11,8 +11,8 @@
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "platform/mfc/afxgeometry.h"
-#include "scene3d/Forward.h"
 #include "scene3d/actions/AbstractAction.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 
 #include <array>

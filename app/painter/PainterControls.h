@@ -7,7 +7,7 @@
 
 #include "app/Forward.h"
 #include "platform/mfc/afxwin.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <array>
 

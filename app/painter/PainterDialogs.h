@@ -11,7 +11,7 @@
 #include "base/GObject.h"
 #include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxcmn.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/GreyscaleMap.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class AbstractPainterEffect : public GObject
 {

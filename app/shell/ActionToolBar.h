@@ -10,7 +10,7 @@
 #include "gui/responders/GWndDropTarget.h"
 #include "gui/toolbars/GToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CImageList;
 

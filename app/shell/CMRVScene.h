@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/Forward.h"
-#include "scene3d/Forward.h"
 #include "scene3d/document/CScene.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <memory>

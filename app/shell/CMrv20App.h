@@ -11,7 +11,7 @@
 #include "base/TGVector.h"
 #include "gui/application/GWinApp.h"
 #include "gui/dialogs/GPreference.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxctrl.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GResizeToolBar : public GToolBar
 {

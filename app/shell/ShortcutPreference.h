@@ -6,7 +6,7 @@
 #include "gui/dialogs/GPreference.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxdlgs.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// An edit that turns each key press into the text of the hot key, with
 /// the modifiers held; typed characters never enter it.

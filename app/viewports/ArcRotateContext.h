@@ -8,7 +8,7 @@
 
 #include "app/viewports/ViewportContexts.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class Projector;
 

@@ -22,7 +22,7 @@
 
 #include "app/viewports/MoveContexts.h"
 #include "app/viewports/RotateContexts.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// The angles the field of view and the spot-light cones are held within.
 struct ConeAngleLimits

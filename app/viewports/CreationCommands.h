@@ -9,7 +9,7 @@
 #include "app/commands/GeneralCommand.h"
 #include "base/GClassRegistry.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GMetaClass;
 

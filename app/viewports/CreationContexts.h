@@ -14,8 +14,8 @@
 #include "app/commands/ActionFrame.h"
 #include "base/GObject.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/module/Forward.h"
 
 class CreateObjectContext : public AbstractDraggingContext
 {

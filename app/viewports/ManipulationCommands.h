@@ -13,7 +13,7 @@
 #include "base/GRTTIObject.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <algorithm>
 #include <functional>

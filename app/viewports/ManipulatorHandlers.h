@@ -21,7 +21,7 @@
 #include "gui/dialogs/GBitmapStretcher.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GBox;
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/viewports/ManipulatorContext.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GMetaClass;
 

@@ -10,7 +10,7 @@
 #include "app/viewports/SelectorItems.h"
 #include "base/GObject.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Tells the object's shaders of attach and detach; see ShaderWalk.
 class RenderableObjectSelectorItem : public G3DObjectSelectorItem

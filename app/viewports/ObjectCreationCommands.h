@@ -16,7 +16,7 @@
 
 #include "app/viewports/CreationCommands.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CreateViewTargetCommand : public CreateObjectCommand
 {

@@ -11,7 +11,7 @@
 #include "base/CallBack.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class SetCenterHandler : public CopyPasteHandler
 {

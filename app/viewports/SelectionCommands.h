@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 class SelectionCommand : public GeneralCommand

@@ -11,8 +11,8 @@
 #include "app/commands/ActionFrame.h"
 #include "base/GString.h"
 #include "platform/windef.h"
-#include "scene3d/Forward.h"
 #include "scene3d/actions/BaseViewportContext.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

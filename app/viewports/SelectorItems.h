@@ -7,7 +7,7 @@
 #include "app/Forward.h"
 #include "app/commands/G3DObjectGeneralCommand.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/viewports/SplitterPaneFrame.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <vector>

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "app/nature/ContentsDragDrop.h"
-#include "scene3d/Forward.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/module/Forward.h"
 
 class DraggedObjectsIterator;
 

@@ -7,7 +7,7 @@
 #include "base/GObject.h"
 #include "gui/GHelp.h"
 #include "platform/windef.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CCmdUI;
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/GCollection.h"
-#include "scene3d/Forward.h"
 #include "scene3d/actions/AbstractAction.h"
+#include "scene3d/module/Forward.h"
 
 class AbstractCommand : public AbstractAction
 {

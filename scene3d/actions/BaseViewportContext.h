@@ -4,8 +4,8 @@
 #pragma once
 
 #include "math/ViewportRecords.h"
-#include "scene3d/Forward.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/module/Forward.h"
 
 /// What a view command receives (its info argument points to one).
 struct ViewportChangeInfo

@@ -8,9 +8,9 @@
 #include "base/GClassRegistry.h"
 #include "base/Geometry.h"
 #include "platform/mfc/afxcmd.h"
-#include "scene3d/Forward.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/actions/ActionManager.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <vector>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class AbstractAreasConvertor : public ExternalObjectModifier
 {

@@ -10,8 +10,8 @@
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"
-#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "base/GObject.h"
 #include "base/Geometry.h"
 #include "gui/responders/GBehaviour.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 
 #include "base/InstalledHook.h"
 #include "platform/windef.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GObject;
 class PixelMap;

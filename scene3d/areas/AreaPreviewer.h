@@ -5,9 +5,9 @@
 // the outline holds the point and the contents is there.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lines/PointArray.h"
+#include "scene3d/module/Forward.h"
 
 class AreaPreviewer : public G3D_Object
 {

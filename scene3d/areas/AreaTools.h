@@ -1,7 +1,7 @@
 // Plane geometry of area outlines, for the geometric contents.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class Vector2D;
 

@@ -6,7 +6,7 @@
 
 #include "gui/dialogs/GDialog.h"
 #include "platform/mfc/afxctrl.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class AreasToSaveDlg : public GDialog
 {

@@ -11,7 +11,7 @@
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <atomic>

@@ -4,9 +4,9 @@
 // replace its material or add a layer to it.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/areas/TextureContents.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

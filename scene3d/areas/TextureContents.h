@@ -3,8 +3,8 @@
 // subdivision and displacement on to it.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/module/Forward.h"
 
 class GBox;
 class GRenderablePolygon;

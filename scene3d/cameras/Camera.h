@@ -4,9 +4,9 @@
 // window and the registry of the scene's cameras.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/cameras/CameraPath.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/projection/Camera3DS.h"
 #include "scene3d/projection/Projector_Manager.h"
 

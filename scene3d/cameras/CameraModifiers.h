@@ -11,8 +11,8 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "scene3d/ExternalObjectModifier.h"
-#include "scene3d/Forward.h"
 #include "scene3d/meshes/water/SurfaceDetector.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 

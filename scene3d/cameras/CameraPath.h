@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui/responders/GBehaviour.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class opstream;
 class ipstream;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "base/GFile.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <iosfwd>

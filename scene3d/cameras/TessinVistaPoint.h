@@ -10,8 +10,8 @@
 #include "base/CallBack.h"
 #include "base/GCollection.h"
 #include "base/GFile.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -4,7 +4,7 @@
 
 #include "base/GObject.h"
 #include "base/GString.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class VistaPointPort : public GStreamable
 {

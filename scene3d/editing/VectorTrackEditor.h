@@ -6,8 +6,8 @@
 #pragma once
 
 #include "animation/GVector3DAnimation.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

@@ -6,8 +6,8 @@
 #include "math/Vector3D.h"
 #include "math/ViewportRecords.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forward.h"
 #include "scene3d/lights/ShadowsCollection.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/ShadingLight.h"
 
 #include <vector>

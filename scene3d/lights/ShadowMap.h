@@ -4,9 +4,9 @@
 // its view to a view port, so that the user looks through the light.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/Freshener.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

@@ -17,7 +17,7 @@
 #include "base/ReadMostly.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/GForkRendering.h"
 
 #include <atomic>

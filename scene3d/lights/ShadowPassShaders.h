@@ -2,7 +2,7 @@
 // pass from a light, so that a map sees only their (displaced) geometry.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <utility>
 #include <vector>

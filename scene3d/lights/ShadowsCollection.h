@@ -4,7 +4,7 @@
 
 #include "base/GObject.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <functional>
 #include <vector>

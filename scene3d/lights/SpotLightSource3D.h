@@ -9,8 +9,8 @@
 #include "animation/GFColorAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
 #include "scene3d/lights/SpotLightSource.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/projection/Projector_Manager.h"
 
 struct SOpenGLLight;

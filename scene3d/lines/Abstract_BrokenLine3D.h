@@ -13,8 +13,8 @@
 #include "base/GString.h"
 #include "image/Colors.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// The track of a vertex position; it moves the vertex only while the
 /// vertex is animated.

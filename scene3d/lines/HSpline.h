@@ -6,9 +6,9 @@
 // behaves as a broken line in every respect, lengths included.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/lines/BrokenLine3D.h"
 #include "scene3d/lines/HVector3D.h"
+#include "scene3d/module/Forward.h"
 
 class HSpline : public BrokenLine3D
 {

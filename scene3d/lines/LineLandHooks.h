@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/InstalledHook.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class LineLandHooks : public GInstalledHook<LineLandHooks>
 {

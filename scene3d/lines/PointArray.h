@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/Geometry.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class ipstream;
 class opstream;

@@ -22,8 +22,8 @@
 #include "image/Colors.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/module/Forward.h"
 
 /// Sets a renderer's increase to 1 while it lives, then gives the old one
 /// back.

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/GCollection.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class Vector3D;
 

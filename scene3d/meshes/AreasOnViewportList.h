@@ -5,7 +5,7 @@
 
 #include "base/GCollection.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 

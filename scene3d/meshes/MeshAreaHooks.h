@@ -3,7 +3,7 @@
 // (scene3d/meshes/shader/MeshAreaEditing.cpp).
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class MeshAreaHooks
 {

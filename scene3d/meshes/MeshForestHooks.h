@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/InstalledHook.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 class GRenderer;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "render/SurfaceParameters.h"
-#include "scene3d/Forward.h"
 #include "scene3d/meshes/ParametricMesh.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 #include <vector>

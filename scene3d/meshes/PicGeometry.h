@@ -8,8 +8,8 @@
 
 #include "image/Colors.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/module/Forward.h"
 
 class PixelMap;
 

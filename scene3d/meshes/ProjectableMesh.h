@@ -9,8 +9,8 @@
 #include "animation/OwnerBoundTrack.h"
 #include "image/PixelMap.h"
 #include "math/FMatrix.h"
-#include "scene3d/Forward.h"
 #include "scene3d/meshes/ParametricMesh.h"
+#include "scene3d/module/Forward.h"
 
 #include <atomic>
 #include <memory>

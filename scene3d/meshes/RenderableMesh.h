@@ -7,8 +7,8 @@
 #include "math/Matrix3D.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/module/Forward.h"
 
 class CPoint;
 class GRenderablePolygon;

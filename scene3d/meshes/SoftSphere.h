@@ -7,8 +7,8 @@
 #pragma once
 
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RenderingProgress.h"
 
 #include <atomic>

@@ -9,9 +9,9 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "gui/responders/GEvent.h"
-#include "scene3d/Forward.h"
 #include "scene3d/Freshener.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/projection/ViewTarget.h"
 
 /// The track of the projection centre.

@@ -2,8 +2,8 @@
 // object of its own that forwards most decisions to its manager.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/editing/PointCursor.h"
+#include "scene3d/module/Forward.h"
 
 class ViewTarget : public PointCursor
 {

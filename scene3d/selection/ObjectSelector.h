@@ -8,8 +8,8 @@
 #include "base/GClassRegistry.h"
 #include "base/GObject.h"
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
 #include "scene3d/SelectorServices.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <unordered_map>

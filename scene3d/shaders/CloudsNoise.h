@@ -8,7 +8,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GSUSInfo.h"
 #include "base/InstalledHook.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/ColorDeviation.h"
 
 class CloudsNoise : public NewColorDeviation2D

@@ -9,7 +9,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GObject.h"
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/NoisyEffects.h"
 
 #include <vector>

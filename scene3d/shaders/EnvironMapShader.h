@@ -12,7 +12,7 @@
 #include "base/GObject.h"
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/Shader.h"
 #include "scene3d/viewbase/RendererType.h"
 

@@ -4,7 +4,7 @@
 
 #include "animation/GAnimatableObject.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/NoisyEffects.h"
 
 class NoiseFunction : public GStreamable, public GAnimatableObject

@@ -13,7 +13,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <atomic>

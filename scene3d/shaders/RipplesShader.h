@@ -9,7 +9,7 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 class RipplesShader : public Shader

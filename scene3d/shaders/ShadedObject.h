@@ -3,7 +3,7 @@
 // G3D_Object.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GBox;
 

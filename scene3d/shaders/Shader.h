@@ -8,7 +8,7 @@
 #include "base/GCollection.h"
 #include "base/GString.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 
 #include "image/Colors.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <vector>

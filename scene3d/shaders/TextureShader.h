@@ -10,7 +10,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "image/PixelMapLocation.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 /// A mapping-type shader with a mapping and an image of some kind.

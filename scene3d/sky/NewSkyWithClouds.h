@@ -13,9 +13,9 @@
 #include "image/ColorCollections.h"
 #include "image/Colors.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lights/SkyBehindShadows.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/CloudsNoise.h"
 
 #include <functional>

@@ -5,8 +5,8 @@
 // relief, GeometricMethod3 random disturbance.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/Fractal.h"
 
 class GeometryContents : public Contents

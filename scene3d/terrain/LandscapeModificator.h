@@ -6,7 +6,7 @@
 
 #include "base/CallBack.h"
 #include "gui/responders/GBehaviour.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class BitMatrix;
 class FMatrix;

@@ -11,7 +11,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "base/CallBack.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/MeshModifierBehaviour.h"
 
 class PixelMap;

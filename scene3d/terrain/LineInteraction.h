@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/GCollection.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class LineInteraction
 {

@@ -6,7 +6,7 @@
 
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 

@@ -12,8 +12,8 @@
 #include "base/Geometry.h"
 #include "base/TGVector.h"
 #include "gui/responders/GBehaviour.h"
-#include "scene3d/Forward.h"
 #include "scene3d/areas/PlacingConditions.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 
 #include <memory>

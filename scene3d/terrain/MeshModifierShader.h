@@ -4,7 +4,7 @@
 // half of a patched cell is replaced by the patch's fine triangles.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <memory>

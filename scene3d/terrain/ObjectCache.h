@@ -14,7 +14,7 @@
 #include "base/GObjectPlace.h"
 #include "base/GSUSInfo.h"
 #include "base/Locks.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <atomic>
 #include <cstdint>

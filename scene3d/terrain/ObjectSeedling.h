@@ -4,7 +4,7 @@
 
 #include "base/GObjectPlace.h"
 #include "math/Random.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/Seedling.h"
 
 class Matrix3D;

@@ -11,11 +11,11 @@
 #include "base/Locks.h"
 #include "image/Colors.h"
 #include "math/GBox.h"
-#include "scene3d/Forward.h"
 #include "scene3d/SimpleObjects.h"
 #include "scene3d/areas/Contents.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/meshes/forests/DistribConditions.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,7 @@
 // footprint; the meshes reach it through PolyMeshFootprintHooks.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 
 class PolyMeshFootprint : public LandscapeModificator

@@ -6,9 +6,9 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
-#include "scene3d/Forward.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 #include "scene3d/meshes/water/SurfaceDetector.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <memory>

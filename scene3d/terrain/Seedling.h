@@ -7,7 +7,7 @@
 #include "base/GObject.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <memory>

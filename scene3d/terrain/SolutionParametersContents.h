@@ -3,8 +3,8 @@
 // smoothing in the final pass (type 1), or frozen heights (type 2).
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 

@@ -22,7 +22,7 @@
 #include "math/Matrix3D.h"
 #include "math/Vector3D.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <bit>
 #include <cstdint>

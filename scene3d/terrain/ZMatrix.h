@@ -7,8 +7,8 @@
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/Locks.h"
-#include "scene3d/Forward.h"
 #include "scene3d/meshes/ProjectableMesh.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 #include <mutex>

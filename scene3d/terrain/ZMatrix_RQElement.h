@@ -2,8 +2,8 @@
 // (and, in line drawings, its trajectory) when the queue is played.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_RQElement.h"
+#include "scene3d/module/Forward.h"
 
 class ZMatrix_RQElement : public G3D_RQElement
 {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "base/pstream.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/module/Forward.h"
 
 #include <cmath>
 #include <functional>

@@ -7,7 +7,7 @@
 
 #include "base/GObject.h"
 #include "math/GBox.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/CellData.h"
 #include "scene3d/viewbase/RendererType.h"
 

@@ -8,7 +8,7 @@
 #include "base/GFile.h"
 #include "base/GObject.h"
 #include "math/Matrix3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/ShadedCell.h"
 
 #include <cstdint>

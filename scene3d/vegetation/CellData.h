@@ -4,7 +4,7 @@
 #pragma once
 
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RenderingProgress.h"
 
 #include <cstdint>

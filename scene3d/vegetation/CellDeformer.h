@@ -5,7 +5,7 @@
 
 #include "animation/GAnimatableObject.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CellDeformer : public GStreamable, public GAnimatableObject
 {

@@ -9,7 +9,7 @@
 
 #include "base/CallBack.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 #include <memory>

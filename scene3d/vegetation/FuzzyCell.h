@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/GFile.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/StumpCell.h"
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <atomic>
 #include <cstdint>

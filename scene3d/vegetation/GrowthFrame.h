@@ -3,7 +3,7 @@
 #pragma once
 
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 namespace GrowthFrame
 {

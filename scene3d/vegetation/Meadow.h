@@ -11,8 +11,8 @@
 
 #include "base/GFile.h"
 #include "render/SurfaceParameters.h"
-#include "scene3d/Forward.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/GrassDialogData.h"
 
 #include <atomic>

@@ -7,8 +7,8 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forward.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/Seedling.h"
 #include "scene3d/vegetation/GrassDialogData.h"
 

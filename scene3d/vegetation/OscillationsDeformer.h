@@ -10,7 +10,7 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GString.h"
 #include "math/Vector2D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/CellDeformer.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "animation/GDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "platform/windef.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/CellTree.h"
 
 #include <cstdint>

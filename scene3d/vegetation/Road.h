@@ -7,8 +7,8 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/OwnerBoundTrack.h"
 #include "base/CallBack.h"
-#include "scene3d/Forward.h"
 #include "scene3d/meshes/water/SurfaceDetector.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/TapeCell.h"
 

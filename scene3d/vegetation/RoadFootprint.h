@@ -5,7 +5,7 @@
 
 #include "base/GObject.h"
 #include "gui/responders/GBehaviour.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/LandscapeModificator.h"
 
 #include <cstdint>

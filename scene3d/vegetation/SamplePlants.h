@@ -3,7 +3,7 @@
 // and read from them wearing the material to be shown.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/Cell.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // lean towards the thinner end of a tapering tube.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/LineCell.h"
 
 #include <memory>

@@ -11,7 +11,7 @@
 #include "base/Locks.h"
 #include "math/GBox.h"
 #include "math/Matrix3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/terrain/ObjectSeedling.h"
 #include "scene3d/terrain/ObjectSetContents.h"
 

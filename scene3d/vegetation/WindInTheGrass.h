@@ -13,7 +13,7 @@
 #include "base/GObject.h"
 #include "math/Vector2D.h"
 #include "render/GRenderer.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 

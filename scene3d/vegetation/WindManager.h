@@ -12,7 +12,7 @@
 #include "base/GCollection.h"
 #include "base/InstalledHook.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/CellDeformer.h"
 #include "scene3d/vegetation/OscillationsDeformer.h"
 

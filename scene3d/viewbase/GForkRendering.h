@@ -13,7 +13,7 @@
 #include "base/GCollection.h"
 #include "base/Locks.h"
 #include "math/ViewportRecords.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <atomic>
 #include <vector>

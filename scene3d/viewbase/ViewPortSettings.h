@@ -13,7 +13,7 @@
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 
 #include "base/Geometry.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class Projector;
 

@@ -6,7 +6,7 @@
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "math/ViewportRecords.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewports/GChildFrame.h"
 
 #include <vector>

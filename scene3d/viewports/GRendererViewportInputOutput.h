@@ -12,7 +12,7 @@
 
 #include "render/GRendererInputOutput.h"
 #include "render/Z_Buffer.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <climits>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/mfc/afxdlg.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GViewportOptionsDialog : public CDialog
 {

@@ -5,7 +5,7 @@
 // the handlers hand the events to it and to the context manager.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewports/GMRVView.h"
 
 class CCmdUI;

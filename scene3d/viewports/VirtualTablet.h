@@ -4,7 +4,7 @@
 // such read on. The application never sets one.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 namespace VirtualTablet
 {

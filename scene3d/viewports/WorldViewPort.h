@@ -12,7 +12,7 @@
 #include "image/Colors.h"
 #include "math/GBox.h"
 #include "math/Projector.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/ViewPortBuffers.h"
 #include "scene3d/viewports/ViewPortWindow.h"

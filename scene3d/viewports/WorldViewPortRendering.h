@@ -1,7 +1,7 @@
 // Helpers of view-port renderings.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GFieldRenderingInfo;
 class GRect;

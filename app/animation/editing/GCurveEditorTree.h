@@ -8,7 +8,7 @@
 
 #include "app/Forward.h"
 #include "gui/dialogs/GTreeCtrl.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GObject;
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "platform/mfc/afxwin.h"
-#include "scene3d/Forward.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
 #include "scene3d/document/CScene.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <gtest/gtest.h>

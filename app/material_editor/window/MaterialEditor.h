@@ -16,7 +16,7 @@
 #include "app/material_editor/MaterialEditorCommands.h"
 #include "app/material_editor/MaterialListCtrl.h"
 #include "gui/responders/GWndDropTarget.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <memory>
 

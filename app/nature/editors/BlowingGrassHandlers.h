@@ -10,7 +10,7 @@
 #include "app/controls/TablePages.h"
 #include "app/handlers/ShaderHandlers.h"
 #include "base/GObject.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/vegetation/Meadow.h"
 
 class BlowingGrassEditorHandler : public ShaderPropertyEditorHandler, public PageTableBinder

@@ -9,7 +9,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "base/GRTTIObject.h"
 #include "base/TGVector.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CellsSelectionFilter
 {

@@ -12,7 +12,7 @@
 #include "app/handlers/MaterialHandlers.h"
 #include "app/nature/ContentsDragDrop.h"
 #include "app/pages/RepresentationPage.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 /// Dialog 14176: the representation page with the wire-frame switch.
 class ContentsRepresentationPage : public PEPageWithRepresentation

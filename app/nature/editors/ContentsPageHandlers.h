@@ -9,7 +9,7 @@
 
 #include "app/Forward.h"
 #include "app/handlers/ShaderHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <initializer_list>
 

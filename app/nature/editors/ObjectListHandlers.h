@@ -10,7 +10,7 @@
 #include "base/CallBack.h"
 #include "base/GFile.h"
 #include "gui/responders/GWndDropTarget.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class GMover;
 

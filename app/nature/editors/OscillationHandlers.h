@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/handlers/TableObjectHandler.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class CellOscillationsPage;
 class GClassDictionary;

@@ -15,7 +15,7 @@
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/handlers/ShaderHandlers.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <string>
 

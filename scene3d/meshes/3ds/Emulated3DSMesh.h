@@ -12,8 +12,8 @@
 
 #include "math/Abs3Mesh.h"
 #include "math/Matrix3D.h"
-#include "scene3d/Forward.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/module/Forward.h"
 
 #include <atomic>
 #include <cstdint>

@@ -9,7 +9,7 @@
 // lives in each renderer's local storage.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <atomic>

@@ -7,7 +7,7 @@
 
 #include "base/GString.h"
 #include "render/GFilledPolygonRenderer.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <array>
 #include <cstdint>

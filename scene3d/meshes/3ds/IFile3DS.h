@@ -10,7 +10,7 @@
 #pragma once
 
 #include "image/Colors.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/projection/Camera3DS.h"
 
 #include <cstddef>

@@ -21,7 +21,7 @@
 #include "image/PixelMapLocation.h"
 #include "math/Vector2D.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "base/GObject.h"
 #include "base/GSUSInfo.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 // the mesh's areas, and queues them for rendering.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 
 class Forester : public G3D_Object
 {

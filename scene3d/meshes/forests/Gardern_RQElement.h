@@ -4,7 +4,7 @@
 
 #include "base/GObject.h"
 #include "render/RenderingQueue.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
 class Gardern_RQElement : public RQueueElement

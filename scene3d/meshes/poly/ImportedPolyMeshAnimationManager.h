@@ -17,8 +17,8 @@
 #include "animation/OwnerBoundTrack.h"
 #include "base/GFile.h"
 #include "base/TGVector.h"
-#include "scene3d/Forward.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/module/Forward.h"
 
 /// The file number for the current frame, applied to its manager.
 using ImportedPolyMeshFileNumberTrack =

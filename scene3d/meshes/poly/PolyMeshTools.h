@@ -9,7 +9,7 @@
 
 #include "base/GRTTIObject.h"
 #include "math/Vector3D.h"
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 class PixelMap;
 

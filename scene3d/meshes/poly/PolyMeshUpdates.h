@@ -7,7 +7,7 @@
 // drawings begin and end.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 
 #include <cstddef>
 

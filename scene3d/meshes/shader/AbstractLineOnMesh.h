@@ -4,8 +4,8 @@
 // and draws the gardens of the area's contents with itself.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
+#include "scene3d/module/Forward.h"
 
 class AbstractLineOnMesh : public ProjectableBrokenLine3D
 {

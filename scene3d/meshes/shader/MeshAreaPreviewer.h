@@ -2,8 +2,8 @@
 // are blue where the previewer's contents applies and dark red elsewhere.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/areas/AreaPreviewer.h"
+#include "scene3d/module/Forward.h"
 
 class MeshAreaPreviewer : public AreaPreviewer
 {

@@ -9,7 +9,7 @@
 // lasts.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <atomic>

@@ -4,9 +4,9 @@
 // of the property page's preview window; it has no geometry of its own.
 #pragma once
 
-#include "scene3d/Forward.h"
 #include "scene3d/areas/PlacingConditions.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/module/Forward.h"
 
 class PlacingConditionsPreviewer : public RenderableMesh
 {

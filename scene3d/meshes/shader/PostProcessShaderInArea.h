@@ -8,7 +8,7 @@
 // the sample, or into the A-buffer element the sample carries.
 #pragma once
 
-#include "scene3d/Forward.h"
+#include "scene3d/module/Forward.h"
 #include "scene3d/shaders/Shader.h"
 
 #include <memory>
