@@ -68,11 +68,9 @@ HBITMAP CreateSection(int width, int height, int bitsPerPixel, const GPaletteEnt
 {
     BitmapInfo256 info;
     FillInfo(info, width, height, bitsPerPixel, table);
-    HDC screen = GetDC(nullptr);
-    HBITMAP section = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&info),
-                                       DIB_RGB_COLORS, bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
-    return section;
+    // Colours given as RGB need no device: the screen is not asked for.
+    return CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                            bits, nullptr, 0);
 }
 } // namespace
 

@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="
 cmake ninja-build ccache g++ pkg-config
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev lld
 libgtest-dev libgmock-dev libbenchmark-dev
 libembree-dev
 libnoise-dev liblapack-dev libeigen3-dev

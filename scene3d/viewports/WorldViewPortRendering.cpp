@@ -310,6 +310,8 @@ public:
             return;
         const int format = buffer->get_buffer_format();
         const unsigned f = m_port.pixel_compressing_ratio();
+        // The window paints the save buffer under the same lock.
+        GSingleLock lock(m_port.rendering_critical_section());
         if (!m_port.getSaveBuffer() && format >= 2 && format <= 5)
         {
             const int w = buffer->get_width() / int(f), h = buffer->get_height() / int(f);
@@ -318,6 +320,7 @@ public:
             else
                 m_port.setSaveBuffer(new Z_Buffer(w, h, buffer->get_format()));
         }
+        lock.unlock();
         Z_Buffer* z = m_port.get_depth_buffer();
         if (z && m_port.need_apply_filters())
             if (G3D_Scene* scene = G3D_Object::Scene())
@@ -329,7 +332,9 @@ public:
         {
             if (A_Buffer* a = m_port.get_a_buffer())
                 a->deleteCaches();
+            lock.lock();
             WVP_ReducePicture(*buffer, *save, f, m_port.field_info(), true);
+            lock.unlock();
         }
         if (!IsLineDrawing(m_type) && m_start)
         {
