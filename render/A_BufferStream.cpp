@@ -537,12 +537,12 @@ long A_Buffer::unpackHLine(long y, const char* in, long available)
                 ABE_Fabric::release(e, m_pmr); // unknown or not a sample: skipped
                 continue;
             }
-            // Kept in depth order whatever the sender did.
-            short j = stored++;
-            for (; j > 0 && list[j - 1]->zmin > v->zmin; --j)
-                list[j] = list[j - 1];
-            list[j] = v;
+            list[stored++] = v;
         }
+        // Kept in depth order whatever the sender did; equal depths keep
+        // the order they came in.
+        std::stable_sort(list, list + stored,
+                         [](const ABV_C* a, const ABV_C* b) { return a->zmin < b->zmin; });
         p->elements = list;
         p->allocated = c;
         p->count = stored;

@@ -495,6 +495,35 @@ TEST(ABufferTransfer, LineLayouts)
     EXPECT_EQ(a.getPixelInfo(2, 1)->count, 0);
 }
 
+// A host may send a pixel's samples in any order: they come in sorted by
+// depth, samples of one depth in the order they were sent.
+TEST(ABufferTransfer, SamplesSentOutOfDepthOrderAreSortedKeepingEqualDepthsInTheirOrder)
+{
+    constexpr int kDepths = 1500;
+    A_Buffer src(1, 1);
+    for (int i = 0; i < 2 * kDepths; ++i)
+        src.PutABV(0, 0,
+                   ABV_C::create(nullptr, float(i), 0.5f, i % 2 ? kTransferBlue : kTransferRed));
+    pixelInfo* sent = src.getPixelInfo(0, 0);
+    ASSERT_EQ(sent->count, 2 * kDepths);
+    // Two samples a depth (the buffer itself would merge them), farthest
+    // first, and blue before red at every depth.
+    for (int i = 0; i < sent->count; ++i)
+        sent->elements[i]->zmin = float(i / 2);
+    std::reverse(sent->elements, sent->elements + sent->count);
+    const std::string line = PackedLine(src, 0);
+    A_Buffer dst(1, 1);
+    ASSERT_EQ(dst.unpackHLine(0, line.data(), long(line.size())), long(line.size()));
+    const pixelInfo* got = dst.getPixelInfo(0, 0);
+    ASSERT_EQ(got->count, 2 * kDepths);
+    for (int i = 0; i < got->count; ++i)
+    {
+        const ABV_C* v = got->elements[i];
+        ASSERT_EQ(v->zmin, float(i / 2)) << i;
+        ExpectTransferColor(v->color, i % 2 == 0 ? kTransferBlue : kTransferRed);
+    }
+}
+
 TEST(ABufferTransfer, DamagedLinesAreRefusedOrSkipped)
 {
     A_Buffer src(3, 1);
