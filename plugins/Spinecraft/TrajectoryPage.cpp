@@ -8,6 +8,7 @@
 #include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/shell/ActionToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "platform/mfc/afxdlg.h"
 #include "scene3d/editing/VectorTrackEditor.h"
@@ -23,10 +24,11 @@ const GEditorRegistrator gTrajectoryPages(&TrajectoryEditorHandler::gMetaClass_,
 constexpr unsigned kToolBarId = 7;
 constexpr unsigned kToolBarBitmapId = 111;
 constexpr int kToolBarImageWidth = 16, kToolBarImageHeight = 15;
+// An action strip: its pictures go to the three actions it names.
 GToolBarIL gTrajectoryBarImages(&g_hSpinecraftModule, kToolBarId,
                                 GToolBarImages(kToolBarImageWidth, kToolBarImageHeight,
                                                kToolBarBitmapId),
-                                true);
+                                true, GActionToolBarLoader::kActionStripKey);
 
 /// The largest key index the key edit takes.
 constexpr double kLastKeyIndex = 100000;

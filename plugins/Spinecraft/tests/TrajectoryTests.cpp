@@ -9,15 +9,21 @@
 #include "plugins/Spinecraft/TrackSkeleton.h"
 #include "plugins/Spinecraft/TrajectoryContexts.h"
 #include "plugins/Spinecraft/TrajectoryEditor.h"
+#include "plugins/Spinecraft/TrajectoryPage.h"
 
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
 #include "app/animation/AnimationCommands.h"
 #include "app/commands/EnhancedMenu.h"
 #include "app/viewports/SceneCommands.h"
+#include "app/editor/GEditorHandler.h"
+#include "app/shell/ActionToolBar.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
+#include "gui/toolbars/GToolBar.h"
+#include "gui/toolbars/GToolBarLoader.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lines/BrokenLineVertex.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
@@ -492,4 +498,177 @@ TEST_F(Trajectories, TurningAndScalingTheLineTurnAndScaleTheKeysAboutTheirMean)
         undo.Undo();
         ExpectAllNear(Values(*box), before, 1e-9);
     }
+}
+
+// --- the trajectory page -------------------------------------------------------------------------
+
+namespace
+{
+/// The page of the trajectory of a boat with keys at 0, 50 and 100, on a
+/// window of its own.
+struct TrajectoryPageTest : Trajectories
+{
+    mrvtest::MessageBoxAnswer prompts;
+
+    void Begin(bool hermite = false)
+    {
+        boat = Animated(kThree, hermite);
+        boat->set_label("Boat");
+        Toggle({boat});
+        line = Shown(boat);
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300,
+                                  nullptr, nullptr));
+        handler = dynamic_cast<TrajectoryEditorHandler*>(
+            GEditorHandler::CreateEditorHandlerFor(line));
+        ASSERT_NE(handler, nullptr);
+        handler->set_object(line);
+        page = static_cast<TrajectoryPage*>(handler->get_editor(&host));
+        ASSERT_NE(page, nullptr);
+        page->ShowWindow(SW_SHOW);
+        handler->set_data(*page);
+    }
+    ~TrajectoryPageTest() override
+    {
+        if (page)
+            page->DestroyWindow();
+        delete page;
+        delete handler;
+        host.DestroyWindow();
+        PEPage::SetCurrentTrack(nullptr, false);
+    }
+    std::string Text(int id)
+    {
+        CString text;
+        page->GetDlgItemText(id, text);
+        return std::string(text);
+    }
+    bool Enabled(int id) { return page->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    /// Types the text into the edit and applies the page.
+    int Type(int id, const char* text)
+    {
+        page->SetDlgItemText(id, text);
+        return handler->get_data(*page);
+    }
+
+    G3D_Object* boat = nullptr;
+    TrackSkeleton* line = nullptr;
+    TrajectoryEditorHandler* handler = nullptr;
+    TrajectoryPage* page = nullptr;
+    CWnd host;
+};
+} // namespace
+
+TEST_F(TrajectoryPageTest, AnIndexPastTheLastKeyShowsTheLastAndTheCaptionNamesTheObject)
+{
+    Begin();
+    EXPECT_EQ(Text(IDC_VT_KEY), "0");
+    page->SetDlgItemText(IDC_VT_KEY, "3");
+    EXPECT_EQ(Text(IDC_VT_KEY), "2");
+    EXPECT_EQ(Text(IDC_VT_FRAME), "100");
+    EXPECT_EQ(Text(IDC_VT_X), "10");
+    EXPECT_EQ(line->get_current_key(), 2);
+    CString caption("Trajectory: ");
+    handler->modify_caption(caption);
+    EXPECT_STREQ(caption, "Track of Boat");
+}
+
+TEST_F(TrajectoryPageTest, AMovedPositionIsOneUndoStepAndAMoveWithinTheToleranceNone)
+{
+    Begin();
+    const struct
+    {
+        const char* x;
+        int steps;
+        double value;
+    } cases[] = {
+        {"-9.999995", 0, -10},
+        {"-9.9999", 1, -9.9999},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        const int steps = undo.get_current();
+        ASSERT_EQ(Type(IDC_VT_X, c.x), 1);
+        EXPECT_EQ(undo.get_current(), steps + c.steps);
+        EXPECT_DOUBLE_EQ(Values(*boat)[0].x, c.value);
+        EXPECT_DOUBLE_EQ(Shift(boat).x, c.value) << "the object at the current frame";
+    }
+    // A key index the range check refuses reads nothing.
+    page->SetDlgItemText(IDC_VT_X, "-5");
+    page->SetDlgItemText(IDC_VT_KEY, "-1");
+    EXPECT_EQ(handler->get_data(*page), 0);
+    EXPECT_DOUBLE_EQ(Values(*boat)[0].x, -9.9999);
+}
+
+TEST_F(TrajectoryPageTest, TheTcbEditsFollowTheInterpolatorAndUndoShowsTheKeyThenCurrent)
+{
+    for (bool hermite : {false, true})
+    {
+        SCOPED_TRACE(hermite);
+        if (hermite)
+        {
+            page->DestroyWindow();
+            delete page;
+            page = nullptr;
+            delete handler;
+            handler = nullptr;
+            host.DestroyWindow();
+        }
+        Begin(hermite);
+        EXPECT_EQ(Enabled(IDC_VT_TENSION), hermite);
+        EXPECT_EQ(Enabled(IDC_VT_CONTINUITY), hermite);
+        EXPECT_EQ(Enabled(IDC_VT_BIAS), hermite);
+    }
+    page->SetDlgItemText(IDC_VT_KEY, "1");
+    ASSERT_EQ(Type(IDC_VT_TENSION, "0.5"), 1);
+    auto* key = static_cast<GVector3DAnimatableParameter*>(boat->get_position_track().key_at(1));
+    EXPECT_EQ(key->tension, 0.5);
+    line->set_current_key(0);
+    handler->set_data(*page);
+    undo.Undo();
+    key = static_cast<GVector3DAnimatableParameter*>(boat->get_position_track().key_at(1));
+    EXPECT_EQ(key->tension, 0);
+    EXPECT_EQ(line->get_current_key(), 1);
+    handler->set_data(*page);
+    EXPECT_EQ(Text(IDC_VT_KEY), "1");
+    EXPECT_EQ(Text(IDC_VT_FRAME), "50");
+}
+
+TEST_F(TrajectoryPageTest, AKeyIndexOutsideTheKeysShowsZerosAndChangesNothing)
+{
+    Begin();
+    line->set_current_key(7);
+    handler->set_data(*page);
+    EXPECT_EQ(Text(IDC_VT_X), "0");
+    EXPECT_EQ(Text(IDC_VT_Y), "0");
+    const int steps = undo.get_current();
+    ASSERT_EQ(handler->get_data(*page), 1);
+    EXPECT_EQ(undo.get_current(), steps);
+    EXPECT_EQ(line->get_current_key(), 7);
+    ExpectAllNear(Values(*boat), {{-10, 0, 0}, {0, 5, 0}, {10, 0, 0}});
+}
+
+TEST_F(TrajectoryPageTest, EachButtonOfTheTrajectoryBarMakesItsContextCurrent)
+{
+    Begin();
+    GActionToolBarCtrl bar;
+    ASSERT_TRUE(bar.Create(&host, CRect(0, 0, 200, 30), 1000));
+    handler->load_toolbar(*bar.getLoader());
+    char title[64] = {};
+    ::GetWindowTextA(bar.m_hWnd, title, sizeof title);
+    EXPECT_STREQ(title, "Trajectory");
+    ASSERT_EQ(::SendMessageA(bar.m_hWnd, TB_BUTTONCOUNT, 0, 0), 3);
+    const char* contexts_of_buttons[] = {"MoveTrajectoryNodesContext", "AddKeyToTrajectoryContext",
+                                         "DeleteKeysOnTrajectoryContext"};
+    for (int i = 0; i < 3; ++i)
+    {
+        TBBUTTON button{};
+        ::SendMessageA(bar.m_hWnd, TB_GETBUTTON, WPARAM(i), LPARAM(&button));
+        Select({line});
+        UseTool("SelectionContext");
+        contexts.ProcessCommand(unsigned(button.idCommand));
+        EXPECT_STREQ(Current(), contexts_of_buttons[i]);
+    }
+    bar.DestroyWindow();
 }
