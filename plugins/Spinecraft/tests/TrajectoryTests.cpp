@@ -24,12 +24,16 @@
 #include "gui/toolbars/GToolBar.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
+#include "render/GRenderer.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/lines/BrokenLineVertex.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -39,14 +43,10 @@ namespace
 {
 using manipulationtest::ExpectNear;
 
-/// The test's movie of frames 0 to 100, made before any object.
+/// The test's movie, made before any object.
 struct Movie
 {
-    Movie()
-    {
-        MovieController::Set(&controller);
-        controller.setFrameRange(0, 100, false);
-    }
+    Movie() { MovieController::Set(&controller); }
     ~Movie() { MovieController::Set(nullptr); }
     MovieController controller;
 };
@@ -59,6 +59,8 @@ struct Trajectories : Movie, manipulationtest::Tool
     {
         UndoBuffer::SetUndoBufferSize(25);
         NamesMapper::InitializeFromMXM(g_hSpinecraftModule, 64500);
+        // After the document, which sets a range of its own.
+        controller.setFrameRange(0, 100, false);
     }
 
     /// A cube whose location track holds the keys, at its frame-0 place.
@@ -119,6 +121,20 @@ struct Trajectories : Movie, manipulationtest::Tool
     }
 };
 
+/// The lines and points drawn.
+class Recorder : public GRenderer
+{
+public:
+    void putLine(const Vector3D& a, const Vector3D& b, const RGB_Color&) override
+    {
+        lines.emplace_back(a, b);
+    }
+    void putPixel(const Vector3D& p, const RGB_Color&) override { points.push_back(p); }
+    void putPolygon(GRenderablePolygon&, bool, bool) override {}
+    std::vector<std::pair<Vector3D, Vector3D>> lines;
+    std::vector<Vector3D> points;
+};
+
 const Keys kStraight = {{0, Vector3D(-10, 0, 0)}, {100, Vector3D(10, 0, 0)}};
 const Keys kThree = {{0, Vector3D(-10, 0, 0)}, {50, Vector3D(0, 5, 0)}, {100, Vector3D(10, 0, 0)}};
 } // namespace
@@ -151,6 +167,32 @@ TEST_F(Trajectories, KeysAreNodesWhereTheObjectStandsAndMovingTheLineMovesEveryK
     ExpectNear(lone.get_center(), Vector3D(0, 0, 0));
     lone.insert_last(Vector3D(3, 4, 5));
     ExpectNear(lone.get_center(), Vector3D(3, 4, 5));
+}
+
+TEST_F(Trajectories, ThePathIsDrawnFrameByFrameOverTheMovieAndAProjectHoldsNoLine)
+{
+    G3D_Object* box = Animated(kThree);
+    Toggle({box});
+    TrackSkeleton* line = Shown(box);
+    ASSERT_NE(line, nullptr);
+    Recorder drawn;
+    selector.set_draw_mode(ObjectSelector::ContextDrawNormal); // the layer of the selection
+    line->draw(drawn, RendererType::Wireframe);
+    selector.set_draw_mode(ObjectSelector::DrawNormal);
+    ASSERT_EQ(drawn.lines.size(), 100u) << "one segment a frame of the movie";
+    ExpectNear(drawn.lines.front().first, Vector3D(-10, 0, 0));
+    ExpectNear(drawn.lines.back().second, Vector3D(10, 0, 0));
+    ExpectNear(drawn.points.back(), Vector3D(10, 0, 0)); // the last key's point
+
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.path() + "/trajectory.mrv";
+    ASSERT_TRUE(doc->DoSave(path.c_str(), TRUE));
+    const std::vector<unsigned char> bytes = mrvtest::ReadBytes(path);
+    const std::string name = "TrackSkeleton";
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), name.begin(), name.end()), bytes.end());
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    for (Scene_Iterator it(true); it(); ++it)
+        EXPECT_EQ(g_cast<TrackSkeleton>(it.object()), nullptr);
 }
 
 TEST_F(Trajectories, WithoutAMovieTheLineKeepsItsNodesAndReadsNoFrame)
@@ -389,6 +431,15 @@ TEST_F(Trajectories, AClickHalfwayAlongThePathAddsAKeyAndAClickOnAKeyNothing)
     Move(Pixel(Vector3D(0, 2, 0)));
     EXPECT_EQ(adder->get_previous_key(), 0);
     EXPECT_EQ(adder->get_segment(), 1);
+    Recorder drawn;
+    selector.set_draw_mode(ObjectSelector::ContextDrawNormal);
+    adder->do_draw(drawn, RendererType::Wireframe);
+    selector.set_draw_mode(ObjectSelector::DrawNormal);
+    ASSERT_GE(drawn.lines.size(), 2u);
+    const auto band = std::vector(drawn.lines.end() - 2, drawn.lines.end());
+    ExpectNear(band[0].first, Vector3D(-10, 0, 0));
+    ExpectNear(band[1].first, Vector3D(10, 0, 0));
+    ExpectNear(band[0].second, Vector3D(0, 2, 0), manipulationtest::kPixel);
     Release(Pixel(Vector3D(0, 2, 0)));
     ASSERT_EQ(line->points_number(), 3);
     const std::vector<long> frames = Frames(*box);
@@ -403,6 +454,20 @@ TEST_F(Trajectories, AClickHalfwayAlongThePathAddsAKeyAndAClickOnAKeyNothing)
     undo.Undo();
     EXPECT_EQ(Frames(*box), (std::vector<long>{0, 100}));
     EXPECT_EQ(line->points_number(), 2);
+}
+
+TEST_F(Trajectories, ANewKeyLiesUnderTheMouseAtADepthBetweenItsNeighboursNearerTheCloser)
+{
+    G3D_Object* box = Animated({{0, Vector3D(-10, 0, 0)}, {100, Vector3D(10, 0, -8)}});
+    Toggle({box});
+    UseTool("AddKeyToTrajectoryContext");
+    Drag(Pixel(Vector3D(-5, 0, 0)), Pixel(Vector3D(-5, 0, 0)));
+    ASSERT_EQ(Frames(*box).size(), 3u);
+    EXPECT_NEAR(double(Frames(*box)[1]), 25, 1.5);
+    const Vector3D added = Values(*box)[1];
+    EXPECT_NEAR(added.x, -5, manipulationtest::kPixel);
+    EXPECT_LT(added.z, -1) << "below the nearer key at 0";
+    EXPECT_GT(added.z, -4) << "nearer the closer key than the half-way depth";
 }
 
 TEST_F(Trajectories, DraggingAKeyMovesTheObjectLiveAndUndoesInOneStepToKeyZero)
