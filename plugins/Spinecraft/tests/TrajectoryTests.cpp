@@ -43,24 +43,17 @@ namespace
 {
 using manipulationtest::ExpectNear;
 
-/// The test's movie, made before any object.
-struct Movie
-{
-    Movie() { MovieController::Set(&controller); }
-    ~Movie() { MovieController::Set(nullptr); }
-    MovieController controller;
-};
-
 using Keys = std::vector<std::pair<long, Vector3D>>;
 
-struct Trajectories : Movie, manipulationtest::Tool
+/// The scene's movie runs from frame 0 to 100.
+struct Trajectories : manipulationtest::Tool
 {
     Trajectories()
     {
         UndoBuffer::SetUndoBufferSize(25);
         NamesMapper::InitializeFromMXM(g_hSpinecraftModule, 64500);
-        // After the document, which sets a range of its own.
-        controller.setFrameRange(0, 100, false);
+        if (MovieController* movie = MovieController::Get())
+            movie->setFrameRange(0, 100, false);
     }
 
     /// A cube whose location track holds the keys, at its frame-0 place.
@@ -202,13 +195,14 @@ TEST_F(Trajectories, WithoutAMovieTheLineKeepsItsNodesAndReadsNoFrame)
     TrackSkeleton* line = Shown(box);
     ASSERT_NE(line, nullptr);
     const std::vector<Vector3D> nodes = WorldNodes(*line);
+    MovieController* movie = MovieController::Get();
     MovieController::Set(nullptr);
     line->create_vertices();
     EXPECT_FALSE(line->has_frames());
     EXPECT_EQ(WorldNodes(*line), nodes);
     line->correct_track();
     ExpectAllNear(Values(*box), {{-10, 0, 0}, {0, 5, 0}, {10, 0, 0}});
-    MovieController::Set(&controller);
+    MovieController::Set(movie);
 }
 
 TEST_F(Trajectories, LinesAreNeverWrittenAndOfferTheKeyToolsButNoDuplicate)
