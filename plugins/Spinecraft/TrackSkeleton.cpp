@@ -98,9 +98,8 @@ void TrackSkeleton::compute_transformations()
     auto* parent = g_cast<G3D_Object>(tracked->get_owner());
     auto* manager = g_cast<Projector_Manager>(tracked);
     // A camera or a light travels with its local centre point.
-    const Vector3D centre = manager
-                                ? manager->get_local_center_simple() - manager->get_center()
-                                : Vector3D(0, 0, 0);
+    const Vector3D centre =
+        manager ? manager->get_local_center_simple() - manager->get_center() : Vector3D(0, 0, 0);
     for (long f = first_frame; f <= last_frame; ++f)
     {
         Matrix3D w = parent ? G3DTools::MakeGlobalForFrame(parent, f) : Matrix3D::gHI;
@@ -264,6 +263,6 @@ bool TrajectorySelectorItem::accept_selectable_group(const GMetaClass* group)
 
 bool TrajectorySelectorItem::modify_menu(GEnhancedMenu* menu)
 {
-    return menu && GEnhancedMenu::AppendFirstPopup(menu, Spinecraft::Module(), kKeyMenuId,
-                                                   kKeyMenuNamesId);
+    return menu &&
+           GEnhancedMenu::AppendFirstPopup(menu, Spinecraft::Module(), kKeyMenuId, kKeyMenuNamesId);
 }

@@ -245,8 +245,8 @@ bool AddKeyToTrajectoryContext::stop_dragging(const GPoint& point)
     if (!line || segment <= 0 || key_frame <= 0 || !calculate_node_location(point, get_viewport()))
         return false;
     GVector3DAnimationTrack* track = line->get_track();
-    auto* key =
-        new GVector3DAnimatableParameter(key_frame, line->get_owner_local(key_frame) * new_node_location);
+    auto* key = new GVector3DAnimatableParameter(key_frame, line->get_owner_local(key_frame) *
+                                                                new_node_location);
     (new SetKeyCommand(track, key))->Do();
     if (MovieController* movie = MovieController::Get())
         track->go_to_frame(movie->getCurrentFrame(), GAnimationTrack::first_field);

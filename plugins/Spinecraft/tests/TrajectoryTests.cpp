@@ -15,9 +15,9 @@
 #include "animation/MovieController.h"
 #include "app/animation/AnimationCommands.h"
 #include "app/commands/EnhancedMenu.h"
-#include "app/viewports/SceneCommands.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/shell/ActionToolBar.h"
+#include "app/viewports/SceneCommands.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "base/pstream.h"
 #include "gui/NamesMapper.h"
@@ -481,8 +481,7 @@ TEST_F(Trajectories, DraggingAKeyMovesTheObjectLiveAndUndoesInOneStepToKeyZero)
     Release(Pixel(Vector3D(-10, 3, 0)));
     ExpectAllNear(Values(*box), {{-10, 3, 0}, {0, 5, 0}, {10, 0, 0}});
     EXPECT_EQ(undo.get_current(), steps + 1);
-    EXPECT_STREQ(undo.get_command(steps + 1)->getMetaClass()->getName(),
-                 "ChangeTrajectoryCommand");
+    EXPECT_STREQ(undo.get_command(steps + 1)->getMetaClass()->getName(), "ChangeTrajectoryCommand");
     undo.Undo();
     ExpectAllNear(Values(*box), {{-10, 0, 0}, {0, 5, 0}, {10, 0, 0}});
     ExpectNear(Shift(box), Vector3D(-10, 0, 0));
@@ -578,8 +577,8 @@ struct TrajectoryPageTest : Trajectories
         ASSERT_NE(line, nullptr);
         ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300,
                                   nullptr, nullptr));
-        handler = dynamic_cast<TrajectoryEditorHandler*>(
-            GEditorHandler::CreateEditorHandlerFor(line));
+        handler =
+            dynamic_cast<TrajectoryEditorHandler*>(GEditorHandler::CreateEditorHandlerFor(line));
         ASSERT_NE(handler, nullptr);
         handler->set_object(line);
         page = static_cast<TrajectoryPage*>(handler->get_editor(&host));
