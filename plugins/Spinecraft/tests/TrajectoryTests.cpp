@@ -6,6 +6,7 @@
 // driven by mouse input in the headless top view (0.1 units a pixel,
 // looking down from z = 100).
 #include "plugins/Spinecraft/BrokenLineVertexProxy.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
 #include "plugins/Spinecraft/TrackSkeleton.h"
 #include "plugins/Spinecraft/TrajectoryContexts.h"
 #include "plugins/Spinecraft/TrajectoryEditor.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -526,7 +528,7 @@ TEST_F(Trajectories, TurningAndScalingTheLineTurnAndScaleTheKeysAboutTheirMean)
         Vector3D step;
         bool turn;
     } cases[] = {
-        {"RotateContext", Vector3D(0, 0, M_PI / 2), true},
+        {"RotateContext", Vector3D(0, 0, std::numbers::pi / 2), true},
         {"ScaleContext", Vector3D(2, 2, 2), false},
     };
     const std::vector<Vector3D> before = Values(*box);
