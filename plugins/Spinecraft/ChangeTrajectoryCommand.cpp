@@ -3,7 +3,6 @@
 #include "SpinecraftModule.h"
 #include "TrackSkeleton.h"
 
-#include "animation/MovieController.h"
 #include "scene3d/editing/VectorTrackEditor.h"
 
 SPINECRAFT_ACTION_IMPLEMENT(ChangeTrajectoryCommand, GeneralCommand)
@@ -34,8 +33,7 @@ void ChangeTrajectoryCommand::put_back(GVector3DAnimationTrack& source)
     if (!track || track == &source)
         return;
     VectorEditTrack::FullTrackCopy(track, &source);
-    if (MovieController* movie = MovieController::Get())
-        track->go_to_frame(movie->getCurrentFrame(), GAnimationTrack::first_field);
+    shown->show_current_frame();
     const int k = shown->get_current_key();
     GAnimationTrack::Reason_BaseInfo notice{
         track, k >= 0 && k < track->getCount() ? track->key_at(k) : nullptr};
@@ -49,24 +47,28 @@ bool ChangeTrajectoryCommand::execute_command()
     return true;
 }
 
-bool ChangeTrajectoryCommand::Undo()
+bool ChangeTrajectoryCommand::take_back(GVector3DAnimationTrack& source)
 {
     TrackSkeleton* shown = line.get();
     if (!shown || !shown->get_object())
         return false;
     shown->set_current_key(current_key);
-    put_back(before);
+    put_back(source);
+    return true;
+}
+
+bool ChangeTrajectoryCommand::Undo()
+{
+    if (!take_back(before))
+        return false;
     AbstractCommand::Undo();
     return true;
 }
 
 bool ChangeTrajectoryCommand::Redo()
 {
-    TrackSkeleton* shown = line.get();
-    if (!shown || !shown->get_object())
+    if (!take_back(after))
         return false;
-    shown->set_current_key(current_key);
-    put_back(after);
     AbstractCommand::Redo();
     return true;
 }

@@ -178,12 +178,17 @@ void TrackSkeleton::correct_track()
     }
 }
 
-void TrackSkeleton::placement_changed()
+void TrackSkeleton::show_current_frame()
 {
-    correct_track();
     if (GVector3DAnimationTrack* track = get_track())
         if (MovieController* movie = MovieController::Get())
             track->go_to_frame(movie->getCurrentFrame(), GAnimationTrack::first_field);
+}
+
+void TrackSkeleton::placement_changed()
+{
+    correct_track();
+    show_current_frame();
 }
 
 void TrackSkeleton::set_loc_matr(const Matrix3D& m)

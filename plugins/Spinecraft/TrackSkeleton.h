@@ -44,6 +44,8 @@ public:
     /// identity while the tables are empty.
     Matrix3D get_owner_world(long frame) const;
     Matrix3D get_owner_local(long frame) const;
+    /// The object where its track puts it at the movie's current frame.
+    void show_current_frame();
     /// Whether positions can be read: the tables hold the movie's frames.
     bool has_frames() const { return owner_world.getCount() > 0; }
 

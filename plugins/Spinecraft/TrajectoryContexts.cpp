@@ -5,7 +5,6 @@
 #include "TrackSkeleton.h"
 #include "TrajectoryEditor.h"
 
-#include "animation/MovieController.h"
 #include "app/animation/AnimationCommands.h"
 #include "math/Projector.h"
 #include "platform/windows_ui.h"
@@ -109,8 +108,7 @@ void MoveTrajectoryNodesContext::change_loc_matr(Vector3D shift)
     if (TrackSkeleton* line = TrajectoryEditing::Trajectory(target_line.get()))
     {
         line->correct_track();
-        if (MovieController* movie = MovieController::Get())
-            line->get_track()->go_to_frame(movie->getCurrentFrame(), GAnimationTrack::first_field);
+        line->show_current_frame();
     }
 }
 
@@ -128,8 +126,7 @@ bool MoveTrajectoryNodesContext::cancel_dragging(const GPoint& point)
     if (!line)
         return false;
     TrajectoryEditing::Restore(*line, before);
-    if (MovieController* movie = MovieController::Get())
-        line->get_track()->go_to_frame(movie->getCurrentFrame(), GAnimationTrack::first_field);
+    line->show_current_frame();
     context_redraw_all(false);
     return true;
 }
@@ -248,8 +245,7 @@ bool AddKeyToTrajectoryContext::stop_dragging(const GPoint& point)
     auto* key = new GVector3DAnimatableParameter(key_frame, line->get_owner_local(key_frame) *
                                                                 new_node_location);
     (new SetKeyCommand(track, key))->Do();
-    if (MovieController* movie = MovieController::Get())
-        track->go_to_frame(movie->getCurrentFrame(), GAnimationTrack::first_field);
+    line->show_current_frame();
     segment = -1;
     key_frame = -1;
     previous_key = -1;

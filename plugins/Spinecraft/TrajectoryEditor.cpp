@@ -65,6 +65,15 @@ void HideShowLine(TrackSkeleton& line, bool hide)
     command->Do();
 }
 
+/// The trajectory line of an object a scene notice names; trajectory lines
+/// themselves have none.
+TrackSkeleton* LineOfNoticed(G3D_Object* object)
+{
+    if (!object || g_cast<TrackSkeleton>(object))
+        return nullptr;
+    return TrackSpinecraftContext::get_track_skeleton(object);
+}
+
 void Insert(TrackSkeleton* line)
 {
     (new InsertObjectInSceneCommand(line))->Do();
@@ -246,28 +255,19 @@ bool TrackSpinecraftContext::get_ignore_callback()
 void TrackSpinecraftContext::ObjectRemoved(GCallBackReason, void* info, void*)
 {
     auto* removed = static_cast<G3D_Object::RemoveInfo*>(info);
-    G3D_Object* object = removed ? removed->child : nullptr;
-    if (!object || g_cast<TrackSkeleton>(object))
-        return;
-    if (TrackSkeleton* line = get_track_skeleton(object))
+    if (TrackSkeleton* line = LineOfNoticed(removed ? removed->child : nullptr))
         HideShowLine(*line, true);
 }
 
 void TrackSpinecraftContext::ObjectInserted(GCallBackReason, void* info, void*)
 {
-    auto* object = static_cast<G3D_Object*>(info);
-    if (!object || g_cast<TrackSkeleton>(object))
-        return;
-    if (TrackSkeleton* line = get_track_skeleton(object))
+    if (TrackSkeleton* line = LineOfNoticed(static_cast<G3D_Object*>(info)))
         HideShowLine(*line, false);
 }
 
 void TrackSpinecraftContext::ObjectShutDown(GCallBackReason, void* info, void*)
 {
-    auto* object = static_cast<G3D_Object*>(info);
-    if (!object || g_cast<TrackSkeleton>(object))
-        return;
-    if (TrackSkeleton* line = get_track_skeleton(object))
+    if (TrackSkeleton* line = LineOfNoticed(static_cast<G3D_Object*>(info)))
     {
         if (G3D_Scene* scene = G3D_Object::Scene())
             scene->remove(line);

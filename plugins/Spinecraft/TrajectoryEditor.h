@@ -95,6 +95,9 @@ public:
 
 private:
     void put_back(GVector3DAnimationTrack& source);
+    /// The command's current key on the line, then the track put back;
+    /// false once the line or its object is gone.
+    bool take_back(GVector3DAnimationTrack& source);
 
     TGPointer<TrackSkeleton> line;
     GVector3DAnimationTrack after;

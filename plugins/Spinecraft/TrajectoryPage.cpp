@@ -5,7 +5,6 @@
 #include "TrajectoryEditor.h"
 
 #include "animation/GVector3DAnimation.h"
-#include "animation/MovieController.h"
 #include "app/AppModule.h"
 #include "app/AppResource.h"
 #include "app/shell/ActionToolBar.h"
@@ -46,12 +45,6 @@ GVector3DAnimatableParameter* KeyOf(GVector3DAnimationTrack& track, int index)
                ? static_cast<GVector3DAnimatableParameter*>(track.key_at(index))
                : nullptr;
 }
-
-void ShowCurrentFrame(GVector3DAnimationTrack& track)
-{
-    if (MovieController* movie = MovieController::Get())
-        track.go_to_frame(movie->getCurrentFrame(), GAnimationTrack::first_field);
-}
 } // namespace
 
 // ---- the page ---------------------------------------------------------------------------------
@@ -86,15 +79,7 @@ GAnimationTrack* TrajectoryPage::get_active_track(CWnd*)
 void TrajectoryPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
-    DDX_Control(dx, IDC_VT_Z, m_zEdit);
-    DDX_Control(dx, IDC_VT_Y, m_yEdit);
-    DDX_Control(dx, IDC_VT_X, m_xEdit);
-    DDX_Control(dx, IDC_VT_KEY, m_keyEdit);
-    DDX_Control(dx, IDC_VT_EASE_TO, m_easeToEdit);
-    DDX_Control(dx, IDC_VT_EASE_FROM, m_easeFromEdit);
-    DDX_Control(dx, IDC_VT_TENSION, m_tensionEdit);
-    DDX_Control(dx, IDC_VT_CONTINUITY, m_continuityEdit);
-    DDX_Control(dx, IDC_VT_BIAS, m_biasEdit);
+    bind_edits(dx);
     DDX_Double(dx, IDC_VT_BIAS, m_bias);
     DDX_Double(dx, IDC_VT_CONTINUITY, m_continuity);
     DDX_Double(dx, IDC_VT_EASE_FROM, m_easeFrom);
@@ -110,13 +95,9 @@ void TrajectoryPage::DoDataExchange(CDataExchange* dx)
     if (dx->m_bSaveAndValidate)
         return;
     EnableWindow(m_currentKey >= 0);
-    auto* track = dynamic_cast<GVector3DAnimationTrack*>(get_active_track(nullptr));
-    if (!track)
-        return;
-    const bool tcb =
-        dynamic_cast<GHermitSplineVector3DInterpolator*>(track->get_interpolator()) != nullptr;
-    for (CWnd* edit : {&m_tensionEdit, &m_continuityEdit, &m_biasEdit})
-        edit->EnableWindow(tcb);
+    // Without a track the edits stay as they are.
+    if (GAnimationTrack* track = get_active_track(nullptr))
+        enable_tcb(track, true);
 }
 
 void TrajectoryPage::OnKeyChanged()
@@ -255,7 +236,7 @@ int TrajectoryEditorHandler::get_data(PEPage& base)
         auto* command = new ChangeTrajectoryCommand(line, track, &before);
         command->set_current_key(line->get_current_key());
         command->Do();
-        ShowCurrentFrame(*track);
+        line->show_current_frame();
     }
     return 1;
 }
@@ -263,11 +244,5 @@ int TrajectoryEditorHandler::get_data(PEPage& base)
 void TrajectoryEditorHandler::modify_caption(CString& caption)
 {
     TrackSkeleton* line = get_track_skeleton();
-    G3D_Object* object = line ? line->get_object() : nullptr;
-    if (!object)
-        return;
-    CString format;
-    format.LoadString(IDS_TRACK_OF);
-    const char* label = object->get_label();
-    caption.Format(format, label ? label : "");
+    TrackOfCaption(caption, line ? line->get_object() : nullptr);
 }

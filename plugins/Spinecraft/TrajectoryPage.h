@@ -9,12 +9,13 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
+#include "app/object_handlers/VTEHandler.h"
 #include "gui/dialogs/GNumEdit.h"
 
 class TrackSkeleton;
 class TrajectoryEditorHandler;
 
-class TrajectoryPage : public PEPage
+class TrajectoryPage : public PEPage, public VectorTrackEdits
 {
     DECLARE_DYNAMIC(TrajectoryPage)
     DECLARE_MESSAGE_MAP()
@@ -31,8 +32,6 @@ public:
     void set_page_handler(TrajectoryEditorHandler* handler);
     TrajectoryEditorHandler* page_handler() const;
 
-    GNumEditCtrl m_zEdit, m_yEdit, m_xEdit, m_keyEdit, m_easeToEdit, m_easeFromEdit;
-    GNumEditCtrl m_tensionEdit, m_continuityEdit, m_biasEdit;
     GDouble m_bias = 0, m_continuity = 0, m_easeFrom = 0, m_easeTo = 0, m_key = -1;
     GDouble m_tension = 0, m_x = 0, m_y = 0, m_z = 0;
     long m_frame = 0;
