@@ -62,7 +62,8 @@ void HideShowLine(TrackSkeleton& line, bool hide)
         command->SetToHide();
     else
         command->SetToShow();
-    command->Do();
+    // Often inside the command that moves the object: no one keeps it.
+    AbstractCommand::Run(command);
 }
 
 /// The trajectory line of an object a scene notice names; trajectory lines

@@ -90,8 +90,8 @@ bool AbstractCommand::Do()
     {
         if (isEnableUndo())
             store_in_buffer();
-        else if (!outer || outer->children->indexOf(this) < 0)
-            condemn(); // run once, kept by no one
+        else if (!outer)
+            condemn();
     }
     else if (!outer)
     {

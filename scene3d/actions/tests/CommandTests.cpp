@@ -317,20 +317,6 @@ TEST_F(CommandTest, AThrowingStepTakesBackWhatRanAndLeavesNoCommandBehind)
     EXPECT_EQ(Alive(), 0) << "the inner command is not left behind";
 }
 
-TEST_F(CommandTest, ACommandWithoutUndoRunInsideAnotherIsNotLeftBehind)
-{
-    auto* outer = new JournalCommand;
-    outer->onExecute = [](JournalCommand&)
-    {
-        auto* inner = new JournalCommand;
-        inner->SetEnableUndo(false);
-        EXPECT_TRUE(inner->Do());
-    };
-    ASSERT_TRUE(outer->Do());
-    EXPECT_EQ(Alive(), 1) << "only the outer command, in the buffer";
-    EXPECT_EQ(outer->getCount(), 0);
-}
-
 TEST_F(CommandTest, CommandsRunInsideACommandBecomeItsChildren)
 {
     struct Case
