@@ -34,12 +34,22 @@ constexpr unsigned long kTrajectoryState = 4096;
 /// Point sizes of the path's frames and of its keys.
 constexpr float kFramePointSize = 2, kKeyPointSize = 5;
 
-/// Links (or unlinks) the scene-tree items of the line and the object.
+/// Links the scene-tree items of the line and the object, made when they
+/// have none yet; unlinking touches only items that exist.
 void LinkItems(TrackSkeleton& line, G3D_Object& object, bool on)
 {
-    if (auto* item = dynamic_cast<G3DObjectSelectorItem*>(CreateObjectSelectorItemFor(&line)))
+    ObjectSelector* selector = ObjectSelector::Get();
+    if (!selector)
+        return;
+    auto item_of = [&](G3D_Object& o)
+    {
+        ObjectSelectorItem* item =
+            on ? CreateObjectSelectorItemFor(static_cast<GObject*>(&o)) : selector->get_selitem(&o);
+        return dynamic_cast<G3DObjectSelectorItem*>(item);
+    };
+    if (G3DObjectSelectorItem* item = item_of(line))
         item->set_link(&object, on);
-    if (auto* item = dynamic_cast<G3DObjectSelectorItem*>(CreateObjectSelectorItemFor(&object)))
+    if (G3DObjectSelectorItem* item = item_of(object))
         item->set_link(&line, on);
 }
 

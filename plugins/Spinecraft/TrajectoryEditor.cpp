@@ -9,7 +9,6 @@
 #include "app/viewports/SceneCommands.h"
 #include "app/viewports/SelectionCommands.h"
 #include "scene3d/G3D_Group.h"
-#include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/lines/BrokenLineVertex.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
@@ -270,8 +269,8 @@ void TrackSpinecraftContext::ObjectShutDown(GCallBackReason, void* info, void*)
 {
     if (TrackSkeleton* line = LineOfNoticed(static_cast<G3D_Object*>(info)))
     {
-        if (G3D_Scene* scene = G3D_Object::Scene())
-            scene->remove(line);
+        if (GResponder* owner = line->get_owner())
+            owner->remove(line);
         line->condemn();
     }
 }
