@@ -510,26 +510,34 @@ TEST_F(Trajectories, DeletingTwoSelectedNodesRemovesTheirKeysInOneStep)
     EXPECT_EQ(line->points_number(), 4);
 }
 
-TEST_F(Trajectories, TurningAndScalingTheLineTurnAndScaleTheKeysAboutTheirMean)
+TEST_F(Trajectories, MovingTurningAndScalingTheLineMoveTurnAndScaleTheKeysAboutTheirMean)
 {
     G3D_Object* box = Animated(kThree);
     Toggle({box});
     TrackSkeleton* line = Shown(box);
     ASSERT_NE(line, nullptr);
     const Vector3D mean(0, 5.0 / 3, 0);
-    auto around = [&](const Vector3D& p, double s, bool turn)
+    enum Kind
+    {
+        Move,
+        Turn,
+        Scale
+    };
+    auto moved = [&](const Vector3D& p, Kind kind)
     {
         const Vector3D d = p - mean;
-        return mean + (turn ? Vector3D(-d.y, d.x, 0) : d * s);
+        return kind == Move ? p + Vector3D(10, 0, 0)
+                            : mean + (kind == Turn ? Vector3D(-d.y, d.x, 0) : d * 2.0);
     };
     const struct
     {
         const char* tool;
         Vector3D step;
-        bool turn;
+        Kind kind;
     } cases[] = {
-        {"RotateContext", Vector3D(0, 0, std::numbers::pi / 2), true},
-        {"ScaleContext", Vector3D(2, 2, 2), false},
+        {"MoveContext", Vector3D(10, 0, 0), Move},
+        {"RotateContext", Vector3D(0, 0, std::numbers::pi / 2), Turn},
+        {"ScaleContext", Vector3D(2, 2, 2), Scale},
     };
     const std::vector<Vector3D> before = Values(*box);
     for (const auto& c : cases)
@@ -547,7 +555,7 @@ TEST_F(Trajectories, TurningAndScalingTheLineTurnAndScaleTheKeysAboutTheirMean)
         tool->change_loc_matr(c.step);
         std::vector<Vector3D> expected;
         for (const Vector3D& p : before)
-            expected.push_back(around(p, 2, c.turn));
+            expected.push_back(moved(p, c.kind));
         ExpectAllNear(Values(*box), expected, 1e-9);
         tool->cancel_dragging(at);
         EXPECT_EQ(Values(*box), before) << "cancelled exactly";
