@@ -19,6 +19,41 @@ bool KeyInside(int index, int count)
 }
 } // namespace
 
+// ---- the shared edits --------------------------------------------------------------------------
+
+void VectorTrackEdits::bind_edits(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_VT_Z, m_zEdit);
+    DDX_Control(dx, IDC_VT_Y, m_yEdit);
+    DDX_Control(dx, IDC_VT_X, m_xEdit);
+    DDX_Control(dx, IDC_VT_KEY, m_keyEdit);
+    DDX_Control(dx, IDC_VT_EASE_TO, m_easeToEdit);
+    DDX_Control(dx, IDC_VT_EASE_FROM, m_easeFromEdit);
+    DDX_Control(dx, IDC_VT_TENSION, m_tensionEdit);
+    DDX_Control(dx, IDC_VT_CONTINUITY, m_continuityEdit);
+    DDX_Control(dx, IDC_VT_BIAS, m_biasEdit);
+}
+
+void VectorTrackEdits::enable_tcb(GAnimationTrack* track, bool shown)
+{
+    auto* vectors = dynamic_cast<GVector3DAnimationTrack*>(track);
+    const bool tcb =
+        shown && vectors &&
+        dynamic_cast<GHermitSplineVector3DInterpolator*>(vectors->get_interpolator()) != nullptr;
+    for (CWnd* edit : {&m_tensionEdit, &m_continuityEdit, &m_biasEdit})
+        edit->EnableWindow(tcb);
+}
+
+void TrackOfCaption(CString& caption, G3D_Object* object)
+{
+    if (!object)
+        return;
+    CString format;
+    format.LoadString(IDS_TRACK_OF);
+    const char* label = object->get_label();
+    caption.Format(format, label ? label : "");
+}
+
 // ---- VectorTrackPage ---------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(VectorTrackPage, PEPage)
@@ -80,15 +115,7 @@ void VectorTrackPage::take_snapshot(CWndValueList& out)
 void VectorTrackPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
-    DDX_Control(dx, IDC_VT_Z, m_zEdit);
-    DDX_Control(dx, IDC_VT_Y, m_yEdit);
-    DDX_Control(dx, IDC_VT_X, m_xEdit);
-    DDX_Control(dx, IDC_VT_KEY, m_keyEdit);
-    DDX_Control(dx, IDC_VT_EASE_TO, m_easeToEdit);
-    DDX_Control(dx, IDC_VT_EASE_FROM, m_easeFromEdit);
-    DDX_Control(dx, IDC_VT_TENSION, m_tensionEdit);
-    DDX_Control(dx, IDC_VT_CONTINUITY, m_continuityEdit);
-    DDX_Control(dx, IDC_VT_BIAS, m_biasEdit);
+    bind_edits(dx);
     DDX_Text(dx, IDC_VT_KEY, m_key);
     DDX_Text(dx, IDC_VT_FRAME, m_frame);
     DDX_Double(dx, IDC_VT_X, m_x);
@@ -104,12 +131,7 @@ void VectorTrackPage::DoDataExchange(CDataExchange* dx)
     const bool shown = m_shownKey >= 0;
     for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
         child->EnableWindow(shown);
-    auto* track = dynamic_cast<GVector3DAnimationTrack*>(get_active_track(nullptr));
-    const bool tcb =
-        shown && track &&
-        dynamic_cast<GHermitSplineVector3DInterpolator*>(track->get_interpolator()) != nullptr;
-    for (CWnd* edit : {&m_tensionEdit, &m_continuityEdit, &m_biasEdit})
-        edit->EnableWindow(tcb);
+    enable_tcb(get_active_track(nullptr), shown);
 }
 
 void VectorTrackPage::focus_left(bool keyOnly)
@@ -264,13 +286,7 @@ int VTEHandler::get_data(PEPage& base)
 void VTEHandler::modify_caption(CString& caption)
 {
     VectorTrackEditor* editor = get_object();
-    G3D_Object* object = editor ? editor->get_object() : nullptr;
-    if (!object)
-        return;
-    CString format;
-    format.LoadString(IDS_TRACK_OF);
-    const char* label = object->get_label();
-    caption.Format(format, label ? label : "");
+    TrackOfCaption(caption, editor ? editor->get_object() : nullptr);
 }
 
 Manipulator* VTEHandler::construct_Manip(G3D_Object* object)

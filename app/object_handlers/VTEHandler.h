@@ -13,7 +13,24 @@
 #include "scene3d/editing/Manipulator.h"
 #include "scene3d/module/Forward.h"
 
-class VectorTrackPage : public PEPage
+/// The nine edits of the vector-track dialog, which the trajectory pages of
+/// plug-ins share.
+struct VectorTrackEdits
+{
+    /// Binds each edit to its item of the dialog.
+    void bind_edits(CDataExchange* dx);
+    /// Tension, continuity and bias enabled with a key shown on a Hermite
+    /// spline track only.
+    void enable_tcb(GAnimationTrack* track, bool shown);
+
+    GNumEditCtrl m_zEdit, m_yEdit, m_xEdit, m_keyEdit, m_easeToEdit, m_easeFromEdit;
+    GNumEditCtrl m_tensionEdit, m_continuityEdit, m_biasEdit;
+};
+
+/// "Track of" the object's label; without an object the caption stays.
+void TrackOfCaption(CString& caption, G3D_Object* object);
+
+class VectorTrackPage : public PEPage, public VectorTrackEdits
 {
     DECLARE_DYNAMIC(VectorTrackPage)
     DECLARE_MESSAGE_MAP()
@@ -51,8 +68,6 @@ public:
         SnapCount
     };
 
-    GNumEditCtrl m_zEdit, m_yEdit, m_xEdit, m_keyEdit, m_easeToEdit, m_easeFromEdit;
-    GNumEditCtrl m_tensionEdit, m_continuityEdit, m_biasEdit;
     GDouble m_bias = 0, m_continuity = 0, m_easeFrom = 0, m_easeTo = 0;
     int m_frame = 0;
     int m_key = -1;

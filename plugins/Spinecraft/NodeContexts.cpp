@@ -4,6 +4,7 @@
 #include "SkeletonCreationContext.h"
 #include "SkeletonNodePositions.h"
 #include "SpinecraftModule.h"
+#include "TrajectoryEditor.h"
 
 #include "app/viewports/ManipulatorContext.h"
 #include "app/viewports/ObjectClassItems.h"
@@ -596,6 +597,8 @@ void MoveSelectedSkeletonNodesContext::make_current()
 void MoveSelectedSkeletonNodesContext::shut_down()
 {
     set_context_state(Selecting);
+    // The trajectory editor shows the tracks of the nodes chosen here.
+    TrackSpinecraftContext::last_selected_skeleton(target_line.get(), selected_indices);
     selected_indices.clear();
     selected_points.clear();
     start_positions.clear();

@@ -4,6 +4,8 @@
 #include "plugins/Spinecraft/NodeContexts.h"
 #include "plugins/Spinecraft/SkeletonCommands.h"
 #include "plugins/Spinecraft/SpinecraftModule.h"
+#include "plugins/Spinecraft/TrajectoryContexts.h"
+#include "plugins/Spinecraft/TrajectoryEditor.h"
 
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
@@ -52,7 +54,8 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
 {
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteSpinecraftClass, &names);
-    const std::vector<std::string> expected = {"CutSkeletonEditorContext",
+    const std::vector<std::string> expected = {"BrokenLineVertexProxy",
+                                               "CutSkeletonEditorContext",
                                                "AddNodeSkeletonEditorContext",
                                                "SelectNodesSkeletonEditorContext",
                                                "DeleteNodeSkeletonEditorContext",
@@ -72,7 +75,18 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
                                                "RoadTemplateCreationContext",
                                                "SkeletonLineCreator",
                                                "StuckSkeletonLineCreator",
-                                               "RoadTemplateCreator"};
+                                               "RoadTemplateCreator",
+                                               "TrackSkeleton",
+                                               "TrajectorySelectorItem",
+                                               "TrackSpinecraftContext",
+                                               "MoveTrajectoryNodesContext",
+                                               "DeleteKeysOnTrajectoryContext",
+                                               "AddKeyToTrajectoryContext",
+                                               "MoveTrajectoryContext",
+                                               "RotateTrajectoryContext",
+                                               "ScaleTrajectoryContext",
+                                               "ChangeTrajectoryCommand",
+                                               "TrajectoryEditorHandler"};
     EXPECT_EQ(names, expected);
 
     const GMetaClass* anchor = GMetaClass::FindByName("Spinecraft::InstanceHolder");
@@ -91,7 +105,7 @@ TEST(SpinecraftModule, RegistersItsClassesInOrderAndIsFoundThroughItsAnchor)
 
     const GMetaClass& command = G3DObjectGeneralCommand::gMetaClass_;
     for (const std::string& name : expected)
-        if (name.find("Command") != std::string::npos)
+        if (name.find("SkeletonCommand") != std::string::npos)
             EXPECT_TRUE(GMetaClass::FindByName(name.c_str())->isKindOf(command)) << name;
 }
 
@@ -105,6 +119,14 @@ TEST(SpinecraftModule, HelpIdsCarryTheModulesSpecialBuild)
     CutSkeletonEditorContext cut;
     AddNodeSkeletonEditorContext add;
     DeleteNodeSkeletonEditorContext remove;
+    MoveTrajectoryNodesContext moveKeys;
+    AddKeyToTrajectoryContext addKey;
+    DeleteKeysOnTrajectoryContext deleteKeys;
+    TrackSpinecraftContext trajectories;
+    EXPECT_EQ(moveKeys.GetHelpID(), 127 + kSpecialBuild);
+    EXPECT_EQ(addKey.GetHelpID(), 128 + kSpecialBuild);
+    EXPECT_EQ(deleteKeys.GetHelpID(), 129 + kSpecialBuild);
+    EXPECT_EQ(trajectories.GetHelpID(), 130 + kSpecialBuild);
     EXPECT_EQ(moveNodes.GetHelpID(), 120 + kSpecialBuild);
     EXPECT_EQ(add.GetHelpID(), 121 + kSpecialBuild);
     EXPECT_EQ(remove.GetHelpID(), 122 + kSpecialBuild);
@@ -128,6 +150,9 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
     CutSkeletonEditorContext cutContext;
     SelectNodesSkeletonEditorContext selectNodes;
     DeleteNodeSkeletonEditorContext deleteNodes;
+    TrackSpinecraftContext trajectories;
+    AddKeyToTrajectoryContext addKey;
+    ChangeTrajectoryCommand change;
     const struct
     {
         AbstractAction* action;
@@ -144,6 +169,9 @@ TEST_F(SpinecraftNames, CommandsShowTheirNamesAndDerivedClassesShowNone)
         {&deleteNodes, "Delete Nodes"},
         // No entry in the name table: the class name.
         {&selectNodes, "SelectNodesSkeletonEditorContext"},
+        {&trajectories, "Trajectory Editor"},
+        {&addKey, "AddKeyToTrajectoryContext"},
+        {&change, "ChangeTrajectoryCommand"},
         // It keeps its base's hooks, which show nothing for it.
         {&remove, ""},
         {&derived, ""},
