@@ -4,6 +4,7 @@
 #include "SurfOnRiverSurface.h"
 #include "VevuzModule.h"
 #include "WakeTraceOnRiver.h"
+#include "WaterWizard.h"
 #include "WetSandBesideRiver.h"
 
 #include "app/commands/ActionFrame.h"
@@ -407,4 +408,10 @@ bool StartWaterWizardCommand::execute_command()
 unsigned long StartWaterWizardCommand::GetHelpID() const
 {
     return gStartWaterWizardHelp.GetHelpID();
+}
+
+RiverCreationWizard& StartWaterWizardCommand::get_river_wizard()
+{
+    static RiverCreationWizard wizard;
+    return wizard;
 }

@@ -11,6 +11,7 @@
 
 class G3D_Object;
 class ProjectableBrokenLine3D;
+class RiverCreationWizard;
 class RiverSurface;
 class SurfOnRiverSurface;
 class WakeTraceOnRiver;
@@ -193,6 +194,8 @@ public:
 
     bool execute_command() override;
     unsigned long GetHelpID() const override;
+    /// The river wizard, one for the module's life.
+    static RiverCreationWizard& get_river_wizard();
 
     APP_ACTION_FRAME()
 };

@@ -89,6 +89,7 @@ public:
     double get_ripples_smoothing() const { return m_ripplesSmoothing; }
     double get_river_mesh_step() const { return m_riverMeshStep; }
     int get_spline_segments() const { return m_splineSegments; }
+    void set_spline_segments(int segments) { m_splineSegments = segments; }
     int get_left_forward() const { return m_leftForward; }
     int get_right_forward() const { return m_rightForward; }
     /// Plain: the splines follow at the next AssignSplines.
