@@ -2,8 +2,10 @@
 
 #include "RiverSurface.h"
 #include "SurfOnRiverSurface.h"
+#include "SurfOnSea.h"
 #include "VevuzModule.h"
 #include "WakeTraceOnRiver.h"
+#include "WaterDroppletManager.h"
 #include "WaterWizard.h"
 #include "WetSandBesideRiver.h"
 
@@ -14,6 +16,9 @@
 #include "gui/GHelp.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
+
+#include <cmath>
+#include <vector>
 
 G_IMPLEMENT_META(AssignRiverShoreCommand, GeneralCommand, &g_hVevuzModule)
 ACTION_IMPLEMENT_INFO(AssignRiverShoreCommand)
@@ -27,6 +32,8 @@ G_IMPLEMENT_META(WakeTraceBoatCommand, GeneralCommand, &g_hVevuzModule)
 ACTION_IMPLEMENT_INFO(WakeTraceBoatCommand)
 G_IMPLEMENT_META(SurfWizardCommand, GeneralCommand, &g_hVevuzModule)
 ACTION_IMPLEMENT_INFO(SurfWizardCommand)
+G_IMPLEMENT_META(SurfParametersCommand, GeneralCommand, &g_hVevuzModule)
+ACTION_IMPLEMENT_INFO(SurfParametersCommand)
 G_IMPLEMENT_META(StartWaterWizardCommand, GeneralCommand, &g_hVevuzModule)
 ACTION_IMPLEMENT_INFO(StartWaterWizardCommand)
 
@@ -389,6 +396,151 @@ bool SurfWizardCommand::Redo()
 {
     set_mask(kResetMask);
     return execute_command() && GeneralCommand::Redo();
+}
+
+// --- SurfParametersCommand --------------------------------------------------------------
+
+namespace
+{
+constexpr double kLeastPeriod = 1e-12, kFrequencyStep = 0.001, kAngleStep = 0.001;
+constexpr double kFullTurn = 2 * M_PI, kDegree = M_PI / 180;
+
+std::vector<SurfOnSea*> SurfsOf(RiverSurface& sea)
+{
+    std::vector<SurfOnSea*> out;
+    for (RiverSurfaceModifier* m : sea.river_modifiers())
+        if (auto* surf = g_cast<SurfOnSea>(m))
+            out.push_back(surf);
+    return out;
+}
+} // namespace
+
+void SurfParameters::read(RiverSurface* sea)
+{
+    *this = SurfParameters();
+    const std::vector<SurfOnSea*> surfs = sea ? SurfsOf(*sea) : std::vector<SurfOnSea*>();
+    if (surfs.empty())
+        return;
+    // The last surf met gives the values.
+    SurfOnSea& surf = *surfs.back();
+    amplitude = surf.get_amplitude();
+    wave_length = surf.wave_length;
+    wave_period = surf.angular_frequency != 0 ? kFullTurn / surf.angular_frequency : 0;
+    wave_angle = surf.azimuth / kDegree;
+    wave_decay = surf.seaward_decay;
+    front_width = surf.get_front_width();
+    quiet_width = surf.get_quiet_width();
+    WaterDroppletManager& m = surf.manager();
+    particle_size = m.droplet_size;
+    particle_density = m.droplets_per_emission;
+    particle_gravity = m.ground_acceleration;
+    particle_lifetime = m.droplet_life;
+    if (WaterDroppletShader* shader = m.shader())
+    {
+        particle_opacity = shader->base_opacity;
+        particle_color[0] = shader->color.red;
+        particle_color[1] = shader->color.green;
+        particle_color[2] = shader->color.blue;
+    }
+}
+
+bool SurfParameters::write(RiverSurface& water) const
+{
+    const std::vector<SurfOnSea*> surfs = SurfsOf(water);
+    if (surfs.empty())
+        return false;
+    // The first surf takes the values.
+    SurfOnSea& surf = *surfs.front();
+    RiverSurface* sea = surf.bind_sea();
+    WaterDroppletManager& m = surf.manager();
+    auto changed = [&]
+    {
+        if (sea)
+            sea->set_mesh_changed();
+        m.restart = true;
+    };
+    auto store = [&](auto current, auto value, auto set)
+    {
+        if (sea && current != value)
+        {
+            set(value);
+            changed();
+        }
+    };
+    store(surf.get_amplitude(), amplitude, [&](double v) { surf.set_amplitude(v); });
+    store(surf.wave_length, wave_length, [&](double v) { surf.wave_length = v; });
+    store(surf.seaward_decay, wave_decay, [&](double v) { surf.seaward_decay = v; });
+    store(surf.get_front_width(), front_width, [&](double v) { surf.set_front_width(v); });
+    store(surf.get_quiet_width(), quiet_width, [&](double v) { surf.set_quiet_width(v); });
+    if (sea && wave_period >= kLeastPeriod &&
+        std::fabs(kFullTurn / wave_period - surf.angular_frequency) > kFrequencyStep)
+    {
+        surf.angular_frequency = kFullTurn / wave_period;
+        changed();
+    }
+    if (sea && std::fabs(wave_angle * kDegree - surf.azimuth) > kAngleStep)
+    {
+        surf.azimuth = wave_angle * kDegree;
+        changed();
+    }
+    auto particle = [&](auto& field, auto value)
+    {
+        if (field != value)
+        {
+            field = value;
+            m.restart = true;
+        }
+    };
+    particle(m.droplet_size, particle_size);
+    particle(m.droplets_per_emission, int32_t(particle_density));
+    particle(m.ground_acceleration, particle_gravity);
+    particle(m.droplet_life, particle_lifetime);
+    if (m.restart)
+        water.set_mesh_changed();
+    if (WaterDroppletShader* shader = m.shader())
+    {
+        shader->base_opacity = particle_opacity;
+        shader->color = GFColor(particle_color[0], particle_color[1], particle_color[2]);
+    }
+    return true;
+}
+
+SurfParametersCommand::SurfParametersCommand(SeaCreationWizard* wizard_) : wizard(wizard_)
+{
+    set_mask(0);
+    water = wizard_ ? g_cast<RiverSurface>(wizard_->get_water()) : nullptr;
+    before.read(water.get());
+    after = before;
+}
+
+SurfParametersCommand::~SurfParametersCommand() = default;
+
+bool SurfParametersCommand::write(const SurfParameters& values, bool refresh)
+{
+    RiverSurface* sea = water.get();
+    if (!wizard || !sea || !values.write(*sea))
+        return false;
+    if (refresh)
+    {
+        wizard->update_curr_page();
+        wizard->preview(false);
+    }
+    return true;
+}
+
+bool SurfParametersCommand::execute_command()
+{
+    return write(after, false);
+}
+
+bool SurfParametersCommand::Undo()
+{
+    return write(before, true) && GeneralCommand::Undo();
+}
+
+bool SurfParametersCommand::Redo()
+{
+    return write(after, true) && GeneralCommand::Redo();
 }
 
 // --- StartWaterWizardCommand -------------------------------------------------------------

@@ -13,6 +13,8 @@ class G3D_Object;
 class ProjectableBrokenLine3D;
 class RiverCreationWizard;
 class RiverSurface;
+class SeaCreationWizard;
+class SurfOnSea;
 class SurfOnRiverSurface;
 class WakeTraceOnRiver;
 
@@ -181,6 +183,44 @@ public:
 
 private:
     bool filled = false;
+};
+
+/// What the sea wizard sets of a sea's surf and its breakers.
+struct SurfParameters
+{
+    double amplitude = 0, wave_length = 0, wave_period = 0, wave_angle = 0, wave_decay = 0;
+    double front_width = 0, quiet_width = 0;
+    double particle_size = 0, particle_density = 0, particle_gravity = 0, particle_lifetime = 0;
+    double particle_opacity = 0;
+    float particle_color[3] = {0, 0, 0};
+
+    /// From the last surf of the sea; all zero without one.
+    void read(RiverSurface* sea);
+    /// Into the first surf of the sea; false without one.
+    bool write(RiverSurface& sea) const;
+};
+
+/// The sea wizard's surf values as one step.
+class SurfParametersCommand : public GeneralCommand
+{
+public:
+    /// Both snapshots read from the wizard's water now.
+    explicit SurfParametersCommand(SeaCreationWizard* wizard = nullptr);
+    ~SurfParametersCommand() override;
+
+    bool execute_command() override;
+    bool Undo() override;
+    bool Redo() override;
+
+    TGPointer<RiverSurface> water;
+    SeaCreationWizard* wizard = nullptr;
+    SurfParameters before;
+    SurfParameters after;
+
+    APP_ACTION_FRAME()
+
+private:
+    bool write(const SurfParameters& values, bool refresh);
 };
 
 /// "Water Wizard": nothing outside an MDI main frame. Never undone.

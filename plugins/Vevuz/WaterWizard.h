@@ -30,6 +30,10 @@ public:
     /// The line along the channel's bottom; `created` when just drawn.
     virtual void set_bottom_line(ProjectableBrokenLine3D* line, bool created);
     ProjectableBrokenLine3D* get_bottom_line() const;
+    /// The wizard's current step shows the water's values again.
+    virtual void update_curr_page() {}
+    /// The preview shows the water again.
+    virtual void preview(bool) {}
 
 private:
     TGPointer<RenderableMesh> m_water;
@@ -39,5 +43,10 @@ private:
 
 /// The river wizard.
 class RiverCreationWizard : public GeneralWaterWizard
+{
+};
+
+/// The sea wizard.
+class SeaCreationWizard : public GeneralWaterWizard
 {
 };

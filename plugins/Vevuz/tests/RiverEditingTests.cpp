@@ -6,8 +6,10 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/ShoreAssigner.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/SurfOnSea.h"
 #include "plugins/Vevuz/VevuzModule.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
+#include "plugins/Vevuz/WaterDroppletManager.h"
 #include "plugins/Vevuz/WaterWizard.h"
 
 #include "RiverTestScene.h"
@@ -370,6 +372,52 @@ TEST_F(RiverEditing, TheSurfManagersStepWritesItsSnapshots)
     ASSERT_TRUE(AbstractCommand::Run(same));
     EXPECT_TRUE(river->get_mesh_changed());
     EXPECT_EQ(river->get_max_speed(), speed * 2);
+}
+
+// The sea wizard's surf step: read from the last surf of a sea, written
+// into the first; a period whose angular frequency moves by less than
+// 0.001 stays, while the particles' colour is written all the same; undo
+// writes the values from before.
+TEST_F(RiverEditing, TheSeaWizardsSurfStepReadsTheLastSurfAndWritesTheFirst)
+{
+    struct Wizard : SeaCreationWizard
+    {
+        void update_curr_page() override { ++refreshed; }
+        int refreshed = 0;
+    } wizard;
+    wizard.set_water(river);
+    auto* first = new SurfOnSea;
+    auto* last = new SurfOnSea;
+    river->attach_modifier(first);
+    river->attach_modifier(last);
+    last->set_amplitude(first->get_amplitude() + 3);
+    last->wave_length = first->wave_length * 2;
+    first->angular_frequency = 0.5;
+    last->angular_frequency = 0.5;
+
+    auto* c = new SurfParametersCommand(&wizard);
+    EXPECT_EQ(c->before.amplitude, last->get_amplitude());
+    EXPECT_EQ(c->before.wave_length, last->wave_length);
+    c->after.wave_period = 2 * M_PI / (0.5 + 0.0005);
+    c->after.particle_color[0] = 0.25f;
+    const double amplitude = first->get_amplitude();
+    ASSERT_TRUE(AbstractCommand::Run(c));
+    EXPECT_EQ(first->get_amplitude(), c->after.amplitude) << "the first takes the last's";
+    EXPECT_EQ(first->angular_frequency, 0.5);
+    EXPECT_EQ(first->manager().shader()->color.red, 0.25f);
+    EXPECT_NE(last->manager().shader()->color.red, 0.25f);
+    undo.Undo();
+    EXPECT_EQ(first->get_amplitude(), c->before.amplitude);
+    EXPECT_EQ(wizard.refreshed, 1);
+    undo.Redo();
+    EXPECT_EQ(wizard.refreshed, 2);
+    EXPECT_NE(first->get_amplitude(), amplitude);
+
+    // Without a surf on the water the step fails quietly.
+    auto* bare = Insert(new RiverSurface);
+    wizard.set_water(bare);
+    EXPECT_FALSE(AbstractCommand::Run(new SurfParametersCommand(&wizard)));
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 // Commands whose objects are gone touch nothing: the shore commands still
