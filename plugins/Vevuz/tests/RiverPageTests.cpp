@@ -2,6 +2,7 @@
 // under "Vevuz", the landscape list, the shores page's buttons, numbers
 // typed and committed into the settings, frame-rate, flow and speed-profile
 // pages, and what each commit changes in the river.
+#include "plugins/Vevuz/RiverContexts.h"
 #include "plugins/Vevuz/RiverPages.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/VevuzModule.h"
@@ -13,6 +14,8 @@
 #include "gui/NamesMapper.h"
 #include "math/SimpleSpline.h"
 #include "scene3d/areas/Area.h"
+#include "scene3d/selection/ObjectSelector.h"
+#include "scene3d/selection/SelectionFilters.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +196,35 @@ TEST_F(RiverPages, TheShoresPageMarksOnlyTensionsAndItsButtonsFollowTheShores)
     EXPECT_EQ(Text(1080), "");
     EXPECT_FALSE(Enabled(1170));
     EXPECT_FALSE(Enabled(1171));
+}
+
+// "Left Shore" makes the shore context current with only the skeletons
+// selectable; the line picked there becomes the shore, its label shows on
+// the page, and the filter and "SelectionContext" come back.
+TEST_F(RiverPages, LeftShoreHandsThePickToTheShoreContextAndShowsTheNewShore)
+{
+    contexts.Init();
+    ObjectSelector::collect_selectable_groups();
+    GSelectionFilterList& filters = *ObjectSelector::m_FilterList;
+    filters.SetActiveFilter(&SelectableAll::gMetaClass_);
+    const long all = filters.GetActiveFilter();
+    ASSERT_NE(Open<StreamcourseHandler>(), nullptr);
+    Click(1077);
+    auto* c = dynamic_cast<AssignRiverShoreContext*>(ContextManager::GetCurrentContext());
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(filters.at(filters.GetActiveFilter())->getMetaClass() ==
+                &SelectableSkeletons::gMetaClass_);
+    ProjectableBrokenLine3D* fresh = Shore(50, 0, 300);
+    doc->insert(fresh);
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(fresh);
+    c->proceed_selection(item);
+    EXPECT_EQ(river->get_left_shore(), fresh);
+    EXPECT_EQ(Text(1079), fresh->get_label());
+    EXPECT_STREQ(ContextManager::GetCurrentContext()->getMetaClass()->getName(),
+                 "SelectionContext");
+    EXPECT_EQ(filters.GetActiveFilter(), all);
+    delete ObjectSelector::m_FilterList;
+    ObjectSelector::m_FilterList = nullptr;
 }
 
 // The period is editable with mesh waves only, the spacings with shader
