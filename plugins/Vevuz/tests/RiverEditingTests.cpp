@@ -201,6 +201,13 @@ TEST_F(RiverEditing, EachShoreRuleRefusesWithItsTextAndAFittingLinePasses)
              return Insert(Line({{150, 50, 0}, {150, -150, 0}}));
          },
          ShoreAssigner::kCrossing},
+        // The crossing test compares sums of distances: a line that stops
+        // just short of the other shore counts as crossing it.
+        {"stopping short of the right shore", 0,
+         [&] {
+             return Insert(Line({{175, -90, 0}, {175, -99, 0}}));
+         },
+         ShoreAssigner::kCrossing},
         {"sharing the right shore's end", 0,
          [&] {
              return Insert(Line({{300, -100, 0}, {300, 50, 0}}));
