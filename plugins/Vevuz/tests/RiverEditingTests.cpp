@@ -520,6 +520,16 @@ TEST_F(RiverEditing, TheWizardsPicksTakeOnlyWhatFits)
     EXPECT_EQ(wizard.cameras, std::vector<Camera*>{nullptr});
     EXPECT_STREQ(Current(), "SelectionContext");
 
+    // A camera dragged out in the view port goes to the wizard as it is
+    // made.
+    auto* making = Enter<CameraRWCreationContext>("CameraRWCreationContext");
+    ASSERT_TRUE(making);
+    making->wizard = &wizard;
+    Drag(GPoint(100, 100), GPoint(160, 140));
+    ASSERT_EQ(wizard.cameras.size(), 2u);
+    ASSERT_NE(wizard.cameras[1], nullptr);
+    EXPECT_TRUE(InScene(wizard.cameras[1]));
+
     auto* boat = Insert(new G3D_Object);
     wake->set_boat(boat);
     auto* boats = Enter<BoatSelectionContext>("BoatSelectionContext");
