@@ -14,6 +14,7 @@
 
 #include "RiverTestScene.h"
 
+#include "app/commands/EnhancedMenu.h"
 #include "app/viewports/SelectorItems.h"
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -566,4 +567,31 @@ TEST_F(RiverEditing, ABottomLineAcrossAShoreIsKeptButNotTaken)
     Pick(*picking, middle);
     EXPECT_EQ(wizard.get_bottom_line(), middle);
     EXPECT_STREQ(Current(), "SelectionContext");
+}
+
+// The river's drawing contexts offer the selection's right-button menu,
+// without the skeleton module's creation entries.
+TEST_F(RiverEditing, TheDrawingContextsMenuIsTheSelectionsMenu)
+{
+    auto texts = [](SelectionContext& c)
+    {
+        GEnhancedMenu menu;
+        menu.Attach(::CreatePopupMenu());
+        c.modify_menu(&menu);
+        std::vector<std::string> out;
+        for (int i = 0; i < ::GetMenuItemCount(menu.GetSafeHmenu()); ++i)
+        {
+            char text[128] = {0};
+            ::GetMenuStringA(menu.GetSafeHmenu(), UINT(i), text, sizeof text, MF_BYPOSITION);
+            out.push_back(text);
+        }
+        return out;
+    };
+    SelectionContext selection;
+    const std::vector<std::string> expected = texts(selection);
+    ASSERT_FALSE(expected.empty());
+    RiverShoreCreationContext shores;
+    BottomLineCreationContext bottom;
+    EXPECT_EQ(texts(shores), expected);
+    EXPECT_EQ(texts(bottom), expected);
 }
