@@ -94,7 +94,7 @@ public:
         {
             m_ready = true;
             m_stage.BeginAnswer();
-            PrintNodes(m_root, 0);
+            m_stage.PrintNodes(m_root);
             for (CWnd* child = m_page->GetWindow(GW_CHILD); child;
                  child = child->GetWindow(GW_HWNDNEXT))
             {
@@ -118,18 +118,6 @@ private:
             for (long i = 0; i < children->getCount(); ++i)
                 ExpandAll(children->at(i));
     }
-    void PrintNodes(GEditorHandler* handler, int depth)
-    {
-        if (!handler)
-            return;
-        std::printf(
-            "NODE %d %s\n", depth,
-            (const char*)m_stage.editor.handler_tree().GetItemText(handler->get_tree_item()));
-        if (GEditorHandlerCollection* children = handler->get_subnodes())
-            for (long i = 0; i < children->getCount(); ++i)
-                PrintNodes(children->at(i), depth + 1);
-    }
-
     G3D_Scene m_scene;
     RiverSurface* m_river = nullptr;
     GEditorHandler* m_root = nullptr;
