@@ -31,21 +31,6 @@ ProjectableBrokenLine3D* Shore(double y, const char* label)
     return line;
 }
 
-struct FindByClass
-{
-    const char* name;
-    GEditorHandler* found = nullptr;
-};
-
-bool Find(GEditorHandler& handler, void* data)
-{
-    auto* wanted = static_cast<FindByClass*>(data);
-    if (std::strcmp(handler.getMetaClass()->getName(), wanted->name) != 0)
-        return true;
-    wanted->found = &handler;
-    return false;
-}
-
 class RiverPageApp : public GWinApp
 {
 public:
@@ -69,11 +54,14 @@ public:
         m_river->AssignSplines(1);
         if (!m_stage.Show(*this, m_river, 40, 8, 340, 756))
             return FALSE;
-        FindByClass wanted{m_lpCmdLine && *m_lpCmdLine ? m_lpCmdLine : "StreamcourseHandler"};
-        m_stage.editor.traverse_handlers_tree(&Find, &wanted);
-        if (!wanted.found)
+        const char* wanted = m_lpCmdLine && *m_lpCmdLine ? m_lpCmdLine : "StreamcourseHandler";
+        GEditorHandler* node = m_stage.editor.traverse_handlers_tree(
+            [](GEditorHandler& h, void* name)
+            { return std::strcmp(h.getMetaClass()->getName(), static_cast<char*>(name)) != 0; },
+            const_cast<char*>(wanted));
+        if (!node)
             return FALSE;
-        m_stage.editor.make_current(wanted.found);
+        m_stage.editor.make_current(node);
         m_root = m_stage.editor.get_root_handler();
         ExpandAll(m_root);
         m_page = m_stage.editor.get_current_page();
