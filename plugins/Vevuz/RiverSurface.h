@@ -43,6 +43,8 @@ public:
     /// draw them during a software rendering.
     static constexpr int kMeshWaves = 0;
     static constexpr int kShaderWaves = 1;
+    /// The shore sides.
+    static constexpr int kLeftSide = 0, kRightSide = 1;
 
     RiverSurface();
     explicit RiverSurface(StreamableInit init);
@@ -87,8 +89,12 @@ public:
     double get_ripples_smoothing() const { return m_ripplesSmoothing; }
     double get_river_mesh_step() const { return m_riverMeshStep; }
     int get_spline_segments() const { return m_splineSegments; }
+    void set_spline_segments(int segments) { m_splineSegments = segments; }
     int get_left_forward() const { return m_leftForward; }
     int get_right_forward() const { return m_rightForward; }
+    /// Plain: the splines follow at the next AssignSplines.
+    void set_left_forward(int forward) { m_leftForward = forward; }
+    void set_right_forward(int forward) { m_rightForward = forward; }
     int get_reserved_word() const { return m_reservedWord; }
     bool get_shore_changed() const { return m_shoreChanged; }
     bool get_mesh_changed() const { return m_meshChanged; }

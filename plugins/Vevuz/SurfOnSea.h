@@ -88,6 +88,8 @@ public:
     int32_t seed = 15021991;
 
     WaterDroppletManager& manager() { return m_manager; }
+    /// The owner as the sea when none is bound yet; the sea, or null.
+    RiverSurface* bind_sea();
     const std::vector<double>& shore_limits() const { return m_shoreLimits; }
     double mean_shore_limit() const { return m_meanShoreLimit; }
 
@@ -100,7 +102,6 @@ protected:
 private:
     using LengthTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, SurfOnSea>;
     using PlainTrack = OwnerBoundTrack<GDoubleAnimationTrack, SurfOnSea>;
-    RiverSurface* bind_sea();
     void take(double& field, double value);
 
     double m_amplitude = 2.0;

@@ -43,6 +43,8 @@ const std::map<std::string, std::string> kNoRoundTrip = {
     {"DirArrow", "a waterfall's arrow is made again by its waterfall and never stored"},
     {"Camera_for_Panorama", "a face camera is read only inside its panorama's record"},
     {"LandscapeErosion", "the obsolete erosion is read from old projects and not stored again"},
+    {"Streamcourse", "an old river's record is read from old projects, turned into shores at "
+                     "idle time and not stored again"},
     // Found by this test and not mended yet.
     {"RTLSystem::RenderingTimeLSystem",
      "a new plant's box is the unit box, and reading makes it again from the cells: "

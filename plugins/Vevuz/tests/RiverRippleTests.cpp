@@ -34,11 +34,11 @@ private:
 };
 
 // The river's grid built flat, with the arrays of that grid.
-struct BuiltRiver
+struct RippledRiver
 {
     RiverScene s;
     int nx = 0, ny = 0;
-    explicit BuiltRiver(double smoothing)
+    explicit RippledRiver(double smoothing)
     {
         s.river->set_ripples_smoothing(smoothing);
         s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
@@ -106,7 +106,7 @@ TEST(RiverRipples, ArraysFollowTheNoiseAndTheProfile)
 // columns stay. Smoothing 0.1 leaves a smoother field.
 TEST(RiverRipples, StreamRaisesTheInnerGridAndSmoothingSoftensIt)
 {
-    BuiltRiver raw(0);
+    RippledRiver raw(0);
     ASSERT_GT(raw.nx, 3);
     ASSERT_GT(raw.ny, 3);
     RiverInternalArrays a = raw.arrays();
@@ -120,7 +120,7 @@ TEST(RiverRipples, StreamRaisesTheInnerGridAndSmoothingSoftensIt)
             EXPECT_NEAR(a.heights[i][j], expected, 1e-6) << i << " " << j;
             EXPECT_NEAR(raw.z(i, j), border ? 0.0 : expected, 1e-6) << i << " " << j;
         }
-    BuiltRiver smooth(0.1);
+    RippledRiver smooth(0.1);
     RiverInternalArrays b = smooth.arrays();
     smooth.s.river->rectangular_stream(0, b);
     EXPECT_LT(HeightRoughness(b.heights, smooth.nx, smooth.ny),
@@ -130,7 +130,7 @@ TEST(RiverRipples, StreamRaisesTheInnerGridAndSmoothingSoftensIt)
 // A profile of zero everywhere: no ripples and no drift, the mesh stays.
 TEST(RiverRipples, ZeroProfileGivesStillWater)
 {
-    BuiltRiver r(0.1);
+    RippledRiver r(0.1);
     FlattenProfile(*r.s.river->get_speed_profile());
     RiverInternalArrays a = r.arrays();
     r.s.river->rectangular_stream(50, a);
@@ -160,7 +160,7 @@ TEST(RiverRipples, ExternalPerturbationsAddTheSetsHeights)
                                            {"shader waves", RiverSurface::kShaderWaves, 1, 0}})
     {
         SCOPED_TRACE(c.name);
-        BuiltRiver r(0);
+        RippledRiver r(0);
         auto* set = new RaisingWaveSet(1.5);
         r.s.river->attach_behaviour(set);
         r.s.river->add_perturbation_set(set);

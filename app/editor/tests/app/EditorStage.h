@@ -66,6 +66,19 @@ struct EditorStage
                                          children->at(i)->get_tree_item()));
     }
 
+    /// "NODE depth text" for the handler and every node under it, depth
+    /// first, as the tree shows them.
+    void PrintNodes(GEditorHandler* handler, int depth = 0)
+    {
+        if (!handler)
+            return;
+        std::printf("NODE %d %s\n", depth,
+                    (const char*)editor.handler_tree().GetItemText(handler->get_tree_item()));
+        if (GEditorHandlerCollection* children = handler->get_subnodes())
+            for (long i = 0; i < children->getCount(); ++i)
+                PrintNodes(children->at(i), depth + 1);
+    }
+
     /// "WINDOW l t r b" and "SHOWN", flushed.
     void EndAnswer()
     {

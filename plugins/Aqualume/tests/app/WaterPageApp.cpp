@@ -99,7 +99,7 @@ public:
         {
             m_ready = true;
             m_stage.BeginAnswer();
-            PrintNodes(m_fresnel, 0);
+            m_stage.PrintNodes(m_fresnel);
             for (int id : {1116, 1113, 1114, 1118, 1117, 1115})
             {
                 CString text;
@@ -121,18 +121,6 @@ public:
     }
 
 private:
-    void PrintNodes(GEditorHandler* handler, int depth)
-    {
-        if (!handler)
-            return;
-        std::printf(
-            "NODE %d %s\n", depth,
-            (const char*)m_stage.editor.handler_tree().GetItemText(handler->get_tree_item()));
-        if (GEditorHandlerCollection* children = handler->get_subnodes())
-            for (long i = 0; i < children->getCount(); ++i)
-                PrintNodes(children->at(i), depth + 1);
-    }
-
     WaterHolder m_holder;
     GEditorHandler* m_fresnel = nullptr;
     mrvtest::EditorStage m_stage;
