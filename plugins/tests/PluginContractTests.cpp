@@ -45,6 +45,7 @@ const std::map<std::string, std::string> kNoRoundTrip = {
     {"LandscapeErosion", "the obsolete erosion is read from old projects and not stored again"},
     {"Streamcourse", "an old river's record is read from old projects, turned into shores at "
                      "idle time and not stored again"},
+    {"TrackSkeleton", "a trajectory line is made by the trajectory editor and never stored"},
     // Found by this test and not mended yet.
     {"RTLSystem::RenderingTimeLSystem",
      "a new plant's box is the unit box, and reading makes it again from the cells: "
