@@ -7,6 +7,7 @@
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
 #include "gui/dialogs/MsgBox.h"
+#include "platform/kernel.h"
 #include "platform/windows_ui.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -43,6 +44,7 @@ void AtCurrentFrame(mix::MIX_Object& record)
 
 MrvMaxInterface::MrvMaxInterface()
 {
+    m_RenderDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SetDeadline(MrvMaxModule::Deadline());
     g_Interface = this;
 }
@@ -54,6 +56,12 @@ MrvMaxInterface::~MrvMaxInterface()
         MrvMaxInterface::CancelConnection();
     else if (m_WatchingFrames)
         MovieController::UnRegisterCallback(MovieController::frame_changed, &OnFrameChanged, this);
+    if (m_RenderDone)
+    {
+        // A rendering thread may still wait: it sees the link gone.
+        SetEvent(m_RenderDone);
+        CloseHandle(m_RenderDone);
+    }
 }
 
 MrvMaxInterface* MrvMaxInterface::GetInterface()
@@ -76,6 +84,11 @@ bool MrvMaxInterface::CheckConnection()
     }
     OnCancelConnection();
     return false;
+}
+
+void MrvMaxInterface::SetLinkObject(G3D_Object* object)
+{
+    m_InterfaceObject = object;
 }
 
 void MrvMaxInterface::SetAdditionalClipping(const GClippingVolume& clipping)
@@ -201,6 +214,17 @@ int MrvMaxInterface::OnGetObjectAnim(mix::FileMapStream& stream)
     }
     MAXLINK_LOG(kLogInterface, "MrvMaxInterface::OnGetObjectAnim returns %d", result);
     return result;
+}
+
+void MrvMaxInterface::OnAfterRender(mix::FileMapStream& stream)
+{
+    MAXLINK_LOG(kLogInterface, "OnAfterRender");
+    std::int32_t result = 1;
+    if (!stream.ReadInt32(result))
+        result = 1;
+    m_HostResult = result;
+    SetEvent(m_RenderDone);
+    MAXLINK_LOG(kLogInterface, "OnAfterRender end");
 }
 
 void MrvMaxInterface::OnPercentDone(int percentage)

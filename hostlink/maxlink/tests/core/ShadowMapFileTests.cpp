@@ -1,0 +1,132 @@
+// Shadow-map files read back by their own reader and byte by byte: the
+// size, the column order of the depths, and files that are refused.
+#include "hostlink/maxlink/ShadowMapFile.h"
+
+#include "base/pstream.h"
+#include "math/FMatrix.h"
+#include "platform/program/TestSupport.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+/// A spot whose first map is n x n with m[i][j] = i + 1000 j.
+struct MappedLight
+{
+    UniformLightSource3D* light;
+    explicit MappedLight(int n)
+    {
+        light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 10),
+                                         Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+        ShadowMaskCommon* mask = light->shadowMap(0);
+        mask->size(n);
+        auto* m = new FMatrix(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                (*m)[i][j] = float(i + 1000 * j);
+        mask->setDepthBuffer(m);
+    }
+    ~MappedLight() { GStreamable::Destroy(static_cast<Projector_Manager*>(light)); }
+};
+
+std::string Read(const std::string& path)
+{
+    return mrvtest::ReadText(path);
+}
+
+TEST(ShadowMapFiles, AMapIsWrittenColumnAfterColumnAndReadsBackWhole)
+{
+    mrvtest::ScratchFolder folder;
+    MappedLight spot(256);
+    ASSERT_GE(spot.light->get_shadows().getCount(), 1);
+    const std::string path = folder.path() + "/sun.shm";
+    ASSERT_TRUE(shm::SaveToFile(*spot.light, path));
+
+    ompstream os;
+    os << ProjectorInfo();
+    const std::size_t l0 = std::size_t(os.length());
+    const std::string bytes = Read(path);
+    std::size_t extra = 0;
+    for (long i = 1; i < spot.light->get_shadows().getCount(); ++i)
+        extra += 4 + l0 + 4 +
+                 std::size_t(spot.light->shadowMap(int(i))->size()) *
+                     std::size_t(spot.light->shadowMap(int(i))->size()) * 4;
+    if (spot.light->get_shadows().getCount() == 1)
+        EXPECT_EQ(bytes.size(), 24 + l0 + 8 + 262144);
+    EXPECT_EQ(bytes.substr(0, 4), "SHMP");
+
+    std::int32_t length = 0, n = 0;
+    std::memcpy(&length, bytes.data() + 24, 4);
+    std::memcpy(&n, bytes.data() + 28 + std::size_t(length), 4);
+    EXPECT_EQ(n, 256);
+    float first = 0, second = 0;
+    std::memcpy(&first, bytes.data() + 32 + std::size_t(length), 4);
+    std::memcpy(&second, bytes.data() + 36 + std::size_t(length), 4);
+    EXPECT_EQ(first, 0.0f);  // row 0, column 0
+    EXPECT_EQ(second, 1.0f); // row 1, column 0
+
+    mix::FileMapStream s(path.c_str(), mix::FileMapStream::OpenFile, std::uint32_t(bytes.size()),
+                         nullptr);
+    ASSERT_EQ(s.Create(), 0);
+    std::vector<shm::Map> maps;
+    double scale = 0;
+    ASSERT_TRUE(shm::Read(s, maps, scale));
+    ASSERT_GE(maps.size(), 1u);
+    EXPECT_EQ(maps[0].n, 256);
+    EXPECT_EQ(maps[0].depths[std::size_t(3) * 256 + 7], 3.0f + 7000.0f);
+    (void)extra;
+}
+
+TEST(ShadowMapFiles, AnotherVersionOrDepthsBeyondTheFileAreRefused)
+{
+    mrvtest::ScratchFolder folder;
+    MappedLight spot(4);
+    const std::string path = folder.path() + "/a.shm";
+    ASSERT_TRUE(shm::SaveToFile(*spot.light, path));
+    const std::string good = Read(path);
+    std::int32_t length = 0;
+    std::memcpy(&length, good.data() + 24, 4);
+
+    struct Case
+    {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+    } cases[] = {
+        {"version 2", 4, 2},
+        {"a map of 2^31 - 1 rows", 28 + std::size_t(length), 0x7FFFFFFF},
+        {"a map of 65536 rows", 28 + std::size_t(length), 65536},
+        {"a projection longer than the file", 24, 0x7FFFFFF0},
+        {"a count beyond the file", 20, 0x40000000},
+    };
+    for (const Case& c : cases)
+    {
+        std::string bad = good;
+        std::memcpy(bad.data() + c.at, &c.value, 4);
+        mrvtest::WriteText(path, bad);
+        mix::FileMapStream s(path.c_str(), mix::FileMapStream::OpenFile, std::uint32_t(bad.size()),
+                             nullptr);
+        ASSERT_EQ(s.Create(), 0) << c.what;
+        std::vector<shm::Map> maps;
+        double scale = 0;
+        EXPECT_FALSE(shm::Read(s, maps, scale)) << c.what;
+    }
+}
+
+TEST(ShadowMapFiles, ALightWithoutAComputedMapLeavesAnOlderFileAsItWas)
+{
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.path() + "/old.shm";
+    mrvtest::WriteText(path, "older");
+    auto* light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 10),
+                                           Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    EXPECT_FALSE(shm::SaveToFile(*light, path));
+    EXPECT_EQ(Read(path), "older");
+    GStreamable::Destroy(static_cast<Projector_Manager*>(light));
+}
+} // namespace
