@@ -20,6 +20,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 
 #include <algorithm>
+#include <limits>
 
 G_IMPLEMENT_META(MRV_MAX::MaxInterfaceObject, RenderableObject, nullptr)
 
@@ -321,6 +322,12 @@ void MaxInterfaceObject::render_in_max(GRenderer& renderer)
     mix::ZBF_ImageStream image(request.m_Info, mix::FileMapStream::CreateShared);
     if (image.Create() != 0 || !image.WriteFileHeader() || !image.WriteInfoHeader())
         return;
+    // Pixels 3ds Max leaves stay empty rather than at depth 0.
+    const mix::ZBF_Pixel empty{std::numeric_limits<float>::max(), 0, 0, 0, 0};
+    image.SeekToPixel(0, 0);
+    for (long k = 0; k < long(width) * long(height); ++k)
+        if (!image.WriteRecord(empty))
+            return;
     link->m_ZImage = &image;
     link->m_HostResult = 0;
     ResetEvent(link->m_RenderDone);
@@ -343,7 +350,13 @@ void MaxInterfaceObject::merge_depths(mix::FileMapStream& stream, int width, int
 {
     auto& image = static_cast<mix::ZBF_ImageStream&>(stream);
     FMatrix* target = m_ShadowTarget;
-    if (!target || image.ReadHeaders() != 0 || image.Width() != width || image.Height() != height)
+    if (!target || image.ReadHeaders() != 0)
+        return;
+    // The size the answer's own header gives.
+    std::int32_t answeredWidth = 0, answeredHeight = 0;
+    image.Seek(mix::ImageStream::kFileHeaderBytes, 0);
+    if (!image.ReadInt32(answeredWidth) || !image.ReadInt32(answeredHeight) ||
+        answeredWidth != width || answeredHeight != height)
         return;
     FMatrix& depths = *target;
     const long columns = depths.getRows(), rows = depths.getCols();
