@@ -206,7 +206,7 @@ UniformLightFromMAX::UniformLightFromMAX()
 }
 
 UniformLightFromMAX::UniformLightFromMAX(LightType type, bool targetedKnown)
-    : UniformLightSource3D(type, true), MaxObject(kLight), m_TargetedKnown(targetedKnown ? 1 : 0)
+    : UniformLightSource3D(type, false), MaxObject(kLight), m_TargetedKnown(targetedKnown ? 1 : 0)
 {
 }
 
@@ -243,6 +243,7 @@ void UniformLightFromMAX::read(ipstream& is)
             read_old_spot(is);
         else
             read_old_point(is);
+        InitRunTime();
     }
     else
         UniformLightSource3D::read(is);

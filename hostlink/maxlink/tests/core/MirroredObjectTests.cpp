@@ -189,21 +189,38 @@ TEST(MirroredObjects, ACameraKeysTheRecordsFramesAndTakesItsFirstTargetedStateAs
             l.m_ObjPtrArr.push_back(std::make_unique<MIX_ObjectEntry>(std::move(r), "Camera01"));
         }
     };
+    G3D_Object parent;
     auto* camera = new MRV_MAX::CameraFromMAX();
     ASSERT_NE(dynamic_cast<MRV_MAX::ViewTargetFromMAX*>(camera->target()), nullptr);
+    parent.insert(camera);
+    parent.insert_after(camera->target(), camera);
     camera->set_max_name("Camera01");
     ASSERT_TRUE(camera->Update());
     EXPECT_TRUE(camera->targeted_known());
     EXPECT_FALSE(camera->get_targeted());
+    // The first update takes the state as it is: the target stays.
+    EXPECT_EQ(camera->target()->get_owner(), &parent);
     GAnimationTrack& centre = camera->center_track();
     ASSERT_EQ(centre.getCount(), 3);
+    EXPECT_EQ(static_cast<GAnimatableParameter*>(centre.key_at(0))->frame, 1);
+    EXPECT_EQ(static_cast<GAnimatableParameter*>(centre.key_at(2))->frame, 7);
     // Untargeted, looking along +y with up +z: roll 0.
     EXPECT_NEAR(camera->get_careen(), 0.0, 1e-6);
     EXPECT_NEAR(MaxRoll(Vector3D(0, 1, 0), Vector3D(0, 0, 1)), 0.0, 1e-12);
+
+    // Later ones add and remove the target as 3ds Max changes.
     targeted = 1;
     ASSERT_TRUE(camera->Update());
     EXPECT_TRUE(camera->get_targeted());
     EXPECT_NEAR(camera->get_careen(), 0.25, 1e-6);
+    targeted = 0;
+    ASSERT_TRUE(camera->Update());
+    EXPECT_EQ(camera->target()->get_owner(), nullptr);
+    targeted = 1;
+    ASSERT_TRUE(camera->Update());
+    EXPECT_EQ(camera->target()->get_owner(), &parent);
+    parent.remove(camera->target());
+    parent.remove(camera);
     GStreamable::Destroy(static_cast<Projector_Manager*>(camera));
     EXPECT_EQ(boxes.count(), 0u);
 }
