@@ -2,6 +2,7 @@
 
 #include "hostlink/maxlink/GMainThreadCommunicaionWnd.h"
 #include "hostlink/maxlink/MaxLinkLog.h"
+#include "hostlink/maxlink/MaxLinkResource.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 
 #include "animation/MovieController.h"
@@ -16,8 +17,6 @@
 
 namespace
 {
-/// The module's text of the progress of a rendering of the host.
-constexpr unsigned kPercentDoneText = 2;
 
 std::atomic<MrvMaxInterface*> g_Interface{nullptr};
 
@@ -230,7 +229,7 @@ void MrvMaxInterface::OnAfterRender(mix::FileMapStream& stream)
 void MrvMaxInterface::OnPercentDone(int percentage)
 {
     MAXLINK_LOG(kLogInterface, "On percent done %d", percentage);
-    std::string text = MrvMaxModule::Text(kPercentDoneText);
+    std::string text = MrvMaxModule::Text(IDS_MAX_PERCENT_DONE);
     const std::size_t at = text.find("%d");
     if (at != std::string::npos)
         text.replace(at, 2, std::to_string(percentage));

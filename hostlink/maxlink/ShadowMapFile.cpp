@@ -136,18 +136,20 @@ bool Read(mix::FileMapStream& s, std::vector<Map>& maps, double& unitScale)
     return true;
 }
 
-bool SaveToFile(const LightSource& light, const std::string& path)
+Saved SaveToFile(const LightSource& light, const std::string& path)
 {
     const Prepared prepared = Prepare(light);
-    if (!prepared.complete || prepared.size > kLargestLayout)
-        return false;
+    if (!prepared.complete)
+        return Saved::kNotComputed;
+    if (prepared.size > kLargestLayout)
+        return Saved::kCannotWrite;
     const std::string temporary = path + ".part";
     bool written = false;
     {
         mix::FileMapStream s(temporary.c_str(), mix::FileMapStream::ReplaceFile,
                              std::uint32_t(prepared.size), nullptr);
         if (s.Create() != mix::FileMapStream::NoError)
-            return false;
+            return Saved::kCannotWrite;
         written = Write(s, prepared);
         s.Flush();
     }
@@ -157,8 +159,8 @@ bool SaveToFile(const LightSource& light, const std::string& path)
     if (!written || error)
     {
         std::filesystem::remove(temporary, error);
-        return false;
+        return Saved::kCannotWrite;
     }
-    return true;
+    return Saved::kSaved;
 }
 } // namespace shm

@@ -75,8 +75,16 @@ bool Write(mix::FileMapStream& s, const Prepared& prepared);
 /// read. Nothing is allocated before its bytes are known to be there.
 bool Read(mix::FileMapStream& s, std::vector<Map>& maps, double& unitScale);
 
+/// What a save came to.
+enum class Saved
+{
+    kSaved,
+    /// The light has no map, or a map not yet computed.
+    kNotComputed,
+    /// The file could not be made or written.
+    kCannotWrite,
+};
 /// Writes the light's maps to a file through a temporary file that then
-/// replaces it: a failed save leaves an older file as it was. False when
-/// the light has no computed map or the file cannot be made.
-bool SaveToFile(const LightSource& light, const std::string& path);
+/// replaces it: a failed save leaves an older file as it was.
+Saved SaveToFile(const LightSource& light, const std::string& path);
 } // namespace shm

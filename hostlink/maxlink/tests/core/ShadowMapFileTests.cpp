@@ -45,7 +45,7 @@ TEST(ShadowMapFiles, AMapIsWrittenColumnAfterColumnAndReadsBackWhole)
     MappedLight spot(256);
     ASSERT_GE(spot.light->get_shadows().getCount(), 1);
     const std::string path = folder.path() + "/sun.shm";
-    ASSERT_TRUE(shm::SaveToFile(*spot.light, path));
+    ASSERT_EQ(shm::SaveToFile(*spot.light, path), shm::Saved::kSaved);
 
     ompstream os;
     os << ProjectorInfo();
@@ -87,7 +87,7 @@ TEST(ShadowMapFiles, AnotherVersionOrDepthsBeyondTheFileAreRefused)
     mrvtest::ScratchFolder folder;
     MappedLight spot(4);
     const std::string path = folder.path() + "/a.shm";
-    ASSERT_TRUE(shm::SaveToFile(*spot.light, path));
+    ASSERT_EQ(shm::SaveToFile(*spot.light, path), shm::Saved::kSaved);
     const std::string good = Read(path);
     std::int32_t length = 0;
     std::memcpy(&length, good.data() + 24, 4);
@@ -125,7 +125,7 @@ TEST(ShadowMapFiles, ALightWithoutAComputedMapLeavesAnOlderFileAsItWas)
     mrvtest::WriteText(path, "older");
     auto* light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 10),
                                            Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
-    EXPECT_FALSE(shm::SaveToFile(*light, path));
+    EXPECT_EQ(shm::SaveToFile(*light, path), shm::Saved::kNotComputed);
     EXPECT_EQ(Read(path), "older");
     GStreamable::Destroy(static_cast<Projector_Manager*>(light));
 }
