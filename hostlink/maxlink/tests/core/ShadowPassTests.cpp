@@ -1,16 +1,20 @@
 // The interface object's shadow pass: while a shadow map is computed it
-// asks a host end of the link (on a thread of the test) to render the
-// map's view, and merges the host's nearer depths into the map.
+// asks a host end of the link (on a thread of the test, or the stand-in of
+// the 3ds Max plug-in as a second process) to render the map's view, and
+// merges the host's nearer depths into the map.
 #include "hostlink/maxlink/MaxInterfaceObject.h"
+#include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/tests/LinkThread.h"
 
+#include "animation/MovieController.h"
 #include "math/FMatrix.h"
 #include "platform/module.h"
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
@@ -218,5 +222,99 @@ TEST(MaxShadowPass, TwoBandsDrawingAtOnceSendOneRequest)
     b.join();
     EXPECT_TRUE(secondDone.load());
     EXPECT_EQ(pass.peer().requests.load(), 1);
+}
+} // namespace
+
+namespace
+{
+/// The module's link asks the stand-in for a list of `type`; its names.
+std::vector<std::string> HostList(MrvMaxInterface& link, int type)
+{
+    std::vector<std::string> names;
+    MIX_ObjectList list;
+    if (!link.GetObjectList(type) || !link.DataStream())
+        return names;
+    link.DataStream()->Seek(0, 0);
+    if (list.ExtractFrom(*link.DataStream()))
+        for (const auto& e : list.m_ObjPtrArr)
+            names.emplace_back(e->m_Name ? e->m_Name.get() : "");
+    return names;
+}
+
+// The stand-in of the 3ds Max plug-in as a second process: its objects
+// mirrored from its lists, keyed at every frame of the movie, and its own
+// object casting shadows into a map.
+TEST(MaxStandinPeer, ItsObjectsAreMirroredFromItsListsAndItsObjectCastsShadows)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    MovieController controller;
+    MovieController::Set(&controller);
+    controller.setFrameRange(0, 9, false);
+    ASSERT_TRUE(MrvMaxModule::StartModule(GetModuleHandleA(nullptr)));
+    MrvMaxInterface* link = MrvMaxInterface::GetInterface();
+    ASSERT_NE(link, nullptr);
+    std::string output;
+    DWORD code = 99;
+    std::thread peer(
+        [&]
+        {
+            EXPECT_TRUE(mrvtest::RunProgram(mrvtest::QuoteArgument(MIX_STANDIN_MAX) + " serve",
+                                            &output, &code));
+        });
+    // This thread's windows answer the stand-in's broadcast meanwhile.
+    ASSERT_TRUE(mrvtest::WaitUntil(
+        [&]
+        {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            return link->Connected();
+        }));
+
+    auto* face = new MRV_MAX::MaxInterfaceObject();
+    EXPECT_EQ(HostList(*link, kTypeCamera), std::vector<std::string>{"Camera01"});
+    EXPECT_EQ(HostList(*link, kTypeUniLight), std::vector<std::string>{"Omni01"});
+    EXPECT_EQ(HostList(*link, kTypeMesh), std::vector<std::string>{"Box01"});
+    auto* camera = new MRV_MAX::CameraFromMAX();
+    auto* light = new MRV_MAX::UniformLightFromMAX();
+    auto* mesh = new MRV_MAX::MeshFromMAX();
+    mesh->set_animation_type(MRV_MAX::MeshFromMAX::kBoundingBox);
+    camera->set_max_name("Camera01");
+    light->set_max_name("Omni01");
+    mesh->set_max_name("Box01");
+    for (MaxObject* o : {static_cast<MaxObject*>(camera), static_cast<MaxObject*>(light),
+                         static_cast<MaxObject*>(mesh)})
+        face->add_object(o);
+    ASSERT_TRUE(face->update_all_objects());
+    EXPECT_STREQ(light->get_label(), "(MAX) Omni01");
+    EXPECT_EQ(light->get_position_track().getCount(), 10);
+    EXPECT_EQ(camera->center_track().getCount(), 10);
+    EXPECT_EQ(mesh->get_position_track().getCount(), 10);
+    EXPECT_NEAR(light->get_center().x, 0.0, 1e-9);
+
+    // A shadow pass: the stand-in's object stands at depth 1 in every second
+    // column.
+    std::unique_ptr<ShadowDepthMap> map = ShadowDepthMap::Make(ShadowPass::n, false);
+    ProjectorInfo info;
+    info.setResolution(GPoint(ShadowPass::n, ShadowPass::n));
+    map->projector.setProjectorInfo(info);
+    BandRenderer band(*map->matrix);
+    ShadowMaskCommon::MapRendering starts{nullptr, map.get()};
+    ShadowMaskCommon::EvokeCallback(ShadowMaskCommon::MapRenderingStarts, &starts);
+    face->draw(band.renderer, RendererType::SoftwareVertex);
+    ShadowMaskCommon::MapRendering ends{nullptr, nullptr};
+    ShadowMaskCommon::EvokeCallback(ShadowMaskCommon::MapRendered, &ends);
+    EXPECT_EQ((*map->matrix)[1][2], 1.0f);
+    EXPECT_EQ((*map->matrix)[0][2], 5.0f);
+
+    GStreamable::Destroy(face);
+    MrvMaxModule::StopModule();
+    peer.join();
+    MovieController::Set(nullptr);
+    EXPECT_EQ(code, 0u);
+    for (const char* line : {"connect 0\n", "list 20002\n", "anim Omni01 0 9\n", "anim Box01 0 9\n",
+                             "render 8 8\n", "done\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    EXPECT_EQ(boxes.count(), 0u);
 }
 } // namespace
