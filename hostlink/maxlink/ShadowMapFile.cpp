@@ -116,13 +116,12 @@ bool Read(mix::FileMapStream& s, std::vector<Map>& maps, double& unitScale)
         {
             impstream is(bytes.data(), long(bytes.size()));
             is >> map.projector;
-            if (is.bytesLeft() != 0)
-                return false;
         }
         catch (...)
         {
             return false;
         }
+        map.record = std::move(bytes);
         if (!s.ReadInt32(map.n) || map.n < 0 ||
             std::uint64_t(map.n) * std::uint64_t(map.n) * kFloatBytes > s.Left())
             return false;

@@ -43,6 +43,9 @@ struct Header
 /// One map as it stands in a file.
 struct Map
 {
+    /// The projection's bytes as they stand, and what of them this reader
+    /// knows (a longer record keeps its further bytes here).
+    std::string record;
     ProjectorInfo projector;
     std::int32_t n = 0;
     /// m[i][j] at depths[i * n + j] (row i, column j).

@@ -43,7 +43,7 @@ TEST(ShadowMapFiles, AMapIsWrittenColumnAfterColumnAndReadsBackWhole)
 {
     mrvtest::ScratchFolder folder;
     MappedLight spot(256);
-    ASSERT_GE(spot.light->get_shadows().getCount(), 1);
+    ASSERT_EQ(spot.light->get_shadows().getCount(), 1);
     const std::string path = folder.path() + "/sun.shm";
     ASSERT_EQ(shm::SaveToFile(*spot.light, path), shm::Saved::kSaved);
 
@@ -51,13 +51,7 @@ TEST(ShadowMapFiles, AMapIsWrittenColumnAfterColumnAndReadsBackWhole)
     os << ProjectorInfo();
     const std::size_t l0 = std::size_t(os.length());
     const std::string bytes = Read(path);
-    std::size_t extra = 0;
-    for (long i = 1; i < spot.light->get_shadows().getCount(); ++i)
-        extra += 4 + l0 + 4 +
-                 std::size_t(spot.light->shadowMap(int(i))->size()) *
-                     std::size_t(spot.light->shadowMap(int(i))->size()) * 4;
-    if (spot.light->get_shadows().getCount() == 1)
-        EXPECT_EQ(bytes.size(), 24 + l0 + 8 + 262144);
+    EXPECT_EQ(bytes.size(), 24 + l0 + 8 + 262144);
     EXPECT_EQ(bytes.substr(0, 4), "SHMP");
 
     std::int32_t length = 0, n = 0;
@@ -79,7 +73,36 @@ TEST(ShadowMapFiles, AMapIsWrittenColumnAfterColumnAndReadsBackWhole)
     ASSERT_GE(maps.size(), 1u);
     EXPECT_EQ(maps[0].n, 256);
     EXPECT_EQ(maps[0].depths[std::size_t(3) * 256 + 7], 3.0f + 7000.0f);
-    (void)extra;
+}
+
+TEST(ShadowMapFiles, AProjectionLongerThanTheDefaultOneIsWrittenAndReadBackWhole)
+{
+    mrvtest::ScratchFolder folder;
+    MappedLight spot(8);
+    shm::Prepared prepared = shm::Prepare(*spot.light);
+    ASSERT_TRUE(prepared.complete);
+    // A record with fields this reader does not know after its own.
+    const std::string further(40, '\x5A');
+    prepared.blocks[0].projection += further;
+    prepared.size += further.size();
+    const std::string path = folder.path() + "/long.shm";
+    {
+        mix::FileMapStream s(path.c_str(), mix::FileMapStream::ReplaceFile,
+                             std::uint32_t(prepared.size), nullptr);
+        ASSERT_EQ(s.Create(), 0);
+        ASSERT_TRUE(shm::Write(s, prepared));
+    }
+    mix::FileMapStream s(path.c_str(), mix::FileMapStream::OpenFile, std::uint32_t(prepared.size),
+                         nullptr);
+    ASSERT_EQ(s.Create(), 0);
+    std::vector<shm::Map> maps;
+    double scale = 0;
+    ASSERT_TRUE(shm::Read(s, maps, scale));
+    ASSERT_GE(maps.size(), 1u);
+    EXPECT_EQ(maps[0].record, prepared.blocks[0].projection);
+    ASSERT_EQ(maps[0].n, 8);
+    // The last depth, row 7 of column 7, is all there.
+    EXPECT_EQ(maps[0].depths.back(), 7.0f + 7000.0f);
 }
 
 TEST(ShadowMapFiles, AnotherVersionOrDepthsBeyondTheFileAreRefused)
