@@ -9,6 +9,9 @@
 #include "animation/MovieController.h"
 #include "base/pstream.h"
 #include "math/GBox.h"
+#include "platform/windows_ui.h"
+#include "scene3d/editing/Manipulator.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -331,9 +334,36 @@ MaxBoxMesh::MaxBoxMesh(int kind, const char* corner1Track, const char* corner2Tr
                         TrackAccessors<&MaxBoxMesh::m_BBCorner2, &MaxBoxMesh::m_BBCorner2>())
 {
     set_state(0x1001, true);
+    Manipulator::RegisterCallback(Manipulator::Accepted, &Manipulated, this);
 }
 
-MaxBoxMesh::~MaxBoxMesh() = default;
+MaxBoxMesh::~MaxBoxMesh()
+{
+    Manipulator::UnRegisterCallback(Manipulator::Accepted, &Manipulated, this);
+}
+
+void MaxBoxMesh::Manipulated(GCallBackReason, void* info, void* data)
+{
+    auto* self = static_cast<MaxBoxMesh*>(data);
+    auto* manipulator = static_cast<Manipulator*>(info);
+    G3D_Object* object = manipulator ? manipulator->get_object() : nullptr;
+    if (!object || object->getMetaClass() != self->getMetaClass())
+        return;
+    const MaxObject* part = g_cast<MaxObject>(object);
+    if (!part || part->max_name() != self->m_MaxName)
+        return;
+    MrvMaxInterface* link = MrvMaxInterface::GetInterface();
+    if (link && link->CheckConnection())
+        self->send(*link);
+    else
+    {
+        MessageBoxA(nullptr, "Cann't establish communication with 3DS MAX", "Communication error",
+                    MB_OK | MB_ICONERROR);
+        object->set_loc_matr(manipulator->get_old_loc_matr());
+    }
+    if (WorldViewPort* view = WorldViewPort::GetFirst())
+        view->draw_scene(true);
+}
 
 GBox MaxBoxMesh::bounding_box()
 {
@@ -438,6 +468,11 @@ std::int32_t MeshFromMAX::answer_type() const
     return m_AnimationType == kStaticMesh ? mix::kTypeExtendedMesh : mix::kTypeMesh;
 }
 
+bool MeshFromMAX::send(MrvMaxInterface& link)
+{
+    return link.SendMesh(*this, m_MaxName.c_str());
+}
+
 bool MeshFromMAX::Update()
 {
     return update_box();
@@ -496,6 +531,11 @@ std::unique_ptr<mix::MIX_Object> GizmoFromMAX::request() const
 std::int32_t GizmoFromMAX::answer_type() const
 {
     return mix::kTypeGizmo;
+}
+
+bool GizmoFromMAX::send(MrvMaxInterface& link)
+{
+    return link.SendGizmo(*this, m_MaxName.c_str());
 }
 
 bool GizmoFromMAX::Update()

@@ -31,6 +31,7 @@ namespace MRV_MAX
 {
 class MaxInterfaceObject;
 }
+class MrvMaxInterface;
 
 /// The link part of a mirrored object.
 class MaxObject
@@ -140,6 +141,8 @@ protected:
     virtual std::int32_t answer_type() const = 0;
     /// The frames from 3ds Max; false when it did not answer.
     bool update_box();
+    /// Sends the object's placement to 3ds Max.
+    virtual bool send(MrvMaxInterface& link) = 0;
     void write_corners(opstream& os);
     void read_corners(ipstream& is);
 
@@ -153,6 +156,10 @@ private:
     /// The geometry of a static copy: faces naming a missing vertex are
     /// dropped.
     void take_geometry(const mix::MIX_Object& record);
+    /// A move, rotation or scaling of an object of this class and 3ds Max
+    /// name accepted in a view port goes to 3ds Max, or is undone when the
+    /// link is down.
+    static void Manipulated(GCallBackReason reason, void* info, void* data);
 };
 
 class MeshFromMAX : public MaxBoxMesh
@@ -180,6 +187,7 @@ public:
 private:
     std::unique_ptr<mix::MIX_Object> request() const override;
     std::int32_t answer_type() const override;
+    bool send(MrvMaxInterface& link) override;
 
     std::int32_t m_AnimationType = kStaticMesh;
 };
@@ -200,6 +208,7 @@ public:
 private:
     std::unique_ptr<mix::MIX_Object> request() const override;
     std::int32_t answer_type() const override;
+    bool send(MrvMaxInterface& link) override;
 };
 
 class ViewTargetFromMAX : public ViewTarget

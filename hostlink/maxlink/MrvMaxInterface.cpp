@@ -10,6 +10,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "platform/kernel.h"
 #include "platform/windows_ui.h"
+#include "scene3d/G3D_Object.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
@@ -120,6 +121,30 @@ int MrvMaxInterface::DetachConnectionCallback(ConnectionReason reason, GCallBack
 void MrvMaxInterface::CallConnectionCallbacks(ConnectionReason reason, MrvMaxInterface* link)
 {
     ConnectionCallbacks().call(GCallBackReason(int(reason)), link);
+}
+
+namespace
+{
+/// The placement of a mesh or gizmo: its axes and translation, bounds 0.
+template <class Record> std::unique_ptr<Record> PlacementRecord(G3D_Object& object)
+{
+    auto record = std::make_unique<Record>();
+    const Matrix3D m = object.get_loc_matr();
+    for (int c = 0; c < 4; ++c)
+        record->m_Matrix[c] = Vector3D(m.elem(0, c), m.elem(1, c), m.elem(2, c));
+    AtCurrentFrame(*record);
+    return record;
+}
+} // namespace
+
+bool MrvMaxInterface::SendGizmo(G3D_Object& gizmo, const char* maxName)
+{
+    return SetObjectAnim(mix::MIX_ObjectEntry(PlacementRecord<mix::MIX_Gizmo>(gizmo), maxName));
+}
+
+bool MrvMaxInterface::SendMesh(G3D_Object& mesh, const char* maxName)
+{
+    return SetObjectAnim(mix::MIX_ObjectEntry(PlacementRecord<mix::MIX_Mesh>(mesh), maxName));
 }
 
 bool MrvMaxInterface::SendCamera(Camera& camera, const char* maxName)

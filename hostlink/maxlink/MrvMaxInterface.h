@@ -74,6 +74,8 @@ public:
 
     /// Sends one record of the current frame under the object's 3ds Max
     /// name; true when the host accepted it.
+    virtual bool SendGizmo(G3D_Object& gizmo, const char* maxName);
+    virtual bool SendMesh(G3D_Object& mesh, const char* maxName);
     virtual bool SendCamera(Camera& camera, const char* maxName);
     virtual bool SendUniformLight(UniformLightSource3D& light, const char* maxName);
 

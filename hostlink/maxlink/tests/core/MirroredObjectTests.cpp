@@ -9,6 +9,7 @@
 
 #include "animation/MovieController.h"
 #include "base/pstream.h"
+#include "scene3d/editing/Manipulator.h"
 #include "platform/module.h"
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
@@ -30,6 +31,17 @@ class AnimatingHost : public MRV_Interface
 public:
     std::function<void(const MIX_ObjectEntry&, MIX_ObjectList&)> answer;
     std::vector<std::pair<int, int>> asked;
+    /// The entries the application set.
+    std::vector<std::unique_ptr<MIX_ObjectEntry>> set;
+
+    int OnSetObjectAnim(FileMapStream& stream) override
+    {
+        auto entry = std::make_unique<MIX_ObjectEntry>();
+        if (!entry->ExtractFrom(stream))
+            return 1;
+        set.push_back(std::move(entry));
+        return 0;
+    }
 
     int OnGetObjectAnim(FileMapStream& stream) override
     {
@@ -223,6 +235,40 @@ TEST(MirroredObjects, ACameraKeysTheRecordsFramesAndTakesItsFirstTargetedStateAs
     parent.remove(camera);
     GStreamable::Destroy(static_cast<Projector_Manager*>(camera));
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MirroredObjects, AnAcceptedMoveOfAMirroredMeshGoesToMaxOrIsUndoneWithoutALink)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Linked link;
+    auto* mesh = new MRV_MAX::MeshFromMAX();
+    mesh->set_max_name("Box01");
+    auto* other = new MRV_MAX::MeshFromMAX();
+    other->set_max_name("Box02");
+    {
+        Manipulator moved(mesh, false);
+        mesh->set_loc_matr(Matrix3D::shift(Vector3D(1, 2, 3)));
+        Manipulator::EvokeCallback(Manipulator::Accepted, &moved);
+    }
+    ASSERT_EQ(link.peer().set.size(), 1u);
+    EXPECT_STREQ(link.peer().set[0]->m_Name.get(), "Box01");
+    const auto* placed = dynamic_cast<const MIX_Mesh*>(link.peer().set[0]->m_Object.get());
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->m_Matrix[3].y, 2.0);
+    EXPECT_EQ(boxes.count(), 0u);
+
+    // The host gone: the move is undone with the message.
+    link.host.reset();
+    const Matrix3D before = mesh->get_loc_matr();
+    {
+        Manipulator moved(mesh, false);
+        mesh->set_loc_matr(Matrix3D::shift(Vector3D(7, 7, 7)));
+        Manipulator::EvokeCallback(Manipulator::Accepted, &moved);
+    }
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Cann't establish communication with 3DS MAX"});
+    EXPECT_EQ(mesh->get_loc_matr().get_shift().x, before.get_shift().x);
+    GStreamable::Destroy(other);
+    GStreamable::Destroy(mesh);
 }
 
 std::string Bytes(GStreamable& object)
