@@ -1,13 +1,16 @@
 // The page "Lights Export" driven by control messages: the lights it lists
 // and selects, "Save to file" for lights alive and deleted, and the bias
-// range.
+// range; and the handler of mirrored cameras.
+#include "hostlink/maxlink/MaxCameraHandler.h"
 #include "hostlink/maxlink/MaxExportLights.h"
 #include "hostlink/maxlink/MaxInterfaceObject.h"
 #include "hostlink/maxlink/MaxLinkResource.h"
+#include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 #include "hostlink/maxlink/ShadowMapFile.h"
 
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/object_editors/ExternalModifierHandlers.h"
 #include "math/FMatrix.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
@@ -141,5 +144,31 @@ TEST_F(ExportPage, ABiasBeyondTenIsRefused)
     page->SetDlgItemText(IDC_MAX_SHADOW_BIAS, "10");
     EXPECT_EQ(handler.get_data(*page), 1);
     EXPECT_EQ(face->shadow_bias(), 10.0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ExportPage, AMirroredCameraIsEditedWithoutModifierPages)
+{
+    auto* camera = new MRV_MAX::CameraFromMAX();
+    GEditorHandler* handler = GEditorHandler::CreateEditorHandlerFor(camera);
+    ASSERT_NE(dynamic_cast<MaxCameraHandler*>(handler), nullptr);
+    handler->set_object(camera);
+    GEditorHandlerCollection mirrored(true);
+    handler->collect_subnodes(mirrored);
+    GCameraHandler plain;
+    plain.set_object(camera);
+    GEditorHandlerCollection all(true);
+    plain.collect_subnodes(all);
+    long modifiers = 0;
+    for (long i = 0; i < all.getCount(); ++i)
+        modifiers += dynamic_cast<ExternalModifiersHandler*>(all.at(i)) ? 1 : 0;
+    EXPECT_GT(modifiers, 0);
+    EXPECT_EQ(mirrored.getCount(), all.getCount() - modifiers);
+    for (long i = 0; i < mirrored.getCount(); ++i)
+        EXPECT_EQ(dynamic_cast<ExternalModifiersHandler*>(mirrored.at(i)), nullptr);
+    delete handler;
+    GStreamable::Destroy(static_cast<Projector_Manager*>(camera));
 }
 } // namespace

@@ -9,10 +9,10 @@
 
 #include "animation/MovieController.h"
 #include "base/pstream.h"
-#include "scene3d/editing/Manipulator.h"
 #include "platform/module.h"
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "scene3d/editing/Manipulator.h"
 
 #include <gtest/gtest.h>
 
@@ -265,7 +265,8 @@ TEST(MirroredObjects, AnAcceptedMoveOfAMirroredMeshGoesToMaxOrIsUndoneWithoutALi
         mesh->set_loc_matr(Matrix3D::shift(Vector3D(7, 7, 7)));
         Manipulator::EvokeCallback(Manipulator::Accepted, &moved);
     }
-    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Cann't establish communication with 3DS MAX"});
+    EXPECT_EQ(boxes.texts(),
+              std::vector<std::string>{"Cann't establish communication with 3DS MAX"});
     EXPECT_EQ(mesh->get_loc_matr().get_shift().x, before.get_shift().x);
     GStreamable::Destroy(other);
     GStreamable::Destroy(mesh);
