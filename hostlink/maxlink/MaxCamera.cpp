@@ -10,28 +10,7 @@
 
 G_IMPLEMENT_META(MRV_MAX::ViewTargetFromMAX, ViewTarget, nullptr)
 
-const ::type_info MRV_MAX::CameraFromMAX::gTypeInfo_("MRV_MAX::CameraFromMAX");
-const ::type_info& MRV_MAX::CameraFromMAX::getTypeInfo_() const
-{
-    return gTypeInfo_;
-}
-void* MRV_MAX::CameraFromMAX::cast_to_(const ::type_info& type) const
-{
-    if (type == gTypeInfo_)
-        return const_cast<CameraFromMAX*>(this);
-    if (type == MaxObject::gTypeInfo_)
-        return static_cast<MaxObject*>(const_cast<CameraFromMAX*>(this));
-    return Camera::cast_to_(type);
-}
-const ::GMetaClass MRV_MAX::CameraFromMAX::gMetaClass_(nullptr, gTypeInfo_,
-                                                       "MRV_MAX::CameraFromMAX",
-                                                       &::GDefaultBuilder<CameraFromMAX>,
-                                                       &::GDefaultDestroyer<CameraFromMAX>,
-                                                       &Camera::gMetaClass_);
-const ::GMetaClass* MRV_MAX::CameraFromMAX::getMetaClass() const
-{
-    return &gMetaClass_;
-}
+MRV_MAX_IMPLEMENT_META(MRV_MAX::CameraFromMAX, Camera, &::GDefaultBuilder<MRV_MAX::CameraFromMAX>)
 
 namespace
 {

@@ -16,29 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The classes that carry the link part answer casts to it beside their
-// scene base.
-#define MRV_MAX_IMPLEMENT_META(Class, Base, builder)                                               \
-    const ::type_info Class::gTypeInfo_(#Class);                                                   \
-    const ::type_info& Class::getTypeInfo_() const                                                 \
-    {                                                                                              \
-        return gTypeInfo_;                                                                         \
-    }                                                                                              \
-    void* Class::cast_to_(const ::type_info& type) const                                           \
-    {                                                                                              \
-        if (type == gTypeInfo_)                                                                    \
-            return const_cast<Class*>(this);                                                       \
-        if (type == MaxObject::gTypeInfo_)                                                         \
-            return static_cast<MaxObject*>(const_cast<Class*>(this));                              \
-        return Base::cast_to_(type);                                                               \
-    }                                                                                              \
-    const ::GMetaClass Class::gMetaClass_(nullptr, Class::gTypeInfo_, #Class, builder,             \
-                                          &::GDefaultDestroyer<Class>, &Base::gMetaClass_);        \
-    const ::GMetaClass* Class::getMetaClass() const                                                \
-    {                                                                                              \
-        return &gMetaClass_;                                                                       \
-    }
-
 const ::type_info MaxObject::gTypeInfo_("MaxObject");
 
 MRV_MAX_IMPLEMENT_META(MRV_MAX::UniformLightFromMAX, UniformLightSource3D,

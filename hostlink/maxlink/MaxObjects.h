@@ -75,6 +75,11 @@ public:
     bool read_link(ipstream& is);
 
     static const ::type_info gTypeInfo_;
+    /// The part itself for its type, else null.
+    void* cast_to_(const ::type_info& type) const
+    {
+        return type == gTypeInfo_ ? const_cast<MaxObject*>(this) : nullptr;
+    }
 
 protected:
     /// Asks 3ds Max for the object's frames over the movie's range under
@@ -88,6 +93,17 @@ protected:
     std::int32_t m_MaxId = -1;
     std::string m_MaxName;
 };
+
+/// The meta-class of a mirrored class: built by `builder`, derived from
+/// `Base`, cast to its scene base and to its link part.
+#define MRV_MAX_IMPLEMENT_META(Class, Base, builder)                                               \
+    G_IMPLEMENT_RTTI2(Class, Base, MaxObject)                                                      \
+    const ::GMetaClass Class::gMetaClass_(nullptr, Class::gTypeInfo_, #Class, builder,             \
+                                          &::GDefaultDestroyer<Class>, &Base::gMetaClass_);        \
+    const ::GMetaClass* Class::getMetaClass() const                                                \
+    {                                                                                              \
+        return &gMetaClass_;                                                                       \
+    }
 
 /// The roll of an untargeted view looking along `direction` with `up`.
 double MaxRoll(const Vector3D& direction, const Vector3D& up);
