@@ -56,12 +56,7 @@ void CameraFromMAX::read(ipstream& is)
         is >> m_MaxUp;
     m_TargetedKnown = 1;
     if (!named)
-    {
-        if (SuspendedDestruction::IsEnabled())
-            condemn();
-        else
-            hide();
-    }
+        forget();
 }
 
 bool CameraFromMAX::apply(const mix::MIX_ObjectEntry& entry)
@@ -108,21 +103,9 @@ bool CameraFromMAX::Update()
     careen_track().free_all();
     if (ViewTarget* t = target())
         t->get_position_track().free_all();
-    bool all = true;
-    for (auto e = answer.m_ObjPtrArr.rbegin(); e != answer.m_ObjPtrArr.rend(); ++e)
-        if (!*e || !apply(**e))
-        {
-            all = false;
-            break;
-        }
-    if (!all)
+    if (!ApplyFromLast(answer, [this](const mix::MIX_ObjectEntry& e) { return apply(e); }))
         return false;
-    if (const MovieController* c = MovieController::Get())
-    {
-        if (ViewTarget* t = target())
-            t->go_to_frame(c->getCurrentFrame(), c->getCurrentField());
-        go_to_frame(c->getCurrentFrame(), c->getCurrentField());
-    }
+    ToCurrentFrame(*this, target());
     return true;
 }
 } // namespace MRV_MAX

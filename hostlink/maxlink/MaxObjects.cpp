@@ -48,17 +48,6 @@ constexpr std::uint8_t kLightVersion = 1;
 constexpr std::uint8_t kMeshVersion = 2;
 constexpr std::uint8_t kGizmoVersion = 2;
 
-/// An object whose link part has no name goes once reading is over; while
-/// nothing is destroyed later it is hidden instead, since it cannot go in
-/// the middle of its own reading.
-void Forget(G3D_Object& object)
-{
-    if (SuspendedDestruction::IsEnabled())
-        object.condemn();
-    else
-        object.hide();
-}
-
 std::uint8_t ColorByte(double value)
 {
     return std::uint8_t(std::clamp(value, 0.0, 1.0) * 255.0 + 0.5);
@@ -148,6 +137,33 @@ bool MaxObject::read_link(ipstream& is)
     return true;
 }
 
+bool MaxObject::ApplyFromLast(const mix::MIX_ObjectList& answer,
+                              const std::function<bool(const mix::MIX_ObjectEntry&)>& apply)
+{
+    for (auto e = answer.m_ObjPtrArr.rbegin(); e != answer.m_ObjPtrArr.rend(); ++e)
+        if (!*e || !apply(**e))
+            return false;
+    return true;
+}
+
+void MaxObject::ToCurrentFrame(G3D_Object& object, ViewTarget* target)
+{
+    const MovieController* c = MovieController::Get();
+    if (!c)
+        return;
+    if (target)
+        target->go_to_frame(c->getCurrentFrame(), c->getCurrentField());
+    object.go_to_frame(c->getCurrentFrame(), c->getCurrentField());
+}
+
+void MaxObject::forget()
+{
+    if (SuspendedDestruction::IsEnabled())
+        scene_object().condemn();
+    else
+        scene_object().hide();
+}
+
 bool MaxObject::ask_animation(std::unique_ptr<mix::MIX_Object> request, mix::MIX_ObjectList& answer)
 {
     MrvMaxInterface* link = MrvMaxInterface::GetInterface();
@@ -229,7 +245,7 @@ void UniformLightFromMAX::read(ipstream& is)
         UniformLightSource3D::read(is);
     m_TargetedKnown = 1;
     if (!read_link(is))
-        Forget(*this);
+        forget();
 }
 
 bool UniformLightFromMAX::apply(const mix::MIX_ObjectEntry& entry)
@@ -285,19 +301,9 @@ bool UniformLightFromMAX::Update()
     intensity_track().free_all();
     falloff_track().free_all();
     hotspot_track().free_all();
-    bool all = true;
-    for (auto e = answer.m_ObjPtrArr.rbegin(); e != answer.m_ObjPtrArr.rend(); ++e)
-        if (!*e || !apply(**e))
-        {
-            all = false;
-            break;
-        }
-    if (const MovieController* c = MovieController::Get())
-    {
-        go_to_frame(c->getCurrentFrame(), c->getCurrentField());
-        if (ViewTarget* t = target())
-            t->go_to_frame(c->getCurrentFrame(), c->getCurrentField());
-    }
+    const bool all =
+        ApplyFromLast(answer, [this](const mix::MIX_ObjectEntry& e) { return apply(e); });
+    ToCurrentFrame(*this, target());
     return all;
 }
 
@@ -420,8 +426,7 @@ bool MaxBoxMesh::update_box()
     if (answer_type() == mix::kTypeExtendedMesh && !answer.m_ObjPtrArr.empty() &&
         answer.m_ObjPtrArr.front() && answer.m_ObjPtrArr.front()->m_Object)
         take_geometry(*answer.m_ObjPtrArr.front()->m_Object);
-    if (const MovieController* c = MovieController::Get())
-        go_to_frame(c->getCurrentFrame(), c->getCurrentField());
+    ToCurrentFrame(*this);
     set_center(v_get_center());
     return true;
 }
@@ -490,7 +495,7 @@ void MeshFromMAX::read(ipstream& is)
         DefInit();
     }
     if (!named)
-        Forget(*this);
+        forget();
 }
 
 GizmoFromMAX::GizmoFromMAX()
@@ -542,6 +547,6 @@ void GizmoFromMAX::read(ipstream& is)
     const bool named = read_link(is);
     read_corners(is);
     if (!named)
-        Forget(*this);
+        forget();
 }
 } // namespace MRV_MAX

@@ -17,6 +17,7 @@
 #include "scene3d/meshes/GTriMesh.h"
 #include "scene3d/projection/ViewTarget.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,17 @@ protected:
     /// Asks 3ds Max for the object's frames over the movie's range under
     /// its name; the answer holds at most one entry per frame asked for.
     bool ask_animation(std::unique_ptr<mix::MIX_Object> request, mix::MIX_ObjectList& answer);
+    /// Applies the answer's entries from the last to the first; false at the
+    /// first one that does not apply.
+    static bool ApplyFromLast(const mix::MIX_ObjectList& answer,
+                              const std::function<bool(const mix::MIX_ObjectEntry&)>& apply);
+    /// The object, and its view target when it has one, at the movie's
+    /// current frame.
+    static void ToCurrentFrame(G3D_Object& object, ViewTarget* target = nullptr);
+    /// An object whose link part has no name goes once reading is over;
+    /// while nothing is destroyed later it is hidden instead, since it
+    /// cannot go in the middle of its own reading.
+    void forget();
 
     /// Weak: an owner that went is none.
     GPointer m_Owner;

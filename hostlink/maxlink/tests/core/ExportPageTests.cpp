@@ -8,6 +8,7 @@
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 #include "hostlink/maxlink/ShadowMapFile.h"
+#include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/object_editors/ExternalModifierHandlers.h"
@@ -25,21 +26,10 @@ namespace
 {
 UniformLightSource3D* Light(const char* label, bool on, bool shadow)
 {
-    auto* light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 10),
-                                           Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
-    light->set_label(label);
-    ShadowMaskCommon* mask = light->shadowMap(0);
-    mask->size(4);
-    mask->setDepthBuffer(new FMatrix(4, 4));
-    mask->use_shadow(shadow ? 1 : 0);
-    light->powerOn(on);
-    return light;
+    return maxtest::MappedLight(label, 4, on, shadow);
 }
 
-void Destroy(UniformLightSource3D* light)
-{
-    GStreamable::Destroy(static_cast<Projector_Manager*>(light));
-}
+using maxtest::DestroyLight;
 
 struct ExportPage : commandtest::SceneFixture
 {
@@ -108,7 +98,7 @@ TEST_F(ExportPage, ListsShadowCastingLightsAndSavesTheSelectedOnesOrSaysTheyAreD
     // Key goes while the page is open.
     page->list().SetSel(0, TRUE);
     page->list().SetSel(1, TRUE);
-    Destroy(key);
+    DestroyLight(key);
     {
         mrvtest::MessageBoxAnswer boxes(IDOK);
         Click(IDC_MAX_SAVE_TO_FILE);
@@ -127,7 +117,7 @@ TEST_F(ExportPage, ListsShadowCastingLightsAndSavesTheSelectedOnesOrSaysTheyAreD
     ASSERT_EQ(face->export_light_list().size(), 1u);
     EXPECT_TRUE(face->is_export_light(sun));
     for (UniformLightSource3D* l : {sun, off, dark})
-        Destroy(l);
+        DestroyLight(l);
 }
 
 TEST_F(ExportPage, ABiasBeyondTenIsRefused)

@@ -6,7 +6,7 @@
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 #include "hostlink/maxlink/ShadowMapFile.h"
-#include "hostlink/mix/tests/LinkThread.h"
+#include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "math/FMatrix.h"
 #include "platform/module.h"
@@ -55,24 +55,11 @@ public:
     void OnDeleteSupportObj() override { ++deletions; }
 };
 
+using maxtest::DestroyLight;
+
 UniformLightSource3D* Light(const char* label, bool on, bool shadow)
 {
-    auto* light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 10),
-                                           Vector3D(0, 0, 0), RGB_Color(255, 0, 0), 0.5);
-    light->set_label(label);
-    ShadowMaskCommon* mask = light->shadowMap(0);
-    mask->size(4);
-    auto* depths = new FMatrix(4, 4);
-    *depths = 7.0f;
-    mask->setDepthBuffer(depths);
-    mask->use_shadow(shadow ? 1 : 0);
-    light->powerOn(on);
-    return light;
-}
-
-void Destroy(UniformLightSource3D* light)
-{
-    GStreamable::Destroy(static_cast<Projector_Manager*>(light));
+    return maxtest::MappedLight(label, 4, on, shadow);
 }
 
 TEST(MaxLightExport, ShadowCastingLightsGoOncePerPassWithTheirMapsAsInAFile)
@@ -80,13 +67,7 @@ TEST(MaxLightExport, ShadowCastingLightsGoOncePerPassWithTheirMapsAsInAFile)
     mrvtest::MessageBoxAnswer boxes;
     ASSERT_TRUE(MrvMaxModule::StartModule(GetModuleHandleA(nullptr)));
     {
-        mixtest::LinkThread<ExportHost> host(5000);
-        host.Run(
-            [](ExportHost& h)
-            {
-                ASSERT_EQ(h.Connect(), 0);
-                ASSERT_TRUE(h.PrepareDataExchange(kDataExchangeName));
-            });
+        auto host = maxtest::ConnectedHost<ExportHost>();
         auto* face = new MRV_MAX::MaxInterfaceObject();
         UniformLightSource3D* sun = Light("Sun", true, true);
         UniformLightSource3D* off = Light("Off", false, true);
@@ -100,7 +81,7 @@ TEST(MaxLightExport, ShadowCastingLightsGoOncePerPassWithTheirMapsAsInAFile)
         for (UniformLightSource3D* l :
              {sun, off, dark, gone, static_cast<UniformLightSource3D*>(mirrored)})
             face->add_export_light(static_cast<Projector_Manager*>(l));
-        Destroy(gone);
+        DestroyLight(gone);
         EXPECT_TRUE(face->is_export_light(sun));
         EXPECT_FALSE(face->is_export_light(gone));
 
@@ -112,14 +93,14 @@ TEST(MaxLightExport, ShadowCastingLightsGoOncePerPassWithTheirMapsAsInAFile)
         EXPECT_TRUE(face->lights_exported());
         // A second pass before the end exports nothing.
         EXPECT_TRUE(face->export_lights());
-        ExportHost& h = host.link();
+        ExportHost& h = host->link();
         ASSERT_EQ(h.lights.size(), 2u);
         EXPECT_EQ(h.lights[0].name, "MRV_Sun");
         EXPECT_EQ(h.lights[1].name, "Spot01");
         EXPECT_TRUE(h.lights[0].laidOut);
         ASSERT_EQ(h.lights[0].maps.size(), 1u);
         EXPECT_EQ(h.lights[0].maps[0].n, 4);
-        EXPECT_EQ(h.lights[0].maps[0].depths[5], 7.0f);
+        EXPECT_EQ(h.lights[0].maps[0].depths[5], 1000.0f + 1.0f);
         EXPECT_EQ(h.lights[0].record.m_LightType, 2);
         EXPECT_FLOAT_EQ(float(h.lights[0].record.m_Color.x), 1.0f);
         EXPECT_FLOAT_EQ(h.lights[0].record.m_ShadowBias, float(sun->shadowMap(0)->get_bias()));
@@ -128,8 +109,8 @@ TEST(MaxLightExport, ShadowCastingLightsGoOncePerPassWithTheirMapsAsInAFile)
         EXPECT_FALSE(face->lights_exported());
         EXPECT_TRUE(mrvtest::WaitUntil([&] { return h.deletions.load() == 1; }));
         for (UniformLightSource3D* l : {sun, off, dark})
-            Destroy(l);
-        Destroy(mirrored);
+            DestroyLight(l);
+        DestroyLight(mirrored);
         GStreamable::Destroy(face);
     }
     MrvMaxModule::StopModule();

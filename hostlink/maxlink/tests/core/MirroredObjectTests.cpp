@@ -5,7 +5,7 @@
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
-#include "hostlink/mix/tests/LinkThread.h"
+#include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "animation/MovieController.h"
 #include "base/pstream.h"
@@ -77,13 +77,7 @@ struct Linked
         MovieController::Set(&controller);
         controller.setFrameRange(0, 9, false);
         EXPECT_TRUE(MrvMaxModule::StartModule(GetModuleHandleA(nullptr)));
-        host = std::make_unique<mixtest::LinkThread<AnimatingHost>>(5000);
-        host->Run(
-            [](AnimatingHost& h)
-            {
-                ASSERT_EQ(h.Connect(), 0);
-                ASSERT_TRUE(h.PrepareDataExchange(kDataExchangeName));
-            });
+        host = maxtest::ConnectedHost<AnimatingHost>();
     }
     ~Linked()
     {

@@ -1,6 +1,7 @@
 // Shadow-map files read back by their own reader and byte by byte: the
 // size, the column order of the depths, and files that are refused.
 #include "hostlink/maxlink/ShadowMapFile.h"
+#include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "base/pstream.h"
 #include "math/FMatrix.h"
@@ -19,20 +20,19 @@ namespace
 struct MappedLight
 {
     UniformLightSource3D* light;
-    explicit MappedLight(int n)
-    {
-        light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 10),
-                                         Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
-        ShadowMaskCommon* mask = light->shadowMap(0);
-        mask->size(n);
-        auto* m = new FMatrix(n, n);
-        for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                (*m)[i][j] = float(i + 1000 * j);
-        mask->setDepthBuffer(m);
-    }
-    ~MappedLight() { GStreamable::Destroy(static_cast<Projector_Manager*>(light)); }
+    explicit MappedLight(int n) : light(maxtest::MappedLight("Sun", n)) {}
+    ~MappedLight() { maxtest::DestroyLight(light); }
 };
+
+/// The maps of a file of `size` bytes; false when the reader refused it.
+bool ReadMaps(const std::string& path, std::size_t size, std::vector<shm::Map>& maps)
+{
+    mix::FileMapStream s(path.c_str(), mix::FileMapStream::OpenFile, std::uint32_t(size), nullptr);
+    if (s.Create() != 0)
+        return false;
+    double scale = 0;
+    return shm::Read(s, maps, scale);
+}
 
 std::string Read(const std::string& path)
 {
@@ -64,12 +64,8 @@ TEST(ShadowMapFiles, AMapIsWrittenColumnAfterColumnAndReadsBackWhole)
     EXPECT_EQ(first, 0.0f);  // row 0, column 0
     EXPECT_EQ(second, 1.0f); // row 1, column 0
 
-    mix::FileMapStream s(path.c_str(), mix::FileMapStream::OpenFile, std::uint32_t(bytes.size()),
-                         nullptr);
-    ASSERT_EQ(s.Create(), 0);
     std::vector<shm::Map> maps;
-    double scale = 0;
-    ASSERT_TRUE(shm::Read(s, maps, scale));
+    ASSERT_TRUE(ReadMaps(path, bytes.size(), maps));
     ASSERT_GE(maps.size(), 1u);
     EXPECT_EQ(maps[0].n, 256);
     EXPECT_EQ(maps[0].depths[std::size_t(3) * 256 + 7], 3.0f + 7000.0f);
@@ -92,12 +88,8 @@ TEST(ShadowMapFiles, AProjectionLongerThanTheDefaultOneIsWrittenAndReadBackWhole
         ASSERT_EQ(s.Create(), 0);
         ASSERT_TRUE(shm::Write(s, prepared));
     }
-    mix::FileMapStream s(path.c_str(), mix::FileMapStream::OpenFile, std::uint32_t(prepared.size),
-                         nullptr);
-    ASSERT_EQ(s.Create(), 0);
     std::vector<shm::Map> maps;
-    double scale = 0;
-    ASSERT_TRUE(shm::Read(s, maps, scale));
+    ASSERT_TRUE(ReadMaps(path, std::size_t(prepared.size), maps));
     ASSERT_GE(maps.size(), 1u);
     EXPECT_EQ(maps[0].record, prepared.blocks[0].projection);
     ASSERT_EQ(maps[0].n, 8);
@@ -132,12 +124,8 @@ TEST(ShadowMapFiles, AnotherVersionOrDepthsBeyondTheFileAreRefused)
         std::string bad = good;
         std::memcpy(bad.data() + c.at, &c.value, 4);
         mrvtest::WriteText(path, bad);
-        mix::FileMapStream s(path.c_str(), mix::FileMapStream::OpenFile, std::uint32_t(bad.size()),
-                             nullptr);
-        ASSERT_EQ(s.Create(), 0) << c.what;
         std::vector<shm::Map> maps;
-        double scale = 0;
-        EXPECT_FALSE(shm::Read(s, maps, scale)) << c.what;
+        EXPECT_FALSE(ReadMaps(path, bad.size(), maps)) << c.what;
     }
 }
 

@@ -6,8 +6,8 @@
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
+#include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 #include "hostlink/mix/ImageStreams.h"
-#include "hostlink/mix/tests/LinkThread.h"
 
 #include "animation/MovieController.h"
 #include "math/FMatrix.h"
@@ -100,13 +100,7 @@ struct ShadowPass
     explicit ShadowPass(int side = n)
     {
         EXPECT_TRUE(MrvMaxModule::StartModule(GetModuleHandleA(nullptr)));
-        host = std::make_unique<mixtest::LinkThread<RenderingHost>>(5000);
-        host->Run(
-            [](RenderingHost& h)
-            {
-                ASSERT_EQ(h.Connect(), 0);
-                ASSERT_TRUE(h.PrepareDataExchange(kDataExchangeName));
-            });
+        host = maxtest::ConnectedHost<RenderingHost>();
         ProjectorInfo info;
         info.setResolution(GPoint(side, side));
         map->projector.setProjectorInfo(info);
