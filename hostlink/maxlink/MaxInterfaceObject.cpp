@@ -32,6 +32,9 @@ constexpr const char* kExportPrefix = "MRV_";
 /// The depth image's header values, as float bits: 0, 1e20, 1e20.
 constexpr std::uint32_t kImageValues[3] = {0x00000000u, 0x60AD78ECu, 0x60AD78ECu};
 constexpr std::int32_t kShadowMapFormat = 3;
+constexpr int kShadowPassReasons[] = {ShadowMaskCommon::MapRenderingStarts,
+                                      ShadowMaskCommon::MapRenderingEnds,
+                                      ShadowMaskCommon::MapRendered};
 } // namespace
 
 namespace MRV_MAX
@@ -81,14 +84,14 @@ void* MaxObjectCollection::read_item(ipstream& is)
 
 MaxInterfaceObject::MaxInterfaceObject()
 {
-    ShadowMaskCommon::RegisterCallback(ShadowMaskCommon::MapRenderingStarts, &ShadowPass, this);
-    ShadowMaskCommon::RegisterCallback(ShadowMaskCommon::MapRendered, &ShadowPass, this);
+    for (int reason : kShadowPassReasons)
+        ShadowMaskCommon::RegisterCallback(reason, &ShadowPass, this);
 }
 
 MaxInterfaceObject::~MaxInterfaceObject()
 {
-    ShadowMaskCommon::UnRegisterCallback(ShadowMaskCommon::MapRenderingStarts, &ShadowPass, this);
-    ShadowMaskCommon::UnRegisterCallback(ShadowMaskCommon::MapRendered, &ShadowPass, this);
+    for (int reason : kShadowPassReasons)
+        ShadowMaskCommon::UnRegisterCallback(reason, &ShadowPass, this);
     m_ExportLightList.clear();
     m_Objects.pack();
     for (long i = 0; i < m_Objects.getCount(); ++i)
@@ -100,14 +103,18 @@ void MaxInterfaceObject::ShadowPass(GCallBackReason reason, void* info, void* da
 {
     auto* self = static_cast<MaxInterfaceObject*>(data);
     const auto* pass = static_cast<const ShadowMaskCommon::MapRendering*>(info);
-    if (int(reason) == ShadowMaskCommon::MapRenderingStarts && pass && pass->map &&
-        pass->map->matrix)
+    FMatrix* map = pass && pass->map ? pass->map->matrix.get() : nullptr;
+    if (int(reason) == ShadowMaskCommon::MapRenderingStarts && map)
     {
         self->m_ShadowView = pass->map->projector.getProjectorInfo();
-        self->m_ShadowTarget = pass->map->matrix.get();
+        self->m_MaxDepths.clear();
+        self->m_ShadowTarget = map;
         self->m_ShadowTargetSet = true;
         return;
     }
+    if (int(reason) == ShadowMaskCommon::MapRenderingEnds && map && map == self->m_ShadowTarget)
+        self->merge_depths(*map);
+    self->m_MaxDepths.clear();
     self->m_ShadowTarget = nullptr;
     self->m_ShadowTargetSet = false;
 }
@@ -342,15 +349,14 @@ void MaxInterfaceObject::render_in_max(GRenderer& renderer)
     if (MrvMaxInterface::GetInterface() == link)
         link->m_ZImage = nullptr;
     if (answered && link->m_HostResult == 0 && target)
-        merge_depths(image, width, height);
+        take_depths(image, width, height);
     m_ShadowTargetSet = target == nullptr;
 }
 
-void MaxInterfaceObject::merge_depths(mix::FileMapStream& stream, int width, int height)
+void MaxInterfaceObject::take_depths(mix::FileMapStream& stream, int width, int height)
 {
     auto& image = static_cast<mix::ZBF_ImageStream&>(stream);
-    FMatrix* target = m_ShadowTarget;
-    if (!target || image.ReadHeaders() != 0)
+    if (image.ReadHeaders() != 0)
         return;
     // The size the answer's own header gives.
     std::int32_t answeredWidth = 0, answeredHeight = 0;
@@ -358,8 +364,7 @@ void MaxInterfaceObject::merge_depths(mix::FileMapStream& stream, int width, int
     if (!image.ReadInt32(answeredWidth) || !image.ReadInt32(answeredHeight) ||
         answeredWidth != width || answeredHeight != height)
         return;
-    FMatrix& depths = *target;
-    const long columns = depths.getRows(), rows = depths.getCols();
+    std::vector<float> depths(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
     {
         if (!image.SeekToPixel(0, y))
@@ -369,10 +374,28 @@ void MaxInterfaceObject::merge_depths(mix::FileMapStream& stream, int width, int
             mix::ZBF_Pixel pixel;
             if (!image.ReadRecord(pixel))
                 return;
-            if (x < columns && y < rows && pixel.depth < depths[x][y])
-                depths[x][y] = pixel.depth;
+            depths[std::size_t(y) * std::size_t(width) + std::size_t(x)] = pixel.depth;
         }
     }
+    m_MaxDepths = std::move(depths);
+    m_MaxWidth = width;
+    m_MaxHeight = height;
+}
+
+void MaxInterfaceObject::merge_depths(FMatrix& depths)
+{
+    if (m_MaxDepths.empty())
+        return;
+    const long columns = std::min<long>(depths.getRows(), m_MaxWidth);
+    const long rows = std::min<long>(depths.getCols(), m_MaxHeight);
+    for (long y = 0; y < rows; ++y)
+        for (long x = 0; x < columns; ++x)
+        {
+            const float d = m_MaxDepths[std::size_t(y) * std::size_t(m_MaxWidth) + std::size_t(x)];
+            if (d < depths[x][y])
+                depths[x][y] = d;
+        }
+    m_MaxDepths.clear();
 }
 
 // ---- light export -------------------------------------------------------------------

@@ -7,7 +7,9 @@
 // The shadow pass runs in `draw` on rendering threads: the link's render
 // lock lets one thread ask 3ds Max while the others wait for it and skip
 // their own request; the wait for 3ds Max goes in slices that test the
-// renderer's interrupted flag.
+// renderer's interrupted flag. 3ds Max's depths are kept until every band
+// of the map is drawn and go into the map then, so that no band thread
+// writes the map while they do.
 #pragma once
 
 #include "base/GCollection.h"
@@ -111,9 +113,11 @@ public:
 private:
     static void ShadowPass(GCallBackReason reason, void* info, void* data);
     void render_in_max(GRenderer& renderer);
-    /// The frames of 3ds Max's answer into the shadow target; nothing for
-    /// an image of another size.
-    void merge_depths(mix::FileMapStream& image, int width, int height);
+    /// Keeps the depths of 3ds Max's answer; nothing for an image of
+    /// another size.
+    void take_depths(mix::FileMapStream& image, int width, int height);
+    /// The kept depths into the map where they are nearer, inside it.
+    void merge_depths(FMatrix& depths);
 
     MaxObjectCollection m_Objects;
     bool m_RenderInMax = true;
@@ -126,5 +130,9 @@ private:
     std::atomic<FMatrix*> m_ShadowTarget{nullptr};
     /// The view of the shadow map being computed.
     ProjectorInfo m_ShadowView;
+    /// 3ds Max's depths of the pass, row after row, until the bands end.
+    std::vector<float> m_MaxDepths;
+    int m_MaxWidth = 0;
+    int m_MaxHeight = 0;
 };
 } // namespace MRV_MAX

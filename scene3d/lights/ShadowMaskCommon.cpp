@@ -454,6 +454,7 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
         rendering.run();
         interrupted = rendering.was_interrupted();
     }
+    EvokeCallback(MapRenderingEnds, &starts);
     if (!interrupted && m_generate_map == GenerateOnce)
         m_generate_map = KeepMap;
     // An interrupted rendering leaves its partial map, as it stands.

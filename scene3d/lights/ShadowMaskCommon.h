@@ -68,6 +68,7 @@ public:
     {
         MapRenderingStarts = 0, ///< a map is about to be rendered
         MapRendered = 1,        ///< a map was rendered
+        MapRenderingEnds = 2,   ///< every band of a map is drawn; the map is still aside
     };
     /// The mask and the new map, built aside while it is rendered (null
     /// once it is published).

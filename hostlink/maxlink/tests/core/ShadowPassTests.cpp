@@ -118,6 +118,12 @@ struct ShadowPass
     }
     RenderingHost& peer() { return host->link(); }
     float at(int x, int y) const { return (*map->matrix)[x][y]; }
+    /// Every band of the map is drawn.
+    void bands_end()
+    {
+        ShadowMaskCommon::MapRendering ends{nullptr, map.get()};
+        ShadowMaskCommon::EvokeCallback(ShadowMaskCommon::MapRenderingEnds, &ends);
+    }
 };
 
 /// A band renderer of the shadow pass; `stop` interrupts it. The depths
@@ -147,6 +153,9 @@ TEST(MaxShadowPass, ANearerHostDepthReplacesTheStoredOneAndAFartherOneDoesNot)
     BandRenderer band(*pass.map->matrix);
     pass.face->draw(band.renderer, RendererType::SoftwareVertex);
     EXPECT_EQ(pass.peer().requests.load(), 1);
+    // The map is left to the bands until they are all drawn.
+    EXPECT_EQ(pass.at(0, 3), 5.0f);
+    pass.bands_end();
     EXPECT_EQ(pass.at(0, 3), 2.0f);
     EXPECT_EQ(pass.at(ShadowPass::n - 1, 3), 5.0f);
     // The host left row 0 at the image's empty depth, far away.
@@ -165,6 +174,7 @@ TEST(MaxShadowPass, ElementsOutsideTheMapAreSkipped)
     BandRenderer band(*pass.map->matrix);
     pass.face->draw(band.renderer, RendererType::SoftwareVertex);
     EXPECT_EQ(pass.peer().requests.load(), 1);
+    pass.bands_end();
     EXPECT_EQ(pass.at(ShadowPass::n - 1, ShadowPass::n - 1), 1.0f);
 }
 
@@ -177,6 +187,7 @@ TEST(MaxShadowPass, AnImageOfAnotherSizeMergesNothing)
     BandRenderer band(*pass.map->matrix);
     pass.face->draw(band.renderer, RendererType::SoftwareVertex);
     EXPECT_EQ(pass.peer().requests.load(), 1);
+    pass.bands_end();
     for (int x = 0; x < ShadowPass::n; ++x)
         EXPECT_EQ(pass.at(x, 1), 5.0f);
 }
@@ -192,6 +203,7 @@ TEST(MaxShadowPass, InterruptingTheRenderingEndsTheWaitForAHostThatNeverAnswers)
     EXPECT_TRUE(mrvtest::WaitUntil([&] { return pass.peer().requests.load() == 1; }));
     band.stop = true;
     drawing.join();
+    pass.bands_end();
     EXPECT_EQ(pass.at(2, 2), 5.0f);
 }
 
@@ -296,6 +308,7 @@ TEST(MaxStandinPeer, ItsObjectsAreMirroredFromItsListsAndItsObjectCastsShadows)
     ShadowMaskCommon::MapRendering starts{nullptr, map.get()};
     ShadowMaskCommon::EvokeCallback(ShadowMaskCommon::MapRenderingStarts, &starts);
     face->draw(band.renderer, RendererType::SoftwareVertex);
+    ShadowMaskCommon::EvokeCallback(ShadowMaskCommon::MapRenderingEnds, &starts);
     ShadowMaskCommon::MapRendering ends{nullptr, nullptr};
     ShadowMaskCommon::EvokeCallback(ShadowMaskCommon::MapRendered, &ends);
     EXPECT_EQ((*map->matrix)[1][2], 1.0f);
