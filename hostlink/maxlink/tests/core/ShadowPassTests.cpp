@@ -17,6 +17,7 @@
 #include "platform/program/TestSupport.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/shaders/ShadowsEvaluator.h"
 
@@ -176,6 +177,31 @@ TEST(MaxShadowPass, ElementsOutsideTheMapAreSkipped)
     EXPECT_EQ(pass.peer().requests.load(), 1);
     pass.bands_end();
     EXPECT_EQ(pass.at(ShadowPass::n - 1, ShadowPass::n - 1), 1.0f);
+}
+
+// A light's map computed in the scene, its bands drawn on rendering threads.
+TEST(MaxShadowPass, ALightsMapComputedInTheSceneTakesTheHostsNearerDepths)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    ShadowPass pass;
+    pass.peer().depth = [](int x, int) { return x < 4 ? 3.0f : std::nanf(""); };
+    G3D_Scene scene;
+    G3D_Object::SetScene(&scene);
+    scene.insert(pass.face);
+    UniformLightSource3D* light = maxtest::MappedLight("Sun", 4);
+    ShadowMaskCommon* mask = light->shadowMap(0);
+    mask->size(16);
+    mask->setGenerateMap(ShadowMaskCommon::GenerateOnce);
+    Projector view;
+    light->initShadowMap(view);
+    EXPECT_EQ(pass.peer().requests.load(), 1);
+    const FMatrix* depths = mask->getDepthBuffer();
+    ASSERT_NE(depths, nullptr);
+    EXPECT_EQ((*depths)[2][9], 3.0f);
+    EXPECT_GT((*depths)[12][9], 3.0f);
+    scene.remove(pass.face);
+    G3D_Object::SetScene(nullptr);
+    maxtest::DestroyLight(light);
 }
 
 TEST(MaxShadowPass, AnImageOfAnotherSizeMergesNothing)
