@@ -8,6 +8,7 @@
 #include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "animation/MovieController.h"
+#include "base/GSUSInfo.h"
 #include "base/pstream.h"
 #include "platform/module.h"
 #include "platform/program/Headless.h"
@@ -264,6 +265,27 @@ TEST(MirroredObjects, AnAcceptedMoveOfAMirroredMeshGoesToMaxOrIsUndoneWithoutALi
     EXPECT_EQ(mesh->get_loc_matr().get_shift().x, before.get_shift().x);
     GStreamable::Destroy(other);
     GStreamable::Destroy(mesh);
+}
+
+TEST(MirroredObjects, ANewUnitScaleUpdatesTheInterfaceObjectsObjects)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    Linked link;
+    link.peer().answer = [](const MIX_ObjectEntry& q, MIX_ObjectList& l) {
+        PerFrame<MIX_UniLight>(q, l,
+                               [](MIX_UniLight& r, int f) { r.m_Position = Vector3D(f, 0, 1); });
+    };
+    auto* face = new MRV_MAX::MaxInterfaceObject();
+    auto* light = new MRV_MAX::UniformLightFromMAX();
+    light->set_max_name("Omni01");
+    face->add_object(light);
+    const GSUSInfo::SUSInfo before = GSUSInfo::GetInfo();
+    GSUSInfo::SetInfo(before.unit, before.ratio * 2, before.convert);
+    GSUSInfo::SetInfo(before);
+    EXPECT_EQ(link.peer().asked.size(), 2u);
+    EXPECT_EQ(light->get_position_track().getCount(), 10);
+    GStreamable::Destroy(face);
+    EXPECT_EQ(boxes.count(), 0u);
 }
 
 std::string Bytes(GStreamable& object)
