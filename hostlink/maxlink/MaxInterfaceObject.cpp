@@ -35,6 +35,45 @@ constexpr std::int32_t kShadowMapFormat = 3;
 constexpr int kShadowPassReasons[] = {ShadowMaskCommon::MapRenderingStarts,
                                       ShadowMaskCommon::MapRenderingEnds,
                                       ShadowMaskCommon::MapRendered};
+
+/// The request of a rendering of `info`'s view at the current frame.
+mix::MXC_RenderData RenderDataOf(const ProjectorInfo& info, bool shadowMap)
+{
+    Projector projector;
+    projector.setProjectorInfo(info);
+    mix::MXC_RenderData data;
+    if (const MovieController* c = MovieController::Get())
+    {
+        data.m_FirstFrame = data.m_LastFrame = std::int32_t(c->getCurrentFrame());
+        data.m_SecondField = c->getCurrentField() == GAnimationTrack::second_field ? 1 : 0;
+    }
+    data.m_MapFormat = shadowMap ? kShadowMapFormat : 0;
+    data.m_Width = info.getXResolution();
+    data.m_Height = info.getYResolution();
+    data.m_Perspective = info.isPerspective() ? 1 : 0;
+    data.m_ViewPlaneCentre = projector.getWorldCenter();
+    data.m_Eye = projector.focusWorldPoint();
+    data.m_ViewDirection = projector.getWorldDir();
+    data.m_Up = info.getPlaneUp();
+    data.m_PlaneWidth = float(info.getWidth());
+    data.m_PlaneHeight = float(info.getHeight());
+    data.m_Raster[0] = data.m_Width;
+    data.m_Raster[1] = data.m_Height;
+    data.m_UnitScale = float(GSUSInfo::Scale());
+    data.m_Marker = 1;
+    return data;
+}
+
+/// Waits for the host's answer while the renderer runs and the link is
+/// there; true when it came.
+bool AnswerCame(GRenderer& renderer, MrvMaxInterface* link)
+{
+    while (!renderer.interrupted() && MrvMaxInterface::GetInterface() == link)
+        if (WaitForSingleObject(link->m_RenderDone, MRV_MAX::MaxInterfaceObject::kWaitSlice) ==
+            WAIT_OBJECT_0)
+            return true;
+    return false;
+}
 } // namespace
 
 namespace MRV_MAX
@@ -298,29 +337,7 @@ void MaxInterfaceObject::render_in_max(GRenderer& renderer)
     const int width = info.getXResolution(), height = info.getYResolution();
     if (width <= 0 || height <= 0)
         return;
-    Projector projector;
-    projector.setProjectorInfo(info);
-    mix::MXC_RenderData data;
-    if (const MovieController* c = MovieController::Get())
-    {
-        data.m_FirstFrame = data.m_LastFrame = std::int32_t(c->getCurrentFrame());
-        data.m_SecondField = c->getCurrentField() == GAnimationTrack::second_field ? 1 : 0;
-    }
-    data.m_MapFormat = target ? kShadowMapFormat : 0;
-    data.m_Width = width;
-    data.m_Height = height;
-    data.m_Perspective = info.isPerspective() ? 1 : 0;
-    data.m_ViewPlaneCentre = projector.getWorldCenter();
-    data.m_Eye = projector.focusWorldPoint();
-    data.m_ViewDirection = projector.getWorldDir();
-    data.m_Up = info.getPlaneUp();
-    data.m_PlaneWidth = float(info.getWidth());
-    data.m_PlaneHeight = float(info.getHeight());
-    data.m_Raster[0] = width;
-    data.m_Raster[1] = height;
-    data.m_UnitScale = float(GSUSInfo::Scale());
-    data.m_Marker = 1;
-
+    const mix::MXC_RenderData data = RenderDataOf(info, target != nullptr);
     mix::ZBuffer_Info request;
     request.m_Info.m_Width = width;
     request.m_Info.m_Height = height;
@@ -338,14 +355,7 @@ void MaxInterfaceObject::render_in_max(GRenderer& renderer)
     link->m_ZImage = &image;
     link->m_HostResult = 0;
     ResetEvent(link->m_RenderDone);
-    bool answered = false;
-    if (link->BeforeRender(data, &request))
-        while (!renderer.interrupted() && MrvMaxInterface::GetInterface() == link)
-            if (WaitForSingleObject(link->m_RenderDone, kWaitSlice) == WAIT_OBJECT_0)
-            {
-                answered = true;
-                break;
-            }
+    const bool answered = link->BeforeRender(data, &request) && AnswerCame(renderer, link);
     if (MrvMaxInterface::GetInterface() == link)
         link->m_ZImage = nullptr;
     if (answered && link->m_HostResult == 0 && target)
