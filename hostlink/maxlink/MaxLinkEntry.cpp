@@ -1,11 +1,28 @@
 // The entry of MaxLinkModule, the application's side of the 3ds Max link:
 // the link starts as the module loads and stops as it unloads.
 #include "base/ModuleRegistry.h"
+#include "hostlink/maxlink/MaxCameraHandler.h"
+#include "hostlink/maxlink/MaxExportLights.h"
+#include "hostlink/maxlink/MaxInterfaceObject.h"
+#include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 
 namespace
 {
 const char MaxLinkModuleAnchor = 0;
+
+/// The link's persistent classes go into the module with its core, so that
+/// projects naming them load.
+const GMetaClass* const gMaxLinkClasses[] = {
+    &MRV_MAX::MaxInterfaceObject::gMetaClass_,
+    &MRV_MAX::UniformLightFromMAX::gMetaClass_,
+    &MRV_MAX::MeshFromMAX::gMetaClass_,
+    &MRV_MAX::GizmoFromMAX::gMetaClass_,
+    &MRV_MAX::CameraFromMAX::gMetaClass_,
+    &MRV_MAX::ViewTargetFromMAX::gMetaClass_,
+    &MaxCameraHandler::gMetaClass_,
+    &MaxExportLightsHandler::gMetaClass_,
+};
 
 BOOL WINAPI MaxLinkModuleEntry(HINSTANCE module, DWORD reason, LPVOID)
 {

@@ -2,12 +2,15 @@
 
 #include "hostlink/maxlink/GMainThreadCommunicaionWnd.h"
 #include "hostlink/maxlink/MaxLinkLog.h"
+#include "hostlink/maxlink/MaxLinkResource.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
 #include "gui/dialogs/MsgBox.h"
+#include "platform/kernel.h"
 #include "platform/windows_ui.h"
+#include "scene3d/G3D_Object.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
@@ -15,8 +18,6 @@
 
 namespace
 {
-/// The module's text of the progress of a rendering of the host.
-constexpr unsigned kPercentDoneText = 2;
 
 std::atomic<MrvMaxInterface*> g_Interface{nullptr};
 
@@ -43,6 +44,7 @@ void AtCurrentFrame(mix::MIX_Object& record)
 
 MrvMaxInterface::MrvMaxInterface()
 {
+    m_RenderDone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SetDeadline(MrvMaxModule::Deadline());
     g_Interface = this;
 }
@@ -54,6 +56,12 @@ MrvMaxInterface::~MrvMaxInterface()
         MrvMaxInterface::CancelConnection();
     else if (m_WatchingFrames)
         MovieController::UnRegisterCallback(MovieController::frame_changed, &OnFrameChanged, this);
+    if (m_RenderDone)
+    {
+        // A rendering thread may still wait: it sees the link gone.
+        SetEvent(m_RenderDone);
+        CloseHandle(m_RenderDone);
+    }
 }
 
 MrvMaxInterface* MrvMaxInterface::GetInterface()
@@ -76,6 +84,11 @@ bool MrvMaxInterface::CheckConnection()
     }
     OnCancelConnection();
     return false;
+}
+
+void MrvMaxInterface::SetLinkObject(G3D_Object* object)
+{
+    m_InterfaceObject = object;
 }
 
 void MrvMaxInterface::SetAdditionalClipping(const GClippingVolume& clipping)
@@ -108,6 +121,30 @@ int MrvMaxInterface::DetachConnectionCallback(ConnectionReason reason, GCallBack
 void MrvMaxInterface::CallConnectionCallbacks(ConnectionReason reason, MrvMaxInterface* link)
 {
     ConnectionCallbacks().call(GCallBackReason(int(reason)), link);
+}
+
+namespace
+{
+/// The placement of a mesh or gizmo: its axes and translation, bounds 0.
+template <class Record> std::unique_ptr<Record> PlacementRecord(G3D_Object& object)
+{
+    auto record = std::make_unique<Record>();
+    const Matrix3D m = object.get_loc_matr();
+    for (int c = 0; c < 4; ++c)
+        record->m_Matrix[c] = Vector3D(m.elem(0, c), m.elem(1, c), m.elem(2, c));
+    AtCurrentFrame(*record);
+    return record;
+}
+} // namespace
+
+bool MrvMaxInterface::SendGizmo(G3D_Object& gizmo, const char* maxName)
+{
+    return SetObjectAnim(mix::MIX_ObjectEntry(PlacementRecord<mix::MIX_Gizmo>(gizmo), maxName));
+}
+
+bool MrvMaxInterface::SendMesh(G3D_Object& mesh, const char* maxName)
+{
+    return SetObjectAnim(mix::MIX_ObjectEntry(PlacementRecord<mix::MIX_Mesh>(mesh), maxName));
 }
 
 bool MrvMaxInterface::SendCamera(Camera& camera, const char* maxName)
@@ -203,10 +240,21 @@ int MrvMaxInterface::OnGetObjectAnim(mix::FileMapStream& stream)
     return result;
 }
 
+void MrvMaxInterface::OnAfterRender(mix::FileMapStream& stream)
+{
+    MAXLINK_LOG(kLogInterface, "OnAfterRender");
+    std::int32_t result = 1;
+    if (!stream.ReadInt32(result))
+        result = 1;
+    m_HostResult = result;
+    SetEvent(m_RenderDone);
+    MAXLINK_LOG(kLogInterface, "OnAfterRender end");
+}
+
 void MrvMaxInterface::OnPercentDone(int percentage)
 {
     MAXLINK_LOG(kLogInterface, "On percent done %d", percentage);
-    std::string text = MrvMaxModule::Text(kPercentDoneText);
+    std::string text = MrvMaxModule::Text(IDS_MAX_PERCENT_DONE);
     const std::size_t at = text.find("%d");
     if (at != std::string::npos)
         text.replace(at, 2, std::to_string(percentage));

@@ -7,6 +7,7 @@
 #include "hostlink/mix/MRV_Interface.h"
 
 #include "base/CallBack.h"
+#include "base/GObject.h"
 #include "base/Locks.h"
 #include "math/GClippingVolume.h"
 #include "math/ViewportRecords.h"
@@ -44,9 +45,22 @@ public:
     bool CheckConnection();
     bool Connected() const { return m_Connected != 0; }
 
-    /// The one link object placed in the scene.
-    G3D_Object* GetLinkObject() const { return m_InterfaceObject; }
-    void SetLinkObject(G3D_Object* object) { m_InterfaceObject = object; }
+    /// The one link object placed in the scene (weak: one that went is
+    /// none).
+    G3D_Object* GetLinkObject() const { return m_InterfaceObject.get(); }
+    void SetLinkObject(G3D_Object* object);
+
+    // A rendering asked of the host: the requesting thread holds the render
+    // lock, resets the event and waits for it; the link thread stores the
+    // host's result and sets it when MIX_AFTER_RENDER arrives.
+    GMutex m_RenderLock;
+    HANDLE m_RenderDone = nullptr;
+    std::atomic<int> m_HostResult{0};
+    /// The depth image of the request in flight, or null.
+    std::atomic<mix::FileMapStream*> m_ZImage{nullptr};
+    /// Set by the link object in the scene during a rendering, cleared when
+    /// a merge starts.
+    std::atomic<unsigned char> m_MergeRequested{0};
 
     /// Set by rendering threads, read by the link thread.
     void SetAdditionalClipping(const GClippingVolume& clipping);
@@ -60,6 +74,8 @@ public:
 
     /// Sends one record of the current frame under the object's 3ds Max
     /// name; true when the host accepted it.
+    virtual bool SendGizmo(G3D_Object& gizmo, const char* maxName);
+    virtual bool SendMesh(G3D_Object& mesh, const char* maxName);
     virtual bool SendCamera(Camera& camera, const char* maxName);
     virtual bool SendUniformLight(UniformLightSource3D& light, const char* maxName);
 
@@ -79,6 +95,7 @@ public:
     void OnSetSUS(const int* unit, const float* scale, bool apply) override;
     void OnGetSUS(int* unit, float* scale, bool flag) override;
     void OnSetABufferLine(mix::FileMapStream&) override {}
+    void OnAfterRender(mix::FileMapStream& stream) override;
     void OnConnectioOK() override;
     void CancelConnection() override;
 
@@ -88,7 +105,7 @@ private:
     void AnnounceDisconnection();
     static void OnFrameChanged(GCallBackReason reason, void* info, void* data);
 
-    G3D_Object* m_InterfaceObject = nullptr;
+    TGPointer<G3D_Object> m_InterfaceObject;
     std::atomic<unsigned char> m_IgnoreTimeChange{0};
     std::atomic<unsigned char> m_Connected{0};
     bool m_WatchingFrames = false;

@@ -104,6 +104,11 @@ GMainThreadCommunicaionWnd* Window()
     return g_Window.get();
 }
 
+HINSTANCE Instance()
+{
+    return g_Module;
+}
+
 std::string Text(unsigned id)
 {
     char text[kTextLength] = {};

@@ -17,6 +17,8 @@ bool StartModule(HINSTANCE module);
 void StopModule();
 /// The main-thread window, or null.
 GMainThreadCommunicaionWnd* Window();
+/// The module the link runs in (its resources).
+HINSTANCE Instance();
 /// The module's text of `id` ("" when it has none).
 std::string Text(unsigned id);
 /// How long the link waits on its partner and on the main thread; applies

@@ -23,7 +23,17 @@
 //       light at offset 0;
 //   standin_max damage <case> <mapping>
 //       writes a damaged record at offset 0 (cases: string, vertices,
-//       list, image).
+//       list, image);
+//   standin_max serve
+//       is the plug-in's end answering the application until it lets the
+//       link go: its scene is the camera "Camera01", the light "Omni01" and
+//       the mesh "Box01"; an animation request gets one record per frame
+//       (the light and camera at x = the frame, the mesh a unit box moved
+//       to x = the frame), a render request its own object, a pixel of
+//       depth 1 in every second column, composed into the image where it is
+//       nearer. It prints "connect <answer>", then one line per request it
+//       served ("list <type>", "anim <name> <first> <last>", "render <width>
+//       <height>", "light <name> <size>"), and "done" at the end.
 //
 // It ends with 0 when it did what it was asked, 1 when a mapping or a
 // record was refused (with a line on standard error), 2 for a wrong
@@ -32,6 +42,8 @@
 #include "hostlink/mix/MRV_Interface.h"
 #include "hostlink/mix/MixCodes.h"
 #include "hostlink/mix/MixObjects.h"
+
+#include "platform/messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +84,25 @@ int Anim(std::uint32_t size, const char* name)
     return 0;
 }
 
+/// Puts the stand-in's own object into a depth image where it is nearer.
+bool ComposeInto(ZBF_ImageStream& image)
+{
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 1; x < image.Width(); x += 2)
+        {
+            ZBF_Pixel p;
+            if (!image.SeekToPixel(x, y) || !image.ReadRecord(p))
+                return false;
+            if (p.depth > 1.0f)
+            {
+                const ZBF_Pixel mine{1.0f, 255, 0, 0, 0};
+                if (!image.SeekToPixel(x, y) || !image.WriteRecord(mine))
+                    return false;
+            }
+        }
+    return true;
+}
+
 int Compose(int width, int height, const char* name)
 {
     Image_Info info;
@@ -82,19 +113,8 @@ int Compose(int width, int height, const char* name)
     const int error = image.Create();
     if (error != 0)
         return Refused(image.ErrorText(error));
-    for (int y = 0; y < height; ++y)
-        for (int x = 1; x < width; x += 2)
-        {
-            ZBF_Pixel p;
-            if (!image.SeekToPixel(x, y) || !image.ReadRecord(p))
-                return Refused("the image cannot be read");
-            if (p.depth > 1.0f)
-            {
-                const ZBF_Pixel mine{1.0f, 255, 0, 0, 0};
-                if (!image.SeekToPixel(x, y) || !image.WriteRecord(mine))
-                    return Refused("the image cannot be written");
-            }
-        }
+    if (!ComposeInto(image))
+        return Refused("the image cannot be read or written");
     return 0;
 }
 
@@ -159,6 +179,130 @@ class Host : public MRV_Interface
 public:
     using MRV_Interface::Send;
 };
+
+/// The plug-in's end serving the application's requests.
+class Server : public Host
+{
+public:
+    int OnGetObjectList(int type) override
+    {
+        std::printf("list %X\n", unsigned(type));
+        MIX_ObjectList list;
+        std::unique_ptr<MIX_Object> record = MIX_Object::Make(type);
+        const char* name = type == kTypeCamera     ? "Camera01"
+                           : type == kTypeUniLight ? "Omni01"
+                           : type == kTypeMesh     ? "Box01"
+                                                   : nullptr;
+        if (record && name)
+            list.m_ObjPtrArr.push_back(std::make_unique<MIX_ObjectEntry>(std::move(record), name));
+        FileMapStream* s = DataStream();
+        if (!s)
+            return 1;
+        s->Seek(0, 0);
+        list.WriteTo(*s);
+        s->Seek(0, 0);
+        return 0;
+    }
+    int OnGetObjectAnim(FileMapStream& s) override
+    {
+        MIX_ObjectEntry request;
+        if (!request.ExtractFrom(s) || !request.m_Object || !request.m_Name)
+            return 1;
+        const MIX_Object& asked = *request.m_Object;
+        std::printf("anim %s %d %d\n", request.m_Name.get(), asked.m_FirstFrame, asked.m_LastFrame);
+        MIX_ObjectList list;
+        for (int f = asked.m_FirstFrame; f <= asked.m_LastFrame && f - asked.m_FirstFrame < 1000;
+             ++f)
+        {
+            std::unique_ptr<MIX_Object> r = asked.Clone();
+            r->m_FirstFrame = r->m_LastFrame = f;
+            if (auto* light = dynamic_cast<MIX_UniLight*>(r.get()))
+            {
+                light->m_Position = Vector3D(f, 0, 10);
+                light->m_Direction = Vector3D(0, 0, -1);
+                light->m_Color = Vector3D(1, 1, 1);
+            }
+            else if (auto* camera = dynamic_cast<MIX_Camera*>(r.get()))
+            {
+                camera->m_Eye = Vector3D(f, -10, 2);
+                camera->m_Direction = Vector3D(0, 1, 0);
+                camera->m_Up = Vector3D(0, 0, 1);
+                camera->m_FOV = 0.8f;
+            }
+            else if (auto* mesh = dynamic_cast<MIX_Mesh*>(r.get()))
+            {
+                mesh->m_Point2 = Vector3D(1, 1, 1);
+                mesh->m_Matrix[0] = Vector3D(1, 0, 0);
+                mesh->m_Matrix[1] = Vector3D(0, 1, 0);
+                mesh->m_Matrix[2] = Vector3D(0, 0, 1);
+                mesh->m_Matrix[3] = Vector3D(f, 0, 0);
+            }
+            list.m_ObjPtrArr.push_back(
+                std::make_unique<MIX_ObjectEntry>(std::move(r), request.m_Name.get()));
+        }
+        auto frames = std::make_unique<FileMapStream>(nullptr, FileMapStream::CreateShared,
+                                                      kDataExchangeSize, kAnimStreamName);
+        if (frames->Create() != FileMapStream::NoError || !list.WriteTo(*frames))
+            return 1;
+        KeepAnimStream(std::move(frames));
+        s.Seek(0, 0);
+        s.WriteInt32(std::int32_t(kDataExchangeSize));
+        s.WriteString(kAnimStreamName);
+        return 0;
+    }
+    int OnBeforeRender(FileMapStream& s) override
+    {
+        MXC_RenderData data;
+        ZBuffer_Info info;
+        if (!data.ExtractFrom(s) || !info.ExtractFrom(s))
+            return 1;
+        std::printf("render %d %d\n", info.m_Info.m_Width, info.m_Info.m_Height);
+        bool composed = false;
+        {
+            ZBF_ImageStream image(info.m_Info, FileMapStream::OpenShared);
+            composed = image.Create() == 0 && ComposeInto(image);
+        }
+        AfterRender(composed ? 0 : 1);
+        return 0;
+    }
+    void OnExportLight(FileMapStream& s) override
+    {
+        std::int32_t size = 0;
+        MIX_UniLight light;
+        CString mapping, name;
+        if (s.ReadInt32(size) && light.ExtractFrom(s) && s.ReadString(mapping) &&
+            s.ReadString(name))
+            std::printf("light %s %d\n", name ? name.get() : "", size);
+    }
+    void OnCancelConnection() override
+    {
+        MRV_Interface::OnCancelConnection();
+        PostQuitMessage(0);
+    }
+};
+
+int Serve()
+{
+    Server host;
+    if (!host.CreateLinkWindow())
+        return Refused("the link window cannot be made");
+    const int connected = host.Connect();
+    std::printf("connect %d\n", connected);
+    std::fflush(stdout);
+    if (connected != 0)
+        return 0;
+    if (!host.PrepareDataExchange(kDataExchangeName))
+        return Refused("the data exchange was not opened");
+    host.SendOK();
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+    {
+        DispatchMessageA(&msg);
+        std::fflush(stdout);
+    }
+    std::printf("done\n");
+    return 0;
+}
 
 /// Asks for a list of a type and prints it; the entries stay in `list`.
 void PrintList(Host& host, int type, MIX_ObjectList& list)
@@ -231,6 +375,8 @@ int main(int argc, char** argv)
         return List(argv[2]);
     if (command == "damage" && argc == 4)
         return Damage(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: standin_max link|anim|compose|list|damage ...\n");
+    if (command == "serve" && argc == 2)
+        return Serve();
+    std::fprintf(stderr, "usage: standin_max link|anim|compose|list|damage|serve ...\n");
     return 2;
 }

@@ -444,7 +444,8 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
     G3D_Object_List objects;
     get_draw_object_list(objects);
 
-    EvokeCallback(MapRenderingStarts, this);
+    MapRendering starts{this, map.get()};
+    EvokeCallback(MapRenderingStarts, &starts);
     bool interrupted;
     {
         ShadowDepthRendering rendering(*map, view, objects);
@@ -453,11 +454,13 @@ bool ShadowMaskCommon::init_map(Projector& view, LightSource& light)
         rendering.run();
         interrupted = rendering.was_interrupted();
     }
+    EvokeCallback(MapRenderingEnds, &starts);
     if (!interrupted && m_generate_map == GenerateOnce)
         m_generate_map = KeepMap;
     // An interrupted rendering leaves its partial map, as it stands.
     setDepthMap(std::move(map));
-    EvokeCallback(MapRendered, this);
+    MapRendering rendered{this, nullptr};
+    EvokeCallback(MapRendered, &rendered);
     return true;
 }
 

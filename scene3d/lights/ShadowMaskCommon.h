@@ -63,11 +63,19 @@ public:
         GenerateOnce = 1,
         GenerateAlways = 2
     };
-    /// Reasons of the class-wide call-backs; the data is the mask.
+    /// Reasons of the class-wide call-backs; the data is a MapRendering.
     enum Reason
     {
         MapRenderingStarts = 0, ///< a map is about to be rendered
         MapRendered = 1,        ///< a map was rendered
+        MapRenderingEnds = 2,   ///< every band of a map is drawn; the map is still aside
+    };
+    /// The mask and the new map, built aside while it is rendered (null
+    /// once it is published).
+    struct MapRendering
+    {
+        ShadowMaskCommon* mask;
+        ShadowDepthMap* map;
     };
 
     ShadowMaskCommon();

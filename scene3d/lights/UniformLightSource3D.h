@@ -135,6 +135,9 @@ protected:
     /// Makes the realization of the current type; with make_shadows the
     /// light's maps are replaced by the default maps of its kind.
     void initRealization(bool make_shadows);
+    /// The records of the old spot and point-or-parallel classes.
+    void read_old_spot(ipstream& is);
+    void read_old_point(ipstream& is);
 
 private:
     friend class PointLightRealization;
@@ -145,8 +148,6 @@ private:
     void init_defaults();
     /// The record of read, without the maps following.
     void read_record(ipstream& is);
-    void read_old_spot(ipstream& is);
-    void read_old_point(ipstream& is);
     /// Every shadow map follows the light.
     void maps_follow();
     /// Shadow map 0 follows the light, when there is one.

@@ -1,0 +1,102 @@
+// A program of the display tests: a main window over a scene with two
+// shadow-casting lights and the link's interface object, whose page
+// "Lights Export" it shows with the light "Sun" chosen for export, the
+// export switch on and the bias 1.0. It says "PAGE <left> <top> <right>
+// <bottom>", then, driven by the test (platform/program/ScriptedProgram.h),
+// "SHOWN" once the page is on the screen.
+#include "hostlink/maxlink/MaxExportLights.h"
+#include "hostlink/maxlink/MaxInterfaceObject.h"
+#include "hostlink/maxlink/MrvMaxModule.h"
+
+#include "math/FMatrix.h"
+#include "platform/mfc/afxwin.h"
+#include "platform/module.h"
+#include "platform/program/ScriptedProgram.h"
+#include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/lights/UniformLightSource3D.h"
+
+#include <cstdio>
+
+namespace
+{
+constexpr int kMainWidth = 480, kMainHeight = 400;
+constexpr int kPageMargin = 20;
+
+UniformLightSource3D* ShadowCasting(const char* label)
+{
+    auto* light = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, 0, 10),
+                                           Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0);
+    light->set_label(label);
+    light->shadowMap(0)->use_shadow(1);
+    return light;
+}
+
+void SayState()
+{
+    std::printf("STATE\n");
+    std::fflush(stdout);
+}
+
+class MaxLinkDisplayApp : public CWinApp
+{
+public:
+    MaxLinkDisplayApp() : CWinApp("MaxLinkDisplay") {}
+
+    BOOL InitInstance() override
+    {
+        auto* main = new CFrameWnd;
+        main->Create(nullptr, "3ds Max link", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                     CRect(0, 0, kMainWidth, kMainHeight));
+        m_pMainWnd = main;
+        MrvMaxModule::StartModule(GetModuleHandleA(nullptr));
+        m_sun = ShadowCasting("Sun");
+        m_key = ShadowCasting("Key");
+        m_face = new MRV_MAX::MaxInterfaceObject();
+        m_face->set_export_switch(true);
+        m_face->add_export_light(static_cast<Projector_Manager*>(m_sun));
+        m_handler.set_object(m_face);
+        m_page = m_handler.get_editor(main);
+        if (m_page)
+        {
+            m_page->SetWindowPos(nullptr, kPageMargin, kPageMargin, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER);
+            m_handler.set_data(*m_page);
+            m_page->ShowWindow(SW_SHOW);
+            CRect r;
+            m_page->GetWindowRect(&r);
+            std::printf("PAGE %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
+                        long(r.bottom));
+        }
+        std::fflush(stdout);
+        mrvtest::ScriptedProgram::Start(&SayState, nullptr);
+        return TRUE;
+    }
+
+    int ExitInstance() override
+    {
+        if (m_page)
+            m_page->DestroyWindow();
+        delete m_page;
+        GStreamable::Destroy(m_face);
+        GStreamable::Destroy(static_cast<Projector_Manager*>(m_sun));
+        GStreamable::Destroy(static_cast<Projector_Manager*>(m_key));
+        MrvMaxModule::StopModule();
+        return CWinApp::ExitInstance();
+    }
+
+private:
+    MaxExportLightsHandler m_handler;
+    PEPage* m_page = nullptr;
+    MRV_MAX::MaxInterfaceObject* m_face = nullptr;
+    UniformLightSource3D* m_sun = nullptr;
+    UniformLightSource3D* m_key = nullptr;
+};
+
+MaxLinkDisplayApp theApp;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    return AfxWinMain(argc, argv);
+}
