@@ -161,6 +161,40 @@ TEST_F(LinkPageScene, StartServerUIGivesLinkUIThePasswordOnItsInputOnly)
               "arguments session 127.0.0.1\ninput " + password + "\nattached\n");
 }
 
+TEST_F(LinkPageScene, ALinkUIThatIsNotIdleInTimeIsReportedAlthoughItRuns)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    mrvtest::ScratchFolder folder;
+    auto* link = new CommObject;
+    doc->insert(link);
+    ASSERT_TRUE(StartServer());
+    ShowPage(link);
+    Click(IDC_COMM_CONNECT);
+    ASSERT_EQ(Row(), "01100");
+
+    std::filesystem::create_symlink(MRV_STANDIN_LINKUI, folder.file("LinkUI"));
+    CMrv20App::SetCompanionFolder(folder.path().c_str());
+    const std::string record = folder.file("record");
+    setenv("MRV_STANDIN_RECORD", record.c_str(), 1);
+    setenv("MRV_LINK_PORT", std::to_string(CommServerModule::Port()).c_str(), 1);
+    setenv("MRV_STANDIN_BUSY", "1", 1);
+    // A short limit stands for the 35 s.
+    constexpr DWORD kShortWait = 200;
+    const DWORD wait = CommObjectPage::SetLinkUIWait(kShortWait);
+    Click(IDC_COMM_START_UI);
+    CommObjectPage::SetLinkUIWait(wait);
+    CMrv20App::SetCompanionFolder("");
+    unsetenv("MRV_STANDIN_RECORD");
+    unsetenv("MRV_LINK_PORT");
+    unsetenv("MRV_STANDIN_BUSY");
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "LinkUI not found.");
+    // It runs all the same: it attached as the session's UI.
+    EXPECT_TRUE(mrvtest::WaitUntil(
+        [&] { return mrvtest::ReadText(record).find("attached") != std::string::npos; }))
+        << mrvtest::ReadText(record);
+}
+
 TEST_F(LinkPageScene, OneLinkObjectPerSceneAndNoDeletionWhileTheServerRuns)
 {
     mrvtest::MessageBoxAnswer boxes;
