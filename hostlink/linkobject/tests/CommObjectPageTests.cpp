@@ -245,4 +245,32 @@ TEST_F(LinkPageScene, OneLinkObjectPerSceneAndNoDeletionWhileTheServerRuns)
     }
     built->getMetaClass()->destroyObject(built);
 }
+TEST(CreateCommObjectCommand, ItsIconIsTheModulesBitmapOfTwentyPixels)
+{
+    CreateCommObjectCommand command;
+    HICON icon = command.ai_icon(20, 20, 0, true);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap{};
+    ASSERT_TRUE(info.hbmColor && GetObjectA(info.hbmColor, sizeof bitmap, &bitmap));
+    EXPECT_EQ(bitmap.bmWidth, 20);
+    EXPECT_EQ(bitmap.bmHeight, 20);
+    // Pixels of CreateCommObject.pix: the two links of the chain.
+    const struct
+    {
+        int x, y;
+        COLORREF colour;
+    } pixels[] = {{4, 4, RGB(0x40, 0x70, 0xC0)},
+                  {13, 9, RGB(0x40, 0xA0, 0x70)},
+                  {4, 3, RGB(0x20, 0x30, 0x50)}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, info.hbmColor);
+    for (const auto& p : pixels)
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << " " << p.y;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
 } // namespace
