@@ -338,8 +338,15 @@ TEST_F(HostDepths, ARequestThatCannotBeReadAnswersOneAndLeavesNothingBehind)
             << MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str();
         EXPECT_TRUE(NothingLeft());
     }
-    // The next request is served.
+    // The next request is served; an oversized width is held to the
+    // largest picture side.
+    AddRecorders();
     comm::CZBuffer buffer(64, 48, 1);
+    EXPECT_EQ(Render(comm::kRenderZBuffer, Request(CommObject::kLargestOutputSide + 7, 40), buffer),
+              comm::kOk);
+    EXPECT_EQ(before->width, CommObject::kLargestOutputSide);
+    EXPECT_EQ(before->height, 40);
+    RemoveRecorders();
     EXPECT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), buffer), comm::kOk);
     // A second CommFilter in the scene's list refuses the request.
     auto* other = new CommFilter;
