@@ -551,6 +551,8 @@ TEST_F(HostShadowExchange, AHostsMapsServeOneRenderingAndLeaveTheShadowsAsTheyWe
     omniInfo.sets.resize(13);
     for (auto& set : omniInfo.sets)
         set.map = HostMap(n, n, 0.0f);
+    // The thirteenth, beyond two whole groups, would be nearer than all.
+    omniInfo.sets[12].map = HostMap(n, n, 100.0f);
     p.shadowInfos = {spotInfo, offInfo, sunInfo, omniInfo};
 
     std::vector<int> modes;
@@ -574,8 +576,10 @@ TEST_F(HostShadowExchange, AHostsMapsServeOneRenderingAndLeaveTheShadowsAsTheyWe
     // Depth offset 0: orthographic, twice the distance of the two vectors.
     EXPECT_NEAR(sunHeight, 10.0, 1e-4);
     EXPECT_EQ(modes, std::vector<int>(6, 0));
-    // A host depth of 0 is the application's depth of minus the offset.
+    // A host depth of 0 is the application's depth of minus the offset;
+    // the thirteenth set was left out.
     EXPECT_LT(merged, 500.0f);
+    EXPECT_GT(merged, -50.0f);
 
     // Afterwards: the modes, the depths and no host map.
     EXPECT_EQ(spot->get_shadows().getCount(), spotShadows);
