@@ -245,9 +245,19 @@ TEST_F(LinkPageScene, OneLinkObjectPerSceneAndNoDeletionWhileTheServerRuns)
     }
     built->getMetaClass()->destroyObject(built);
 }
-TEST(CreateCommObjectCommand, ItsIconIsTheModulesBitmapOfTwentyPixels)
+TEST(CreateCommObjectCommand, ItsTextsHelpAndIconAreTheModules)
 {
     CreateCommObjectCommand command;
+    EXPECT_EQ(command.GetHelpID(), 40001u);
+    for (auto text :
+         {&CreateCommObjectCommand::ai_tooltip, &CreateCommObjectCommand::ai_menuitem,
+          &CreateCommObjectCommand::ai_statusbar, &CreateCommObjectCommand::ai_description})
+        EXPECT_STREQ((command.*text)(nullptr, false), "Lodestar Liaison");
+    // A text given is kept until a reload.
+    EXPECT_STREQ(command.ai_menuitem("Other", false), "Other");
+    EXPECT_STREQ(command.ai_menuitem(nullptr, false), "Other");
+    EXPECT_STREQ(command.ai_menuitem(nullptr, true), "Lodestar Liaison");
+
     HICON icon = command.ai_icon(20, 20, 0, true);
     ASSERT_NE(icon, nullptr);
     ICONINFO info{};
