@@ -52,6 +52,32 @@ struct LinkPageScene : commandtest::SceneFixture
         ASSERT_NE(page, nullptr);
         handler->set_data(*page);
     }
+    /// A link object whose page logged into the session.
+    void LogIn()
+    {
+        auto* link = new CommObject;
+        doc->insert(link);
+        ASSERT_TRUE(StartServer());
+        ShowPage(link);
+        Click(IDC_COMM_CONNECT);
+        ASSERT_EQ(Row(), "01100");
+    }
+    /// Start Server UI with the companion folder; the stand-in LinkUI
+    /// there records what it got in its file "record", and when `busy`
+    /// never becomes idle.
+    void StartUI(const mrvtest::ScratchFolder& folder, bool busy)
+    {
+        CMrv20App::SetCompanionFolder(folder.path().c_str());
+        setenv("MRV_STANDIN_RECORD", folder.file("record").c_str(), 1);
+        setenv("MRV_LINK_PORT", std::to_string(CommServerModule::Port()).c_str(), 1);
+        if (busy)
+            setenv("MRV_STANDIN_BUSY", "1", 1);
+        Click(IDC_COMM_START_UI);
+        CMrv20App::SetCompanionFolder("");
+        unsetenv("MRV_STANDIN_RECORD");
+        unsetenv("MRV_LINK_PORT");
+        unsetenv("MRV_STANDIN_BUSY");
+    }
     void Click(int id)
     {
         SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -131,30 +157,19 @@ TEST_F(LinkPageScene, StartServerUIGivesLinkUIThePasswordOnItsInputOnly)
 {
     mrvtest::MessageBoxAnswer boxes;
     mrvtest::ScratchFolder folder;
-    auto* link = new CommObject;
-    doc->insert(link);
-    ASSERT_TRUE(StartServer());
-    ShowPage(link);
-    Click(IDC_COMM_CONNECT);
-    ASSERT_EQ(Row(), "01100");
+    LogIn();
 
     // No LinkUI in the companion folder.
-    CMrv20App::SetCompanionFolder(folder.path().c_str());
-    Click(IDC_COMM_START_UI);
+    StartUI(folder, false);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "LinkUI not found.");
 
     std::filesystem::create_symlink(MRV_STANDIN_LINKUI, folder.file("LinkUI"));
-    const std::string record = folder.file("record");
-    setenv("MRV_STANDIN_RECORD", record.c_str(), 1);
-    setenv("MRV_LINK_PORT", std::to_string(CommServerModule::Port()).c_str(), 1);
-    Click(IDC_COMM_START_UI);
-    CMrv20App::SetCompanionFolder("");
-    unsetenv("MRV_STANDIN_RECORD");
-    unsetenv("MRV_LINK_PORT");
+    StartUI(folder, false);
     // Idle in time: no box.
     EXPECT_EQ(boxes.texts().size(), 1u);
     const std::string password = linkobject::SessionPassword();
+    const std::string record = folder.file("record");
     ASSERT_TRUE(mrvtest::WaitUntil(
         [&] { return mrvtest::ReadText(record).find("attached") != std::string::npos; }));
     EXPECT_EQ(mrvtest::ReadText(record),
@@ -165,31 +180,17 @@ TEST_F(LinkPageScene, ALinkUIThatIsNotIdleInTimeIsReportedAlthoughItRuns)
 {
     mrvtest::MessageBoxAnswer boxes;
     mrvtest::ScratchFolder folder;
-    auto* link = new CommObject;
-    doc->insert(link);
-    ASSERT_TRUE(StartServer());
-    ShowPage(link);
-    Click(IDC_COMM_CONNECT);
-    ASSERT_EQ(Row(), "01100");
-
+    LogIn();
     std::filesystem::create_symlink(MRV_STANDIN_LINKUI, folder.file("LinkUI"));
-    CMrv20App::SetCompanionFolder(folder.path().c_str());
-    const std::string record = folder.file("record");
-    setenv("MRV_STANDIN_RECORD", record.c_str(), 1);
-    setenv("MRV_LINK_PORT", std::to_string(CommServerModule::Port()).c_str(), 1);
-    setenv("MRV_STANDIN_BUSY", "1", 1);
     // A short limit stands for the 35 s.
     constexpr DWORD kShortWait = 200;
     const DWORD wait = CommObjectPage::SetLinkUIWait(kShortWait);
-    Click(IDC_COMM_START_UI);
+    StartUI(folder, true);
     CommObjectPage::SetLinkUIWait(wait);
-    CMrv20App::SetCompanionFolder("");
-    unsetenv("MRV_STANDIN_RECORD");
-    unsetenv("MRV_LINK_PORT");
-    unsetenv("MRV_STANDIN_BUSY");
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "LinkUI not found.");
     // It runs all the same: it attached as the session's UI.
+    const std::string record = folder.file("record");
     EXPECT_TRUE(mrvtest::WaitUntil(
         [&] { return mrvtest::ReadText(record).find("attached") != std::string::npos; }))
         << mrvtest::ReadText(record);
