@@ -278,6 +278,11 @@ public:
     bool take() { return TakeXScreen(m_stage.x(), dump(), &screen); }
     /// Keeps the last take as build/screenshots/scenario-<name>.png.
     void keep(const std::string& name) { KeepScreenshot(dump(), "scenario-" + name + ".png"); }
+    /// Keeps a rectangle of the last take as build/screenshots/<file>.
+    bool keepArea(const std::string& file, const RECT& area)
+    {
+        return KeepScreenshot(dump(), file, CropOf(area));
+    }
 
     XwdImage screen;
     /// What the last tool that failed was asked and said.

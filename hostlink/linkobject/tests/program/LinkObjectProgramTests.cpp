@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
 using namespace mrvtest;
@@ -144,11 +145,10 @@ TEST(LinkObjectProgram, TheCreateMenuMakesTheLinkObjectWhosePageLogsInForAHost)
     EXPECT_GE(password.size(), 16u);
     // The page of the logged-in program.
     ASSERT_TRUE(s.waitForStill(PageArea(page)));
-    EXPECT_TRUE(
-        KeepScreenshot(s.stage().file("screen.xwd"), "hostlink-page.png", CropOf(PageArea(page))));
+    EXPECT_TRUE(s.keepArea("hostlink-page.png", PageArea(page)));
 
     // 3. A host attaches to the session and copies an object of its own,
-    // over the program's frames, into the scene.
+    // over the frames of the demo project (1 to 4), into the scene.
     linktest::ChildProgram host(MRV_STANDIN_HOST);
     ASSERT_TRUE(host.Started());
     host.Write("port " + std::to_string(port) + "\nsession session\npassword " + password +
