@@ -33,6 +33,10 @@
 //                     "OBJECTS <n>" (the scene's objects), "MENUBAR
 //                     <items>" (the menu bar as platform/program/MenuItems.h
 //                     writes it) and "VIEWS";
+//   "controls"        answers "CONTROL l t r b <id> <enabled> <text>" for
+//                     each shown button (push button, check box, group box)
+//                     in the main window, such as those of the property
+//                     editor's pages, and then "CONTROLS";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -47,6 +51,7 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
 #include "platform/mfc/afxids.h"
@@ -74,6 +79,7 @@ std::atomic<int> gAwaitedMenus{0};
 std::atomic<bool> gAwaitedDialog{false};
 std::atomic<bool> gAwaitedTexts{false};
 std::atomic<bool> gAwaitedViews{false};
+std::atomic<bool> gAwaitedControls{false};
 /// The dialog last answered.
 std::atomic<HWND> gDialog{nullptr};
 std::atomic<bool> gAwaitedCommand{false};
@@ -163,6 +169,30 @@ void SayViews(HWND main)
     std::printf("OBJECTS %ld\n", scene ? long(scene->getCount()) : 0L);
     std::printf("MENUBAR %s\nVIEWS\n", mrvtest::MenuItems(GetMenu(main)).c_str());
     std::fflush(stdout);
+}
+
+/// "CONTROL l t r b <id> <enabled> <text>" for each shown button at or
+/// under `w`.
+void SayControls(HWND w)
+{
+    for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        if (!IsWindowVisible(child))
+            continue;
+        char name[64] = {};
+        GetClassNameA(child, name, int(sizeof name));
+        if (std::strcmp(name, WC_BUTTON) == 0)
+        {
+            RECT r{};
+            GetWindowRect(child, &r);
+            char text[256] = {};
+            GetWindowTextA(child, text, int(sizeof text));
+            std::printf("CONTROL %ld %ld %ld %ld %d %d %s\n", long(r.left), long(r.top),
+                        long(r.right), long(r.bottom), GetDlgCtrlID(child),
+                        IsWindowEnabled(child) ? 1 : 0, text);
+        }
+        SayControls(child);
+    }
 }
 
 /// Runs whenever the main thread is about to wait, also inside the loops
@@ -255,6 +285,13 @@ void AnswerWhenShown()
     }
     else if (gAwaitedViews.exchange(false))
         SayViews(gMain.load());
+    else if (gAwaitedControls.exchange(false))
+    {
+        mrvtest::PresentBeforeAnswering();
+        SayControls(gMain.load());
+        std::printf("CONTROLS\n");
+        std::fflush(stdout);
+    }
     gAnnouncing = false;
 }
 
@@ -298,6 +335,11 @@ void ReadCommands()
         else if (command == "views")
         {
             gAwaitedViews = true;
+            PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (command == "controls")
+        {
+            gAwaitedControls = true;
             PostMessageA(main, WM_NULL, 0, 0);
         }
         else if (command == "dialog")

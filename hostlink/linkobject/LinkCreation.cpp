@@ -24,6 +24,7 @@ namespace
 constexpr unsigned long kCreateHelp = 40001;
 /// Message-box flags: caption "Error" with the error icon.
 constexpr unsigned long kErrorBox = 1;
+constexpr int kIconSize = 20;
 
 const GEditorRegistrator gCommObjectEditor(CommObjectHandler::gMetaClass_, CommObject::gMetaClass_);
 const ObjectSelectorItemRegistrator gCommObjectItems(CommObjectSelectorItem::gMetaClass_,
@@ -52,7 +53,8 @@ unsigned long CreateCommObjectCommand::GetHelpID() const
 ActionIconList* CreateCommObjectCommand::ai_icon_list()
 {
     static ActionIconList* icons = nullptr;
-    return ActionIconListStore(*this, gMetaClass_, icons);
+    static const ActionIcon builtin(kIconSize, kIconSize, IDB_COMM_CREATE);
+    return ActionIconListStore(*this, gMetaClass_, icons, &builtin);
 }
 
 #define COMM_COMMAND_TEXT(Member, Kind, id)                                                        \

@@ -1,9 +1,7 @@
-// The entry of the application's link object module: it registers the
-// link object's class "CommObject"; at unload the module's pair is closed.
+// The entry of the application's link object module, whose classes
+// register themselves as it loads; at unload the module's pair is closed.
 #include "base/ModuleRegistry.h"
 #include "hostlink/linkobject/CommObject.h"
-#include "hostlink/linkobject/LinkCreation.h"
-#include "hostlink/linkobject/LinkPage.h"
 
 namespace
 {
@@ -21,11 +19,4 @@ BOOL WINAPI LinkObjectModuleEntry(HINSTANCE module, DWORD reason, LPVOID)
 }
 } // namespace
 
-/// Keeps the link object's class, registered by its static initialiser,
-/// in the module.
-const GMetaClass* const g_linkObjectClass = &CommObject::gMetaClass_;
-/// And the creation, the editor and the scene-tree item of the link
-/// object, registered by theirs.
-const GMetaClass* const g_linkObjectCreator = &CommObjectCreator::gMetaClass_;
-const GMetaClass* const g_linkObjectHandler = &CommObjectHandler::gMetaClass_;
 MRV_DLL_ENTRY(LinkObjectModuleEntry)

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <random>
+#include <utility>
 
 G_IMPLEMENT_META(CommObjectHandler, GEditorHandler, &g_hHostLinkObject)
 
@@ -30,6 +31,7 @@ constexpr int kOn = 1, kOff = 0, kKeep = -1;
 /// The companion program, and how long it may take to be idle.
 constexpr const char* kLinkUIName = "LinkUI";
 constexpr DWORD kLinkUIWait = 35000;
+DWORD gLinkUIWait = kLinkUIWait;
 
 bool LoggedIn()
 {
@@ -171,12 +173,17 @@ void CommObjectPage::OnStartUI()
     }
     if (feed)
         CloseHandle(feed);
-    if (!started || WaitForInputIdle(process.hProcess, kLinkUIWait) != 0)
+    if (!started || WaitForInputIdle(process.hProcess, gLinkUIWait) != 0)
         MsgBox::message_box("LinkUI not found.", kErrorBox);
     if (process.hProcess)
         CloseHandle(process.hProcess);
     if (process.hThread)
         CloseHandle(process.hThread);
+}
+
+DWORD CommObjectPage::SetLinkUIWait(DWORD milliseconds)
+{
+    return std::exchange(gLinkUIWait, milliseconds);
 }
 
 void CommObjectPage::OnStartServer()

@@ -34,6 +34,9 @@ public:
     void OnStartUI();
     void OnStartServer();
     void OnStopServer();
+    /// How long Start Server UI waits for LinkUI to be idle: 35 s unless
+    /// set otherwise. Answers the wait it replaces.
+    static DWORD SetLinkUIWait(DWORD milliseconds);
 
 private:
     /// The states of the five buttons; a negative value leaves one as it is.

@@ -1,6 +1,8 @@
-// The resources of the link object module: its dialog and strings.
+// The resources of the link object module: its dialog, strings and the
+// creation command's bitmap.
 #pragma once
 
+#define IDB_COMM_CREATE 101
 #define IDD_COMM_OBJECT_PAGE 2263
 #define IDC_COMM_CONNECT 1002
 #define IDC_COMM_DISCONNECT 1003

@@ -5,7 +5,8 @@
 // MRV_STANDIN_RECORD names: "arguments" and the command line's words, then
 // "input" and the password, then "attached" or "refused <code>". The
 // server's port is 9966, or MRV_LINK_PORT. It then waits for messages, idle,
-// and ends when the server lets it go.
+// and ends when the server lets it go; with MRV_STANDIN_BUSY it never waits
+// for messages, so it is never idle, and ends likewise.
 #include "hostlink/client/LinkClient.h"
 #include "platform/kernel.h"
 #include "platform/windows_ui.h"
@@ -54,6 +55,13 @@ int main(int argc, char** argv)
         return 1;
     }
     record << "attached" << std::endl;
+    if (std::getenv("MRV_STANDIN_BUSY"))
+    {
+        while (link.Reading())
+            Sleep(kWatchPeriod);
+        link.Disconnect();
+        return 0;
+    }
     SetTimer(nullptr, kWatchTimer, kWatchPeriod, nullptr);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0)

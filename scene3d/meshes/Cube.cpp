@@ -91,7 +91,18 @@ void Cube::DrawCubeFace(GRenderer& renderer, const Vector3D& O, const Vector3D& 
                         const Vector3D& V, const Vector3D& N, int a, int b, bool clip)
 {
     const Vector3D centre = m_box.getCenter();
+    // Clipping works on the triangle in place and may leave it without
+    // corners: each triangle starts again with three.
     GRenderablePolygon triangle(3);
+    const auto put = [&](const SurfaceLocalParameters& a, const SurfaceLocalParameters& b,
+                         const SurfaceLocalParameters& c)
+    {
+        triangle.setCount(3);
+        triangle.at(0)->assign(a);
+        triangle.at(1)->assign(b);
+        triangle.at(2)->assign(c);
+        renderer.putPolygon(triangle, clip, false);
+    };
     auto corner = [&](SurfaceLocalParameters& p, double s, double t)
     {
         p.position = O + U * s + V * t;
@@ -116,19 +127,9 @@ void Cube::DrawCubeFace(GRenderer& renderer, const Vector3D& O, const Vector3D& 
             const Vector3D eye = renderer.fromLocalPointToEye(P00.position);
             const Vector3D& p00 = P00.position;
             if (Angle((P01.position - p00) * (P11.position - p00), eye) <= kHalfPi)
-            {
-                triangle.at(0)->assign(P00);
-                triangle.at(1)->assign(P01);
-                triangle.at(2)->assign(P11);
-                renderer.putPolygon(triangle, clip, false);
-            }
+                put(P00, P01, P11);
             if (Angle((P11.position - p00) * (P10.position - p00), eye) <= kHalfPi)
-            {
-                triangle.at(0)->assign(P00);
-                triangle.at(1)->assign(P11);
-                triangle.at(2)->assign(P10);
-                renderer.putPolygon(triangle, clip, false);
-            }
+                put(P00, P11, P10);
         }
 }
 

@@ -24,12 +24,16 @@ namespace mrvtest
 class MorvaneScenario
 {
 public:
-    /// On an X screen of the size ("WxHxD").
-    explicit MorvaneScenario(const char* screen = kDisplayScreen)
+    /// On an X screen of the size ("WxHxD"); `prepare` readies the stage
+    /// (its registry file, say) before the program starts.
+    explicit MorvaneScenario(const char* screen = kDisplayScreen,
+                             const std::function<void(const DisplayStage&)>& prepare = {})
         : m_stage({.screen = screen, .tools = {"xwd", "xdotool"}, .prefix = "mrv-scenario-"})
     {
         if (!m_stage.skip.empty())
             return;
+        if (prepare)
+            prepare(m_stage);
         project = m_stage.file("project/demo.mrv");
         DWORD code = 1;
         if (!RunProgram(QuoteArgument(MRV_MORVANE_DEMO) + " " +
@@ -206,6 +210,33 @@ public:
         return all;
     }
 
+    /// A shown button of the main window (a page's push button or group
+    /// box, say), as the program last said.
+    struct Control
+    {
+        RECT rect{};
+        int id = 0;
+        bool enabled = false;
+    };
+    /// The shown buttons of the main window by their texts.
+    std::map<std::string, Control> controls()
+    {
+        m_app->say("controls");
+        std::map<std::string, Control> all;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "CONTROLS";
+             line = m_app->waitForLine(""))
+        {
+            long l = 0, t = 0, r = 0, b = 0;
+            int id = 0, enabled = 0, used = 0;
+            if (std::sscanf(line.c_str(), "CONTROL %ld %ld %ld %ld %d %d %n", &l, &t, &r, &b, &id,
+                            &enabled, &used) == 6 &&
+                used > 0)
+                all[line.substr(size_t(used))] =
+                    Control{RECT{LONG(l), LONG(t), LONG(r), LONG(b)}, id, enabled != 0};
+        }
+        return all;
+    }
+
     /// Text typed as it stands, into the window with the keyboard focus.
     bool type(const std::string& text)
     {
@@ -247,6 +278,11 @@ public:
     bool take() { return TakeXScreen(m_stage.x(), dump(), &screen); }
     /// Keeps the last take as build/screenshots/scenario-<name>.png.
     void keep(const std::string& name) { KeepScreenshot(dump(), "scenario-" + name + ".png"); }
+    /// Keeps a rectangle of the last take as build/screenshots/<file>.
+    bool keepArea(const std::string& file, const RECT& area)
+    {
+        return KeepScreenshot(dump(), file, CropOf(area));
+    }
 
     XwdImage screen;
     /// What the last tool that failed was asked and said.

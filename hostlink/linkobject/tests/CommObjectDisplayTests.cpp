@@ -100,7 +100,7 @@ TEST(CommObjectDisplay, TheLinkPageOfALoggedInApplication)
     const std::string dump = stage.file("page.xwd");
     mrvtest::XwdImage screen;
     ASSERT_TRUE(mrvtest::TakeXScreen(stage.x(), dump, &screen));
-    EXPECT_TRUE(mrvtest::KeepScreenshot(dump, "hostlink-page.png", mrvtest::CropOf(r)));
+    EXPECT_TRUE(mrvtest::KeepScreenshot(dump, "hostlink-page-display.png", mrvtest::CropOf(r)));
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
 } // namespace

@@ -52,6 +52,32 @@ struct LinkPageScene : commandtest::SceneFixture
         ASSERT_NE(page, nullptr);
         handler->set_data(*page);
     }
+    /// A link object whose page logged into the session.
+    void LogIn()
+    {
+        auto* link = new CommObject;
+        doc->insert(link);
+        ASSERT_TRUE(StartServer());
+        ShowPage(link);
+        Click(IDC_COMM_CONNECT);
+        ASSERT_EQ(Row(), "01100");
+    }
+    /// Start Server UI with the companion folder; the stand-in LinkUI
+    /// there records what it got in its file "record", and when `busy`
+    /// never becomes idle.
+    void StartUI(const mrvtest::ScratchFolder& folder, bool busy)
+    {
+        CMrv20App::SetCompanionFolder(folder.path().c_str());
+        setenv("MRV_STANDIN_RECORD", folder.file("record").c_str(), 1);
+        setenv("MRV_LINK_PORT", std::to_string(CommServerModule::Port()).c_str(), 1);
+        if (busy)
+            setenv("MRV_STANDIN_BUSY", "1", 1);
+        Click(IDC_COMM_START_UI);
+        CMrv20App::SetCompanionFolder("");
+        unsetenv("MRV_STANDIN_RECORD");
+        unsetenv("MRV_LINK_PORT");
+        unsetenv("MRV_STANDIN_BUSY");
+    }
     void Click(int id)
     {
         SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -131,34 +157,43 @@ TEST_F(LinkPageScene, StartServerUIGivesLinkUIThePasswordOnItsInputOnly)
 {
     mrvtest::MessageBoxAnswer boxes;
     mrvtest::ScratchFolder folder;
-    auto* link = new CommObject;
-    doc->insert(link);
-    ASSERT_TRUE(StartServer());
-    ShowPage(link);
-    Click(IDC_COMM_CONNECT);
-    ASSERT_EQ(Row(), "01100");
+    LogIn();
 
     // No LinkUI in the companion folder.
-    CMrv20App::SetCompanionFolder(folder.path().c_str());
-    Click(IDC_COMM_START_UI);
+    StartUI(folder, false);
     ASSERT_EQ(boxes.texts().size(), 1u);
     EXPECT_EQ(boxes.texts()[0], "LinkUI not found.");
 
     std::filesystem::create_symlink(MRV_STANDIN_LINKUI, folder.file("LinkUI"));
-    const std::string record = folder.file("record");
-    setenv("MRV_STANDIN_RECORD", record.c_str(), 1);
-    setenv("MRV_LINK_PORT", std::to_string(CommServerModule::Port()).c_str(), 1);
-    Click(IDC_COMM_START_UI);
-    CMrv20App::SetCompanionFolder("");
-    unsetenv("MRV_STANDIN_RECORD");
-    unsetenv("MRV_LINK_PORT");
+    StartUI(folder, false);
     // Idle in time: no box.
     EXPECT_EQ(boxes.texts().size(), 1u);
     const std::string password = linkobject::SessionPassword();
+    const std::string record = folder.file("record");
     ASSERT_TRUE(mrvtest::WaitUntil(
         [&] { return mrvtest::ReadText(record).find("attached") != std::string::npos; }));
     EXPECT_EQ(mrvtest::ReadText(record),
               "arguments session 127.0.0.1\ninput " + password + "\nattached\n");
+}
+
+TEST_F(LinkPageScene, ALinkUIThatIsNotIdleInTimeIsReportedAlthoughItRuns)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    mrvtest::ScratchFolder folder;
+    LogIn();
+    std::filesystem::create_symlink(MRV_STANDIN_LINKUI, folder.file("LinkUI"));
+    // A short limit stands for the 35 s.
+    constexpr DWORD kShortWait = 200;
+    const DWORD wait = CommObjectPage::SetLinkUIWait(kShortWait);
+    StartUI(folder, true);
+    CommObjectPage::SetLinkUIWait(wait);
+    ASSERT_EQ(boxes.texts().size(), 1u);
+    EXPECT_EQ(boxes.texts()[0], "LinkUI not found.");
+    // It runs all the same: it attached as the session's UI.
+    const std::string record = folder.file("record");
+    EXPECT_TRUE(mrvtest::WaitUntil(
+        [&] { return mrvtest::ReadText(record).find("attached") != std::string::npos; }))
+        << mrvtest::ReadText(record);
 }
 
 TEST_F(LinkPageScene, OneLinkObjectPerSceneAndNoDeletionWhileTheServerRuns)
@@ -210,5 +245,43 @@ TEST_F(LinkPageScene, OneLinkObjectPerSceneAndNoDeletionWhileTheServerRuns)
         EXPECT_EQ(doc->getCount(), count) << name;
     }
     built->getMetaClass()->destroyObject(built);
+}
+TEST(CreateCommObjectCommand, ItsTextsHelpAndIconAreTheModules)
+{
+    CreateCommObjectCommand command;
+    EXPECT_EQ(command.GetHelpID(), 40001u);
+    for (auto text :
+         {&CreateCommObjectCommand::ai_tooltip, &CreateCommObjectCommand::ai_menuitem,
+          &CreateCommObjectCommand::ai_statusbar, &CreateCommObjectCommand::ai_description})
+        EXPECT_STREQ((command.*text)(nullptr, false), "Lodestar Liaison");
+    // A text given is kept until a reload.
+    EXPECT_STREQ(command.ai_menuitem("Other", false), "Other");
+    EXPECT_STREQ(command.ai_menuitem(nullptr, false), "Other");
+    EXPECT_STREQ(command.ai_menuitem(nullptr, true), "Lodestar Liaison");
+
+    HICON icon = command.ai_icon(20, 20, 0, true);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap{};
+    ASSERT_TRUE(info.hbmColor && GetObjectA(info.hbmColor, sizeof bitmap, &bitmap));
+    EXPECT_EQ(bitmap.bmWidth, 20);
+    EXPECT_EQ(bitmap.bmHeight, 20);
+    // Pixels of CreateCommObject.pix: the two links of the chain.
+    const struct
+    {
+        int x, y;
+        COLORREF colour;
+    } pixels[] = {{4, 4, RGB(0x40, 0x70, 0xC0)},
+                  {13, 9, RGB(0x40, 0xA0, 0x70)},
+                  {4, 3, RGB(0x20, 0x30, 0x50)}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, info.hbmColor);
+    for (const auto& p : pixels)
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << " " << p.y;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
 }
 } // namespace

@@ -13,6 +13,8 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "gui/dialogs/MsgBox.h"
 #include "hostlink/comm/Buffers.h"
+#include "hostlink/comm/protocol/Exchange.h"
+#include "hostlink/comm/protocol/Framing.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/comm/protocol/RenderRequest.h"
 #include "math/FMatrix.h"
@@ -336,8 +338,15 @@ TEST_F(HostDepths, ARequestThatCannotBeReadAnswersOneAndLeavesNothingBehind)
             << MsgBox::GetStatusInfo(MsgBox::InformationLine).c_str();
         EXPECT_TRUE(NothingLeft());
     }
-    // The next request is served.
+    // The next request is served; an oversized width is held to the
+    // largest picture side.
+    AddRecorders();
     comm::CZBuffer buffer(64, 48, 1);
+    EXPECT_EQ(Render(comm::kRenderZBuffer, Request(CommObject::kLargestOutputSide + 7, 40), buffer),
+              comm::kOk);
+    EXPECT_EQ(before->width, CommObject::kLargestOutputSide);
+    EXPECT_EQ(before->height, 40);
+    RemoveRecorders();
     EXPECT_EQ(Render(comm::kRenderZBuffer, Request(64, 48), buffer), comm::kOk);
     // A second CommFilter in the scene's list refuses the request.
     auto* other = new CommFilter;
@@ -395,15 +404,8 @@ std::unique_ptr<FMatrix> DepthsOf(int n, float value)
     return m;
 }
 
-/// The shadows of lights over an empty scene.
-struct HostShadowExchange : HostRendering
-{
-    HostShadowExchange()
-    {
-        doc->remove(cube);
-        GStreamable::destroy(cube);
-    }
-};
+/// The shadows of lights over the box.
+using HostShadowExchange = HostRendering;
 
 TEST(HostShadowNames, TheApplicationsTagIsDroppedWithoutReadingPastTheName)
 {
@@ -453,6 +455,66 @@ TEST_F(HostShadowExchange, RenderShadowAnswersASetPerProjectionOfTheAskedLights)
     EXPECT_TRUE(sets.empty());
 }
 
+/// A message of words that no record of the link reads.
+struct Words : comm::CStreamable
+{
+    explicit Words(std::vector<std::int32_t> words) : words(std::move(words)) {}
+    void Write(comm::CMessageArchive& archive) const override
+    {
+        for (std::int32_t w : words)
+            archive.WriteInt32(w);
+    }
+    void Read(comm::CMessageArchive&) override {}
+    std::vector<std::int32_t> words;
+};
+
+TEST_F(HostShadowExchange, RenderShadowAnswersTheSameWhateverItsSecondMessageHolds)
+{
+    AddLight(UniformLightSource3D::Spot, "Spot");
+    comm::CClientRenderParams p;
+    p.renderType = comm::kRenderShadowMaps;
+    p.lights = {comm::SceneObjectDesc(comm::kSpotlight, "[mv4] Spot")};
+    comm::CShadowSetList none, one, three;
+    one.sets.resize(1);
+    three.sets.resize(3);
+    for (std::size_t i = 0; i < three.sets.size(); ++i)
+    {
+        three.sets[i].value = std::int32_t(i) + 7;
+        three.sets[i].map = HostMap(4, 4, 3.0f);
+    }
+    const Words junk({-1, 0x7FFFFFFF, 116});
+    std::vector<std::vector<std::uint8_t>> answers;
+    const std::vector<const comm::CStreamable*> seconds = {&one, &none, &three, &junk};
+    for (const comm::CStreamable* second : seconds)
+    {
+        comm::CMemoryTransport request, reply;
+        ASSERT_TRUE(comm::SendNotification(request, comm::kRenderShadow, {p, *second}));
+        const std::size_t sent = request.Written().size();
+        request.TurnAround();
+        std::int32_t code = 0;
+        ASSERT_TRUE(comm::ReadCodeWord(request, code));
+        ASSERT_TRUE(OnReader([&] { return link->Dispatch(request, reply, code); }));
+        // The second message was read off the connection.
+        EXPECT_EQ(request.BytesRead(), sent);
+        answers.push_back(reply.Written());
+    }
+    comm::CMemoryTransport first(answers[0]);
+    std::int32_t result = -1;
+    comm::CReceivedMessages messages;
+    ASSERT_TRUE(comm::ReadAnswer(first, comm::kRenderShadow, result, messages));
+    ASSERT_EQ(result, comm::kOk);
+    comm::CShadowSetList sets;
+    ASSERT_EQ(messages.size(), 1u);
+    messages[0]->ReadObject(sets);
+    // The spot's map: in its middle the top of the box, 40 below the light.
+    ASSERT_EQ(sets.sets.size(), 1u);
+    const comm::CShadowBuffer& map = sets.sets[0].map;
+    ASSERT_GT(map.Width(), 0);
+    EXPECT_NEAR(map.At(map.Width() / 2, map.Height() / 2), -40.0f, 0.5f);
+    for (std::size_t i = 1; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], answers[0]) << "second message " << i;
+}
+
 TEST_F(HostShadowExchange, AHostsMapsServeOneRenderingAndLeaveTheShadowsAsTheyWere)
 {
     UniformLightSource3D* spot = AddLight(UniformLightSource3D::Spot, "Spot");
@@ -489,6 +551,8 @@ TEST_F(HostShadowExchange, AHostsMapsServeOneRenderingAndLeaveTheShadowsAsTheyWe
     omniInfo.sets.resize(13);
     for (auto& set : omniInfo.sets)
         set.map = HostMap(n, n, 0.0f);
+    // The thirteenth, beyond two whole groups, would be nearer than all.
+    omniInfo.sets[12].map = HostMap(n, n, 100.0f);
     p.shadowInfos = {spotInfo, offInfo, sunInfo, omniInfo};
 
     std::vector<int> modes;
@@ -512,8 +576,10 @@ TEST_F(HostShadowExchange, AHostsMapsServeOneRenderingAndLeaveTheShadowsAsTheyWe
     // Depth offset 0: orthographic, twice the distance of the two vectors.
     EXPECT_NEAR(sunHeight, 10.0, 1e-4);
     EXPECT_EQ(modes, std::vector<int>(6, 0));
-    // A host depth of 0 is the application's depth of minus the offset.
+    // A host depth of 0 is the application's depth of minus the offset;
+    // the thirteenth set was left out.
     EXPECT_LT(merged, 500.0f);
+    EXPECT_GT(merged, -50.0f);
 
     // Afterwards: the modes, the depths and no host map.
     EXPECT_EQ(spot->get_shadows().getCount(), spotShadows);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hostlink/client/LinkClient.h"
+#include "hostlink/client/SocketTransport.h"
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/server/CommServer.h"
 #include "platform/fileapi.h"
@@ -30,6 +31,14 @@ inline hostlink::CServerSettings TestSettings()
     settings.requestDeadline = 10000;
     settings.renderDeadline = 10000;
     return settings;
+}
+
+/// A port that nothing listens on now: for a server in another process.
+inline int FreePort()
+{
+    int port = 0;
+    closesocket(hostlink::ListenOnLoopback(port, 1));
+    return port;
 }
 
 /// Deadlines for the tests that wait for them to pass.

@@ -15,6 +15,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/RenderableObject.h"
 #include "scene3d/lights/tests/ShadowScene.h"
+#include "scene3d/meshes/Cube.h"
 #include "scene3d/sky/NewSkyWithClouds.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/viewbase/GForkRendering.h"
@@ -60,6 +61,30 @@ TEST(ShadowMask, ParallelSpotAndPointLightsAgreeWithARayCast)
     const Agreement ao = CompareWithRayCast(s, point, points);
     EXPECT_GT(ao.checked, 8000);
     EXPECT_GE(double(ao.agreed), 0.995 * ao.checked) << ao.agreed << " of " << ao.checked;
+}
+
+TEST(ShadowMask, CubesWithoutShadersCastTheShadowsOfTheirBoxes)
+{
+    // The cubes cross the faces of the point light's maps, where clipping
+    // leaves a triangle of theirs with no corner.
+    BoxesScene s({});
+    std::vector<SolidBox> solids;
+    for (const auto& [lo, hi] : kBoxes)
+    {
+        auto* cube = new Cube(GBox(GBasicBox(lo, hi)));
+        ASSERT_EQ(cube->get_shaders(), nullptr);
+        s.scene.insert(cube);
+        solids.emplace_back(lo, hi);
+    }
+    for (SolidBox& solid : solids)
+        s.boxes.push_back(&solid);
+    ThreadCount threads(2);
+    const std::vector<Vector3D> points = GroundPoints(10000, 15, 7);
+    PositionalLight point(Vector3D(1, 2, 12), GFColor(1, 1, 1), 1.0, false);
+    Render(point, 0.5);
+    const Agreement a = CompareWithRayCast(s, point, points);
+    EXPECT_GT(a.checked, 8000);
+    EXPECT_GE(double(a.agreed), 0.995 * a.checked) << a.agreed << " of " << a.checked;
 }
 
 TEST(ShadowMask, CubeFaceSeamsOfAPointLightDoNotLeak)

@@ -1,7 +1,8 @@
-// The link object module loaded as the application loads it: the link
-// server module comes with it and listens on the port of the settings,
-// and stops when the application exits.
+// The link object module loaded as the application loads it, with its
+// classes: the link server module comes with it and listens on the port of
+// the settings, and stops when the application exits.
 #include "app/shell/CMrv20App.h"
+#include "base/GRTTIObject.h"
 #include "gui/RegistryManager.h"
 #include "hostlink/client/LinkClient.h"
 #include "platform/module.h"
@@ -31,6 +32,11 @@ TEST(LinkModules, ServeFromTheirLoadToTheApplicationsExit)
     RegistryManager::get().WriteProfileInt("Host link", "Port", port);
     HMODULE module = LoadLibraryA(mrvtest::InProgramFolder("HostLinkObject.mxm").c_str());
     ASSERT_NE(module, nullptr) << MrvGetLoadError();
+    // Its classes came with it, though nothing of its entry names them.
+    for (const char* name :
+         {"CommObject", "CommObjectCreator", "CreateCommObjectCommand",
+          "CreateCommSpotLightCommand", "CommObjectHandler", "CommObjectSelectorItem"})
+        EXPECT_NE(GMetaClass::FindByName(name), nullptr) << name;
 
     SilentClient handlers;
     hostlink::CLinkClient client(handlers);
