@@ -167,7 +167,7 @@ struct FilterPage : editorpages::EditorPages
 
 TEST_F(FilterPage, TogglingTwiceLeavesTheSwitchAndThePageShowsIt)
 {
-    std::unique_ptr<Plant, GStreamableDestroyer> plant(PlantEditing::MakePlant());
+    std::unique_ptr<Plant, GStreamableDestroyer> plant(MakePlant());
     GEditorHandler* node = Show(*plant, CellsSelectionFilterHandler::gMetaClass_);
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(PropertiesEditor::get_editor(), &editor);
