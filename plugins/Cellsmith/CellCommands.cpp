@@ -152,6 +152,8 @@ bool DeleteCellsCommand::execute_command()
 
 bool DeleteCellsCommand::Undo()
 {
+    if (!edited_plant())
+        return true;
     for (const CellSelectionRecord& r : stored_records)
     {
         CellSuite* suite = r.suite.get();

@@ -114,6 +114,8 @@ int SelectCellsContext::set_plant(Plant* new_plant, bool select_new)
 
 void SelectCellsContext::clear_selection()
 {
+    // Undoing the clearing brings back what was cleared.
+    saved = selected;
     clear_flags();
     selected.clear();
     (new SelectCellsCommand(*this))->Do();

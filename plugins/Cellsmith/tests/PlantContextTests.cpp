@@ -182,6 +182,11 @@ TEST_F(PlantEditing, CtrlAddsTheClickToTheEarlierSelectionAndOneUndoGoesBack)
     Click(At(-5, 5));
     EXPECT_EQ(Chosen(), std::vector<int>{S3});
     EXPECT_FALSE(Cells().isDragging());
+    // Clearing is one step too, and its undo brings back what it cleared.
+    Cells().clear_selection();
+    EXPECT_TRUE(Chosen().empty());
+    Undo();
+    EXPECT_EQ(Chosen(), std::vector<int>{S3});
 }
 
 TEST_F(PlantEditing, ExpandModesWidenTheClickAndTheSwitchedOnFilterNarrowsIt)
