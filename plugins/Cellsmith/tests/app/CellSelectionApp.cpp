@@ -8,38 +8,24 @@
 #include "plugins/Cellsmith/SelectCellsContext.h"
 #include "plugins/Cellsmith/tests/TestPlant.h"
 
+#include "app/shell/tests/app/SceneProgram.h"
 #include "gui/application/GWinApp.h"
-#include "gui/tests/app/ScriptedWinApp.h"
 #include "math/Matrix3D.h"
-#include "platform/mfc/afxframe.h"
-#include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
-#include "scene3d/G3D_Scene.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>
 
 namespace
 {
-class PlantScene : public CScene
-{
-    DECLARE_DYNCREATE(PlantScene)
-};
-IMPLEMENT_DYNCREATE(PlantScene, COleServerDoc)
-
-constexpr int kViewWidth = 480, kViewHeight = 360;
 constexpr double kScale = 25;
 const Vector3D kPlace(-100, -50, 0);
 
 using namespace cellsmithtest;
 
-class CellSelectionApp : public mrvtest::ScriptedWinApp
+class CellSelectionApp : public mrvtest::SceneProgramApp
 {
 public:
     BOOL InitInstance() override
@@ -49,34 +35,20 @@ public:
         ObjectSelector::Install(&m_selector);
         m_undoBefore = UndoBuffer::Set(&m_undo);
         m_contexts.Init();
-        auto* main = new CMDIFrameWnd;
-        if (!main->Create(nullptr, "Cell selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(0, 0, 640, 480)))
-            return FALSE;
-        m_pMainWnd = main;
-        auto* tmpl = new CSceneTemplate(0x7600, RUNTIME_CLASS(PlantScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        if (!tmpl->CreateNewDocument() || !G3D_Object::Scene())
+        CScene* doc = mrvtest::OpenScene(*this, "Cell selection", CRect(0, 0, 640, 480), 0x7600);
+        if (!doc)
             return FALSE;
         m_plant = MakePlant();
         m_plant->set_loc_matr(Matrix3D::shift(kPlace) * Matrix3D::scale(kScale, kScale, kScale));
-        G3D_Object::Scene()->insert(m_plant);
-        WorldViewPort camera(false);
-        camera.set_type(WorldViewPort::WVP_Top);
-        GProjection* frame =
-            GProjection::CreateFrameWindow(nullptr, SIZE{kViewWidth + 40, kViewHeight + 60},
-                                           camera.getCameraInfo(), false, nullptr, false);
-        m_port = frame ? frame->get_viewport() : nullptr;
+        doc->insert(m_plant);
+        m_port = OpenWireframeView(WorldViewPort::WVP_Top);
         if (!m_port)
             return FALSE;
-        m_port->set_renderer_type(RendererType::Wireframe);
         m_port->draw_grid(false);
         m_port->draw_axes(false);
-        m_port->set_resolution(GPoint(kViewWidth, kViewHeight), true);
         m_port->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 100), Vector3D(0, 0, -1),
-                                                    Vector3D(0, 1, 0), float(kViewHeight), 0.0f));
-        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
+                                                    Vector3D(0, 1, 0), 360.0f, 0.0f));
+        new GWinThread(&mrvtest::CloseOnCommand, m_pMainWnd->m_hWnd);
         return TRUE;
     }
 
@@ -113,7 +85,7 @@ public:
         m_undo.flush();
         UndoBuffer::Set(m_undoBefore);
         ObjectSelector::Install(nullptr);
-        return ScriptedWinApp::ExitInstance();
+        return SceneProgramApp::ExitInstance();
     }
 
 private:
