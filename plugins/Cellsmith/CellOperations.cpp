@@ -6,6 +6,7 @@
 #include "math/GClippingVolume.h"
 #include "math/Matrix3D.h"
 #include "math/Projector.h"
+#include "platform/mfc/afxwin.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/Plant.h"
 
@@ -72,6 +73,27 @@ void StretchTowards(Cell& cell, const Vector3D& d)
     cell.update_apex();
 }
 
+/// The wait cursor while it lives (the walks of a large plant take time).
+class WaitCursor
+{
+public:
+    WaitCursor() : app(AfxGetApp())
+    {
+        if (app)
+            app->BeginWaitCursor();
+    }
+    ~WaitCursor()
+    {
+        if (app)
+            app->EndWaitCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    CWinApp* app;
+};
+
 CellSelectionRecord* RecordOf(const Cell* cell)
 {
     return cell ? cell->editor_record : nullptr;
@@ -104,6 +126,7 @@ void collect_cells(CellRecords& records, Plant* plant, CellSuite* suite, CellSui
 {
     if (!suite)
         return;
+    const WaitCursor waiting;
     for (long i = 0; i < suite->getCount(); ++i)
     {
         Cell* cell = suite->at(i);
@@ -139,6 +162,7 @@ void unlink_cells(CellSuite* suite)
 
 void expand_selection(CellSuite* suite, bool selected, bool subtree)
 {
+    const WaitCursor waiting;
     bool on = selected;
     for (long i = 0; suite && i < suite->getCount(); ++i)
     {

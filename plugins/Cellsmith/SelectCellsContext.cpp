@@ -21,7 +21,11 @@
 
 namespace
 {
-SelectCellsContext* gLiveContext = nullptr;
+/// The latest context made of those alive; each holds the one made before
+/// it, so that one built for a moment (by name, for its texts) hands the
+/// editor back. A plain pointer: contexts may outlive the module's other
+/// statics at exit.
+SelectCellsContext* gLatestContext = nullptr;
 
 const RGB_Color kSelectedColour(255, 0, 0);
 constexpr float kCellPointSize = 4, kSelectedLineWidth = 2, kPlainSize = 1;
@@ -41,7 +45,7 @@ namespace Cellsmith
 {
 SelectCellsContext* selection_context()
 {
-    return gLiveContext;
+    return gLatestContext;
 }
 
 HCURSOR Cursor(unsigned id)
@@ -70,14 +74,18 @@ SelectCellsContext::SelectCellsContext()
     selected.reserve(kIndexRoom);
     for (int i = 0; i < 6; ++i)
         cursors[i] = Cellsmith::Cursor(kCursorIds[i]);
-    gLiveContext = this;
+    made_before = gLatestContext;
+    gLatestContext = this;
 }
 
 SelectCellsContext::~SelectCellsContext()
 {
     unlink_cells();
-    if (gLiveContext == this)
-        gLiveContext = nullptr;
+    SelectCellsContext** link = &gLatestContext;
+    while (*link && *link != this)
+        link = &(*link)->made_before;
+    if (*link)
+        *link = made_before;
 }
 
 void SelectCellsContext::unlink_cells()

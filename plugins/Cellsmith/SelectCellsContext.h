@@ -95,12 +95,16 @@ protected:
     HCURSOR cursors[6] = {};
     HCURSOR current_cursor = nullptr;
     int32_t left = 0, right = 0, top = 0, bottom = 0;
+
+private:
+    /// The live context made before this one.
+    SelectCellsContext* made_before = nullptr;
 };
 
 namespace Cellsmith
 {
-/// The one live cell selection context; null before it is made and after
-/// it is destroyed.
+/// The live cell selection context, the latest made; when it is destroyed
+/// an earlier one still alive takes over, and with none it is null.
 SelectCellsContext* selection_context();
 /// The page of the cell selection filter in the main property editor,
 /// when it shows one, is renamed and made current.

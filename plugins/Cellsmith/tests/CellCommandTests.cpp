@@ -114,21 +114,33 @@ TEST_F(CellCommands, ThePlantInformationCountsEveryCellOfASelectedPlantOnly)
     EXPECT_EQ(answer.texts().size(), 1u);
 }
 
-TEST_F(CellCommands, CommandsChangeNothingOnceTheirContextOrPlantIsGone)
+TEST(CellCommandsAlone, ChangeNothingOnceTheirContextIsGone)
 {
-    ChooseTwo();
-    const int steps = undo.get_current();
+    std::unique_ptr<Plant, GStreamableDestroyer> plant(MakePlant());
+    std::unique_ptr<SelectCellsCommand> select;
     {
-        // A second context made and gone: the module holds none.
-        SelectCellsContext passing;
+        SelectCellsContext context;
+        {
+            // One built for a moment hands the editor back when it goes.
+            SelectCellsContext passing;
+            EXPECT_EQ(Cellsmith::selection_context(), &passing);
+        }
+        ASSERT_EQ(Cellsmith::selection_context(), &context);
+        context.set_plant(plant.get(), false);
+        context.get_selected() = {1};
+        select = std::make_unique<SelectCellsCommand>(context);
+        EXPECT_TRUE(select->execute_command());
+        EXPECT_TRUE(context.get_records()[1].selected);
     }
     ASSERT_EQ(Cellsmith::selection_context(), nullptr);
+    EXPECT_FALSE(select->execute_command());
+    EXPECT_TRUE(select->Undo());
+    EXPECT_TRUE(select->Redo());
     DeleteCellsCommand remove;
     EXPECT_FALSE(remove.execute_command());
-    EXPECT_FALSE((new DeleteCellsCommand)->Do());
-    EXPECT_EQ(undo.get_current(), steps);
-    Undo(); // the selection's undo finds no context
-    EXPECT_EQ(Names(plant->root), (std::vector<int>{S0, S1, N, S2, S3}));
+    EXPECT_EQ(PlantEditing::Names(plant->root), (std::vector<int>{S0, S1, N, S2, S3}));
+    // The context unlinked the cells when it went.
+    EXPECT_EQ(plant->root->at(1)->editor_record, nullptr);
 }
 
 TEST_F(CellCommands, APlantDeletedWhileListedIsNeverReadAgain)
