@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -18,22 +17,6 @@ using namespace mrvtest;
 
 namespace
 {
-/// The "POINT name x y" lines the program said.
-std::map<std::string, std::pair<int, int>> Points(const std::string& said)
-{
-    std::map<std::string, std::pair<int, int>> out;
-    std::istringstream lines(said);
-    std::string word, name;
-    for (std::string line; std::getline(lines, line);)
-    {
-        std::istringstream in(line);
-        int x = 0, y = 0;
-        if (in >> word >> name >> x >> y && word == "POINT")
-            out[name] = {x, y};
-    }
-    return out;
-}
-
 /// Whether a pixel of that colour lies within a pixel of the point.
 bool Near(const XwdImage& screen, int x, int y, uint32_t colour)
 {
@@ -51,24 +34,27 @@ TEST(CellSelectionDisplay, SelectedCellsShowInRedAndTheOtherStartsInThePlantsCol
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    const XServer& x = stage.x();
     const std::string dump = stage.file("screen.xwd");
 
-    ScriptedApp app(x, {MRV_CELL_SELECTION_APP}, stage.env());
+    ScriptedApp app(stage.x(), {MRV_CELL_SELECTION_APP}, stage.env());
     ASSERT_TRUE(app.started());
     RECT view{};
-    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
     XwdImage screen;
-    const bool taken = ready && TakeXScreen(x, dump, &screen);
+    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
     EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(taken);
+    ASSERT_TRUE(taken) << app.said();
     const std::string said = app.said();
-    const auto points = Points(said);
+    const ReportLines report(said, "REPORT");
+    std::map<std::string, std::pair<int, int>> points;
+    for (const std::string& line : report.texts("POINT"))
+    {
+        char name[32] = {0};
+        int px = 0, py = 0;
+        if (std::sscanf(line.c_str(), "%31s %d %d", name, &px, &py) == 3)
+            points[name] = {px, py};
+    }
     int r = 0, g = 0, b = 0;
-    const size_t at = said.find("COLOUR ");
-    ASSERT_NE(at, std::string::npos) << said;
-    ASSERT_EQ(std::sscanf(said.c_str() + at, "COLOUR %d %d %d", &r, &g, &b), 3);
+    ASSERT_TRUE(report.scan("COLOUR %d %d %d", &r, &g, &b)) << said;
     const uint32_t plantColour = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
     const uint32_t red = 0xFF0000u;
     ASSERT_NE(plantColour, red);

@@ -1,9 +1,9 @@
 // A top view port with the test plant, 25 units to a plant unit at one unit
 // a pixel, in the cell selection context after a scripted band has selected
-// part of the side branch. Once shown it answers "POINT name x y" (view-port
-// pixels) for the starts it drew, "COLOUR r g b" for the plant's colour,
-// then "READY", "VIEW l t r b" (the view port) and "SHOWN"; "close" ends
-// the program.
+// part of the side branch. Once shown it answers "REPORT", "POINT name x y"
+// (view-port pixels) for the starts it drew, "COLOUR r g b" for the plant's
+// colour, then "READY", "VIEW l t r b" (the view port) and "SHOWN"; "close"
+// ends the program.
 #include "plugins/Cellsmith/CellsmithModule.h"
 #include "plugins/Cellsmith/SelectCellsContext.h"
 #include "plugins/Cellsmith/tests/TestPlant.h"
@@ -65,6 +65,7 @@ public:
         m_contexts.onMouseMove(MK_LBUTTON, to, m_port);
         m_contexts.onLButtonUp(0, to, m_port);
         Redraw();
+        std::printf("REPORT\n");
         for (const auto& [name, x, y] :
              {Named{"S0", 0, 0}, Named{"S1", 2, 0}, Named{"S3", 6, 0}, Named{"B1", 4, 2},
               Named{"B1-middle", 4, 3}, Named{"empty", -1, -1.5}})
