@@ -5,6 +5,7 @@
 
 #include "app/commands/ActionFrame.h"
 #include "platform/windef.h"
+#include "scene3d/actions/ActionInfoWithIcon.h"
 
 extern HINSTANCE g_hCellsmithModule;
 
@@ -31,15 +32,5 @@ HCURSOR Cursor(unsigned id);
 /// The same for a class whose icon list starts with its 16 x 15 bitmap.
 #define CELLSMITH_ACTION_IMPLEMENT_ICON(Class, Base, bitmap_id)                                    \
     G_IMPLEMENT_META(Class, Base, &::g_hCellsmithModule)                                           \
-    ::ActionIconList* Class::ai_icon_list()                                                        \
-    {                                                                                              \
-        static ::ActionIconList* icon_list = nullptr;                                              \
-        static const ::ActionIcon builtin(::Cellsmith::kIconWidth, ::Cellsmith::kIconHeight,       \
-                                          bitmap_id);                                              \
-        return ::ActionIconListStore(*this, Class::gMetaClass_, icon_list, &builtin);              \
-    }                                                                                              \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_tooltip, tooltip)                                             \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_menuitem, menuitem)                                           \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_statusbar, statusbar)                                         \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_description, description)                                     \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_category, category)
+    ACTION_IMPLEMENT_INFO_WITH_ICON(Class, ::Cellsmith::kIconWidth, ::Cellsmith::kIconHeight,      \
+                                    ::g_hCellsmithModule, bitmap_id)
