@@ -90,6 +90,10 @@ TEST_F(PlantEditing, ThePickerFindsTheStartNearestToTheRayDepthFirst)
 TEST_F(PlantEditing, ThePaletteStaysBetweenPlantContextsAndHidesAtTheNextIdleStepAfter)
 {
     using Cellsmith::PaletteState;
+    // The contexts are found by class name, as the plant's tool bar and
+    // the palette name them.
+    for (const char* name : {"PlantEditorContext", "SelectCellsContext"})
+        EXPECT_NE(contexts.get_action(GString(name)), nullptr) << name;
     Edit();
     UseTool("PlantEditorContext");
     EXPECT_EQ(Cellsmith::tool_palette_state(), PaletteState::Shown);
