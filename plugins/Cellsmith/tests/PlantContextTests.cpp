@@ -312,4 +312,6 @@ TEST_F(PlantEditing, StartsAreDrawnInThePlantsColourAndSelectedCellsInRed)
     EXPECT_EQ(preview.pointSize, 1.0f);
     EXPECT_EQ(preview.lineWidth, 1.0f);
     EXPECT_EQ(preview.fromLocalToWorld().forward(), before);
+    // The mean of the cells' ends, where the manipulators stand.
+    ExpectNear(Cells().centre(), Vector3D(4.5, 0.75, 0) + Vector3D(1, 2, 3));
 }
