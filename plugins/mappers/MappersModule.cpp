@@ -10,7 +10,7 @@
 #include "UVModifierShader.h"
 
 #include "base/ModuleRegistry.h"
-#include "scene3d/actions/ActionIconList.h"
+#include "scene3d/actions/ActionInfoWithIcon.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hMappersModule)
@@ -18,17 +18,7 @@ MRV_DEFINE_LIBRARY_MODULE(g_hMappersModule)
 /// A command's texts from its display name and its icon, the 16 x 15
 /// bitmap `bitmap_id` of this module.
 #define MAPPERS_COMMAND_INFO(Class, bitmap_id)                                                     \
-    ::ActionIconList* Class::ai_icon_list()                                                        \
-    {                                                                                              \
-        static ::ActionIconList* icon_list = nullptr;                                              \
-        static const ::ActionIcon builtin(16, 15, g_hMappersModule, bitmap_id);                    \
-        return ::ActionIconListStore(*this, Class::gMetaClass_, icon_list, &builtin);              \
-    }                                                                                              \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_tooltip, tooltip)                                             \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_menuitem, menuitem)                                           \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_statusbar, statusbar)                                         \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_description, description)                                     \
-    ACTION_IMPLEMENT_TEXT_(Class, ai_category, category)
+    ACTION_IMPLEMENT_INFO_WITH_ICON(Class, 16, 15, g_hMappersModule, bitmap_id)
 
 G_IMPLEMENT_ABSTRACT_META(MappingShader, Shader, &g_hMappersModule)
 G_IMPLEMENT_META(SphericalMappingShader, MappingShader, &g_hMappersModule)

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 
+class CellSelectionRecord;
 class GRenderer;
 class RGB_Color;
 
@@ -97,6 +98,9 @@ public:
     CellData data;
     CellSuite* branch = nullptr;
     GBox box;
+    /// The plant editor's record of the cell while its plant is listed
+    /// there; null otherwise. Neither stored nor cloned.
+    CellSelectionRecord* editor_record = nullptr;
 
     /// The drawing colour of cells.
     static RGB_Color stdColor;

@@ -1,0 +1,112 @@
+// The module: the classes it registers, in the order of its class table
+// and under their bases, the help of its contexts, its display names and
+// the icons of its actions.
+#include "plugins/Cellsmith/CellCommands.h"
+#include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
+#include "plugins/Cellsmith/PlantEditorContext.h"
+#include "plugins/Cellsmith/SelectCellsContext.h"
+
+#include "base/GRTTIObject.h"
+#include "gui/NamesMapper.h"
+#include "platform/module.h"
+#include "scene3d/actions/ActionIconList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+void NoteCellsmithClass(const GMetaClass& meta, void* data)
+{
+    if (meta.getModule() == g_hCellsmithModule)
+        static_cast<std::vector<std::string>*>(data)->push_back(meta.getName());
+}
+} // namespace
+
+TEST(CellsmithModule, RegistersItsClassesInOrderUnderTheirBases)
+{
+    const struct
+    {
+        const char* name;
+        const char* base;
+    } rows[] = {
+        {"ToggleCellSelectionFilterCommand", "GeneralCommand"},
+        {"GetPlantInfoCommand", "GeneralCommand"},
+        {"DeleteCellsCommand", "GeneralCommand"},
+        {"SelectCellsCommand", "GeneralCommand"},
+        {"PlantEditorContext", "SelectionContext"},
+        {"SelectCellsContext", "SelectionContext"},
+    };
+    std::vector<std::string> names;
+    GMetaClass::ForEach(&NoteCellsmithClass, &names);
+    std::vector<std::string> expected;
+    for (const auto& row : rows)
+    {
+        expected.push_back(row.name);
+        const GMetaClass* meta = GMetaClass::FindByName(row.name);
+        ASSERT_NE(meta, nullptr) << row.name;
+        ASSERT_NE(meta->getBase(), nullptr) << row.name;
+        EXPECT_STREQ(meta->getBase()->getName(), row.base);
+        // Built by name, as menus and the palette build them.
+        std::unique_ptr<GRTTIObject> built(GMetaClass::BuildByName(row.name));
+        ASSERT_NE(built, nullptr) << row.name;
+        EXPECT_EQ(built->getMetaClass(), meta);
+    }
+    EXPECT_EQ(names, expected);
+
+    char table[256] = {0};
+    ASSERT_GT(LoadStringA(g_hCellsmithModule, IDS_CELLSMITH_NAMES, table, sizeof table), 0);
+    EXPECT_STREQ(table, "CellScaleDeformer=(Cell Scale ) CellScaleHandler=(Cell Scale:) ");
+    EXPECT_EQ(LoadStringA(g_hCellsmithModule, IDS_CELLSMITH_NAMES + 1, table, sizeof table), 0);
+}
+
+TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
+{
+    PlantEditorContext editor;
+    SelectionContext plain;
+    // The one live selection context is the fixture-free one made here.
+    SelectCellsContext cells;
+    EXPECT_EQ(editor.GetHelpID(), 40002u);
+    EXPECT_EQ(cells.GetHelpID(), plain.GetHelpID());
+    EXPECT_EQ(Cellsmith::selection_context(), &cells);
+
+    NamesMapper::Reset();
+    GetPlantInfoCommand info;
+    DeleteCellsCommand remove;
+    ToggleCellSelectionFilterCommand toggle;
+    SelectCellsCommand select;
+    const struct
+    {
+        AbstractAction* action;
+        unsigned bitmap; // 0: none
+    } cases[] = {{&info, IDB_INFO},     {&remove, IDB_DELETE}, {&toggle, 0},
+                 {&select, IDB_SELECT}, {&editor, 0},          {&cells, IDB_SELECT}};
+    for (const auto& c : cases)
+    {
+        const char* name = c.action->getMetaClass()->getName();
+        // No entry in the name table: each text is the class name.
+        EXPECT_STREQ(c.action->ai_tooltip(nullptr, true), name);
+        EXPECT_STREQ(c.action->ai_menuitem(nullptr, true), name);
+        EXPECT_STREQ(c.action->ai_statusbar(nullptr, true), name);
+        EXPECT_STREQ(c.action->ai_description(nullptr, true), name);
+        ActionIconList* icons = c.action->ai_icon_list();
+        ASSERT_NE(icons, nullptr) << name;
+        EXPECT_EQ(icons->hinstance, g_hCellsmithModule) << name;
+        if (c.bitmap == 0)
+        {
+            EXPECT_EQ(icons->getCount(), 0) << name;
+            continue;
+        }
+        ASSERT_GE(icons->getCount(), 1) << name;
+        EXPECT_EQ(icons->at(0)->getId(0), c.bitmap) << name;
+        EXPECT_NE(c.action->ai_icon(16, 15, 0, true), nullptr) << name;
+    }
+    // A command's mask: the cell edits refresh the views of their children
+    // and the view ports' layers; the others keep the default.
+    EXPECT_EQ(remove.get_mask(), 0x1000003Du);
+    EXPECT_EQ(info.get_mask(), GeneralCommand().get_mask());
+    EXPECT_FALSE(info.isEnableUndo());
+}
