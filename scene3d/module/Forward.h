@@ -29,6 +29,8 @@ class BrokenLineVertex;
 class CScene;
 class CSceneTemplate;
 class Camera;
+class CameraAlongRoadAnimator;
+class CameraCollisionDetector;
 class CameraFocusEffectFilter;
 class Cell;
 class CellData;
