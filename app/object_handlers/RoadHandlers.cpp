@@ -311,6 +311,8 @@ bool BuildPathCommand::execute_command()
     RoadTemplateLine* line = m_lineRef.get();
     if (!line)
         return false;
+    // An Escape from before the build does not stop it.
+    GTools::ResetInterrupt();
     if (m_snap)
         line->snap_to_ends();
     if (m_refine)
