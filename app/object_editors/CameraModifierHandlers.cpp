@@ -347,11 +347,11 @@ void CameraKeyframesAlongRoadPage::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_CKEYS_START, m_start);
     DDX_Control(dx, IDC_CKEYS_REVERSED, m_reversed);
     DDX_Text(dx, IDC_CKEYS_MAX, cells);
-    DDX_Text(dx, IDC_CKEYS_EACH, each);
     // The builder divides by both.
-    DDV_MinMaxInt(dx, each, 1, INT_MAX);
+    DDV_MinMaxNumEdit(dx, m_each, 1, INT_MAX);
+    DDX_Text(dx, IDC_CKEYS_EACH, each);
+    DDV_MinMaxNumEdit(dx, m_frames, 1, INT_MAX);
     DDX_Text(dx, IDC_CKEYS_FRAMES, frames);
-    DDV_MinMaxInt(dx, frames, 1, INT_MAX);
     DDX_Text(dx, IDC_CKEYS_TOTAL, total);
     DDX_Text(dx, IDC_CKEYS_START, start);
     DDX_Text(dx, IDC_CKEYS_LAST, last);
@@ -477,17 +477,21 @@ bool CameraPathAlongRoad::Build(CameraAlongRoadAnimator& animator, Camera& camer
     const Matrix3D R = road->make_global();
     auto* cameraParent = g_cast<G3D_Object>(camera.get_owner());
     auto* targetParent = target ? g_cast<G3D_Object>(target->get_owner()) : nullptr;
+    // The track holds the camera's shift; its projection centre lies this
+    // far from it in the parent's frame.
+    const Matrix3D parentNow = cameraParent ? cameraParent->make_global() : Matrix3D::gHI;
+    const Vector3D centreOffset =
+        parentNow.inversed() * camera.get_center() - camera.get_shift_vector();
     for (const Key& key : keys)
     {
         Matrix3D toCamera = Matrix3D::gHI, toTarget = Matrix3D::gHI;
         if (cameraParent)
-            toCamera = (G3DTools::MakeGlobalForFrame(cameraParent, key.frame) *
-                        Matrix3D::shift(camera.get_local_center_simple() - camera.get_center()))
-                           .inversed();
+            toCamera = G3DTools::MakeGlobalForFrame(cameraParent, key.frame).inversed();
         if (targetParent)
             toTarget = G3DTools::MakeGlobalForFrame(targetParent, key.frame).inversed();
-        step->insert(new SetKeyCommand(&cameraTrack, new GVector3DAnimatableParameter(
-                                                         key.frame, (toCamera * R) * key.camera)));
+        step->insert(new SetKeyCommand(&cameraTrack,
+                                       new GVector3DAnimatableParameter(
+                                           key.frame, (toCamera * R) * key.camera - centreOffset)));
         if (target)
             step->insert(new SetKeyCommand(
                 &target->get_position_track(),

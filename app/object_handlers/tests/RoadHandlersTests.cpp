@@ -283,7 +283,8 @@ TEST_F(AlignedLands, TheChosenLandsAreKeptInReverseOrderAndADeletedOneIsNotTaken
         doc->insert(land);
     CListBox& list = List();
     ASSERT_EQ(list.GetCount(), 3);
-    const auto landOf = [&](int line) { return static_cast<ProjectableMesh*>(list.GetItemDataPtr(line)); };
+    const auto landOf = [&](int line)
+    { return static_cast<ProjectableMesh*>(list.GetItemDataPtr(line)); };
     const std::vector<ProjectableMesh*> thirdFirst{landOf(2), landOf(0)};
     ZMatrix* second = static_cast<ZMatrix*>(landOf(1));
     list.SetSel(0, TRUE);
