@@ -145,6 +145,7 @@ class SpotLightSource3D;
 class TMeshModifierBehaviour;
 class TerrainLODBounds;
 class TerrainLODCache;
+class TessinVistaPoint;
 class TexShader;
 class TextureContents;
 class TextureDomainSelector;
