@@ -8,6 +8,7 @@
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
 #include "app/commands/GeneralCommand.h"
+#include "app/editor/CreatedPage.h"
 #include "app/material_editor/TrackDividers.h"
 #include "app/object_editors/LandingHandlerDlg.h"
 #include "base/GString.h"
@@ -40,17 +41,6 @@ const GEditorRegistrator gCollisionEditor(&CameraCollisionDetectorHandler::gMeta
                                           &CameraCollisionDetector::gMetaClass_);
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxAngle = 180;
-
-/// The page created on its dialog; null (the page freed) when it fails.
-PEPage* PageOn(unsigned dialog, PEPage* page, CWnd* parent)
-{
-    if (!page->Create(dialog, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
-}
 
 /// The road when the scene still holds it.
 Road* RoadInScene(const void* road)
@@ -103,7 +93,7 @@ void CameraFollowingRoadHandler::set_object(GObject* object)
 
 PEPage* CameraFollowingRoadHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_FOLLOW_ROAD, new CameraFollowingRoadPage(this, parent), parent);
+    return CreatedPage(new CameraFollowingRoadPage(this, parent), IDD_FOLLOW_ROAD, parent);
 }
 
 void CameraFollowingRoadHandler::collect_subnodes(GEditorHandlerCollection& children)
@@ -200,7 +190,7 @@ void CameraPathAlongRoadHandler::set_object(GObject* object)
 
 PEPage* CameraPathAlongRoadHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_CAMERA_PATH_ALONG_ROAD, new CameraPathAlongRoadPage(parent), parent);
+    return CreatedPage(new CameraPathAlongRoadPage(parent), IDD_CAMERA_PATH_ALONG_ROAD, parent);
 }
 
 void CameraPathAlongRoadHandler::set_data(PEPage& base)
@@ -288,8 +278,8 @@ void CameraKeyframesAlongRoadHandler::set_object(GObject* object)
 
 PEPage* CameraKeyframesAlongRoadHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_CAMERA_KEYS_ALONG_ROAD, new CameraKeyframesAlongRoadPage(this, parent),
-                  parent);
+    return CreatedPage(new CameraKeyframesAlongRoadPage(this, parent), IDD_CAMERA_KEYS_ALONG_ROAD,
+                       parent);
 }
 
 void CameraKeyframesAlongRoadHandler::set_data(PEPage& base)
@@ -553,11 +543,7 @@ void CameraCollisionDetectorHandler::set_data(PEPage& base)
     label.loadString(g_hAppModule, IDS_HEIGHT_ABOVE_SELECTED);
     if (CWnd* text = page->GetDlgItem(IDC_LANDING_LABEL))
         text->SetWindowText(label.c_str());
-    LandsCollection chosen;
-    for (const TGPointer<ProjectableMesh>& land : d->get_detector().get_meshes())
-        if (land.get())
-            chosen.append(land);
-    page->select(chosen);
+    page->select(LandsCollection(d->get_detector().get_meshes()));
     page->update_all();
     page->height_above_zero = d->get_HeightAboveSurface();
     page->UpdateData(FALSE);
@@ -574,10 +560,7 @@ int CameraCollisionDetectorHandler::get_data(PEPage& base)
     d->setOldJump(0);
     LandsCollection chosen;
     page->collect_selection(chosen);
-    SurfaceDetector::MeshList lands;
-    for (long i = 0; i < chosen.count(); ++i)
-        lands.emplace_back(chosen.at(i).get());
-    d->get_detector().copy_from(lands);
+    d->get_detector().copy_from(chosen.meshes());
     page->register_callbacks();
     return 1;
 }

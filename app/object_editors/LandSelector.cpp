@@ -2,6 +2,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/editor/CreatedPage.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 
@@ -19,13 +20,7 @@ RoadTemplateLine* LandSelectorHandler::line() const
 
 PEPage* LandSelectorHandler::get_editor(CWnd* parent)
 {
-    auto* page = new LandsSelectorDialog(this, parent);
-    if (!page->Create(IDD_LANDS_SELECTOR, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
+    return CreatedPage(new LandsSelectorDialog(this, parent), IDD_LANDS_SELECTOR, parent);
 }
 
 void LandSelectorHandler::set_data(PEPage& base)
@@ -34,11 +29,7 @@ void LandSelectorHandler::set_data(PEPage& base)
     RoadTemplateLine* l = line();
     if (!page || !l)
         return;
-    LandsCollection chosen;
-    for (const TGPointer<ProjectableMesh>& land : l->get_lands_to_align_with())
-        if (land.get())
-            chosen.append(land);
-    page->select(chosen);
+    page->select(LandsCollection(l->get_lands_to_align_with()));
     GEditorHandler::set_data(base);
 }
 
@@ -50,11 +41,8 @@ int LandSelectorHandler::get_data(PEPage& base)
         return 0;
     LandsCollection chosen;
     page->collect_selection(chosen);
-    SurfaceDetector::MeshList lands;
-    for (long i = 0; i < chosen.count(); ++i)
-        lands.emplace_back(chosen.at(i).get());
     // The line keeps them from the last to the first.
-    l->set_lands_to_align_with(lands);
+    l->set_lands_to_align_with(chosen.meshes());
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "app/animation/GCurveEditor.h"
 #include "app/animation/TrackService.h"
+#include "app/editor/CreatedPage.h"
 #include "app/handlers/MaterialHandlers.h"
 #include "app/material_editor/TrackDividers.h"
 #include "app/object_editors/LandSelector.h"
@@ -48,16 +49,6 @@ GString AppString(unsigned id)
     return text;
 }
 
-/// The page created on its dialog; null (the page freed) when it fails.
-PEPage* PageOn(unsigned dialog, PEPage* page, CWnd* parent)
-{
-    if (!page->Create(dialog, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
-}
 } // namespace
 
 void RoadTemplateHandler::set_object(GObject* object)
@@ -87,7 +78,7 @@ RoadTemplateLine* PedestrianGeodesicCurveHandler::line() const
 
 PEPage* PedestrianGeodesicCurveHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_PEDESTRIAN_PATH, new PedestrianGeodesicCurvePage(this, parent), parent);
+    return CreatedPage(new PedestrianGeodesicCurvePage(this, parent), IDD_PEDESTRIAN_PATH, parent);
 }
 
 int PedestrianGeodesicCurveHandler::get_data(PEPage& base)
@@ -388,7 +379,7 @@ Road* RoadBasicParametersHandler::road() const
 
 PEPage* RoadBasicParametersHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_ROAD_BASIC, new RoadBasicParametersPage(this, parent), parent);
+    return CreatedPage(new RoadBasicParametersPage(this, parent), IDD_ROAD_BASIC, parent);
 }
 
 int RoadBasicParametersHandler::get_data(PEPage& base)
@@ -507,5 +498,5 @@ void RoadBasicParametersPage::DoDataExchange(CDataExchange* dx)
 
 PEPage* RoadOnMeshShaderHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_ROAD_ON_MESH, new PEPage(IDD_ROAD_ON_MESH, parent), parent);
+    return CreatedPage(new PEPage(IDD_ROAD_ON_MESH, parent), IDD_ROAD_ON_MESH, parent);
 }

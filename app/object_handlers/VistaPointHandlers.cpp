@@ -5,6 +5,7 @@
 #include "app/commands/GeneralCommand.h"
 #include "app/controls/ControlCommands.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
+#include "app/editor/CreatedPage.h"
 #include "app/viewports/CreationCommands.h"
 #include "base/GFile.h"
 #include "base/GString.h"
@@ -37,16 +38,6 @@ constexpr int kMaxSupersampling = 5;
 constexpr int kMinCameraSize = 40;
 /// The bound of the sector edits without a vista point.
 constexpr int kNoVistaSectors = 100;
-
-PEPage* PageOn(unsigned dialog, PEPage* page, CWnd* parent)
-{
-    if (!page->Create(dialog, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
-}
 
 /// The view ports draw the vista point again.
 void RedrawViewPorts()
@@ -121,7 +112,7 @@ int VPRenderingOutputPage::RowOf(int32_t type, int32_t quality)
 
 PEPage* VPRenderingOutputHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_VP_RENDERING, new VPRenderingOutputPage(this, parent), parent);
+    return CreatedPage(new VPRenderingOutputPage(this, parent), IDD_VP_RENDERING, parent);
 }
 
 int VPRenderingOutputHandler::get_data(PEPage& base)
@@ -268,7 +259,7 @@ void VPRenderingOutputPage::OnViewportDisplay()
 
 PEPage* VPProjectionHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_VP_PROJECTION, new VPProjectionPage(parent), parent);
+    return CreatedPage(new VPProjectionPage(parent), IDD_VP_PROJECTION, parent);
 }
 
 int VPProjectionHandler::get_data(PEPage& base)
@@ -358,7 +349,7 @@ void VPProjectionPage::OnHScroll(UINT, UINT, CScrollBar*)
 
 PEPage* VPNewCameraHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_VP_NEW_CAMERA, new VPNewCameraPage(this, parent), parent);
+    return CreatedPage(new VPNewCameraPage(this, parent), IDD_VP_NEW_CAMERA, parent);
 }
 
 int VPNewCameraHandler::get_data(PEPage& base)
@@ -437,7 +428,7 @@ void VPNewCameraPage::OnNewCamera()
 
 PEPage* VPRoadTemplateHandler::get_editor(CWnd* parent)
 {
-    return PageOn(IDD_VP_ROAD_TEMPLATE, new VPRoadTemplatePage(this, parent), parent);
+    return CreatedPage(new VPRoadTemplatePage(this, parent), IDD_VP_ROAD_TEMPLATE, parent);
 }
 
 int VPRoadTemplateHandler::get_data(PEPage& base)
