@@ -253,6 +253,40 @@ TEST_F(PathBuilder, ACancelKeepsTheChosenRoadAndEveryKey)
     ExpectNear(Keys(CameraTrack()).at(20), Vector3D(7, 7, 7));
 }
 
+// Keys from cells laid by hand: the target ahead by T / F cells, stopping
+// past the last cell at its end plus the rest of T / F; the shift across
+// moving camera and target alike by L scene units.
+TEST(CameraPathAlongRoadKeys, TargetsRunAheadAndTheShiftMovesBoth)
+{
+    std::vector<CameraPathAlongRoad::Cell> cells;
+    for (int i = 0; i < 4; ++i)
+        cells.push_back({Vector3D(10.0 * i, 0, 0), Vector3D(10.0 * (i + 1), 0, 0),
+                         Vector3D(10, 0, 0), Vector3D(0, 8, 0)});
+    CameraAlongRoadAnimator a;
+    a.m_frames_per_point = 10;
+    a.m_look_ahead = 25;
+    a.m_height = 0;
+    a.m_side_offset = 2;
+    a.m_tilt = 0;
+    const auto keys = CameraPathAlongRoad::Keys(cells, a);
+    ASSERT_EQ(keys.size(), 5u);
+    struct Case
+    {
+        int key;
+        double camera, target;
+    };
+    // Key 0 aims at cell 2 half way; keys 2 and 3 reach past the last cell.
+    for (const Case& c :
+         {Case{0, 0, 25}, Case{1, 10, 35}, Case{2, 20, 45}, Case{3, 30, 45}, Case{4, 40, 65}})
+    {
+        SCOPED_TRACE(c.key);
+        ExpectNear(keys[size_t(c.key)].camera, Vector3D(c.camera, -2, 0));
+        ExpectNear(keys[size_t(c.key)].target, Vector3D(c.target, -2, 0));
+    }
+    EXPECT_EQ(CameraPathAlongRoad::UsedCells(10, 3), (std::vector<int>{0, 3, 6, 9}));
+    EXPECT_EQ(CameraPathAlongRoad::UsedCells(10, 6), (std::vector<int>{0, 6, 9}));
+}
+
 // ---------------------------------------------------------------- the collision detector
 
 namespace

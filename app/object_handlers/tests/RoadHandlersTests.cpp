@@ -8,6 +8,7 @@
 #include "app/object_handlers/RoadHandlers.h"
 
 #include "app/AppResource.h"
+#include "app/animation/TrackService.h"
 #include "app/object_editors/LandSelector.h"
 #include "image/GTools.h"
 #include "math/Matrix3D.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -233,6 +235,30 @@ TEST_F(RoadPage, TheSpeedLimitIsInKmhAndOnlyShapeChangesMarkTheRoad)
     EXPECT_EQ(editorpages::Prompts(), 1);
     EXPECT_DOUBLE_EQ(road->get_sidewalk_width(), 0.3);
     EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(RoadPage, TheRoadAndItsLinesTracksAreNamedInTheCurveEditor)
+{
+    struct Case
+    {
+        GEditorHandler* handler;
+        std::vector<std::string> names;
+    };
+    RoadBasicParametersHandler road_node;
+    road_node.set_object(road);
+    PedestrianGeodesicCurveHandler path_node;
+    path_node.set_object(line);
+    for (const Case& c :
+         {Case{&road_node, {"Road Width", "Mound Width", "Height above surface", "Max Opacity"}},
+          Case{&path_node, {"Time / Energy"}}})
+    {
+        TrackServiceCollection tracks;
+        c.handler->map_tracks_to_dividers(&tracks);
+        std::vector<std::string> names;
+        for (long i = 0; i < tracks.getCount(); ++i)
+            names.push_back(tracks.at(i)->get_name().c_str());
+        EXPECT_EQ(names, c.names);
+    }
 }
 
 // ---------------------------------------------------------------- the lands to align with
