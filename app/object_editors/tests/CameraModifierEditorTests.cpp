@@ -12,6 +12,7 @@
 #include "app/AppResource.h"
 #include "app/object_editors/LandingHandlerDlg.h"
 #include "math/Matrix3D.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraModifiers.h"
 #include "scene3d/projection/ViewTarget.h"
@@ -235,6 +236,27 @@ TEST_F(PathBuilder, ReversedMotionStartsAtTheEndOfTheLastCell)
     ExpectNear(keys.at(0), Vector3D(40, 0, 2));
     ExpectNear(keys.at(40), Vector3D(0, 0, 2));
     ExpectNear(Keys(TargetTrack()).at(0), Vector3D(35, 0, 2));
+}
+
+// In a group that moves over time, at every key's frame the camera's
+// projection centre stands on the road point and its target ahead of it.
+TEST_F(PathBuilder, ACameraInAMovingGroupStandsOnTheRoadAtEveryKey)
+{
+    auto* group = new G3D_Group;
+    doc->remove(camera);
+    doc->insert(group);
+    group->insert(camera);
+    group->get_position_track().insert_key(new GVector3DAnimatableParameter(0, Vector3D(0, 0, 0)));
+    group->get_position_track().insert_key(
+        new GVector3DAnimatableParameter(40, Vector3D(0, 100, 0)));
+    Press();
+    for (long frame : {0L, 10L, 20L, 30L, 40L})
+    {
+        SCOPED_TRACE(frame);
+        group->go_to_frame(frame, GAnimationTrack::first_field);
+        camera->go_to_frame(frame, GAnimationTrack::first_field);
+        ExpectNear(camera->get_center(), Vector3D(double(frame), 0, 2));
+    }
 }
 
 TEST_F(PathBuilder, ACancelKeepsTheChosenRoadAndEveryKey)
