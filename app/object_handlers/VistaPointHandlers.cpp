@@ -72,6 +72,11 @@ void VistaPointHandler::collect_subnodes(GEditorHandlerCollection& children)
     }
 }
 
+Manipulator* VistaPointHandler::make_manipulator(G3D_Object* object)
+{
+    return construct_Manip(object);
+}
+
 Manipulator* VistaPointHandler::construct_Manip(G3D_Object* object)
 {
     Manipulator* manipulator = ModifyObjectHandler::construct_Manip(object);

@@ -29,6 +29,8 @@ public:
     TessinVistaPoint* vista_point() const;
     /// Moving along the three axes and turning about the vertical.
     static constexpr uint16_t kModifications = 0x27;
+    /// The view ports' manipulator of the object (the caller's).
+    Manipulator* make_manipulator(G3D_Object* object);
     G_DECLARE_META()
 
 protected:

@@ -13,10 +13,12 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/TessinVistaPoint.h"
+#include "scene3d/editing/Manipulator.h"
 #include "scene3d/projection/ViewTarget.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -160,6 +162,16 @@ TEST_F(VistaPages, AVistaPointMadeWhileTheRoadTemplatePageIsOpenJoinsItsList)
         lines.insert(static_cast<const char*>(text));
     }
     EXPECT_EQ(lines, (std::set<std::string>{"==>VP01", "  VP02"}));
+}
+
+TEST_F(VistaPages, AVistaPointMovesAndTurnsAboutTheVerticalOnly)
+{
+    VistaPointHandler handler;
+    handler.set_object(vista);
+    std::unique_ptr<Manipulator> manipulator(handler.make_manipulator(vista));
+    ASSERT_NE(manipulator, nullptr);
+    EXPECT_EQ(manipulator->enabled_modification(),
+              Manipulator::MoveX | Manipulator::MoveY | Manipulator::MoveZ | Manipulator::RotateZ);
 }
 
 namespace
