@@ -230,9 +230,6 @@ int CameraPathAlongRoadHandler::get_data(PEPage& base)
     return 1;
 }
 
-BEGIN_MESSAGE_MAP(CameraPathAlongRoadPage, PEPage)
-END_MESSAGE_MAP()
-
 CameraPathAlongRoadPage::CameraPathAlongRoadPage(CWnd* parent)
     : PEPage(IDD_CAMERA_PATH_ALONG_ROAD, parent)
 {

@@ -102,7 +102,6 @@ private:
 /// Dialog 14094: the edits over the drawing that labels them.
 class CameraPathAlongRoadPage : public PEPage
 {
-    DECLARE_MESSAGE_MAP()
 public:
     explicit CameraPathAlongRoadPage(CWnd* parent);
     ~CameraPathAlongRoadPage() override;

@@ -379,7 +379,7 @@ Road* RoadBasicParametersHandler::road() const
 
 PEPage* RoadBasicParametersHandler::get_editor(CWnd* parent)
 {
-    return CreatedPage(new RoadBasicParametersPage(this, parent), IDD_ROAD_BASIC, parent);
+    return CreatedPage(new RoadBasicParametersPage(parent), IDD_ROAD_BASIC, parent);
 }
 
 int RoadBasicParametersHandler::get_data(PEPage& base)
@@ -458,10 +458,7 @@ void RoadBasicParametersHandler::map_tracks_to_dividers(TrackServiceCollection* 
                                             item.name, GCurveEditor::getDColor()));
 }
 
-RoadBasicParametersPage::RoadBasicParametersPage(RoadBasicParametersHandler* handler, CWnd* parent)
-    : PEPage(IDD_ROAD_BASIC, parent), m_handler(handler)
-{
-}
+RoadBasicParametersPage::RoadBasicParametersPage(CWnd* parent) : PEPage(IDD_ROAD_BASIC, parent) {}
 
 void RoadBasicParametersPage::DoDataExchange(CDataExchange* dx)
 {

@@ -166,7 +166,7 @@ public:
 class RoadBasicParametersPage : public PEPage
 {
 public:
-    RoadBasicParametersPage(RoadBasicParametersHandler* handler, CWnd* parent);
+    explicit RoadBasicParametersPage(CWnd* parent);
     void DoDataExchange(CDataExchange* dx) override;
 
     int smooth_end = 0, smooth_start = 0;
@@ -181,7 +181,6 @@ public:
     GNumEditCtrl& opacity_edit() { return m_opacity; }
 
 private:
-    RoadBasicParametersHandler* m_handler;
     GCheckBoxCtrl m_endCheck, m_startCheck;
     GNumEditCtrl m_opacity, m_density, m_steps, m_speed, m_width, m_mound, m_sidewalk, m_height;
 };
