@@ -39,7 +39,7 @@ public:
     G_DECLARE_META()
 };
 
-class CameraPathAlongRoadHandler : public GEditorHandler
+class CameraPathAlongRoadHandler : public CopyPasteHandler
 {
 public:
     PEPage* get_editor(CWnd* parent) override;
@@ -52,7 +52,7 @@ public:
     G_DECLARE_META()
 };
 
-class CameraKeyframesAlongRoadHandler : public GEditorHandler
+class CameraKeyframesAlongRoadHandler : public CopyPasteHandler
 {
 public:
     PEPage* get_editor(CWnd* parent) override;
