@@ -14,6 +14,7 @@
 #include "math/Matrix3D.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
+#include "scene3d/lines/RoadOnMeshShader.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/vegetation/Road.h"
@@ -259,6 +260,16 @@ TEST_F(RoadPage, TheRoadAndItsLinesTracksAreNamedInTheCurveEditor)
             names.push_back(tracks.at(i)->get_name().c_str());
         EXPECT_EQ(names, c.names);
     }
+}
+
+TEST_F(RoadPage, TheRoadOnMeshShaderShowsItsOneText)
+{
+    RoadOnMeshShader shader;
+    ASSERT_NE(Show(shader, RoadOnMeshShaderHandler::gMetaClass_), nullptr);
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(Page()->GetTemplateName(), MAKEINTRESOURCE(IDD_ROAD_ON_MESH));
+    EXPECT_EQ(editor.get_current_handler()->get_menu_idr(), ShaderEditorHandler().get_menu_idr());
+    editor.set_new_object(nullptr, false, true);
 }
 
 // ---------------------------------------------------------------- the lands to align with
