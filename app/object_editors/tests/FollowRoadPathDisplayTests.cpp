@@ -29,18 +29,18 @@ TEST(FollowRoadPathDisplay, ThePathNodeOfAFollowRoadModifierShowsItsPageWithItsP
     EXPECT_EQ(run.exitCode, 0u) << run.said;
     ASSERT_TRUE(ready) << run.said;
 
+    // "depth text"; a modifier's node ends in its switch, " :ON".
     const std::vector<std::string> nodes = run.report.texts("NODE");
-    // A modifier's node ends in its switch, " :ON".
-    const auto at = [&](const std::string& name)
+    const auto at = [&](const std::string& node)
     {
         return std::find_if(nodes.begin(), nodes.end(),
-                            [&](const std::string& node) { return node.rfind(name, 0) == 0; }) -
+                            [&](const std::string& line) { return line.rfind(node, 0) == 0; }) -
                nodes.begin();
     };
-    const long modifiers = at("External Modifiers"), follow = at("Follow Road"), path = at("Path"),
-               keys = at("Keyframes");
-    EXPECT_LT(modifiers, follow) << run.said;
+    const long modifiers = at("1 External Modifiers"), follow = at("2 Follow Road"),
+               path = at("3 Path"), keys = at("3 Keyframes");
     ASSERT_LT(follow, long(nodes.size())) << run.said;
+    EXPECT_EQ(follow, modifiers + 1) << run.said;
     EXPECT_EQ(path, follow + 1) << run.said;
     EXPECT_EQ(keys, path + 1) << run.said;
     EXPECT_EQ(run.report.texts("CURRENT"), std::vector<std::string>{"Path"});

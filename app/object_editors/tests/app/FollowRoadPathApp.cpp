@@ -1,7 +1,7 @@
 // The property editor on a camera that follows a road, with the "Path"
 // node of its "Follow Road" modifier selected, in a window of its own. Once
-// the X screen shows it, it answers "READY", then "NODE text" for every
-// node of the camera's tree, children after their parent, "CURRENT text",
+// the X screen shows it, it answers "READY", then "NODE depth text" for
+// every node of the camera's tree, children after their parent, "CURRENT text",
 // "PICTURE 1" when the path page's drawing holds a picture, "WINDOW l t r b"
 // and "SHOWN"; "close" ends the program.
 #include "app/AppModule.h"
@@ -75,7 +75,7 @@ public:
             m_ready = true;
             m_stage.BeginAnswer();
             CTreeCtrl& tree = m_stage.editor.handler_tree();
-            PrintNodes(tree, m_stage.editor.get_root_handler());
+            m_stage.PrintNodes(m_stage.editor.get_root_handler());
             std::printf("CURRENT %s\n", (const char*)tree.GetItemText(m_path->get_tree_item()));
             auto* picture = dynamic_cast<CStatic*>(CWnd::FromHandlePermanent(
                 m_stage.editor.get_current_page()->GetDlgItem(IDC_CPATH_PICTURE)->m_hWnd));
@@ -96,16 +96,6 @@ public:
     }
 
 private:
-    static void PrintNodes(CTreeCtrl& tree, GEditorHandler* node)
-    {
-        if (!node)
-            return;
-        std::printf("NODE %s\n", (const char*)tree.GetItemText(node->get_tree_item()));
-        if (GEditorHandlerCollection* children = node->get_subnodes())
-            for (long i = 0; i < children->getCount(); ++i)
-                PrintNodes(tree, children->at(i));
-    }
-
     G3D_Scene* m_scene = nullptr;
     Camera* m_camera = new Camera(Vector3D(0, -10, 3), Vector3D(10, 0, 0), 0, 0.8f, 1.0f, 320, 240);
     mrvtest::EditorStage m_stage;
