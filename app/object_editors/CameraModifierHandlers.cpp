@@ -178,12 +178,12 @@ void CameraFollowingRoadPage::OnBuildPath()
 
 // ---------------------------------------------------------------- the path node
 
-CameraAlongRoadAnimator* CameraPathAlongRoadHandler::animator() const
+CameraAlongRoadAnimator* AlongRoadNodeHandler::animator() const
 {
     return g_cast<CameraAlongRoadAnimator>(get_object());
 }
 
-void CameraPathAlongRoadHandler::set_object(GObject* object)
+void AlongRoadNodeHandler::set_object(GObject* object)
 {
     GEditorHandler::set_object(g_cast<CameraAlongRoadAnimator>(object));
 }
@@ -262,16 +262,6 @@ void CameraPathAlongRoadPage::DoDataExchange(CDataExchange* dx)
 }
 
 // ---------------------------------------------------------------- the key-frames node
-
-CameraAlongRoadAnimator* CameraKeyframesAlongRoadHandler::animator() const
-{
-    return g_cast<CameraAlongRoadAnimator>(get_object());
-}
-
-void CameraKeyframesAlongRoadHandler::set_object(GObject* object)
-{
-    GEditorHandler::set_object(g_cast<CameraAlongRoadAnimator>(object));
-}
 
 PEPage* CameraKeyframesAlongRoadHandler::get_editor(CWnd* parent)
 {

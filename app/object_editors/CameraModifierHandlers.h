@@ -39,27 +39,33 @@ public:
     G_DECLARE_META()
 };
 
-class CameraPathAlongRoadHandler : public CopyPasteHandler
+/// The base of the path and key-frame nodes: the parent's animator, copy
+/// and paste.
+class AlongRoadNodeHandler : public CopyPasteHandler
+{
+public:
+    /// Keeps follow-road animators only.
+    void set_object(GObject* object) override;
+    CameraAlongRoadAnimator* animator() const;
+};
+
+class CameraPathAlongRoadHandler : public AlongRoadNodeHandler
 {
 public:
     PEPage* get_editor(CWnd* parent) override;
-    void set_object(GObject* object) override;
     /// Only with a road: the shift across in road widths, the angle in
     /// degrees.
     void set_data(PEPage& page) override;
     int get_data(PEPage& page) override;
-    CameraAlongRoadAnimator* animator() const;
     G_DECLARE_META()
 };
 
-class CameraKeyframesAlongRoadHandler : public CopyPasteHandler
+class CameraKeyframesAlongRoadHandler : public AlongRoadNodeHandler
 {
 public:
     PEPage* get_editor(CWnd* parent) override;
-    void set_object(GObject* object) override;
     void set_data(PEPage& page) override;
     int get_data(PEPage& page) override;
-    CameraAlongRoadAnimator* animator() const;
     G_DECLARE_META()
 };
 
