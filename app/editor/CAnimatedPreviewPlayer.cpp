@@ -236,6 +236,11 @@ GString CAnimatedPreviewPlayer::MoviePath()
     return folder.isEmpty() ? GString() : folder + kMovieName;
 }
 
+CAnimatedPreviewPlayer::MovieViewer CAnimatedPreviewPlayer::GetMovieViewer()
+{
+    return Viewer();
+}
+
 void CAnimatedPreviewPlayer::SetMovieViewer(MovieViewer viewer)
 {
     Viewer() = viewer;

@@ -52,6 +52,8 @@ public:
     /// without one nothing is shown.
     typedef void (*MovieViewer)(const char* path);
     static void SetMovieViewer(MovieViewer viewer);
+    /// The application's picture viewer, null without one.
+    static MovieViewer GetMovieViewer();
     /// A preview view port that closes: a run in it ends at once, without
     /// a movie; returns once the run has ended.
     static void ViewPortClosing(WorldViewPort* port);

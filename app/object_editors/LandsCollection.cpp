@@ -10,6 +10,22 @@
 
 // --------------------------------------------------------------- LandsCollection
 
+LandsCollection::LandsCollection(const std::vector<TGPointer<ProjectableMesh>>& list)
+    : LandsCollection()
+{
+    for (const TGPointer<ProjectableMesh>& mesh : list)
+        if (mesh.get())
+            append(mesh);
+}
+
+std::vector<TGPointer<ProjectableMesh>> LandsCollection::meshes() const
+{
+    std::vector<TGPointer<ProjectableMesh>> out;
+    for (long i = 0; i < count(); ++i)
+        out.emplace_back(at(i).get());
+    return out;
+}
+
 void LandsCollection::collect_all_meshes()
 {
     clear();

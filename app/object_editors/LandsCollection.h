@@ -10,12 +10,18 @@
 #include "base/TGVector.h"
 #include "scene3d/module/Forward.h"
 
+#include <vector>
+
 class CListBox;
 
 class LandsCollection : public TGVector<TGPointer<ProjectableMesh>>
 {
 public:
     LandsCollection() : TGVector(4) {}
+    /// The live meshes of a list, in its order.
+    explicit LandsCollection(const std::vector<TGPointer<ProjectableMesh>>& list);
+    /// The meshes as a list of the scene library.
+    std::vector<TGPointer<ProjectableMesh>> meshes() const;
 
     /// Every projectable mesh of the scene, in visiting order.
     void collect_all_meshes();

@@ -32,6 +32,7 @@ public:
     SurfaceDetector& get_detector() { return m_detector; }
     double getOldJump() const { return m_OldJump; }
     void setOldJump(double jump) { m_OldJump = jump; }
+    GSUSDoubleAnimationTrack& height_track() { return m_HeightAboveSurface_track; }
 
     /// Lifts a camera owner that is too low over the surfaces, with its
     /// target; 1 when it moved the camera. Nothing while switched off.

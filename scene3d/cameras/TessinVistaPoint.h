@@ -94,7 +94,9 @@ public:
     uint16_t get_supersampling_factor() const { return m_supersampling_factor; }
     void set_supersampling_factor(uint16_t f) { m_supersampling_factor = f ? f : 1; }
     bool get_replace_if_exists() const { return m_replace_if_exists; }
+    void set_replace_if_exists(bool on) { m_replace_if_exists = on; }
     bool get_display_output() const { return m_display_output; }
+    void set_display_output(bool on) { m_display_output = on; }
     void get_camera_resolution(uint16_t& w, uint16_t& h) const
     {
         w = m_camera_width;

@@ -44,6 +44,7 @@ public:
     double get_lambda();
     void set_lambda(double x);
     void validate_lambda();
+    GDoubleAnimationTrack& lambda_track() { return m_lambdaTrack; }
     bool get_bypass_water() const { return m_bypassWater; }
     void set_bypass_water(bool on) { m_bypassWater = on; }
 

@@ -113,6 +113,12 @@ public:
     uint16_t get_smoothing() const { return m_smoothing; }
     double get_minimal_patch_size() const { return m_patch; }
     bool is_dirty() const { return m_dirty; }
+    /// Marked to be rebuilt, as a change of its template line marks it.
+    void mark_changed() { m_dirty = true; }
+    GSUSDoubleAnimationTrack& width_track() { return m_widthTrack; }
+    GSUSDoubleAnimationTrack& height_track() { return m_heightTrack; }
+    GDoubleAnimationTrack& skeleton_width_track() { return m_skeletonTrack; }
+    GDoubleAnimationTrack& critical_opacity_track() { return m_opacityTrack; }
     /// The camera-animation settings a record before version 10 carried
     /// with its camera; none for later records.
     struct OldCameraSettings
