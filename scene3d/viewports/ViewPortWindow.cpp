@@ -199,8 +199,10 @@ void ViewPortWindow::OnDraw(CDC* dc)
     }
     CRect r;
     GetClientRect(&r);
-    // The rendered picture, but not while a final rendering writes it.
-    if (IsSoftware(p.get_renderer_type()) && !RenderingProgress::isFinalRendering.load() &&
+    // The rendered picture, but not while a rendering of the view or a final
+    // rendering writes it: the end of a rendering asks for this paint.
+    if (IsSoftware(p.get_renderer_type()) && !p.rendering_running() &&
+        !RenderingProgress::isFinalRendering.load() &&
         p.draw_rendered_picture(dc->GetSafeHdc(), r.Width(), r.Height()))
     {
         if (!ViewPortSettings::RenderingRunning())

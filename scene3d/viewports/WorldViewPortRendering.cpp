@@ -17,6 +17,7 @@
 #include "scene3d/viewbase/RenderingProgress.h"
 #include "scene3d/viewports/EnvironMapRendering.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
+#include "scene3d/viewports/ViewPortWindow.h"
 
 #include "animation/MovieController.h"
 #include "gui/dialogs/MsgBox.h"
@@ -346,9 +347,8 @@ public:
         if (IsSoftware(m_type) && !RenderingProgress::isFinalRendering.load() &&
             !m_port.rendering_was_canceled())
         {
-            // The window shows the finished picture.
-            if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
-                InvalidateRect(w, nullptr, FALSE);
+            // The window shows the finished picture once the rendering ends.
+            m_showPicture = true;
             if (m_type == RendererType::SoftwarePixel)
                 m_port.saveLastRenderedPicture();
         }
@@ -373,10 +373,18 @@ public:
         ViewPortSettings::Reason_BaseInfo info{&m_port, &m_list, m_full};
         ViewPortSettings::EvokeCallback(ViewPortSettings::Reason_DrawEnded, &info);
         Slot().release(&m_port);
-        if (HWND w = m_port.GetSafeHwnd(); w && IsWindow(w))
-            PostMessage(w, 1375, 0, 0);
-        // Last: a waiter may destroy the view port once this is signalled.
+        // A waiter may destroy the view port once the end is signalled: its
+        // window is told afterwards, by handle only. The window paints the
+        // picture only once no rendering writes it.
+        const HWND w = m_port.GetSafeHwnd();
+        const bool show = m_showPicture;
         m_port.rendering_running(false);
+        if (w && IsWindow(w))
+        {
+            if (show)
+                InvalidateRect(w, nullptr, FALSE);
+            PostMessage(w, ViewPortWindow::kUpdateCaptionMessage, 0, 0);
+        }
     }
 
 private:
@@ -412,6 +420,7 @@ private:
     long long m_start = 0;
     bool m_raisedBegin = false;
     bool m_filtersChanged = false;
+    bool m_showPicture = false;
     std::vector<bool> m_shadersDisabled;
     std::vector<bool> m_filtersOff;
 };

@@ -443,8 +443,10 @@ TEST(MorvaneLargeScene, AProjectOfManyObjectsReadsBackWholeAndItsJobRenders)
     }
     const std::string job = folder.file("many.job");
     WriteText(job, "\"many.mrv\"\n1\t\n");
-    // The bound against a hang grows with the project.
-    const DWORD bound = DWORD(kRunBound * std::max(1L, count / kLargeSceneObjects));
+    // The bound against a hang grows with the project; reading and drawing
+    // so many objects under the sanitizers on a busy machine takes minutes.
+    constexpr DWORD kLargeRunBound = 3 * kRunBound;
+    const DWORD bound = DWORD(kLargeRunBound * std::max(1L, count / kLargeSceneObjects));
     const RunResult r = Morvane({"-job", job}, folder.path(), {}, "", bound);
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.code, 0u) << r.err;
