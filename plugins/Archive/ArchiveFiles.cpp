@@ -84,7 +84,16 @@ std::unique_ptr<GFileIO> ArchiveFileNamer::create(const char* path) const
     const std::string name = separator == std::string::npos ? whole : whole.substr(separator + 1);
     if (joined(name) != whole)
         return nullptr;
-    HANDLE handle = CreateNewFileInFolderA(m_folder.c_str(), name.c_str());
+    return CreateNewFile(whole.c_str());
+}
+
+std::unique_ptr<GFileIO> CreateNewFile(const char* path)
+{
+    const std::string whole = path ? path : "";
+    const size_t separator = whole.rfind('/');
+    const std::string folder = separator == std::string::npos ? "." : whole.substr(0, separator + 1);
+    const std::string name = separator == std::string::npos ? whole : whole.substr(separator + 1);
+    HANDLE handle = CreateNewFileInFolderA(folder.c_str(), name.c_str());
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     auto file = std::make_unique<GFileIO>();

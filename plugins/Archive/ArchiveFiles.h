@@ -42,6 +42,10 @@ private:
     std::vector<std::string> m_used;
 };
 
+/// Makes the file of the path new, its folder opened as the base of its
+/// last component: exclusive, never through a link. Null when it cannot.
+std::unique_ptr<GFileIO> CreateNewFile(const char* path);
+
 /// After the warning's OK, removes the regular files and links directly in
 /// the folder (links as links); folders stay. False when the user did not
 /// answer OK.
