@@ -91,7 +91,8 @@ std::unique_ptr<GFileIO> CreateNewFile(const char* path)
 {
     const std::string whole = path ? path : "";
     const size_t separator = whole.rfind('/');
-    const std::string folder = separator == std::string::npos ? "." : whole.substr(0, separator + 1);
+    const std::string folder =
+        separator == std::string::npos ? "." : whole.substr(0, separator + 1);
     const std::string name = separator == std::string::npos ? whole : whole.substr(separator + 1);
     HANDLE handle = CreateNewFileInFolderA(folder.c_str(), name.c_str());
     if (handle == INVALID_HANDLE_VALUE)

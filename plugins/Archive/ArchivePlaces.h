@@ -78,7 +78,8 @@ public:
     bool in_use(const char* name) const;
     /// Removes the entries of the folder no name in use names, through
     /// `remove`.
-    void purge(ResourceFile& file, void (*remove)(ResourceFile& file, const GResourceFullName& name));
+    void purge(ResourceFile& file,
+               void (*remove)(ResourceFile& file, const GResourceFullName& name));
 
     const GResourceFullName& name() const { return m_name; }
 

@@ -7,6 +7,7 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Archive/ArchiveFiles.h"
+#include "plugins/Archive/tests/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,7 @@
 using namespace ArchiveExportImportModule;
 namespace fs = std::filesystem;
 
-namespace
-{
-size_t FilesBelow(const fs::path& folder)
-{
-    size_t n = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        n += entry.is_regular_file() ? 1 : 0;
-    return n;
-}
-} // namespace
+using archivetest::FilesBelow;
 
 TEST(ArchiveFiles, NamesFromAnArchiveStayInTheFolderOrAreRefused)
 {

@@ -77,8 +77,8 @@ TEST(ArchivePlaces, FolderNamesSkipThoseInUseAndThePurgeRemovesTheRest)
     files.reserve("1");
     EXPECT_EQ(files.next().get_name(), GString("0"));
     EXPECT_EQ(files.next().get_name(), GString("2"));
-    files.purge(archive, [](ResourceFile& file, const GResourceFullName& name)
-                { file.remove(name); });
+    files.purge(archive,
+                [](ResourceFile& file, const GResourceFullName& name) { file.remove(name); });
     for (const char* name : {"0", "1", "2"})
         EXPECT_TRUE(archive.get_resource_block(Entry("Files", name, "FileType")).present) << name;
     EXPECT_FALSE(archive.get_resource_block(Entry("Files", "3", "FileType")).present);
