@@ -11,11 +11,6 @@ namespace ArchiveExportImportModule
 {
 namespace
 {
-GString ModuleText(unsigned id)
-{
-    return GString(g_hArchiveModule, id);
-}
-
 GObjectPlacement* TargetOf(GObjectPlacement* stored, const char* database, ArchiveFileNamer& namer)
 {
     if (auto* kept = g_cast<ArchiveObjectPlacement>(stored))
@@ -25,7 +20,7 @@ GObjectPlacement* TargetOf(GObjectPlacement* stored, const char* database, Archi
         const GString path = namer.unique(kept->source_file.c_str());
         if (path.isEmpty())
         {
-            MsgBox::PutInfo(ModuleText(IDS_ARCHIVE_REFUSED_NAME).c_str(),
+            MsgBox::PutInfo(ArchiveText(IDS_ARCHIVE_REFUSED_NAME).c_str(),
                             kept->source_file.c_str());
             return nullptr;
         }
@@ -69,7 +64,7 @@ Extraction PlanExtraction(const std::vector<GObjectPlace>& stored, const char* a
 long CopyPlaces(const std::vector<GObjectPlace>& sources, std::vector<GObjectPlace>& targets,
                 unsigned progress)
 {
-    const GString text = ModuleText(progress);
+    const GString text = ArchiveText(progress);
     long copied = 0;
     for (size_t i = 0; i < sources.size() && i < targets.size(); ++i)
     {

@@ -5,3 +5,8 @@
 #include "base/ModuleRegistry.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hArchiveModule)
+
+GString ArchiveText(unsigned id)
+{
+    return GString(g_hArchiveModule, id);
+}
