@@ -1,0 +1,93 @@
+// A project packed into an archive file and unpacked into an empty folder:
+// the archive holds the scene and the object file the project refers to,
+// the running project is unchanged after the export, and the import makes
+// the archived scene the current one with the file copied into the folder.
+// A project without references archives "Scene" and an empty list.
+#include "app/commands/tests/CommandTestScene.h"
+#include "app/shell/CMRVScene.h"
+#include "base/GObjectPlace.h"
+#include "gui/objectdb/ObjectDatabase.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
+#include "plugins/Archive/ArchiveExportImport.h"
+#include "plugins/Archive/ArchivePacking.h"
+#include "plugins/Archive/ArchivePlaces.h"
+#include "plugins/Archive/tests/ArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace ArchiveExportImportModule;
+namespace fs = std::filesystem;
+
+namespace
+{
+struct ArchiveProject : commandtest::SceneFixture
+{
+    ArchiveProject() : SceneFixture(RUNTIME_CLASS(CMRVScene)) { Choices() = ArchiveChoices(); }
+    ~ArchiveProject() override { Choices() = ArchiveChoices(); }
+
+    bool Holds(const char* label) const
+    {
+        for (long i = 0; i < doc->getCount(); ++i)
+            if (auto* object = g_cast<G3D_Object>(doc->at(i)))
+                if (object->get_label() && std::string(object->get_label()) == label)
+                    return true;
+        return false;
+    }
+
+    mrvtest::ScratchFolder scratch{"mrv-archive-project-"};
+    mrvtest::MessageBoxAnswer boxes{IDOK};
+};
+
+GResourceFullName Root(const char* name, const char* type)
+{
+    return GResourceFullName(GResourcePath(), name, type);
+}
+} // namespace
+
+TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneStaysAsItWas)
+{
+    auto* rock = new G3D_Object;
+    rock->set_label("Rock");
+    doc->insert(rock);
+    const std::string object = scratch.file("thing.mob");
+    GObjectPlaceArray content;
+    ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(object.c_str(), &content));
+    GObjectPlace live(object.c_str(), 1);
+    const std::string archive = scratch.file("a.mrp");
+
+    ArchiveExporter().export_objects(archive.c_str());
+    EXPECT_TRUE(g_cast<GObjectFilePlacement>(live.get_placement()));
+    EXPECT_TRUE(live.get_filename().equals_to(GFile(object.c_str())));
+    {
+        ObjectDatabase packed(archive.c_str(), IO_Read);
+        EXPECT_TRUE(packed.get_resource_block(Root("Scene", "Scene")).present);
+        EXPECT_TRUE(packed.get_resource_block(Root("Objects", "PlaceType")).present);
+    }
+
+    rock->set_label("Changed");
+    const fs::path folder = fs::path(scratch.path()) / "unpacked";
+    fs::create_directories(folder);
+    ASSERT_TRUE(ExtractArchive(archive.c_str(), folder.string().c_str()));
+    EXPECT_TRUE(Holds("Rock"));
+    EXPECT_FALSE(Holds("Changed"));
+    EXPECT_EQ(mrvtest::ReadText((folder / "thing.mob").string()), mrvtest::ReadText(object));
+    EXPECT_TRUE(fs::exists(folder / "a.odb"));
+    EXPECT_EQ(archivetest::FilesBelow(folder), 2u);
+}
+
+TEST_F(ArchiveProject, AProjectWithoutReferencesArchivesItsSceneAndAnEmptyList)
+{
+    const std::string archive = scratch.file("empty.mrp");
+    ArchiveExporter().export_objects(archive.c_str());
+    ObjectDatabase packed(archive.c_str(), IO_Read);
+    EXPECT_TRUE(packed.get_resource_block(Root("Scene", "Scene")).present);
+    std::unique_ptr<GStreamable> list(packed.get(Root("Objects", "PlaceType")));
+    auto* places = g_cast<GObjectPlaceArray>(list.get());
+    ASSERT_TRUE(places);
+    EXPECT_TRUE(places->places.empty());
+}
