@@ -8,6 +8,7 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/objectdb/ODBAttributes.h"
 #include "gui/objectdb/ObjectDatabase.h"
+#include "image/PixelMapSequence.h"
 #include "plugins/Archive/ArchiveExtract.h"
 #include "plugins/Archive/ArchiveFiles.h"
 #include "plugins/Archive/ArchiveModule.h"
@@ -109,6 +110,52 @@ void ExtractPlaces(ObjectDatabase& archive, ObjectDatabase& database, ArchiveFil
     database.pack();
 }
 
+template <class T> T* StoredList(ResourceFile& archive, const char* name, const char* type)
+{
+    try
+    {
+        return g_cast<T>(archive.get(GResourceFullName(GResourcePath(), name, type)));
+    }
+    catch (const GException&)
+    {
+        return nullptr;
+    }
+}
+
+/// The movies: their places copied, and every location that plays one
+/// rebound to its copy.
+void ExtractMovies(ObjectDatabase& archive, ObjectDatabase& database, ArchiveFileNamer& namer)
+{
+    std::unique_ptr<GObjectPlaceArray> places(
+        StoredList<GObjectPlaceArray>(archive, "Movies", kPlaceType));
+    std::unique_ptr<PixelMapLocationArray> locations(
+        StoredList<PixelMapLocationArray>(archive, "Movies", "MovieType"));
+    if (!places || !locations || places->places.size() != locations->locations.size())
+        return;
+    Extraction plan = PlanExtraction(places->places, archive.get_filename().c_str(),
+                                     database.get_filename().c_str(), namer);
+    CopyPlaces(plan.sources, plan.targets, IDS_ARCHIVE_EXTRACTING_MOVIE);
+    std::vector<GString> files(plan.targets.size());
+    for (size_t i = 0; i < plan.targets.size(); ++i)
+    {
+        GObjectPlacement* target = plan.targets[i].get_placement();
+        if (auto* resource = g_cast<ResourceObjectPlacement>(target))
+            files[i] = ODB_MovieAttribute::BuildMovieName(resource->get_filename(),
+                                                          resource->get_resource_name());
+        else if (target)
+            files[i] = target->get_filename().c_str();
+        else
+        {
+            // Not extracted: the movie keeps playing from the archive.
+            TGVector<GFile> kept;
+            locations->locations[i].collect_all_files(kept);
+            files[i] = kept.getCount() > 0 ? GString(kept[0].c_str()) : GString();
+        }
+    }
+    RebindLocations(locations->locations, files);
+    database.pack();
+}
+
 /// The archived scene, read with the checks of a project file; null when
 /// it is missing or does not read.
 G3D_Scene* ReadScene(const char* path, ObjectDatabase& archive)
@@ -201,7 +248,8 @@ void ArchiveExporter::export_objects(const char* path)
         return;
     }
     GWaitCursor wait;
-    PackedObjects packed = ArchiveObjects(database, namer, folderMode);
+    PackedMovies movies = ArchiveMovies(database, namer, folderMode);
+    PackedObjects packed = ArchiveObjects(database, namer, folderMode, movies.kept_files);
     // The scene refers to the archive (or the folder) only while it is saved.
     if (folderMode)
     {
@@ -215,6 +263,7 @@ void ArchiveExporter::export_objects(const char* path)
     else if (G3D_Scene* scene = G3D_Object::Scene())
         database.put(scene, kScene, kScene, false);
     RebindPlaces(packed.targets, packed.originals);
+    RebindLocations(movies.fresh, movies.kept_files);
     database.pack();
     database.close();
 }
@@ -268,12 +317,15 @@ bool ExtractArchive(const char* path, const char* folder)
         redirection->update_redirection("*.*", folder, false);
     }
     ExtractPlaces(archive, database, namer);
+    ExtractMovies(archive, database, namer);
     std::unique_ptr<G3D_Scene> scene(ReadScene(path, archive));
     if (scene)
     {
-        // The places the scene just read are bound to the copies too.
+        // The places and movies the scene just read are bound to the copies
+        // too; the files are there already and are not written again.
         ArchiveFileNamer again(folder);
         ExtractPlaces(archive, database, again);
+        ExtractMovies(archive, database, again);
         if (G3D_Scene* current = G3D_Object::Scene())
             current->assign_scene(scene.get(), false);
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/GObjectPlace.h"
+#include "image/PixelMapLocation.h"
 
 #include <vector>
 
@@ -46,6 +47,31 @@ struct PackedObjects
 
 /// Loads every place to be archived until no new places appear, gives each
 /// its target, rebinds the live places, copies the objects and bytes, and
-/// removes the database's stale entries.
-PackedObjects ArchiveObjects(ObjectDatabase& database, ArchiveFileNamer& namer, bool folder_mode);
+/// removes the database's stale entries. Places on the files of `movies`
+/// are left to the movies, so that a movie is archived once.
+PackedObjects ArchiveObjects(ObjectDatabase& database, ArchiveFileNamer& namer, bool folder_mode,
+                             const std::vector<GString>& movies = {});
+/// The movies packed, and where they went: the live locations play the
+/// new ones until RebindLocations(fresh, kept_files) binds them back.
+struct PackedMovies
+{
+    std::vector<PixelMapLocation> kept;
+    /// The first file of each kept movie.
+    std::vector<GString> kept_files;
+    std::vector<PixelMapLocation> fresh;
+    std::vector<GString> fresh_files;
+    std::vector<GObjectPlace> sources;
+    std::vector<GObjectPlace> targets;
+};
+
+/// A movie sequence of the class of `like` (a FLIC or an AVI) on the file.
+PixelMapSequence* MovieLike(const PixelMapSequence* like, const char* file);
+/// Gives every location that plays the movie of old[i] (but old[i] itself)
+/// the movie of files[i], the last first.
+void RebindLocations(std::vector<PixelMapLocation>& old, const std::vector<GString>& files);
+/// Every movie of the project (a FLIC or AVI file, or a movie kept in a
+/// database) gets its place in the archive's folder "Movies" or a copy in
+/// the target folder; the live locations are rebound, the bytes copied, and
+/// the stale entries removed.
+PackedMovies ArchiveMovies(ObjectDatabase& database, ArchiveFileNamer& namer, bool folder_mode);
 } // namespace ArchiveExportImportModule

@@ -1,12 +1,16 @@
 // A project packed into an archive file and unpacked into an empty folder:
 // the archive holds the scene and the object file the project refers to,
 // the running project is unchanged after the export, and the import makes
-// the archived scene the current one with the file copied into the folder.
+// the archived scene the current one with the file and the movie copied
+// into the folder.
 // A project without references archives "Scene" and an empty list.
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/shell/CMRVScene.h"
 #include "base/GObjectPlace.h"
+#include "gui/objectdb/ODBAttributes.h"
 #include "gui/objectdb/ObjectDatabase.h"
+#include "image/PixelMapLocation.h"
+#include "image/PixelMapSequence.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Archive/ArchiveExportImport.h"
@@ -59,14 +63,31 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
     ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(object.c_str(), &content));
     GObjectPlace live(object.c_str(), 1);
     const std::string archive = scratch.file("a.mrp");
+    const std::string clip = scratch.file("clip.avi");
+    if (!mrvtest::HaveTool("ffmpeg"))
+        MRV_SKIP_UNLESS_CI("ffmpeg is missing");
+    ASSERT_TRUE(mrvtest::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=16x16:rate=5 "
+                                    "-frames:v 3 -c:v rawvideo -pix_fmt bgr24 " +
+                                    mrvtest::QuoteArgument(clip)));
+    PixelMapLocation movie(new AVIPMSequence(clip.c_str()));
 
     ArchiveExporter().export_objects(archive.c_str());
     EXPECT_TRUE(g_cast<GObjectFilePlacement>(live.get_placement()));
     EXPECT_TRUE(live.get_filename().equals_to(GFile(object.c_str())));
+    TGVector<GFile> playing;
+    movie.collect_all_files(playing);
+    ASSERT_EQ(playing.getCount(), 1);
+    EXPECT_TRUE(playing[0].equals_to(clip.c_str()));
     {
         ObjectDatabase packed(archive.c_str(), IO_Read);
         EXPECT_TRUE(packed.get_resource_block(Root("Scene", "Scene")).present);
         EXPECT_TRUE(packed.get_resource_block(Root("Objects", "PlaceType")).present);
+        EXPECT_TRUE(packed.get_resource_block(Root("Movies", "MovieType")).present);
+        EXPECT_TRUE(packed
+                        .get_resource_block(
+                            GResourceFullName(GResourcePath("Movies/"), "0",
+                                              ODB_MovieAttribute::GetMovieResourceType().c_str()))
+                        .present);
     }
 
     rock->set_label("Changed");
@@ -76,8 +97,9 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
     EXPECT_TRUE(Holds("Rock"));
     EXPECT_FALSE(Holds("Changed"));
     EXPECT_EQ(mrvtest::ReadText((folder / "thing.mob").string()), mrvtest::ReadText(object));
+    EXPECT_EQ(mrvtest::ReadText((folder / "clip.avi").string()), mrvtest::ReadText(clip));
     EXPECT_TRUE(fs::exists(folder / "a.odb"));
-    EXPECT_EQ(archivetest::FilesBelow(folder), 2u);
+    EXPECT_EQ(archivetest::FilesBelow(folder), 3u);
 }
 
 TEST_F(ArchiveProject, AProjectWithoutReferencesArchivesItsSceneAndAnEmptyList)
