@@ -4,6 +4,8 @@
 // a second export purges the entries the first left.
 #include "base/GObjectPlace.h"
 #include "base/ResourceFile.h"
+#include "app/shell/CMrv20App.h"
+#include "gui/objectdb/ODBPlacement.h"
 #include "gui/objectdb/ObjectDatabase.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Archive/ArchiveFiles.h"
@@ -63,4 +65,35 @@ TEST(ArchivePacking, AnObjectFileGoesIntoTheArchiveAndTheProjectIsBoundBackAfter
     PackedObjects again = ArchiveObjects(database, namer, false);
     EXPECT_TRUE(again.originals.empty());
     EXPECT_FALSE(database.get_resource_block(FileEntry("0")).present);
+}
+
+TEST(ArchivePacking, LibraryObjectsStayInTheStandardLibrariesWhenTheyAreLeftOut)
+{
+    mrvtest::ScratchFolder scratch("mrv-archive-library-");
+    const std::string library = scratch.file("Stones.odb");
+    {
+        ObjectDatabase made(library.c_str(), IO_ReadWrite);
+        ASSERT_TRUE(made.is_writable());
+    }
+    TGVector<GString>& libraries = CMrv20App::LibrariesMenuStrings;
+    const TGVector<GString> before = libraries;
+    libraries.append((library + " = Stones").c_str());
+    GObjectPlace live(new ODB_ObjectPlacement(library.c_str(), GResourcePath("Rocks/"), "boulder"));
+    for (const bool include : {false, true})
+    {
+        SCOPED_TRACE(include);
+        Choices().include_standard_libraries = include;
+        ObjectDatabase database(scratch.file(include ? "b.mrp" : "a.mrp").c_str(), IO_ReadWrite);
+        ArchiveFileNamer namer(scratch.path().c_str());
+        PackedObjects packed = ArchiveObjects(database, namer, false);
+        ASSERT_EQ(packed.originals.size(), 1u);
+        auto* bound = g_cast<ODB_ObjectPlacement>(live.get_placement());
+        ASSERT_TRUE(bound);
+        EXPECT_EQ(GFile(bound->get_odb_filename()).equals_to(library.c_str()), !include);
+        RebindPlaces(packed.targets, packed.originals);
+        EXPECT_TRUE(GFile(g_cast<ODB_ObjectPlacement>(live.get_placement())->get_odb_filename())
+                        .equals_to(library.c_str()));
+    }
+    Choices() = ArchiveChoices();
+    libraries = before;
 }
