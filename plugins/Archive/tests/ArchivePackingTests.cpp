@@ -2,9 +2,9 @@
 // refers to goes into the archive's folder "Files", the list of places is
 // stored, the live place refers to the archive until it is bound back, and
 // a second export purges the entries the first left.
+#include "app/shell/CMrv20App.h"
 #include "base/GObjectPlace.h"
 #include "base/ResourceFile.h"
-#include "app/shell/CMrv20App.h"
 #include "gui/objectdb/ODBPlacement.h"
 #include "gui/objectdb/ObjectDatabase.h"
 #include "platform/program/TestSupport.h"

@@ -113,3 +113,24 @@ TEST_F(ArchiveProject, AProjectWithoutReferencesArchivesItsSceneAndAnEmptyList)
     ASSERT_TRUE(places);
     EXPECT_TRUE(places->places.empty());
 }
+
+TEST_F(ArchiveProject, AFolderHoldsTheProjectItsDatabaseAndCopiesWithClashesNumbered)
+{
+    GObjectPlaceArray content;
+    fs::create_directories(scratch.file("one"));
+    fs::create_directories(scratch.file("two"));
+    const std::string first = scratch.file("one/thing.mob"), second = scratch.file("two/thing.mob");
+    for (const std::string& file : {first, second})
+        ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(file.c_str(), &content));
+    GObjectPlace a(first.c_str(), 1), b(second.c_str(), 1);
+    const fs::path folder = fs::path(scratch.path()) / "Pack";
+    fs::create_directories(folder);
+    mrvtest::WriteText((folder / "stale.txt").string(), "old");
+    Choices().archive_mode = 1;
+    ArchiveExporter().export_objects(folder.string().c_str());
+    for (const char* name : {"Pack.mrv", "Pack.odb", "thing.mob", "thing(0).mob"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_FALSE(fs::exists(folder / "stale.txt")) << "emptied after the warning";
+    EXPECT_TRUE(a.get_filename().equals_to(GFile(first.c_str())));
+    EXPECT_TRUE(b.get_filename().equals_to(GFile(second.c_str())));
+}
