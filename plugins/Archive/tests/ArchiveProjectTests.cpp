@@ -17,12 +17,15 @@
 #include "plugins/Archive/ArchivePacking.h"
 #include "plugins/Archive/ArchivePlaces.h"
 #include "plugins/Archive/tests/ArchiveTestSupport.h"
+#include "plugins/testsupport/SceneDump.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace ArchiveExportImportModule;
 namespace fs = std::filesystem;
@@ -33,6 +36,15 @@ struct ArchiveProject : commandtest::SceneFixture
 {
     ArchiveProject() : SceneFixture(RUNTIME_CLASS(CMRVScene)) { Choices() = ArchiveChoices(); }
     ~ArchiveProject() override { Choices() = ArchiveChoices(); }
+
+    std::string Dump() const
+    {
+        std::vector<G3D_Object*> top;
+        for (long i = 0; i < doc->getCount(); ++i)
+            if (auto* object = g_cast<G3D_Object>(doc->at(i)))
+                top.push_back(object);
+        return exchangetest::DumpObjects(top);
+    }
 
     bool Holds(const char* label) const
     {
@@ -58,6 +70,17 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
     auto* rock = new G3D_Object;
     rock->set_label("Rock");
     doc->insert(rock);
+    auto* mesh = new Emulated3DSMesh;
+    mesh->set_label("Mesh");
+    mesh->set_vertex_count(3);
+    mesh->set_face_count(1);
+    for (short k = 0; k < 3; ++k)
+    {
+        mesh->ivector(k) = Vector3D(k, k * k, 1);
+        mesh->ivertex(0, k, k);
+    }
+    doc->insert(mesh);
+    const std::string before = Dump();
     const std::string object = scratch.file("thing.mob");
     GObjectPlaceArray content;
     ASSERT_TRUE(GObjectFileFormat::DefaultFormat().write_object(object.c_str(), &content));
@@ -96,6 +119,7 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
     ASSERT_TRUE(ExtractArchive(archive.c_str(), folder.string().c_str()));
     EXPECT_TRUE(Holds("Rock"));
     EXPECT_FALSE(Holds("Changed"));
+    EXPECT_EQ(Dump(), before);
     EXPECT_EQ(mrvtest::ReadText((folder / "thing.mob").string()), mrvtest::ReadText(object));
     EXPECT_EQ(mrvtest::ReadText((folder / "clip.avi").string()), mrvtest::ReadText(clip));
     EXPECT_TRUE(fs::exists(folder / "a.odb"));
