@@ -105,6 +105,20 @@ bool IsWorldZ(const Vector3D& n)
     return n.x == 0 && n.y == 0 && n.z == 1;
 }
 
+/// The layer or block of the name, made when absent and `make` is set.
+template <class T>
+T* FindNamed(std::vector<std::unique_ptr<T>>& table, const std::string& name, bool make)
+{
+    for (const auto& entry : table)
+        if (name == entry->name.c_str())
+            return entry.get();
+    if (!make)
+        return nullptr;
+    table.push_back(std::make_unique<T>());
+    table.back()->name = name.c_str();
+    return table.back().get();
+}
+
 GString ModuleText(unsigned id)
 {
     return GString(g_hDxfexchangeModule, id);
@@ -260,13 +274,7 @@ void DXFReader::read_layer_entry()
     {
         if (m_group.code == 2 && !m_group.text.empty())
         {
-            layer = find_layer(m_group.text);
-            if (!layer)
-            {
-                m_layers.push_back(std::make_unique<DXFLayer>());
-                layer = m_layers.back().get();
-                layer->name = m_group.text.c_str();
-            }
+            layer = FindNamed(m_layers, m_group.text, true);
         }
         else if (m_group.code == 62)
             colour = m_group.int_value;
@@ -304,16 +312,10 @@ void DXFReader::read_block_header()
         {
         case 2:
         case 3:
-            block = find_block(m_group.text);
-            if (!block)
-            {
-                m_blocks.push_back(std::make_unique<DXFBlock>());
-                block = m_blocks.back().get();
-                block->name = m_group.text.c_str();
-            }
+            block = FindNamed(m_blocks, m_group.text, true);
             break;
         case 8:
-            layer = find_layer(m_group.text);
+            layer = FindNamed(m_layers, m_group.text, false);
             break;
         case 10:
             base.x = m_group.real_value;
@@ -599,10 +601,10 @@ void DXFReader::read_insert()
         switch (m_group.code)
         {
         case 2:
-            block = find_block(m_group.text);
+            block = FindNamed(m_blocks, m_group.text, false);
             break;
         case 8:
-            layer = find_layer(m_group.text);
+            layer = FindNamed(m_layers, m_group.text, false);
             break;
         case 10:
             at.x = r * m_units;
@@ -715,22 +717,6 @@ bool DXFReader::charge()
 }
 
 // --- tables ---------------------------------------------------------------------------
-
-DXFLayer* DXFReader::find_layer(const std::string& name)
-{
-    for (const auto& layer : m_layers)
-        if (name == layer->name.c_str())
-            return layer.get();
-    return nullptr;
-}
-
-DXFBlock* DXFReader::find_block(const std::string& name)
-{
-    for (const auto& block : m_blocks)
-        if (name == block->name.c_str())
-            return block.get();
-    return nullptr;
-}
 
 DXFEntityRecord* DXFReader::find_record(const GString& layer, bool create)
 {

@@ -132,8 +132,6 @@ private:
     bool charge();
 
     // --- tables ---
-    DXFLayer* find_layer(const std::string& name);
-    DXFBlock* find_block(const std::string& name);
     DXFEntityRecord* find_record(const GString& layer, bool create);
     /// The colour of an entity: by block, by layer, or its own.
     int32_t entity_colour(int32_t colour, const GString& layer) const;

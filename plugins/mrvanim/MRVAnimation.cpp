@@ -226,20 +226,14 @@ UniformLightSource3D* MakeLight(const MRVAnimation_Light& samples)
 
 // --- the samples ----------------------------------------------------------------------
 
-MRVAnimation_Camera* MRVAnimation_Camera::append(const ProjectorInfo& info, int32_t frame)
-{
-    insert(new MRVAnimation_CameraFrame{info, frame});
-    return this;
-}
-
-void MRVAnimation_Camera::write(opstream& os)
+template <class Frame> void MRVAnimationSamples<Frame>::write(opstream& os)
 {
     os.writeByte(kRecordVersion);
     GCollection::write(os);
     os << name;
 }
 
-void MRVAnimation_Camera::read(ipstream& is)
+template <class Frame> void MRVAnimationSamples<Frame>::read(ipstream& is)
 {
     ReadVersion(is);
     GCollection::read(is);
@@ -247,9 +241,12 @@ void MRVAnimation_Camera::read(ipstream& is)
     is.check();
 }
 
-void MRVAnimation_Camera::freeItem(void* item)
+template class MRVAnimationSamples<MRVAnimation_CameraFrame>;
+template class MRVAnimationSamples<MRVAnimation_LightFrame>;
+
+void MRVAnimation_Camera::append(const ProjectorInfo& info, int32_t frame)
 {
-    delete static_cast<MRVAnimation_CameraFrame*>(item);
+    insert(new MRVAnimation_CameraFrame{info, frame});
 }
 
 void MRVAnimation_Camera::write_item(opstream& os, void* item)
@@ -268,26 +265,6 @@ void* MRVAnimation_Camera::read_item(ipstream& is)
     s->frame = int32_t(is.readDWord());
     is.check();
     return s.release();
-}
-
-void MRVAnimation_Light::write(opstream& os)
-{
-    os.writeByte(kRecordVersion);
-    GCollection::write(os);
-    os << name;
-}
-
-void MRVAnimation_Light::read(ipstream& is)
-{
-    ReadVersion(is);
-    GCollection::read(is);
-    is >> name;
-    is.check();
-}
-
-void MRVAnimation_Light::freeItem(void* item)
-{
-    delete static_cast<MRVAnimation_LightFrame*>(item);
 }
 
 void MRVAnimation_Light::write_item(opstream& os, void* item)
@@ -315,49 +292,30 @@ void* MRVAnimation_Light::read_item(ipstream& is)
     return s.release();
 }
 
-void MRVAnimation_CameraList::write(opstream& os)
+template <class Element> void MRVAnimationList<Element>::write(opstream& os)
 {
     os.writeByte(kRecordVersion);
     GCollection::write(os);
 }
 
-void MRVAnimation_CameraList::read(ipstream& is)
+template <class Element> void MRVAnimationList<Element>::read(ipstream& is)
 {
     ReadVersion(is);
     GCollection::read(is);
 }
 
-void MRVAnimation_CameraList::write_item(opstream& os, void* item)
+template <class Element> void MRVAnimationList<Element>::write_item(opstream& os, void* item)
 {
-    os.writeStreamablePointer(static_cast<MRVAnimation_Camera*>(item), false);
+    os.writeStreamablePointer(static_cast<Element*>(item), false);
 }
 
-void* MRVAnimation_CameraList::read_item(ipstream& is)
+template <class Element> void* MRVAnimationList<Element>::read_item(ipstream& is)
 {
-    return OwnElement<MRVAnimation_Camera>(is);
+    return OwnElement<Element>(is);
 }
 
-void MRVAnimation_LightList::write(opstream& os)
-{
-    os.writeByte(kRecordVersion);
-    GCollection::write(os);
-}
-
-void MRVAnimation_LightList::read(ipstream& is)
-{
-    ReadVersion(is);
-    GCollection::read(is);
-}
-
-void MRVAnimation_LightList::write_item(opstream& os, void* item)
-{
-    os.writeStreamablePointer(static_cast<MRVAnimation_Light*>(item), false);
-}
-
-void* MRVAnimation_LightList::read_item(ipstream& is)
-{
-    return OwnElement<MRVAnimation_Light>(is);
-}
+template class MRVAnimationList<MRVAnimation_Camera>;
+template class MRVAnimationList<MRVAnimation_Light>;
 
 // --- the file -------------------------------------------------------------------------
 

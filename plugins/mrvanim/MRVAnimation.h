@@ -43,68 +43,61 @@ struct MRVAnimation_LightFrame
     double radius = 10.0;
 };
 
-/// The samples of one camera, owned, and its name.
-class MRVAnimation_Camera : public GCollection
+/// The samples of one camera or light, owned, and its name: byte 0, the
+/// collection, the name.
+template <class Frame> class MRVAnimationSamples : public GCollection
 {
 public:
-    MRVAnimation_Camera() : GCollection(0, 16, true) {}
-    MRVAnimation_Camera* append(const ProjectorInfo& info, int32_t frame);
-    MRVAnimation_CameraFrame* sample(long i) const
-    {
-        return static_cast<MRVAnimation_CameraFrame*>(at(i));
-    }
+    MRVAnimationSamples() : GCollection(0, 16, true) {}
+    Frame* sample(long i) const { return static_cast<Frame*>(at(i)); }
     void write(opstream& os) override;
     void read(ipstream& is) override;
-    void freeItem(void* item) override;
-    void write_item(opstream& os, void* item) override;
-    void* read_item(ipstream& is) override;
+    void freeItem(void* item) override { delete static_cast<Frame*>(item); }
 
     GString name;
-    G_DECLARE_META()
 };
 
-/// The samples of one light, owned, and its name.
-class MRVAnimation_Light : public GCollection
+class MRVAnimation_Camera : public MRVAnimationSamples<MRVAnimation_CameraFrame>
 {
 public:
-    MRVAnimation_Light() : GCollection(0, 16, true) {}
-    MRVAnimation_LightFrame* sample(long i) const
-    {
-        return static_cast<MRVAnimation_LightFrame*>(at(i));
-    }
-    void write(opstream& os) override;
-    void read(ipstream& is) override;
-    void freeItem(void* item) override;
-    void write_item(opstream& os, void* item) override;
-    void* read_item(ipstream& is) override;
-
-    GString name;
-    G_DECLARE_META()
-};
-
-/// Owned cameras; a list read takes only cameras.
-class MRVAnimation_CameraList : public GCollection
-{
-public:
-    MRVAnimation_CameraList() : GCollection(0, 4, true) {}
-    MRVAnimation_Camera* camera(long i) const { return static_cast<MRVAnimation_Camera*>(at(i)); }
-    void write(opstream& os) override;
-    void read(ipstream& is) override;
+    void append(const ProjectorInfo& info, int32_t frame);
     void write_item(opstream& os, void* item) override;
     void* read_item(ipstream& is) override;
     G_DECLARE_META()
 };
 
-/// Owned lights; a list read takes only lights.
-class MRVAnimation_LightList : public GCollection
+class MRVAnimation_Light : public MRVAnimationSamples<MRVAnimation_LightFrame>
 {
 public:
-    MRVAnimation_LightList() : GCollection(0, 4, true) {}
-    MRVAnimation_Light* light(long i) const { return static_cast<MRVAnimation_Light*>(at(i)); }
+    void write_item(opstream& os, void* item) override;
+    void* read_item(ipstream& is) override;
+    G_DECLARE_META()
+};
+
+/// Owned cameras or lights: byte 0, the collection; a list read takes only
+/// its own element class.
+template <class Element> class MRVAnimationList : public GCollection
+{
+public:
+    MRVAnimationList() : GCollection(0, 4, true) {}
+    Element* element(long i) const { return static_cast<Element*>(at(i)); }
     void write(opstream& os) override;
     void read(ipstream& is) override;
     void write_item(opstream& os, void* item) override;
     void* read_item(ipstream& is) override;
+};
+
+class MRVAnimation_CameraList : public MRVAnimationList<MRVAnimation_Camera>
+{
+public:
+    MRVAnimation_Camera* camera(long i) const { return element(i); }
+    G_DECLARE_META()
+};
+
+class MRVAnimation_LightList : public MRVAnimationList<MRVAnimation_Light>
+{
+public:
+    MRVAnimation_Light* light(long i) const { return element(i); }
     G_DECLARE_META()
 };
 
