@@ -294,13 +294,14 @@ void ArchiveImporter::import_objects(const char* path, G3D_Object_List&)
 
 bool ExtractArchive(const char* path, const char* folder)
 {
-    Choices().importing = true;
     ObjectDatabase archive(path, IO_Read);
     if (!archive.is_open())
     {
         CantOpen(path);
         return false;
     }
+    // Every place counts as one to copy while the archive is extracted.
+    Choices().importing = true;
     GWaitCursor wait;
     GFile name(path);
     std::string stem = name.get_name().c_str();

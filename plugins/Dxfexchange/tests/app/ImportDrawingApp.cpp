@@ -49,14 +49,9 @@ public:
         light->set_label("Sun");
         m_doc->insert(light);
 
-        WorldViewPort view(false);
-        view.set_type(WorldViewPort::WVP_Top);
-        m_frame = GProjection::CreateFrameWindow(nullptr, SIZE{600, 440}, view.getCameraInfo(),
-                                                 false, nullptr, false);
-        if (!m_frame || !m_frame->get_viewport())
+        WorldViewPort* port = OpenWireframeView(WorldViewPort::WVP_Top);
+        if (!port)
             return FALSE;
-        m_frame->MoveWindow(10, 10, 620, 480);
-        WorldViewPort* port = m_frame->get_viewport();
         port->set_renderer_type(RendererType::OpenGL);
         port->look_at_group(imported, true, false);
         new GWinThread(&mrvtest::CloseOnCommand, m_pMainWnd->m_hWnd);
