@@ -8,6 +8,7 @@
 #include "app/shell/CMRVScene.h"
 #include "base/GObjectPlace.h"
 #include "gui/objectdb/ODBAttributes.h"
+#include "gui/objectdb/ODBPlacement.h"
 #include "gui/objectdb/ObjectDatabase.h"
 #include "image/PixelMapLocation.h"
 #include "image/PixelMapSequence.h"
@@ -93,6 +94,9 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
                                     "-frames:v 3 -c:v rawvideo -pix_fmt bgr24 " +
                                     mrvtest::QuoteArgument(clip)));
     PixelMapLocation movie(new AVIPMSequence(clip.c_str()));
+    const std::string library = scratch.file("Stones.odb");
+    GObjectPlace boulder(new ODB_ObjectPlacement(library.c_str(), GResourcePath("Rocks/"), "boulder"));
+    ASSERT_TRUE(boulder.put(&content));
 
     ArchiveExporter().export_objects(archive.c_str());
     EXPECT_TRUE(g_cast<GObjectFilePlacement>(live.get_placement()));
@@ -106,6 +110,11 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
         EXPECT_TRUE(packed.get_resource_block(Root("Scene", "Scene")).present);
         EXPECT_TRUE(packed.get_resource_block(Root("Objects", "PlaceType")).present);
         EXPECT_TRUE(packed.get_resource_block(Root("Movies", "MovieType")).present);
+        EXPECT_TRUE(packed
+                        .get_resource_block(GResourceFullName(
+                            GResourcePath("Objects/"), "0",
+                            ObjectDatabase::MediatorResourceType.c_str()))
+                        .present);
         EXPECT_TRUE(packed
                         .get_resource_block(
                             GResourceFullName(GResourcePath("Movies/"), "0",
@@ -122,8 +131,14 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(mrvtest::ReadText((folder / "thing.mob").string()), mrvtest::ReadText(object));
     EXPECT_EQ(mrvtest::ReadText((folder / "clip.avi").string()), mrvtest::ReadText(clip));
-    EXPECT_TRUE(fs::exists(folder / "a.odb"));
     EXPECT_EQ(archivetest::FilesBelow(folder), 3u);
+    ObjectDatabase unpacked((folder / "a.odb").string().c_str(), IO_Read);
+    EXPECT_TRUE(unpacked
+                    .get_resource_block(GResourceFullName(
+                        GResourcePath("Objects/"), "0",
+                        ObjectDatabase::MediatorResourceType.c_str()))
+                    .present)
+        << "the library object";
 }
 
 TEST_F(ArchiveProject, AProjectWithoutReferencesArchivesItsSceneAndAnEmptyList)
