@@ -95,7 +95,8 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
                                     mrvtest::QuoteArgument(clip)));
     PixelMapLocation movie(new AVIPMSequence(clip.c_str()));
     const std::string library = scratch.file("Stones.odb");
-    GObjectPlace boulder(new ODB_ObjectPlacement(library.c_str(), GResourcePath("Rocks/"), "boulder"));
+    GObjectPlace boulder(
+        new ODB_ObjectPlacement(library.c_str(), GResourcePath("Rocks/"), "boulder"));
     ASSERT_TRUE(boulder.put(&content));
 
     ArchiveExporter().export_objects(archive.c_str());
@@ -110,11 +111,11 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
         EXPECT_TRUE(packed.get_resource_block(Root("Scene", "Scene")).present);
         EXPECT_TRUE(packed.get_resource_block(Root("Objects", "PlaceType")).present);
         EXPECT_TRUE(packed.get_resource_block(Root("Movies", "MovieType")).present);
-        EXPECT_TRUE(packed
-                        .get_resource_block(GResourceFullName(
-                            GResourcePath("Objects/"), "0",
-                            ObjectDatabase::MediatorResourceType.c_str()))
-                        .present);
+        EXPECT_TRUE(
+            packed
+                .get_resource_block(GResourceFullName(GResourcePath("Objects/"), "0",
+                                                      ObjectDatabase::MediatorResourceType.c_str()))
+                .present);
         EXPECT_TRUE(packed
                         .get_resource_block(
                             GResourceFullName(GResourcePath("Movies/"), "0",
@@ -133,11 +134,11 @@ TEST_F(ArchiveProject, AnArchivedProjectOpensFromAnEmptyFolderAndTheRunningOneSt
     EXPECT_EQ(mrvtest::ReadText((folder / "clip.avi").string()), mrvtest::ReadText(clip));
     EXPECT_EQ(archivetest::FilesBelow(folder), 3u);
     ObjectDatabase unpacked((folder / "a.odb").string().c_str(), IO_Read);
-    EXPECT_TRUE(unpacked
-                    .get_resource_block(GResourceFullName(
-                        GResourcePath("Objects/"), "0",
-                        ObjectDatabase::MediatorResourceType.c_str()))
-                    .present)
+    EXPECT_TRUE(
+        unpacked
+            .get_resource_block(GResourceFullName(GResourcePath("Objects/"), "0",
+                                                  ObjectDatabase::MediatorResourceType.c_str()))
+            .present)
         << "the library object";
 }
 

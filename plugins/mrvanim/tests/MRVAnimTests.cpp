@@ -222,7 +222,7 @@ std::string LightFile(uint32_t magic, uint8_t version, uint8_t axis, uint8_t kin
 }
 } // namespace
 
-TEST_F(MRVAnim, TheYAxisIsTurnedToZUpAndAnUnknownKindIsAPointLight)
+TEST_F(MRVAnim, TheYAxisIsTurnedToZUpVersionZeroIsZUpAndAnUnknownKindIsAPointLight)
 {
     const std::string path = folder.file("y.mrvanim");
     mrvtest::WriteText(path, LightFile(kMagic, 1, 'y'));
@@ -234,6 +234,29 @@ TEST_F(MRVAnim, TheYAxisIsTurnedToZUpAndAnUnknownKindIsAPointLight)
     EXPECT_NEAR(at.x, 1, 1e-9);
     EXPECT_NEAR(at.y, -3, 1e-9);
     EXPECT_NEAR(at.z, 2, 1e-9);
+
+    // A file of version 0 has no axis byte and is taken as Z up.
+    {
+        ompstream os;
+        os.writeDWord(kMagic);
+        os.writeByte(0);
+        MRVAnimation_CameraList cameras;
+        auto* samples = new MRVAnimation_Camera;
+        ProjectorInfo info;
+        info.perspective(true);
+        info.setPlaneParameters(Vector3D(1, 2, 3), Vector3D(0, 1, 0), Vector3D(0, 0, 1));
+        samples->append(info, 0);
+        cameras.insert(samples);
+        os.writeStreamable(&cameras);
+        mrvtest::WriteText(path, std::string(os.buffer(), size_t(os.length())));
+    }
+    Objects old;
+    ReadAnimation(path.c_str(), old.list);
+    auto* camera = old.find<Camera>();
+    ASSERT_TRUE(camera);
+    const Vector3D centre = camera->get_center();
+    EXPECT_NEAR(centre.y, 2, 1e-9);
+    EXPECT_NEAR(centre.z, 3, 1e-9);
 
     mrvtest::WriteText(path, LightFile(kMagic, 1, 'z', 9));
     Objects odd;
