@@ -250,20 +250,28 @@ void DXFReader::section_loop()
     }
 }
 
-void DXFReader::scan_tables()
+void DXFReader::scan(std::initializer_list<Step> steps)
 {
     while (!m_group.is(0, "ENDSEC"))
     {
-        if (m_group.is("TABLE"))
-            read_group();
-        else if (m_group.is("LAYER"))
+        const Step* step = std::find_if(steps.begin(), steps.end(),
+                                        [this](const Step& s) { return m_group.is(s.keyword); });
+        if (step == steps.end())
         {
-            read_group();
-            read_layer_entry();
-        }
-        else
             skip_to_code0();
+            continue;
+        }
+        read_group();
+        if (step->reader)
+            (this->*step->reader)();
     }
+}
+
+void DXFReader::scan_tables()
+{
+    // "TABLE" goes on to the table's name group, so that "LAYER" there reads
+    // the table's header through the layer entry reader.
+    scan({{"TABLE", nullptr}, {"LAYER", &DXFReader::read_layer_entry}});
 }
 
 void DXFReader::read_layer_entry()
@@ -273,9 +281,7 @@ void DXFReader::read_layer_entry()
     while (m_group.code != 0)
     {
         if (m_group.code == 2 && !m_group.text.empty())
-        {
             layer = FindNamed(m_layers, m_group.text, true);
-        }
         else if (m_group.code == 62)
             colour = m_group.int_value;
         read_group();
@@ -286,16 +292,7 @@ void DXFReader::read_layer_entry()
 
 void DXFReader::scan_blocks()
 {
-    while (!m_group.is(0, "ENDSEC"))
-    {
-        if (m_group.is("BLOCK"))
-        {
-            read_group();
-            read_block_header();
-        }
-        else
-            skip_to_code0();
-    }
+    scan({{"BLOCK", &DXFReader::read_block_header}});
 }
 
 void DXFReader::read_block_header()

@@ -14,6 +14,7 @@
 #include "scene3d/module/Forward.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,15 @@ private:
     void skip_to_code0();
 
     // --- scanners ---
+    /// A keyword and the reader that runs after the group that follows it.
+    struct Step
+    {
+        const char* keyword;
+        void (DXFReader::*reader)();
+    };
+    /// Until "ENDSEC": a step's keyword reads on and runs its reader, any
+    /// other group is skipped to the next code 0.
+    void scan(std::initializer_list<Step> steps);
     void section_loop();
     void scan_tables();
     void read_layer_entry();
