@@ -236,7 +236,7 @@ void DXFWriter::sequence_end()
     entity_head("SEQEND");
 }
 
-void DXFWriter::polyface_piece(const std::vector<Vector3D>& points, const std::vector<Face>& faces,
+void DXFWriter::polyface_share(const std::vector<Vector3D>& points, const std::vector<Face>& faces,
                                size_t first, size_t last, const std::vector<int32_t>& local,
                                const std::vector<int32_t>& used)
 {
@@ -263,10 +263,10 @@ void DXFWriter::polyface(const std::vector<Vector3D>& points, const std::vector<
         // A mesh that fits keeps its own vertex order.
         for (size_t v = 0; v < points.size(); ++v)
             local[v] = int32_t(v), used.push_back(int32_t(v));
-        polyface_piece(points, faces, 0, faces.size(), local, used);
+        polyface_share(points, faces, 0, faces.size(), local, used);
         return;
     }
-    // Each piece numbers its own vertices in the order its faces name them.
+    // Each polyface numbers its own vertices in the order its faces name them.
     size_t first = 0;
     while (first < faces.size())
     {
@@ -287,7 +287,7 @@ void DXFWriter::polyface(const std::vector<Vector3D>& points, const std::vector<
                     used.push_back(face.vertex[k]);
                 }
         }
-        polyface_piece(points, faces, first, last, local, used);
+        polyface_share(points, faces, first, last, local, used);
         for (int32_t v : used)
             local[size_t(v)] = -1;
         first = last;

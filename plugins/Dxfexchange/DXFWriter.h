@@ -66,7 +66,7 @@ private:
     void flush();
     /// Faces first to last, their vertices numbered by `local`, `used`
     /// the points in that numbering.
-    void polyface_piece(const std::vector<Vector3D>& points, const std::vector<Face>& faces,
+    void polyface_share(const std::vector<Vector3D>& points, const std::vector<Face>& faces,
                         size_t first, size_t last, const std::vector<int32_t>& local,
                         const std::vector<int32_t>& used);
 

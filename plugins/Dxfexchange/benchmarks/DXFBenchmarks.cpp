@@ -136,7 +136,7 @@ void ImportAssimp(benchmark::State& state)
 }
 BENCHMARK(ImportAssimp)->Unit(benchmark::kMillisecond);
 
-/// Separate triangles, so that each piece of the written mesh holds the
+/// Separate triangles, so that each polyface of the written mesh holds the
 /// same numbers of vertices and faces in both writers.
 std::unique_ptr<Emulated3DSMesh> Triangles()
 {
@@ -184,16 +184,16 @@ BENCHMARK(WriteOurs)->Unit(benchmark::kMillisecond);
 void WritePlain(benchmark::State& state)
 {
     std::unique_ptr<Emulated3DSMesh> mesh = Triangles();
-    const long piece = DXFWriter::kMostPolyfaceItems / 3;
+    const long share = DXFWriter::kMostPolyfaceItems / 3;
     for (auto _ : state)
     {
         FILE* out = std::fopen(OutputPath().c_str(), "wb");
         if (!out)
             std::abort();
         std::fprintf(out, "0\nSECTION\n2\nENTITIES\n");
-        for (long first = 0; first < kFaces; first += piece)
+        for (long first = 0; first < kFaces; first += share)
         {
-            const long n = std::min<long>(piece, kFaces - first);
+            const long n = std::min<long>(share, kFaces - first);
             std::fprintf(out, "0\nPOLYLINE\n8\nMesh\n66\n1\n70\n64\n71\n%ld\n72\n%ld\n", 3 * n, n);
             for (long v = 3 * first; v < 3 * (first + n); ++v)
             {

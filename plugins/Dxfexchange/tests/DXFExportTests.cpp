@@ -276,7 +276,7 @@ TEST_F(DXFExport, AMeshOfSeventyThousandFacesIsWrittenAsThreePolyfaces)
     EXPECT_EQ(total, 70000);
     for (const std::string& layer : Values(groups, "POLYLINE", 8))
         EXPECT_EQ(layer, "Big");
-    // Read back, the three pieces are the parts of the layer's group.
+    // Read back, the three polyfaces are the parts of the layer's group.
     DXFReader reader;
     ASSERT_TRUE(reader.read_file(path.c_str()));
     G3D_Object_List objects;
