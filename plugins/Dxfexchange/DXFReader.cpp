@@ -105,6 +105,20 @@ bool IsWorldZ(const Vector3D& n)
     return n.x == 0 && n.y == 0 && n.z == 1;
 }
 
+/// Codes first, first + 10 and first + 20 are a point's x, y and z, each
+/// multiplied by the scale; whether the group was one of them.
+bool ReadPoint(const DXFGroup& group, uint32_t first, Vector3D& p, double scale)
+{
+    double* axes[3] = {&p.x, &p.y, &p.z};
+    for (uint32_t k = 0; k < 3; ++k)
+        if (group.code == first + 10 * k)
+        {
+            *axes[k] = group.real_value * scale;
+            return true;
+        }
+    return false;
+}
+
 /// The layer or block of the name, made when absent and `make` is set.
 template <class T>
 T* FindNamed(std::vector<std::unique_ptr<T>>& table, const std::string& name, bool make)
@@ -305,6 +319,7 @@ void DXFReader::read_block_header()
     {
         if (m_group.code == 0)
             break;
+        ReadPoint(m_group, 10, base, 1.0);
         switch (m_group.code)
         {
         case 2:
@@ -313,15 +328,6 @@ void DXFReader::read_block_header()
             break;
         case 8:
             layer = FindNamed(m_layers, m_group.text, false);
-            break;
-        case 10:
-            base.x = m_group.real_value;
-            break;
-        case 20:
-            base.y = m_group.real_value;
-            break;
-        case 30:
-            base.z = m_group.real_value;
             break;
         default:
             break;
@@ -411,6 +417,7 @@ void DXFReader::read_polyline()
     Vector3D extrusion(0, 0, 1);
     while (m_group.code != 0)
     {
+        ReadPoint(m_group, 210, extrusion, 1.0);
         switch (m_group.code)
         {
         case 8:
@@ -427,15 +434,6 @@ void DXFReader::read_polyline()
             break;
         case 72:
             n = m_group.int_value;
-            break;
-        case 210:
-            extrusion.x = m_group.real_value;
-            break;
-        case 220:
-            extrusion.y = m_group.real_value;
-            break;
-        case 230:
-            extrusion.z = m_group.real_value;
             break;
         default:
             break;
@@ -474,19 +472,11 @@ void DXFReader::read_vertex()
     int32_t numbers[4] = {};
     while (m_group.code != 0)
     {
+        ReadPoint(m_group, 10, p, m_units);
         switch (m_group.code)
         {
         case 8:
             layer = m_group.text.c_str();
-            break;
-        case 10:
-            p.x = m_group.real_value * m_units;
-            break;
-        case 20:
-            p.y = m_group.real_value * m_units;
-            break;
-        case 30:
-            p.z = m_group.real_value * m_units;
             break;
         case 62:
             colour = m_group.int_value;
@@ -551,15 +541,10 @@ void DXFReader::read_3dface()
             colour = m_group.int_value;
         else if (code == 70)
             flags = m_group.int_value;
-        else if (Within(code, 10, 13) || Within(code, 20, 23) || Within(code, 30, 33))
-        {
-            const uint32_t corner = code % 10, axis = code / 10 - 1;
-            const double value = m_group.real_value * m_units;
-            (axis == 0   ? corners[corner].x
-             : axis == 1 ? corners[corner].y
-                         : corners[corner].z) = value;
-            fourth |= corner == 3;
-        }
+        else
+            for (uint32_t k = 0; k < 4; ++k)
+                if (ReadPoint(m_group, 10 + k, corners[k], m_units))
+                    fourth |= k == 3;
         read_group();
     }
     if (layer.isEmpty())
@@ -595,6 +580,8 @@ void DXFReader::read_insert()
     while (m_group.code != 0)
     {
         const double r = m_group.real_value;
+        ReadPoint(m_group, 10, at, m_units);
+        ReadPoint(m_group, 210, extrusion, 1.0);
         switch (m_group.code)
         {
         case 2:
@@ -602,15 +589,6 @@ void DXFReader::read_insert()
             break;
         case 8:
             layer = FindNamed(m_layers, m_group.text, false);
-            break;
-        case 10:
-            at.x = r * m_units;
-            break;
-        case 20:
-            at.y = r * m_units;
-            break;
-        case 30:
-            at.z = r * m_units;
             break;
         case 41:
             scale.x = r;
@@ -638,15 +616,6 @@ void DXFReader::read_insert()
             break;
         case 71:
             rows = m_group.int_value;
-            break;
-        case 210:
-            extrusion.x = r;
-            break;
-        case 220:
-            extrusion.y = r;
-            break;
-        case 230:
-            extrusion.z = r;
             break;
         default:
             break;
