@@ -119,6 +119,33 @@ bool ReadPoint(const DXFGroup& group, uint32_t first, Vector3D& p, double scale)
     return false;
 }
 
+/// The layer (8), colour (62) and flags (70) of an entity.
+struct EntityHead
+{
+    explicit EntityHead(const GString& default_layer) : layer(default_layer) {}
+    /// Whether the group was one of them.
+    bool read(const DXFGroup& group)
+    {
+        switch (group.code)
+        {
+        case 8:
+            layer = group.text.c_str();
+            return true;
+        case 62:
+            colour = group.int_value;
+            return true;
+        case 70:
+            flags = group.int_value;
+            return true;
+        default:
+            return false;
+        }
+    }
+    GString layer;
+    int32_t colour = kColourByLayer;
+    int32_t flags = 0;
+};
+
 /// The layer or block of the name, made when absent and `make` is set.
 template <class T>
 T* FindNamed(std::vector<std::unique_ptr<T>>& table, const std::string& name, bool make)
@@ -412,23 +439,15 @@ Vector3D DXFReader::placed(const Vector3D& p, bool with_ocs) const
 
 void DXFReader::read_polyline()
 {
-    GString layer = default_layer();
-    int32_t colour = kColourByLayer, flags = 0, m = 0, n = 0;
+    EntityHead head(default_layer());
+    int32_t m = 0, n = 0;
     Vector3D extrusion(0, 0, 1);
     while (m_group.code != 0)
     {
+        head.read(m_group);
         ReadPoint(m_group, 210, extrusion, 1.0);
         switch (m_group.code)
         {
-        case 8:
-            layer = m_group.text.c_str();
-            break;
-        case 62:
-            colour = m_group.int_value;
-            break;
-        case 70:
-            flags = m_group.int_value;
-            break;
         case 71:
             m = m_group.int_value;
             break;
@@ -440,22 +459,22 @@ void DXFReader::read_polyline()
         }
         read_group();
     }
-    if (layer.isEmpty())
+    if (head.layer.isEmpty())
         return;
-    if ((flags & (8 | 16 | 64)) == 0)
+    if ((head.flags & (8 | 16 | 64)) == 0)
     {
         m_ocsActive = !IsWorldZ(extrusion);
         m_ocs = m_ocsActive ? ArbitraryAxes(extrusion) : Matrix3D();
     }
-    if (DXFEntityRecord* current = find_record(layer, false))
+    if (DXFEntityRecord* current = find_record(head.layer, false))
         current->finished = true;
-    const bool closed = (flags & (1 | 32)) != 0;
-    if (closed || (flags & 16))
+    const bool closed = (head.flags & (1 | 32)) != 0;
+    if (closed || (head.flags & 16))
     {
-        DXFEntityRecord* record = find_record(layer, true);
+        DXFEntityRecord* record = find_record(head.layer, true);
         record->closed = closed;
-        record->colour = entity_colour(colour, layer);
-        if (flags & 16)
+        record->colour = entity_colour(head.colour, head.layer);
+        if (head.flags & 16)
         {
             record->kind = DXFEntityRecord::PolygonMesh;
             record->m_count = m;
@@ -466,24 +485,15 @@ void DXFReader::read_polyline()
 
 void DXFReader::read_vertex()
 {
-    GString layer = default_layer();
+    EntityHead head(default_layer());
     Vector3D p(0, 0, 0);
-    int32_t colour = kColourByLayer, flags = 0;
     int32_t numbers[4] = {};
     while (m_group.code != 0)
     {
+        head.read(m_group);
         ReadPoint(m_group, 10, p, m_units);
         switch (m_group.code)
         {
-        case 8:
-            layer = m_group.text.c_str();
-            break;
-        case 62:
-            colour = m_group.int_value;
-            break;
-        case 70:
-            flags = m_group.int_value;
-            break;
         case 71:
         case 72:
         case 73:
@@ -495,12 +505,12 @@ void DXFReader::read_vertex()
         }
         read_group();
     }
-    if (layer.isEmpty())
+    if (head.layer.isEmpty())
         return;
-    DXFEntityRecord* record = find_record(layer, true);
-    if (flags & 128)
+    DXFEntityRecord* record = find_record(head.layer, true);
+    if (head.flags & 128)
         record->kind = DXFEntityRecord::FaceMesh;
-    if ((flags & 64) || record->kind != DXFEntityRecord::FaceMesh)
+    if ((head.flags & 64) || record->kind != DXFEntityRecord::FaceMesh)
     {
         record->vertices.push_back(placed(p, true));
         return;
@@ -518,7 +528,7 @@ void DXFReader::read_vertex()
             face.vertex[k] = record->vertex_base + std::abs(corners[k]) - 1;
             face.invisible[k] = corners[k] < 0;
         }
-        face.colour = entity_colour(colour, layer);
+        face.colour = entity_colour(head.colour, head.layer);
         record->faces.push_back(face);
     };
     add(numbers[0], numbers[1], numbers[2]);
@@ -528,45 +538,37 @@ void DXFReader::read_vertex()
 
 void DXFReader::read_3dface()
 {
-    GString layer = default_layer();
-    int32_t colour = kColourByLayer, flags = 0;
+    EntityHead head(default_layer());
     Vector3D corners[4] = {};
     bool fourth = false;
     while (m_group.code != 0)
     {
-        const uint32_t code = m_group.code;
-        if (code == 8)
-            layer = m_group.text.c_str();
-        else if (code == 62)
-            colour = m_group.int_value;
-        else if (code == 70)
-            flags = m_group.int_value;
-        else
+        if (!head.read(m_group))
             for (uint32_t k = 0; k < 4; ++k)
                 if (ReadPoint(m_group, 10 + k, corners[k], m_units))
                     fourth |= k == 3;
         read_group();
     }
-    if (layer.isEmpty())
+    if (head.layer.isEmpty())
         return;
-    DXFEntityRecord* record = find_record(layer, true);
+    DXFEntityRecord* record = find_record(head.layer, true);
     record->kind = DXFEntityRecord::FaceMesh;
     const int32_t b = int32_t(record->vertices.size());
     for (int k = 0; k < (fourth ? 4 : 3); ++k)
         record->vertices.push_back(placed(corners[k], false));
-    const int32_t resolved = entity_colour(colour, layer);
+    const int32_t resolved = entity_colour(head.colour, head.layer);
     DXFFace face;
     face.colour = resolved;
     face.vertex[0] = b, face.vertex[1] = b + 1, face.vertex[2] = b + 2;
     for (int k = 0; k < 3; ++k)
-        face.invisible[k] = (flags >> k) & 1;
+        face.invisible[k] = (head.flags >> k) & 1;
     record->faces.push_back(face);
     if (!fourth)
         return;
     face.vertex[0] = b, face.vertex[1] = b + 2, face.vertex[2] = b + 3;
     face.invisible[0] = true;
-    face.invisible[1] = (flags & 4) != 0;
-    face.invisible[2] = (flags & 8) != 0;
+    face.invisible[1] = (head.flags & 4) != 0;
+    face.invisible[2] = (head.flags & 8) != 0;
     record->faces.push_back(face);
 }
 
