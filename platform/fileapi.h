@@ -166,6 +166,17 @@ BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
 /// A folder is refused with ERROR_ACCESS_DENIED.
 BOOL DeleteFileA(LPCSTR path);
 
+/// Makes the file `name` in `folder` for writing, the folder opened as the
+/// base of the name: exclusive (a file or link of that name fails with
+/// ERROR_FILE_EXISTS) and never through a link, the folder's own included.
+/// A name that is empty, ".", "..", holds a separator or a control
+/// character fails with ERROR_INVALID_NAME.
+HANDLE CreateNewFileInFolderA(LPCSTR folder, LPCSTR name);
+/// Removes the regular files and the links directly in the folder (a link
+/// as a link, never what it names); folders and their contents stay. The
+/// number removed, or -1 when the folder cannot be opened (GetLastError).
+LONG RemoveFilesOfFolderA(LPCSTR folder);
+
 /// Makes one folder (its parent must exist); ERROR_ALREADY_EXISTS when the
 /// name is taken. The security attributes are not used.
 BOOL CreateDirectoryA(LPCSTR path, void* security);

@@ -19,6 +19,7 @@ python3-dev
 ffmpeg
 view3dscene
 assimp-utils assimp-testmodels libassimp-dev lib3ds-dev openscenegraph
+python3-ezdxf
 locales
 "
 

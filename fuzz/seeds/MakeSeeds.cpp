@@ -13,6 +13,7 @@
 #include "animation/GSUSDoubleAnimation.h"
 #include "animation/GVec2DArrayAnimation.h"
 #include "animation/GVector3DAnimation.h"
+#include "animation/MovieController.h"
 #include "animation/PixelMapLocationAnimation.h"
 #include "app/material_editor/MaterialEditorCommands.h"
 #include "app/material_editor/MaterialEditorModel.h"
@@ -82,6 +83,7 @@
 #include "plugins/mappers/MappingModifier.h"
 #include "plugins/mappers/MappingShaders.h"
 #include "plugins/mappers/UVModifierShader.h"
+#include "plugins/mrvanim/MRVAnimation.h"
 #include "plugins/rainbow/ZivaBow.h"
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
@@ -1375,6 +1377,59 @@ void ObjFiles(Seeds& seeds)
               "bump -bm 0.5 b.tga\nmap_d -t 1\nnewmtl red\ndecal d.tga\n");
 }
 
+/// DXF drawings as the DXF tests write them: layers with colours, faces of
+/// three and four corners, a polyface with a hidden edge, a polygon mesh,
+/// a 2D polyline extruded down, a block inserted as an array and one that
+/// inserts itself, with comments.
+void DxfFiles(Seeds& seeds)
+{
+    const std::string face = "0\n3DFACE\n8\nF\n62\n1\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n"
+                             "31\n0\n12\n1\n22\n1\n32\n0\n13\n0\n23\n1\n33\n0\n";
+    seeds.add("999\ncomment\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nF\n62\n-5\n"
+              "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\nF\n2\nB\n10\n1\n20\n1\n"
+              "30\n0\n" +
+              face + "0\nINSERT\n2\nB\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + face +
+              "0\nPOLYLINE\n8\nP\n70\n64\n0\nVERTEX\n8\nP\n70\n192\n10\n1\n20\n2\n30\n3\n"
+              "0\nVERTEX\n8\nP\n70\n192\n10\n2\n20\n2\n30\n3\n0\nVERTEX\n8\nP\n70\n192\n10\n2\n"
+              "20\n3\n30\n3\n0\nVERTEX\n8\nP\n70\n128\n71\n1\n72\n-2\n73\n3\n74\n1\n0\nSEQEND\n"
+              "0\nPOLYLINE\n8\nG\n70\n17\n71\n2\n72\n2\n0\nVERTEX\n8\nG\n70\n64\n10\n0\n20\n0\n"
+              "30\n0\n0\nVERTEX\n8\nG\n70\n64\n10\n1\n20\n0\n30\n0\n0\nVERTEX\n8\nG\n70\n64\n"
+              "10\n0\n20\n1\n30\n0\n0\nSEQEND\n0\nPOLYLINE\n8\nL\n70\n1\n210\n0\n220\n0\n"
+              "230\n-1\n0\nVERTEX\n8\nL\n10\n1\n20\n2\n30\n3\n0\nVERTEX\n8\nL\n10\n4\n20\n5\n"
+              "30\n0\n0\nSEQEND\n0\nINSERT\n8\nI\n2\nB\n10\n5\n20\n5\n30\n0\n41\n2\n50\n30\n"
+              "70\n2\n71\n3\n44\n10\n45\n20\n210\n0\n220\n1\n230\n0\n0\nENDSEC\n0\nEOF\n");
+}
+
+/// Animation files as the animation tests write them: a camera and two
+/// lights over three frames; and poly-mesh files of two raw records.
+void MrvanimFiles(Seeds& seeds)
+{
+    MovieController movie;
+    movie.setFrameRange(0, 2, false);
+    MovieController::Set(&movie);
+    G3D_Object_List objects;
+    auto* camera = new Camera;
+    camera->set_label("Cam");
+    auto* point = new UniformLightSource3D(UniformLightSource3D::Point, Vector3D(1, 2, 3),
+                                           Vector3D(0, 0, 0), RGB_Color(10, 20, 30), 0.5);
+    auto* spot = new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(4, 5, 6),
+                                          Vector3D(0, 0, 1), RGB_Color(200, 100, 50), 0.75);
+    for (G3D_Object* object : std::initializer_list<G3D_Object*>{camera, point, spot})
+        objects.insert(object);
+    const fs::path file = fs::temp_directory_path() / "mrv-seed.mrvanim";
+    if (MRVAnimExportImport::WriteAnimation(file.string().c_str(), objects))
+        seeds.addFile(file);
+    fs::remove(file);
+    MovieController::Set(nullptr);
+    for (G3D_Object* object : std::initializer_list<G3D_Object*>{camera, point, spot})
+        GStreamable::destroy(object);
+    std::unique_ptr<PolyMesh> mesh(SmallPolyMesh("part"));
+    ompstream os;
+    mesh->write_raw_data(os);
+    mesh->write_raw_data(os);
+    seeds.add(std::string(os.buffer(), size_t(os.length())));
+}
+
 /// LightWave scenes and motions of both versions, as the writer writes
 /// them, and the samples.
 void LightWaveScenes(Seeds& seeds)
@@ -1984,6 +2039,8 @@ int main(int argc, char** argv)
         {"fuzz_lws", LightWaveScenes},
         {"fuzz_vsq", VsqFiles},
         {"fuzz_obj", ObjFiles},
+        {"fuzz_dxf", DxfFiles},
+        {"fuzz_mrvanim", MrvanimFiles},
         {"fuzz_jpeg", Jpeg},
         {"fuzz_tiff", Tiff},
         {"fuzz_iff", Iff},

@@ -395,6 +395,88 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     return h;
 }
 
+namespace
+{
+bool PlainFileName(const char* name)
+{
+    if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || (unsigned char)*p < 0x20 || *p == 0x7F)
+            return false;
+    return true;
+}
+
+int OpenFolder(const char* folder)
+{
+    int fd;
+    while ((fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0 &&
+           errno == EINTR)
+    {
+    }
+    if (fd < 0)
+        SetLastError(PathError(errno, folder));
+    return fd;
+}
+} // namespace
+
+HANDLE CreateNewFileInFolderA(LPCSTR folder, LPCSTR name)
+{
+    if (!PlainFileName(name))
+    {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int base = OpenFolder(folder);
+    if (base < 0)
+        return INVALID_HANDLE_VALUE;
+    int fd;
+    while ((fd = ::openat(base, name,
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666)) <
+               0 &&
+           errno == EINTR)
+    {
+    }
+    const int error = errno;
+    ::close(base);
+    if (fd < 0)
+    {
+        SetLastError(error == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(error));
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return NewFileHandle(fd);
+}
+
+LONG RemoveFilesOfFolderA(LPCSTR folder)
+{
+    const int base = OpenFolder(folder);
+    if (base < 0)
+        return -1;
+    DIR* dir = ::fdopendir(base);
+    if (!dir)
+    {
+        SetLastError(ErrorFromErrno(errno));
+        ::close(base);
+        return -1;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        struct stat st;
+        if (::fstatat(base, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            names.emplace_back(entry->d_name);
+    }
+    LONG removed = 0;
+    for (const std::string& n : names)
+        if (::unlinkat(base, n.c_str(), 0) == 0)
+            ++removed;
+    ::closedir(dir);
+    SetLastError(ERROR_SUCCESS);
+    return removed;
+}
+
 // ---- reading and writing ---------------------------------------------------------
 
 namespace

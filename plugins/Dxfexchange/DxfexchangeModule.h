@@ -1,0 +1,6 @@
+// The DXF exchange plug-in's module handle.
+#pragma once
+
+#include "platform/windef.h"
+
+extern HINSTANCE g_hDxfexchangeModule;

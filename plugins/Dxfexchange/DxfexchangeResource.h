@@ -1,0 +1,10 @@
+// Identifiers of the DXF exchange plug-in's resources.
+#pragma once
+
+// The importer's and exporter's filter.
+#define IDS_DXF_FILTER 2
+// The label of a member of a layer's group.
+#define IDS_DXF_PART 3
+// The status line once block insertions have made as many entities as one
+// import allows.
+#define IDS_DXF_EXPANSION_SPENT 4
