@@ -10,13 +10,16 @@
 #include "platform/windows_ui.h"
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_Scene.h"
 #include "scene3d/lines/BrokenLineVertex.h"
 #include "scene3d/projection/Projector_Manager.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/selection/SelectionFilters.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 G_IMPLEMENT_META(TrackSkeleton, ProjectableBrokenLine3D, &g_hSpinecraftModule)
 G_IMPLEMENT_META(TrajectorySelectorItem, ProjectableBrokenLine3DSelectorItem, &g_hSpinecraftModule)
@@ -64,8 +67,51 @@ GString TrackName(const char* label)
 }
 } // namespace
 
+namespace
+{
+/// Every trajectory line made by the object's constructor and not yet
+/// destroyed: few at any time, however large the scene.
+std::vector<TrackSkeleton*>& Living()
+{
+    static std::vector<TrackSkeleton*> lines;
+    return lines;
+}
+
+bool InCurrentScene(const G3D_Object& line)
+{
+    const GResponder* scene = G3D_Object::Scene();
+    for (const GResponder* owner = line.get_owner(); scene && owner; owner = owner->get_owner())
+        if (owner == scene)
+            return true;
+    return false;
+}
+} // namespace
+
+TrackSkeleton* TrackSkeleton::Of(const G3D_Object* tracked)
+{
+    if (!tracked)
+        return nullptr;
+    for (TrackSkeleton* line : Living())
+        if (line->get_object() == tracked && line->auxiliary() && InCurrentScene(*line))
+            return line;
+    return nullptr;
+}
+
+TrackSkeleton* TrackSkeleton::OfTrack(const GVector3DAnimationTrack* track)
+{
+    if (!track)
+        return nullptr;
+    for (TrackSkeleton* line : Living())
+        if (G3D_Object* tracked = line->get_object(); tracked &&
+                                                      &tracked->get_position_track() == track &&
+                                                      line->auxiliary() && InCurrentScene(*line))
+            return line;
+    return nullptr;
+}
+
 TrackSkeleton::TrackSkeleton(G3D_Object* tracked) : ProjectableBrokenLine3D(0), object(tracked)
 {
+    Living().push_back(this);
     influenceOnLandscape(0);
     shouldWrite(false);
     set_state(kTrajectoryState, true);
@@ -80,6 +126,8 @@ TrackSkeleton::TrackSkeleton(G3D_Object* tracked) : ProjectableBrokenLine3D(0), 
 
 TrackSkeleton::~TrackSkeleton()
 {
+    std::vector<TrackSkeleton*>& lines = Living();
+    lines.erase(std::remove(lines.begin(), lines.end(), this), lines.end());
     if (G3D_Object* tracked = object.get())
     {
         LinkItems(*this, *tracked, false);

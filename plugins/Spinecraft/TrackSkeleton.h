@@ -24,6 +24,11 @@ public:
     ~TrackSkeleton() override;
 
     G3D_Object* get_object() const { return object.get(); }
+    /// The trajectory line of the object among the current scene's, or
+    /// null; found among the living lines, never by a walk of the scene.
+    static TrackSkeleton* Of(const G3D_Object* object);
+    /// The line of the current scene whose object has the location track.
+    static TrackSkeleton* OfTrack(const GVector3DAnimationTrack* track);
     /// The tracked object's location track, or null.
     GVector3DAnimationTrack* get_track() const;
     long get_first_frame() const { return first_frame; }

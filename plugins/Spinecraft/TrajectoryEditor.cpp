@@ -204,18 +204,7 @@ void TrackSpinecraftContext::remove_track_skeleton()
 
 TrackSkeleton* TrackSpinecraftContext::get_track_skeleton(G3D_Object* object)
 {
-    if (!object || !G3D_Object::Scene())
-        return nullptr;
-    for (Scene_Iterator it(true); it(); ++it)
-    {
-        G3D_Object* candidate = it.object();
-        if (!candidate || !candidate->auxiliary())
-            continue;
-        auto* line = g_cast<TrackSkeleton>(candidate);
-        if (line && line->get_object() == object)
-            return line;
-    }
-    return nullptr;
+    return TrackSkeleton::Of(object);
 }
 
 void TrackSpinecraftContext::last_selected_skeleton(ProjectableBrokenLine3D* line,
@@ -282,19 +271,10 @@ void TrackSpinecraftContext::TrackChanged(GCallBackReason, void* info, void*)
         return;
     auto* track = static_cast<GVector3DAnimationTrack*>(
         notice->track->cast_to_(GVector3DAnimationTrack::gTypeInfo_));
-    if (!track || !G3D_Object::Scene())
-        return;
-    for (Scene_Iterator it(true); it(); ++it)
+    if (TrackSkeleton* line = TrackSkeleton::OfTrack(track))
     {
-        G3D_Object* object = it.object();
-        if (!object || &object->get_position_track() != track)
-            continue;
-        if (TrackSkeleton* line = get_track_skeleton(object))
-        {
-            line->create_vertices();
-            line->provide_changes_in_children();
-            RedrawAll();
-        }
-        return;
+        line->create_vertices();
+        line->provide_changes_in_children();
+        RedrawAll();
     }
 }

@@ -17,19 +17,12 @@ TEST(SpinecraftLinesDisplay, ThreeDrawnLinesAndTheCreationMenuAreShown)
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    const XServer& x = stage.x();
     const std::string dump = stage.file("screen.xwd");
-
-    ScriptedApp app(x, {MRV_SPINECRAFT_LINES_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
-    XwdImage screen;
-    const bool taken = ready && TakeXScreen(x, dump, &screen);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(taken);
-    const std::string said = app.said();
+    const ShownRun run = ShowAndClose(stage, {MRV_SPINECRAFT_LINES_APP}, dump);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(run.taken) << run.said;
+    const std::string said = run.said;
     const size_t free = said.find("ITEM New Free Skeleton\n");
     const size_t surface = said.find("ITEM New Surface Skeleton\n");
     const size_t road = said.find("ITEM New Road Template\n");

@@ -16,18 +16,11 @@ TEST(ShoreDrawingDisplay, AShoreBeingDrawnForARiverIsShown)
     DisplayStage stage({.screen = "1024x768x24"});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    const XServer& x = stage.x();
     const std::string dump = stage.file("screen.xwd");
-
-    ScriptedApp app(x, {MRV_SHORE_DRAWING_APP}, stage.env());
-    ASSERT_TRUE(app.started());
-    RECT view{};
-    const bool ready = app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view);
-    XwdImage screen;
-    const bool taken = ready && TakeXScreen(x, dump, &screen);
-    EXPECT_EQ(app.close(), 0u) << app.said();
-    ASSERT_TRUE(ready) << app.said();
-    ASSERT_TRUE(taken);
-    EXPECT_NE(app.said().find("VERTICES 3\n"), std::string::npos) << app.said();
+    const ShownRun run = ShowAndClose(stage, {MRV_SHORE_DRAWING_APP}, dump);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u) << run.said;
+    ASSERT_TRUE(run.taken) << run.said;
+    EXPECT_NE(run.said.find("VERTICES 3\n"), std::string::npos) << run.said;
     EXPECT_TRUE(KeepScreenshot(dump, "vevuz-shore-drawing.png", "640x480+0+0"));
 }

@@ -8,55 +8,19 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/VevuzModule.h"
 
-#include "gui/application/GWinApp.h"
-#include "gui/tests/app/ScriptedWinApp.h"
-#include "platform/mfc/afxframe.h"
-#include "platform/mfc/afxwin.h"
-#include "platform/program/ScriptedAppSide.h"
-#include "platform/windows_ui.h"
-#include "scene3d/G3D_Scene.h"
-#include "scene3d/actions/ContextManager.h"
-#include "scene3d/actions/UndoBuffer.h"
-#include "scene3d/document/CScene.h"
-#include "scene3d/document/CSceneTemplate.h"
+#include "plugins/Spinecraft/tests/app/SpinecraftViewApp.h"
 #include "scene3d/lines/ProjectableBrokenLine3D.h"
-#include "scene3d/selection/ObjectSelector.h"
-#include "scene3d/viewports/GProjection.h"
-#include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace
 {
-class ShoreScene : public CScene
-{
-    DECLARE_DYNCREATE(ShoreScene)
-};
-IMPLEMENT_DYNCREATE(ShoreScene, COleServerDoc)
-
-constexpr int kViewWidth = 480, kViewHeight = 360;
-
-class ShoreDrawingApp : public mrvtest::ScriptedWinApp
+class ShoreDrawingApp : public spinecraftapp::ViewApp
 {
 public:
     BOOL InitInstance() override
     {
-        if (!GWinApp::InitInstance() || !g_hVevuzModule)
-            return FALSE;
-        ObjectSelector::Install(&m_selector);
-        m_undoBefore = UndoBuffer::Set(&m_undo);
-        m_contexts.Init();
-        auto* main = new CMDIFrameWnd;
-        if (!main->Create(nullptr, "Vevuz shore", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          CRect(0, 0, 640, 480)))
-            return FALSE;
-        m_pMainWnd = main;
-        m_main = main->m_hWnd;
-        auto* tmpl = new CSceneTemplate(0x7600, RUNTIME_CLASS(ShoreScene),
-                                        RUNTIME_CLASS(GProjection), RUNTIME_CLASS(WorldViewPort));
-        AddDocTemplate(tmpl);
-        if (!tmpl->CreateNewDocument() || !G3D_Object::Scene())
+        if (!g_hVevuzModule || !OpenScene("Vevuz shore", 1.0))
             return FALSE;
         m_river = new RiverSurface;
         G3D_Object::Scene()->insert(m_river);
@@ -66,21 +30,6 @@ public:
         G3D_Object::Scene()->insert(left);
         m_river->set_left_shore(left);
         m_river->AssignSplines(0);
-        WorldViewPort camera(false);
-        camera.set_type(WorldViewPort::WVP_Top);
-        GProjection* frame =
-            GProjection::CreateFrameWindow(nullptr, SIZE{kViewWidth + 40, kViewHeight + 60},
-                                           camera.getCameraInfo(), false, nullptr, false);
-        m_port = frame ? frame->get_viewport() : nullptr;
-        if (!m_port)
-            return FALSE;
-        m_port->set_renderer_type(RendererType::Wireframe);
-        m_port->draw_grid(false);
-        m_port->draw_axes(false);
-        m_port->set_resolution(GPoint(kViewWidth, kViewHeight), true);
-        m_port->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 100), Vector3D(0, 0, -1),
-                                                    Vector3D(0, 1, 0), float(kViewHeight), 0.0f));
-        new GWinThread(&mrvtest::CloseOnCommand, main->m_hWnd);
         return TRUE;
     }
 
@@ -109,31 +58,7 @@ public:
         mrvtest::AnnounceView(m_main);
     }
 
-    int ExitInstance() override
-    {
-        m_undo.flush();
-        UndoBuffer::Set(m_undoBefore);
-        ObjectSelector::Install(nullptr);
-        return ScriptedWinApp::ExitInstance();
-    }
-
 private:
-    GPoint Pixel(const Vector3D& world) const
-    {
-        return m_port->getPixel(m_port->pointFromWorldToLocal(world));
-    }
-    void Redraw()
-    {
-        m_port->reset_rendering_list(true);
-        m_port->mask_redraw(0x100);
-    }
-
-    HWND m_main = nullptr;
-    ObjectSelector m_selector;
-    UndoBuffer m_undo;
-    UndoBuffer* m_undoBefore = nullptr;
-    ContextManager m_contexts;
-    WorldViewPort* m_port = nullptr;
     RiverSurface* m_river = nullptr;
 };
 
