@@ -17,6 +17,7 @@
 #include "base/GString.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace
@@ -80,6 +81,13 @@ double LevelToPage(double v)
 double LevelFromPage(double v)
 {
     return v / kByteLevels;
+}
+/// A stored float level as shown, without the float's last digits (64/255
+/// shows as 64, not 64.0000009).
+double ShownLevel(float v)
+{
+    constexpr double places = 1e4;
+    return std::round(LevelToPage(v) * places) / places;
 }
 
 /// A number of an object of class T, with the track its control keys.
@@ -526,7 +534,7 @@ void RGBLevelsFilterHandler::set_data(PEPage& base)
     // One reading: a rendering's measurement is taken whole or not at all.
     Levels levels = f->get_levels();
     for (size_t i = 0; i < 12; ++i)
-        page->value_of(kLevelIds[i])->number = LevelToPage(LevelAt(levels, i));
+        page->value_of(kLevelIds[i])->number = ShownLevel(LevelAt(levels, i));
     page->value_of(IDC_LEVELS_AUTO)->number = f->get_autolevels() ? 1.0 : 0.0;
     page->UpdateData(FALSE);
     page->apply_enable_rules(PageEnableRule::OnFill);
