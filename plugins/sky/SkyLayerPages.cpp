@@ -1,5 +1,7 @@
 #include "plugins/sky/SkyLayerPages.h"
 
+#include "plugins/sky/SkyCloudPages.h"
+
 #include "SkyModule.h"
 
 #include "plugins/sky/BitmapSkyLayer.h"
@@ -110,24 +112,6 @@ constexpr float kSkyChannelAmplitude = 2.0f;
 /// Lets a depth of whole degrees read back whole although the float it is
 /// kept in lies a little below it.
 constexpr double kSkyWholeSlack = 1e-4;
-
-SkyNumber SkyRow(int id, double minimum, double maximum, double scale, double offset, double* d,
-                 GAnimationTrack* track, int curve, const GString& caption,
-                 SkyEditKind kind = SkyEditKind::Plain)
-{
-    SkyNumber n;
-    n.id = id;
-    n.minimum = minimum;
-    n.maximum = maximum;
-    n.scale = scale;
-    n.offset = offset;
-    n.d = d;
-    n.track = track;
-    n.curve = curve;
-    n.caption = caption;
-    n.kind = kind;
-    return n;
-}
 
 /// The ramp's horizon: its sine kept, its angle in degrees shown.
 class HorizonSineDivider : public TrackDivider
@@ -658,6 +642,7 @@ void RandomStarsLayerHandler::set_object(GObject* object)
 void RandomStarsLayerHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
     children.insert(new LayerDepthHandler);
+    children.insert(new RandomStarsHandler);
     if (auto* stars = g_cast<RandomStars>(get_object()))
     {
         auto* rotation = new SkyMotionHandler;
@@ -681,4 +666,20 @@ void MoonEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
 void GenericCloudsHandler::set_object(GObject* object)
 {
     SkyLayerEditorHandler::set_object(g_cast<GenericCloudsLayer>(object) ? object : nullptr);
+}
+
+void GenericCloudsHandler::collect_subnodes(GEditorHandlerCollection& children)
+{
+    auto* layer = g_cast<GenericCloudsLayer>(get_object());
+    if (!layer)
+        return;
+    GEditorHandler* parts[] = {new CloudsLayerMappingHandler, new CloudsVNoiseHandler,
+                               new CloudsPhotometryHandler, new CloudsVNoiseAnimationHandler};
+    GObject* members[] = {&layer->m_mapping, &layer->m_noise, &layer->m_photometry,
+                          &layer->m_noise};
+    for (size_t i = 0; i < std::size(parts); ++i)
+    {
+        parts[i]->set_object(members[i]);
+        children.insert(parts[i]);
+    }
 }

@@ -14,10 +14,12 @@
 //     LayerDepthHandler
 //     SkyRampHandler "Color Gradient"          110
 //   RandomStarsLayerHandler (RandomStars)      -
-//     LayerDepthHandler, SkyMotionHandler (the layer's own rotation)
+//     LayerDepthHandler, RandomStarsHandler, SkyMotionHandler (the layer's
+//     own rotation)
 //   MoonEditorHandler (Moon)                   -
 //     LayerDepthHandler, PickLightHandler
 //   GenericCloudsHandler (GenericCloudsLayer)  -
+//     (their pages: SkyCloudPages.h)
 //
 // Sizes of the sun are shown in degrees and kept in half-turns; the sunset
 // altitude likewise, as the layer reads it; the ramp's horizon angle is
@@ -144,6 +146,8 @@ class GenericCloudsHandler : public SkyLayerEditorHandler, public VariatorNode
 public:
     /// Only a clouds layer; anything else drops the object.
     void set_object(GObject* object) override;
+    /// The placement, noise, photometry and wind of the layer.
+    void collect_subnodes(GEditorHandlerCollection& children) override;
     G_DECLARE_META()
 };
 
