@@ -7,6 +7,7 @@
 #include "plugins/sky/RampLayer.h"
 #include "plugins/sky/ScatteringLayer.h"
 #include "plugins/sky/SkyLayer.h"
+#include "plugins/sky/SkyVariatorCommand.h"
 #include "plugins/sky/SunDiskWithHalo.h"
 
 #include "app/AppResource.h"
@@ -39,6 +40,7 @@ enum SkyEditorDialog : unsigned
 enum SkyEditorControl : int
 {
     IDC_SKY_ADD_LAYER = 1000,
+    IDC_SKY_VARIATIONS_WIZARD = 1002,
     IDC_SKY_REFRESH_ORDER = 1001,
     IDC_SKY_BACKGROUND = 1003,
     IDC_SKY_DEPTH = 1006,
@@ -177,6 +179,13 @@ protected:
         if (CompoundSkyHandler* h = handler())
             h->refresh_order();
     }
+    /// The variations wizard on this sky.
+    void OnVariationsWizard()
+    {
+        CompoundSkyHandler* h = handler();
+        if (auto* sky = h ? g_cast<CompoundSky>(h->get_object()) : nullptr)
+            StartSkyVariatorCommand::OpenWizard(*sky);
+    }
     void OnExpand()
     {
         CompoundSkyHandler* h = handler();
@@ -194,6 +203,7 @@ BEGIN_MESSAGE_MAP(CompoundSkyPage, SkyTablePage)
 ON_BN_CLICKED(IDC_SKY_ADD_LAYER, OnAddLayer)
 ON_BN_CLICKED(IDC_SKY_REFRESH_ORDER, OnRefreshOrder)
 ON_BN_CLICKED(IDC_SKY_EXPAND, OnExpand)
+ON_BN_CLICKED(IDC_SKY_VARIATIONS_WIZARD, OnVariationsWizard)
 END_MESSAGE_MAP()
 } // namespace
 
