@@ -10,8 +10,14 @@
 
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
+#include "app/editor/PropertiesEditor.h"
+#include "math/ViewportRecords.h"
+#include "scene3d/G3D_Group.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -515,4 +521,93 @@ int CloudsVNoiseAnimationHandler::turn_off(int mode)
     if (mode == 0)
         n->m_animated = !n->m_animated;
     return n->m_animated ? 0 : 1;
+}
+
+BEGIN_MESSAGE_MAP(CloudsVNoiseAnimationHandler, GEditorHandler)
+ON_COMMAND(ID_PE_SHOW_PREVIEW, OnPePreview)
+END_MESSAGE_MAP()
+
+namespace
+{
+/// The renderer type of the sky previews.
+constexpr RendererType kPreviewRenderer = RendererType::SoftwarePixel;
+constexpr float kPreviewAngle = float(std::numbers::pi / 3);
+
+/// The noise a wind preview plays.
+std::atomic<CloudsVNoise*> gWindPreviewNoise{nullptr};
+
+void StopWindPreviewOf(CloudsVNoise* noise)
+{
+    if (!noise || gWindPreviewNoise.load() != noise)
+        return;
+    CAnimationPlayer::StopRun();
+    CAnimationPlayer::SetAnimationPlayer(nullptr);
+}
+
+/// Installs the stop while the module is loaded.
+struct WindPreviewGuard
+{
+    WindPreviewGuard() { CloudsVNoise::Destroyed = &StopWindPreviewOf; }
+    ~WindPreviewGuard() { CloudsVNoise::Destroyed = nullptr; }
+};
+const WindPreviewGuard gWindPreviewGuard;
+} // namespace
+
+void CloudsVNoiseAnimationHandler::OnPePreview()
+{
+    PropertiesEditor* owner = PropertiesEditor::find_owner_for(this);
+    auto* noise = g_cast<CloudsVNoise>(get_object());
+    GProjection* window = GetPreviewWnd(1);
+    WorldViewPort* port = window && window->GetSafeHwnd() ? window->get_viewport() : nullptr;
+    if (!owner || !owner->get_current_page() || !noise || !port)
+        return;
+    GEditorHandler* parent = get_parent();
+    auto* layer = parent ? g_cast<G3D_Object>(parent->get_object()) : nullptr;
+    if (!layer)
+        return;
+    G3D_ObjectListToRender drawn;
+    drawn.insert(layer);
+    port->set_rendering_list(drawn);
+    if (port->getCameraInfo().angle == 0)
+        port->setCameraInfo(CameraParameters_Info(Vector3D(0, 0, 0), Vector3D(1, 0, 0),
+                                                  Vector3D(0, 0, 1), 1.0f, kPreviewAngle));
+    port->set_renderer_type(kPreviewRenderer);
+    window->BringWindowToTop();
+    if (noise->m_animated)
+        (new CloudsWindPreviewPlayer(noise, window))->start();
+    else
+        draw_preview(false);
+}
+
+CloudsWindPreviewPlayer::CloudsWindPreviewPlayer(CloudsVNoise* noise, GProjection* window)
+    : CAnimatedPreviewPlayer(noise ? &noise->m_preview_time : nullptr, window), m_noise(noise)
+{
+}
+
+CloudsWindPreviewPlayer::~CloudsWindPreviewPlayer()
+{
+    CloudsVNoise* expected = m_noise.get();
+    gWindPreviewNoise.compare_exchange_strong(expected, nullptr);
+    if (CloudsVNoise* n = noise())
+        n->m_use_global_clock = true;
+}
+
+CloudsVNoise* CloudsWindPreviewPlayer::noise() const
+{
+    return m_noise.get();
+}
+
+bool CloudsWindPreviewPlayer::initialize()
+{
+    CloudsVNoise* n = noise();
+    if (!n)
+        return false;
+    n->m_use_global_clock = false;
+    gWindPreviewNoise.store(n);
+    return CAnimatedPreviewPlayer::initialize();
+}
+
+bool CloudsWindPreviewPlayer::conditions_valid()
+{
+    return CAnimatedPreviewPlayer::conditions_valid() && noise() != nullptr;
 }

@@ -16,9 +16,12 @@
 #include "plugins/sky/SkyPageTable.h"
 
 #include "app/controls/PageControls.h"
+#include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/material_editor/Variator.h"
 #include "image/Colors.h"
+
+class CloudsVNoise;
 
 class RandomStarsHandler : public SkyTableHandler<CopyPasteHandler>, public VariatorNode
 {
@@ -86,7 +89,8 @@ private:
 };
 
 /// The wind: its direction, speed and turbulence. Its menu switches the
-/// noise's animation.
+/// noise's animation; "Preview" shows the layer alone in the preview
+/// window, playing the wind while the noise is animated.
 class CloudsVNoiseAnimationHandler : public SkyTableHandler<GEditorHandler>
 {
 public:
@@ -94,11 +98,30 @@ public:
     unsigned get_menu_idr() override;
     /// 1 asks (1: not animated); 0 switches the animation.
     int turn_off(int mode) override;
+    void OnPePreview();
     G_DECLARE_META()
+    DECLARE_MESSAGE_MAP()
 
 protected:
     unsigned dialog() const override;
     bool describe(SkyPageTable& table) override;
     /// The wind's velocity follows.
     void stored() override;
+};
+
+/// Plays the wind of a noise in the preview window on the noise's own
+/// clock; the noise follows the global clock again when the run ends. A
+/// noise that goes stops the run first.
+class CloudsWindPreviewPlayer : public CAnimatedPreviewPlayer
+{
+public:
+    CloudsWindPreviewPlayer(CloudsVNoise* noise, GProjection* window);
+    ~CloudsWindPreviewPlayer() override;
+    bool initialize() override;
+    bool conditions_valid() override;
+    /// The noise while it lives.
+    CloudsVNoise* noise() const;
+
+private:
+    TGPointer<CloudsVNoise> m_noise;
 };

@@ -11,11 +11,15 @@
 #include "plugins/sky/SkyPageTable.h"
 
 #include "app/AppResource.h"
+#include "app/animation/CAnimationPlayer.h"
 #include "app/animation/TrackService.h"
 #include "app/controls/PageControls.h"
 #include "app/material_editor/TrackDividers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
+#include "platform/program/MessagePump.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,10 @@ struct SkyCloudPages : editorpages::EditorPages
     }
     ~SkyCloudPages() override
     {
+        CAnimationPlayer::StopRun();
+        CAnimationPlayer::SetAnimationPlayer(nullptr);
+        if (GProjection* window = GEditorHandler::GetPreviewWnd(0))
+            window->DestroyWindow();
         editor.set_new_object(nullptr, false, true);
         NamesMapper::Reset();
     }
@@ -219,4 +227,46 @@ TEST_F(SkyCloudPages, TheStarColoursAreBaseAndSpreadAndTheCloudNodesListTheirCur
     EXPECT_TRUE(clouds->m_noise.m_animated);
     undo.Undo();
     EXPECT_FALSE(clouds->m_noise.m_animated);
+}
+
+TEST_F(SkyCloudPages, TheWindPreviewShowsTheLayerAloneAndPlaysOnlyWhileTheWindIsAnimated)
+{
+    CloudsVNoise& noise = clouds->m_noise;
+    GEditorHandler* wind = Show(*clouds, CloudsVNoiseAnimationHandler::gMetaClass_);
+    ASSERT_NE(wind, nullptr);
+    // Not animated: one still frame, no player.
+    wind->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+    GProjection* window = GEditorHandler::GetPreviewWnd(0);
+    ASSERT_NE(window, nullptr);
+    WorldViewPort* port = window->get_viewport();
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(port->rendering_list().getCount(), 1);
+    EXPECT_EQ(port->rendering_list().at(0), clouds);
+    EXPECT_FLOAT_EQ(port->getCameraInfo().angle, float(std::numbers::pi / 3));
+    EXPECT_EQ(CAnimationPlayer::GetAnimationPlayer(), nullptr);
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return !port->rendering_running(); }));
+
+    // Animated: the wind plays on the noise's own clock, and the global
+    // clock is the noise's again once the run is stopped.
+    noise.m_animated = true;
+    wind->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+    auto* player = dynamic_cast<CloudsWindPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
+    ASSERT_NE(player, nullptr);
+    EXPECT_FALSE(noise.m_use_global_clock);
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return player->frame() >= 1; }));
+    CAnimationPlayer::StopRun();
+    CAnimationPlayer::SetAnimationPlayer(nullptr);
+    EXPECT_FALSE(CAnimationPlayer::IsRunning());
+    EXPECT_TRUE(noise.m_use_global_clock);
+
+    // A layer deleted mid-run stops the run before its noise goes.
+    wind->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+    player = dynamic_cast<CloudsWindPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil([&] { return player->frame() >= 1; }));
+    editor.set_new_object(nullptr, false, true);
+    GStreamable::destroy(clouds);
+    clouds = nullptr;
+    EXPECT_EQ(CAnimationPlayer::GetAnimationPlayer(), nullptr);
+    EXPECT_FALSE(CAnimationPlayer::IsRunning());
 }
