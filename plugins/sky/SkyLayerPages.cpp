@@ -1,6 +1,7 @@
 #include "plugins/sky/SkyLayerPages.h"
 
 #include "plugins/sky/SkyCloudPages.h"
+#include "plugins/sky/SkyMoonPages.h"
 
 #include "SkyModule.h"
 
@@ -661,6 +662,9 @@ void MoonEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
     children.insert(new LayerDepthHandler);
     children.insert(new PickLightHandler);
+    children.insert(new MoonDiskHaloHandler);
+    children.insert(new MoonParametersHandler);
+    children.insert(new MoonImageHandler);
 }
 
 void GenericCloudsHandler::set_object(GObject* object)

@@ -17,7 +17,8 @@
 //     LayerDepthHandler, RandomStarsHandler, SkyMotionHandler (the layer's
 //     own rotation)
 //   MoonEditorHandler (Moon)                   -
-//     LayerDepthHandler, PickLightHandler
+//     LayerDepthHandler, PickLightHandler, the moon's pages
+//     (SkyMoonPages.h)
 //   GenericCloudsHandler (GenericCloudsLayer)  -
 //     (their pages: SkyCloudPages.h)
 //
