@@ -302,13 +302,27 @@ bool LayerDepthHandler::describe(SkyPageTable& table)
 
 // ---- the light a layer follows ----------------------------------------------------------------
 
-PickLightPage::PickLightPage(CWnd* parent) : PEPage(IDD_SKY_PICK_LIGHT, parent) {}
+SkyLightListPage::SkyLightListPage(unsigned dialog, int listId, CWnd* parent)
+    : PEPage(dialog, parent), m_listId(listId)
+{
+}
 
-void PickLightPage::DoDataExchange(CDataExchange* dx)
+SkyLightListPage* SkyLightListPage::Make(unsigned dialog, int listId, CWnd* parent)
+{
+    auto* page = new SkyLightListPage(dialog, listId, parent);
+    if (!page->Create(g_hSkyModule, dialog, parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+void SkyLightListPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
     if (!m_list.GetSafeHwnd())
-        DDX_Control(dx, IDC_SKY_LIGHTS, m_list);
+        DDX_Control(dx, m_listId, m_list);
 }
 
 void PickLightHandler::set_object(GObject* object)
@@ -319,18 +333,12 @@ void PickLightHandler::set_object(GObject* object)
 
 PEPage* PickLightHandler::get_editor(CWnd* parent)
 {
-    auto* page = new PickLightPage(parent);
-    if (!page->Create(g_hSkyModule, IDD_SKY_PICK_LIGHT, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
+    return SkyLightListPage::Make(IDD_SKY_PICK_LIGHT, IDC_SKY_LIGHTS, parent);
 }
 
 void PickLightHandler::set_data(PEPage& page)
 {
-    auto* lights = dynamic_cast<PickLightPage*>(&page);
+    auto* lights = dynamic_cast<SkyLightListPage*>(&page);
     auto* layer = g_cast<ScatteringLayer>(get_object());
     if (!lights || !layer)
         return;
@@ -357,7 +365,7 @@ void PickLightHandler::set_data(PEPage& page)
 
 int PickLightHandler::get_data(PEPage& page)
 {
-    auto* lights = dynamic_cast<PickLightPage*>(&page);
+    auto* lights = dynamic_cast<SkyLightListPage*>(&page);
     auto* layer = g_cast<ScatteringLayer>(get_object());
     if (!lights || !layer || !GEditorHandler::get_data(page))
         return 0;

@@ -5,7 +5,6 @@
 #include "plugins/sky/VolumetricHazeFilter.h"
 
 #include "app/AppResource.h"
-#include "platform/mfc/afxdlg.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/lights/LightSource.h"
 
@@ -129,15 +128,6 @@ void VolumeHazeHandler::collect_subnodes(GEditorHandlerCollection& children)
 
 // ---- lights ----------------------------------------------------------------------------------
 
-VolumeLightsPage::VolumeLightsPage(CWnd* parent) : PEPage(IDD_SKY_VOLUME_LIGHTS, parent) {}
-
-void VolumeLightsPage::DoDataExchange(CDataExchange* dx)
-{
-    PEPage::DoDataExchange(dx);
-    if (!m_list.GetSafeHwnd())
-        DDX_Control(dx, IDC_VOLUME_LIGHTS, m_list);
-}
-
 void VolumeLightsListHandler::set_object(GObject* object)
 {
     GEditorHandler::set_object(g_cast<VolumetricHazeFilter>(object) ? object : nullptr);
@@ -145,25 +135,16 @@ void VolumeLightsListHandler::set_object(GObject* object)
 
 PEPage* VolumeLightsListHandler::get_editor(CWnd* parent)
 {
-    auto* page = new VolumeLightsPage(parent);
-    if (!page->Create(g_hSkyModule, IDD_SKY_VOLUME_LIGHTS, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
+    return SkyLightListPage::Make(IDD_SKY_VOLUME_LIGHTS, IDC_VOLUME_LIGHTS, parent);
 }
 
 void VolumeLightsListHandler::set_data(PEPage& page)
 {
-    auto* lights = dynamic_cast<VolumeLightsPage*>(&page);
+    auto* lights = dynamic_cast<SkyLightListPage*>(&page);
     auto* filter = g_cast<VolumetricHazeFilter>(get_object());
     if (!lights || !filter)
         return;
     GListBoxCtrl& list = lights->list();
-    // The first exchange binds the list.
-    if (!list.GetSafeHwnd())
-        page.UpdateData(FALSE);
     list.ResetContent();
     const std::vector<LightReference>& excluded = filter->excluded_lights();
     for (int i = 0; i < LightSource::getCount(); ++i)
@@ -180,7 +161,7 @@ void VolumeLightsListHandler::set_data(PEPage& page)
 
 int VolumeLightsListHandler::get_data(PEPage& page)
 {
-    auto* lights = dynamic_cast<VolumeLightsPage*>(&page);
+    auto* lights = dynamic_cast<SkyLightListPage*>(&page);
     auto* filter = g_cast<VolumetricHazeFilter>(get_object());
     if (!lights || !filter || !GEditorHandler::get_data(page))
         return 0;

@@ -8,9 +8,9 @@
 // lights left out, so a light that goes leaves no entry behind.
 #pragma once
 
+#include "plugins/sky/SkyEditorHandlers.h"
 #include "plugins/sky/SkyPageTable.h"
 
-#include "app/controls/PageControls.h"
 #include "app/handlers/FogHandlers.h"
 
 class VolumeHazeHandler : public SkyTableHandler<GRenderingFilterEditorHandler>
@@ -26,21 +26,7 @@ protected:
     bool describe(SkyPageTable& table) override;
 };
 
-/// The page of the lights: a list of several selections, each item
-/// carrying its light.
-class VolumeLightsPage : public PEPage
-{
-public:
-    explicit VolumeLightsPage(CWnd* parent);
-    GListBoxCtrl& list() { return m_list; }
-
-protected:
-    void DoDataExchange(CDataExchange* dx) override;
-
-private:
-    GListBoxCtrl m_list;
-};
-
+/// The lights on a list of several selections.
 class VolumeLightsListHandler : public GEditorHandler
 {
 public:

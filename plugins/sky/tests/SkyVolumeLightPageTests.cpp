@@ -2,6 +2,7 @@
 // its values by their conversions, refusals, one undo step per store, its
 // curves, and the lights list, which follows the scene's lights and keeps
 // no entry of a light deleted and brought back by undo.
+#include "plugins/sky/SkyEditorHandlers.h"
 #include "plugins/sky/SkyModule.h"
 #include "plugins/sky/SkyVolumeLightPages.h"
 #include "plugins/sky/VolumetricHazeFilter.h"
@@ -46,7 +47,7 @@ struct VolumeLightPages : editorpages::EditorPages
     /// The lights page's items and whether each is selected.
     std::vector<std::pair<std::string, bool>> Items()
     {
-        auto* page = dynamic_cast<VolumeLightsPage*>(Page());
+        auto* page = dynamic_cast<SkyLightListPage*>(Page());
         std::vector<std::pair<std::string, bool>> items;
         if (!page)
             return items;
@@ -61,7 +62,7 @@ struct VolumeLightPages : editorpages::EditorPages
     /// Item `i` clicked with Ctrl, as a user toggles it.
     void Toggle(int i)
     {
-        auto* page = dynamic_cast<VolumeLightsPage*>(Page());
+        auto* page = dynamic_cast<SkyLightListPage*>(Page());
         ASSERT_NE(page, nullptr);
         GListBoxCtrl& list = page->list();
         ::SetFocus(list.m_hWnd);
