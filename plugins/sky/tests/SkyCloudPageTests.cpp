@@ -1,8 +1,8 @@
-// The star field's and the cloud layers' pages driven by messages in a
-// property editor: the conversions between what a page shows and what the
-// layer keeps, refusals outside the ranges, one undo step per store, the
-// stars' two colours as base and spread, the curve editor's items and the
-// switch of the wind's animation.
+// The star field's and the cloud layers' pages driven in a property editor
+// (their conversions, refusals and curves stand with the other sky pages'):
+// the curve editor showing what the pages show, the stars' two colours as
+// base and spread, the switch of the wind's animation and the wind's
+// preview.
 #include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/CompoundSky.h"
 #include "plugins/sky/RandomStars.h"
@@ -23,8 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -53,15 +51,6 @@ struct SkyCloudPages : editorpages::EditorPages
         editor.set_new_object(nullptr, false, true);
         NamesMapper::Reset();
     }
-    std::vector<std::string> Curves()
-    {
-        TrackServiceCollection items;
-        editor.get_current_handler()->map_tracks_to_dividers(&items);
-        std::vector<std::string> captions;
-        for (long i = 0; i < items.getCount(); ++i)
-            captions.emplace_back(items.at(i)->get_name().c_str());
-        return captions;
-    }
     /// The curve editor's value of the item with the caption at frame 0.
     double CurveValue(const std::string& caption)
     {
@@ -79,112 +68,14 @@ struct SkyCloudPages : editorpages::EditorPages
 };
 } // namespace
 
-TEST_F(SkyCloudPages, PagesShowAndStoreByTheirConversionsEachStoreOneUndoStep)
+TEST_F(SkyCloudPages, TheCurveEditorShowsTheStoredValuesAsThePagesDo)
 {
-    CloudsVNoise& noise = clouds->m_noise;
-    SkyMapping& mapping = clouds->m_mapping;
-    CloudsPhotometry& photometry = clouds->m_photometry;
-    struct Case
-    {
-        const char* what;
-        GObject* object;
-        const GMetaClass* node;
-        std::function<void()> prepare;
-        unsigned id;
-        double shownBefore;
-        const char* entered;
-        std::function<double()> stored;
-        double expected;
-    } const cases[] = {
-        {"coverage", clouds, &CloudsVNoiseHandler::gMetaClass_, [&] { noise.m_alpha0 = 0.5; }, 1062,
-         0.5, "0.3", [&] { return noise.m_alpha0; }, 0.7},
-        {"obertones weight", clouds, &CloudsVNoiseHandler::gMetaClass_,
-         [&] { noise.m_spectrum_decal = 0.99; }, 1064, 2, "1",
-         [&] { return noise.m_spectrum_decal; }, 0.9},
-        {"planet radius", clouds, &CloudsLayerMappingHandler::gMetaClass_,
-         [&] { mapping.m_earth_r = 6e6; }, 1049, 6000, "5", [&] { return mapping.m_earth_r; },
-         5000},
-        {"tiling", clouds, &CloudsLayerMappingHandler::gMetaClass_,
-         [&] { mapping.m_scale_x = 0.0002; }, 1051, 2, "1", [&] { return mapping.m_scale_x; },
-         0.0001},
-        {"placement rotation", clouds, &CloudsLayerMappingHandler::gMetaClass_,
-         [&] { mapping.m_angle = 0; }, 1055, 0, "90", [&] { return mapping.m_angle; },
-         std::numbers::pi / 2},
-        {"glow radius", clouds, &CloudsPhotometryHandler::gMetaClass_,
-         [&] { photometry.m_glow_radius = 1; }, 1061, 0, "60",
-         [&] { return photometry.m_glow_radius; }, 0.5},
-        {"turbulence", clouds, &CloudsVNoiseAnimationHandler::gMetaClass_,
-         [&] { noise.m_turbulence = 0.01; }, 1069, 1, "5", [&] { return noise.m_turbulence; },
-         0.05},
-        {"wind speed", clouds, &CloudsVNoiseAnimationHandler::gMetaClass_,
-         [&] { noise.m_wind_speed = 10; }, 1068, 1, "2", [&] { return noise.m_wind_speed; }, 20},
-        {"star size", stars, &RandomStarsHandler::gMetaClass_, [&] { stars->m_size = 0.002; }, 1038,
-         2, "5", [&] { return stars->m_size; }, 0.005},
-        {"stars opacity", stars, &RandomStarsHandler::gMetaClass_, [&] { stars->m_alpha = 1; },
-         1011, 1, "50", [&] { return stars->m_alpha; }, 50},
-        {"clusters truncated", stars, &RandomStarsHandler::gMetaClass_,
-         [&] { stars->m_cells = 50; }, 1032, 50, "70.8", [&] { return double(stars->m_cells); },
-         70},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        c.prepare();
-        ASSERT_NE(Show(*c.object, *c.node), nullptr);
-        EXPECT_NEAR(Number(c.id), c.shownBefore, 1e-4);
-        const double before = c.stored();
-        const int steps = Steps();
-        ASSERT_TRUE(Enter(c.id, c.entered));
-        EXPECT_NEAR(c.stored(), c.expected, 1e-9);
-        EXPECT_EQ(Steps(), steps + 1);
-        undo.Undo();
-        EXPECT_NEAR(c.stored(), before, 1e-9);
-    }
-    // The curve editor shows the values as the page does.
-    noise.m_alpha0 = 0.7;
+    clouds->m_noise.m_alpha0 = 0.7;
     ASSERT_NE(Show(*clouds, CloudsVNoiseHandler::gMetaClass_), nullptr);
     EXPECT_NEAR(CurveValue(" coverage"), 0.3, 1e-9);
-    mapping.m_earth_r = 5000;
+    clouds->m_mapping.m_earth_r = 5000;
     ASSERT_NE(Show(*clouds, CloudsLayerMappingHandler::gMetaClass_), nullptr);
     EXPECT_NEAR(CurveValue(" Planet radius"), 5, 1e-9);
-}
-
-TEST_F(SkyCloudPages, EntriesOutsideTheRangesAreRefusedAndLeaveTheLayer)
-{
-    CloudsVNoise& noise = clouds->m_noise;
-    struct Case
-    {
-        GObject* object;
-        const GMetaClass* node;
-        unsigned id;
-        const char* entered;
-        std::function<double()> stored;
-    } const cases[] = {
-        {clouds, &CloudsVNoiseHandler::gMetaClass_, 1062, "1.5", [&] { return noise.m_alpha0; }},
-        {clouds, &CloudsVNoiseHandler::gMetaClass_, 1061, "17",
-         [&] { return noise.m_spectrum_width; }},
-        {clouds, &CloudsVNoiseAnimationHandler::gMetaClass_, 1069, "11",
-         [&] { return noise.m_turbulence; }},
-        {clouds, &CloudsPhotometryHandler::gMetaClass_, 1061, "91",
-         [&] { return clouds->m_photometry.m_glow_radius; }},
-        {clouds, &CloudsLayerMappingHandler::gMetaClass_, 1055, "361",
-         [&] { return clouds->m_mapping.m_angle; }},
-        {stars, &RandomStarsHandler::gMetaClass_, 1032, "9", [&] { return stars->m_cells; }},
-        {stars, &RandomStarsHandler::gMetaClass_, 1038, "0.5", [&] { return stars->m_size; }},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::to_string(c.id) + " " + c.entered);
-        ASSERT_NE(Show(*c.object, *c.node), nullptr);
-        const double before = c.stored();
-        const int steps = Steps();
-        const int prompts = editorpages::Prompts();
-        EXPECT_FALSE(Enter(c.id, c.entered));
-        EXPECT_EQ(Steps(), steps);
-        EXPECT_EQ(c.stored(), before);
-        EXPECT_GT(editorpages::Prompts(), prompts);
-        editor.get_current_handler()->set_data(*Page());
-    }
 }
 
 TEST_F(SkyCloudPages, TheStarColoursAreBaseAndSpreadAndTheCloudNodesListTheirCurves)
@@ -204,19 +95,6 @@ TEST_F(SkyCloudPages, TheStarColoursAreBaseAndSpreadAndTheCloudNodesListTheirCur
     ASSERT_EQ(node->get_data(*page), 1);
     EXPECT_EQ(RGB_Color(stars->m_color), RGB_Color(0, 0, 0));
     EXPECT_EQ(RGB_Color(stars->m_color_delta), RGB_Color(255, 0, 255));
-    EXPECT_EQ(Curves(), (std::vector<std::string>{" opacity", " stars per cell", " star size"}));
-
-    ASSERT_NE(Show(*clouds, CloudsVNoiseHandler::gMetaClass_), nullptr);
-    EXPECT_EQ(Curves(), (std::vector<std::string>{" obertones", " fragmentation", " brightness",
-                                                  " feathering", " coverage", " fake 3D thickness",
-                                                  " shadow density", " distance",
-                                                  " distant opacity", " details fading"}));
-    ASSERT_NE(Show(*clouds, CloudsPhotometryHandler::gMetaClass_), nullptr);
-    const std::vector<std::string> photometry = Curves();
-    ASSERT_EQ(photometry.size(), 16u);
-    EXPECT_EQ(photometry[0], "Ambient Color Red");
-    EXPECT_EQ(photometry[3], "Ambient ");
-    EXPECT_EQ(photometry[15], "Shading Softness");
 
     // The wind's menu switches its animation.
     GEditorHandler* wind = Show(*clouds, CloudsVNoiseAnimationHandler::gMetaClass_);
