@@ -172,34 +172,52 @@ PEPage* BitmapSkyPixelMapHandler::get_editor(CWnd* parent)
     return ImageLocationPEPage::Make(parent);
 }
 
-int BitmapSkyPixelMapHandler::get_data(PEPage& base)
+int StoreSkyPicture(GEditorHandler& handler, PEPage& base, PixelMapLocation& location,
+                    PixelMapLocationAnimationTrack& track)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    auto* layer = g_cast<BitmapSkyLayer>(get_object());
-    if (!page || !layer || !GEditorHandler::get_data(base))
+    if (!page || !handler.GEditorHandler::get_data(base))
         return 0;
-    layer->m_map_location = page->get_map_location();
-    page->from_dialog_to_track(layer->m_map_location_track);
+    location = page->get_map_location();
+    page->from_dialog_to_track(track);
     return 1;
 }
 
-void BitmapSkyPixelMapHandler::set_data(PEPage& base)
+void ShowSkyPicture(GEditorHandler& handler, PEPage& base, const PixelMapLocation& location,
+                    PixelMapLocationAnimationTrack& track)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    auto* layer = g_cast<BitmapSkyLayer>(get_object());
-    if (!page || !layer)
+    if (!page)
         return;
-    page->set_map_location(layer->m_map_location);
-    page->from_track_to_dialog(layer->m_map_location_track);
-    GEditorHandler::set_data(base);
+    page->set_map_location(location);
+    page->from_track_to_dialog(track);
+    handler.GEditorHandler::set_data(base);
 }
 
-void BitmapSkyPixelMapHandler::map_controls_to_tracks(PEPage& base)
+void PairSkyPicture(PEPage& base, PixelMapLocationAnimationTrack& track)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
+    if (page && page->name_edit().GetSafeHwnd())
+        page->wnd_track_pair(page->name_edit(), track);
+}
+
+int BitmapSkyPixelMapHandler::get_data(PEPage& page)
+{
     auto* layer = g_cast<BitmapSkyLayer>(get_object());
-    if (page && layer && page->name_edit().GetSafeHwnd())
-        page->wnd_track_pair(page->name_edit(), layer->m_map_location_track);
+    return layer ? StoreSkyPicture(*this, page, layer->m_map_location, layer->m_map_location_track)
+                 : 0;
+}
+
+void BitmapSkyPixelMapHandler::set_data(PEPage& page)
+{
+    if (auto* layer = g_cast<BitmapSkyLayer>(get_object()))
+        ShowSkyPicture(*this, page, layer->m_map_location, layer->m_map_location_track);
+}
+
+void BitmapSkyPixelMapHandler::map_controls_to_tracks(PEPage& page)
+{
+    if (auto* layer = g_cast<BitmapSkyLayer>(get_object()))
+        PairSkyPicture(page, layer->m_map_location_track);
 }
 
 void BitmapSkyMappingHandler::set_object(GObject* object)

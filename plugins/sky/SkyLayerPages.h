@@ -34,6 +34,18 @@
 #include "app/nature/GradientHandler.h"
 #include "app/object_handlers/SkyGradientEditor.h"
 
+class PixelMapLocation;
+class PixelMapLocationAnimationTrack;
+
+/// The picture page (dialog 14015 of the application) of a layer's
+/// picture: the location and its track stored, shown, the name edit paired
+/// with the track. Storing is refused (0) when the page does not validate.
+int StoreSkyPicture(GEditorHandler& handler, PEPage& page, PixelMapLocation& location,
+                    PixelMapLocationAnimationTrack& track);
+void ShowSkyPicture(GEditorHandler& handler, PEPage& page, const PixelMapLocation& location,
+                    PixelMapLocationAnimationTrack& track);
+void PairSkyPicture(PEPage& page, PixelMapLocationAnimationTrack& track);
+
 class BitmapSkyHandler : public SkyLayerEditorHandler
 {
 public:

@@ -3,6 +3,7 @@
 #include "SkyModule.h"
 
 #include "plugins/sky/Moon.h"
+#include "plugins/sky/SkyLayerPages.h"
 #include "plugins/sky/SkyVariator.h"
 
 #include "app/animation/GCurveEditor.h"
@@ -259,33 +260,24 @@ PEPage* MoonImageHandler::get_editor(CWnd* parent)
     return ImageLocationPEPage::Make(parent);
 }
 
-int MoonImageHandler::get_data(PEPage& base)
+int MoonImageHandler::get_data(PEPage& page)
 {
-    auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
     auto* moon = g_cast<Moon>(get_object());
-    if (!page || !moon || !GEditorHandler::get_data(base))
+    if (!moon ||
+        !StoreSkyPicture(*this, page, moon->m_moon_image_loc, moon->m_moon_image_loc_track))
         return 0;
-    moon->m_moon_image_loc = page->get_map_location();
-    page->from_dialog_to_track(moon->m_moon_image_loc_track);
     moon->prepare_geometry();
     return 1;
 }
 
-void MoonImageHandler::set_data(PEPage& base)
+void MoonImageHandler::set_data(PEPage& page)
 {
-    auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    auto* moon = g_cast<Moon>(get_object());
-    if (!page || !moon)
-        return;
-    page->set_map_location(moon->m_moon_image_loc);
-    page->from_track_to_dialog(moon->m_moon_image_loc_track);
-    GEditorHandler::set_data(base);
+    if (auto* moon = g_cast<Moon>(get_object()))
+        ShowSkyPicture(*this, page, moon->m_moon_image_loc, moon->m_moon_image_loc_track);
 }
 
-void MoonImageHandler::map_controls_to_tracks(PEPage& base)
+void MoonImageHandler::map_controls_to_tracks(PEPage& page)
 {
-    auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    auto* moon = g_cast<Moon>(get_object());
-    if (page && moon && page->name_edit().GetSafeHwnd())
-        page->wnd_track_pair(page->name_edit(), moon->m_moon_image_loc_track);
+    if (auto* moon = g_cast<Moon>(get_object()))
+        PairSkyPicture(page, moon->m_moon_image_loc_track);
 }
