@@ -17,6 +17,7 @@
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "app/object_handlers/CameraPages.h"
 #include "gui/NamesMapper.h"
+#include "gui/responders/GMover.h"
 #include "image/BMPReaderWriter.h"
 #include "render/Z_Buffer.h"
 
@@ -205,6 +206,12 @@ TEST_F(FilterPages, EveryFilterOpensItsOwnHandlerAndItsMenuSwitchesItOffUndoably
         EXPECT_TRUE(filter->is_turnoff());
         undo.flush();
         filter->turn_off(0);
+
+        // The node's drag carries the filter.
+        GMover mover;
+        node->catchdrag(mover);
+        ASSERT_EQ(mover.get_dragged_object_count(), 1);
+        EXPECT_EQ(mover.dragged_object(0)->get_object_class_id(), filter->getMetaClass());
     }
     // The haze shader's handler, and no handler keeps an object of another
     // class.
