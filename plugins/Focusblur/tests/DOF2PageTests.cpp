@@ -7,6 +7,7 @@
 #include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
+#include "base/GSUSInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,25 @@ TEST_F(DOF2Editor, EntriesAreStoredAsTheFilterTakesThemAndEachUndoesAlone)
     EXPECT_EQ(filter.get_FocusDistance(), 1000.0);
     EXPECT_EQ(filter.get_FocusRange(), 0.0);
     EXPECT_EQ(filter.get_Accuracy(), 2);
+}
+
+TEST_F(DOF2Editor, AFocusDistanceIsShownAndTypedInTheUsersUnitsAndKeptInSceneUnits)
+{
+    DOF2Filter filter;
+    const GSUSInfo::SUSViewInfo before = GSUSInfo::GetViewInfo();
+    // Lengths shown in hundreds of scene units.
+    GSUSInfo::SUSViewInfo hundreds = before;
+    hundreds.view = GSUSInfo::ViewCustom;
+    hundreds.custom = SUSUnit::Metres;
+    hundreds.customRatio = 100;
+    GSUSInfo::SetViewInfo(hundreds);
+    ASSERT_NE(Show(filter, DOF2Handler::gMetaClass_), nullptr);
+    EXPECT_EQ(Number(FocusDistance), 10.0);
+    EXPECT_TRUE(Enter(FocusDistance, "2.5"));
+    EXPECT_DOUBLE_EQ(filter.get_FocusDistance(), 250.0);
+    // The aperture is no length.
+    EXPECT_EQ(Number(Aperture), 100.0);
+    GSUSInfo::SetViewInfo(before);
 }
 
 TEST_F(DOF2Editor, ItsCurvesAreNamedByThePluginAndItsMenuSwitchesTheFilterOffUndoably)

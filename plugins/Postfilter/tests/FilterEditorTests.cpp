@@ -164,7 +164,7 @@ TEST_F(FilterPages, EachPageStoresItsEntriesOneUndoStepEachAndRefusesValuesOutOf
     EXPECT_EQ(double(haze.haze().get_half_distance_green()), HazeHolder::DefaultHalfGreen);
 }
 
-TEST_F(FilterPages, EveryFilterOpensItsOwnHandlerAndItsMenuSwitchesItOffUndoably)
+TEST_F(FilterPages, EveryFilterOpensItsOwnHandlerItsMenuSwitchesItOffUndoablyAndItsNodeDragsIt)
 {
     CameraMotionBlurFilter blur;
     GammaCorrectionFilter gamma;
