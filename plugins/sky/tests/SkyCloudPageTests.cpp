@@ -78,7 +78,7 @@ TEST_F(SkyCloudPages, TheCurveEditorShowsTheStoredValuesAsThePagesDo)
     EXPECT_NEAR(CurveValue(" Planet radius"), 5, 1e-9);
 }
 
-TEST_F(SkyCloudPages, TheStarColoursAreBaseAndSpreadAndTheCloudNodesListTheirCurves)
+TEST_F(SkyCloudPages, TheStarColoursAreBaseAndSpreadAndTheWindsMenuSwitchesItsAnimation)
 {
     stars->m_color = GFColor(0.2f, 0.2f, 0.2f);
     stars->m_color_delta = GFColor(0.4f, 0.0f, 0.6f);

@@ -273,7 +273,7 @@ TEST_F(SkyVariations, TheStarsAndCloudsOfferTheirChannelsWithinTheirBoundsThroug
     }
 }
 
-TEST_F(SkyVariations, ASkyOfPicturesOffersItsBackgroundAloneAndTheButtonOpensTheWizard)
+TEST_F(SkyVariations, ASkyOfPicturesOffersItsBackgroundAloneAndTheWizardVariesADuplicateOfTheSky)
 {
     sky->insert(new BitmapSkyLayer);
     std::unique_ptr<SkyVariator> variator = Variator();
