@@ -623,6 +623,10 @@
 #define IDC_HSV_HUE 14288
 #define IDC_HSV_SATURATION 14294
 #define IDC_HSV_VALUE 14299
+// The pages of the post filters' HSV and gamma corrections.
+#define IDD_HSV_FILTER_PAGE 14122
+#define IDD_GAMMA_PAGE 14184
+#define IDC_GAMMA_VALUE 14458
 #define IDD_TWO_COLOR_FOG_PAGE 14123
 #define IDC_TWO_FOG_BOTTOM_COLOR 14117
 #define IDC_TWO_FOG_TOP_COLOR 14111

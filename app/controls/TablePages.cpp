@@ -71,6 +71,13 @@ PageField WholeNumber(unsigned id, double min, double max)
     return field;
 }
 
+PageField LengthNumber(unsigned id, double min, double max)
+{
+    PageField field{PageField::Number, id, min, max};
+    field.length = true;
+    return field;
+}
+
 namespace
 {
 std::vector<const PageTable*>& Tables()
@@ -226,7 +233,8 @@ void TablePEPage::DoDataExchange(CDataExchange* dx)
         case PageField::Number:
         case PageField::Azimuth:
         {
-            GDouble shown(value.number);
+            GDouble shown =
+                field.length ? GDouble(TGSNumber<double, 1>(value.number)) : GDouble(value.number);
             DDX_Double(dx, id, shown);
             if (dx->m_bSaveAndValidate)
             {
@@ -236,7 +244,7 @@ void TablePEPage::DoDataExchange(CDataExchange* dx)
                     dx->Fail();
                 }
                 DDV_MinMaxDouble(dx, shown.get(), field.min, field.max);
-                value.number = shown.get();
+                value.number = field.length ? double(shown) : shown.get();
                 if (field.kind == PageField::Azimuth)
                     DDX_ArrowEdit(dx, id, static_cast<GArrowEdit&>(control));
             }

@@ -76,10 +76,16 @@ struct PageField
     /// A number field that takes whole numbers only; any other entry is
     /// refused with the framework's prompt.
     bool whole = false;
+    /// A length: shown in the user's unit system, kept in scene units (the
+    /// range is of the shown value).
+    bool length = false;
 };
 
 /// A number field that takes whole numbers within the bounds only.
 PageField WholeNumber(unsigned id, double min = -2147483648.0, double max = 2147483647.0);
+/// A number field of a length.
+PageField LengthNumber(unsigned id, double min = -1.7976931348623157e308,
+                       double max = 1.7976931348623157e308);
 
 /// Enables a control by a check field of the same page.
 struct PageEnableRule

@@ -62,7 +62,11 @@ CloudsVNoise::CloudsVNoise()
     refresh_wind();
 }
 
-CloudsVNoise::~CloudsVNoise() = default;
+CloudsVNoise::~CloudsVNoise()
+{
+    if (Destroyed)
+        Destroyed(this);
+}
 
 void CloudsVNoise::refresh_wind()
 {

@@ -26,7 +26,11 @@ public:
     CloudsVNoise();
     CloudsVNoise(const CloudsVNoise&) = delete;
     CloudsVNoise& operator=(const CloudsVNoise&) = delete;
+    /// Tells `Destroyed` first, so that a preview playing it stops.
     ~CloudsVNoise() override;
+
+    /// Called with every noise about to go; set by the wind's preview.
+    static inline void (*Destroyed)(CloudsVNoise* noise) = nullptr;
 
     /// Version 0, the seed, the pattern's numbers, the opacity depth,
     /// shadow density, wind and turbulence, the animated flag, the tracks.

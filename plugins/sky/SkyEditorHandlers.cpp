@@ -7,6 +7,7 @@
 #include "plugins/sky/RampLayer.h"
 #include "plugins/sky/ScatteringLayer.h"
 #include "plugins/sky/SkyLayer.h"
+#include "plugins/sky/SkyVariatorCommand.h"
 #include "plugins/sky/SunDiskWithHalo.h"
 
 #include "app/AppResource.h"
@@ -39,6 +40,7 @@ enum SkyEditorDialog : unsigned
 enum SkyEditorControl : int
 {
     IDC_SKY_ADD_LAYER = 1000,
+    IDC_SKY_VARIATIONS_WIZARD = 1002,
     IDC_SKY_REFRESH_ORDER = 1001,
     IDC_SKY_BACKGROUND = 1003,
     IDC_SKY_DEPTH = 1006,
@@ -177,6 +179,13 @@ protected:
         if (CompoundSkyHandler* h = handler())
             h->refresh_order();
     }
+    /// The variations wizard on this sky.
+    void OnVariationsWizard()
+    {
+        CompoundSkyHandler* h = handler();
+        if (auto* sky = h ? g_cast<CompoundSky>(h->get_object()) : nullptr)
+            StartSkyVariatorCommand::OpenWizard(*sky);
+    }
     void OnExpand()
     {
         CompoundSkyHandler* h = handler();
@@ -194,6 +203,7 @@ BEGIN_MESSAGE_MAP(CompoundSkyPage, SkyTablePage)
 ON_BN_CLICKED(IDC_SKY_ADD_LAYER, OnAddLayer)
 ON_BN_CLICKED(IDC_SKY_REFRESH_ORDER, OnRefreshOrder)
 ON_BN_CLICKED(IDC_SKY_EXPAND, OnExpand)
+ON_BN_CLICKED(IDC_SKY_VARIATIONS_WIZARD, OnVariationsWizard)
 END_MESSAGE_MAP()
 } // namespace
 
@@ -292,13 +302,27 @@ bool LayerDepthHandler::describe(SkyPageTable& table)
 
 // ---- the light a layer follows ----------------------------------------------------------------
 
-PickLightPage::PickLightPage(CWnd* parent) : PEPage(IDD_SKY_PICK_LIGHT, parent) {}
+SkyLightListPage::SkyLightListPage(unsigned dialog, int listId, CWnd* parent)
+    : PEPage(dialog, parent), m_listId(listId)
+{
+}
 
-void PickLightPage::DoDataExchange(CDataExchange* dx)
+SkyLightListPage* SkyLightListPage::Make(unsigned dialog, int listId, CWnd* parent)
+{
+    auto* page = new SkyLightListPage(dialog, listId, parent);
+    if (!page->Create(g_hSkyModule, dialog, parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+void SkyLightListPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
     if (!m_list.GetSafeHwnd())
-        DDX_Control(dx, IDC_SKY_LIGHTS, m_list);
+        DDX_Control(dx, m_listId, m_list);
 }
 
 void PickLightHandler::set_object(GObject* object)
@@ -309,18 +333,12 @@ void PickLightHandler::set_object(GObject* object)
 
 PEPage* PickLightHandler::get_editor(CWnd* parent)
 {
-    auto* page = new PickLightPage(parent);
-    if (!page->Create(g_hSkyModule, IDD_SKY_PICK_LIGHT, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
+    return SkyLightListPage::Make(IDD_SKY_PICK_LIGHT, IDC_SKY_LIGHTS, parent);
 }
 
 void PickLightHandler::set_data(PEPage& page)
 {
-    auto* lights = dynamic_cast<PickLightPage*>(&page);
+    auto* lights = dynamic_cast<SkyLightListPage*>(&page);
     auto* layer = g_cast<ScatteringLayer>(get_object());
     if (!lights || !layer)
         return;
@@ -347,7 +365,7 @@ void PickLightHandler::set_data(PEPage& page)
 
 int PickLightHandler::get_data(PEPage& page)
 {
-    auto* lights = dynamic_cast<PickLightPage*>(&page);
+    auto* lights = dynamic_cast<SkyLightListPage*>(&page);
     auto* layer = g_cast<ScatteringLayer>(get_object());
     if (!lights || !layer || !GEditorHandler::get_data(page))
         return 0;

@@ -7,7 +7,8 @@
 //   CompoundSkyHandler (CompoundSky)        101
 //   SkyLayerEditorHandler (any layer)        -
 //   LayerDepthHandler (any layer)            107
-//   PickLightHandler (ScatteringLayer)       104
+//   PickLightHandler (ScatteringLayer)       104 (the parallel lights and
+//                                               "NO LIGHT" last)
 #pragma once
 
 #include "plugins/sky/SkyPageTable.h"
@@ -76,19 +77,23 @@ protected:
     bool describe(SkyPageTable& table) override;
 };
 
-/// The page of the light list: the parallel lights of the scene and
-/// "NO LIGHT" last, each item carrying its light.
-class PickLightPage : public PEPage
+/// A page of lights in a list box, each item carrying its light: the
+/// parallel lights a sun or moon may follow, the lights of the volumetric
+/// light.
+class SkyLightListPage : public PEPage
 {
 public:
-    explicit PickLightPage(CWnd* parent);
+    SkyLightListPage(unsigned dialog, int listId, CWnd* parent);
     GListBoxCtrl& list() { return m_list; }
+    /// The page made on the module's dialog, or null.
+    static SkyLightListPage* Make(unsigned dialog, int listId, CWnd* parent);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
 
 private:
     GListBoxCtrl m_list;
+    int m_listId;
 };
 
 class PickLightHandler : public GEditorHandler

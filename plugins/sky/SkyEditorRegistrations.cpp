@@ -8,7 +8,9 @@
 #include "plugins/sky/ScatteringLayer.h"
 #include "plugins/sky/SkyEditorHandlers.h"
 #include "plugins/sky/SkyLayerPages.h"
+#include "plugins/sky/SkyVolumeLightPages.h"
 #include "plugins/sky/SunDiskWithHalo.h"
+#include "plugins/sky/VolumetricHazeFilter.h"
 
 namespace
 {
@@ -21,5 +23,6 @@ const GEditorRegistrator gSkyEditors[] = {
     {&RandomStarsLayerHandler::gMetaClass_, &RandomStars::gMetaClass_},
     {&GenericCloudsHandler::gMetaClass_, &GenericCloudsLayer::gMetaClass_},
     {&MoonEditorHandler::gMetaClass_, &Moon::gMetaClass_},
+    {&VolumeHazeHandler::gMetaClass_, &VolumetricHazeFilter::gMetaClass_},
 };
 } // namespace

@@ -1,5 +1,8 @@
 #include "plugins/sky/SkyLayerPages.h"
 
+#include "plugins/sky/SkyCloudPages.h"
+#include "plugins/sky/SkyMoonPages.h"
+
 #include "SkyModule.h"
 
 #include "plugins/sky/BitmapSkyLayer.h"
@@ -111,24 +114,6 @@ constexpr float kSkyChannelAmplitude = 2.0f;
 /// kept in lies a little below it.
 constexpr double kSkyWholeSlack = 1e-4;
 
-SkyNumber SkyRow(int id, double minimum, double maximum, double scale, double offset, double* d,
-                 GAnimationTrack* track, int curve, const GString& caption,
-                 SkyEditKind kind = SkyEditKind::Plain)
-{
-    SkyNumber n;
-    n.id = id;
-    n.minimum = minimum;
-    n.maximum = maximum;
-    n.scale = scale;
-    n.offset = offset;
-    n.d = d;
-    n.track = track;
-    n.curve = curve;
-    n.caption = caption;
-    n.kind = kind;
-    return n;
-}
-
 /// The ramp's horizon: its sine kept, its angle in degrees shown.
 class HorizonSineDivider : public TrackDivider
 {
@@ -187,34 +172,52 @@ PEPage* BitmapSkyPixelMapHandler::get_editor(CWnd* parent)
     return ImageLocationPEPage::Make(parent);
 }
 
-int BitmapSkyPixelMapHandler::get_data(PEPage& base)
+int StoreSkyPicture(GEditorHandler& handler, PEPage& base, PixelMapLocation& location,
+                    PixelMapLocationAnimationTrack& track)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    auto* layer = g_cast<BitmapSkyLayer>(get_object());
-    if (!page || !layer || !GEditorHandler::get_data(base))
+    if (!page || !handler.GEditorHandler::get_data(base))
         return 0;
-    layer->m_map_location = page->get_map_location();
-    page->from_dialog_to_track(layer->m_map_location_track);
+    location = page->get_map_location();
+    page->from_dialog_to_track(track);
     return 1;
 }
 
-void BitmapSkyPixelMapHandler::set_data(PEPage& base)
+void ShowSkyPicture(GEditorHandler& handler, PEPage& base, const PixelMapLocation& location,
+                    PixelMapLocationAnimationTrack& track)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
-    auto* layer = g_cast<BitmapSkyLayer>(get_object());
-    if (!page || !layer)
+    if (!page)
         return;
-    page->set_map_location(layer->m_map_location);
-    page->from_track_to_dialog(layer->m_map_location_track);
-    GEditorHandler::set_data(base);
+    page->set_map_location(location);
+    page->from_track_to_dialog(track);
+    handler.GEditorHandler::set_data(base);
 }
 
-void BitmapSkyPixelMapHandler::map_controls_to_tracks(PEPage& base)
+void PairSkyPicture(PEPage& base, PixelMapLocationAnimationTrack& track)
 {
     auto* page = dynamic_cast<ImageLocationPEPage*>(&base);
+    if (page && page->name_edit().GetSafeHwnd())
+        page->wnd_track_pair(page->name_edit(), track);
+}
+
+int BitmapSkyPixelMapHandler::get_data(PEPage& page)
+{
     auto* layer = g_cast<BitmapSkyLayer>(get_object());
-    if (page && layer && page->name_edit().GetSafeHwnd())
-        page->wnd_track_pair(page->name_edit(), layer->m_map_location_track);
+    return layer ? StoreSkyPicture(*this, page, layer->m_map_location, layer->m_map_location_track)
+                 : 0;
+}
+
+void BitmapSkyPixelMapHandler::set_data(PEPage& page)
+{
+    if (auto* layer = g_cast<BitmapSkyLayer>(get_object()))
+        ShowSkyPicture(*this, page, layer->m_map_location, layer->m_map_location_track);
+}
+
+void BitmapSkyPixelMapHandler::map_controls_to_tracks(PEPage& page)
+{
+    if (auto* layer = g_cast<BitmapSkyLayer>(get_object()))
+        PairSkyPicture(page, layer->m_map_location_track);
 }
 
 void BitmapSkyMappingHandler::set_object(GObject* object)
@@ -658,6 +661,7 @@ void RandomStarsLayerHandler::set_object(GObject* object)
 void RandomStarsLayerHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
     children.insert(new LayerDepthHandler);
+    children.insert(new RandomStarsHandler);
     if (auto* stars = g_cast<RandomStars>(get_object()))
     {
         auto* rotation = new SkyMotionHandler;
@@ -676,9 +680,28 @@ void MoonEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
     children.insert(new LayerDepthHandler);
     children.insert(new PickLightHandler);
+    children.insert(new MoonDiskHaloHandler);
+    children.insert(new MoonParametersHandler);
+    children.insert(new MoonImageHandler);
 }
 
 void GenericCloudsHandler::set_object(GObject* object)
 {
     SkyLayerEditorHandler::set_object(g_cast<GenericCloudsLayer>(object) ? object : nullptr);
+}
+
+void GenericCloudsHandler::collect_subnodes(GEditorHandlerCollection& children)
+{
+    auto* layer = g_cast<GenericCloudsLayer>(get_object());
+    if (!layer)
+        return;
+    GEditorHandler* parts[] = {new CloudsLayerMappingHandler, new CloudsVNoiseHandler,
+                               new CloudsPhotometryHandler, new CloudsVNoiseAnimationHandler};
+    GObject* members[] = {&layer->m_mapping, &layer->m_noise, &layer->m_photometry,
+                          &layer->m_noise};
+    for (size_t i = 0; i < std::size(parts); ++i)
+    {
+        parts[i]->set_object(members[i]);
+        children.insert(parts[i]);
+    }
 }

@@ -14,10 +14,13 @@
 //     LayerDepthHandler
 //     SkyRampHandler "Color Gradient"          110
 //   RandomStarsLayerHandler (RandomStars)      -
-//     LayerDepthHandler, SkyMotionHandler (the layer's own rotation)
+//     LayerDepthHandler, RandomStarsHandler, SkyMotionHandler (the layer's
+//     own rotation)
 //   MoonEditorHandler (Moon)                   -
-//     LayerDepthHandler, PickLightHandler
+//     LayerDepthHandler, PickLightHandler, the moon's pages
+//     (SkyMoonPages.h)
 //   GenericCloudsHandler (GenericCloudsLayer)  -
+//     (their pages: SkyCloudPages.h)
 //
 // Sizes of the sun are shown in degrees and kept in half-turns; the sunset
 // altitude likewise, as the layer reads it; the ramp's horizon angle is
@@ -30,6 +33,18 @@
 #include "app/controls/ArrowEdit.h"
 #include "app/nature/GradientHandler.h"
 #include "app/object_handlers/SkyGradientEditor.h"
+
+class PixelMapLocation;
+class PixelMapLocationAnimationTrack;
+
+/// The picture page (dialog 14015 of the application) of a layer's
+/// picture: the location and its track stored, shown, the name edit paired
+/// with the track. Storing is refused (0) when the page does not validate.
+int StoreSkyPicture(GEditorHandler& handler, PEPage& page, PixelMapLocation& location,
+                    PixelMapLocationAnimationTrack& track);
+void ShowSkyPicture(GEditorHandler& handler, PEPage& page, const PixelMapLocation& location,
+                    PixelMapLocationAnimationTrack& track);
+void PairSkyPicture(PEPage& page, PixelMapLocationAnimationTrack& track);
 
 class BitmapSkyHandler : public SkyLayerEditorHandler
 {
@@ -144,6 +159,8 @@ class GenericCloudsHandler : public SkyLayerEditorHandler, public VariatorNode
 public:
     /// Only a clouds layer; anything else drops the object.
     void set_object(GObject* object) override;
+    /// The placement, noise, photometry and wind of the layer.
+    void collect_subnodes(GEditorHandlerCollection& children) override;
     G_DECLARE_META()
 };
 

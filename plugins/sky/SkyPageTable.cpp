@@ -1,5 +1,7 @@
 #include "plugins/sky/SkyPageTable.h"
 
+#include "animation/GSUSDoubleAnimation.h"
+
 #include "SkyModule.h"
 
 #include "animation/GAnimationTrack.h"
@@ -47,6 +49,23 @@ void SkyNumber::store(double value) const
         *f = float(value);
     else if (i)
         *i = int32_t(std::trunc(value));
+}
+
+SkyNumber SkyRow(int id, double minimum, double maximum, double scale, double offset, double* d,
+                 GAnimationTrack* track, int curve, const GString& caption, SkyEditKind kind)
+{
+    SkyNumber n;
+    n.id = id;
+    n.minimum = minimum;
+    n.maximum = maximum;
+    n.scale = scale;
+    n.offset = offset;
+    n.d = d;
+    n.track = track;
+    n.curve = curve;
+    n.caption = caption;
+    n.kind = kind;
+    return n;
 }
 
 // ---- the page ---------------------------------------------------------------------------------
@@ -238,7 +257,9 @@ void ListSkyTableCurves(TrackServiceCollection* tracks, const SkyPageTable& tabl
         }
         const SkyNumber& n = *c.number;
         TrackDivider* divider = nullptr;
-        if (n.kind == SkyEditKind::Length)
+        // A track of scene lengths needs the divider of lengths, whatever
+        // the page shows.
+        if (n.kind == SkyEditKind::Length || dynamic_cast<GSUSDoubleAnimationTrack*>(n.track))
             divider = new SUSDoubleTrackDivider(n.minimum, n.maximum, n.scale, n.offset);
         else
             divider = new DoubleTrackDivider(n.minimum, n.maximum, n.scale, n.offset);

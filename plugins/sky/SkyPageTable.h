@@ -63,6 +63,11 @@ struct SkyNumber
     double shown() const { return stored() * scale + offset; }
 };
 
+/// A row of a double.
+SkyNumber SkyRow(int id, double minimum, double maximum, double scale, double offset, double* d,
+                 GAnimationTrack* track, int curve, const GString& caption,
+                 SkyEditKind kind = SkyEditKind::Plain);
+
 struct SkyCheck
 {
     int id = 0;

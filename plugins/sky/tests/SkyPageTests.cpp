@@ -1,13 +1,17 @@
 // The sky's pages driven by messages in a property editor of the
 // command-test scene: the conversions between what a page shows and what a
-// layer keeps, refusals outside the pages' ranges, every store one undo
-// step, the curve editor's items per page, the add-layer dialog (several
+// layer keeps (the star field's and the clouds' pages among them), refusals
+// outside the pages' ranges, every store one undo step, the curve editor's
+// items per page, the add-layer dialog (several
 // classes in one step, the older clouds entry), "Refresh Order", the layer
 // preview and the light list.
+#include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/BitmapSkyLayer.h"
 #include "plugins/sky/CompoundSky.h"
 #include "plugins/sky/Mrv20CloudsLayer.h"
 #include "plugins/sky/RampLayer.h"
+#include "plugins/sky/RandomStars.h"
+#include "plugins/sky/SkyCloudPages.h"
 #include "plugins/sky/SkyEditorHandlers.h"
 #include "plugins/sky/SkyLayerPages.h"
 #include "plugins/sky/SkyModule.h"
@@ -91,6 +95,8 @@ TEST_F(SkyEditorPages, PagesShowAndStoreTheLayersValuesByTheirRulesEachStoreOneS
     auto* bitmap = Add<BitmapSkyLayer>();
     auto* ramp = Add<RampLayer>();
     auto* sun = Add<SunDiskWithHalo>();
+    auto* clouds = Add<AltostratusClouds>();
+    auto* stars = Add<RandomStars>();
     struct Case
     {
         const char* what;
@@ -137,6 +143,38 @@ TEST_F(SkyEditorPages, PagesShowAndStoreTheLayersValuesByTheirRulesEachStoreOneS
          [&] { return bitmap->m_sky_rotation.m_latitude; }, kPagePi / 6},
         {"layer depth", ramp, &LayerDepthHandler::gMetaClass_, [&] { ramp->set_depth(5); }, 1006, 5,
          "-7", [&] { return ramp->get_depth(); }, -7},
+        // The stars' and the clouds' pages.
+        {"coverage", clouds, &CloudsVNoiseHandler::gMetaClass_,
+         [&] { clouds->m_noise.m_alpha0 = 0.5; }, 1062, 0.5, "0.3",
+         [&] { return clouds->m_noise.m_alpha0; }, 0.7},
+        {"obertones weight", clouds, &CloudsVNoiseHandler::gMetaClass_,
+         [&] { clouds->m_noise.m_spectrum_decal = 0.99; }, 1064, 2, "1",
+         [&] { return clouds->m_noise.m_spectrum_decal; }, 0.9},
+        {"planet radius", clouds, &CloudsLayerMappingHandler::gMetaClass_,
+         [&] { clouds->m_mapping.m_earth_r = 6e6; }, 1049, 6000, "5",
+         [&] { return clouds->m_mapping.m_earth_r; }, 5000},
+        {"tiling", clouds, &CloudsLayerMappingHandler::gMetaClass_,
+         [&] { clouds->m_mapping.m_scale_x = 0.0002; }, 1051, 2, "1",
+         [&] { return clouds->m_mapping.m_scale_x; }, 0.0001},
+        {"placement rotation", clouds, &CloudsLayerMappingHandler::gMetaClass_,
+         [&] { clouds->m_mapping.m_angle = 0; }, 1055, 0, "90",
+         [&] { return clouds->m_mapping.m_angle; }, kPagePi / 2},
+        {"glow radius", clouds, &CloudsPhotometryHandler::gMetaClass_,
+         [&] { clouds->m_photometry.m_glow_radius = 1; }, 1061, 0, "60",
+         [&] { return clouds->m_photometry.m_glow_radius; }, 0.5},
+        {"turbulence", clouds, &CloudsVNoiseAnimationHandler::gMetaClass_,
+         [&] { clouds->m_noise.m_turbulence = 0.01; }, 1069, 1, "5",
+         [&] { return clouds->m_noise.m_turbulence; }, 0.05},
+        {"wind speed", clouds, &CloudsVNoiseAnimationHandler::gMetaClass_,
+         [&] { clouds->m_noise.m_wind_speed = 10; }, 1068, 1, "2",
+         [&] { return clouds->m_noise.m_wind_speed; }, 20},
+        {"star size", stars, &RandomStarsHandler::gMetaClass_, [&] { stars->m_size = 0.002; }, 1038,
+         2, "5", [&] { return stars->m_size; }, 0.005},
+        {"stars opacity", stars, &RandomStarsHandler::gMetaClass_, [&] { stars->m_alpha = 1; },
+         1011, 1, "50", [&] { return stars->m_alpha; }, 50},
+        {"clusters truncated", stars, &RandomStarsHandler::gMetaClass_,
+         [&] { stars->m_cells = 50; }, 1032, 50, "70.8", [&] { return double(stars->m_cells); },
+         70},
     };
     for (const Case& c : cases)
     {
@@ -162,6 +200,8 @@ TEST_F(SkyEditorPages, EntriesOutsideAPagesRangeAreRefusedAndLeaveTheLayer)
 {
     auto* bitmap = Add<BitmapSkyLayer>();
     auto* sun = Add<SunDiskWithHalo>();
+    auto* clouds = Add<AltostratusClouds>();
+    auto* stars = Add<RandomStars>();
     struct Case
     {
         GObject* object;
@@ -184,6 +224,19 @@ TEST_F(SkyEditorPages, EntriesOutsideAPagesRangeAreRefusedAndLeaveTheLayer)
          [&] { return bitmap->m_fade_out; }},
         {sky, &CompoundSkyHandler::gMetaClass_, 1006, "1e39", false,
          [&] { return double(sky->m_space_depth); }},
+        {clouds, &CloudsVNoiseHandler::gMetaClass_, 1062, "1.5", false,
+         [&] { return clouds->m_noise.m_alpha0; }},
+        {clouds, &CloudsVNoiseHandler::gMetaClass_, 1061, "17", false,
+         [&] { return clouds->m_noise.m_spectrum_width; }},
+        {clouds, &CloudsVNoiseAnimationHandler::gMetaClass_, 1069, "11", false,
+         [&] { return clouds->m_noise.m_turbulence; }},
+        {clouds, &CloudsPhotometryHandler::gMetaClass_, 1061, "91", false,
+         [&] { return clouds->m_photometry.m_glow_radius; }},
+        {clouds, &CloudsLayerMappingHandler::gMetaClass_, 1055, "361", false,
+         [&] { return clouds->m_mapping.m_angle; }},
+        {stars, &RandomStarsHandler::gMetaClass_, 1032, "9", false, [&] { return stars->m_cells; }},
+        {stars, &RandomStarsHandler::gMetaClass_, 1038, "0.5", false,
+         [&] { return stars->m_size; }},
     };
     for (const Case& c : cases)
     {
@@ -208,6 +261,8 @@ TEST_F(SkyEditorPages, EachPageListsItsCurvesInItsOrderColoursAsRedGreenBlue)
     auto* bitmap = Add<BitmapSkyLayer>();
     auto* ramp = Add<RampLayer>();
     auto* sun = Add<SunDiskWithHalo>();
+    auto* clouds = Add<AltostratusClouds>();
+    auto* stars = Add<RandomStars>();
     auto colour = [](const std::string& c) {
         return std::vector<std::string>{c + "Red", c + "Green", c + "Blue"};
     };
@@ -245,6 +300,27 @@ TEST_F(SkyEditorPages, EachPageListsItsCurvesInItsOrderColoursAsRedGreenBlue)
         {sun,
          &SpikesAroundSunHandler::gMetaClass_,
          {"spikes length", "spikes width", "spikes opacity"}},
+        {stars, &RandomStarsHandler::gMetaClass_, {" opacity", " stars per cell", " star size"}},
+        {clouds,
+         &CloudsLayerMappingHandler::gMetaClass_,
+         {" Planet radius", "Altitude ", "tiling X", "tiling Y", " shift X", " shift Y",
+          "rotation "}},
+        {clouds,
+         &CloudsVNoiseHandler::gMetaClass_,
+         {" obertones", " fragmentation", " brightness", " feathering", " coverage",
+          " fake 3D thickness", " shadow density", " distance", " distant opacity",
+          " details fading"}},
+        {clouds, &CloudsPhotometryHandler::gMetaClass_,
+         join({colour("Ambient Color "),
+               {"Ambient "},
+               colour("Diffuse Color "),
+               {"Diffuse Brightness", "Bumping"},
+               colour("Translucency Color "),
+               {"Glow Brightness", "Glow Edge Width", "Translucency Brightness",
+                "Shading Softness"}})},
+        {clouds,
+         &CloudsVNoiseAnimationHandler::gMetaClass_,
+         {" wind direction", " wind speed", " turbulence"}},
     };
     for (const Case& c : cases)
     {

@@ -2,8 +2,9 @@
 // of space objects, the class picker that "Add Layer" opens with the
 // concrete layers and the older clouds entry under their names, and the
 // sun's "Disk & Halo" page beside its preview, where the sun shows bright
-// over the ramp. The screenshots are kept as build/screenshots/sky-page.png,
-// add-layer.png and sun-page.png.
+// over the ramp, and a cloud layer's wind page with its wind playing in the
+// preview. The screenshots are kept as build/screenshots/sky-page.png,
+// add-layer.png, sun-page.png and wind-page.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
@@ -23,6 +24,7 @@ struct SkyPagesSaid
     RECT window{}, preview{};
     std::set<std::string> items;
     std::string depth;
+    int played = 0;
 };
 
 bool ParseSkyPagesSaid(const ReportLines& said, SkyPagesSaid* r)
@@ -31,6 +33,9 @@ bool ParseSkyPagesSaid(const ReportLines& said, SkyPagesSaid* r)
         r->items.insert(item);
     said.text("TEXT 1006", &r->depth);
     said.rect("PREVIEW", &r->preview);
+    std::string played;
+    if (said.text("PLAYED", &played))
+        r->played = std::stoi(played);
     return said.rect("WINDOW", &r->window);
 }
 
@@ -97,4 +102,18 @@ TEST(SkyPagesDisplay, TheSkyPageTheLayerPickerAndTheSunWithItsPreview)
         EXPECT_LT(darkest, brightest - 60);
         EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), "sun-page.png", CropOf(r.window)));
     }
+}
+
+TEST(SkyPagesDisplay, TheWindPageWithTheWindPlayingInThePreview)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    XwdImage screen;
+    SkyPagesSaid r;
+    std::string said;
+    ASSERT_TRUE(ShowSkyPages("wind", stage, screen, r, said)) << said;
+    ASSERT_GT(r.preview.right, r.preview.left) << said;
+    EXPECT_GE(r.played, 3) << said;
+    EXPECT_TRUE(KeepScreenshot(stage.file("screen.xwd"), "wind-page.png", CropOf(r.window)));
 }

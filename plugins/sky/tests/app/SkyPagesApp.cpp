@@ -3,17 +3,22 @@
 // first argument names what is shown: "sky" (the compound sky's page),
 // "add-layer" (its "Add Layer" clicked, the class picker open) or "sun"
 // (the sun's "Disk & Halo" page with the sun previewed in the preview
-// window). Once the X screen shows it, it answers "READY", then "TEXT id
-// text" for the sky page's depth, "ITEM text" for the picker's classes or
-// "PREVIEW l t r b" of the preview, "WINDOW l t r b" of what to keep and
-// "SHOWN"; "close" ends the program.
+// window) or "wind" (an altostratus layer's "Wind Animation" page with its
+// wind playing in the preview window). Once the X screen shows it, it
+// answers "READY", then "TEXT id text" for the sky page's depth, "ITEM
+// text" for the picker's classes or "PREVIEW l t r b" of the preview,
+// "PLAYED n" (the wind's frames shown so far), "WINDOW l t r b" of what to
+// keep and "SHOWN"; "close" ends the program.
+#include "plugins/sky/AltostratusClouds.h"
 #include "plugins/sky/CompoundSky.h"
 #include "plugins/sky/RampLayer.h"
+#include "plugins/sky/SkyCloudPages.h"
 #include "plugins/sky/SkyLayerPages.h"
 #include "plugins/sky/SkyModule.h"
 #include "plugins/sky/SunDiskWithHalo.h"
 
 #include "app/AppResource.h"
+#include "app/animation/CAnimationPlayer.h"
 #include "app/editor/tests/app/EditorStage.h"
 #include "app/editor/tests/app/PreviewDocument.h"
 #include "gui/NamesMapper.h"
@@ -44,6 +49,8 @@ constexpr UINT_PTR kSkyPickerTimer = 7;
 constexpr UINT kSkyPickerTick = 50;
 constexpr int kSkyAddLayerButton = 1000;
 constexpr int kSkyDepthEdit = 1006;
+/// The wind's frames played before the screen is taken.
+constexpr int kSkyWindFrames = 3;
 
 /// Once the class picker is up: its classes and its window.
 void CALLBACK SkyPickerShown(HWND window, UINT, UINT_PTR id, DWORD)
@@ -85,23 +92,37 @@ public:
         m_sun->m_halo_r = 0.2;
         m_sun->prepare_geometry();
         m_sky->insert(m_sun);
-        GObject* shown = gSkyShown == "sun" ? static_cast<GObject*>(m_sun) : m_sky;
+        m_clouds = new AltostratusClouds;
+        m_clouds->m_noise.m_animated = true;
+        m_sky->insert(m_clouds);
+        GObject* shown = m_sky;
+        if (gSkyShown == "sun")
+            shown = m_sun;
+        else if (gSkyShown == "wind")
+            shown = m_clouds;
         if (!m_stage.Show(*this, shown, 40, 40, 440, 600))
             return FALSE;
-        if (gSkyShown == "sun")
+        if (gSkyShown == "sun" || gSkyShown == "wind")
         {
+            const GMetaClass* page = gSkyShown == "sun"
+                                         ? &DiskWithHaloHandler::gMetaClass_
+                                         : &CloudsVNoiseAnimationHandler::gMetaClass_;
             GEditorHandler* root = m_stage.editor.get_root_handler();
             m_node = m_stage.editor.traverse_handlers_tree(
-                [](GEditorHandler& h, void*)
-                { return h.getMetaClass() != &DiskWithHaloHandler::gMetaClass_; },
-                nullptr);
+                [](GEditorHandler& h, void* wanted)
+                { return h.getMetaClass() != static_cast<const GMetaClass*>(wanted); },
+                const_cast<GMetaClass*>(page));
             if (!root || !m_node)
                 return FALSE;
+            // The preview opens in the scene's frame.
             CWnd* stageWindow = m_pMainWnd;
             m_pMainWnd = m_scene.frame;
-            root->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
-            m_pMainWnd = stageWindow;
+            if (gSkyShown == "sun")
+                root->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
             m_stage.editor.make_current(m_node);
+            if (gSkyShown == "wind")
+                play_wind();
+            m_pMainWnd = stageWindow;
         }
         return TRUE;
     }
@@ -126,6 +147,11 @@ public:
         GProjection* preview = GEditorHandler::GetPreviewWnd(0);
         WorldViewPort* port = preview ? preview->get_viewport() : nullptr;
         if (gSkyShown == "sun" && (!port || port->rendering_running()))
+            return TRUE;
+        // The wind has played a few frames.
+        auto* player =
+            dynamic_cast<CloudsWindPreviewPlayer*>(CAnimationPlayer::GetAnimationPlayer());
+        if (gSkyShown == "wind" && (!port || !player || player->frame() < kSkyWindFrames))
             return TRUE;
         m_ready = true;
         CRect keep;
@@ -152,6 +178,8 @@ public:
             keep.right = std::max(keep.right, r.right);
             keep.bottom = std::max(keep.bottom, r.bottom);
         }
+        if (player)
+            std::printf("PLAYED %d\n", player->frame());
         mrvtest::SayRect("WINDOW", keep);
         std::printf("SHOWN\n");
         std::fflush(stdout);
@@ -160,6 +188,8 @@ public:
 
     int ExitInstance() override
     {
+        CAnimationPlayer::StopRun();
+        CAnimationPlayer::SetAnimationPlayer(nullptr);
         if (GProjection* preview = GEditorHandler::GetPreviewWnd(0))
             preview->DestroyWindow();
         m_scene.Close();
@@ -167,6 +197,24 @@ public:
     }
 
 private:
+    /// A still preview first, its camera then raised toward the clouds as
+    /// the user would turn it, and the wind played from there.
+    void play_wind()
+    {
+        m_clouds->m_noise.m_animated = false;
+        m_node->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+        GProjection* preview = GEditorHandler::GetPreviewWnd(0);
+        if (WorldViewPort* port = preview ? preview->get_viewport() : nullptr)
+        {
+            CameraParameters_Info camera = port->getCameraInfo();
+            camera.normal = Vector3D(1, 0, 1).normalized();
+            camera.up = Vector3D(-1, 0, 1).normalized();
+            port->setCameraInfo(camera);
+        }
+        m_clouds->m_noise.m_animated = true;
+        m_node->OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+    }
+
     /// A frame with a scene document, where the preview window opens.
     bool OpenScene()
     {
@@ -176,6 +224,7 @@ private:
 
     CompoundSky* m_sky = nullptr;
     SunDiskWithHalo* m_sun = nullptr;
+    AltostratusClouds* m_clouds = nullptr;
     mrvtest::EditorStage m_stage;
     GEditorHandler* m_node = nullptr;
     mrvtest::PreviewDocument m_scene;
