@@ -2,7 +2,7 @@
 """Writes the forward headers of the scene and application libraries and makes
 their headers use them.
 
-`scene3d/module/Forward.h` and `app/Forward.h` declare, once each, the library's
+`scene3d/module/Forward.h` and `app/module/Forward.h` declare, once each, the library's
 classes that headers name without their definitions: each class or struct
 that the library's own headers define at file level (templates and classes
 inside namespaces or other classes left out) and that a header declares by
@@ -30,7 +30,7 @@ import sys
 LIBRARIES = {"scene3d": ["scene3d"], "app": ["scene3d", "app"]}
 TITLES = {"scene3d": "the scene library", "app": "the application library"}
 # Each library's forward header, in the room of its module.
-FORWARD = {"scene3d": "scene3d/module/Forward.h", "app": "app/Forward.h"}
+FORWARD = {"scene3d": "scene3d/module/Forward.h", "app": "app/module/Forward.h"}
 NOT_LIBRARY_CODE = ("tests", "benchmarks")
 
 DEFINITION = re.compile(r"^(class|struct)\s+(\w+)(?:\s+final)?\s*(?::(?!:)|\{|$)")

@@ -10,8 +10,8 @@
 // the changed animation at once.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
+#include "app/module/Forward.h"
 #include "base/GCollection.h"
 #include "platform/windef.h"
 

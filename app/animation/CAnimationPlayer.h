@@ -9,7 +9,7 @@
 // rendering (`ViewPortSettings::RenderingRunning`) while it lasts.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/CallBack.h"
 #include "base/GRTTIObject.h"
 #include "platform/windef.h"

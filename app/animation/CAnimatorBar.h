@@ -9,7 +9,7 @@
 // the order they were handed over.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "platform/mfc/afxwin.h"
 
 #include "platform/mfc/afxctrl.h"

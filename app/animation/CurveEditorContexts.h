@@ -17,8 +17,8 @@
 // The middle button pans in every tool; the wheel zooms.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/ActionFrame.h"
+#include "app/module/Forward.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "platform/mfc/afxgeometry.h"

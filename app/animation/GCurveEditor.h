@@ -6,7 +6,7 @@
 // tracks directly; the tools wrap them in undoable commands.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxwnd.h"
 #include "scene3d/module/Forward.h"

@@ -4,7 +4,7 @@
 // (the first is the active and only visible one) and the creators.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/CallBack.h"
 #include "base/GString.h"
 #include "base/TGVector.h"

@@ -7,8 +7,8 @@
 // and onto pages (ODB_DraggedObject, ODB_DraggedTree).
 #pragma once
 
-#include "app/Forward.h"
 #include "app/browsers/ODBCreator.h"
+#include "app/module/Forward.h"
 #include "base/CallBack.h"
 #include "gui/GIdler.h"
 #include "gui/objectdb/ODBFilters.h"

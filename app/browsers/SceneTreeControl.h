@@ -6,7 +6,7 @@
 // user marks.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"

@@ -4,8 +4,8 @@
 // scene because of it.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
+#include "app/module/Forward.h"
 #include "scene3d/module/Forward.h"
 
 #include <memory>

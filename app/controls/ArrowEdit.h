@@ -6,8 +6,8 @@
 // room can hold the field.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
+#include "app/module/Forward.h"
 
 /// What the field asks of its view-port companion.
 class GArrowEditCompanion

@@ -14,8 +14,8 @@
 // them when an edit begins and run them when it ends with a change.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/GeneralAnimationCommand.h"
+#include "app/module/Forward.h"
 #include "base/BitSet.h"
 #include "base/GObject.h"
 #include "image/Colors.h"

@@ -19,8 +19,8 @@
 // two text controls draw an entry that is not applied yet on light yellow.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 #include "base/BitSet.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "gui/pickers/GColorPicker.h"

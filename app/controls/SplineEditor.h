@@ -7,7 +7,7 @@
 // at the spline and may give it two texts that echo the mouse position.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "math/Vector2D.h"
 #include "platform/mfc/afxctrl.h"
 

@@ -20,10 +20,10 @@
 // Pages with behaviour of their own stay hand-written.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 #include "image/Colors.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // (texts, group boxes), and the node of an object a handler just added.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "scene3d/module/Forward.h"
 
 class CWnd;

@@ -10,7 +10,7 @@
 // derived from it that has no binding nearer in its chain.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/GClassRegistry.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"

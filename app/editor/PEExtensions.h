@@ -12,7 +12,7 @@
 // only on the editor window's own thread.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/GRTTIObject.h"
 
 class PE_Extension : public GRTTIObject

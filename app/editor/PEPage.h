@@ -7,8 +7,8 @@
 // and a click on its background into a request to commit a pending entry.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/editor/CWndValue.h"
+#include "app/module/Forward.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "gui/dialogs/GDialog.h"

@@ -7,9 +7,9 @@
 // values is the same command with the "after" record given by the caller.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/module/Forward.h"
 #include "math/Matrix3D.h"
 
 #include <memory>

@@ -9,7 +9,7 @@
 // (Esc on a page). Its extensions (PEExtensions.h) react to events.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/GObject.h"
 #include "base/GString.h"
 #include "gui/dialogs/GDialog.h"

@@ -16,9 +16,9 @@
 // reorders them, "Add..." and dropped materials append to it.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/material_editor/PreviewSamples.h"
+#include "app/module/Forward.h"
 #include "app/pages/MaterialTitlePages.h"
 #include "image/Colors.h"
 #include "scene3d/module/Forward.h"

@@ -11,10 +11,10 @@
 // placement value of the mapping page leaves the default placement.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
+#include "app/module/Forward.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "scene3d/module/Forward.h"
 

@@ -6,9 +6,9 @@
 // the editor window through MaterialEditorHost, which the window installs.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/PropertyCommands.h"
 #include "app/commands/UndoCommands.h"
+#include "app/module/Forward.h"
 #include "scene3d/module/Forward.h"
 
 /// What the commands ask of the material editor window.

@@ -7,7 +7,7 @@
 // 9 Current.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "gui/dialogs/GDialog.h"
 #include "gui/dialogs/GPixelMapView.h"
 #include "gui/responders/GWndDropTarget.h"

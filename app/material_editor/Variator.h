@@ -5,7 +5,7 @@
 // their variators, nodes and channels from the classes here.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/GCollection.h"
 #include "base/GObject.h"
 #include "base/GString.h"

@@ -6,9 +6,9 @@
 // gradient changed elsewhere (by an undo, say).
 #pragma once
 
-#include "app/Forward.h"
 #include "app/editor/CWndValue.h"
 #include "app/editor/GEditorHandler.h"
+#include "app/module/Forward.h"
 
 class GOrderColorAnimationTrack;
 class OrderedColorCollection;

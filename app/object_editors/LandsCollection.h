@@ -4,7 +4,7 @@
 // such a list current while lands appear, disappear or move.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "base/TGVector.h"

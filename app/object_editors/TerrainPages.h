@@ -5,9 +5,9 @@
 // counts and whether earlier footprints are overwritten).
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "scene3d/module/Forward.h"

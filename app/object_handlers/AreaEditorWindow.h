@@ -11,7 +11,7 @@
 // paste, load and save areas and choose the map's drawing.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/CallBack.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"

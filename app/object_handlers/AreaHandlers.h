@@ -10,12 +10,12 @@
 // editor in step with renames and contents changed elsewhere.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEExtensions.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 #include "app/nature/ContentsDragDrop.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"

@@ -4,10 +4,10 @@
 // written by hand. All are exported: the camera plug-ins reuse them.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 #include "base/BitSet.h"
 #include "base/GObject.h"
 #include "gui/dialogs/GNumEdit.h"

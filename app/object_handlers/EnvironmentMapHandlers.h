@@ -5,11 +5,11 @@
 // handler.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/PhotometryHandlers.h"
 #include "app/handlers/WaterShaderPages.h"
+#include "app/module/Forward.h"
 #include "scene3d/module/Forward.h"
 
 /// Dialog 14066.

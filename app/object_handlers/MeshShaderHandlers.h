@@ -7,10 +7,10 @@
 // place where the viewer is opened, pointed elsewhere or replaced.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/ShaderHandlers.h"
+#include "app/module/Forward.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "scene3d/module/Forward.h"
 

@@ -4,10 +4,10 @@
 // path drawn while it is moved.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/CWndValue.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 #include "app/object_handlers/ObjectHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "scene3d/editing/Manipulator.h"

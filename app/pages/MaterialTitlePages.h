@@ -11,9 +11,9 @@
 // place up or down with an undoable SwapMaterialsCommand.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/ControlCommands.h"
 #include "app/controls/PageControls.h"
+#include "app/module/Forward.h"
 #include "app/pages/RepresentationPage.h"
 #include "base/GObject.h"
 #include "scene3d/module/Forward.h"

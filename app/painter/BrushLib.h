@@ -3,7 +3,7 @@
 // size below. A click on a cell makes that shape the brush's.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxwin.h"
 

@@ -8,7 +8,7 @@
 // BaseGreyscaleModifyCommand.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "app/painter/PainterBrush.h"
 #include "base/GObject.h"
 #include "gui/GLongTask.h"

@@ -6,8 +6,8 @@
 // runs it at the release, so that each drag is one undo step.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/ActionFrame.h"
+#include "app/module/Forward.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "platform/mfc/afxgeometry.h"

@@ -5,7 +5,7 @@
 // read the single painter for colours and the brush.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "platform/mfc/afxwin.h"
 #include "scene3d/module/Forward.h"
 

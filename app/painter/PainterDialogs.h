@@ -5,7 +5,7 @@
 // options dialogs change the current layer, each Apply one undo step.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "app/painter/BrushLib.h"
 #include "app/painter/PainterControls.h"
 #include "base/GObject.h"

@@ -5,7 +5,7 @@
 // pen pressure of a tablet when the view ports' tablet setting is on.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/tablet.h"
 

@@ -4,7 +4,7 @@
 // and render jobs run frame by frame from a job file.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/module/Forward.h"
 

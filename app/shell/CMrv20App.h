@@ -5,7 +5,7 @@
 // command routing. The host program defines the one instance.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "app/shell/ShellCommand.h"
 #include "base/CallBack.h"
 #include "base/TGVector.h"

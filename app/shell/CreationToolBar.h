@@ -4,7 +4,7 @@
 // manager and as the control of the main frame's left bar.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "app/shell/ActionToolBar.h"
 
 #include <vector>

@@ -3,8 +3,8 @@
 // None of them enters the undo buffer.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
+#include "app/module/Forward.h"
 
 /// Shows the active pane alone, or the layout again.
 class ToggleSingleModeSplitterCommand : public GeneralCommand

@@ -3,7 +3,7 @@
 // command, and the question before closing while a rendering runs.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "app/shell/MDIClient.h"
 #include "platform/mfc/afxframe.h"
 

@@ -9,7 +9,7 @@
 // registry.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "app/viewports/SplitterLayout.h"
 #include "app/viewports/SplitterPaneFrame.h"
 #include "gui/GIdler.h"

@@ -4,7 +4,7 @@
 // "Toolbars" topic of initialisation files; and its pop-up menu.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/GString.h"
 #include "platform/mfc/afxgeometry.h"
 #include "platform/windef.h"

@@ -5,8 +5,8 @@
 // they are disabled and do nothing.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
+#include "app/module/Forward.h"
 
 class ManipulationModeCommand : public GeneralCommand
 {

@@ -5,8 +5,8 @@
 // selects the copies.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/DetachedObjects.h"
+#include "app/module/Forward.h"
 #include "app/viewports/SelectionCommands.h"
 
 #include <vector>

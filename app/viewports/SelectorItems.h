@@ -4,8 +4,8 @@
 // and the base of the items of object classes and plug-ins.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/G3DObjectGeneralCommand.h"
+#include "app/module/Forward.h"
 #include "base/GObject.h"
 #include "scene3d/module/Forward.h"
 #include "scene3d/selection/ObjectSelector.h"

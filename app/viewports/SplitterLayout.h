@@ -7,7 +7,7 @@
 // project.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "base/GString.h"
 
 #include <cstdint>

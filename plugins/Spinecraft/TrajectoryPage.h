@@ -5,10 +5,10 @@
 // the key contexts. A changed key becomes one ChangeTrajectoryCommand.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 #include "app/object_handlers/VTEHandler.h"
 #include "gui/dialogs/GNumEdit.h"
 

@@ -6,7 +6,7 @@
 // leave the editor's list and selection before they are deleted.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "gui/dialogs/GTreeCtrl.h"
 #include "scene3d/module/Forward.h"
 

@@ -3,8 +3,8 @@
 // key view of the property editor's current track.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/animation/GDockBar.h"
+#include "app/module/Forward.h"
 #include "gui/GIdler.h"
 #include "gui/toolbars/GToolBar.h"
 #include "platform/mfc/afxctrl.h"

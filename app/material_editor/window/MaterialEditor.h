@@ -11,10 +11,10 @@
 // changed) coalesce.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/editor/PropertiesEditor.h"
 #include "app/material_editor/MaterialEditorCommands.h"
 #include "app/material_editor/MaterialListCtrl.h"
+#include "app/module/Forward.h"
 #include "gui/responders/GWndDropTarget.h"
 #include "scene3d/module/Forward.h"
 

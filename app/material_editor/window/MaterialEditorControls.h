@@ -6,7 +6,7 @@
 // or selecting a control itself is never taken for a choice.
 #pragma once
 
-#include "app/Forward.h"
+#include "app/module/Forward.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
 
 class CComboBox;

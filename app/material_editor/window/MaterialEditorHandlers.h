@@ -4,10 +4,10 @@
 // material) and the settings page (preview size, lighting colours).
 #pragma once
 
-#include "app/Forward.h"
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "image/Colors.h"
 #include "platform/mfc/afxctrl.h"

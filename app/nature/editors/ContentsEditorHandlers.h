@@ -7,9 +7,9 @@
 // of the kinds of contents derive from it.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/handlers/MaterialHandlers.h"
+#include "app/module/Forward.h"
 #include "app/nature/ContentsDragDrop.h"
 #include "app/pages/RepresentationPage.h"
 #include "scene3d/module/Forward.h"

@@ -7,8 +7,8 @@
 // contents to seed its area again; values entered again unchanged do not.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/handlers/ShaderHandlers.h"
+#include "app/module/Forward.h"
 #include "scene3d/module/Forward.h"
 
 #include <initializer_list>

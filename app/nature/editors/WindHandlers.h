@@ -9,12 +9,12 @@
 // makes the edited plant rebuild.
 #pragma once
 
-#include "app/Forward.h"
 #include "app/commands/GeneralCommand.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/handlers/ShaderHandlers.h"
+#include "app/module/Forward.h"
 #include "scene3d/module/Forward.h"
 
 #include <string>
