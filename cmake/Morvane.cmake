@@ -522,9 +522,11 @@ function(mrv_test name)
   endif()
   # Each suite's process has a window session of its own, which the
   # programs it starts join: broadcasts of suites run side by side never
-  # meet.
+  # meet. The programs share one file of plug-in verdicts, so each plug-in
+  # is tried in a child process once a build, not once a start.
   mrv_add_test_suites(${name} ENVIRONMENT "MRV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-                      "MRV_WINDOW_SESSION=private")
+                      "MRV_WINDOW_SESSION=private"
+                      "MRV_PLUGIN_VERDICTS=${PROJECT_BINARY_DIR}/plugins.verdicts")
 endfunction()
 
 # mrv_optimised_test_sources(<source>...)

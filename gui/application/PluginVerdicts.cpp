@@ -6,6 +6,7 @@
 #include "platform/settings.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,6 +62,10 @@ PluginVerdicts::PluginVerdicts(std::string file) : m_file(std::move(file))
 
 std::string PluginVerdicts::DefaultFile()
 {
+    // another file by name: programs that share their plug-ins (a test
+    // run's) share their verdicts
+    if (const char* named = std::getenv("MRV_PLUGIN_VERDICTS"); named && *named == '/')
+        return named;
     char folder[4096] = {0};
     if (!MrvGetSettingsFolder(folder, sizeof folder))
         return std::string();

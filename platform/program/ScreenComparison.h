@@ -109,11 +109,17 @@ inline PixelMatch CompareScreens(const XwdImage& a, const XwdImage& b,
     if (a.width != b.width || a.height != b.height)
         return m;
     for (const RECT& r : areas)
+    {
+        const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, a.width);
         for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, a.height); ++y)
-            for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, a.width); ++x)
+        {
+            // rows by plain pointers: a test compares whole screens often
+            const uint32_t* pa = a.pixels.data() + size_t(y) * size_t(a.width);
+            const uint32_t* pb = b.pixels.data() + size_t(y) * size_t(b.width);
+            for (int x = left; x < right; ++x)
             {
                 ++m.total;
-                if (a.At(x, y) == b.At(x, y))
+                if (pa[x] == pb[x])
                 {
                     ++m.same;
                     continue;
@@ -124,6 +130,8 @@ inline PixelMatch CompareScreens(const XwdImage& a, const XwdImage& b,
                 d = RECT{std::min<LONG>(d.left, x), std::min<LONG>(d.top, y),
                          std::max<LONG>(d.right, x + 1), std::max<LONG>(d.bottom, y + 1)};
             }
+        }
+    }
     return m;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/module.h"
 #include "platform/processes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -271,16 +272,21 @@ inline std::string EnvironmentBlock(const std::vector<std::string>& entries)
 /// The bytes of a file; empty when it cannot be read.
 inline std::vector<unsigned char> ReadBytes(const std::string& path)
 {
+    // by blocks, not byte by byte: screens of megabytes are read many times
+    // a test; any file, a pipe or a /proc file among them
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
-                                      std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.insert(bytes.end(), block, block + in.gcount());
+    return bytes;
 }
 
 /// The content of a file; empty when it cannot be read.
 inline std::string ReadText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 /// Writes a file anew with this content.
@@ -299,18 +305,34 @@ inline void WriteBytes(const std::string& path, const std::vector<unsigned char>
 /// How long a test waits for another thread before it calls the wait failed.
 constexpr std::chrono::seconds kWaitBound{20};
 
+/// The longest pause between two askings of a wait, and the longest after
+/// an asking that took long.
+constexpr std::chrono::milliseconds kLongestPause{50};
+constexpr std::chrono::milliseconds kLongestCostlyPause{500};
+
 /// Asks `ready` until it answers true or `bound` has passed; false when it
-/// never did.
+/// never did. The pauses between askings grow, and stay at least twice as
+/// long as the last asking took: an asking that takes the screen or runs a
+/// tool leaves the processor to the work awaited.
 template <class Ready> bool WaitUntil(Ready ready, std::chrono::milliseconds bound = kWaitBound)
 {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!ready())
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + bound;
+    std::chrono::milliseconds pause{1};
+    for (;;)
     {
-        if (std::chrono::steady_clock::now() >= end)
-            return ready();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto asked = Clock::now();
+        if (ready())
+            return true;
+        const auto now = Clock::now();
+        if (now >= end)
+            return false;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(now - asked);
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+        std::this_thread::sleep_for(std::min(
+            {std::max(pause, 2 * took), kLongestCostlyPause, rest + std::chrono::milliseconds(1)}));
+        pause = std::min(2 * pause, kLongestPause);
     }
-    return true;
 }
 
 /// A signal from one thread to others, once: a thread opens it where it

@@ -32,28 +32,32 @@ inline bool ReadXwd(const std::vector<unsigned char>& d, XwdImage* out)
         height > 16384)
         return false;
     size_t offset = size_t(headerSize) + size_t(ncolors) * 12;
-    if (d.size() < offset + size_t(bytesPerLine) * height)
+    if (d.size() < offset + size_t(bytesPerLine) * height ||
+        size_t(bytesPerLine) < size_t(width) * (bpp / 8))
         return false;
     out->width = int(width);
     out->height = int(height);
     out->pixels.resize(size_t(width) * height);
+    // the shifts once, and plain pointers: tests read a screen many times
+    int shifts[3] = {};
+    for (int c = 0; c < 3; ++c)
+        while (masks[c] && !((masks[c] >> shifts[c]) & 1))
+            ++shifts[c];
+    const uint32_t bytes = bpp / 8;
+    const unsigned char* first = d.data() + offset;
+    uint32_t* to = out->pixels.data();
     for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
+    {
+        const unsigned char* p = first + size_t(y) * bytesPerLine;
+        for (uint32_t x = 0; x < width; ++x, p += bytes)
         {
-            const unsigned char* p = &d[offset + size_t(y) * bytesPerLine + size_t(x) * (bpp / 8)];
             uint32_t v = 0;
-            for (uint32_t k = 0; k < bpp / 8; ++k)
-                v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bpp / 8 - 1 - k));
-            uint32_t rgb = 0;
-            for (uint32_t mask : masks)
-            {
-                int shift = 0;
-                while (mask && !((mask >> shift) & 1))
-                    ++shift;
-                rgb = rgb << 8 | ((v & mask) >> shift);
-            }
-            out->pixels[size_t(y) * width + x] = rgb;
+            for (uint32_t k = 0; k < bytes; ++k)
+                v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (bytes - 1 - k));
+            *to++ = ((v & masks[0]) >> shifts[0]) << 16 | ((v & masks[1]) >> shifts[1]) << 8 |
+                    ((v & masks[2]) >> shifts[2]);
         }
+    }
     return true;
 }
 } // namespace mrvtest

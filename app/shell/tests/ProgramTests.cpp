@@ -43,18 +43,28 @@ struct Child
 };
 
 /// The environment of the parent without a display, headless, with the
-/// registry file and temporary folder of `folder`.
+/// registry file and temporary folder of `folder`; a name in `extra` takes
+/// the place of the parent's.
 std::vector<std::string> Environment(const std::string& folder,
                                      const std::vector<std::string>& extra = {})
 {
+    auto set = [&](const char* e)
+    {
+        for (const std::string& name : {std::string("DISPLAY="), std::string("WAYLAND_DISPLAY="),
+                                        std::string("MRV_HEADLESS="), std::string("TMPDIR="),
+                                        std::string("MRV_REGISTRY_FILE=")})
+            if (std::strncmp(e, name.c_str(), name.size()) == 0)
+                return true;
+        for (const std::string& x : extra)
+            if (std::strncmp(e, x.c_str(), x.find('=') + 1) == 0)
+                return true;
+        return false;
+    };
     std::vector<std::string> env;
     if (char* strings = GetEnvironmentStringsA())
     {
         for (const char* e = strings; *e; e += std::strlen(e) + 1)
-            if (std::strncmp(e, "DISPLAY=", 8) != 0 &&
-                std::strncmp(e, "WAYLAND_DISPLAY=", 16) != 0 &&
-                std::strncmp(e, "MRV_HEADLESS=", 13) != 0 && std::strncmp(e, "TMPDIR=", 7) != 0 &&
-                std::strncmp(e, "MRV_REGISTRY_FILE=", 18) != 0)
+            if (!set(e))
                 env.emplace_back(e);
         FreeEnvironmentStringsA(strings);
     }
@@ -548,8 +558,10 @@ TEST(Morvane, LoadsModulesByMaskFromItsOwnFoldersOnly)
     const std::string job = root + "/done.job";
     WriteText(job, "\"none.mrv\"\nd1\t\n");
 
+    // The verdicts beside the settings: these plug-ins are tried here.
     Child c = Start({program, "-uselog", "-job", job}, root, "modules",
-                    {"LD_LIBRARY_PATH=" MRV_BIN_DIR, "MRV_TEST_MODULES_LOG=" + root + "/loaded"},
+                    {"LD_LIBRARY_PATH=" MRV_BIN_DIR, "MRV_TEST_MODULES_LOG=" + root + "/loaded",
+                     "MRV_PLUGIN_VERDICTS="},
                     root + "/here");
     const RunResult r = Finish(c);
     ASSERT_TRUE(r.ended);
@@ -595,7 +607,7 @@ TEST(Morvane, DamagedPluginsAreTriedApartAndRefusedWithTheirReason)
     }
     const std::string job = root + "/done.job";
     WriteText(job, "\"none.mrv\"\nd1\t\n");
-    const std::vector<std::string> env{"LD_LIBRARY_PATH=" MRV_BIN_DIR};
+    const std::vector<std::string> env{"LD_LIBRARY_PATH=" MRV_BIN_DIR, "MRV_PLUGIN_VERDICTS="};
 
     Child run = Start({program, "-job", job}, root, "first", env);
     const RunResult first = Finish(run);
