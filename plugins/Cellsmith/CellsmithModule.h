@@ -34,3 +34,19 @@ HCURSOR Cursor(unsigned id);
     G_IMPLEMENT_META(Class, Base, &::g_hCellsmithModule)                                           \
     ACTION_IMPLEMENT_INFO_WITH_ICON(Class, ::Cellsmith::kIconWidth, ::Cellsmith::kIconHeight,      \
                                     ::g_hCellsmithModule, bitmap_id)
+
+/// The same for a class whose four name texts are string `string_id` of
+/// this module and whose icon list starts with its 20 x 20 bitmap.
+#define CELLSMITH_ACTION_IMPLEMENT_RESOURCE(Class, Base, string_id, bitmap_id)                     \
+    G_IMPLEMENT_META(Class, Base, &::g_hCellsmithModule)                                           \
+    ::ActionIconList* Class::ai_icon_list()                                                        \
+    {                                                                                              \
+        static ::ActionIconList* icon_list = nullptr;                                              \
+        static const ::ActionIcon builtin(20, 20, ::g_hCellsmithModule, bitmap_id);                \
+        return ::ActionIconListStore(*this, Class::gMetaClass_, icon_list, &builtin);              \
+    }                                                                                              \
+    APP_ACTION_RESOURCE_TEXT_(Class, ai_tooltip, tooltip, string_id)                               \
+    APP_ACTION_RESOURCE_TEXT_(Class, ai_menuitem, menuitem, string_id)                             \
+    APP_ACTION_RESOURCE_TEXT_(Class, ai_statusbar, statusbar, string_id)                           \
+    APP_ACTION_RESOURCE_TEXT_(Class, ai_description, description, string_id)                       \
+    ACTION_IMPLEMENT_TEXT_(Class, ai_category, category)
