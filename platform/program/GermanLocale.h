@@ -20,8 +20,8 @@ public:
     {
         const std::string locales = folder.file("locales");
         std::filesystem::create_directories(locales);
-        made = RunCommand(
-            "localedef -i de_DE -f UTF-8 " + QuoteArgument(locales + "/de_DE.UTF-8"), &said);
+        made = RunCommand("localedef -i de_DE -f UTF-8 " + QuoteArgument(locales + "/de_DE.UTF-8"),
+                          &said);
         if (!made)
             return;
         setenv("LOCPATH", locales.c_str(), 1);

@@ -4,9 +4,9 @@
 #include "CellOperations.h"
 #include "CellsmithModule.h"
 #include "CellsmithResource.h"
+#include "MaterialChoiceDialog.h"
 #include "PlantEditorContext.h"
 
-#include "gui/dialogs/GDialog.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/FuzzyCell.h"
@@ -40,40 +40,31 @@ Cell* NodeLike(const Cell& cell, const CellSuite& in)
     return node;
 }
 
-/// The dialog "Select new material": the labels of the plant's materials.
-class MaterialChoiceDialog : public GDialog
-{
-public:
-    explicit MaterialChoiceDialog(const MaterialsTable* table)
-        : GDialog(g_hCellsmithModule, IDD_SELECT_MATERIAL, nullptr), table(table)
-    {
-    }
-    int chosen = -1;
-
-protected:
-    BOOL OnInitDialog() override
-    {
-        GDialog::OnInitDialog();
-        list.SubclassDlgItem(IDC_MATERIAL_LIST, this);
-        for (long i = 0; table && i < table->getCount(); ++i)
-        {
-            const Shader* material = table->at(i);
-            list.AddString(material ? material->get_label().c_str() : "");
-        }
-        return TRUE;
-    }
-    void OnOK() override
-    {
-        const int line = list.GetCurSel();
-        chosen = line == LB_ERR ? -1 : line;
-        GDialog::OnOK();
-    }
-
-private:
-    const MaterialsTable* table;
-    CListBox list;
-};
 } // namespace
+
+MaterialChoiceDialog::MaterialChoiceDialog(const MaterialsTable* table, CWnd* parent)
+    : GDialog(g_hCellsmithModule, IDD_SELECT_MATERIAL, parent), table(table)
+{
+}
+
+BOOL MaterialChoiceDialog::OnInitDialog()
+{
+    GDialog::OnInitDialog();
+    list.SubclassDlgItem(IDC_MATERIAL_LIST, this);
+    for (long i = 0; table && i < table->getCount(); ++i)
+    {
+        const Shader* material = table->at(i);
+        list.AddString(material ? material->get_label().c_str() : "");
+    }
+    return TRUE;
+}
+
+void MaterialChoiceDialog::OnOK()
+{
+    const int line = list.GetCurSel();
+    chosen = line == LB_ERR ? -1 : line;
+    GDialog::OnOK();
+}
 
 namespace Cellsmith
 {

@@ -233,8 +233,8 @@ void PlantCreatorContext::run_right_button_menu(const GPoint& point)
     ContextManager* manager = ContextManager::Get();
     if (!main || !port || !manager)
         return;
-    const unsigned labels = CellsSelectionFilter::Get()->enabled ? IDS_PLANT_MENU_FILTER_ON
-                                                                 : IDS_PLANT_MENU_FILTER_OFF;
+    const unsigned labels =
+        CellsSelectionFilter::Get()->enabled ? IDS_PLANT_MENU_FILTER_ON : IDS_PLANT_MENU_FILTER_OFF;
     GEnhancedMenu menu;
     if (!menu.LoadMenuA(g_hCellsmithModule, IDM_PLANT_CREATOR, labels))
         return;

@@ -2,7 +2,10 @@
 // selection context after a band selected part of its side branch. The
 // unselected starts show in the plant's colour, the selected cell as a red
 // point and segment; the tools' layer is ORed onto the view's picture. The
-// screen is kept as build/screenshots/cellsmith-selection.png.
+// screen is kept as build/screenshots/cellsmith-selection.png. Then a new
+// trunk being drawn beside the plant, white, with the grey line to the
+// mouse, and the material choice listing the plant's materials, kept as
+// cellsmith-creator.png and cellsmith-material.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
@@ -12,6 +15,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace mrvtest;
 
@@ -81,4 +85,46 @@ TEST(CellSelectionDisplay, SelectedCellsShowInRedAndTheOtherStartsInThePlantsCol
     EXPECT_TRUE(on("B1", red));
     EXPECT_TRUE(on("B1-middle", red));
     EXPECT_TRUE(KeepScreenshot(dump, "cellsmith-selection.png", "640x480+0+0"));
+}
+
+TEST(CellSelectionDisplay, ATrunkBeingDrawnAndTheMaterialChoiceShow)
+{
+    DisplayStage stage({.screen = "1024x768x24"});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const std::string dump = stage.file("screen.xwd");
+
+    ScriptedApp app(stage.x(), {MRV_CELL_SELECTION_APP, "creator"}, stage.env());
+    ASSERT_TRUE(app.started());
+    RECT view{};
+    XwdImage screen;
+    const bool taken = TakeWhenShown(app, stage, dump, &screen, &view);
+    EXPECT_EQ(app.close(), 0u) << app.said();
+    ASSERT_TRUE(taken) << app.said();
+    const std::string said = app.said();
+    const ReportLines report(said, "REPORT");
+    std::map<std::string, std::pair<int, int>> points;
+    for (const std::string& line : report.texts("POINT"))
+    {
+        char name[32] = {0};
+        int px = 0, py = 0;
+        if (std::sscanf(line.c_str(), "%31s %d %d", name, &px, &py) == 3)
+            points[name] = {int(view.left) + px, int(view.top) + py};
+    }
+    for (const char* name : {"first", "second", "mouse", "empty"})
+        ASSERT_TRUE(points.count(name)) << name << "\n" << said;
+    const uint32_t background =
+        screen.At(points["empty"].first, points["empty"].second) & 0xFFFFFFu;
+    auto on = [&](const char* name, uint32_t colour)
+    { return Near(screen, points[name].first, points[name].second, colour | background); };
+    EXPECT_TRUE(on("first", 0xFFFFFFu));
+    EXPECT_TRUE(on("second", 0xFFFFFFu));
+    EXPECT_TRUE(on("mouse", 0x808080u));
+    EXPECT_FALSE(on("mouse", 0xFFFFFFu));
+
+    EXPECT_EQ(report.texts("ITEM"), (std::vector<std::string>{"Bark", "Moss", "Fir Needles"}));
+    RECT dialog{};
+    ASSERT_TRUE(report.rect("DIALOG", &dialog)) << said;
+    EXPECT_TRUE(KeepScreenshot(dump, "cellsmith-creator.png", "640x480+0+0"));
+    EXPECT_TRUE(KeepScreenshot(dump, "cellsmith-material.png", CropOf(dialog)));
 }

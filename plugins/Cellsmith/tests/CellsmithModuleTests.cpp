@@ -6,8 +6,8 @@
 #include "plugins/Cellsmith/CellsmithResource.h"
 #include "plugins/Cellsmith/PlantCreator.h"
 #include "plugins/Cellsmith/PlantEditorContext.h"
-#include "plugins/Cellsmith/TreeCommands.h"
 #include "plugins/Cellsmith/SelectCellsContext.h"
+#include "plugins/Cellsmith/TreeCommands.h"
 
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
@@ -107,16 +107,24 @@ TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
     const struct
     {
         AbstractAction* action;
-        unsigned bitmap; // 0: none
+        unsigned bitmap;  // 0: none
         const char* text; // null: the class name
-    } cases[] = {{&info, IDB_INFO},          {&remove, IDB_DELETE},
-                 {&toggle, 0},               {&select, IDB_SELECT},
-                 {&editor, 0},               {&cells, IDB_SELECT},
-                 {&branches, 0},             {&fir, IDB_FIR_NEEDLES},
-                 {&pine, IDB_PINE_NEEDLES},  {&leaves, IDB_ADD_LEAF},
-                 {&copy, IDB_COPY},          {&cut, IDB_CUT},
-                 {&paste, IDB_PASTE},        {&fork, IDB_PASTE},
-                 {&material, IDB_MATERIAL},  {&creator, IDB_PLANT_CREATOR, "Plant"}};
+    } cases[] = {{&info, IDB_INFO},
+                 {&remove, IDB_DELETE},
+                 {&toggle, 0},
+                 {&select, IDB_SELECT},
+                 {&editor, 0},
+                 {&cells, IDB_SELECT},
+                 {&branches, 0},
+                 {&fir, IDB_FIR_NEEDLES},
+                 {&pine, IDB_PINE_NEEDLES},
+                 {&leaves, IDB_ADD_LEAF},
+                 {&copy, IDB_COPY},
+                 {&cut, IDB_CUT},
+                 {&paste, IDB_PASTE},
+                 {&fork, IDB_PASTE},
+                 {&material, IDB_MATERIAL},
+                 {&creator, IDB_PLANT_CREATOR, "Plant"}};
     for (const auto& c : cases)
     {
         const char* name = c.text ? c.text : c.action->getMetaClass()->getName();

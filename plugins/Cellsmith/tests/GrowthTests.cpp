@@ -50,7 +50,10 @@ struct Growth : PlantEditing
         }
         return nullptr;
     }
-    long Materials() const { return plant->get_materials() ? plant->get_materials()->getCount() : 0; }
+    long Materials() const
+    {
+        return plant->get_materials() ? plant->get_materials()->getCount() : 0;
+    }
 };
 
 /// Every cell twice as large.
@@ -71,8 +74,8 @@ void Twice(CellSuite* suite)
 
 std::string Frame(const Axis& a)
 {
-    return std::to_string(a.x.x) + " " + std::to_string(a.x.y) + " " + std::to_string(a.y.z) +
-           " " + std::to_string(a.z.x);
+    return std::to_string(a.x.x) + " " + std::to_string(a.x.y) + " " + std::to_string(a.y.z) + " " +
+           std::to_string(a.z.x);
 }
 } // namespace
 

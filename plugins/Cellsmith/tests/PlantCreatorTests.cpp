@@ -178,8 +178,8 @@ TEST_F(Creating, TheCreatorStartsTheContextWhoseMenuFollowsTheFilterSwitch)
         ::SetTimer(nullptr, 0, 0, &NoteOpenMenu);
         Context()->set_viewport(port);
         Context()->run_right_button_menu(GPoint(10, 10));
-        EXPECT_EQ(gMenuTexts, (std::vector<std::string>{"Add branch", "Add billboard", c.select,
-                                                        "New plant", "Plant info...",
-                                                        "Done with the plant"}));
+        EXPECT_EQ(gMenuTexts,
+                  (std::vector<std::string>{"Add branch", "Add billboard", c.select, "New plant",
+                                            "Plant info...", "Done with the plant"}));
     }
 }
