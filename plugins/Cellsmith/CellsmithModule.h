@@ -13,8 +13,9 @@ namespace Cellsmith
 {
 /// The help id of the plant editing contexts.
 constexpr unsigned long kPlantEditorHelpId = 40002;
-/// The size of the actions' icons.
+/// The size of the actions' icons, and of the plant creation's.
 constexpr int kIconWidth = 16, kIconHeight = 15;
+constexpr int kCreatorIconSize = 20;
 
 /// The help of the plant editing contexts.
 extern const GHelpObject gPlantEditorHelp;
@@ -39,12 +40,8 @@ HCURSOR Cursor(unsigned id);
 /// this module and whose icon list starts with its 20 x 20 bitmap.
 #define CELLSMITH_ACTION_IMPLEMENT_RESOURCE(Class, Base, string_id, bitmap_id)                     \
     G_IMPLEMENT_META(Class, Base, &::g_hCellsmithModule)                                           \
-    ::ActionIconList* Class::ai_icon_list()                                                        \
-    {                                                                                              \
-        static ::ActionIconList* icon_list = nullptr;                                              \
-        static const ::ActionIcon builtin(20, 20, ::g_hCellsmithModule, bitmap_id);                \
-        return ::ActionIconListStore(*this, Class::gMetaClass_, icon_list, &builtin);              \
-    }                                                                                              \
+    ACTION_IMPLEMENT_ICON_LIST(Class, ::Cellsmith::kCreatorIconSize,                               \
+                               ::Cellsmith::kCreatorIconSize, ::g_hCellsmithModule, bitmap_id)     \
     APP_ACTION_RESOURCE_TEXT_(Class, ai_tooltip, tooltip, string_id)                               \
     APP_ACTION_RESOURCE_TEXT_(Class, ai_menuitem, menuitem, string_id)                             \
     APP_ACTION_RESOURCE_TEXT_(Class, ai_statusbar, statusbar, string_id)                           \

@@ -143,8 +143,10 @@ TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
         }
         ASSERT_GE(icons->getCount(), 1) << name;
         EXPECT_EQ(icons->at(0)->getId(0), c.bitmap) << name;
-        const int size = c.bitmap == IDB_PLANT_CREATOR ? 20 : 16;
-        EXPECT_NE(c.action->ai_icon(size, size == 20 ? 20 : 15, 0, true), nullptr) << name;
+        const bool creator = c.bitmap == IDB_PLANT_CREATOR;
+        const int width = creator ? Cellsmith::kCreatorIconSize : Cellsmith::kIconWidth;
+        const int height = creator ? Cellsmith::kCreatorIconSize : Cellsmith::kIconHeight;
+        EXPECT_NE(c.action->ai_icon(width, height, 0, true), nullptr) << name;
     }
     // A command's mask: the cell edits refresh the views of their children
     // and the view ports' layers; the others keep the default.
