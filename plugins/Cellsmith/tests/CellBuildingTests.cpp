@@ -131,3 +131,31 @@ TEST(CellBuilding, AMaterialIsFoundByItsLabelOrMadeOnce)
     Cellsmith::material_by_name(alone, "Bark");
     EXPECT_EQ(alone.data.material, -1);
 }
+
+TEST(CellBuilding, AnInsertionRecordMovesItsNodeEmptyBranchOrNotAndSkipsWhatIsGone)
+{
+    auto* holder = new CellSuite;
+    holder->insert(new Cell);
+    auto record = std::make_unique<BranchInsertion>();
+    auto* node = new Cell;
+    node->branch = new CellSuite; // an empty branch is undone and redone too
+    record->node = node;
+    record->branch = node->branch;
+    record->holder = holder;
+    record->index = 0;
+    record->redo();
+    ASSERT_EQ(holder->getCount(), 2);
+    EXPECT_EQ(holder->at(0), node);
+    record->undo();
+    EXPECT_EQ(holder->indexOf(node), -1);
+    record->redo();
+    EXPECT_EQ(holder->indexOf(node), 0);
+    // The holder goes, and the node with it: the record does nothing and
+    // releases nothing.
+    GStreamable::destroy(holder);
+    EXPECT_EQ(record->node.get(), nullptr);
+    EXPECT_EQ(record->holder.get(), nullptr);
+    record->undo();
+    record->redo();
+    record.reset();
+}

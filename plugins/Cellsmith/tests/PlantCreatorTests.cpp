@@ -5,9 +5,11 @@
 #include "CellsmithFixture.h"
 
 #include "plugins/Cellsmith/PlantCreator.h"
+#include "plugins/Cellsmith/PlantSkeletonExporter.h"
 
 #include "platform/menus.h"
 #include "platform/messages.h"
+#include "platform/program/MenuItems.h"
 #include "scene3d/meshes/MaterialsTable.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +161,23 @@ TEST_F(Creating, TheCreatorStartsTheContextWhoseMenuFollowsTheFilterSwitch)
     creator->menu_name(name);
     EXPECT_STREQ(name.c_str(), "Plant");
     EXPECT_EQ(creator->GetHelpID(), 40001u);
+    // "Plant" in the creation menu, "Plant Skeleton..." in File > Export.
+    PSXPlantsExporter exporter;
+    HMENU bar = ::CreateMenu();
+    for (const auto& [title, first] : {std::pair{"&Create", G3D_MenuBasedClass::kCreatorsFirstId},
+                                       std::pair{"&Export", G3D_MenuBasedClass::kExportersFirstId}})
+    {
+        HMENU popup = ::CreatePopupMenu();
+        ::AppendMenuA(popup, MF_STRING, first, "External");
+        ::AppendMenuA(bar, MF_POPUP, UINT_PTR(popup), title);
+    }
+    G3D_MenuBasedClass::FillMenu(bar, {creator}, G3D_MenuBasedClass::kCreatorsFirstId);
+    G3D_MenuBasedClass::FillMenu(bar, {&exporter}, G3D_MenuBasedClass::kExportersFirstId);
+    EXPECT_EQ(mrvtest::MenuItems(bar),
+              "[&Create: " + std::to_string(G3D_MenuBasedClass::kCreatorsFirstId) +
+                  ":Plant] [&Export: " + std::to_string(G3D_MenuBasedClass::kExportersFirstId) +
+                  ":Plant Skeleton...]");
+    ::DestroyMenu(bar);
     const long children = doc->getCount();
     creator->create_it();
     EXPECT_STREQ(Current(), "PlantCreatorContext");
