@@ -43,7 +43,7 @@ Cell* NodeLike(const Cell& cell, const CellSuite& in)
 } // namespace
 
 MaterialChoiceDialog::MaterialChoiceDialog(const MaterialsTable* table, CWnd* parent)
-    : GDialog(g_hCellsmithModule, IDD_SELECT_MATERIAL, parent), table(table)
+    : GDialog(g_hCellsmithModule, IDD_CELL_MATERIAL, parent), table(table)
 {
 }
 

@@ -39,7 +39,7 @@
 #define IDS_PLANT_SKELETON_FILTER 12183
 
 // "Select new material" and its list of the plant's materials.
-#define IDD_SELECT_MATERIAL 122
+#define IDD_CELL_MATERIAL 122
 #define IDC_MATERIAL_LIST 1031
 
 // The display names of the module's classes.

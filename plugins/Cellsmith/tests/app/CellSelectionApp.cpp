@@ -125,7 +125,7 @@ public:
             table->insert(Cellsmith::make_material(label, RGB_Color(128, 128, 128)));
         m_plant->set_materials(table);
         m_dialog = std::make_unique<MaterialChoiceDialog>(table, m_pMainWnd);
-        m_dialog->Create(g_hCellsmithModule, IDD_SELECT_MATERIAL, m_pMainWnd);
+        m_dialog->Create(g_hCellsmithModule, IDD_CELL_MATERIAL, m_pMainWnd);
         ::SetWindowPos(m_dialog->m_hWnd, nullptr, 660, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         m_dialog->ShowWindow(SW_SHOW);
         RECT r{};
