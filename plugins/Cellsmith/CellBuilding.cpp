@@ -3,6 +3,7 @@
 #include "CellOperations.h"
 
 #include "base/GRTTIObject.h"
+#include "image/Colors.h"
 #include "math/Matrix3D.h"
 #include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/shaders/StockShaders.h"

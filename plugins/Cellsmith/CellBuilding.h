@@ -5,7 +5,6 @@
 #pragma once
 
 #include "base/GObject.h"
-#include "image/Colors.h"
 #include "math/Vector3D.h"
 
 #include <cstdint>
@@ -14,6 +13,7 @@ class Cell;
 class CellData;
 class CellSuite;
 class CellTree;
+class RGB_Color;
 class Shader;
 
 namespace Cellsmith

@@ -54,7 +54,7 @@ public:
     /// False without a selected plant.
     bool execute_command() override;
     bool Redo() override { return InsertBranchesCommand::execute_command(); }
-    /// The piece grown at each stump (the caller's); may set `size`.
+    /// The pattern grown at each stump (the caller's); may set `size`.
     virtual CellSuite* make_pattern(Plant& plant);
 
     float size = 10.0f;
