@@ -35,19 +35,6 @@ void TurnFrame(Cell& cell, const Matrix3D& m)
     cell.update_apex();
 }
 
-/// The shortest turn taking the direction `from` onto the direction `to`,
-/// both of unit length; none when they are parallel.
-bool ShortestTurn(const Vector3D& from, const Vector3D& to, Matrix3D& turn)
-{
-    Vector3D axis = from * to;
-    const double sine = axis.length();
-    if (sine < Cellsmith::kTiny)
-        return false;
-    axis = axis / sine;
-    turn = Matrix3D::rot(axis, AngleBetween(from, to));
-    return true;
-}
-
 /// Stretches a border cell of a run towards its end moved by d.
 void StretchTowards(Cell& cell, const Vector3D& d)
 {
@@ -65,7 +52,7 @@ void StretchTowards(Cell& cell, const Vector3D& d)
         return;
     const Vector3D direction = t / reach;
     Matrix3D turn;
-    if (ShortestTurn(data.axes.x / width, direction, turn))
+    if (Cellsmith::shortest_turn(data.axes.x / width, direction, turn))
         data.axes.Rotate(turn);
     data.axes.x = direction * (reach / along * width);
     data.rest_axes = data.axes;
@@ -110,6 +97,17 @@ long CountSelected(const CellSuite& suite)
 
 namespace Cellsmith
 {
+bool shortest_turn(const Vector3D& from, const Vector3D& to, Matrix3D& turn)
+{
+    Vector3D axis = from * to;
+    const double sine = axis.length();
+    if (sine < kTiny)
+        return false;
+    axis = axis / sine;
+    turn = Matrix3D::rot(axis, AngleBetween(from, to));
+    return true;
+}
+
 bool is_node(const Cell* cell)
 {
     return cell && cell->getMetaClass() == &Cell::gMetaClass_;

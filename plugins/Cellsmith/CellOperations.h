@@ -18,6 +18,9 @@ namespace Cellsmith
 /// Below this a length or an angle counts as none.
 constexpr double kTiny = 1e-12;
 
+/// The shortest turn taking the direction `from` onto the direction `to`,
+/// both of unit length; false when they are parallel.
+bool shortest_turn(const Vector3D& from, const Vector3D& to, Matrix3D& turn);
 /// A branching node: a cell of exactly the plain class.
 bool is_node(const Cell* cell);
 /// The cell's record says it is selected.

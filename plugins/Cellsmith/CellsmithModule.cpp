@@ -1,22 +1,45 @@
 // The module's start-up: the meta-class of each class in the order of the
-// module's class table (the commands, then the contexts). Unloading
-// destroys them in reverse.
+// module's class table (the commands, the contexts, then the exporter).
+// Unloading destroys them in reverse.
 #include "CellsmithModule.h"
 
 #include "CellCommands.h"
 #include "CellsmithResource.h"
+#include "PlantCreator.h"
 #include "PlantEditorContext.h"
+#include "PlantSkeletonExporter.h"
 #include "SelectCellsContext.h"
+#include "TreeCommands.h"
 
 #include "base/ModuleRegistry.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hCellsmithModule)
 
 const GHelpObject Cellsmith::gPlantEditorHelp(&g_hCellsmithModule, Cellsmith::kPlantEditorHelpId);
+const GHelpObject PlantCreatorContext::m_helpObject(&g_hCellsmithModule,
+                                                    Cellsmith::kPlantCreatorHelpId);
+
+unsigned long PlantCreatorContext::GetHelpID() const
+{
+    return m_helpObject.GetHelpID();
+}
 
 CELLSMITH_ACTION_IMPLEMENT(ToggleCellSelectionFilterCommand, GeneralCommand)
 CELLSMITH_ACTION_IMPLEMENT_ICON(GetPlantInfoCommand, GeneralCommand, IDB_INFO)
+CELLSMITH_ACTION_IMPLEMENT(InsertBranchesCommand, GeneralCommand)
+CELLSMITH_ACTION_IMPLEMENT_ICON(InsertFirNeedlesCommand, InsertBranchesCommand, IDB_FIR_NEEDLES)
+CELLSMITH_ACTION_IMPLEMENT_ICON(InsertPineNeedlesCommand, InsertFirNeedlesCommand, IDB_PINE_NEEDLES)
+CELLSMITH_ACTION_IMPLEMENT_ICON(InsertLeavesCommand, InsertFirNeedlesCommand, IDB_ADD_LEAF)
 CELLSMITH_ACTION_IMPLEMENT_ICON(DeleteCellsCommand, GeneralCommand, IDB_DELETE)
 CELLSMITH_ACTION_IMPLEMENT_ICON(SelectCellsCommand, GeneralCommand, IDB_SELECT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(CopyCellsCommand, GeneralCommand, IDB_COPY)
+CELLSMITH_ACTION_IMPLEMENT_ICON(CutCellsCommand, DeleteCellsCommand, IDB_CUT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(PasteCellsCommand, SelectCellsCommand, IDB_PASTE)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ForkPasteCellsCommand, PasteCellsCommand, IDB_PASTE)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ChangeCellMaterialCommand, GeneralCommand, IDB_MATERIAL)
+CELLSMITH_ACTION_IMPLEMENT_RESOURCE(PlantCreatorContext, SelectionContext, IDS_PLANT,
+                                    IDB_PLANT_CREATOR)
+G_IMPLEMENT_META(PlantCreator, G3D_Creator, &g_hCellsmithModule)
 CELLSMITH_ACTION_IMPLEMENT(PlantEditorContext, SelectionContext)
 CELLSMITH_ACTION_IMPLEMENT_ICON(SelectCellsContext, SelectionContext, IDB_SELECT)
+G_IMPLEMENT_META(PSXPlantsExporter, G3D_Exporter, &g_hCellsmithModule)

@@ -9,10 +9,38 @@
 #define IDC_ADD_CELL_TO_SELECTION 140
 #define IDC_ADD_SUBTREE_TO_SELECTION 141
 
+// The cursors of the plant creation: placing on the plane across the view,
+// on the scene's surfaces.
+#define IDC_CREATE_ON_PLANE 102
+#define IDC_CREATE_ON_SURFACES 107
+
 // The 16 x 15 icons of the actions.
 #define IDB_SELECT 131
 #define IDB_INFO 132
 #define IDB_DELETE 133
+#define IDB_FIR_NEEDLES 134
+#define IDB_PINE_NEEDLES 135
+#define IDB_ADD_LEAF 136
+#define IDB_COPY 137
+#define IDB_CUT 138
+#define IDB_PASTE 139
+#define IDB_MATERIAL 140
+// The 20 x 20 icon of the plant creation.
+#define IDB_PLANT_CREATOR 114
+
+// The menu of the plant creation and its labels with the cell selection
+// filter off and on.
+#define IDM_PLANT_CREATOR 104
+#define IDS_PLANT_MENU_FILTER_OFF 12185
+#define IDS_PLANT_MENU_FILTER_ON 12187
+// The texts of the plant creation.
+#define IDS_PLANT 12184
+// The filter of the plant skeleton files.
+#define IDS_PLANT_SKELETON_FILTER 12183
+
+// "Select new material" and its list of the plant's materials.
+#define IDD_CELL_MATERIAL 122
+#define IDC_MATERIAL_LIST 1031
 
 // The display names of the module's classes.
 #define IDS_CELLSMITH_NAMES 64500

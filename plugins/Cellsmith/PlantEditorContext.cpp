@@ -30,6 +30,7 @@ public:
     }
     /// Made by the palette's dialog once it exists.
     HWND window = nullptr;
+    GPoint place{0, 0};
     Cellsmith::PaletteState state = Cellsmith::PaletteState::Hidden;
 };
 
@@ -67,6 +68,7 @@ void show_tool_palette()
 
 void show_tool_palette_at(const GPoint& point)
 {
+    Palette().place = point;
     if (HWND window = tool_palette())
     {
         RECT r{};
@@ -74,6 +76,11 @@ void show_tool_palette_at(const GPoint& point)
         MoveWindow(window, point.x, point.y, r.right - r.left, r.bottom - r.top, TRUE);
     }
     show_tool_palette();
+}
+
+GPoint tool_palette_place()
+{
+    return Palette().place;
 }
 
 void hide_tool_palette()

@@ -30,6 +30,9 @@ HWND tool_palette();
 void show_tool_palette();
 /// Its top-left corner at the screen point, then shown.
 void show_tool_palette_at(const GPoint& point);
+/// The screen point the palette was last asked to stand at; kept for the
+/// window until it exists.
+GPoint tool_palette_place();
 /// Hidden at the next idle step unless shown again before.
 void hide_tool_palette();
 PaletteState tool_palette_state();

@@ -4,8 +4,10 @@
 #include "plugins/Cellsmith/CellCommands.h"
 #include "plugins/Cellsmith/CellsmithModule.h"
 #include "plugins/Cellsmith/CellsmithResource.h"
+#include "plugins/Cellsmith/PlantCreator.h"
 #include "plugins/Cellsmith/PlantEditorContext.h"
 #include "plugins/Cellsmith/SelectCellsContext.h"
+#include "plugins/Cellsmith/TreeCommands.h"
 
 #include "base/GRTTIObject.h"
 #include "gui/NamesMapper.h"
@@ -35,10 +37,22 @@ TEST(CellsmithModule, RegistersItsClassesInOrderUnderTheirBases)
     } rows[] = {
         {"ToggleCellSelectionFilterCommand", "GeneralCommand"},
         {"GetPlantInfoCommand", "GeneralCommand"},
+        {"InsertBranchesCommand", "GeneralCommand"},
+        {"InsertFirNeedlesCommand", "InsertBranchesCommand"},
+        {"InsertPineNeedlesCommand", "InsertFirNeedlesCommand"},
+        {"InsertLeavesCommand", "InsertFirNeedlesCommand"},
         {"DeleteCellsCommand", "GeneralCommand"},
         {"SelectCellsCommand", "GeneralCommand"},
+        {"CopyCellsCommand", "GeneralCommand"},
+        {"CutCellsCommand", "DeleteCellsCommand"},
+        {"PasteCellsCommand", "SelectCellsCommand"},
+        {"ForkPasteCellsCommand", "PasteCellsCommand"},
+        {"ChangeCellMaterialCommand", "GeneralCommand"},
+        {"PlantCreatorContext", "SelectionContext"},
+        {"PlantCreator", "G3D_Creator"},
         {"PlantEditorContext", "SelectionContext"},
         {"SelectCellsContext", "SelectionContext"},
+        {"PSXPlantsExporter", "G3D_Exporter"},
     };
     std::vector<std::string> names;
     GMetaClass::ForEach(&NoteCellsmithClass, &names);
@@ -73,20 +87,47 @@ TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
     EXPECT_EQ(cells.GetHelpID(), plain.GetHelpID());
     EXPECT_EQ(Cellsmith::selection_context(), &cells);
 
+    PlantCreatorContext creator;
+    EXPECT_EQ(creator.GetHelpID(), 40001u);
+
     NamesMapper::Reset();
     GetPlantInfoCommand info;
     DeleteCellsCommand remove;
     ToggleCellSelectionFilterCommand toggle;
     SelectCellsCommand select;
+    InsertBranchesCommand branches;
+    InsertFirNeedlesCommand fir;
+    InsertPineNeedlesCommand pine;
+    InsertLeavesCommand leaves;
+    CopyCellsCommand copy;
+    CutCellsCommand cut;
+    PasteCellsCommand paste;
+    ForkPasteCellsCommand fork;
+    ChangeCellMaterialCommand material;
     const struct
     {
         AbstractAction* action;
-        unsigned bitmap; // 0: none
-    } cases[] = {{&info, IDB_INFO},     {&remove, IDB_DELETE}, {&toggle, 0},
-                 {&select, IDB_SELECT}, {&editor, 0},          {&cells, IDB_SELECT}};
+        unsigned bitmap;  // 0: none
+        const char* text; // null: the class name
+    } cases[] = {{&info, IDB_INFO},
+                 {&remove, IDB_DELETE},
+                 {&toggle, 0},
+                 {&select, IDB_SELECT},
+                 {&editor, 0},
+                 {&cells, IDB_SELECT},
+                 {&branches, 0},
+                 {&fir, IDB_FIR_NEEDLES},
+                 {&pine, IDB_PINE_NEEDLES},
+                 {&leaves, IDB_ADD_LEAF},
+                 {&copy, IDB_COPY},
+                 {&cut, IDB_CUT},
+                 {&paste, IDB_PASTE},
+                 {&fork, IDB_PASTE},
+                 {&material, IDB_MATERIAL},
+                 {&creator, IDB_PLANT_CREATOR, "Plant"}};
     for (const auto& c : cases)
     {
-        const char* name = c.action->getMetaClass()->getName();
+        const char* name = c.text ? c.text : c.action->getMetaClass()->getName();
         // No entry in the name table: each text is the class name.
         EXPECT_STREQ(c.action->ai_tooltip(nullptr, true), name);
         EXPECT_STREQ(c.action->ai_menuitem(nullptr, true), name);
@@ -102,11 +143,23 @@ TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
         }
         ASSERT_GE(icons->getCount(), 1) << name;
         EXPECT_EQ(icons->at(0)->getId(0), c.bitmap) << name;
-        EXPECT_NE(c.action->ai_icon(16, 15, 0, true), nullptr) << name;
+        const bool creator = c.bitmap == IDB_PLANT_CREATOR;
+        const int width = creator ? Cellsmith::kCreatorIconSize : Cellsmith::kIconWidth;
+        const int height = creator ? Cellsmith::kCreatorIconSize : Cellsmith::kIconHeight;
+        EXPECT_NE(c.action->ai_icon(width, height, 0, true), nullptr) << name;
     }
     // A command's mask: the cell edits refresh the views of their children
     // and the view ports' layers; the others keep the default.
-    EXPECT_EQ(remove.get_mask(), 0x1000003Du);
+    const std::vector<AbstractCommand*> edits = {&remove, &branches, &fir,  &pine,    &leaves,
+                                                 &cut,    &paste,    &fork, &material};
+    for (AbstractCommand* edit : edits)
+        EXPECT_EQ(edit->get_mask(), 0x1000003Du) << edit->getMetaClass()->getName();
     EXPECT_EQ(info.get_mask(), GeneralCommand().get_mask());
+    EXPECT_EQ(copy.get_mask(), GeneralCommand().get_mask());
+    EXPECT_FALSE(paste.isEnableUndo()) << "built while the context lists no plant";
+    EXPECT_TRUE(fir.keep_scale);
+    EXPECT_FALSE(pine.keep_scale);
+    EXPECT_FLOAT_EQ(fir.size, 10.0f);
+    EXPECT_EQ(cut.getCount(), 1) << "the copy that runs first";
     EXPECT_FALSE(info.isEnableUndo());
 }

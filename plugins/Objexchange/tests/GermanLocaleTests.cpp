@@ -1,17 +1,12 @@
 // Numbers of OBJ and MTL files read under a German locale, whose decimal
-// point is ",": the locale is compiled from Debian's sources into a folder
-// of the test (`localedef`) and set for the whole process while they are
-// read.
+// point is ",", set for the whole process while they are read.
+#include "platform/program/GermanLocale.h"
 #include "platform/program/TestSupport.h"
 #include "plugins/Objexchange/MTLFile.h"
 #include "plugins/Objexchange/OBJFile.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 using OBJExportImport::MTLFile;
@@ -20,25 +15,20 @@ using OBJExportImport::OBJFile;
 TEST(GermanLocale, NumbersReadTheSame)
 {
     mrvtest::ScratchFolder folder{"mrv-obj-locale-"};
-    const std::string locales = folder.file("locales");
-    std::filesystem::create_directories(locales);
-    std::string said;
-    const bool made = mrvtest::RunCommand(
-        "localedef -i de_DE -f UTF-8 " + mrvtest::QuoteArgument(locales + "/de_DE.UTF-8"), &said);
-    ASSERT_TRUE(made || !mrvtest::InContinuousIntegration()) << said;
-    if (!made)
-        MRV_SKIP_UNLESS_CI("localedef made no de_DE");
-    setenv("LOCPATH", locales.c_str(), 1);
-    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr &&
-                        std::strcmp(std::localeconv()->decimal_point, ",") == 0;
     const std::string obj = folder.file("x.obj"), mtl = folder.file("x.mtl");
     mrvtest::WriteText(obj, "v 1.5 -2.25 3.125\nvt 0.75 0.5\nvn 0.6 0.8 0\n");
     mrvtest::WriteText(mtl, "newmtl a\nKd 0.5 0.25 0.125\nNs 12.5\nd 0.75\n");
     OBJFile file;
     MTLFile library;
-    const bool read = file.parse(obj.c_str()) && library.parse(mtl.c_str());
-    std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
+    bool german = false, read = false;
+    {
+        const mrvtest::GermanLocale locale(folder);
+        ASSERT_TRUE(locale.made || !mrvtest::InContinuousIntegration()) << locale.said;
+        if (!locale.made)
+            MRV_SKIP_UNLESS_CI("localedef made no de_DE");
+        german = locale.german;
+        read = file.parse(obj.c_str()) && library.parse(mtl.c_str());
+    }
     ASSERT_TRUE(german);
     ASSERT_TRUE(read);
     ASSERT_EQ(file.vertices().size(), 1u);

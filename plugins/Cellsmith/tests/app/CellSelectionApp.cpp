@@ -1,10 +1,17 @@
-// A top view port with the test plant, 25 units to a plant unit at one unit
-// a pixel, in the cell selection context after a scripted band has selected
-// part of the side branch. Once shown it answers "REPORT", "POINT name x y"
-// (view-port pixels) for the starts it drew, "COLOUR r g b" for the plant's
-// colour, then "READY", "VIEW l t r b" (the view port) and "SHOWN"; "close"
-// ends the program.
+// A top view port with the test plant, 25 units to a plant unit at 0.75
+// units a pixel, in the cell selection context after a scripted band has
+// selected part of the side branch. Once shown it answers "REPORT", "POINT
+// name x y" (view-port pixels) for the starts it drew, "COLOUR r g b" for
+// the plant's colour, then "READY", "VIEW l t r b" (the view port) and
+// "SHOWN"; "close" ends the program. With "creator" on its command line a
+// new trunk is being drawn beside the plant instead (the points of its
+// segments and of the line to the mouse), and the material choice lists
+// the plant's materials beside the view ("DIALOG l t r b" on the screen,
+// "ITEM label" for each line).
+#include "plugins/Cellsmith/CellBuilding.h"
 #include "plugins/Cellsmith/CellsmithModule.h"
+#include "plugins/Cellsmith/CellsmithResource.h"
+#include "plugins/Cellsmith/MaterialChoiceDialog.h"
 #include "plugins/Cellsmith/SelectCellsContext.h"
 #include "plugins/Cellsmith/tests/TestPlant.h"
 
@@ -14,9 +21,12 @@
 #include "platform/program/ScriptedAppSide.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
+#include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/selection/ObjectSelector.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -57,6 +67,11 @@ public:
         SelectorItemList chosen;
         chosen.insert(CreateObjectSelectorItemFor(m_plant));
         m_selector.new_selection(chosen);
+        if (m_lpCmdLine && std::strstr(m_lpCmdLine, "creator"))
+        {
+            draw_trunk();
+            return;
+        }
         m_contexts.activate_context(GString("SelectCellsContext"), true);
         // A band around B1's start and the upper half of B0.
         Redraw();
@@ -81,8 +96,57 @@ public:
         mrvtest::AnnounceView(m_port->m_hWnd);
     }
 
+    /// Three clicks beside the plant and the mouse moved on, then the
+    /// material choice beside the view.
+    void draw_trunk()
+    {
+        m_contexts.activate_context(GString("PlantCreatorContext"), true);
+        Redraw();
+        const Vector3D points[] = {{140, -120, 0}, {140, -40, 0}, {190, 30, 0}};
+        for (const Vector3D& p : points)
+        {
+            m_contexts.onLButtonDown(MK_LBUTTON, World(p), m_port);
+            m_contexts.onLButtonUp(0, World(p), m_port);
+        }
+        const Vector3D mouse(225, 110, 0);
+        m_contexts.onMouseMove(0, World(mouse), m_port);
+        Redraw();
+        std::printf("REPORT\n");
+        for (const auto& [name, p] : {std::pair{"first", (points[0] + points[1]) / 2.0},
+                                      std::pair{"second", (points[1] + points[2]) / 2.0},
+                                      std::pair{"mouse", (points[2] + mouse) / 2.0},
+                                      std::pair{"empty", Vector3D(200, -150, 0)}})
+        {
+            const GPoint at = World(p);
+            std::printf("POINT %s %ld %ld\n", name, long(at.x), long(at.y));
+        }
+        auto* table = new MaterialsTable;
+        for (const char* label : {"Bark", "Moss", "Fir Needles"})
+            table->insert(Cellsmith::make_material(label, RGB_Color(128, 128, 128)));
+        m_plant->set_materials(table);
+        m_dialog = std::make_unique<MaterialChoiceDialog>(table, m_pMainWnd);
+        m_dialog->Create(g_hCellsmithModule, IDD_CELL_MATERIAL, m_pMainWnd);
+        ::SetWindowPos(m_dialog->m_hWnd, nullptr, 660, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        m_dialog->ShowWindow(SW_SHOW);
+        RECT r{};
+        ::GetWindowRect(m_dialog->m_hWnd, &r);
+        std::printf("DIALOG %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom));
+        HWND list = ::GetDlgItem(m_dialog->m_hWnd, IDC_MATERIAL_LIST);
+        for (int i = 0; i < int(::SendMessageA(list, LB_GETCOUNT, 0, 0)); ++i)
+        {
+            char text[64] = {};
+            ::SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+            std::printf("ITEM %s\n", text);
+        }
+        mrvtest::AnnounceView(m_port->m_hWnd);
+    }
+
     int ExitInstance() override
     {
+        if (m_dialog && m_dialog->m_hWnd)
+            m_dialog->DestroyWindow();
+        m_dialog.reset();
         m_undo.flush();
         UndoBuffer::Set(m_undoBefore);
         ObjectSelector::Install(nullptr);
@@ -95,6 +159,11 @@ private:
         const char* name;
         double x, y;
     };
+    /// The view-port pixel of a world point.
+    GPoint World(const Vector3D& world) const
+    {
+        return m_port->getPixel(m_port->pointFromWorldToLocal(world));
+    }
     /// The view-port pixel of a point of the plant.
     GPoint Pixel(double x, double y) const
     {
@@ -113,6 +182,7 @@ private:
     ContextManager m_contexts;
     WorldViewPort* m_port = nullptr;
     Plant* m_plant = nullptr;
+    std::unique_ptr<MaterialChoiceDialog> m_dialog;
 };
 
 CellSelectionApp theApp;
