@@ -11,6 +11,8 @@ namespace hostlink
 namespace
 {
 constexpr const char* kLocalHost = "LOCAL_HOST";
+/// How long a detach waits for the server to close the pair.
+constexpr std::uint32_t kDetachPause = 30;
 
 SOCKET OpenConnection(const sockaddr_in& address)
 {
@@ -29,7 +31,7 @@ SOCKET OpenConnection(const sockaddr_in& address)
 }
 } // namespace
 
-bool ResolveHost(std::string& host, std::string& address)
+bool ResolveLinkHost(std::string& host, std::string& address)
 {
     if (host.empty() || host == kLocalHost || host == "local_host" || host == comm::kLinkAddress)
     {
@@ -37,7 +39,7 @@ bool ResolveHost(std::string& host, std::string& address)
         address = comm::kLinkAddress;
         return true;
     }
-    if (!StartSockets())
+    if (!StartupSockets())
         return false;
     hostent* found = gethostbyname(host.c_str());
     if (!found || !found->h_addr_list[0])
@@ -51,7 +53,7 @@ bool ResolveHost(std::string& host, std::string& address)
 std::string MachineName()
 {
     char name[256] = {};
-    if (!StartSockets() || gethostname(name, int(sizeof name)) != 0)
+    if (!StartupSockets() || gethostname(name, int(sizeof name)) != 0)
         return std::string();
     return name;
 }
@@ -63,11 +65,19 @@ CLinkClient::~CLinkClient()
 
 bool CLinkClient::Connect(const std::string& host, int port)
 {
-    if (!StartSockets())
+    if (!StartupSockets())
         throw CSockException(0, 0);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_state.connected)
+            return false;
+    }
     std::string name = host, dotted;
-    if (!ResolveHost(name, dotted))
+    if (!ResolveLinkHost(name, dotted))
         return false;
+    if (name != kLocalHost)
+        m_handlers.WriteLog("the link goes to " + name + " (" + dotted +
+                            "): its session password travels unencrypted");
     Disconnect();
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -84,13 +94,14 @@ bool CLinkClient::Connect(const std::string& host, int port)
         closesocket(request);
         throw;
     }
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_request = CSocketTransport(request);
     m_reply = CSocketTransport(reply);
-    m_state.host = name;
+    m_state.host = dotted;
     m_state.port = port;
     m_state.connected = true;
-    m_state.uiAttached = m_state.clientAttached = false;
+    m_state.lastReturnCode = comm::kOk;
+    m_state.uiAttached = m_state.attachedAsClient = false;
     m_reading = true;
     m_reader = std::thread([this] { ReadNotifications(); });
     return true;
@@ -102,27 +113,77 @@ void CLinkClient::ReadNotifications()
     // the same sockets in the other directions.
     CSocketTransport request, reply;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
         request = CSocketTransport(m_request.Socket());
         reply = CSocketTransport(m_reply.Socket());
     }
+    bool understood = true;
     for (;;)
     {
         std::int32_t code = 0;
         if (!comm::ReadCodeWord(request, code))
             break;
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (!m_handlers.Dispatch(request, reply, code))
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        try
+        {
+            understood = m_handlers.Dispatch(request, reply, code);
+        }
+        catch (const comm::ETransportEnded&)
+        {
+            break;
+        }
+        if (!understood)
             break;
     }
-    std::lock_guard<std::mutex> lock(m_lock);
+    // An unknown code or a refused message: no peer waits for an answer
+    // that will not come.
+    if (!understood)
+    {
+        shutdown(request.Socket(), SD_BOTH);
+        shutdown(reply.Socket(), SD_BOTH);
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_reading = false;
 }
 
 bool CLinkClient::Reading() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_reading;
+}
+
+CClientState CLinkClient::State() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    CClientState state = m_state;
+    state.replyDeferred = m_handlers.OwedAnswer() != 0;
+    return state;
+}
+
+bool CLinkClient::SendOwed(std::int32_t code, bool succeeded, const comm::CStreamable* answer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (m_handlers.OwedAnswer() != code)
+        return false;
+    CSocketTransport reply(m_reply.Socket());
+    return m_handlers.SendOwedAnswer(reply, code, succeeded, answer);
+}
+
+bool CLinkClient::ReplyRenderZBuffer(const comm::CZBuffer* buffer)
+{
+    return SendOwed(comm::kRenderZBuffer, buffer != nullptr, buffer);
+}
+
+bool CLinkClient::ReplyRenderABuffer(const comm::CABuffer* buffer)
+{
+    return SendOwed(comm::kRenderABuffer, buffer != nullptr, buffer);
+}
+
+bool CLinkClient::ReplyRenderShadow(const std::vector<comm::CShadowProjParamSet>& sets)
+{
+    comm::CShadowSetList list;
+    list.sets = sets;
+    return SendOwed(comm::kRenderShadow, true, &list);
 }
 
 bool CLinkClient::Request(std::int32_t code, std::initializer_list<std::int32_t> operands,
@@ -132,12 +193,12 @@ bool CLinkClient::Request(std::int32_t code, std::initializer_list<std::int32_t>
     std::lock_guard<std::mutex> one(m_requests);
     if (!m_state.connected)
     {
-        m_state.lastResult = comm::kWeirdError;
+        m_state.lastReturnCode = comm::kWeirdError;
         return false;
     }
     if (!comm::SendCommand(m_request, code, operands, messages))
     {
-        m_state.lastResult = m_request.LastError() ? comm::kWeirdError : code;
+        m_state.lastReturnCode = m_request.LastError() ? comm::kWeirdError : code;
         return false;
     }
     const bool render = code == comm::kRenderZBuffer || code == comm::kRenderABuffer;
@@ -146,10 +207,10 @@ bool CLinkClient::Request(std::int32_t code, std::initializer_list<std::int32_t>
     std::int32_t returned = comm::kWeirdError;
     if (!comm::ReadReply(m_reply, code, returned, received))
     {
-        m_state.lastResult = comm::kWeirdError;
+        m_state.lastReturnCode = comm::kWeirdError;
         return false;
     }
-    m_state.lastResult = returned;
+    m_state.lastReturnCode = returned;
     if (reply)
         *reply = std::move(received);
     return returned == comm::kOk;
@@ -159,7 +220,7 @@ bool CLinkClient::Send(std::int32_t code, std::initializer_list<comm::COutgoingM
 {
     std::lock_guard<std::mutex> one(m_requests);
     const bool sent = m_state.connected && comm::SendCommand(m_request, code, {}, messages);
-    m_state.lastResult = sent ? comm::kOk : comm::kWeirdError;
+    m_state.lastReturnCode = sent ? comm::kOk : comm::kWeirdError;
     return sent;
 }
 
@@ -186,7 +247,7 @@ bool CLinkClient::AttachClient(const std::string& session, const std::string& pa
     m_state.password = password;
     m_state.uid = uid;
     m_state.application = request.application;
-    m_state.clientAttached = true;
+    m_state.attachedAsClient = true;
     return true;
 }
 
@@ -211,14 +272,14 @@ bool CLinkClient::Detach(std::int32_t code, bool& flag)
         sent = m_state.connected && comm::SendCommand(m_request, code);
     }
     flag = false;
-    m_state.lastResult = sent ? comm::kOk : comm::kWeirdError;
+    m_state.lastReturnCode = sent ? comm::kOk : comm::kWeirdError;
     ClosePair(sent);
     return sent;
 }
 
 bool CLinkClient::DetachClient()
 {
-    return Detach(comm::kDetachClient, m_state.clientAttached);
+    return Detach(comm::kDetachClient, m_state.attachedAsClient);
 }
 
 bool CLinkClient::DetachUI()
@@ -230,10 +291,11 @@ void CLinkClient::ClosePair(bool waitForServer)
 {
     if (waitForServer)
     {
-        // The server closes its ends once it has processed the detach.
+        // The server closes its ends once it has taken the detach.
         char byte;
-        m_reply.SetDeadline(m_deadlines.reply);
-        while (m_reply.ReadExactly(&byte, 1))
+        CSocketTransport reply(m_reply.Socket());
+        reply.SetReadDeadline(kDetachPause);
+        while (reply.ReadExactly(&byte, 1))
         {
         }
     }
@@ -243,7 +305,7 @@ void CLinkClient::ClosePair(bool waitForServer)
         shutdown(m_reply.Socket(), SD_BOTH);
     if (m_reader.joinable())
         m_reader.join();
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_request.Socket() != INVALID_SOCKET)
         closesocket(m_request.Socket());
     if (m_reply.Socket() != INVALID_SOCKET)
@@ -257,13 +319,13 @@ void CLinkClient::ClosePair(bool waitForServer)
 bool CLinkClient::Disconnect()
 {
     bool result = true;
-    if (m_state.clientAttached)
+    if (m_state.attachedAsClient)
         result = DetachClient();
     if (m_state.uiAttached)
         result = DetachUI();
     if (m_state.connected || m_reader.joinable())
         ClosePair(false);
-    m_state.uiAttached = m_state.clientAttached = false;
+    m_state.uiAttached = m_state.attachedAsClient = false;
     return result;
 }
 } // namespace hostlink

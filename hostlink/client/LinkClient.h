@@ -20,13 +20,14 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace hostlink
 {
 /// What a client knows of its connection.
 struct CClientState
 {
-    std::string host; // "LOCAL_HOST" for the loopback address
+    std::string host; // the dotted address the connections were opened to
     std::int32_t port = comm::kLinkPort;
     std::string session;
     std::string password;
@@ -34,17 +35,20 @@ struct CClientState
     std::string application;
     bool connected = false;
     bool uiAttached = false;
-    bool clientAttached = false;
+    bool attachedAsClient = false;
+    /// A render answer is owed: a handler deferred it and it is not sent.
+    bool replyDeferred = false;
     /// The server's return code of the last request; the command's code
     /// when its message could not be sent; 1 on a socket failure.
-    std::int32_t lastResult = 0;
+    std::int32_t lastReturnCode = 0;
 };
 
 /// "LOCAL_HOST", "local_host", the empty name and "127.0.0.1" give the
 /// host "LOCAL_HOST" and the address "127.0.0.1"; another name is looked
 /// up, stays as it is, and gives its first address. False when the
-/// look-up fails.
-bool ResolveHost(std::string& host, std::string& address);
+/// look-up fails. The address is written last, so host and address may be
+/// one string, which then holds the address.
+bool ResolveLinkHost(std::string& host, std::string& address);
 
 /// The machine's name, whole (up to 255 characters).
 std::string MachineName();
@@ -66,11 +70,15 @@ public:
 
     /// Opens the request and then the reply connection and starts reading
     /// notifications. Throws CSockException when a connection cannot be
-    /// opened; false when the host cannot be resolved.
+    /// opened; false when the host cannot be resolved, and on a client that
+    /// is connected already, whose connections stay as they are. A host
+    /// other than the local machine is used as named, with one warning in
+    /// the log: the session's password travels unencrypted.
     bool Connect(const std::string& host, int port = comm::kLinkPort);
-    /// Sends Detach Client and closes the pair.
+    /// Sends Detach Client and closes the pair once the server closed it,
+    /// or after 30 ms; true when the command word was sent.
     bool DetachClient();
-    /// Sends Detach UI and closes the pair.
+    /// The same with Detach UI.
     bool DetachUI();
     /// Detaches what is attached and closes the pair; the result of the
     /// last detach sent (true when none was).
@@ -90,9 +98,18 @@ public:
     /// Sends a command that gets no reply (Set Key Frame Command).
     bool Send(std::int32_t code, std::initializer_list<comm::COutgoingMessage> messages);
 
-    const CClientState& State() const { return m_state; }
+    /// Deferred answers, sent from any thread once the handler that
+    /// deferred has returned; each waits while a notification is handled,
+    /// so answers never interleave. False, sending nothing, when that
+    /// answer is not owed; else false only when it could not be written.
+    /// A null buffer answers 1.
+    bool ReplyRenderZBuffer(const comm::CZBuffer* buffer);
+    bool ReplyRenderABuffer(const comm::CABuffer* buffer);
+    /// Always answers 0 with the sets.
+    bool ReplyRenderShadow(const std::vector<comm::CShadowProjParamSet>& sets);
+
+    CClientState State() const;
     SOCKET RequestSocket() const { return m_request.Socket(); }
-    /// The reply socket, on which a deferred answer is written.
     SOCKET ReplySocket() const { return m_reply.Socket(); }
     void SetDeadlines(const Deadlines& deadlines) { m_deadlines = deadlines; }
     /// Whether the reader still reads notifications.
@@ -100,18 +117,23 @@ public:
 
 private:
     void ReadNotifications();
-    /// Waits until the server closed the pair after a detach, ends the
-    /// reader and closes the sockets.
+    /// Waits until the server closed the pair after a detach, or 30 ms;
+    /// shuts both connections down, ends the reader and closes the
+    /// sockets that are open, each once.
     void ClosePair(bool waitForServer);
     bool Detach(std::int32_t code, bool& flag);
+    bool SendOwed(std::int32_t code, bool succeeded, const comm::CStreamable* answer);
 
     comm::CCommClientItf& m_handlers;
     CClientState m_state;
     Deadlines m_deadlines;
     CSocketTransport m_request;
     CSocketTransport m_reply;
-    mutable std::mutex m_lock; // the connection lock: dispatch against connect and close
-    std::mutex m_requests;     // one request of this client at a time
+    // The link lock: a dispatch against deferred answers, connect and
+    // close. Recursive, so a handler that answers too early is refused
+    // rather than locked out.
+    mutable std::recursive_mutex m_lock;
+    std::mutex m_requests; // one request of this client at a time
     std::thread m_reader;
     bool m_reading = false;
 };

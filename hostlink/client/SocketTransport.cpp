@@ -8,11 +8,12 @@
 namespace hostlink
 {
 CSockException::CSockException(SOCKET socket, int error)
-    : std::runtime_error("socket error " + std::to_string(error)), m_socket(socket), m_error(error)
+    : comm::ETransportEnded("socket error " + std::to_string(error)), m_socket(socket),
+      m_error(error)
 {
 }
 
-bool StartSockets()
+bool StartupSockets()
 {
     static std::once_flag once;
     static bool started = false;
@@ -76,7 +77,7 @@ bool CSocketTransport::SetDeadline(std::uint32_t milliseconds)
 
 SOCKET ListenOnLoopback(int& port, int backlog, int* error)
 {
-    SOCKET s = StartSockets() ? socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+    SOCKET s = StartupSockets() ? socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<unsigned short>(port));
@@ -91,7 +92,7 @@ SOCKET ListenOnLoopback(int& port, int backlog, int* error)
         return s;
     }
     if (error)
-        *error = s == INVALID_SOCKET && !StartSockets() ? WSANOTINITIALISED : WSAGetLastError();
+        *error = s == INVALID_SOCKET && !StartupSockets() ? WSANOTINITIALISED : WSAGetLastError();
     if (s != INVALID_SOCKET)
         closesocket(s);
     return INVALID_SOCKET;

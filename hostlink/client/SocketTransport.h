@@ -13,7 +13,7 @@ namespace hostlink
 {
 /// A socket call of the link that failed: the socket and the library's
 /// error code.
-class CSockException : public std::runtime_error
+class CSockException : public comm::ETransportEnded
 {
 public:
     CSockException(SOCKET socket, int error);
@@ -25,8 +25,9 @@ private:
     int m_error;
 };
 
-/// Starts the socket library once for the process; false when it cannot.
-bool StartSockets();
+/// Starts the socket library (version 2.0) once for the module; false when
+/// it cannot.
+bool StartupSockets();
 
 /// Waits on the socket as long as its deadline says (SetDeadline).
 class CSocketTransport : public comm::CByteTransport

@@ -36,7 +36,7 @@ DWORD gLinkUIWait = kLinkUIWait;
 bool LoggedIn()
 {
     const hostlink::CClientState state = CCommMRV::State();
-    return state.connected && state.clientAttached;
+    return state.connected && state.attachedAsClient;
 }
 
 void Error(const char* text)

@@ -102,13 +102,13 @@ bool RunRequest(hostlink::CLinkClient& client, const std::string& session,
         copy.target = {name};
         copy.create = how == "create";
         client.Request(comm::kCopyObject, {CookieOf(client, session, ownUid), target}, {copy});
-        Say("copied " + std::to_string(client.State().lastResult));
+        Say("copied " + std::to_string(client.State().lastReturnCode));
         return true;
     }
     if (word == "remove")
     {
         client.Request(comm::kRemoveObject, {target}, {comm::CNameList{name}});
-        Say("removed " + std::to_string(client.State().lastResult));
+        Say("removed " + std::to_string(client.State().lastReturnCode));
         return true;
     }
     return false;
@@ -337,7 +337,7 @@ int main()
     }
     if (!client.AttachClient(session, password, host.uid))
     {
-        Say("refused " + std::to_string(client.State().lastResult));
+        Say("refused " + std::to_string(client.State().lastReturnCode));
         return 1;
     }
     Say("attached");

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     hostlink::CLinkClient link(handlers);
     if (!link.Connect(argv[2], port) || !link.AttachUI(argv[1], password))
     {
-        record << "refused " << link.State().lastResult << std::endl;
+        record << "refused " << link.State().lastReturnCode << std::endl;
         return 1;
     }
     record << "attached" << std::endl;

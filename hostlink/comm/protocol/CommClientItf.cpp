@@ -1,10 +1,12 @@
 // The dispatch of notifications to a client's handlers.
 #include "hostlink/comm/protocol/CommClientItf.h"
 
-#include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/protocol/LinkCodes.h"
 
+#include <cstdio>
+#include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace comm
@@ -26,20 +28,47 @@ bool CCommClientItf::Dispatch(CByteTransport& requestConnection, CByteTransport&
     }
     std::unique_ptr<CStreamable> answer;
     bool succeeded = false;
-    m_deferred = false;
+    m_deferring = false;
     try
     {
         succeeded = row->route(*this, messages, answer);
     }
-    catch (const ESceneException&)
+    catch (const ETransportEnded&)
     {
-        return false; // a message that cannot be read
+        throw;
     }
-    const bool deferred = m_deferred && row->notification.deferrable;
-    m_deferred = false;
-    if (!row->notification.answered || deferred)
+    catch (const std::exception& e)
+    {
+        WriteLog(std::string(row->name) + " failed: " + e.what());
+    }
+    catch (...)
+    {
+        WriteLog(std::string(row->name) + " failed by an unknown exception");
+    }
+    const bool deferred = m_deferring && row->notification.deferrable;
+    m_deferring = false;
+    if (!row->notification.answered)
         return true;
+    if (deferred && succeeded)
+    {
+        m_owed = code;
+        return true;
+    }
     return SendAnswer(replyConnection, code, succeeded, answer.get());
+}
+
+bool CCommClientItf::SendOwedAnswer(CByteTransport& replyConnection, std::int32_t code,
+                                    bool succeeded, const CStreamable* answer)
+{
+    if (m_owed == 0 || m_owed != code)
+        return false;
+    m_owed = 0;
+    return SendAnswer(replyConnection, code, succeeded, answer);
+}
+
+void CCommClientItf::WriteLog(const std::string& line) const
+{
+    std::fprintf(stderr, "link client: %s\n", line.c_str());
 }
 
 bool CCommClientItf::SendAnswer(CByteTransport& replyConnection, std::int32_t code, bool succeeded,

@@ -8,10 +8,15 @@
 // Set Animation Command get no answer.
 //
 // A handler of Render Z-Buffer, Render A-Buffer or Render Shadow may call
-// DeferAnswer: Dispatch then writes nothing, and the client sends the same
-// result code and answer later with SendAnswer (a handler that defers
-// moves the buffer it was given into its own keeping). The server waits
-// for it.
+// DeferAnswer: Dispatch then writes nothing, the client owes that answer
+// (OwedAnswer) and sends it later with SendOwedAnswer (a handler that
+// defers moves the buffer it was given into its own keeping). The server
+// waits for it.
+//
+// Whatever a handler throws fails its notification (result code 1, one
+// line in the log), and reading goes on; only ETransportEnded passes.
+// A message that was received whole but does not read as its record fails
+// the notification the same way.
 #pragma once
 
 #include "hostlink/comm/Buffers.h"
@@ -34,7 +39,8 @@ public:
 
     /// Handles the notification whose code word was read from the request
     /// connection. False when the client is to read no more from it: a code
-    /// it does not know, or a message that cannot be read or written.
+    /// it does not know, a message that breaks the receive limits or does
+    /// not come whole, or an answer that cannot be written.
     virtual bool Dispatch(CByteTransport& requestConnection, CByteTransport& replyConnection,
                           std::int32_t code);
 
@@ -70,24 +76,40 @@ public:
     {
         return false;
     }
-    virtual bool OnGetRenderType(std::int32_t& renderType) { return false; }
+    virtual bool OnGetRenderType(std::int32_t& renderType)
+    {
+        renderType = 0;
+        return true;
+    }
     /// The node as the handler leaves it is the answer.
     virtual bool OnSetKeyFrame(CSceneObjectNode& node, std::int32_t frame) { return false; }
     virtual void OnSetAnimation(const CSceneObjectNode& node) {}
 
+    /// A line for the module's log: a notification that failed by an
+    /// exception, a warning of the connection. Standard error by default.
+    virtual void WriteLog(const std::string& line) const;
+
     /// Writes a result code and, when it is 0 and the code has one, the
-    /// answer: what Dispatch does, for an answer that was deferred.
+    /// answer: what Dispatch does.
     bool SendAnswer(CByteTransport& replyConnection, std::int32_t code, bool succeeded,
                     const CStreamable* answer);
+    /// The code of the render notification whose answer was deferred and
+    /// is not sent yet; 0 when none is owed.
+    std::int32_t OwedAnswer() const { return m_owed; }
+    /// Sends the owed answer of `code` as SendAnswer does and owes nothing
+    /// more; false, sending nothing, when that answer is not owed.
+    bool SendOwedAnswer(CByteTransport& replyConnection, std::int32_t code, bool succeeded,
+                        const CStreamable* answer);
 
     void SetReceiveLimits(const CReceiveLimits& limits) { m_limits = limits; }
 
 protected:
     /// Called by a handler of a deferrable code.
-    void DeferAnswer() { m_deferred = true; }
+    void DeferAnswer() { m_deferring = true; }
 
 private:
     CReceiveLimits m_limits;
-    bool m_deferred = false;
+    bool m_deferring = false;
+    std::int32_t m_owed = 0;
 };
 } // namespace comm

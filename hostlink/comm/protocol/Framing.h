@@ -23,11 +23,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace comm
 {
+/// Thrown where a connection failed under a notification's handler: it
+/// ends the client's reading, where any other exception of a handler only
+/// fails that notification.
+class ETransportEnded : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// The byte transport of one connection.
 class CByteTransport
 {

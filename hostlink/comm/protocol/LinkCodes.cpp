@@ -1,7 +1,6 @@
 // The table of the socket link's codes and the routing of notifications.
 #include "hostlink/comm/protocol/LinkCodes.h"
 
-#include "hostlink/comm/SceneException.h"
 #include "hostlink/comm/protocol/CommClientItf.h"
 #include "hostlink/comm/protocol/Payloads.h"
 
@@ -14,6 +13,7 @@ namespace
 constexpr std::int32_t kSessionListChunkSize = 384;
 constexpr std::int32_t kConnectionListChunkSize = 416;
 constexpr std::int32_t kObjectListChunkSize = 1048576;
+constexpr std::int32_t kObjectChunkSize = 16384;
 
 /// A command: operands and messages after the code word; a return code and
 /// reply messages back, or nothing.
@@ -34,20 +34,6 @@ constexpr LinkCodeSide Notification(int messages, bool answered, int answerMessa
 
 constexpr LinkCodeSide kNone{};
 
-/// A handler's failure by exception is a failed handler, not an unreadable
-/// message.
-template <class Call> bool Handled(Call call)
-{
-    try
-    {
-        return call();
-    }
-    catch (const ESceneException&)
-    {
-        return false;
-    }
-}
-
 template <class T> T ReadRecord(CMessageArchive* message)
 {
     T record;
@@ -58,7 +44,7 @@ template <class T> T ReadRecord(CMessageArchive* message)
 bool RouteGetObjectList(CCommClientItf& c, ReceivedMessages, std::unique_ptr<CStreamable>& answer)
 {
     auto list = std::make_unique<CObjectList>();
-    const bool ok = Handled([&] { return c.OnGetObjectList(list->root); });
+    const bool ok = c.OnGetObjectList(list->root);
     answer = std::move(list);
     return ok;
 }
@@ -67,12 +53,8 @@ bool RouteGetObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStre
 {
     const auto request = ReadRecord<CGetObjectRequest>(m[0]);
     auto node = std::make_unique<CSceneObjectNode>();
-    const bool ok = Handled(
-        [&]
-        {
-            return c.OnGetObject(request.names, *node, request.includeChildren, request.firstFrame,
-                                 request.lastFrame);
-        });
+    const bool ok = c.OnGetObject(request.names, *node, request.includeChildren, request.firstFrame,
+                                  request.lastFrame);
     answer = std::move(node);
     return ok;
 }
@@ -80,13 +62,13 @@ bool RouteGetObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStre
 bool RouteSetObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStreamable>&)
 {
     const auto set = ReadRecord<CSetObjectNotification>(m[0]);
-    return Handled([&] { return c.OnSetObject(set.node, set.names, set.create); });
+    return c.OnSetObject(set.node, set.names, set.create);
 }
 
 bool RouteRemoveObject(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStreamable>&)
 {
     const auto names = ReadRecord<CNameList>(m[0]);
-    return Handled([&] { return c.OnRemoveObject(names); });
+    return c.OnRemoveObject(names);
 }
 
 template <class Buffer, bool (CCommClientItf::*Handler)(const CClientRenderParams&, Buffer&)>
@@ -95,25 +77,21 @@ bool RouteRender(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStreama
     const auto params = ReadRecord<CClientRenderParams>(m[0]);
     auto buffer = std::make_unique<Buffer>();
     m[1]->ReadObject(*buffer);
-    const bool ok = Handled([&] { return (c.*Handler)(params, *buffer); });
+    const bool ok = (c.*Handler)(params, *buffer);
     answer = std::move(buffer);
     return ok;
 }
 
 bool RouteSessionChanged(CCommClientItf& c, ReceivedMessages, std::unique_ptr<CStreamable>&)
 {
-    return Handled(
-        [&]
-        {
-            c.OnSessionChanged();
-            return true;
-        });
+    c.OnSessionChanged();
+    return true;
 }
 
 bool RouteGetRenderType(CCommClientItf& c, ReceivedMessages, std::unique_ptr<CStreamable>& answer)
 {
     auto type = std::make_unique<CRenderTypeAnswer>();
-    const bool ok = Handled([&] { return c.OnGetRenderType(type->renderType); });
+    const bool ok = c.OnGetRenderType(type->renderType);
     answer = std::move(type);
     return ok;
 }
@@ -124,7 +102,7 @@ bool RouteRenderShadow(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CS
     // connection and not used: the handler starts with no sets.
     const auto params = ReadRecord<CClientRenderParams>(m[0]);
     auto sets = std::make_unique<CShadowSetList>();
-    const bool ok = Handled([&] { return c.OnRenderShadow(params, sets->sets); });
+    const bool ok = c.OnRenderShadow(params, sets->sets);
     answer = std::move(sets);
     return ok;
 }
@@ -133,7 +111,7 @@ bool RouteSetKeyFrame(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CSt
 {
     auto key = ReadRecord<CSetKeyFrameNotification>(m[0]);
     auto node = std::make_unique<CSceneObjectNode>(std::move(key.node));
-    const bool ok = Handled([&] { return c.OnSetKeyFrame(*node, key.frame); });
+    const bool ok = c.OnSetKeyFrame(*node, key.frame);
     answer = std::move(node);
     return ok;
 }
@@ -141,12 +119,8 @@ bool RouteSetKeyFrame(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CSt
 bool RouteSetAnimation(CCommClientItf& c, ReceivedMessages m, std::unique_ptr<CStreamable>&)
 {
     const auto node = ReadRecord<CSceneObjectNode>(m[0]);
-    return Handled(
-        [&]
-        {
-            c.OnSetAnimation(node);
-            return true;
-        });
+    c.OnSetAnimation(node);
+    return true;
 }
 
 const LinkCodeRow kCodes[] = {
@@ -161,7 +135,8 @@ const LinkCodeRow kCodes[] = {
     {kDetachUI, "Detach UI", Command(0, 0, false, 0), kNone, nullptr},
     {kGetObjectList, "Get Object List", Command(1, 0, true, 1),
      Notification(0, true, 1, kObjectListChunkSize), RouteGetObjectList},
-    {kGetObject, "Get Object", Command(1, 1, true, 1), Notification(1, true, 1), RouteGetObject},
+    {kGetObject, "Get Object", Command(1, 1, true, 1), Notification(1, true, 1, kObjectChunkSize),
+     RouteGetObject},
     {kSetObject, "Set Object", kNone, Notification(1, true, 0), RouteSetObject},
     {kRemoveObject, "Remove Object", Command(1, 1, true, 0), Notification(1, true, 0),
      RouteRemoveObject},

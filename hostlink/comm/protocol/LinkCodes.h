@@ -102,7 +102,8 @@ struct LinkCodeRow
     LinkCodeSide notification; // server to client
     /// Reads a notification's messages, calls its handler and leaves the
     /// answer message to send, if any; the handler's truth value. Throws
-    /// ESceneException when a message cannot be read.
+    /// ESceneException when a message cannot be read, and whatever the
+    /// handler throws.
     bool (*route)(CCommClientItf& client, ReceivedMessages messages,
                   std::unique_ptr<CStreamable>& answer);
 };

@@ -415,20 +415,22 @@ TEST(LinkProtocol, NotificationsReachTheirHandlersAndAreAnswered)
     EXPECT_EQ(client.calls.end()[-2], "changed");
 }
 
-TEST(LinkProtocol, AnUnknownCodeOrAnUnreadableMessageEndsTheReading)
+TEST(LinkProtocol, AnUnknownCodeEndsTheReadingAndAWholeMessageThatDoesNotReadFailsItsNotification)
 {
     RecordingClient client;
     CMemoryTransport request, reply;
     EXPECT_FALSE(client.Dispatch(request, reply, 100)); // a command, not a notification
     EXPECT_FALSE(client.Dispatch(request, reply, 117));
+    EXPECT_TRUE(reply.Written().empty());
 
-    // A Get Object whose message ends inside its name list.
+    // A Get Object whose message ends inside its name list: answered 1,
+    // and the reading goes on.
     CMessageArchive cut;
     cut.WriteInt32(2).WriteString("only one");
     WriteMessage(request, cut);
     request.TurnAround();
-    EXPECT_FALSE(client.Dispatch(request, reply, kGetObject));
-    EXPECT_TRUE(reply.Written().empty());
+    EXPECT_TRUE(client.Dispatch(request, reply, kGetObject));
+    EXPECT_EQ(reply.Written(), (std::vector<std::uint8_t>{1, 0, 0, 0}));
     EXPECT_TRUE(client.calls.empty());
 }
 

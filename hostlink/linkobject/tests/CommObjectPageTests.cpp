@@ -117,7 +117,7 @@ TEST_F(LinkPageScene, TheButtonsConnectDisconnectAndStartAndStopTheServer)
 
     // No session yet: it is made, and the application attaches.
     Click(IDC_COMM_CONNECT);
-    EXPECT_TRUE(CCommMRV::State().clientAttached);
+    EXPECT_TRUE(CCommMRV::State().attachedAsClient);
     EXPECT_EQ(CCommMRV::State().session, comm::kApplicationSessionName);
     EXPECT_EQ(Row(), "01100");
     handler->set_data(*page);
@@ -143,7 +143,7 @@ TEST_F(LinkPageScene, TheButtonsConnectDisconnectAndStartAndStopTheServer)
     Click(IDC_COMM_CONNECT);
     ASSERT_EQ(boxes.texts().size(), 2u);
     EXPECT_EQ(boxes.texts()[1], "Connection failed");
-    EXPECT_FALSE(CCommMRV::State().clientAttached);
+    EXPECT_FALSE(CCommMRV::State().attachedAsClient);
 
     Click(IDC_COMM_START_SERVER);
     EXPECT_TRUE(mrvtest::WaitUntil([] { return CommServerModule::ServerStarted(); }));

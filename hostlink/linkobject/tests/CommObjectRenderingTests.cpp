@@ -181,7 +181,7 @@ struct HostRendering : commandtest::SceneFixture
                            comm::CReceivedMessages reply;
                            if (host->link.Request(code, {}, {r, buffer}, &reply) && !reply.empty())
                                buffer.Read(*reply[0]);
-                           return host->link.State().lastResult;
+                           return host->link.State().lastReturnCode;
                        });
         EXPECT_TRUE(mrvtest::PumpMessagesUntil(
             [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));

@@ -248,7 +248,7 @@ struct LinkScene : commandtest::SceneFixture
         KeyAnsweringHost handlers;
         hostlink::CLinkClient link{handlers};
         explicit HostPeer(int port) { EXPECT_TRUE(link.Connect("local_host", port)); }
-        std::int32_t Last() const { return link.State().lastResult; }
+        std::int32_t Last() const { return link.State().lastReturnCode; }
     };
 
     NotingLink* link = nullptr;

@@ -14,12 +14,16 @@ TEST(LinkClient, ResolvesTheLocalNamesToTheLoopbackAddress)
     for (const char* name : {"local_host", "LOCAL_HOST", "", "127.0.0.1"})
     {
         std::string host = name, address;
-        EXPECT_TRUE(hostlink::ResolveHost(host, address)) << name;
+        EXPECT_TRUE(hostlink::ResolveLinkHost(host, address)) << name;
         EXPECT_EQ(host, "LOCAL_HOST");
         EXPECT_EQ(address, "127.0.0.1");
+        // In place, as Connect resolves: the address is written last.
+        std::string both = name;
+        EXPECT_TRUE(hostlink::ResolveLinkHost(both, both)) << name;
+        EXPECT_EQ(both, "127.0.0.1");
     }
     std::string unknown = "no-such-host.invalid", address;
-    EXPECT_FALSE(hostlink::ResolveHost(unknown, address));
+    EXPECT_FALSE(hostlink::ResolveLinkHost(unknown, address));
     EXPECT_FALSE(hostlink::MachineName().empty());
 }
 

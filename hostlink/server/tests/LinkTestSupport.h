@@ -160,7 +160,7 @@ struct Peer
     hostlink::CLinkClient link{handlers};
 
     explicit Peer(int port) { EXPECT_TRUE(link.Connect("local_host", port)); }
-    std::int32_t Last() const { return link.State().lastResult; }
+    std::int32_t Last() const { return link.State().lastReturnCode; }
 };
 
 inline comm::CSceneObjectNode Node(const std::string& name, std::int32_t type = 0,
