@@ -30,3 +30,16 @@ function(mrv_serial_test_suites target)
   list(INSERT files 0 "${include_file}")
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "${files}")
 endfunction()
+
+# mrv_link_port_test_suites(<target> <suite>...)
+# The named suites use the link's fixed port 9966 (the host plug-ins'):
+# they share the CTest resource lock link_port_9966 and run one at a time.
+# Fixtures that take the port as an argument use a free one instead.
+function(mrv_link_port_test_suites target)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_link_port.cmake")
+  file(GENERATE OUTPUT "${include_file}"
+       CONTENT "set(MRV_LINK_PORT_SUITES_${target} \"${ARGN}\")\n")
+  get_property(files DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(INSERT files 0 "${include_file}")
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "${files}")
+endfunction()

@@ -13,6 +13,8 @@ namespace
 constexpr const char* kLocalHost = "LOCAL_HOST";
 /// How long a detach waits for the server to close the pair.
 constexpr std::uint32_t kDetachPause = 30;
+/// Addresses of this machine.
+constexpr const char* kLoopbackNet = "127.";
 
 SOCKET OpenConnection(const sockaddr_in& address)
 {
@@ -75,7 +77,7 @@ bool CLinkClient::Connect(const std::string& host, int port)
     std::string name = host, dotted;
     if (!ResolveLinkHost(name, dotted))
         return false;
-    if (name != kLocalHost)
+    if (dotted.rfind(kLoopbackNet, 0) != 0)
         m_handlers.WriteLog("the link goes to " + name + " (" + dotted +
                             "): its session password travels unencrypted");
     Disconnect();

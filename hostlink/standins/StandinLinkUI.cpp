@@ -4,9 +4,11 @@
 // as its user interface and writes what it was given to the file that
 // MRV_STANDIN_RECORD names: "arguments" and the command line's words, then
 // "input" and the password, then "attached" or "refused <code>". The
-// server's port is 9966, or MRV_LINK_PORT. It then waits for messages, idle,
-// and ends when the server lets it go; with MRV_STANDIN_BUSY it never waits
-// for messages, so it is never idle, and ends likewise.
+// server's port is 9966, or MRV_LINK_PORT. The password is never taken from
+// the command line, which every user of the machine can read. It then opens
+// its window and waits for messages, idle (so its starter's input-idle wait
+// ends), and ends when the server lets it go; with MRV_STANDIN_BUSY it never
+// waits for messages, so it is never idle, and ends likewise.
 #include "hostlink/client/LinkClient.h"
 #include "platform/kernel.h"
 #include "platform/windows_ui.h"
@@ -20,6 +22,9 @@ namespace
 {
 constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT kWatchPeriod = 100;
+constexpr const char* kWindowClass = "LinkUIStandIn";
+constexpr int kWindowWidth = 320;
+constexpr int kWindowHeight = 200;
 
 class LinkUIHandlers : public comm::CCommClientItf
 {
@@ -62,11 +67,22 @@ int main(int argc, char** argv)
         link.Disconnect();
         return 0;
     }
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, kWindowClass, "LinkUI", WS_OVERLAPPEDWINDOW, 0, 0,
+                                  kWindowWidth, kWindowHeight, nullptr, nullptr, nullptr, nullptr);
     SetTimer(nullptr, kWatchTimer, kWatchPeriod, nullptr);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+    {
         if (msg.message == WM_TIMER && !link.Reading())
             break;
+        DispatchMessageA(&msg);
+    }
+    if (window)
+        DestroyWindow(window);
     link.Disconnect();
     return 0;
 }

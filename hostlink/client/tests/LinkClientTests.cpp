@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -44,7 +45,7 @@ public:
     void WriteLog(const std::string& line) const override
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        log.push_back(line);
+        m_log.push_back(line);
     }
 
     bool OnGetObjectList(comm::CSceneObjectNode& root) override
@@ -100,23 +101,45 @@ public:
         Enter("209 " + node.desc.Name());
     }
 
-    /// Whether the slots succeed.
-    bool answer = true;
-    bool defer = false;
-    const comm::CSceneObjectNode* tree = nullptr;
     /// Runs in every slot, under the link lock.
-    std::function<void(const std::string&)> inSlot;
-    mutable std::vector<std::string> log;
-    std::vector<std::string> calls;
+    void SetInSlot(std::function<void(const std::string&)> run)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_inSlot = std::move(run);
+    }
+    std::vector<std::string> Calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_calls;
+    }
+    std::vector<std::string> Log() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_log;
+    }
+
+    /// Whether the slots succeed.
+    std::atomic<bool> answer{true};
+    std::atomic<bool> defer{false};
+    /// What Get Object List answers; set before the client connects.
+    const comm::CSceneObjectNode* tree = nullptr;
 
 private:
     void Enter(const std::string& call)
     {
-        calls.push_back(call);
-        if (inSlot)
-            inSlot(call);
+        std::function<void(const std::string&)> run;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_calls.push_back(call);
+            run = m_inSlot;
+        }
+        if (run)
+            run(call);
     }
     mutable std::mutex m_lock;
+    std::function<void(const std::string&)> m_inSlot;
+    mutable std::vector<std::string> m_log;
+    std::vector<std::string> m_calls;
 };
 
 /// A client connected to a fake server of its own.
@@ -276,7 +299,7 @@ TEST(LinkClientBlocks, BlocksTravelInChunksOfTheSizeTheirCodeGives)
         EXPECT_EQ(WordAt(log, at + 8), chunk) << code;
         at = log.size();
     }
-    EXPECT_EQ(link.host.calls,
+    EXPECT_EQ(link.host.Calls(),
               (std::vector<std::string>{"108 " + get.names.names[1], "107", "116"}));
 }
 
@@ -333,7 +356,7 @@ TEST(LinkClientSessions, RequestsCarryTheirBlocksAndReportTheServersCode)
     EXPECT_EQ(WordAt(after, after.size() - 4), comm::kDetachClient);
     EXPECT_FALSE(c.State().attachedAsClient);
     EXPECT_TRUE(link.server.ClientClosedBoth());
-    for (const std::string& line : link.host.log)
+    for (const std::string& line : link.host.Log())
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
@@ -425,13 +448,18 @@ TEST(LinkClientDispatch, EveryCodeIsReadPassedAndAnsweredAsItsRowSays)
             if (kind == 1 && !row.hostBody.empty())
                 EXPECT_EQ(AnswerBody(server.AnswerLog().fromClient, at), row.hostBody) << row.code;
         }
+        // The last row has no answer: one more notification shows it served.
+        ASSERT_TRUE(server.Notify(comm::kGetRenderType));
+        std::int32_t result = -1;
+        comm::CReceivedMessages answer;
+        ASSERT_TRUE(server.ReadAnswer(comm::kGetRenderType, result, answer));
         if (kind == 0)
             continue;
         std::vector<std::string> expected;
         for (const auto& row : rows)
             if (row.hostCall)
                 expected.push_back(row.hostCall);
-        EXPECT_EQ(host.calls, expected);
+        EXPECT_EQ(host.Calls(), expected);
     }
 
     // A slot that succeeds and adds nothing lists one node: type 0, the
@@ -464,12 +492,13 @@ TEST(LinkClientReading, RefusalsAndThrowingSlotsAreAnsweredAndTheNextNotificatio
     }
     link.host.answer = true;
     int thrown = 0;
-    link.host.inSlot = [&](const std::string&)
-    {
-        if (thrown++ == 0)
-            throw comm::ESceneException("Invalid frame index");
-        throw std::runtime_error("out of range");
-    };
+    link.host.SetInSlot(
+        [&](const std::string&)
+        {
+            if (thrown++ == 0)
+                throw comm::ESceneException("Invalid frame index");
+            throw std::runtime_error("out of range");
+        });
     for (int i = 0; i < 2; ++i)
     {
         ASSERT_TRUE(link.server.Notify(comm::kGetObjectList));
@@ -479,7 +508,7 @@ TEST(LinkClientReading, RefusalsAndThrowingSlotsAreAnsweredAndTheNextNotificatio
         EXPECT_EQ(result, 1);
         link.ExpectServedNext();
     }
-    EXPECT_EQ(link.host.log,
+    EXPECT_EQ(link.host.Log(),
               (std::vector<std::string>{"Get Object List failed: Invalid frame index",
                                         "Get Object List failed: out of range"}));
     // A code the client does not know: it drops both connections.
@@ -510,7 +539,7 @@ TEST(LinkClientReading, BlocksThatBreakTheLimitsDropBothConnectionsAndAllocateNo
         link.host.SetReceiveLimits({std::size_t(1) << 20});
         ASSERT_TRUE(link.server.SendRaw(Joined({Words({comm::kRemoveObject}), c.block}))) << c.what;
         EXPECT_TRUE(link.server.ClientClosedBoth()) << c.what;
-        EXPECT_TRUE(link.host.calls.empty()) << c.what;
+        EXPECT_TRUE(link.host.Calls().empty()) << c.what;
         EXPECT_TRUE(link.server.AnswerLog().fromClient.empty()) << c.what;
     }
 }
@@ -554,13 +583,14 @@ TEST(LinkClientDeferred, ADeferredAnswerIsSentWholeWhenTheHostGivesIt)
     ASSERT_TRUE(link.server.Notify(comm::kRenderZBuffer, n.BlocksOf(comm::kRenderZBuffer)));
     link.ExpectServedNext();
     mrvtest::Latch entered, release;
-    link.host.inSlot = [&](const std::string& call)
-    {
-        if (call != "107")
-            return;
-        entered.open();
-        ASSERT_TRUE(release.wait());
-    };
+    link.host.SetInSlot(
+        [&](const std::string& call)
+        {
+            if (call != "107")
+                return;
+            entered.open();
+            ASSERT_TRUE(release.wait());
+        });
     ASSERT_TRUE(link.server.Notify(comm::kGetObjectList));
     ASSERT_TRUE(entered.wait());
     std::thread reply([&] { EXPECT_TRUE(link.client->ReplyRenderZBuffer(&z)); });
@@ -593,7 +623,7 @@ TEST(LinkClientLife, ClosingEndsTheReaderAndLeavesNothingBehindButWhatIsNotTheCl
         EXPECT_TRUE(link.client->Reading());
         EXPECT_TRUE(link.client->Disconnect());
         EXPECT_FALSE(link.client->Reading());
-        EXPECT_TRUE(link.host.calls.empty());
+        EXPECT_TRUE(link.host.Calls().empty());
         EXPECT_TRUE(link.server.ClientClosedBoth());
     }
     FakeLinkServer server;
@@ -635,12 +665,13 @@ TEST(LinkClientLife, DestroyingAClientWaitsForTheSlotThatRuns)
         std::lock_guard<std::mutex> guard(lock);
         order.push_back(what);
     };
-    link.host.inSlot = [&](const std::string&)
-    {
-        entered.open();
-        EXPECT_TRUE(release.wait());
-        note("slot ended");
-    };
+    link.host.SetInSlot(
+        [&](const std::string&)
+        {
+            entered.open();
+            EXPECT_TRUE(release.wait());
+            note("slot ended");
+        });
     ASSERT_TRUE(link.server.Notify(comm::kGetObjectList));
     ASSERT_TRUE(entered.wait());
     std::atomic<bool> destroyed{false};
@@ -686,6 +717,6 @@ TEST(LinkClientWire, AServerWrittenApartFromTheLinkLibraryReadsItsAnswers)
     EXPECT_TRUE(connected);
     EXPECT_EQ(exitCode, 0u) << output;
     EXPECT_EQ(output, "ok\n");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"108 Light"}));
+    EXPECT_EQ(host.Calls(), (std::vector<std::string>{"108 Light"}));
 }
 } // namespace
