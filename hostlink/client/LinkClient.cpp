@@ -241,7 +241,7 @@ bool CLinkClient::AttachClient(const std::string& session, const std::string& pa
     request.session = session;
     request.password = password;
     request.computer = m_handlers.ComputerName();
-    request.application = m_handlers.ClientApplicationName();
+    request.application = m_handlers.ClientName();
     request.uid = uid;
     if (!Request(comm::kAttachClient, {}, {request}))
         return false;

@@ -9,6 +9,13 @@
 // the client interface's Dispatch, which answers on the reply connection.
 // The two directions of a connection never mix, so the client answers
 // notifications while it waits for a reply.
+//
+// The reader serves every notification it read whole and reads on,
+// whatever the handler answered; it drops both connections after a code
+// it does not know or a block that breaks the receive limits, and ends
+// when a connection closes. Each client object keeps its own connections
+// and link lock; the library's symbols stay inside the module that links
+// it, so each module has its own.
 #pragma once
 
 #include "hostlink/client/SocketTransport.h"
@@ -109,8 +116,8 @@ public:
     bool ReplyRenderShadow(const std::vector<comm::CShadowProjParamSet>& sets);
 
     CClientState State() const;
-    SOCKET RequestSocket() const { return m_request.Socket(); }
-    SOCKET ReplySocket() const { return m_reply.Socket(); }
+    SOCKET CallSocket() const { return m_request.Socket(); }
+    SOCKET AnswerSocket() const { return m_reply.Socket(); }
     void SetDeadlines(const Deadlines& deadlines) { m_deadlines = deadlines; }
     /// Whether the reader still reads notifications.
     bool Reading() const;

@@ -105,7 +105,7 @@ public:
     // The link's notifications, forwarded to the handlers of the live
     // instance.
     std::string ComputerName() const override;
-    std::string ClientApplicationName() const override { return comm::kApplicationClientName; }
+    std::string ClientName() const override { return comm::kApplicationClientName; }
     void OnSessionChanged() override {}
     bool OnGetObjectList(comm::CSceneObjectNode& root) override;
     bool OnGetObject(const comm::CNameList& names, comm::CSceneObjectNode& node,

@@ -134,7 +134,7 @@ public:
     std::set<std::int32_t> silent;
 
     std::string ComputerName() const override { return hostlink::MachineName(); }
-    std::string ClientApplicationName() const override { return application; }
+    std::string ClientName() const override { return application; }
 
     void Quit()
     {

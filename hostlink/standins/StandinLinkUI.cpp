@@ -30,7 +30,7 @@ class LinkUIHandlers : public comm::CCommClientItf
 {
 public:
     std::string ComputerName() const override { return hostlink::MachineName(); }
-    std::string ClientApplicationName() const override { return "LinkUI"; }
+    std::string ClientName() const override { return "LinkUI"; }
 };
 } // namespace
 

@@ -46,7 +46,9 @@ public:
 
     /// The machine's name, sent with Attach Client.
     virtual std::string ComputerName() const = 0;
-    virtual std::string ClientApplicationName() const { return kDefaultClientApplicationName; }
+    /// The client's name, sent with Attach Client: "VURe Vuzidu" unless the
+    /// host names itself.
+    virtual std::string ClientName() const { return kDefaultClientApplicationName; }
 
     virtual void OnSessionChanged() {}
     /// Fills the root's children with the client's objects.

@@ -63,7 +63,7 @@ class RecordingClient : public comm::CCommClientItf
 {
 public:
     std::string ComputerName() const override { return "tester"; }
-    std::string ClientApplicationName() const override { return application; }
+    std::string ClientName() const override { return application; }
 
     void OnSessionChanged() override { Note(comm::kSessionChanged); }
     bool OnGetObjectList(comm::CSceneObjectNode& root) override

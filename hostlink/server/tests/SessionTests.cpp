@@ -109,7 +109,7 @@ TEST_F(LinkSessions, TellTheirUIOfEveryChange)
     EXPECT_TRUE(first->link.DetachClient());
     EXPECT_TRUE(mrvtest::WaitUntil([&] { return ui->handlers.Count(comm::kSessionChanged) == 3; }));
     // A connection that breaks without a detach leaves its session too.
-    shutdown(second->link.RequestSocket(), SD_BOTH);
+    shutdown(second->link.CallSocket(), SD_BOTH);
     EXPECT_TRUE(mrvtest::WaitUntil([&] { return ui->handlers.Count(comm::kSessionChanged) == 4; }));
     EXPECT_TRUE(mrvtest::WaitUntil([&] { return server.ClientCount("session") == 0; }));
     EXPECT_TRUE(linktest::Enumerate(ui->link, "session").empty());
