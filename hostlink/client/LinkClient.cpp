@@ -52,6 +52,26 @@ bool ResolveLinkHost(std::string& host, std::string& address)
     return true;
 }
 
+std::pair<SOCKET, SOCKET> OpenLinkSockets(const std::string& dotted, int port)
+{
+    if (!SocketsStarted())
+        throw CSockException(0, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<unsigned short>(port));
+    address.sin_addr.s_addr = std::uint32_t(inet_addr(dotted.c_str()));
+    SOCKET call = OpenConnection(address);
+    try
+    {
+        return {call, OpenConnection(address)};
+    }
+    catch (...)
+    {
+        closesocket(call);
+        throw;
+    }
+}
+
 std::string MachineName()
 {
     char name[256] = {};
@@ -81,21 +101,7 @@ bool CLinkClient::Connect(const std::string& host, int port)
         m_handlers.WriteLog("the link goes to " + name + " (" + dotted +
                             "): its session password travels unencrypted");
     Disconnect();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<unsigned short>(port));
-    address.sin_addr.s_addr = std::uint32_t(inet_addr(dotted.c_str()));
-    SOCKET request = OpenConnection(address);
-    SOCKET reply;
-    try
-    {
-        reply = OpenConnection(address);
-    }
-    catch (...)
-    {
-        closesocket(request);
-        throw;
-    }
+    const auto [request, reply] = OpenLinkSockets(dotted, port);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_request = CSocketTransport(request);
     m_reply = CSocketTransport(reply);

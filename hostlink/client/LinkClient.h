@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace hostlink
@@ -56,6 +57,11 @@ struct CClientState
 /// look-up fails. The address is written last, so host and address may be
 /// one string, which then holds the address.
 bool ResolveLinkHost(std::string& host, std::string& address);
+
+/// Opens the call connection and then the answer connection to the dotted
+/// address. Throws CSockException: (0, 0) when StartupSockets has not run,
+/// else the failing socket and its error; nothing stays open then.
+std::pair<SOCKET, SOCKET> OpenLinkSockets(const std::string& address, int port);
 
 /// The machine's name, whole (up to 255 characters).
 std::string MachineName();

@@ -13,17 +13,34 @@ CSockException::CSockException(SOCKET socket, int error)
 {
 }
 
+namespace
+{
+std::mutex gSocketsLock;
+bool gSocketsStarted = false;
+} // namespace
+
 bool StartupSockets()
 {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once,
-                   []
-                   {
-                       WSADATA data;
-                       started = WSAStartup(MAKEWORD(2, 0), &data) == 0;
-                   });
-    return started;
+    std::lock_guard<std::mutex> lock(gSocketsLock);
+    WSADATA data;
+    if (!gSocketsStarted)
+        gSocketsStarted = WSAStartup(MAKEWORD(2, 0), &data) == 0;
+    return gSocketsStarted;
+}
+
+bool CleanupSockets()
+{
+    std::lock_guard<std::mutex> lock(gSocketsLock);
+    if (gSocketsStarted)
+        WSACleanup();
+    gSocketsStarted = false;
+    return true;
+}
+
+bool SocketsStarted()
+{
+    std::lock_guard<std::mutex> lock(gSocketsLock);
+    return gSocketsStarted;
 }
 
 bool CSocketTransport::ReadExactly(void* bytes, std::size_t n)

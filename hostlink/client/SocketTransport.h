@@ -25,9 +25,12 @@ private:
     int m_error;
 };
 
-/// Starts the socket library (version 2.0) once for the module; false when
-/// it cannot.
+/// Starts the socket library (version 2.0) for the module unless it is
+/// started; false when it cannot.
 bool StartupSockets();
+/// Ends what StartupSockets started; true.
+bool CleanupSockets();
+bool SocketsStarted();
 
 /// Waits on the socket as long as its deadline says (SetDeadline).
 class CSocketTransport : public comm::CByteTransport

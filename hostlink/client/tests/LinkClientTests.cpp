@@ -360,6 +360,27 @@ TEST(LinkClientSessions, RequestsCarryTheirBlocksAndReportTheServersCode)
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
+TEST(LinkClientStartup, OpeningBeforeTheSocketsAreStartedThrowsZeroAndZero)
+{
+    FakeLinkServer server;
+    ASSERT_TRUE(hostlink::CleanupSockets());
+    try
+    {
+        hostlink::OpenLinkSockets("127.0.0.1", server.Port());
+        ADD_FAILURE() << "opened";
+    }
+    catch (const hostlink::CSockException& e)
+    {
+        EXPECT_EQ(e.Socket(), SOCKET(0));
+        EXPECT_EQ(e.Error(), 0);
+    }
+    EXPECT_TRUE(hostlink::StartupSockets());
+    const auto [call, answer] = hostlink::OpenLinkSockets("127.0.0.1", server.Port());
+    EXPECT_TRUE(server.Accept());
+    closesocket(call);
+    closesocket(answer);
+}
+
 TEST(LinkClientSessions, AServerThatClosesGivesOneAndANeverAttachedClientSendsNothing)
 {
     {
