@@ -154,6 +154,12 @@ void CLinkClient::ReadNotifications()
     m_reading = false;
 }
 
+void CLinkClient::SetLastReturnCode(std::int32_t code)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_state.lastReturnCode = code;
+}
+
 bool CLinkClient::Reading() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -201,12 +207,12 @@ bool CLinkClient::Request(std::int32_t code, std::initializer_list<std::int32_t>
     std::lock_guard<std::mutex> one(m_requests);
     if (!m_state.connected)
     {
-        m_state.lastReturnCode = comm::kWeirdError;
+        SetLastReturnCode(comm::kWeirdError);
         return false;
     }
     if (!comm::SendCommand(m_request, code, operands, messages))
     {
-        m_state.lastReturnCode = m_request.LastError() ? comm::kWeirdError : code;
+        SetLastReturnCode(m_request.LastError() ? comm::kWeirdError : code);
         return false;
     }
     const bool render = code == comm::kRenderZBuffer || code == comm::kRenderABuffer;
@@ -215,10 +221,10 @@ bool CLinkClient::Request(std::int32_t code, std::initializer_list<std::int32_t>
     std::int32_t returned = comm::kWeirdError;
     if (!comm::ReadReply(m_reply, code, returned, received))
     {
-        m_state.lastReturnCode = comm::kWeirdError;
+        SetLastReturnCode(comm::kWeirdError);
         return false;
     }
-    m_state.lastReturnCode = returned;
+    SetLastReturnCode(returned);
     if (reply)
         *reply = std::move(received);
     return returned == comm::kOk;
@@ -228,7 +234,7 @@ bool CLinkClient::Send(std::int32_t code, std::initializer_list<comm::COutgoingM
 {
     std::lock_guard<std::mutex> one(m_requests);
     const bool sent = m_state.connected && comm::SendCommand(m_request, code, {}, messages);
-    m_state.lastReturnCode = sent ? comm::kOk : comm::kWeirdError;
+    SetLastReturnCode(sent ? comm::kOk : comm::kWeirdError);
     return sent;
 }
 
@@ -251,6 +257,7 @@ bool CLinkClient::AttachClient(const std::string& session, const std::string& pa
     request.uid = uid;
     if (!Request(comm::kAttachClient, {}, {request}))
         return false;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_state.session = session;
     m_state.password = password;
     m_state.uid = uid;
@@ -266,6 +273,7 @@ bool CLinkClient::AttachUI(const std::string& session, const std::string& passwo
     request.password = password;
     if (!Request(comm::kAttachUI, {}, {request}))
         return false;
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_state.session = session;
     m_state.password = password;
     m_state.uiAttached = true;
@@ -279,8 +287,11 @@ bool CLinkClient::Detach(std::int32_t code, bool& flag)
         std::lock_guard<std::mutex> one(m_requests);
         sent = m_state.connected && comm::SendCommand(m_request, code);
     }
-    flag = false;
-    m_state.lastReturnCode = sent ? comm::kOk : comm::kWeirdError;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        flag = false;
+    }
+    SetLastReturnCode(sent ? comm::kOk : comm::kWeirdError);
     ClosePair(sent);
     return sent;
 }
@@ -333,6 +344,7 @@ bool CLinkClient::Disconnect()
         result = DetachUI();
     if (m_state.connected || m_reader.joinable())
         ClosePair(false);
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_state.uiAttached = m_state.attachedAsClient = false;
     return result;
 }

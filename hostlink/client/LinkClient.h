@@ -136,6 +136,8 @@ private:
     void ClosePair(bool waitForServer);
     bool Detach(std::int32_t code, bool& flag);
     bool SendOwed(std::int32_t code, bool succeeded, const comm::CStreamable* answer);
+    /// The state changes under the link lock, which State reads it under.
+    void SetLastReturnCode(std::int32_t code);
 
     comm::CCommClientItf& m_handlers;
     CClientState m_state;

@@ -32,17 +32,25 @@
 
 namespace comm
 {
-class CCommClientItf
+/// What a client's reader hands each notification to.
+class CDispatcher
 {
 public:
-    virtual ~CCommClientItf() = default;
-
     /// Handles the notification whose code word was read from the request
-    /// connection. False when the client is to read no more from it: a code
-    /// it does not know, a message that breaks the receive limits or does
-    /// not come whole, or an answer that cannot be written.
+    /// connection. False when the client is to read no more from it.
     virtual bool Dispatch(CByteTransport& requestConnection, CByteTransport& replyConnection,
-                          std::int32_t code);
+                          std::int32_t code) = 0;
+    virtual ~CDispatcher() = default;
+};
+
+class CCommClientItf : public CDispatcher
+{
+public:
+    /// Routes by code. False for a code it does not know, a message that
+    /// breaks the receive limits or does not come whole, or an answer that
+    /// cannot be written.
+    bool Dispatch(CByteTransport& requestConnection, CByteTransport& replyConnection,
+                  std::int32_t code) override;
 
     /// The machine's name, sent with Attach Client.
     virtual std::string ComputerName() const = 0;
