@@ -47,10 +47,9 @@ void GCollection::checkIndex(long i, long high) const
         throw IndexOutOfRange_Exception(i, 0, high);
 }
 
-void* GCollection::at(long i) const
+void GCollection::outOfRange(long i) const
 {
-    checkIndex(i, m_count - 1);
-    return m_items[i];
+    throw IndexOutOfRange_Exception(i, 0, m_count - 1);
 }
 
 namespace

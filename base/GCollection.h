@@ -39,7 +39,13 @@ public:
     void setOwner(bool owns) { m_owns = owns; }
 
     /// Item i; throws IndexOutOfRange_Exception outside 0 ... count - 1.
-    void* at(long i) const;
+    /// Inline: the renderers ask for items in their inner loops.
+    void* at(long i) const
+    {
+        if (i < 0 || i >= m_count)
+            outOfRange(i);
+        return m_items[i];
+    }
     void* operator[](long i) const { return at(i); }
     void** items() const { return m_items; }
 
@@ -98,6 +104,7 @@ protected:
     void checkIndex(long i, long high) const;
 
 private:
+    [[noreturn]] void outOfRange(long i) const;
     void grow(long needed);
 
     void** m_items = nullptr;
