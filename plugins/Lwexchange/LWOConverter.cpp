@@ -68,7 +68,7 @@ GString Text(unsigned id)
 
 void Destroy(Emulated3DSMesh* mesh)
 {
-    delete mesh;
+    GStreamable::destroy(mesh);
 }
 } // namespace
 

@@ -26,11 +26,7 @@ using lwtest::RecordingFile;
 
 namespace
 {
-struct MeshDestroyer
-{
-    void operator()(Emulated3DSMesh* m) const { delete m; }
-};
-using OwnedMesh = std::unique_ptr<Emulated3DSMesh, MeshDestroyer>;
+using OwnedMesh = GOwned<Emulated3DSMesh>;
 
 using Face = std::array<long, 3>;
 
