@@ -170,9 +170,11 @@ void LWSConverter::write_object_files()
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     for (auto& item : items)
     {
+        if (item->kind != LWItem::Object)
+            continue;
         auto* object = static_cast<LWObject*>(item.get());
         auto* mesh = dynamic_cast<Emulated3DSMesh*>(item->scene_object);
-        if (item->kind != LWItem::Object || object->null_object || !mesh)
+        if (object->null_object || !mesh)
             continue;
         const std::string base = SafeFileName(item->name);
         std::string file = (folder / (base + ".LWO")).string();
@@ -291,7 +293,8 @@ void LWSConverter::camera_item(G3D_Object& o)
     {
         const double a = camera.get_aspect_ratio();
         const double t = a * std::tan(camera.get_raster_angle() / 2.0);
-        Set(item->zoom[0], t != 0 ? 1 / t : 0);
+        // The camera keeps its angles as single floats; so is the zoom.
+        Set(item->zoom[0], t != 0 ? double(float(1 / t)) : 0);
         item->pixel_aspect = a != 0 && w != 0 ? double(h) / (a * double(w)) : 1.0;
     };
     zoom();

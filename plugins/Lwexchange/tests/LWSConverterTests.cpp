@@ -206,3 +206,114 @@ TEST(LWSceneImport, ObjectFilesAreFoundBesideAndAboveTheScene)
     for (const auto& c : cases)
         EXPECT_EQ(LWSConverter::FindObjectFile(scene, c.item), c.found) << c.item;
 }
+
+namespace
+{
+/// A triangle mesh at `shift`, labelled.
+GOwned<Emulated3DSMesh> Mesh(const char* label, const Vector3D& shift)
+{
+    GOwned<Emulated3DSMesh> mesh(new Emulated3DSMesh);
+    mesh->set_vertex_count(3);
+    mesh->ivector(1) = Vector3D(1, 0, 0);
+    mesh->ivector(2) = Vector3D(0, 1, 0);
+    mesh->set_face_count(1);
+    for (short k = 0; k < 3; ++k)
+        mesh->ivertex(0, k, k);
+    mesh->set_label(label);
+    mesh->set_loc_matr(Matrix3D::shift(shift));
+    return mesh;
+}
+
+/// The file's text has the line.
+bool HasLine(const std::string& text, const std::string& line)
+{
+    return text.find("\n" + line + "\r\n") != std::string::npos;
+}
+} // namespace
+
+TEST(LWSceneExport, MeshesALightAndACameraAsAVersion3Scene)
+{
+    auto rock = Mesh("Rock", Vector3D(1, 2, 3)), other = Mesh("Rock", Vector3D(-4, 5, 0.5));
+    GOwned<UniformLightSource3D> spot(new UniformLightSource3D(
+        UniformLightSource3D::Spot, Vector3D(0, -10, 5), Vector3D(0, 0, 0), RGB_Color(255, 255, 255),
+        1.0));
+    spot->set_label("Spot");
+    spot->setFalloff(60 * M_PI / 180);
+    spot->setHotspot(50 * M_PI / 180);
+    GOwned<Camera> camera(new Camera());
+    camera->set_label("Camera");
+    camera->set_viewport_resolution(640, 480);
+    camera->set_aspect_ratio(0.75f);
+    camera->set_raster_angle(float(2 * std::atan(1 / 2.4)));
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("scene.lws");
+    LWSConverter lws;
+    lws.write_version = 3;
+    for (G3D_Object* o : std::initializer_list<G3D_Object*>{rock.get(), spot.get(), camera.get(),
+                                                            other.get()})
+        lws.result.insert(o);
+    ASSERT_TRUE(lws.write_lws(path.c_str()));
+    lws.result.remove_all();
+
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("Rock.LWO")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("Rock_1.LWO")));
+    const std::string text = mrvtest::ReadText(path);
+    EXPECT_TRUE(HasLine(text, "LightConeAngle 30")) << text;
+    EXPECT_TRUE(HasLine(text, "LightEdgeAngle 5")) << text;
+    EXPECT_TRUE(HasLine(text, "ZoomFactor 3.2")) << text;
+
+    lwtest::TestScene read;
+    ASSERT_TRUE(read.read_lws(path.c_str()));
+    std::vector<uint32_t> ids;
+    for (auto& item : read.items)
+        ids.push_back(item->id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{0x10000000, 0x10000001, 0x20000000, 0x30000000}));
+    // Objects without keys get one key at the first frame.
+    EXPECT_EQ(read.items[0]->motion[0].key_count(), 1);
+    EXPECT_NEAR(read.items[0]->motion[0].keys[0].time, read.first_frame / 30.0, 1e-7);
+
+    // assimp reads the scene: its two objects by their ids, the light and
+    // the camera. (Debian's assimp 5.2 gives no mesh of any "LWOB" file,
+    // so the objects' meshes are OpenSceneGraph's to read.)
+    std::string info;
+    LW_REQUIRE(mrvtest::HaveTool("assimp"), "assimp (assimp-utils)");
+    EXPECT_TRUE(mrvtest::RunCommand("assimp info " + mrvtest::QuoteArgument(path), &info)) << info;
+    for (const char* shown : {"Lights:             1", "Cameras:            1",
+                              "Rock_(10000000)", "Rock_1_(10000001)"})
+        EXPECT_NE(info.find(shown), std::string::npos) << shown << "\n" << info;
+
+    Reading again;
+    ASSERT_TRUE(again.read_lws(path.c_str()));
+    ASSERT_EQ(again.items.size(), 4u);
+    for (auto [i, shift] : {std::pair{0, Vector3D(1, 2, 3)}, std::pair{1, Vector3D(-4, 5, 0.5)}})
+    {
+        G3D_Object* o = again.items[size_t(i)]->scene_object;
+        ASSERT_TRUE(dynamic_cast<Emulated3DSMesh*>(o)) << i;
+        const Vector3D at = o->get_loc_matr() * Vector3D(1, 0, 0);
+        EXPECT_NEAR((at - (shift + Vector3D(1, 0, 0))).length(), 0, 1e-5) << i;
+    }
+    auto* camera_again = dynamic_cast<Camera*>(again.items[3]->scene_object);
+    ASSERT_TRUE(camera_again);
+    EXPECT_NEAR((camera_again->get_eye() - camera->get_eye()).length(), 0, 1e-5);
+}
+
+TEST(LWSceneExport, AHeadingInVersion1AndALabelThatLeavesTheFolder)
+{
+    auto turned = Mesh("../x", Vector3D(0, 0, 0));
+    turned->set_loc_matr(Matrix3D::rot(Vector3D(0, 0, 1), 30 * M_PI / 180));
+    mrvtest::ScratchFolder folder;
+    std::filesystem::create_directories(folder.file("out"));
+    const std::string path = folder.file("out/scene.lws");
+    LWSConverter lws;
+    lws.write_version = 1;
+    lws.result.insert(turned.get());
+    ASSERT_TRUE(lws.write_lws(path.c_str()));
+    lws.result.remove_all();
+    lwtest::TestScene read;
+    ASSERT_TRUE(read.read_lws(path.c_str()));
+    ASSERT_EQ(read.items.size(), 1u);
+    EXPECT_NEAR(read.items[0]->motion[3].keys.at(0).value, -30, 1e-6);
+    const auto& object = static_cast<const LWObject&>(*read.items[0]);
+    EXPECT_EQ(std::filesystem::path(object.path).parent_path(), folder.file("out"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(object.path)) << object.path;
+}
