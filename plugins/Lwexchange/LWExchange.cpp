@@ -22,6 +22,7 @@
 #include "animation/GVector3DAnimation.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 G_IMPLEMENT_META(LightWave::LWOExporter, G3D_Exporter, &g_hLwexchangeModule)
@@ -175,9 +176,19 @@ void LWOImporter::import_objects(const char* file, G3D_Object_List& objects)
     if (!lwo.read_objects(file, LWOConverter::AllLayers))
         return;
     const std::string name = DisplayName(file);
+    // The meshes of one file are labelled apart from the scene's objects
+    // and from each other.
+    std::set<std::string> given;
+    G3D_Object* scene = G3D_Object::Scene();
     while (Emulated3DSMesh* mesh = lwo.take_object(0, true))
     {
-        G3D_Creator::SetUniqueLabel(*mesh, name.c_str());
+        std::string label;
+        for (unsigned long n = 0; label.empty() || given.count(label) ||
+                                  (scene && scene->find_sub_object(label.c_str()));
+             ++n)
+            label = name + std::to_string(n);
+        given.insert(label);
+        mesh->set_label(label.c_str());
         objects.insert(mesh);
     }
 }

@@ -234,9 +234,9 @@ bool HasLine(const std::string& text, const std::string& line)
 TEST(LWSceneExport, MeshesALightAndACameraAsAVersion3Scene)
 {
     auto rock = Mesh("Rock", Vector3D(1, 2, 3)), other = Mesh("Rock", Vector3D(-4, 5, 0.5));
-    GOwned<UniformLightSource3D> spot(new UniformLightSource3D(
-        UniformLightSource3D::Spot, Vector3D(0, -10, 5), Vector3D(0, 0, 0), RGB_Color(255, 255, 255),
-        1.0));
+    GOwned<UniformLightSource3D> spot(
+        new UniformLightSource3D(UniformLightSource3D::Spot, Vector3D(0, -10, 5), Vector3D(0, 0, 0),
+                                 RGB_Color(255, 255, 255), 1.0));
     spot->set_label("Spot");
     spot->setFalloff(60 * M_PI / 180);
     spot->setHotspot(50 * M_PI / 180);
@@ -249,8 +249,8 @@ TEST(LWSceneExport, MeshesALightAndACameraAsAVersion3Scene)
     const std::string path = folder.file("scene.lws");
     LWSConverter lws;
     lws.write_version = 3;
-    for (G3D_Object* o : std::initializer_list<G3D_Object*>{rock.get(), spot.get(), camera.get(),
-                                                            other.get()})
+    for (G3D_Object* o :
+         std::initializer_list<G3D_Object*>{rock.get(), spot.get(), camera.get(), other.get()})
         lws.result.insert(o);
     ASSERT_TRUE(lws.write_lws(path.c_str()));
     lws.result.remove_all();
@@ -278,8 +278,8 @@ TEST(LWSceneExport, MeshesALightAndACameraAsAVersion3Scene)
     std::string info;
     LW_REQUIRE(mrvtest::HaveTool("assimp"), "assimp (assimp-utils)");
     EXPECT_TRUE(mrvtest::RunCommand("assimp info " + mrvtest::QuoteArgument(path), &info)) << info;
-    for (const char* shown : {"Lights:             1", "Cameras:            1",
-                              "Rock_(10000000)", "Rock_1_(10000001)"})
+    for (const char* shown :
+         {"Lights:             1", "Cameras:            1", "Rock_(10000000)", "Rock_1_(10000001)"})
         EXPECT_NE(info.find(shown), std::string::npos) << shown << "\n" << info;
 
     Reading again;
