@@ -158,6 +158,20 @@ TEST_F(LWMenuEntries, ObjectsGoOneFileAMeshAndComeBackOneMeshALayer)
     EXPECT_EQ(points,
               (std::vector<LWVector>{{10 * k, 0, 0}, {11 * k, 0, 2 * k}, {10 * k, 3 * k, 0}}));
 
+    // OpenSceneGraph reads both files (Debian's assimp builds no mesh of
+    // an "LWOB" file).
+    LW_REQUIRE(mrvtest::HaveTool("osgconv"), "osgconv (openscenegraph)");
+    for (const char* name : {"box.lwo", "box_1.lwo"})
+    {
+        const std::string text = folder.file(std::string(name) + ".osgt");
+        std::string out;
+        ASSERT_TRUE(mrvtest::RunCommand("osgconv " + mrvtest::QuoteArgument(folder.file(name)) +
+                                            " " + mrvtest::QuoteArgument(text),
+                                        &out))
+            << out;
+        EXPECT_NE(mrvtest::ReadText(text).find("Mode TRIANGLES"), std::string::npos) << name;
+    }
+
     // Three layers of "tree.lwo": three meshes labelled from "tree".
     Bytes chunks;
     chunks.chunk("TAGS", Bytes().s0("Bark"));
