@@ -459,7 +459,8 @@ void LWOConverter::uv_to_coordinates(const LWTexture& t, Emulated3DSMesh& mesh, 
     for (size_t i = vertex_maps.size(); i-- > 0 && !map;)
         if (vertex_maps[i].type == MakeID("TXUV") && SameName(vertex_maps[i].name, t.uv_map))
             map = &vertex_maps[i];
-    if (!map || map->dimension < 2)
+    if (!map || map->dimension < 2 ||
+        map->values.size() < size_t(map->entry_count()) * map->dimension)
         return;
     const size_t count = points.size();
     std::vector<long> entry_of(count, -1);
