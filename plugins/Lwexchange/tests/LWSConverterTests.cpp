@@ -148,7 +148,7 @@ TEST(LWSceneImport, ParentsKeysAndWhatTheFlagsMake)
     LWSScene scene;
     scene.version = 1;
     AddNull(scene, "Root");
-    LWObject& arm = AddNull(scene, "Arm");
+    AddNull(scene, "Arm");
     LWObject& hand = AddNull(scene, "Hand");
     hand.parent = 2;
     Key(hand.motion[0], 0, 0);
@@ -158,7 +158,6 @@ TEST(LWSceneImport, ParentsKeysAndWhatTheFlagsMake)
     LWObject& b = AddNull(scene, "B");
     a.parent = 5;
     b.parent = 4;
-    (void)arm;
     scene.first_frame = 5;
     scene.last_frame = 20;
     Key(scene.ambient_color[0], 255);
