@@ -19,7 +19,6 @@
 #include "plugins/Lwexchange/LwexchangeResource.h"
 #include "scene3d/G3D_Object.h"
 #include "scene3d/document/CScene.h"
-#include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <cstdio>
@@ -76,22 +75,15 @@ public:
             });
         if (!run.opened || imported.getCount() == 0)
             return FALSE;
-        G3D_Object_List meshes;
         for (long i = 0; i < imported.getCount(); ++i)
         {
             m_doc->insert(imported.at(i));
             std::printf("OBJECT %s\n", imported.at(i)->get_label());
         }
         std::fflush(stdout);
-        WorldViewPort view(false);
-        view.set_type(WorldViewPort::WVP_Top);
-        m_frame = GProjection::CreateFrameWindow(nullptr, SIZE{600, 440}, view.getCameraInfo(),
-                                                 false, nullptr, false);
-        if (!m_frame || !m_frame->get_viewport())
+        WorldViewPort* port = OpenWireframeView(WorldViewPort::WVP_Top);
+        if (!port)
             return FALSE;
-        m_frame->MoveWindow(10, 10, 620, 480);
-        WorldViewPort* port = m_frame->get_viewport();
-        port->set_renderer_type(RendererType::Wireframe);
         port->look_at_group(imported, true, false);
         new GWinThread(&mrvtest::CloseOnCommand, m_pMainWnd->m_hWnd);
         return TRUE;
