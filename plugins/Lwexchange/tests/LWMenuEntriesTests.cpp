@@ -9,15 +9,14 @@
 #include "plugins/Lwexchange/LWSConverter.h"
 #include "plugins/Lwexchange/LwexchangeModule.h"
 #include "plugins/Lwexchange/LwexchangeResource.h"
+#include "plugins/testsupport/ExchangeProgram.h"
 
 #include "animation/MovieController.h"
 #include "base/GSUSInfo.h"
-#include "platform/mfc/afxwin.h"
 #include "platform/program/DialogUser.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
-#include "scene3d/tests/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -74,31 +73,12 @@ GOwned<Emulated3DSMesh> Triangle(const char* label, double x)
 
 /// A program with a scene, its movie controller, no unit question, the
 /// input scale 0.25 and the dialogs' choices of a new run.
-struct LWMenuEntries : ::testing::Test
+struct LWMenuEntries : exchangetest::ExchangeProgram
 {
-    CWinApp app;
-    scenetest::Tree<G3D_Scene> scene;
-    MovieController controller;
-    MovieController* controllerBefore = MovieController::Get();
-    const GSUSInfo::SUSInfo units = GSUSInfo::GetInfo();
-    const double scaleBefore = GSUSInfo::InputScale();
-    mrvtest::ScratchFolder folder;
-
     LWMenuEntries()
     {
-        G3D_Object::SetScene(&scene);
-        MovieController::Set(&controller);
         LWSLoadDialog::Kept() = LWSLoadDialog::Options();
         LWSSaveDialog::Kept() = LWSSaveDialog::Options();
-        GSUSInfo::SetInfo(units.unit, units.ratio, false);
-        GSUSInfo::InputScale(0.25 * GSUSInfo::Scale());
-    }
-    ~LWMenuEntries() override
-    {
-        GSUSInfo::SetInfo(units);
-        GSUSInfo::InputScale(scaleBefore * GSUSInfo::Scale());
-        MovieController::Set(controllerBefore);
-        G3D_Object::SetScene(nullptr);
     }
     /// Runs the entry while the user acts in its dialog.
     bool InDialog(const std::function<void(HWND)>& user, const std::function<void()>& run)
