@@ -3,6 +3,7 @@
 // read one mesh a layer, the scene dialogs' choices kept for the next run
 // of the entry, the motion entries' messages, and the input scale given
 // back as it was found.
+#include "LWMeshTestSupport.h"
 #include "LWTestSupport.h"
 
 #include "plugins/Lwexchange/LWExchange.h"
@@ -59,16 +60,7 @@ std::function<void(HWND)> Choose(const int (&boxes)[n], const std::string& state
 
 GOwned<Emulated3DSMesh> Triangle(const char* label, double x)
 {
-    GOwned<Emulated3DSMesh> mesh(new Emulated3DSMesh);
-    mesh->set_vertex_count(3);
-    mesh->ivector(0) = Vector3D(x, 0, 0);
-    mesh->ivector(1) = Vector3D(x + 1, 2, 0);
-    mesh->ivector(2) = Vector3D(x, 0, 3);
-    mesh->set_face_count(1);
-    for (short k = 0; k < 3; ++k)
-        mesh->ivertex(0, k, k);
-    mesh->set_label(label);
-    return mesh;
+    return lwtest::TriangleMesh(Vector3D(x, 0, 0), Vector3D(x + 1, 2, 0), Vector3D(x, 0, 3), label);
 }
 
 /// A program with a scene, its movie controller, no unit question, the

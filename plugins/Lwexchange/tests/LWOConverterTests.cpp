@@ -1,6 +1,7 @@
 // LightWave objects to meshes and back: the axes and the faces' order,
 // layers and their filter, surfaces to material entries with their maps
 // and projections, and meshes written as "LWOB" again.
+#include "LWMeshTestSupport.h"
 #include "LWTestSupport.h"
 
 #include "plugins/Lwexchange/LWOConverter.h"
@@ -69,14 +70,7 @@ public:
 /// The triangle (0, 0, 0), (1, 3, 2), (0, 1, 0) without a material.
 OwnedMesh Triangle()
 {
-    OwnedMesh mesh(new Emulated3DSMesh);
-    mesh->set_vertex_count(3);
-    mesh->ivector(1) = Vector3D(1, 3, 2);
-    mesh->ivector(2) = Vector3D(0, 1, 0);
-    mesh->set_face_count(1);
-    for (short k = 0; k < 3; ++k)
-        mesh->ivertex(0, k, k);
-    return mesh;
+    return lwtest::TriangleMesh(Vector3D(0, 0, 0), Vector3D(1, 3, 2), Vector3D(0, 1, 0));
 }
 
 std::shared_ptr<LWTexture> ImageTexture(int mapping, const char* image)

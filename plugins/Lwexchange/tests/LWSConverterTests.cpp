@@ -2,6 +2,7 @@
 // and back: records written by the file layer and read by the converter,
 // the sample scene of assimp-testmodels, where object files are found, and
 // scenes written here read again and by assimp.
+#include "LWMeshTestSupport.h"
 #include "LWSTestSupport.h"
 #include "LWTestSupport.h"
 
@@ -211,14 +212,8 @@ namespace
 /// A triangle mesh at `shift`, labelled.
 GOwned<Emulated3DSMesh> Mesh(const char* label, const Vector3D& shift)
 {
-    GOwned<Emulated3DSMesh> mesh(new Emulated3DSMesh);
-    mesh->set_vertex_count(3);
-    mesh->ivector(1) = Vector3D(1, 0, 0);
-    mesh->ivector(2) = Vector3D(0, 1, 0);
-    mesh->set_face_count(1);
-    for (short k = 0; k < 3; ++k)
-        mesh->ivertex(0, k, k);
-    mesh->set_label(label);
+    auto mesh =
+        lwtest::TriangleMesh(Vector3D(0, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 1, 0), label);
     mesh->set_loc_matr(Matrix3D::shift(shift));
     return mesh;
 }
