@@ -16,6 +16,7 @@
 #include "platform/program/MessageBoxAnswer.h"
 #include "plugins/3dsexchange/Exchange3DS.h"
 #include "plugins/3dsexchange/ExchangeResource.h"
+#include "plugins/testsupport/ExchangeProgram.h"
 #include "plugins/testsupport/SceneDump.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/cameras/Camera.h"
@@ -110,33 +111,9 @@ Owned<Emulated3DSMesh> Unmapped(const char* label, double z = 0)
 
 /// A program with a scene, its movie controller, the unit settings and the
 /// kept import options as a new run has them.
-struct MenuEntries3DS : ::testing::Test
+struct MenuEntries3DS : exchangetest::ExchangeProgram
 {
-    CWinApp app;
-    scenetest::Tree<G3D_Scene> scene;
-    MovieController controller;
-    MovieController* controllerBefore = MovieController::Get();
-    const GSUSInfo::SUSInfo units = GSUSInfo::GetInfo();
-    const double scaleBefore = GSUSInfo::InputScale();
-    mrvtest::ScratchFolder folder;
-
-    MenuEntries3DS()
-    {
-        G3D_Object::SetScene(&scene);
-        scene.set_state(GResponder::sfExposed, true);
-        MovieController::Set(&controller);
-        Load3DSDialog::Kept() = Load3DSDialog::Options();
-        // No unit question unless a test asks for one.
-        GSUSInfo::SetInfo(units.unit, units.ratio, false);
-        GSUSInfo::InputScale(0.25 * GSUSInfo::Scale());
-    }
-    ~MenuEntries3DS() override
-    {
-        GSUSInfo::SetInfo(units);
-        GSUSInfo::InputScale(scaleBefore * GSUSInfo::Scale());
-        MovieController::Set(controllerBefore);
-        G3D_Object::SetScene(nullptr);
-    }
+    MenuEntries3DS() { Load3DSDialog::Kept() = Load3DSDialog::Options(); }
     /// Imports the file through the dialogs the users answer; the objects,
     /// which the scene then holds.
     std::vector<G3D_Object*> Import(const std::string& file,

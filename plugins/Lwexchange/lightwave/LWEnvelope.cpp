@@ -1,6 +1,7 @@
 // Envelope channels and their evaluation (see LWEnvelope.h).
 #include "LWEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -8,6 +9,12 @@ namespace LightWave
 {
 namespace
 {
+/// Halvings of a two-dimensional Bezier's parameter before the best so far
+/// is taken.
+constexpr int kMostHalvings = 60;
+/// The longest span of frames that every frame fills.
+constexpr int64_t kMostFilledFrames = 1 << 20;
+
 /// How many spans a wrap passed, within the range of the integers.
 int WrapCount(double v)
 {
@@ -154,10 +161,10 @@ private:
         const double values[4] = {a.value, own ? a.value + a.params[3] : a.value + a.params[1] / 3,
                                   b.value + b.params[1], b.value};
         // The curve's parameter at the time, by halving; a curve that does
-        // not come near the time stops after as many halvings as a double
-        // can tell apart.
+        // not come near the time (crossing handles) stops after a bounded
+        // number of halvings with the best parameter so far.
         double lo = 0, hi = 1, u = 0.5;
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < kMostHalvings; ++i)
         {
             u = 0.5 * (lo + hi);
             const double x = Cubic(times, u);
@@ -254,6 +261,36 @@ double LWChannel::evaluate(double t) const
     return KeySpan(keys, i).at(t) + offset;
 }
 
+int32_t KeyFrame(double time, double fps)
+{
+    const double frame = std::trunc(fps * time + 0.5);
+    // Times from a file may be anything; frames stay integers.
+    if (!(frame > -2147483647.0))
+        return -2147483647;
+    return frame < 2147483647.0 ? int32_t(frame) : 2147483647;
+}
+
+void AddFrame(std::vector<int32_t>& frames, int32_t frame)
+{
+    const auto at = std::lower_bound(frames.begin(), frames.end(), frame);
+    if (at == frames.end() || *at != frame)
+        frames.insert(at, frame);
+}
+
+void FillFrames(std::vector<int32_t>& frames)
+{
+    if (frames.size() < 2)
+        return;
+    const int64_t first = frames.front(), last = frames.back();
+    // Key times from a file may lie far apart: such a span keeps its keys.
+    if (last - first >= kMostFilledFrames)
+        return;
+    frames.clear();
+    frames.reserve(size_t(last - first + 1));
+    for (int64_t f = first; f <= last; ++f)
+        frames.push_back(int32_t(f));
+}
+
 LWChannelGroup::LWChannelGroup(Kind kind) : channels(size_t(kind))
 {
     reset();
@@ -272,6 +309,25 @@ void LWChannelGroup::evaluate(double time)
 {
     for (LWChannel& c : channels)
         c.value = c.evaluate(time);
+}
+
+void LWChannelGroup::size_keys(int n)
+{
+    for (LWChannel& c : channels)
+        c.size_keys(n);
+}
+
+void LWChannelGroup::set_key(int i, double time, int32_t shape)
+{
+    for (LWChannel& c : channels)
+        c.set_key(i, time, shape);
+}
+
+void LWChannelGroup::collect_key_frames(std::vector<int32_t>& frames, double fps) const
+{
+    for (const LWChannel& c : channels)
+        for (const LWKey& k : c.keys)
+            AddFrame(frames, KeyFrame(k.time, fps));
 }
 
 bool LWChannelGroup::any_keys() const

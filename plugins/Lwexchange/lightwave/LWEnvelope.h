@@ -77,6 +77,14 @@ public:
     bool operator==(const LWChannel&) const = default;
 };
 
+/// The frame of a time in seconds: the nearest at `fps` frames a second.
+int32_t KeyFrame(double time, double fps);
+/// Inserts a frame into an ascending list without repeats.
+void AddFrame(std::vector<int32_t>& frames, int32_t frame);
+/// Adds every whole frame between the list's first and last (a span of
+/// more than a million frames keeps its own).
+void FillFrames(std::vector<int32_t>& frames);
+
 class LWChannelGroup
 {
 public:
@@ -102,6 +110,13 @@ public:
     /// Every channel's current value becomes its value at the time.
     void evaluate(double time);
     bool any_keys() const;
+    /// Every channel holds n keys.
+    void size_keys(int n);
+    /// Key i of every channel: its current value, the time, the shape.
+    void set_key(int i, double time, int32_t shape);
+    /// Adds the frame of every key (the nearest at `fps` frames a second)
+    /// to an ascending list of frames without repeats.
+    void collect_key_frames(std::vector<int32_t>& frames, double fps) const;
 
     bool operator==(const LWChannelGroup& o) const { return channels == o.channels; }
 };

@@ -3,14 +3,27 @@
 #include "base/FileSystem.h"
 
 #include <fstream>
-#include <iterator>
 
 bool LightWave::ReadWholeFile(const char* path, std::string& bytes)
 {
-    std::ifstream in(path ? path : "", std::ios::binary);
-    if (!in || !FileSystem::IsRegularFile(path ? path : ""))
+    // Only a regular file is opened: opening a pipe would wait for a writer.
+    if (!FileSystem::IsRegularFile(path ? path : ""))
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.clear();
+    // In blocks, as the file's size may change while it is read.
+    constexpr size_t kBlock = size_t(1) << 20;
+    for (;;)
+    {
+        const size_t had = bytes.size();
+        bytes.resize(had + kBlock);
+        in.read(&bytes[had], std::streamsize(kBlock));
+        bytes.resize(had + size_t(in.gcount()));
+        if (!in)
+            break;
+    }
     return !in.bad();
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace LightWave;
 using lwtest::TestScene;
 
@@ -245,4 +247,32 @@ TEST(LWEnvelopeEvaluation, BetweenAndBeyondTheKeys)
     EXPECT_EQ(none.evaluate(-100000), 3.0);
     none.keys = {{6, 5, LWKey::TCB, {}}};
     EXPECT_EQ(none.evaluate(-100000), 6.0);
+}
+
+TEST(LWEnvelopeEvaluation, CrossingBezierHandlesStillGiveAValue)
+{
+    // The outgoing handle reaches past the next key and the incoming one
+    // before the first: the curve's time runs backwards inside the span.
+    LWChannel curve;
+    curve.keys = {{0, 0, LWKey::Bezier2D, {0, 0, 3, 5, 0, 0}},
+                  {10, 1, LWKey::Bezier2D, {-3, -5, 0, 0, 0, 0}}};
+    for (double t : {0.1, 0.5, 0.9})
+        EXPECT_TRUE(std::isfinite(curve.evaluate(t))) << t;
+}
+
+TEST(LWEnvelopeEvaluation, KeyFramesAreCollectedOnceInOrder)
+{
+    LWChannelGroup group(LWChannelGroup::Colour);
+    group[0].keys = {{0, 0.51, LWKey::TCB, {}}, {0, 2, LWKey::TCB, {}}};
+    group[2].keys = {{0, 0.5, LWKey::TCB, {}}};
+    std::vector<int32_t> frames;
+    group.collect_key_frames(frames, 30);
+    EXPECT_EQ(frames, (std::vector<int32_t>{15, 60}));
+    FillFrames(frames);
+    EXPECT_EQ(frames.size(), 46u);
+    EXPECT_EQ(frames.back(), 60);
+    // Times from a file far apart keep their own frames.
+    std::vector<int32_t> far{KeyFrame(-1e300, 30), KeyFrame(1e300, 30)};
+    FillFrames(far);
+    EXPECT_EQ(far.size(), 2u);
 }

@@ -1,0 +1,326 @@
+// LightWave objects to meshes and back: the axes and the faces' order,
+// layers and their filter, surfaces to material entries with their maps
+// and projections, and meshes written as "LWOB" again.
+#include "LWMeshTestSupport.h"
+#include "LWTestSupport.h"
+
+#include "plugins/Lwexchange/LWOConverter.h"
+
+#include "plugins/mappers/UVModifierShader.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
+#include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/MatEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+using namespace LightWave;
+using lwtest::Bytes;
+using lwtest::Form;
+using lwtest::RecordingFile;
+
+namespace
+{
+using OwnedMesh = GOwned<Emulated3DSMesh>;
+
+using Face = std::array<long, 3>;
+
+std::string FileName(const GString& path)
+{
+    return std::filesystem::path(path.c_str()).filename().string();
+}
+
+std::set<Face> Faces(Emulated3DSMesh& mesh)
+{
+    std::set<Face> faces;
+    for (long f = 0; f < mesh.get_faces_count(); ++f)
+        faces.insert({mesh.ivertex(f, 0), mesh.ivertex(f, 1), mesh.ivertex(f, 2)});
+    return faces;
+}
+
+/// A converter whose record is filled by hand, one layer converted.
+class Layer : public LWOConverter
+{
+public:
+    /// A box of the extents (10, 8, 6) in application axes (LightWave
+    /// (10, 6, 8)), one quad on it per surface name.
+    explicit Layer(std::vector<std::string> names = {"Stone"})
+    {
+        points = {{0, 0, 0}, {10, 0, 0}, {10, 6, 0}, {0, 6, 0}, {0, 0, 8}, {10, 6, 8}};
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            surface_names.append(names[i]);
+            polygons.push_back({{0, 1, 2, 3}, uint16_t(i + 1), 0});
+        }
+        polygons.push_back({{4, 5, 0}, 1, 0});
+    }
+    OwnedMesh convert()
+    {
+        end_layer();
+        return OwnedMesh(take_object(0, true));
+    }
+};
+
+/// The triangle (0, 0, 0), (1, 3, 2), (0, 1, 0) without a material.
+OwnedMesh Triangle()
+{
+    return lwtest::TriangleMesh(Vector3D(0, 0, 0), Vector3D(1, 3, 2), Vector3D(0, 1, 0));
+}
+
+std::shared_ptr<LWTexture> ImageTexture(int mapping, const char* image)
+{
+    auto t = std::make_shared<LWTexture>();
+    t->mapping = mapping;
+    t->image = image;
+    return t;
+}
+} // namespace
+
+TEST(LWObjectConversion, PointsSwapYAndZAndFacesTurnRound)
+{
+    Layer layer({"A", "B", "C"});
+    layer.points[1] = {10, 0, 0};
+    // A triangle on surface 3, one naming a point beyond the list.
+    layer.polygons.push_back({{0, 1, 4}, 3, 0});
+    layer.polygons.push_back({{0, 1, 99}, 1, 0});
+    layer.points.push_back({1, 2, 3});
+    OwnedMesh mesh = layer.convert();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->ivector(6), Vector3D(1, 3, 2));
+    // Three quads of two triangles each, and the two good triangles.
+    ASSERT_EQ(mesh->get_faces_count(), 8);
+    const std::set<Face> faces = Faces(*mesh);
+    // The quads lie in LightWave's XY plane facing +Z: their triangles
+    // cover them facing the application's +Y, the mirror undone by the
+    // reversed order.
+    double area = 0;
+    for (long f = 0; f < mesh->get_faces_count(); ++f)
+    {
+        const Vector3D a = mesh->ivector(f, 0), b = mesh->ivector(f, 1), c = mesh->ivector(f, 2);
+        const Vector3D n = (b - a) * (c - a);
+        if (n.x == 0 && n.z == 0 &&
+            std::max({mesh->ivertex(f, 0), mesh->ivertex(f, 1), mesh->ivertex(f, 2)}) < 4)
+        {
+            EXPECT_GT(n.y, 0) << f;
+            area += n.y / 2;
+        }
+    }
+    EXPECT_DOUBLE_EQ(area, 3 * 60.0);
+    EXPECT_TRUE(faces.count({0, 5, 4}));
+    for (long f = 0; f < mesh->get_faces_count(); ++f)
+        if (mesh->ivertex(f, 0) == 4 && mesh->ivertex(f, 2) == 0)
+            EXPECT_EQ(mesh->get_material_index(f), 2) << "surface 3";
+    EXPECT_EQ(mesh->native_material()->entryCount(), 3);
+}
+
+TEST(LWObjectConversion, LayersBecomeMeshesOrTheOneTheFilterNames)
+{
+    const Bytes points0 = Bytes().vec(0, 0, 0).vec(1, 0, 0).vec(0, 1, 0);
+    const Bytes points1 = Bytes().vec(5, 0, 0).vec(6, 0, 0).vec(5, 1, 0);
+    const Bytes triangle = Bytes().id("FACE").u2(3).u2s({0, 1, 2});
+    auto layer = [](unsigned number, float pivot)
+    { return Bytes().u2(number).u2(0).vec(pivot, 0, 0).s0("layer"); };
+    const std::string file = Form("LWO2", Bytes()
+                                              .chunk("TAGS", Bytes().s0("Rock"))
+                                              .chunk("LAYR", layer(0, 0))
+                                              .chunk("PNTS", points0)
+                                              .chunk("POLS", triangle)
+                                              .chunk("LAYR", layer(1, 7))
+                                              .chunk("PNTS", points1)
+                                              .chunk("POLS", triangle));
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("two.lwo");
+    mrvtest::WriteText(path, file);
+    const struct
+    {
+        int filter;
+        std::vector<double> first_x, centre_x;
+    } cases[] = {{LWOConverter::AllLayers, {0, 5}, {0, 7}}, {1, {5}, {7}}, {0, {0}, {0}}};
+    for (const auto& c : cases)
+    {
+        LWOConverter lwo;
+        ASSERT_TRUE(lwo.read_objects(path.c_str(), c.filter));
+        std::vector<double> first_x, centre_x;
+        for (int i = 0; i < lwo.object_count(); ++i)
+        {
+            first_x.push_back(lwo.take_object(i, false)->ivector(0).x);
+            centre_x.push_back(lwo.take_object(i, false)->get_center().x);
+        }
+        EXPECT_EQ(first_x, c.first_x) << "filter " << c.filter;
+        // Each layer keeps the pivot it was read under.
+        EXPECT_EQ(centre_x, c.centre_x) << "filter " << c.filter;
+    }
+}
+
+TEST(LWObjectConversion, SurfaceValuesBecomePercentages)
+{
+    Layer layer;
+    LWSurface s;
+    s.name = "Stone";
+    s.diffuse = 0.8;
+    s.luminosity = 1.3;
+    s.specular = -0.2;
+    s.glossiness = 0.4;
+    s.bump = 2.5;
+    s.sidedness = 3;
+    layer.surfaces.push_back(s);
+    OwnedMesh mesh = layer.convert();
+    const MatEntry* e = mesh->native_material()->get_mat_entry(0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->get_name(), "Stone");
+    EXPECT_EQ(e->m_texture2_map.get_strength(), 80);
+    EXPECT_EQ(e->get_self_illum_pct(), 100);
+    // trunc(-19.5) is -19.
+    EXPECT_EQ(e->get_shin2pct(), 19);
+    EXPECT_EQ(e->get_shininess(), 40);
+    EXPECT_EQ(e->m_bump_map.get_strength(), 250);
+    EXPECT_EQ(e->m_two_sided, 1);
+}
+
+TEST(LWObjectConversion, TexturesGiveMapParametersAndAProjection)
+{
+    const struct
+    {
+        int mapping;
+        uint16_t axis;
+        double wraps[2];
+        float us, vs, uo, vo, angle;
+        int uv_type;
+        Vector3D z_dir;
+    } cases[] = {
+        {LWTexture::Planar, LWTexture::X, {1, 1}, 2, 3, 0, 0, float(M_PI / 2), 0, {1, 0, 0}},
+        {LWTexture::Spherical, LWTexture::Y, {2, 1}, 2, 1, 0, 0, 0, 3, {0, 0, 1}},
+        {LWTexture::Planar, LWTexture::Z, {1, 1}, 10, 3, 0, 0, 0, 0, {0, -1, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        Layer layer;
+        LWSurface s;
+        s.name = "Stone";
+        auto t = ImageTexture(c.mapping, "rock.png");
+        t->axis = c.axis;
+        t->size = {1, 2, 4};
+        t->center = {1, 2, 3};
+        t->width_wrap_amount = c.wraps[0];
+        t->height_wrap_amount = c.wraps[1];
+        s.textures[LWSurface::Colour] = {t};
+        layer.surfaces.push_back(s);
+        OwnedMesh mesh = layer.convert();
+        const MatEntry& e = *mesh->native_material()->get_mat_entry(0);
+        const MAT_MASK& m = e.m_texture1_map;
+        EXPECT_EQ(FileName(m.get_picture_filename()), "rock.png");
+        EXPECT_FLOAT_EQ(float(m.get_uscale()), c.us) << c.mapping << " " << c.axis;
+        EXPECT_FLOAT_EQ(float(m.get_vscale()), c.vs) << c.mapping << " " << c.axis;
+        EXPECT_FLOAT_EQ(float(m.get_uoffset()), c.uo);
+        EXPECT_FLOAT_EQ(float(m.get_voffset()), c.vo);
+        EXPECT_FLOAT_EQ(float(m.get_rotangle()), c.angle);
+        Shader* entry = mesh->native_material()->get_entry(0);
+        UVModifierShader* uv = nullptr;
+        for (long i = 0; i < entry->getCount() && !uv; ++i)
+            uv = g_cast<UVModifierShader>(static_cast<Shader*>(entry->at(i)));
+        ASSERT_TRUE(uv) << c.mapping;
+        EXPECT_EQ(uv->get_mapping_type(), c.uv_type);
+        EXPECT_EQ(uv->get_z_dir(), c.z_dir);
+        EXPECT_EQ(uv->get_center(), Vector3D(1, 3, 2));
+        EXPECT_FALSE(uv->get_use_st_coord());
+        EXPECT_FALSE(uv->get_use_curr_viewport());
+    }
+}
+
+TEST(LWObjectConversion, TheLastUsableTextureOfAListAndClipChainsThatEnd)
+{
+    Layer layer;
+    LWSurface s;
+    s.name = "Stone";
+    auto enabled = ImageTexture(LWTexture::Planar, "first.png");
+    auto disabled = ImageTexture(LWTexture::Planar, "second.png");
+    disabled->enabled = 0;
+    s.textures[LWSurface::Colour] = {enabled, disabled};
+    // A bump texture on clip 1, whose references go 1 -> 2 -> 3 -> 2.
+    auto clipped = ImageTexture(LWTexture::Planar, "");
+    clipped->image_clip = 1;
+    s.textures[LWSurface::Bump] = {clipped};
+    layer.clips.resize(3);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        layer.clips[i].index = i + 1;
+        layer.clips[i].xref = i == 2 ? 2 : i + 2;
+        layer.clips[i].still = "clip" + std::to_string(i + 1) + ".png";
+    }
+    layer.surfaces.push_back(s);
+    OwnedMesh mesh = layer.convert();
+    const MatEntry& e = *mesh->native_material()->get_mat_entry(0);
+    EXPECT_EQ(FileName(e.m_texture1_map.get_picture_filename()), "first.png");
+    EXPECT_EQ(FileName(e.m_bump_map.get_picture_filename()), "clip3.png");
+}
+
+TEST(LWObjectConversion, AUVMapGivesTheBoxItsCoordinates)
+{
+    LW_REQUIRE_MODELS();
+    LWOConverter lwo;
+    ASSERT_TRUE(lwo.read_objects(lwtest::Model("LWO/LWO2/boxuv.lwo").c_str(), -1));
+    ASSERT_EQ(lwo.object_count(), 1);
+    Emulated3DSMesh& mesh = *lwo.take_object(0, false);
+    EXPECT_TRUE(mesh.has_parametric_coordinates());
+    EXPECT_EQ(
+        FileName(mesh.native_material()->get_mat_entry(0)->m_texture1_map.get_picture_filename()),
+        "boxuv.png");
+}
+
+TEST(LWObjectConversion, MeshesAreWrittenBackWithTheirSurfaces)
+{
+    mrvtest::ScratchFolder folder;
+    const std::string path = folder.file("box.lwo");
+    OwnedMesh mesh = Triangle();
+    mesh->set_material_index(0, 2);
+    auto* material = new EmulatedMaterial3DS();
+    mesh->attach_shader(material);
+    for (const char* name : {"Bark", "", "Leaf"})
+    {
+        if (!*name)
+        {
+            // An entry that is no 3DS material and has no label.
+            material->add_material(new Shader());
+            continue;
+        }
+        auto* entry = new MatEntry();
+        entry->set_name(name);
+        entry->m_ambient = GFColor(0.5f, 0.25f, 1.0f);
+        material->add_mat_entry(entry);
+    }
+    material->get_mat_entry(2)->m_texture1_map.set_picture_filename("leaf.png");
+    LWOConverter writer;
+    writer.scale = 0.5;
+    ASSERT_TRUE(writer.write_object(path.c_str(), *mesh));
+
+    RecordingFile read;
+    ASSERT_TRUE(read.read_file(path.c_str()));
+    const lwtest::SeenLayer& seen = read.seen_layers.back();
+    ASSERT_EQ(seen.points.size(), 3u);
+    EXPECT_EQ(seen.points[1], (LWVector{0.5, 1, 1.5}));
+    EXPECT_EQ(seen.surface_names, (std::vector<std::string>{"Bark", "Material_1", "Leaf"}));
+    ASSERT_EQ(seen.polygons.size(), 1u);
+    EXPECT_EQ(seen.polygons[0].vertices, (std::vector<uint32_t>{2, 1, 0}));
+    EXPECT_EQ(seen.polygons[0].surface, 3);
+    ASSERT_EQ(read.last_surfaces.size(), 3u);
+    // Colours go as bytes.
+    EXPECT_NEAR(read.last_surfaces[0].green, 0.25, 1 / 255.0);
+    const auto& colour = read.last_surfaces[2].textures[LWSurface::Colour];
+    ASSERT_EQ(colour.size(), 1u);
+    EXPECT_EQ(FileName(colour.front()->image.c_str()), "leaf.png");
+    EXPECT_EQ(colour.front()->mapping, LWTexture::Planar);
+
+    // Without a material: one surface "Default" for every polygon.
+    OwnedMesh bare = Triangle();
+    ASSERT_TRUE(LWOConverter().write_object(path.c_str(), *bare));
+    RecordingFile plain;
+    ASSERT_TRUE(plain.read_file(path.c_str()));
+    EXPECT_EQ(plain.seen_layers.back().surface_names, std::vector<std::string>{"Default"});
+    EXPECT_EQ(plain.seen_layers.back().polygons.front().surface, 1);
+}
