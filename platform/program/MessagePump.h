@@ -6,6 +6,7 @@
 #include "platform/windows_ui.h"
 
 #include <chrono>
+#include <thread>
 
 namespace mrvtest
 {
@@ -24,17 +25,22 @@ inline void PumpPendingMessages(int most = 1000)
 /// Runs this thread's messages until `done` answers true; false when the
 /// bound, which only a broken program reaches, passes first. `done` is
 /// asked between batches of messages, so that windows that keep drawing
-/// neither hold the test past the bound nor past what it waits for.
+/// neither hold the test past the bound nor past what it waits for. The
+/// messages run every millisecond: other threads' sent messages wait on
+/// them.
 template <class Done>
 bool PumpMessagesUntil(Done done, std::chrono::milliseconds bound = kWaitBound)
 {
-    return WaitUntil(
-        [&]
-        {
-            PumpPendingMessages();
-            return done();
-        },
-        bound);
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;)
+    {
+        PumpPendingMessages();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 /// Presses the first button at `from` of the window's client, moves to

@@ -199,6 +199,13 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
         return true;
     };
     EXPECT_TRUE(s.waitForScreen(movedInEvery)) << "the block did not move in every view";
+    // What the views show once they have all drawn: a loaded machine may
+    // show the first changes before the last view is done.
+    const RECT views{std::min({top.left, front.left, left.left, perspective.left}),
+                     std::min({top.top, front.top, left.top, perspective.top}),
+                     std::max({top.right, front.right, left.right, perspective.right}),
+                     std::max({top.bottom, front.bottom, left.bottom, perspective.bottom})};
+    EXPECT_TRUE(s.waitForStill(views)) << "the views did not settle";
     s.keep("block-moved");
     const XwdImage moved = s.screen;
     const auto looksAs = [&](const XwdImage& picture)
