@@ -20,7 +20,7 @@ RiverAssignCommand::~RiverAssignCommand() = default;
 
 bool RiverAssignCommand::bind_target(RiverSurface* river)
 {
-    G3D_Object* object = target.get();
+    GObject* object = target.get();
     return object && bind(object, river);
 }
 
@@ -83,7 +83,7 @@ void RiverAssignContext::leave()
 
 bool RiverAssignContext::proceed_selection(ObjectSelectorItem*& item)
 {
-    G3D_Object* object = target.get();
+    GObject* object = target.get();
     auto* river = item ? g_cast<RiverSurface>(item->get_object()) : nullptr;
     if (object && river)
     {
@@ -105,13 +105,13 @@ bool RiverAssignContext::proceed_selection(SelectorItemList&)
 
 // --- the waterfall's pair ----------------------------------------------------------------
 
-RiverSurface* WF2AssignRiverCommand::river_of(G3D_Object* object) const
+RiverSurface* WF2AssignRiverCommand::river_of(GObject* object) const
 {
     auto* w = g_cast<WaterFall2>(object);
     return w ? w->get_river() : nullptr;
 }
 
-bool WF2AssignRiverCommand::bind(G3D_Object* object, RiverSurface* river)
+bool WF2AssignRiverCommand::bind(GObject* object, RiverSurface* river)
 {
     auto* w = g_cast<WaterFall2>(object);
     if (!w)
