@@ -3,6 +3,7 @@
 #include "CataractModule.h"
 #include "CataractResource.h"
 #include "DirArrow.h"
+#include "ParticlePages.h"
 #include "RiverAssignment.h"
 #include "WaterFall2.h"
 
@@ -25,9 +26,7 @@
 
 namespace
 {
-constexpr double kUnbounded = 1e10;
-constexpr double kPercent = 100.0;
-constexpr double kHalfTurn = 180.0;
+using namespace particlepages;
 
 enum WaterFall2PageId : unsigned
 {
@@ -117,68 +116,20 @@ enum WaterFall2CurveName : unsigned
     IDS_WF2_PARTICLES = 64508,
 };
 
-PageField Num(unsigned id, double lo, double hi)
-{
-    return {PageField::Number, id, lo, hi};
-}
-PageField Check(unsigned id)
-{
-    return {PageField::Check, id};
-}
-PageField Colour(unsigned id)
-{
-    return {PageField::Color, id};
-}
-
-/// A field of the waterfall, shown times `scale`.
-template <class Field>
-PageBinding Bind(unsigned id, Field field, double scale = 1.0,
+PageBinding Bind(unsigned id, std::function<float&(WaterFall2&)> field, double scale = 1.0,
                  std::function<GAnimationTrack*(WaterFall2&)> track = {})
 {
-    PageBinding b{id};
-    b.get = [field, scale](GObject& o) { return double(field(*g_cast<WaterFall2>(&o))) * scale; };
-    b.set = [field, scale](GObject& o, double v)
-    {
-        auto& stored = field(*g_cast<WaterFall2>(&o));
-        stored = static_cast<std::remove_reference_t<decltype(stored)>>(v / scale);
-    };
-    if (track)
-        b.track = [track](GObject& o) { return track(*g_cast<WaterFall2>(&o)); };
-    return b;
+    return particlepages::Bind<WaterFall2>(id, field, scale, track);
 }
-
-PageBinding BindColour(unsigned id, GFColor WaterFall2::*field)
+PageBinding BindWhole(unsigned id, std::function<int32_t&(WaterFall2&)> field)
 {
-    PageBinding b{id};
-    b.getColour = [field](GObject& o) { return RGB_Color(g_cast<WaterFall2>(&o)->*field); };
-    b.setColour = [field](GObject& o, const RGB_Color& c)
-    { g_cast<WaterFall2>(&o)->*field = GFColor(c); };
-    return b;
+    return particlepages::Bind<WaterFall2>(id, field);
 }
 
-/// An animated field's entry in the track editor.
 void AddTrack(TrackServiceCollection* tracks, GAnimationTrack& track, TrackDivider* divider,
               unsigned name, const char* fallback)
 {
-    tracks->append(new TrackServiceItem(&track, divider, CataractText(name, fallback),
-                                        GCurveEditor::getDColor()));
-}
-
-template <class Page> PEPage* MakePage(CWnd* parent)
-{
-    auto* page = new Page(parent);
-    if (!page->CreatePage(parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
-}
-
-void EnableControl(PEPage& page, unsigned id, bool on)
-{
-    if (CWnd* control = page.GetDlgItem(int(id)))
-        control->EnableWindow(on);
+    particlepages::AddTrack(tracks, track, divider, CataractText(name, fallback));
 }
 
 const PageTable kSettingsTable{
@@ -285,7 +236,7 @@ PEPage* WaterFall2PageHandler::get_editor(CWnd* parent)
 {
     PEPage* page = TableEditorHandler::get_editor(parent);
     if (auto* holder = dynamic_cast<WaterFall2ButtonPage*>(page))
-        holder->waterfall = waterfall();
+        holder->object = waterfall();
     return page;
 }
 
@@ -318,16 +269,17 @@ const PageTable& WaterFall2SettingsHandler::page_table() const
 const std::vector<PageBinding>& WaterFall2SettingsHandler::bindings() const
 {
     static const std::vector<PageBinding> b = {
-        Bind(IDC_WF2_ACCURACY, [](WaterFall2& w) -> int32_t& { return w.m_psys.substeps; }),
+        BindWhole(IDC_WF2_ACCURACY, [](WaterFall2& w) -> int32_t& { return w.m_psys.substeps; }),
         Bind(IDC_WF2_LIVE_TIME, [](WaterFall2& w) -> float& { return w.m_psys.life_time; }),
         Bind(IDC_WF2_VISUAL_SIZE, [](WaterFall2& w) -> float& { return w.m_visual_size; }),
-        Bind(
+        particlepages::Bind<WaterFall2>(
             IDC_WF2_PARTICLES, [](WaterFall2& w) -> int32_t& { return w.m_psg.m_psg_num; }, 1.0,
             [](WaterFall2& w) { return &w.m_psg_num_track; }),
-        Bind(IDC_WF2_SEED, [](WaterFall2& w) -> int32_t& { return w.m_psg.m_seed; }),
-        Bind(IDC_WF2_FPS, [](WaterFall2& w) -> int32_t& { return w.m_psys.fps; }),
+        BindWhole(IDC_WF2_SEED, [](WaterFall2& w) -> int32_t& { return w.m_psg.m_seed; }),
+        BindWhole(IDC_WF2_FPS, [](WaterFall2& w) -> int32_t& { return w.m_psys.fps; }),
         Bind(IDC_WF2_MOTION_BLUR, [](WaterFall2& w) -> float& { return w.m_psys.trace_time; }),
-        Bind(IDC_WF2_WIREFRAME, [](WaterFall2& w) -> int& { return w.m_wireframe; }),
+        particlepages::Bind<WaterFall2>(IDC_WF2_WIREFRAME,
+                                        [](WaterFall2& w) -> int& { return w.m_wireframe; }),
     };
     return b;
 }
@@ -364,8 +316,8 @@ const std::vector<PageBinding>& WaterFall2VisHandler::bindings() const
         Bind(IDC_WF2_FOAM_SPECULAR, [](WaterFall2& w) -> float& { return w.m_foam_specular; }),
         Bind(IDC_WF2_POWER, [](WaterFall2& w) -> float& { return w.m_power; }),
         Bind(IDC_WF2_FOAM_POWER, [](WaterFall2& w) -> float& { return w.m_foam_power; }),
-        BindColour(IDC_WF2_COLOR, &WaterFall2::m_color),
-        BindColour(IDC_WF2_FOAM_COLOR, &WaterFall2::m_foam_color),
+        BindColour<WaterFall2>(IDC_WF2_COLOR, &WaterFall2::m_color),
+        BindColour<WaterFall2>(IDC_WF2_FOAM_COLOR, &WaterFall2::m_foam_color),
         Bind(IDC_WF2_OPACITY, [](WaterFall2& w) -> float& { return w.m_opacity; }),
         Bind(IDC_WF2_FOAM_OPACITY, [](WaterFall2& w) -> float& { return w.m_foam_opacity; }),
     };
@@ -472,8 +424,10 @@ const PageTable& WaterFall2EmitHandler::page_table() const
 const std::vector<PageBinding>& WaterFall2EmitHandler::bindings() const
 {
     static const std::vector<PageBinding> b = {
-        Bind(IDC_WF2_FIRST_FRAME, [](WaterFall2& w) -> int32_t& { return w.m_psg.m_first_frame; }),
-        Bind(IDC_WF2_LAST_FRAME, [](WaterFall2& w) -> int32_t& { return w.m_psg.m_last_frame; }),
+        BindWhole(IDC_WF2_FIRST_FRAME,
+                  [](WaterFall2& w) -> int32_t& { return w.m_psg.m_first_frame; }),
+        BindWhole(IDC_WF2_LAST_FRAME,
+                  [](WaterFall2& w) -> int32_t& { return w.m_psg.m_last_frame; }),
         Bind(
             IDC_WF2_VELOCITY, [](WaterFall2& w) -> float& { return w.m_psg.m_psg_v0; }, 1.0,
             [](WaterFall2& w) { return &w.m_psg_v0_track; }),
@@ -645,9 +599,9 @@ MRV_IMPLEMENT_TABLE_PAGE_MAKER(WaterFall2SettingsPage, kSettingsTable)
 
 void WaterFall2SettingsPage::OnRebuild()
 {
-    if (!waterfall)
+    if (!object)
         return;
-    waterfall->setRebuild();
+    object->setRebuild();
     (new RefreshAllViewportsCommand)->Do();
 }
 
@@ -673,14 +627,14 @@ void SelectArrow(G3D_Object* arrow)
 
 void WaterFall2PhysPage::OnSelectGravArrow()
 {
-    if (waterfall)
-        SelectArrow(waterfall->getGravObj());
+    if (object)
+        SelectArrow(object->getGravObj());
 }
 
 void WaterFall2PhysPage::OnSelectWindArrow()
 {
-    if (waterfall)
-        SelectArrow(waterfall->getWindObj());
+    if (object)
+        SelectArrow(object->getWindObj());
 }
 
 IMPLEMENT_DYNAMIC(WaterFall2WavePage, TablePEPage)
@@ -692,12 +646,12 @@ MRV_IMPLEMENT_TABLE_PAGE_MAKER(WaterFall2WavePage, kWaveTable)
 
 void WaterFall2WavePage::OnSelectRiver()
 {
-    if (!waterfall)
+    if (!object)
         return;
-    if (RiverSurface* river = waterfall->get_river())
+    if (RiverSurface* river = object->get_river())
     {
         auto* command = new WF2AssignRiverCommand;
-        command->target = waterfall;
+        command->target = object;
         command->old_river = river;
         command->Do();
         return;
@@ -707,7 +661,7 @@ void WaterFall2WavePage::OnSelectRiver()
         return;
     manager->activate_context(GString("WF2AssignRiverContext"), true);
     if (auto* pick = dynamic_cast<WF2AssignRiverContext*>(ContextManager::GetCurrentContext()))
-        pick->target = waterfall;
+        pick->target = object;
 }
 
 MRV_IMPLEMENT_TABLE_PAGE(WaterFall2VisPage, kVisTable)

@@ -7,6 +7,8 @@
 // the collision objects marks the waterfall for rebuilding when applied.
 #pragma once
 
+#include "ParticlePages.h"
+
 #include "app/browsers/SelectObjectPage.h"
 #include "app/controls/TablePages.h"
 #include "app/object_handlers/ObjectHandlers.h"
@@ -92,12 +94,7 @@ public:
 };
 
 /// The pages with buttons of their own; they hold the waterfall.
-class WaterFall2ButtonPage : public TablePEPage
-{
-public:
-    using TablePEPage::TablePEPage;
-    WaterFall2* waterfall = nullptr;
-};
+using WaterFall2ButtonPage = ParticleButtonPage<WaterFall2>;
 
 class WaterFall2SettingsPage : public WaterFall2ButtonPage
 {
