@@ -75,6 +75,12 @@ template <class Page> void EnableControl(Page& page, unsigned id, bool on)
 }
 } // namespace particlepages
 
+class G3D_Object;
+
+/// The "G" and "W" buttons: the arrow becomes the selection, undoably;
+/// nothing without an arrow.
+void SelectParticleArrow(G3D_Object* arrow);
+
 /// A table page with buttons that act on its object.
 template <class O> class ParticleButtonPage : public TablePEPage
 {

@@ -9,6 +9,8 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/selection/SelectionFilters.h"
 
+#include <cstring>
+
 // --- the command -----------------------------------------------------------------------
 
 RiverAssignCommand::RiverAssignCommand()
@@ -101,6 +103,30 @@ bool RiverAssignContext::proceed_selection(SelectorItemList&)
 {
     leave();
     return true;
+}
+
+void PressRiverButton(GObject* object, RiverAssignCommand* unbind, const char* context)
+{
+    if (!object)
+    {
+        delete unbind;
+        return;
+    }
+    if (RiverSurface* river = unbind->river_of(object))
+    {
+        unbind->target = object;
+        unbind->old_river = river;
+        unbind->Do();
+        return;
+    }
+    delete unbind;
+    ContextManager* manager = ContextManager::Get();
+    if (!manager)
+        return;
+    manager->activate_context(GString(context), true);
+    if (auto* pick = dynamic_cast<RiverAssignContext*>(ContextManager::GetCurrentContext());
+        pick && std::strcmp(pick->getMetaClass()->getName(), context) == 0)
+        pick->target = object;
 }
 
 // --- the waterfall's pair ----------------------------------------------------------------

@@ -76,6 +76,11 @@ private:
     void leave();
 };
 
+/// The Waves page's river button: a bound object is unbound by `unbind`
+/// (a new command of the pair, taken), an unbound one enters the pair's
+/// context with the object as its target.
+void PressRiverButton(GObject* object, RiverAssignCommand* unbind, const char* context);
+
 class WF2AssignRiverCommand : public RiverAssignCommand
 {
 public:

@@ -613,9 +613,7 @@ END_MESSAGE_MAP()
 WaterFall2PhysPage::WaterFall2PhysPage(CWnd* parent) : WaterFall2ButtonPage(Table(), parent) {}
 MRV_IMPLEMENT_TABLE_PAGE_MAKER(WaterFall2PhysPage, kPhysTable)
 
-namespace
-{
-void SelectArrow(G3D_Object* arrow)
+void SelectParticleArrow(G3D_Object* arrow)
 {
     if (!arrow)
         return;
@@ -623,18 +621,17 @@ void SelectArrow(G3D_Object* arrow)
     command->Set(arrow, SelectionCommand::NewSelection);
     command->Do();
 }
-} // namespace
 
 void WaterFall2PhysPage::OnSelectGravArrow()
 {
     if (object)
-        SelectArrow(object->getGravObj());
+        SelectParticleArrow(object->getGravObj());
 }
 
 void WaterFall2PhysPage::OnSelectWindArrow()
 {
     if (object)
-        SelectArrow(object->getWindObj());
+        SelectParticleArrow(object->getWindObj());
 }
 
 IMPLEMENT_DYNAMIC(WaterFall2WavePage, TablePEPage)
@@ -646,22 +643,7 @@ MRV_IMPLEMENT_TABLE_PAGE_MAKER(WaterFall2WavePage, kWaveTable)
 
 void WaterFall2WavePage::OnSelectRiver()
 {
-    if (!object)
-        return;
-    if (RiverSurface* river = object->get_river())
-    {
-        auto* command = new WF2AssignRiverCommand;
-        command->target = object;
-        command->old_river = river;
-        command->Do();
-        return;
-    }
-    ContextManager* manager = ContextManager::Get();
-    if (!manager)
-        return;
-    manager->activate_context(GString("WF2AssignRiverContext"), true);
-    if (auto* pick = dynamic_cast<WF2AssignRiverContext*>(ContextManager::GetCurrentContext()))
-        pick->target = object;
+    PressRiverButton(object, new WF2AssignRiverCommand, "WF2AssignRiverContext");
 }
 
 MRV_IMPLEMENT_TABLE_PAGE(WaterFall2VisPage, kVisTable)

@@ -1,0 +1,137 @@
+// The rain's pages in a property editor, entered as a user enters them:
+// rain or snow, the clip size, the Phong switch, the material shader the
+// editor gives, negative rotations, and the entries of the track editor.
+#include "plugins/Ziva/Ziva.h"
+#include "plugins/Ziva/ZivaPages.h"
+
+#include "app/animation/TrackService.h"
+#include "app/material_editor/TrackDividers.h"
+#include "app/object_editors/tests/EditorPageFixture.h"
+#include "scene3d/shaders/Shader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+struct RainPages : editorpages::EditorPages
+{
+    RainPages()
+    {
+        UndoBuffer::SetUndoBufferSize(25);
+        rain = new Ziva;
+        doc->insert(rain);
+    }
+    GEditorHandler* Open(const GMetaClass& handler) { return Show(*rain, handler); }
+    Ziva* rain = nullptr;
+};
+} // namespace
+
+// "Snow" turns "Visual time" off and "Ziva" on again, its value kept; a
+// clip size of 10 percent is kept as 0.1.
+TEST_F(RainPages, SnowTurnsTheVisualTimeOffAndTheClipSizeIsAShare)
+{
+    rain->m_visual_time = 4;
+    ASSERT_NE(Open(ZivaSettingsHandler::gMetaClass_), nullptr);
+    EXPECT_TRUE(Enabled(1083));
+    for (unsigned choice : {1088u, 1091u})
+    {
+        SCOPED_TRACE(choice);
+        Click(choice);
+        EXPECT_EQ(rain->m_psys.mode, choice == 1088u ? 1 : 0);
+        EXPECT_EQ(Enabled(1083), choice == 1091u);
+        EXPECT_EQ(Number(1083), 4);
+        EXPECT_EQ(rain->m_visual_time, 4);
+    }
+    EXPECT_TRUE(Enter(1094, "10"));
+    EXPECT_NEAR(rain->m_clip_size, 0.1, 1e-7);
+    EXPECT_FALSE(Enter(1084, "1000001")) << "beyond the emitter's cap";
+}
+
+// With Phong off the coefficients are off and still exchanged.
+TEST_F(RainPages, WithoutPhongTheCoefficientsAreOffButKept)
+{
+    rain->m_phong = 0;
+    rain->m_diffuse = 0.25f;
+    ASSERT_NE(Open(ZivaVisHandler::gMetaClass_), nullptr);
+    for (unsigned id : {1034u, 1032u, 1030u, 1042u})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_EQ(Number(1032), 0.25);
+    EXPECT_TRUE(Enter(1038, "0.5"));
+    EXPECT_EQ(rain->m_diffuse, 0.25f);
+    Click(1092);
+    EXPECT_EQ(rain->m_phong, 1);
+    for (unsigned id : {1034u, 1032u, 1030u, 1042u})
+        EXPECT_TRUE(Enabled(id)) << id;
+}
+
+// A rain opened without a shader gets a material shader, once.
+TEST_F(RainPages, OpeningARainGivesItOneMaterialShader)
+{
+    ASSERT_EQ(rain->get_shaders(), nullptr);
+    ASSERT_NE(Open(ZivaVisHandler::gMetaClass_), nullptr);
+    Shader* given = rain->get_shaders();
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(given->isMaterial());
+    ASSERT_NE(Open(ZivaPhysHandler::gMetaClass_), nullptr);
+    EXPECT_EQ(rain->get_shaders(), given);
+}
+
+// Rotations take negative values on the page and in the track editor;
+// the nine animated fields are listed in order with their ranges.
+TEST_F(RainPages, RotationsMayBeNegativeAndTheTrackEntriesFollowTheTable)
+{
+    ASSERT_NE(Open(ZivaEmitHandler::gMetaClass_), nullptr);
+    EXPECT_TRUE(Enter(1046, "-45"));
+    EXPECT_EQ(rain->m_psg_w0, -45.0f);
+
+    TrackServiceCollection tracks;
+    for (const GMetaClass* handler : {&ZivaPhysHandler::gMetaClass_, &ZivaEmitHandler::gMetaClass_,
+                                      &ZivaSettingsHandler::gMetaClass_})
+    {
+        GEditorHandler* node = Open(*handler);
+        ASSERT_NE(node, nullptr);
+        node->map_tracks_to_dividers(&tracks);
+    }
+    struct Entry
+    {
+        const char* label;
+        GAnimationTrack* track;
+        double lo, hi;
+    };
+    const double largest = 3.4028234663852886e38;
+    const std::vector<Entry> expected = {
+        {"Gravity", &rain->m_grav_track, 0, 1e10},
+        {"Wind", &rain->m_wind_track, 0, 1e10},
+        {"Velocity", &rain->m_psg_v0_track, 0, 1e10},
+        {"Velocity Variation", &rain->m_psg_dv0_track, 0, 1e10},
+        {"Rotation", &rain->m_psg_w0_track, -largest, largest},
+        {"Rotation Variation", &rain->m_psg_dw0_track, -largest, largest},
+        {"Angle Variation", &rain->m_psg_a0_track, 0, 180},
+        {"Size Variation", &rain->m_psg_msv_track, 0.1, 1},
+        {"Particles per Frame", &rain->m_psg_num_track, 1, 1e10},
+    };
+    ASSERT_EQ(size_t(tracks.getCount()), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        TrackServiceItem* item = tracks.at(long(i));
+        SCOPED_TRACE(expected[i].label);
+        EXPECT_EQ(std::string(item->get_name().c_str()), expected[i].label);
+        EXPECT_EQ(item->get_track(), expected[i].track);
+        TrackDivider* divider = item->get_divider();
+        ASSERT_NE(divider, nullptr);
+        item->get_track()->set_key_from_object(0);
+        const bool bounded = expected[i].hi < largest;
+        const double above = bounded ? expected[i].hi * 10 : -1e30;
+        divider->set_value(item->get_track(), 0, above);
+        EXPECT_NEAR(divider->get_value(item->get_track(), 0), bounded ? expected[i].hi : -1e30,
+                    bounded ? 1e-6 : 1e24);
+        if (bounded)
+        {
+            divider->set_value(item->get_track(), 0, expected[i].lo - 1);
+            EXPECT_NEAR(divider->get_value(item->get_track(), 0), expected[i].lo, 1e-6);
+        }
+    }
+}
