@@ -88,3 +88,58 @@ public:
     using TablePEPage::TablePEPage;
     O* object = nullptr;
 };
+
+/// A page of an O's fields as a table (O: the waterfall or the rain).
+template <class O> class ParticlePageHandler : public TableEditorHandler
+{
+public:
+    /// The table's page; one with buttons holds the object.
+    PEPage* get_editor(CWnd* parent) override
+    {
+        PEPage* page = TableEditorHandler::get_editor(parent);
+        if (auto* holder = dynamic_cast<ParticleButtonPage<O>*>(page))
+            holder->object = particle_object();
+        return page;
+    }
+    /// The table's values into the object, which is marked for rebuilding
+    /// unless the page is the photometry's; 0 without the object or when
+    /// a value is refused.
+    int get_data(PEPage& page) override
+    {
+        O* o = particle_object();
+        if (!o || !table_get_data(o, page))
+            return 0;
+        if (marks_rebuild())
+            o->setRebuild();
+        return 1;
+    }
+    /// The object into the table, then the page's enabling.
+    void set_data(PEPage& page) override
+    {
+        if (O* o = particle_object())
+        {
+            table_set_data(o, page);
+            enable(page, *o);
+        }
+    }
+    O* particle_object() const { return g_cast<O>(get_object()); }
+
+protected:
+    virtual bool marks_rebuild() const { return true; }
+    virtual void enable(PEPage& page, O& object) {}
+};
+
+/// A page handler of the table `Name` over the objects O.
+#define MRV_PARTICLE_PAGE_HANDLER(Name, O)                                                         \
+    class Name : public ParticlePageHandler<O>                                                     \
+    {                                                                                              \
+    public:                                                                                        \
+        const PageTable& page_table() const override;                                              \
+        const std::vector<PageBinding>& bindings() const override;                                 \
+        void map_tracks_to_dividers(TrackServiceCollection* tracks) override;                      \
+        G_DECLARE_META()                                                                           \
+                                                                                                   \
+    protected:                                                                                     \
+        void enable(PEPage& page, O& object) override;                                             \
+        bool marks_rebuild() const override;                                                       \
+    };

@@ -225,40 +225,6 @@ void WaterFall2Handler::collect_subnodes(GEditorHandlerCollection& children)
     }
 }
 
-// --- the pages' pattern ------------------------------------------------------------------------
-
-WaterFall2* WaterFall2PageHandler::waterfall() const
-{
-    return g_cast<WaterFall2>(get_object());
-}
-
-PEPage* WaterFall2PageHandler::get_editor(CWnd* parent)
-{
-    PEPage* page = TableEditorHandler::get_editor(parent);
-    if (auto* holder = dynamic_cast<WaterFall2ButtonPage*>(page))
-        holder->object = waterfall();
-    return page;
-}
-
-int WaterFall2PageHandler::get_data(PEPage& page)
-{
-    WaterFall2* w = waterfall();
-    if (!w || !table_get_data(w, page))
-        return 0;
-    if (marks_rebuild())
-        w->setRebuild();
-    return 1;
-}
-
-void WaterFall2PageHandler::set_data(PEPage& page)
-{
-    WaterFall2* w = waterfall();
-    if (!w)
-        return;
-    table_set_data(w, page);
-    enable(page, *w);
-}
-
 // --- Settings ---------------------------------------------------------------------------------
 
 const PageTable& WaterFall2SettingsHandler::page_table() const
@@ -286,7 +252,7 @@ const std::vector<PageBinding>& WaterFall2SettingsHandler::bindings() const
 
 void WaterFall2SettingsHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
-    if (WaterFall2* w = waterfall(); w && tracks)
+    if (WaterFall2* w = particle_object(); w && tracks)
         AddTrack(tracks, w->m_psg_num_track, new DoubleTrackDivider(1, kUnbounded, 1, 0),
                  IDS_WF2_PARTICLES, "Particles per Frame");
 }
@@ -393,7 +359,7 @@ const std::vector<PageBinding>& WaterFall2PhysHandler::bindings() const
 
 void WaterFall2PhysHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
-    WaterFall2* w = waterfall();
+    WaterFall2* w = particle_object();
     if (!w || !tracks)
         return;
     AddTrack(tracks, w->m_grav_track, new SUSDoubleTrackDivider(0, kUnbounded, 1, 0),
@@ -453,7 +419,7 @@ const std::vector<PageBinding>& WaterFall2EmitHandler::bindings() const
 
 void WaterFall2EmitHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
-    WaterFall2* w = waterfall();
+    WaterFall2* w = particle_object();
     if (!w || !tracks)
         return;
     AddTrack(tracks, w->m_psg_v0_track, new SUSDoubleTrackDivider(0, kUnbounded, 1, 0),
@@ -504,7 +470,7 @@ unsigned WaterFall2SplshHandler::get_menu_idr()
 
 int WaterFall2SplshHandler::turn_off(int mode)
 {
-    WaterFall2* w = waterfall();
+    WaterFall2* w = particle_object();
     if (!w)
         return 0;
     if (mode == 0)

@@ -32,37 +32,7 @@ public:
     G_DECLARE_META()
 };
 
-/// A page of the waterfall's fields as a table.
-class WaterFall2PageHandler : public TableEditorHandler
-{
-public:
-    PEPage* get_editor(CWnd* parent) override;
-    /// The table's values into the waterfall, which is marked for
-    /// rebuilding unless the page is the photometry's; 0 without a
-    /// waterfall or when a value is refused.
-    int get_data(PEPage& page) override;
-    /// The waterfall into the table, then the page's enabling.
-    void set_data(PEPage& page) override;
-    WaterFall2* waterfall() const;
-
-protected:
-    virtual bool marks_rebuild() const { return true; }
-    virtual void enable(PEPage& page, WaterFall2& waterfall) {}
-};
-
-#define MRV_WF2_PAGE_HANDLER(Name)                                                                 \
-    class Name : public WaterFall2PageHandler                                                      \
-    {                                                                                              \
-    public:                                                                                        \
-        const PageTable& page_table() const override;                                              \
-        const std::vector<PageBinding>& bindings() const override;                                 \
-        void map_tracks_to_dividers(TrackServiceCollection* tracks) override;                      \
-        G_DECLARE_META()                                                                           \
-                                                                                                   \
-    protected:                                                                                     \
-        void enable(PEPage& page, WaterFall2& waterfall) override;                                 \
-        bool marks_rebuild() const override;                                                       \
-    };
+#define MRV_WF2_PAGE_HANDLER(Name) MRV_PARTICLE_PAGE_HANDLER(Name, WaterFall2)
 
 MRV_WF2_PAGE_HANDLER(WaterFall2SettingsHandler)
 MRV_WF2_PAGE_HANDLER(WaterFall2VisHandler)
@@ -70,7 +40,7 @@ MRV_WF2_PAGE_HANDLER(WaterFall2PhysHandler)
 MRV_WF2_PAGE_HANDLER(WaterFall2EmitHandler)
 MRV_WF2_PAGE_HANDLER(WaterFall2WaveHandler)
 
-class WaterFall2SplshHandler : public WaterFall2PageHandler
+class WaterFall2SplshHandler : public ParticlePageHandler<WaterFall2>
 {
 public:
     const PageTable& page_table() const override;

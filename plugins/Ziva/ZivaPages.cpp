@@ -234,40 +234,6 @@ void ZivaHandler::OnUpdateCreateArea(CCmdUI* ui)
     ui->Enable(g_cast<Ziva>(get_object()) && GMetaClass::FindByName(kAreaContext));
 }
 
-// --- the pages' pattern ------------------------------------------------------------------------
-
-Ziva* ZivaPageHandler::rain() const
-{
-    return g_cast<Ziva>(get_object());
-}
-
-PEPage* ZivaPageHandler::get_editor(CWnd* parent)
-{
-    PEPage* page = TableEditorHandler::get_editor(parent);
-    if (auto* holder = dynamic_cast<ZivaButtonPage*>(page))
-        holder->object = rain();
-    return page;
-}
-
-int ZivaPageHandler::get_data(PEPage& page)
-{
-    Ziva* z = rain();
-    if (!z || !table_get_data(z, page))
-        return 0;
-    if (marks_rebuild())
-        z->setRebuild();
-    return 1;
-}
-
-void ZivaPageHandler::set_data(PEPage& page)
-{
-    Ziva* z = rain();
-    if (!z)
-        return;
-    table_set_data(z, page);
-    enable(page, *z);
-}
-
 // --- Settings ---------------------------------------------------------------------------------
 
 const PageTable& ZivaSettingsHandler::page_table() const
@@ -298,7 +264,7 @@ const std::vector<PageBinding>& ZivaSettingsHandler::bindings() const
 
 void ZivaSettingsHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
-    if (Ziva* z = rain(); z && tracks)
+    if (Ziva* z = particle_object(); z && tracks)
         AddTrack(tracks, z->m_psg_num_track, new DoubleTrackDivider(1, kUnbounded, 1, 0),
                  IDS_ZIVA_PARTICLES_CURVE, "Particles per Frame");
 }
@@ -403,7 +369,7 @@ const std::vector<PageBinding>& ZivaPhysHandler::bindings() const
 
 void ZivaPhysHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
-    Ziva* z = rain();
+    Ziva* z = particle_object();
     if (!z || !tracks)
         return;
     AddTrack(tracks, z->m_grav_track, new SUSDoubleTrackDivider(0, kUnbounded, 1, 0),
@@ -475,7 +441,7 @@ const std::vector<PageBinding>& ZivaEmitHandler::bindings() const
 
 void ZivaEmitHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
-    Ziva* z = rain();
+    Ziva* z = particle_object();
     if (!z || !tracks)
         return;
     AddTrack(tracks, z->m_psg_v0_track, new SUSDoubleTrackDivider(0, kUnbounded, 1, 0),

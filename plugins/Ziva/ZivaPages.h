@@ -35,37 +35,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-/// A page of the rain's fields as a table.
-class ZivaPageHandler : public TableEditorHandler
-{
-public:
-    PEPage* get_editor(CWnd* parent) override;
-    /// The table's values into the rain, which is marked for rebuilding
-    /// unless the page is the photometry's; 0 without a rain or when a
-    /// value is refused.
-    int get_data(PEPage& page) override;
-    /// The rain into the table, then the page's enabling.
-    void set_data(PEPage& page) override;
-    Ziva* rain() const;
-
-protected:
-    virtual bool marks_rebuild() const { return true; }
-    virtual void enable(PEPage& page, Ziva& rain) {}
-};
-
-#define MRV_ZIVA_PAGE_HANDLER(Name)                                                                \
-    class Name : public ZivaPageHandler                                                            \
-    {                                                                                              \
-    public:                                                                                        \
-        const PageTable& page_table() const override;                                              \
-        const std::vector<PageBinding>& bindings() const override;                                 \
-        void map_tracks_to_dividers(TrackServiceCollection* tracks) override;                      \
-        G_DECLARE_META()                                                                           \
-                                                                                                   \
-    protected:                                                                                     \
-        void enable(PEPage& page, Ziva& rain) override;                                            \
-        bool marks_rebuild() const override;                                                       \
-    };
+#define MRV_ZIVA_PAGE_HANDLER(Name) MRV_PARTICLE_PAGE_HANDLER(Name, Ziva)
 
 MRV_ZIVA_PAGE_HANDLER(ZivaSettingsHandler)
 MRV_ZIVA_PAGE_HANDLER(ZivaVisHandler)

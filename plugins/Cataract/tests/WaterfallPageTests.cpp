@@ -8,8 +8,8 @@
 
 #include "plugins/Vevuz/RiverSurface.h"
 
-#include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "plugins/Cataract/tests/TrackEntries.h"
+
 #include "app/object_editors/tests/EditorPageFixture.h"
 
 #include <gtest/gtest.h>
@@ -175,35 +175,15 @@ TEST_F(WaterfallPages, TheTrackEntriesListTheAnimatedFieldsWithTheirRanges)
         ASSERT_NE(node, nullptr);
         node->map_tracks_to_dividers(&tracks);
     }
-    struct Entry
-    {
-        const char* label;
-        GAnimationTrack* track;
-        double lo, hi;
-    };
-    const std::vector<Entry> expected = {
-        {"Gravity", &fall->m_grav_track, 0, 1e10},
-        {"Wind", &fall->m_wind_track, 0, 1e10},
-        {"Velocity", &fall->m_psg_v0_track, 0, 1e10},
-        {"Velocity variation", &fall->m_psg_dv0_track, 0, 1e10},
-        {"Horizontal Angle Variation", &fall->m_psg_a0h_track, 0, 180},
-        {"Vertical Angle Variation", &fall->m_psg_a0v_track, 0, 180},
-        {"Size Variation", &fall->m_psg_msv_track, 0.1, 1},
-        {"Particles per Frame", &fall->m_psg_num_track, 1, 1e10},
-    };
-    ASSERT_EQ(size_t(tracks.getCount()), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        TrackServiceItem* item = tracks.at(long(i));
-        SCOPED_TRACE(expected[i].label);
-        EXPECT_EQ(std::string(item->get_name().c_str()), expected[i].label);
-        EXPECT_EQ(item->get_track(), expected[i].track);
-        TrackDivider* divider = item->get_divider();
-        ASSERT_NE(divider, nullptr);
-        item->get_track()->set_key_from_object(0);
-        divider->set_value(item->get_track(), 0, expected[i].hi * 10);
-        EXPECT_NEAR(divider->get_value(item->get_track(), 0), expected[i].hi, 1e-6);
-        divider->set_value(item->get_track(), 0, expected[i].lo - 1);
-        EXPECT_NEAR(divider->get_value(item->get_track(), 0), expected[i].lo, 1e-6);
-    }
+    particletest::ExpectTrackEntries(
+        tracks, {
+                    {"Gravity", &fall->m_grav_track, 0, 1e10},
+                    {"Wind", &fall->m_wind_track, 0, 1e10},
+                    {"Velocity", &fall->m_psg_v0_track, 0, 1e10},
+                    {"Velocity variation", &fall->m_psg_dv0_track, 0, 1e10},
+                    {"Horizontal Angle Variation", &fall->m_psg_a0h_track, 0, 180},
+                    {"Vertical Angle Variation", &fall->m_psg_a0v_track, 0, 180},
+                    {"Size Variation", &fall->m_psg_msv_track, 0.1, 1},
+                    {"Particles per Frame", &fall->m_psg_num_track, 1, 1e10},
+                });
 }

@@ -4,8 +4,8 @@
 #include "plugins/Ziva/Ziva.h"
 #include "plugins/Ziva/ZivaPages.h"
 
-#include "app/animation/TrackService.h"
-#include "app/material_editor/TrackDividers.h"
+#include "plugins/Cataract/tests/TrackEntries.h"
+
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "scene3d/shaders/Shader.h"
 
@@ -95,43 +95,18 @@ TEST_F(RainPages, RotationsMayBeNegativeAndTheTrackEntriesFollowTheTable)
         ASSERT_NE(node, nullptr);
         node->map_tracks_to_dividers(&tracks);
     }
-    struct Entry
-    {
-        const char* label;
-        GAnimationTrack* track;
-        double lo, hi;
-    };
-    const double largest = 3.4028234663852886e38;
-    const std::vector<Entry> expected = {
-        {"Gravity", &rain->m_grav_track, 0, 1e10},
-        {"Wind", &rain->m_wind_track, 0, 1e10},
-        {"Velocity", &rain->m_psg_v0_track, 0, 1e10},
-        {"Velocity Variation", &rain->m_psg_dv0_track, 0, 1e10},
-        {"Rotation", &rain->m_psg_w0_track, -largest, largest},
-        {"Rotation Variation", &rain->m_psg_dw0_track, -largest, largest},
-        {"Angle Variation", &rain->m_psg_a0_track, 0, 180},
-        {"Size Variation", &rain->m_psg_msv_track, 0.1, 1},
-        {"Particles per Frame", &rain->m_psg_num_track, 1, 1e10},
-    };
-    ASSERT_EQ(size_t(tracks.getCount()), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        TrackServiceItem* item = tracks.at(long(i));
-        SCOPED_TRACE(expected[i].label);
-        EXPECT_EQ(std::string(item->get_name().c_str()), expected[i].label);
-        EXPECT_EQ(item->get_track(), expected[i].track);
-        TrackDivider* divider = item->get_divider();
-        ASSERT_NE(divider, nullptr);
-        item->get_track()->set_key_from_object(0);
-        const bool bounded = expected[i].hi < largest;
-        const double above = bounded ? expected[i].hi * 10 : -1e30;
-        divider->set_value(item->get_track(), 0, above);
-        EXPECT_NEAR(divider->get_value(item->get_track(), 0), bounded ? expected[i].hi : -1e30,
-                    bounded ? 1e-6 : 1e24);
-        if (bounded)
-        {
-            divider->set_value(item->get_track(), 0, expected[i].lo - 1);
-            EXPECT_NEAR(divider->get_value(item->get_track(), 0), expected[i].lo, 1e-6);
-        }
-    }
+    particletest::ExpectTrackEntries(
+        tracks, {
+                    {"Gravity", &rain->m_grav_track, 0, 1e10},
+                    {"Wind", &rain->m_wind_track, 0, 1e10},
+                    {"Velocity", &rain->m_psg_v0_track, 0, 1e10},
+                    {"Velocity Variation", &rain->m_psg_dv0_track, 0, 1e10},
+                    {"Rotation", &rain->m_psg_w0_track, -particletest::kLargestFloat,
+                     particletest::kLargestFloat},
+                    {"Rotation Variation", &rain->m_psg_dw0_track, -particletest::kLargestFloat,
+                     particletest::kLargestFloat},
+                    {"Angle Variation", &rain->m_psg_a0_track, 0, 180},
+                    {"Size Variation", &rain->m_psg_msv_track, 0.1, 1},
+                    {"Particles per Frame", &rain->m_psg_num_track, 1, 1e10},
+                });
 }
