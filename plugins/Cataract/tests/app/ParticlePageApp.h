@@ -6,7 +6,6 @@
 // gives the scene's objects and the one to show.
 #pragma once
 
-#include "app/editor/PEPage.h"
 #include "app/editor/tests/app/EditorStage.h"
 #include "gui/NamesMapper.h"
 #include "gui/application/GWinApp.h"
@@ -15,7 +14,6 @@
 #include "scene3d/G3D_Scene.h"
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -38,16 +36,10 @@ public:
         GObject* shown = m_make(m_scene);
         if (!shown || !m_stage.Show(*this, shown, 40, 8, 340, 756))
             return FALSE;
-        const char* wanted = m_lpCmdLine ? m_lpCmdLine : "";
-        GEditorHandler* node = m_stage.editor.traverse_handlers_tree(
-            [](GEditorHandler& h, void* name)
-            { return std::strcmp(h.getMetaClass()->getName(), static_cast<char*>(name)) != 0; },
-            const_cast<char*>(wanted));
-        if (!node)
+        if (!m_stage.ChooseNode(m_lpCmdLine))
             return FALSE;
-        m_stage.editor.make_current(node);
-        m_page = m_stage.editor.get_current_page();
-        return m_page ? TRUE : FALSE;
+        m_shown = true;
+        return TRUE;
     }
 
     int ExitInstance() override
@@ -60,18 +52,11 @@ public:
     BOOL OnIdle(LONG count) override
     {
         const BOOL more = GWinApp::OnIdle(m_ready ? count : 0);
-        if (!m_ready && m_page)
+        if (!m_ready && m_shown)
         {
             m_ready = true;
             m_stage.BeginAnswer();
-            for (CWnd* child = m_page->GetWindow(GW_CHILD); child;
-                 child = child->GetWindow(GW_HWNDNEXT))
-            {
-                CString text;
-                child->GetWindowText(text);
-                if (child->GetDlgCtrlID() > 0 && !text.IsEmpty())
-                    std::printf("EDIT %d %s\n", child->GetDlgCtrlID(), (const char*)text);
-            }
+            m_stage.PrintPageTexts();
             m_stage.EndAnswer();
         }
         return more;
@@ -81,7 +66,7 @@ private:
     Stage m_make;
     G3D_Scene m_scene;
     mrvtest::EditorStage m_stage;
-    PEPage* m_page = nullptr;
+    bool m_shown = false;
     bool m_ready = false;
 };
 } // namespace particlepageapp
