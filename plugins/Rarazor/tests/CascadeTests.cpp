@@ -1,6 +1,7 @@
 // The cascade at a river's end: where it sets a waterfall or a spray
 // generator, how wide and which way, and how the river's tongue bends into
 // the falling water; the records of both modifiers.
+#include "plugins/Rarazor/RarazorModule.h"
 #include "plugins/Rarazor/SimpleCascade.h"
 #include "plugins/Rarazor/spraymaker/WaterSprayGenerator.h"
 
@@ -11,6 +12,7 @@
 
 #include "base/GException.h"
 #include "base/pstream.h"
+#include "gui/NamesMapper.h"
 #include "platform/program/MessageBoxAnswer.h"
 
 #include <gtest/gtest.h>
@@ -312,4 +314,27 @@ TEST(RiverTails, OldTailsReadWithoutAWaterfallAndHostileRecordsAreRefused)
         SimpleCascade cascade;
         EXPECT_THROW(cascade.read(is), InvalidPStream_Exception);
     }
+}
+
+// The module registers its classes in order, both named "Simple Rarazor",
+// and offers the cascade for waterfalls and spray generators only.
+TEST(RarazorModule, RegistersItsClassesInOrderAndOffersTheCascadeToFallingWater)
+{
+    std::vector<std::string> names;
+    GMetaClass::ForEach(
+        [](const GMetaClass& meta, void* out)
+        {
+            if (meta.getModule() == g_hRarazorModule)
+                static_cast<std::vector<std::string>*>(out)->push_back(meta.getName());
+        },
+        &names);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"AssignRiverCommand", "AssignRiverContext", "SimpleCascade",
+                                        "RiverTail", "SimpleCascadeEditorHandler"}));
+    NamesMapper::InitializeFromMXM(g_hRarazorModule, 64500);
+    EXPECT_EQ(NamesMapper::user_name_for(SimpleCascade::gMetaClass_), CString("Simple Rarazor"));
+    SimpleCascade cascade;
+    EXPECT_EQ(cascade.need_attach(WaterFall2::gMetaClass_), 1);
+    EXPECT_EQ(cascade.need_attach(WaterSprayGenerator::gMetaClass_), 1);
+    EXPECT_EQ(cascade.need_attach(RiverSurface::gMetaClass_), 0);
 }
