@@ -107,22 +107,28 @@ TEST(SimpleCascades, AWaterfallStandsAtTheSpillwayHeadingDownstream)
     }
 }
 
-// Whichever bank comes first and whichever way the river runs, the
-// direction of the end is downstream.
-TEST(SimpleCascades, TheEndsDirectionIsDownstreamForEitherBankOrder)
+// The direction of the end follows the flow, also when the flow at the end
+// points against the normal of its banks (the splines turned after the
+// banks were sampled).
+TEST(SimpleCascades, TheEndsDirectionFollowsTheFlowAgainstTheBanksNormal)
 {
-    struct Banks
+    for (bool turned : {false, true})
     {
-        double left_y, right_y, from, to;
-    };
-    for (const Banks& b : {Banks{0, -100, 0, 300}, Banks{-100, 0, 0, 300}, Banks{0, -100, 300, 0},
-                           Banks{-100, 0, 300, 0}})
-    {
-        SCOPED_TRACE(std::to_string(b.left_y) + " " + std::to_string(b.from));
-        Cascade c(new WaterFall2, Shore(b.left_y, b.from, b.to), Shore(b.right_y, b.from, b.to));
+        SCOPED_TRACE(turned);
+        Cascade c(new WaterFall2);
         int nx = 0, ny = 0;
         ASSERT_TRUE(c.river->check_validity(nx, ny, false, false));
+        if (turned)
+        {
+            c.river->set_left_forward(!c.river->get_left_forward());
+            c.river->set_right_forward(!c.river->get_right_forward());
+            c.river->AssignSplines(0);
+            c.river->AssignSplines(1);
+        }
+        const Vector3D a = c.river->getPosAtRiver(1, 1), b = c.river->getPosAtRiver(0, 1);
+        const Vector3D normal = Vector3D(b.x - a.x, b.y - a.y, 0) * Vector3D(0, 0, 1);
         const Vector2D flow = c.river->getVelocityDir(0.5, 1);
+        EXPECT_EQ(normal.x * flow.x + normal.y * flow.y < 0, turned);
         const Vector3D d = c.cascade->downstream(Matrix3D()).normalized();
         EXPECT_GT(d.x * flow.x + d.y * flow.y, 0.99);
     }
