@@ -253,7 +253,7 @@ const std::vector<PageBinding>& WaterFall2SettingsHandler::bindings() const
 void WaterFall2SettingsHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
     if (WaterFall2* w = particle_object(); w && tracks)
-        AddTrack(tracks, w->m_psg_num_track, new DoubleTrackDivider(1, kUnbounded, 1, 0),
+        AddTrack(tracks, w->m_psg_num_track, new DoubleTrackDivider(1, kWF2MostParticles, 1, 0),
                  IDS_WF2_PARTICLES, "Particles per Frame");
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ParticlePages.h"
+#include "WaterFall2Emitter.h"
 
 #include "app/browsers/SelectObjectPage.h"
 #include "app/controls/TablePages.h"
@@ -19,7 +20,7 @@ class WaterFall2;
 
 /// The most particles a frame gives (the emitter's cap), and the frames
 /// an emission may start or end at.
-constexpr double kWF2MostParticles = 1000000.0;
+constexpr double kWF2MostParticles = WaterFall2Emitter::kMostBirthsPerFrame;
 constexpr double kWF2FarthestFrame = 1000000.0;
 
 class WaterFall2Handler : public RenderableColorObjectHandler

@@ -265,7 +265,7 @@ const std::vector<PageBinding>& ZivaSettingsHandler::bindings() const
 void ZivaSettingsHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
 {
     if (Ziva* z = particle_object(); z && tracks)
-        AddTrack(tracks, z->m_psg_num_track, new DoubleTrackDivider(1, kUnbounded, 1, 0),
+        AddTrack(tracks, z->m_psg_num_track, new DoubleTrackDivider(1, kZivaMostParticles, 1, 0),
                  IDS_ZIVA_PARTICLES_CURVE, "Particles per Frame");
 }
 

@@ -7,6 +7,8 @@
 // for rebuilding when applied.
 #pragma once
 
+#include "ZivaEmitter.h"
+
 #include "plugins/Cataract/ParticlePages.h"
 
 #include "app/browsers/SelectObjectPage.h"
@@ -16,7 +18,7 @@
 class Ziva;
 
 /// The most particles a frame gives, and the farthest emission frames.
-constexpr double kZivaMostParticles = 1000000.0;
+constexpr double kZivaMostParticles = ZivaEmitter::kMostBirthsPerFrame;
 constexpr double kZivaFarthestFrame = 1000000.0;
 
 class ZivaHandler : public RenderableColorObjectHandler

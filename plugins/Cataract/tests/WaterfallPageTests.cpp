@@ -184,6 +184,6 @@ TEST_F(WaterfallPages, TheTrackEntriesListTheAnimatedFieldsWithTheirRanges)
                     {"Horizontal Angle Variation", &fall->m_psg_a0h_track, 0, 180},
                     {"Vertical Angle Variation", &fall->m_psg_a0v_track, 0, 180},
                     {"Size Variation", &fall->m_psg_msv_track, 0.1, 1},
-                    {"Particles per Frame", &fall->m_psg_num_track, 1, 1e10},
+                    {"Particles per Frame", &fall->m_psg_num_track, 1, kWF2MostParticles},
                 });
 }

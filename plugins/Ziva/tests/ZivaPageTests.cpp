@@ -107,6 +107,6 @@ TEST_F(RainPages, RotationsMayBeNegativeAndTheTrackEntriesFollowTheTable)
                      particletest::kLargestFloat},
                     {"Angle Variation", &rain->m_psg_a0_track, 0, 180},
                     {"Size Variation", &rain->m_psg_msv_track, 0.1, 1},
-                    {"Particles per Frame", &rain->m_psg_num_track, 1, 1e10},
+                    {"Particles per Frame", &rain->m_psg_num_track, 1, kZivaMostParticles},
                 });
 }
