@@ -148,6 +148,12 @@ TEST_F(WaterfallPages, OnlyTheFlightsPagesMarkTheWaterfallForRebuilding)
         EXPECT_TRUE(Enter(c.id, c.typed));
         EXPECT_EQ(fall->getRebuild(), c.rebuild);
     }
+    // "Rebuild" marks it at once.
+    ASSERT_NE(Open(WaterFall2SettingsHandler::gMetaClass_), nullptr);
+    fall->recalc();
+    ASSERT_FALSE(fall->getRebuild());
+    Click(1073);
+    EXPECT_TRUE(fall->getRebuild());
 }
 
 // "Disable" twice brings the splashes back.

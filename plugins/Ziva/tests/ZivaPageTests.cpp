@@ -67,7 +67,8 @@ TEST_F(RainPages, WithoutPhongTheCoefficientsAreOffButKept)
         EXPECT_TRUE(Enabled(id)) << id;
 }
 
-// A rain opened without a shader gets a material shader, once.
+// A rain opened without a shader gets a material shader, once; its area
+// tool waits for the area-creation class.
 TEST_F(RainPages, OpeningARainGivesItOneMaterialShader)
 {
     ASSERT_EQ(rain->get_shaders(), nullptr);
@@ -77,6 +78,11 @@ TEST_F(RainPages, OpeningARainGivesItOneMaterialShader)
     EXPECT_TRUE(given->isMaterial());
     ASSERT_NE(Open(ZivaPhysHandler::gMetaClass_), nullptr);
     EXPECT_EQ(rain->get_shaders(), given);
+    // The node's area tool is on only with the area-creation class.
+    GEditorHandler* node = Open(ZivaHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(editorpages::Probe(*node, 39473).enabled,
+              GMetaClass::FindByName("AreaCreationContext") != nullptr);
 }
 
 // Rotations take negative values on the page and in the track editor;
