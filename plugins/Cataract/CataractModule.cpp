@@ -4,6 +4,7 @@
 #include "DirArrow.h"
 #include "RiverAssignment.h"
 #include "WaterFall2.h"
+#include "WaterFall2Pages.h"
 #include "WaterfallCreation.h"
 
 #include "base/ModuleRegistry.h"
@@ -35,6 +36,19 @@ G_IMPLEMENT_META(WF2AssignRiverCommand, GeneralCommand, &g_hCataractModule)
 ACTION_IMPLEMENT_INFO(WF2AssignRiverCommand)
 G_IMPLEMENT_META(WF2AssignRiverContext, SelectionContext, &g_hCataractModule)
 ACTION_IMPLEMENT_INFO(WF2AssignRiverContext)
+G_IMPLEMENT_META(WaterFall2Handler, RenderableColorObjectHandler, &g_hCataractModule)
+G_IMPLEMENT_META(WaterFall2SettingsHandler, GEditorHandler, &g_hCataractModule)
+G_IMPLEMENT_META(WaterFall2VisHandler, GEditorHandler, &g_hCataractModule)
+G_IMPLEMENT_META(WaterFall2PhysHandler, GEditorHandler, &g_hCataractModule)
+G_IMPLEMENT_META(WaterFall2BCObjectsHandler, GSelectObjectHandler, &g_hCataractModule)
+G_IMPLEMENT_META(WaterFall2EmitHandler, GEditorHandler, &g_hCataractModule)
+G_IMPLEMENT_META(WaterFall2SplshHandler, GEditorHandler, &g_hCataractModule)
+G_IMPLEMENT_META(WaterFall2WaveHandler, GEditorHandler, &g_hCataractModule)
+namespace
+{
+const GEditorRegistrator gWaterfallEditor(&WaterFall2Handler::gMetaClass_,
+                                          &WaterFall2::gMetaClass_);
+} // namespace
 
 GString CataractText(unsigned id, const char* fallback)
 {

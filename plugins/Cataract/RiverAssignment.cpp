@@ -9,6 +9,8 @@
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/selection/SelectionFilters.h"
 
+#include <cstring>
+
 // --- the command -----------------------------------------------------------------------
 
 RiverAssignCommand::RiverAssignCommand()
@@ -20,7 +22,7 @@ RiverAssignCommand::~RiverAssignCommand() = default;
 
 bool RiverAssignCommand::bind_target(RiverSurface* river)
 {
-    G3D_Object* object = target.get();
+    GObject* object = target.get();
     return object && bind(object, river);
 }
 
@@ -83,7 +85,7 @@ void RiverAssignContext::leave()
 
 bool RiverAssignContext::proceed_selection(ObjectSelectorItem*& item)
 {
-    G3D_Object* object = target.get();
+    GObject* object = target.get();
     auto* river = item ? g_cast<RiverSurface>(item->get_object()) : nullptr;
     if (object && river)
     {
@@ -103,15 +105,39 @@ bool RiverAssignContext::proceed_selection(SelectorItemList&)
     return true;
 }
 
+void PressRiverButton(GObject* object, RiverAssignCommand* unbind, const char* context)
+{
+    if (!object)
+    {
+        delete unbind;
+        return;
+    }
+    if (RiverSurface* river = unbind->river_of(object))
+    {
+        unbind->target = object;
+        unbind->old_river = river;
+        unbind->Do();
+        return;
+    }
+    delete unbind;
+    ContextManager* manager = ContextManager::Get();
+    if (!manager)
+        return;
+    manager->activate_context(GString(context), true);
+    if (auto* pick = dynamic_cast<RiverAssignContext*>(ContextManager::GetCurrentContext());
+        pick && std::strcmp(pick->getMetaClass()->getName(), context) == 0)
+        pick->target = object;
+}
+
 // --- the waterfall's pair ----------------------------------------------------------------
 
-RiverSurface* WF2AssignRiverCommand::river_of(G3D_Object* object) const
+RiverSurface* WF2AssignRiverCommand::river_of(GObject* object) const
 {
     auto* w = g_cast<WaterFall2>(object);
     return w ? w->get_river() : nullptr;
 }
 
-bool WF2AssignRiverCommand::bind(G3D_Object* object, RiverSurface* river)
+bool WF2AssignRiverCommand::bind(GObject* object, RiverSurface* river)
 {
     auto* w = g_cast<WaterFall2>(object);
     if (!w)

@@ -5,14 +5,14 @@
 // selection context with only water objects pickable: a pick of a river
 // binds it by a command, any pick ends the context and restores the filter
 // that was active before it became current. Each plug-in makes its pair by
-// naming its object's kind; the rest is here.
+// naming its object's kind (a scene object or a modifier); the rest is
+// here.
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
 #include "app/viewports/SelectionContext.h"
 #include "base/GObject.h"
 
-class G3D_Object;
 class RiverSurface;
 
 class RiverAssignCommand : public GeneralCommand
@@ -33,15 +33,15 @@ public:
 
     /// The river the object holds; null for none or an object of another
     /// kind.
-    virtual RiverSurface* river_of(G3D_Object* object) const = 0;
+    virtual RiverSurface* river_of(GObject* object) const = 0;
 
-    TGPointer<G3D_Object> target;
+    TGPointer<GObject> target;
     TGPointer<RiverSurface> old_river;
     TGPointer<RiverSurface> new_river;
 
 protected:
     /// False for an object of another kind.
-    virtual bool bind(G3D_Object* object, RiverSurface* river) = 0;
+    virtual bool bind(GObject* object, RiverSurface* river) = 0;
 
 private:
     bool bind_target(RiverSurface* river);
@@ -65,7 +65,7 @@ public:
     /// Binds nothing; back to "SelectionContext" with the saved filter.
     bool proceed_selection(SelectorItemList& items) override;
 
-    TGPointer<G3D_Object> target;
+    TGPointer<GObject> target;
     unsigned saved_filter = 0;
 
 protected:
@@ -76,14 +76,19 @@ private:
     void leave();
 };
 
+/// The Waves page's river button: a bound object is unbound by `unbind`
+/// (a new command of the pair, taken), an unbound one enters the pair's
+/// context with the object as its target.
+void PressRiverButton(GObject* object, RiverAssignCommand* unbind, const char* context);
+
 class WF2AssignRiverCommand : public RiverAssignCommand
 {
 public:
-    RiverSurface* river_of(G3D_Object* object) const override;
+    RiverSurface* river_of(GObject* object) const override;
     APP_ACTION_FRAME()
 
 protected:
-    bool bind(G3D_Object* object, RiverSurface* river) override;
+    bool bind(GObject* object, RiverSurface* river) override;
 };
 
 class WF2AssignRiverContext : public RiverAssignContext

@@ -4,13 +4,13 @@
 
 #include "plugins/Vevuz/RiverSurface.h"
 
-RiverSurface* ZivaAssignRiverCommand::river_of(G3D_Object* object) const
+RiverSurface* ZivaAssignRiverCommand::river_of(GObject* object) const
 {
     auto* z = g_cast<Ziva>(object);
     return z ? z->get_river() : nullptr;
 }
 
-bool ZivaAssignRiverCommand::bind(G3D_Object* object, RiverSurface* river)
+bool ZivaAssignRiverCommand::bind(GObject* object, RiverSurface* river)
 {
     auto* z = g_cast<Ziva>(object);
     if (!z)

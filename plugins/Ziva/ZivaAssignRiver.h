@@ -8,11 +8,11 @@
 class ZivaAssignRiverCommand : public RiverAssignCommand
 {
 public:
-    RiverSurface* river_of(G3D_Object* object) const override;
+    RiverSurface* river_of(GObject* object) const override;
     APP_ACTION_FRAME()
 
 protected:
-    bool bind(G3D_Object* object, RiverSurface* river) override;
+    bool bind(GObject* object, RiverSurface* river) override;
 };
 
 class ZivaAssignRiverContext : public RiverAssignContext

@@ -3,6 +3,7 @@
 #include "Ziva.h"
 #include "ZivaAssignRiver.h"
 #include "ZivaCreation.h"
+#include "ZivaPages.h"
 #include "ZivaResource.h"
 
 #include "base/ModuleRegistry.h"
@@ -25,6 +26,17 @@ G_IMPLEMENT_META(ZivaAssignRiverCommand, GeneralCommand, &g_hZivaModule)
 ACTION_IMPLEMENT_INFO(ZivaAssignRiverCommand)
 G_IMPLEMENT_META(ZivaAssignRiverContext, SelectionContext, &g_hZivaModule)
 ACTION_IMPLEMENT_INFO(ZivaAssignRiverContext)
+G_IMPLEMENT_META(ZivaHandler, RenderableColorObjectHandler, &g_hZivaModule)
+G_IMPLEMENT_META(ZivaSettingsHandler, GEditorHandler, &g_hZivaModule)
+G_IMPLEMENT_META(ZivaVisHandler, GEditorHandler, &g_hZivaModule)
+G_IMPLEMENT_META(ZivaPhysHandler, GEditorHandler, &g_hZivaModule)
+G_IMPLEMENT_META(ZivaBCObjectsHandler, GSelectObjectHandler, &g_hZivaModule)
+G_IMPLEMENT_META(ZivaEmitHandler, GEditorHandler, &g_hZivaModule)
+G_IMPLEMENT_META(ZivaWaveHandler, GEditorHandler, &g_hZivaModule)
+namespace
+{
+const GEditorRegistrator gRainEditor(&ZivaHandler::gMetaClass_, &Ziva::gMetaClass_);
+} // namespace
 
 GString ZivaText(unsigned id, const char* fallback)
 {

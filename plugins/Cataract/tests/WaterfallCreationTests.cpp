@@ -53,10 +53,13 @@ TEST(CataractModule, RegistersItsClassesInOrder)
 {
     std::vector<std::string> names;
     GMetaClass::ForEach(&CollectModuleClasses, &names);
-    EXPECT_EQ(names, (std::vector<std::string>{"DirArrow", "DirArrowSelectorItem",
-                                               "Waterfall2SelectorItem", "WaterFall2",
-                                               "CreateWaterfall2Context", "WaterFall2Creator",
-                                               "WF2AssignRiverCommand", "WF2AssignRiverContext"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{
+                  "DirArrow", "DirArrowSelectorItem", "Waterfall2SelectorItem", "WaterFall2",
+                  "CreateWaterfall2Context", "WaterFall2Creator", "WF2AssignRiverCommand",
+                  "WF2AssignRiverContext", "WaterFall2Handler", "WaterFall2SettingsHandler",
+                  "WaterFall2VisHandler", "WaterFall2PhysHandler", "WaterFall2BCObjectsHandler",
+                  "WaterFall2EmitHandler", "WaterFall2SplshHandler", "WaterFall2WaveHandler"}));
 }
 
 TEST_F(WaterfallCreating, AClickPlacesAWaterfallWithBothArrowsInOneUndoStep)

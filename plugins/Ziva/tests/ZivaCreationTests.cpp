@@ -43,9 +43,11 @@ TEST(ZivaModule, RegistersItsClassesInOrderUnderTheirUserNames)
 {
     std::vector<std::string> names;
     GMetaClass::ForEach(&CollectRainModuleClasses, &names);
-    EXPECT_EQ(names, (std::vector<std::string>{"ZivaSelectorItem", "Ziva", "CreateZivaContext",
-                                               "ZivaCreator", "ZivaAssignRiverCommand",
-                                               "ZivaAssignRiverContext"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "ZivaSelectorItem", "Ziva", "CreateZivaContext", "ZivaCreator",
+                         "ZivaAssignRiverCommand", "ZivaAssignRiverContext", "ZivaHandler",
+                         "ZivaSettingsHandler", "ZivaVisHandler", "ZivaPhysHandler",
+                         "ZivaBCObjectsHandler", "ZivaEmitHandler", "ZivaWaveHandler"}));
     NamesMapper::InitializeFromMXM(g_hZivaModule, 64500);
     EXPECT_EQ(NamesMapper::user_name_for(Ziva::gMetaClass_), CString("Ziva/Snow"));
     EXPECT_EQ(NamesMapper::user_name_for(CreateZivaContext::gMetaClass_),

@@ -7,12 +7,14 @@
 #pragma once
 
 #include "app/editor/GEditorHandler.h"
+#include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
 #include "gui/application/GWinApp.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/program/ScriptedAppSide.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace mrvtest
 {
@@ -48,6 +50,34 @@ struct EditorStage
             return false;
         editor.make_current(root->get_subnodes()->at(index));
         return true;
+    }
+
+    /// The first node of the handler class named, made current; false
+    /// without one or without its page.
+    bool ChooseNode(const char* className)
+    {
+        GEditorHandler* node = editor.traverse_handlers_tree(
+            [](GEditorHandler& h, void* name)
+            { return std::strcmp(h.getMetaClass()->getName(), static_cast<char*>(name)) != 0; },
+            const_cast<char*>(className ? className : ""));
+        if (!node)
+            return false;
+        editor.make_current(node);
+        return editor.get_current_page() != nullptr;
+    }
+
+    /// "EDIT id text" for every control of the current page with a text.
+    void PrintPageTexts()
+    {
+        CWnd* page = editor.get_current_page();
+        for (CWnd* child = page ? page->GetWindow(GW_CHILD) : nullptr; child;
+             child = child->GetWindow(GW_HWNDNEXT))
+        {
+            CString text;
+            child->GetWindowText(text);
+            if (child->GetDlgCtrlID() > 0 && !text.IsEmpty())
+                std::printf("EDIT %d %s\n", child->GetDlgCtrlID(), (const char*)text);
+        }
     }
 
     /// Once the X screen shows everything, "READY".

@@ -54,14 +54,8 @@ public:
         m_river->AssignSplines(1);
         if (!m_stage.Show(*this, m_river, 40, 8, 340, 756))
             return FALSE;
-        const char* wanted = m_lpCmdLine && *m_lpCmdLine ? m_lpCmdLine : "StreamcourseHandler";
-        GEditorHandler* node = m_stage.editor.traverse_handlers_tree(
-            [](GEditorHandler& h, void* name)
-            { return std::strcmp(h.getMetaClass()->getName(), static_cast<char*>(name)) != 0; },
-            const_cast<char*>(wanted));
-        if (!node)
+        if (!m_stage.ChooseNode(m_lpCmdLine && *m_lpCmdLine ? m_lpCmdLine : "StreamcourseHandler"))
             return FALSE;
-        m_stage.editor.make_current(node);
         m_root = m_stage.editor.get_root_handler();
         ExpandAll(m_root);
         m_page = m_stage.editor.get_current_page();
@@ -83,14 +77,7 @@ public:
             m_ready = true;
             m_stage.BeginAnswer();
             m_stage.PrintNodes(m_root);
-            for (CWnd* child = m_page->GetWindow(GW_CHILD); child;
-                 child = child->GetWindow(GW_HWNDNEXT))
-            {
-                CString text;
-                child->GetWindowText(text);
-                if (child->GetDlgCtrlID() > 0 && !text.IsEmpty())
-                    std::printf("EDIT %d %s\n", child->GetDlgCtrlID(), (const char*)text);
-            }
+            m_stage.PrintPageTexts();
             m_stage.EndAnswer();
         }
         return more;

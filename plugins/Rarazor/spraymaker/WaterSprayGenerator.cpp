@@ -1,0 +1,36 @@
+#include "WaterSprayGenerator.h"
+
+#include "base/GException.h"
+#include "base/GSUSInfo.h"
+#include "base/ModuleRegistry.h"
+#include "base/pstream.h"
+
+// The entry point reports the module to the base library on attach.
+MRV_DEFINE_LIBRARY_MODULE(g_hSpraymakerModule)
+
+G_IMPLEMENT_META(Spraymaker::WaterSprayGenerator, G3D_Object, &g_hSpraymakerModule)
+
+namespace Spraymaker
+{
+WaterSprayGenerator::WaterSprayGenerator() = default;
+
+WaterSprayGenerator::~WaterSprayGenerator() = default;
+
+void WaterSprayGenerator::write(opstream& os)
+{
+    os.writeByte(kRecordVersion);
+    G3D_Object::write(os);
+    os << width << horizontal_speed << vertical_start_speed << gravity;
+}
+
+void WaterSprayGenerator::read(ipstream& is)
+{
+    const int v = is.readByte();
+    if (v > kRecordVersion)
+        throw InvalidPStream_Exception("A spray generator of an unknown version");
+    G3D_Object::read(is);
+    is >> width >> horizontal_speed >> vertical_start_speed >> gravity;
+    is.checkFinite({width, horizontal_speed, vertical_start_speed, gravity});
+    width *= GSUSInfo::InputScale();
+}
+} // namespace Spraymaker
