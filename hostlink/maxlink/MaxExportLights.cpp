@@ -166,7 +166,7 @@ PEPage* MaxExportLightsHandler::get_editor(CWnd* parent)
 
 CString MaxExportLightsHandler::get_caption()
 {
-    return MrvMaxModule::Text(IDS_MAX_LIGHTS_EXPORT).c_str();
+    return MrvMaxModule::NameOf("MaxExportLightsHandler").c_str();
 }
 
 void MaxExportLightsHandler::set_data(PEPage& base)

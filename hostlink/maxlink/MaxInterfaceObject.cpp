@@ -304,9 +304,17 @@ bool MaxInterfaceObject::can_render_in_max(GRenderer& renderer, RendererType typ
 
 void MaxInterfaceObject::draw(GRenderer& renderer, RendererType type)
 {
+    MrvMaxInterface* link = MrvMaxInterface::GetInterface();
+    // A final picture drawn with the object asks the composition filter for
+    // a merge with 3ds Max once it is finished.
+    if (link && link->PartnerWindow() && !renderer.getEvaluator() && renderer.getIO() &&
+        !renderer.interrupted() && IsSoftware(type) && m_RenderInMax && !m_HostRendering)
+    {
+        link->m_MergeRequested = 1;
+        return;
+    }
     if (!can_render_in_max(renderer, type))
         return;
-    MrvMaxInterface* link = MrvMaxInterface::GetInterface();
     if (!link->m_RenderLock.lock(0))
     {
         // Another thread asks 3ds Max for this very view: wait for it.

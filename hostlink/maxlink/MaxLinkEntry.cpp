@@ -2,8 +2,10 @@
 // the link starts as the module loads and stops as it unloads.
 #include "base/ModuleRegistry.h"
 #include "hostlink/maxlink/MaxCameraHandler.h"
+#include "hostlink/maxlink/MaxComFilter.h"
 #include "hostlink/maxlink/MaxExportLights.h"
 #include "hostlink/maxlink/MaxInterfaceObject.h"
+#include "hostlink/maxlink/MaxLinkPages.h"
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 
@@ -22,6 +24,9 @@ const GMetaClass* const gMaxLinkClasses[] = {
     &MRV_MAX::ViewTargetFromMAX::gMetaClass_,
     &MaxCameraHandler::gMetaClass_,
     &MaxExportLightsHandler::gMetaClass_,
+    &MaxComFilter::gMetaClass_,
+    &FilterInsert::gMetaClass_,
+    &MaxFilterHandler::gMetaClass_,
 };
 
 BOOL WINAPI MaxLinkModuleEntry(HINSTANCE module, DWORD reason, LPVOID)

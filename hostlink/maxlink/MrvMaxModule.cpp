@@ -2,6 +2,7 @@
 
 #include "hostlink/maxlink/GMainThreadCommunicaionWnd.h"
 #include "hostlink/maxlink/MaxLinkLog.h"
+#include "hostlink/maxlink/MaxLinkResource.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 
 #include "gui/RegistryManager.h"
@@ -113,6 +114,21 @@ std::string Text(unsigned id)
 {
     char text[kTextLength] = {};
     return g_Module && LoadStringA(g_Module, id, text, kTextLength) > 0 ? text : "";
+}
+
+std::string NameOf(const char* className)
+{
+    // "Class=(Name) Other=(Name) ...".
+    const std::string table = Text(IDS_MAX_NAMES);
+    const std::string key = std::string(className) + "=(";
+    for (std::size_t at = table.find(key); at != std::string::npos; at = table.find(key, at + 1))
+        if (at == 0 || table[at - 1] == ' ')
+        {
+            const std::size_t from = at + key.size();
+            const std::size_t to = table.find(')', from);
+            return to == std::string::npos ? std::string() : table.substr(from, to - from);
+        }
+    return {};
 }
 
 void SetDeadline(DWORD milliseconds)

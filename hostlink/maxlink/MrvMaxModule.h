@@ -21,6 +21,8 @@ GMainThreadCommunicaionWnd* Window();
 HINSTANCE Instance();
 /// The module's text of `id` ("" when it has none).
 std::string Text(unsigned id);
+/// What the module's name table calls a class ("" when it does not).
+std::string NameOf(const char* className);
 /// How long the link waits on its partner and on the main thread; applies
 /// to the link object now and to the next one.
 void SetDeadline(DWORD milliseconds);

@@ -32,61 +32,7 @@ namespace
 {
 using namespace mix;
 
-/// The host end: counts the render requests and, unless it is to stay
-/// silent, puts its depth `depth`(x, y) (NaN: none) into the image and
-/// answers from a thread of its own, as 3ds Max answers after rendering.
-class RenderingHost : public MRV_Interface
-{
-public:
-    std::function<float(int, int)> depth;
-    bool silent = false;
-    /// The width the answer's header claims, when not 0.
-    int claimedWidth = 0;
-    std::atomic<int> requests{0};
-
-    ~RenderingHost() override
-    {
-        if (m_answer.joinable())
-            m_answer.join();
-    }
-    int OnBeforeRender(FileMapStream& s) override
-    {
-        MXC_RenderData data;
-        auto info = std::make_unique<ZBuffer_Info>();
-        if (!data.ExtractFrom(s) || !info->ExtractFrom(s))
-            return 1;
-        ++requests;
-        if (silent)
-            return 0;
-        if (m_answer.joinable())
-            m_answer.join();
-        m_answer = std::thread([this, info = std::move(info)] { Answer(info->m_Info); });
-        return 0;
-    }
-
-private:
-    void Answer(const Image_Info& info)
-    {
-        {
-            ZBF_ImageStream image(info, FileMapStream::OpenShared);
-            if (image.Create() == 0)
-                for (int y = 0; y < image.Height(); ++y)
-                    for (int x = 0; x < image.Width(); ++x)
-                    {
-                        const float d = depth(x, y);
-                        if (!std::isnan(d) && image.SeekToPixel(x, y))
-                            image.WriteRecord(ZBF_Pixel{d, 0, 0, 0, 0});
-                    }
-            if (claimedWidth)
-            {
-                image.Seek(ImageStream::kFileHeaderBytes, 0);
-                image.WriteInt32(claimedWidth);
-            }
-        }
-        AfterRender(0);
-    }
-    std::thread m_answer;
-};
+using RenderingHost = maxtest::AnsweringHost;
 
 /// A shadow map of n x n being computed, with the module's
 /// link connected to the host.
