@@ -52,6 +52,7 @@
 #include "hostlink/mix/MixCodes.h"
 #include "hostlink/mix/MixObjects.h"
 
+#include "platform/kernel.h"
 #include "platform/messages.h"
 
 #include <cstdio>
@@ -299,11 +300,18 @@ public:
         m_Lines->Seek(0, 0);
         m_Lines->ReadInt32(n);
         std::printf("line %d %d\n", m_Rows[m_Next], n);
+        // The application waits for this handler: the rest goes on after it.
+        PostThreadMessageA(GetCurrentThreadId(), kContinue, 0, 0);
+    }
+    /// The next line, or the answer after the last.
+    void Continue()
+    {
         if (++m_Next < m_Rows.size())
             AskLine();
         else
             Compose();
     }
+    static constexpr UINT kContinue = WM_APP + 1;
 
 private:
     /// The lines of an A-buffer request are asked one at a time.
@@ -377,13 +385,19 @@ public:
     bool answered = false;
 };
 
-/// Waits for the application's answer, running this end's messages.
+/// Waits for the application's answer, running this end's messages, no
+/// longer than the link's deadline.
 bool AwaitAnswer(Asker& host)
 {
+    constexpr DWORD kSlice = 50;
     host.answered = false;
-    MSG msg;
-    while (!host.answered && GetMessageA(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageA(&msg);
+    for (DWORD waited = 0; !host.answered && waited < host.Deadline(); waited += kSlice)
+    {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kSlice, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
     return host.answered;
 }
 
@@ -449,7 +463,10 @@ int Serve()
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0)
     {
-        DispatchMessageA(&msg);
+        if (!msg.hwnd && msg.message == Server::kContinue)
+            host.Continue();
+        else
+            DispatchMessageA(&msg);
         std::fflush(stdout);
     }
     std::printf("done\n");
