@@ -5,6 +5,8 @@
 #include "hostlink/maxlink/MaxComFilter.h"
 #include "hostlink/maxlink/MaxExportLights.h"
 #include "hostlink/maxlink/MaxInterfaceObject.h"
+#include "hostlink/maxlink/MaxLinkCreation.h"
+#include "hostlink/maxlink/MaxLinkItems.h"
 #include "hostlink/maxlink/MaxLinkPages.h"
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
@@ -27,6 +29,18 @@ const GMetaClass* const gMaxLinkClasses[] = {
     &MaxComFilter::gMetaClass_,
     &FilterInsert::gMetaClass_,
     &MaxFilterHandler::gMetaClass_,
+    &MaxInterfaceCreator::gMetaClass_,
+    &CreateMaxInterfaceObjectCommand::gMetaClass_,
+    &CreateMaxMeshCommand::gMetaClass_,
+    &CreateMaxGizmoCommand::gMetaClass_,
+    &CreateMaxCameraCommand::gMetaClass_,
+    &CreateMaxUniformLightCommand::gMetaClass_,
+    &MaxInterfaceObjectSelectorItem::gMetaClass_,
+    &MaxMeshSelectorItem::gMetaClass_,
+    &MaxGizmoSelectorItem::gMetaClass_,
+    &MaxViewTargetSelectorItem::gMetaClass_,
+    &MaxCameraSelectorItem::gMetaClass_,
+    &MaxUniformLightSelectorItem::gMetaClass_,
 };
 
 BOOL WINAPI MaxLinkModuleEntry(HINSTANCE module, DWORD reason, LPVOID)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <thread>
 
+HINSTANCE g_hMaxLinkCore = nullptr;
+
 namespace
 {
 constexpr const char* kSection = "3ds Max link";
@@ -59,6 +61,7 @@ bool StartModule(HINSTANCE module)
 {
     MAXLINK_LOG(kLogInterface, "StartModule begin");
     g_Module = module;
+    g_hMaxLinkCore = module;
     g_Deadline = DWORD(RegistryManager::get().GetProfileInt(
         kSection, "Deadline", int(mix::MRV_Interface::kDefaultDeadline)));
     if (!g_Stopped)

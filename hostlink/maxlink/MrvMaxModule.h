@@ -10,6 +10,9 @@
 
 class GMainThreadCommunicaionWnd;
 
+/// The module the link's classes come from (their texts and dialogs).
+extern HINSTANCE g_hMaxLinkCore;
+
 namespace MrvMaxModule
 {
 /// True once the window exists and the link thread runs.
