@@ -41,6 +41,10 @@ const GMetaClass* const gMaxLinkClasses[] = {
     &MaxViewTargetSelectorItem::gMetaClass_,
     &MaxCameraSelectorItem::gMetaClass_,
     &MaxUniformLightSelectorItem::gMetaClass_,
+    &MaxInterfaceObjectHandler::gMetaClass_,
+    &MRVRenderingHandler::gMetaClass_,
+    &MaxObjectsHandler::gMetaClass_,
+    &MaxObjectListHandler::gMetaClass_,
 };
 
 BOOL WINAPI MaxLinkModuleEntry(HINSTANCE module, DWORD reason, LPVOID)

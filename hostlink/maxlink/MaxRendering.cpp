@@ -107,8 +107,8 @@ mix::Image_Info ImageOf(int width, int height, const char* mapping)
 bool HeaderSizeIs(mix::ImageStream& image, int width, int height)
 {
     std::int32_t w = 0, h = 0;
-    return image.Seek(mix::ImageStream::kFileHeaderBytes, 0) && image.ReadInt32(w) &&
-           image.ReadInt32(h) && w == width && h == height;
+    image.Seek(mix::ImageStream::kFileHeaderBytes, 0);
+    return image.ReadInt32(w) && image.ReadInt32(h) && w == width && h == height;
 }
 
 /// Whether the rendering that waits was interrupted.
@@ -189,8 +189,10 @@ bool AskWithCoverage(MrvMaxInterface& link, A_Buffer& picture, mix::MXC_RenderDa
         return false;
     std::vector<char> packed(std::size_t(globals) + 1);
     const long n = picture.packSceneGlobals(packed.data(), A_Buffer::GlobalsAndFilters, true, true);
-    if (n < 0 || n > globals || !image.Seek(mix::ImageStream::kRecordsAt, 0) ||
-        !image.WriteInt32(std::int32_t(n)) || !image.WriteBlock(packed.data(), std::uint32_t(n)))
+    if (n < 0 || n > globals)
+        return false;
+    image.Seek(mix::ImageStream::kRecordsAt, 0);
+    if (!image.WriteInt32(std::int32_t(n)) || !image.WriteBlock(packed.data(), std::uint32_t(n)))
         return false;
     mix::ABuffer_Info request;
     request.m_Info = described;

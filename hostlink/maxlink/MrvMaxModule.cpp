@@ -21,7 +21,8 @@ namespace
 constexpr const char* kSection = "3ds Max link";
 /// How long the starting thread waits for the link thread's queue.
 constexpr DWORD kStartBound = 30000;
-constexpr int kTextLength = 256;
+/// Room for the longest text, the name table.
+constexpr int kTextLength = 1024;
 
 HINSTANCE g_Module = nullptr;
 std::unique_ptr<GMainThreadCommunicaionWnd> g_Window;
