@@ -8,6 +8,7 @@
 #include "hostlink/maxlink/MaxLinkCreation.h"
 #include "hostlink/maxlink/MaxLinkItems.h"
 #include "hostlink/maxlink/MaxLinkPages.h"
+#include "hostlink/maxlink/MaxManipulationHandlers.h"
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 
@@ -45,6 +46,18 @@ const GMetaClass* const gMaxLinkClasses[] = {
     &MRVRenderingHandler::gMetaClass_,
     &MaxObjectsHandler::gMetaClass_,
     &MaxObjectListHandler::gMetaClass_,
+    &MaxMeshHandler::gMetaClass_,
+    &MaxMeshManipulatorHandler::gMetaClass_,
+    &MaxMeshScaleHandler::gMetaClass_,
+    &MaxMeshShiftHandler::gMetaClass_,
+    &MaxMeshRotationHandler::gMetaClass_,
+    &MaxMeshLandingHandler::gMetaClass_,
+    &MaxGizmoHandler::gMetaClass_,
+    &MaxGizmoManipulatorHandler::gMetaClass_,
+    &MaxGizmoScaleHandler::gMetaClass_,
+    &MaxGizmoShiftHandler::gMetaClass_,
+    &MaxGizmoRotationHandler::gMetaClass_,
+    &MaxGizmoLandingHandler::gMetaClass_,
 };
 
 BOOL WINAPI MaxLinkModuleEntry(HINSTANCE module, DWORD reason, LPVOID)

@@ -6,19 +6,23 @@
 #include "hostlink/maxlink/MaxLinkCreation.h"
 #include "hostlink/maxlink/MaxLinkPages.h"
 #include "hostlink/maxlink/MaxLinkResource.h"
+#include "hostlink/maxlink/MaxManipulationHandlers.h"
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 #include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/object_editors/ExternalModifierHandlers.h"
 #include "app/viewports/SceneCommands.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Group.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -41,6 +45,12 @@ public:
         }
         return 0;
     }
+    int OnSetObjectAnim(mix::FileMapStream&) override
+    {
+        ++sent;
+        return 0;
+    }
+    std::atomic<int> sent{0};
 };
 
 struct LinkPages : commandtest::SceneFixture
@@ -187,5 +197,55 @@ TEST_F(LinkPages, TheMeshOfferListLeavesOutMirroredMeshesAndInsertsTheTaggedInOn
     EXPECT_TRUE(Lines().empty());
     undo.Undo();
     EXPECT_EQ(Mirrored(), std::vector<std::string>{"Box02"});
+}
+TEST_F(LinkPages, AMirroredMeshsLocationPageSendsAnAcceptedChangeAndIsDisabledWithoutTheLink)
+{
+    auto* mirror = new CreateMaxMeshCommand;
+    mirror->set_max_name("Box01");
+    mirror->Do();
+    G3D_Object* mesh = nullptr;
+    for (Scene_Iterator it(true); it(); ++it)
+        if (g_cast<MRV_MAX::MeshFromMAX>(it.object()))
+            mesh = it.object();
+    ASSERT_NE(mesh, nullptr);
+    MaxMeshHandler handler;
+    handler.set_object(mesh);
+    GEditorHandlerCollection nodes(true);
+    handler.collect_subnodes(nodes);
+    MaxMeshManipulatorHandler* branch = nullptr;
+    for (long i = 0; i < nodes.getCount(); ++i)
+    {
+        EXPECT_EQ(dynamic_cast<ExternalModifiersHandler*>(nodes.at(i)), nullptr);
+        branch = branch ? branch : dynamic_cast<MaxMeshManipulatorHandler*>(nodes.at(i));
+    }
+    ASSERT_NE(branch, nullptr);
+    GEditorHandlerCollection pages(true);
+    branch->collect_subnodes(pages);
+    MaxMeshShiftHandler* location = nullptr;
+    for (long i = 0; i < pages.getCount(); ++i)
+    {
+        EXPECT_EQ(dynamic_cast<ShiftHandler*>(pages.at(i)) != nullptr,
+                  dynamic_cast<MaxMeshShiftHandler*>(pages.at(i)) != nullptr);
+        location = location ? location : dynamic_cast<MaxMeshShiftHandler*>(pages.at(i));
+    }
+    ASSERT_NE(location, nullptr);
+    CString caption;
+    location->modify_caption(caption);
+    EXPECT_NE(std::string(LPCSTR(caption)).find("Location"), std::string::npos);
+
+    // Without 3ds Max the page comes disabled.
+    page = location->get_editor(main);
+    ASSERT_NE(page, nullptr);
+    location->set_data(*page);
+    EXPECT_FALSE(page->IsWindowEnabled());
+    // With it, an accepted change reaches it.
+    host = maxtest::ConnectedHost<MeshesHost>();
+    host->Run([](MeshesHost& h) { h.SendOK(); });
+    ASSERT_TRUE(mrvtest::WaitUntil([&] { return link->Connected(); }));
+    page->EnableWindow(TRUE);
+    location->set_data(*page);
+    EXPECT_TRUE(page->IsWindowEnabled());
+    EXPECT_TRUE(location->get_data(*page));
+    EXPECT_EQ(host->link().sent.load(), 1);
 }
 } // namespace
