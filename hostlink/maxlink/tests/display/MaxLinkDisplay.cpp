@@ -1,11 +1,15 @@
 // A program of the display tests: a main window over a scene with two
 // shadow-casting lights and the link's interface object, whose page
 // "Lights Export" it shows with the light "Sun" chosen for export, the
-// export switch on and the bias 1.0. It says "PAGE <left> <top> <right>
-// <bottom>", then, driven by the test (platform/program/ScriptedProgram.h),
-// "SHOWN" once the page is on the screen.
+// export switch on and the bias 1.0; with the argument "filter", page 112
+// of a composition filter with "Call MAX Renderer" checked. It says "PAGE
+// <left> <top> <right> <bottom>", then, driven by the test
+// (platform/program/ScriptedProgram.h), "SHOWN" once the page is on the
+// screen.
+#include "hostlink/maxlink/MaxComFilter.h"
 #include "hostlink/maxlink/MaxExportLights.h"
 #include "hostlink/maxlink/MaxInterfaceObject.h"
+#include "hostlink/maxlink/MaxLinkPages.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 
 #include "math/FMatrix.h"
@@ -16,6 +20,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -54,13 +59,20 @@ public:
         m_face = new MRV_MAX::MaxInterfaceObject();
         m_face->set_export_switch(true);
         m_face->add_export_light(static_cast<Projector_Manager*>(m_sun));
-        m_handler.set_object(m_face);
-        m_page = m_handler.get_editor(main);
+        GEditorHandler* handler = &m_handler;
+        if (gFilterPage)
+        {
+            handler = &m_filterHandler;
+            m_filterHandler.set_object(&m_filter);
+        }
+        else
+            m_handler.set_object(m_face);
+        m_page = handler->get_editor(main);
         if (m_page)
         {
             m_page->SetWindowPos(nullptr, kPageMargin, kPageMargin, 0, 0,
                                  SWP_NOSIZE | SWP_NOZORDER);
-            m_handler.set_data(*m_page);
+            handler->set_data(*m_page);
             m_page->ShowWindow(SW_SHOW);
             CRect r;
             m_page->GetWindowRect(&r);
@@ -84,8 +96,12 @@ public:
         return CWinApp::ExitInstance();
     }
 
+    static inline bool gFilterPage = false;
+
 private:
     MaxExportLightsHandler m_handler;
+    MaxComFilter m_filter;
+    MaxFilterHandler m_filterHandler;
     PEPage* m_page = nullptr;
     MRV_MAX::MaxInterfaceObject* m_face = nullptr;
     UniformLightSource3D* m_sun = nullptr;
@@ -97,6 +113,7 @@ MaxLinkDisplayApp theApp;
 
 int main(int argc, char** argv)
 {
+    MaxLinkDisplayApp::gFilterPage = argc > 1 && std::strcmp(argv[1], "filter") == 0;
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }
