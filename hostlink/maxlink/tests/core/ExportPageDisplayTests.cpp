@@ -39,4 +39,9 @@ TEST(MaxExportPageDisplay, TheCompositionFiltersPageWithCallMaxRendererChecked)
 {
     KeepPage({"filter"}, "maxlink-filter-page.png");
 }
+
+TEST(MaxExportPageDisplay, TheMaxMeshesPageWithTwoOfTheHostsMeshesTagged)
+{
+    KeepPage({"offers"}, "maxlink-offer-list.png");
+}
 } // namespace

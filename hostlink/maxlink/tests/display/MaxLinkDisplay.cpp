@@ -2,7 +2,9 @@
 // shadow-casting lights and the link's interface object, whose page
 // "Lights Export" it shows with the light "Sun" chosen for export, the
 // export switch on and the bias 1.0; with the argument "filter", page 112
-// of a composition filter with "Call MAX Renderer" checked. It says "PAGE
+// of a composition filter with "Call MAX Renderer" checked; with "offers",
+// the page "MAX Meshes" listing the meshes of a host end on a thread of its
+// own, two of them tagged. It says "PAGE
 // <left> <top> <right> <bottom>", then, driven by the test
 // (platform/program/ScriptedProgram.h), "SHOWN" once the page is on the
 // screen.
@@ -10,9 +12,12 @@
 #include "hostlink/maxlink/MaxExportLights.h"
 #include "hostlink/maxlink/MaxInterfaceObject.h"
 #include "hostlink/maxlink/MaxLinkPages.h"
+#include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
+#include "hostlink/mix/MRV_Interface.h"
 
 #include "math/FMatrix.h"
+#include "platform/kernel.h"
 #include "platform/mfc/afxwin.h"
 #include "platform/module.h"
 #include "platform/program/ScriptedProgram.h"
@@ -21,6 +26,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -35,6 +42,72 @@ UniformLightSource3D* ShadowCasting(const char* label)
     light->shadowMap(0)->use_shadow(1);
     return light;
 }
+
+/// A host end whose scene holds three meshes, on a thread of its own.
+class MeshesHost : public mix::MRV_Interface
+{
+public:
+    int OnGetObjectList(int type) override
+    {
+        mix::MIX_ObjectList list;
+        if (type == mix::kTypeMesh)
+            for (const char* name : {"Box01", "Box02", "Box03"})
+                list.m_ObjPtrArr.push_back(std::make_unique<mix::MIX_ObjectEntry>(
+                    std::make_unique<mix::MIX_Mesh>(), name));
+        if (mix::FileMapStream* s = DataStream())
+        {
+            s->Seek(0, 0);
+            list.WriteTo(*s);
+            s->Seek(0, 0);
+        }
+        return 0;
+    }
+};
+
+class HostThread
+{
+public:
+    HostThread()
+    {
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = std::thread(
+            [this, ready]
+            {
+                MSG msg;
+                PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+                m_id = GetCurrentThreadId();
+                MeshesHost host;
+                m_connected = host.CreateLinkWindow() && host.Connect() == 0 &&
+                              host.PrepareDataExchange(mix::kDataExchangeName);
+                SetEvent(ready);
+                while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+                    DispatchMessageA(&msg);
+            });
+        // This thread's windows answer the host's broadcast meanwhile.
+        const DWORD start = GetTickCount();
+        while (MsgWaitForMultipleObjects(1, &ready, FALSE, kHostBound, QS_ALLINPUT) !=
+                   WAIT_OBJECT_0 &&
+               GetTickCount() - start < kHostBound)
+        {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+        }
+        CloseHandle(ready);
+    }
+    ~HostThread()
+    {
+        PostThreadMessageA(m_id, WM_QUIT, 0, 0);
+        m_thread.join();
+    }
+    bool connected() const { return m_connected; }
+
+private:
+    static constexpr DWORD kHostBound = 20000;
+    std::thread m_thread;
+    DWORD m_id = 0;
+    bool m_connected = false;
+};
 
 void SayState()
 {
@@ -65,6 +138,12 @@ public:
             handler = &m_filterHandler;
             m_filterHandler.set_object(&m_filter);
         }
+        else if (gOffers)
+        {
+            m_host = std::make_unique<HostThread>();
+            handler = &m_offers;
+            m_offers.set_object(m_face);
+        }
         else
             m_handler.set_object(m_face);
         m_page = handler->get_editor(main);
@@ -73,6 +152,8 @@ public:
             m_page->SetWindowPos(nullptr, kPageMargin, kPageMargin, 0, 0,
                                  SWP_NOSIZE | SWP_NOZORDER);
             handler->set_data(*m_page);
+            if (gOffers)
+                TagTwo();
             m_page->ShowWindow(SW_SHOW);
             CRect r;
             m_page->GetWindowRect(&r);
@@ -89,6 +170,7 @@ public:
         if (m_page)
             m_page->DestroyWindow();
         delete m_page;
+        m_host.reset();
         GStreamable::Destroy(m_face);
         GStreamable::Destroy(static_cast<Projector_Manager*>(m_sun));
         GStreamable::Destroy(static_cast<Projector_Manager*>(m_key));
@@ -97,11 +179,23 @@ public:
     }
 
     static inline bool gFilterPage = false;
+    static inline bool gOffers = false;
 
 private:
+    /// The first two lines of the offer list tagged.
+    void TagTwo()
+    {
+        auto* page = dynamic_cast<MaxLinkPage*>(m_page);
+        if (CListBox* list = page ? page->offer_list() : nullptr)
+            for (int line = 0; line < 2 && line < list->GetCount(); ++line)
+                list->SetSel(line, TRUE);
+    }
+
     MaxExportLightsHandler m_handler;
     MaxComFilter m_filter;
     MaxFilterHandler m_filterHandler;
+    MaxObjectListHandler m_offers{MaxObject::kMesh};
+    std::unique_ptr<HostThread> m_host;
     PEPage* m_page = nullptr;
     MRV_MAX::MaxInterfaceObject* m_face = nullptr;
     UniformLightSource3D* m_sun = nullptr;
@@ -114,6 +208,7 @@ MaxLinkDisplayApp theApp;
 int main(int argc, char** argv)
 {
     MaxLinkDisplayApp::gFilterPage = argc > 1 && std::strcmp(argv[1], "filter") == 0;
+    MaxLinkDisplayApp::gOffers = argc > 1 && std::strcmp(argv[1], "offers") == 0;
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }
