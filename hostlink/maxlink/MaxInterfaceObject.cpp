@@ -15,6 +15,7 @@
 #include "math/FMatrix.h"
 #include "math/Projector.h"
 #include "platform/kernel.h"
+#include "render/A_Buffer.h"
 #include "render/GRenderer.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -142,19 +143,23 @@ void MaxInterfaceObject::ShadowPass(GCallBackReason reason, void* info, void* da
 {
     auto* self = static_cast<MaxInterfaceObject*>(data);
     const auto* pass = static_cast<const ShadowMaskCommon::MapRendering*>(info);
-    FMatrix* map = pass && pass->map ? pass->map->matrix.get() : nullptr;
+    FMatrix* map = pass && pass->map && (pass->map->matrix || pass->map->abuffer)
+                       ? &pass->map->depths()
+                       : nullptr;
     if (int(reason) == ShadowMaskCommon::MapRenderingStarts && map)
     {
         self->m_ShadowView = pass->map->projector.getProjectorInfo();
         self->m_MaxDepths.clear();
         self->m_ShadowTarget = map;
+        self->m_ShadowCoverage = pass->map->abuffer.get();
         self->m_ShadowTargetSet = true;
         return;
     }
     if (int(reason) == ShadowMaskCommon::MapRenderingEnds && map && map == self->m_ShadowTarget)
-        self->merge_depths(*map);
+        self->merge_depths(*map, self->m_ShadowCoverage);
     self->m_MaxDepths.clear();
     self->m_ShadowTarget = nullptr;
+    self->m_ShadowCoverage = nullptr;
     self->m_ShadowTargetSet = false;
 }
 
@@ -382,7 +387,7 @@ void MaxInterfaceObject::take_depths(mix::FileMapStream& stream, int width, int 
     if (!image.ReadInt32(answeredWidth) || !image.ReadInt32(answeredHeight) ||
         answeredWidth != width || answeredHeight != height)
         return;
-    std::vector<float> depths(std::size_t(width) * std::size_t(height));
+    std::vector<MaxPixel> depths(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
     {
         if (!image.SeekToPixel(0, y))
@@ -392,7 +397,8 @@ void MaxInterfaceObject::take_depths(mix::FileMapStream& stream, int width, int 
             mix::ZBF_Pixel pixel;
             if (!image.ReadRecord(pixel))
                 return;
-            depths[std::size_t(y) * std::size_t(width) + std::size_t(x)] = pixel.depth;
+            depths[std::size_t(y) * std::size_t(width) + std::size_t(x)] = {
+                pixel.depth, pixel.red, pixel.green, pixel.blue, pixel.transparency};
         }
     }
     m_MaxDepths = std::move(depths);
@@ -400,7 +406,7 @@ void MaxInterfaceObject::take_depths(mix::FileMapStream& stream, int width, int 
     m_MaxHeight = height;
 }
 
-void MaxInterfaceObject::merge_depths(FMatrix& depths)
+void MaxInterfaceObject::merge_depths(FMatrix& depths, A_Buffer* coverage)
 {
     if (m_MaxDepths.empty())
         return;
@@ -409,9 +415,17 @@ void MaxInterfaceObject::merge_depths(FMatrix& depths)
     for (long y = 0; y < rows; ++y)
         for (long x = 0; x < columns; ++x)
         {
-            const float d = m_MaxDepths[std::size_t(y) * std::size_t(m_MaxWidth) + std::size_t(x)];
-            if (d < depths[x][y])
-                depths[x][y] = d;
+            const MaxPixel& p =
+                m_MaxDepths[std::size_t(y) * std::size_t(m_MaxWidth) + std::size_t(x)];
+            if (coverage)
+            {
+                // Pixels 3ds Max left keep the empty depth and add nothing.
+                if (p.depth < std::numeric_limits<float>::max())
+                    coverage->PutRGBAPixel(x, y, p.depth,
+                                           RGBA_Color(p.red, p.green, p.blue, p.transparency));
+            }
+            else if (p.depth < depths[x][y])
+                depths[x][y] = p.depth;
         }
     m_MaxDepths.clear();
 }

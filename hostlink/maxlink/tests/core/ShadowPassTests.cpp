@@ -15,6 +15,7 @@
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "scene3d/G3D_Scene.h"
@@ -39,12 +40,14 @@ using RenderingHost = maxtest::AnsweringHost;
 struct ShadowPass
 {
     static constexpr int n = 8;
-    std::unique_ptr<ShadowDepthMap> map = ShadowDepthMap::Make(n, false);
+    std::unique_ptr<ShadowDepthMap> map;
     std::unique_ptr<mixtest::LinkThread<RenderingHost>> host;
     MRV_MAX::MaxInterfaceObject* face = nullptr;
 
-    /// `side`: the resolution of the map's view (the map's own by default).
-    explicit ShadowPass(int side = n)
+    /// `side`: the resolution of the map's view (the map's own by default);
+    /// `coverage`: the map keeps coverage.
+    explicit ShadowPass(int side = n, bool coverage = false)
+        : map(ShadowDepthMap::Make(n, coverage))
     {
         EXPECT_TRUE(MrvMaxModule::StartModule(GetModuleHandleA(nullptr)));
         host = maxtest::ConnectedHost<RenderingHost>();
@@ -111,6 +114,22 @@ TEST(MaxShadowPass, ANearerHostDepthReplacesTheStoredOneAndAFartherOneDoesNot)
     pass.face->draw(band.renderer, RendererType::SoftwareVertex);
     EXPECT_EQ(pass.peer().requests.load(), 1);
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MaxShadowPass, AMapThatKeepsCoverageTakesTheHostsPixelsAsSamples)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    ShadowPass pass(ShadowPass::n, true);
+    pass.peer().depth = [](int x, int) { return x < ShadowPass::n / 2 ? 2.0f : std::nanf(""); };
+    FMatrix band(ShadowPass::n, ShadowPass::n);
+    BandRenderer renderer(band);
+    pass.face->draw(renderer.renderer, RendererType::SoftwareVertex);
+    EXPECT_EQ(pass.peer().requests.load(), 1);
+    pass.bands_end();
+    A_Buffer& coverage = *pass.map->abuffer;
+    EXPECT_EQ(coverage.GetDepth(0, 3, A_Buffer::DepthOpaque), 2.0f);
+    // Where the host drew nothing, nothing is added.
+    EXPECT_EQ(A_Buffer::getCount(coverage.getPixelInfo(ShadowPass::n - 1, 3)), 0);
 }
 
 TEST(MaxShadowPass, ElementsOutsideTheMapAreSkipped)
