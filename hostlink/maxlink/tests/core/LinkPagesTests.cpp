@@ -13,9 +13,12 @@
 #include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/editor/PropertiesEditor.h"
 #include "app/object_editors/ExternalModifierHandlers.h"
 #include "app/viewports/SceneCommands.h"
+#include "gui/GIdler.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/MessagePump.h"
 #include "platform/program/TestSupport.h"
 #include "scene3d/G3D_Group.h"
 
@@ -138,6 +141,45 @@ TEST_F(LinkPages, TheInterfaceObjectsPageAndNodesFollowTheConnection)
     second.set_object(other);
     EXPECT_EQ(second.page_id(), unsigned(IDD_MAX_SECOND_OBJECT));
     GStreamable::Destroy(other);
+}
+
+/// The nodes of an editor's tree.
+long NodesOf(PropertiesEditor& editor)
+{
+    long n = 0;
+    editor.traverse_handlers_tree(
+        [](GEditorHandler&, void* count) { return ++*static_cast<long*>(count), true; }, &n);
+    return n;
+}
+
+TEST_F(LinkPages, ConnectingWhileTheInterfaceObjectIsEditedRebuildsItsPageAndNodes)
+{
+    PropertiesEditor editor;
+    PropertiesEditor* before = PropertiesEditor::set_editor(&editor);
+    ASSERT_TRUE(editor.CreateEditorWindow(main));
+    editor.set_new_object(face, false, true);
+    ASSERT_NE(editor.get_current_page(), nullptr);
+    EXPECT_EQ(editor.get_current_page()->GetTemplateName(), MAKEINTRESOURCE(IDD_MAX_NOT_CONNECTED));
+    const long alone = NodesOf(editor);
+    host = maxtest::ConnectedHost<MeshesHost>();
+    host->Run([](MeshesHost& h) { h.SendOK(); });
+    // The connection is told on this thread, and the pages follow at idle
+    // time, the object not selected again: the preferences, the 3ds Max
+    // objects with their four lists and the light export.
+    ASSERT_TRUE(mrvtest::PumpMessagesUntil(
+        [&]
+        {
+            GIdler::CallAllIdleFunctions();
+            return NodesOf(editor) == alone + 3 + 4;
+        }));
+    EXPECT_EQ(editor.get_current_object(), face);
+    auto* root = dynamic_cast<MaxInterfaceObjectHandler*>(editor.get_root_handler());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->page_id(), unsigned(IDD_MAX_CONNECTED));
+    editor.make_current(root);
+    ASSERT_NE(editor.get_current_page(), nullptr);
+    EXPECT_EQ(editor.get_current_page()->GetTemplateName(), MAKEINTRESOURCE(IDD_MAX_CONNECTED));
+    PropertiesEditor::set_editor(before);
 }
 
 TEST_F(LinkPages, ThePreferencesCarryTheDefaultMeshAnimationTypeInTheirHiddenButtons)
