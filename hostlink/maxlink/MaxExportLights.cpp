@@ -169,6 +169,11 @@ CString MaxExportLightsHandler::get_caption()
     return MrvMaxModule::NameOf("MaxExportLightsHandler").c_str();
 }
 
+void MaxExportLightsHandler::modify_caption(CString& caption)
+{
+    caption = get_caption();
+}
+
 void MaxExportLightsHandler::set_data(PEPage& base)
 {
     auto* page = dynamic_cast<MaxExportLightsPage*>(&base);

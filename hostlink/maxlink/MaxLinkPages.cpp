@@ -78,6 +78,13 @@ CreateMaxObjectCommand* CreationOf(int kind)
 }
 } // namespace
 
+void NameFromTable(const GEditorHandler& handler, CString& caption)
+{
+    const std::string name = MrvMaxModule::NameOf(handler.getMetaClass()->getName());
+    if (!name.empty())
+        caption = name.c_str();
+}
+
 BOOL MaxLinkPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == BN_CLICKED && clicked)

@@ -20,6 +20,10 @@ namespace MRV_MAX
 class MaxInterfaceObject;
 }
 
+/// The module's name-table text of the handler's class as its caption,
+/// when the table has one.
+void NameFromTable(const GEditorHandler& handler, CString& caption);
+
 /// A page of the module's dialogs whose buttons run a function.
 class MaxLinkPage : public PEPage
 {
@@ -50,6 +54,7 @@ public:
     /// the active interface object while 3ds Max is connected.
     void collect_subnodes(GEditorHandlerCollection& children) override;
     CString get_caption() override;
+    void modify_caption(CString& caption) override { NameFromTable(*this, caption); }
     /// Rebuilds the editor's pages after a change of the connection.
     void idle() override;
     void OnUpdateDisabled(CCmdUI* ui);
@@ -73,6 +78,7 @@ public:
     void set_data(PEPage& page) override;
     int get_data(PEPage& page) override;
     CString get_caption() override;
+    void modify_caption(CString& caption) override { NameFromTable(*this, caption); }
     G_DECLARE_META()
 };
 
@@ -83,6 +89,7 @@ public:
     PEPage* get_editor(CWnd* parent) override;
     void collect_subnodes(GEditorHandlerCollection& children) override;
     CString get_caption() override;
+    void modify_caption(CString& caption) override { NameFromTable(*this, caption); }
     G_DECLARE_META()
 };
 
@@ -109,6 +116,8 @@ public:
     /// Mirrors the tagged items.
     int get_data(PEPage& page) override;
     CString get_caption() override;
+    /// The kind's text.
+    void modify_caption(CString& caption) override { caption = get_caption(); }
     int kind() const { return m_Kind; }
     const std::vector<MaxOfferItem>& items() const { return m_Items; }
     G_DECLARE_META()
@@ -135,5 +144,6 @@ public:
     PEPage* get_editor(CWnd* parent) override;
     void set_data(PEPage& page) override;
     int get_data(PEPage& page) override;
+    void modify_caption(CString& caption) override { NameFromTable(*this, caption); }
     G_DECLARE_META()
 };

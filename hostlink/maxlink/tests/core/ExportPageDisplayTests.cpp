@@ -40,6 +40,11 @@ TEST(MaxExportPageDisplay, TheCompositionFiltersPageWithCallMaxRendererChecked)
     KeepPage({"filter"}, "maxlink-filter-page.png");
 }
 
+TEST(MaxExportPageDisplay, TheInterfaceObjectInThePropertyEditorWhileTheHostIsConnected)
+{
+    KeepPage({"interface"}, "maxlink-interface-pages.png");
+}
+
 TEST(MaxExportPageDisplay, TheMaxMeshesPageWithTwoOfTheHostsMeshesTagged)
 {
     KeepPage({"offers"}, "maxlink-offer-list.png");

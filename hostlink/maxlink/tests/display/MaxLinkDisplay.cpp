@@ -4,15 +4,18 @@
 // export switch on and the bias 1.0; with the argument "filter", page 112
 // of a composition filter with "Call MAX Renderer" checked; with "offers",
 // the page "MAX Meshes" listing the meshes of a host end on a thread of its
-// own, two of them tagged. It says "PAGE
+// own, two of them tagged; with "interface", the property editor showing
+// the interface object while that host end is connected. It says "PAGE
 // <left> <top> <right> <bottom>", then, driven by the test
 // (platform/program/ScriptedProgram.h), "SHOWN" once the page is on the
 // screen.
+#include "app/editor/PropertiesEditor.h"
 #include "hostlink/maxlink/MaxComFilter.h"
 #include "hostlink/maxlink/MaxExportLights.h"
 #include "hostlink/maxlink/MaxInterfaceObject.h"
 #include "hostlink/maxlink/MaxLinkPages.h"
 #include "hostlink/maxlink/MaxObjects.h"
+#include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
 #include "hostlink/mix/MRV_Interface.h"
 
@@ -138,6 +141,27 @@ public:
             handler = &m_filterHandler;
             m_filterHandler.set_object(&m_filter);
         }
+        else if (gInterface)
+        {
+            m_host = std::make_unique<HostThread>();
+            if (MrvMaxInterface* link = MrvMaxInterface::GetInterface())
+                link->SetLinkObject(m_face);
+            m_editor = std::make_unique<PropertiesEditor>();
+            PropertiesEditor::set_editor(m_editor.get());
+            m_editor->CreateEditorWindow(main);
+            m_editor->set_new_object(m_face, false, true);
+            m_editor->make_current(m_editor->get_root_handler());
+            m_editor->SetWindowPos(nullptr, kPageMargin, kPageMargin, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER);
+            m_editor->ShowWindow(SW_SHOW);
+            CRect r;
+            m_editor->GetWindowRect(&r);
+            std::printf("PAGE %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
+                        long(r.bottom));
+            std::fflush(stdout);
+            mrvtest::ScriptedProgram::Start(&SayState, nullptr);
+            return TRUE;
+        }
         else if (gOffers)
         {
             m_host = std::make_unique<HostThread>();
@@ -170,6 +194,12 @@ public:
         if (m_page)
             m_page->DestroyWindow();
         delete m_page;
+        if (m_editor)
+        {
+            PropertiesEditor::set_editor(nullptr);
+            m_editor->DestroyWindow();
+            m_editor.reset();
+        }
         m_host.reset();
         GStreamable::Destroy(m_face);
         GStreamable::Destroy(static_cast<Projector_Manager*>(m_sun));
@@ -180,6 +210,7 @@ public:
 
     static inline bool gFilterPage = false;
     static inline bool gOffers = false;
+    static inline bool gInterface = false;
 
 private:
     /// The first two lines of the offer list tagged.
@@ -196,6 +227,7 @@ private:
     MaxFilterHandler m_filterHandler;
     MaxObjectListHandler m_offers{MaxObject::kMesh};
     std::unique_ptr<HostThread> m_host;
+    std::unique_ptr<PropertiesEditor> m_editor;
     PEPage* m_page = nullptr;
     MRV_MAX::MaxInterfaceObject* m_face = nullptr;
     UniformLightSource3D* m_sun = nullptr;
@@ -209,6 +241,7 @@ int main(int argc, char** argv)
 {
     MaxLinkDisplayApp::gFilterPage = argc > 1 && std::strcmp(argv[1], "filter") == 0;
     MaxLinkDisplayApp::gOffers = argc > 1 && std::strcmp(argv[1], "offers") == 0;
+    MaxLinkDisplayApp::gInterface = argc > 1 && std::strcmp(argv[1], "interface") == 0;
     MrvInitModules();
     return AfxWinMain(argc, argv);
 }
