@@ -28,6 +28,7 @@ G_IMPLEMENT_META(CreateMaxUniformLightCommand, CreateMaxObjectCommand, &g_hMaxLi
 namespace
 {
 constexpr unsigned long kCreateHelp = 40001;
+constexpr int kIconSize = 20;
 /// Message-box flags: a Yes/No question, and an error note.
 constexpr unsigned long kReplaceQuestion = 776;
 constexpr unsigned long kLinkDownNote = 1025;
@@ -128,7 +129,8 @@ unsigned long CreateMaxInterfaceObjectCommand::GetHelpID() const
 ActionIconList* CreateMaxInterfaceObjectCommand::ai_icon_list()
 {
     static ActionIconList* icons = nullptr;
-    return ActionIconListStore(*this, gMetaClass_, icons);
+    static const ActionIcon builtin(kIconSize, kIconSize, IDB_MAX_CREATE);
+    return ActionIconListStore(*this, gMetaClass_, icons, &builtin);
 }
 
 #define MAX_COMMAND_TEXT(Member, Kind, id)                                                         \

@@ -122,6 +122,14 @@ TEST_F(LinkObjectsInScene, OneInterfaceObjectWithOneFilterThroughCreationReplace
         EXPECT_EQ(faces(), std::vector<MRV_MAX::MaxInterfaceObject*>{first});
         EXPECT_EQ(filters(), 1);
     }
+    // The command's texts and icon as the creation menu shows them.
+    CreateMaxInterfaceObjectCommand shown;
+    EXPECT_STREQ(shown.ai_menuitem(nullptr, false), "Lodestar 3DS MAX");
+    EXPECT_EQ(shown.GetHelpID(), 40001u);
+    EXPECT_NE(shown.ai_icon_list(), nullptr);
+    GString menu;
+    MaxInterfaceCreator().menu_name(menu);
+    EXPECT_STREQ(menu.c_str(), "Communication Object");
     mrvtest::MessageBoxAnswer yes(IDYES);
     MRV_MAX::MaxInterfaceObject* second = create_interface();
     ASSERT_EQ(faces().size(), 1u);
