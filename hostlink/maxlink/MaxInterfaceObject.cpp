@@ -2,6 +2,7 @@
 
 #include "hostlink/maxlink/MaxLinkLog.h"
 #include "hostlink/maxlink/MaxObjects.h"
+#include "hostlink/maxlink/MaxRendering.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/ShadowMapFile.h"
 #include "hostlink/mix/ImageStreams.h"
@@ -36,34 +37,6 @@ constexpr std::int32_t kShadowMapFormat = 3;
 constexpr int kShadowPassReasons[] = {ShadowMaskCommon::MapRenderingStarts,
                                       ShadowMaskCommon::MapRenderingEnds,
                                       ShadowMaskCommon::MapRendered};
-
-/// The request of a rendering of `info`'s view at the current frame.
-mix::MXC_RenderData RenderDataOf(const ProjectorInfo& info, bool shadowMap)
-{
-    Projector projector;
-    projector.setProjectorInfo(info);
-    mix::MXC_RenderData data;
-    if (const MovieController* c = MovieController::Get())
-    {
-        data.m_FirstFrame = data.m_LastFrame = std::int32_t(c->getCurrentFrame());
-        data.m_SecondField = c->getCurrentField() == GAnimationTrack::second_field ? 1 : 0;
-    }
-    data.m_MapFormat = shadowMap ? kShadowMapFormat : 0;
-    data.m_Width = info.getXResolution();
-    data.m_Height = info.getYResolution();
-    data.m_Perspective = info.isPerspective() ? 1 : 0;
-    data.m_ViewPlaneCentre = projector.getWorldCenter();
-    data.m_Eye = projector.focusWorldPoint();
-    data.m_ViewDirection = projector.getWorldDir();
-    data.m_Up = info.getPlaneUp();
-    data.m_PlaneWidth = float(info.getWidth());
-    data.m_PlaneHeight = float(info.getHeight());
-    data.m_Raster[0] = data.m_Width;
-    data.m_Raster[1] = data.m_Height;
-    data.m_UnitScale = float(GSUSInfo::Scale());
-    data.m_Marker = 1;
-    return data;
-}
 
 /// Waits for the host's answer while the renderer runs and the link is
 /// there; true when it came.
@@ -350,7 +323,10 @@ void MaxInterfaceObject::render_in_max(GRenderer& renderer)
     const int width = info.getXResolution(), height = info.getYResolution();
     if (width <= 0 || height <= 0)
         return;
-    const mix::MXC_RenderData data = RenderDataOf(info, target != nullptr);
+    Projector projector;
+    projector.setProjectorInfo(info);
+    mix::MXC_RenderData data = MaxRendering::RenderDataOf(projector);
+    data.m_MapFormat = target ? kShadowMapFormat : 0;
     mix::ZBuffer_Info request;
     request.m_Info.m_Width = width;
     request.m_Info.m_Height = height;

@@ -178,26 +178,6 @@ bool MaxInterfaceObjectSelectorItem::get_dependent_objects(G3D_Object_List& list
 
 // ---- meshes and gizmos --------------------------------------------------------------------
 
-void MaxMeshSelectorItem::set_object(GObject* object)
-{
-    G3DObjectSelectorItem::set_object(object);
-    m_Holder.set(object);
-}
-
-bool MaxMeshSelectorItem::attach()
-{
-    const bool owned = m_Holder.attach_to_owner();
-    const bool attached = G3DObjectSelectorItem::attach();
-    return owned && attached;
-}
-
-bool MaxMeshSelectorItem::detach()
-{
-    const bool owned = m_Holder.detach_from_owner();
-    const bool detached = G3DObjectSelectorItem::detach();
-    return owned && detached;
-}
-
 RGB_Color MaxMeshSelectorItem::get_default_color()
 {
     static long counter = long(GetTickCount()) * kMeshCounterScale;
@@ -210,12 +190,6 @@ RGB_Color MaxGizmoSelectorItem::get_default_color()
     return HueOf(--counter);
 }
 
-void MaxMeshSelectorItem::command_action_done(unsigned long mask)
-{
-    G3DObjectSelectorItem::command_action_done(mask);
-    SendFinishedEdit(g_cast<G3D_Object>(get_object()), mask);
-}
-
 // ---- cameras, lights and their targets ----------------------------------------------------
 
 void MaxViewTargetSelectorItem::command_action_done(unsigned long mask)
@@ -225,30 +199,3 @@ void MaxViewTargetSelectorItem::command_action_done(unsigned long mask)
     Projector_Manager* manager = target ? target->manager() : nullptr;
     SendFinishedEdit(dynamic_cast<G3D_Object*>(manager), mask);
 }
-
-#define MAX_HOLDING_ITEM(Class, Base)                                                              \
-    void Class::set_object(GObject* object)                                                        \
-    {                                                                                              \
-        Base::set_object(object);                                                                  \
-        m_Holder.set(object);                                                                      \
-    }                                                                                              \
-    bool Class::attach()                                                                           \
-    {                                                                                              \
-        const bool owned = m_Holder.attach_to_owner();                                             \
-        const bool attached = Base::attach();                                                      \
-        return owned && attached;                                                                  \
-    }                                                                                              \
-    bool Class::detach()                                                                           \
-    {                                                                                              \
-        const bool owned = m_Holder.detach_from_owner();                                           \
-        const bool detached = Base::detach();                                                      \
-        return owned && detached;                                                                  \
-    }                                                                                              \
-    void Class::command_action_done(unsigned long mask)                                            \
-    {                                                                                              \
-        Base::command_action_done(mask);                                                           \
-        SendFinishedEdit(g_cast<G3D_Object>(get_object()), mask);                                  \
-    }
-MAX_HOLDING_ITEM(MaxCameraSelectorItem, CameraSelectorItem)
-MAX_HOLDING_ITEM(MaxUniformLightSelectorItem, UniformLightSelectorItem)
-#undef MAX_HOLDING_ITEM

@@ -58,21 +58,47 @@ protected:
     bool detach() override;
 };
 
-class MaxMeshSelectorItem : public G3DObjectSelectorItem
+/// An item whose object is a mirrored one: it leaves its interface
+/// object's list with the object and comes back with it, offers no
+/// duplicate, and sends a finished edit to 3ds Max.
+template <class Base> class MaxHoldingItem : public Base
 {
 public:
-    void set_object(GObject* object) override;
+    void set_object(GObject* object) override
+    {
+        Base::set_object(object);
+        m_Holder.set(object);
+    }
     bool isEnableDuplicate() override { return false; }
-    /// Another hue for each new mesh.
-    RGB_Color get_default_color() override;
-    void command_action_done(unsigned long mask) override;
-    G_DECLARE_META()
+    void command_action_done(unsigned long mask) override
+    {
+        Base::command_action_done(mask);
+        SendFinishedEdit(g_cast<G3D_Object>(this->get_object()), mask);
+    }
 
 protected:
-    bool attach() override;
-    bool detach() override;
+    bool attach() override
+    {
+        const bool owned = m_Holder.attach_to_owner();
+        const bool attached = Base::attach();
+        return owned && attached;
+    }
+    bool detach() override
+    {
+        const bool owned = m_Holder.detach_from_owner();
+        const bool detached = Base::detach();
+        return owned && detached;
+    }
 
     MaxObjectSelectorItem m_Holder;
+};
+
+class MaxMeshSelectorItem : public MaxHoldingItem<G3DObjectSelectorItem>
+{
+public:
+    /// Another hue for each new mesh.
+    RGB_Color get_default_color() override;
+    G_DECLARE_META()
 };
 
 class MaxGizmoSelectorItem : public MaxMeshSelectorItem
@@ -91,32 +117,14 @@ public:
     G_DECLARE_META()
 };
 
-class MaxCameraSelectorItem : public CameraSelectorItem
+class MaxCameraSelectorItem : public MaxHoldingItem<CameraSelectorItem>
 {
 public:
-    void set_object(GObject* object) override;
-    bool isEnableDuplicate() override { return false; }
-    void command_action_done(unsigned long mask) override;
     G_DECLARE_META()
-
-protected:
-    bool attach() override;
-    bool detach() override;
-
-    MaxObjectSelectorItem m_Holder;
 };
 
-class MaxUniformLightSelectorItem : public UniformLightSelectorItem
+class MaxUniformLightSelectorItem : public MaxHoldingItem<UniformLightSelectorItem>
 {
 public:
-    void set_object(GObject* object) override;
-    bool isEnableDuplicate() override { return false; }
-    void command_action_done(unsigned long mask) override;
     G_DECLARE_META()
-
-protected:
-    bool attach() override;
-    bool detach() override;
-
-    MaxObjectSelectorItem m_Holder;
 };

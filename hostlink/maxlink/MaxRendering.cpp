@@ -61,34 +61,17 @@ Vector3D ColourOf(const GFColor& c)
 mix::MXC_RenderData RequestData(MrvMaxInterface& link, const Projector& projector, int width,
                                 int height, int format, const RFilterInfo& info)
 {
-    const ProjectorInfo& camera = projector.getProjectorInfo();
-    mix::MXC_RenderData data;
-    if (const MovieController* c = MovieController::Get())
-    {
-        data.m_FirstFrame = data.m_LastFrame = std::int32_t(c->getCurrentFrame());
-        data.m_SecondField = c->getCurrentField() == GAnimationTrack::second_field ? 1 : 0;
-    }
+    mix::MXC_RenderData data = MaxRendering::RenderDataOf(projector);
     data.m_MapFormat = format;
     data.m_Width = width;
     data.m_Height = height;
-    data.m_Perspective = camera.isPerspective() ? 1 : 0;
-    data.m_ViewPlaneCentre = projector.getWorldCenter();
-    data.m_Eye = projector.focusWorldPoint();
-    data.m_ViewDirection = camera.getPlaneNormal();
-    data.m_Up = camera.getPlaneUp();
-    data.m_PlaneWidth = float(camera.getWidth());
-    data.m_PlaneHeight = float(camera.getHeight());
-    data.m_Raster[0] = camera.getXResolution();
-    data.m_Raster[1] = camera.getYResolution();
     data.m_Raster[2] = std::int32_t(info.field_info.field());
     data.m_Raster[3] = std::int32_t(info.field_info.rows_per_scan_line());
-    data.m_UnitScale = float(GSUSInfo::Scale());
     if (const G3D_Scene* scene = G3D_Object::Scene())
     {
         data.m_Background = ColourOf(scene->get_background_color());
         data.m_Ambient = ColourOf(scene->get_ambient_color());
     }
-    data.m_Marker = 1;
     data.m_Clipping = link.AdditionalClipping();
     return data;
 }
@@ -273,6 +256,31 @@ void QuietlyToFrame(MrvMaxInterface* link, long frame)
 
 namespace MaxRendering
 {
+mix::MXC_RenderData RenderDataOf(const Projector& projector)
+{
+    const ProjectorInfo& info = projector.getProjectorInfo();
+    mix::MXC_RenderData data;
+    if (const MovieController* c = MovieController::Get())
+    {
+        data.m_FirstFrame = data.m_LastFrame = std::int32_t(c->getCurrentFrame());
+        data.m_SecondField = c->getCurrentField() == GAnimationTrack::second_field ? 1 : 0;
+    }
+    data.m_Width = info.getXResolution();
+    data.m_Height = info.getYResolution();
+    data.m_Perspective = info.isPerspective() ? 1 : 0;
+    data.m_ViewPlaneCentre = projector.getWorldCenter();
+    data.m_Eye = projector.focusWorldPoint();
+    data.m_ViewDirection = projector.getWorldDir();
+    data.m_Up = info.getPlaneUp();
+    data.m_PlaneWidth = float(info.getWidth());
+    data.m_PlaneHeight = float(info.getHeight());
+    data.m_Raster[0] = info.getXResolution();
+    data.m_Raster[1] = info.getYResolution();
+    data.m_UnitScale = float(GSUSInfo::Scale());
+    data.m_Marker = 1;
+    return data;
+}
+
 bool ApplicationRequest(MrvMaxInterface& link, Z_Buffer& picture, const RFilterInfo& info)
 {
     MAXLINK_LOG(kLogFilter, "send max request");

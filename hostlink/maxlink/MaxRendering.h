@@ -11,14 +11,23 @@
 #include <cstdint>
 
 class MrvMaxInterface;
+class Projector;
 class Z_Buffer;
 struct RFilterInfo;
+namespace mix
+{
+class MXC_RenderData;
+}
 
 namespace MaxRendering
 {
 /// How often the wait for 3ds Max's composition looks at the rendering's
 /// interruption.
 constexpr unsigned kWaitSlice = 100;
+
+/// A request of a rendering of the projector's view at the current frame:
+/// frames and field, the view, the raster of the projector, the unit scale.
+mix::MXC_RenderData RenderDataOf(const Projector& projector);
 
 /// The application request for a finished picture, on the rendering thread:
 /// true when 3ds Max composed it. Without an answer (no image, an

@@ -10,6 +10,7 @@
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
+#include "hostlink/maxlink/tests/MeshesHost.h"
 #include "hostlink/maxlink/tests/core/MaxTestSupport.h"
 
 #include "app/commands/tests/CommandTestScene.h"
@@ -29,32 +30,7 @@
 
 namespace
 {
-/// A host end whose scene holds the meshes Box01 to Box03.
-class MeshesHost : public mix::MRV_Interface
-{
-public:
-    int OnGetObjectList(int type) override
-    {
-        mix::MIX_ObjectList list;
-        if (type == mix::kTypeMesh)
-            for (const char* name : {"Box01", "Box02", "Box03"})
-                list.m_ObjPtrArr.push_back(std::make_unique<mix::MIX_ObjectEntry>(
-                    std::make_unique<mix::MIX_Mesh>(), name));
-        if (mix::FileMapStream* s = DataStream())
-        {
-            s->Seek(0, 0);
-            list.WriteTo(*s);
-            s->Seek(0, 0);
-        }
-        return 0;
-    }
-    int OnSetObjectAnim(mix::FileMapStream&) override
-    {
-        ++sent;
-        return 0;
-    }
-    std::atomic<int> sent{0};
-};
+using maxtest::MeshesHost;
 
 struct LinkPages : commandtest::SceneFixture
 {

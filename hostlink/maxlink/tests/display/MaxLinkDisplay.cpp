@@ -17,7 +17,7 @@
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/MrvMaxModule.h"
-#include "hostlink/mix/MRV_Interface.h"
+#include "hostlink/maxlink/tests/MeshesHost.h"
 
 #include "math/FMatrix.h"
 #include "platform/kernel.h"
@@ -46,27 +46,7 @@ UniformLightSource3D* ShadowCasting(const char* label)
     return light;
 }
 
-/// A host end whose scene holds three meshes, on a thread of its own.
-class MeshesHost : public mix::MRV_Interface
-{
-public:
-    int OnGetObjectList(int type) override
-    {
-        mix::MIX_ObjectList list;
-        if (type == mix::kTypeMesh)
-            for (const char* name : {"Box01", "Box02", "Box03"})
-                list.m_ObjPtrArr.push_back(std::make_unique<mix::MIX_ObjectEntry>(
-                    std::make_unique<mix::MIX_Mesh>(), name));
-        if (mix::FileMapStream* s = DataStream())
-        {
-            s->Seek(0, 0);
-            list.WriteTo(*s);
-            s->Seek(0, 0);
-        }
-        return 0;
-    }
-};
-
+/// The host end with three meshes on a thread of its own.
 class HostThread
 {
 public:
@@ -79,7 +59,7 @@ public:
                 MSG msg;
                 PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
                 m_id = GetCurrentThreadId();
-                MeshesHost host;
+                maxtest::MeshesHost host;
                 m_connected = host.CreateLinkWindow() && host.Connect() == 0 &&
                               host.PrepareDataExchange(mix::kDataExchangeName);
                 SetEvent(ready);
@@ -111,6 +91,15 @@ private:
     DWORD m_id = 0;
     bool m_connected = false;
 };
+
+/// Where the window shown is, for the test's screenshot.
+void SayPlace(CWnd& window)
+{
+    CRect r;
+    window.GetWindowRect(&r);
+    std::printf("PAGE %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right), long(r.bottom));
+    std::fflush(stdout);
+}
 
 void SayState()
 {
@@ -154,11 +143,7 @@ public:
             m_editor->SetWindowPos(nullptr, kPageMargin, kPageMargin, 0, 0,
                                    SWP_NOSIZE | SWP_NOZORDER);
             m_editor->ShowWindow(SW_SHOW);
-            CRect r;
-            m_editor->GetWindowRect(&r);
-            std::printf("PAGE %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
-                        long(r.bottom));
-            std::fflush(stdout);
+            SayPlace(*m_editor);
             mrvtest::ScriptedProgram::Start(&SayState, nullptr);
             return TRUE;
         }
@@ -179,12 +164,8 @@ public:
             if (gOffers)
                 TagTwo();
             m_page->ShowWindow(SW_SHOW);
-            CRect r;
-            m_page->GetWindowRect(&r);
-            std::printf("PAGE %ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right),
-                        long(r.bottom));
+            SayPlace(*m_page);
         }
-        std::fflush(stdout);
         mrvtest::ScriptedProgram::Start(&SayState, nullptr);
         return TRUE;
     }
