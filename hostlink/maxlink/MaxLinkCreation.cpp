@@ -126,27 +126,8 @@ unsigned long CreateMaxInterfaceObjectCommand::GetHelpID() const
     return m_helpObject.GetHelpID();
 }
 
-ActionIconList* CreateMaxInterfaceObjectCommand::ai_icon_list()
-{
-    static ActionIconList* icons = nullptr;
-    static const ActionIcon builtin(kIconSize, kIconSize, IDB_MAX_CREATE);
-    return ActionIconListStore(*this, gMetaClass_, icons, &builtin);
-}
-
-#define MAX_COMMAND_TEXT(Member, Kind, id)                                                         \
-    const char* CreateMaxInterfaceObjectCommand::Member(const char* text, bool reload)             \
-    {                                                                                              \
-        static GString stored;                                                                     \
-        static bool first = true;                                                                  \
-        return ActionTextStore(*this, gMetaClass_, ActionTextKind::Kind, stored, first, text,      \
-                               reload, id);                                                        \
-    }
-MAX_COMMAND_TEXT(ai_tooltip, tooltip, IDS_MAX_LINK_NAME)
-MAX_COMMAND_TEXT(ai_menuitem, menuitem, IDS_MAX_LINK_NAME)
-MAX_COMMAND_TEXT(ai_statusbar, statusbar, IDS_MAX_LINK_NAME)
-MAX_COMMAND_TEXT(ai_description, description, IDS_MAX_LINK_NAME)
-MAX_COMMAND_TEXT(ai_category, category, 0)
-#undef MAX_COMMAND_TEXT
+ACTION_IMPLEMENT_RESOURCE_INFO(CreateMaxInterfaceObjectCommand, IDS_MAX_LINK_NAME, IDB_MAX_CREATE,
+                               kIconSize, kIconSize)
 
 bool CreateMaxInterfaceObjectCommand::create_object()
 {
