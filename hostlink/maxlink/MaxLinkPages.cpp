@@ -284,7 +284,8 @@ PEPage* MaxObjectListHandler::get_editor(CWnd* parent)
     MaxLinkPage* page = MakePage(IDD_MAX_OBJECT_LIST, parent);
     if (!page)
         return nullptr;
-    page->clicked = [this, page](int id)
+    // The page may outlive its handler in the editor.
+    page->clicked = [self = TGPointer<MaxObjectListHandler>(this), page](int id)
     {
         CListBox* list = OfferList(*page);
         switch (id)
@@ -295,10 +296,12 @@ PEPage* MaxObjectListHandler::get_editor(CWnd* parent)
                 list->SelItemRange(id == IDC_MAX_TAG_ALL, 0, list->GetCount() - 1);
             break;
         case IDC_MAX_UPDATE:
-            set_data(*page);
+            if (self)
+                self->set_data(*page);
             break;
         case IDC_MAX_INSERT:
-            get_data(*page);
+            if (self)
+                self->get_data(*page);
             break;
         default:
             break;
