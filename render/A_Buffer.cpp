@@ -21,6 +21,31 @@ int32_t A_Buffer::MDeltaDown = 6;
 short A_Buffer::m_insertCacheSize = 12;
 short A_Buffer::m_drawCacheSize = 12;
 A_Buffer::DepthMode A_Buffer::tellDepthMode = A_Buffer::DepthOpaque;
+namespace
+{
+/// The calling thread's depth mode, 0 while none is set.
+thread_local int tThreadDepthMode = 0;
+} // namespace
+
+A_Buffer::ThreadDepthMode::ThreadDepthMode(DepthMode mode) : m_former(tThreadDepthMode)
+{
+    tThreadDepthMode = int(mode);
+}
+
+A_Buffer::ThreadDepthMode::~ThreadDepthMode()
+{
+    tThreadDepthMode = m_former;
+}
+
+void A_Buffer::ThreadDepthMode::set(DepthMode mode)
+{
+    tThreadDepthMode = int(mode);
+}
+
+A_Buffer::DepthMode A_Buffer::getTellDepthMode()
+{
+    return tThreadDepthMode ? DepthMode(tThreadDepthMode) : tellDepthMode;
+}
 short A_Buffer::m_pairBlendDepth = 4;
 short A_Buffer::m_indexedLength = 64;
 ABV_C* A_Buffer::m_filters = nullptr;

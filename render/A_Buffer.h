@@ -125,12 +125,30 @@ public:
     };
 
     /// How depth queries answer: 'I' none, 'O' the first opaque, 'A' also
-    /// the first volume.
+    /// the first volume, 'F' the first element's near depth.
     enum DepthMode
     {
         DepthNone = 'I',
         DepthOpaque = 'O',
         DepthVolume = 'A',
+        DepthFirst = 'F',
+    };
+
+    /// The depth queries of the calling thread answer in `mode` while the
+    /// scope lives; the thread's former mode comes back when it ends, on
+    /// every path. Other threads keep the class-wide mode.
+    class ThreadDepthMode
+    {
+    public:
+        explicit ThreadDepthMode(DepthMode mode);
+        ~ThreadDepthMode();
+        ThreadDepthMode(const ThreadDepthMode&) = delete;
+        ThreadDepthMode& operator=(const ThreadDepthMode&) = delete;
+        /// Changes the mode for the rest of the scope.
+        void set(DepthMode mode);
+
+    private:
+        int m_former;
     };
 
     /// Changes the light over a depth stretch (the host's atmosphere);
@@ -359,7 +377,8 @@ public:
     static void setInsertCacheSize(short v) { m_insertCacheSize = v; }
     static short getDrawCacheSize() { return m_drawCacheSize; }
     static void setDrawCacheSize(short v) { m_drawCacheSize = v; }
-    static DepthMode getTellDepthMode() { return tellDepthMode; }
+    /// The calling thread's mode (ThreadDepthMode), else the class-wide one.
+    static DepthMode getTellDepthMode();
     static void setTellDepthMode(DepthMode m) { tellDepthMode = m; }
     /// How many nested pairs of interpenetrating elements the resolve
     /// blends in both orders; deeper ones take the dominant order alone.

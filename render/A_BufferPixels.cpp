@@ -195,7 +195,7 @@ float A_Buffer::GetDepth(long x, long y, short index) const
 
 float A_Buffer::GetDepth(long x, long y) const
 {
-    return GetDepth(x, y, tellDepthMode);
+    return GetDepth(x, y, getTellDepthMode());
 }
 
 float A_Buffer::GetDepth(long x, long y, DepthMode mode) const

@@ -64,6 +64,11 @@
 /// (width × height, no hot or disabled image).
 #define APP_ACTION_IMPLEMENT_RESOURCE(Class, Base, string_id, bitmap_id, width, height)            \
     G_IMPLEMENT_META(Class, Base, &::g_hAppModule)                                                 \
+    ACTION_IMPLEMENT_RESOURCE_INFO(Class, string_id, bitmap_id, width, height)
+
+/// The texts and icon of the resource variant alone, for a class whose
+/// meta-class names a module of its own (texts and bitmap come from it).
+#define ACTION_IMPLEMENT_RESOURCE_INFO(Class, string_id, bitmap_id, width, height)                 \
     ::ActionIconList* Class::ai_icon_list()                                                        \
     {                                                                                              \
         static ::ActionIconList* icon_list = nullptr;                                              \

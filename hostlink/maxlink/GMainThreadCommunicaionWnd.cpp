@@ -1,6 +1,7 @@
 #include "hostlink/maxlink/GMainThreadCommunicaionWnd.h"
 
 #include "hostlink/maxlink/MaxLinkLog.h"
+#include "hostlink/maxlink/MaxRendering.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/mix/MixObjects.h"
 
@@ -180,7 +181,7 @@ LRESULT CALLBACK GMainThreadCommunicaionWnd::WindowProc(HWND hwnd, UINT message,
         self->OnSetFrame();
         return 0;
     case kRenderForHost:
-        // Rendering for the host comes with the rendering exchange.
+        MaxRendering::RenderForHost();
         return 0;
     case kObjectAnim:
         self->OnObjectAnim();

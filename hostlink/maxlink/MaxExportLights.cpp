@@ -166,7 +166,12 @@ PEPage* MaxExportLightsHandler::get_editor(CWnd* parent)
 
 CString MaxExportLightsHandler::get_caption()
 {
-    return MrvMaxModule::Text(IDS_MAX_LIGHTS_EXPORT).c_str();
+    return MrvMaxModule::NameOf("MaxExportLightsHandler").c_str();
+}
+
+void MaxExportLightsHandler::modify_caption(CString& caption)
+{
+    caption = get_caption();
 }
 
 void MaxExportLightsHandler::set_data(PEPage& base)

@@ -54,5 +54,7 @@ public:
     /// The base accepts the page first; a bias outside 0 to 10 is refused.
     int get_data(PEPage& page) override;
     CString get_caption() override;
+    /// The name table's "Lights Export".
+    void modify_caption(CString& caption) override;
     G_DECLARE_META()
 };

@@ -2,6 +2,7 @@
 
 #include "hostlink/maxlink/MaxLinkLog.h"
 #include "hostlink/maxlink/MaxObjects.h"
+#include "hostlink/maxlink/MaxRendering.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 #include "hostlink/maxlink/ShadowMapFile.h"
 #include "hostlink/mix/ImageStreams.h"
@@ -15,6 +16,7 @@
 #include "math/FMatrix.h"
 #include "math/Projector.h"
 #include "platform/kernel.h"
+#include "render/A_Buffer.h"
 #include "render/GRenderer.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
@@ -35,34 +37,6 @@ constexpr std::int32_t kShadowMapFormat = 3;
 constexpr int kShadowPassReasons[] = {ShadowMaskCommon::MapRenderingStarts,
                                       ShadowMaskCommon::MapRenderingEnds,
                                       ShadowMaskCommon::MapRendered};
-
-/// The request of a rendering of `info`'s view at the current frame.
-mix::MXC_RenderData RenderDataOf(const ProjectorInfo& info, bool shadowMap)
-{
-    Projector projector;
-    projector.setProjectorInfo(info);
-    mix::MXC_RenderData data;
-    if (const MovieController* c = MovieController::Get())
-    {
-        data.m_FirstFrame = data.m_LastFrame = std::int32_t(c->getCurrentFrame());
-        data.m_SecondField = c->getCurrentField() == GAnimationTrack::second_field ? 1 : 0;
-    }
-    data.m_MapFormat = shadowMap ? kShadowMapFormat : 0;
-    data.m_Width = info.getXResolution();
-    data.m_Height = info.getYResolution();
-    data.m_Perspective = info.isPerspective() ? 1 : 0;
-    data.m_ViewPlaneCentre = projector.getWorldCenter();
-    data.m_Eye = projector.focusWorldPoint();
-    data.m_ViewDirection = projector.getWorldDir();
-    data.m_Up = info.getPlaneUp();
-    data.m_PlaneWidth = float(info.getWidth());
-    data.m_PlaneHeight = float(info.getHeight());
-    data.m_Raster[0] = data.m_Width;
-    data.m_Raster[1] = data.m_Height;
-    data.m_UnitScale = float(GSUSInfo::Scale());
-    data.m_Marker = 1;
-    return data;
-}
 
 /// Waits for the host's answer while the renderer runs and the link is
 /// there; true when it came.
@@ -142,19 +116,23 @@ void MaxInterfaceObject::ShadowPass(GCallBackReason reason, void* info, void* da
 {
     auto* self = static_cast<MaxInterfaceObject*>(data);
     const auto* pass = static_cast<const ShadowMaskCommon::MapRendering*>(info);
-    FMatrix* map = pass && pass->map ? pass->map->matrix.get() : nullptr;
+    FMatrix* map = pass && pass->map && (pass->map->matrix || pass->map->abuffer)
+                       ? &pass->map->depths()
+                       : nullptr;
     if (int(reason) == ShadowMaskCommon::MapRenderingStarts && map)
     {
         self->m_ShadowView = pass->map->projector.getProjectorInfo();
         self->m_MaxDepths.clear();
         self->m_ShadowTarget = map;
+        self->m_ShadowCoverage = pass->map->abuffer.get();
         self->m_ShadowTargetSet = true;
         return;
     }
     if (int(reason) == ShadowMaskCommon::MapRenderingEnds && map && map == self->m_ShadowTarget)
-        self->merge_depths(*map);
+        self->merge_depths(*map, self->m_ShadowCoverage);
     self->m_MaxDepths.clear();
     self->m_ShadowTarget = nullptr;
+    self->m_ShadowCoverage = nullptr;
     self->m_ShadowTargetSet = false;
 }
 
@@ -304,9 +282,17 @@ bool MaxInterfaceObject::can_render_in_max(GRenderer& renderer, RendererType typ
 
 void MaxInterfaceObject::draw(GRenderer& renderer, RendererType type)
 {
+    MrvMaxInterface* link = MrvMaxInterface::GetInterface();
+    // A final picture drawn with the object asks the composition filter for
+    // a merge with 3ds Max once it is finished.
+    if (link && link->PartnerWindow() && !renderer.getEvaluator() && renderer.getIO() &&
+        !renderer.interrupted() && IsSoftware(type) && m_RenderInMax && !m_HostRendering)
+    {
+        link->m_MergeRequested = 1;
+        return;
+    }
     if (!can_render_in_max(renderer, type))
         return;
-    MrvMaxInterface* link = MrvMaxInterface::GetInterface();
     if (!link->m_RenderLock.lock(0))
     {
         // Another thread asks 3ds Max for this very view: wait for it.
@@ -337,7 +323,10 @@ void MaxInterfaceObject::render_in_max(GRenderer& renderer)
     const int width = info.getXResolution(), height = info.getYResolution();
     if (width <= 0 || height <= 0)
         return;
-    const mix::MXC_RenderData data = RenderDataOf(info, target != nullptr);
+    Projector projector;
+    projector.setProjectorInfo(info);
+    mix::MXC_RenderData data = MaxRendering::RenderDataOf(projector);
+    data.m_MapFormat = target ? kShadowMapFormat : 0;
     mix::ZBuffer_Info request;
     request.m_Info.m_Width = width;
     request.m_Info.m_Height = height;
@@ -374,7 +363,7 @@ void MaxInterfaceObject::take_depths(mix::FileMapStream& stream, int width, int 
     if (!image.ReadInt32(answeredWidth) || !image.ReadInt32(answeredHeight) ||
         answeredWidth != width || answeredHeight != height)
         return;
-    std::vector<float> depths(std::size_t(width) * std::size_t(height));
+    std::vector<MaxPixel> depths(std::size_t(width) * std::size_t(height));
     for (int y = 0; y < height; ++y)
     {
         if (!image.SeekToPixel(0, y))
@@ -384,7 +373,8 @@ void MaxInterfaceObject::take_depths(mix::FileMapStream& stream, int width, int 
             mix::ZBF_Pixel pixel;
             if (!image.ReadRecord(pixel))
                 return;
-            depths[std::size_t(y) * std::size_t(width) + std::size_t(x)] = pixel.depth;
+            depths[std::size_t(y) * std::size_t(width) + std::size_t(x)] = {
+                pixel.depth, pixel.red, pixel.green, pixel.blue, pixel.transparency};
         }
     }
     m_MaxDepths = std::move(depths);
@@ -392,7 +382,7 @@ void MaxInterfaceObject::take_depths(mix::FileMapStream& stream, int width, int 
     m_MaxHeight = height;
 }
 
-void MaxInterfaceObject::merge_depths(FMatrix& depths)
+void MaxInterfaceObject::merge_depths(FMatrix& depths, A_Buffer* coverage)
 {
     if (m_MaxDepths.empty())
         return;
@@ -401,9 +391,17 @@ void MaxInterfaceObject::merge_depths(FMatrix& depths)
     for (long y = 0; y < rows; ++y)
         for (long x = 0; x < columns; ++x)
         {
-            const float d = m_MaxDepths[std::size_t(y) * std::size_t(m_MaxWidth) + std::size_t(x)];
-            if (d < depths[x][y])
-                depths[x][y] = d;
+            const MaxPixel& p =
+                m_MaxDepths[std::size_t(y) * std::size_t(m_MaxWidth) + std::size_t(x)];
+            if (coverage)
+            {
+                // Pixels 3ds Max left keep the empty depth and add nothing.
+                if (p.depth < std::numeric_limits<float>::max())
+                    coverage->PutRGBAPixel(x, y, p.depth,
+                                           RGBA_Color(p.red, p.green, p.blue, p.transparency));
+            }
+            else if (p.depth < depths[x][y])
+                depths[x][y] = p.depth;
         }
     m_MaxDepths.clear();
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class A_Buffer;
 class FMatrix;
 class LightSource;
 class MaxObject;
@@ -116,8 +117,9 @@ private:
     /// Keeps the depths of 3ds Max's answer; nothing for an image of
     /// another size.
     void take_depths(mix::FileMapStream& image, int width, int height);
-    /// The kept depths into the map where they are nearer, inside it.
-    void merge_depths(FMatrix& depths);
+    /// The kept depths into the map where they are nearer, inside it; into
+    /// a map that keeps coverage, each pixel 3ds Max drew as a sample.
+    void merge_depths(FMatrix& depths, A_Buffer* coverage);
 
     MaxObjectCollection m_Objects;
     bool m_RenderInMax = true;
@@ -128,10 +130,17 @@ private:
     double m_ShadowBias = 1.0;
     std::atomic<bool> m_ShadowTargetSet{true};
     std::atomic<FMatrix*> m_ShadowTarget{nullptr};
+    /// The coverage of the map being computed, when it keeps one.
+    std::atomic<A_Buffer*> m_ShadowCoverage{nullptr};
     /// The view of the shadow map being computed.
     ProjectorInfo m_ShadowView;
-    /// 3ds Max's depths of the pass, row after row, until the bands end.
-    std::vector<float> m_MaxDepths;
+    /// 3ds Max's pixels of the pass, row after row, until the bands end.
+    struct MaxPixel
+    {
+        float depth;
+        std::uint8_t red, green, blue, transparency;
+    };
+    std::vector<MaxPixel> m_MaxDepths;
     int m_MaxWidth = 0;
     int m_MaxHeight = 0;
 };

@@ -106,6 +106,20 @@ void MrvMaxInterface::SetRenderingCamera(const ProjectorInfo& camera)
     m_Camera = camera;
 }
 
+GClippingVolume MrvMaxInterface::AdditionalClipping()
+{
+    m_ClipLock.lock();
+    GMutexSingleLock held(m_ClipLock);
+    return m_Clipping;
+}
+
+ProjectorInfo MrvMaxInterface::RenderingCamera()
+{
+    m_ClipLock.lock();
+    GMutexSingleLock held(m_ClipLock);
+    return m_Camera;
+}
+
 bool MrvMaxInterface::AttachConnectionCallback(ConnectionReason reason, GCallBackFunction function,
                                                void* object)
 {
@@ -238,17 +252,6 @@ int MrvMaxInterface::OnGetObjectAnim(mix::FileMapStream& stream)
     }
     MAXLINK_LOG(kLogInterface, "MrvMaxInterface::OnGetObjectAnim returns %d", result);
     return result;
-}
-
-void MrvMaxInterface::OnAfterRender(mix::FileMapStream& stream)
-{
-    MAXLINK_LOG(kLogInterface, "OnAfterRender");
-    std::int32_t result = 1;
-    if (!stream.ReadInt32(result))
-        result = 1;
-    m_HostResult = result;
-    SetEvent(m_RenderDone);
-    MAXLINK_LOG(kLogInterface, "OnAfterRender end");
 }
 
 void MrvMaxInterface::OnPercentDone(int percentage)

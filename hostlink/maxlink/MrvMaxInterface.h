@@ -14,11 +14,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 class Camera;
 class G3D_Object;
 class UniformLightSource3D;
+class Z_Buffer;
+struct RFilterInfo;
 
 class MrvMaxInterface : public mix::MRV_Interface
 {
@@ -62,9 +66,32 @@ public:
     /// a merge starts.
     std::atomic<unsigned char> m_MergeRequested{0};
 
+    // The composition of an application request (MaxRendering.cpp): the
+    // requesting thread sets these under the lock before it asks and clears
+    // them under it once it stops waiting, so an answer that comes later
+    // composes nothing.
+    std::mutex m_ComposeLock;
+    /// The picture being composed, or null.
+    Z_Buffer* m_Picture = nullptr;
+    /// The request's depth image (a depth picture) or coverage image (an
+    /// A-buffer picture), or null.
+    mix::FileMapStream* m_RequestImage = nullptr;
+    /// The largest packed A-buffer line of the request, plus 4.
+    std::int32_t m_ABufferLineSize = 0;
+    /// The projection and fields of the picture, or null.
+    const RFilterInfo* m_FieldInfo = nullptr;
+    /// From the eye to the view-plane centre of the request.
+    float m_DepthOffset = 0.0f;
+    /// Set while a rendering 3ds Max asked for is served.
+    std::atomic<unsigned char> m_ServingHostRender{0};
+    /// The host's image of a rendering it asked for, while it is served.
+    mix::FileMapStream* m_HostImage = nullptr;
+
     /// Set by rendering threads, read by the link thread.
     void SetAdditionalClipping(const GClippingVolume& clipping);
     void SetRenderingCamera(const ProjectorInfo& camera);
+    GClippingVolume AdditionalClipping();
+    ProjectorInfo RenderingCamera();
 
     static bool AttachConnectionCallback(ConnectionReason reason, GCallBackFunction function,
                                          void* object);
@@ -95,11 +122,19 @@ public:
     void OnSetSUS(const int* unit, const float* scale, bool apply) override;
     void OnGetSUS(int* unit, float* scale, bool flag) override;
     void OnSetABufferLine(mix::FileMapStream&) override {}
+    /// The rendering 3ds Max asks for, served on the main thread.
+    int OnBeforeRender(mix::FileMapStream& stream) override;
+    /// 3ds Max's result; a composed picture goes into the application's.
     void OnAfterRender(mix::FileMapStream& stream) override;
+    /// One packed line of the A-buffer picture being composed.
+    void OnGetABufferLine(int line) override;
     void OnConnectioOK() override;
     void CancelConnection() override;
 
 private:
+    /// The host's composed image into the picture being composed (under
+    /// the compose lock).
+    void ComposeAnswer();
     /// Announces a lost partner: the window, the call-backs, the movie
     /// controller's call-back.
     void AnnounceDisconnection();

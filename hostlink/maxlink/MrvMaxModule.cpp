@@ -2,6 +2,7 @@
 
 #include "hostlink/maxlink/GMainThreadCommunicaionWnd.h"
 #include "hostlink/maxlink/MaxLinkLog.h"
+#include "hostlink/maxlink/MaxLinkResource.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
 
 #include "gui/RegistryManager.h"
@@ -13,12 +14,15 @@
 #include <memory>
 #include <thread>
 
+HINSTANCE g_hMaxLinkCore = nullptr;
+
 namespace
 {
 constexpr const char* kSection = "3ds Max link";
 /// How long the starting thread waits for the link thread's queue.
 constexpr DWORD kStartBound = 30000;
-constexpr int kTextLength = 256;
+/// Room for the longest text, the name table.
+constexpr int kTextLength = 1024;
 
 HINSTANCE g_Module = nullptr;
 std::unique_ptr<GMainThreadCommunicaionWnd> g_Window;
@@ -58,6 +62,7 @@ bool StartModule(HINSTANCE module)
 {
     MAXLINK_LOG(kLogInterface, "StartModule begin");
     g_Module = module;
+    g_hMaxLinkCore = module;
     g_Deadline = DWORD(RegistryManager::get().GetProfileInt(
         kSection, "Deadline", int(mix::MRV_Interface::kDefaultDeadline)));
     if (!g_Stopped)
@@ -113,6 +118,21 @@ std::string Text(unsigned id)
 {
     char text[kTextLength] = {};
     return g_Module && LoadStringA(g_Module, id, text, kTextLength) > 0 ? text : "";
+}
+
+std::string NameOf(const char* className)
+{
+    // "Class=(Name) Other=(Name) ...".
+    const std::string table = Text(IDS_MAX_NAMES);
+    const std::string key = std::string(className) + "=(";
+    for (std::size_t at = table.find(key); at != std::string::npos; at = table.find(key, at + 1))
+        if (at == 0 || table[at - 1] == ' ')
+        {
+            const std::size_t from = at + key.size();
+            const std::size_t to = table.find(')', from);
+            return to == std::string::npos ? std::string() : table.substr(from, to - from);
+        }
+    return {};
 }
 
 void SetDeadline(DWORD milliseconds)

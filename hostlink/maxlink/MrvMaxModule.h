@@ -10,6 +10,9 @@
 
 class GMainThreadCommunicaionWnd;
 
+/// The module the link's classes come from (their texts and dialogs).
+extern HINSTANCE g_hMaxLinkCore;
+
 namespace MrvMaxModule
 {
 /// True once the window exists and the link thread runs.
@@ -21,6 +24,8 @@ GMainThreadCommunicaionWnd* Window();
 HINSTANCE Instance();
 /// The module's text of `id` ("" when it has none).
 std::string Text(unsigned id);
+/// What the module's name table calls a class ("" when it does not).
+std::string NameOf(const char* className);
 /// How long the link waits on its partner and on the main thread; applies
 /// to the link object now and to the next one.
 void SetDeadline(DWORD milliseconds);

@@ -33,7 +33,16 @@
 //       depth 1 in every second column, composed into the image where it is
 //       nearer. It prints "connect <answer>", then one line per request it
 //       served ("list <type>", "anim <name> <first> <last>", "render <width>
-//       <height>", "light <name> <size>"), and "done" at the end.
+//       <height>", "light <name> <size>"), and "done" at the end. An
+//       A-buffer request ("abuffer <width> <height> <globals>") asks for
+//       the lines 0, the last and one past the last, printing "line <row>
+//       <bytes>" for each, then answers with its own object at depth 1 in
+//       every second column of the composed image;
+//   standin_max ask <width> <height> <file>
+//       is the plug-in's end asking the application to render for it:
+//       first into a depth image of its own, whose records it writes to
+//       <file>, then into a mapping that does not exist; it prints "after
+//       <result>" for each answer.
 //
 // It ends with 0 when it did what it was asked, 1 when a mapping or a
 // record was refused (with a line on standard error), 2 for a wrong
@@ -43,6 +52,7 @@
 #include "hostlink/mix/MixCodes.h"
 #include "hostlink/mix/MixObjects.h"
 
+#include "platform/kernel.h"
 #include "platform/messages.h"
 
 #include <cstdio>
@@ -50,6 +60,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -253,8 +264,12 @@ public:
     int OnBeforeRender(FileMapStream& s) override
     {
         MXC_RenderData data;
+        if (!data.ExtractFrom(s))
+            return 1;
+        if (data.m_MapFormat == MXC_RenderData::kABufferFormat)
+            return AskForLines(data, s);
         ZBuffer_Info info;
-        if (!data.ExtractFrom(s) || !info.ExtractFrom(s))
+        if (!info.ExtractFrom(s))
             return 1;
         std::printf("render %d %d\n", info.m_Info.m_Width, info.m_Info.m_Height);
         bool composed = false;
@@ -279,7 +294,158 @@ public:
         MRV_Interface::OnCancelConnection();
         PostQuitMessage(0);
     }
+    void OnSetABufferLine(FileMapStream&) override
+    {
+        std::int32_t n = -1;
+        m_Lines->Seek(0, 0);
+        m_Lines->ReadInt32(n);
+        std::printf("line %d %d\n", m_Rows[m_Next], n);
+        // The application waits for this handler: the rest goes on after it.
+        PostThreadMessageA(GetCurrentThreadId(), kContinue, 0, 0);
+    }
+    /// The next line, or the answer after the last.
+    void Continue()
+    {
+        if (++m_Next < m_Rows.size())
+            AskLine();
+        else
+            Compose();
+    }
+    static constexpr UINT kContinue = WM_APP + 1;
+
+private:
+    /// The lines of an A-buffer request are asked one at a time.
+    int AskForLines(const MXC_RenderData& data, FileMapStream& s)
+    {
+        ABuffer_Info info;
+        if (!info.ExtractFrom(s) || data.m_ABufferLineSize <= 4)
+            return 1;
+        std::printf("abuffer %d %d %d\n", info.m_Info.m_Width, info.m_Info.m_Height,
+                    info.m_Info.m_ExtraBlockSize);
+        m_Data = data;
+        m_Lines = std::make_unique<FileMapStream>(nullptr, FileMapStream::CreateShared,
+                                                  std::uint32_t(data.m_ABufferLineSize),
+                                                  kABufferLineStreamName);
+        if (m_Lines->Create() != FileMapStream::NoError)
+            return 1;
+        m_Rows = {0, data.m_Height - 1, data.m_Height};
+        m_Next = 0;
+        AskLine();
+        return 0;
+    }
+    void AskLine()
+    {
+        m_Lines->Seek(0, 0);
+        m_Lines->WriteInt32(0);
+        Post(MIX_GET_ABUFFER_LINE, LPARAM(m_Rows[m_Next]));
+    }
+    /// Its object at depth 1 from the eye in every second column; the rest
+    /// empty.
+    void Compose()
+    {
+        Image_Info described;
+        described.m_Width = m_Data.m_Width;
+        described.m_Height = m_Data.m_Height;
+        described.m_MappingName = CopyOf(kExchangeStreamName);
+        const float d = float((m_Data.m_ViewPlaneCentre - m_Data.m_Eye).length());
+        bool written = false;
+        {
+            ZBF_ImageStream image(described, FileMapStream::CreateShared);
+            written = image.Create() == 0 && image.WriteFileHeader() && image.WriteInfoHeader();
+            for (int y = 0; written && y < image.Height(); ++y)
+                for (int x = 0; written && x < image.Width(); ++x)
+                {
+                    const ZBF_Pixel mine = x % 2 ? ZBF_Pixel{1.0f + d, 255, 0, 0, 0}
+                                                 : ZBF_Pixel{3.0e38f, 0, 0, 0, 255};
+                    written = image.SeekToPixel(x, y) && image.WriteRecord(mine);
+                }
+            AfterRender(written ? 0 : 1);
+        }
+        m_Lines.reset();
+    }
+
+    MXC_RenderData m_Data;
+    std::unique_ptr<FileMapStream> m_Lines;
+    std::vector<int> m_Rows;
+    std::size_t m_Next = 0;
 };
+
+/// The plug-in's end asking the application to render for it.
+class Asker : public Host
+{
+public:
+    void OnAfterRender(FileMapStream& s) override
+    {
+        std::int32_t result = -1;
+        s.ReadInt32(result);
+        std::printf("after %d\n", result);
+        std::fflush(stdout);
+        answered = true;
+    }
+    bool answered = false;
+};
+
+/// Waits for the application's answer, running this end's messages, no
+/// longer than the link's deadline.
+bool AwaitAnswer(Asker& host)
+{
+    constexpr DWORD kSlice = 50;
+    host.answered = false;
+    for (DWORD waited = 0; !host.answered && waited < host.Deadline(); waited += kSlice)
+    {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kSlice, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    return host.answered;
+}
+
+int Ask(int width, int height, const char* file)
+{
+    Asker host;
+    if (!host.CreateLinkWindow() || host.Connect() != 0 ||
+        !host.PrepareDataExchange(kDataExchangeName))
+        return Refused("no application to ask");
+    host.SendOK();
+    MXC_RenderData data;
+    data.m_Width = width;
+    data.m_Height = height;
+    data.m_Eye = Vector3D(0, -100, 0);
+    data.m_ViewPlaneCentre = Vector3D(0, -99, 0);
+    data.m_ViewDirection = Vector3D(0, 1, 0);
+    data.m_Up = Vector3D(0, 0, 1);
+    data.m_PlaneWidth = 1.0f;
+    data.m_PlaneHeight = 0.75f;
+    ZBuffer_Info info;
+    info.m_Info.m_Width = width;
+    info.m_Info.m_Height = height;
+    info.m_Info.m_MappingName = CopyOf("MrvMaxHostRender");
+    ZBF_ImageStream image(info.m_Info, FileMapStream::CreateShared);
+    if (image.Create() != 0 || !image.WriteFileHeader() || !image.WriteInfoHeader())
+        return Refused("the image cannot be made");
+    if (!host.BeforeRender(data, &info) || !AwaitAnswer(host))
+        return Refused("no answer");
+    FILE* out = std::fopen(file, "wb");
+    if (!out)
+        return Refused("the file cannot be written");
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            ZBF_Pixel p;
+            if (!image.SeekToPixel(x, y) || !image.ReadRecord(p))
+                break;
+            std::fwrite(&p.depth, 4, 1, out);
+            const unsigned char rgbt[4] = {p.red, p.green, p.blue, p.transparency};
+            std::fwrite(rgbt, 1, 4, out);
+        }
+    std::fclose(out);
+    info.m_Info.m_MappingName = CopyOf("MrvMaxMissing");
+    if (!host.BeforeRender(data, &info) || !AwaitAnswer(host))
+        return Refused("no answer");
+    host.CancelConnection();
+    return 0;
+}
 
 int Serve()
 {
@@ -297,7 +463,10 @@ int Serve()
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0)
     {
-        DispatchMessageA(&msg);
+        if (!msg.hwnd && msg.message == Server::kContinue)
+            host.Continue();
+        else
+            DispatchMessageA(&msg);
         std::fflush(stdout);
     }
     std::printf("done\n");
@@ -377,6 +546,8 @@ int main(int argc, char** argv)
         return Damage(argv[2], argv[3]);
     if (command == "serve" && argc == 2)
         return Serve();
-    std::fprintf(stderr, "usage: standin_max link|anim|compose|list|damage|serve ...\n");
+    if (command == "ask" && argc == 5)
+        return Ask(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+    std::fprintf(stderr, "usage: standin_max link|anim|compose|list|damage|serve|ask ...\n");
     return 2;
 }

@@ -71,6 +71,16 @@ TEST(ABufferPixels, DepthQueriesInEveryModeAndOutside)
     EXPECT_EQ(a.GetDepth(1, 1), 6.0f);
     EXPECT_EQ(a.GetDepth(1, 1, short(1)), 6.0f);
     EXPECT_EQ(a.GetDepth(1, 1, short(-1)), 0.0f);
+    // A thread's own mode holds for that thread while its scope lives;
+    // another thread keeps the class-wide one.
+    {
+        A_Buffer::ThreadDepthMode first(A_Buffer::DepthFirst);
+        EXPECT_EQ(a.GetDepth(1, 1), 2.0f);
+        float elsewhere = 0.0f;
+        std::thread([&] { elsewhere = a.GetDepth(1, 1); }).join();
+        EXPECT_EQ(elsewhere, 6.0f);
+    }
+    EXPECT_EQ(a.GetDepth(1, 1), 6.0f);
 
     // Subsample queries: the first fully opaque sample with that bit.
     int index = -1;

@@ -3,13 +3,20 @@
 // with computed maps.
 #pragma once
 
+#include "hostlink/mix/ImageStreams.h"
+#include "hostlink/mix/MRV_Interface.h"
 #include "hostlink/mix/tests/LinkThread.h"
 
 #include "math/FMatrix.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
 #include "scene3d/lights/UniformLightSource3D.h"
 
+#include <atomic>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace maxtest
 {
@@ -29,6 +36,78 @@ template <class Host> std::unique_ptr<mixtest::LinkThread<Host>> ConnectedHost()
         });
     return host;
 }
+
+/// A host end that answers depth-image render requests: it counts them,
+/// keeps the request's render data and the record the application wrote
+/// at (0, 0), and, unless it is to stay silent, writes its pixels into the
+/// image and answers from a thread of its own, as 3ds Max answers after
+/// rendering. `pixel`(x, y, request) gives its pixel (none: the image's
+/// stays); without it, `depth`(x, y) gives a depth (NaN: none) in black.
+class AnsweringHost : public mix::MRV_Interface
+{
+public:
+    std::function<std::optional<mix::ZBF_Pixel>(int, int, const mix::MXC_RenderData&)> pixel;
+    std::function<float(int, int)> depth;
+    bool silent = false;
+    /// The width the answer's header claims, when not 0.
+    int claimedWidth = 0;
+    std::atomic<int> requests{0};
+    mix::MXC_RenderData data;
+    mix::ZBF_Pixel first;
+
+    ~AnsweringHost() override
+    {
+        if (m_answer.joinable())
+            m_answer.join();
+    }
+    int OnBeforeRender(mix::FileMapStream& s) override
+    {
+        auto info = std::make_unique<mix::ZBuffer_Info>();
+        if (!data.ExtractFrom(s) || !info->ExtractFrom(s))
+            return 1;
+        {
+            mix::ZBF_ImageStream image(info->m_Info, mix::FileMapStream::OpenShared);
+            if (image.Create() == 0 && image.SeekToPixel(0, 0))
+                image.ReadRecord(first);
+        }
+        ++requests;
+        if (silent)
+            return 0;
+        if (m_answer.joinable())
+            m_answer.join();
+        m_answer = std::thread([this, info = std::move(info)] { Answer(info->m_Info); });
+        return 0;
+    }
+
+private:
+    std::optional<mix::ZBF_Pixel> PixelAt(int x, int y) const
+    {
+        if (pixel)
+            return pixel(x, y, data);
+        const float d = depth(x, y);
+        if (std::isnan(d))
+            return std::nullopt;
+        return mix::ZBF_Pixel{d, 0, 0, 0, 0};
+    }
+    void Answer(const mix::Image_Info& info)
+    {
+        {
+            mix::ZBF_ImageStream image(info, mix::FileMapStream::OpenShared);
+            if (image.Create() == 0)
+                for (int y = 0; y < image.Height(); ++y)
+                    for (int x = 0; x < image.Width(); ++x)
+                        if (const auto p = PixelAt(x, y); p && image.SeekToPixel(x, y))
+                            image.WriteRecord(*p);
+            if (claimedWidth)
+            {
+                image.Seek(mix::ImageStream::kFileHeaderBytes, 0);
+                image.WriteInt32(claimedWidth);
+            }
+        }
+        AfterRender(0);
+    }
+    std::thread m_answer;
+};
 
 /// A spot whose first map is n x n and computed, m[i][j] = i + 1000 j;
 /// switched on or off, its map used or not.

@@ -15,6 +15,7 @@
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
+#include "render/A_Buffer.h"
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
 #include "scene3d/G3D_Scene.h"
@@ -32,73 +33,21 @@ namespace
 {
 using namespace mix;
 
-/// The host end: counts the render requests and, unless it is to stay
-/// silent, puts its depth `depth`(x, y) (NaN: none) into the image and
-/// answers from a thread of its own, as 3ds Max answers after rendering.
-class RenderingHost : public MRV_Interface
-{
-public:
-    std::function<float(int, int)> depth;
-    bool silent = false;
-    /// The width the answer's header claims, when not 0.
-    int claimedWidth = 0;
-    std::atomic<int> requests{0};
-
-    ~RenderingHost() override
-    {
-        if (m_answer.joinable())
-            m_answer.join();
-    }
-    int OnBeforeRender(FileMapStream& s) override
-    {
-        MXC_RenderData data;
-        auto info = std::make_unique<ZBuffer_Info>();
-        if (!data.ExtractFrom(s) || !info->ExtractFrom(s))
-            return 1;
-        ++requests;
-        if (silent)
-            return 0;
-        if (m_answer.joinable())
-            m_answer.join();
-        m_answer = std::thread([this, info = std::move(info)] { Answer(info->m_Info); });
-        return 0;
-    }
-
-private:
-    void Answer(const Image_Info& info)
-    {
-        {
-            ZBF_ImageStream image(info, FileMapStream::OpenShared);
-            if (image.Create() == 0)
-                for (int y = 0; y < image.Height(); ++y)
-                    for (int x = 0; x < image.Width(); ++x)
-                    {
-                        const float d = depth(x, y);
-                        if (!std::isnan(d) && image.SeekToPixel(x, y))
-                            image.WriteRecord(ZBF_Pixel{d, 0, 0, 0, 0});
-                    }
-            if (claimedWidth)
-            {
-                image.Seek(ImageStream::kFileHeaderBytes, 0);
-                image.WriteInt32(claimedWidth);
-            }
-        }
-        AfterRender(0);
-    }
-    std::thread m_answer;
-};
+using RenderingHost = maxtest::AnsweringHost;
 
 /// A shadow map of n x n being computed, with the module's
 /// link connected to the host.
 struct ShadowPass
 {
     static constexpr int n = 8;
-    std::unique_ptr<ShadowDepthMap> map = ShadowDepthMap::Make(n, false);
+    std::unique_ptr<ShadowDepthMap> map;
     std::unique_ptr<mixtest::LinkThread<RenderingHost>> host;
     MRV_MAX::MaxInterfaceObject* face = nullptr;
 
-    /// `side`: the resolution of the map's view (the map's own by default).
-    explicit ShadowPass(int side = n)
+    /// `side`: the resolution of the map's view (the map's own by default);
+    /// `coverage`: the map keeps coverage.
+    explicit ShadowPass(int side = n, bool coverage = false)
+        : map(ShadowDepthMap::Make(n, coverage))
     {
         EXPECT_TRUE(MrvMaxModule::StartModule(GetModuleHandleA(nullptr)));
         host = maxtest::ConnectedHost<RenderingHost>();
@@ -165,6 +114,22 @@ TEST(MaxShadowPass, ANearerHostDepthReplacesTheStoredOneAndAFartherOneDoesNot)
     pass.face->draw(band.renderer, RendererType::SoftwareVertex);
     EXPECT_EQ(pass.peer().requests.load(), 1);
     EXPECT_EQ(boxes.count(), 0u);
+}
+
+TEST(MaxShadowPass, AMapThatKeepsCoverageTakesTheHostsPixelsAsSamples)
+{
+    mrvtest::MessageBoxAnswer boxes;
+    ShadowPass pass(ShadowPass::n, true);
+    pass.peer().depth = [](int x, int) { return x < ShadowPass::n / 2 ? 2.0f : std::nanf(""); };
+    FMatrix band(ShadowPass::n, ShadowPass::n);
+    BandRenderer renderer(band);
+    pass.face->draw(renderer.renderer, RendererType::SoftwareVertex);
+    EXPECT_EQ(pass.peer().requests.load(), 1);
+    pass.bands_end();
+    A_Buffer& coverage = *pass.map->abuffer;
+    EXPECT_EQ(coverage.GetDepth(0, 3, A_Buffer::DepthOpaque), 2.0f);
+    // Where the host drew nothing, nothing is added.
+    EXPECT_EQ(A_Buffer::getCount(coverage.getPixelInfo(ShadowPass::n - 1, 3)), 0);
 }
 
 TEST(MaxShadowPass, ElementsOutsideTheMapAreSkipped)

@@ -1,6 +1,7 @@
 // Stored forms of the link's objects: older versions read as the versions
 // they were, older class names load as the present classes, and a link part
 // without a name lets its object go.
+#include "hostlink/maxlink/MaxComFilter.h"
 #include "hostlink/maxlink/MaxInterfaceObject.h"
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
@@ -11,6 +12,7 @@
 #include "platform/module.h"
 #include "platform/program/Headless.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "scene3d/G3D_Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -189,8 +191,19 @@ TEST(StoredMaxObjects, ACameraOfVersionTwoKeepsItsUpTrackAndIsSavedAgainWithoutI
         GStreamable::Destroy(c);
 }
 
-TEST(StoredMaxObjects, AnInterfaceObjectOfVersionSixLoadsWithExportOffAndAnActiveOneStays)
+/// The composition filters in the scene's list.
+int CompositionFilters(G3D_Scene& scene)
 {
+    int n = 0;
+    for (long i = 0; i < scene.get_filters().getCount(); ++i)
+        n += dynamic_cast<MaxComFilter*>(scene.get_filters().at(i)) != nullptr;
+    return n;
+}
+
+TEST(StoredMaxObjects, AnInterfaceObjectOfVersionSixLoadsWithExportOffAndGainsTheFilterOnce)
+{
+    G3D_Scene scene;
+    G3D_Object::SetScene(&scene);
     mrvtest::MessageBoxAnswer boxes;
     ASSERT_TRUE(MrvMaxModule::StartModule(GetModuleHandleA(nullptr)));
     MrvMaxInterface* link = MrvMaxInterface::GetInterface();
@@ -219,7 +232,9 @@ TEST(StoredMaxObjects, AnInterfaceObjectOfVersionSixLoadsWithExportOffAndAnActiv
         const char* what;
         std::function<void(opstream&)> write;
         bool exportOn;
-    } cases[] = {{"version 8", v8, true}, {"version 6", v6, false}};
+        int filters;
+    } cases[] = {
+        {"version 8", v8, true, 0}, {"version 6", v6, false, 1}, {"version 6 again", v6, false, 1}};
     link->SetLinkObject(active);
     for (const Case& c : cases)
     {
@@ -228,6 +243,9 @@ TEST(StoredMaxObjects, AnInterfaceObjectOfVersionSixLoadsWithExportOffAndAnActiv
         EXPECT_EQ(back->export_switch(), c.exportOn) << c.what;
         EXPECT_EQ(back->shadow_bias(), 3.0) << c.what;
         EXPECT_EQ(link->GetLinkObject(), active) << c.what;
+        // A project saved before the interface object carried the filter
+        // gains it, once.
+        EXPECT_EQ(CompositionFilters(scene), c.filters) << c.what;
         GStreamable::Destroy(back);
     }
     // With none active, the one read becomes it.
@@ -239,5 +257,6 @@ TEST(StoredMaxObjects, AnInterfaceObjectOfVersionSixLoadsWithExportOffAndAnActiv
     GStreamable::Destroy(back);
     GStreamable::Destroy(stored);
     MrvMaxModule::StopModule();
+    G3D_Object::SetScene(nullptr);
 }
 } // namespace
