@@ -169,8 +169,8 @@ void RiverCreationWizard::display_curr_page()
     switch (m_step)
     {
     case 0:
-        show_page(WaterWizardPage::Make<RiverLandscapePage>(frame), IDS_LANDSCAPE_CREATION, IDS_EXIT,
-                  IDS_NEXT);
+        show_page(WaterWizardPage::Make<RiverLandscapePage>(frame), IDS_LANDSCAPE_CREATION,
+                  IDS_EXIT, IDS_NEXT);
         break;
     case 1:
         show_page(WaterWizardPage::Make<RiverChannelPage>(frame), IDS_CHANNEL_DEFINITION,

@@ -553,8 +553,9 @@ bool GeneralWaterWizard::check_sky()
 {
     m_sky = nullptr;
     for (Scene_Iterator it; it(); ++it)
-        if (G3D_Object* object = it.object(); object && (DerivesFrom(object->getMetaClass(), "CompoundSky") ||
-                                                         DerivesFrom(object->getMetaClass(), "NewSkyWithClouds")))
+        if (G3D_Object* object = it.object();
+            object && (DerivesFrom(object->getMetaClass(), "CompoundSky") ||
+                       DerivesFrom(object->getMetaClass(), "NewSkyWithClouds")))
         {
             m_sky = object;
             return true;
@@ -581,8 +582,8 @@ void GeneralWaterWizard::create_camera(bool create)
     ContextManager* manager = ContextManager::Get();
     if (!manager)
         return;
-    manager->activate_context(GString(create ? "CameraRWCreationContext" : "CameraRWSelectionContext"),
-                              true);
+    manager->activate_context(
+        GString(create ? "CameraRWCreationContext" : "CameraRWSelectionContext"), true);
     AbstractContext* current = ContextManager::GetCurrentContext();
     if (auto* making = dynamic_cast<CameraRWCreationContext*>(current))
         making->wizard = this;
@@ -713,8 +714,10 @@ double WaveLengthCoeff(GeneralWaterWizard& wizard, bool x)
     SharpRipplesShader* ripples = wizard.get_water() ? wizard.get_ripples_shader() : nullptr;
     if (!ripples)
         return 0;
-    const double length = x ? ripples->function().m_wave_length_x : ripples->function().m_wave_length_y;
-    return Unit((length * kWaveLengthScale - kLeastWaveLength) / (kMostWaveLength - kLeastWaveLength));
+    const double length =
+        x ? ripples->function().m_wave_length_x : ripples->function().m_wave_length_y;
+    return Unit((length * kWaveLengthScale - kLeastWaveLength) /
+                (kMostWaveLength - kLeastWaveLength));
 }
 
 double WaveLength(double coeff)
@@ -743,7 +746,7 @@ void GeneralWaterWizard::set_y_wave_len_coeff(double coeff)
     change_water([&](WaterParameters& p) { p.wave_length_y = WaveLength(coeff); }, false);
 }
 
-#define MRV_WATER_SHADER_VALUE(getter, setter, read, field, scale)                                  \
+#define MRV_WATER_SHADER_VALUE(getter, setter, read, field, scale)                                 \
     double GeneralWaterWizard::getter()                                                            \
     {                                                                                              \
         WaterPhotometryShader* shader = get_water() ? get_water_shader() : nullptr;                \
@@ -751,7 +754,7 @@ void GeneralWaterWizard::set_y_wave_len_coeff(double coeff)
     }                                                                                              \
     void GeneralWaterWizard::setter(double value)                                                  \
     {                                                                                              \
-        change_water([&](WaterParameters& p) { p.field = (scale) * Unit(value); }, true);          \
+        change_water([&](WaterParameters& p) { p.field = (scale)*Unit(value); }, true);            \
     }
 
 MRV_WATER_SHADER_VALUE(get_ambient, set_ambient, GetKa, ambient, 1.0)
@@ -812,9 +815,10 @@ Shader* GeneralWaterWizard::get_shader(int kind)
                         for (long s = material.getCount() - 1; s >= 0; --s)
                         {
                             Shader* shader = material.at(s);
-                            const bool current = kind == kWaterShader
-                                                     ? g_cast<WaterPhotometryShader>(shader) != nullptr
-                                                     : g_cast<SharpRipplesShader>(shader) != nullptr;
+                            const bool current =
+                                kind == kWaterShader
+                                    ? g_cast<WaterPhotometryShader>(shader) != nullptr
+                                    : g_cast<SharpRipplesShader>(shader) != nullptr;
                             const bool outdated = kind == kWaterShader
                                                       ? g_cast<WaterShader>(shader) != nullptr
                                                       : g_cast<RipplesShader>(shader) != nullptr;

@@ -82,9 +82,23 @@ ON_BN_CLICKED(IDC_START_LAKE, OnStartLake)
 ON_BN_CLICKED(IDC_START_OCEAN, OnStartOcean)
 END_MESSAGE_MAP()
 
+namespace
+{
+WaterCreationWizardDialog* gStartDialog = nullptr;
+} // namespace
+
 WaterCreationWizardDialog::WaterCreationWizardDialog() : GIdler(true) {}
 
-WaterCreationWizardDialog::~WaterCreationWizardDialog() = default;
+WaterCreationWizardDialog::~WaterCreationWizardDialog()
+{
+    if (gStartDialog == this)
+        gStartDialog = nullptr;
+}
+
+WaterCreationWizardDialog* WaterCreationWizardDialog::Current()
+{
+    return gStartDialog;
+}
 
 WaterCreationWizardDialog* WaterCreationWizardDialog::Open(CWnd* main)
 {
@@ -100,6 +114,7 @@ WaterCreationWizardDialog* WaterCreationWizardDialog::Open(CWnd* main)
     dialog->SetWindowPos(nullptr, kX, kY, client.Width(), client.Height() + kExtraHeight,
                          SWP_NOZORDER);
     dialog->ShowWindow(SW_SHOW);
+    gStartDialog = dialog;
     return dialog;
 }
 
@@ -281,25 +296,24 @@ void WaterWizardPage::set_item_text(int id, const char* text)
 
 void WaterWizardPage::set_slider(int id, double coeff, bool inverted)
 {
-    auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(id));
-    if (!slider)
+    if (!GetDlgItem(id))
         return;
-    int lo = 0, hi = 0;
-    slider->GetRange(lo, hi);
+    const int lo = int(SendDlgItemMessage(id, TBM_GETRANGEMIN, 0, 0));
+    const int hi = int(SendDlgItemMessage(id, TBM_GETRANGEMAX, 0, 0));
     const double span = double(hi - lo) * coeff;
-    slider->SendMessage(TBM_SETPOS, TRUE, LPARAM(inverted ? hi - int(span) : lo + int(span)));
+    SendDlgItemMessage(id, TBM_SETPOS, TRUE, LPARAM(inverted ? hi - int(span) : lo + int(span)));
 }
 
 double WaterWizardPage::slider(int id, bool inverted) const
 {
-    auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(id));
-    if (!slider)
+    auto* self = const_cast<WaterWizardPage*>(this);
+    if (!self->GetDlgItem(id))
         return 0;
-    int lo = 0, hi = 0;
-    slider->GetRange(lo, hi);
+    const int lo = int(self->SendDlgItemMessage(id, TBM_GETRANGEMIN, 0, 0));
+    const int hi = int(self->SendDlgItemMessage(id, TBM_GETRANGEMAX, 0, 0));
     if (hi == lo)
         return 0;
-    const int pos = slider->GetPos();
+    const int pos = int(self->SendDlgItemMessage(id, TBM_GETPOS, 0, 0));
     return inverted ? double(hi - pos) / double(hi - lo) : double(pos - lo) / double(hi - lo);
 }
 

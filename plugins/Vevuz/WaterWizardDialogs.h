@@ -40,6 +40,8 @@ public:
     static WaterCreationWizardDialog* Open(CWnd* main);
     void idle() override;
     bool closing() const { return m_close; }
+    /// The start dialog shown now, or null.
+    static WaterCreationWizardDialog* Current();
 
     void OnStartRiver();
     void OnStartLake();
