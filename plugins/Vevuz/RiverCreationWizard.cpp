@@ -4,6 +4,7 @@
 #include "RiverContexts.h"
 #include "RiverSurface.h"
 #include "VevuzModule.h"
+#include "VevuzResource.h"
 #include "WaterWizardDialogs.h"
 
 #include "app/editor/CAnimatedPreviewPlayer.h"
@@ -23,16 +24,6 @@ G_IMPLEMENT_META(RiverCreationWizard, GeneralWaterWizard, &g_hVevuzModule)
 
 namespace
 {
-enum RiverWizardString : unsigned
-{
-    IDS_LANDSCAPE_CREATION = 46,
-    IDS_CHANNEL_DEFINITION = 48,
-    IDS_SKY_AND_CAMERA = 50,
-    IDS_WATER_SURFACE = 51,
-    IDS_NEXT = 54,
-    IDS_BACK = 55,
-    IDS_EXIT = 57,
-};
 constexpr unsigned long kLineMask = 62;
 /// Where the camera and its target go along the shores.
 constexpr double kTargetAt = 0.5;
@@ -169,22 +160,22 @@ void RiverCreationWizard::display_curr_page()
     switch (m_step)
     {
     case 0:
-        show_page(WaterWizardPage::Make<RiverLandscapePage>(frame), IDS_LANDSCAPE_CREATION,
-                  IDS_EXIT, IDS_NEXT);
+        show_page(WaterWizardPage::Make<RiverLandscapePage>(frame), IDS_WIZARD_LANDSCAPE_CREATION,
+                  IDS_WIZARD_EXIT, IDS_WIZARD_NEXT);
         break;
     case 1:
-        show_page(WaterWizardPage::Make<RiverChannelPage>(frame), IDS_CHANNEL_DEFINITION,
-                  check_land() ? IDS_EXIT : IDS_BACK, IDS_NEXT);
+        show_page(WaterWizardPage::Make<RiverChannelPage>(frame), IDS_WIZARD_CHANNEL_DEFINITION,
+                  check_land() ? IDS_WIZARD_EXIT : IDS_WIZARD_BACK, IDS_WIZARD_NEXT);
         update_curr_page();
         break;
     case 2:
-        show_page(WaterWizardPage::Make<SkyAndCameraPage>(frame), IDS_SKY_AND_CAMERA, IDS_BACK,
-                  IDS_NEXT);
+        show_page(WaterWizardPage::Make<SkyAndCameraPage>(frame), IDS_WIZARD_SKY_AND_CAMERA,
+                  IDS_WIZARD_BACK, IDS_WIZARD_NEXT);
         update_curr_page();
         break;
     default:
-        show_page(WaterWizardPage::Make<WaterSurfacePage>(frame), IDS_WATER_SURFACE, IDS_BACK,
-                  IDS_EXIT);
+        show_page(WaterWizardPage::Make<WaterSurfacePage>(frame), IDS_WIZARD_WATER_SURFACE,
+                  IDS_WIZARD_BACK, IDS_WIZARD_EXIT);
         update_curr_page();
         build_land_surface();
         preview(true);
@@ -255,17 +246,8 @@ void RiverCreationWizard::enable_buttons()
         break;
     }
     case 2:
-    {
-        const bool sky = check_sky();
-        next = sky && get_camera();
-        Enable(page, SkyAndCameraPage::IDC_CREATE_SKY, !sky);
-        Enable(page, SkyAndCameraPage::IDC_AUTOMATIC_CAMERA, sky);
-        Enable(page, SkyAndCameraPage::IDC_SELECT_CAMERA, check_camera());
-        Enable(page, SkyAndCameraPage::IDC_MANUAL_CAMERA, true);
-        if (page)
-            page->SetDlgItemText(SkyAndCameraPage::IDC_CAMERA_NAME, Label(get_camera()));
+        next = enable_sky_and_camera();
         break;
-    }
     default:
         next = true;
         break;

@@ -40,7 +40,6 @@
 #include <cmath>
 
 G_IMPLEMENT_ABSTRACT_META(GeneralWaterWizard, GObject, &g_hVevuzModule)
-G_IMPLEMENT_META(LakeCreationWizard, GeneralWaterWizard, &g_hVevuzModule)
 G_IMPLEMENT_META(SeaCreationWizard, GeneralWaterWizard, &g_hVevuzModule)
 G_IMPLEMENT_META(FlowParametersCommand, GeneralCommand, &g_hVevuzModule)
 ACTION_IMPLEMENT_INFO(FlowParametersCommand)
@@ -52,19 +51,9 @@ enum ShaderKind : int
     kWaterShader = 0,
     kRipplesShader = 1,
 };
-enum WizardString : unsigned
-{
-    IDS_OLD_WATER_SHADER = 64,
-    IDS_OLD_RIPPLES_SHADER = 65,
-    IDS_SKIN_NEVER = 62,
-    IDS_SKIN_REQUEST = 63,
-    IDS_NO_LIGHT = 59,
-};
 constexpr unsigned long kWarning = 4;
 constexpr unsigned long kQuestionWarning = 772, kQuestionError = 771;
 constexpr unsigned long kYes = 6;
-/// The window message by which a view port renders.
-constexpr UINT kRenderViewPort = 1026;
 constexpr int kPreviewWidth = 240, kPreviewHeight = 180;
 constexpr double kSameValue = 1e-12;
 /// The ripple shader's wave lengths are shown in thousandths.
@@ -439,7 +428,7 @@ bool GeneralWaterWizard::light_found()
     if (ShadingLight::getCount() > 0)
         return true;
     GString text;
-    text.loadString(g_hVevuzModule, IDS_NO_LIGHT);
+    text.loadString(g_hVevuzModule, IDS_WIZARD_NO_LIGHT);
     MsgBox::message_box(text.c_str(), kWarning);
     return false;
 }
@@ -453,6 +442,25 @@ void GeneralWaterWizard::fill_surface_page()
 {
     if (auto* page = dynamic_cast<WaterSurfacePage*>(m_page))
         page->fill(*this);
+}
+
+bool GeneralWaterWizard::enable_sky_and_camera()
+{
+    CWnd* page = get_page();
+    const bool sky = check_sky();
+    auto enable = [page](int id, bool on)
+    {
+        if (CWnd* item = page ? page->GetDlgItem(id) : nullptr)
+            item->EnableWindow(on);
+    };
+    enable(SkyAndCameraPage::IDC_CREATE_SKY, !sky);
+    enable(SkyAndCameraPage::IDC_AUTOMATIC_CAMERA, sky);
+    enable(SkyAndCameraPage::IDC_SELECT_CAMERA, check_camera());
+    enable(SkyAndCameraPage::IDC_MANUAL_CAMERA, true);
+    if (page)
+        page->SetDlgItemText(SkyAndCameraPage::IDC_CAMERA_NAME,
+                             get_camera() ? get_camera()->get_label() : "");
+    return sky && get_camera();
 }
 
 void GeneralWaterWizard::enable_frame(bool animation, bool next, bool back)
@@ -530,7 +538,7 @@ void GeneralWaterWizard::build_land_surface()
         land->smart_rebuild_skin();
         break;
     case kSkinNever:
-        if (Ask(IDS_SKIN_NEVER, kQuestionError))
+        if (Ask(IDS_WIZARD_SKIN_NEVER, kQuestionError))
         {
             land->set_option_rebuild_skin(kSkinRebuildNow);
             land->rebuild_skin();
@@ -538,7 +546,7 @@ void GeneralWaterWizard::build_land_surface()
         }
         break;
     default:
-        if (Ask(IDS_SKIN_REQUEST, kQuestionError))
+        if (Ask(IDS_WIZARD_SKIN_REQUEST, kQuestionError))
             land->rebuild_skin();
         break;
     }
@@ -870,7 +878,7 @@ Shader* GeneralWaterWizard::replace(Shader* old, Shader* collection, int kind)
             AbstractCommand::Run(ShaderStep(true, collection, fresh));
             return fresh;
         }
-        if (!Ask(IDS_OLD_WATER_SHADER, kQuestionWarning))
+        if (!Ask(IDS_WIZARD_OLD_WATER_SHADER, kQuestionWarning))
         {
             delete fresh;
             return nullptr;
@@ -900,7 +908,7 @@ Shader* GeneralWaterWizard::replace(Shader* old, Shader* collection, int kind)
     // A river's ripples are its own.
     if (g_cast<RiverSurface>(water))
         return nullptr;
-    if (old && !Ask(IDS_OLD_RIPPLES_SHADER, kQuestionWarning))
+    if (old && !Ask(IDS_WIZARD_OLD_RIPPLES_SHADER, kQuestionWarning))
         return nullptr;
     auto* fresh = new SharpRipplesShader;
     if (!old)
@@ -1003,7 +1011,7 @@ void GeneralWaterWizard::preview(bool all)
         list.insert(water);
     shader->SetGenerate(0);
     port->set_rendering_list(list);
-    port->SendMessage(kRenderViewPort, 0, 0);
+    port->SendMessage(kRenderMessage, 0, 0);
     if (port->wait_rendering() && full)
     {
         // The water over the rest of the scene, mirroring it.
@@ -1013,7 +1021,7 @@ void GeneralWaterWizard::preview(bool all)
         G3D_ObjectListToRender alone;
         alone.insert(water);
         port->set_rendering_list(alone);
-        port->SendMessage(kRenderViewPort, 0, 0);
+        port->SendMessage(kRenderMessage, 0, 0);
         port->wait_rendering();
     }
     port->set_rendering_list(G3D_ObjectListToRender());
@@ -1023,13 +1031,6 @@ void GeneralWaterWizard::preview(bool all)
 }
 
 // --- the lake and sea wizards ------------------------------------------------------------
-
-LakeCreationWizard::LakeCreationWizard() = default;
-
-LakeCreationWizard::~LakeCreationWizard()
-{
-    end_for_good();
-}
 
 SeaCreationWizard::SeaCreationWizard() = default;
 

@@ -83,6 +83,8 @@ public:
     static constexpr int kFrameX = 300, kFrameY = 200, kFrameExtraHeight = 25;
     /// Where a step page sits inside the frame.
     static constexpr int kPageX = 6, kPageY = 4;
+    /// The window message by which a view port renders.
+    static constexpr unsigned kRenderMessage = 1026;
 
     GeneralWaterWizard();
     ~GeneralWaterWizard() override;
@@ -198,6 +200,8 @@ protected:
     /// The water-surface page shows the wizard's values.
     void fill_surface_page();
     void enable_frame(bool animation, bool next, bool back = true);
+    /// The sky-and-camera step's controls; whether "Next" may go on.
+    bool enable_sky_and_camera();
     /// A light source is in the scene; otherwise the warning, and false.
     static bool light_found();
     /// Where the first light shines at the point, as a unit vector.
@@ -267,18 +271,49 @@ private:
     TGPointer<ProjectableBrokenLine3D> m_bottomLine;
 };
 
-/// The lake wizard.
+/// The lake wizard: a flat water surface in the hollows of a landscape,
+/// default skeletons that dig a hollow into a flat one, a top view and the
+/// ripples played in the preview.
 class LakeCreationWizard : public GeneralWaterWizard
 {
 public:
+    static constexpr int kLastStep = 2;
+    /// A landscape whose box is at most this high is flat.
+    static constexpr double kFlatHeight = 10;
+    static constexpr long kSkeletonSeed = 20000225;
+
     LakeCreationWizard();
     ~LakeCreationWizard() override;
 
-    void enable_buttons() override {}
-    void display_curr_page() override {}
-    bool optimal_camera_pos(Vector3D&, Vector3D&) override { return false; }
+    void initialize() override;
+    void finish() override;
+    void next_step() override;
+    void previous_step() override;
+    void update_curr_page() override;
+    bool valid() override;
+    void animated_preview() override;
+    void top_preview(bool all) override;
+    void enable_buttons() override;
+    void display_curr_page() override;
+    bool optimal_camera_pos(Vector3D& eye, Vector3D& target) override;
+
+    void create_default_skeletons();
+    static void close_top_preview_wnd();
+    static GProjection* get_top_preview_window();
+    void set_land_changed() { m_landChanged = true; }
+    /// The landscape's box is higher than flat.
+    bool land_has_relief() const;
 
     G_DECLARE_META()
+
+protected:
+    /// The lowest point of the landscape (the mean grid place of several).
+    Vector3D default_target_pos();
+
+private:
+    static void SceneObjectChanged(GCallBackReason reason, void* info, void* data);
+
+    bool m_landChanged = false;
 };
 
 /// The sea wizard ("Ocean").

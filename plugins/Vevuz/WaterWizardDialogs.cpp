@@ -5,6 +5,7 @@
 #include "RiverContexts.h"
 #include "RiverSurface.h"
 #include "VevuzModule.h"
+#include "VevuzResource.h"
 #include "WaterWizard.h"
 
 #include "app/viewports/ObjectCreationCommands.h"
@@ -19,11 +20,6 @@
 
 namespace
 {
-enum StartString : unsigned
-{
-    IDS_LAKES_IN_SCENE = 60,
-    IDS_RIVERS_IN_SCENE = 61,
-};
 constexpr unsigned long kYesNoQuestion = 0x304, kAnswerYes = 6;
 /// A new lake is lowered, a new river and a new sea laid at these heights.
 constexpr double kLakeLowering = 10, kRiverLevel = -10, kSeaLevel = -5;
@@ -135,7 +131,8 @@ void WaterCreationWizardDialog::OnStartLake()
     if (wizard.get_water())
         return;
     if (SceneHolds([](G3D_Object* o) { return g_cast<WaterSurface>(o) != nullptr; }) &&
-        MsgBox::message_box(ModuleText(IDS_LAKES_IN_SCENE).c_str(), kYesNoQuestion) == kAnswerYes)
+        MsgBox::message_box(ModuleText(IDS_WIZARD_LAKES_IN_SCENE).c_str(), kYesNoQuestion) ==
+            kAnswerYes)
     {
         PickWater(wizard, false);
         return;
@@ -160,7 +157,8 @@ void WaterCreationWizardDialog::OnStartRiver()
     if (wizard.get_water())
         return;
     if (SceneHolds([](G3D_Object* o) { return g_cast<RiverSurface>(o) != nullptr; }) &&
-        MsgBox::message_box(ModuleText(IDS_RIVERS_IN_SCENE).c_str(), kYesNoQuestion) == kAnswerYes)
+        MsgBox::message_box(ModuleText(IDS_WIZARD_RIVERS_IN_SCENE).c_str(), kYesNoQuestion) ==
+            kAnswerYes)
     {
         PickWater(wizard, true);
         return;
@@ -181,8 +179,8 @@ void WaterCreationWizardDialog::OnStartOcean()
         return;
     const bool rivers =
         SceneHolds([](G3D_Object* o) { return g_cast<RiverSurface>(o) != nullptr; });
-    if (rivers &&
-        MsgBox::message_box(ModuleText(IDS_RIVERS_IN_SCENE).c_str(), kYesNoQuestion) == kAnswerYes)
+    if (rivers && MsgBox::message_box(ModuleText(IDS_WIZARD_RIVERS_IN_SCENE).c_str(),
+                                      kYesNoQuestion) == kAnswerYes)
     {
         PickWater(wizard, true);
         return;
@@ -333,6 +331,23 @@ void RiverLandscapePage::OnCreateLand()
     GeneralWaterWizard* w = wizard();
     if (w && (dynamic_cast<RiverCreationWizard*>(w) || dynamic_cast<SeaCreationWizard*>(w)))
         w->create_land();
+}
+
+BEGIN_MESSAGE_MAP(LakeLandscapePage, GDialog)
+ON_BN_CLICKED(IDC_CREATE_LAND, OnCreateLand)
+ON_BN_CLICKED(IDC_DEFAULT_SKELETONS, OnDefaultSkeletons)
+END_MESSAGE_MAP()
+
+void LakeLandscapePage::OnCreateLand()
+{
+    if (auto* w = wizard_as<LakeCreationWizard>())
+        w->create_land();
+}
+
+void LakeLandscapePage::OnDefaultSkeletons()
+{
+    if (auto* w = wizard_as<LakeCreationWizard>())
+        w->create_default_skeletons();
 }
 
 BEGIN_MESSAGE_MAP(RiverChannelPage, GDialog)

@@ -137,6 +137,27 @@ public:
     void OnCreateLand();
 };
 
+/// Step 0 of the lake wizard: "Create Landscape" and "Default Skeletons".
+class LakeLandscapePage : public WaterWizardPage
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    enum : unsigned
+    {
+        IDD = 14393
+    };
+    enum : int
+    {
+        IDC_CREATE_LAND = 1219,
+        IDC_DEFAULT_SKELETONS = 1186,
+        IDC_TEXT_1 = 1217,
+        IDC_TEXT_2 = 1218,
+    };
+    LakeLandscapePage() : WaterWizardPage(IDD) {}
+    void OnCreateLand();
+    void OnDefaultSkeletons();
+};
+
 /// The river's channel: shores, bottom line, depth.
 class RiverChannelPage : public WaterWizardPage
 {

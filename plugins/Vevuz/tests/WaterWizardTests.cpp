@@ -436,3 +436,75 @@ TEST_F(WaterWizards, AWizardEndsItsRunBeforeItGoesOrWhenItsWaterIsGone)
     EXPECT_EQ(w.get_water(), nullptr);
     EXPECT_EQ(w.get_page(), nullptr);
 }
+
+namespace
+{
+// A lake wizard whose lowest-point search the test reads.
+struct OpenLakeWizard : LakeCreationWizard
+{
+    using LakeCreationWizard::default_target_pos;
+};
+
+std::vector<Vector3D> Vertices(G3D_Object* group, int child)
+{
+    std::vector<Vector3D> out;
+    auto* line = g_cast<ProjectableBrokenLine3D>(group->at(child));
+    for (int i = 0; line && i < line->points_number(); ++i)
+        out.push_back(line->get_vertex(static_cast<unsigned short>(i)));
+    return out;
+}
+} // namespace
+
+// A flat landscape starts the lake wizard at its landscape step with
+// "Next" disabled; "Default Skeletons" twice makes two groups whose
+// skeletons come out the same.
+TEST_F(WaterWizards, TheLakeWizardGivesAFlatLandscapeTheSameDefaultSkeletonsEachTime)
+{
+    auto* land = Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32));
+    land->set_option_rebuild_skin(0);
+    auto* lake = Insert(new WaterSurface("Lake", 2, 100));
+    // The lake's water shader and ripples come with the run's start.
+    rivertest::WaterMaterialOf(*lake);
+    LakeCreationWizard& w = StartWaterWizardCommand::get_lake_wizard();
+    w.set_water(lake);
+    w.initialize();
+    GIdler::CallAllIdleFunctions();
+    WaterWizardFrame* frame = w.get_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(w.get_step(), 0);
+    EXPECT_TRUE(dynamic_cast<LakeLandscapePage*>(w.get_page()));
+    EXPECT_FALSE(Enabled(frame, WaterWizardFrame::IDC_NEXT));
+    EXPECT_TRUE(Enabled(w.get_page(), LakeLandscapePage::IDC_DEFAULT_SKELETONS));
+    EXPECT_TRUE(w.get_ripples_shader());
+
+    answer = kNoAnswer;
+    boxes.clear();
+    Click(w.get_page(), LakeLandscapePage::IDC_DEFAULT_SKELETONS);
+    Click(w.get_page(), LakeLandscapePage::IDC_DEFAULT_SKELETONS);
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>(2, Text(62)));
+    std::vector<G3D_Object*> groups;
+    for (G3D_Object* o : InScene<G3D_Object>())
+        if (std::string(o->get_label()) == Text(53))
+            groups.push_back(o);
+    ASSERT_EQ(groups.size(), 2u);
+    for (int child : {0, 1, 2})
+    {
+        EXPECT_FALSE(Vertices(groups[0], child).empty()) << child;
+        EXPECT_EQ(Vertices(groups[0], child), Vertices(groups[1], child)) << child;
+    }
+}
+
+// The lake's camera looks at the lowest point of the landscape, the mean
+// grid place (truncated) where it is reached several times.
+TEST_F(WaterWizards, SeveralLowestPointsGiveTheTruncatedMeanAsTarget)
+{
+    auto* land = Insert(new ZMatrix(5, 0, 0, 10, 10));
+    (*land)[2][3] = -5;
+    (*land)[5][8] = -5;
+    (*land)[6][6] = -4;
+    OpenLakeWizard w;
+    ASSERT_TRUE(w.check_land());
+    const Vector3D target = w.default_target_pos();
+    EXPECT_EQ(target.x, land->get_x(3));
+    EXPECT_EQ(target.y, land->get_y(5));
+}
