@@ -40,7 +40,6 @@
 #include <cmath>
 
 G_IMPLEMENT_ABSTRACT_META(GeneralWaterWizard, GObject, &g_hVevuzModule)
-G_IMPLEMENT_META(SeaCreationWizard, GeneralWaterWizard, &g_hVevuzModule)
 G_IMPLEMENT_META(FlowParametersCommand, GeneralCommand, &g_hVevuzModule)
 ACTION_IMPLEMENT_INFO(FlowParametersCommand)
 
@@ -1031,10 +1030,3 @@ void GeneralWaterWizard::preview(bool all)
 }
 
 // --- the lake and sea wizards ------------------------------------------------------------
-
-SeaCreationWizard::SeaCreationWizard() = default;
-
-SeaCreationWizard::~SeaCreationWizard()
-{
-    end_for_good();
-}

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/commands/GeneralCommand.h"
+#include "base/CallBack.h"
 #include "base/GObject.h"
 #include "gui/GIdler.h"
 #include "image/Colors.h"
@@ -316,16 +317,76 @@ private:
     bool m_landChanged = false;
 };
 
-/// The sea wizard ("Ocean").
-class SeaCreationWizard : public GeneralWaterWizard
+/// The sea wizard ("Ocean"): a river surface without flow between a near
+/// shore and a far shore drawn as a wide arc, a sea bed carved into the
+/// landscape, and surf. It shares the river wizard's shore operations,
+/// `valid` and `previous_step`.
+class SeaCreationWizard : public RiverCreationWizard
 {
 public:
+    static constexpr int kLastStep = 4;
+    static constexpr double kDefaultSeaDepth = 0.1;
+    static constexpr int kArcPoints = 16;
+    /// The animated preview of the surf stops after this many frames.
+    static constexpr int kPreviewFrames = 100;
+
     SeaCreationWizard();
     ~SeaCreationWizard() override;
 
-    void enable_buttons() override {}
-    void display_curr_page() override {}
-    bool optimal_camera_pos(Vector3D&, Vector3D&) override { return false; }
+    void initialize() override;
+    void next_step() override;
+    void update_curr_page() override;
+    void animated_preview() override;
+    void enable_buttons() override;
+    void display_curr_page() override;
+    bool optimal_camera_pos(Vector3D& eye, Vector3D& target) override;
+
+    void automatic_far_shore();
+    void create_sea_bed(bool create);
+    void set_sea_depth_coeff(double coeff);
+    double get_sea_depth_coeff() const { return 2 * m_seaDepth; }
+    bool get_enable_auto_bed() const { return m_enableAutoBed; }
+    void set_enable_auto_bed(bool on) { m_enableAutoBed = on; }
+    void add_surf_modifier();
+
+    // The surf, each value in [0, 1] (not clamped when read).
+    double get_wave_amp_coeff();
+    void set_wave_amp_coeff(double c);
+    double get_wave_len_coeff();
+    void set_wave_len_coeff(double c);
+    double get_wave_period_coeff();
+    void set_wave_period_coeff(double c);
+    double get_wave_angle_coeff();
+    void set_wave_angle_coeff(double c);
+    double get_wave_decay_coeff();
+    void set_wave_decay_coeff(double c);
+    double get_front_width_coeff();
+    void set_front_width_coeff(double c);
+    double get_quiet_width_coeff();
+    void set_quiet_width_coeff(double c);
+    double get_particle_size_coeff();
+    void set_particle_size_coeff(double c);
+    double get_particle_dens_coeff();
+    void set_particle_dens_coeff(double c);
+    double get_particle_gravity_coeff();
+    void set_particle_gravity_coeff(double c);
+    double get_particle_lifetime_coeff();
+    void set_particle_lifetime_coeff(double c);
+    double get_particle_ops_coeff();
+    void set_particle_ops_coeff(double c);
+    RGB_Color get_particle_color();
+    void set_particle_color(const RGB_Color& color);
 
     G_DECLARE_META()
+
+protected:
+    SurfOnSea* get_surf();
+    /// The centre of the circle through the near shore's ends and its mean.
+    Vector3D focus_pos();
+
+private:
+    template <class Change> void change_surf(Change change);
+
+    double m_seaDepth = kDefaultSeaDepth;
+    bool m_enableAutoBed = true;
 };

@@ -363,22 +363,29 @@ ON_BN_CLICKED(IDC_CLEAR, OnClear)
 ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
+void WaterWizardPage::picture_exchange(CDataExchange* dx, GBitmapStretcher& picture, int id,
+                                       const char* file, unsigned bitmap)
+{
+    if (!picture.GetSafeHwnd())
+    {
+        picture.setModule(g_hVevuzModule);
+        picture.setName(file);
+    }
+    DDX_Control(dx, id, picture);
+    if (!picture.GetBitmap())
+        picture.SetBitmap(::LoadBitmap(g_hVevuzModule, MAKEINTRESOURCE(bitmap)));
+}
+
 void RiverChannelPage::DoDataExchange(CDataExchange* dx)
 {
     GDialog::DoDataExchange(dx);
-    if (!m_picture.GetSafeHwnd())
-    {
-        m_picture.setModule(g_hVevuzModule);
-        m_picture.setName(kPictureFile);
-    }
-    DDX_Control(dx, IDC_PICTURE, m_picture);
-    if (!m_picture.GetBitmap())
-        m_picture.SetBitmap(::LoadBitmap(g_hVevuzModule, MAKEINTRESOURCE(kPictureBitmap)));
+    picture_exchange(dx, m_picture, IDC_PICTURE, kPictureFile, kPictureBitmap);
 }
 
 RiverCreationWizard* RiverChannelPage::river_wizard() const
 {
-    return wizard_as<RiverCreationWizard>();
+    // The sea wizard has its own page.
+    return wizard_as<SeaCreationWizard>() ? nullptr : wizard_as<RiverCreationWizard>();
 }
 
 void RiverChannelPage::shore(int side, bool create)
@@ -584,4 +591,167 @@ void WaterSurfacePage::OnSurfaceColor()
     w->set_surface_color(m_color.get_color());
     UpdateData(FALSE);
     w->preview(false);
+}
+
+BEGIN_MESSAGE_MAP(SeaShoresPage, GDialog)
+ON_BN_CLICKED(IDC_NEAR_SELECT, OnNearSelect)
+ON_BN_CLICKED(IDC_NEAR_CREATE, OnNearCreate)
+ON_BN_CLICKED(IDC_FAR_SELECT, OnFarSelect)
+ON_BN_CLICKED(IDC_FAR_CREATE, OnFarCreate)
+ON_BN_CLICKED(IDC_AUTO, OnAuto)
+ON_BN_CLICKED(IDC_REVERSE, OnReverse)
+ON_BN_CLICKED(IDC_CLEAR, OnClear)
+ON_BN_CLICKED(IDC_AUTO_BED, OnAutoBed)
+ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+void SeaShoresPage::DoDataExchange(CDataExchange* dx)
+{
+    GDialog::DoDataExchange(dx);
+    picture_exchange(dx, m_picture, IDC_PICTURE, kPictureFile, kPictureBitmap);
+}
+
+void SeaShoresPage::shore(int side, bool create)
+{
+    if (auto* w = wizard_as<SeaCreationWizard>())
+    {
+        UpdateData(TRUE);
+        side == 0 ? w->assign_left_shore(create) : w->assign_right_shore(create);
+        UpdateData(FALSE);
+    }
+}
+
+void SeaShoresPage::OnAuto()
+{
+    if (auto* w = wizard_as<SeaCreationWizard>())
+    {
+        UpdateData(TRUE);
+        w->automatic_far_shore();
+        UpdateData(FALSE);
+    }
+}
+
+void SeaShoresPage::OnReverse()
+{
+    if (auto* w = wizard_as<SeaCreationWizard>())
+        w->reverse_flow();
+}
+
+void SeaShoresPage::OnClear()
+{
+    if (auto* w = wizard_as<SeaCreationWizard>())
+        w->clear_shores();
+}
+
+void SeaShoresPage::OnAutoBed()
+{
+    if (auto* w = wizard_as<SeaCreationWizard>())
+        w->set_enable_auto_bed(IsDlgButtonChecked(IDC_AUTO_BED) != 0);
+}
+
+void SeaShoresPage::OnVScroll(UINT code, UINT, CScrollBar* bar)
+{
+    auto* w = wizard_as<SeaCreationWizard>();
+    if (w && ended_scroll(code, bar) == IDC_DEPTH)
+        w->set_sea_depth_coeff(slider(IDC_DEPTH));
+}
+
+BEGIN_MESSAGE_MAP(SurfOnSeaPage, GDialog)
+ON_WM_HSCROLL()
+ON_BN_CLICKED(IDC_PARTICLE_COLOR, OnParticleColor)
+ON_BN_CLICKED(IDC_ADD_SURF, OnAddSurf)
+END_MESSAGE_MAP()
+
+void SurfOnSeaPage::DoDataExchange(CDataExchange* dx)
+{
+    GDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_PARTICLE_COLOR, m_color);
+}
+
+void SurfOnSeaPage::fill(SeaCreationWizard& w)
+{
+    set_slider(IDC_HEIGHT, w.get_wave_amp_coeff());
+    set_slider(IDC_SPACING, w.get_wave_len_coeff());
+    set_slider(IDC_PERIOD, w.get_wave_period_coeff());
+    set_slider(IDC_PITCH, w.get_wave_angle_coeff());
+    set_slider(IDC_DECAY, w.get_wave_decay_coeff());
+    set_slider(IDC_FRONT, w.get_front_width_coeff());
+    set_slider(IDC_QUIET, w.get_quiet_width_coeff());
+    set_slider(IDC_PARTICLE_SIZE, w.get_particle_size_coeff());
+    set_slider(IDC_PARTICLE_DENSITY, w.get_particle_dens_coeff());
+    set_slider(IDC_PARTICLE_GRAVITY, w.get_particle_gravity_coeff());
+    set_slider(IDC_PARTICLE_LIFETIME, w.get_particle_lifetime_coeff());
+    set_slider(IDC_PARTICLE_OPACITY, w.get_particle_ops_coeff());
+    m_color.set_color(w.get_particle_color());
+}
+
+void SurfOnSeaPage::OnHScroll(UINT code, UINT, CScrollBar* bar)
+{
+    auto* w = wizard_as<SeaCreationWizard>();
+    const int id = ended_scroll(code, bar);
+    if (!w || !id)
+        return;
+    const double c = slider(id);
+    switch (id)
+    {
+    case IDC_HEIGHT:
+        w->set_wave_amp_coeff(c);
+        break;
+    case IDC_SPACING:
+        w->set_wave_len_coeff(c);
+        break;
+    case IDC_PERIOD:
+        w->set_wave_period_coeff(c);
+        break;
+    case IDC_PITCH:
+        w->set_wave_angle_coeff(c);
+        break;
+    case IDC_DECAY:
+        w->set_wave_decay_coeff(c);
+        break;
+    case IDC_FRONT:
+        w->set_front_width_coeff(c);
+        break;
+    case IDC_QUIET:
+        w->set_quiet_width_coeff(c);
+        break;
+    case IDC_PARTICLE_SIZE:
+        w->set_particle_size_coeff(c);
+        break;
+    case IDC_PARTICLE_DENSITY:
+        w->set_particle_dens_coeff(c);
+        break;
+    case IDC_PARTICLE_GRAVITY:
+        w->set_particle_gravity_coeff(c);
+        break;
+    case IDC_PARTICLE_LIFETIME:
+        w->set_particle_lifetime_coeff(c);
+        break;
+    case IDC_PARTICLE_OPACITY:
+        w->set_particle_ops_coeff(c);
+        break;
+    default:
+        return;
+    }
+    w->preview(false);
+}
+
+void SurfOnSeaPage::OnParticleColor()
+{
+    auto* w = wizard_as<SeaCreationWizard>();
+    if (!w || filling() || !m_color.color_changed())
+        return;
+    UpdateData(TRUE);
+    w->set_particle_color(m_color.get_color());
+    UpdateData(FALSE);
+    w->preview(false);
+}
+
+void SurfOnSeaPage::OnAddSurf()
+{
+    if (auto* w = wizard_as<SeaCreationWizard>())
+    {
+        w->add_surf_modifier();
+        UpdateData(FALSE);
+    }
 }

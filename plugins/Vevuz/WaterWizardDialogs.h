@@ -13,6 +13,7 @@
 
 class GeneralWaterWizard;
 class RiverCreationWizard;
+class SeaCreationWizard;
 
 /// The start dialog: three buttons, each starting one wizard. It closes
 /// at the idle call after the first button.
@@ -116,6 +117,9 @@ public:
     void set_item_text(int id, const char* text);
 
 protected:
+    /// The picture: the file in the bitmap folder, else the built-in one.
+    static void picture_exchange(CDataExchange* dx, GBitmapStretcher& picture, int id,
+                                 const char* file, unsigned bitmap);
     /// The id of a slider whose scroll ended; 0 otherwise.
     int ended_scroll(UINT code, CScrollBar* bar) const;
 
@@ -272,4 +276,89 @@ public:
 
 private:
     void slider_released(int id);
+};
+
+/// The sea's shores, depth and sea bed.
+class SeaShoresPage : public WaterWizardPage
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    enum : unsigned
+    {
+        IDD = 14394
+    };
+    enum : int
+    {
+        IDC_PICTURE = 14345,
+        IDC_NEAR_SELECT = 1220,
+        IDC_NEAR_CREATE = 1221,
+        IDC_FAR_SELECT = 1223,
+        IDC_FAR_CREATE = 1224,
+        IDC_AUTO = 1229,
+        IDC_REVERSE = 1226,
+        IDC_CLEAR = 1227,
+        IDC_AUTO_BED = 1230,
+        IDC_NEAR_NAME = 1222,
+        IDC_FAR_NAME = 1225,
+        IDC_DEPTH = 1228,
+    };
+    static constexpr unsigned kPictureBitmap = 116;
+    static constexpr const char* kPictureFile = "RiverWizardSeaBed.bmp";
+
+    SeaShoresPage() : WaterWizardPage(IDD) {}
+
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnNearSelect() { shore(0, false); }
+    void OnNearCreate() { shore(0, true); }
+    void OnFarSelect() { shore(1, false); }
+    void OnFarCreate() { shore(1, true); }
+    void OnAuto();
+    void OnReverse();
+    void OnClear();
+    void OnAutoBed();
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+
+private:
+    void shore(int side, bool create);
+
+    GBitmapStretcher m_picture;
+};
+
+/// The sea's surf and its breakers.
+class SurfOnSeaPage : public WaterWizardPage
+{
+    DECLARE_MESSAGE_MAP()
+public:
+    enum : unsigned
+    {
+        IDD = 14397
+    };
+    enum : int
+    {
+        IDC_FIRST_SLIDER = 1242,
+        IDC_PARTICLE_SIZE = 1242,
+        IDC_PARTICLE_DENSITY = 1243,
+        IDC_PARTICLE_GRAVITY = 1244,
+        IDC_PARTICLE_LIFETIME = 1245,
+        IDC_PARTICLE_OPACITY = 1246,
+        IDC_PARTICLE_COLOR = 1247,
+        IDC_FRONT = 1248,
+        IDC_QUIET = 1249,
+        IDC_HEIGHT = 1250,
+        IDC_SPACING = 1251,
+        IDC_PERIOD = 1252,
+        IDC_PITCH = 1253,
+        IDC_DECAY = 1254,
+        IDC_LAST_SLIDER = 1254,
+        IDC_ADD_SURF = 1255,
+    };
+    SurfOnSeaPage() : WaterWizardPage(IDD) {}
+
+    void DoDataExchange(CDataExchange* dx) override;
+    void fill(SeaCreationWizard& wizard);
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnParticleColor();
+    void OnAddSurf();
+
+    GColorButton m_color;
 };

@@ -5,6 +5,7 @@
 #include "plugins/Vevuz/RiverCommands.h"
 #include "plugins/Vevuz/RiverContexts.h"
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/SurfOnSea.h"
 #include "plugins/Vevuz/VevuzModule.h"
 #include "plugins/Vevuz/WaterWizard.h"
 #include "plugins/Vevuz/WaterWizardDialogs.h"
@@ -507,4 +508,88 @@ TEST_F(WaterWizards, SeveralLowestPointsGiveTheTruncatedMeanAsTarget)
     const Vector3D target = w.default_target_pos();
     EXPECT_EQ(target.x, land->get_x(3));
     EXPECT_EQ(target.y, land->get_y(5));
+}
+
+namespace
+{
+// A sea wizard whose focus the test reads.
+struct OpenSeaWizard : SeaCreationWizard
+{
+    using SeaCreationWizard::focus_pos;
+    using SeaCreationWizard::get_surf;
+};
+} // namespace
+
+// A new sea run shows the depth at 0.2 and "Auto Sea Bed" ticked; "Auto"
+// draws a 16-point far shore, centred just below 100000 away from a
+// straight near shore; the surf is added once, and its period and pitch
+// sliders give 10 and 120 frames and 0 degrees.
+TEST_F(WaterWizards, TheSeaWizardDrawsTheFarShoreAndSetsTheSurf)
+{
+    auto* land = Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32));
+    land->set_option_rebuild_skin(0);
+    RiverSurface* sea = River();
+    ProjectableBrokenLine3D* far_before = sea->get_right_shore();
+    sea->set_right_shore(nullptr);
+    SeaCreationWizard& w = StartWaterWizardCommand::get_sea_wizard();
+    w.set_water(sea);
+    w.initialize();
+    GIdler::CallAllIdleFunctions();
+    ASSERT_EQ(w.get_step(), 1);
+    CWnd* page = w.get_page();
+    ASSERT_TRUE(dynamic_cast<SeaShoresPage*>(page));
+    EXPECT_EQ(Position(page, SeaShoresPage::IDC_DEPTH), 20);
+    EXPECT_TRUE(page->IsDlgButtonChecked(SeaShoresPage::IDC_AUTO_BED));
+    EXPECT_FALSE(Enabled(w.get_frame(), WaterWizardFrame::IDC_NEXT));
+
+    OpenSeaWizard probe;
+    probe.set_water(sea);
+    Vector3D mean;
+    for (int i = 0; i < 16; ++i)
+    {
+        int hint = 0;
+        mean += sea->get_left_spline().interpolate(i / 15.0, hint);
+    }
+    mean = mean / 16;
+    EXPECT_NEAR((probe.focus_pos() - mean).length(), 99999.99999999999, 1e-6);
+
+    Click(page, SeaShoresPage::IDC_AUTO);
+    ProjectableBrokenLine3D* far = sea->get_right_shore();
+    ASSERT_TRUE(far);
+    EXPECT_NE(far, far_before);
+    EXPECT_EQ(int(far->points_number()), 16);
+    GIdler::CallAllIdleFunctions();
+    EXPECT_TRUE(Enabled(w.get_frame(), WaterWizardFrame::IDC_NEXT));
+
+    answer = kNoAnswer;
+    for (int step : {2, 3, 4})
+    {
+        Click(w.get_frame(), WaterWizardFrame::IDC_NEXT);
+        ASSERT_EQ(w.get_step(), step);
+    }
+    page = w.get_page();
+    ASSERT_TRUE(dynamic_cast<SurfOnSeaPage*>(page));
+    Click(page, SurfOnSeaPage::IDC_ADD_SURF);
+    Click(page, SurfOnSeaPage::IDC_ADD_SURF);
+    int surfs = 0;
+    for (RiverSurfaceModifier* m : sea->river_modifiers())
+        surfs += g_cast<SurfOnSea>(m) ? 1 : 0;
+    EXPECT_EQ(surfs, 1);
+    SurfOnSea* surf = probe.get_surf();
+    ASSERT_TRUE(surf);
+    const struct
+    {
+        int id, pos;
+        double period, angle;
+    } cases[] = {{SurfOnSeaPage::IDC_PERIOD, 0, 10, -1},
+                 {SurfOnSeaPage::IDC_PERIOD, 100, 120, -1},
+                 {SurfOnSeaPage::IDC_PITCH, 50, -1, 0}};
+    for (const auto& c : cases)
+    {
+        Drag(page, c.id, {c.pos}, WM_HSCROLL);
+        if (c.period >= 0)
+            EXPECT_NEAR(2 * M_PI / surf->angular_frequency, c.period, 1e-9) << c.pos;
+        if (c.angle >= 0)
+            EXPECT_NEAR(surf->azimuth, 0, 1e-12);
+    }
 }
