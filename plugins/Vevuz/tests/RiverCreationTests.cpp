@@ -5,8 +5,8 @@
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "base/GCollection.h"
-#include "plugins/Aqualume/WaterPhotometryShader.h"
 #include "base/GString.h"
+#include "plugins/Aqualume/WaterPhotometryShader.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
