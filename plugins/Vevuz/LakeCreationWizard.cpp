@@ -121,9 +121,20 @@ LakeCreationWizard::LakeCreationWizard() = default;
 
 LakeCreationWizard::~LakeCreationWizard()
 {
-    G3D_Object::UnRegisterCallback(GCallBackReason(G3D_Object::command_done), &SceneObjectChanged,
-                                   this);
     end_for_good();
+    hook_scene(false);
+}
+
+void LakeCreationWizard::hook_scene(bool on)
+{
+    if (on == m_sceneHooked)
+        return;
+    m_sceneHooked = on;
+    const auto reason = GCallBackReason(G3D_Object::command_done);
+    if (on)
+        G3D_Object::RegisterCallback(reason, &SceneObjectChanged, this);
+    else
+        G3D_Object::UnRegisterCallback(reason, &SceneObjectChanged, this);
 }
 
 bool LakeCreationWizard::land_has_relief() const
@@ -141,8 +152,7 @@ void LakeCreationWizard::initialize()
     m_step = land_has_relief() ? 1 : 0;
     display_curr_page();
     m_landChanged = true;
-    G3D_Object::RegisterCallback(GCallBackReason(G3D_Object::command_done), &SceneObjectChanged,
-                                 this);
+    hook_scene(true);
 }
 
 void LakeCreationWizard::SceneObjectChanged(GCallBackReason, void* info, void* data)
@@ -158,8 +168,7 @@ void LakeCreationWizard::finish()
 {
     GeneralWaterWizard::finish();
     close_top_preview_wnd();
-    G3D_Object::UnRegisterCallback(GCallBackReason(G3D_Object::command_done), &SceneObjectChanged,
-                                   this);
+    hook_scene(false);
 }
 
 void LakeCreationWizard::next_step()

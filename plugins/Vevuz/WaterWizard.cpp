@@ -249,8 +249,7 @@ GeneralWaterWizard::GeneralWaterWizard() : GIdler(true) {}
 
 GeneralWaterWizard::~GeneralWaterWizard()
 {
-    Projector_Manager::UnRegisterCallback(GCallBackReason(Projector_Manager::parameter_changed),
-                                          &CameraChanged, this);
+    hook_camera(false);
     delete m_page;
     if (m_frame)
     {
@@ -259,17 +258,30 @@ GeneralWaterWizard::~GeneralWaterWizard()
     }
 }
 
+void GeneralWaterWizard::hook_camera(bool on)
+{
+    if (on == m_cameraHooked)
+        return;
+    m_cameraHooked = on;
+    const auto reason = GCallBackReason(Projector_Manager::parameter_changed);
+    if (on)
+        Projector_Manager::RegisterCallback(reason, &CameraChanged, this);
+    else
+        Projector_Manager::UnRegisterCallback(reason, &CameraChanged, this);
+}
+
 void GeneralWaterWizard::end_for_good()
 {
-    if (m_frame && !m_finished)
+    // Only a wizard with a frame has windows; at the program's end the
+    // statics around it may be gone already.
+    if (!m_frame)
+        return;
+    if (!m_finished)
         fast_finish();
     close_preview_window();
-    if (m_frame)
-    {
-        m_frame->DestroyWindow();
-        delete m_frame;
-        m_frame = nullptr;
-    }
+    m_frame->DestroyWindow();
+    delete m_frame;
+    m_frame = nullptr;
 }
 
 RenderableMesh* GeneralWaterWizard::get_water() const
@@ -307,8 +319,7 @@ void GeneralWaterWizard::initialize()
     }
     m_frame->ShowWindow(SW_SHOW);
     m_cameraChanged = true;
-    Projector_Manager::RegisterCallback(GCallBackReason(Projector_Manager::parameter_changed),
-                                        &CameraChanged, this);
+    hook_camera(true);
     if (WaterPhotometryShader* shader = get_water_shader())
     {
         m_savedGenerate = shader->GetGenerate();
@@ -357,8 +368,7 @@ void GeneralWaterWizard::fast_finish()
     if (PropertiesEditor* editor = PropertiesEditor::get_editor())
         if (CWnd* page = editor->get_current_page())
             page->UpdateData(FALSE);
-    Projector_Manager::UnRegisterCallback(GCallBackReason(Projector_Manager::parameter_changed),
-                                          &CameraChanged, this);
+    hook_camera(false);
 }
 
 void GeneralWaterWizard::destroy_water()

@@ -225,7 +225,10 @@ protected:
     bool m_filling = false;
 
 private:
+    void hook_camera(bool on);
     static void CameraChanged(GCallBackReason reason, void* info, void* data);
+
+    bool m_cameraHooked = false;
 };
 
 /// The river wizard: shores, a bottom line and its depth, sky and camera,
@@ -312,9 +315,11 @@ protected:
     Vector3D default_target_pos();
 
 private:
+    void hook_scene(bool on);
     static void SceneObjectChanged(GCallBackReason reason, void* info, void* data);
 
     bool m_landChanged = false;
+    bool m_sceneHooked = false;
 };
 
 /// The sea wizard ("Ocean"): a river surface without flow between a near
