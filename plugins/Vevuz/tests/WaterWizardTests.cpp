@@ -13,6 +13,7 @@
 #include "RiverTestScene.h"
 
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/viewports/ObjectCreationCommands.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "plugins/Aqualume/WaterPhotometryShader.h"
 #include "plugins/Patterna/SharpRipples.h"
@@ -592,4 +593,45 @@ TEST_F(WaterWizards, TheSeaWizardDrawsTheFarShoreAndSetsTheSurf)
         if (c.angle >= 0)
             EXPECT_NEAR(surf->azimuth, 0, 1e-12);
     }
+}
+
+namespace
+{
+G3D_Object* NoLake(const char*, unsigned short, float, float)
+{
+    return new G3D_Object;
+}
+} // namespace
+
+// A page under the frame of another wizard does nothing, and a start
+// whose new object is not a lake starts no wizard.
+TEST_F(WaterWizards, APageOfAnotherWizardOrANewObjectOfAnotherClassDoesNothing)
+{
+    Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32));
+    auto* lake = Insert(new WaterSurface("Lake", 2, 100));
+    rivertest::WaterMaterialOf(*lake);
+    RiverSurface* river = River();
+    LakeCreationWizard& w = StartWaterWizardCommand::get_lake_wizard();
+    w.set_water(lake);
+    w.initialize();
+    ASSERT_TRUE(w.get_frame());
+    auto* channel = WaterWizardPage::Make<RiverChannelPage>(w.get_frame());
+    ASSERT_TRUE(channel);
+    const size_t lines = InScene<ProjectableBrokenLine3D>().size();
+    ProjectableBrokenLine3D* left = river->get_left_shore();
+    Click(channel, RiverChannelPage::IDC_AUTO);
+    Click(channel, RiverChannelPage::IDC_CLEAR);
+    EXPECT_EQ(InScene<ProjectableBrokenLine3D>().size(), lines);
+    EXPECT_EQ(river->get_left_shore(), left);
+    channel->DestroyWindow();
+    delete channel;
+    w.finish();
+    GIdler::CallAllIdleFunctions();
+
+    const CreateLakeCommand::SurfaceMaker before = CreateLakeCommand::SetSurfaceMaker(&NoLake);
+    answer = kNoAnswer;
+    Click(StartDialog(), WaterCreationWizardDialog::IDC_START_LAKE);
+    CreateLakeCommand::SetSurfaceMaker(before);
+    EXPECT_EQ(w.get_water(), nullptr);
+    EXPECT_EQ(w.get_frame(), nullptr);
 }
