@@ -173,38 +173,12 @@ void LakeCreationWizard::finish()
 
 void LakeCreationWizard::next_step()
 {
-    if (!get_water())
-    {
-        finish();
-        return;
-    }
-    GeneralWaterWizard::next_step();
-    if (m_step == 1)
-        check_sky();
-    if (m_step > kLastStep)
-    {
-        finish();
-        return;
-    }
-    display_curr_page();
+    move_step(+1, kLastStep, kSkyStep, false);
 }
 
 void LakeCreationWizard::previous_step()
 {
-    if (!get_water())
-    {
-        finish();
-        return;
-    }
-    GeneralWaterWizard::previous_step();
-    if (m_step == 1)
-        check_sky();
-    if (m_step < 0)
-    {
-        finish();
-        return;
-    }
-    display_curr_page();
+    move_step(-1, kLastStep, kSkyStep, false);
 }
 
 void LakeCreationWizard::display_curr_page()

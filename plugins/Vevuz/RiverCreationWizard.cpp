@@ -51,17 +51,24 @@ CString Label(G3D_Object* object)
     return object ? CString(object->get_label()) : CString();
 }
 
-/// Plays the river's own time in the preview window.
+/// Plays the river's own time in the preview window, the river alone;
+/// with a frame limit it stops after that many frames and rebuilds the
+/// mesh (the surf) for every frame.
 class RiverPreviewPlayer : public CAnimatedPreviewPlayer
 {
 public:
-    RiverPreviewPlayer(RiverSurface* river, GProjection* window)
-        : CAnimatedPreviewPlayer(river->get_time_ptr(), window), m_river(river)
+    RiverPreviewPlayer(RiverSurface* river, GProjection* window, int frames)
+        : CAnimatedPreviewPlayer(river->get_time_ptr(), window), m_river(river), m_frames(frames)
     {
     }
     bool conditions_valid() override
     {
-        return m_river.get() && CAnimatedPreviewPlayer::conditions_valid();
+        RiverSurface* river = m_river.get();
+        if (!river || (m_frames > 0 && frame() > m_frames))
+            return false;
+        if (m_frames > 0)
+            river->set_mesh_changed();
+        return CAnimatedPreviewPlayer::conditions_valid();
     }
     bool initialize() override
     {
@@ -88,6 +95,7 @@ public:
 
 private:
     TGPointer<RiverSurface> m_river;
+    int m_frames;
 };
 } // namespace
 
@@ -114,42 +122,12 @@ void RiverCreationWizard::initialize()
 
 void RiverCreationWizard::next_step()
 {
-    if (!get_water())
-    {
-        finish();
-        return;
-    }
-    GeneralWaterWizard::next_step();
-    if (m_step == 0 && check_land())
-        ++m_step;
-    if (m_step == 2)
-        check_sky();
-    if (m_step > kLastStep)
-    {
-        finish();
-        return;
-    }
-    display_curr_page();
+    move_step(+1, last_step(), kSkyStep, true);
 }
 
 void RiverCreationWizard::previous_step()
 {
-    if (!get_water())
-    {
-        finish();
-        return;
-    }
-    GeneralWaterWizard::previous_step();
-    if (m_step == 0 && check_land())
-        --m_step;
-    if (m_step == 2)
-        check_sky();
-    if (m_step < 0)
-    {
-        finish();
-        return;
-    }
-    display_curr_page();
+    move_step(-1, last_step(), kSkyStep, true);
 }
 
 void RiverCreationWizard::display_curr_page()
@@ -279,13 +257,18 @@ bool RiverCreationWizard::optimal_camera_pos(Vector3D& eye, Vector3D& target)
 
 void RiverCreationWizard::animated_preview()
 {
+    play(0);
+}
+
+void RiverCreationWizard::play(int frames)
+{
     RiverSurface* r = river();
     if (!r)
         return;
     if (!get_preview_window())
         preview(true);
     if (GProjection* window = get_preview_window())
-        (new RiverPreviewPlayer(r, window))->start();
+        (new RiverPreviewPlayer(r, window, frames))->start();
 }
 
 // --- shores and bottom line --------------------------------------------------------------

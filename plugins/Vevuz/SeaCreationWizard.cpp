@@ -10,7 +10,6 @@
 #include "WaterWizardDialogs.h"
 
 #include "app/commands/PropertyCommands.h"
-#include "app/editor/CAnimatedPreviewPlayer.h"
 #include "app/viewports/CreationCommands.h"
 #include "gui/responders/GBehaviour.h"
 #include "math/SimpleSpline.h"
@@ -69,49 +68,6 @@ void Enable(CWnd* page, int id, bool on)
         item->EnableWindow(on);
 }
 
-/// Plays the sea's own time, its surf recomputed every frame, for a fixed
-/// number of frames.
-class SeaPreviewPlayer : public CAnimatedPreviewPlayer
-{
-public:
-    SeaPreviewPlayer(RiverSurface* sea, GProjection* window)
-        : CAnimatedPreviewPlayer(sea->get_time_ptr(), window), m_sea(sea)
-    {
-    }
-    bool conditions_valid() override
-    {
-        RiverSurface* sea = m_sea.get();
-        if (!sea || frame() > SeaCreationWizard::kPreviewFrames)
-            return false;
-        sea->set_mesh_changed();
-        return CAnimatedPreviewPlayer::conditions_valid();
-    }
-    bool initialize() override
-    {
-        RiverSurface* sea = m_sea.get();
-        if (!sea)
-            return false;
-        sea->set_use_movie_ctrl(false);
-        if (WorldViewPort* port = viewport())
-        {
-            G3D_ObjectListToRender alone;
-            alone.insert(sea);
-            port->set_rendering_list(alone);
-        }
-        return CAnimatedPreviewPlayer::initialize();
-    }
-    void finalize() override
-    {
-        if (RiverSurface* sea = m_sea.get())
-            sea->set_use_movie_ctrl(true);
-        if (WorldViewPort* port = viewport())
-            port->set_rendering_list(G3D_ObjectListToRender());
-        CAnimatedPreviewPlayer::finalize();
-    }
-
-private:
-    TGPointer<RiverSurface> m_sea;
-};
 } // namespace
 
 SeaCreationWizard::SeaCreationWizard() = default;
@@ -138,26 +94,6 @@ void SeaCreationWizard::initialize()
             profile->set_point(2, 1, 1);
             profile->coeff();
         }
-    }
-    display_curr_page();
-}
-
-void SeaCreationWizard::next_step()
-{
-    if (!get_water())
-    {
-        finish();
-        return;
-    }
-    GeneralWaterWizard::next_step();
-    if (m_step == 0 && check_land())
-        ++m_step;
-    if (m_step == 2)
-        check_sky();
-    if (m_step > kLastStep)
-    {
-        finish();
-        return;
     }
     display_curr_page();
 }
@@ -393,13 +329,7 @@ bool SeaCreationWizard::optimal_camera_pos(Vector3D& eye, Vector3D& target)
 
 void SeaCreationWizard::animated_preview()
 {
-    RiverSurface* sea = river();
-    if (!sea)
-        return;
-    if (!get_preview_window())
-        preview(true);
-    if (GProjection* window = get_preview_window())
-        (new SeaPreviewPlayer(sea, window))->start();
+    play(kPreviewFrames);
 }
 
 // --- the surf ----------------------------------------------------------------------------
@@ -487,12 +417,5 @@ RGB_Color SeaCreationWizard::get_particle_color()
 
 void SeaCreationWizard::set_particle_color(const RGB_Color& color)
 {
-    const GFColor c(color);
-    change_surf(
-        [&](SurfParameters& p)
-        {
-            p.particle_color[0] = c.red;
-            p.particle_color[1] = c.green;
-            p.particle_color[2] = c.blue;
-        });
+    change_surf([&](SurfParameters& p) { StoreColor(color, p.particle_color); });
 }

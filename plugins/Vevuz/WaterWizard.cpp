@@ -413,6 +413,26 @@ void GeneralWaterWizard::previous_step()
     --m_step;
 }
 
+void GeneralWaterWizard::move_step(int delta, int last_step, int sky_step, bool skip_land)
+{
+    if (!get_water())
+    {
+        finish();
+        return;
+    }
+    delta > 0 ? GeneralWaterWizard::next_step() : GeneralWaterWizard::previous_step();
+    if (skip_land && m_step == 0 && check_land())
+        m_step += delta;
+    if (m_step == sky_step)
+        check_sky();
+    if (m_step < 0 || m_step > last_step)
+    {
+        finish();
+        return;
+    }
+    display_curr_page();
+}
+
 void GeneralWaterWizard::show_page(GDialog* page, unsigned caption, unsigned back, unsigned next)
 {
     if (m_page)
@@ -792,15 +812,7 @@ RGB_Color GeneralWaterWizard::get_surface_color()
 
 void GeneralWaterWizard::set_surface_color(const RGB_Color& color)
 {
-    const GFColor c(color);
-    change_water(
-        [&](WaterParameters& p)
-        {
-            p.surface_color[0] = c.red;
-            p.surface_color[1] = c.green;
-            p.surface_color[2] = c.blue;
-        },
-        true);
+    change_water([&](WaterParameters& p) { StoreColor(color, p.surface_color); }, true);
 }
 
 // --- the shaders -------------------------------------------------------------------------
@@ -1038,5 +1050,3 @@ void GeneralWaterWizard::preview(bool all)
     if (ripples)
         ripples->function().m_supersampling = samples;
 }
-
-// --- the lake and sea wizards ------------------------------------------------------------

@@ -32,6 +32,15 @@ class WaterPhotometryShader;
 class WaterWizardFrame;
 class ZMatrix;
 
+/// A colour into the three floats of a snapshot.
+inline void StoreColor(const RGB_Color& color, float (&out)[3])
+{
+    const GFColor c(color);
+    out[0] = c.red;
+    out[1] = c.green;
+    out[2] = c.blue;
+}
+
 /// What the water-surface step edits, as a plain value.
 struct WaterParameters
 {
@@ -201,6 +210,10 @@ protected:
     /// The water-surface page shows the wizard's values.
     void fill_surface_page();
     void enable_frame(bool animation, bool next, bool back = true);
+    /// One step forward (+1) or back (-1): the run ends once its water is
+    /// gone or past either end; a landscape page is passed over while the
+    /// scene has a landscape; the sky is looked for on `sky_step`.
+    void move_step(int delta, int last_step, int sky_step, bool skip_land);
     /// The sky-and-camera step's controls; whether "Next" may go on.
     bool enable_sky_and_camera();
     /// A light source is in the scene; otherwise the warning, and false.
@@ -236,7 +249,7 @@ private:
 class RiverCreationWizard : public GeneralWaterWizard
 {
 public:
-    static constexpr int kLastStep = 3;
+    static constexpr int kLastStep = 3, kSkyStep = 2;
     static constexpr double kDefaultLineDepth = 0.3;
     static constexpr int kAutoLinePoints = 16;
 
@@ -270,6 +283,11 @@ public:
 protected:
     RiverSurface* river() const;
     void assign_shore(int side, bool create);
+    /// The step after which the run ends (the sea has more).
+    virtual int last_step() const { return kLastStep; }
+    /// The river's own time played in the preview window; with `frames`,
+    /// for that many frames, its mesh rebuilt for each.
+    void play(int frames);
 
 private:
     TGPointer<ProjectableBrokenLine3D> m_bottomLine;
@@ -281,7 +299,7 @@ private:
 class LakeCreationWizard : public GeneralWaterWizard
 {
 public:
-    static constexpr int kLastStep = 2;
+    static constexpr int kLastStep = 2, kSkyStep = 1;
     /// A landscape whose box is at most this high is flat.
     static constexpr double kFlatHeight = 10;
     static constexpr long kSkeletonSeed = 20000225;
@@ -339,7 +357,6 @@ public:
     ~SeaCreationWizard() override;
 
     void initialize() override;
-    void next_step() override;
     void update_curr_page() override;
     void animated_preview() override;
     void enable_buttons() override;
@@ -385,6 +402,7 @@ public:
     G_DECLARE_META()
 
 protected:
+    int last_step() const override { return kLastStep; }
     SurfOnSea* get_surf();
     /// The centre of the circle through the near shore's ends and its mean.
     Vector3D focus_pos();
