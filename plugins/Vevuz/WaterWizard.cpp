@@ -561,6 +561,7 @@ void GeneralWaterWizard::build_land_surface()
     ZMatrix* land = get_land();
     if (!land)
         return;
+    GWaitCursor wait;
     switch (land->get_option_rebuild_skin())
     {
     case kSkinAlways:

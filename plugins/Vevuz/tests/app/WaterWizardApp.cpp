@@ -6,6 +6,7 @@
 // "preview" the preview window of a finished river, its camera placed by
 // "Automatic" under a light. It answers "READY", "VIEW l t r b" (the shown
 // window) and "SHOWN"; "close" ends the program.
+#include "plugins/Vevuz/CreateRiverCommand.h"
 #include "plugins/Vevuz/RiverCommands.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/VevuzModule.h"
@@ -99,9 +100,16 @@ private:
         land->set_option_rebuild_skin(1);
         return land;
     }
+    /// A river made as the creation command makes one (its item in the
+    /// scene tree, its water material), between two shores.
     RiverSurface* River(bool both = true)
     {
-        auto* river = Insert(new RiverSurface);
+        auto* command = new CreateRiverCommand;
+        command->set_arrange_viewports(false);
+        AbstractCommand::Run(command);
+        auto* river = g_cast<RiverSurface>(command->get_object());
+        if (!river)
+            return nullptr;
         ProjectableBrokenLine3D* left = Insert(Shore(60, "Left bank"));
         river->set_left_shore(left);
         river->AssignSplines(0);
@@ -111,7 +119,6 @@ private:
             river->set_right_shore(right);
             river->AssignSplines(1);
         }
-        GiveWater(*river);
         return river;
     }
     HWND FrameOf(GeneralWaterWizard& w)
