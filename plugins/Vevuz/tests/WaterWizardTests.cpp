@@ -14,6 +14,7 @@
 
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/viewports/ObjectCreationCommands.h"
+#include "image/PixelMap.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "plugins/Aqualume/WaterPhotometryShader.h"
 #include "plugins/Patterna/SharpRipples.h"
@@ -25,9 +26,13 @@
 #include "scene3d/meshes/water/WaterSurface.h"
 #include "scene3d/shaders/WaterShader.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewbase/ViewPortSettings.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -634,4 +639,57 @@ TEST_F(WaterWizards, APageOfAnotherWizardOrANewObjectOfAnotherClassDoesNothing)
     CreateLakeCommand::SetSurfaceMaker(before);
     EXPECT_EQ(w.get_water(), nullptr);
     EXPECT_EQ(w.get_frame(), nullptr);
+}
+
+// The water step renders the preview: the scene without the water becomes
+// its background, more than one colour; "Refresh" draws the water alone
+// over it, until the camera moves, after which the whole scene is drawn
+// again.
+TEST_F(WaterWizards, RefreshAfterTheCameraMovedRendersTheWholeSceneAgain)
+{
+    Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32))->set_option_rebuild_skin(0);
+    answer = kNoAnswer; // no skin rebuild
+    RiverSurface* river = River();
+    Insert(new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(150, 1000, 500),
+                                    Vector3D(150, -50, 0), RGB_Color(255, 255, 255), 1.0));
+    RiverCreationWizard& w = Run(river);
+    Click(Page(), RiverChannelPage::IDC_AUTO);
+    Click(Frame(), WaterWizardFrame::IDC_NEXT);
+    Click(Page(), SkyAndCameraPage::IDC_AUTOMATIC_CAMERA);
+    ASSERT_TRUE(w.get_camera());
+    Click(Frame(), WaterWizardFrame::IDC_NEXT);
+    ASSERT_EQ(w.get_step(), 3);
+    GProjection* window = GeneralWaterWizard::get_preview_window();
+    ASSERT_TRUE(window && window->get_viewport());
+    WorldViewPort* port = window->get_viewport();
+    const PixelMap* first = port->get_background_map();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->get_width(), 240);
+    EXPECT_EQ(first->get_height(), 180);
+    std::set<uint32_t> colours;
+    for (int y = 0; y < first->get_height(); y += 4)
+        for (int x = 0; x < first->get_width(); x += 4)
+        {
+            const RGB_Color p = first->get_pixel(x, y);
+            colours.insert(uint32_t(p.red) << 16 | uint32_t(p.green) << 8 | p.blue);
+        }
+    EXPECT_GT(colours.size(), 1u);
+
+    // A partial preview renders once (the water); a full one renders the
+    // scene, its mirror image and the water.
+    struct Count
+    {
+        static void Rendered(GCallBackReason, void*, void* data) { ++*static_cast<int*>(data); }
+    };
+    int renderings = 0;
+    ViewPortSettings::RegisterRenderingHook(GCallBackReason(ViewPortSettings::Reason_DrawEnded),
+                                            &Count::Rendered, &renderings);
+    Click(Frame(), WaterWizardFrame::IDC_REFRESH);
+    EXPECT_EQ(renderings, 1) << "the water alone over the kept background";
+    w.set_camera_height(0.5, nullptr);
+    renderings = 0;
+    Click(Frame(), WaterWizardFrame::IDC_REFRESH);
+    EXPECT_GT(renderings, 1) << "the whole scene again";
+    ViewPortSettings::UnRegisterRenderingHook(GCallBackReason(ViewPortSettings::Reason_DrawEnded),
+                                              &Count::Rendered, &renderings);
 }
