@@ -462,13 +462,14 @@ std::vector<Vector3D> Vertices(G3D_Object* group, int child)
 }
 } // namespace
 
-// A flat landscape starts the lake wizard at its landscape step with
-// "Next" disabled; "Default Skeletons" twice makes two groups whose
-// skeletons come out the same.
+// A landscape exactly 10 high counts as flat: the lake wizard starts at its
+// landscape step with "Next" disabled; "Default Skeletons" twice makes two
+// groups whose skeletons come out the same.
 TEST_F(WaterWizards, TheLakeWizardGivesAFlatLandscapeTheSameDefaultSkeletonsEachTime)
 {
     auto* land = Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32));
     land->set_option_rebuild_skin(0);
+    (*land)[3][3] = 10;
     auto* lake = Insert(new WaterSurface("Lake", 2, 100));
     // The lake's water shader and ripples come with the run's start.
     rivertest::WaterMaterialOf(*lake);
@@ -479,6 +480,7 @@ TEST_F(WaterWizards, TheLakeWizardGivesAFlatLandscapeTheSameDefaultSkeletonsEach
     WaterWizardFrame* frame = w.get_frame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(w.get_step(), 0);
+    EXPECT_FALSE(w.land_has_relief());
     EXPECT_TRUE(dynamic_cast<LakeLandscapePage*>(w.get_page()));
     EXPECT_FALSE(Enabled(frame, WaterWizardFrame::IDC_NEXT));
     EXPECT_TRUE(Enabled(w.get_page(), LakeLandscapePage::IDC_DEFAULT_SKELETONS));
