@@ -193,14 +193,10 @@ void LakeCreationWizard::display_curr_page()
                   IDS_WIZARD_EXIT, IDS_WIZARD_NEXT);
         break;
     case 1:
-        show_page(WaterWizardPage::Make<SkyAndCameraPage>(frame), IDS_WIZARD_SKY_AND_CAMERA,
-                  IDS_WIZARD_BACK, IDS_WIZARD_NEXT);
-        update_curr_page();
+        show_sky_and_camera_page();
         break;
     default:
-        show_page(WaterWizardPage::Make<WaterSurfacePage>(frame), IDS_WIZARD_WATER_SURFACE,
-                  IDS_WIZARD_BACK, IDS_WIZARD_EXIT);
-        update_curr_page();
+        show_water_surface_page(IDS_WIZARD_EXIT);
         build_land_surface();
         preview(true);
         if (GProjection* window = get_preview_window(); window && window->get_viewport())

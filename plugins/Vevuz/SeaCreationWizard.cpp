@@ -115,14 +115,10 @@ void SeaCreationWizard::display_curr_page()
         update_curr_page();
         break;
     case 2:
-        show_page(WaterWizardPage::Make<SkyAndCameraPage>(frame), IDS_WIZARD_SKY_AND_CAMERA,
-                  IDS_WIZARD_BACK, IDS_WIZARD_NEXT);
-        update_curr_page();
+        show_sky_and_camera_page();
         break;
     case 3:
-        show_page(WaterWizardPage::Make<WaterSurfacePage>(frame), IDS_WIZARD_WATER_SURFACE,
-                  IDS_WIZARD_BACK, IDS_WIZARD_NEXT);
-        update_curr_page();
+        show_water_surface_page(IDS_WIZARD_NEXT);
         create_sea_bed(true);
         build_land_surface();
         preview(false);

@@ -492,6 +492,20 @@ bool GeneralWaterWizard::enable_sky_and_camera()
     return sky && get_camera();
 }
 
+void GeneralWaterWizard::show_sky_and_camera_page()
+{
+    show_page(WaterWizardPage::Make<SkyAndCameraPage>(m_frame), IDS_WIZARD_SKY_AND_CAMERA,
+              IDS_WIZARD_BACK, IDS_WIZARD_NEXT);
+    update_curr_page();
+}
+
+void GeneralWaterWizard::show_water_surface_page(unsigned next)
+{
+    show_page(WaterWizardPage::Make<WaterSurfacePage>(m_frame), IDS_WIZARD_WATER_SURFACE,
+              IDS_WIZARD_BACK, next);
+    update_curr_page();
+}
+
 void GeneralWaterWizard::enable_frame(bool animation, bool next, bool back)
 {
     if (m_frame)

@@ -203,6 +203,10 @@ protected:
     void end_for_good();
     /// The frame's texts: caption and the two step buttons (string ids).
     void show_page(GDialog* page, unsigned caption, unsigned back, unsigned next);
+    /// The shared steps' pages shown and filled: sky and camera, and the
+    /// water surface with "Next" reading `next` (a string id).
+    void show_sky_and_camera_page();
+    void show_water_surface_page(unsigned next);
     /// The page of the current step is being filled (set_data-like).
     void set_filling(bool on) { m_filling = on; }
     /// The value of a water-surface setter through one command.
