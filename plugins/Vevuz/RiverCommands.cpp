@@ -7,6 +7,7 @@
 #include "WakeTraceOnRiver.h"
 #include "WaterDroppletManager.h"
 #include "WaterWizard.h"
+#include "WaterWizardDialogs.h"
 #include "WetSandBesideRiver.h"
 
 #include "app/commands/ActionFrame.h"
@@ -554,7 +555,11 @@ StartWaterWizardCommand::~StartWaterWizardCommand() = default;
 
 bool StartWaterWizardCommand::execute_command()
 {
-    return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()) != nullptr;
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!main)
+        return false;
+    WaterCreationWizardDialog::Open(main);
+    return true;
 }
 
 unsigned long StartWaterWizardCommand::GetHelpID() const
@@ -565,5 +570,17 @@ unsigned long StartWaterWizardCommand::GetHelpID() const
 RiverCreationWizard& StartWaterWizardCommand::get_river_wizard()
 {
     static RiverCreationWizard wizard;
+    return wizard;
+}
+
+LakeCreationWizard& StartWaterWizardCommand::get_lake_wizard()
+{
+    static LakeCreationWizard wizard;
+    return wizard;
+}
+
+SeaCreationWizard& StartWaterWizardCommand::get_sea_wizard()
+{
+    static SeaCreationWizard wizard;
     return wizard;
 }

@@ -10,6 +10,7 @@
 #include "base/GObject.h"
 
 class G3D_Object;
+class LakeCreationWizard;
 class ProjectableBrokenLine3D;
 class RiverCreationWizard;
 class RiverSurface;
@@ -223,7 +224,8 @@ private:
     bool write(const SurfParameters& values, bool refresh);
 };
 
-/// "Water Wizard": nothing outside an MDI main frame. Never undone.
+/// "Water Wizard": the start dialog on the main frame; nothing outside an
+/// MDI main frame. Never undone.
 class StartWaterWizardCommand : public GeneralCommand
 {
 public:
@@ -234,8 +236,10 @@ public:
 
     bool execute_command() override;
     unsigned long GetHelpID() const override;
-    /// The river wizard, one for the module's life.
+    /// The wizards, one of each for the module's life.
     static RiverCreationWizard& get_river_wizard();
+    static LakeCreationWizard& get_lake_wizard();
+    static SeaCreationWizard& get_sea_wizard();
 
     APP_ACTION_FRAME()
 };

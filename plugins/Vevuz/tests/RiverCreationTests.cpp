@@ -6,6 +6,7 @@
 #include "app/commands/tests/CommandTestScene.h"
 #include "base/GCollection.h"
 #include "base/GString.h"
+#include "plugins/Aqualume/WaterPhotometryShader.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
@@ -20,20 +21,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace
-{
-HINSTANCE gStandInModule = nullptr;
-} // namespace
-
-// The water shader of the photometry plug-in, which lands later: a stand-in
-// of its name on the shader it derives from.
-class WaterPhotometryShader : public EnvironMapShader
-{
-public:
-    G_DECLARE_META()
-};
-G_IMPLEMENT_META(WaterPhotometryShader, EnvironMapShader, &gStandInModule)
 
 namespace
 {

@@ -57,7 +57,7 @@ struct RiverScene
 
 // The water of a river as a new river has it: an area over the whole
 // surface whose "Material" contents hold a Phong photometry.
-inline Shader* WaterMaterialOf(RiverSurface& river)
+inline Shader* WaterMaterialOf(RenderableMesh& river)
 {
     river.attach(new MeshShader("Area Editor"));
     auto* contents = new FloraContents;
