@@ -71,43 +71,57 @@ bool IsShown(CWnd& page, unsigned id)
 const PageTable kMatEntryTable{
     "MatEntryPEPage",
     IDD_MAT_ENTRY_PAGE,
-    {Short(IDC_M3DS_SHININESS), Short(IDC_M3DS_GLOSSINESS),
-     Short(IDC_M3DS_TRANSPARENCY, 0, kPercent), Check(IDC_M3DS_SELF_ILLUM_COLOR_ON),
-     Check(IDC_M3DS_WIRE), Check(IDC_M3DS_TWO_SIDED), Short(IDC_M3DS_SELF_ILLUM, 0, kPercent),
-     Short(IDC_M3DS_FALLOFF), Check(IDC_M3DS_FALLOFF_ON), {PageField::Combo, IDC_M3DS_SHADING},
-     Check(IDC_M3DS_LOCK_AMBIENT), Check(IDC_M3DS_LOCK_AMBIENT_MAP), Check(IDC_M3DS_LOCK_SPECULAR),
-     Check(IDC_M3DS_LOCK_SPECULAR_MAP), Colour(IDC_M3DS_AMBIENT), Colour(IDC_M3DS_DIFFUSE),
-     Colour(IDC_M3DS_SPECULAR), Colour(IDC_M3DS_SELF_ILLUM_COLOR)},
+    {Short(IDC_M3DS_SHININESS),
+     Short(IDC_M3DS_GLOSSINESS),
+     Short(IDC_M3DS_TRANSPARENCY, 0, kPercent),
+     Check(IDC_M3DS_SELF_ILLUM_COLOR_ON),
+     Check(IDC_M3DS_WIRE),
+     Check(IDC_M3DS_TWO_SIDED),
+     Short(IDC_M3DS_SELF_ILLUM, 0, kPercent),
+     Short(IDC_M3DS_FALLOFF),
+     Check(IDC_M3DS_FALLOFF_ON),
+     {PageField::Combo, IDC_M3DS_SHADING},
+     Check(IDC_M3DS_LOCK_AMBIENT),
+     Check(IDC_M3DS_LOCK_AMBIENT_MAP),
+     Check(IDC_M3DS_LOCK_SPECULAR),
+     Check(IDC_M3DS_LOCK_SPECULAR_MAP),
+     Colour(IDC_M3DS_AMBIENT),
+     Colour(IDC_M3DS_DIFFUSE),
+     Colour(IDC_M3DS_SPECULAR),
+     Colour(IDC_M3DS_SELF_ILLUM_COLOR)},
     {{IDC_M3DS_FALLOFF, IDC_M3DS_FALLOFF_ON, PageEnableRule::WhenChecked, PageEnableRule::BothWays},
      {IDC_M3DS_AMBIENT, IDC_M3DS_LOCK_AMBIENT, PageEnableRule::WhenUnchecked,
       PageEnableRule::BothWays},
      {IDC_M3DS_SPECULAR, IDC_M3DS_LOCK_SPECULAR, PageEnableRule::WhenUnchecked,
       PageEnableRule::BothWays}}};
 
-const PageTable kMapParTable{
-    "MapPar3DSPEPage",
-    IDD_MAP_PAR_3DS_PAGE,
-    {{PageField::Number, IDC_M3DS_BLUR, 0.0, kPercent},
-     Check(IDC_M3DS_DECAL),
-     Check(IDC_M3DS_TILE),
-     Check(IDC_M3DS_MIRROR),
-     Placement(IDC_M3DS_OFFSET_U, kMaxPlacement),
-     Placement(IDC_M3DS_SCALE_U, kMaxPlacement),
-     Placement(IDC_M3DS_OFFSET_V, kMaxPlacement),
-     Placement(IDC_M3DS_SCALE_V, kMaxPlacement),
-     {PageField::Number, IDC_M3DS_ROTATE, -kMaxHalfTurn, kMaxHalfTurn, &RadiansToDegrees,
-      &DegreesToRadians},
-     Check(IDC_M3DS_IMPROVED)},
-    {}};
+const PageTable kMapParTable{"MapPar3DSPEPage",
+                             IDD_MAP_PAR_3DS_PAGE,
+                             {{PageField::Number, IDC_M3DS_BLUR, 0.0, kPercent},
+                              Check(IDC_M3DS_DECAL),
+                              Check(IDC_M3DS_TILE),
+                              Check(IDC_M3DS_MIRROR),
+                              Placement(IDC_M3DS_OFFSET_U, kMaxPlacement),
+                              Placement(IDC_M3DS_SCALE_U, kMaxPlacement),
+                              Placement(IDC_M3DS_OFFSET_V, kMaxPlacement),
+                              Placement(IDC_M3DS_SCALE_V, kMaxPlacement),
+                              {PageField::Number, IDC_M3DS_ROTATE, -kMaxHalfTurn, kMaxHalfTurn,
+                               &RadiansToDegrees, &DegreesToRadians},
+                              Check(IDC_M3DS_IMPROVED)},
+                             {}};
 
 const PageTable kMapSrcTable{"MapSrc3DSPEPage",
                              IDD_MAP_SRC_3DS_PAGE,
                              {{PageField::Radio, IDC_M3DS_PYRAMIDAL},
                               {PageField::Number, IDC_M3DS_PYR_SCALE, 0.0, kMaxPyramidScale},
-                              Check(IDC_M3DS_MIX_ON), Check(IDC_M3DS_TINT_ON),
-                              Check(IDC_M3DS_INVERT), Colour(IDC_M3DS_MIX_C1),
-                              Colour(IDC_M3DS_MIX_C2), Colour(IDC_M3DS_TINT_R),
-                              Colour(IDC_M3DS_TINT_G), Colour(IDC_M3DS_TINT_B)},
+                              Check(IDC_M3DS_MIX_ON),
+                              Check(IDC_M3DS_TINT_ON),
+                              Check(IDC_M3DS_INVERT),
+                              Colour(IDC_M3DS_MIX_C1),
+                              Colour(IDC_M3DS_MIX_C2),
+                              Colour(IDC_M3DS_TINT_R),
+                              Colour(IDC_M3DS_TINT_G),
+                              Colour(IDC_M3DS_TINT_B)},
                              {}};
 } // namespace
 
@@ -165,9 +179,8 @@ void MatEntryPEPage::show_self_illumination()
     if (!GetSafeHwnd())
         return;
     const bool colour = value_of(IDC_M3DS_SELF_ILLUM_COLOR_ON)->number != 0;
-    const bool changed =
-        IsShown(*this, IDC_M3DS_SELF_ILLUM) == colour ||
-        IsShown(*this, IDC_M3DS_SELF_ILLUM_COLOR) != colour;
+    const bool changed = IsShown(*this, IDC_M3DS_SELF_ILLUM) == colour ||
+                         IsShown(*this, IDC_M3DS_SELF_ILLUM_COLOR) != colour;
     Show(*this, IDC_M3DS_SELF_ILLUM, !colour);
     Show(*this, IDC_M3DS_SELF_ILLUM_COLOR, colour);
     if (changed)

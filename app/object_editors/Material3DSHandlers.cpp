@@ -35,8 +35,7 @@ namespace
 {
 const GEditorRegistrator gEmulatedMaterial3DSEditor(&EmulatedMaterial3DSHandler::gMetaClass_,
                                                     &EmulatedMaterial3DS::gMetaClass_);
-const GEditorRegistrator gMatEntryEditor(&MatEntryHandler::gMetaClass_,
-                                         &MatEntry::gMetaClass_);
+const GEditorRegistrator gMatEntryEditor(&MatEntryHandler::gMetaClass_, &MatEntry::gMetaClass_);
 
 /// The 3DS shading the record stores for each list entry.
 constexpr int32_t kShading3DS = 3;
@@ -228,9 +227,8 @@ void EmulatedMaterial3DSHandler::OnUpdatePeInsert(CCmdUI* ui)
 unsigned Material3DSHandler::get_menu_idr()
 {
     GEditorHandler* parent = get_parent();
-    return parent && dynamic_cast<EmulatedMaterial3DSHandler*>(parent)
-               ? IDR_PE_MATERIAL_MENU
-               : IDR_PE_TABLE_MATERIAL_MENU;
+    return parent && dynamic_cast<EmulatedMaterial3DSHandler*>(parent) ? IDR_PE_MATERIAL_MENU
+                                                                       : IDR_PE_TABLE_MATERIAL_MENU;
 }
 
 bool Material3DSHandler::add_to_track_editor()
@@ -330,8 +328,8 @@ const PageTable& MatEntryHandler::page_table() const
 
 const std::vector<PageBinding>& MatEntryHandler::bindings() const
 {
-    auto shortValue = [](unsigned id, int16_t MatEntry::*field,
-                         GDoubleAnimationTrack& (MatEntry::*track)())
+    auto shortValue =
+        [](unsigned id, int16_t MatEntry::*field, GDoubleAnimationTrack& (MatEntry::*track)())
     {
         PageBinding b{id};
         b.get = [field](GObject& o) { return double(Entry(o).*field); };
@@ -353,8 +351,8 @@ const std::vector<PageBinding>& MatEntryHandler::bindings() const
         b.set = [field](GObject& o, double v) { Entry(o).*field = v != 0 ? 1 : 0; };
         return b;
     };
-    auto colour = [](unsigned id, GFColor MatEntry::*field,
-                     GFColorAnimationTrack& (MatEntry::*track)())
+    auto colour =
+        [](unsigned id, GFColor MatEntry::*field, GFColorAnimationTrack& (MatEntry::*track)())
     {
         PageBinding b{id};
         b.getColour = [field](GObject& o) { return RGB_Color(Entry(o).*field); };
@@ -366,15 +364,14 @@ const std::vector<PageBinding>& MatEntryHandler::bindings() const
     shading.get = [](GObject& o)
     {
         return double(Entry(o).m_shading == kShading3DS ? MatEntryPEPage::Phong3DS
-                                                         : MatEntryPEPage::Phong);
+                                                        : MatEntryPEPage::Phong);
     };
     shading.set = [](GObject& o, double v)
     { Entry(o).m_shading = int(v) == MatEntryPEPage::Phong3DS ? kShading3DS : kShadingPhong; };
     static const std::vector<PageBinding> list{
         shortValue(IDC_M3DS_SHININESS, &MatEntry::m_shininess, &MatEntry::shininess_track),
         shortValue(IDC_M3DS_GLOSSINESS, &MatEntry::m_shin2pct, &MatEntry::glossiness_track),
-        shortValue(IDC_M3DS_TRANSPARENCY, &MatEntry::m_transparency,
-                   &MatEntry::transparency_track),
+        shortValue(IDC_M3DS_TRANSPARENCY, &MatEntry::m_transparency, &MatEntry::transparency_track),
         shortFlag(IDC_M3DS_SELF_ILLUM_COLOR_ON, &MatEntry::m_self_illum_mode),
         shortFlag(IDC_M3DS_WIRE, &MatEntry::m_wire),
         shortFlag(IDC_M3DS_TWO_SIDED, &MatEntry::m_two_sided),
@@ -485,10 +482,9 @@ void MatEntryHandler::OnPeConvert()
     {
         Shader* child = standard->at(i);
         standard->v_remove(child);
-        const bool added =
-            parent->can_replace_shader(material, child, command) ==
-                MaterialEditorHandler::kInsert &&
-            parent->insert_shader(child, command);
+        const bool added = parent->can_replace_shader(material, child, command) ==
+                               MaterialEditorHandler::kInsert &&
+                           parent->insert_shader(child, command);
         if (!added)
             GStreamable::Destroy(child);
     }
@@ -509,8 +505,10 @@ struct SlotInfo
 };
 
 #define MRV_SLOT(caption, map, mask)                                                               \
-    {caption, [](MatEntry& e) -> Simple3DSMap& { return e.map; },                                \
-     [](MatEntry& e) -> MAT_MASK& { return e.mask; }}
+    {                                                                                              \
+        caption, [](MatEntry& e) -> Simple3DSMap& { return e.map; },                               \
+            [](MatEntry& e) -> MAT_MASK& { return e.mask; }                                        \
+    }
 
 const SlotInfo& Slot(Value3DSHandler::HandlerType slot)
 {
@@ -891,19 +889,23 @@ const std::vector<PageBinding>& MapPar3DSHandler::bindings() const
 
 std::vector<PageCurve> MapPar3DSHandler::curves() const
 {
-    auto divider = [](double min, double max)
-    { return [=] { return static_cast<TrackDivider*>(new DoubleTrackDivider(min, max, 1.0, 0.0)); }; };
+    auto divider = [](double min, double max) {
+        return [=]
+        { return static_cast<TrackDivider*>(new DoubleTrackDivider(min, max, 1.0, 0.0)); };
+    };
     auto track = [](GDoubleAnimationTrack& (MAT_MASK::*t)())
-    { return [t](GObject& o) -> GAnimationTrack* { return &(AsMask(o)->*t)(); }; };
+    {
+        return [t](GObject& o) -> GAnimationTrack* { return &(AsMask(o)->*t)(); };
+    };
     const RGB_Color plain = GCurveEditor::getDColor();
     return {{track(&MAT_MASK::uoffset_track), divider(-kMaxPlacement, kMaxPlacement),
              IDS_CURVE_OFFSET, IDS_CURVE_X, plain},
             {track(&MAT_MASK::voffset_track), divider(-kMaxPlacement, kMaxPlacement),
              IDS_CURVE_OFFSET, IDS_CURVE_Y, plain},
-            {track(&MAT_MASK::uscale_track), divider(-kMaxPlacement, kMaxPlacement), IDS_CURVE_SCALE,
-             IDS_CURVE_X, plain},
-            {track(&MAT_MASK::vscale_track), divider(-kMaxPlacement, kMaxPlacement), IDS_CURVE_SCALE,
-             IDS_CURVE_Y, plain},
+            {track(&MAT_MASK::uscale_track), divider(-kMaxPlacement, kMaxPlacement),
+             IDS_CURVE_SCALE, IDS_CURVE_X, plain},
+            {track(&MAT_MASK::vscale_track), divider(-kMaxPlacement, kMaxPlacement),
+             IDS_CURVE_SCALE, IDS_CURVE_Y, plain},
             {track(&MAT_MASK::rotangle_track), divider(-kMaxHalfTurn, kMaxHalfTurn),
              IDS_CURVE_ROTATE, 0, plain},
             {track(&MAT_MASK::blur_track), divider(0, kPercent), IDS_CURVE_BLUR, 0, plain}};

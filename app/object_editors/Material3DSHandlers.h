@@ -13,13 +13,13 @@
 //           Mask3DSHandler       the slot's mask, the same way
 #pragma once
 
+#include "app/controls/PageControls.h"
 #include "app/controls/TablePages.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/MaterialHandlers.h"
 #include "app/handlers/TextureHandlers.h"
 #include "app/module/Forward.h"
-#include "app/controls/PageControls.h"
 #include "scene3d/module/Forward.h"
 
 class MAT_MASK;
