@@ -1191,6 +1191,23 @@
 #define IDS_M3DS_SLOT_BUMP 14233
 #define IDS_CURVE_OFFSET 14792
 #define IDS_M3DS_MESH_TOOLBAR 57359
+// The flip-board pages (14186, 14183, 15001).
+#define IDD_FLIP_BOARD_PARAMETERS 14186
+#define IDD_FLIP_BOARD_STATIC_MAP 14183
+#define IDD_FLIP_BOARD_CONVERSION 15001
+#define IDC_FB_LIKE_VIEWPORT 14476
+#define IDC_FB_CONSTANT_Z 14480
+#define IDC_FB_FACING_CAMERA 14470
+#define IDC_FB_APPLY_SHADERS 14453
+#define IDC_FB_FILTER 14644
+#define IDC_FB_HEIGHT 10025
+#define IDC_FB_WIDTH 10024
+#define IDC_FB_MAP_GROUP 14519
+#define IDC_FB_MAP_VIEW 14460
+#define IDC_FB_FROM_VIEWPORT 14438
+#define IDC_FB_FROM_OBJECT 14446
+#define IDC_FB_TO_TEXTURE 14732
+#define IDC_FB_TO_INHERENT 14733
 // The material and materials-table nodes, the page with a representation
 // picture and its preview settings, the image-location page and the
 // background picture's two nodes.
