@@ -21,7 +21,8 @@ namespace
 /// The refresh after an undo of a conversion, and of a new picture.
 constexpr unsigned long kConversionUndoMask = GeneralCommand::PropertiesReset;
 constexpr unsigned long kPictureUndoMask = GeneralCommand::PropertiesPage;
-constexpr unsigned long kSizeUndoMask = GeneralCommand::PropertiesPage | GeneralCommand::ContextLayer;
+constexpr unsigned long kSizeUndoMask =
+    GeneralCommand::PropertiesPage | GeneralCommand::ContextLayer;
 constexpr double kMaxTextureSamples = 16.0;
 constexpr long kPlacesGrowth = 4;
 

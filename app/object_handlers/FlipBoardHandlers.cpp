@@ -201,8 +201,7 @@ PEPage* GFlipBoardParameterHandler::get_editor(CWnd* parent)
 int GFlipBoardParameterHandler::get_data(PEPage& page)
 {
     FlipBoard* board = Board(get_object());
-    if (!board || !dynamic_cast<FlipBoardParameterPage*>(&page) ||
-        !table_get_data(board, page))
+    if (!board || !dynamic_cast<FlipBoardParameterPage*>(&page) || !table_get_data(board, page))
         return 0;
     board->SetFBCenter();
     return 1;
