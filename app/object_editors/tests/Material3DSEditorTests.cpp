@@ -10,15 +10,21 @@
 #include "app/animation/TrackService.h"
 #include "app/handlers/Material3DSPages.h"
 #include "app/material_editor/TrackDividers.h"
+#include "gui/pickers/GColorPicker.h"
 #include "gui/responders/GMover.h"
+#include "platform/program/TestSupport.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/meshes/3ds/EmulatedMaterial3DS.h"
+#include "scene3d/meshes/3ds/IFile3DS.h"
 #include "scene3d/meshes/3ds/MatEntry.h"
 #include "scene3d/shaders/StockShaders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 using editorpages::EditorPages;
 using editorpages::Prompts;
@@ -293,4 +299,53 @@ TEST_F(Material3DS, ConvertingARecordReplacesItByStockShadersInOneStep)
     EXPECT_TRUE(colour);
     undo.Undo();
     EXPECT_EQ(material->get_mat_entry(0), entry);
+}
+
+TEST_F(Material3DS, AMaterialAssimpWroteShowsItsDiffuseColourAndItsTexture)
+{
+    const std::string assimp = MRV_ASSIMP_TOOL;
+    if (assimp.empty() || !std::filesystem::exists(assimp))
+    {
+        if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "missing outside tool: assimp";
+        MRV_SKIP_UNLESS_CI("assimp not installed");
+    }
+    mrvtest::ScratchFolder folder;
+    mrvtest::WriteText(folder.file("plate.mtl"),
+                       "newmtl Grass\nKd 0.2 0.8 0.1\nmap_Kd grass.tga\n");
+    mrvtest::WriteText(folder.file("plate.obj"), "mtllib plate.mtl\no Plate\n"
+                                                 "v 0 0 0\nv 2 0 0\nv 2 3 0\nv 0 3 0\n"
+                                                 "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                                                 "usemtl Grass\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n");
+    const std::string path = folder.file("plate.3ds");
+    std::string said;
+    ASSERT_TRUE(mrvtest::RunCommand(mrvtest::QuoteArgument(assimp) + " export " +
+                                        mrvtest::QuoteArgument(folder.file("plate.obj")) + " " +
+                                        mrvtest::QuoteArgument(path),
+                                    &said))
+        << said;
+    IFile3DS file(path.c_str());
+    MatEntry* read = nullptr;
+    for (int i = 0; i < file.material_count() && !read; ++i)
+        if (file.material(i)->m_texture1_map.get_picture_filename().length() > 0)
+            read = file.material(i);
+    ASSERT_NE(read, nullptr) << "no textured material in " << path;
+    editor.set_new_object(nullptr, false, true);
+    GStreamable::Destroy(material);
+    material = new EmulatedMaterial3DS(*read, "Plate");
+    entry = material->get_mat_entry(0);
+
+    EXPECT_NEAR(entry->m_diffuse.red, 0.2, 0.01);
+    EXPECT_NEAR(entry->m_diffuse.green, 0.8, 0.01);
+    EXPECT_NEAR(entry->m_diffuse.blue, 0.1, 0.01);
+    ASSERT_NE(NodeOn(MatEntryHandler::gMetaClass_, entry), nullptr);
+    auto* diffuse =
+        dynamic_cast<GColorButton*>(CWnd::FromHandlePermanent(Control(IDC_M3DS_DIFFUSE)->m_hWnd));
+    ASSERT_NE(diffuse, nullptr);
+    const RGB_Color shown = diffuse->get_color();
+    EXPECT_NEAR(shown.red, 0.2 * 255, 1.5);
+    EXPECT_NEAR(shown.green, 0.8 * 255, 1.5);
+    EXPECT_NEAR(shown.blue, 0.1 * 255, 1.5);
+    ASSERT_NE(NodeOn(Map3DSHandler::gMetaClass_, &entry->m_texture1_map), nullptr);
+    EXPECT_NE(Text(IDC_IMAGE_NAME).find("grass.tga"), std::string::npos) << Text(IDC_IMAGE_NAME);
 }
