@@ -8,10 +8,9 @@
 
 #include "app/controls/TablePages.h"
 #include "app/editor/PEPage.h"
+#include "app/module/Forward.h"
 
 #include "platform/mfc/afxctrl.h"
-
-class MatEntryHandler;
 
 /// Dialog 14099. The self-illumination edit and its colour button take
 /// turns by "Color"; the falloff edit follows "Falloff:", the ambient and

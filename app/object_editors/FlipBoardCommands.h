@@ -16,8 +16,6 @@
 
 #include <vector>
 
-class TextureShader;
-
 class FBTextureToInherentMapCommand : public GeneralCommand
 {
 public:

@@ -22,9 +22,6 @@
 #include "app/module/Forward.h"
 #include "scene3d/module/Forward.h"
 
-class MAT_MASK;
-class Simple3DSMap;
-
 class EmulatedMaterial3DSHandler : public GEditorHandler
 {
 public:

@@ -9,6 +9,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/TextureHandlers.h"
+#include "app/module/Forward.h"
 #include "app/object_handlers/ObjectHandlers.h"
 #include "app/viewports/ManipulatorHandlers.h"
 #include "gui/dialogs/GPixelMapView.h"
@@ -120,8 +121,6 @@ public:
     void set_object(GObject* object) override;
     G_DECLARE_META()
 };
-
-class MapTypeConversionHandler;
 
 /// Dialog 15001.
 class MapTypeConversionPage : public PEPage
