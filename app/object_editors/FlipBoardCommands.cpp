@@ -7,6 +7,7 @@
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/MappingParameters.h"
 #include "scene3d/shaders/TextureShader.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <algorithm>
 
@@ -179,7 +180,9 @@ FBMapFromViewportCommand::FBMapFromViewportCommand(FlipBoard* board)
 
 bool FBMapFromViewportCommand::execute_command()
 {
-    if (!board())
+    // A minimised view port has no picture to take.
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    if (!board() || (port && port->get_resolution().y <= 0))
         return false;
     board()->SnapshotFromViewport();
     m_newMap = board()->get_picture();

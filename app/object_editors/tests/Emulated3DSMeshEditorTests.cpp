@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using editorpages::EditorPages;
 
 namespace
@@ -59,4 +61,23 @@ TEST_F(Emulated3DSMeshPages, AnOpacityCommandAppliesItsValuesOnlyWhileItsPageLiv
     editor.DestroyWindow();
     EXPECT_FALSE(picked->Undo());
     EXPECT_FLOAT_EQ(shader.get_opacity(), 0.4f);
+}
+
+TEST_F(Emulated3DSMeshPages, AMeshWithoutParametricCoordinatesShowsTheWarning)
+{
+    Emulated3DSMesh mesh;
+    mesh.attach(new MeshShader);
+    ASSERT_FALSE(mesh.has_parametric_coordinates());
+    std::unique_ptr<GEditorHandler> table(
+        GEditorHandler::CreateByClassName("Emulated3DSMaterialTable", &mesh));
+    ASSERT_NE(table, nullptr);
+    std::unique_ptr<PEPage> page(table->get_editor(&editor));
+    ASSERT_NE(page, nullptr);
+    table->set_data(*page);
+    EXPECT_TRUE(page->GetDlgItem(IDC_M3DS_WARNING)->GetStyle() & WS_VISIBLE);
+    GEditorHandlerCollection children(true);
+    table->collect_subnodes(children);
+    ASSERT_EQ(children.getCount(), 1);
+    EXPECT_EQ(children.at(0)->get_object(), mesh.get_shaders());
+    page->DestroyWindow();
 }
