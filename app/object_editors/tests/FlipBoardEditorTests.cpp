@@ -12,6 +12,7 @@
 #include "gui/responders/GMover.h"
 #include "image/PixelMap.h"
 #include "image/PixelMapSequence.h"
+#include "scene3d/meshes/Cube.h"
 #include "scene3d/meshes/flipboards/FlipBoard.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/MappingParameters.h"
@@ -229,4 +230,25 @@ TEST_F(FlipBoards, SizeUndoGivesTheFormerMatrixAndAGoneBoardFailsEveryCommand)
         EXPECT_FALSE(command->Undo());
         EXPECT_FALSE(command->Redo());
     }
+}
+
+TEST_F(FlipBoards, AnObjectDroppedOnThePicturePageIsOneStepAndRedoShowsTheSamePicture)
+{
+    ASSERT_NE(Show(*board, GFlipBoardStaticMapHandler::gMetaClass_), nullptr);
+    auto* page = dynamic_cast<FlipBoardStaticMapPage*>(Page());
+    ASSERT_NE(page, nullptr);
+    board->set_picture(new PixelMap(4, 4, PixelMap::RGB));
+    PixelMapSequence* former = board->get_picture().get_sequence();
+    Cube cube{GBox()};
+    GMover mover;
+    mover.add_dragged_object(new StreamableDraggedObject(&cube));
+    const int steps = Steps();
+    ASSERT_TRUE(page->drop(&mover));
+    EXPECT_EQ(Steps(), steps + 1);
+    PixelMapSequence* rendered = board->get_picture().get_sequence();
+    ASSERT_NE(rendered, former);
+    undo.Undo();
+    EXPECT_EQ(board->get_picture().get_sequence(), former);
+    undo.Redo();
+    EXPECT_EQ(board->get_picture().get_sequence(), rendered);
 }
