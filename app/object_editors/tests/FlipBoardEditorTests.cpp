@@ -252,3 +252,25 @@ TEST_F(FlipBoards, AnObjectDroppedOnThePicturePageIsOneStepAndRedoShowsTheSamePi
     undo.Redo();
     EXPECT_EQ(board->get_picture().get_sequence(), rendered);
 }
+
+TEST_F(FlipBoards, SizingLikeTheViewPortWidensTheBoardAboutItsCentreInOneStep)
+{
+    ASSERT_NE(Open(0, SIZE{160, 120}), nullptr);
+    WorldViewPort* port = WorldViewPort::GetFirst();
+    ASSERT_NE(port, nullptr);
+    const double a = double(port->get_resolution().x) / double(port->get_resolution().y);
+    ASSERT_NE(Show(*board, GFlipBoardParameterHandler::gMetaClass_), nullptr);
+    const Matrix3D before = board->get_loc_matr();
+    const Vector3D s = before.get_scale(), c = board->get_center();
+    const Matrix3D expected =
+        before * (Matrix3D::shift(c) * Matrix3D::scale(s.z * a / s.x, s.z * a / s.y, 1.0) *
+                  Matrix3D::shift(-c));
+    const double height = Number(IDC_FB_HEIGHT);
+    const int steps = Steps();
+    Click(IDC_FB_LIKE_VIEWPORT);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(board->get_loc_matr(), expected);
+    EXPECT_NEAR(Number(IDC_FB_WIDTH), height * a, 1e-6);
+    undo.Undo();
+    EXPECT_EQ(board->get_loc_matr(), before);
+}
