@@ -316,11 +316,6 @@ MatEntry* MatEntryHandler::entry() const
     return g_cast<MatEntry>(get_object());
 }
 
-void MatEntryHandler::set_object(GObject* object)
-{
-    GEditorHandler::set_object(g_cast<MatEntry>(object) ? object : nullptr);
-}
-
 const PageTable& MatEntryHandler::page_table() const
 {
     return MatEntryPEPage::Table();
@@ -391,11 +386,6 @@ const std::vector<PageBinding>& MatEntryHandler::bindings() const
     return list;
 }
 
-std::vector<PageCurve> MatEntryHandler::curves() const
-{
-    return {};
-}
-
 void MatEntryHandler::collect_subnodes(GEditorHandlerCollection& children)
 {
     if (!entry())
@@ -416,23 +406,6 @@ PEPage* MatEntryHandler::get_editor(CWnd* parent)
 unsigned MatEntryHandler::get_menu_idr()
 {
     return IDR_PE_MAT_ENTRY_MENU;
-}
-
-int MatEntryHandler::get_data(PEPage& page)
-{
-    if (!entry() || !dynamic_cast<MatEntryPEPage*>(&page) || !GEditorHandler::get_data(page))
-        return 0;
-    return table_get_data(get_object(), page);
-}
-
-void MatEntryHandler::set_data(PEPage& page)
-{
-    table_set_data(entry() ? get_object() : nullptr, page);
-}
-
-void MatEntryHandler::map_controls_to_tracks(PEPage& page)
-{
-    table_map_controls(entry() ? get_object() : nullptr, page);
 }
 
 void MatEntryHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
@@ -691,11 +664,6 @@ void Mask3DSHandler::collect_subnodes(GEditorHandlerCollection& children)
 
 // ---- MapSrc3DSHandler --------------------------------------------------------------------------
 
-void MapSrc3DSHandler::set_object(GObject* object)
-{
-    GEditorHandler::set_object(g_cast<Simple3DSMap>(object) ? object : nullptr);
-}
-
 const PageTable& MapSrc3DSHandler::page_table() const
 {
     return MapSrc3DSPEPage::Table();
@@ -759,23 +727,6 @@ const std::vector<PageBinding>& MapSrc3DSHandler::bindings() const
     return list;
 }
 
-std::vector<PageCurve> MapSrc3DSHandler::curves() const
-{
-    return {};
-}
-
-PEPage* MapSrc3DSHandler::get_editor(CWnd* parent)
-{
-    return MapSrc3DSPEPage::Make(parent);
-}
-
-int MapSrc3DSHandler::get_data(PEPage& page)
-{
-    if (!g_cast<Simple3DSMap>(get_object()) || !GEditorHandler::get_data(page))
-        return 0;
-    return table_get_data(get_object(), page);
-}
-
 void MapSrc3DSHandler::set_data(PEPage& base)
 {
     GObject* object = get_object();
@@ -783,12 +734,7 @@ void MapSrc3DSHandler::set_data(PEPage& base)
         page->map_kind = AsTextureMap(*object) ? MapSrc3DSPEPage::TextureMap
                          : AsMask(*object)     ? MapSrc3DSPEPage::MaskMap
                                                : MapSrc3DSPEPage::PlainMap;
-    table_set_data(object, base);
-}
-
-void MapSrc3DSHandler::map_controls_to_tracks(PEPage& page)
-{
-    table_map_controls(get_object(), page);
+    TableObjectHandler::set_data(base);
 }
 
 void MapSrc3DSHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
@@ -835,11 +781,6 @@ void MaskSrc3DSHandler::set_data(PEPage& page)
 }
 
 // ---- MapPar3DSHandler --------------------------------------------------------------------------
-
-void MapPar3DSHandler::set_object(GObject* object)
-{
-    GEditorHandler::set_object(g_cast<MAT_MASK>(object) ? object : nullptr);
-}
 
 const PageTable& MapPar3DSHandler::page_table() const
 {
@@ -911,31 +852,11 @@ std::vector<PageCurve> MapPar3DSHandler::curves() const
             {track(&MAT_MASK::blur_track), divider(0, kPercent), IDS_CURVE_BLUR, 0, plain}};
 }
 
-PEPage* MapPar3DSHandler::get_editor(CWnd* parent)
-{
-    return MapPar3DSPEPage::Make(parent);
-}
-
 int MapPar3DSHandler::get_data(PEPage& page)
 {
-    MAT_MASK* mask = g_cast<MAT_MASK>(get_object());
-    if (!mask || !GEditorHandler::get_data(page) || !table_get_data(mask, page))
+    MAT_MASK* mask = edited_object();
+    if (!mask || !TableObjectHandler::get_data(page))
         return 0;
     mask->set_rot_matrix();
     return 1;
-}
-
-void MapPar3DSHandler::set_data(PEPage& page)
-{
-    table_set_data(get_object(), page);
-}
-
-void MapPar3DSHandler::map_controls_to_tracks(PEPage& page)
-{
-    table_map_controls(get_object(), page);
-}
-
-void MapPar3DSHandler::map_tracks_to_dividers(TrackServiceCollection* tracks)
-{
-    table_map_curves(get_object(), tracks);
 }

@@ -18,6 +18,7 @@
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
 #include "app/handlers/MaterialHandlers.h"
+#include "app/handlers/TableObjectHandler.h"
 #include "app/handlers/TextureHandlers.h"
 #include "app/module/Forward.h"
 #include "scene3d/module/Forward.h"
@@ -83,22 +84,17 @@ private:
 };
 
 /// The 3DS record of an entry.
-class MatEntryHandler : public GEditorHandler, public PageTableBinder
+class MatEntryHandler : public TableObjectHandler<GEditorHandler, MatEntry>
 {
 public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
-    std::vector<PageCurve> curves() const override;
 
     /// The nine slots.
     void collect_subnodes(GEditorHandlerCollection& children) override;
     PEPage* get_editor(CWnd* parent) override;
     unsigned get_menu_idr() override;
-    int get_data(PEPage& page) override;
-    void set_data(PEPage& page) override;
-    void map_controls_to_tracks(PEPage& page) override;
     void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
-    void set_object(GObject* object) override;
 
     /// The record replaced by its stock shaders, in one undo step.
     void OnPeConvert();
@@ -178,19 +174,15 @@ public:
 };
 
 /// Filtering, tints and the negative bit of a map (14102).
-class MapSrc3DSHandler : public GEditorHandler, public PageTableBinder
+class MapSrc3DSHandler : public TableObjectHandler<GEditorHandler, Simple3DSMap>
 {
 public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
-    /// The five colours of a texture map, three channels each.
-    std::vector<PageCurve> curves() const override;
-    PEPage* get_editor(CWnd* parent) override;
-    int get_data(PEPage& page) override;
+    /// The page told the kind of map first.
     void set_data(PEPage& page) override;
-    void map_controls_to_tracks(PEPage& page) override;
+    /// The five colours of a texture map, three channels each.
     void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
-    void set_object(GObject* object) override;
     G_DECLARE_META()
 };
 
@@ -206,18 +198,13 @@ public:
 };
 
 /// The placement of a mask (14101).
-class MapPar3DSHandler : public GEditorHandler, public PageTableBinder
+class MapPar3DSHandler : public TableObjectHandler<GEditorHandler, MAT_MASK>
 {
 public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
     std::vector<PageCurve> curves() const override;
-    PEPage* get_editor(CWnd* parent) override;
     /// Then the mask's rotation matrix again.
     int get_data(PEPage& page) override;
-    void set_data(PEPage& page) override;
-    void map_controls_to_tracks(PEPage& page) override;
-    void map_tracks_to_dividers(TrackServiceCollection* tracks) override;
-    void set_object(GObject* object) override;
     G_DECLARE_META()
 };
