@@ -69,6 +69,8 @@ class GSplitterFrame;
 class GeneralCommand;
 class ImageLocationPEPage;
 struct LayoutStruct;
+class MapTypeConversionHandler;
+class MatEntryHandler;
 class MaterialEditorObject;
 class MaterialItem;
 class MaterialSet;

@@ -4,6 +4,7 @@
 #include "app/AppResource.h"
 #include "app/editor/PEPage.h"
 #include "app/editor/PropertiesEditor.h"
+#include "app/handlers/MaterialHandlers.h"
 #include "base/GFile.h"
 #include "gui/dialogs/MsgBox.h"
 #include "gui/toolbars/GToolBarLoader.h"
@@ -132,6 +133,101 @@ void Emulated3DSMeshHandler::collect_subnodes(GEditorHandlerCollection& children
     children.insert(GEditorHandler::CreateEditorHandlerFor(renderable->get_shaders()));
     if (MeshShader* mesh = FirstMeshShader(renderable))
         children.insert(GEditorHandler::CreateByClassName("MeshShaderEditorHandler", mesh));
+    auto* settings = new Emul3DSMeshSettingsEditorHandler;
+    settings->set_object(get_object());
+    children.insert(settings);
+}
+
+void Emulated3DSMeshHandler::load_toolbar(GToolBarLoader& loader)
+{
+    loader.LoadToolBar(g_hAppModule, IDS_M3DS_MESH_TOOLBAR, 0);
+}
+
+// ---- 3DS-style mesh settings and the material warning ------------------------------------------
+
+G_IMPLEMENT_META(Emul3DSMeshSettingsEditorHandler, GEditorHandler, &g_hAppModule)
+G_IMPLEMENT_META(Emulated3DSMaterialTable, GEditorHandler, &g_hAppModule)
+
+namespace
+{
+const PageTable kEmul3DSMeshSettingsTable{"Emul3DSMeshSettingsPage",
+                                          IDD_EMUL_3DS_MESH_SETTINGS,
+                                          {{PageField::Check, IDC_M3DS_INVISIBLE}}};
+} // namespace
+
+MRV_DECLARE_TABLE_PAGE(Emul3DSMeshSettingsPage)
+MRV_IMPLEMENT_TABLE_PAGE(Emul3DSMeshSettingsPage, kEmul3DSMeshSettingsTable)
+
+const PageTable& Emul3DSMeshSettingsEditorHandler::page_table() const
+{
+    return Emul3DSMeshSettingsPage::Table();
+}
+
+const std::vector<PageBinding>& Emul3DSMeshSettingsEditorHandler::bindings() const
+{
+    static const std::vector<PageBinding> list = []
+    {
+        PageBinding invisible{IDC_M3DS_INVISIBLE};
+        invisible.get = [](GObject& o) { return Edited(o).get_invisible() ? 1.0 : 0.0; };
+        invisible.set = [](GObject& o, double v) { Edited(o).set_invisible(v != 0); };
+        return std::vector<PageBinding>{invisible};
+    }();
+    return list;
+}
+
+void Emul3DSMeshSettingsEditorHandler::set_object(GObject* object)
+{
+    if (g_cast<Emulated3DSMesh>(object))
+        GEditorHandler::set_object(object);
+}
+
+Emulated3DSMaterialTablePage::Emulated3DSMaterialTablePage(CWnd* parent)
+    : PEPage(IDD_EMUL_3DS_MATERIAL_TABLE, parent)
+{
+}
+
+void Emulated3DSMaterialTablePage::DoDataExchange(CDataExchange* dx)
+{
+    PEPage::DoDataExchange(dx);
+    if (CWnd* text = GetDlgItem(IDC_M3DS_WARNING); text && !dx->m_bSaveAndValidate)
+        text->ShowWindow(warning ? SW_SHOW : SW_HIDE);
+}
+
+PEPage* Emulated3DSMaterialTable::get_editor(CWnd* parent)
+{
+    auto* page = new Emulated3DSMaterialTablePage(parent);
+    if (!page->Create(IDD_EMUL_3DS_MATERIAL_TABLE, parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+void Emulated3DSMaterialTable::set_data(PEPage& base)
+{
+    auto* page = dynamic_cast<Emulated3DSMaterialTablePage*>(&base);
+    if (!page)
+        return;
+    auto* mesh = g_cast<Emulated3DSMesh>(get_object());
+    page->warning = mesh && !mesh->has_parametric_coordinates();
+    GEditorHandler::set_data(base);
+}
+
+void Emulated3DSMaterialTable::collect_subnodes(GEditorHandlerCollection& children)
+{
+    auto* renderable = g_cast<RenderableObject>(get_object());
+    if (!renderable || !renderable->get_shaders())
+        return;
+    auto* material = new MaterialEditorHandler;
+    material->set_object(renderable->get_shaders());
+    children.insert(material);
+}
+
+void Emulated3DSMaterialTable::set_object(GObject* object)
+{
+    if (g_cast<RenderableObject>(object))
+        GEditorHandler::set_object(object);
 }
 
 void ProjectableMeshEditorHandler::set_object(GObject* object)

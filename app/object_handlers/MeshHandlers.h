@@ -14,6 +14,7 @@
 // target's node is current.
 #pragma once
 
+#include "app/editor/PEPage.h"
 #include "app/handlers/TableObjectHandler.h"
 #include "app/object_handlers/ObjectHandlers.h"
 #include "scene3d/module/Forward.h"
@@ -34,9 +35,44 @@ public:
 class Emulated3DSMeshHandler : public ManipulatableColorObjectHandler
 {
 public:
-    /// The common nodes, then those of the root shader and of the first
-    /// mesh shader under it.
+    /// The common nodes, then with a root shader: its node, the node of
+    /// the first mesh shader under it and the draw options.
     void collect_subnodes(GEditorHandlerCollection& children) override;
+    /// The 3DS mesh tool bar (57359).
+    void load_toolbar(GToolBarLoader& loader) override;
+    G_DECLARE_META()
+};
+
+/// "Invisible" of a 3DS-style mesh (dialog 15002).
+class Emul3DSMeshSettingsEditorHandler : public TableObjectHandler<GEditorHandler, Emulated3DSMesh>
+{
+public:
+    const PageTable& page_table() const override;
+    const std::vector<PageBinding>& bindings() const override;
+    /// Another object leaves the handler as it was.
+    void set_object(GObject* object) override;
+    G_DECLARE_META()
+};
+
+/// Dialog 14112: the warning of a mesh without parametric coordinates.
+class Emulated3DSMaterialTablePage : public PEPage
+{
+public:
+    explicit Emulated3DSMaterialTablePage(CWnd* parent);
+    void DoDataExchange(CDataExchange* dx) override;
+    bool warning = false;
+};
+
+/// The warning page of a renderable object, made by its class name; the
+/// material of its root shader below.
+class Emulated3DSMaterialTable : public GEditorHandler
+{
+public:
+    PEPage* get_editor(CWnd* parent) override;
+    void set_data(PEPage& page) override;
+    void collect_subnodes(GEditorHandlerCollection& children) override;
+    /// Another object leaves the handler as it was.
+    void set_object(GObject* object) override;
     G_DECLARE_META()
 };
 

@@ -12,6 +12,7 @@
 #include "base/GString.h"
 #include "image/GTools.h"
 #include "scene3d/lines/RoadOnMeshShader.h"
+#include "scene3d/meshes/MaterialsTable.h"
 #include "scene3d/terrain/RoadTemplateLine.h"
 #include "scene3d/vegetation/Road.h"
 

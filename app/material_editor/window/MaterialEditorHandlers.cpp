@@ -94,15 +94,6 @@ void MaterialEditorSettingsPage::DoDataExchange(CDataExchange* dx)
     DDV_MinMaxNumEdit(dx, m_sizeEdit, kMinPreviewSize, kMaxPreviewSize);
 }
 
-MaterialsListPage::MaterialsListPage(CWnd* parent) : PEPage(IDD_ME_MATERIALS_LIST, parent) {}
-
-void MaterialsListPage::DoDataExchange(CDataExchange* dx)
-{
-    PEPage::DoDataExchange(dx);
-    if (!m_list.GetSafeHwnd())
-        DDX_Control(dx, IDC_ME_MATERIALS_LIST, m_list);
-}
-
 // ---------------------------------------------------------------- root
 
 MERootHandler::MERootHandler(bool root) : m_root(root) {}

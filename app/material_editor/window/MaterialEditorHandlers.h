@@ -7,6 +7,7 @@
 #include "app/controls/PageControls.h"
 #include "app/editor/GEditorHandler.h"
 #include "app/editor/PEPage.h"
+#include "app/handlers/Material3DSPages.h"
 #include "app/module/Forward.h"
 #include "gui/dialogs/GNumEdit.h"
 #include "image/Colors.h"
@@ -26,15 +27,6 @@ public:
     RGB_Color m_ambient, m_mainLight, m_backLight;
     GNumEditCtrl m_sizeEdit;
     GColorButtonCtrl m_ambientButton, m_mainLightButton, m_backLightButton;
-};
-
-/// Dialog 14097: one list of labels.
-class MaterialsListPage : public PEPage
-{
-public:
-    explicit MaterialsListPage(CWnd* parent);
-    void DoDataExchange(CDataExchange* dx) override;
-    CListBox m_list;
 };
 
 class MERootHandler : public GEditorHandler

@@ -22,9 +22,8 @@ namespace
 {
 using chunk3ds::kHeader;
 
-// A chunk whose header says more than this holds a second colour.
+// An ambient chunk whose header says more than this holds a second colour.
 constexpr size_t kOneFloatColorChunk = 30;
-constexpr size_t kOneByteColorChunk = 15;
 // The marker of a point stored in doubles.
 constexpr uint32_t kDoublePointMarker = 0x7F810000;
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
@@ -207,10 +206,15 @@ public:
             return;
         // A file cut short is read as far as it goes.
         Cursor main(data, kHeader, std::min<size_t>(size, length));
-        Cursor version(data, 0, 0), editor(data, 0, 0);
-        if (!main.next(id, version) || !main.next(id, editor))
-            return;
-        mdata(editor);
+        // The editor chunk wherever it stands: writers put the version
+        // chunk before it, or none.
+        Cursor part(data, 0, 0);
+        while (main.next(id, part))
+            if (id == chunk3ds::kEditor)
+            {
+                mdata(part);
+                return;
+            }
     }
 
 private:
@@ -281,11 +285,32 @@ private:
         const float r = c.single(), g = c.single(), b = c.single();
         return GFColor(r, g, b);
     }
-    static GFColor byte_color(Cursor& c)
+    /// The colour of a material's colour chunk: its float or byte colour
+    /// chunks in any order, the last of them (the gamma-corrected second
+    /// when there are two); false without one.
+    static bool material_color(Cursor& c, GFColor& out)
     {
-        c.word();
-        c.dword();
-        return ByteColor(c);
+        uint16_t id;
+        Cursor in(nullptr, 0, 0);
+        bool found = false;
+        while (c.next(id, in))
+        {
+            if (id == chunk3ds::kColorFloat || id == chunk3ds::kColorFloatGamma)
+            {
+                const float r = in.single(), g = in.single(), b = in.single();
+                if (in.ok())
+                    out = GFColor(r, g, b);
+                found = found || in.ok();
+            }
+            else if (id == chunk3ds::kColor24 || id == chunk3ds::kColor24Gamma)
+            {
+                const GFColor color = ByteColor(in);
+                if (in.ok())
+                    out = color;
+                found = found || in.ok();
+            }
+        }
+        return found;
     }
     static int16_t percentage(Cursor& c)
     {
@@ -508,11 +533,8 @@ private:
             case chunk3ds::kDiffuseColor:
             case chunk3ds::kSpecularColor:
             {
-                const size_t length = in.chunk_length();
-                GFColor color = byte_color(in);
-                if (length > kOneByteColorChunk)
-                    color = byte_color(in);
-                if (!in.ok())
+                GFColor color;
+                if (!material_color(in, color))
                     break;
                 (id == chunk3ds::kAmbientColor   ? entry->m_ambient
                  : id == chunk3ds::kDiffuseColor ? entry->m_diffuse

@@ -90,6 +90,15 @@ public:
     long get_xpfall() const { return m_xpfall; }
     void set_xpfall(long v) { m_xpfall = int16_t(v); }
     Shader* get_source_shader() const { return m_source_shader; }
+    GFColorAnimationTrack& ambient_track() { return m_ambient_track; }
+    GFColorAnimationTrack& diffuse_track() { return m_diffuse_track; }
+    GFColorAnimationTrack& specular_track() { return m_specular_track; }
+    GFColorAnimationTrack& self_illum_color_track() { return m_self_illum_clr_track; }
+    GDoubleAnimationTrack& self_illum_track() { return m_self_illum_pct_track; }
+    GDoubleAnimationTrack& shininess_track() { return m_shininess_track; }
+    GDoubleAnimationTrack& glossiness_track() { return m_shin2pct_track; }
+    GDoubleAnimationTrack& transparency_track() { return m_transparency_track; }
+    GDoubleAnimationTrack& falloff_track() { return m_xpfall_track; }
 
     /// The view-port hook that brings the maps' filters up to date before
     /// a software rendering.

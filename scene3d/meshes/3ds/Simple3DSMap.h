@@ -67,6 +67,8 @@ public:
     void set_median(bool on) { m_median = on; }
     const PixelMapLocation& get_map_location() const { return m_map_location; }
     void set_map_location(const PixelMapLocation& location) { m_map_location = location; }
+    PixelMapLocationAnimationTrack& map_location_track() { return m_map_location_track; }
+    GDoubleAnimationTrack& strength_track() { return m_strength_track; }
     /// A disk sequence over the file (found regardless of the case of its
     /// name when the exact name is missing); empty or null empties the
     /// location.
@@ -167,6 +169,12 @@ public:
     /// Radians.
     double get_rotangle() const { return m_rotangle; }
     void set_rotangle(double v);
+    GDoubleAnimationTrack& blur_track() { return m_blur_track; }
+    GDoubleAnimationTrack& uscale_track() { return m_uscale_track; }
+    GDoubleAnimationTrack& vscale_track() { return m_vscale_track; }
+    GDoubleAnimationTrack& uoffset_track() { return m_uoffset_track; }
+    GDoubleAnimationTrack& voffset_track() { return m_voffset_track; }
+    GDoubleAnimationTrack& rotangle_track() { return m_rotangle_track; }
     MapVersion get_mapping_version() const { return m_mapping_version; }
     void set_mapping_version(MapVersion v) { m_mapping_version = v; }
     /// Stores the five values, then the rotation matrix.
@@ -248,6 +256,11 @@ public:
         m_tint_g = g;
         m_tint_b = b;
     }
+    GFColorAnimationTrack& mix_c1_track() { return m_mix_c1_track; }
+    GFColorAnimationTrack& mix_c2_track() { return m_mix_c2_track; }
+    GFColorAnimationTrack& tint_r_track() { return m_tint_r_track; }
+    GFColorAnimationTrack& tint_g_track() { return m_tint_g_track; }
+    GFColorAnimationTrack& tint_b_track() { return m_tint_b_track; }
 
     void write(opstream& os) override;
     void read(ipstream& is) override;
