@@ -3,6 +3,7 @@
 // Unloading destroys them in reverse.
 #include "CellsmithModule.h"
 
+#include "AddCellContexts.h"
 #include "CellCommands.h"
 #include "CellsmithResource.h"
 #include "PlantCreator.h"
@@ -41,5 +42,8 @@ CELLSMITH_ACTION_IMPLEMENT_RESOURCE(PlantCreatorContext, SelectionContext, IDS_P
                                     IDB_PLANT_CREATOR)
 G_IMPLEMENT_META(PlantCreator, G3D_Creator, &g_hCellsmithModule)
 CELLSMITH_ACTION_IMPLEMENT(PlantEditorContext, SelectionContext)
+CELLSMITH_ACTION_IMPLEMENT_ICON(AddBranchContext, PlantEditorContext, IDB_ADD_BRANCH)
+CELLSMITH_ACTION_IMPLEMENT_ICON(AddBillboardContext, AddBranchContext, IDB_ADD_FBOARD)
+CELLSMITH_ACTION_IMPLEMENT_ICON(AddAirbrushContext, AddBillboardContext, IDB_AIR_BRUSH)
 CELLSMITH_ACTION_IMPLEMENT_ICON(SelectCellsContext, SelectionContext, IDB_SELECT)
 G_IMPLEMENT_META(PSXPlantsExporter, G3D_Exporter, &g_hCellsmithModule)
