@@ -5,6 +5,8 @@
 
 #include "AddCellContexts.h"
 #include "CellCommands.h"
+#include "CellManipulationContexts.h"
+#include "CellTransformCommands.h"
 #include "CellsmithResource.h"
 #include "PlantCreator.h"
 #include "PlantEditorContext.h"
@@ -33,6 +35,10 @@ CELLSMITH_ACTION_IMPLEMENT_ICON(InsertPineNeedlesCommand, InsertFirNeedlesComman
 CELLSMITH_ACTION_IMPLEMENT_ICON(InsertLeavesCommand, InsertFirNeedlesCommand, IDB_ADD_LEAF)
 CELLSMITH_ACTION_IMPLEMENT_ICON(DeleteCellsCommand, GeneralCommand, IDB_DELETE)
 CELLSMITH_ACTION_IMPLEMENT_ICON(SelectCellsCommand, GeneralCommand, IDB_SELECT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ShiftCellsCommand, DeleteCellsCommand, IDB_SHIFT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(BendCellsCommand, ShiftCellsCommand, IDB_BEND)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ScaleCellsCommand, BendCellsCommand, IDB_SCALE)
+CELLSMITH_ACTION_IMPLEMENT_ICON(RotateCellsCommand, BendCellsCommand, IDB_ROTATE)
 CELLSMITH_ACTION_IMPLEMENT_ICON(CopyCellsCommand, GeneralCommand, IDB_COPY)
 CELLSMITH_ACTION_IMPLEMENT_ICON(CutCellsCommand, DeleteCellsCommand, IDB_CUT)
 CELLSMITH_ACTION_IMPLEMENT_ICON(PasteCellsCommand, SelectCellsCommand, IDB_PASTE)
@@ -46,4 +52,8 @@ CELLSMITH_ACTION_IMPLEMENT_ICON(AddBranchContext, PlantEditorContext, IDB_ADD_BR
 CELLSMITH_ACTION_IMPLEMENT_ICON(AddBillboardContext, AddBranchContext, IDB_ADD_FBOARD)
 CELLSMITH_ACTION_IMPLEMENT_ICON(AddAirbrushContext, AddBillboardContext, IDB_AIR_BRUSH)
 CELLSMITH_ACTION_IMPLEMENT_ICON(SelectCellsContext, SelectionContext, IDB_SELECT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ShiftCellsContext, G3DObjectMoveContext, IDB_SHIFT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(BendCellsContext, G3DObjectMoveContext, IDB_BEND)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ScaleCellsContext, G3DObjectScaleContext, IDB_SCALE)
+CELLSMITH_ACTION_IMPLEMENT_ICON(RotateCellsContext, G3DObjectRotateContext, IDB_ROTATE)
 G_IMPLEMENT_META(PSXPlantsExporter, G3D_Exporter, &g_hCellsmithModule)
