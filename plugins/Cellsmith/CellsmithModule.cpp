@@ -10,6 +10,7 @@
 #include "CellsmithResource.h"
 #include "PlantCreator.h"
 #include "PlantEditorContext.h"
+#include "PlantEditorToolPalette.h"
 #include "PlantSkeletonExporter.h"
 #include "SelectCellsContext.h"
 #include "TreeCommands.h"
@@ -56,4 +57,5 @@ CELLSMITH_ACTION_IMPLEMENT_ICON(ShiftCellsContext, G3DObjectMoveContext, IDB_SHI
 CELLSMITH_ACTION_IMPLEMENT_ICON(BendCellsContext, G3DObjectMoveContext, IDB_BEND)
 CELLSMITH_ACTION_IMPLEMENT_ICON(ScaleCellsContext, G3DObjectScaleContext, IDB_SCALE)
 CELLSMITH_ACTION_IMPLEMENT_ICON(RotateCellsContext, G3DObjectRotateContext, IDB_ROTATE)
+G_IMPLEMENT_META(PlantEditorToolPalette, GObject, &g_hCellsmithModule)
 G_IMPLEMENT_META(PSXPlantsExporter, G3D_Exporter, &g_hCellsmithModule)

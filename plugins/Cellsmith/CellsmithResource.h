@@ -54,5 +54,8 @@
 #define IDD_CELL_MATERIAL 122
 #define IDC_MATERIAL_LIST 1031
 
+// "Plant Editor Tools", the tool palette.
+#define IDD_TOOL_PALETTE 115
+
 // The display names of the module's classes.
 #define IDS_CELLSMITH_NAMES 64500

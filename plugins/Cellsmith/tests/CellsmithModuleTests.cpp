@@ -65,6 +65,7 @@ TEST(CellsmithModule, RegistersItsClassesInOrderUnderTheirBases)
         {"BendCellsContext", "G3DObjectMoveContext"},
         {"ScaleCellsContext", "G3DObjectScaleContext"},
         {"RotateCellsContext", "G3DObjectRotateContext"},
+        {"PlantEditorToolPalette", "GObject"},
         {"PSXPlantsExporter", "G3D_Exporter"},
     };
     std::vector<std::string> names;
@@ -173,7 +174,11 @@ TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
             continue;
         }
         ASSERT_GE(icons->getCount(), 1) << name;
-        EXPECT_EQ(icons->at(0)->getId(0), c.bitmap) << name;
+        // The action manager puts the icons of its folder's files first.
+        long own = 0;
+        while (own + 1 < icons->getCount() && icons->at(own)->isFileBased())
+            ++own;
+        EXPECT_EQ(icons->at(own)->getId(0), c.bitmap) << name;
         const bool creator = c.bitmap == IDB_PLANT_CREATOR;
         const int width = creator ? Cellsmith::kCreatorIconSize : Cellsmith::kIconWidth;
         const int height = creator ? Cellsmith::kCreatorIconSize : Cellsmith::kIconHeight;
