@@ -6,6 +6,7 @@
 #include "AddCellContexts.h"
 #include "CellCommands.h"
 #include "CellManipulationContexts.h"
+#include "CellScaleDeformer.h"
 #include "CellTransformCommands.h"
 #include "CellsmithResource.h"
 #include "PlantCreator.h"
@@ -28,6 +29,7 @@ unsigned long PlantCreatorContext::GetHelpID() const
     return m_helpObject.GetHelpID();
 }
 
+G_IMPLEMENT_META(CellScaleDeformer, CellOscillations, &g_hCellsmithModule)
 CELLSMITH_ACTION_IMPLEMENT(ToggleCellSelectionFilterCommand, GeneralCommand)
 CELLSMITH_ACTION_IMPLEMENT_ICON(GetPlantInfoCommand, GeneralCommand, IDB_INFO)
 CELLSMITH_ACTION_IMPLEMENT(InsertBranchesCommand, GeneralCommand)

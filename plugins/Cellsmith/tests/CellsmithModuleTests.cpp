@@ -37,6 +37,7 @@ TEST(CellsmithModule, RegistersItsClassesInOrderUnderTheirBases)
         const char* name;
         const char* base;
     } rows[] = {
+        {"CellScaleDeformer", "CellOscillations"},
         {"ToggleCellSelectionFilterCommand", "GeneralCommand"},
         {"GetPlantInfoCommand", "GeneralCommand"},
         {"InsertBranchesCommand", "GeneralCommand"},
