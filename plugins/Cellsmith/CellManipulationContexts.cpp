@@ -6,13 +6,18 @@
 #include "PlantEditorContext.h"
 #include "SelectCellsContext.h"
 
+#include "image/Colors.h"
 #include "math/Matrix3D.h"
+#include "render/GRenderer.h"
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/Plant.h"
 
 namespace
 {
+const RGB_Color kSelectedSectionColour(255, 0, 0);
+
 void ActivateCellSelection()
 {
     if (ContextManager* manager = ContextManager::Get())
@@ -190,6 +195,38 @@ ShiftCellsCommand* ScaleCellsContext::create_cell_command(SelectCellsContext& ce
 void ScaleCellsContext::apply(SelectCellsContext& cells, const Vector3D& v)
 {
     Cellsmith::scale_cells(cells.get_records(), cells.get_plant()->root, v);
+}
+
+void ScaleCellsContext::do_draw(GRenderer& renderer, RendererType type)
+{
+    CellManipulation<G3DObjectScaleContext>::do_draw(renderer, type);
+    SelectCellsContext* cells = cells_with_plant();
+    ObjectSelector* selector = ObjectSelector::Get();
+    RGB_Color colour;
+    if (!cells || !selector || !selector->get_color(colour, cells->get_plant()))
+        return;
+    const GTransformation before = renderer.fromLocalToWorld();
+    renderer.setLocalCSMatrix(cells->get_plant()->make_global());
+    const CellRecords& records = cells->get_records();
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const Cell* cell = records[i].cell.get();
+        if (!cell)
+            continue;
+        const RGB_Color& c = records[i].selected ? kSelectedSectionColour : colour;
+        const Vector3D a = cell->data.origin, y = cell->data.axes.y, z = cell->data.axes.z;
+        renderer.putLine(a - y, a + y, c);
+        renderer.putLine(a - z, a + z, c);
+        const Cell* next = i + 1 < records.size() ? records[i + 1].cell.get() : nullptr;
+        if (!next || records[i + 1].suite.get() != records[i].suite.get())
+            continue;
+        const Vector3D b = next->data.origin, y2 = next->data.axes.y, z2 = next->data.axes.z;
+        renderer.putLine(a - y, b - y2, c);
+        renderer.putLine(a - z, b - z2, c);
+        renderer.putLine(a + y, b + y2, c);
+        renderer.putLine(a + z, b + z2, c);
+    }
+    renderer.setLocalCSTransform(before);
 }
 
 RotateCellsContext::RotateCellsContext() = default;

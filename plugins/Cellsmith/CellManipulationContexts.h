@@ -85,6 +85,8 @@ public:
     ~ScaleCellsContext() override;
     ShiftCellsCommand* create_cell_command(SelectCellsContext& cells) override;
     void apply(SelectCellsContext& cells, const Vector3D& v) override;
+    /// The cells and the gizmo, then the outline of the cross sections.
+    void do_draw(GRenderer& renderer, RendererType type) override;
 
     APP_ACTION_FRAME()
 };

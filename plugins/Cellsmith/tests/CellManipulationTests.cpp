@@ -54,25 +54,26 @@ struct Manipulating : PlantEditing
             out.emplace_back(*r.cell);
         return out;
     }
-    Cellsmith::CellManipulation<G3DObjectMoveContext>* Mover() const
+    /// The pivot of the current manipulation context.
+    Vector3D Pivot() const
     {
-        return dynamic_cast<Cellsmith::CellManipulation<G3DObjectMoveContext>*>(
-            ContextManager::GetCurrentContext());
+        auto* c = dynamic_cast<CommonManipulatorContext*>(ContextManager::GetCurrentContext());
+        EXPECT_NE(c, nullptr);
+        return c ? c->get_pivot_point() : Vector3D(1e9, 1e9, 1e9);
     }
 };
 } // namespace
 
-TEST_F(Manipulating, AShiftAndABendAreUndoneAndRedoneBitForBit)
+TEST_F(Manipulating, AShiftABendAndAScaleAreUndoneAndRedoneBitForBit)
 {
     const std::vector<Shape> before = Shapes();
-    for (const char* tool : {"ShiftCellsContext", "BendCellsContext"})
+    for (const char* tool : {"ShiftCellsContext", "BendCellsContext", "ScaleCellsContext"})
     {
         SCOPED_TRACE(tool);
         Choose({S2, S3});
         UseTool(tool);
-        ASSERT_NE(Mover(), nullptr);
         // The gizmo stands at the mean end of the selected cells.
-        ExpectNear(Mover()->get_pivot_point(), Vector3D(7, 0, 0));
+        ExpectNear(Pivot(), Vector3D(7, 0, 0));
         const int steps = undo.get_current();
         Drag(At(7, 0), At(7, 3));
         EXPECT_EQ(undo.get_current(), steps + 1);
@@ -89,7 +90,7 @@ TEST_F(Manipulating, AShiftAndABendAreUndoneAndRedoneBitForBit)
     // With nothing selected the gizmo stands at the mean end of all cells.
     Choose({});
     UseTool("ShiftCellsContext");
-    ExpectNear(Mover()->get_pivot_point(), Cells().centre());
+    ExpectNear(Pivot(), Cells().centre());
 }
 
 TEST_F(Manipulating, AReleaseOffTheGizmoStoresNothingAndSelectsCells)
