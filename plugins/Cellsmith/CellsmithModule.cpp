@@ -3,10 +3,15 @@
 // Unloading destroys them in reverse.
 #include "CellsmithModule.h"
 
+#include "AddCellContexts.h"
 #include "CellCommands.h"
+#include "CellManipulationContexts.h"
+#include "CellScaleDeformer.h"
+#include "CellTransformCommands.h"
 #include "CellsmithResource.h"
 #include "PlantCreator.h"
 #include "PlantEditorContext.h"
+#include "PlantEditorToolPalette.h"
 #include "PlantSkeletonExporter.h"
 #include "SelectCellsContext.h"
 #include "TreeCommands.h"
@@ -24,6 +29,7 @@ unsigned long PlantCreatorContext::GetHelpID() const
     return m_helpObject.GetHelpID();
 }
 
+G_IMPLEMENT_META(CellScaleDeformer, CellOscillations, &g_hCellsmithModule)
 CELLSMITH_ACTION_IMPLEMENT(ToggleCellSelectionFilterCommand, GeneralCommand)
 CELLSMITH_ACTION_IMPLEMENT_ICON(GetPlantInfoCommand, GeneralCommand, IDB_INFO)
 CELLSMITH_ACTION_IMPLEMENT(InsertBranchesCommand, GeneralCommand)
@@ -32,6 +38,10 @@ CELLSMITH_ACTION_IMPLEMENT_ICON(InsertPineNeedlesCommand, InsertFirNeedlesComman
 CELLSMITH_ACTION_IMPLEMENT_ICON(InsertLeavesCommand, InsertFirNeedlesCommand, IDB_ADD_LEAF)
 CELLSMITH_ACTION_IMPLEMENT_ICON(DeleteCellsCommand, GeneralCommand, IDB_DELETE)
 CELLSMITH_ACTION_IMPLEMENT_ICON(SelectCellsCommand, GeneralCommand, IDB_SELECT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ShiftCellsCommand, DeleteCellsCommand, IDB_SHIFT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(BendCellsCommand, ShiftCellsCommand, IDB_BEND)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ScaleCellsCommand, BendCellsCommand, IDB_SCALE)
+CELLSMITH_ACTION_IMPLEMENT_ICON(RotateCellsCommand, BendCellsCommand, IDB_ROTATE)
 CELLSMITH_ACTION_IMPLEMENT_ICON(CopyCellsCommand, GeneralCommand, IDB_COPY)
 CELLSMITH_ACTION_IMPLEMENT_ICON(CutCellsCommand, DeleteCellsCommand, IDB_CUT)
 CELLSMITH_ACTION_IMPLEMENT_ICON(PasteCellsCommand, SelectCellsCommand, IDB_PASTE)
@@ -41,5 +51,13 @@ CELLSMITH_ACTION_IMPLEMENT_RESOURCE(PlantCreatorContext, SelectionContext, IDS_P
                                     IDB_PLANT_CREATOR)
 G_IMPLEMENT_META(PlantCreator, G3D_Creator, &g_hCellsmithModule)
 CELLSMITH_ACTION_IMPLEMENT(PlantEditorContext, SelectionContext)
+CELLSMITH_ACTION_IMPLEMENT_ICON(AddBranchContext, PlantEditorContext, IDB_ADD_BRANCH)
+CELLSMITH_ACTION_IMPLEMENT_ICON(AddBillboardContext, AddBranchContext, IDB_ADD_FBOARD)
+CELLSMITH_ACTION_IMPLEMENT_ICON(AddAirbrushContext, AddBillboardContext, IDB_AIR_BRUSH)
 CELLSMITH_ACTION_IMPLEMENT_ICON(SelectCellsContext, SelectionContext, IDB_SELECT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ShiftCellsContext, G3DObjectMoveContext, IDB_SHIFT)
+CELLSMITH_ACTION_IMPLEMENT_ICON(BendCellsContext, G3DObjectMoveContext, IDB_BEND)
+CELLSMITH_ACTION_IMPLEMENT_ICON(ScaleCellsContext, G3DObjectScaleContext, IDB_SCALE)
+CELLSMITH_ACTION_IMPLEMENT_ICON(RotateCellsContext, G3DObjectRotateContext, IDB_ROTATE)
+G_IMPLEMENT_META(PlantEditorToolPalette, GObject, &g_hCellsmithModule)
 G_IMPLEMENT_META(PSXPlantsExporter, G3D_Exporter, &g_hCellsmithModule)

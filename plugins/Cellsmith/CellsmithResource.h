@@ -14,7 +14,19 @@
 #define IDC_CREATE_ON_PLANE 102
 #define IDC_CREATE_ON_SURFACES 107
 
+// The cursors of the add-cell contexts: placing on the plane across the
+// view, on the scene's surfaces.
+#define IDC_ADD_ON_PLANE 105
+#define IDC_ADD_ON_SURFACES 106
+
 // The 16 x 15 icons of the actions.
+#define IDB_ADD_BRANCH 141
+#define IDB_ADD_FBOARD 142
+#define IDB_AIR_BRUSH 143
+#define IDB_SHIFT 144
+#define IDB_BEND 145
+#define IDB_SCALE 146
+#define IDB_ROTATE 147
 #define IDB_SELECT 131
 #define IDB_INFO 132
 #define IDB_DELETE 133
@@ -41,6 +53,9 @@
 // "Select new material" and its list of the plant's materials.
 #define IDD_CELL_MATERIAL 122
 #define IDC_MATERIAL_LIST 1031
+
+// "Plant Editor Tools", the tool palette.
+#define IDD_TOOL_PALETTE 115
 
 // The display names of the module's classes.
 #define IDS_CELLSMITH_NAMES 64500

@@ -2,6 +2,7 @@
 
 #include "CellOperations.h"
 #include "CellsmithModule.h"
+#include "PlantEditorToolPalette.h"
 
 #include "gui/GIdler.h"
 #include "math/Projector.h"
@@ -24,12 +25,12 @@ public:
         if (state != Cellsmith::PaletteState::HidePending)
             return;
         if (window)
-            ShowWindow(window, SW_HIDE);
+            window->ShowWindow(SW_HIDE);
         state = Cellsmith::PaletteState::Hidden;
         allow_idle(false);
     }
-    /// Made by the palette's dialog once it exists.
-    HWND window = nullptr;
+    /// The palette's window, made on first demand.
+    PlantEditorToolPalette* window = nullptr;
     GPoint place{0, 0};
     Cellsmith::PaletteState state = Cellsmith::PaletteState::Hidden;
 };
@@ -52,7 +53,21 @@ Plant* selected_plant()
 
 HWND tool_palette()
 {
-    return Palette().window;
+    ToolPalette& palette = Palette();
+    if (!palette.window)
+    {
+        palette.window = make_tool_palette();
+        if (palette.window)
+            palette.window->SetWindowPos(nullptr, palette.place.x, palette.place.y, 0, 0,
+                                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return palette.window ? palette.window->GetSafeHwnd() : nullptr;
+}
+
+void forget_tool_palette(const PlantEditorToolPalette* palette)
+{
+    if (Palette().window == palette)
+        Palette().window = nullptr;
 }
 
 void show_tool_palette()

@@ -9,6 +9,7 @@
 #include "math/Vector3D.h"
 
 class CellSuite;
+class PlantEditorToolPalette;
 class Plant;
 class Projector;
 
@@ -24,8 +25,13 @@ enum class PaletteState
     Shown,
     HidePending,
 };
-/// The palette window; none until the palette's dialog exists.
+/// The palette window, made on first demand under the first world view
+/// port; none without one.
 HWND tool_palette();
+/// The palette's window is gone: the next demand makes another.
+void forget_tool_palette(const PlantEditorToolPalette* palette);
+/// A new palette with its window; null without a world view port.
+PlantEditorToolPalette* make_tool_palette();
 /// On top and shown; a pending hide is dropped.
 void show_tool_palette();
 /// Its top-left corner at the screen point, then shown.

@@ -1,7 +1,9 @@
 // The module: the classes it registers, in the order of its class table
 // and under their bases, the help of its contexts, its display names and
 // the icons of its actions.
+#include "plugins/Cellsmith/AddCellContexts.h"
 #include "plugins/Cellsmith/CellCommands.h"
+#include "plugins/Cellsmith/CellManipulationContexts.h"
 #include "plugins/Cellsmith/CellsmithModule.h"
 #include "plugins/Cellsmith/CellsmithResource.h"
 #include "plugins/Cellsmith/PlantCreator.h"
@@ -35,6 +37,7 @@ TEST(CellsmithModule, RegistersItsClassesInOrderUnderTheirBases)
         const char* name;
         const char* base;
     } rows[] = {
+        {"CellScaleDeformer", "CellOscillations"},
         {"ToggleCellSelectionFilterCommand", "GeneralCommand"},
         {"GetPlantInfoCommand", "GeneralCommand"},
         {"InsertBranchesCommand", "GeneralCommand"},
@@ -43,6 +46,10 @@ TEST(CellsmithModule, RegistersItsClassesInOrderUnderTheirBases)
         {"InsertLeavesCommand", "InsertFirNeedlesCommand"},
         {"DeleteCellsCommand", "GeneralCommand"},
         {"SelectCellsCommand", "GeneralCommand"},
+        {"ShiftCellsCommand", "DeleteCellsCommand"},
+        {"BendCellsCommand", "ShiftCellsCommand"},
+        {"ScaleCellsCommand", "BendCellsCommand"},
+        {"RotateCellsCommand", "BendCellsCommand"},
         {"CopyCellsCommand", "GeneralCommand"},
         {"CutCellsCommand", "DeleteCellsCommand"},
         {"PasteCellsCommand", "SelectCellsCommand"},
@@ -51,7 +58,15 @@ TEST(CellsmithModule, RegistersItsClassesInOrderUnderTheirBases)
         {"PlantCreatorContext", "SelectionContext"},
         {"PlantCreator", "G3D_Creator"},
         {"PlantEditorContext", "SelectionContext"},
+        {"AddBranchContext", "PlantEditorContext"},
+        {"AddBillboardContext", "AddBranchContext"},
+        {"AddAirbrushContext", "AddBillboardContext"},
         {"SelectCellsContext", "SelectionContext"},
+        {"ShiftCellsContext", "G3DObjectMoveContext"},
+        {"BendCellsContext", "G3DObjectMoveContext"},
+        {"ScaleCellsContext", "G3DObjectScaleContext"},
+        {"RotateCellsContext", "G3DObjectRotateContext"},
+        {"PlantEditorToolPalette", "GObject"},
         {"PSXPlantsExporter", "G3D_Exporter"},
     };
     std::vector<std::string> names;
@@ -89,6 +104,17 @@ TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
 
     PlantCreatorContext creator;
     EXPECT_EQ(creator.GetHelpID(), 40001u);
+    AddBranchContext branch;
+    AddBillboardContext billboard;
+    AddAirbrushContext airbrush;
+    for (const AddBranchContext* adding : {&branch, static_cast<AddBranchContext*>(&billboard),
+                                           static_cast<AddBranchContext*>(&airbrush)})
+        EXPECT_EQ(adding->GetHelpID(), 40002u);
+    ShiftCellsContext shift;
+    BendCellsContext bend;
+    ScaleCellsContext scale;
+    RotateCellsContext rotate;
+    EXPECT_EQ(rotate.GetHelpID(), plain.GetHelpID());
 
     NamesMapper::Reset();
     GetPlantInfoCommand info;
@@ -124,6 +150,13 @@ TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
                  {&paste, IDB_PASTE},
                  {&fork, IDB_PASTE},
                  {&material, IDB_MATERIAL},
+                 {&branch, IDB_ADD_BRANCH},
+                 {&billboard, IDB_ADD_FBOARD},
+                 {&airbrush, IDB_AIR_BRUSH},
+                 {&shift, IDB_SHIFT},
+                 {&bend, IDB_BEND},
+                 {&scale, IDB_SCALE},
+                 {&rotate, IDB_ROTATE},
                  {&creator, IDB_PLANT_CREATOR, "Plant"}};
     for (const auto& c : cases)
     {
@@ -142,7 +175,11 @@ TEST(CellsmithModule, ContextsAnswerTheirHelpAndActionsTheirTextsAndIcons)
             continue;
         }
         ASSERT_GE(icons->getCount(), 1) << name;
-        EXPECT_EQ(icons->at(0)->getId(0), c.bitmap) << name;
+        // The action manager puts the icons of its folder's files first.
+        long own = 0;
+        while (own + 1 < icons->getCount() && icons->at(own)->isFileBased())
+            ++own;
+        EXPECT_EQ(icons->at(own)->getId(0), c.bitmap) << name;
         const bool creator = c.bitmap == IDB_PLANT_CREATOR;
         const int width = creator ? Cellsmith::kCreatorIconSize : Cellsmith::kIconWidth;
         const int height = creator ? Cellsmith::kCreatorIconSize : Cellsmith::kIconHeight;

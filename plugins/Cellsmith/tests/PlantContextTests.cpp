@@ -105,8 +105,9 @@ TEST_F(PlantEditing, ThePaletteStaysBetweenPlantContextsAndHidesAtTheNextIdleSte
     EXPECT_EQ(Cellsmith::tool_palette_state(), PaletteState::HidePending);
     GIdler::CallAllIdleFunctions();
     EXPECT_EQ(Cellsmith::tool_palette_state(), PaletteState::Hidden);
-    // Without the palette's window the services still keep its state.
-    EXPECT_EQ(Cellsmith::tool_palette(), nullptr);
+    // The window follows the state.
+    ASSERT_NE(Cellsmith::tool_palette(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(Cellsmith::tool_palette()));
 }
 
 // --- selection -----------------------------------------------------------------------------------
