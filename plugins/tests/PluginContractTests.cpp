@@ -347,6 +347,14 @@ TEST(PluginContract, EveryPluginLoadsMakesItsClassesAndKeepsItsRecordsAndPicture
         SCOPED_TRACE(file + ": " + name);
         GRTTIObject* made = GMetaClass::BuildByName(name.c_str());
         ASSERT_NE(made, nullptr) << "not made by name";
+        if (made->getMetaClass() != meta &&
+            &made->getMetaClass()->getTypeInfo() == &meta->getTypeInfo())
+        {
+            // An older name that builds its class with a setting of its
+            // own (a light's kind): the class is checked under its name.
+            made->getMetaClass()->destroyObject(made);
+            continue;
+        }
         EXPECT_EQ(made->getMetaClass(), meta);
         if (auto* codec = g_cast<AbstractImageReaderWriter>(made))
         {
