@@ -1,0 +1,60 @@
+// The module's start-up: the meta-class of each class and the registrators,
+// in the order of the module's class table. Unloading destroys them in
+// reverse.
+#include "MeshpatchModule.h"
+
+#include "AreaModifiers.h"
+#include "ClosedMeshAreas.h"
+#include "LineOnMesh.h"
+#include "LineOnMeshCommands.h"
+
+#include "base/ModuleRegistry.h"
+#include "scene3d/actions/AbstractAction.h"
+#include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/terrain/ZMatrix.h"
+
+MRV_DEFINE_LIBRARY_MODULE(g_hMeshpatchModule)
+
+/// A command's meta-class and its texts from its display name.
+#define MESHPATCH_ACTION(Class, Base)                                                              \
+    G_IMPLEMENT_META(Class, Base, &g_hMeshpatchModule)                                             \
+    ACTION_IMPLEMENT_INFO(Class)
+
+MESHPATCH_ACTION(CreateAbstractLineOnMeshCommand, CreateObjectCommand)
+MESHPATCH_ACTION(CreateLineOnMeshCommand, CreateObjectCommand)
+MESHPATCH_ACTION(LineOnMeshAddPointCommand, GeneralCommand)
+MESHPATCH_ACTION(LineOnMeshDeletePointCommand, LineOnMeshAddPointCommand)
+MESHPATCH_ACTION(LineOnMeshFractalLineCommand, FractalSkeletonCommand)
+const GHelpObject LineOnMeshFractalLineCommand::m_helpObject(&g_hMeshpatchModule, 55);
+unsigned long LineOnMeshFractalLineCommand::GetHelpID() const
+{
+    return m_helpObject.GetHelpID();
+}
+MESHPATCH_ACTION(LineOnMeshUnfractalLineCommand, UnFractalSkeletonCommand)
+const GHelpObject LineOnMeshUnfractalLineCommand::m_helpObject(&g_hMeshpatchModule, 54);
+unsigned long LineOnMeshUnfractalLineCommand::GetHelpID() const
+{
+    return m_helpObject.GetHelpID();
+}
+MESHPATCH_ACTION(MoveAreaNodesCommand, GeneralCommand)
+MESHPATCH_ACTION(SnapLineToMeshCommand, GeneralCommand)
+MESHPATCH_ACTION(CorrectPointsCommand, GeneralCommand)
+G_IMPLEMENT_META(PointOnMesh, BrokenLineVertex, &g_hMeshpatchModule)
+G_IMPLEMENT_META(LinePointOnMeshCreator, LinePointCreator, &g_hMeshpatchModule)
+G_IMPLEMENT_META(BrokenLineOnMesh, AbstractLineOnMesh, &g_hMeshpatchModule)
+G_IMPLEMENT_META(AreaOnMeshModifier, ExternalObjectModifier, &g_hMeshpatchModule)
+G_IMPLEMENT_META(AreasConvertor, AbstractAreasConvertor, &g_hMeshpatchModule)
+G_IMPLEMENT_META(AreaOnClosedMesh, Area, &g_hMeshpatchModule)
+G_IMPLEMENT_META(PolyangleOnClosedMesh, Polyangle, &g_hMeshpatchModule)
+
+namespace
+{
+const GModifierRegistrator gAreaOnMeshModifier(&AreaOnMeshModifier::gMetaClass_,
+                                               &RenderableMesh::gMetaClass_, false);
+const GModifierRegistrator gAreasConvertor(&AreasConvertor::gMetaClass_, &ZMatrix::gMetaClass_,
+                                           false);
+const CreateCommandRegistrator gCreateAbstractLine(&CreateAbstractLineOnMeshCommand::gMetaClass_,
+                                                   &AbstractLineOnMesh::gMetaClass_);
+const CreateCommandRegistrator gCreateLine(&CreateLineOnMeshCommand::gMetaClass_,
+                                           &BrokenLineOnMesh::gMetaClass_);
+} // namespace
