@@ -71,8 +71,15 @@ void AreaOnMeshModifier::attach_to_object(G3D_Object* object, int attach)
     }
     mesh->insert(line);
     line->set_current(nullptr);
-    // The modifier joins the mesh's list only after this call.
-    if (modifiers_on_mesh() == 0)
+    // The modifier joins the mesh's list only after this call. Later ones
+    // keep the colour the first one saved, so whichever goes last puts the
+    // mesh's own colour back.
+    for (long i = 0; i < mesh->get_modifiers().getCount(); ++i)
+        if (auto* other = g_cast<AreaOnMeshModifier>(mesh->get_modifiers().at(i)))
+        {
+            m_savedColor = other->m_savedColor;
+            return;
+        }
     {
         m_savedColor = mesh->get_palette_entry(kTintedEntry);
         GFColor dark(m_savedColor);
