@@ -231,7 +231,7 @@ void BrokenLineOnMesh::update_matrices()
     m_meshDiagonal = (box.getX() + box.getY() + box.getZ()).length();
 }
 
-int BrokenLineOnMesh::insert_area_point(int index, float s, float t)
+int BrokenLineOnMesh::insert_area_point(int index, double s, double t)
 {
     Polyangle* p = polygon();
     if (!mesh() || !p)

@@ -48,6 +48,9 @@ public:
 
     /// A new line made from this one (its own area clone, same mesh).
     virtual BrokenLineOnMesh* copy_line() const;
+    /// A copy is made by copy_line, not through a stream: the mesh and the
+    /// behaviour stay the source's.
+    GStreamable* clone(bool deep = true) const override { return copy_line(); }
 
     PointOnMesh* point(int i) const;
     RenderableMesh* mesh() const;
@@ -72,7 +75,7 @@ public:
 
     /// Polygon edits made while the line ignores its own notices; 0 (or the
     /// count) when the line has no mesh, area or valid index.
-    int insert_area_point(int index, float s, float t);
+    int insert_area_point(int index, double s, double t);
     int remove_area_point(int index);
     int set_area_point(int index, float s, float t);
     /// Replaces the polygon's points (the line ignores the notices).

@@ -76,6 +76,8 @@ void LineOnMeshAddPointCommand::set_node(BrokenLineOnMesh* line, PointOnMesh* ve
     m_vertex = vertex;
     m_index = index;
     m_inLine = false;
+    if (vertex)
+        m_point = Vector2D(vertex->s, vertex->t);
 }
 
 bool LineOnMeshAddPointCommand::insert()
@@ -85,7 +87,7 @@ bool LineOnMeshAddPointCommand::insert()
         return false;
     line->insert_at_vertex(m_vertex, static_cast<unsigned short>(m_index), 1);
     m_inLine = true;
-    line->insert_area_point(m_index, m_vertex->s, m_vertex->t);
+    line->insert_area_point(m_index, m_point.x, m_point.y);
     return true;
 }
 
@@ -119,6 +121,9 @@ void LineOnMeshDeletePointCommand::set_node(BrokenLineOnMesh* line, PointOnMesh*
 {
     LineOnMeshAddPointCommand::set_node(line, vertex, index);
     m_inLine = true;
+    // Undo gives the polygon its own point back, not the vertex's floats.
+    if (line && index >= 0 && index < int(line->area_points().size()))
+        m_point = line->area_points()[size_t(index)];
 }
 
 LineOnMeshFractalLineCommand::LineOnMeshFractalLineCommand()

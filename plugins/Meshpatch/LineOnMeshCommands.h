@@ -54,6 +54,8 @@ protected:
 
     int m_index = 0;
     PointOnMesh* m_vertex = nullptr;
+    /// The polygon point the vertex stands for, as the polygon holds it.
+    Vector2D m_point;
     bool m_inLine = false;
     TGPointer<BrokenLineOnMesh> m_line;
 };
