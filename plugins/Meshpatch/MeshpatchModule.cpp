@@ -4,6 +4,7 @@
 #include "MeshpatchModule.h"
 
 #include "AreaModifiers.h"
+#include "AreaSelectorItems.h"
 #include "ClosedMeshAreas.h"
 #include "LineOnMesh.h"
 #include "LineOnMeshCommands.h"
@@ -11,6 +12,7 @@
 #include "base/ModuleRegistry.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/meshes/RenderableMesh.h"
+#include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/ZMatrix.h"
 
 MRV_DEFINE_LIBRARY_MODULE(g_hMeshpatchModule)
@@ -20,6 +22,9 @@ MRV_DEFINE_LIBRARY_MODULE(g_hMeshpatchModule)
     G_IMPLEMENT_META(Class, Base, &g_hMeshpatchModule)                                             \
     ACTION_IMPLEMENT_INFO(Class)
 
+G_IMPLEMENT_META(AbstractLineOnMeshSelectorItem, ProjectableBrokenLine3DSelectorItem,
+                 &g_hMeshpatchModule)
+G_IMPLEMENT_META(LineOnMeshSelectorItem, AbstractLineOnMeshSelectorItem, &g_hMeshpatchModule)
 MESHPATCH_ACTION(CreateAbstractLineOnMeshCommand, CreateObjectCommand)
 MESHPATCH_ACTION(CreateLineOnMeshCommand, CreateObjectCommand)
 MESHPATCH_ACTION(LineOnMeshAddPointCommand, GeneralCommand)
@@ -49,6 +54,10 @@ G_IMPLEMENT_META(PolyangleOnClosedMesh, Polyangle, &g_hMeshpatchModule)
 
 namespace
 {
+const ObjectSelectorItemRegistrator gAbstractLineItem(&AbstractLineOnMeshSelectorItem::gMetaClass_,
+                                                      &AbstractLineOnMesh::gMetaClass_);
+const ObjectSelectorItemRegistrator gLineItem(&LineOnMeshSelectorItem::gMetaClass_,
+                                              &BrokenLineOnMesh::gMetaClass_);
 const GModifierRegistrator gAreaOnMeshModifier(&AreaOnMeshModifier::gMetaClass_,
                                                &RenderableMesh::gMetaClass_, false);
 const GModifierRegistrator gAreasConvertor(&AreasConvertor::gMetaClass_, &ZMatrix::gMetaClass_,

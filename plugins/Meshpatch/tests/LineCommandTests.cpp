@@ -7,7 +7,10 @@
 #include "MeshpatchMeshes.h"
 
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/viewports/SceneCommands.h"
+#include "plugins/Meshpatch/AreaSelectorItems.h"
 #include "scene3d/document/CScene.h"
+#include "scene3d/selection/SelectionFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +121,28 @@ TEST_F(LineCommands, FractalUndoSnapAndDuplicate)
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->get_area()->get_own_name().c_str(), "Area 4");
     EXPECT_STREQ(copy->get_label(), "Area 4");
+}
+
+TEST_F(LineCommands, DeletingAnAreaLineTakesItsAreaOutOnceAndUndoPutsItBack)
+{
+    BrokenLineOnMesh* line = Line(4);
+    Area* area = line->get_area();
+    ASSERT_EQ(mesh->areas()->indexOf(area), 0);
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(line);
+    auto* lineItem = g_cast<LineOnMeshSelectorItem>(item);
+    ASSERT_NE(lineItem, nullptr);
+    EXPECT_TRUE(lineItem->accept_selectable_group(&SelectableAreas::gMetaClass_));
+    EXPECT_FALSE(lineItem->accept_selectable_group(&SelectableSkeletons::gMetaClass_));
+    auto* del = new DeleteCommand;
+    G3D_Object* object = line;
+    del->Set(object, SelectionCommand::KeepSelection);
+    ASSERT_TRUE(del->Do());
+    EXPECT_EQ(mesh->areas()->indexOf(area), -1);
+    undo.Undo();
+    EXPECT_EQ(mesh->areas()->getCount(), 1);
+    EXPECT_EQ(mesh->areas()->indexOf(area), 0);
+    undo.Redo();
+    EXPECT_EQ(mesh->areas()->getCount(), 0);
+    undo.Undo();
+    EXPECT_EQ(mesh->areas()->getCount(), 1);
 }
