@@ -33,7 +33,6 @@ const unsigned kAreaNameId = 12114;
 // A Yes/No warning, and its Yes.
 const unsigned long kYesNoWarning = 0x0100;
 const unsigned long kYes = 6;
-const unsigned long kWarningOk = 4;
 
 /// One step into [0, 1].
 float IntoSquare(float x)
@@ -399,7 +398,7 @@ void BrokenLineOnMesh::fractal(bool answered)
     const int n = p->count();
     if (2 * n > kMaxPoints)
     {
-        MsgBox::message_box(kWarningOk, "%s",
+        MsgBox::message_box(Meshpatch::kWarningOk, "%s",
                             Meshpatch::Text(Meshpatch::kTooManyPoints,
                                             "After this step number of points exceeds %d.")
                                 .c_str());

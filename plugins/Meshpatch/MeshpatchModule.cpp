@@ -3,6 +3,7 @@
 // reverse.
 #include "MeshpatchModule.h"
 
+#include "AreaCreationContext.h"
 #include "AreaModifiers.h"
 #include "AreaSelectorItems.h"
 #include "ClosedMeshAreas.h"
@@ -22,6 +23,12 @@ MRV_DEFINE_LIBRARY_MODULE(g_hMeshpatchModule)
     G_IMPLEMENT_META(Class, Base, &g_hMeshpatchModule)                                             \
     ACTION_IMPLEMENT_INFO(Class)
 
+MESHPATCH_ACTION(AreaCreationContext, SelectionContext)
+const GHelpObject AreaCreationContext::m_helpObject(&g_hMeshpatchModule, 50);
+unsigned long AreaCreationContext::GetHelpID() const
+{
+    return m_helpObject.GetHelpID();
+}
 G_IMPLEMENT_META(AbstractLineOnMeshSelectorItem, ProjectableBrokenLine3DSelectorItem,
                  &g_hMeshpatchModule)
 G_IMPLEMENT_META(LineOnMeshSelectorItem, AbstractLineOnMeshSelectorItem, &g_hMeshpatchModule)

@@ -17,6 +17,8 @@ enum StringId : unsigned
     kImproperCoordinates = 6,
     kNoCoordinates = 7,
 };
+/// The flags of a warning box with an OK button.
+inline constexpr unsigned long kWarningOk = 4;
 /// The text of the module's table, or the fallback when it is missing.
 GString Text(unsigned id, const char* fallback);
 } // namespace Meshpatch

@@ -18,7 +18,7 @@ using meshpatchtest::Mesh;
 
 namespace
 {
-void ExpectNear(const Vector3D& a, const Vector3D& b, double eps = 1e-6)
+void ExpectClose(const Vector3D& a, const Vector3D& b, double eps = 1e-6)
 {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
@@ -93,7 +93,7 @@ TEST(LinesOnMeshes, VerticesFollowThePolygonAndItsWrappedCopies)
         const float s = float(st.x > 1 ? st.x - 1 : st.x);
         Vector3D expected, normal;
         cylinder.get_pos_and_norm(s, float(st.y), expected, normal, false);
-        ExpectNear(line->point(i)->get_vertex(), expected);
+        ExpectClose(line->point(i)->get_vertex(), expected);
         EXPECT_FLOAT_EQ(line->point(i)->s, float(st.x));
     }
     EXPECT_FLOAT_EQ(line->point(1)->s, 1.2f);
@@ -132,7 +132,7 @@ TEST(LinesOnMeshes, NewCoordinatesKeepTheLineInSpaceAndAMissKeepsItsVertex)
     const std::vector<Vector2D> after = Points(*line);
     for (int i = 0; i < 3; ++i)
     {
-        ExpectNear(line->point(i)->get_vertex(), before[size_t(i)]);
+        ExpectClose(line->point(i)->get_vertex(), before[size_t(i)]);
         EXPECT_NEAR(after[size_t(i)].x, 1 - before[size_t(i)].x, 1e-5) << i;
         EXPECT_NEAR(after[size_t(i)].y, before[size_t(i)].y, 1e-5) << i;
         EXPECT_FLOAT_EQ(line->point(i)->s, float(after[size_t(i)].x));
@@ -182,7 +182,7 @@ TEST(LinesOnMeshes, FractalIsSeededReflectsOnOpenMeshesAndCrossesSeamsTheShortWa
     ASSERT_EQ(ring->points_number(), 8);
     Vector3D seam, normal;
     cylinder.get_pos_and_norm(0, 0.5f, seam, normal, false);
-    ExpectNear(ring->point(1)->get_vertex(), seam, 1e-5);
+    ExpectClose(ring->point(1)->get_vertex(), seam, 1e-5);
 }
 
 TEST(LinesOnMeshes, FractalAsksAbove128PointsAndUnfractalHalvesThem)
