@@ -9,6 +9,7 @@
 #include "ClosedMeshAreas.h"
 #include "LineOnMesh.h"
 #include "LineOnMeshCommands.h"
+#include "LineOnMeshPage.h"
 
 #include "base/ModuleRegistry.h"
 #include "scene3d/actions/AbstractAction.h"
@@ -51,6 +52,8 @@ unsigned long LineOnMeshUnfractalLineCommand::GetHelpID() const
 MESHPATCH_ACTION(MoveAreaNodesCommand, GeneralCommand)
 MESHPATCH_ACTION(SnapLineToMeshCommand, GeneralCommand)
 MESHPATCH_ACTION(CorrectPointsCommand, GeneralCommand)
+G_IMPLEMENT_META(LineOnMeshEditorHandler, GEditorHandler, &g_hMeshpatchModule)
+G_IMPLEMENT_META(BrokenLineOnMeshHandler, SkeletonLineHandler, &g_hMeshpatchModule)
 G_IMPLEMENT_META(PointOnMesh, BrokenLineVertex, &g_hMeshpatchModule)
 G_IMPLEMENT_META(LinePointOnMeshCreator, LinePointCreator, &g_hMeshpatchModule)
 G_IMPLEMENT_META(BrokenLineOnMesh, AbstractLineOnMesh, &g_hMeshpatchModule)
@@ -65,6 +68,8 @@ const ObjectSelectorItemRegistrator gAbstractLineItem(&AbstractLineOnMeshSelecto
                                                       &AbstractLineOnMesh::gMetaClass_);
 const ObjectSelectorItemRegistrator gLineItem(&LineOnMeshSelectorItem::gMetaClass_,
                                               &BrokenLineOnMesh::gMetaClass_);
+const GEditorRegistrator gLineOnMeshEditor(&BrokenLineOnMeshHandler::gMetaClass_,
+                                           &AbstractLineOnMesh::gMetaClass_);
 const GModifierRegistrator gAreaOnMeshModifier(&AreaOnMeshModifier::gMetaClass_,
                                                &RenderableMesh::gMetaClass_, false);
 const GModifierRegistrator gAreasConvertor(&AreasConvertor::gMetaClass_, &ZMatrix::gMetaClass_,

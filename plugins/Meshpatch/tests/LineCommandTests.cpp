@@ -7,8 +7,12 @@
 #include "MeshpatchMeshes.h"
 
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/object_handlers/AreaHandlers.h"
+#include "app/viewports/EditColorHandler.h"
 #include "app/viewports/SceneCommands.h"
+#include "platform/program/MessageBoxAnswer.h"
 #include "plugins/Meshpatch/AreaSelectorItems.h"
+#include "plugins/Meshpatch/LineOnMeshPage.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/selection/SelectionFilters.h"
 
@@ -145,4 +149,58 @@ TEST_F(LineCommands, DeletingAnAreaLineTakesItsAreaOutOnceAndUndoPutsItBack)
     EXPECT_EQ(mesh->areas()->getCount(), 0);
     undo.Undo();
     EXPECT_EQ(mesh->areas()->getCount(), 1);
+}
+
+TEST_F(LineCommands, TheLinePageChecksTheAmplitudeAndRunsItsButtons)
+{
+    BrokenLineOnMesh* line = Line(4);
+    std::unique_ptr<GEditorHandler> top(GEditorHandler::CreateEditorHandlerFor(line));
+    ASSERT_NE(dynamic_cast<BrokenLineOnMeshHandler*>(top.get()), nullptr);
+    GEditorHandlerCollection children(true);
+    top->collect_subnodes(children);
+    ASSERT_EQ(children.getCount(), 3);
+    EXPECT_NE(dynamic_cast<GObjectColorHandler*>(children.at(0)), nullptr);
+    auto* handler = dynamic_cast<LineOnMeshEditorHandler*>(children.at(1));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_NE(dynamic_cast<AreaEditorHandler*>(children.at(2)), nullptr);
+    EXPECT_EQ(children.at(2)->get_object(), line->get_area());
+
+    mrvtest::MessageBoxAnswer prompts;
+    CWnd host;
+    ASSERT_TRUE(
+        host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+    auto* page = static_cast<LineOnMeshPage*>(handler->get_editor(&host));
+    ASSERT_NE(page, nullptr);
+    handler->set_data(*page);
+    EXPECT_TRUE(page->GetDlgItem(LineOnMeshPage::kSnap)->IsWindowEnabled());
+    struct Typed
+    {
+        const char* text;
+        int applied;
+        double amplitude;
+    };
+    for (const Typed& t : {Typed{"1.5", 0, 0.15}, Typed{"0", 1, 0.0}, Typed{"1", 1, 1.0}})
+    {
+        page->SetDlgItemText(LineOnMeshPage::kAmplitude, t.text);
+        EXPECT_EQ(handler->get_data(*page), t.applied) << t.text;
+        EXPECT_DOUBLE_EQ(line->get_amplitude(), t.amplitude) << t.text;
+    }
+    // The buttons run their commands on the selected line.
+    SelectorItemList chosen;
+    chosen.insert(CreateObjectSelectorItemFor(line));
+    selector.new_selection(chosen);
+    page->SendMessage(WM_COMMAND, LineOnMeshPage::kFractal, 0);
+    EXPECT_EQ(line->polygon()->count(), 8);
+    page->SendMessage(WM_COMMAND, LineOnMeshPage::kUnfractal, 0);
+    EXPECT_EQ(line->polygon()->count(), 4);
+    const std::vector<Vector2D> before = line->area_points();
+    page->SendMessage(WM_COMMAND, LineOnMeshPage::kSnap, 0);
+    EXPECT_NE(line->area_points(), before);
+    // A full area has no snapping.
+    line->polygon()->make_full();
+    handler->set_data(*page);
+    EXPECT_FALSE(page->GetDlgItem(LineOnMeshPage::kSnap)->IsWindowEnabled());
+    page->DestroyWindow();
+    delete page;
+    host.DestroyWindow();
 }
