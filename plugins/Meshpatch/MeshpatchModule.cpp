@@ -4,6 +4,7 @@
 #include "MeshpatchModule.h"
 
 #include "AreaCreationContext.h"
+#include "AreaEditingContexts.h"
 #include "AreaModifiers.h"
 #include "AreaSelectorItems.h"
 #include "ClosedMeshAreas.h"
@@ -27,6 +28,18 @@ MRV_DEFINE_LIBRARY_MODULE(g_hMeshpatchModule)
 MESHPATCH_ACTION(AreaCreationContext, SelectionContext)
 const GHelpObject AreaCreationContext::m_helpObject(&g_hMeshpatchModule, 50);
 unsigned long AreaCreationContext::GetHelpID() const
+{
+    return m_helpObject.GetHelpID();
+}
+MESHPATCH_ACTION(AddNodeToAreaContext, AddNodeSkeletonEditorContext)
+const GHelpObject AddNodeToAreaContext::m_helpObject(&g_hMeshpatchModule, 51);
+unsigned long AddNodeToAreaContext::GetHelpID() const
+{
+    return m_helpObject.GetHelpID();
+}
+MESHPATCH_ACTION(DeleteAreaNodesContext, DeleteNodeSkeletonEditorContext)
+const GHelpObject DeleteAreaNodesContext::m_helpObject(&g_hMeshpatchModule, 52);
+unsigned long DeleteAreaNodesContext::GetHelpID() const
 {
     return m_helpObject.GetHelpID();
 }

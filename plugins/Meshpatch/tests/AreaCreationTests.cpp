@@ -4,6 +4,7 @@
 // step, meshes that cannot carry areas say why and hand over to selection,
 // and the keys edit the line and the pen depth.
 #include "plugins/Meshpatch/AreaCreationContext.h"
+#include "plugins/Meshpatch/AreaEditingContexts.h"
 #include "plugins/Meshpatch/MeshpatchModule.h"
 
 #include "MeshpatchMeshes.h"
@@ -163,4 +164,37 @@ TEST_F(Creation, KeysAndMeshesThatCannotCarryAreas)
     for (int i = 0; i < 12; ++i)
         Key('C');
     EXPECT_DOUBLE_EQ(Context()->get_pen_depth(), -1000);
+}
+
+TEST_F(Creation, NodesAreAddedAtThePickAndNodesAtOnePlaceAllGo)
+{
+    meshpatchtest::Mesh* mesh = Sheet();
+    Select({mesh});
+    UseTool("AreaCreationContext");
+    // The third and fourth nodes at one place.
+    for (const auto& [x, y] :
+         {std::pair{-5.0, -5.0}, {5.0, -5.0}, {5.0, 5.0}, {5.0, 5.0}, {-5.0, 5.0}})
+        Click(On(x, y));
+    contexts.onRButtonDown(MK_RBUTTON, On(0, 0), port);
+    ASSERT_EQ(Lines(*mesh).size(), 1u);
+    BrokenLineOnMesh* line = Lines(*mesh)[0];
+    ASSERT_EQ(line->points_number(), 5);
+
+    UseTool("AddNodeToAreaContext");
+    ASSERT_NE(g_cast<AddNodeToAreaContext>(ContextManager::GetCurrentContext()), nullptr);
+    // From the bottom edge to a point below it on the sheet.
+    Drag(On(0, -5), On(1, -7));
+    ASSERT_EQ(line->points_number(), 6);
+    const Vector2D added = line->area_points()[1];
+    EXPECT_NEAR(added.x, 0.55, 0.01);
+    EXPECT_NEAR(added.y, 0.15, 0.01);
+    ExpectNear(line->make_global_vector(1), Vector3D(1, -7, 0), 0.2);
+
+    UseTool("DeleteAreaNodesContext");
+    ASSERT_NE(g_cast<DeleteAreaNodesContext>(ContextManager::GetCurrentContext()), nullptr);
+    Drag(On(4, 4), On(6, 6));
+    EXPECT_EQ(line->points_number(), 4);
+    EXPECT_EQ(line->area_points().size(), 4u);
+    undo.Undo();
+    EXPECT_EQ(line->points_number(), 6);
 }
