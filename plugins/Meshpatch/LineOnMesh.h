@@ -93,6 +93,9 @@ public:
     void fix_wrapping();
     /// Replaces the boundary by a path along the mesh's vertices.
     void snap_to_mesh_points();
+    /// That path: for each edge the chain of vertices from its start up to
+    /// its end; false without mesh or area, or past the point limit.
+    bool snap_path(std::vector<Vector2D>& path) const;
 
     /// Doubles the points with a seeded random offset across each edge;
     /// asks first above 128 points, and refuses past 32767.
@@ -122,9 +125,11 @@ private:
     static void TerrainChanged(GCallBackReason reason, void* info, void* data);
     static void CoordinatesReplaced(GCallBackReason reason, void* info, void* data);
     bool mesh_is_projectable() const;
-    /// One greedy walk from vertex a to b; false when it would pass the
-    /// point limit.
-    bool walk(long a, long b, std::vector<Vector2D>& out) const;
+    /// One greedy walk from vertex a to b over the neighbour lists (the
+    /// mesh's own answer for a vertex they lack); false when it would pass
+    /// the point limit.
+    bool walk(long a, long b, const std::vector<std::vector<long>>& adjacency,
+              std::vector<Vector2D>& out) const;
 
     bool m_updating = false;
     Matrix3D m_meshToWorld;
