@@ -4,6 +4,7 @@
 #include "LineOnMeshCommands.h"
 #include "MeshpatchModule.h"
 
+#include "app/AppResource.h"
 #include "app/object_handlers/AreaHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "gui/toolbars/GToolBarLoader.h"
@@ -63,6 +64,15 @@ int LineOnMeshEditorHandler::get_data(PEPage& base)
     if (auto* onMesh = g_cast<BrokenLineOnMesh>(l))
         onMesh->set_amplitude(page->amplitude.get());
     return 1;
+}
+
+BEGIN_MESSAGE_MAP(BrokenLineOnMeshHandler, SkeletonLineHandler)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_TRAJECTORY_EDIT, OnUpdatePositionTrackEdit)
+END_MESSAGE_MAP()
+
+void BrokenLineOnMeshHandler::OnUpdatePositionTrackEdit(CCmdUI* ui)
+{
+    ui->Enable(FALSE);
 }
 
 void BrokenLineOnMeshHandler::load_toolbar(GToolBarLoader& loader)

@@ -25,7 +25,10 @@ public:
 
 class BrokenLineOnMeshHandler : public SkeletonLineHandler
 {
+    DECLARE_MESSAGE_MAP()
 public:
+    /// "Edit Object Position Track" is off while an area line is edited.
+    void OnUpdatePositionTrackEdit(CCmdUI* ui);
     /// The "Area" tool bar.
     void load_toolbar(GToolBarLoader& loader) override;
     /// The object colour, the line-on-mesh page, the area's page.

@@ -6,6 +6,7 @@
 
 #include "MeshpatchMeshes.h"
 
+#include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
 #include "app/object_handlers/AreaHandlers.h"
 #include "app/viewports/EditColorHandler.h"
@@ -156,6 +157,15 @@ TEST_F(LineCommands, TheLinePageChecksTheAmplitudeAndRunsItsButtons)
     BrokenLineOnMesh* line = Line(4);
     std::unique_ptr<GEditorHandler> top(GEditorHandler::CreateEditorHandlerFor(line));
     ASSERT_NE(dynamic_cast<BrokenLineOnMeshHandler*>(top.get()), nullptr);
+    // "Edit Object Position Track" is off while the line is edited.
+    struct StateUI : CCmdUI
+    {
+        explicit StateUI(UINT id) { m_nID = id; }
+        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+        int enabled = -1;
+    } state(ID_OBJECT_TRAJECTORY_EDIT);
+    top->OnCmdMsg(ID_OBJECT_TRAJECTORY_EDIT, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    EXPECT_EQ(state.enabled, 0);
     GEditorHandlerCollection children(true);
     top->collect_subnodes(children);
     ASSERT_EQ(children.getCount(), 3);
