@@ -25,24 +25,18 @@ MRV_DEFINE_LIBRARY_MODULE(g_hMeshpatchModule)
     G_IMPLEMENT_META(Class, Base, &g_hMeshpatchModule)                                             \
     ACTION_IMPLEMENT_INFO(Class)
 
-MESHPATCH_ACTION(AreaCreationContext, SelectionContext)
-const GHelpObject AreaCreationContext::m_helpObject(&g_hMeshpatchModule, 50);
-unsigned long AreaCreationContext::GetHelpID() const
-{
-    return m_helpObject.GetHelpID();
-}
-MESHPATCH_ACTION(AddNodeToAreaContext, AddNodeSkeletonEditorContext)
-const GHelpObject AddNodeToAreaContext::m_helpObject(&g_hMeshpatchModule, 51);
-unsigned long AddNodeToAreaContext::GetHelpID() const
-{
-    return m_helpObject.GetHelpID();
-}
-MESHPATCH_ACTION(DeleteAreaNodesContext, DeleteNodeSkeletonEditorContext)
-const GHelpObject DeleteAreaNodesContext::m_helpObject(&g_hMeshpatchModule, 52);
-unsigned long DeleteAreaNodesContext::GetHelpID() const
-{
-    return m_helpObject.GetHelpID();
-}
+/// The same for a class with a help id of its own.
+#define MESHPATCH_ACTION_WITH_HELP(Class, Base, help_id)                                           \
+    MESHPATCH_ACTION(Class, Base)                                                                  \
+    const GHelpObject Class::m_helpObject(&g_hMeshpatchModule, help_id);                           \
+    unsigned long Class::GetHelpID() const                                                         \
+    {                                                                                              \
+        return m_helpObject.GetHelpID();                                                           \
+    }
+
+MESHPATCH_ACTION_WITH_HELP(AreaCreationContext, SelectionContext, 50)
+MESHPATCH_ACTION_WITH_HELP(AddNodeToAreaContext, AddNodeSkeletonEditorContext, 51)
+MESHPATCH_ACTION_WITH_HELP(DeleteAreaNodesContext, DeleteNodeSkeletonEditorContext, 52)
 G_IMPLEMENT_META(AbstractLineOnMeshSelectorItem, ProjectableBrokenLine3DSelectorItem,
                  &g_hMeshpatchModule)
 G_IMPLEMENT_META(LineOnMeshSelectorItem, AbstractLineOnMeshSelectorItem, &g_hMeshpatchModule)
@@ -50,18 +44,8 @@ MESHPATCH_ACTION(CreateAbstractLineOnMeshCommand, CreateObjectCommand)
 MESHPATCH_ACTION(CreateLineOnMeshCommand, CreateObjectCommand)
 MESHPATCH_ACTION(LineOnMeshAddPointCommand, GeneralCommand)
 MESHPATCH_ACTION(LineOnMeshDeletePointCommand, LineOnMeshAddPointCommand)
-MESHPATCH_ACTION(LineOnMeshFractalLineCommand, FractalSkeletonCommand)
-const GHelpObject LineOnMeshFractalLineCommand::m_helpObject(&g_hMeshpatchModule, 55);
-unsigned long LineOnMeshFractalLineCommand::GetHelpID() const
-{
-    return m_helpObject.GetHelpID();
-}
-MESHPATCH_ACTION(LineOnMeshUnfractalLineCommand, UnFractalSkeletonCommand)
-const GHelpObject LineOnMeshUnfractalLineCommand::m_helpObject(&g_hMeshpatchModule, 54);
-unsigned long LineOnMeshUnfractalLineCommand::GetHelpID() const
-{
-    return m_helpObject.GetHelpID();
-}
+MESHPATCH_ACTION_WITH_HELP(LineOnMeshFractalLineCommand, FractalSkeletonCommand, 55)
+MESHPATCH_ACTION_WITH_HELP(LineOnMeshUnfractalLineCommand, UnFractalSkeletonCommand, 54)
 MESHPATCH_ACTION(MoveAreaNodesCommand, GeneralCommand)
 MESHPATCH_ACTION(SnapLineToMeshCommand, GeneralCommand)
 MESHPATCH_ACTION(CorrectPointsCommand, GeneralCommand)

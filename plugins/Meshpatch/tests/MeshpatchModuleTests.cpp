@@ -1,6 +1,8 @@
 // The module as the application sees it: its classes with their bases,
 // the modifiers and create commands it binds, help numbers, messages, the
 // names table and the modifier hidden from the class picker.
+#include "plugins/Meshpatch/AreaCreationContext.h"
+#include "plugins/Meshpatch/AreaEditingContexts.h"
 #include "plugins/Meshpatch/LineOnMeshCommands.h"
 #include "plugins/Meshpatch/MeshpatchModule.h"
 
@@ -32,7 +34,14 @@ TEST(MeshpatchModule, ClassesRegistrationsAndNames)
         {"AreaOnMeshModifier", "ExternalObjectModifier"},
         {"AreasConvertor", "AbstractAreasConvertor"},
         {"AreaOnClosedMesh", "Area"},
-        {"PolyangleOnClosedMesh", "Polyangle"}};
+        {"PolyangleOnClosedMesh", "Polyangle"},
+        {"AreaCreationContext", "SelectionContext"},
+        {"AddNodeToAreaContext", "AddNodeSkeletonEditorContext"},
+        {"DeleteAreaNodesContext", "DeleteNodeSkeletonEditorContext"},
+        {"AbstractLineOnMeshSelectorItem", "ProjectableBrokenLine3DSelectorItem"},
+        {"LineOnMeshSelectorItem", "AbstractLineOnMeshSelectorItem"},
+        {"LineOnMeshEditorHandler", "GEditorHandler"},
+        {"BrokenLineOnMeshHandler", "SkeletonLineHandler"}};
     for (const auto& [name, base] : classes)
     {
         const GMetaClass* meta = GMetaClass::FindByName(name);
@@ -69,6 +78,9 @@ TEST(MeshpatchModule, ClassesRegistrationsAndNames)
     EXPECT_EQ(CreateCommand::SelectCreateCommandFor(&AbstractLineOnMesh::gMetaClass_),
               &CreateAbstractLineOnMeshCommand::gMetaClass_);
     EXPECT_EQ(LineOnMeshFractalLineCommand().GetHelpID(), 55u);
+    EXPECT_EQ(AreaCreationContext().GetHelpID(), 50u);
+    EXPECT_EQ(AddNodeToAreaContext().GetHelpID(), 51u);
+    EXPECT_EQ(DeleteAreaNodesContext().GetHelpID(), 52u);
     EXPECT_EQ(LineOnMeshUnfractalLineCommand().GetHelpID(), 54u);
 
     for (unsigned id : {3u, 5u, 6u, 7u})
