@@ -242,7 +242,7 @@ int BrokenLineOnMesh::insert_area_point(int index, double s, double t)
     return p->count();
 }
 
-int BrokenLineOnMesh::remove_area_point(int index)
+template <class Edit> int BrokenLineOnMesh::edit_area_point(int index, Edit edit)
 {
     Polyangle* p = polygon();
     if (!mesh() || !p)
@@ -250,22 +250,20 @@ int BrokenLineOnMesh::remove_area_point(int index)
     if (index < 0 || index >= p->count())
         return p->count();
     m_updating = true;
-    p->remove_point(index);
+    edit(*p);
     m_updating = false;
     return p->count();
 }
 
+int BrokenLineOnMesh::remove_area_point(int index)
+{
+    return edit_area_point(index, [index](Polyangle& p) { p.remove_point(index); });
+}
+
 int BrokenLineOnMesh::set_area_point(int index, float s, float t)
 {
-    Polyangle* p = polygon();
-    if (!mesh() || !p)
-        return 0;
-    if (index < 0 || index >= p->count())
-        return p->count();
-    m_updating = true;
-    p->set_point_data(index, Vector2D(s, t), false);
-    m_updating = false;
-    return p->count();
+    return edit_area_point(index,
+                           [&](Polyangle& p) { p.set_point_data(index, Vector2D(s, t), false); });
 }
 
 void BrokenLineOnMesh::set_area_points(const std::vector<Vector2D>& points)

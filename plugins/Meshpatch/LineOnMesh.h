@@ -125,6 +125,9 @@ private:
     static void TerrainChanged(GCallBackReason reason, void* info, void* data);
     static void CoordinatesReplaced(GCallBackReason reason, void* info, void* data);
     bool mesh_is_projectable() const;
+    /// An edit of an existing polygon point while the line ignores its own
+    /// notices; the point count (0 without mesh or area).
+    template <class Edit> int edit_area_point(int index, Edit edit);
     /// One greedy walk from vertex a to b over the neighbour lists (the
     /// mesh's own answer for a vertex they lack); false when it would pass
     /// the point limit.

@@ -192,24 +192,24 @@ bool SnapLineToMeshCommand::execute_command()
     return true;
 }
 
-bool SnapLineToMeshCommand::Undo()
+bool SnapLineToMeshCommand::put_back(const std::vector<Vector2D>& points)
 {
     BrokenLineOnMesh* line = m_line.get();
     if (!line || !line->polygon())
         return false;
-    line->set_area_points(m_before);
+    line->set_area_points(points);
     line->rebuild_from_area();
     return true;
 }
 
+bool SnapLineToMeshCommand::Undo()
+{
+    return put_back(m_before);
+}
+
 bool SnapLineToMeshCommand::Redo()
 {
-    BrokenLineOnMesh* line = m_line.get();
-    if (!line || !line->polygon())
-        return false;
-    line->set_area_points(m_after);
-    line->rebuild_from_area();
-    return true;
+    return put_back(m_after);
 }
 
 CorrectPointsCommand::CorrectPointsCommand()

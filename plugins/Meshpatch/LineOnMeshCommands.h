@@ -135,6 +135,9 @@ public:
     APP_ACTION_FRAME()
 
 private:
+    /// The polygon takes the points and the line follows it.
+    bool put_back(const std::vector<Vector2D>& points);
+
     TGPointer<BrokenLineOnMesh> m_line;
     std::vector<Vector2D> m_after;
     std::vector<Vector2D> m_before;
