@@ -46,6 +46,8 @@ const std::map<std::string, std::string> kNoRoundTrip = {
     {"Streamcourse", "an old river's record is read from old projects, turned into shores at "
                      "idle time and not stored again"},
     {"TrackSkeleton", "a trajectory line is made by the trajectory editor and never stored"},
+    {"BrokenLineOnMesh", "a line on a mesh is stored with its area, and a record without one is "
+                         "refused"},
     // Found by this test and not mended yet.
     {"RTLSystem::RenderingTimeLSystem",
      "a new plant's box is the unit box, and reading makes it again from the cells: "

@@ -192,6 +192,18 @@ void Abstract_BrokenLine3D::delete_vertex(unsigned short i)
     EvokeCallback(line_changed, this);
 }
 
+void* Abstract_BrokenLine3D::take_vertex(unsigned short i)
+{
+    if (i >= points_number())
+        return nullptr;
+    void* record = m_vertices.at(i);
+    destroy_segment_length();
+    m_vertices.at_remove(i);
+    gl_set_dirty();
+    EvokeCallback(line_changed, this);
+    return record;
+}
+
 void Abstract_BrokenLine3D::set_closed(unsigned char closed)
 {
     m_closed = closed;

@@ -62,6 +62,9 @@ public:
     /// At local parameter t of a segment.
     virtual void insert_vertex(unsigned short segment, float t) = 0;
     virtual void delete_vertex(unsigned short i);
+    /// Takes vertex i out without releasing it; the caller owns the record
+    /// (null for an index out of range).
+    void* take_vertex(unsigned short i);
     unsigned char get_closed() const { return m_closed; }
     virtual void set_closed(unsigned char closed);
     /// Vertex i in world coordinates.

@@ -1,0 +1,24 @@
+// The Meshpatch plug-in's module handle and the texts and help numbers its
+// commands and contexts share.
+#pragma once
+
+#include "base/GString.h"
+#include "platform/windef.h"
+
+extern HINSTANCE g_hMeshpatchModule;
+
+namespace Meshpatch
+{
+/// String ids of the module's table.
+enum StringId : unsigned
+{
+    kAreaToolBar = 3,
+    kTooManyPoints = 5,
+    kImproperCoordinates = 6,
+    kNoCoordinates = 7,
+};
+/// The flags of a warning box with an OK button.
+inline constexpr unsigned long kWarningOk = 4;
+/// The text of the module's table, or the fallback when it is missing.
+GString Text(unsigned id, const char* fallback);
+} // namespace Meshpatch
