@@ -1,0 +1,4 @@
+// The resources of the Maya plug-in.
+#pragma once
+
+#define IDR_MEL_SCRIPT 103

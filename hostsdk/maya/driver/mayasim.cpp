@@ -1,0 +1,156 @@
+// mayasim: the stand-in Maya as a program. It stands in for Maya 7.0, 6.5
+// or 6.0 ("--api 700", the default, "650" or "600"), owns the main thread
+// and its messages, and runs a line script from the file named last, or
+// from its standard input:
+//   load <library>        loads a plug-in (refused for another API)
+//   unload <library>      unloads it
+//   mel "<text>"          runs MEL as a user types it
+//   source <file>         runs a file's MEL
+//   press <button>        clicks a window's button
+//   serve <ms> <file>     serves the main thread until the file exists
+//   quit                  sends "quitApplication"
+// "--mel-log <file>" writes every MEL command a plug-in ran, one a line
+// (line ends escaped), when the script ends.
+#include "hostsdk/common/LineScript.h"
+#include "hostsdk/maya/src/MayaHost.h"
+#include "platform/module.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+std::string Escaped(const std::string& text)
+{
+    std::string line;
+    for (char c : text)
+        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return line;
+}
+
+void RegisterVerbs(hostsdk::LineScript& script, mayasim::Host& host)
+{
+    using Words = std::vector<std::string>;
+    auto one = [](const Words& words, std::ostream& errors)
+    {
+        if (words.size() == 1)
+            return true;
+        errors << "one argument expected\n";
+        return false;
+    };
+    script.Register("load",
+                    [&host, one](const Words& words, std::ostream& errors)
+                    {
+                        std::string error;
+                        if (!one(words, errors))
+                            return false;
+                        if (host.loadPlugin(words[0], error))
+                            return true;
+                        errors << error << '\n';
+                        return false;
+                    });
+    script.Register("unload",
+                    [&host, one](const Words& words, std::ostream& errors)
+                    {
+                        std::string error;
+                        if (!one(words, errors))
+                            return false;
+                        if (host.unloadPlugin(words[0], error))
+                            return true;
+                        errors << error << '\n';
+                        return false;
+                    });
+    script.Register("mel",
+                    [&host, one](const Words& words, std::ostream& errors)
+                    {
+                        std::string result;
+                        if (!one(words, errors))
+                            return false;
+                        const bool ran = static_cast<bool>(host.runMel(words[0], &result));
+                        std::cout << "result: " << Escaped(result) << std::endl;
+                        return ran;
+                    });
+    script.Register("source",
+                    [&host, one](const Words& words, std::ostream& errors)
+                    {
+                        if (!one(words, errors))
+                            return false;
+                        std::ifstream file(words[0], std::ios::binary);
+                        std::stringstream text;
+                        text << file.rdbuf();
+                        return file && static_cast<bool>(host.runMel(text.str()));
+                    });
+    script.Register("press", [&host, one](const Words& words, std::ostream& errors)
+                    { return one(words, errors) && static_cast<bool>(host.press(words[0])); });
+    script.Register("quit",
+                    [&host](const Words&, std::ostream&)
+                    {
+                        host.quit();
+                        return true;
+                    });
+    script.Register("serve",
+                    [&host](const Words& words, std::ostream& errors)
+                    {
+                        if (words.size() != 2)
+                        {
+                            errors << "serve <ms> <file>\n";
+                            return false;
+                        }
+                        const std::filesystem::path file = words[1];
+                        return host.serve(static_cast<unsigned>(std::stoul(words[0])),
+                                          [&file]
+                                          {
+                                              std::error_code error;
+                                              return std::filesystem::exists(file, error);
+                                          });
+                    });
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    mayasim::ApiVersion version = mayasim::ApiVersion::k700;
+    std::string scriptPath, melLog;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--api" && i + 1 < argc)
+        {
+            const std::string api = argv[++i];
+            if (api != "700" && api != "650" && api != "600")
+            {
+                std::cerr << "mayasim: no Maya API " << api << '\n';
+                return 2;
+            }
+            version = static_cast<mayasim::ApiVersion>(std::stoi(api));
+        }
+        else if (argument == "--mel-log" && i + 1 < argc)
+            melLog = argv[++i];
+        else
+            scriptPath = argument;
+    }
+    mayasim::Host host(version);
+    hostsdk::LineScript script;
+    RegisterVerbs(script, host);
+    int failed = 0;
+    if (scriptPath.empty())
+        failed = script.Run(std::cin, std::cerr);
+    else
+    {
+        std::ifstream file(scriptPath);
+        failed = file ? script.Run(file, std::cerr) : -1;
+    }
+    host.exit();
+    if (!melLog.empty())
+    {
+        std::ofstream log(melLog);
+        for (const std::string& line : host.pluginMel())
+            log << Escaped(line) << '\n';
+    }
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,145 @@
+// The stand-in Maya: the host that mayasim and the plug-ins' tests run. It
+// loads plug-in libraries by path as Maya does, compares their
+// MApiVersion with the version it stands in for, keeps what they
+// register, runs MEL, fires Maya's events and owns the main thread, whose
+// messages it serves. Everything here belongs to the thread that made it.
+#pragma once
+
+#include "hostsdk/maya/include/MStatus.h"
+#include "hostsdk/maya/include/MSyntax.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MPxCommand;
+
+namespace mayasim
+{
+/// The Maya versions the stand-in plays: the number of their MApiVersion.
+enum class ApiVersion
+{
+    k600 = 600,
+    k650 = 650,
+    k700 = 700,
+};
+
+/// One control of a MEL window.
+struct Control
+{
+    std::string type; // "window", "button", "columnLayout", "rowColumnLayout"
+    std::string name;
+    std::string parent;
+    std::string window; // the window it is in
+    std::string label;  // a window's title
+    std::string command;
+    bool enabled = true;
+    bool shown = false;
+    bool maximizeButton = true;
+    int width = 0;
+    int height = 0;
+};
+
+/// A plug-in library that is loaded, and what it registered.
+struct PluginRecord
+{
+    std::string path;
+    void* module = nullptr;
+    std::vector<std::string> commands;
+    std::map<unsigned, std::string> nodes;
+};
+
+struct CommandEntry
+{
+    void* (*creator)() = nullptr;
+    MSyntax syntax;
+    PluginRecord* owner = nullptr;
+};
+
+class Host
+{
+public:
+    explicit Host(ApiVersion version = ApiVersion::k700);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    /// The host of this process; null when none is made.
+    static Host* current();
+    ApiVersion version() const { return m_version; }
+
+    /// Loads the library, refuses it when its MApiVersion is not this
+    /// host's, and calls its initializePlugin; false with the reason.
+    bool loadPlugin(const std::string& path, std::string& error);
+    /// Calls uninitializePlugin and unloads the library when it succeeded.
+    bool unloadPlugin(const std::string& path, std::string& error);
+    bool pluginLoaded(const std::string& path) const;
+    /// Fires "quitApplication".
+    void quit();
+    /// Maya's end: "quitApplication", then every plug-in unloaded.
+    void exit();
+
+    /// Runs MEL; `result` is the last command's result.
+    MStatus runMel(const std::string& text, std::string* result = nullptr);
+    /// Runs a window's button as a person's click does: its command.
+    MStatus press(const std::string& button);
+    /// Serves the main thread's messages for at most `ms` milliseconds, or
+    /// until `done` holds.
+    bool serve(unsigned ms, const std::function<bool()>& done = {});
+
+    /// The MEL commands plug-ins ran, in order.
+    const std::vector<std::string>& pluginMel() const { return m_pluginMel; }
+    /// The script editor's lines: "// Error: ...", "// Info: ...",
+    /// "// Warning: ..." and the lines of MStatus::perror.
+    const std::vector<std::string>& scriptEditor() const { return m_editor; }
+    void clearLogs();
+    /// Controls by name; null when there is none such.
+    const Control* control(const std::string& name) const;
+    const std::string& focus() const { return m_focus; }
+    /// How many call-backs the event has.
+    std::size_t callbackCount(const std::string& event) const;
+
+    // What the headers' functions reach.
+    void writeEditor(const std::string& line);
+    MStatus executePluginMel(const std::string& text, std::string* result);
+    MStatus registerCommand(PluginRecord* owner, const std::string& name, void* (*creator)(),
+                            MSyntax syntax);
+    MStatus deregisterCommand(PluginRecord* owner, const std::string& name);
+    unsigned addCallback(const std::string& event, void (*function)(void*), void* data);
+    bool removeCallback(unsigned id);
+    void setResult(const std::string& result) { m_result = result; }
+    bool yAxisUp() const { return m_yUp; }
+    void setYAxisUp(bool on) { m_yUp = on; }
+
+private:
+    friend class Mel;
+    struct Callback
+    {
+        std::string event;
+        void (*function)(void*);
+        void* data;
+    };
+
+    ApiVersion m_version;
+    std::map<std::string, std::unique_ptr<PluginRecord>> m_plugins;
+    std::map<std::string, CommandEntry> m_commands;
+    std::map<unsigned, Callback> m_callbacks;
+    unsigned m_nextCallback = 1;
+    std::vector<std::string> m_pluginMel;
+    std::vector<std::string> m_editor;
+    std::string m_result;
+    std::map<std::string, Control> m_controls;
+    std::map<std::string, std::string> m_procs;
+    std::vector<std::string> m_layouts; // the window and its open layouts
+    std::string m_focus;
+    int m_madeControls = 0;
+    bool m_yUp = true;
+    int m_pluginDepth = 0; // commands of plug-ins running
+};
+
+/// A MEL string literal of the text: quotes, backslashes and line ends
+/// escaped.
+std::string QuoteMel(const std::string& text);
+} // namespace mayasim
