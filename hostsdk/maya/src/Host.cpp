@@ -24,7 +24,7 @@ using PluginEntry = MStatus (*)(MObject);
 constexpr const char* kQuitEvent = "quitApplication";
 } // namespace
 
-Host::Host(ApiVersion version) : m_version(version)
+Host::Host(ApiVersion version) : m_version(version), m_mainThread(GetCurrentThreadId())
 {
     g_host = this;
 }
@@ -184,6 +184,13 @@ void Host::writeEditor(const std::string& line)
 
 MStatus Host::executePluginMel(const std::string& text, std::string* result)
 {
+    // Maya's scene and MEL belong to its main thread.
+    if (GetCurrentThreadId() != m_mainThread)
+    {
+        std::cerr << "// Error: MEL run off Maya's main thread: " << text << '\n';
+        m_offThread = true;
+        return MStatus::kFailure;
+    }
     m_pluginMel.push_back(text);
     return runMel(text, result);
 }

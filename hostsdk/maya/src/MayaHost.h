@@ -8,6 +8,7 @@
 #include "hostsdk/maya/include/MStatus.h"
 #include "hostsdk/maya/include/MSyntax.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +96,8 @@ public:
     /// "// Warning: ..." and the lines of MStatus::perror.
     const std::vector<std::string>& scriptEditor() const { return m_editor; }
     void clearLogs();
+    /// Whether a plug-in ran MEL on another thread than Maya's main thread.
+    bool ranOffMainThread() const { return m_offThread; }
     /// Controls by name; null when there is none such.
     const Control* control(const std::string& name) const;
     const std::string& focus() const { return m_focus; }
@@ -136,7 +139,8 @@ private:
     std::string m_focus;
     int m_madeControls = 0;
     bool m_yUp = true;
-    int m_pluginDepth = 0; // commands of plug-ins running
+    std::atomic<bool> m_offThread{false};
+    unsigned long m_mainThread; // Maya's main thread: the one that made the host
 };
 
 /// A MEL string literal of the text: quotes, backslashes and line ends

@@ -1,0 +1,107 @@
+// What the Maya plug-in's tests share: the stand-in Maya with MayaLink70
+// loaded, and the fake link server on the link's port, serving on a
+// thread of its own while this thread is Maya's main thread.
+#pragma once
+
+#include "hostlink/client/testing/FakeLinkServer.h"
+#include "hostsdk/maya/src/MayaHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mayatest
+{
+constexpr int kLinkPort = 9966;
+constexpr unsigned kBound = 10000;
+
+/// Maya 7.0 with the plug-in loaded from `path`.
+class LoadedMaya
+{
+public:
+    explicit LoadedMaya(const std::string& path = MAYALINK_70) : m_path(path)
+    {
+        std::string error;
+        m_loaded = host.loadPlugin(path, error);
+        EXPECT_TRUE(m_loaded) << error;
+    }
+    ~LoadedMaya()
+    {
+        std::string error;
+        if (host.pluginLoaded(m_path))
+            EXPECT_TRUE(host.unloadPlugin(m_path, error)) << error;
+    }
+    bool unload()
+    {
+        std::string error;
+        return host.unloadPlugin(m_path, error);
+    }
+    /// The result of the MEL, or "failed".
+    std::string mel(const std::string& text)
+    {
+        std::string result;
+        return host.runMel(text, &result) ? result : "failed";
+    }
+    bool said(const std::string& line) const
+    {
+        const auto& editor = host.scriptEditor();
+        return std::find(editor.begin(), editor.end(), line) != editor.end();
+    }
+    bool liaison() { return mel("commObj -q -ie;") == "1"; }
+
+    mayasim::Host host;
+
+private:
+    std::string m_path;
+    bool m_loaded = false;
+};
+
+/// The application's link server towards Maya, answering its requests
+/// from a thread of its own.
+class Application
+{
+public:
+    Application() : server(kLinkPort) {}
+    ~Application() { finish(); }
+
+    /// Accepts Maya and answers its requests with the codes, in order.
+    void answer(std::vector<std::int32_t> codes)
+    {
+        m_work = std::async(std::launch::async,
+                            [this, codes]
+                            {
+                                if (!server.Accept())
+                                    return false;
+                                for (std::int32_t code : codes)
+                                {
+                                    requests.emplace_back();
+                                    if (!server.ServeRequest(code, &requests.back()))
+                                        return false;
+                                }
+                                return true;
+                            });
+    }
+    /// Reads the next request (a detach gets no answer).
+    void expect()
+    {
+        m_work = std::async(std::launch::async,
+                            [this]
+                            {
+                                requests.emplace_back();
+                                return server.ServeRequest(0, &requests.back());
+                            });
+    }
+    /// Whether what was started ended well.
+    bool finish() { return m_work.valid() ? m_work.get() : true; }
+
+    hostlink::testing::FakeLinkServer server;
+    std::vector<comm::CReceivedCommand> requests;
+
+private:
+    std::future<bool> m_work;
+};
+} // namespace mayatest
