@@ -101,6 +101,8 @@ MAYALINK_EXPORT MStatus initializePlugin(MObject object)
     {
         status = MStatus::kFailure;
         status.perror("registerCommand");
+        // The library goes again: no call-back may be left pointing into it.
+        detachFromMaya();
         return status;
     }
     return MStatus::kSuccess;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
@@ -94,6 +95,28 @@ public:
                                 requests.emplace_back();
                                 return server.ServeRequest(0, &requests.back());
                             });
+    }
+    /// Sends a notification and reads its result code (and answer), while
+    /// Maya's main thread serves its messages; -1 when none came.
+    std::int32_t notify(mayasim::Host& host, std::int32_t code,
+                        const std::vector<comm::COutgoingMessage>& blocks = {},
+                        comm::CReceivedMessages* answer = nullptr)
+    {
+        auto sent = std::async(std::launch::async,
+                               [&]
+                               {
+                                   std::int32_t result = -1;
+                                   comm::CReceivedMessages received;
+                                   if (!server.Notify(code, blocks) ||
+                                       !server.ReadAnswer(code, result, received))
+                                       return -1;
+                                   if (answer)
+                                       *answer = std::move(received);
+                                   return result;
+                               });
+        host.serve(kBound, [&]
+                   { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        return sent.get();
     }
     /// Whether what was started ended well.
     bool finish() { return m_work.valid() ? m_work.get() : true; }

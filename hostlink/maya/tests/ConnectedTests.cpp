@@ -1,0 +1,117 @@
+// Maya connected to the application: notifications carried to Maya's
+// main thread, and the liaison's end at a logout, an unload and Maya's
+// quit.
+#include "MayaTestSupport.h"
+
+#include "hostlink/comm/protocol/Payloads.h"
+
+#include <filesystem>
+
+namespace
+{
+using mayatest::Application;
+using mayatest::LoadedMaya;
+
+bool Connect(LoadedMaya& maya, Application& application)
+{
+    application.answer({0});
+    const bool connected = maya.mel("commObj -sd off;") == "Liaison created!\n";
+    return application.finish() && connected;
+}
+
+bool Ran(const LoadedMaya& maya, const std::string& mel)
+{
+    const auto& ran = maya.host.pluginMel();
+    return std::find(ran.begin(), ran.end(), mel) != ran.end();
+}
+
+TEST(MayaLinkConnected, NotificationsRunOnMayasMainThreadAndReadingGoesOn)
+{
+    LoadedMaya maya;
+    Application application;
+    ASSERT_TRUE(Connect(maya, application));
+    comm::CReceivedMessages answer;
+    EXPECT_EQ(application.notify(maya.host, 107, {}, &answer), 0);
+    EXPECT_TRUE(Ran(maya, "waitCursor -state on;"));
+    EXPECT_TRUE(Ran(maya, "waitCursor -state off;"));
+    EXPECT_FALSE(maya.host.ranOffMainThread());
+    // 114 and 209 get no answer; what follows each is served.
+    ASSERT_TRUE(application.server.Notify(114));
+    comm::CReceivedMessages renderType;
+    EXPECT_EQ(application.notify(maya.host, 115, {}, &renderType), 0);
+    comm::CRenderTypeAnswer type;
+    ASSERT_EQ(renderType.size(), 1u);
+    renderType[0]->ReadObject(type);
+    EXPECT_EQ(type.renderType, 0);
+    comm::CSceneObjectNode node;
+    ASSERT_TRUE(application.server.Notify(209, {node}));
+    EXPECT_EQ(application.notify(maya.host, 107), 0);
+    // What comes with writing objects and rendering answers 1 for now.
+    comm::CNameList name;
+    EXPECT_EQ(application.notify(maya.host, 110, {name}), 1);
+    EXPECT_TRUE(maya.liaison());
+    application.expect();
+    EXPECT_EQ(maya.mel("commObj -l;"), "Liaison successfully destroyed\n");
+    ASSERT_TRUE(application.finish());
+    EXPECT_EQ(application.requests.back().code, 104);
+    EXPECT_FALSE(maya.host.ranOffMainThread());
+}
+
+TEST(MayaLinkConnected, ALaterConnectMakesTheDispatchWindowAgain)
+{
+    LoadedMaya maya;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        Application application;
+        ASSERT_TRUE(Connect(maya, application));
+        EXPECT_EQ(application.notify(maya.host, 107), 0);
+        EXPECT_EQ(maya.mel("commObj -l;"), "Liaison successfully destroyed\n");
+    }
+}
+
+TEST(MayaLinkConnected, UnloadingAndQuittingDetachFromTheSession)
+{
+    // Unloading: the window closes and the server sees the detach before
+    // the library is gone.
+    {
+        LoadedMaya maya;
+        Application application;
+        ASSERT_NE(maya.mel("commObj;"), "failed");
+        ASSERT_TRUE(Connect(maya, application));
+        application.expect();
+        ASSERT_TRUE(maya.unload());
+        ASSERT_TRUE(application.finish());
+        EXPECT_EQ(application.requests.back().code, 104);
+        EXPECT_TRUE(application.server.ClientClosedBoth());
+        EXPECT_EQ(maya.host.control("commWindow"), nullptr);
+        EXPECT_EQ(maya.host.callbackCount("quitApplication"), 0u);
+    }
+    // Quitting: the call-back ends the liaison; a later unload succeeds.
+    LoadedMaya maya;
+    Application application;
+    ASSERT_TRUE(Connect(maya, application));
+    application.expect();
+    maya.host.quit();
+    ASSERT_TRUE(application.finish());
+    EXPECT_EQ(application.requests.back().code, 104);
+    EXPECT_EQ(maya.host.callbackCount("quitApplication"), 0u);
+    EXPECT_FALSE(maya.liaison());
+    EXPECT_TRUE(maya.unload());
+}
+
+TEST(MayaLinkLoading, AFailedRegistrationFailsTheLoadAndLeavesNoCallBack)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::TempDir()) / "mayalink-second";
+    fs::create_directories(folder);
+    const fs::path copy = folder / "MayaLink70.so";
+    fs::copy_file(MAYALINK_70, copy, fs::copy_options::overwrite_existing);
+    LoadedMaya maya;
+    std::string error;
+    EXPECT_FALSE(maya.host.loadPlugin(copy.string(), error));
+    EXPECT_TRUE(maya.said("registerCommand: Unexpected Internal Failure"));
+    EXPECT_EQ(maya.host.callbackCount("quitApplication"), 1u);
+    EXPECT_EQ(maya.mel("commObj -q -s;"), "session");
+}
+} // namespace
