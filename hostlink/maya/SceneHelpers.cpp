@@ -1,9 +1,12 @@
 #include "hostlink/maya/SceneHelpers.h"
 
+#include "hostsdk/maya/include/MAnimControl.h"
 #include "hostsdk/maya/include/MGlobal.h"
+#include "platform/opengl.h"
 
 #include <cctype>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -86,5 +89,133 @@ WaitCursor::WaitCursor()
 WaitCursor::~WaitCursor()
 {
     MGlobal::executeCommand("waitCursor -state off;");
+}
+} // namespace maya
+
+namespace maya
+{
+FrameSampler::FrameSampler(bool animate)
+    : m_saved(MAnimControl::currentTime()), m_start(MAnimControl::minTime()),
+      m_end(MAnimControl::maxTime()), m_animate(animate)
+{
+    const double start = m_start.as(MTime::uiUnit());
+    m_frame = static_cast<int>(start);
+    if (start > m_frame)
+        ++m_frame;
+    move();
+}
+
+FrameSampler::~FrameSampler()
+{
+    MAnimControl::setCurrentTime(m_saved);
+}
+
+bool FrameSampler::valid() const
+{
+    const MTime now = time();
+    return m_start <= now && now <= m_end;
+}
+
+void FrameSampler::next()
+{
+    ++m_frame;
+    move();
+}
+
+void FrameSampler::goTo(int frame)
+{
+    const int previous = m_frame;
+    m_frame = frame;
+    if (!valid())
+    {
+        m_frame = previous;
+        return;
+    }
+    move();
+}
+
+MTime FrameSampler::time() const
+{
+    return MTime(m_frame, MTime::uiUnit());
+}
+
+void FrameSampler::move()
+{
+    if (m_animate && valid())
+        MAnimControl::setCurrentTime(time());
+}
+
+namespace
+{
+/// The three ids of the triangle being emitted, and where they go.
+struct TriangleCollector
+{
+    std::vector<Triangle>* triangles;
+    std::vector<Point3>* normals;
+    Point3 normal;
+    Triangle ids{};
+    int count = 0;
+};
+
+void CALLBACK TessBegin(GLenum, void* collector)
+{
+    static_cast<TriangleCollector*>(collector)->count = 0;
+}
+
+void CALLBACK TessVertex(void* vertex, void* data)
+{
+    auto& collector = *static_cast<TriangleCollector*>(data);
+    collector.ids[collector.count++] = static_cast<int>(reinterpret_cast<std::intptr_t>(vertex));
+    if (collector.count == 3)
+    {
+        collector.triangles->push_back(collector.ids);
+        collector.normals->push_back(collector.normal);
+        collector.count = 0;
+    }
+}
+
+// Its presence makes GLU give separate triangles only.
+void CALLBACK TessEdgeFlag(GLboolean, void*) {}
+} // namespace
+
+bool triangulatePolygon(const std::vector<Point3>& points, const std::vector<int>& ids,
+                        const Point3& normal, std::vector<Triangle>& triangles,
+                        std::vector<Point3>& normals)
+{
+    if (ids.size() < 3)
+        return false;
+    for (int id : ids)
+        if (id < 0 || std::size_t(id) >= points.size())
+            return false;
+    if (ids.size() == 3)
+    {
+        triangles.push_back({ids[0], ids[1], ids[2]});
+        normals.push_back(normal);
+        return true;
+    }
+    GLUtesselator* tessellator = gluNewTess();
+    if (!tessellator)
+        return false;
+    TriangleCollector collector{&triangles, &normals, normal};
+    using Callback = void(CALLBACK*)();
+    gluTessCallback(tessellator, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(TessBegin));
+    gluTessCallback(tessellator, GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(TessVertex));
+    gluTessCallback(tessellator, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(TessEdgeFlag));
+    gluTessNormal(tessellator, normal[0], normal[1], normal[2]);
+    // GLU reads the coordinates until the polygon ends.
+    std::vector<Point3> corners;
+    corners.reserve(ids.size());
+    gluTessBeginPolygon(tessellator, &collector);
+    gluTessBeginContour(tessellator);
+    for (int id : ids)
+    {
+        corners.push_back(points[std::size_t(id)]);
+        gluTessVertex(tessellator, corners.back().data(),
+                      reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
+    }
+    gluTessEndContour(tessellator);
+    gluTessEndPolygon(tessellator);
+    gluDeleteTess(tessellator);
+    return true;
 }
 } // namespace maya

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "hostsdk/maya/include/MStatus.h"
+#include "hostsdk/maya/include/MTime.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace maya
 {
@@ -19,6 +22,43 @@ std::string linkNameFromMaya(const std::string& name);
 std::string melString(const std::string& text);
 /// printf into a text that grows as needed.
 std::string formatCommand(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// Walks the whole frames of Maya's playback range; with `animate` it
+/// moves Maya's time to each. Its end puts Maya's time back.
+class FrameSampler
+{
+public:
+    explicit FrameSampler(bool animate);
+    ~FrameSampler();
+    FrameSampler(const FrameSampler&) = delete;
+    FrameSampler& operator=(const FrameSampler&) = delete;
+
+    /// The frame lies inside the playback range, both ends included.
+    bool valid() const;
+    void next();
+    /// Takes the frame when it is valid, else keeps the one it has.
+    void goTo(int frame);
+    int frame() const { return m_frame; }
+    MTime time() const;
+
+private:
+    void move();
+
+    int m_frame;
+    MTime m_saved;
+    MTime m_start;
+    MTime m_end;
+    bool m_animate;
+};
+
+using Point3 = std::array<double, 3>;
+using Triangle = std::array<int, 3>;
+
+/// Splits a polygon (its vertex ids into `points`) into triangles, each
+/// with a copy of the polygon's normal; false for fewer than 3 vertices.
+bool triangulatePolygon(const std::vector<Point3>& points, const std::vector<int>& ids,
+                        const Point3& normal, std::vector<Triangle>& triangles,
+                        std::vector<Point3>& normals);
 
 /// "waitCursor -state on;" while it lives, "... off;" at its end.
 class WaitCursor

@@ -7,6 +7,7 @@
 
 #include "hostsdk/maya/include/MStatus.h"
 #include "hostsdk/maya/include/MSyntax.h"
+#include "hostsdk/maya/include/MTime.h"
 
 #include <atomic>
 #include <functional>
@@ -50,6 +51,15 @@ struct PluginRecord
     void* module = nullptr;
     std::vector<std::string> commands;
     std::map<unsigned, std::string> nodes;
+};
+
+/// The playback range, the current time and every time Maya was moved to.
+struct Playback
+{
+    MTime min{1};
+    MTime max{100};
+    MTime current{1};
+    std::vector<double> visited;
 };
 
 struct CommandEntry
@@ -113,6 +123,7 @@ public:
     unsigned addCallback(const std::string& event, void (*function)(void*), void* data);
     bool removeCallback(unsigned id);
     void setResult(const std::string& result) { m_result = result; }
+    Playback& playback() { return m_playback; }
     bool yAxisUp() const { return m_yUp; }
     void setYAxisUp(bool on) { m_yUp = on; }
 
@@ -139,6 +150,7 @@ private:
     std::string m_focus;
     int m_madeControls = 0;
     bool m_yUp = true;
+    Playback m_playback;
     std::atomic<bool> m_offThread{false};
     unsigned long m_mainThread; // Maya's main thread: the one that made the host
 };
