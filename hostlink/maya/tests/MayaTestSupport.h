@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,15 @@ namespace mayatest
 {
 constexpr int kLinkPort = 9966;
 constexpr unsigned kBound = 10000;
+
+/// A file's whole text; empty when it cannot be read.
+inline std::string FileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 /// Maya 7.0 with the plug-in loaded from `path`.
 class LoadedMaya

@@ -71,14 +71,6 @@ TEST(MayaLinkWindow, TheButtonsConnectWithTheWindowsOwnSettingsAndDisconnect)
     EXPECT_TRUE(ConnectOffered(maya.host, true));
 }
 
-std::string Read(const fs::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(MayaLinkUI, LinkUIStartsFromThePluginsFolderWithThePasswordOnItsInput)
 {
     const fs::path root = fs::path(::testing::TempDir()) / "mayalink-ui";
@@ -117,7 +109,8 @@ TEST(MayaLinkUI, LinkUIStartsFromThePluginsFolderWithThePasswordOnItsInput)
         EXPECT_EQ(maya.mel("commObj -ui;"), "StartUI command executed!\n");
         EXPECT_TRUE(attached.get());
     }
-    EXPECT_EQ(Read(record), "arguments session 127.0.0.1\ninput tamarisk\nattached\n");
+    EXPECT_EQ(mayatest::FileText(record),
+              "arguments session 127.0.0.1\ninput tamarisk\nattached\n");
     EXPECT_FALSE(fs::exists(marker));
     // A LinkUI that ends before it is idle: its server is gone.
     EXPECT_EQ(maya.mel("commObj -ui;"), "failed");
