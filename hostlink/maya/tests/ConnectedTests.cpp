@@ -103,8 +103,7 @@ TEST(MayaLinkConnected, UnloadingAndQuittingDetachFromTheSession)
 TEST(MayaLinkLoading, AFailedRegistrationFailsTheLoadAndLeavesNoCallBack)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(testing::TempDir()) / "mayalink-second";
-    fs::create_directories(folder);
+    const fs::path folder = mayatest::TestFolder("mayalink-second");
     const fs::path copy = folder / "MayaLink70.so";
     fs::copy_file(MAYALINK_70, copy, fs::copy_options::overwrite_existing);
     LoadedMaya maya;

@@ -5,6 +5,7 @@
 
 #include "hostlink/client/testing/FakeLinkServer.h"
 #include "hostsdk/maya/src/MayaHost.h"
+#include "platform/kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,16 @@ namespace mayatest
 {
 constexpr int kLinkPort = 9966;
 constexpr unsigned kBound = 10000;
+
+/// A new, empty folder of this test program's own.
+inline std::filesystem::path TestFolder(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         (name + "-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 /// A file's whole text; empty when it cannot be read.
 inline std::string FileText(const std::filesystem::path& file)

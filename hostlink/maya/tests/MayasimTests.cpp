@@ -46,8 +46,7 @@ std::future<MayasimRun> StartMayasim(const std::string& api, const std::vector<s
 
 TEST(MayaLinkConnected, MayasimServesTheApplicationAndDetachesWhenItUnloads)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / "mayasim-served";
-    fs::remove_all(folder);
+    const fs::path folder = mayatest::TestFolder("mayasim-served");
     const fs::path done = folder / "done";
     Application application;
     application.answer({0});
@@ -79,7 +78,7 @@ TEST(MayaLinkConnected, MayasimServesTheApplicationAndDetachesWhenItUnloads)
 
 TEST(MayaLinkLoading, MayasimRefusesABuildForAnotherMaya)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / "mayasim-refusing";
+    const fs::path folder = mayatest::TestFolder("mayasim-refusing");
     hostsdk::Watchdog watchdog("mayasim refusing a plug-in", std::chrono::seconds(30));
     const MayasimRun run = StartMayasim("650", {std::string("load ") + MAYALINK_70}, folder).get();
     ASSERT_TRUE(run.ran);

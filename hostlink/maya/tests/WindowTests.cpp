@@ -73,9 +73,8 @@ TEST(MayaLinkWindow, TheButtonsConnectWithTheWindowsOwnSettingsAndDisconnect)
 
 TEST(MayaLinkUI, LinkUIStartsFromThePluginsFolderWithThePasswordOnItsInput)
 {
-    const fs::path root = fs::path(::testing::TempDir()) / "mayalink-ui";
+    const fs::path root = mayatest::TestFolder("mayalink-ui");
     const fs::path folder = root / "plug-ins", elsewhere = root / "path";
-    fs::remove_all(root);
     fs::create_directories(folder);
     fs::create_directories(elsewhere);
     fs::copy_file(MAYALINK_70, folder / "MayaLink70.so");
