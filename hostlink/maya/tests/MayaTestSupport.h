@@ -6,6 +6,7 @@
 #include "hostlink/client/testing/FakeLinkServer.h"
 #include "hostsdk/maya/src/MayaHost.h"
 #include "platform/kernel.h"
+#include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,16 @@ inline std::string FileText(const std::filesystem::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+/// What the MEL checker says of the file; empty when it passes.
+inline std::string MelFaults(const std::filesystem::path& file)
+{
+    std::string output;
+    DWORD code = 1;
+    const bool ran = mrvtest::RunProgram(
+        std::string(MRV_PYTHON3) + " " + MRV_MEL_CHECKER + " " + file.string(), &output, &code);
+    return ran && code == 0 ? std::string() : "checker: " + output;
 }
 
 /// Maya 7.0 with the plug-in loaded from `path`.

@@ -76,6 +76,24 @@ TEST(MayaLinkConnected, MayasimServesTheApplicationAndDetachesWhenItUnloads)
         << mel;
 }
 
+TEST(MayaLinkWindow, TheScriptAndEveryCommandThePluginRanAreMel)
+{
+    EXPECT_EQ(mayatest::MelFaults(MAYALINK_SCRIPT), "");
+    // The window opened, a query, and the unload.
+    const fs::path folder = mayatest::TestFolder("mayasim-mel");
+    Application application;
+    hostsdk::Watchdog watchdog("mayasim running the window", std::chrono::seconds(30));
+    auto maya = StartMayasim("700",
+                             {std::string("load ") + MAYALINK_70, "mel \"commObj;\"",
+                              "mel \"commObj -q -ie;\"", std::string("unload ") + MAYALINK_70},
+                             folder);
+    const MayasimRun run = maya.get();
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.code, 0u) << mayatest::FileText(folder / "errors.txt");
+    EXPECT_NE(mayatest::FileText(folder / "mel.log").find("Comm Utility"), std::string::npos);
+    EXPECT_EQ(mayatest::MelFaults(folder / "mel.log"), "");
+}
+
 TEST(MayaLinkLoading, MayasimRefusesABuildForAnotherMaya)
 {
     const fs::path folder = mayatest::TestFolder("mayasim-refusing");

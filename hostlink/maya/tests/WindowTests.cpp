@@ -69,6 +69,14 @@ TEST(MayaLinkWindow, TheButtonsConnectWithTheWindowsOwnSettingsAndDisconnect)
     ASSERT_TRUE(application.finish());
     EXPECT_EQ(application.requests.back().code, 104);
     EXPECT_TRUE(ConnectOffered(maya.host, true));
+    // Every command the plug-in ran meanwhile is MEL.
+    const fs::path commands = mayatest::TestFolder("mayalink-window") / "commands.mel";
+    {
+        std::ofstream log(commands);
+        for (const std::string& mel : maya.host.pluginMel())
+            log << mel << '\n';
+    }
+    EXPECT_EQ(mayatest::MelFaults(commands), "");
 }
 
 TEST(MayaLinkUI, LinkUIStartsFromThePluginsFolderWithThePasswordOnItsInput)

@@ -9,8 +9,8 @@
 //   press <button>        clicks a window's button
 //   serve <ms> <file>     serves the main thread until the file exists
 //   quit                  sends "quitApplication"
-// "--mel-log <file>" writes every MEL command a plug-in ran, one a line
-// (line ends escaped), when the script ends.
+// "--mel-log <file>" writes every MEL command a plug-in ran, each followed
+// by a line end, when the script ends.
 #include "hostsdk/common/LineScript.h"
 #include "hostsdk/maya/src/MayaHost.h"
 #include "platform/module.h"
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     {
         std::ofstream log(melLog);
         for (const std::string& line : host.pluginMel())
-            log << Escaped(line) << '\n';
+            log << line << '\n';
     }
     return failed == 0 ? 0 : 1;
 }

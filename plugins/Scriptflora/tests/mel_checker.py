@@ -2,7 +2,8 @@
 """Checks a MEL script of the subset the MEL target writes, standing in for
 Maya, which cannot run here.
 
-It reads the script statement by statement, keeps a table of the nodes each
+It reads the script statement by statement (blocks, "if", "global proc"
+and back-quoted commands too), keeps a table of the nodes each
 command creates and of the declared string variables, and fails on a name
 used before it was created, an undeclared $mrvStr variable, a string with an
 unbalanced quote or an escape MEL does not know, a statement without its
@@ -36,12 +37,18 @@ def tokens(text, line):
         elif c == '"':
             value, i = read_string(text, i + 1, line)
             out.append(('string', value))
-        elif c in '(),':
+        elif c == '`':
+            end = text.find('`', i + 1)
+            if end < 0:
+                raise MelError('line %d: an unbalanced back quote' % line)
+            out.append(('backquote', text[i + 1:end]))
+            i = end + 1
+        elif c in '(),!':
             out.append(('punct', c))
             i += 1
         else:
             j = i
-            while j < len(text) and not text[j].isspace() and text[j] not in '"(),':
+            while j < len(text) and not text[j].isspace() and text[j] not in '"(),`!':
                 j += 1
             out.append(('word', text[i:j]))
             i = j
@@ -85,6 +92,47 @@ def statements(script):
             current += script[i:j]
             i = j
             continue
+        if c == '`':
+            j = script.find('`', i + 1)
+            if j < 0:
+                raise MelError('line %d: an unbalanced back quote' % line)
+            current += script[i:j + 1]
+            i = j + 1
+            continue
+        if not current.strip() and c == '{':
+            j = block_end(script, i, line)
+            yield line, ('block', script[i + 1:j - 1], line)
+            line += script.count('\n', i, j)
+            i = j
+            continue
+        if not current.strip() and re.match(r'if\s*\(', script[i:]):
+            j, condition = condition_end(script, script.index('(', i), line)
+            k = j
+            while k < len(script) and script[k].isspace():
+                k += 1
+            if k < len(script) and script[k] == '{':
+                end = block_end(script, k, line)
+                body = script[k + 1:end - 1]
+            else:
+                end = script.find(';', k)
+                if end < 0:
+                    raise MelError('line %d: an if without its statement' % line)
+                end += 1
+                body = script[k:end]
+            yield line, ('if', condition, body, line)
+            line += script.count('\n', i, end)
+            i = end
+            continue
+        if not current.strip() and script.startswith('global proc ', i):
+            brace = block_end(script, script.index('{', i), line)
+            name = re.match(r'global\s+proc\s+([A-Za-z_]\w*)\s*\(\s*\)\s*\{', script[i:])
+            if not name:
+                raise MelError('line %d: a global procedure without a name' % line)
+            body = script[script.index('{', i) + 1:brace - 1]
+            yield line, ('global', name.group(1), body, line)
+            line += script.count('\n', i, brace)
+            i = brace
+            continue
         if not current.strip() and script.startswith('proc ', i):
             brace = script.find('{', i)
             if brace < 0:
@@ -124,6 +172,71 @@ def statements(script):
         i += 1
     if current.strip():
         raise MelError('line %d: a statement without its ";"' % start_line)
+
+
+def block_end(script, i, line):
+    """The index after the block whose "{" is at i."""
+    depth = 0
+    while i < len(script):
+        c = script[i]
+        if c == '"':
+            _, i = read_string(script, i + 1, line)
+            continue
+        if c == '`':
+            i = script.index('`', i + 1) + 1
+            continue
+        if c == '{':
+            depth += 1
+        elif c == '}':
+            depth -= 1
+            if depth == 0:
+                return i + 1
+        i += 1
+    raise MelError('line %d: an unbalanced brace' % line)
+
+
+def condition_end(script, i, line):
+    """The index after the condition whose "(" is at i, and its text."""
+    depth = 0
+    start = i
+    while i < len(script):
+        c = script[i]
+        if c == '"':
+            _, i = read_string(script, i + 1, line)
+            continue
+        if c == '`':
+            i = script.index('`', i + 1) + 1
+            continue
+        if c == '(':
+            depth += 1
+        elif c == ')':
+            depth -= 1
+            if depth == 0:
+                return i + 1, script[start + 1:i]
+        i += 1
+    raise MelError('line %d: an unbalanced parenthesis' % line)
+
+
+# The window commands and the link's command: each flag and how many values
+# it takes.
+UI_FLAGS = {
+    'window': {'-exists': 0, '-ex': 0, '-title': 1, '-t': 1, '-maximizeButton': 1,
+               '-mxb': 1, '-edit': 0, '-e': 0, '-widthHeight': 2, '-wh': 2},
+    'columnLayout': {'-adjustableColumn': 1, '-adj': 1},
+    'rowColumnLayout': {'-numberOfColumns': 1, '-nc': 1, '-columnAttach': 3, '-cat': 3,
+                        '-columnWidth': 2, '-cw': 2},
+    'setParent': {},
+    'button': {'-label': 1, '-l': 1, '-command': 1, '-c': 1, '-edit': 0, '-e': 0,
+               '-enable': 1, '-en': 1, '-query': 0, '-q': 0},
+    'showWindow': {},
+    'deleteUI': {'-window': 0},
+    'setFocus': {},
+    'waitCursor': {'-state': 1},
+    'commObj': {'-s': 1, '-session': 1, '-p': 1, '-password': 1, '-id': 1, '-sessionID': 1,
+                '-sp': 1, '-serverPath': 1, '-sd': 1, '-showDialog': 1, '-ui': 0,
+                '-serverUI': 0, '-l': 0, '-logout': 0, '-ie': 0, '-isExists': 0, '-q': 0,
+                '-query': 0},
+}
 
 
 class Checker:
@@ -181,12 +294,31 @@ class Checker:
 
     def statement(self, line, text):
         if isinstance(text, tuple):
-            self.procedures.add(text[1])
+            if text[0] == 'proc':
+                self.procedures.add(text[1])
+            elif text[0] == 'global':
+                self.procedures.add(text[1])
+                self.body(text[2], text[3])
+            elif text[0] == 'block':
+                self.body(text[1], text[2])
+            elif text[0] == 'if':
+                self.condition(line, tokens(text[1], line))
+                self.body(text[2], text[3])
             return
         toks = tokens(text, line)
         if not toks:
             return
+        for kind, value in toks:
+            if kind == 'backquote':
+                self.body(value + ';', line)
         kind, head = toks[0]
+        if kind == 'word' and head in UI_FLAGS:
+            return self.interface(line, head, toks[1:])
+        if kind == 'word' and head in ('int', 'string') and len(toks) > 1 \
+                and toks[1][1].startswith('$'):
+            return self.declare(line, toks[1:])
+        if kind == 'word' and len(toks) == 1 and head in self.procedures:
+            return
         if kind != 'word':
             raise MelError('line %d: a statement starting with %r' % (line, head))
         if len(toks) > 1 and toks[1] == ('punct', '('):
@@ -194,6 +326,61 @@ class Checker:
         words = [v for k, v in toks[1:] if k == 'word']
         strings = [v for k, v in toks[1:] if k == 'string']
         getattr(self, 'do_' + head, self.unknown)(line, head, words, strings)
+
+    def body(self, script, line):
+        """Checks the statements of a block, a procedure or a back quote."""
+        for offset, text in statements(script):
+            self.statement(line + offset - 1, text)
+
+    def condition(self, line, toks):
+        values = [t for t in toks if t != ('punct', '!') and t[0] != 'backquote']
+        for kind, value in toks:
+            if kind == 'backquote':
+                self.body(value + ';', line)
+        for kind, value in values:
+            if kind == 'word' and value.startswith('$'):
+                self.variable(line, value)
+            elif kind == 'punct' and value in '()':
+                continue
+            elif not (kind == 'word' and NUMBER.match(value)):
+                raise MelError('line %d: %r is no condition' % (line, value))
+
+    def declare(self, line, toks):
+        name = toks[0][1]
+        if not IDENTIFIER.match(name[1:]):
+            raise MelError('line %d: %s is no variable' % (line, name))
+        if len(toks) > 1:
+            if toks[1] != ('word', '='):
+                raise MelError('line %d: a declaration without "="' % line)
+            self.condition(line, toks[2:])
+        self.variables.add(name)
+
+    def interface(self, line, head, toks):
+        """A window command or commObj: flags of known arity over words,
+        strings, back quotes and variables; then at most one name."""
+        arity = UI_FLAGS[head]
+        rest, i = [], 0
+        while i < len(toks):
+            kind, value = toks[i]
+            if kind == 'word' and value.startswith('-') and not NUMBER.match(value):
+                if value not in arity:
+                    raise MelError('line %d: unknown flag %s of %s' % (line, value, head))
+                args = toks[i + 1:i + 1 + arity[value]]
+                if len(args) < arity[value]:
+                    raise MelError('line %d: %s lacks its values' % (line, value))
+                for kind2, arg in args:
+                    if kind2 == 'word' and arg.startswith('$'):
+                        self.variable(line, arg)
+                    elif kind2 == 'punct':
+                        raise MelError('line %d: %s lacks its values' % (line, value))
+                i += 1 + arity[value]
+            else:
+                rest.append(toks[i])
+                i += 1
+        names = [v for k, v in rest if k == 'word']
+        if len(rest) > 1 or (names and names[0] != '..' and not IDENTIFIER.match(names[0])):
+            raise MelError('line %d: %s takes one name' % (line, head))
+        self.report.append(('%s %s' % (head, ' '.join(names))).rstrip())
 
     def unknown(self, line, head, words, strings):
         raise MelError('line %d: %s is outside the subset' % (line, head))
@@ -306,6 +493,8 @@ class Checker:
 
 def check(script):
     checker = Checker()
+    # Global procedures are known before the text runs, as in MEL.
+    checker.procedures.update(re.findall(r'global\s+proc\s+([A-Za-z_]\w*)', script))
     for line, text in statements(script):
         checker.statement(line, text)
     return checker.report
