@@ -4,6 +4,7 @@
 #include "MayaTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
+#include "hostsdk/common/Watchdog.h"
 
 #include <filesystem>
 
@@ -98,6 +99,33 @@ TEST(MayaLinkConnected, UnloadingAndQuittingDetachFromTheSession)
     EXPECT_EQ(maya.host.callbackCount("quitApplication"), 0u);
     EXPECT_FALSE(maya.liaison());
     EXPECT_TRUE(maya.unload());
+}
+
+TEST(MayaLinkConnected, ANotificationPendingAsTheLiaisonEndsIsRefusedWithoutTouchingMaya)
+{
+    LoadedMaya maya;
+    Application application;
+    ASSERT_TRUE(Connect(maya, application));
+    // The main thread is busy elsewhere when 107 comes; then Maya quits.
+    ASSERT_TRUE(application.server.Notify(107));
+    auto answered = std::async(std::launch::async,
+                               [&]
+                               {
+                                   std::int32_t result = -1;
+                                   comm::CReceivedMessages answer;
+                                   comm::CReceivedCommand detach;
+                                   const bool read =
+                                       application.server.ReadAnswer(107, result, answer) &&
+                                       application.server.ServeRequest(0, &detach) &&
+                                       detach.code == 104;
+                                   return read ? result : -1;
+                               });
+    hostsdk::Watchdog watchdog("the liaison ending under a notification", std::chrono::seconds(20));
+    maya.host.clearLogs();
+    maya.host.quit();
+    EXPECT_EQ(answered.get(), 1);
+    EXPECT_FALSE(Ran(maya, "waitCursor -state on;"));
+    EXPECT_FALSE(maya.liaison());
 }
 
 TEST(MayaLinkLoading, AFailedRegistrationFailsTheLoadAndLeavesNoCallBack)
