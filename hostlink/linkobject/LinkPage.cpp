@@ -7,12 +7,12 @@
 #include "base/GString.h"
 #include "gui/RegistryManager.h"
 #include "gui/dialogs/MsgBox.h"
+#include "hostlink/client/LinkUIStarter.h"
 #include "hostlink/client/SocketTransport.h"
 #include "hostlink/server/CommServerModule.h"
 #include "platform/fileapi.h"
 #include "platform/processes.h"
 
-#include <filesystem>
 #include <random>
 #include <utility>
 
@@ -29,7 +29,6 @@ constexpr unsigned long kErrorBox = 1;
 constexpr DWORD kServerPause = 500;
 constexpr int kOn = 1, kOff = 0, kKeep = -1;
 /// The companion program, and how long it may take to be idle.
-constexpr const char* kLinkUIName = "LinkUI";
 constexpr DWORD kLinkUIWait = 35000;
 DWORD gLinkUIWait = kLinkUIWait;
 
@@ -140,45 +139,10 @@ void CommObjectPage::OnDisconnect()
 
 void CommObjectPage::OnStartUI()
 {
-    namespace fs = std::filesystem;
-    const fs::path folder(CMrv20App::CompanionFolder().c_str());
-    std::error_code error;
-    fs::path program = folder / kLinkUIName;
-    if (!fs::is_regular_file(program, error))
-        program = folder / (std::string(kLinkUIName) + ".exe");
-    // The command line is readable by every user of the machine: the
-    // password goes on LinkUI's standard input.
-    std::string line =
-        "\"" + program.string() + "\" " + comm::kApplicationSessionName + " " + kServerHost;
-    HANDLE input = nullptr, feed = nullptr;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    PROCESS_INFORMATION process{};
-    bool started = fs::is_regular_file(program, error) && CreatePipe(&input, &feed, nullptr, 0);
-    if (started)
-    {
-        startup.hStdInput = input;
-        started = CreateProcessA(program.string().c_str(), line.data(), nullptr, nullptr, FALSE,
-                                 CREATE_NEW_PROCESS_GROUP | NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                                 &startup, &process) != FALSE;
-    }
-    if (input)
-        CloseHandle(input);
-    if (started)
-    {
-        const std::string password = SessionPassword() + "\n";
-        DWORD written = 0;
-        WriteFile(feed, password.data(), DWORD(password.size()), &written, nullptr);
-    }
-    if (feed)
-        CloseHandle(feed);
-    if (!started || WaitForInputIdle(process.hProcess, gLinkUIWait) != 0)
+    const std::string program = hostlink::LinkUIProgram(CMrv20App::CompanionFolder().c_str());
+    if (hostlink::StartLinkUI(program, comm::kApplicationSessionName, kServerHost,
+                              SessionPassword(), gLinkUIWait) != hostlink::LinkUIStart::kIdle)
         MsgBox::message_box("LinkUI not found.", kErrorBox);
-    if (process.hProcess)
-        CloseHandle(process.hProcess);
-    if (process.hThread)
-        CloseHandle(process.hThread);
 }
 
 DWORD CommObjectPage::SetLinkUIWait(DWORD milliseconds)

@@ -314,8 +314,7 @@ class Checker:
         kind, head = toks[0]
         if kind == 'word' and head in UI_FLAGS:
             return self.interface(line, head, toks[1:])
-        if kind == 'word' and head in ('int', 'string') and len(toks) > 1 \
-                and toks[1][1].startswith('$'):
+        if kind == 'word' and head == 'int' and len(toks) > 1 and toks[1][1].startswith('$'):
             return self.declare(line, toks[1:])
         if kind == 'word' and len(toks) == 1 and head in self.procedures:
             return
