@@ -42,28 +42,22 @@ void RegisterVerbs(hostsdk::LineScript& script, mayasim::Host& host)
         errors << "one argument expected\n";
         return false;
     };
-    script.Register("load",
-                    [&host, one](const Words& words, std::ostream& errors)
-                    {
-                        std::string error;
-                        if (!one(words, errors))
+    // load and unload: a library's path; the host's reason when it fails.
+    using PluginStep = bool (mayasim::Host::*)(const std::string&, std::string&);
+    for (const auto& [verb, step] :
+         {std::pair<const char*, PluginStep>{"load", &mayasim::Host::loadPlugin},
+          std::pair<const char*, PluginStep>{"unload", &mayasim::Host::unloadPlugin}})
+        script.Register(verb,
+                        [&host, one, step = step](const Words& words, std::ostream& errors)
+                        {
+                            std::string error;
+                            if (!one(words, errors))
+                                return false;
+                            if ((host.*step)(words[0], error))
+                                return true;
+                            errors << error << '\n';
                             return false;
-                        if (host.loadPlugin(words[0], error))
-                            return true;
-                        errors << error << '\n';
-                        return false;
-                    });
-    script.Register("unload",
-                    [&host, one](const Words& words, std::ostream& errors)
-                    {
-                        std::string error;
-                        if (!one(words, errors))
-                            return false;
-                        if (host.unloadPlugin(words[0], error))
-                            return true;
-                        errors << error << '\n';
-                        return false;
-                    });
+                        });
     script.Register("mel",
                     [&host, one](const Words& words, std::ostream& errors)
                     {

@@ -231,34 +231,6 @@ bool Host::removeCallback(unsigned id)
     return m_callbacks.erase(id) != 0;
 }
 
-std::string QuoteMel(const std::string& text)
-{
-    std::string quoted = "\"";
-    for (char c : text)
-    {
-        switch (c)
-        {
-        case '"':
-            quoted += "\\\"";
-            break;
-        case '\\':
-            quoted += "\\\\";
-            break;
-        case '\n':
-            quoted += "\\n";
-            break;
-        case '\r':
-            quoted += "\\r";
-            break;
-        case '\t':
-            quoted += "\\t";
-            break;
-        default:
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
 } // namespace mayasim
 
 using mayasim::Host;

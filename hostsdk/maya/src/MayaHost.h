@@ -155,7 +155,4 @@ private:
     unsigned long m_mainThread; // Maya's main thread: the one that made the host
 };
 
-/// A MEL string literal of the text: quotes, backslashes and line ends
-/// escaped.
-std::string QuoteMel(const std::string& text);
 } // namespace mayasim
