@@ -58,6 +58,57 @@ TEST(MayaLinkConnected, NotificationsRunOnMayasMainThreadAndReadingGoesOn)
     EXPECT_FALSE(maya.host.ranOffMainThread());
 }
 
+TEST(MayaLinkConnected, TheObjectListGivesKindsAndNamesWithShapesOfOtherTypesLeftOut)
+{
+    using mayasim::NodeKind;
+    for (const char* build : {MAYALINK_70, MAYALINK_60})
+    {
+        SCOPED_TRACE(build);
+        LoadedMaya maya(build, build == std::string(MAYALINK_70) ? mayasim::ApiVersion::k700
+                                                                 : mayasim::ApiVersion::k600);
+        mayasim::Host& host = maya.host;
+        mayasim::Node* group = host.createNode(NodeKind::kTransform, "group1");
+        const std::pair<NodeKind, const char*> shapes[] = {{NodeKind::kMesh, "ball"},
+                                                           {NodeKind::kCamera, "camera1"},
+                                                           {NodeKind::kSpotLight, "spot1"}};
+        for (const auto& [kind, name] : shapes)
+            host.createNode(kind, std::string(name) + "Shape",
+                            host.createNode(NodeKind::kTransform, name, group));
+        // A shape of a type the link does not know, above a mesh.
+        mayasim::Node* locator = host.createNode(NodeKind::kTransform, "locator1", group);
+        host.createNode(NodeKind::kLocator, "locatorShape1", locator);
+        mayasim::Node* lamp = host.createNode(NodeKind::kTransform, "Lamp_3", locator);
+        host.createNode(NodeKind::kMesh, "Lamp_Shape3", lamp);
+        lamp->attributes["liaisonName"] = "Lamp 3";
+
+        Application application;
+        ASSERT_TRUE(Connect(maya, application));
+        comm::CReceivedMessages answer;
+        ASSERT_EQ(application.notify(host, 107, {}, &answer), 0);
+        comm::CObjectList list;
+        ASSERT_EQ(answer.size(), 1u);
+        answer[0]->ReadObject(list);
+        const comm::CSceneObjectNode& root = list.root;
+        ASSERT_EQ(root.children.size(), 1u);
+        const comm::CSceneObjectNode& listed = root.children[0];
+        EXPECT_EQ(listed.desc.Type(), 10);
+        EXPECT_EQ(listed.desc.Name(), "group1");
+        std::vector<std::pair<int, std::string>> children;
+        for (const comm::CSceneObjectNode& child : listed.children)
+        {
+            children.emplace_back(child.desc.Type(), child.desc.Name());
+            EXPECT_EQ(child.firstFrame, 1);
+            EXPECT_EQ(child.lastFrame, 100);
+        }
+        const std::vector<std::pair<int, std::string>> expected = {
+            {7, "ball"}, {3, "camera1"}, {5, "spot1"}, {7, "Lamp 3"}};
+        EXPECT_EQ(children, expected);
+        application.expect();
+        EXPECT_EQ(maya.mel("commObj -l;"), "Liaison successfully destroyed\n");
+        EXPECT_TRUE(application.finish());
+    }
+}
+
 TEST(MayaLinkConnected, ALaterConnectMakesTheDispatchWindowAgain)
 {
     LoadedMaya maya;

@@ -58,7 +58,9 @@ inline std::string MelFaults(const std::filesystem::path& file)
 class LoadedMaya
 {
 public:
-    explicit LoadedMaya(const std::string& path = MAYALINK_70) : m_path(path)
+    explicit LoadedMaya(const std::string& path = MAYALINK_70,
+                        mayasim::ApiVersion version = mayasim::ApiVersion::k700)
+        : host(version), m_path(path)
     {
         std::string error;
         m_loaded = host.loadPlugin(path, error);

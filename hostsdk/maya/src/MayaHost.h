@@ -44,6 +44,40 @@ struct Control
     int height = 0;
 };
 
+/// The kinds of DAG nodes the stand-in has.
+enum class NodeKind
+{
+    kWorld,
+    kTransform,
+    kCamera,
+    kPointLight,
+    kSpotLight,
+    kDirectionalLight,
+    kAmbientLight,
+    kMesh,
+    kNurbsCurve,
+    kNurbsSurface,
+    kSubdiv,
+    kLocator,
+};
+
+/// A DAG node: a transform or a shape.
+struct Node
+{
+    NodeKind kind = NodeKind::kTransform;
+    std::string name;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+    std::map<std::string, std::string> attributes; // dynamic string attributes
+    bool shape() const { return kind != NodeKind::kWorld && kind != NodeKind::kTransform; }
+};
+
+/// A node kind's type number in the Maya version; the transform filter
+/// and the shape filter.
+int ApiTypeNumber(NodeKind kind, ApiVersion version);
+int TransformFilter(ApiVersion version);
+int ShapeFilter(ApiVersion version);
+
 /// A plug-in library that is loaded, and what it registered.
 struct PluginRecord
 {
@@ -87,6 +121,15 @@ public:
     /// Calls uninitializePlugin and unloads the library when it succeeded.
     bool unloadPlugin(const std::string& path, std::string& error);
     bool pluginLoaded(const std::string& path) const;
+    /// The scene's root.
+    Node& world() { return m_world; }
+    /// Makes a node under the parent (the world when null), named as asked
+    /// or with digits when the name is taken.
+    Node* createNode(NodeKind kind, const std::string& name, Node* parent = nullptr);
+    /// The name, or the name with digits when a node bears it.
+    std::string uniqueName(const std::string& name) const;
+    Node* findNode(const std::string& name);
+
     /// Fires "quitApplication".
     void quit();
     /// Maya's end: "quitApplication", then every plug-in unloaded.
@@ -151,6 +194,7 @@ private:
     int m_madeControls = 0;
     bool m_yUp = true;
     Playback m_playback;
+    Node m_world{NodeKind::kWorld, "world"};
     std::atomic<bool> m_offThread{false};
     unsigned long m_mainThread; // Maya's main thread: the one that made the host
 };

@@ -1,0 +1,84 @@
+// MDagPath, MItDag and the node function sets of the stand-in Maya's DAG:
+// transforms and shapes under the world. Type numbers are those of the
+// Maya version the host stands in for (MFn::Type).
+#pragma once
+
+#include "hostsdk/maya/include/MObject.h"
+#include "hostsdk/maya/include/MStatus.h"
+
+#include <vector>
+
+namespace MFn
+{
+using Type = int;
+constexpr Type kInvalid = 0;
+} // namespace MFn
+
+class MDagPath
+{
+public:
+    MFn::Type apiType(MStatus* status = nullptr) const;
+    /// Extends a transform's path to its one shape child; fails for none
+    /// or several.
+    MStatus extendToShape();
+    MStatus pop(unsigned int count = 1);
+    /// The node's name (names are unique in the stand-in).
+    MString partialPathName(MStatus* status = nullptr) const;
+    MObject node(MStatus* status = nullptr) const;
+    /// The nearest transform of the path.
+    MObject transform(MStatus* status = nullptr) const;
+    unsigned int length() const { return static_cast<unsigned int>(m_nodes.size()); }
+
+    std::vector<mayasim::Node*> m_nodes; // from the top down
+};
+
+class MItDag
+{
+public:
+    enum TraversalType
+    {
+        kInvalidType = 0,
+        kDepthFirst = 1,
+        kBreadthFirst = 2,
+    };
+
+    /// The whole scene, depth first; a filter keeps the nodes of that
+    /// type (the transform type, or the shape type for every shape).
+    explicit MItDag(TraversalType traversal = kDepthFirst, MFn::Type filter = MFn::kInvalid,
+                    MStatus* status = nullptr);
+    /// From the path's node on, which is depth 0.
+    MStatus reset(const MDagPath& root, TraversalType traversal, MFn::Type filter);
+    MStatus reset(const MObject& root, TraversalType traversal, MFn::Type filter);
+    MStatus next();
+    bool isDone() const { return m_at >= m_items.size(); }
+    unsigned int depth() const { return isDone() ? 0 : m_items[m_at].depth; }
+    MStatus getPath(MDagPath& path) const;
+
+private:
+    struct Item
+    {
+        std::vector<mayasim::Node*> path;
+        unsigned int depth;
+    };
+    void collect(const std::vector<mayasim::Node*>& path, unsigned int depth, MFn::Type filter);
+
+    std::vector<Item> m_items;
+    std::size_t m_at = 0;
+};
+
+/// A node's name and its string attributes.
+class MFnDependencyNode
+{
+public:
+    explicit MFnDependencyNode(const MObject& node, MStatus* status = nullptr);
+    MString name(MStatus* status = nullptr) const;
+    /// Gives the node the name, or the name with digits when it is taken;
+    /// the name it then bears.
+    MString setName(const MString& name, MStatus* status = nullptr);
+    /// A string attribute's value; fails when the node has no such
+    /// attribute.
+    MStatus stringAttribute(const MString& attribute, MString& value) const;
+
+private:
+    mayasim::Node* m_node;
+};

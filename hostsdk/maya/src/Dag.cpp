@@ -1,0 +1,292 @@
+// The stand-in Maya's DAG: nodes, paths, the depth-first iterator and the
+// dependency-node function set.
+#include "hostsdk/maya/include/MDagPath.h"
+#include "hostsdk/maya/src/MayaHost.h"
+
+#include <cctype>
+#include <functional>
+
+namespace mayasim
+{
+namespace
+{
+struct TypeNumbers
+{
+    NodeKind kind;
+    int v700;
+    int v6x;
+};
+
+constexpr TypeNumbers kTypeNumbers[] = {
+    {NodeKind::kTransform, 110, 109},
+    {NodeKind::kCamera, 247, 244},
+    {NodeKind::kPointLight, 306, 303},
+    {NodeKind::kSpotLight, 307, 304},
+    {NodeKind::kDirectionalLight, 305, 302},
+    {NodeKind::kAmbientLight, 303, 300},
+    {NodeKind::kMesh, 293, 290},
+    {NodeKind::kNurbsCurve, 253, 250},
+    {NodeKind::kNurbsSurface, 264, 261},
+    {NodeKind::kSubdiv, 291, 288},
+    {NodeKind::kLocator, 281, 278},
+};
+constexpr int kShape700 = 245;
+constexpr int kShape6x = 242;
+
+void Walk(Node& node, const std::function<bool(Node&)>& visit, bool& stop)
+{
+    if (stop || (stop = visit(node)))
+        return;
+    for (auto& child : node.children)
+        Walk(*child, visit, stop);
+}
+} // namespace
+
+int ApiTypeNumber(NodeKind kind, ApiVersion version)
+{
+    for (const TypeNumbers& numbers : kTypeNumbers)
+        if (numbers.kind == kind)
+            return version == ApiVersion::k700 ? numbers.v700 : numbers.v6x;
+    return 0;
+}
+
+int TransformFilter(ApiVersion version)
+{
+    return ApiTypeNumber(NodeKind::kTransform, version);
+}
+
+int ShapeFilter(ApiVersion version)
+{
+    return version == ApiVersion::k700 ? kShape700 : kShape6x;
+}
+
+Node* Host::findNode(const std::string& name)
+{
+    Node* found = nullptr;
+    bool stop = false;
+    Walk(
+        m_world,
+        [&](Node& node)
+        {
+            if (&node != &m_world && node.name == name)
+                found = &node;
+            return found != nullptr;
+        },
+        stop);
+    return found;
+}
+
+std::string Host::uniqueName(const std::string& name) const
+{
+    Host& self = const_cast<Host&>(*this);
+    if (!self.findNode(name))
+        return name;
+    std::string stem = name;
+    while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
+        stem.pop_back();
+    for (int n = 1;; ++n)
+        if (!self.findNode(stem + std::to_string(n)))
+            return stem + std::to_string(n);
+}
+
+Node* Host::createNode(NodeKind kind, const std::string& name, Node* parent)
+{
+    Node* owner = parent ? parent : &m_world;
+    auto node = std::make_unique<Node>();
+    node->kind = kind;
+    node->name = uniqueName(name);
+    node->parent = owner;
+    owner->children.push_back(std::move(node));
+    return owner->children.back().get();
+}
+} // namespace mayasim
+
+using mayasim::Host;
+using mayasim::Node;
+
+namespace
+{
+mayasim::ApiVersion Version()
+{
+    Host* host = Host::current();
+    return host ? host->version() : mayasim::ApiVersion::k700;
+}
+
+bool Matches(const Node& node, MFn::Type filter)
+{
+    if (filter == MFn::kInvalid)
+        return node.kind != mayasim::NodeKind::kWorld;
+    if (filter == mayasim::ShapeFilter(Version()))
+        return node.shape();
+    return mayasim::ApiTypeNumber(node.kind, Version()) == filter;
+}
+} // namespace
+
+MFn::Type MDagPath::apiType(MStatus* status) const
+{
+    if (status)
+        *status = m_nodes.empty() ? MStatus::kFailure : MStatus::kSuccess;
+    return m_nodes.empty() ? MFn::kInvalid
+                           : mayasim::ApiTypeNumber(m_nodes.back()->kind, Version());
+}
+
+MStatus MDagPath::extendToShape()
+{
+    if (m_nodes.empty())
+        return MStatus::kFailure;
+    if (m_nodes.back()->shape())
+        return MStatus::kSuccess;
+    Node* shape = nullptr;
+    for (const auto& child : m_nodes.back()->children)
+        if (child->shape())
+        {
+            if (shape)
+                return MStatus::kFailure;
+            shape = child.get();
+        }
+    if (!shape)
+        return MStatus::kFailure;
+    m_nodes.push_back(shape);
+    return MStatus::kSuccess;
+}
+
+MStatus MDagPath::pop(unsigned int count)
+{
+    if (count > m_nodes.size())
+        return MStatus::kFailure;
+    m_nodes.resize(m_nodes.size() - count);
+    return MStatus::kSuccess;
+}
+
+MString MDagPath::partialPathName(MStatus* status) const
+{
+    if (status)
+        *status = m_nodes.empty() ? MStatus::kFailure : MStatus::kSuccess;
+    return m_nodes.empty() ? MString() : MString(m_nodes.back()->name);
+}
+
+MObject MDagPath::node(MStatus* status) const
+{
+    if (status)
+        *status = m_nodes.empty() ? MStatus::kFailure : MStatus::kSuccess;
+    return m_nodes.empty() ? MObject() : MObject(m_nodes.back());
+}
+
+MObject MDagPath::transform(MStatus* status) const
+{
+    for (auto i = m_nodes.rbegin(); i != m_nodes.rend(); ++i)
+        if (!(*i)->shape())
+        {
+            if (status)
+                *status = MStatus::kSuccess;
+            return MObject(*i);
+        }
+    if (status)
+        *status = MStatus::kFailure;
+    return MObject();
+}
+
+MItDag::MItDag(TraversalType traversal, MFn::Type filter, MStatus* status)
+{
+    Host* host = Host::current();
+    MStatus made = MStatus::kFailure;
+    if (host && traversal == kDepthFirst)
+    {
+        collect({}, 0, filter);
+        for (Item& item : m_items)
+            item.path.erase(item.path.begin()); // the world is no part of a path
+        made = MStatus::kSuccess;
+    }
+    if (status)
+        *status = made;
+}
+
+void MItDag::collect(const std::vector<Node*>& above, unsigned int depth, MFn::Type filter)
+{
+    Host* host = Host::current();
+    Node* node = above.empty() ? &host->world() : above.back();
+    std::vector<Node*> path = above.empty() ? std::vector<Node*>{node} : above;
+    if (Matches(*node, filter))
+        m_items.push_back({path, depth});
+    for (const auto& child : node->children)
+    {
+        std::vector<Node*> below = path;
+        below.push_back(child.get());
+        collect(below, depth + 1, filter);
+    }
+}
+
+MStatus MItDag::reset(const MDagPath& root, TraversalType traversal, MFn::Type filter)
+{
+    m_items.clear();
+    m_at = 0;
+    if (root.m_nodes.empty() || traversal != kDepthFirst)
+        return MStatus::kFailure;
+    collect(root.m_nodes, 0, filter);
+    return MStatus::kSuccess;
+}
+
+MStatus MItDag::reset(const MObject& root, TraversalType traversal, MFn::Type filter)
+{
+    MDagPath path;
+    for (Node* node = root.node(); node && node->kind != mayasim::NodeKind::kWorld;
+         node = node->parent)
+        path.m_nodes.insert(path.m_nodes.begin(), node);
+    return reset(path, traversal, filter);
+}
+
+MStatus MItDag::next()
+{
+    if (isDone())
+        return MStatus::kFailure;
+    ++m_at;
+    return MStatus::kSuccess;
+}
+
+MStatus MItDag::getPath(MDagPath& path) const
+{
+    if (isDone())
+        return MStatus::kFailure;
+    path.m_nodes = m_items[m_at].path;
+    return MStatus::kSuccess;
+}
+
+MFnDependencyNode::MFnDependencyNode(const MObject& node, MStatus* status) : m_node(node.node())
+{
+    if (status)
+        *status = m_node ? MStatus::kSuccess : MStatus::kInvalidParameter;
+}
+
+MString MFnDependencyNode::name(MStatus* status) const
+{
+    if (status)
+        *status = m_node ? MStatus::kSuccess : MStatus::kFailure;
+    return m_node ? MString(m_node->name) : MString();
+}
+
+MString MFnDependencyNode::setName(const MString& name, MStatus* status)
+{
+    Host* host = Host::current();
+    if (!m_node || !host || name.length() == 0)
+    {
+        if (status)
+            *status = MStatus::kFailure;
+        return this->name();
+    }
+    if (m_node->name != name.str())
+        m_node->name = host->uniqueName(name.str());
+    if (status)
+        *status = MStatus::kSuccess;
+    return this->name();
+}
+
+MStatus MFnDependencyNode::stringAttribute(const MString& attribute, MString& value) const
+{
+    if (!m_node)
+        return MStatus::kFailure;
+    auto found = m_node->attributes.find(attribute.str());
+    if (found == m_node->attributes.end())
+        return MStatus::kNotFound;
+    value = found->second;
+    return MStatus::kSuccess;
+}
