@@ -59,9 +59,9 @@ int classifyShape(const MDagPath& path)
 /// cleaned Maya name.
 std::string linkName(const MDagPath& path)
 {
-    MString marker;
-    if (MFnDependencyNode(path.node()).stringAttribute("liaisonName", marker))
-        return marker.str();
+    std::string marker;
+    if (readLiaisonName(path.node(), marker))
+        return marker;
     return linkNameFromMaya(path.partialPathName().str());
 }
 

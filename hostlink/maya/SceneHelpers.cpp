@@ -1,6 +1,7 @@
 #include "hostlink/maya/SceneHelpers.h"
 
 #include "hostsdk/maya/include/MAnimControl.h"
+#include "hostsdk/maya/include/MDagPath.h"
 #include "hostsdk/maya/include/MGlobal.h"
 #include "platform/opengl.h"
 
@@ -79,6 +80,64 @@ std::string formatCommand(const char* format, ...)
         std::vsnprintf(text.data(), text.size(), format, again);
     va_end(again);
     return text.data();
+}
+
+namespace
+{
+std::string TrailingDigits(const std::string& name)
+{
+    std::size_t start = name.size();
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(name[start - 1])))
+        --start;
+    return name.substr(start);
+}
+
+std::string WithoutTrailingDigits(const std::string& name)
+{
+    return name.substr(0, name.size() - TrailingDigits(name).size());
+}
+} // namespace
+
+std::string nameAndMark(const MObject& node, const std::string& applicationName, bool select)
+{
+    if (node.isNull())
+        return {};
+    MFnDagNode dagNode(node);
+    const std::string wanted = mayaNameFromLink(applicationName);
+    dagNode.setName(wanted.c_str());
+    const std::string actual = dagNode.name().str();
+    const std::string marker =
+        actual == wanted ? applicationName
+                         : WithoutTrailingDigits(applicationName) + TrailingDigits(actual);
+    // The node's name is one of Maya's own: name characters only.
+    if (!MGlobal::executeCommand(
+            formatCommand("addAttr -ln liaisonName -dt \"string\" %s;", actual.c_str()).c_str(),
+            true, true))
+        return actual;
+    if (!MGlobal::executeCommand(formatCommand("setAttr -type \"string\" %s.liaisonName %s;",
+                                               actual.c_str(), melString(marker).c_str())
+                                     .c_str(),
+                                 true, true))
+        return actual;
+    MDagPath path;
+    if (!dagNode.getPath(path) || !path.extendToShape())
+        return actual;
+    MFnDependencyNode shape(path.node());
+    MStatus named;
+    shape.setName((WithoutTrailingDigits(actual) + "Shape" + TrailingDigits(actual)).c_str(),
+                  &named);
+    if (named && select)
+        MGlobal::selectByName(actual.c_str(), MGlobal::kReplaceList);
+    return actual;
+}
+
+bool readLiaisonName(const MObject& node, std::string& name)
+{
+    MString marker;
+    if (!MFnDependencyNode(node).stringAttribute("liaisonName", marker))
+        return false;
+    name = marker.str();
+    return true;
 }
 
 WaitCursor::WaitCursor()

@@ -2,6 +2,7 @@
 // commands and the wait cursor.
 #pragma once
 
+#include "hostsdk/maya/include/MObject.h"
 #include "hostsdk/maya/include/MStatus.h"
 #include "hostsdk/maya/include/MTime.h"
 
@@ -20,6 +21,14 @@ std::string linkNameFromMaya(const std::string& name);
 /// A MEL string literal of the text, quotes, backslashes and line breaks
 /// escaped: nothing in it can end the string or start a command.
 std::string melString(const std::string& text);
+/// Names a node the plug-in made after the application's name, marks it
+/// with "liaisonName" (the application's name, with the digits Maya
+/// added), names its shape and, with `select`, selects it; the name it
+/// bears. A failed step ends the marking.
+std::string nameAndMark(const MObject& node, const std::string& applicationName, bool select);
+/// The node's "liaisonName"; false when it has none.
+bool readLiaisonName(const MObject& node, std::string& name);
+
 /// printf into a text that grows as needed.
 std::string formatCommand(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

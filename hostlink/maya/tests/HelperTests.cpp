@@ -1,5 +1,7 @@
 // The scene helpers against the stand-in Maya: frames of the playback
 // range, names, MEL strings and the splitting of polygons.
+#include "MayaTestSupport.h"
+
 #include "hostlink/maya/SceneHelpers.h"
 #include "hostsdk/maya/include/MAnimControl.h"
 #include "hostsdk/maya/src/MayaHost.h"
@@ -7,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -123,5 +128,52 @@ TEST(MayaHelpers, PolygonsSplitIntoTrianglesThatCoverThem)
     std::vector<Point3> normals;
     ASSERT_TRUE(maya::triangulatePolygon(points, {2, 0, 1}, up, triangles, normals));
     EXPECT_EQ(triangles[0], (Triangle{2, 0, 1}));
+}
+} // namespace
+
+namespace
+{
+TEST(MayaHelpers, NodesAreNamedAndMarkedWithTheApplicationsNameWhateverItHolds)
+{
+    using mayasim::NodeKind;
+    const std::string long_name = "Tree " + std::string(600, 'x');
+    const struct
+    {
+        std::string application;
+        std::string maya;
+        std::string marker;
+        std::string shape;
+    } cases[] = {
+        {"Lamp 2", "Lamp_3", "Lamp 3", "Lamp_Shape3"}, // Maya adds digits: "Lamp_2" is taken
+        {"big tree", "big_tree", "big tree", "big_treeShape"},
+        {"a \"quoted\" \\ name\nwith a break", "a__quoted____name_with_a_break",
+         "a \"quoted\" \\ name\nwith a break", "a__quoted____name_with_a_breakShape"},
+        {long_name, "Tree_" + std::string(600, 'x'), long_name,
+         "Tree_" + std::string(600, 'x') + "Shape"},
+    };
+    mayasim::Host maya;
+    maya.createNode(NodeKind::kTransform, "Lamp_2");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.maya);
+        mayasim::Node* node = maya.createNode(NodeKind::kTransform, "transform1");
+        mayasim::Node* shape = maya.createNode(NodeKind::kPointLight, "shape1", node);
+        maya.clearLogs();
+        EXPECT_EQ(maya::nameAndMark(MObject(node), c.application, true), c.maya);
+        std::string marker;
+        ASSERT_TRUE(maya::readLiaisonName(MObject(node), marker));
+        EXPECT_EQ(marker, c.marker);
+        EXPECT_EQ(shape->name, c.shape);
+        EXPECT_EQ(maya.selection(), std::vector<std::string>{c.maya});
+        // Each command took the marker as one string argument.
+        ASSERT_EQ(maya.pluginMel().size(), 2u);
+        const fs::path file = mayatest::TestFolder("mayalink-marks") / "marks.mel";
+        {
+            std::ofstream out(file);
+            for (const std::string& mel : maya.pluginMel())
+                out << mel << '\n';
+        }
+        EXPECT_EQ(mayatest::MelFaults(file), "");
+    }
 }
 } // namespace

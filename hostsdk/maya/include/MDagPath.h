@@ -79,6 +79,17 @@ public:
     /// attribute.
     MStatus stringAttribute(const MString& attribute, MString& value) const;
 
-private:
+protected:
     mayasim::Node* m_node;
+};
+
+class MFnDagNode : public MFnDependencyNode
+{
+public:
+    explicit MFnDagNode(const MObject& node, MStatus* status = nullptr)
+        : MFnDependencyNode(node, status)
+    {
+    }
+    /// The path from the top down to the node.
+    MStatus getPath(MDagPath& path) const;
 };

@@ -23,4 +23,5 @@ public:
     static void displayWarning(const MString& text);
     static void displayError(const MString& text);
     static bool isYAxisUp();
+    static MStatus selectByName(const MString& name, ListAdjustment adjustment = kAddToList);
 };

@@ -81,10 +81,12 @@ std::string Host::uniqueName(const std::string& name) const
     Host& self = const_cast<Host&>(*this);
     if (!self.findNode(name))
         return name;
+    // As Maya does: the next number after the one the name ends in.
     std::string stem = name;
     while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back())))
         stem.pop_back();
-    for (int n = 1;; ++n)
+    const std::string digits = name.substr(stem.size());
+    for (long n = digits.empty() || digits.size() > 9 ? 1 : std::stol(digits) + 1;; ++n)
         if (!self.findNode(stem + std::to_string(n)))
             return stem + std::to_string(n);
 }
@@ -289,4 +291,12 @@ MStatus MFnDependencyNode::stringAttribute(const MString& attribute, MString& va
         return MStatus::kNotFound;
     value = found->second;
     return MStatus::kSuccess;
+}
+
+MStatus MFnDagNode::getPath(MDagPath& path) const
+{
+    path.m_nodes.clear();
+    for (Node* node = m_node; node && node->kind != mayasim::NodeKind::kWorld; node = node->parent)
+        path.m_nodes.insert(path.m_nodes.begin(), node);
+    return path.m_nodes.empty() ? MStatus::kFailure : MStatus::kSuccess;
 }

@@ -378,6 +378,17 @@ bool MGlobal::isYAxisUp()
     return !host || host->yAxisUp();
 }
 
+MStatus MGlobal::selectByName(const MString& name, ListAdjustment adjustment)
+{
+    Host* host = Host::current();
+    if (!host || !host->findNode(name.str()))
+        return MStatus::kFailure;
+    if (adjustment == kReplaceList)
+        host->selection().clear();
+    host->selection().push_back(name.str());
+    return MStatus::kSuccess;
+}
+
 MCallbackId MEventMessage::addEventCallback(const MString& event, Function function,
                                             void* clientData, MStatus* status)
 {

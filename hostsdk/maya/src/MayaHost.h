@@ -129,6 +129,8 @@ public:
     /// The name, or the name with digits when a node bears it.
     std::string uniqueName(const std::string& name) const;
     Node* findNode(const std::string& name);
+    /// The selected nodes' names.
+    std::vector<std::string>& selection() { return m_selection; }
 
     /// Fires "quitApplication".
     void quit();
@@ -195,6 +197,7 @@ private:
     bool m_yUp = true;
     Playback m_playback;
     Node m_world{NodeKind::kWorld, "world"};
+    std::vector<std::string> m_selection;
     std::atomic<bool> m_offThread{false};
     unsigned long m_mainThread; // Maya's main thread: the one that made the host
 };

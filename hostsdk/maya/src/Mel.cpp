@@ -364,6 +364,7 @@ private:
 
     MStatus call(const std::string& name, const Words& words);
     MStatus windowCommand(const std::string& name, const Words& words);
+    MStatus attributeCommand(const std::string& name, const Words& words);
 
     Host& m_host;
     const std::string& m_text;
@@ -561,10 +562,42 @@ MStatus Mel::windowCommand(const std::string& name, const Words& words)
     return MStatus::kSuccess;
 }
 
+MStatus Mel::attributeCommand(const std::string& name, const Words& words)
+{
+    m_last.clear();
+    if (name == "addAttr")
+    {
+        // addAttr -ln <attribute> -dt "string" <node>
+        if (words.size() != 5 || (words[0] != "-ln" && words[0] != "-longName") ||
+            (words[2] != "-dt" && words[2] != "-dataType") || words[3] != "string")
+            return fail("addAttr: only -ln <name> -dt \"string\" <node>");
+        mayasim::Node* node = m_host.findNode(words[4]);
+        if (!node)
+            return fail("No object matches name: " + words[4]);
+        if (node->attributes.count(words[1]))
+            return fail("Found attribute " + words[1] + " already");
+        node->attributes[words[1]];
+        return MStatus::kSuccess;
+    }
+    // setAttr -type "string" <node>.<attribute> <value>
+    const std::size_t dot = words.size() == 4 ? words[2].find('.') : std::string::npos;
+    if (words.size() != 4 || words[0] != "-type" || words[1] != "string" ||
+        dot == std::string::npos)
+        return fail("setAttr: only -type \"string\" <node>.<attribute> <value>");
+    mayasim::Node* node = m_host.findNode(words[2].substr(0, dot));
+    const std::string attribute = words[2].substr(dot + 1);
+    if (!node || !node->attributes.count(attribute))
+        return fail("No object matches name: " + words[2]);
+    node->attributes[attribute] = words[3];
+    return MStatus::kSuccess;
+}
+
 MStatus Mel::call(const std::string& name, const Words& words)
 {
     if (WindowFlags().count(name))
         return windowCommand(name, words);
+    if (name == "addAttr" || name == "setAttr")
+        return attributeCommand(name, words);
     auto proc = m_host.m_procs.find(name);
     if (proc != m_host.m_procs.end())
     {

@@ -447,7 +447,21 @@ class Checker:
             self.use(line, section)
         self.create(line, values['-n'][0][0], 'loft', ' '.join(rest))
 
+    def do_addAttr(self, line, head, words, strings):
+        # A string attribute of a node the host made: addAttr -ln a -dt "string" node
+        if len(words) != 4 or words[0] != '-ln' or words[2] != '-dt' \
+                or not IDENTIFIER.match(words[1]) or not IDENTIFIER.match(words[3]) \
+                or strings != ['string']:
+            raise MelError('line %d: addAttr takes -ln <name> -dt "string" <node>' % line)
+
     def do_setAttr(self, line, head, words, strings):
+        if words[:1] == ['-type']:
+            # setAttr -type "string" node.attribute "value"
+            if len(words) != 2 or len(strings) != 2 or strings[0] != 'string' \
+                    or not re.fullmatch(r'[A-Za-z_]\w*\.[A-Za-z_]\w*', words[1]):
+                raise MelError('line %d: setAttr -type takes "string", an attribute and a value'
+                               % line)
+            return
         if len(strings) != 1 or len(words) != 1:
             raise MelError('line %d: setAttr takes an attribute and a value' % line)
         self.use(line, strings[0])
