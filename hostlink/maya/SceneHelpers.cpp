@@ -278,3 +278,63 @@ bool triangulatePolygon(const std::vector<Point3>& points, const std::vector<int
     return true;
 }
 } // namespace maya
+
+namespace maya
+{
+namespace
+{
+// Rows of the two axis changes, each the other's inverse.
+constexpr float kLinkToMaya[4][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
+constexpr float kMayaToLink[4][4] = {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}};
+
+const MMatrix& LinkToMaya()
+{
+    static const MMatrix matrix(kLinkToMaya);
+    return matrix;
+}
+
+const MMatrix& MayaToLink()
+{
+    static const MMatrix matrix(kMayaToLink);
+    return matrix;
+}
+} // namespace
+
+void zUpToYUp(MMatrix& value)
+{
+    value *= LinkToMaya();
+}
+
+void zUpToYUp(MVector& value)
+{
+    value *= LinkToMaya();
+}
+
+void yUpToZUp(MMatrix& value)
+{
+    value *= MayaToLink();
+}
+
+void yUpToZUp(MPoint& value)
+{
+    value *= MayaToLink();
+}
+
+comm::uniMatrix3D toLinkMatrix(const MMatrix& value)
+{
+    comm::uniMatrix3D link;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            link[i][j] = value.matrix[i][j];
+    return link;
+}
+
+MMatrix toMMatrix(const comm::uniMatrix3D& value)
+{
+    MMatrix maya;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            maya.matrix[i][j] = value[i][j];
+    return maya;
+}
+} // namespace maya

@@ -2,6 +2,8 @@
 // commands and the wait cursor.
 #pragma once
 
+#include "hostlink/comm/Geometry.h"
+#include "hostsdk/maya/include/MMatrix.h"
 #include "hostsdk/maya/include/MObject.h"
 #include "hostsdk/maya/include/MStatus.h"
 #include "hostsdk/maya/include/MTime.h"
@@ -68,6 +70,18 @@ using Triangle = std::array<int, 3>;
 bool triangulatePolygon(const std::vector<Point3>& points, const std::vector<int>& ids,
                         const Point3& normal, std::vector<Triangle>& triangles,
                         std::vector<Point3>& normals);
+
+/// The change between the application's Z-up axes and Maya's Y-up ones,
+/// on the right of a row-vector value: (x, y, z) of the link is (x, z, -y)
+/// in Maya, and Maya's (x, y, z) is (x, -z, y) on the link. Callers apply
+/// it only when Maya is Y-up.
+void zUpToYUp(MMatrix& value);
+void zUpToYUp(MVector& value);
+void yUpToZUp(MMatrix& value);
+void yUpToZUp(MPoint& value);
+/// Element for element.
+comm::uniMatrix3D toLinkMatrix(const MMatrix& value);
+MMatrix toMMatrix(const comm::uniMatrix3D& value);
 
 /// "waitCursor -state on;" while it lives, "... off;" at its end.
 class WaitCursor

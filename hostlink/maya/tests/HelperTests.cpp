@@ -177,3 +177,31 @@ TEST(MayaHelpers, NodesAreNamedAndMarkedWithTheApplicationsNameWhateverItHolds)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(MayaHelpers, AxesChangeBetweenMayasYUpAndTheLinksZUpAndBack)
+{
+    MMatrix placed; // a translation (1, 2, 3)
+    placed.matrix[3][0] = 1;
+    placed.matrix[3][1] = 2;
+    placed.matrix[3][2] = 3;
+    MMatrix link = placed;
+    maya::yUpToZUp(link);
+    EXPECT_EQ((std::array<double, 3>{link(3, 0), link(3, 1), link(3, 2)}),
+              (std::array<double, 3>{1, -3, 2}));
+    MPoint point(1, 2, 3);
+    maya::yUpToZUp(point);
+    EXPECT_EQ((std::array<double, 4>{point.x, point.y, point.z, point.w}),
+              (std::array<double, 4>{1, -3, 2, 1}));
+    // Back to Maya, and through the link's matrix unchanged.
+    MMatrix back = maya::toMMatrix(maya::toLinkMatrix(link));
+    maya::zUpToYUp(back);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(back(i, j), placed(i, j)) << i << j;
+    MVector up(0, 0, 1); // the link's up is Maya's y
+    maya::zUpToYUp(up);
+    EXPECT_EQ((std::array<double, 3>{up.x, up.y, up.z}), (std::array<double, 3>{0, 1, 0}));
+}
+} // namespace

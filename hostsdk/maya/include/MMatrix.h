@@ -1,0 +1,74 @@
+// MMatrix, MPoint and MVector: Maya's row-vector math, the translation in
+// the fourth row.
+#pragma once
+
+class MMatrix
+{
+public:
+    /// The identity.
+    MMatrix()
+    {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                matrix[i][j] = i == j ? 1.0 : 0.0;
+    }
+    explicit MMatrix(const float rows[4][4])
+    {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                matrix[i][j] = rows[i][j];
+    }
+    double operator()(unsigned int row, unsigned int column) const { return matrix[row][column]; }
+    MMatrix operator*(const MMatrix& right) const
+    {
+        MMatrix product;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+            {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += matrix[i][k] * right.matrix[k][j];
+                product.matrix[i][j] = sum;
+            }
+        return product;
+    }
+    MMatrix& operator*=(const MMatrix& right) { return *this = *this * right; }
+
+    double matrix[4][4];
+};
+
+class MPoint
+{
+public:
+    MPoint(double x_ = 0, double y_ = 0, double z_ = 0, double w_ = 1) : x(x_), y(y_), z(z_), w(w_)
+    {
+    }
+    /// The row vector times the matrix.
+    MPoint operator*(const MMatrix& m) const
+    {
+        const double v[4] = {x, y, z, w};
+        double r[4] = {};
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r[j] += v[k] * m.matrix[k][j];
+        return MPoint(r[0], r[1], r[2], r[3]);
+    }
+    MPoint& operator*=(const MMatrix& m) { return *this = *this * m; }
+
+    double x, y, z, w;
+};
+
+class MVector
+{
+public:
+    MVector(double x_ = 0, double y_ = 0, double z_ = 0) : x(x_), y(y_), z(z_) {}
+    /// A direction: the matrix's translation does not move it.
+    MVector operator*(const MMatrix& m) const
+    {
+        const MPoint p = MPoint(x, y, z, 0) * m;
+        return MVector(p.x, p.y, p.z);
+    }
+    MVector& operator*=(const MMatrix& m) { return *this = *this * m; }
+
+    double x, y, z;
+};
