@@ -174,8 +174,9 @@ def statements(script):
         raise MelError('line %d: a statement without its ";"' % start_line)
 
 
-def block_end(script, i, line):
-    """The index after the block whose "{" is at i."""
+def closing(script, i, line, opening, closing_mark):
+    """The index after the bracket that closes the one at i; strings and
+    back quotes are skipped."""
     depth = 0
     while i < len(script):
         c = script[i]
@@ -185,36 +186,25 @@ def block_end(script, i, line):
         if c == '`':
             i = script.index('`', i + 1) + 1
             continue
-        if c == '{':
+        if c == opening:
             depth += 1
-        elif c == '}':
+        elif c == closing_mark:
             depth -= 1
             if depth == 0:
                 return i + 1
         i += 1
-    raise MelError('line %d: an unbalanced brace' % line)
+    raise MelError('line %d: an unbalanced %s' % (line, opening))
+
+
+def block_end(script, i, line):
+    """The index after the block whose "{" is at i."""
+    return closing(script, i, line, '{', '}')
 
 
 def condition_end(script, i, line):
     """The index after the condition whose "(" is at i, and its text."""
-    depth = 0
-    start = i
-    while i < len(script):
-        c = script[i]
-        if c == '"':
-            _, i = read_string(script, i + 1, line)
-            continue
-        if c == '`':
-            i = script.index('`', i + 1) + 1
-            continue
-        if c == '(':
-            depth += 1
-        elif c == ')':
-            depth -= 1
-            if depth == 0:
-                return i + 1, script[start + 1:i]
-        i += 1
-    raise MelError('line %d: an unbalanced parenthesis' % line)
+    end = closing(script, i, line, '(', ')')
+    return end, script[i + 1:end - 1]
 
 
 # The window commands and the link's command: each flag and how many values
