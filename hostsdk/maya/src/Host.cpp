@@ -26,6 +26,8 @@ constexpr const char* kQuitEvent = "quitApplication";
 
 Host::Host(ApiVersion version) : m_version(version), m_mainThread(GetCurrentThreadId())
 {
+    m_world.kind = NodeKind::kWorld;
+    m_world.name = "world";
     g_host = this;
 }
 

@@ -196,7 +196,7 @@ private:
     int m_madeControls = 0;
     bool m_yUp = true;
     Playback m_playback;
-    Node m_world{NodeKind::kWorld, "world"};
+    Node m_world;
     std::vector<std::string> m_selection;
     std::atomic<bool> m_offThread{false};
     unsigned long m_mainThread; // Maya's main thread: the one that made the host
