@@ -109,6 +109,16 @@ void ShowInOwnProcess()
         sigset_t all;
         sigemptyset(&all);
         sigprocmask(SIG_SETMASK, &all, nullptr);
+        // The box keeps none of the program's standard files: whoever reads
+        // the program's output sees its end once the program has ended.
+        const int nowhere = open("/dev/null", O_RDWR);
+        if (nowhere >= 0)
+        {
+            for (int fd = 0; fd <= 2; ++fd)
+                dup2(nowhere, fd);
+            if (nowhere > 2)
+                close(nowhere);
+        }
         execve(gProgram, gProgramArgs, environ);
         _exit(127);
     }

@@ -154,7 +154,12 @@ TEST(FaultsDeathTest, TheTextIsShownByItsOwnProgramWithoutAllocating)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     SharedFolder folder;
-    std::string box = WriteScript(folder, "echo \"box: [$1]\" >&2");
+    // The box has none of the program's standard files: it says what it
+    // was given into a file.
+    const std::string said = folder.file("said");
+    std::string box = WriteScript(folder, "echo \"box: [$1] $(readlink /proc/$$/fd/1) "
+                                          "$(readlink /proc/$$/fd/2)\" > '" +
+                                              said + "'");
     EXPECT_EXIT(
         {
             MrvInstallFaultHandler(nullptr, nullptr);
@@ -168,8 +173,11 @@ TEST(FaultsDeathTest, TheTextIsShownByItsOwnProgramWithoutAllocating)
                 })
                 .join();
         },
-        ::testing::ExitedWithCode(3),
-        "SIGFPE.* in system thread [0-9]+\nbox: \\[Serious error took place!");
+        ::testing::ExitedWithCode(3), "SIGFPE.* in system thread [0-9]+\n");
+    const std::string text = mrvtest::ReadText(said);
+    EXPECT_EQ(text.rfind("box: [Serious error took place!", 0), 0u) << text;
+    // Whoever reads the program's output is not held by the box.
+    EXPECT_NE(text.find("] /dev/null /dev/null\n"), std::string::npos) << text;
 }
 
 TEST(FaultsDeathTest, FaultsWhileTheProcessEndsStillFail)
@@ -178,7 +186,9 @@ TEST(FaultsDeathTest, FaultsWhileTheProcessEndsStillFail)
     SharedFolder folder;
     // The box stays up a while: the program's end must wait for the fault.
     std::string shown = folder.file("shown");
-    std::string box = WriteScript(folder, "touch '" + shown + "'; sleep 1; echo box closed >&2");
+    const std::string closed = folder.file("closed");
+    std::string box =
+        WriteScript(folder, "touch '" + shown + "'; sleep 1; echo box closed > '" + closed + "'");
     static std::string* marker = nullptr;
     marker = &shown;
     EXPECT_EXIT(
@@ -197,7 +207,9 @@ TEST(FaultsDeathTest, FaultsWhileTheProcessEndsStillFail)
                 Sleep(5);
             std::exit(0);
         },
-        ::testing::ExitedWithCode(3), "SIGSEGV.*box closed");
+        ::testing::ExitedWithCode(3), "SIGSEGV");
+    // The program ended only once the box had closed.
+    EXPECT_EQ(mrvtest::ReadText(closed), "box closed\n");
     // A fault in the program's own exit handlers.
     EXPECT_EXIT(
         {
