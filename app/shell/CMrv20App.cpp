@@ -680,6 +680,10 @@ int CMrv20App::ExitInstance()
     m_pDocManager = nullptr;
     GInitializationFile::SetFile(nullptr);
     fpbase::SetRedirectionFile(nullptr);
+    // The scene tree's items go before the plug-ins unload: a plug-in's
+    // item class (an area line's, say) lives in its code.
+    if (ObjectSelector* selector = ObjectSelector::Get())
+        selector->Reset();
     const int result = GWinApp::ExitInstance();
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
         CLog::output("MRV closed");
