@@ -1061,6 +1061,9 @@ void GeneralWaterWizard::preview(bool all)
         port->wait_rendering();
     }
     port->set_rendering_list(G3D_ObjectListToRender());
+    // The setup above asked for a redraw of its own; on the emptied list it
+    // would wipe the picture just rendered.
+    port->validate_scene();
     shader->SetGenerate(generate);
     if (ripples)
         ripples->function().m_supersampling = samples;

@@ -26,6 +26,7 @@
 #include "scene3d/meshes/water/WaterSurface.h"
 #include "scene3d/shaders/WaterShader.h"
 #include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/viewbase/RenderingProgress.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -503,6 +504,56 @@ TEST_F(WaterWizards, TheLakeWizardGivesAFlatLandscapeTheSameDefaultSkeletonsEach
     }
 }
 
+namespace
+{
+/// The texts with a percentage that the status line shows while it lives.
+class StatusPercentages
+{
+public:
+    StatusPercentages()
+    {
+        RenderingProgress::RegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                            &Shown, this);
+    }
+    ~StatusPercentages()
+    {
+        RenderingProgress::UnRegisterCallback(RenderingProgress::Reason_RenderingInformationRefresh,
+                                              &Shown, this);
+    }
+    StatusPercentages(const StatusPercentages&) = delete;
+    StatusPercentages& operator=(const StatusPercentages&) = delete;
+
+    std::vector<std::string> texts;
+
+private:
+    static void Shown(GCallBackReason, void* info, void* data)
+    {
+        const auto* shown = static_cast<RenderingProgress::Info*>(info);
+        const std::string text = shown && shown->text ? shown->text : "";
+        if (text.find('%') != std::string::npos || text.find("percent") != std::string::npos)
+            static_cast<StatusPercentages*>(data)->texts.push_back(text);
+    }
+};
+} // namespace
+
+// The skin rebuild after the default skeletons shows its percentage in the
+// status line.
+TEST_F(WaterWizards, TheSkinRebuildShowsItsPercentage)
+{
+    auto* land = Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32));
+    land->set_option_rebuild_skin(1);
+    auto* lake = Insert(new WaterSurface("Lake", 2, 100));
+    rivertest::WaterMaterialOf(*lake);
+    LakeCreationWizard& w = StartWaterWizardCommand::get_lake_wizard();
+    w.set_water(lake);
+    w.initialize();
+    ASSERT_TRUE(dynamic_cast<LakeLandscapePage*>(w.get_page()));
+    StatusPercentages shown;
+    Click(w.get_page(), LakeLandscapePage::IDC_DEFAULT_SKELETONS);
+    EXPECT_TRUE(w.land_has_relief()) << "the skin was not rebuilt";
+    EXPECT_FALSE(shown.texts.empty()) << "no percentage in the status line";
+}
+
 // The lake's camera looks at the lowest point of the landscape, the mean
 // grid place (truncated) where it is reached several times.
 TEST_F(WaterWizards, SeveralLowestPointsGiveTheTruncatedMeanAsTarget)
@@ -643,10 +694,9 @@ TEST_F(WaterWizards, APageOfAnotherWizardOrANewObjectOfAnotherClassDoesNothing)
     EXPECT_EQ(w.get_frame(), nullptr);
 }
 
-// The water step renders the preview: the scene without the water becomes
-// its background, more than one colour; "Refresh" draws the water alone
-// over it, until the camera moves, after which the whole scene is drawn
-// again.
+// The water step renders the preview, its percentage in the status line:
+// the scene without the water becomes its background, more than one colour; "Refresh" draws the
+// water alone over it, until the camera moves, after which the whole scene is drawn again.
 TEST_F(WaterWizards, RefreshAfterTheCameraMovedRendersTheWholeSceneAgain)
 {
     Insert(new ZMatrix(5, -500, -500, 1000.0f / 32, 1000.0f / 32))->set_option_rebuild_skin(0);
@@ -659,7 +709,11 @@ TEST_F(WaterWizards, RefreshAfterTheCameraMovedRendersTheWholeSceneAgain)
     Click(Frame(), WaterWizardFrame::IDC_NEXT);
     Click(Page(), SkyAndCameraPage::IDC_AUTOMATIC_CAMERA);
     ASSERT_TRUE(w.get_camera());
-    Click(Frame(), WaterWizardFrame::IDC_NEXT);
+    {
+        StatusPercentages shown;
+        Click(Frame(), WaterWizardFrame::IDC_NEXT);
+        EXPECT_FALSE(shown.texts.empty()) << "no percentage in the status line";
+    }
     ASSERT_EQ(w.get_step(), 3);
     GProjection* window = GeneralWaterWizard::get_preview_window();
     ASSERT_TRUE(window && window->get_viewport());

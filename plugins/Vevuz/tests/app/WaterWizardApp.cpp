@@ -3,8 +3,9 @@
 // with its shores and an automatic bottom line; "lake" the lake wizard's
 // landscape step on a flat landscape; "sea" the sea wizard's shores step
 // with the automatic far shore; "surface" the river's water-surface step;
-// "preview" the preview window of a finished river, its camera placed by
-// "Automatic" under a light. It answers "READY", "VIEW l t r b" (the shown
+// "preview" the preview window of a river built from an empty scene: the
+// landscape and the sky of their creators, the camera placed by "Automatic"
+// under a light. It answers "READY", "VIEW l t r b" (the shown
 // window) and "SHOWN"; "close" ends the program.
 #include "plugins/Vevuz/CreateRiverCommand.h"
 #include "plugins/Vevuz/RiverCommands.h"
@@ -23,7 +24,6 @@
 #include "scene3d/meshes/shader/MeshAreaBehaviour.h"
 #include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/meshes/water/WaterSurface.h"
-#include "scene3d/shaders/ShadingLight.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ZMatrix.h"
 
@@ -156,26 +156,34 @@ private:
             w.automatic_far_shore();
             return FrameOf(w);
         }
+        if (m_mode == "preview")
+            return Preview(river);
         Land();
         river.set_water(River());
         river.initialize();
         river.auto_bottom_line();
         if (m_mode == "channel")
             return FrameOf(river);
-        if (m_mode == "surface")
-        {
-            river.next_step();
-            river.next_step();
-            return FrameOf(river);
-        }
-        // "preview": a light, the automatic camera, the water step.
-        auto* sun =
-            Insert(new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(0, 1000, 600),
-                                            Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0));
-        ShadingLight::Ambient(GFColor(0.3f, 0.3f, 0.3f));
         river.next_step();
+        river.next_step();
+        return FrameOf(river);
+    }
+
+    /// The river wizard's road from an empty scene: the landscape and the
+    /// sky of their creators, the automatic bottom line, a light, the
+    /// automatic camera, and the water step with its preview.
+    HWND Preview(RiverCreationWizard& river)
+    {
+        river.set_water(River());
+        river.initialize();
+        river.create_land();
+        river.next_step();
+        river.auto_bottom_line();
+        Insert(new UniformLightSource3D(UniformLightSource3D::Parallel, Vector3D(0, 1000, 600),
+                                        Vector3D(0, 0, 0), RGB_Color(255, 255, 255), 1.0));
+        river.next_step();
+        river.create_sky();
         river.set_camera_pos();
-        river.set_camera_height(0.3, nullptr);
         river.next_step();
         GProjection* preview = GeneralWaterWizard::get_preview_window();
         return preview ? preview->GetSafeHwnd() : nullptr;
