@@ -19,11 +19,17 @@ namespace
 /// menu's window; empty when no menu opened.
 std::string RightClickMenu(ScriptedApp& app, const XServer& x, POINT at, RECT* menu)
 {
-    if (!RunXdotool(x, {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "3"}))
-        return std::string();
-    if (!ParseSaidRect(app.ask("menu", "MENU "), "MENU", menu))
-        return std::string();
-    return app.waitForLine("ITEMS ");
+    // A view that is drawing takes no clicks: a click that opened nothing
+    // is given again, a few times.
+    constexpr int kClicks = 3;
+    for (int click = 0; click < kClicks; ++click)
+    {
+        if (!RunXdotool(x, {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "3"}))
+            return std::string();
+        if (ParseSaidRect(app.ask("menu", "MENU "), "MENU", menu))
+            return app.waitForLine("ITEMS ");
+    }
+    return std::string();
 }
 } // namespace
 
