@@ -79,13 +79,36 @@ void packProjectorInfo(const ProjectorInfo& info, char* out)
     put(out, info.getResolution().y);
 }
 
-/// A camera a block may carry: finite values, a raster of 1 to 65536
-/// pixels a side placed within 2^24 pixels of the origin.
+/// Farthest a camera's point or extent may lie from the origin, and the least
+/// a window side, a direction or the eye's distance from the window may
+/// measure: past them the inverse of the camera's frame loses its digits, and
+/// the camera may not invert again once packed.
+constexpr double kCameraReach = 1e7;
+constexpr double kCameraGrain = 1e-5;
+/// Rounds of setting up and packing in which a camera must come to pack to
+/// itself.
+constexpr int kCameraRounds = 4;
+
+/// A camera a block may carry: values within reach; a window and plane
+/// directions that are not vanishing; an eye off the window (a parallel view's
+/// may lie in it); a raster of 1 to 65536 pixels a side placed within 2^24
+/// pixels of the origin.
 bool plausibleCamera(const char* in)
 {
-    for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(get<double>(in)))
+    double value[16];
+    for (double& d : value)
+    {
+        d = get<double>(in);
+        if (!std::isfinite(d) || std::fabs(d) > kCameraReach)
             return false;
+    }
+    const auto length = [&value](int at)
+    { return std::hypot(value[at], value[at + 1], value[at + 2]); };
+    const bool perspective = in[0] != 0;
+    if (length(3) < kCameraGrain || length(6) < kCameraGrain ||
+        std::fabs(value[11]) < kCameraGrain || std::fabs(value[12]) < kCameraGrain ||
+        (std::fabs(value[15]) < kCameraGrain && (perspective || value[15] != 0.0)))
+        return false;
     in += 8;
     const int32_t ox = get<int32_t>(in), oy = get<int32_t>(in);
     const int32_t rx = get<int32_t>(in), ry = get<int32_t>(in);
@@ -332,20 +355,36 @@ long A_Buffer::unpackSceneGlobals(const char* in, long available, GlobalsStaff s
     }
     if (available - n < kProjectorBytes + 4 || !plausibleCamera(in + n))
         return fail();
-    const ProjectorInfo info = unpackProjectorInfo(in + n);
+    // The camera is kept in the form that packs back to itself, so what is
+    // packed from the buffer again reads back the same.
+    char camera[kProjectorBytes];
+    std::memcpy(camera, in + n, kProjectorBytes);
     n += kProjectorBytes;
     int32_t scheme;
     std::memcpy(&scheme, in + n, 4);
     n += 4;
+    bool settled = false;
     try
     {
-        Projector probe;
-        probe.setProjectorInfo(info);
+        for (int round = 0; round < kCameraRounds && !settled; ++round)
+        {
+            Projector probe;
+            probe.setProjectorInfo(unpackProjectorInfo(camera));
+            char again[kProjectorBytes];
+            packProjectorInfo(probe.getProjectorInfo(), again);
+            if (!plausibleCamera(again))
+                break;
+            settled = std::memcmp(again, camera, kProjectorBytes) == 0;
+            std::memcpy(camera, again, kProjectorBytes);
+        }
     }
     catch (...)
     {
-        return fail(); // a camera that cannot be inverted
+        settled = false; // a camera that cannot be inverted
     }
+    if (!settled)
+        return fail();
+    const ProjectorInfo info = unpackProjectorInfo(camera);
 
     ABG_Context backgrounds(this);
     if (with_backgrounds)

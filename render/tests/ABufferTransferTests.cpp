@@ -676,10 +676,10 @@ TEST(ABufferTransfer, GlobalsBlockStaffAndOlderVersions)
     {
         size_t at;
         int32_t word;
-    } const bad[] = {{camera + 144, INT32_MIN},
-                     {camera + 148, 0},
-                     {camera + 136, 1 << 30},
-                     {camera + 4, 0x7FF00000}}; // resolution, origin, an infinite double
+    } const bad[] = {{camera + 144, INT32_MIN}, {camera + 148, 0}, {camera + 136, 1 << 30},
+                     {camera + 4, 0x7FF00000},  // resolution, origin, an infinite double,
+                     {camera + 28, 0x48000000}, // a normal out of reach,
+                     {camera + 92, 0}};         // a window side that vanishes
     for (const Bad& k : bad)
     {
         std::string block = good;
