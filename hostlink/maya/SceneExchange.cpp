@@ -1,59 +1,15 @@
 #include "hostlink/maya/SceneExchange.h"
 
 #include "hostlink/maya/SceneHelpers.h"
+#include "hostlink/maya/SceneReaders.h"
 #include "hostsdk/maya/include/MAnimControl.h"
-#include "hostsdk/maya/include/MDagPath.h"
-
-#include <map>
+#include "hostsdk/maya/include/MGlobal.h"
 
 namespace maya
 {
 namespace
 {
-// Maya's type numbers of this build's version.
-#if MAYALINK_API == 700
-constexpr MFn::Type kTransformFilter = 110;
-constexpr MFn::Type kShapeFilter = 245;
-constexpr MFn::Type kCamera = 247, kPointLight = 306, kSpotLight = 307, kDirectionalLight = 305,
-                    kMesh = 293, kBox[] = {253, 264, 291};
-#else
-constexpr MFn::Type kTransformFilter = 109;
-constexpr MFn::Type kShapeFilter = 242;
-constexpr MFn::Type kCamera = 244, kPointLight = 303, kSpotLight = 304, kDirectionalLight = 302,
-                    kMesh = 290, kBox[] = {250, 261, 288};
-#endif
-
-enum Kind
-{
-    kNotExchanged = 0,
-    kCameraKind = 3,
-    kOmniKind = 4,
-    kSpotKind = 5,
-    kParallelKind = 6,
-    kMeshKind = 7,
-    kBoxKind = 8,
-    kNullKind = 10,
-};
-
-/// The object kind of a shape's path; 0 when it is not exchanged.
-int classifyShape(const MDagPath& path)
-{
-    static const std::map<MFn::Type, int> table = []
-    {
-        std::map<MFn::Type, int> kinds = {{kCamera, kCameraKind},
-                                          {kPointLight, kOmniKind},
-                                          {kSpotLight, kSpotKind},
-                                          {kDirectionalLight, kParallelKind},
-                                          {kMesh, kMeshKind}};
-        for (MFn::Type box : kBox)
-            kinds[box] = kBoxKind;
-        return kinds;
-    }();
-    MStatus status;
-    const MFn::Type type = path.apiType(&status);
-    auto found = table.find(type);
-    return status && found != table.end() ? found->second : kNotExchanged;
-}
+constexpr const char* kNotCopied = "This object can not be copied!";
 
 /// The name the application knows the node by: its marker, else its
 /// cleaned Maya name.
@@ -63,6 +19,15 @@ std::string linkName(const MDagPath& path)
     if (readLiaisonName(path.node(), marker))
         return marker;
     return linkNameFromMaya(path.partialPathName().str());
+}
+
+/// A negative frame makes both the playback range, in whole frames.
+void PlaybackFrames(std::int32_t& first, std::int32_t& last)
+{
+    if (first >= 0 && last >= 0)
+        return;
+    first = static_cast<std::int32_t>(MAnimControl::minTime().as(MTime::uiUnit()));
+    last = static_cast<std::int32_t>(MAnimControl::maxTime().as(MTime::uiUnit()));
 }
 
 bool anyShapeBelow(MItDag& shapes, unsigned int depth)
@@ -77,13 +42,35 @@ bool anyShapeBelow(MItDag& shapes, unsigned int depth)
     return false;
 }
 
-bool walkTransforms(MItDag& transforms, unsigned int threshold, comm::CSceneObjectNode& parent)
+/// The kind of a transform without one shape of its own: that of the
+/// shape right below it, or a group (10) over exchangeable shapes; 0 when
+/// neither. False when the shapes cannot be walked.
+bool KindBelow(const MDagPath& path, int& kind, bool& group)
 {
-    if (parent.firstFrame < 0 || parent.lastFrame < 0)
+    MItDag shapes;
+    if (!shapes.reset(path, MItDag::kDepthFirst, kShapeFilter))
+        return false;
+    MDagPath shape;
+    kind = kNotExchanged;
+    group = false;
+    if (shapes.isDone())
+        return true;
+    if (shapes.depth() < 2)
+        kind = shapes.getPath(shape) ? classifyShape(shape) : kNotExchanged;
+    else if (anyShapeBelow(shapes, shapes.depth()))
     {
-        parent.firstFrame = static_cast<std::int32_t>(MAnimControl::minTime().as(MTime::uiUnit()));
-        parent.lastFrame = static_cast<std::int32_t>(MAnimControl::maxTime().as(MTime::uiUnit()));
+        kind = kNullKind;
+        group = true;
     }
+    return true;
+}
+
+/// Collects the transforms below `threshold` as the parent's children;
+/// with `define`, each with its full description and local matrix.
+bool walkTransforms(MItDag& transforms, unsigned int threshold, bool define,
+                    comm::CSceneObjectNode& parent)
+{
+    PlaybackFrames(parent.firstFrame, parent.lastFrame);
     while (!transforms.isDone() && transforms.depth() > threshold)
     {
         const unsigned int depth = transforms.depth();
@@ -94,6 +81,7 @@ bool walkTransforms(MItDag& transforms, unsigned int threshold, comm::CSceneObje
             continue;
         }
         int kind = kNotExchanged;
+        bool group = false;
         if (path.extendToShape())
         {
             transforms.next();
@@ -102,25 +90,24 @@ bool walkTransforms(MItDag& transforms, unsigned int threshold, comm::CSceneObje
         }
         else
         {
-            MItDag shapes;
-            if (!shapes.reset(path, MItDag::kDepthFirst, kShapeFilter))
-                return false;
             transforms.next();
-            MDagPath shape;
-            if (shapes.isDone())
-                kind = kNotExchanged;
-            else if (shapes.depth() < 2)
-                kind = shapes.getPath(shape) ? classifyShape(shape) : kNotExchanged;
-            else if (anyShapeBelow(shapes, shapes.depth()))
-                kind = kNullKind;
+            if (!KindBelow(path, kind, group))
+                return false;
         }
         if (kind == kNotExchanged)
             continue; // its descendants stand under the same parent
         comm::CSceneObjectNode node;
         node.desc.SetType(kind);
+        if (define)
+        {
+            Description desc = defineObject(kind, path, false, group);
+            if (!desc)
+                return false; // the children so far stay
+            node.desc = std::move(*desc);
+        }
         node.desc.SetName(linkName(path));
         parent.children.push_back(std::move(node));
-        walkTransforms(transforms, depth, parent.children.back());
+        walkTransforms(transforms, depth, define, parent.children.back());
     }
     return true;
 }
@@ -133,13 +120,57 @@ bool OnGetObjectList(comm::CSceneObjectNode& root)
     MItDag transforms(MItDag::kDepthFirst, kTransformFilter, &status);
     if (!status)
         return false;
-    walkTransforms(transforms, 0, root);
+    walkTransforms(transforms, 0, false, root);
     return true;
 }
 
-bool OnGetObject(const comm::CNameList&, comm::CSceneObjectNode&, std::int32_t, std::int32_t)
+bool OnGetObject(const comm::CNameList& names, comm::CSceneObjectNode& node,
+                 std::int32_t firstFrame, std::int32_t lastFrame)
 {
     WaitCursor cursor;
-    return false;
+    MDagPath path;
+    return findByLongName(names, path) && describeObject(path, node, firstFrame, lastFrame);
+}
+
+bool describeObject(MDagPath path, comm::CSceneObjectNode& node, std::int32_t firstFrame,
+                    std::int32_t lastFrame)
+{
+    MStatus status;
+    const MObject transform = path.transform(&status);
+    MItDag transforms;
+    if (!status || !transforms.reset(transform, MItDag::kDepthFirst, kTransformFilter))
+        return false;
+    const unsigned int top = transforms.depth();
+    PlaybackFrames(firstFrame, lastFrame);
+    node.firstFrame = firstFrame;
+    node.lastFrame = lastFrame;
+    int kind = kNotExchanged;
+    bool group = false;
+    if (path.extendToShape())
+    {
+        kind = classifyShape(path);
+        path.pop(1);
+        transforms.next();
+    }
+    else
+    {
+        transforms.next();
+        if (!KindBelow(path, kind, group))
+            return false;
+        if (kind != kNullKind)
+            kind = kNotExchanged; // the shape right below is no object of its own
+    }
+    Description desc =
+        kind == kNotExchanged ? Description() : defineObject(kind, path, true, group);
+    if (!desc)
+    {
+        MGlobal::displayInfo(kNotCopied);
+        return false;
+    }
+    // A failed reader never leaves half a node: the node takes it whole.
+    node.desc = std::move(*desc);
+    node.desc.SetName(linkName(path));
+    walkTransforms(transforms, top, true, node);
+    return true;
 }
 } // namespace maya

@@ -2,6 +2,7 @@
 
 #include "hostsdk/maya/include/MAnimControl.h"
 #include "hostsdk/maya/include/MDagPath.h"
+#include "hostsdk/maya/include/MFnTransform.h"
 #include "hostsdk/maya/include/MGlobal.h"
 #include "platform/opengl.h"
 
@@ -9,6 +10,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace maya
@@ -336,5 +338,144 @@ MMatrix toMMatrix(const comm::uniMatrix3D& value)
         for (int j = 0; j < 4; ++j)
             maya.matrix[i][j] = value[i][j];
     return maya;
+}
+} // namespace maya
+
+namespace maya
+{
+int classifyShape(const MDagPath& path)
+{
+    static const std::map<MFn::Type, int> table = []
+    {
+        std::map<MFn::Type, int> kinds = {{kCameraType, kCameraKind},
+                                          {kPointLightType, kOmniKind},
+                                          {kSpotLightType, kSpotKind},
+                                          {kDirectionalLightType, kParallelKind},
+                                          {kMeshType, kMeshKind}};
+        for (MFn::Type box : kBoxTypes)
+            kinds[box] = kBoxKind;
+        return kinds;
+    }();
+    MStatus status;
+    const MFn::Type type = path.apiType(&status);
+    auto found = table.find(type);
+    return status && found != table.end() ? found->second : kNotExchanged;
+}
+
+comm::uniMatrix3D objectMatrix(const MDagPath& path, bool topLevel)
+{
+    MMatrix matrix;
+    if (topLevel)
+    {
+        matrix = path.inclusiveMatrix();
+        if (MGlobal::isYAxisUp())
+            yUpToZUp(matrix);
+    }
+    else
+        matrix = MFnTransform(path.transform()).transformation().asMatrix();
+    return toLinkMatrix(matrix);
+}
+
+void placeTransform(const MObject& transform, const comm::uniMatrix3D& matrix)
+{
+    MStatus attached;
+    MFnTransform node(transform, &attached);
+    if (!attached)
+        return;
+    MMatrix placed = toMMatrix(matrix);
+    if (MGlobal::isYAxisUp())
+        zUpToYUp(placed);
+    node.set(MTransformationMatrix(placed));
+}
+
+bool findByLongName(const comm::CNameList& names, MDagPath& path)
+{
+    if (names.names.empty())
+        return false;
+    std::size_t at = 0;
+    std::string wanted = mayaNameFromLink(names.names[0]);
+    MStatus made;
+    MItDag transforms(MItDag::kDepthFirst, kTransformFilter, &made);
+    if (!made)
+        return false;
+    while (!transforms.isDone())
+    {
+        MDagPath item;
+        if (transforms.getPath(item) && item.partialPathName().str() == wanted)
+        {
+            if (at + 1 == names.names.size())
+            {
+                path = item;
+                return true;
+            }
+            wanted = mayaNameFromLink(names.names[++at]);
+            // Among the found node's descendants, the node itself first.
+            if (!transforms.reset(item.node(), MItDag::kDepthFirst, kTransformFilter))
+                return false;
+        }
+        transforms.next();
+    }
+    return false;
+}
+
+bool findByName(const std::string& name, MDagPath& path)
+{
+    MStatus made;
+    MItDag transforms(MItDag::kDepthFirst, kTransformFilter, &made);
+    for (; made && !transforms.isDone(); transforms.next())
+    {
+        MDagPath item;
+        if (!transforms.getPath(item))
+            continue;
+        std::string marker;
+        if (linkNameFromMaya(item.partialPathName().str()) == name ||
+            (readLiaisonName(item.node(), marker) && marker == name))
+        {
+            path = item;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool reparentUnder(const MDagPath& path, const MDagPath& parent)
+{
+    MStatus attached;
+    MFnDagNode above(parent, &attached);
+    MObject moved = path.transform();
+    return attached && above.addChild(moved, MFnDagNode::kNextPos, false);
+}
+
+std::string currentNamespace()
+{
+    MString name;
+    MGlobal::executeCommand("namespaceInfo -currentNamespace;", name);
+    return name.str();
+}
+
+bool setNamespace(const std::string& name)
+{
+    auto set = [](const std::string& which)
+    {
+        return bool(MGlobal::executeCommand(
+            formatCommand("namespace -set %s;", melString(":" + which).c_str()).c_str()));
+    };
+    if (set(name))
+        return true;
+    if (!set(":"))
+        return false;
+    MGlobal::executeCommand(formatCommand("namespace -add %s;", melString(name).c_str()).c_str());
+    set(name);
+    return true;
+}
+
+NamespaceGuard::NamespaceGuard() : m_saved(currentNamespace())
+{
+    setNamespace(":");
+}
+
+NamespaceGuard::~NamespaceGuard()
+{
+    setNamespace(m_saved);
 }
 } // namespace maya

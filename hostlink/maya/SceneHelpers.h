@@ -1,8 +1,12 @@
-// What the scene exchange shares in its work with Maya: names, MEL
-// commands and the wait cursor.
+// What the scene exchange shares in its work with Maya: the kinds of
+// shapes, matrices and axes, finding and moving nodes, names, namespaces,
+// MEL commands and the wait cursor. All of it runs on Maya's main thread.
 #pragma once
 
 #include "hostlink/comm/Geometry.h"
+#include "hostlink/comm/protocol/NameList.h"
+#include "hostlink/maya/MayaTypes.h"
+#include "hostsdk/maya/include/MDagPath.h"
 #include "hostsdk/maya/include/MMatrix.h"
 #include "hostsdk/maya/include/MObject.h"
 #include "hostsdk/maya/include/MStatus.h"
@@ -30,6 +34,44 @@ std::string melString(const std::string& text);
 std::string nameAndMark(const MObject& node, const std::string& applicationName, bool select);
 /// The node's "liaisonName"; false when it has none.
 bool readLiaisonName(const MObject& node, std::string& name);
+
+/// The object kind of a shape's path; 0 when it is not exchanged.
+int classifyShape(const MDagPath& path);
+
+/// At the top of a transfer the world matrix in the link's axes, else the
+/// matrix relative to the parent, unchanged.
+comm::uniMatrix3D objectMatrix(const MDagPath& path, bool topLevel);
+/// Sets a transform's matrix from the link's, in Maya's axes; nothing when
+/// the node is no transform.
+void placeTransform(const MObject& transform, const comm::uniMatrix3D& matrix);
+
+/// The transform named by the names from the outermost group down, each
+/// cleaned as a Maya name, searched among the descendants of the one
+/// before.
+bool findByLongName(const comm::CNameList& names, MDagPath& path);
+/// The first transform whose cleaned name or "liaisonName" is the name.
+bool findByName(const std::string& name, MDagPath& path);
+/// Moves the path's transform under the parent, as its last child.
+bool reparentUnder(const MDagPath& path, const MDagPath& parent);
+
+/// Maya's current namespace (":" for the root).
+std::string currentNamespace();
+/// Makes the namespace current, adding it from the root when it does not
+/// exist; false when even the root cannot be made current.
+bool setNamespace(const std::string& name);
+
+/// Makes the root namespace current while it lives, then the one that was.
+class NamespaceGuard
+{
+public:
+    NamespaceGuard();
+    ~NamespaceGuard();
+    NamespaceGuard(const NamespaceGuard&) = delete;
+    NamespaceGuard& operator=(const NamespaceGuard&) = delete;
+
+private:
+    std::string m_saved;
+};
 
 /// printf into a text that grows as needed.
 std::string formatCommand(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,6 +3,8 @@
 // Maya version the host stands in for (MFn::Type).
 #pragma once
 
+#include "hostsdk/maya/include/MBoundingBox.h"
+#include "hostsdk/maya/include/MMatrix.h"
 #include "hostsdk/maya/include/MObject.h"
 #include "hostsdk/maya/include/MStatus.h"
 
@@ -28,6 +30,9 @@ public:
     /// The nearest transform of the path.
     MObject transform(MStatus* status = nullptr) const;
     unsigned int length() const { return static_cast<unsigned int>(m_nodes.size()); }
+    /// The world matrix of the path's node: its transforms' matrices from
+    /// the node up.
+    MMatrix inclusiveMatrix(MStatus* status = nullptr) const;
 
     std::vector<mayasim::Node*> m_nodes; // from the top down
 };
@@ -86,10 +91,33 @@ protected:
 class MFnDagNode : public MFnDependencyNode
 {
 public:
+    static constexpr unsigned int kNextPos = 255;
+
+    MFnDagNode() : MFnDependencyNode(MObject()) {}
     explicit MFnDagNode(const MObject& node, MStatus* status = nullptr)
         : MFnDependencyNode(node, status)
     {
     }
+    explicit MFnDagNode(const MDagPath& path, MStatus* status = nullptr);
     /// The path from the top down to the node.
     MStatus getPath(MDagPath& path) const;
+    /// Its parent; null for a node under the world.
+    MObject parent(unsigned int index, MStatus* status = nullptr) const;
+    unsigned int childCount(MStatus* status = nullptr) const;
+    MObject child(unsigned int index, MStatus* status = nullptr) const;
+    /// Moves the node under this one, at the position (kNextPos: last). The
+    /// stand-in keeps one parent a node.
+    MStatus addChild(MObject& child, unsigned int index = kNextPos,
+                     bool keepExistingParents = false);
+    /// Deletes the child at the index and what is below it.
+    MStatus removeChildAt(unsigned int index);
+    /// A copy under the same parent, named with the next free digits; the
+    /// stand-in copies what an instance would share.
+    MObject duplicate(bool instanceLeaf = false, bool instanceChildren = false,
+                      MStatus* status = nullptr) const;
+    /// The box of the geometry below, in the space of the node's parent.
+    MBoundingBox boundingBox(MStatus* status = nullptr) const;
+
+protected:
+    MDagPath m_path; // the path it was attached by, when it was
 };

@@ -1,5 +1,5 @@
-// MMatrix, MPoint and MVector: Maya's row-vector math, the translation in
-// the fourth row.
+// MMatrix, MPoint, MFloatPoint and MVector: Maya's row-vector math, the
+// translation in the fourth row.
 #pragma once
 
 class MMatrix
@@ -33,9 +33,19 @@ public:
         return product;
     }
     MMatrix& operator*=(const MMatrix& right) { return *this = *this * right; }
+    bool operator==(const MMatrix& other) const
+    {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (matrix[i][j] != other.matrix[i][j])
+                    return false;
+        return true;
+    }
 
     double matrix[4][4];
 };
+
+class MVector;
 
 class MPoint
 {
@@ -54,8 +64,20 @@ public:
         return MPoint(r[0], r[1], r[2], r[3]);
     }
     MPoint& operator*=(const MMatrix& m) { return *this = *this * m; }
+    inline MVector operator-(const MPoint& other) const;
+    inline MPoint operator+(const MVector& offset) const;
 
     double x, y, z, w;
+};
+
+class MFloatPoint
+{
+public:
+    MFloatPoint(float x_ = 0, float y_ = 0, float z_ = 0, float w_ = 1) : x(x_), y(y_), z(z_), w(w_)
+    {
+    }
+
+    float x, y, z, w;
 };
 
 class MVector
@@ -69,6 +91,22 @@ public:
         return MVector(p.x, p.y, p.z);
     }
     MVector& operator*=(const MMatrix& m) { return *this = *this * m; }
+    MVector operator+(const MVector& v) const { return MVector(x + v.x, y + v.y, z + v.z); }
+    MVector operator-(const MVector& v) const { return MVector(x - v.x, y - v.y, z - v.z); }
+    MVector operator-() const { return MVector(-x, -y, -z); }
+    MVector operator*(double s) const { return MVector(x * s, y * s, z * s); }
+    /// The dot product.
+    double operator*(const MVector& v) const { return x * v.x + y * v.y + z * v.z; }
 
     double x, y, z;
 };
+
+MVector MPoint::operator-(const MPoint& other) const
+{
+    return MVector(x - other.x, y - other.y, z - other.z);
+}
+
+MPoint MPoint::operator+(const MVector& offset) const
+{
+    return MPoint(x + offset.x, y + offset.y, z + offset.z, w);
+}

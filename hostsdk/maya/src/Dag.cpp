@@ -3,6 +3,7 @@
 #include "hostsdk/maya/include/MDagPath.h"
 #include "hostsdk/maya/src/MayaHost.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 
@@ -96,10 +97,96 @@ Node* Host::createNode(NodeKind kind, const std::string& name, Node* parent)
     Node* owner = parent ? parent : &m_world;
     auto node = std::make_unique<Node>();
     node->kind = kind;
-    node->name = uniqueName(name);
+    // A new node lands in the current namespace.
+    const bool placed = m_namespace.empty() || name.find(':') != std::string::npos;
+    node->name = uniqueName(placed ? name : m_namespace + ":" + name);
     node->parent = owner;
     owner->children.push_back(std::move(node));
     return owner->children.back().get();
+}
+
+void Host::deleteNode(Node* node)
+{
+    if (!node || node == &m_world || !node->parent)
+        return;
+    std::erase_if(m_selection,
+                  [node](const std::string& name)
+                  {
+                      bool below = false;
+                      bool stop = false;
+                      Walk(
+                          *node, [&](Node& n) { return below = n.name == name; }, stop);
+                      return below;
+                  });
+    auto& siblings = node->parent->children;
+    std::erase_if(siblings,
+                  [node](const std::unique_ptr<Node>& child) { return child.get() == node; });
+}
+
+namespace
+{
+/// Copies the node under the parent, then what is below it.
+Node* Copy(const Node& node, Node* parent, Host& host)
+{
+    auto copy = std::make_unique<Node>();
+    copy->kind = node.kind;
+    copy->name = host.uniqueName(node.name);
+    copy->parent = parent;
+    copy->attributes = node.attributes;
+    copy->local = node.local;
+    copy->points = node.points;
+    copy->polygons = node.polygons;
+    copy->camera = node.camera;
+    copy->light = node.light;
+    copy->animation = node.animation;
+    parent->children.push_back(std::move(copy));
+    Node* made = parent->children.back().get();
+    for (std::size_t i = 0; i < node.children.size(); ++i)
+        Copy(*node.children[i], made, host);
+    return made;
+}
+} // namespace
+
+Node* Host::duplicateNode(const Node& node)
+{
+    return node.parent ? Copy(node, node.parent, *this) : nullptr;
+}
+
+void Host::setCurrentTime(const MTime& time)
+{
+    m_playback.current = time;
+    m_playback.visited.push_back(time.value());
+    bool stop = false;
+    Walk(
+        m_world,
+        [&](Node& node)
+        {
+            if (node.animation)
+                node.animation(node, time.value());
+            return false;
+        },
+        stop);
+}
+
+bool Host::addNamespace(const std::string& name)
+{
+    const std::string path = m_namespace.empty() ? name : m_namespace + ":" + name;
+    if (name.empty() || name.find(':') != std::string::npos || m_namespaces.count(path))
+        return false;
+    m_namespaces.insert(path);
+    return true;
+}
+
+bool Host::setNamespace(const std::string& name)
+{
+    // ":" and "::" are the root; ":a:b" names a namespace from the root.
+    std::string path = name;
+    while (!path.empty() && path.front() == ':')
+        path.erase(path.begin());
+    if (!path.empty() && !m_namespaces.count(path))
+        return false;
+    m_namespace = path;
+    return true;
 }
 } // namespace mayasim
 
@@ -293,10 +380,125 @@ MStatus MFnDependencyNode::stringAttribute(const MString& attribute, MString& va
     return MStatus::kSuccess;
 }
 
+namespace
+{
+/// The path from the top down to the node; empty for none or the world.
+std::vector<Node*> PathTo(Node* node)
+{
+    std::vector<Node*> path;
+    for (; node && node->kind != mayasim::NodeKind::kWorld; node = node->parent)
+        path.insert(path.begin(), node);
+    return path;
+}
+
+MStatus Set(MStatus* status, bool success)
+{
+    const MStatus result = success ? MStatus::kSuccess : MStatus::kFailure;
+    if (status)
+        *status = result;
+    return result;
+}
+
+/// The box of the node's geometry in its own space.
+MBoundingBox OwnBox(const Node& node)
+{
+    MBoundingBox box;
+    for (const MPoint& point : node.points)
+        box.expand(point);
+    for (const auto& child : node.children)
+    {
+        MBoundingBox below = OwnBox(*child);
+        below.transformUsing(child->local);
+        box.expand(below);
+    }
+    return box;
+}
+} // namespace
+
+MMatrix MDagPath::inclusiveMatrix(MStatus* status) const
+{
+    MMatrix world;
+    for (auto i = m_nodes.rbegin(); i != m_nodes.rend(); ++i)
+        world *= (*i)->local;
+    Set(status, !m_nodes.empty());
+    return world;
+}
+
+MFnDagNode::MFnDagNode(const MDagPath& path, MStatus* status)
+    : MFnDependencyNode(path.node(), status), m_path(path)
+{
+}
+
 MStatus MFnDagNode::getPath(MDagPath& path) const
 {
-    path.m_nodes.clear();
-    for (Node* node = m_node; node && node->kind != mayasim::NodeKind::kWorld; node = node->parent)
-        path.m_nodes.insert(path.m_nodes.begin(), node);
+    path.m_nodes = m_path.m_nodes.empty() ? PathTo(m_node) : m_path.m_nodes;
     return path.m_nodes.empty() ? MStatus::kFailure : MStatus::kSuccess;
+}
+
+MObject MFnDagNode::parent(unsigned int index, MStatus* status) const
+{
+    Node* above = m_node && index == 0 ? m_node->parent : nullptr;
+    if (above && above->kind == mayasim::NodeKind::kWorld)
+        above = nullptr;
+    Set(status, above != nullptr);
+    return above ? MObject(above) : MObject();
+}
+
+unsigned int MFnDagNode::childCount(MStatus* status) const
+{
+    Set(status, m_node != nullptr);
+    return m_node ? static_cast<unsigned int>(m_node->children.size()) : 0;
+}
+
+MObject MFnDagNode::child(unsigned int index, MStatus* status) const
+{
+    const bool there = m_node && index < m_node->children.size();
+    Set(status, there);
+    return there ? MObject(m_node->children[index].get()) : MObject();
+}
+
+MStatus MFnDagNode::addChild(MObject& child, unsigned int index, bool)
+{
+    Node* moved = child.node();
+    if (!m_node || !moved || !moved->parent || moved->kind == mayasim::NodeKind::kWorld)
+        return MStatus::kInvalidParameter;
+    for (Node* above = m_node; above; above = above->parent)
+        if (above == moved)
+            return MStatus::kInvalidParameter; // not under itself
+    auto& from = moved->parent->children;
+    auto at = std::find_if(from.begin(), from.end(),
+                           [moved](const std::unique_ptr<Node>& c) { return c.get() == moved; });
+    std::unique_ptr<Node> owned = std::move(*at);
+    from.erase(at);
+    owned->parent = m_node;
+    auto& to = m_node->children;
+    to.insert(index >= to.size() ? to.end() : to.begin() + index, std::move(owned));
+    return MStatus::kSuccess;
+}
+
+MStatus MFnDagNode::removeChildAt(unsigned int index)
+{
+    Host* host = Host::current();
+    if (!host || !m_node || index >= m_node->children.size())
+        return MStatus::kFailure;
+    host->deleteNode(m_node->children[index].get());
+    return MStatus::kSuccess;
+}
+
+MObject MFnDagNode::duplicate(bool, bool, MStatus* status) const
+{
+    Host* host = Host::current();
+    Node* copy = host && m_node ? host->duplicateNode(*m_node) : nullptr;
+    Set(status, copy != nullptr);
+    return copy ? MObject(copy) : MObject();
+}
+
+MBoundingBox MFnDagNode::boundingBox(MStatus* status) const
+{
+    Set(status, m_node != nullptr);
+    if (!m_node)
+        return MBoundingBox();
+    MBoundingBox box = OwnBox(*m_node);
+    box.transformUsing(m_node->local);
+    return box;
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 namespace mayasim
 {
@@ -353,6 +354,17 @@ MStatus MGlobal::executeCommand(const MString& command, int& result, bool, bool)
     MString text;
     const MStatus status = executeCommand(command, text);
     result = std::atoi(text.asChar());
+    return status;
+}
+
+MStatus MGlobal::executeCommand(const MString& command, MStringArray& result, bool, bool)
+{
+    MString text;
+    const MStatus status = executeCommand(command, text);
+    result.clear();
+    std::istringstream names(text.str());
+    for (std::string name; names >> name;)
+        result.append(MString(name));
     return status;
 }
 

@@ -5,6 +5,7 @@
 // messages it serves. Everything here belongs to the thread that made it.
 #pragma once
 
+#include "hostsdk/maya/include/MMatrix.h"
 #include "hostsdk/maya/include/MStatus.h"
 #include "hostsdk/maya/include/MSyntax.h"
 #include "hostsdk/maya/include/MTime.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,28 @@ enum class NodeKind
     kLocator,
 };
 
+/// A camera shape's lens, Maya's defaults.
+struct CameraData
+{
+    double horizontalFieldOfView = 0.6911; // radians
+    double nearClip = 0.1;
+    double farClip = 10000;
+    bool ortho = false;
+    double centerOfInterest = 5;
+};
+
+/// A light shape's values, Maya's defaults.
+struct LightData
+{
+    float color[3] = {1, 1, 1};
+    float intensity = 1;
+    bool rayTraceShadows = false;
+    bool diffuse = true;
+    bool specular = true;
+    double coneAngle = 0.6981; // radians
+    double penumbraAngle = 0;
+};
+
 /// A DAG node: a transform or a shape.
 struct Node
 {
@@ -69,6 +93,13 @@ struct Node
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     std::map<std::string, std::string> attributes; // dynamic string attributes
+    MMatrix local;                                 // a transform's matrix
+    std::vector<MPoint> points;             // a mesh's vertices, another shape's control points
+    std::vector<std::vector<int>> polygons; // a mesh's vertex ids
+    CameraData camera;
+    LightData light;
+    /// Sets the node's values at a time; run whenever Maya's time moves.
+    std::function<void(Node&, double)> animation;
     bool shape() const { return kind != NodeKind::kWorld && kind != NodeKind::kTransform; }
 };
 
@@ -77,6 +108,13 @@ struct Node
 int ApiTypeNumber(NodeKind kind, ApiVersion version);
 int TransformFilter(ApiVersion version);
 int ShapeFilter(ApiVersion version);
+
+/// The scene's MEL commands: ls, namespace, namespaceInfo, select, delete
+/// and duplicate.
+bool IsSceneCommand(const std::string& name);
+MStatus RunSceneCommand(class Host& host, const std::string& name,
+                        const std::vector<std::string>& words, std::string& result,
+                        std::string& error);
 
 /// A plug-in library that is loaded, and what it registered.
 struct PluginRecord
@@ -129,6 +167,17 @@ public:
     /// The name, or the name with digits when a node bears it.
     std::string uniqueName(const std::string& name) const;
     Node* findNode(const std::string& name);
+    /// Deletes the node and what is below it.
+    void deleteNode(Node* node);
+    /// A copy of the node and what is below it, under the same parent,
+    /// named with the next free digits.
+    Node* duplicateNode(const Node& node);
+    /// Moves Maya's time and sets the animated nodes' values there.
+    void setCurrentTime(const MTime& time);
+    /// The current namespace ("" is the root) and the namespaces made.
+    const std::string& currentNamespace() const { return m_namespace; }
+    bool setNamespace(const std::string& name);
+    bool addNamespace(const std::string& name);
     /// The selected nodes' names.
     std::vector<std::string>& selection() { return m_selection; }
 
@@ -198,6 +247,8 @@ private:
     Playback m_playback;
     Node m_world;
     std::vector<std::string> m_selection;
+    std::set<std::string> m_namespaces;
+    std::string m_namespace;
     std::atomic<bool> m_offThread{false};
     unsigned long m_mainThread; // Maya's main thread: the one that made the host
 };

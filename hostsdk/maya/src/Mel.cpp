@@ -598,6 +598,12 @@ MStatus Mel::call(const std::string& name, const Words& words)
         return windowCommand(name, words);
     if (name == "addAttr" || name == "setAttr")
         return attributeCommand(name, words);
+    if (IsSceneCommand(name))
+    {
+        std::string error;
+        const MStatus status = RunSceneCommand(m_host, name, words, m_last, error);
+        return status ? status : fail(error);
+    }
     auto proc = m_host.m_procs.find(name);
     if (proc != m_host.m_procs.end())
     {

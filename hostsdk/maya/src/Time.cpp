@@ -27,8 +27,7 @@ MStatus MAnimControl::setCurrentTime(const MTime& time)
     Host* host = Host::current();
     if (!host)
         return MStatus::kFailure;
-    host->playback().current = time;
-    host->playback().visited.push_back(time.value());
+    host->setCurrentTime(time);
     return MStatus::kSuccess;
 }
 

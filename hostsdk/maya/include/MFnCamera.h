@@ -1,0 +1,19 @@
+// MFnCamera: a camera shape's lens and its centre of interest.
+#pragma once
+
+#include "hostsdk/maya/include/MDagPath.h"
+#include "hostsdk/maya/include/MTransformationMatrix.h"
+
+class MFnCamera : public MFnDagNode
+{
+public:
+    explicit MFnCamera(const MDagPath& path, MStatus* status = nullptr);
+
+    double horizontalFieldOfView(MStatus* status = nullptr) const;
+    double nearClippingPlane(MStatus* status = nullptr) const;
+    double farClippingPlane(MStatus* status = nullptr) const;
+    bool isOrtho(MStatus* status = nullptr) const;
+    /// The point the camera looks at, its centre of interest away on its
+    /// -Z axis; in world space through the path's matrices.
+    MPoint centerOfInterestPoint(MSpace::Space space, MStatus* status = nullptr) const;
+};

@@ -1,0 +1,17 @@
+// MFnTransform: a transform node's transformation.
+#pragma once
+
+#include "hostsdk/maya/include/MDagPath.h"
+#include "hostsdk/maya/include/MTransformationMatrix.h"
+
+class MFnTransform : public MFnDagNode
+{
+public:
+    MFnTransform() = default;
+    explicit MFnTransform(const MObject& node, MStatus* status = nullptr);
+    explicit MFnTransform(const MDagPath& path, MStatus* status = nullptr);
+
+    MTransformationMatrix transformation(MStatus* status = nullptr) const;
+    MStatus set(const MTransformationMatrix& transformation);
+    MStatus getScale(double scale[3]) const;
+};
