@@ -100,6 +100,12 @@ SOCKET ListenOnLoopback(int& port, int backlog, int* error)
     address.sin_port = htons(static_cast<unsigned short>(port));
     address.sin_addr.s_addr = std::uint32_t(htonl(INADDR_LOOPBACK)); // never wider
     int length = sizeof address;
+    // A fixed port is taken again while connections of an earlier server
+    // on it still linger closing (no second listener can share it).
+    const DWORD reuse = 1;
+    if (s != INVALID_SOCKET && port != 0)
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse),
+                   sizeof reuse);
     if (s != INVALID_SOCKET &&
         bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&

@@ -109,6 +109,43 @@ TEST(MayaLinkConnected, TheObjectListGivesKindsAndNamesWithShapesOfOtherTypesLef
     }
 }
 
+TEST(MayaLinkConnected, TheApplicationFetchesAnObjectAndOneThatCannotBeCopiedAnswers1)
+{
+    using mayasim::NodeKind;
+    LoadedMaya maya;
+    mayasim::Host& host = maya.host;
+    mayasim::Node* camera = host.createNode(NodeKind::kTransform, "camera1");
+    camera->local.matrix[3][2] = 3;
+    host.createNode(NodeKind::kCamera, "cameraShape1", camera);
+    mayasim::Node* broken = host.createNode(NodeKind::kMesh, "brokenShape",
+                                            host.createNode(NodeKind::kTransform, "broken"));
+    broken->points = {{0, 0, 0}, {1, 0, 0}};
+    broken->polygons = {{0, 1}};
+    Application application;
+    ASSERT_TRUE(Connect(maya, application));
+    comm::CGetObjectRequest request;
+    request.names = {"camera1"};
+    request.firstFrame = request.lastFrame = -1;
+    comm::CReceivedMessages answer;
+    ASSERT_EQ(application.notify(host, 108, {request}, &answer), 0);
+    comm::CSceneObjectNode node;
+    ASSERT_EQ(answer.size(), 1u);
+    answer[0]->ReadObject(node);
+    EXPECT_EQ(node.desc.Type(), 3);
+    EXPECT_EQ(node.desc.Name(), "camera1");
+    const auto& keys = node.desc.Block().Param("WCSMatrix").Values();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys.begin()->first, 1);
+    EXPECT_EQ((*keys.begin()->second.AsMatrix3DPtr())[3][1], -3); // Maya's z is the link's -y
+    request.names = {"broken"};
+    EXPECT_EQ(application.notify(host, 108, {request}), 1);
+    EXPECT_TRUE(maya.said("// Info: This object can not be copied!"));
+    EXPECT_EQ(application.notify(host, 107), 0);
+    application.expect();
+    EXPECT_EQ(maya.mel("commObj -l;"), "Liaison successfully destroyed\n");
+    EXPECT_TRUE(application.finish());
+}
+
 TEST(MayaLinkConnected, ALaterConnectMakesTheDispatchWindowAgain)
 {
     LoadedMaya maya;

@@ -205,3 +205,130 @@ TEST(MayaHelpers, AxesChangeBetweenMayasYUpAndTheLinksZUpAndBack)
     EXPECT_EQ((std::array<double, 3>{up.x, up.y, up.z}), (std::array<double, 3>{0, 1, 0}));
 }
 } // namespace
+
+namespace
+{
+using mayasim::Node;
+using mayasim::NodeKind;
+
+TEST(MayaHelpers, ObjectsAreFoundByTheirNamesAndMovedUnderAParent)
+{
+    mayasim::Host maya;
+    Node* group1 = maya.createNode(NodeKind::kTransform, "group1");
+    maya.createNode(NodeKind::kTransform, "group2");
+    maya.createNode(NodeKind::kTransform, "ball", group1);
+    maya.createNode(NodeKind::kTransform, "Tree_2", group1);
+    maya.createNode(NodeKind::kTransform, "ns:ball");
+    maya.createNode(NodeKind::kTransform, "Lamp_3")->attributes["liaisonName"] = "Lamp 3";
+    const struct
+    {
+        comm::CNameList names;
+        const char* found; // "" when none
+    } longNames[] = {
+        {{"group1", "ball"}, "ball"}, {{"group1", "Tree [2]"}, "Tree_2"}, {{"group1"}, "group1"},
+        {{"group2", "ball"}, ""},     {{"ball", "group1"}, ""},           {{}, ""},
+    };
+    for (const auto& c : longNames)
+    {
+        MDagPath path;
+        EXPECT_EQ(maya::findByLongName(c.names, path), *c.found != 0) << c.found;
+        EXPECT_EQ(path.partialPathName().str(), c.found);
+    }
+    const std::pair<const char*, const char*> names[] = {
+        {"ns_ball", "ns:ball"}, {"Lamp 3", "Lamp_3"}, {"Lamp_3", "Lamp_3"}, {"nothing", ""}};
+    for (const auto& [name, found] : names)
+    {
+        MDagPath path;
+        EXPECT_EQ(maya::findByName(name, path), *found != 0) << name;
+        EXPECT_EQ(path.partialPathName().str(), found);
+    }
+    MDagPath ball, group2;
+    ASSERT_TRUE(maya::findByLongName({"group1", "ball"}, ball));
+    ASSERT_TRUE(maya::findByLongName({"group2"}, group2));
+    EXPECT_TRUE(maya::reparentUnder(ball, group2));
+    EXPECT_TRUE(maya::findByLongName({"group2", "ball"}, ball));
+    EXPECT_FALSE(maya::findByLongName({"group1", "ball"}, ball));
+    EXPECT_FALSE(maya::reparentUnder(group2, ball)); // not under its own child
+}
+
+TEST(MayaHelpers, NewNodesLandInTheRootWhileTheNamespaceGuardLives)
+{
+    mayasim::Host maya;
+    ASSERT_TRUE(maya.runMel("namespace -add \"scene\"; namespace -set \":scene\";"));
+    {
+        maya::NamespaceGuard guard;
+        EXPECT_EQ(maya::currentNamespace(), ":");
+        EXPECT_EQ(maya.createNode(NodeKind::kTransform, "made")->name, "made");
+    }
+    EXPECT_EQ(maya::currentNamespace(), "scene");
+    EXPECT_EQ(maya.createNode(NodeKind::kTransform, "more")->name, "scene:more");
+    // A namespace that does not exist is made from the root.
+    const std::string odd = "odd \"one\"";
+    EXPECT_TRUE(maya::setNamespace(odd));
+    EXPECT_EQ(maya::currentNamespace(), odd);
+    const fs::path file = mayatest::TestFolder("mayalink-namespaces") / "namespaces.mel";
+    {
+        std::ofstream out(file);
+        for (const std::string& mel : maya.pluginMel())
+            out << mel << '\n';
+    }
+    EXPECT_EQ(mayatest::MelFaults(file), "");
+}
+
+TEST(MayaHelpers, MatricesReachMayaAndComeBackInTheLinksAxes)
+{
+    for (const bool yUp : {true, false})
+    {
+        SCOPED_TRACE(yUp);
+        mayasim::Host maya;
+        maya.setYAxisUp(yUp);
+        Node* parent = maya.createNode(NodeKind::kTransform, "parent");
+        Node* child = maya.createNode(NodeKind::kTransform, "child", parent);
+        child->local.matrix[3][1] = 1;
+        comm::uniMatrix3D link;
+        link.SetIdentity();
+        link.SetTranslation(1, 2, 3);
+        maya::placeTransform(MObject(parent), link);
+        const std::array<double, 3> placed{parent->local(3, 0), parent->local(3, 1),
+                                           parent->local(3, 2)};
+        EXPECT_EQ(placed,
+                  yUp ? (std::array<double, 3>{1, 3, -2}) : (std::array<double, 3>{1, 2, 3}));
+        MDagPath top, below;
+        ASSERT_TRUE(maya::findByName("parent", top));
+        ASSERT_TRUE(maya::findByName("child", below));
+        const comm::uniMatrix3D back = maya::objectMatrix(top, true);
+        EXPECT_EQ((std::array<double, 3>{back[3][0], back[3][1], back[3][2]}),
+                  (std::array<double, 3>{1, 2, 3}));
+        // Below the top: the local matrix, unchanged. At the top: the world,
+        // which is the same in the link's axes whichever axis is Maya's up.
+        EXPECT_EQ(maya::objectMatrix(below, false)[3][1], 1);
+        const comm::uniMatrix3D world = maya::objectMatrix(below, true);
+        EXPECT_EQ((std::array<double, 3>{world[3][0], world[3][1], world[3][2]}),
+                  (std::array<double, 3>{1, 3, 3}));
+    }
+}
+
+TEST(MayaStandIn, SceneCommandsListSelectDuplicateAndDelete)
+{
+    mayasim::Host maya;
+    maya.createNode(NodeKind::kMesh, "ballShape", maya.createNode(NodeKind::kTransform, "ball"));
+    maya.createNode(NodeKind::kCamera, "camShape", maya.createNode(NodeKind::kTransform, "cam"));
+    const std::pair<const char*, const char*> steps[] = {
+        {"ls -type mesh -type camera;", "ballShape camShape"},
+        {"duplicate -rr ball;", "ball1"},
+        {"ls -type mesh;", "ballShape ballShape1"},
+        {"select -r ball1 cam; ls -sl;", "ball1 cam"},
+        {"select -d cam; ls -sl;", "ball1"},
+        {"delete ball1; ls -sl -type transform;", ""},
+        {"ls -type transform;", "ball cam"},
+        {"delete nothing;", "failed"},
+        {"namespaceInfo -currentNamespace;", ":"},
+        {"namespace -set \":elsewhere\";", "failed"},
+    };
+    for (const auto& [mel, result] : steps)
+    {
+        std::string said;
+        EXPECT_EQ(maya.runMel(mel, &said) ? said : "failed", result) << mel;
+    }
+}
+} // namespace

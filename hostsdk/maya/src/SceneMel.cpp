@@ -83,13 +83,17 @@ MStatus List(Host& host, const Words& words, std::string& result, std::string& e
     auto among = [](const Words& list, const std::string& word)
     { return list.empty() || std::find(list.begin(), list.end(), word) != list.end(); };
     Words found;
-    EachNode(host.world(),
-             [&](Node& node)
-             {
-                 if (among(types, TypeName(node.kind)) && among(names, node.name) &&
-                     (!selected || among(host.selection(), node.name)))
-                     found.push_back(node.name);
-             });
+    auto take = [&](const Node& node)
+    {
+        if (among(types, TypeName(node.kind)) && among(names, node.name))
+            found.push_back(node.name);
+    };
+    if (selected) // in the order of the selection
+        for (const std::string& name : host.selection())
+            if (const Node* node = host.findNode(name))
+                take(*node);
+            else
+                EachNode(host.world(), take);
     result = Joined(found);
     return MStatus::kSuccess;
 }

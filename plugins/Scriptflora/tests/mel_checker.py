@@ -462,6 +462,15 @@ class Checker:
             self.use(line, name)
         self.selected = rest
 
+    def do_namespace(self, line, head, words, strings):
+        # namespace -set ":<name>" or -add "<name>": the name one string
+        if len(words) != 1 or words[0] not in ('-set', '-add') or len(strings) != 1:
+            raise MelError('line %d: namespace takes -set or -add and one string' % line)
+
+    def do_namespaceInfo(self, line, head, words, strings):
+        if words not in (['-currentNamespace'], ['-cur']) or strings:
+            raise MelError('line %d: namespaceInfo takes -currentNamespace' % line)
+
     def do_group(self, line, head, words, strings):
         values, rest = self.flags(line, words, {'-n': 1})
         if rest or '-n' not in values:
