@@ -8,12 +8,22 @@
 //   source <file>         runs a file's MEL
 //   press <button>        clicks a window's button
 //   serve <ms> <file>     serves the main thread until the file exists
+//   show <word> <control>...
+//                         once the screen shows the windows: says <word>,
+//                         then "<control> left top right bottom",
+//                         "TITLE <control> <text>" and "ENABLED <control>
+//                         0|1" of each, then "SHOWN"
+//   until <ms> <control> enabled|disabled
+//                         serves the main thread until the control is so
+//   close                 ends the script
 //   quit                  sends "quitApplication"
 // "--mel-log <file>" writes every MEL command a plug-in ran, each followed
 // by a line end, when the script ends.
 #include "hostsdk/common/LineScript.h"
 #include "hostsdk/maya/src/MayaHost.h"
 #include "platform/module.h"
+#include "platform/program/ScriptedAppSide.h"
+#include "platform/windows_ui.h"
 
 #include <filesystem>
 #include <fstream>
@@ -103,6 +113,57 @@ void RegisterVerbs(hostsdk::LineScript& script, mayasim::Host& host)
                                           });
                     });
 }
+/// The window verbs a display test drives the windows with.
+void RegisterWindowVerbs(hostsdk::LineScript& script, mayasim::Host& host)
+{
+    using Words = std::vector<std::string>;
+    script.Register("show",
+                    [&host](const Words& words, std::ostream& errors)
+                    {
+                        if (words.empty())
+                        {
+                            errors << "show <word> <control>...\n";
+                            return false;
+                        }
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << words[0] << std::endl;
+                        for (std::size_t i = 1; i < words.size(); ++i)
+                        {
+                            const mayasim::Control* control = host.control(words[i]);
+                            HWND handle = control ? static_cast<HWND>(control->handle) : nullptr;
+                            if (!handle)
+                            {
+                                errors << "no window " << words[i] << '\n';
+                                return false;
+                            }
+                            char title[256] = {};
+                            GetWindowTextA(handle, title, sizeof title);
+                            mrvtest::SayWindowRect(words[i].c_str(), handle);
+                            std::cout << "TITLE " << words[i] << ' ' << title << "\nENABLED "
+                                      << words[i] << ' ' << (IsWindowEnabled(handle) ? 1 : 0)
+                                      << std::endl;
+                        }
+                        std::cout << "SHOWN" << std::endl;
+                        return true;
+                    });
+    script.Register("until",
+                    [&host](const Words& words, std::ostream& errors)
+                    {
+                        if (words.size() != 3 || (words[2] != "enabled" && words[2] != "disabled"))
+                        {
+                            errors << "until <ms> <control> enabled|disabled\n";
+                            return false;
+                        }
+                        const bool enabled = words[2] == "enabled";
+                        return host.serve(static_cast<unsigned>(std::stoul(words[0])),
+                                          [&]
+                                          {
+                                              const mayasim::Control* c = host.control(words[1]);
+                                              return c && c->enabled == enabled;
+                                          });
+                    });
+    script.Register("close", [](const Words&, std::ostream&) { return true; });
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +192,7 @@ int main(int argc, char** argv)
     mayasim::Host host(version);
     hostsdk::LineScript script;
     RegisterVerbs(script, host);
+    RegisterWindowVerbs(script, host);
     int failed = 0;
     if (scriptPath.empty())
         failed = script.Run(std::cin, std::cerr);

@@ -34,6 +34,8 @@ Host::Host(ApiVersion version) : m_version(version), m_mainThread(GetCurrentThre
 
 Host::~Host()
 {
+    for (auto& [name, control] : m_controls)
+        DestroyControl(control);
     if (g_host == this)
         g_host = nullptr;
 }

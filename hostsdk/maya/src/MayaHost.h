@@ -44,7 +44,17 @@ struct Control
     bool maximizeButton = true;
     int width = 0;
     int height = 0;
+    int row = 0;            // a button's row in its window's column
+    void* handle = nullptr; // its window of the platform (HWND)
 };
+
+/// The platform's windows behind the controls: made with the control,
+/// brought up to date after an edit, shown, focused and destroyed.
+void RealizeControl(class Host& host, Control& control);
+void RefreshControl(const Control& control);
+void ShowControl(const Control& control);
+void FocusControl(const Control& control);
+void DestroyControl(Control& control);
 
 /// The kinds of DAG nodes the stand-in has.
 enum class NodeKind
@@ -204,6 +214,7 @@ public:
     bool ranOffMainThread() const { return m_offThread; }
     /// Controls by name; null when there is none such.
     const Control* control(const std::string& name) const;
+    const std::map<std::string, Control>& controls() const { return m_controls; }
     const std::string& focus() const { return m_focus; }
     /// How many call-backs the event has.
     std::size_t callbackCount(const std::string& event) const;

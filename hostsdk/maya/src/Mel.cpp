@@ -487,6 +487,7 @@ MStatus Mel::windowCommand(const std::string& name, const Words& words)
     {
         if (!controls.count(object))
             return fail("Object '" + object + "' not found.");
+        DestroyControl(controls[object]);
         for (auto i = controls.begin(); i != controls.end();)
             i = i->second.window == object || i->first == object ? controls.erase(i) : std::next(i);
         return MStatus::kSuccess;
@@ -496,9 +497,15 @@ MStatus Mel::windowCommand(const std::string& name, const Words& words)
         if (!controls.count(object))
             return fail("Object '" + object + "' not found.");
         if (name == "showWindow")
+        {
             controls[object].shown = true;
+            ShowControl(controls[object]);
+        }
         else
+        {
             m_host.m_focus = object;
+            FocusControl(controls[object]);
+        }
         return MStatus::kSuccess;
     }
     if (edit || query)
@@ -520,6 +527,7 @@ MStatus Mel::windowCommand(const std::string& name, const Words& words)
             control.enabled = IsOn(flags["-en"][0]);
         if (flags.count("-l"))
             control.label = flags["-l"][0];
+        RefreshControl(control);
         return MStatus::kSuccess;
     }
     // Creation: a window starts a new tree; layouts nest until setParent.
@@ -558,6 +566,7 @@ MStatus Mel::windowCommand(const std::string& name, const Words& words)
     if (flags.count("-en"))
         control.enabled = IsOn(flags["-en"][0]);
     controls[made] = control;
+    RealizeControl(m_host, controls[made]);
     m_last = made;
     return MStatus::kSuccess;
 }

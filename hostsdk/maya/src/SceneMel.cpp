@@ -89,11 +89,13 @@ MStatus List(Host& host, const Words& words, std::string& result, std::string& e
             found.push_back(node.name);
     };
     if (selected) // in the order of the selection
+    {
         for (const std::string& name : host.selection())
             if (const Node* node = host.findNode(name))
                 take(*node);
-            else
-                EachNode(host.world(), take);
+    }
+    else
+        EachNode(host.world(), take);
     result = Joined(found);
     return MStatus::kSuccess;
 }
