@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <future>
 #include <string>
 
@@ -14,12 +13,6 @@ namespace
 {
 using mayasim::ApiVersion;
 using mayasim::Host;
-
-bool Said(const Host& host, const std::string& line)
-{
-    const auto& editor = host.scriptEditor();
-    return std::find(editor.begin(), editor.end(), line) != editor.end();
-}
 
 TEST(MayaLinkLoading, EachBuildLoadsOnlyIntoTheMayaItIsBuiltFor)
 {
