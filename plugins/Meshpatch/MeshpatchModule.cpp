@@ -12,6 +12,8 @@
 #include "LineOnMeshCommands.h"
 #include "LineOnMeshPage.h"
 
+#include "app/viewports/RotateContexts.h"
+#include "app/viewports/ScaleContexts.h"
 #include "base/ModuleRegistry.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/meshes/RenderableMesh.h"
@@ -37,6 +39,11 @@ MRV_DEFINE_LIBRARY_MODULE(g_hMeshpatchModule)
 MESHPATCH_ACTION_WITH_HELP(AreaCreationContext, SelectionContext, 50)
 MESHPATCH_ACTION_WITH_HELP(AddNodeToAreaContext, AddNodeSkeletonEditorContext, 51)
 MESHPATCH_ACTION_WITH_HELP(DeleteAreaNodesContext, DeleteNodeSkeletonEditorContext, 52)
+MESHPATCH_ACTION_WITH_HELP(MoveAreaNodesContext, MoveSelectedSkeletonNodesContext, 53)
+G_IMPLEMENT_META(MoveAreaNodesSelectorItem, MoveSkeletonNodesSelectorItem, &g_hMeshpatchModule)
+MESHPATCH_ACTION(MoveAreaContext, MoveAreaNodesContext)
+MESHPATCH_ACTION(RotateAreaContext, MoveAreaContext)
+MESHPATCH_ACTION(ScaleAreaContext, RotateAreaContext)
 G_IMPLEMENT_META(AbstractLineOnMeshSelectorItem, ProjectableBrokenLine3DSelectorItem,
                  &g_hMeshpatchModule)
 G_IMPLEMENT_META(LineOnMeshSelectorItem, AbstractLineOnMeshSelectorItem, &g_hMeshpatchModule)
@@ -65,6 +72,16 @@ const ObjectSelectorItemRegistrator gAbstractLineItem(&AbstractLineOnMeshSelecto
                                                       &AbstractLineOnMesh::gMetaClass_);
 const ObjectSelectorItemRegistrator gLineItem(&LineOnMeshSelectorItem::gMetaClass_,
                                               &BrokenLineOnMesh::gMetaClass_);
+const ObjectSelectorItemRegistrator gAreaNodeGizmo(&MoveAreaNodesSelectorItem::gMetaClass_,
+                                                   &MoveAreaNodesContext::gMetaClass_);
+const MoveNodesSkeletonEditorContextRegistrator
+    gAreaNodeMoves(&MoveAreaNodesContext::gMetaClass_, &LineOnMeshSelectorItem::gMetaClass_);
+const MoveContextRegistrator gAreaMoves(&MoveAreaContext::gMetaClass_,
+                                        &LineOnMeshSelectorItem::gMetaClass_);
+const RotateContextRegistrator gAreaTurns(&RotateAreaContext::gMetaClass_,
+                                          &LineOnMeshSelectorItem::gMetaClass_);
+const ScaleContextRegistrator gAreaScales(&ScaleAreaContext::gMetaClass_,
+                                          &LineOnMeshSelectorItem::gMetaClass_);
 const GEditorRegistrator gLineOnMeshEditor(&BrokenLineOnMeshHandler::gMetaClass_,
                                            &AbstractLineOnMesh::gMetaClass_);
 const GModifierRegistrator gAreaOnMeshModifier(&AreaOnMeshModifier::gMetaClass_,

@@ -22,6 +22,10 @@ public:
     SkeletonCommandUndoData();
     /// The line's local vertex positions now, and a seed drawn.
     explicit SkeletonCommandUndoData(ProjectableBrokenLine3D* line);
+    SkeletonCommandUndoData(const SkeletonCommandUndoData&) = default;
+    SkeletonCommandUndoData& operator=(const SkeletonCommandUndoData&) = default;
+    /// Records are kept and destroyed through this base by other plug-ins.
+    virtual ~SkeletonCommandUndoData() = default;
 
     /// Puts the positions back as new vertices (keys are not restored);
     /// nothing when the line is gone.

@@ -7,6 +7,7 @@
 #include "plugins/Meshpatch/MeshpatchModule.h"
 
 #include "gui/NamesMapper.h"
+#include "platform/gdi.h"
 #include "platform/module.h"
 #include "scene3d/ExternalObjectModifier.h"
 #include "scene3d/meshes/RenderableMesh.h"
@@ -38,6 +39,11 @@ TEST(MeshpatchModule, ClassesRegistrationsAndNames)
         {"AreaCreationContext", "SelectionContext"},
         {"AddNodeToAreaContext", "AddNodeSkeletonEditorContext"},
         {"DeleteAreaNodesContext", "DeleteNodeSkeletonEditorContext"},
+        {"MoveAreaNodesContext", "MoveSelectedSkeletonNodesContext"},
+        {"MoveAreaNodesSelectorItem", "MoveSkeletonNodesSelectorItem"},
+        {"MoveAreaContext", "MoveAreaNodesContext"},
+        {"RotateAreaContext", "MoveAreaContext"},
+        {"ScaleAreaContext", "RotateAreaContext"},
         {"AbstractLineOnMeshSelectorItem", "ProjectableBrokenLine3DSelectorItem"},
         {"LineOnMeshSelectorItem", "AbstractLineOnMeshSelectorItem"},
         {"LineOnMeshEditorHandler", "GEditorHandler"},
@@ -82,6 +88,7 @@ TEST(MeshpatchModule, ClassesRegistrationsAndNames)
     EXPECT_EQ(AddNodeToAreaContext().GetHelpID(), 51u);
     EXPECT_EQ(DeleteAreaNodesContext().GetHelpID(), 52u);
     EXPECT_EQ(LineOnMeshUnfractalLineCommand().GetHelpID(), 54u);
+    EXPECT_NE(LoadCursorA(g_hMeshpatchModule, MAKEINTRESOURCE(107)), nullptr);
 
     for (unsigned id : {3u, 5u, 6u, 7u})
     {
