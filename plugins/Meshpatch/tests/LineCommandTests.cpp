@@ -1,20 +1,24 @@
 // The undoable edits of lines on meshes in a scene document: one node added
 // and removed again, two nodes deleted in one step, a subdivision undone to
-// the exact (s, t) points, a duplicate's area name, and a snap made with
-// nothing selected.
+// the exact (s, t) points, a duplicate's area name, a snap made with
+// nothing selected; the area editor following the selected line, and the
+// line's page.
 #include "plugins/Meshpatch/LineOnMeshCommands.h"
 
 #include "MeshpatchMeshes.h"
 
 #include "app/AppResource.h"
 #include "app/commands/tests/CommandTestScene.h"
+#include "app/object_handlers/AreaEditorWindow.h"
 #include "app/object_handlers/AreaHandlers.h"
+#include "app/object_handlers/MeshShaderHandlers.h"
 #include "app/viewports/EditColorHandler.h"
 #include "app/viewports/SceneCommands.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "plugins/Meshpatch/AreaSelectorItems.h"
 #include "plugins/Meshpatch/LineOnMeshPage.h"
 #include "scene3d/document/CScene.h"
+#include "scene3d/meshes/shader/MeshShader.h"
 #include "scene3d/selection/SelectionFilters.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +154,34 @@ TEST_F(LineCommands, DeletingAnAreaLineTakesItsAreaOutOnceAndUndoPutsItBack)
     EXPECT_EQ(mesh->areas()->getCount(), 0);
     undo.Undo();
     EXPECT_EQ(mesh->areas()->getCount(), 1);
+}
+
+TEST_F(LineCommands, SelectingAnAreaLineShowsItsAreaInTheOpenEditorUnlessItsMeshIsChosen)
+{
+    auto* shader = new MeshShader;
+    mesh->attach(shader);
+    BrokenLineOnMesh* first = Line(4);
+    BrokenLineOnMesh* second = Line(5);
+    MeshShaderEditorHandler::load_area_editor(shader, true);
+    CAreaEditorWindow* editor = CAreaEditorWindow::Get();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->get_behavior(), first->get_behaviour());
+    auto choose = [&](std::initializer_list<G3D_Object*> objects)
+    {
+        SelectorItemList chosen;
+        for (G3D_Object* o : objects)
+            chosen.insert(CreateObjectSelectorItemFor(o));
+        selector.new_selection(chosen);
+    };
+    choose({first});
+    EXPECT_EQ(editor->get_current_area(), first->get_area());
+    choose({second});
+    EXPECT_EQ(editor->get_current_area(), second->get_area());
+    // With the mesh chosen too the editor stays on its area.
+    choose({mesh, first});
+    EXPECT_EQ(editor->get_current_area(), second->get_area());
+    EXPECT_EQ(CAreaEditorWindow::Get(), editor);
+    editor->DestroyWindow();
 }
 
 TEST_F(LineCommands, TheLinePageChecksTheAmplitudeAndRunsItsButtons)
