@@ -655,6 +655,36 @@ double Emulated3DSMesh::get_mesh_square()
     return sum;
 }
 
+namespace
+{
+/// How far outside a face, in its own barycentric units, the line of a ray
+/// must pass for the face to be passed over before the exact test.
+constexpr double kMissMargin = 1e-6;
+/// Skinny faces and grazing rays (the sine of the face's angle times that
+/// of the ray's to its plane below this) always take the exact test.
+constexpr double kWellConditioned = 1e-3;
+
+/// Whether the line through the origin along dir passes clearly outside the
+/// face (corner r0 from the origin, edges e1 and e2): the barycentric
+/// coordinates of its crossing of the face's plane, without roots. Faces
+/// it does not rule out go through the exact test.
+bool ClearlyMissed(const Vector3D& r0, const Vector3D& e1, const Vector3D& e2,
+                   const Vector3D& dir)
+{
+    const Vector3D p = dir * e2;
+    const double det = e1 & p;
+    const double scale = std::sqrt(e1.sqlength() * e2.sqlength() * dir.sqlength());
+    if (!(std::fabs(det) > kWellConditioned * scale))
+        return false;
+    const double u = -(r0 & p) / det;
+    if (u < -kMissMargin || u > 1 + kMissMargin)
+        return true;
+    const Vector3D q = e1 * r0;
+    const double v = (dir & q) / det;
+    return v < -kMissMargin || u + v > 1 + kMissMargin;
+}
+} // namespace
+
 bool Emulated3DSMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D& dir,
                                           Vector3D& hit, float& s, float& t)
 {
@@ -667,6 +697,8 @@ bool Emulated3DSMesh::ray_intersects_mesh(const Vector3D& origin, const Vector3D
         const Vector3D r0 = vector(f, short(0)) - origin;
         const Vector3D r1 = vector(f, short(1)) - origin;
         const Vector3D r2 = vector(f, short(2)) - origin;
+        if (ClearlyMissed(r0, r1 - r0, r2 - r0, dir))
+            continue;
         const Vector3D c = (r0 + r1 + r2).normalized();
         const double g = c & dir;
         if (g < 0)

@@ -160,6 +160,9 @@ public:
     void get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal,
                           bool with_normal) override;
     double get_mesh_square() override;
+    /// Closed unless its coordinates are planar: only then s and t do not
+    /// wrap around.
+    bool is_closed() override { return !get_planar_mapping(); }
     bool ray_intersects_mesh(const Vector3D& origin, const Vector3D& dir, Vector3D& hit, float& s,
                              float& t) override;
     void reset_local_cs() override;

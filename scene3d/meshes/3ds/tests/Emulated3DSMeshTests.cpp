@@ -285,6 +285,11 @@ TEST(Emulated3DSMesh, PositionsFromMappingCoordinatesFindAFaceAcrossTheSeam)
     // nearest in (s, t), vertex 1.
     mesh.get_pos_and_norm(0.05f, 0.1f, pos, normal, false);
     ExpectVector(pos, Vector3D(1, 0, 0));
+    // Coordinates that wrap make the mesh closed; planar ones, a sheet's,
+    // leave it open.
+    EXPECT_TRUE(mesh.is_closed());
+    mesh.set_planar_mapping(true);
+    EXPECT_FALSE(mesh.is_closed());
 }
 
 TEST(Emulated3DSMesh, PickingByEdgesFindsOnlyTheVisibleOnes)
