@@ -61,6 +61,7 @@ Abs3Mesh& Abs3Mesh::operator=(const Abs3Mesh& other)
 
 void Abs3Mesh::copyFrom(const Abs3Mesh& o)
 {
+    topology_changed();
     auto dup = [](const auto* src, long n)
     {
         using T = std::remove_const_t<std::remove_pointer_t<decltype(src)>>;
@@ -126,6 +127,7 @@ int Abs3Mesh::Allocate(long nv, long nt)
 
 void Abs3Mesh::Free()
 {
+    topology_changed();
     delete[] m_vertices;
     delete[] m_triangles;
     m_vertices = nullptr;
@@ -151,6 +153,7 @@ void Abs3Mesh::FacetsFree()
 
 void Abs3Mesh::TrianglesFree()
 {
+    topology_changed();
     delete[] m_triangles;
     m_triangles = nullptr;
     m_nTriangles = 0;
@@ -169,6 +172,7 @@ void Abs3Mesh::dropMismatched()
 
 void Abs3Mesh::Copy(const Abs3Mesh* m)
 {
+    topology_changed();
     if (!m || m == this)
         return;
     NormalsFree();
@@ -232,6 +236,8 @@ void Abs3Mesh::Swap(Abs3Mesh* m)
     std::swap(m_triangles, m->m_triangles);
     std::swap(m_nVertices, m->m_nVertices);
     std::swap(m_nTriangles, m->m_nTriangles);
+    topology_changed();
+    m->topology_changed();
     dropMismatched();
     m->dropMismatched();
 }
@@ -261,6 +267,7 @@ int Abs3Mesh::Join(const Abs3Mesh* m)
 
 void Abs3Mesh::Flip()
 {
+    topology_changed();
     for (long t = 0; t < m_nTriangles; ++t)
         std::swap(m_triangles[3 * t], m_triangles[3 * t + 1]);
 }

@@ -80,8 +80,12 @@ public:
     long vertex(long t, short k, long i)
     {
         m_triangles[3 * t + k] = int32_t(i);
+        topology_changed();
         return i;
     }
+    /// Changes whenever the triangles or the vertex count may have changed:
+    /// what is derived from the faces is current while it stays the same.
+    unsigned long topology_stamp() const { return m_topologyStamp; }
     const Vector3D& vector(long i) const { return m_vertices[i]; }
     const Vector3D& vector(long i, const Vector3D& v) { return m_vertices[i] = v; }
     const Vector3D& vector(long t, short k) const { return m_vertices[vertex(t, k)]; }
@@ -130,6 +134,8 @@ protected:
     void readVertexSection(ipstream& is);
     /// Drops normals or facets that no longer match their counts.
     void dropMismatched();
+    /// Marks the triangles or the vertex count as changed.
+    void topology_changed() { ++m_topologyStamp; }
 
     int32_t m_nVertices = 0;
     int32_t m_nTriangles = 0;
@@ -146,4 +152,5 @@ private:
     // Lengths of the normal and facet arrays when present.
     int32_t m_nNormals = 0;
     int32_t m_nFacets = 0;
+    unsigned long m_topologyStamp = 0;
 };

@@ -206,8 +206,7 @@ Vector2D MoveAreaNodesContext::moved_node_point(int index)
            Vector2D(double(current.x - previous.x), double(current.y - previous.y));
 }
 
-void MoveAreaNodesContext::mesh_ray(const Vector2D& q, Vector3D& origin,
-                                    Vector3D& direction) const
+void MoveAreaNodesContext::mesh_ray(const Vector2D& q, Vector3D& origin, Vector3D& direction) const
 {
     const Projector& p = *projector;
     const GPoint& size = p.get_resolution();
@@ -306,8 +305,8 @@ void MoveAreaNodesContext::move_command()
     for (int i = 0; i < l->points_number(); ++i)
     {
         const auto v = static_cast<unsigned short>(i);
-        command->old_nodes.push_back({start_positions[i], float(saved_st[size_t(i)].x),
-                                      float(saved_st[size_t(i)].y)});
+        command->old_nodes.push_back(
+            {start_positions[i], float(saved_st[size_t(i)].x), float(saved_st[size_t(i)].y)});
         command->new_nodes.push_back({l->get_vertex(v), l->point(i)->s, l->point(i)->t});
     }
     command->Do();

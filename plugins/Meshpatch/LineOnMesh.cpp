@@ -460,39 +460,7 @@ void BrokenLineOnMesh::unfractal()
     set_label(get_area()->get_name().c_str());
 }
 
-namespace
-{
-/// Each vertex's neighbours in ascending order (as the mesh's
-/// neighbouring_vertices gives them), gathered once from the faces; empty
-/// when the mesh has no faces to read.
-std::vector<std::vector<long>> Neighbours(RenderableMesh& mesh)
-{
-    std::vector<std::vector<long>> out;
-    const long faces = mesh.get_faces_count(), vertices = mesh.get_vertices_count();
-    if (faces <= 0 || vertices <= 0)
-        return out;
-    out.resize(size_t(vertices));
-    long v[3] = {0, 0, 0};
-    for (long f = 0; f < faces; ++f)
-    {
-        if (!mesh.get_face(f, v, 3))
-            return {};
-        for (int k = 0; k < 3; ++k)
-            for (int m = 1; m < 3; ++m)
-                if (v[k] >= 0 && v[k] < vertices)
-                    out[size_t(v[k])].push_back(v[(k + m) % 3]);
-    }
-    for (std::vector<long>& list : out)
-    {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
-    return out;
-}
-} // namespace
-
-bool BrokenLineOnMesh::walk(long a, long b, const std::vector<std::vector<long>>& adjacency,
-                            std::vector<Vector2D>& out) const
+bool BrokenLineOnMesh::walk(long a, long b, std::vector<Vector2D>& out) const
 {
     RenderableMesh* m = mesh();
     float bs = 0, bt = 0;
@@ -509,14 +477,7 @@ bool BrokenLineOnMesh::walk(long a, long b, const std::vector<std::vector<long>>
         if (out.size() >= size_t(kMaxPoints))
             return false;
         out.emplace_back(s, t);
-        if (size_t(c) < adjacency.size())
-        {
-            neighbours.clear();
-            for (long v : adjacency[size_t(c)])
-                neighbours.append(v);
-        }
-        else
-            m->neighbouring_vertices(c, neighbours);
+        m->neighbouring_vertices(c, neighbours);
         if (const long k = neighbours.indexOf(previous); k >= 0)
             neighbours.remove(k);
         float best = FLT_MAX;
@@ -563,9 +524,8 @@ bool BrokenLineOnMesh::snap_path(std::vector<Vector2D>& path) const
     std::vector<long> nodes;
     for (int i = 0; i < points_number(); ++i)
         nodes.push_back(m->nearest_vertex(toMesh * point(i)->get_vertex()));
-    const std::vector<std::vector<long>> adjacency = Neighbours(*m);
     for (size_t i = 0; i < nodes.size(); ++i)
-        if (!walk(nodes[i], nodes[(i + 1) % nodes.size()], adjacency, path))
+        if (!walk(nodes[i], nodes[(i + 1) % nodes.size()], path))
             return false;
     return true;
 }

@@ -128,11 +128,9 @@ private:
     /// An edit of an existing polygon point while the line ignores its own
     /// notices; the point count (0 without mesh or area).
     template <class Edit> int edit_area_point(int index, Edit edit);
-    /// One greedy walk from vertex a to b over the neighbour lists (the
-    /// mesh's own answer for a vertex they lack); false when it would pass
-    /// the point limit.
-    bool walk(long a, long b, const std::vector<std::vector<long>>& adjacency,
-              std::vector<Vector2D>& out) const;
+    /// One greedy walk from vertex a to b over the mesh's neighbours of
+    /// each vertex; false when it would pass the point limit.
+    bool walk(long a, long b, std::vector<Vector2D>& out) const;
 
     bool m_updating = false;
     Matrix3D m_meshToWorld;

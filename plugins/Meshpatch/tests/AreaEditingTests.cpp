@@ -55,8 +55,7 @@ struct AreaEditing : Tool
     BrokenLineOnMesh* line = nullptr;
 };
 
-void ExpectPoints(const std::vector<Vector2D>& got, const std::vector<Vector2D>& want,
-                  double eps)
+void ExpectPoints(const std::vector<Vector2D>& got, const std::vector<Vector2D>& want, double eps)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i)
@@ -75,10 +74,10 @@ TEST_F(AreaEditing, ANodeDragStaysOnTheSheetStopsAtItsEdgeAndEscRestoresThePolyg
     // Node 0 at (-5, -5) two units right: s goes from 0.25 to 0.35.
     Drag(Node(0), On(-3, -5));
     EXPECT_EQ(undo.get_current(), steps + 1);
-    ExpectPoints(line->area_points(),
-                 {Vector2D(0.35, 0.25), Vector2D(0.75, 0.25), Vector2D(0.75, 0.75),
-                  Vector2D(0.25, 0.75)},
-                 0.006);
+    ExpectPoints(
+        line->area_points(),
+        {Vector2D(0.35, 0.25), Vector2D(0.75, 0.25), Vector2D(0.75, 0.75), Vector2D(0.25, 0.75)},
+        0.006);
     ExpectOnSheet();
     const std::vector<Vector2D> moved = line->area_points();
     undo.Undo();
@@ -128,10 +127,10 @@ TEST_F(AreaEditing, TheToolsGiveTheAreaContextsWhichMoveTurnAndScaleTheWholeArea
     const GPoint pivot = On(0, 0);
     ASSERT_NE(Use("MoveContext"), nullptr);
     Drag(pivot, On(2, 2));
-    ExpectPoints(line->area_points(),
-                 {Vector2D(0.35, 0.35), Vector2D(0.85, 0.35), Vector2D(0.85, 0.85),
-                  Vector2D(0.35, 0.85)},
-                 0.006);
+    ExpectPoints(
+        line->area_points(),
+        {Vector2D(0.35, 0.35), Vector2D(0.85, 0.35), Vector2D(0.85, 0.85), Vector2D(0.35, 0.85)},
+        0.006);
     EXPECT_EQ(line->points_number(), 4);
     ExpectOnSheet();
     undo.Undo();

@@ -542,13 +542,55 @@ bool Emulated3DSMesh::get_face(long face, long* out, int)
 void Emulated3DSMesh::neighbouring_vertices(long v, TGSortedVector<long>& out)
 {
     RenderableMesh::neighbouring_vertices(v, out);
+    const std::lock_guard<std::mutex> hold(m_adjacencyLock);
+    if (!m_adjacency.built || m_adjacency.stamp != topology_stamp())
+        build_adjacency();
+    if (v < 0 || size_t(v) + 1 >= m_adjacency.first.size())
+        return;
+    const size_t begin = size_t(m_adjacency.first[size_t(v)]);
+    const size_t end = size_t(m_adjacency.first[size_t(v) + 1]);
+    out.reserve(long(end - begin));
+    // The list is sorted and without repeats already.
+    for (size_t i = begin; i < end; ++i)
+        out.TGVector<long>::append(m_adjacency.next[i]);
+}
+
+void Emulated3DSMesh::build_adjacency()
+{
+    const size_t vertices = size_t(std::max(n_vertices(), 0L));
+    std::vector<int32_t> count(vertices + 1, 0);
     for (long f = 0; f < n_triangles(); ++f)
         for (short k = 0; k < 3; ++k)
-            if (vertex(f, k) == v)
+            if (const long a = vertex(f, k); a >= 0 && size_t(a) < vertices)
+                count[size_t(a)] += 2;
+    std::vector<int32_t> first(vertices + 1, 0);
+    for (size_t v = 0; v < vertices; ++v)
+        first[v + 1] = first[v] + count[v];
+    std::vector<long> next(static_cast<size_t>(first[vertices]));
+    std::vector<int32_t> fill(first.begin(), first.end() - 1);
+    for (long f = 0; f < n_triangles(); ++f)
+        for (short k = 0; k < 3; ++k)
+            if (const long a = vertex(f, k); a >= 0 && size_t(a) < vertices)
             {
-                out.insert(vertex(f, short((k + 1) % 3)));
-                out.insert(vertex(f, short((k + 2) % 3)));
+                next[size_t(fill[size_t(a)]++)] = vertex(f, short((k + 1) % 3));
+                next[size_t(fill[size_t(a)]++)] = vertex(f, short((k + 2) % 3));
             }
+    // Each list sorted without repeats, packed to the front.
+    int32_t kept = 0;
+    for (size_t v = 0; v < vertices; ++v)
+    {
+        const auto begin = next.begin() + first[v], end = next.begin() + first[v + 1];
+        std::sort(begin, end);
+        const auto last = std::unique(begin, end);
+        first[v] = kept;
+        kept = int32_t(std::copy(begin, last, next.begin() + kept) - next.begin());
+    }
+    first[vertices] = kept;
+    next.resize(size_t(kept));
+    m_adjacency.first = std::move(first);
+    m_adjacency.next = std::move(next);
+    m_adjacency.stamp = topology_stamp();
+    m_adjacency.built = true;
 }
 
 void Emulated3DSMesh::get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal_out,
@@ -668,8 +710,7 @@ constexpr double kWellConditioned = 1e-3;
 /// face (corner r0 from the origin, edges e1 and e2): the barycentric
 /// coordinates of its crossing of the face's plane, without roots. Faces
 /// it does not rule out go through the exact test.
-bool ClearlyMissed(const Vector3D& r0, const Vector3D& e1, const Vector3D& e2,
-                   const Vector3D& dir)
+bool ClearlyMissed(const Vector3D& r0, const Vector3D& e1, const Vector3D& e2, const Vector3D& dir)
 {
     const Vector3D p = dir * e2;
     const double det = e1 & p;
@@ -1166,6 +1207,7 @@ void Emulated3DSMesh::read(ipstream& is)
         is >> m_vertices[i];
     for (long i = 0; i < 3 * nf; ++i)
         m_triangles[i] = int32_t(is.readDWord());
+    topology_changed();
     is.check();
     if (nf > 0)
         is.readBytes(m_flags.data(), size_t(nf));

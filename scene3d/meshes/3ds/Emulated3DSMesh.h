@@ -156,6 +156,8 @@ public:
     void calculate_bounding_box();
     long nearest_vertex(const Vector3D& p) override;
     bool get_face(long face, long* out, int count) override;
+    /// From the neighbour lists of all vertices, built once for the present
+    /// faces (the lock once per call).
     void neighbouring_vertices(long vertex, TGSortedVector<long>& out) override;
     void get_pos_and_norm(float s, float t, Vector3D& pos, Vector3D& normal,
                           bool with_normal) override;
@@ -253,6 +255,18 @@ private:
     /// Throws the stream exception unless every index lies in its array.
     void check_indices() const;
 
+    /// The vertices joined to each vertex by a face edge, sorted: those of
+    /// vertex v are next[first[v]] up to next[first[v + 1]]. Current while
+    /// the topology stamp is the one it was built for.
+    struct Adjacency
+    {
+        std::vector<int32_t> first;
+        std::vector<long> next;
+        unsigned long stamp = 0;
+        bool built = false;
+    };
+    void build_adjacency();
+
     /// The own explicit normals.
     std::vector<Vector3D> m_normalStore;
     std::vector<int32_t> m_nindices;
@@ -269,6 +283,8 @@ private:
     std::atomic<bool> m_normalsDirty{true};
     Matrix3D m_keyframer;
     std::mutex m_normalLock;
+    Adjacency m_adjacency;
+    std::mutex m_adjacencyLock;
     static FloraMaterialFinder s_floraMaterialFinder;
     /// The shader whose elements give entry i's picture and placement.
     Shader* gl_material_source(int entry) const;

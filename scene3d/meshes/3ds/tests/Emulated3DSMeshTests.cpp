@@ -1,8 +1,8 @@
 // The 3DS-style mesh: shading normals from smoothing groups in both modes,
 // smoothing groups built by angle, the box, the ray test, the (s, t)
-// lookup across the seam, and the record: the current form round-trips
-// byte for byte, older forms written here read as stored, and damaged
-// records are refused with the stream exception.
+// lookup across the seam, the neighbour lists as the faces change, and the record: the current form
+// round-trips byte for byte, older forms written here read as stored, and damaged records are
+// refused with the stream exception.
 #include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include "base/GException.h"
@@ -290,6 +290,31 @@ TEST(Emulated3DSMesh, PositionsFromMappingCoordinatesFindAFaceAcrossTheSeam)
     EXPECT_TRUE(mesh.is_closed());
     mesh.set_planar_mapping(true);
     EXPECT_FALSE(mesh.is_closed());
+}
+
+TEST(Emulated3DSMesh, NeighboursFollowTheFacesAsTheyChange)
+{
+    Mesh mesh;
+    // Two faces sharing the edge 1-2.
+    Fill(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}, {{0, 1, 2}, {1, 3, 2}});
+    auto neighbours = [&](long v)
+    {
+        TGSortedVector<long> out;
+        out.insert(99); // emptied first
+        mesh.neighbouring_vertices(v, out);
+        return std::vector<long>(out.begin(), out.end());
+    };
+    EXPECT_EQ(neighbours(1), (std::vector<long>{0, 2, 3}));
+    EXPECT_EQ(neighbours(4), std::vector<long>{});
+    EXPECT_EQ(neighbours(7), std::vector<long>{}) << "no such vertex";
+    // A corner moved to vertex 4, then another face: the lists follow.
+    mesh.ivertex(1, 1, 4);
+    EXPECT_EQ(neighbours(1), (std::vector<long>{0, 2, 4}));
+    EXPECT_EQ(neighbours(4), (std::vector<long>{1, 2}));
+    Fill(mesh, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{2, 1, 0}});
+    EXPECT_EQ(neighbours(1), (std::vector<long>{0, 2}));
+    mesh.Flip();
+    EXPECT_EQ(neighbours(0), (std::vector<long>{1, 2}));
 }
 
 TEST(Emulated3DSMesh, PickingByEdgesFindsOnlyTheVisibleOnes)
