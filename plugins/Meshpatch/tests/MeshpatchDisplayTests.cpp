@@ -1,0 +1,85 @@
+// On an Xvfb screen, as a person draws an area: a UV sphere in a
+// perspective view port, selected and in "Create Area"; three clicks
+// (xdotool) add three nodes and the pointer moved on draws the line to it.
+// The segments through the nodes show white and the one to the pointer
+// grey. The screen is kept as build/screenshots/meshpatch-create-area.png.
+#include "platform/program/DisplayStage.h"
+#include "platform/program/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+using namespace mrvtest;
+
+namespace
+{
+/// Whether a pixel of that colour lies within two pixels of the point.
+bool Near(const XwdImage& screen, POINT at, uint32_t colour)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+        {
+            const int x = int(at.x) + dx, y = int(at.y) + dy;
+            if (x >= 0 && y >= 0 && x < screen.width && y < screen.height &&
+                (screen.At(x, y) & 0xFFFFFFu) == colour)
+                return true;
+        }
+    return false;
+}
+
+POINT Middle(POINT a, POINT b)
+{
+    return POINT{(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+} // namespace
+
+TEST(MeshpatchDisplay, AnAreaBeingDrawnOnASphereShowsItsSegmentsAndTheLineToThePointer)
+{
+    DisplayStage stage({.screen = "1024x768x24", .tools = {"xwd", "xdotool"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const std::string dump = stage.file("screen.xwd");
+    ScriptedApp app(stage.x(), {MRV_MESHPATCH_AREA_APP}, stage.env());
+    ASSERT_TRUE(app.started());
+    RECT view{};
+    ASSERT_TRUE(app.waitFor("SHOWN\n") && ParseAnnouncedView(app.said(), &view)) << app.said();
+    const ReportLines report(app.said(), "REPORT");
+    std::map<std::string, POINT> at;
+    for (const std::string& line : report.texts("POINT"))
+    {
+        char name[32] = {0};
+        long x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "%31s %ld %ld", name, &x, &y) == 3)
+            at[name] = POINT{LONG(view.left + x), LONG(view.top + y)};
+    }
+    ASSERT_EQ(at.size(), 5u) << app.said();
+    for (int n = 1; n <= 3; ++n)
+    {
+        ASSERT_TRUE(Click(stage.x(), at["node" + std::to_string(n)]));
+        ASSERT_TRUE(app.waitFor("NODES " + std::to_string(n) + "\n")) << app.said();
+    }
+    ASSERT_TRUE(RunXdotool(stage.x(), {"mousemove", std::to_string(at["pointer"].x),
+                                       std::to_string(at["pointer"].y)}));
+    // The tools' layer is ORed onto the view's picture.
+    XwdImage screen;
+    uint32_t background = 0;
+    const POINT toPointer = Middle(at["node3"], at["pointer"]);
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            if (!TakeXScreen(stage.x(), dump, &screen))
+                return false;
+            background = screen.At(int(at["empty"].x), int(at["empty"].y)) & 0xFFFFFFu;
+            return Near(screen, toPointer, 0x808080u | background);
+        }))
+        << "the grey line to the pointer";
+    EXPECT_TRUE(Near(screen, Middle(at["node1"], at["node2"]), 0xFFFFFFu));
+    EXPECT_TRUE(Near(screen, Middle(at["node2"], at["node3"]), 0xFFFFFFu));
+    EXPECT_FALSE(Near(screen, toPointer, 0xFFFFFFu));
+    EXPECT_TRUE(KeepScreenshot(dump, "meshpatch-create-area.png", "640x480+0+0"));
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
