@@ -2,12 +2,15 @@
 // perspective view port, selected and in "Create Area"; three clicks
 // (xdotool) add three nodes and the pointer moved on draws the line to it.
 // The segments through the nodes show white and the one to the pointer
-// grey. The screen is kept as build/screenshots/meshpatch-create-area.png.
+// grey: build/screenshots/meshpatch-create-area.png. The right button ends
+// the line, and the area line's right-button menu ends with the node tools
+// of menu 108: meshpatch-area-menu.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -81,5 +84,30 @@ TEST(MeshpatchDisplay, AnAreaBeingDrawnOnASphereShowsItsSegmentsAndTheLineToTheP
     EXPECT_TRUE(Near(screen, Middle(at["node2"], at["node3"]), 0xFFFFFFu));
     EXPECT_FALSE(Near(screen, toPointer, 0xFFFFFFu));
     EXPECT_TRUE(KeepScreenshot(dump, "meshpatch-create-area.png", "640x480+0+0"));
+
+    // The right button ends the line; the selected area line's menu ends
+    // with the node tools of the area boundary.
+    ASSERT_TRUE(RunXdotool(stage.x(), {"click", "3"}));
+    ASSERT_TRUE(app.waitFor("COMMITTED\n")) << app.said();
+    const POINT onLine = Middle(at["node1"], at["node2"]);
+    ASSERT_TRUE(RunXdotool(stage.x(), {"mousemove", std::to_string(onLine.x),
+                                       std::to_string(onLine.y), "click", "3"}));
+    const std::string items = app.waitForLine("ITEMS ");
+    ASSERT_FALSE(items.empty()) << app.said();
+    const std::string tail = "|Move Nodes|Add Nodes To Area Boundary|Delete Nodes From Area "
+                             "Boundary|-|Fractalize Area Boundary|Defractalize Area Boundary";
+    ASSERT_GT(items.size(), tail.size()) << items;
+    EXPECT_EQ(items.substr(items.size() - tail.size()), tail) << items;
+    const std::string place = app.waitForLine("MENU ");
+    RECT menu{};
+    ASSERT_EQ(std::sscanf(place.c_str(), "MENU %d %d %d %d", &menu.left, &menu.top, &menu.right,
+                          &menu.bottom),
+              4)
+        << place;
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
+    // The main window with the whole menu.
+    const RECT kept{0, 0, std::max(LONG(640), menu.right), std::max(LONG(480), menu.bottom)};
+    EXPECT_TRUE(KeepScreenshot(dump, "meshpatch-area-menu.png", CropOf(kept)));
+    ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
     EXPECT_EQ(app.close(), 0u) << app.said();
 }

@@ -6,10 +6,14 @@
 // "PICKED", once the view shows it; "close" ends the program.
 #include "plugins/Meshpatch/AreaCreationContext.h"
 #include "plugins/Meshpatch/MeshpatchModule.h"
+#include "plugins/Spinecraft/SpinecraftModule.h"
 
+#include "app/AppModule.h"
+#include "app/AppResource.h"
 #include "app/shell/tests/app/SceneProgram.h"
 #include "gui/NamesMapper.h"
 #include "gui/application/GWinApp.h"
+#include "platform/menus.h"
 #include "platform/program/ScriptedAppSide.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/UndoBuffer.h"
@@ -21,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace
@@ -58,6 +63,29 @@ Emulated3DSMesh* MakeSphere()
     return mesh;
 }
 
+constexpr UINT_PTR kMenuTimer = 0x4D50;
+
+/// Runs inside a menu's loop: says the open menu's items and place once.
+void CALLBACK SayOpenMenu(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    HMENU menu = MrvActiveMenu();
+    HWND shown = MrvMenuWindow(0);
+    if (!menu || !shown)
+        return;
+    KillTimer(window, id);
+    mrvtest::PresentBeforeAnswering();
+    std::string items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    {
+        char text[128] = {};
+        const int length = GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+        items += std::string(i ? "|" : "") + (length > 0 ? text : "-");
+    }
+    std::printf("ITEMS %s\n", items.c_str());
+    mrvtest::SayWindowRect("MENU", shown);
+    std::fflush(stdout);
+}
+
 /// Where a person clicks and points: on the sphere's side facing the eye.
 const std::pair<const char*, Vector3D> kPlaces[] = {{"node1", {-0.45, -0.85, 0.35}},
                                                     {"node2", {0.4, -0.85, 0.3}},
@@ -74,6 +102,8 @@ public:
             return FALSE;
         ObjectSelector::Install(&m_selector);
         m_undoBefore = UndoBuffer::Set(&m_undo);
+        NamesMapper::InitializeFromMXM(g_hAppModule, IDS_NAMES_TABLE_VIEWPORTS);
+        NamesMapper::InitializeFromMXM(g_hSpinecraftModule, 64500);
         NamesMapper::InitializeFromMXM(g_hMeshpatchModule, 64500);
         m_contexts = std::make_unique<ContextManager>();
         m_contexts->Init();
@@ -119,9 +149,17 @@ public:
         const int nodes = line ? line->points_number() : 0;
         if (nodes != m_nodes)
         {
+            const bool ended = nodes == 0;
             m_nodes = nodes;
+            if (ended)
+            {
+                // The area line is made and selected: the selection tool
+                // shows its menu.
+                m_contexts->activate_context(GString("SelectionContext"), true);
+                SetTimer(m_pMainWnd->m_hWnd, kMenuTimer, 20, &SayOpenMenu);
+            }
             mrvtest::PresentBeforeAnswering();
-            std::printf("NODES %d\n", nodes);
+            std::printf(ended ? "NODES 0\nCOMMITTED\n" : "NODES %d\n", nodes);
             std::fflush(stdout);
         }
         return more;
