@@ -4,7 +4,9 @@
 // The segments through the nodes show white and the one to the pointer
 // grey: build/screenshots/meshpatch-create-area.png. The right button ends
 // the line, and the area line's right-button menu ends with the node tools
-// of menu 108: meshpatch-area-menu.png.
+// of menu 108: meshpatch-area-menu.png. The property editor on the line
+// then shows its nodes, the line-on-mesh page and the "Area" tool bar:
+// meshpatch-page.png.
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
 
@@ -15,6 +17,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace mrvtest;
 
@@ -109,5 +112,40 @@ TEST(MeshpatchDisplay, AnAreaBeingDrawnOnASphereShowsItsSegmentsAndTheLineToTheP
     const RECT kept{0, 0, std::max(LONG(640), menu.right), std::max(LONG(480), menu.bottom)};
     EXPECT_TRUE(KeepScreenshot(dump, "meshpatch-area-menu.png", CropOf(kept)));
     ASSERT_TRUE(PressKeys(stage.x(), {"Escape"}));
+
+    // The property editor on the line: its nodes, the line-on-mesh page
+    // and the "Area" tool bar's five buttons.
+    const std::string editor = app.waitForLine("EDITOR ");
+    RECT shownEditor{};
+    ASSERT_EQ(std::sscanf(editor.c_str(), "EDITOR %d %d %d %d", &shownEditor.left, &shownEditor.top,
+                          &shownEditor.right, &shownEditor.bottom),
+              4)
+        << app.said();
+    ASSERT_TRUE(TakeXScreen(stage.x(), dump, &screen));
+    EXPECT_TRUE(KeepScreenshot(dump, "meshpatch-page.png", CropOf(shownEditor)));
+    const std::string said = app.said();
+    std::vector<std::string> nodes;
+    std::map<int, std::pair<int, std::string>> controls;
+    for (size_t from = said.find("NODE "); from != std::string::npos;
+         from = said.find("\n", from) + 1)
+    {
+        const std::string line = said.substr(from, said.find('\n', from) - from);
+        int id = 0, enabled = 0, used = 0;
+        if (line.rfind("NODE ", 0) == 0)
+            nodes.push_back(line.substr(5));
+        else if (std::sscanf(line.c_str(), "STATE %d %d %n", &id, &enabled, &used) >= 2)
+            controls[id] = {enabled, line.substr(size_t(used))};
+        if (said.find('\n', from) == std::string::npos)
+            break;
+    }
+    ASSERT_EQ(nodes.size(), 4u) << said;
+    EXPECT_EQ(nodes[0], "Skeleton Line");
+    EXPECT_EQ(nodes[2], "Skeleton Line On Mesh");
+    EXPECT_EQ(controls[1001].second, "Influence On Landscape");
+    EXPECT_EQ(controls[1004].second, "0.15");
+    EXPECT_EQ(controls[1006], std::make_pair(1, std::string("Fractal")));
+    EXPECT_EQ(controls[1007], std::make_pair(1, std::string("Unfractal")));
+    EXPECT_EQ(controls[1008], std::make_pair(1, std::string("Snap to Mesh Points")));
+    EXPECT_NE(said.find("BUTTONS 5\n"), std::string::npos) << said;
     EXPECT_EQ(app.close(), 0u) << app.said();
 }

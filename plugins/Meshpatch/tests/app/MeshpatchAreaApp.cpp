@@ -5,11 +5,14 @@
 // view port) and "SHOWN". Each node the clicks add is said as "NODES n", and the pointer's pick as
 // "PICKED", once the view shows it; "close" ends the program.
 #include "plugins/Meshpatch/AreaCreationContext.h"
+#include "plugins/Meshpatch/LineOnMeshPage.h"
 #include "plugins/Meshpatch/MeshpatchModule.h"
 #include "plugins/Spinecraft/SpinecraftModule.h"
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/editor/PropertiesEditor.h"
+#include "app/shell/ActionToolBar.h"
 #include "app/shell/tests/app/SceneProgram.h"
 #include "gui/NamesMapper.h"
 #include "gui/application/GWinApp.h"
@@ -64,6 +67,8 @@ Emulated3DSMesh* MakeSphere()
 }
 
 constexpr UINT_PTR kMenuTimer = 0x4D50;
+constexpr int kEditorLeft = 660, kEditorWidth = 340, kEditorHeight = 600, kBarHeight = 30;
+bool gMenuSaid = false;
 
 /// Runs inside a menu's loop: says the open menu's items and place once.
 void CALLBACK SayOpenMenu(HWND window, UINT, UINT_PTR id, DWORD)
@@ -84,6 +89,20 @@ void CALLBACK SayOpenMenu(HWND window, UINT, UINT_PTR id, DWORD)
     std::printf("ITEMS %s\n", items.c_str());
     mrvtest::SayWindowRect("MENU", shown);
     std::fflush(stdout);
+    gMenuSaid = true;
+}
+
+void SayControlStates(CWnd& window)
+{
+    for (CWnd* c = window.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+    {
+        const int id = c->GetDlgCtrlID();
+        if (id <= 0 || id == 0xFFFF)
+            continue;
+        CString text;
+        c->GetWindowText(text);
+        std::printf("STATE %d %d %s\n", id, int(c->IsWindowEnabled() != FALSE), (const char*)text);
+    }
 }
 
 /// Where a person clicks and points: on the sphere's side facing the eye.
@@ -144,6 +163,8 @@ public:
     BOOL OnIdle(LONG count) override
     {
         const BOOL more = SceneProgramApp::OnIdle(count);
+        if (gMenuSaid && !MrvActiveMenu() && !m_host.GetSafeHwnd())
+            OpenEditor();
         auto* context = g_cast<AreaCreationContext>(ContextManager::GetCurrentContext());
         BrokenLineOnMesh* line = context ? context->get_current_line() : nullptr;
         const int nodes = line ? line->points_number() : 0;
@@ -167,6 +188,10 @@ public:
 
     int ExitInstance() override
     {
+        if (m_editor.GetSafeHwnd())
+            m_editor.DestroyWindow();
+        m_bar.DestroyWindow();
+        m_host.DestroyWindow();
         // The contexts, with a line still being drawn, go while the
         // modules' call-back lists live.
         m_contexts.reset();
@@ -177,6 +202,43 @@ public:
     }
 
 private:
+    /// The property editor on the area line just made, beside the view.
+    void OpenEditor()
+    {
+        auto* context = g_cast<AreaCreationContext>(
+            m_contexts->get_action_for_id(m_contexts->get_id(GString("AreaCreationContext"))));
+        BrokenLineOnMesh* line = context ? context->get_last_committed_line() : nullptr;
+        if (!line || !m_host.CreateEx(0, nullptr, "Properties", WS_POPUP | WS_VISIBLE, kEditorLeft,
+                                      0, kEditorWidth, kEditorHeight, nullptr, nullptr))
+            return;
+        m_barHandler.set_object(line);
+        if (m_bar.Create(&m_host, CRect(0, 0, kEditorWidth, kBarHeight), 1000))
+            m_barHandler.load_toolbar(*m_bar.getLoader());
+        if (!m_editor.CreateEditorWindow(&m_host))
+            return;
+        m_editor.SetWindowPos(nullptr, 0, kBarHeight, kEditorWidth, kEditorHeight - kBarHeight,
+                              SWP_NOZORDER);
+        m_editor.ShowWindow(SW_SHOW);
+        m_editor.set_new_object(line, false, true);
+        GEditorHandler* root = m_editor.get_root_handler();
+        GEditorHandlerCollection* nodes = root ? root->get_subnodes() : nullptr;
+        if (!nodes)
+            return;
+        std::printf("NODE %s\n", (const char*)NamesMapper::user_name_for(root->getMetaClass()));
+        for (long i = 0; i < nodes->getCount(); ++i)
+        {
+            GEditorHandler* node = nodes->at(i);
+            std::printf("NODE %s\n", (const char*)NamesMapper::user_name_for(node->getMetaClass()));
+            if (g_cast<LineOnMeshEditorHandler>(node))
+                m_editor.make_current(node);
+        }
+        if (PEPage* page = m_editor.get_current_page())
+            SayControlStates(*page);
+        std::printf("BUTTONS %d\n", m_bar.GetButtonCount());
+        mrvtest::PresentBeforeAnswering();
+        mrvtest::SayWindowRect("EDITOR", m_host.m_hWnd);
+        std::fflush(stdout);
+    }
     void Redraw()
     {
         m_port->reset_rendering_list(true);
@@ -189,6 +251,10 @@ private:
     std::unique_ptr<ContextManager> m_contexts;
     WorldViewPort* m_port = nullptr;
     Emulated3DSMesh* m_sphere = nullptr;
+    CWnd m_host;
+    GActionToolBarCtrl m_bar;
+    BrokenLineOnMeshHandler m_barHandler;
+    PropertiesEditor m_editor;
     int m_nodes = 0;
 };
 
