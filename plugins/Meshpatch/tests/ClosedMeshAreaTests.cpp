@@ -1,12 +1,20 @@
 // Areas across the seams of closed meshes, as one table of polygons: their
 // crossings, the copies the area editor draws, the inside test that looks
 // into the copies, the closure of a band around the mesh, and point edits
-// that keep a point on its side of the seam.
+// that keep a point on its side of the seam; and a UV sphere rendered with
+// a red area across its s seam (build/screenshots/meshpatch-seam-area.png).
 #include "plugins/Meshpatch/ClosedMeshAreas.h"
+
+#include "MeshpatchMeshes.h"
 
 #include "platform/gdi.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxgeometry.h"
+
+#include "scene3d/areas/FloraContents.h"
+#include "scene3d/meshes/shader/MeshShader.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/shaders/tests/ShadedSheets.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +142,70 @@ TEST(ClosedMeshAreas, AnEditedPointStaysInItsCopyOfTheSquare)
     // Without the flag the point is taken as given.
     p->set_point_data(1, Vector2D(0.3, 0.6), false);
     EXPECT_NEAR(p->get_point_data(1).x, 0.3, 1e-12);
+}
+
+// A UV sphere of radius 60 pixels whose s = 0 meridian faces the eye,
+// grey all over with a red area from s = 0.9 across the seam to s = 1.1,
+// rendered per sample: the patch is one piece, red on both sides of the
+// seam and on it, with no gap or stripe of the grey between.
+TEST(ClosedMeshAreaRendering, AnAreaAcrossTheSeamOfASphereIsOnePatch)
+{
+    constexpr int kSize = 160;
+    constexpr double kRadius = 60;
+    meshpatchtest::Mesh sphere;
+    meshpatchtest::FillGrid(sphere, 64, 33, true, false,
+                            [](double s, double t)
+                            {
+                                const double a = 2 * meshpatchtest::kPi * s;
+                                const double b = meshpatchtest::kPi * (0.02 + 0.96 * t);
+                                return Vector3D(kSize / 2.0 + kRadius * std::sin(b) * std::sin(a),
+                                                kSize / 2.0 + kRadius * std::cos(b),
+                                                -kRadius * std::sin(b) * std::cos(a));
+                            });
+    auto* shader = new MeshShader("Area Editor");
+    sphere.attach(shader);
+    auto contents = [](const RGB_Color& c)
+    {
+        auto* flora = new FloraContents("contents");
+        Shader* empty = flora->get_material();
+        auto* m = new Shader(Shader::MaterialShader);
+        m->insert(new ConstantColorShader(c));
+        flora->set_material(m);
+        GStreamable::destroy(empty);
+        return flora;
+    };
+    auto region = [](const std::vector<Vector2D>& points)
+    {
+        auto* p = new PolyangleOnClosedMesh;
+        for (const Vector2D& v : points)
+            p->add_point_data(v);
+        return p;
+    };
+    const RGB_Color grey(128, 128, 128), red(220, 20, 20);
+    AreaCollection* areas = shader->get_area_collection();
+    ASSERT_NE(areas, nullptr);
+    const std::pair<RGB_Color, std::vector<Vector2D>> painted[] = {
+        {grey, {{-0.1, -0.1}, {1.1, -0.1}, {1.1, 1.1}, {-0.1, 1.1}}},
+        {red, {{0.9, 0.35}, {1.1, 0.35}, {1.1, 0.65}, {0.9, 0.65}}}};
+    for (const auto& [colour, corners] : painted)
+    {
+        auto* area = new AreaOnClosedMesh(region(corners));
+        area->add_contents(contents(colour));
+        areas->insert_area(area);
+    }
+
+    const PixelMap picture = sheets::Render(sphere, kSize, kSize, 4);
+    EXPECT_TRUE(sheets::KeepForTheEye(picture, "meshpatch-seam-area"));
+    // The seam runs down the middle column. Within the patch (s within
+    // 0.1 of the seam, t between 0.4 and 0.6 of the sphere's height) every
+    // pixel is red; beside it, grey.
+    const int middle = kSize / 2;
+    const int patchHalfWidth = int(kRadius * std::sin(2 * meshpatchtest::kPi * 0.08));
+    for (int y = middle - 8; y <= middle + 8; ++y)
+    {
+        for (int x = middle - patchHalfWidth; x <= middle + patchHalfWidth; ++x)
+            EXPECT_TRUE(picture.get_pixel(x, y) == red) << x << ", " << y;
+        for (int x : {middle - patchHalfWidth - 12, middle + patchHalfWidth + 12})
+            EXPECT_TRUE(picture.get_pixel(x, y) == grey) << x << ", " << y;
+    }
 }
