@@ -3,7 +3,8 @@
 // manipulation fixture over a sheet 20 units wide whose (s, t) span the
 // unit square: every node stays on the sheet with the (s, t) under it, an
 // increment that would leave the sheet is dropped, a drag is one undo step
-// and a cancelled drag gives back the polygon exactly.
+// and a cancelled drag gives back the polygon exactly. On a terrain seen in
+// perspective an area turns in plan.
 #include "plugins/Meshpatch/AreaEditingContexts.h"
 #include "plugins/Meshpatch/MeshpatchModule.h"
 
@@ -11,6 +12,7 @@
 
 #include "app/viewports/tests/ManipulationFixture.h"
 #include "platform/windows_ui.h"
+#include "scene3d/terrain/ZMatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +174,46 @@ TEST_F(AreaEditing, TheToolsGiveTheAreaContextsWhichMoveTurnAndScaleTheWholeArea
     EXPECT_EQ(line->points_number(), 4);
     EXPECT_NE(line->area_points(), smallest) << "the polygon takes the drag at its end";
     ExpectOnSheet();
+}
+
+TEST_F(AreaEditing, RotatingAnAreaOnATerrainInAPerspectiveViewTurnsItInPlan)
+{
+    auto* terrain = new ZMatrix(2, -10, -10, 5, 5);
+    terrain->set_option_rebuild_skin(0);
+    terrain->attach_behaviour(new MeshAreaBehaviour(new AreaCollection, 0));
+    doc->insert(terrain);
+    line = new BrokenLineOnMesh;
+    line->set_mesh(terrain);
+    MeshAreaBehaviour* behaviour = Meshpatch::AreaBehaviourOf(terrain);
+    Area* area = Meshpatch::MakeArea(false);
+    behaviour->get_areas()->insert_area(area);
+    line->set_area(area);
+    line->set_behaviour(behaviour);
+    terrain->insert(line);
+    line->set_area_points({Vector2D(0.3, 0.4), Vector2D(0.7, 0.4), Vector2D(0.5, 0.7)});
+    line->rebuild_from_area();
+    line->set_closed(1);
+    line->update_internal_data();
+    // Looking down at the terrain from the side, in perspective.
+    port->setCameraInfo(CameraParameters_Info(Vector3D(0, -20, 20), Vector3D(0, 1, -1).normalized(),
+                                              Vector3D(0, 1, 1), 20.0f, 0.8f));
+    ASSERT_TRUE(port->isPerspective());
+    ASSERT_NE(Use("RotateContext"), nullptr);
+    const std::vector<Vector2D> before = line->area_points();
+    Vector2D centre(0, 0);
+    for (const Vector2D& p : before)
+        centre += p / double(before.size());
+    // From the gizmo's square at the mean of the nodes.
+    auto* context = g_cast<MoveAreaNodesContext>(ContextManager::GetCurrentContext());
+    const GPoint from = Pixel(context->get_pivot_point());
+    // A quarter of the view's height down: a quarter turn in plan.
+    Drag(from, GPoint(from.x, from.y + kHeight / 4));
+    const std::vector<Vector2D> turned = line->area_points();
+    ASSERT_EQ(turned.size(), before.size());
+    for (size_t i = 0; i < turned.size(); ++i)
+    {
+        const Vector2D a = before[i] - centre, b = turned[i] - centre;
+        EXPECT_NEAR(b.sqlength(), a.sqlength(), 1e-3) << i << ": the distance to the pivot stays";
+        EXPECT_NEAR(a & b, 0, 1e-3) << i << ": a quarter turn";
+    }
 }
