@@ -347,14 +347,22 @@ void MoveAreaContext::make_current()
     pivot = get_pivot_point();
 }
 
-Vector2D RotateAreaContext::moved_node_point(int index)
+bool MoveAreaNodesContext::vertical_turn(double& turn) const
 {
     WorldViewPort* port = get_viewport();
     const int height = port ? port->compressed_Y_size() : 0;
-    const Vector2D& p = screen_points[size_t(index)];
     if (height <= 0)
+        return false;
+    turn = double(current.y - previous.y) * kTwoPi / height;
+    return true;
+}
+
+Vector2D RotateAreaContext::moved_node_point(int index)
+{
+    const Vector2D& p = screen_points[size_t(index)];
+    double a = 0;
+    if (!vertical_turn(a))
         return p;
-    const double a = double(current.y - previous.y) * kTwoPi / height;
     const double x = p.x - pivot_screen.x, y = p.y - pivot_screen.y;
     return Vector2D(pivot_screen.x + x * std::cos(a) - y * std::sin(a),
                     pivot_screen.y + x * std::sin(a) + y * std::cos(a));
@@ -393,14 +401,12 @@ bool ScaleAreaContext::may_shrink() const
 
 Vector2D ScaleAreaContext::moved_node_point(int index)
 {
-    WorldViewPort* port = get_viewport();
-    const int height = port ? port->compressed_Y_size() : 0;
     const Vector2D& p = screen_points[size_t(index)];
-    if (height <= 0)
+    double turn = 0;
+    if (!vertical_turn(turn))
         return p;
-    const int d = current.y - previous.y;
-    double f = std::abs(d) * kTwoPi / height + 1;
-    if (d > 0)
+    double f = std::fabs(turn) + 1;
+    if (turn > 0)
         f = may_shrink() ? 1 / f : 1;
     return pivot_screen + (p - pivot_screen) * f;
 }

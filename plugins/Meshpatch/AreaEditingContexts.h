@@ -82,6 +82,9 @@ protected:
     BrokenLineOnMesh* line() const;
     /// The saved (s, t) and local positions from the line as it is.
     void take_snapshot();
+    /// The vertical mouse step as an angle, a full turn a view's height;
+    /// false without a view port.
+    bool vertical_turn(double& turn) const;
     /// The pick ray through a screen point of the projector, in mesh space.
     void mesh_ray(const Vector2D& q, Vector3D& origin, Vector3D& direction) const;
 
