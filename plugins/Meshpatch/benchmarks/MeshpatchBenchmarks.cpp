@@ -5,12 +5,14 @@
 //   work, the nearest hit of each ray among all triangles (goal 0.8 x).
 //   Beside them Embree's rtcIntersect1 on the same rays, with no goal: what
 //   an acceleration structure would give;
-// - the snap walk on a 10^4-vertex torus (the path, with the nearest
-//   vertices of the nodes, over the mesh's kept neighbour lists, without
-//   the rebuild of the line), beside a plain greedy walk over an adjacency
-//   array written here, between the same vertices by the same rule (goal
-//   0.5 x); and the walk alone, the snap less its nearest-vertex searches
-//   timed apart.
+// - the snap on a 10^4-vertex torus (the path, with the nearest vertices
+//   of the nodes, over the mesh's kept neighbour lists, without the rebuild
+//   of the line), beside a plain snap written here: the same work, the
+//   nearest vertex of each of the same node points by a loop over an array
+//   of the positions, then a greedy walk over an adjacency array between
+//   the same vertices by the same rule (goal 0.5 x); and the walk alone, the
+//   snap less its nearest-vertex searches timed apart, beside the plain
+//   walk alone.
 // Prints the ratios.
 #include "plugins/Meshpatch/LineOnMesh.h"
 
@@ -248,7 +250,7 @@ void BM_SnapWalk(benchmark::State& state)
 }
 BENCHMARK(BM_SnapWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-/// The part of the snap the anchor leaves out: the nearest mesh vertex of
+/// The part of the snap the plain walk leaves out: the nearest mesh vertex of
 /// each node, a search over every vertex.
 void BM_SnapNearestVertices(benchmark::State& state)
 {
@@ -298,36 +300,82 @@ long GreedyWalk(const std::vector<std::vector<long>>& next, const std::vector<Ve
     return steps;
 }
 
-void BM_PlainGreedyWalk(benchmark::State& state)
+/// The torus in plain arrays: each vertex's neighbours, its (s, t) and its
+/// position.
+struct PlainTorus
 {
-    Emulated3DSMesh& mesh = *Torus().mesh;
-    std::vector<std::vector<long>> next(size_t(mesh.get_vertices_count()));
+    std::vector<std::vector<long>> next;
+    std::vector<Vector2D> st;
+    std::vector<Vector3D> position;
+};
+
+PlainTorus Plain(Emulated3DSMesh& mesh)
+{
+    PlainTorus plain;
+    plain.next.resize(size_t(mesh.get_vertices_count()));
     for (long f = 0; f < mesh.get_faces_count(); ++f)
         for (short k = 0; k < 3; ++k)
             for (short m = 1; m < 3; ++m)
             {
-                auto& list = next[size_t(mesh.ivertex(f, k))];
+                auto& list = plain.next[size_t(mesh.ivertex(f, k))];
                 const long v = mesh.ivertex(f, short((k + m) % 3));
                 if (std::find(list.begin(), list.end(), v) == list.end())
                     list.push_back(v);
             }
-    std::vector<Vector2D> st;
     for (long v = 0; v < mesh.get_vertices_count(); ++v)
     {
         float s = 0, t = 0;
         mesh.get_parametric_coordinates(v, s, t);
-        st.emplace_back(s, t);
+        plain.st.emplace_back(s, t);
+        plain.position.push_back(mesh.vector(v));
     }
+    return plain;
+}
+
+void BM_PlainGreedyWalk(benchmark::State& state)
+{
+    const PlainTorus plain = Plain(*Torus().mesh);
     std::vector<long> nodes;
     for (const Vector2D& p : kSnapNodes)
         nodes.push_back(long(std::lround(p.y * 100)) * 100 + long(std::lround(p.x * 100)));
     long steps = 0;
     for (auto _ : state)
         for (size_t i = 0; i < nodes.size(); ++i)
-            steps += GreedyWalk(next, st, nodes[i], nodes[(i + 1) % nodes.size()]);
+            steps += GreedyWalk(plain.next, plain.st, nodes[i], nodes[(i + 1) % nodes.size()]);
     state.SetItemsProcessed(steps);
 }
 BENCHMARK(BM_PlainGreedyWalk)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// The whole snap written plainly: the nearest vertex of each of the line's
+/// nodes by a loop over the positions, then the greedy walk between them.
+void BM_PlainSnap(benchmark::State& state)
+{
+    Emulated3DSMesh& mesh = *Torus().mesh;
+    const PlainTorus plain = Plain(mesh);
+    BrokenLineOnMesh* line = LineOn(mesh, kSnapNodes);
+    const Matrix3D toMesh = mesh.make_local() * line->make_global();
+    std::vector<Vector3D> points;
+    for (int i = 0; i < line->points_number(); ++i)
+        points.push_back(toMesh * line->point(i)->get_vertex());
+    mesh.remove(line);
+    GStreamable::destroy(line);
+    long steps = 0;
+    std::vector<long> nodes(points.size());
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            double best = DBL_MAX;
+            for (size_t v = 0; v < plain.position.size(); ++v)
+                if (const double d = (plain.position[v] - points[i]).sqlength(); d < best)
+                    best = d, nodes[i] = long(v);
+        }
+        for (size_t i = 0; i < nodes.size(); ++i)
+            steps += GreedyWalk(plain.next, plain.st, nodes[i], nodes[(i + 1) % nodes.size()]);
+    }
+    state.SetItemsProcessed(steps);
+}
+BENCHMARK(BM_PlainSnap)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv)
@@ -346,10 +394,9 @@ int main(int argc, char** argv)
             std::printf("re-projection, %s faces: %.3g x Embree's rtcIntersect1 (no goal)\n", faces,
                         r);
     }
-    if (const double r =
-            reporter.ratio("BM_SnapWalk/iterations:2", "BM_PlainGreedyWalk/iterations:2"))
+    if (const double r = reporter.ratio("BM_SnapWalk/iterations:2", "BM_PlainSnap/iterations:2"))
         std::printf("snap on a 10^4-vertex torus (nearest vertices and walk): %.3g x the plain "
-                    "greedy walk (goal 0.5 x)\n",
+                    "snap (goal 0.5 x)\n",
                     r);
     // The walk alone: the snap's time less that of its nearest-vertex searches.
     const double snap = reporter.rate("BM_SnapWalk/iterations:2");
