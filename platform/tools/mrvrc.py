@@ -11,6 +11,7 @@ types. Image files may be .bmp/.ico/.cur or .pix text pictures (see pixfile
 below). The constants of platform/userdefs.h and platform/version.h are
 known to every script.
 """
+import operator
 import os
 import re
 import struct
@@ -163,9 +164,15 @@ class ExprParser:
         while self.peek() is not None and self.peek().kind == "op" and self.peek().value in self.BINARY[level]:
             op = self.take().value
             w = self.expr(level + 1)
-            v = {"|": v | w, "^": v ^ w, "&": v & w, "<<": v << w, ">>": v >> w,
-                 "+": v + w, "-": v - w, "*": v * w, "/": int(v / w) if w else 0}[op]
+            v = self.APPLY[op](v, w)
         return v
+
+    # Only the operator met is applied: a shift by every right-hand value
+    # (a window style, an address) would build integers of millions of bits.
+    APPLY = {"|": operator.or_, "^": operator.xor, "&": operator.and_,
+             "<<": operator.lshift, ">>": operator.rshift, "+": operator.add,
+             "-": operator.sub, "*": operator.mul,
+             "/": lambda v, w: int(v / w) if w else 0}
 
     def unary(self):
         t = self.take()
