@@ -18,17 +18,23 @@ mrv_list_test_suites(\"${target}\" \"$<TARGET_FILE:${target}>\" \"${ARG_TIMEOUT}
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
-# mrv_serial_test_suites(<target> <suite>...)
-# The named suites of the program run with the machine to themselves
-# (RUN_SERIAL): display tests that drive a sanitized program through many
-# windows, whose bounded waits a fully loaded machine can outlast. Its file
-# goes before the program's suite listing, which reads the names.
-function(mrv_serial_test_suites target)
-  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_serial.cmake")
-  file(GENERATE OUTPUT "${include_file}" CONTENT "set(MRV_SERIAL_SUITES_${target} \"${ARGN}\")\n")
+# mrv_suite_list(<kind> <target> <suite>...)
+# Names suites of the program for its suite listing: a file that sets
+# MRV_<kind>_SUITES_<target>, read before the listing.
+function(mrv_suite_list kind target)
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_${kind}.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT "set(MRV_${kind}_SUITES_${target} \"${ARGN}\")\n")
   get_property(files DIRECTORY PROPERTY TEST_INCLUDE_FILES)
   list(INSERT files 0 "${include_file}")
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "${files}")
+endfunction()
+
+# mrv_serial_test_suites(<target> <suite>...)
+# The named suites of the program run with the machine to themselves
+# (RUN_SERIAL): display tests that drive a sanitized program through many
+# windows, whose bounded waits a fully loaded machine can outlast.
+function(mrv_serial_test_suites target)
+  mrv_suite_list(SERIAL ${target} ${ARGN})
 endfunction()
 
 # mrv_link_port_test_suites(<target> <suite>...)
@@ -36,10 +42,14 @@ endfunction()
 # they share the CTest resource lock link_port_9966 and run one at a time.
 # Fixtures that take the port as an argument use a free one instead.
 function(mrv_link_port_test_suites target)
-  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_link_port.cmake")
-  file(GENERATE OUTPUT "${include_file}"
-       CONTENT "set(MRV_LINK_PORT_SUITES_${target} \"${ARGN}\")\n")
-  get_property(files DIRECTORY PROPERTY TEST_INCLUDE_FILES)
-  list(INSERT files 0 "${include_file}")
-  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES "${files}")
+  mrv_suite_list(LINK_PORT ${target} ${ARGN})
+endfunction()
+
+# mrv_long_test_suites(<target> <suite>...)
+# The named suites take the longest (half a minute or more under the
+# sanitizers): CTest starts them first (COST) even on a clean clone, which
+# has no record of earlier times, so that no one of them is left running
+# alone at the end.
+function(mrv_long_test_suites target)
+  mrv_suite_list(LONG ${target} ${ARGN})
 endfunction()
