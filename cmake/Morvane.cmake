@@ -124,6 +124,23 @@ function(mrv_test_output)
     LIBRARY_OUTPUT_DIRECTORY ${MRV_TEST_OUTPUT_DIR})
 endfunction()
 
+# mrv_program_support(<target>)
+# The sources every test program, the programs tests run and every fuzz
+# target link last (module attaching, leak suppressions, the private
+# registry), compiled once for all of them: the registry's <filesystem>
+# instrumented took two seconds a program.
+function(mrv_program_support name)
+  if(NOT TARGET mrv_program_support)
+    add_library(mrv_program_support OBJECT
+                ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
+                ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp
+                ${PROJECT_SOURCE_DIR}/platform/program/PrivateRegistry.cpp)
+    target_include_directories(mrv_program_support PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(mrv_program_support PRIVATE MRV_PLATFORM mrv_warnings mrv_sanitize)
+  endif()
+  target_link_libraries(${name} PRIVATE mrv_program_support)
+endfunction()
+
 # mrv_test_program(<target> SOURCES ... DEPS ... [FOR <test program> AS <macro>])
 # A program that tests run (a display-test program, a tool), in the test
 # folder. Like every program it attaches its libraries' entry points at
@@ -135,9 +152,8 @@ function(mrv_test_program name)
   cmake_parse_arguments(ARG "" "FOR;AS" "SOURCES;DEPS" ${ARGN})
   # Every test program keeps its registry in a folder of its own, never the
   # user's.
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/PrivateRegistry.cpp)
+  add_executable(${name} ${ARG_SOURCES})
+  mrv_program_support(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM mrv_warnings mrv_sanitize)
   mrv_test_output(${name})
@@ -485,32 +501,41 @@ endfunction()
 # One GoogleTest program per library folder; CTest runs it once a suite. Like
 # every program it attaches its libraries' entry points at start-up; the leak
 # checker passes over Mesa's process-lived allocations.
-# mrv_test_precompiled(<target>)
-# Every test program reads the one precompiled header of
-# mrv_test_precompiled_header, made once with the test programs' own flags,
+# mrv_shared_precompiled(<target> <header target> OPTIONS ... LINK ... HEADERS ...)
+# The target reads the one precompiled header of <header target>, made once
+# of HEADERS with the compile OPTIONS and the flags of what it LINKs,
 # instead of making its own.
-function(mrv_test_precompiled name)
+function(mrv_shared_precompiled name header_target)
   if(NOT MRV_PCH)
     return()
   endif()
-  if(NOT TARGET mrv_test_precompiled_header)
-    set(source ${PROJECT_BINARY_DIR}/mrv_test_precompiled_header.cpp)
+  cmake_parse_arguments(ARG "" "" "OPTIONS;LINK;HEADERS" ${ARGN})
+  if(NOT TARGET ${header_target})
+    set(source ${PROJECT_BINARY_DIR}/${header_target}.cpp)
     if(NOT EXISTS ${source})
-      file(WRITE ${source} "// The test programs' precompiled header is made with this source.\n")
+      file(WRITE ${source} "// A shared precompiled header is made with this source.\n")
     endif()
-    add_library(mrv_test_precompiled_header OBJECT ${source})
-    target_include_directories(mrv_test_precompiled_header PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(mrv_test_precompiled_header PRIVATE MRV_PLATFORM GTest::gtest mrv_warnings
-                          mrv_sanitize)
-    if(MRV_SANITIZE OR MRV_SANITIZE_THREAD)
-      target_compile_options(mrv_test_precompiled_header PRIVATE -O0)
-    else()
-      target_compile_options(mrv_test_precompiled_header PRIVATE
-                             $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
-    endif()
-    target_precompile_headers(mrv_test_precompiled_header PRIVATE ${MRV_TEST_PCH_HEADERS})
+    add_library(${header_target} OBJECT ${source})
+    target_include_directories(${header_target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${header_target} PRIVATE ${ARG_LINK})
+    target_compile_options(${header_target} PRIVATE ${ARG_OPTIONS})
+    target_precompile_headers(${header_target} PRIVATE ${ARG_HEADERS})
   endif()
-  target_precompile_headers(${name} REUSE_FROM mrv_test_precompiled_header)
+  target_precompile_headers(${name} REUSE_FROM ${header_target})
+endfunction()
+
+# mrv_test_precompiled(<target>)
+# Every test program reads the one precompiled header of
+# mrv_test_precompiled_header, made once with the test programs' own flags.
+function(mrv_test_precompiled name)
+  if(MRV_SANITIZE OR MRV_SANITIZE_THREAD)
+    set(options -O0)
+  else()
+    set(options $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  endif()
+  mrv_shared_precompiled(${name} mrv_test_precompiled_header OPTIONS ${options}
+                         LINK MRV_PLATFORM GTest::gtest mrv_warnings mrv_sanitize
+                         HEADERS ${MRV_TEST_PCH_HEADERS})
 endfunction()
 
 function(mrv_test name)
@@ -521,9 +546,8 @@ function(mrv_test name)
   mrv_select_test_sources(ARG_SOURCES)
   # Every test program keeps its registry in a folder of its own, never the
   # user's.
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/PrivateRegistry.cpp)
+  add_executable(${name} ${ARG_SOURCES})
+  mrv_program_support(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM GTest::gtest GTest::gtest_main
                         mrv_warnings mrv_sanitize)
@@ -578,9 +602,8 @@ function(mrv_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PLUGINS;DEFINES" ${ARGN})
   # Every test program keeps its registry in a folder of its own, never the
   # user's.
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/platform/program/AttachModules.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/LeakSuppressions.cpp
-                         ${PROJECT_SOURCE_DIR}/platform/program/PrivateRegistry.cpp)
+  add_executable(${name} ${ARG_SOURCES})
+  mrv_program_support(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ${ARG_DEFINES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mrv_fuzz_support MRV_PLATFORM mrv_warnings
@@ -615,7 +638,13 @@ function(mrv_benchmark name)
                         mrv_sanitize_runtime)
   if(MRV_SANITIZE OR MRV_SANITIZE_THREAD)
     # A sanitized build only compiles them; timings come from the plain one.
+    # They share one precompiled header of their own flags: most of a
+    # benchmark's compiling was its headers.
     target_compile_options(${name} PRIVATE -O0 -g0)
+    mrv_shared_precompiled(${name} mrv_benchmark_precompiled_header OPTIONS -O0 -g0
+                           LINK MRV_PLATFORM benchmark::benchmark mrv_warnings
+                                mrv_sanitize_runtime
+                           HEADERS ${MRV_PCH_HEADERS} <benchmark/benchmark.h>)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MRV_BENCHMARK_OUTPUT_DIR})
 endfunction()
