@@ -157,6 +157,9 @@ function(mrv_test_program name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM mrv_warnings mrv_sanitize)
   mrv_test_output(${name})
+  # They share one precompiled header of the build's own flags.
+  mrv_shared_precompiled(${name} mrv_program_precompiled_header
+                         LINK MRV_PLATFORM mrv_warnings mrv_sanitize HEADERS ${MRV_PCH_HEADERS})
   if(ARG_FOR)
     set_property(GLOBAL APPEND PROPERTY MRV_TEST_PROGRAMS "${ARG_FOR}:${name}")
   endif()
