@@ -141,6 +141,14 @@ function(mrv_program_support name)
   target_link_libraries(${name} PRIVATE mrv_program_support)
 endfunction()
 
+# mrv_program_precompiled(<target>)
+# The programs tests start and the fuzz targets share one precompiled header
+# of the build's own flags.
+function(mrv_program_precompiled name)
+  mrv_shared_precompiled(${name} mrv_program_precompiled_header
+                         LINK MRV_PLATFORM mrv_warnings mrv_sanitize HEADERS ${MRV_PCH_HEADERS})
+endfunction()
+
 # mrv_test_program(<target> SOURCES ... DEPS ... [FOR <test program> AS <macro>])
 # A program that tests run (a display-test program, a tool), in the test
 # folder. Like every program it attaches its libraries' entry points at
@@ -157,9 +165,7 @@ function(mrv_test_program name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} MRV_PLATFORM mrv_warnings mrv_sanitize)
   mrv_test_output(${name})
-  # They share one precompiled header of the build's own flags.
-  mrv_shared_precompiled(${name} mrv_program_precompiled_header
-                         LINK MRV_PLATFORM mrv_warnings mrv_sanitize HEADERS ${MRV_PCH_HEADERS})
+  mrv_program_precompiled(${name})
   if(ARG_FOR)
     set_property(GLOBAL APPEND PROPERTY MRV_TEST_PROGRAMS "${ARG_FOR}:${name}")
   endif()
@@ -618,6 +624,7 @@ function(mrv_fuzzer name)
   endforeach()
   target_compile_definitions(${name} PRIVATE "MRV_FUZZ_PLUGINS=\"${plugins}\"")
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  mrv_program_precompiled(${name})
   mrv_test_output(${name})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(mrv_fuzzers ${name} mrv_fuzz_seeds)
