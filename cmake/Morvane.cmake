@@ -511,9 +511,9 @@ endfunction()
 # every program it attaches its libraries' entry points at start-up; the leak
 # checker passes over Mesa's process-lived allocations.
 # mrv_shared_precompiled(<target> <header target> OPTIONS ... LINK ... HEADERS ...)
-# The target reads the one precompiled header of <header target>, made once
-# of HEADERS with the compile OPTIONS and the flags of what it LINKs,
-# instead of making its own.
+# The program target reads the one precompiled header of <header target>,
+# made once of HEADERS with the compile OPTIONS and the flags of what it
+# LINKs, instead of making its own.
 function(mrv_shared_precompiled name header_target)
   if(NOT MRV_PCH)
     return()
@@ -527,7 +527,9 @@ function(mrv_shared_precompiled name header_target)
     add_library(${header_target} OBJECT ${source})
     target_include_directories(${header_target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${header_target} PRIVATE ${ARG_LINK})
-    target_compile_options(${header_target} PRIVATE ${ARG_OPTIONS})
+    # Made for executables: gcc refuses a header of other -fpie settings.
+    set_target_properties(${header_target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${header_target} PRIVATE -fPIE ${ARG_OPTIONS})
     target_precompile_headers(${header_target} PRIVATE ${ARG_HEADERS})
   endif()
   target_precompile_headers(${name} REUSE_FROM ${header_target})
