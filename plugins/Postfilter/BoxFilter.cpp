@@ -66,15 +66,15 @@ struct FlatKernel
 
 /// A kernel of one row of weights times one column (a box is one): the
 /// picture is summed in two one-dimensional passes, a box's as exact
-/// running sums of bytes, another's in double precision. Such a sum differs
+/// running sums of bytes, another's in floats. Such a sum differs
 /// from the general kernel's float sum by less than `band` (in steps of
 /// 1/255 of the mean); a pixel whose mean lies that close to a rounding
 /// boundary takes the general sum, so the bytes are the general kernel's.
 struct SeparableKernel
 {
-    std::vector<double> columns; ///< weight of the source i columns on
-    std::vector<double> rows;    ///< weight of the source j rows on
-    bool box = false;            ///< every weight the same
+    std::vector<float> columns; ///< weight of the source i columns on
+    std::vector<float> rows;    ///< weight of the source j rows on
+    bool box = false;           ///< every weight the same
     double band = 0;
     /// A box's byte for each sum of its bytes, -1 where the general sum
     /// decides.
@@ -124,9 +124,9 @@ bool FindSeparable(const FMatrix& weights, float total, SeparableKernel& k)
     k.columns.assign(size_t(n), 0.0);
     k.rows.assign(size_t(n), 0.0);
     for (int i = 0; i < n; ++i)
-        k.columns[size_t(i)] = weights[i][q] / 255.0;
+        k.columns[size_t(i)] = float(weights[i][q] / 255.0);
     for (int j = 0; j < n; ++j)
-        k.rows[size_t(j)] = weights[p][j] / pivot / double(total) * 255.0;
+        k.rows[size_t(j)] = float(weights[p][j] / pivot / double(total) * 255.0);
     double off = 0;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
@@ -135,11 +135,13 @@ bool FindSeparable(const FMatrix& weights, float total, SeparableKernel& k)
         return false;
     // The general sum's error: a rounding per entry (a byte over 255), per
     // product and per addition over n^2 terms of at most |w| each, the
-    // division, the scaling by 255 and the half added (below 256); twice
-    // that, and the passes' own error.
+    // division, the scaling by 255 and the half added (below 256); the
+    // passes' own: their weights' roundings and a rounding per product and
+    // per addition over n terms twice; twice both.
     const double spread = absSum / std::fabs(double(total));
     const double terms = double(n) * n;
     k.band = 2.0 * (255.0 * spread * (2.0 * terms + 8.0) * kFloatStep + 256.0 * kFloatStep) +
+             2.0 * 255.0 * spread * (2.0 * n + 8.0) * kFloatStep +
              2.0 * 255.0 * off / std::fabs(double(total)) + 1e-9 * spread;
     if (!(k.band < 0.25))
         return false;
@@ -307,9 +309,9 @@ template <int C> class SeparableConvolution
 public:
     SeparableConvolution(Z_Buffer& z, const FlatKernel& flat, const SeparableKernel& k)
         : m_z(z), m_flat(flat), m_k(k), m_n(flat.n), m_w(z.get_width()), m_window(z, m_n),
-          m_across(k.box ? 0 : size_t(m_n), std::vector<double>(size_t(m_w) * C)),
+          m_across(k.box ? 0 : size_t(m_n), std::vector<float>(size_t(m_w) * C)),
           m_boxAcross(k.box ? size_t(m_n) : 0, std::vector<int>(size_t(m_w) * C)),
-          m_boxDown(k.box ? size_t(m_w) * C : 0, 0), m_down(k.box ? 0 : size_t(m_w) * C, 0.0)
+          m_boxDown(k.box ? size_t(m_w) * C : 0, 0), m_down(k.box ? 0 : size_t(m_w) * C, 0.0f)
     {
         for (int j = 0; j < m_n; ++j)
             enter(j);
@@ -367,12 +369,12 @@ private:
                 }
             return;
         }
-        double* out = m_across[size_t(j)].data();
+        float* out = m_across[size_t(j)].data();
         const size_t entries = size_t(m_w) * C;
-        std::fill(out, out + entries, 0.0);
+        std::fill(out, out + entries, 0.0f);
         for (int i = 0; i < m_n; ++i)
         {
-            const double a = m_k.columns[size_t(i)];
+            const float a = m_k.columns[size_t(i)];
             const unsigned char* from = e + size_t(i) * C;
             for (size_t at = 0; at < entries; ++at)
                 out[at] += a * from[at];
@@ -385,11 +387,11 @@ private:
     {
         if (m_k.box)
             return;
-        std::fill(m_down.begin(), m_down.end(), 0.0);
+        std::fill(m_down.begin(), m_down.end(), 0.0f);
         for (int j = 0; j < m_n; ++j)
         {
-            const double b = m_k.rows[size_t(j)];
-            const double* from = m_across[size_t(j)].data();
+            const float b = m_k.rows[size_t(j)];
+            const float* from = m_across[size_t(j)].data();
             for (size_t at = 0; at < m_down.size(); ++at)
                 m_down[at] += b * from[at];
         }
@@ -419,10 +421,10 @@ private:
     const SeparableKernel& m_k;
     const int m_n, m_w;
     Window<C, unsigned char> m_window;
-    std::vector<std::vector<double>> m_across;
+    std::vector<std::vector<float>> m_across;
     std::vector<std::vector<int>> m_boxAcross;
     std::vector<int> m_boxDown;
-    std::vector<double> m_down;
+    std::vector<float> m_down;
 };
 
 template <int C> void Filter(Z_Buffer& z, const FMatrix& weights)
