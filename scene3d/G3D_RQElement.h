@@ -52,8 +52,6 @@ public:
     /// The elements of every object found, in the order of the walk; the
     /// renderer is left in the local frame the walk's last object gives it.
     void collect(RenderingQueue& queue, GRenderer& renderer) const;
-    /// The objects found, each to collect itself and its sub-tree.
-    size_t size() const { return m_objects.size(); }
 
 private:
     /// `last`: the walk's last object when it was passed by, else null.
