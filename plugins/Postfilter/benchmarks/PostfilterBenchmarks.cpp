@@ -39,23 +39,36 @@ void Pixels(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(W) * H);
 }
 
-void BoxFilter3x3(benchmark::State& state)
+/// A copy of the picture to filter, made outside the timing.
+Z_Buffer UntimedCopy(benchmark::State& state, const Z_Buffer& source)
+{
+    state.PauseTiming();
+    Z_Buffer z(source);
+    state.ResumeTiming();
+    return z;
+}
+
+/// The filter with kernel w(i, j) of side n.
+void Kernel(benchmark::State& state, int n, float (*w)(int, int))
 {
     const Z_Buffer source = Picture();
     ReducingVideoFlickeringFilter filter;
-    filter.set_size(3);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            filter.set_weight(i, j, 1.0f);
+    filter.set_size(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            filter.set_weight(i, j, w(i, j));
     for (auto _ : state)
     {
-        state.PauseTiming();
-        Z_Buffer z(source);
-        state.ResumeTiming();
+        Z_Buffer z = UntimedCopy(state, source);
         filter.postprocess(z, RFilterInfo{});
         benchmark::DoNotOptimize(z.get_pixels_address());
     }
     Pixels(state);
+}
+
+void BoxFilter3x3(benchmark::State& state)
+{
+    Kernel(state, 3, [](int, int) { return 1.0f; });
 }
 
 /// Horizontal sums of three, then vertical sums of three, divided by nine.
@@ -65,9 +78,7 @@ void PlainBox3x3(benchmark::State& state)
     std::vector<int> rows(size_t(W) * H * 3);
     for (auto _ : state)
     {
-        state.PauseTiming();
-        Z_Buffer z(source);
-        state.ResumeTiming();
+        Z_Buffer z = UntimedCopy(state, source);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 for (int c = 0; c < 3; ++c)
@@ -101,26 +112,6 @@ void PlainBox3x3(benchmark::State& state)
 constexpr int kBigBox = 9;
 constexpr float kBell[5] = {0.1f, 0.7f, 1.3f, 0.7f, 0.1f};
 
-/// The filter with kernel w(i, j) of side n.
-void Kernel(benchmark::State& state, int n, float (*w)(int, int))
-{
-    const Z_Buffer source = Picture();
-    ReducingVideoFlickeringFilter filter;
-    filter.set_size(n);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            filter.set_weight(i, j, w(i, j));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        Z_Buffer z(source);
-        state.ResumeTiming();
-        filter.postprocess(z, RFilterInfo{});
-        benchmark::DoNotOptimize(z.get_pixels_address());
-    }
-    Pixels(state);
-}
-
 void BoxFilter9x9(benchmark::State& state)
 {
     Kernel(state, kBigBox, [](int, int) { return 1.0f; });
@@ -142,9 +133,7 @@ void PlainRunningBox9x9(benchmark::State& state)
     std::vector<int> column(size_t(W) * 3);
     for (auto _ : state)
     {
-        state.PauseTiming();
-        Z_Buffer z(source);
-        state.ResumeTiming();
+        Z_Buffer z = UntimedCopy(state, source);
         for (int y = 0; y < H; ++y)
         {
             int run[3] = {0, 0, 0};
@@ -206,9 +195,7 @@ void PlainSeparableBell5x5(benchmark::State& state)
             total += a * b;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        Z_Buffer z(source);
-        state.ResumeTiming();
+        Z_Buffer z = UntimedCopy(state, source);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
             {
