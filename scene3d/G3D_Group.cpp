@@ -3,6 +3,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/module/Scene3DMeta.h"
 
+#include <typeinfo>
 #include <vector>
 
 G_IMPLEMENT_META_BUILDER(G3D_Group, G3D_Object, &g_h3DModule, &::G3DStreamBuilder<G3D_Group>)
@@ -36,6 +37,11 @@ G3D_Group::G3D_Group()
 }
 
 G3D_Group::~G3D_Group() = default;
+
+bool G3D_Group::element_draws_nothing(RendererType type) const
+{
+    return IsSoftware(type) && typeid(*this) == typeid(G3D_Group);
+}
 
 void G3D_Group::read(ipstream& is)
 {

@@ -19,6 +19,8 @@ public:
     explicit G3D_Group(StreamableInit init) : G3D_Object(init) {}
 
     void read(ipstream& is) override;
+    /// The software types, for a group of this class.
+    bool element_draws_nothing(RendererType type) const override;
 
     G_DECLARE_META()
 };

@@ -213,6 +213,11 @@ public:
     virtual void draw_subobjects(GRenderer& renderer, RendererType type, unsigned flags);
     void do_collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
                                      unsigned flags);
+    /// True when the object's own queue element draws nothing for `type`
+    /// and its sub-objects are collected in the plain order: a rendering
+    /// may then pass the object by and visit its children only. A class
+    /// answers for itself alone, never for a subclass (false here).
+    virtual bool element_draws_nothing(RendererType type) const;
     /// The track's path over the global controller's frames, in world
     /// coordinates of `object` (identity without one); keys marked.
     static void DrawMatrixTrack(GRenderer& renderer, G3D_Object* object,

@@ -233,6 +233,11 @@ void G3D_Object::do_collect_objects_for_draw(RenderingQueue& queue, GRenderer& r
     collect_subobjects_for_draw(queue, renderer, type, flags);
 }
 
+bool G3D_Object::element_draws_nothing(RendererType) const
+{
+    return false;
+}
+
 void G3D_Object::collect_subobjects_for_draw(RenderingQueue& queue, GRenderer& renderer,
                                              RendererType type, unsigned flags)
 {

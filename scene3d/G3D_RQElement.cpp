@@ -1,5 +1,8 @@
 #include "scene3d/G3D_RQElement.h"
 
+#include "render/GRenderer.h"
+#include "scene3d/G3D_Group.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -37,4 +40,48 @@ void GSky_RQElement::calculate_params(GRenderer& renderer)
 {
     RQueueElement::calculate_params(renderer);
     set_distance(100000.0f);
+}
+
+void G3D_DrawnObjects::find(const G3D_Object_List& list, G3D_Object::RendererType type,
+                            unsigned flags)
+{
+    m_objects.clear();
+    m_type = type;
+    m_flags = flags;
+    G3D_Object* last = nullptr;
+    for (long i = 0; i < list.getCount(); ++i)
+        if (G3D_Object* o = list.at(i))
+            visit(*o, last);
+    m_last = last;
+}
+
+void G3D_DrawnObjects::visit(G3D_Object& object, G3D_Object*& last)
+{
+    if (!(m_flags & G3D_Object::dfHidden) && !object.is_shown())
+        return;
+    if (!object.element_draws_nothing(m_type))
+    {
+        m_objects.emplace_back(&object);
+        last = nullptr;
+        return;
+    }
+    last = &object;
+    if (!(m_flags & G3D_Object::dfSubobjects))
+        return;
+    for (long i = object.getCount() - 1; i >= 0; --i)
+        if (G3D_Object* child = object.at(i))
+            visit(*child, last);
+}
+
+void G3D_DrawnObjects::collect(RenderingQueue& queue, GRenderer& renderer) const
+{
+    for (const TGPointer<G3D_Object>& p : m_objects)
+    {
+        if (renderer.interrupted())
+            return;
+        if (G3D_Object* o = p.get())
+            o->do_collect_objects_for_draw(queue, renderer, m_type, m_flags);
+    }
+    if (G3D_Object* last = m_last.get())
+        renderer.setLocalCSMatrix(last->make_global());
 }

@@ -175,6 +175,23 @@ void G3D_Scene::set_state(unsigned long bits, unsigned char on)
 
 void G3D_Scene::draw(GRenderer&, RendererType) {}
 
+void G3D_Scene::collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer,
+                                         RendererType type, unsigned flags)
+{
+    G3D_Group::collect_objects_for_draw(queue, renderer, type, flags);
+}
+
+void G3D_Scene::collect_subobjects_for_draw(RenderingQueue& queue, GRenderer& renderer,
+                                            RendererType type, unsigned flags)
+{
+    G3D_Group::collect_subobjects_for_draw(queue, renderer, type, flags);
+}
+
+bool G3D_Scene::element_draws_nothing(RendererType type) const
+{
+    return IsSoftware(type);
+}
+
 GBox G3D_Scene::bounding_box()
 {
     if (getCount() == 0)

@@ -46,7 +46,14 @@ public:
     void write(opstream& os) override;
     void handle_event(GEvent& event) override;
     void set_state(unsigned long bits, unsigned char on) override;
-    void draw(GRenderer& renderer, RendererType type) override;
+    /// Nothing: the scene's pictures are its objects'.
+    void draw(GRenderer& renderer, RendererType type) final;
+    void collect_objects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
+                                  unsigned flags) final;
+    void collect_subobjects_for_draw(RenderingQueue& queue, GRenderer& renderer, RendererType type,
+                                     unsigned flags) final;
+    /// The software types.
+    bool element_draws_nothing(RendererType type) const final;
     GBox bounding_box() override;
 
     /// Flushes the undo buffer, drops the selection and resets the object

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 G3D_IMPLEMENT_ANIMATABLE_META(Point3D, G3D_Object, &::G3DStreamBuilder<Point3D>)
 G3D_IMPLEMENT_ANIMATABLE_META(Line3D, G3D_Object, &::G3DStreamBuilder<Line3D>)
@@ -210,6 +211,11 @@ void Box3D::draw(GRenderer& renderer, RendererType type)
         const GBox::Vertex a = GBox::Vertex(e[0]), b = GBox::Vertex(e[1]);
         renderer.putLine(m_box.get_vertex(a), m_box.get_vertex(b), get_color(getColor(a, b)));
     }
+}
+
+bool Box3D::element_draws_nothing(RendererType type) const
+{
+    return IsSoftware(type) && typeid(*this) == typeid(Box3D);
 }
 
 bool Box3D::in(const Projector& projector, const GPoint& mouse)

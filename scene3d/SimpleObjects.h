@@ -114,6 +114,8 @@ public:
     GBox bounding_box() override { return m_box; }
     /// The OpenGL types: the twelve edges.
     void draw(GRenderer& renderer, RendererType type) override;
+    /// The software types, for a box of this class.
+    bool element_draws_nothing(RendererType type) const override;
     /// The ray through the mouse pixel meets the box.
     bool in(const Projector& projector, const GPoint& mouse) override;
 

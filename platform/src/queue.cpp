@@ -1,6 +1,7 @@
 // Per-thread message queues: posted, sent, input, quit, paint and timer
 // messages with the retrieval order and wake rules of Win32.
 #include "kernel_internal.h"
+#include "platform/processes.h"
 
 #include <algorithm>
 #include <atomic>

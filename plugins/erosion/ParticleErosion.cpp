@@ -446,18 +446,28 @@ void ParticleErosion::changeHeight(ErosionInterface& g, const GPoint& prev, cons
     }
     const double* squares = m_columnSquare.data();
     const double* factors = m_columnFactor.data();
+    // The deeper cut stays; written as setChange writes, the count kept
+    // here and the row's address taken once.
+    long long writes = 0;
     for (int p = std::max(x - Rx, 0); p <= std::min(x + Rx, g.nx - 1); ++p)
     {
         const double di = p - x;
         const double di2 = di * di, rowFactor = m * (1 - di2 / A);
-        const double* row = g.changes[p];
+        double* row = g.changes[p];
         for (int q = q0; q <= q1; ++q)
         {
             if (di2 + squares[q - q0] >= A + B)
                 continue;
             const double val = rowFactor * factors[q - q0];
-            if (std::abs(val) > std::abs(row[q]))
-                g.setChange(p, q, val);
+            double& c = row[q];
+            if (std::abs(val) > std::abs(c))
+            {
+                if (c == 0)
+                    g.remember(p, q);
+                c = val;
+                ++writes;
+            }
         }
     }
+    g.cellWrites += writes;
 }

@@ -84,11 +84,11 @@ public:
     /// Writes of changes and of changed heights along the channels so far.
     long long cellWrites = 0;
 
-private:
     /// Notes a cell whose change becomes non-zero (kept out of line, so
     /// that setChange stays small enough to inline).
     void remember(int i, int j);
 
+private:
     std::vector<double> m_heightStore;
     std::vector<double> m_changeStore;
     std::vector<double*> m_heightRows;

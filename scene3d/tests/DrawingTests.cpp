@@ -9,6 +9,7 @@
 #include "render/RenderingQueue.h"
 #include "scene3d/G3D_RQElement.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -242,6 +243,82 @@ TEST(SceneDrawing, CollectingQueuesOneElementPerShownObject)
     e.calculate_params(r);
     EXPECT_EQ(e.get_distance(), std::numeric_limits<float>::max());
     e.perform_draw(r);
+}
+
+namespace
+{
+/// A box of a class of its own that draws in software renderings too.
+class DrawnBox : public Box3D
+{
+public:
+    void draw(GRenderer&, RendererType) override { ++drawn; }
+    int drawn = 0;
+};
+
+std::vector<G3D_Object*> QueuedObjects(RenderingQueue& queue)
+{
+    std::vector<G3D_Object*> objects;
+    for (long i = 0; i < queue.getCount(); ++i)
+        objects.push_back(static_cast<G3D_RQElement*>(queue.at(i))->object());
+    return objects;
+}
+} // namespace
+
+// A frame's strips collect the elements of the walk of every object in the
+// same order, but pass by the plain boxes and groups, whose elements draw
+// nothing in software renderings (their children are still visited); the
+// renderer is left in the local frame the walk left it in.
+TEST(SceneDrawing, AFrameCollectsWhatMayDrawInTheOrderOfTheWalk)
+{
+    Tree<G3D_Group> root;
+    auto* group = new G3D_Group;
+    root.insert(group);
+    auto* box =
+        new Box3D(GBox(Vector3D(0, 0, 9), Vector3D(2, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, 2)),
+                  RGB_Color(1, 2, 3));
+    auto* inner = new G3D_Group;
+    auto *near = new Square, *far = new Square, *hidden = new Square, *inBox = new Square;
+    auto* drawn = new DrawnBox;
+    // Walked last (children go from the last to the first), its frame the
+    // renderer's afterwards.
+    auto* last = new Box3D;
+    last->set_loc_matr(Matrix3D::shift(Vector3D(5, 6, 7)));
+    group->insert(last);
+    group->insert(box);
+    group->insert(near);
+    group->insert(inner);
+    inner->insert(far);
+    inner->insert(drawn);
+    box->insert(inBox);
+    group->insert(hidden);
+    hidden->hide();
+    far->set_loc_matr(Matrix3D::shift(Vector3D(0, 0, 30)));
+    inBox->set_loc_matr(Matrix3D::shift(Vector3D(0, 0, 12)));
+    inner->set_loc_matr(Matrix3D::shift(Vector3D(3, 1, 0)));
+    G3D_Object_List list;
+    list.insert(group);
+    for (RendererType type : {RendererType::SoftwareVertex, RendererType::SoftwarePixel})
+    {
+        RecordingRenderer walked, found;
+        RenderingQueue all(walked), strip(found);
+        group->do_collect_objects_for_draw(all, walked, type, 1);
+        G3D_DrawnObjects objects;
+        objects.find(list, type, 1);
+        objects.collect(strip, found);
+        std::vector<G3D_Object*> want;
+        for (G3D_Object* o : QueuedObjects(all))
+            if (o != group && o != inner && o != box && o != last)
+                want.push_back(o);
+        EXPECT_EQ(QueuedObjects(strip), want);
+        EXPECT_EQ(want.size(), 4u);
+        const Vector3D probe(1, 2, 3);
+        EXPECT_EQ(found.pointFromLocalToWorld(probe), walked.pointFromLocalToWorld(probe));
+        for (long i = 0; i < strip.getCount(); ++i)
+            strip.at(i)->perform_draw(found);
+    }
+    EXPECT_EQ(drawn->drawn, 2);
+    EXPECT_EQ(near->drawn, 2);
+    EXPECT_EQ(hidden->drawn, 0);
 }
 
 TEST(ScenePicking, LeavesAreHitNearTheirBoxEdges)

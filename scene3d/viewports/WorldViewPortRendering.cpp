@@ -8,6 +8,7 @@
 
 #include "base/ScopeExit.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_RQElement.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/filters/SceneFilters.h"
 #include "scene3d/filters/Z_Buffer_Tools.h"
@@ -242,6 +243,9 @@ public:
             }
             m_filtersChanged = true;
         }
+        // The strips collect only the objects that may draw.
+        if (!IsLineDrawing(m_type))
+            m_drawn.find(m_list, m_type, unsigned(m_list.mask()));
     }
 
     void render_strip(GRenderer& r) override
@@ -272,9 +276,7 @@ public:
             else
             {
                 RenderingQueue queue(r);
-                for (long i = 0; i < m_list.getCount() && !r.interrupted(); ++i)
-                    if (G3D_Object* o = m_list.at(i))
-                        o->do_collect_objects_for_draw(queue, r, m_type, flags);
+                m_drawn.collect(queue, r);
                 for (long i = 0; i < queue.getCount() && !r.interrupted(); ++i)
                     queue.at(i)->perform_draw(r);
             }
@@ -415,6 +417,7 @@ private:
 
     WorldViewPort& m_port;
     G3D_ObjectListToRender m_list;
+    G3D_DrawnObjects m_drawn;
     bool m_full;
     RendererType m_type;
     long long m_start = 0;

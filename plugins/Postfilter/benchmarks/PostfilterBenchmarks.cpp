@@ -1,6 +1,9 @@
 // The post filters on a 1920 x 1080 picture, one thread, beside plain loops
-// of the same work written here: a two-pass 3 x 3 box, a 256-entry table,
-// and a mix of each pixel with one exp of its depth. Prints the ratios.
+// of the same work written here: a two-pass 3 x 3 box, a 9 x 9 box as
+// running sums of rows and then of columns, a 5 x 5 bell as a horizontal
+// and then a vertical pass of its five weights (each the same sums of the
+// same pixels the filter makes, rounded to bytes), a 256-entry table, and
+// a mix of each pixel with one exp of its depth. Prints the ratios.
 #include "plugins/Postfilter/BoxFilter.h"
 #include "plugins/Postfilter/ColorFilters.h"
 #include "plugins/Postfilter/HazeFilters.h"
@@ -36,23 +39,36 @@ void Pixels(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(W) * H);
 }
 
-void BoxFilter3x3(benchmark::State& state)
+/// A copy of the picture to filter, made outside the timing.
+Z_Buffer UntimedCopy(benchmark::State& state, const Z_Buffer& source)
+{
+    state.PauseTiming();
+    Z_Buffer z(source);
+    state.ResumeTiming();
+    return z;
+}
+
+/// The filter with kernel w(i, j) of side n.
+void Kernel(benchmark::State& state, int n, float (*w)(int, int))
 {
     const Z_Buffer source = Picture();
     ReducingVideoFlickeringFilter filter;
-    filter.set_size(3);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            filter.set_weight(i, j, 1.0f);
+    filter.set_size(n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            filter.set_weight(i, j, w(i, j));
     for (auto _ : state)
     {
-        state.PauseTiming();
-        Z_Buffer z(source);
-        state.ResumeTiming();
+        Z_Buffer z = UntimedCopy(state, source);
         filter.postprocess(z, RFilterInfo{});
         benchmark::DoNotOptimize(z.get_pixels_address());
     }
     Pixels(state);
+}
+
+void BoxFilter3x3(benchmark::State& state)
+{
+    Kernel(state, 3, [](int, int) { return 1.0f; });
 }
 
 /// Horizontal sums of three, then vertical sums of three, divided by nine.
@@ -62,9 +78,7 @@ void PlainBox3x3(benchmark::State& state)
     std::vector<int> rows(size_t(W) * H * 3);
     for (auto _ : state)
     {
-        state.PauseTiming();
-        Z_Buffer z(source);
-        state.ResumeTiming();
+        Z_Buffer z = UntimedCopy(state, source);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 for (int c = 0; c < 3; ++c)
@@ -89,6 +103,126 @@ void PlainBox3x3(benchmark::State& state)
                 z.set_pixel(x, y,
                             RGB_Color((unsigned char)(s[0] / 9), (unsigned char)(s[1] / 9),
                                       (unsigned char)(s[2] / 9)));
+            }
+        benchmark::DoNotOptimize(z.get_pixels_address());
+    }
+    Pixels(state);
+}
+
+constexpr int kBigBox = 9;
+constexpr float kBell[5] = {0.1f, 0.7f, 1.3f, 0.7f, 0.1f};
+
+void BoxFilter9x9(benchmark::State& state)
+{
+    Kernel(state, kBigBox, [](int, int) { return 1.0f; });
+}
+
+void BellFilter5x5(benchmark::State& state)
+{
+    Kernel(state, 5, [](int i, int j) { return kBell[i] * kBell[j]; });
+}
+
+/// The 9 x 9 box: each row's running sums of nine bytes (black outside),
+/// then each column's running sums of nine of those, divided by 81 and
+/// rounded.
+void PlainRunningBox9x9(benchmark::State& state)
+{
+    const Z_Buffer source = Picture();
+    const int h = kBigBox / 2;
+    std::vector<int> rows(size_t(W) * H * 3);
+    std::vector<int> column(size_t(W) * 3);
+    for (auto _ : state)
+    {
+        Z_Buffer z = UntimedCopy(state, source);
+        for (int y = 0; y < H; ++y)
+        {
+            int run[3] = {0, 0, 0};
+            const auto add = [&](int x, int sign)
+            {
+                if (x < 0 || x >= W)
+                    return;
+                const RGB_Color p = z.get_rgb_direct(x, y);
+                run[0] += sign * p.red, run[1] += sign * p.green, run[2] += sign * p.blue;
+            };
+            for (int x = -h; x < h; ++x)
+                add(x, 1);
+            for (int x = 0; x < W; ++x)
+            {
+                add(x + h, 1);
+                for (int c = 0; c < 3; ++c)
+                    rows[(size_t(y) * W + size_t(x)) * 3 + size_t(c)] = run[c];
+                add(x - h, -1);
+            }
+        }
+        std::fill(column.begin(), column.end(), 0);
+        const auto addRow = [&](int y, int sign)
+        {
+            if (y < 0 || y >= H)
+                return;
+            for (size_t k = 0; k < column.size(); ++k)
+                column[k] += sign * rows[size_t(y) * W * 3 + k];
+        };
+        for (int y = -h; y < h; ++y)
+            addRow(y, 1);
+        constexpr int area = kBigBox * kBigBox;
+        for (int y = 0; y < H; ++y)
+        {
+            addRow(y + h, 1);
+            for (int x = 0; x < W; ++x)
+            {
+                const int* s = &column[size_t(x) * 3];
+                z.set_rgb_direct(x, y,
+                                 RGB_Color((unsigned char)((2 * s[0] + area) / (2 * area)),
+                                           (unsigned char)((2 * s[1] + area) / (2 * area)),
+                                           (unsigned char)((2 * s[2] + area) / (2 * area))));
+            }
+            addRow(y - h, -1);
+        }
+        benchmark::DoNotOptimize(z.get_pixels_address());
+    }
+    Pixels(state);
+}
+
+/// The 5 x 5 bell: five weights along each row, then five down each
+/// column, over the total of the weights, rounded.
+void PlainSeparableBell5x5(benchmark::State& state)
+{
+    const Z_Buffer source = Picture();
+    std::vector<float> rows(size_t(W) * H * 3);
+    float total = 0;
+    for (float a : kBell)
+        for (float b : kBell)
+            total += a * b;
+    for (auto _ : state)
+    {
+        Z_Buffer z = UntimedCopy(state, source);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                float s[3] = {0, 0, 0};
+                for (int i = 0; i < 5; ++i)
+                    if (x + i - 2 >= 0 && x + i - 2 < W)
+                    {
+                        const RGB_Color p = z.get_rgb_direct(x + i - 2, y);
+                        s[0] += kBell[i] * p.red, s[1] += kBell[i] * p.green,
+                            s[2] += kBell[i] * p.blue;
+                    }
+                for (int c = 0; c < 3; ++c)
+                    rows[(size_t(y) * W + size_t(x)) * 3 + size_t(c)] = s[c];
+            }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+            {
+                float s[3] = {0, 0, 0};
+                for (int j = 0; j < 5; ++j)
+                    if (y + j - 2 >= 0 && y + j - 2 < H)
+                        for (int c = 0; c < 3; ++c)
+                            s[c] += kBell[j] *
+                                    rows[(size_t(y + j - 2) * W + size_t(x)) * 3 + size_t(c)];
+                z.set_rgb_direct(x, y,
+                                 RGB_Color((unsigned char)(s[0] / total + 0.5f),
+                                           (unsigned char)(s[1] / total + 0.5f),
+                                           (unsigned char)(s[2] / total + 0.5f)));
             }
         benchmark::DoNotOptimize(z.get_pixels_address());
     }
@@ -209,6 +343,10 @@ void PlainExpMix(benchmark::State& state)
 
 BENCHMARK(BoxFilter3x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBox3x3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BoxFilter9x9)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainRunningBox9x9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BellFilter5x5)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSeparableBell5x5)->Unit(benchmark::kMillisecond);
 BENCHMARK(Gamma)->Unit(benchmark::kMillisecond);
 BENCHMARK(Levels)->Unit(benchmark::kMillisecond);
 BENCHMARK(AutoLevels)->Unit(benchmark::kMillisecond);
@@ -229,6 +367,8 @@ int main(int argc, char** argv)
             std::printf("%-24s %5.2f x the plain loop (goal %.1f x)\n", what, ratio, goal);
     };
     report("3 x 3 box filter", "BoxFilter3x3", "PlainBox3x3", 1.0);
+    report("9 x 9 box filter", "BoxFilter9x9", "PlainRunningBox9x9", 1.0);
+    report("5 x 5 bell filter", "BellFilter5x5", "PlainSeparableBell5x5", 1.0);
     report("gamma", "Gamma", "PlainTable", 0.8);
     report("levels", "Levels", "PlainTable", 0.8);
     report("automatic levels", "AutoLevels", "PlainTable", 0.8);

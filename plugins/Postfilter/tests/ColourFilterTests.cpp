@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace pftest;
 
@@ -136,6 +137,112 @@ TEST(BoxFilters, KernelsAsATable)
                          std::abs(got.blue - want.blue) > 1;
             }
         EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
+namespace
+{
+/// The n x n kernel as every pixel's float sum over the window (black
+/// outside), in the kernel's order from its last entry, divided by the
+/// float sum of the weights and rounded to a byte: the general kernel's
+/// bytes, which the filter's two passes must give too.
+std::vector<unsigned char> GeneralSums(const Z_Buffer& p, const BoxFilter& f)
+{
+    const int n = f.get_size(), h = n / 2, W = p.get_width(), H = p.get_height();
+    const bool alpha = p.get_format() != AbstractImage::RGB;
+    float total = 0.0f;
+    for (int i = n - 1; i >= 0; --i)
+        for (int j = n - 1; j >= 0; --j)
+            total += f.get_weight(i, j);
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            float s[4] = {0, 0, 0, 0};
+            for (int i = n - 1; i >= 0; --i)
+                for (int j = n - 1; j >= 0; --j)
+                {
+                    const int u = x + i - h, v = y + j - h;
+                    if (u < 0 || v < 0 || u >= W || v >= H)
+                        continue;
+                    const RGBA_Color c = p.get_rgba(u, v);
+                    const float e[4] = {c.blue * (1.0f / 255.0f), c.green * (1.0f / 255.0f),
+                                        c.red * (1.0f / 255.0f), c.alpha * (1.0f / 255.0f)};
+                    for (int k = 0; k < 4; ++k)
+                        s[k] += f.get_weight(i, j) * e[k];
+                }
+            for (int k = 0; k < (alpha ? 4 : 3); ++k)
+            {
+                const float m = s[k] / total;
+                bytes.push_back(!(m > 0.0f) ? 0
+                                : m >= 1.0f ? 255
+                                            : (unsigned char)(m * 255.0f + 0.5f));
+            }
+        }
+    return bytes;
+}
+
+std::vector<unsigned char> Bytes(const Z_Buffer& z)
+{
+    std::vector<unsigned char> bytes;
+    const bool alpha = z.get_format() != AbstractImage::RGB;
+    for (int y = 0; y < z.get_height(); ++y)
+        for (int x = 0; x < z.get_width(); ++x)
+        {
+            const RGBA_Color c = z.get_rgba(x, y);
+            bytes.insert(bytes.end(), {c.blue, c.green, c.red});
+            if (alpha)
+                bytes.push_back(c.alpha);
+        }
+    return bytes;
+}
+} // namespace
+
+// Boxes and kernels of one row times one column run as two passes; their
+// bytes are the general sum's, also where a mean lies on a rounding
+// boundary (the even boxes' halves) and with alpha.
+TEST(BoxFilters, BoxesAndSeparableKernelsGiveTheGeneralSumsBytes)
+{
+    const float bell[5] = {0.1f, 0.7f, 1.3f, 0.7f, 0.1f};
+    const float sharp[3] = {-0.5f, 2.0f, -0.5f};
+    struct Case
+    {
+        const char* name;
+        int n;
+        std::function<float(int, int)> w;
+    } cases[] = {
+        {"2 x 2 box", 2, [](int, int) { return 1.0f; }},
+        {"3 x 3 box of ninths", 3, [](int, int) { return 1.0f / 9.0f; }},
+        {"4 x 4 box", 4, [](int, int) { return 0.3f; }},
+        {"7 x 7 box", 7, [](int, int) { return 2.0f; }},
+        {"flicker column", 3, [](int i, int j) { return i == 1 ? (j == 1 ? 0.5f : 0.25f) : 0.0f; }},
+        {"bell", 5, [&](int i, int j) { return bell[i] * bell[j]; }},
+        {"sharpening", 3, [&](int i, int j) { return sharp[i] * sharp[j]; }},
+        {"not separable", 3, [](int i, int j) { return i == j ? 1.0f : 0.5f; }},
+    };
+    const Z_Buffer photo = PhotoLike(37, 23);
+    for (AbstractImage::MapFormat format : {AbstractImage::RGB, AbstractImage::RGBAlpha})
+    {
+        Z_Buffer picture(photo.get_width(), photo.get_height(), format);
+        for (int y = 0; y < picture.get_height(); ++y)
+            for (int x = 0; x < picture.get_width(); ++x)
+            {
+                const RGB_Color c = photo.get_pixel(x, y);
+                // Noise in the low bits reaches many sums.
+                const int noise = (x * 37 + y * 11) % 7;
+                picture.set_pixel(x, y,
+                                  RGBA_Color((unsigned char)(c.red ^ noise), c.green,
+                                             (unsigned char)(c.blue + noise),
+                                             (unsigned char)(x * 9 + y * 5)));
+            }
+        for (const Case& c : cases)
+        {
+            ReducingVideoFlickeringFilter filter;
+            SetKernel(filter, c.n, c.w);
+            Z_Buffer z(picture);
+            filter.postprocess(z, kInfo);
+            EXPECT_EQ(Bytes(z), GeneralSums(picture, filter)) << c.name << ", format " << format;
+        }
     }
 }
 
