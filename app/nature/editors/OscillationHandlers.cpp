@@ -326,18 +326,38 @@ PEPage* CellOscillationsHandler::get_editor(CWnd* parent)
     if (!page)
         return nullptr;
     set_data(*page);
-    if (CWnd* list = page->GetDlgItem(IDC_CO_ELEMENT_TYPE))
-    {
-        list->SendMessage(CB_RESETCONTENT, 0, 0);
-        const GClassDictionary& kinds = CellKinds();
-        for (int i = 0; i < kinds.getCount(); ++i)
-        {
-            const CString name = NamesMapper::user_name_for(kinds.at(i));
-            list->SendMessage(CB_ADDSTRING, 0, LPARAM(static_cast<const char*>(name)));
-        }
-    }
+    fill_cell_kinds(page->GetDlgItem(IDC_CO_ELEMENT_TYPE));
     set_data(*page);
     return page;
+}
+
+const GClassDictionary& CellOscillationsHandler::cell_kinds() const
+{
+    return CellKinds();
+}
+
+int CellOscillationsHandler::cell_kind_index() const
+{
+    int kind = 0;
+    const GClassDictionary& kinds = cell_kinds();
+    if (auto* deformer = g_cast<CellOscillations>(edited()))
+        for (int i = 0; i < kinds.getCount(); ++i)
+            if (deformer->cell_class == kinds.at(i)->getName())
+                kind = i;
+    return kind;
+}
+
+void CellOscillationsHandler::fill_cell_kinds(CWnd* list) const
+{
+    if (!list)
+        return;
+    list->SendMessage(CB_RESETCONTENT, 0, 0);
+    const GClassDictionary& kinds = cell_kinds();
+    for (int i = 0; i < kinds.getCount(); ++i)
+    {
+        const CString name = NamesMapper::user_name_for(kinds.at(i));
+        list->SendMessage(CB_ADDSTRING, 0, LPARAM(static_cast<const char*>(name)));
+    }
 }
 
 void CellOscillationsHandler::get_name(CellOscillationsPage* page)
@@ -347,15 +367,15 @@ void CellOscillationsHandler::get_name(CellOscillationsPage* page)
     if (!deformer || !list)
         return;
     const int chosen = int(list->SendMessage(CB_GETCURSEL, 0, 0));
-    if (chosen >= 0 && chosen < CellKinds().getCount())
-        deformer->cell_class = CellKinds().at(chosen)->getName();
+    if (chosen >= 0 && chosen < cell_kinds().getCount())
+        deformer->cell_class = cell_kinds().at(chosen)->getName();
 }
 
 CString CellOscillationsHandler::get_cell_user_name()
 {
     if (auto* deformer = g_cast<CellOscillations>(edited()))
     {
-        const GClassDictionary& kinds = CellKinds();
+        const GClassDictionary& kinds = cell_kinds();
         for (int i = 0; i < kinds.getCount(); ++i)
             if (deformer->cell_class == kinds.at(i)->getName())
                 return NamesMapper::user_name_for(kinds.at(i));
@@ -365,8 +385,12 @@ CString CellOscillationsHandler::get_cell_user_name()
 
 void CellOscillationsHandler::fill_materials_list(CellOscillationsPage* page)
 {
+    fill_materials_combo(page ? page->GetDlgItem(IDC_CO_MATERIAL) : nullptr);
+}
+
+void CellOscillationsHandler::fill_materials_combo(CWnd* list)
+{
     auto* deformer = g_cast<CellOscillations>(edited());
-    CWnd* list = page ? page->GetDlgItem(IDC_CO_MATERIAL) : nullptr;
     if (!list)
         return;
     list->SendMessage(CB_RESETCONTENT, 0, 0);
@@ -406,13 +430,8 @@ void CellOscillationsHandler::set_data(PEPage& base)
     auto* deformer = g_cast<CellOscillations>(edited());
     if (!page || !deformer)
         return;
-    int kind = 0;
-    const GClassDictionary& kinds = CellKinds();
-    for (int i = 0; i < kinds.getCount(); ++i)
-        if (deformer->cell_class == kinds.at(i)->getName())
-            kind = i;
     if (PageValue* value = page->value_of(IDC_CO_ELEMENT_TYPE))
-        value->number = kind;
+        value->number = cell_kind_index();
     fill_materials_list(page);
     table_set_data(deformer, *page);
 }

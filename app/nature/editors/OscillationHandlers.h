@@ -74,4 +74,12 @@ public:
 
 protected:
     bool parameters_changed(CellOscillationsPage* page, CellOscillations* deformer);
+    /// The kinds this handler's page offers, in the order of its list.
+    virtual const GClassDictionary& cell_kinds() const;
+    /// The position of the deformer's kind in cell_kinds(); 0 when none.
+    int cell_kind_index() const;
+    /// The user names of cell_kinds() into the combo box.
+    void fill_cell_kinds(CWnd* list) const;
+    /// fill_materials_list into that combo box.
+    void fill_materials_combo(CWnd* list);
 };
