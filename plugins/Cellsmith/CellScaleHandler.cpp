@@ -13,17 +13,18 @@ namespace
 constexpr double kLeastFactor = 0.0001;
 constexpr double kGreatestFactor = 10000.0;
 
-const PageTable kCellScaleTable{"CellScalePage",
-                                IDD_CELL_SCALE,
-                                {{PageField::Combo, IDC_CELL_SCALE_MATERIAL},
-                                 {PageField::Combo, IDC_CELL_SCALE_KIND},
-                                 {PageField::Number, IDC_CELL_SCALE_X, kLeastFactor, kGreatestFactor},
-                                 {PageField::Number, IDC_CELL_SCALE_Y, kLeastFactor, kGreatestFactor},
-                                 {PageField::Number, IDC_CELL_SCALE_Z, kLeastFactor, kGreatestFactor},
-                                 {PageField::Check, IDC_CELL_SCALE_UNIFORM}},
-                                {},
-                                nullptr,
-                                &g_hCellsmithModule};
+const PageTable kCellScaleTable{
+    "CellScalePage",
+    IDD_CELL_SCALE,
+    {{PageField::Combo, IDC_CELL_SCALE_MATERIAL},
+     {PageField::Combo, IDC_CELL_SCALE_KIND},
+     {PageField::Number, IDC_CELL_SCALE_X, kLeastFactor, kGreatestFactor},
+     {PageField::Number, IDC_CELL_SCALE_Y, kLeastFactor, kGreatestFactor},
+     {PageField::Number, IDC_CELL_SCALE_Z, kLeastFactor, kGreatestFactor},
+     {PageField::Check, IDC_CELL_SCALE_UNIFORM}},
+    {},
+    nullptr,
+    &g_hCellsmithModule};
 
 CellScaleDeformer& Scaled(GObject& object)
 {
