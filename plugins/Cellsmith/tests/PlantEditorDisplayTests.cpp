@@ -1,11 +1,14 @@
 // The plant editor in the real program, on an Xvfb screen with a copy of
 // the program and the module beside it, used only through the display as a
-// person uses it (xdotool): the creation bar's "Plant" draws a trunk in the
-// top view and the right button finishes it; the palette "Plant Editor
-// Tools" then stands beside it with its icons, and its buttons draw a side
-// branch, select it and show the shift gizmo at its cells' mean end. Its
-// close box hides it and gives the selection tool back. The screenshots are
-// kept as build/screenshots/cellsmith-palette.png and cellsmith-shift.png.
+// person uses it (xdotool), in one start: the creation bar's "Plant" draws
+// a trunk in the top view and the right button finishes it; the palette
+// "Plant Editor Tools" then stands beside it with its icons, and its
+// buttons draw a side branch, select it and show the shift gizmo at its
+// cells' mean end. Its close box hides it and gives the selection tool
+// back. In the property editor the plant's deformers get a cell scale,
+// whose page takes its factors. The screenshots are kept as
+// build/screenshots/cellsmith-palette.png, cellsmith-shift.png and
+// cellsmith-scale-page.png.
 #include "plugins/Cellsmith/CellsmithModule.h"
 #include "plugins/Cellsmith/CellsmithResource.h"
 
@@ -125,6 +128,7 @@ struct Program
     DisplayStage stage{DisplayNeeds{.tools = {"xwd", "xdotool"}, .prefix = "mrv-cellsmith-"}};
     std::optional<ScriptedApp> app;
     std::map<std::string, RECT> ports, buttons;
+    RECT frame{};
     std::string dump = stage.file("screen.xwd");
     XwdImage screen;
 
@@ -149,7 +153,10 @@ struct Program
         {
             long l = 0, t = 0, r = 0, b = 0;
             char name[128] = {};
-            if (std::sscanf(line.c_str(), "PORT %ld %ld %ld %ld %127s", &l, &t, &r, &b, name) == 5)
+            if (std::sscanf(line.c_str(), "FRAME %ld %ld %ld %ld", &l, &t, &r, &b) == 4)
+                frame = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+            else if (std::sscanf(line.c_str(), "PORT %ld %ld %ld %ld %127s", &l, &t, &r, &b,
+                                 name) == 5)
                 ports[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
             else if (std::sscanf(line.c_str(), "BUTTON %ld %ld %ld %ld %127s", &l, &t, &r, &b,
                                  name) == 5)
@@ -186,12 +193,15 @@ struct Program
                 return m.total > 0 && m.same == m.total;
             });
     }
-    /// A button press at the point, taken once the area has settled and
-    /// seen to change it: a view that is drawing takes no clicks.
+    /// Input given once the area has settled (a view that is drawing takes
+    /// no clicks), then seen to change the area.
     bool act(const std::vector<std::string>& xdotool, const RECT& area)
     {
-        if (!still(area))
-            return false;
+        return still(area) && give(xdotool, area);
+    }
+    /// Input given at once, then seen to change the area.
+    bool give(const std::vector<std::string>& xdotool, const RECT& area)
+    {
         const XwdImage before = screen;
         return RunXdotool(stage.x(), xdotool) && changed(before, area);
     }
@@ -201,6 +211,45 @@ struct Program
         app->say("dialog");
         return ParseSaidRect(app->waitForLine("DIALOG "), "DIALOG", window) &&
                ParseSaidRect(app->waitForLine("VIEW "), "VIEW", client) && app->waitFor("SHOWN\n");
+    }
+    /// The visible items of the main window's trees and lists and of the
+    /// dialog last answered by their texts, and "POPUP" for an open menu.
+    std::map<std::string, RECT> items()
+    {
+        std::map<std::string, RECT> all;
+        fields.clear();
+        app->say("items");
+        for (std::string line = app->waitForLine(""); !line.empty() && line != "ITEMS";
+             line = app->waitForLine(""))
+        {
+            long l = 0, t = 0, r = 0, b = 0;
+            int used = 0;
+            if (std::sscanf(line.c_str(), "ITEM %ld %ld %ld %ld %n", &l, &t, &r, &b, &used) == 4 &&
+                used > 0)
+                all[line.substr(size_t(used))] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+            else if (int id = 0; std::sscanf(line.c_str(), "FIELD %ld %ld %ld %ld %d %n", &l, &t,
+                                             &r, &b, &id, &used) == 5 &&
+                                 used > 0 && l >= editor().left)
+                fields[id] =
+                    Field{RECT{LONG(l), LONG(t), LONG(r), LONG(b)}, line.substr(size_t(used))};
+            else if (std::sscanf(line.c_str(), "POPUP %ld %ld %ld %ld", &l, &t, &r, &b) == 4)
+                all["POPUP"] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+        }
+        return all;
+    }
+    /// The edits and combo boxes of the property editor's page by their
+    /// ids, as items() last heard of them.
+    struct Field
+    {
+        RECT rect;
+        std::string text;
+    };
+    std::map<int, Field> fields;
+    /// The property editor's side of the main window.
+    RECT editor() const
+    {
+        return RECT{ports.at("Front").right, ports.at("Front").top, frame.right,
+                    ports.at("Perspective").bottom};
     }
     /// The texts of that dialog's controls with their ids.
     std::vector<std::pair<int, std::string>> texts()
@@ -248,7 +297,7 @@ RECT Union(const RECT& a, const RECT& b)
 }
 } // namespace
 
-TEST(PlantEditorDisplay, ThePaletteDrawsASideBranchSelectsItAndShowsTheShiftGizmo)
+TEST(PlantEditorDisplay, APlantIsDrawnEditedWithThePaletteAndGivenACellScale)
 {
     Program p;
     if (!p.stage.skip.empty())
@@ -337,6 +386,67 @@ TEST(PlantEditorDisplay, ThePaletteDrawsASideBranchSelectsItAndShowsTheShiftGizm
         << "the palette did not hide";
     EXPECT_TRUE(p.changed(shown, p.buttons["SelectionContext"]))
         << "the selection tool is not back";
+
+    // The plant's deformers in the property editor: Insert, the keyboard's
+    // "Add...", offers the cell scale.
+    std::map<std::string, RECT> items = p.items();
+    ASSERT_TRUE(items.count("Deformers")) << p.app->said();
+    const RECT deformers = items["Deformers"];
+    ASSERT_TRUE(p.take() && p.give(ClickAt(Middle(deformers)), p.editor())) << "no deformers' page";
+    ASSERT_TRUE(RunXdotool(p.stage.x(), {"key", "Insert"}));
+    RECT picker{}, pickerClient{};
+    ASSERT_TRUE(p.dialog(&picker, &pickerClient)) << p.app->said();
+    items = p.items();
+    ASSERT_TRUE(items.count("Cell Scale")) << p.app->said();
+    ASSERT_TRUE(RunXdotool(p.stage.x(), ClickAt(Middle(items["Cell Scale"]))));
+    // OK, in the template at (17, 243), 45 x 14 of 189 x 257 units.
+    const double px = double(pickerClient.right - pickerClient.left) / 189,
+                 py = double(pickerClient.bottom - pickerClient.top) / 257;
+    ASSERT_TRUE(p.take());
+    ASSERT_TRUE(p.give(
+        ClickAt(POINT{LONG(pickerClient.left + 39.5 * px), LONG(pickerClient.top + 250 * py)}),
+        p.editor()))
+        << "no cell scale node";
+
+    // Its node, named by the deformer's kind, and its page: "any material",
+    // "StumpCell", and factors 2, 3 and 4 typed in, which the deformer
+    // keeps when the page is shown again.
+    items = p.items();
+    const auto node =
+        std::find_if(items.begin(), items.end(),
+                     [](const auto& i) { return i.first.rfind("Cell Scale", 0) == 0; });
+    ASSERT_NE(node, items.end()) << p.app->said();
+    EXPECT_EQ(node->first, "Cell Scale: StumpCell  :ON");
+    ASSERT_TRUE(p.take() && p.give(ClickAt(Middle(node->second)), p.editor()))
+        << "no cell scale page";
+    p.items();
+    EXPECT_EQ(p.fields[IDC_CELL_SCALE_MATERIAL].text, "any material");
+    EXPECT_EQ(p.fields[IDC_CELL_SCALE_KIND].text, "StumpCell");
+    for (const auto& [id, typed] :
+         {std::pair{IDC_CELL_SCALE_X, "2"}, std::pair{IDC_CELL_SCALE_Y, "3"},
+          std::pair{IDC_CELL_SCALE_Z, "4"}})
+    {
+        ASSERT_TRUE(p.fields.count(id)) << p.app->said();
+        EXPECT_EQ(p.fields[id].text, "1");
+        ASSERT_TRUE(p.take());
+        ASSERT_TRUE(p.give(ClickAt(Middle(p.fields[id].rect)) + std::vector<std::string>{"key"} +
+                               TypedName(typed),
+                           p.fields[id].rect))
+            << "nothing typed into " << id;
+    }
+    ASSERT_TRUE(p.take() && p.give(ClickAt(Middle(deformers)), p.editor()));
+    ASSERT_TRUE(p.take() && p.give(ClickAt(Middle(node->second)), p.editor()));
+    p.items();
+    RECT page = p.fields[IDC_CELL_SCALE_MATERIAL].rect;
+    for (const auto& [id, field] : p.fields)
+        page = Union(page, field.rect);
+    for (int id : {IDC_CELL_SCALE_X, IDC_CELL_SCALE_Y, IDC_CELL_SCALE_Z})
+        EXPECT_EQ(p.fields[id].text, std::to_string(id - IDC_CELL_SCALE_X + 2)) << id;
+    const RECT pageArea{p.editor().left, node->second.top - 120, p.editor().right,
+                        page.bottom + 40};
+    ASSERT_TRUE(p.still(pageArea));
+    EXPECT_TRUE(KeepScreenshot(p.dump, "cellsmith-scale-page.png", CropOf(pageArea)));
+
     // Leaving asks to save the new plant; No ends the program.
     p.app->say("command " + std::to_string(kExit) + " dialog");
     ASSERT_FALSE(p.app->waitForLine("DIALOG ").empty()) << "no save question";
