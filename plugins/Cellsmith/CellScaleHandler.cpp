@@ -83,32 +83,19 @@ const std::vector<PageBinding>& CellScaleHandler::bindings() const
     return list;
 }
 
-PEPage* CellScaleHandler::get_editor(CWnd* parent)
+unsigned CellScaleHandler::kind_control() const
 {
-    PEPage* page = make_table_page(parent);
-    if (!page)
-        return nullptr;
-    set_data(*page);
-    fill_cell_kinds(page->GetDlgItem(IDC_CELL_SCALE_KIND));
-    set_data(*page);
-    return page;
+    return IDC_CELL_SCALE_KIND;
+}
+
+unsigned CellScaleHandler::material_control() const
+{
+    return IDC_CELL_SCALE_MATERIAL;
 }
 
 void CellScaleHandler::fill_material_list(PEPage& page)
 {
-    fill_materials_combo(page.GetDlgItem(IDC_CELL_SCALE_MATERIAL));
-}
-
-void CellScaleHandler::set_data(PEPage& base)
-{
-    auto* page = dynamic_cast<CellScalePage*>(&base);
-    CellScaleDeformer* scaled = deformer();
-    if (!page || !scaled)
-        return;
-    if (PageValue* kind = page->value_of(IDC_CELL_SCALE_KIND))
-        kind->number = cell_kind_index();
-    fill_material_list(*page);
-    table_set_data(scaled, *page);
+    fill_materials_combo(page.GetDlgItem(int(material_control())));
 }
 
 int CellScaleHandler::get_data(PEPage& base)
@@ -117,10 +104,7 @@ int CellScaleHandler::get_data(PEPage& base)
     CellScaleDeformer* scaled = deformer();
     if (!page || !scaled || !table_get_data(scaled, *page))
         return 0;
-    const PageValue* kind = page->value_of(IDC_CELL_SCALE_KIND);
-    const int chosen = kind ? int(kind->number) : -1;
-    if (chosen >= 0 && chosen < cell_kinds().getCount())
-        scaled->cell_class = cell_kinds().at(chosen)->getName();
+    get_name(page);
     invalidate_edited_plant(this);
     update_item_name();
     return 1;

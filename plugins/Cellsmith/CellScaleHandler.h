@@ -16,11 +16,8 @@ class CellScaleHandler : public CellOscillationsHandler
 public:
     const PageTable& page_table() const override;
     const std::vector<PageBinding>& bindings() const override;
-    /// The page with the user names of the module's cell kinds.
-    PEPage* get_editor(CWnd* parent) override;
     /// 0 when a factor is refused: the deformer keeps its values.
     int get_data(PEPage& page) override;
-    void set_data(PEPage& page) override;
     /// Cell scale deformers only.
     void set_object(GObject* object) override;
     /// "any material", then the materials of the plant or tree contents
@@ -35,6 +32,8 @@ public:
 
 protected:
     const GClassDictionary& cell_kinds() const override;
+    unsigned kind_control() const override;
+    unsigned material_control() const override;
 
 private:
     CellScaleDeformer* deformer() const;

@@ -326,7 +326,7 @@ PEPage* CellOscillationsHandler::get_editor(CWnd* parent)
     if (!page)
         return nullptr;
     set_data(*page);
-    fill_cell_kinds(page->GetDlgItem(IDC_CO_ELEMENT_TYPE));
+    fill_cell_kinds(page->GetDlgItem(int(kind_control())));
     set_data(*page);
     return page;
 }
@@ -334,6 +334,16 @@ PEPage* CellOscillationsHandler::get_editor(CWnd* parent)
 const GClassDictionary& CellOscillationsHandler::cell_kinds() const
 {
     return CellKinds();
+}
+
+unsigned CellOscillationsHandler::kind_control() const
+{
+    return IDC_CO_ELEMENT_TYPE;
+}
+
+unsigned CellOscillationsHandler::material_control() const
+{
+    return IDC_CO_MATERIAL;
 }
 
 int CellOscillationsHandler::cell_kind_index() const
@@ -360,10 +370,10 @@ void CellOscillationsHandler::fill_cell_kinds(CWnd* list) const
     }
 }
 
-void CellOscillationsHandler::get_name(CellOscillationsPage* page)
+void CellOscillationsHandler::get_name(PEPage* page)
 {
     auto* deformer = g_cast<CellOscillations>(edited());
-    CWnd* list = page ? page->GetDlgItem(IDC_CO_ELEMENT_TYPE) : nullptr;
+    CWnd* list = page ? page->GetDlgItem(int(kind_control())) : nullptr;
     if (!deformer || !list)
         return;
     const int chosen = int(list->SendMessage(CB_GETCURSEL, 0, 0));
@@ -385,7 +395,7 @@ CString CellOscillationsHandler::get_cell_user_name()
 
 void CellOscillationsHandler::fill_materials_list(CellOscillationsPage* page)
 {
-    fill_materials_combo(page ? page->GetDlgItem(IDC_CO_MATERIAL) : nullptr);
+    fill_materials_combo(page ? page->GetDlgItem(int(material_control())) : nullptr);
 }
 
 void CellOscillationsHandler::fill_materials_combo(CWnd* list)
@@ -426,13 +436,13 @@ void CellOscillationsHandler::fill_materials_combo(CWnd* list)
 
 void CellOscillationsHandler::set_data(PEPage& base)
 {
-    auto* page = dynamic_cast<CellOscillationsPage*>(&base);
-    auto* deformer = g_cast<CellOscillations>(edited());
+    auto* page = dynamic_cast<TablePEPage*>(&base);
+    GObject* deformer = edited();
     if (!page || !deformer)
         return;
-    if (PageValue* value = page->value_of(IDC_CO_ELEMENT_TYPE))
+    if (PageValue* value = page->value_of(kind_control()))
         value->number = cell_kind_index();
-    fill_materials_list(page);
+    fill_materials_combo(page->GetDlgItem(int(material_control())));
     table_set_data(deformer, *page);
 }
 

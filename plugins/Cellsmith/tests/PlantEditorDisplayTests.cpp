@@ -12,9 +12,11 @@
 #include "plugins/Cellsmith/CellsmithModule.h"
 #include "plugins/Cellsmith/CellsmithResource.h"
 
+#include "app/shell/tests/ViewsAnswer.h"
 #include "platform/gdi.h"
 #include "platform/program/DisplayStage.h"
 #include "platform/program/TestSupport.h"
+#include "platform/windows_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -150,18 +152,7 @@ struct Program
         app->say("views");
         for (std::string line = app->waitForLine(""); !line.empty() && line != "VIEWS";
              line = app->waitForLine(""))
-        {
-            long l = 0, t = 0, r = 0, b = 0;
-            char name[128] = {};
-            if (std::sscanf(line.c_str(), "FRAME %ld %ld %ld %ld", &l, &t, &r, &b) == 4)
-                frame = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-            else if (std::sscanf(line.c_str(), "PORT %ld %ld %ld %ld %127s", &l, &t, &r, &b,
-                                 name) == 5)
-                ports[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-            else if (std::sscanf(line.c_str(), "BUTTON %ld %ld %ld %ld %127s", &l, &t, &r, &b,
-                                 name) == 5)
-                buttons[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-        }
+            ReadViewsLine(line, &frame, &ports, &buttons);
         return ports.count("Top") != 0;
     }
     bool take() { return TakeXScreen(stage.x(), dump, &screen); }
@@ -292,8 +283,9 @@ POINT Between(POINT a, POINT b)
 
 RECT Union(const RECT& a, const RECT& b)
 {
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
+    RECT both{};
+    UnionRect(&both, &a, &b);
+    return both;
 }
 } // namespace
 
