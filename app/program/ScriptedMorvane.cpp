@@ -37,6 +37,12 @@
 //                     each shown button (push button, check box, group box)
 //                     in the main window, such as those of the property
 //                     editor's pages, and then "CONTROLS";
+//   "items"           answers "ITEM l t r b <text>" for each visible item
+//                     of the tree views and list boxes in the main window
+//                     and in the dialog last answered, "FIELD l t r b <id>
+//                     <text>" for each shown edit and combo box there,
+//                     "POPUP l t r b" for each open pop-up menu, and then
+//                     "ITEMS";
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
@@ -51,6 +57,7 @@
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include "platform/commctrl.h"
 #include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/messages.h"
@@ -80,6 +87,7 @@ std::atomic<bool> gAwaitedDialog{false};
 std::atomic<bool> gAwaitedTexts{false};
 std::atomic<bool> gAwaitedViews{false};
 std::atomic<bool> gAwaitedControls{false};
+std::atomic<bool> gAwaitedItems{false};
 /// The dialog last answered.
 std::atomic<HWND> gDialog{nullptr};
 std::atomic<bool> gAwaitedCommand{false};
@@ -195,6 +203,70 @@ void SayControls(HWND w)
     }
 }
 
+void SayItem(HWND w, RECT r, const char* text)
+{
+    POINT from{r.left, r.top}, to{r.right, r.bottom};
+    ClientToScreen(w, &from);
+    ClientToScreen(w, &to);
+    std::printf("ITEM %ld %ld %ld %ld %s\n", long(from.x), long(from.y), long(to.x), long(to.y),
+                text);
+}
+
+/// "ITEM l t r b <text>" for each visible item of the shown tree views and
+/// list boxes at or under `w`, "FIELD l t r b <id> <text>" for each shown
+/// edit and combo box.
+void SayItems(HWND w)
+{
+    for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        if (!IsWindowVisible(child))
+            continue;
+        char name[64] = {};
+        GetClassNameA(child, name, int(sizeof name));
+        RECT client{};
+        GetClientRect(child, &client);
+        if (std::strcmp(name, WC_TREEVIEW) == 0)
+            for (auto item = reinterpret_cast<HTREEITEM>(
+                     SendMessageA(child, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+                 item; item = reinterpret_cast<HTREEITEM>(
+                           SendMessageA(child, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(item))))
+            {
+                RECT r{};
+                *reinterpret_cast<HTREEITEM*>(&r) = item;
+                char text[256] = {};
+                TVITEMA info{};
+                info.mask = TVIF_TEXT;
+                info.hItem = item;
+                info.pszText = text;
+                info.cchTextMax = int(sizeof text);
+                if (SendMessageA(child, TVM_GETITEMRECT, TRUE, LPARAM(&r)) &&
+                    SendMessageA(child, TVM_GETITEMA, 0, LPARAM(&info)) && r.top < client.bottom)
+                    SayItem(child, r, text);
+            }
+        else if (std::strcmp(name, WC_EDIT) == 0 || std::strcmp(name, WC_COMBOBOX) == 0)
+        {
+            RECT r{};
+            GetWindowRect(child, &r);
+            char text[256] = {};
+            GetWindowTextA(child, text, int(sizeof text));
+            std::printf("FIELD %ld %ld %ld %ld %d %s\n", long(r.left), long(r.top), long(r.right),
+                        long(r.bottom), GetDlgCtrlID(child), text);
+        }
+        else if (std::strcmp(name, WC_LISTBOX) == 0)
+            for (int i = 0; i < int(SendMessageA(child, LB_GETCOUNT, 0, 0)); ++i)
+            {
+                RECT r{};
+                char text[256] = {};
+                if (SendMessageA(child, LB_GETITEMRECT, WPARAM(i), LPARAM(&r)) != LB_ERR &&
+                    r.bottom > 0 && r.top < client.bottom &&
+                    SendMessageA(child, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof text) &&
+                    SendMessageA(child, LB_GETTEXT, WPARAM(i), LPARAM(text)) != LB_ERR)
+                    SayItem(child, r, text);
+            }
+        SayItems(child);
+    }
+}
+
 /// Runs whenever the main thread is about to wait, also inside the loops
 /// of menus and dialogs.
 void AnswerWhenShown()
@@ -285,6 +357,17 @@ void AnswerWhenShown()
     }
     else if (gAwaitedViews.exchange(false))
         SayViews(gMain.load());
+    else if (gAwaitedItems.exchange(false))
+    {
+        mrvtest::PresentBeforeAnswering();
+        SayItems(gMain.load());
+        if (HWND dialog = gDialog.load(); dialog && IsWindow(dialog))
+            SayItems(dialog);
+        for (HWND w : Shown(kMenuClass))
+            mrvtest::SayWindowRect("POPUP", w);
+        std::printf("ITEMS\n");
+        std::fflush(stdout);
+    }
     else if (gAwaitedControls.exchange(false))
     {
         mrvtest::PresentBeforeAnswering();
@@ -340,6 +423,11 @@ void ReadCommands()
         else if (command == "controls")
         {
             gAwaitedControls = true;
+            PostMessageA(main, WM_NULL, 0, 0);
+        }
+        else if (command == "items")
+        {
+            gAwaitedItems = true;
             PostMessageA(main, WM_NULL, 0, 0);
         }
         else if (command == "dialog")

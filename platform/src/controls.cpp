@@ -245,6 +245,23 @@ void DrawCheckMark(HDC dc, int x, int y, COLORREF c)
     }
 }
 
+/// An icon's own size: a button centres it by that.
+SIZE IconSize(HICON icon)
+{
+    SIZE size{32, 32};
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info))
+        return size;
+    BITMAP bm{};
+    if (GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm))
+        size = SIZE{bm.bmWidth, info.hbmColor ? bm.bmHeight : bm.bmHeight / 2};
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    return size;
+}
+
 void PaintButton(HWND h, HDC dc)
 {
     auto* d = ControlDataOf<ButtonData>(h);
@@ -291,8 +308,11 @@ void PaintButton(HWND h, HDC dc)
         if (d->image && (style & (BS_ICON | BS_BITMAP)))
         {
             if (style & BS_ICON)
-                DrawIconEx(dc, t.left + (Width(t) - 32) / 2, t.top + (Height(t) - 32) / 2,
+            {
+                const SIZE size = IconSize(static_cast<HICON>(d->image));
+                DrawIconEx(dc, t.left + (Width(t) - size.cx) / 2, t.top + (Height(t) - size.cy) / 2,
                            static_cast<HICON>(d->image), 0, 0, 0, nullptr, DI_NORMAL);
+            }
             else
             {
                 BITMAP bm;
@@ -566,10 +586,12 @@ LRESULT OnSetCheck(HWND h, ButtonData* d, UINT v)
     return 0;
 }
 
+/// Only the button's type changes: an icon or bitmap button stays one when
+/// the dialog moves its default button.
 LRESULT OnSetButtonStyle(HWND h, WPARAM style, bool redraw)
 {
     DWORD s = ControlStyle(h);
-    SetWindowLongA(h, GWL_STYLE, LONG((s & ~DWORD(0xFFFF)) | (DWORD(style) & 0xFFFF)));
+    SetWindowLongA(h, GWL_STYLE, LONG((s & ~DWORD(BS_TYPEMASK)) | (DWORD(style) & BS_TYPEMASK)));
     if (redraw)
         Redraw(h);
     return 0;

@@ -224,6 +224,19 @@ TEST_F(DialogFixture, ArrowsMoveInsideARadioGroupAndCheckAsTheyGo)
               std::to_string(IDC_RADIO1) + "/" + std::to_string(BN_CLICKED));
 }
 
+TEST_F(DialogFixture, AnIconButtonStaysOneWhileTheDefaultMoves)
+{
+    HWND apply = Item(IDC_APPLY);
+    SetWindowLong(apply, GWL_STYLE, GetWindowLong(apply, GWL_STYLE) | BS_ICON);
+    for (HWND focus : {apply, Item(IDC_NAME)})
+    {
+        SendMessage(dlg, WM_NEXTDLGCTL, WPARAM(focus), TRUE);
+        const LONG style = GetWindowLong(apply, GWL_STYLE);
+        EXPECT_EQ(style & BS_TYPEMASK, focus == apply ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        EXPECT_TRUE(style & BS_ICON);
+    }
+}
+
 TEST_F(DialogFixture, EnterPressesTheDefaultButtonOrTheFocusedPushButton)
 {
     Key(VK_RETURN);

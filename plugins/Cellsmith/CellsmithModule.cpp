@@ -1,5 +1,6 @@
 // The module's start-up: the meta-class of each class in the order of the
-// module's class table (the commands, the contexts, then the exporter).
+// module's class table (the deformer with its node and the node's
+// registration, the commands, the contexts, then the exporter).
 // Unloading destroys them in reverse.
 #include "CellsmithModule.h"
 
@@ -7,6 +8,7 @@
 #include "CellCommands.h"
 #include "CellManipulationContexts.h"
 #include "CellScaleDeformer.h"
+#include "CellScaleHandler.h"
 #include "CellTransformCommands.h"
 #include "CellsmithResource.h"
 #include "PlantCreator.h"
@@ -30,6 +32,9 @@ unsigned long PlantCreatorContext::GetHelpID() const
 }
 
 G_IMPLEMENT_META(CellScaleDeformer, CellOscillations, &g_hCellsmithModule)
+G_IMPLEMENT_META(CellScaleHandler, CellOscillationsHandler, &g_hCellsmithModule)
+static const GEditorRegistrator gCellScaleEditor(&CellScaleHandler::gMetaClass_,
+                                                 &CellScaleDeformer::gMetaClass_);
 CELLSMITH_ACTION_IMPLEMENT(ToggleCellSelectionFilterCommand, GeneralCommand)
 CELLSMITH_ACTION_IMPLEMENT_ICON(GetPlantInfoCommand, GeneralCommand, IDB_INFO)
 CELLSMITH_ACTION_IMPLEMENT(InsertBranchesCommand, GeneralCommand)

@@ -57,5 +57,14 @@
 // "Plant Editor Tools", the tool palette.
 #define IDD_TOOL_PALETTE 115
 
+// The page of the cell scale deformer: its filter, factors and switch.
+#define IDD_CELL_SCALE 101
+#define IDC_CELL_SCALE_UNIFORM 1000
+#define IDC_CELL_SCALE_X 1001
+#define IDC_CELL_SCALE_Y 1002
+#define IDC_CELL_SCALE_Z 1003
+#define IDC_CELL_SCALE_MATERIAL 1005
+#define IDC_CELL_SCALE_KIND 1006
+
 // The display names of the module's classes.
 #define IDS_CELLSMITH_NAMES 64500

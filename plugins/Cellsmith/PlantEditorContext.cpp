@@ -4,7 +4,6 @@
 #include "CellsmithModule.h"
 #include "PlantEditorToolPalette.h"
 
-#include "gui/GIdler.h"
 #include "math/Projector.h"
 #include "platform/windows_ui.h"
 #include "scene3d/selection/ObjectSelector.h"
@@ -14,25 +13,11 @@
 
 namespace
 {
-/// The tool palette's window and state; its idle step carries out a
-/// pending hide.
-class ToolPalette : public GIdler
+/// The one palette window, made on first demand, and where it stands.
+struct ToolPalette
 {
-public:
-    ToolPalette() : GIdler(false) {}
-    void idle() override
-    {
-        if (state != Cellsmith::PaletteState::HidePending)
-            return;
-        if (window)
-            window->ShowWindow(SW_HIDE);
-        state = Cellsmith::PaletteState::Hidden;
-        allow_idle(false);
-    }
-    /// The palette's window, made on first demand.
     PlantEditorToolPalette* window = nullptr;
     GPoint place{0, 0};
-    Cellsmith::PaletteState state = Cellsmith::PaletteState::Hidden;
 };
 
 ToolPalette& Palette()
@@ -76,9 +61,8 @@ void show_tool_palette()
     {
         BringWindowToTop(window);
         ShowWindow(window, SW_SHOW);
+        Palette().window->allow_idle(false);
     }
-    Palette().state = PaletteState::Shown;
-    Palette().allow_idle(false);
 }
 
 void show_tool_palette_at(const GPoint& point)
@@ -100,15 +84,18 @@ GPoint tool_palette_place()
 
 void hide_tool_palette()
 {
-    if (Palette().state != PaletteState::Shown)
-        return;
-    Palette().state = PaletteState::HidePending;
-    Palette().allow_idle(true);
+    if (PlantEditorToolPalette* palette = Palette().window)
+        palette->allow_idle(true);
 }
 
 PaletteState tool_palette_state()
 {
-    return Palette().state;
+    PlantEditorToolPalette* palette = Palette().window;
+    if (!palette)
+        return PaletteState::Hidden;
+    if (palette->allow_idle())
+        return PaletteState::HidePending;
+    return IsWindowVisible(palette->GetSafeHwnd()) ? PaletteState::Shown : PaletteState::Hidden;
 }
 
 bool PlacementMode::on_key(unsigned key)

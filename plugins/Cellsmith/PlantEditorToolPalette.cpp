@@ -186,8 +186,9 @@ LRESULT PlantEditorToolPalette::WindowProc(UINT message, WPARAM wParam, LPARAM l
 
 void PlantEditorToolPalette::idle()
 {
-    // The pending hide is carried out by the palette's state (see
-    // PlantEditorContext.cpp), which exists before the window does.
+    // Registered only while hide-when-idle is set.
+    ShowWindow(SW_HIDE);
+    allow_idle(false);
 }
 
 namespace Cellsmith

@@ -35,6 +35,8 @@ public:
     bool create_window(CWnd* parent);
     /// What a click on the button does.
     void press(int id);
+    /// Its idle registration is the hide-when-idle flag: the window hides
+    /// and the flag clears.
     void idle() override;
 
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -326,36 +326,66 @@ PEPage* CellOscillationsHandler::get_editor(CWnd* parent)
     if (!page)
         return nullptr;
     set_data(*page);
-    if (CWnd* list = page->GetDlgItem(IDC_CO_ELEMENT_TYPE))
-    {
-        list->SendMessage(CB_RESETCONTENT, 0, 0);
-        const GClassDictionary& kinds = CellKinds();
-        for (int i = 0; i < kinds.getCount(); ++i)
-        {
-            const CString name = NamesMapper::user_name_for(kinds.at(i));
-            list->SendMessage(CB_ADDSTRING, 0, LPARAM(static_cast<const char*>(name)));
-        }
-    }
+    fill_cell_kinds(page->GetDlgItem(int(kind_control())));
     set_data(*page);
     return page;
 }
 
-void CellOscillationsHandler::get_name(CellOscillationsPage* page)
+const GClassDictionary& CellOscillationsHandler::cell_kinds() const
+{
+    return CellKinds();
+}
+
+unsigned CellOscillationsHandler::kind_control() const
+{
+    return IDC_CO_ELEMENT_TYPE;
+}
+
+unsigned CellOscillationsHandler::material_control() const
+{
+    return IDC_CO_MATERIAL;
+}
+
+int CellOscillationsHandler::cell_kind_index() const
+{
+    int kind = 0;
+    const GClassDictionary& kinds = cell_kinds();
+    if (auto* deformer = g_cast<CellOscillations>(edited()))
+        for (int i = 0; i < kinds.getCount(); ++i)
+            if (deformer->cell_class == kinds.at(i)->getName())
+                kind = i;
+    return kind;
+}
+
+void CellOscillationsHandler::fill_cell_kinds(CWnd* list) const
+{
+    if (!list)
+        return;
+    list->SendMessage(CB_RESETCONTENT, 0, 0);
+    const GClassDictionary& kinds = cell_kinds();
+    for (int i = 0; i < kinds.getCount(); ++i)
+    {
+        const CString name = NamesMapper::user_name_for(kinds.at(i));
+        list->SendMessage(CB_ADDSTRING, 0, LPARAM(static_cast<const char*>(name)));
+    }
+}
+
+void CellOscillationsHandler::get_name(PEPage* page)
 {
     auto* deformer = g_cast<CellOscillations>(edited());
-    CWnd* list = page ? page->GetDlgItem(IDC_CO_ELEMENT_TYPE) : nullptr;
+    CWnd* list = page ? page->GetDlgItem(int(kind_control())) : nullptr;
     if (!deformer || !list)
         return;
     const int chosen = int(list->SendMessage(CB_GETCURSEL, 0, 0));
-    if (chosen >= 0 && chosen < CellKinds().getCount())
-        deformer->cell_class = CellKinds().at(chosen)->getName();
+    if (chosen >= 0 && chosen < cell_kinds().getCount())
+        deformer->cell_class = cell_kinds().at(chosen)->getName();
 }
 
 CString CellOscillationsHandler::get_cell_user_name()
 {
     if (auto* deformer = g_cast<CellOscillations>(edited()))
     {
-        const GClassDictionary& kinds = CellKinds();
+        const GClassDictionary& kinds = cell_kinds();
         for (int i = 0; i < kinds.getCount(); ++i)
             if (deformer->cell_class == kinds.at(i)->getName())
                 return NamesMapper::user_name_for(kinds.at(i));
@@ -365,8 +395,12 @@ CString CellOscillationsHandler::get_cell_user_name()
 
 void CellOscillationsHandler::fill_materials_list(CellOscillationsPage* page)
 {
+    fill_materials_combo(page ? page->GetDlgItem(int(material_control())) : nullptr);
+}
+
+void CellOscillationsHandler::fill_materials_combo(CWnd* list)
+{
     auto* deformer = g_cast<CellOscillations>(edited());
-    CWnd* list = page ? page->GetDlgItem(IDC_CO_MATERIAL) : nullptr;
     if (!list)
         return;
     list->SendMessage(CB_RESETCONTENT, 0, 0);
@@ -402,18 +436,13 @@ void CellOscillationsHandler::fill_materials_list(CellOscillationsPage* page)
 
 void CellOscillationsHandler::set_data(PEPage& base)
 {
-    auto* page = dynamic_cast<CellOscillationsPage*>(&base);
-    auto* deformer = g_cast<CellOscillations>(edited());
+    auto* page = dynamic_cast<TablePEPage*>(&base);
+    GObject* deformer = edited();
     if (!page || !deformer)
         return;
-    int kind = 0;
-    const GClassDictionary& kinds = CellKinds();
-    for (int i = 0; i < kinds.getCount(); ++i)
-        if (deformer->cell_class == kinds.at(i)->getName())
-            kind = i;
-    if (PageValue* value = page->value_of(IDC_CO_ELEMENT_TYPE))
-        value->number = kind;
-    fill_materials_list(page);
+    if (PageValue* value = page->value_of(kind_control()))
+        value->number = cell_kind_index();
+    fill_materials_combo(page->GetDlgItem(int(material_control())));
     table_set_data(deformer, *page);
 }
 

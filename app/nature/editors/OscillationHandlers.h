@@ -60,7 +60,7 @@ public:
     int check_before_update(PE_Extension* extension) override;
 
     /// The deformer's kind becomes the one chosen in the element list.
-    void get_name(CellOscillationsPage* page);
+    void get_name(PEPage* page);
     /// The user name of the deformer's kind; "?" when no kind matches.
     CString get_cell_user_name();
     /// "any material", then the materials of the nearest plant or tree
@@ -74,4 +74,15 @@ public:
 
 protected:
     bool parameters_changed(CellOscillationsPage* page, CellOscillations* deformer);
+    /// The kinds this handler's page offers, in the order of its list, and
+    /// the page's combo boxes of the kind and the material.
+    virtual const GClassDictionary& cell_kinds() const;
+    virtual unsigned kind_control() const;
+    virtual unsigned material_control() const;
+    /// The position of the deformer's kind in cell_kinds(); 0 when none.
+    int cell_kind_index() const;
+    /// The user names of cell_kinds() into the combo box.
+    void fill_cell_kinds(CWnd* list) const;
+    /// fill_materials_list into that combo box.
+    void fill_materials_combo(CWnd* list);
 };

@@ -6,6 +6,7 @@
 // where things lie. Every wait is on a condition with a bound.
 #pragma once
 
+#include "app/shell/tests/ViewsAnswer.h"
 #include "platform/program/DisplayStage.h"
 
 #include <gtest/gtest.h>
@@ -95,18 +96,11 @@ public:
              line = m_app->waitForLine(""))
         {
             long l = 0, t = 0, r = 0, b = 0;
-            char name[128] = {};
-            if (std::sscanf(line.c_str(), "FRAME %ld %ld %ld %ld", &l, &t, &r, &b) == 4)
-                frame = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-            else if (std::sscanf(line.c_str(), "PORT %ld %ld %ld %ld %127s", &l, &t, &r, &b,
-                                 name) == 5)
-                ports[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-            else if (std::sscanf(line.c_str(), "BUTTON %ld %ld %ld %ld %127s", &l, &t, &r, &b,
-                                 name) == 5)
-                buttons[name] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
-            else if (int used = 0; std::sscanf(line.c_str(), "PROMPT %ld %ld %ld %ld %n", &l, &t,
-                                               &r, &b, &used) == 4 &&
-                                   used > 0)
+            if (ReadViewsLine(line, &frame, &ports, &buttons))
+                continue;
+            if (int used = 0; std::sscanf(line.c_str(), "PROMPT %ld %ld %ld %ld %n", &l, &t, &r, &b,
+                                          &used) == 4 &&
+                              used > 0)
             {
                 prompt = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
                 promptText = line.substr(size_t(used));

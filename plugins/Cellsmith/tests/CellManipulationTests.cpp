@@ -1,5 +1,6 @@
 // The gizmos on the test plant's cells, by scripted drags in the headless
-// top view: a shift and a bend undone and redone bit for bit, the gizmo at
+// top view: a shift, a bend, a scale and a rotation undone and redone bit
+// for bit, the gizmo at
 // the mean end of the selection, and a press off the gizmo handing the
 // mouse back to cell selection.
 #include "CellsmithFixture.h"
@@ -64,10 +65,19 @@ struct Manipulating : PlantEditing
 };
 } // namespace
 
-TEST_F(Manipulating, AShiftABendAndAScaleAreUndoneAndRedoneBitForBit)
+TEST_F(Manipulating, AShiftABendAScaleAndARotationAreUndoneAndRedoneBitForBit)
 {
     const std::vector<Shape> before = Shapes();
-    for (const char* tool : {"ShiftCellsContext", "BendCellsContext", "ScaleCellsContext"})
+    // A turn about the view's axis comes of a drag across the view.
+    const struct
+    {
+        const char* tool;
+        double x, y;
+    } drags[] = {{"ShiftCellsContext", 7, 3},
+                 {"BendCellsContext", 7, 3},
+                 {"ScaleCellsContext", 7, 3},
+                 {"RotateCellsContext", 9, 0}};
+    for (const auto& [tool, x, y] : drags)
     {
         SCOPED_TRACE(tool);
         Choose({S2, S3});
@@ -75,7 +85,7 @@ TEST_F(Manipulating, AShiftABendAndAScaleAreUndoneAndRedoneBitForBit)
         // The gizmo stands at the mean end of the selected cells.
         ExpectNear(Pivot(), Vector3D(7, 0, 0));
         const int steps = undo.get_current();
-        Drag(At(7, 0), At(7, 3));
+        Drag(At(7, 0), At(x, y));
         EXPECT_EQ(undo.get_current(), steps + 1);
         const std::vector<Shape> dragged = Shapes();
         EXPECT_FALSE(dragged == before);

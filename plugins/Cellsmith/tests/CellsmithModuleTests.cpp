@@ -38,6 +38,7 @@ TEST(CellsmithModule, RegistersItsClassesInOrderUnderTheirBases)
         const char* base;
     } rows[] = {
         {"CellScaleDeformer", "CellOscillations"},
+        {"CellScaleHandler", "CellOscillationsHandler"},
         {"ToggleCellSelectionFilterCommand", "GeneralCommand"},
         {"GetPlantInfoCommand", "GeneralCommand"},
         {"InsertBranchesCommand", "GeneralCommand"},

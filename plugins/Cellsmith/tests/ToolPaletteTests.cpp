@@ -4,6 +4,7 @@
 // close box ends plant editing.
 #include "CellsmithFixture.h"
 
+#include "plugins/Cellsmith/PlantEditorContext.h"
 #include "plugins/Cellsmith/PlantEditorToolPalette.h"
 #include "plugins/Cellsmith/TreeCommands.h"
 

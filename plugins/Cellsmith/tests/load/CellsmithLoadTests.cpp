@@ -9,24 +9,14 @@
 
 TEST(CellsmithModule, UnloadingRemovesEveryRegistration)
 {
-    const char* names[] = {"ToggleCellSelectionFilterCommand",
-                           "GetPlantInfoCommand",
-                           "InsertBranchesCommand",
-                           "InsertFirNeedlesCommand",
-                           "InsertPineNeedlesCommand",
-                           "InsertLeavesCommand",
-                           "DeleteCellsCommand",
-                           "SelectCellsCommand",
-                           "CopyCellsCommand",
-                           "CutCellsCommand",
-                           "PasteCellsCommand",
-                           "ForkPasteCellsCommand",
-                           "ChangeCellMaterialCommand",
-                           "PlantCreatorContext",
-                           "PlantCreator",
-                           "PlantEditorContext",
-                           "SelectCellsContext",
-                           "PSXPlantsExporter"};
+    const char* names[] = {
+        "CellScaleDeformer",        "CellScaleHandler",      "ToggleCellSelectionFilterCommand",
+        "GetPlantInfoCommand",      "InsertBranchesCommand", "InsertFirNeedlesCommand",
+        "InsertPineNeedlesCommand", "InsertLeavesCommand",   "DeleteCellsCommand",
+        "SelectCellsCommand",       "CopyCellsCommand",      "CutCellsCommand",
+        "PasteCellsCommand",        "ForkPasteCellsCommand", "ChangeCellMaterialCommand",
+        "PlantCreatorContext",      "PlantCreator",          "PlantEditorContext",
+        "SelectCellsContext",       "PSXPlantsExporter"};
     // The scene library is loaded before any plug-in, as in the application.
     ASSERT_EQ(GMetaClass::FindByName("Plant"), &Plant::gMetaClass_);
     for (const char* name : names)
