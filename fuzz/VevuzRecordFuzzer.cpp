@@ -15,6 +15,7 @@
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
 #include "plugins/Vevuz/SurfOnSea.h"
+#include "plugins/Vevuz/SwimmingObject.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
 
@@ -116,6 +117,20 @@ int ReadRiver(const uint8_t* data, size_t size)
         if (!copy || copy->get_foam_style() != foam->get_foam_style() ||
             copy->get_additional_foam() != foam->get_additional_foam() || !copy->get_phong() ||
             !copy->get_texture_shader() || !copy->get_const_color_shader())
+            __builtin_trap();
+        GStreamable::destroy(back);
+    }
+    if (auto* swimming = g_cast<SwimmingObject>(object))
+    {
+        ompstream os;
+        os.writeStreamablePointer(swimming, true);
+        impstream again(os.buffer(), os.length());
+        GStreamable* back = again.readPointer();
+        auto* copy = g_cast<SwimmingObject>(back);
+        if (!copy || copy->sway_period != swimming->sway_period ||
+            copy->sway_period < SwimmingObject::kMinSwayPeriod ||
+            copy->animation_type != swimming->animation_type ||
+            copy->final_frame != swimming->final_frame)
             __builtin_trap();
         GStreamable::destroy(back);
     }

@@ -74,6 +74,7 @@
 #include "plugins/Vevuz/Splines.h"
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
 #include "plugins/Vevuz/SurfOnSea.h"
+#include "plugins/Vevuz/SwimmingObject.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaveShaders.h"
 #include "plugins/Vevuz/WetSandBesideRiver.h"
@@ -1667,6 +1668,11 @@ void VevuzRecords(Seeds& seeds)
     GOwned<RiverSurface> waked(new RiverSurface);
     waked->attach_modifier(new WakeTraceOnRiver);
     seeds.add(2, Record(waked.get()));
+    // A floating object with keys on its period track.
+    SwimmingObject swimming;
+    swimming.animation_type = SwimmingObject::kUniformRotation;
+    swimming.period_track.insert_key(new GDoubleAnimatableParameter(5, 20.0));
+    seeds.add(2, Record(&swimming));
 }
 
 void LandshaperRecords(Seeds& seeds)

@@ -6,6 +6,7 @@
 #include "RiverSurfaceModifier.h"
 #include "RiverWarnings.h"
 #include "SurfOnRiverSurface.h"
+#include "SwimmingObject.h"
 #include "VevuzModule.h"
 #include "VevuzResource.h"
 #include "WaveShaders.h"
@@ -299,6 +300,11 @@ void RiverSurface::rescale(double factor)
         set->rescale(factor);
     for (RiverSurfaceModifier* m : river_modifiers())
         m->rescale(factor);
+    for (Scene_Iterator it; it(); ++it)
+        if (G3D_Object* object = it.object())
+            for (long i = 0; i < object->get_modifiers().getCount(); ++i)
+                if (auto* swimming = g_cast<SwimmingObject>(object->get_modifiers().at(i)))
+                    swimming->rescale(factor);
 }
 
 std::vector<RiverPerturbations*> RiverSurface::get_perturbation_sets() const
