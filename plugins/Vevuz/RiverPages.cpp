@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace RiverPageText;
+
 G_IMPLEMENT_META(StreamcourseEditorHandler, ModifyObjectHandler, &g_hVevuzModule)
 G_IMPLEMENT_ABSTRACT_META(RiverPageHandler, GEditorHandler, &g_hVevuzModule)
 G_IMPLEMENT_META(SelectLandscapeHandler, RiverPageHandler, &g_hVevuzModule)
@@ -91,48 +93,9 @@ constexpr double kMinTimeScale = 0.01, kMaxTimeScale = 100;
 constexpr double kMaxFlow = 1000, kMinSpacing = 0.01, kMaxSpacing = 100, kMinPeriod = 0.1;
 constexpr int kProfileGridLines = 11;
 
-template <class Page> Page* PageOn(Page* page, unsigned dialog, CWnd* parent)
-{
-    if (!page->Create(g_hVevuzModule, dialog, parent))
-    {
-        delete page;
-        return nullptr;
-    }
-    return page;
-}
-
-void NumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, GDouble& value, double lo,
-                    double hi)
-{
-    DDX_Control(dx, id, edit);
-    DDX_Double(dx, id, value);
-    DDV_MinMaxNumEdit(dx, edit, lo, hi);
-}
-
-/// A number without a range check.
-void FreeNumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, GDouble& value)
-{
-    DDX_Control(dx, id, edit);
-    DDX_Double(dx, id, value);
-}
-
 CString Label(ProjectableBrokenLine3D* line)
 {
     return CString(line ? line->get_label() : "");
-}
-
-void Enable(CWnd& page, int id, bool on)
-{
-    if (CWnd* control = page.GetDlgItem(id))
-        control->EnableWindow(on);
-}
-
-bool TypedNumber(CWnd& page, int id, double& value)
-{
-    CString text;
-    if (CWnd* edit = page.GetDlgItem(id))
-        edit->GetWindowText(text);
-    return !RiverPageText::is_incomplete_number(text) && GParseNumberText(text, value);
 }
 
 /// The river's reference point: its shift vector in world co-ordinates.
@@ -154,6 +117,42 @@ bool RiverPageText::is_incomplete_number(const char* text)
 double RiverPageText::two_decimals(double value)
 {
     return std::trunc(value * 100 + 0.5) * 0.01;
+}
+
+void RiverPageText::NumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, GDouble& value,
+                                   double lo, double hi)
+{
+    DDX_Control(dx, id, edit);
+    DDX_Double(dx, id, value);
+    DDV_MinMaxNumEdit(dx, edit, lo, hi);
+}
+
+void RiverPageText::FreeNumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit,
+                                       GDouble& value)
+{
+    DDX_Control(dx, id, edit);
+    DDX_Double(dx, id, value);
+}
+
+void RiverPageText::Enable(CWnd& page, int id, bool on)
+{
+    if (CWnd* control = page.GetDlgItem(id))
+        control->EnableWindow(on);
+}
+
+bool RiverPageText::TypedNumber(CWnd& page, int id, double& value)
+{
+    CString text;
+    if (CWnd* edit = page.GetDlgItem(id))
+        edit->GetWindowText(text);
+    return !RiverPageText::is_incomplete_number(text) && GParseNumberText(text, value);
+}
+
+void RiverPageText::ShowTwoDecimals(CWnd& page, int id, double value)
+{
+    CString text;
+    text.Format("%.2lf", two_decimals(value));
+    page.SetDlgItemText(id, text);
 }
 
 // --- pages -------------------------------------------------------------------------------

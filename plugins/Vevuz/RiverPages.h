@@ -5,6 +5,8 @@
 // page's checks; only the mesh step applies while it is typed.
 #pragma once
 
+#include "VevuzModule.h"
+
 #include "app/controls/PageControls.h"
 #include "app/controls/SplineEditor.h"
 #include "app/editor/GEditorHandler.h"
@@ -22,6 +24,26 @@ namespace RiverPageText
 bool is_incomplete_number(const char* text);
 /// A computed value as a read-only field shows it: two decimals.
 double two_decimals(double value);
+/// The value in the read-only field, "%.2lf" of its two decimals.
+void ShowTwoDecimals(CWnd& page, int id, double value);
+/// A numeric edit exchanged as a double, checked within [lo, hi].
+void NumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, GDouble& value, double lo,
+                    double hi);
+/// A number without a range check.
+void FreeNumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, GDouble& value);
+void Enable(CWnd& page, int id, bool on);
+/// The edit's text as a number; false while it is still being typed.
+bool TypedNumber(CWnd& page, int id, double& value);
+/// The page made on the module's dialog, or null (and the page deleted).
+template <class Page> Page* PageOn(Page* page, unsigned dialog, CWnd* parent)
+{
+    if (!page->Create(g_hVevuzModule, dialog, parent))
+    {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
 } // namespace RiverPageText
 
 /// Dialog 14084: the landscape the river belongs to and its water level.
