@@ -6,13 +6,13 @@
 #include "VevuzModule.h"
 
 #include "app/AppResource.h"
+#include "app/editor/PropertiesEditor.h"
 #include "app/handlers/ColorPages.h"
 #include "app/handlers/PhotometryHandlers.h"
 #include "app/handlers/TextureHandlers.h"
 #include "app/nature/GradientHandler.h"
 #include "app/nature/NoisePages.h"
 #include "app/nature/editors/ConditionPages.h"
-#include "app/editor/PropertiesEditor.h"
 #include "math/GBox.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/meshes/shader/AbstractLineOnMesh.h"
@@ -75,9 +75,7 @@ void FoamOnRiverPage::DoDataExchange(CDataExchange* dx)
     NumberExchange(dx, IDC_FOAM_MIXING, m_mixing, mixing, 0, kMostMixing);
 }
 
-FoamPatternStylePage::FoamPatternStylePage(CWnd* parent) : PEPage(IDD_FOAM_PATTERN_STYLE, parent)
-{
-}
+FoamPatternStylePage::FoamPatternStylePage(CWnd* parent) : PEPage(IDD_FOAM_PATTERN_STYLE, parent) {}
 
 void FoamPatternStylePage::DoDataExchange(CDataExchange* dx)
 {

@@ -1,0 +1,275 @@
+// The pages of a boat's wake, of an object floating on a river and of both
+// foam shaders in a property editor, driven as a user drives them: numbers
+// typed and committed, buttons clicked, radio buttons chosen, and what each
+// leaves in the object, the undo buffer and the tree.
+#include "plugins/Vevuz/FoamPages.h"
+#include "plugins/Vevuz/FoamShader.h"
+#include "plugins/Vevuz/ModifierPages.h"
+#include "plugins/Vevuz/RiverContexts.h"
+#include "plugins/Vevuz/RiverFoamShader.h"
+#include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/SwimmingObject.h"
+#include "plugins/Vevuz/VevuzModule.h"
+#include "plugins/Vevuz/WakeTraceOnRiver.h"
+
+#include "RiverTestScene.h"
+
+#include "animation/GMatrix3DAnimation.h"
+#include "animation/GVector3DAnimation.h"
+#include "animation/MovieController.h"
+#include "app/animation/TrackService.h"
+#include "app/material_editor/TrackDividers.h"
+#include "app/object_editors/tests/EditorPageFixture.h"
+#include "gui/NamesMapper.h"
+#include "platform/program/MessagePump.h"
+#include "scene3d/RenderableObject.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+using editorpages::Prompts;
+using rivertest::Shore;
+
+namespace
+{
+constexpr unsigned kVevuzNames = 64500, kVevuzMoreNames = 64501;
+
+// A 4 x 2 x 1 box keyed at (x, y) at frames 0 and 100.
+class Box : public RenderableObject
+{
+public:
+    Box(double x, double y)
+    {
+        set_label("Boat");
+        set_center(Vector3D(0, 0, 0));
+        place(x, y);
+    }
+    void place(double x, double y)
+    {
+        get_rot_scale_track().remove_all_keys();
+        get_position_track().remove_all_keys();
+        for (long f : {0L, 100L})
+        {
+            get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(f, Matrix3D()));
+            get_position_track().insert_key(
+                new GVector3DAnimatableParameter(f, Vector3D(x + f, y, 0)));
+        }
+        set_loc_matr(get_loc_matr_for_frame(0));
+    }
+    GBox bounding_box() override
+    {
+        return GBox(Vector3D(-2, -1, 0), Vector3D(4, 0, 0), Vector3D(0, 2, 0), Vector3D(0, 0, 1));
+    }
+};
+
+struct ModifierPages : editorpages::EditorPages
+{
+    ModifierPages()
+    {
+        NamesMapper::Reset();
+        NamesMapper::InitializeFromMXM(g_hVevuzModule, kVevuzNames);
+        NamesMapper::InitializeFromMXM(g_hVevuzModule, kVevuzMoreNames);
+        UndoBuffer::SetUndoBufferSize(25);
+        river = new RiverSurface;
+        doc->insert(river);
+        for (ProjectableBrokenLine3D* line : {left, right})
+            doc->insert(line);
+        river->set_left_shore(left);
+        river->set_right_shore(right);
+        river->AssignSplines(0);
+        river->AssignSplines(1);
+        river->PrepareRiverMesh(RendererType::SoftwarePixel);
+        doc->insert(boat);
+        river->attach_modifier(wake);
+    }
+    ~ModifierPages() override
+    {
+        editor.DestroyWindow();
+        NamesMapper::Reset();
+    }
+    void Type(unsigned id, const char* text)
+    {
+        if (CWnd* edit = Control(id))
+            edit->SetWindowText(text);
+    }
+    std::vector<std::string> Children(GEditorHandler& node)
+    {
+        std::vector<std::string> out;
+        if (GEditorHandlerCollection* children = node.get_subnodes())
+            for (long i = 0; i < children->getCount(); ++i)
+                out.emplace_back(children->at(i)->getMetaClass()->getName());
+        return out;
+    }
+
+    RiverSurface* river = nullptr;
+    ProjectableBrokenLine3D* left = Shore(0, 0, 300);
+    ProjectableBrokenLine3D* right = Shore(-100, 0, 300);
+    Box* boat = new Box(40, -50);
+    WakeTraceOnRiver* wake = new WakeTraceOnRiver;
+};
+} // namespace
+
+// Without a boat the name is empty and "Auto Tuning" off; the period
+// follows spacing and speed while typed, but not a number still typed.
+TEST_F(ModifierPages, TheWakePageShowsThePeriodAndNeedsABoatToTune)
+{
+    GEditorHandler* node = Show(*wake, WakeTraceOnRiverHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(Children(*node),
+              (std::vector<std::string>{"SelectAreaOnMeshHandler", "WakeFoamHandler"}));
+    EXPECT_EQ(Text(1107), "");
+    EXPECT_FALSE(Enabled(1154));
+    EXPECT_EQ(Number(1103), 0);
+    Type(1100, "10");
+    Type(1102, "3");
+    EXPECT_EQ(Text(1101), "3.33");
+    Type(1102, "-0.");
+    EXPECT_EQ(Text(1101), "3.33");
+    EXPECT_TRUE(Enter(1102, "4"));
+    EXPECT_EQ(wake->get_wave_speed(), 4);
+    EXPECT_FALSE(Enter(1251, "11"));
+    EXPECT_NE(wake->get_every_nth(), 11);
+}
+
+// With a boat, "Auto Tuning" is one undoable step, and again with the
+// values it found none; picking the present boat makes no command.
+TEST_F(ModifierPages, TuningOrPickingWhatIsThereMakesNoCommand)
+{
+    wake->set_boat(boat);
+    GEditorHandler* node = Show(*wake, WakeTraceOnRiverHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(Text(1107), "Boat");
+    EXPECT_TRUE(Enabled(1154));
+    EXPECT_EQ(Number(1103), river->get_max_speed());
+    double spacing = 0, speed = 0;
+    int period = 0;
+    ASSERT_TRUE(wake->wizard(spacing, speed, period));
+    const int before = Steps();
+    Click(1154);
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_DOUBLE_EQ(wake->get_wave_length(), spacing);
+    node->set_data(*Page());
+    Click(1154);
+    EXPECT_EQ(Steps(), before + 1);
+
+    contexts.Init();
+    Click(1106);
+    auto* pick = dynamic_cast<BoatSelectionContext*>(ContextManager::GetCurrentContext());
+    ASSERT_NE(pick, nullptr);
+    ObjectSelectorItem* item = CreateObjectSelectorItemFor(boat);
+    pick->proceed_selection(item);
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_EQ(wake->get_boat(), boat);
+}
+
+// Rolling 90 is stored as pi / 2 and a key shown as 180 as pi; vertical
+// displacement only greys the swaying and the turning, uniform rotation
+// frees all four.
+TEST_F(ModifierPages, TheExtraAnimationsPageConvertsDegreesAndFollowsTheType)
+{
+    auto* swim = new SwimmingObject;
+    boat->attach_modifier(swim);
+    GEditorHandler* node = Show(*swim, SwimmingExtraAnimationsHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(Enter(1092, "90"));
+    EXPECT_DOUBLE_EQ(swim->roll_amplitude, std::numbers::pi / 2);
+    EXPECT_FALSE(Enter(1094, "91"));
+
+    const std::vector<unsigned> controlled{1092, 1094, 1095, 1111};
+    Click(1088);
+    for (unsigned id : controlled)
+        EXPECT_FALSE(Enabled(id)) << id;
+    Click(1110);
+    for (unsigned id : controlled)
+        EXPECT_TRUE(Enabled(id)) << id;
+
+    TrackServiceCollection tracks;
+    node->map_tracks_to_dividers(&tracks);
+    ASSERT_EQ(tracks.getCount(), 3);
+    EXPECT_EQ(std::string(tracks.at(0)->get_name().c_str()), "Rolling");
+    swim->roll_track.set_key_from_object(0);
+    tracks.at(0)->get_divider()->set_value(&swim->roll_track, 0, 180);
+    swim->roll_track.go_to_frame(0, GAnimationTrack::first_field);
+    EXPECT_DOUBLE_EQ(swim->roll_amplitude, std::numbers::pi);
+}
+
+// "Assign Initial Position" at the first frame binds the object to the
+// river now under it; one frame later, inside the interval, it does
+// nothing.
+TEST_F(ModifierPages, AssignInitialPositionBindsOnlyOutsideTheInterval)
+{
+    boat->place(500, 500);
+    auto* swim = new SwimmingObject;
+    swim->initial_frame = 0;
+    swim->final_frame = 100;
+    boat->attach_modifier(swim);
+    ASSERT_EQ(swim->get_river(), nullptr);
+    ASSERT_NE(Show(*swim, SwimmingObjectHandler::gMetaClass_), nullptr);
+    EXPECT_EQ(Number(1126), 0);
+    boat->place(40, -50);
+    MovieController* movie = MovieController::Get();
+    ASSERT_NE(movie, nullptr);
+    movie->setCurrentFrame(1, GAnimationTrack::first_field, false);
+    Click(1096);
+    EXPECT_EQ(swim->get_river(), nullptr);
+    movie->setCurrentFrame(0, GAnimationTrack::first_field, false);
+    Click(1096);
+    EXPECT_EQ(swim->get_river(), river);
+    EXPECT_TRUE(Enter(1009, "1.5"));
+    EXPECT_EQ(swim->water_level, 1.5);
+}
+
+// The old foam's bands and mixing, refused beyond half the width, and its
+// placing conditions in degrees; its node holds the conditions,
+// photometry, gradient and noise.
+TEST_F(ModifierPages, TheOldFoamsBandsAndPlacingConditions)
+{
+    RiverFoamShader foam;
+    GEditorHandler* node = Show(foam, FoamEditorHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(Children(*node),
+              (std::vector<std::string>{"FoamPlacingConditionsHandler", "PhotometryEditorHandler",
+                                        "GGradientHandler", "Noise2DParametresHandler"}));
+    EXPECT_TRUE(Enter(1132, "0.3"));
+    double l = 0, r = 0;
+    foam.getAddFoamPar(l, r);
+    EXPECT_EQ(l, 0.3);
+    Click(1131);
+    EXPECT_TRUE(Enter(1134, "2"));
+    EXPECT_TRUE(foam.enableFoamBesideShores());
+    EXPECT_EQ(foam.getMixingDepth(), 2);
+    EXPECT_FALSE(Enter(1133, "0.6"));
+    foam.getAddFoamPar(l, r);
+    EXPECT_NE(r, 0.6);
+
+    ASSERT_NE(Node(FoamPlacingConditionsHandler::gMetaClass_), nullptr);
+    EXPECT_EQ(Checked(14171), 1);
+    Click(14171);
+    EXPECT_TRUE(Enter(14190, "45"));
+    EXPECT_FALSE(foam.get_ignore_all());
+    EXPECT_DOUBLE_EQ(foam.getFoamShaderPar().slope_max, 45);
+}
+
+// Switching the foam to its texture style rebuilds its node: a texture and
+// the photometry instead of the gradient, noise and colour.
+TEST_F(ModifierPages, TheFoamStyleRebuildsItsSubNodes)
+{
+    FoamShader foam;
+    GEditorHandler* node = Show(foam, FoamShaderHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(Children(*node),
+              (std::vector<std::string>{"GGradientHandler", "Noise2DParametresHandler",
+                                        "ConstantColorEditorHandler", "PhotometryEditorHandler"}));
+    Click(1138);
+    EXPECT_EQ(foam.get_foam_style(), 0);
+    const std::vector<std::string> textured{"TextureEditorHandler", "PhotometryEditorHandler"};
+    EXPECT_TRUE(mrvtest::PumpMessagesUntil(
+        [&]
+        {
+            GEditorHandler* again = Node(FoamShaderHandler::gMetaClass_);
+            return again && Children(*again) == textured;
+        }));
+}
