@@ -87,7 +87,6 @@ constexpr double kMostGeneration = 10000, kLeastEveryNth = 1, kMostEveryNth = 10
 constexpr double kLeastFoam = 0.01, kMostFoam = 100000;
 constexpr double kLeastMultiplier = 1, kMostMultiplier = 10;
 constexpr double kMostRolling = 180, kMostPitching = 90, kMostRotation = 90;
-constexpr double kLeastSpeed = 1e-12;
 // Degrees per radian, computed once.
 const double kDegrees = 180 / std::numbers::pi;
 

@@ -1,5 +1,6 @@
 #include "RiverPages.h"
 
+#include "PerturbationPages.h"
 #include "RiverCommands.h"
 #include "RiverContexts.h"
 #include "RiverSurface.h"
@@ -443,6 +444,7 @@ void StreamcourseEditorHandler::collect_subnodes(GEditorHandlerCollection& child
     add(new RiverSettingsHandler, river);
     add(new RiverFrameRateHandler, river);
     add(new FlowParametersHandler, river);
+    add(new ExternalPerturbationsHandler, river);
     GClassDictionary offered;
     if (ExternalObjectModifier::SelectModifiersListFor(river->getMetaClass(), offered))
         add(new ExternalModifiersHandler, river);

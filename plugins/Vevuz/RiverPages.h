@@ -20,6 +20,8 @@ class ZMatrix;
 
 namespace RiverPageText
 {
+/// A speed below this computes no period.
+constexpr double kLeastSpeed = 1e-12;
 /// Empty, "-", "-0", "-0," and "-0." are numbers still being typed.
 bool is_incomplete_number(const char* text);
 /// A computed value as a read-only field shows it: two decimals.
