@@ -93,52 +93,49 @@ constexpr double kMost = 1000, kLeastLength = 0.1, kLeastModAmplitude = 0.01;
 using Number = PerturbationPage::Number;
 const Number kShownNumber{0, 0, 0, true};
 
-const PerturbationPage::Layout kForkLayout{
-    IDD_STATIC_OBJECT_WAVE,
-    {{IDC_FORK_AMPLITUDE, 0, kMost},
-     {IDC_FORK_ANGLE, 1, 179},
-     {IDC_FORK_WIDTH, kLeastLength, kMost},
-     {IDC_FORK_LENGTH, 0, kMost},
-     {IDC_FORK_OSCILLATION, 0, 90},
-     {IDC_FORK_PERIOD, kLeastLength, kMost}},
-    {},
-    IDC_FORK_AREA};
-const PerturbationPage::Layout kRingsLayout{
-    IDD_CIRCULAR_WAVES,
-    {{IDC_RINGS_AMPLITUDE, 0, kMost},
-     {IDC_RINGS_SPACING, kLeastLength, kMost},
-     {IDC_RINGS_PERIOD, 0, 0, true},
-     {IDC_RINGS_SPEED, kLeastLength, kMost},
-     {IDC_RINGS_FLOW, 0, 0, true},
-     {IDC_RINGS_GENERATION, 0, kMost},
-     {IDC_RINGS_RELAXATION, 0, kMost}},
-    {IDC_RINGS_BOUNCES, IDC_RINGS_IGNORE_FLOW},
-    IDC_RINGS_AREA,
-    IDC_RINGS_SPACING,
-    IDC_RINGS_SPEED,
-    IDC_RINGS_PERIOD};
+const PerturbationPage::Layout kForkLayout{IDD_STATIC_OBJECT_WAVE,
+                                           {{IDC_FORK_AMPLITUDE, 0, kMost},
+                                            {IDC_FORK_ANGLE, 1, 179},
+                                            {IDC_FORK_WIDTH, kLeastLength, kMost},
+                                            {IDC_FORK_LENGTH, 0, kMost},
+                                            {IDC_FORK_OSCILLATION, 0, 90},
+                                            {IDC_FORK_PERIOD, kLeastLength, kMost}},
+                                           {},
+                                           IDC_FORK_AREA};
+const PerturbationPage::Layout kRingsLayout{IDD_CIRCULAR_WAVES,
+                                            {{IDC_RINGS_AMPLITUDE, 0, kMost},
+                                             {IDC_RINGS_SPACING, kLeastLength, kMost},
+                                             {IDC_RINGS_PERIOD, 0, 0, true},
+                                             {IDC_RINGS_SPEED, kLeastLength, kMost},
+                                             {IDC_RINGS_FLOW, 0, 0, true},
+                                             {IDC_RINGS_GENERATION, 0, kMost},
+                                             {IDC_RINGS_RELAXATION, 0, kMost}},
+                                            {IDC_RINGS_BOUNCES, IDC_RINGS_IGNORE_FLOW},
+                                            IDC_RINGS_AREA,
+                                            IDC_RINGS_SPACING,
+                                            IDC_RINGS_SPEED,
+                                            IDC_RINGS_PERIOD};
 const PerturbationPage::Layout kCavityLayout{IDD_CAVITY,
                                              {{IDC_CAVITY_LENGTH, kLeastLength, kMost},
                                               {IDC_CAVITY_ANGLE, 0, 180},
                                               {IDC_CAVITY_DEPTH, 0, kMost}},
                                              {},
                                              IDC_CAVITY_AREA};
-const PerturbationPage::Layout kOblongLayout{
-    IDD_OBLONG_SOURCE,
-    {{IDC_OBLONG_AMPLITUDE, 0, kMost},
-     {IDC_OBLONG_SPACING, kLeastLength, kMost},
-     {IDC_OBLONG_PERIOD, 0, 0, true},
-     {IDC_OBLONG_SPEED, kLeastLength, kMost},
-     {IDC_OBLONG_FLOW, 0, 0, true},
-     {IDC_OBLONG_GENERATION, 0, kMost},
-     {IDC_OBLONG_RELAXATION, 0, kMost},
-     {IDC_OBLONG_SOURCES, 1, 100},
-     {IDC_OBLONG_FRAMES, 1, kMost}},
-    {IDC_OBLONG_IGNORE_FLOW},
-    0,
-    IDC_OBLONG_SPACING,
-    IDC_OBLONG_SPEED,
-    IDC_OBLONG_PERIOD};
+const PerturbationPage::Layout kOblongLayout{IDD_OBLONG_SOURCE,
+                                             {{IDC_OBLONG_AMPLITUDE, 0, kMost},
+                                              {IDC_OBLONG_SPACING, kLeastLength, kMost},
+                                              {IDC_OBLONG_PERIOD, 0, 0, true},
+                                              {IDC_OBLONG_SPEED, kLeastLength, kMost},
+                                              {IDC_OBLONG_FLOW, 0, 0, true},
+                                              {IDC_OBLONG_GENERATION, 0, kMost},
+                                              {IDC_OBLONG_RELAXATION, 0, kMost},
+                                              {IDC_OBLONG_SOURCES, 1, 100},
+                                              {IDC_OBLONG_FRAMES, 1, kMost}},
+                                             {IDC_OBLONG_IGNORE_FLOW},
+                                             0,
+                                             IDC_OBLONG_SPACING,
+                                             IDC_OBLONG_SPEED,
+                                             IDC_OBLONG_PERIOD};
 const PerturbationPage::Layout kModulationsLayout{
     IDD_WAVE_MODULATIONS,
     {{IDC_MOD_AMPLITUDE, kLeastModAmplitude, kMost},
@@ -718,8 +715,7 @@ int StretchedSourceHandler::get_data(PEPage& base)
     auto* oblong = SetOf<WavesFromStretchedSource>(*this);
     if (!page || !oblong || !GEditorHandler::get_data(base))
         return 0;
-    const double spacing = page->number(IDC_OBLONG_SPACING),
-                 speed = page->number(IDC_OBLONG_SPEED);
+    const double spacing = page->number(IDC_OBLONG_SPACING), speed = page->number(IDC_OBLONG_SPEED);
     oblong->set_wave_amplitude(page->number(IDC_OBLONG_AMPLITUDE));
     oblong->set_wave_length(spacing);
     oblong->set_phase_speed(speed);

@@ -5,9 +5,11 @@
 #include "plugins/Vevuz/FoamPages.h"
 #include "plugins/Vevuz/FoamShader.h"
 #include "plugins/Vevuz/ModifierPages.h"
+#include "plugins/Vevuz/PerturbationPages.h"
 #include "plugins/Vevuz/RiverContexts.h"
 #include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/RiverWaveKinds.h"
 #include "plugins/Vevuz/SwimmingObject.h"
 #include "plugins/Vevuz/VevuzModule.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
@@ -17,11 +19,13 @@
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GVector3DAnimation.h"
 #include "animation/MovieController.h"
+#include "app/AppResource.h"
 #include "app/animation/TrackService.h"
 #include "app/material_editor/TrackDividers.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
 #include "gui/NamesMapper.h"
 #include "platform/program/MessagePump.h"
+#include "plugins/Vevuz/AddRemPerturbationCommand.h"
 #include "scene3d/RenderableObject.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +98,15 @@ struct ModifierPages : editorpages::EditorPages
     {
         if (CWnd* edit = Control(id))
             edit->SetWindowText(text);
+    }
+    // The set joins the river without an undo step.
+    void Attach(RiverPerturbations* set)
+    {
+        auto* add = new AddRemPerturbationCommand(true);
+        add->SetEnableUndo(false);
+        add->set_object(river);
+        add->set_property(set);
+        add->Do();
     }
     std::vector<std::string> Children(GEditorHandler& node)
     {
@@ -272,4 +285,98 @@ TEST_F(ModifierPages, TheFoamStyleRebuildsItsSubNodes)
             GEditorHandler* again = Node(FoamShaderHandler::gMetaClass_);
             return again && Children(*again) == textured;
         }));
+}
+
+// Without a landscape the area list holds only "None"; "Add..." offers the
+// kinds that start switched on, and adding one is one undo step after
+// which the set is listed.
+TEST_F(ModifierPages, ExternalPerturbationsListsAreasAndAddsTheKindsThatStartOn)
+{
+    GEditorHandler* node = Show(*river, ExternalPerturbationsHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    auto* page = dynamic_cast<ExternalPerturbationsPage*>(Page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->areas.GetCount(), 1);
+    EXPECT_EQ(page->areas.GetCurSel(), 0);
+    EXPECT_EQ(page->areas.GetItemDataPtr(0), nullptr);
+
+    const GClassDictionary offered = ExternalPerturbationsHandler::offered_kinds();
+    EXPECT_TRUE(offered.contains(&CircularWavesOnRiver::gMetaClass_));
+    EXPECT_TRUE(offered.contains(&ForkTraceOnRiver::gMetaClass_));
+    EXPECT_FALSE(offered.contains(&RiverPerturbations::gMetaClass_));
+    GClassDictionary picked;
+    picked.insert(&CircularWavesOnRiver::gMetaClass_);
+    const int before = Steps();
+    static_cast<ExternalPerturbationsHandler*>(node)->add_sets(picked);
+    EXPECT_EQ(Steps(), before + 1);
+    ASSERT_EQ(river->get_perturbation_sets().size(), 1u);
+    EXPECT_EQ(static_cast<ExternalPerturbationsHandler*>(node)->listed_sets().size(), 1u);
+}
+
+// "Disable all" with one of two sets on switches both off and shows the
+// item checked; again, both on. A set fed by its owner is neither listed,
+// counted nor switched.
+TEST_F(ModifierPages, DisableAllSwitchesOnlyTheListedSets)
+{
+    auto* on = new CircularWavesOnRiver;
+    auto* off = new IrregularWavesOnRiver;
+    auto* fed = new CircularWavesOnRiver;
+    for (RiverPerturbations* set : std::vector<RiverPerturbations*>{on, off, fed})
+        Attach(set);
+    off->set_on_off(0);
+    fed->set_what_from(RiverPerturbations::kSuppliedItems);
+    GEditorHandler* node = Show(*river, ExternalPerturbationsHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->get_subnodes(), nullptr);
+    EXPECT_EQ(node->get_subnodes()->getCount(), 2);
+    Command(*node, ID_PE_TURN_OFF);
+    EXPECT_EQ(on->get_on_off(), 0);
+    EXPECT_EQ(off->get_on_off(), 0);
+    EXPECT_EQ(fed->get_on_off(), 1);
+    node = Node(ExternalPerturbationsHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(editorpages::Probe(*node, ID_PE_TURN_OFF).checked, 1);
+    Command(*node, ID_PE_TURN_OFF);
+    EXPECT_EQ(on->get_on_off(), 1);
+    EXPECT_EQ(off->get_on_off(), 1);
+    EXPECT_EQ(fed->get_on_off(), 1);
+    fed->set_on_off(0);
+    node = Node(ExternalPerturbationsHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(editorpages::Probe(*node, ID_PE_TURN_OFF).checked, 0);
+}
+
+// The circular waves' period follows spacing and speed while typed, not a
+// speed of 0, which the commit refuses; the modulation rows show 2 pi over
+// the stored rates; "Delete" on a set off every river does nothing.
+TEST_F(ModifierPages, TheWaveKindsPagesShowPeriodsAndRefuseAStillSpeed)
+{
+    auto* rings = new CircularWavesOnRiver;
+    auto* fork = new ForkTraceOnRiver;
+    Attach(rings);
+    Attach(fork);
+    ASSERT_NE(Show(*river, CircularWavesHandler::gMetaClass_), nullptr);
+    Type(1021, "10");
+    Type(1024, "4");
+    EXPECT_EQ(Number(1020), 2.5);
+    Type(1024, "0");
+    EXPECT_EQ(Number(1020), 2.5);
+    const double speed = rings->get_phase_speed();
+    EXPECT_FALSE(Enter(1024, "0"));
+    EXPECT_EQ(rings->get_phase_speed(), speed);
+
+    ASSERT_NE(Node(ForkModulationsHandler::gMetaClass_), nullptr);
+    fork->set_mod_period(1, 40);
+    Node(ForkModulationsHandler::gMetaClass_)->set_data(*Page());
+    for (int i = 0; i < ForkTraceOnRiver::kModulations; ++i)
+        EXPECT_NEAR(Number(unsigned(1057 + 2 * i)), fork->get_mod_period(i), 1e-4) << i;
+    EXPECT_NEAR(Number(1059), 40, 1e-4);
+
+    CircularWavesOnRiver loose;
+    CircularWavesHandler handler;
+    handler.set_object(&loose);
+    const int before = Steps();
+    handler.OnDelete();
+    EXPECT_EQ(Steps(), before);
+    EXPECT_FALSE(editorpages::Probe(handler, ID_PE_DELETE).enabled);
 }
