@@ -47,12 +47,6 @@ enum FoamPageControl : int
 constexpr double kLeastBand = 0.01, kMostBand = 0.5, kMostMixing = 10000;
 constexpr int kTextureStyle = 0;
 
-void Append(GEditorHandlerCollection& children, GEditorHandler* child, GObject* object)
-{
-    child->set_object(object);
-    children.insert(child);
-}
-
 /// The gradient of a deviation with its colour track.
 void AppendGradient(GEditorHandlerCollection& children, NewColorDeviation& deviation)
 {
@@ -132,10 +126,10 @@ void FoamEditorHandler::collect_subnodes(GEditorHandlerCollection& children)
     auto* foam = g_cast<RiverFoamShader>(get_object());
     if (!foam)
         return;
-    Append(children, new FoamPlacingConditionsHandler, foam);
-    Append(children, new PhotometryEditorHandler, foam);
+    AppendChild(children, new FoamPlacingConditionsHandler, foam);
+    AppendChild(children, new PhotometryEditorHandler, foam);
     AppendGradient(children, foam->get_colour_deviation());
-    Append(children, new Noise2DParametresHandler, foam->get_noise());
+    AppendChild(children, new Noise2DParametresHandler, foam->get_noise());
 }
 
 void FoamPlacingConditionsHandler::set_object(GObject* object)
@@ -245,12 +239,12 @@ void FoamShaderHandler::collect_subnodes(GEditorHandlerCollection& children)
     if (foam->get_foam_style() != kTextureStyle)
     {
         AppendGradient(children, foam->get_colour_deviation());
-        Append(children, new Noise2DParametresHandler, foam->get_noise());
-        Append(children, new ConstantColorEditorHandler, foam->get_const_color_shader());
+        AppendChild(children, new Noise2DParametresHandler, foam->get_noise());
+        AppendChild(children, new ConstantColorEditorHandler, foam->get_const_color_shader());
     }
     else
-        Append(children, new TextureEditorHandler, foam->get_texture_shader());
-    Append(children, new PhotometryEditorHandler, foam->get_phong());
+        AppendChild(children, new TextureEditorHandler, foam->get_texture_shader());
+    AppendChild(children, new PhotometryEditorHandler, foam->get_phong());
 }
 
 void FoamShaderHandler::OnShowPreview()

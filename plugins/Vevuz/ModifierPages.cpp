@@ -87,8 +87,6 @@ constexpr double kMostGeneration = 10000, kLeastEveryNth = 1, kMostEveryNth = 10
 constexpr double kLeastFoam = 0.01, kMostFoam = 100000;
 constexpr double kLeastMultiplier = 1, kMostMultiplier = 10;
 constexpr double kMostRolling = 180, kMostPitching = 90, kMostRotation = 90;
-// Degrees per radian, computed once.
-const double kDegrees = 180 / std::numbers::pi;
 
 void CheckExchange(CDataExchange* dx, int id, GCheckBoxCtrl& box, int& value)
 {
@@ -545,9 +543,9 @@ void SwimmingExtraAnimationsHandler::set_data(PEPage& base)
     if (!page || !swimming)
         return;
     page->type = swimming->animation_type;
-    page->rolling = swimming->roll_amplitude * kDegrees;
-    page->pitching = swimming->pitch_amplitude * kDegrees;
-    page->rotation = swimming->rotation_speed * kDegrees;
+    page->rolling = swimming->roll_amplitude * kDegreesPerRadian;
+    page->pitching = swimming->pitch_amplitude * kDegreesPerRadian;
+    page->rotation = swimming->rotation_speed * kDegreesPerRadian;
     page->period = swimming->sway_period;
     GEditorHandler::set_data(base);
     const bool sways = swimming->animation_type > SwimmingObject::kVerticalOnly;
@@ -587,9 +585,9 @@ void SwimmingExtraAnimationsHandler::map_tracks_to_dividers(TrackServiceCollecti
     auto* swimming = g_cast<SwimmingObject>(get_object());
     if (!tracks || !swimming)
         return;
-    AddTrack(tracks, swimming->roll_track, new DoubleTrackDivider(0, kMostRolling, kDegrees, 0),
+    AddTrack(tracks, swimming->roll_track, new DoubleTrackDivider(0, kMostRolling, kDegreesPerRadian, 0),
              IDS_TRACK_ROLLING);
-    AddTrack(tracks, swimming->pitch_track, new DoubleTrackDivider(0, kMostPitching, kDegrees, 0),
+    AddTrack(tracks, swimming->pitch_track, new DoubleTrackDivider(0, kMostPitching, kDegreesPerRadian, 0),
              IDS_TRACK_PITCHING);
     AddTrack(tracks, swimming->period_track,
              new DoubleTrackDivider(SwimmingObject::kMinSwayPeriod, SwimmingObject::kMaxSwayPeriod,

@@ -16,6 +16,7 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/terrain/ZMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace RiverPageText;
@@ -90,10 +91,10 @@ enum PerturbationPageControl : int
 constexpr int kModRowStep = 2;
 constexpr double kMost = 1000, kLeastLength = 0.1, kLeastModAmplitude = 0.01;
 
-using Number = PerturbationPage::Number;
+using Number = WaterNumbersPage::Number;
 const Number kShownNumber{0, 0, 0, true};
 
-const PerturbationPage::Layout kForkLayout{IDD_STATIC_OBJECT_WAVE,
+const WaterNumbersPage::Layout kForkLayout{IDD_STATIC_OBJECT_WAVE,
                                            {{IDC_FORK_AMPLITUDE, 0, kMost},
                                             {IDC_FORK_ANGLE, 1, 179},
                                             {IDC_FORK_WIDTH, kLeastLength, kMost},
@@ -102,7 +103,7 @@ const PerturbationPage::Layout kForkLayout{IDD_STATIC_OBJECT_WAVE,
                                             {IDC_FORK_PERIOD, kLeastLength, kMost}},
                                            {},
                                            IDC_FORK_AREA};
-const PerturbationPage::Layout kRingsLayout{IDD_CIRCULAR_WAVES,
+const WaterNumbersPage::Layout kRingsLayout{IDD_CIRCULAR_WAVES,
                                             {{IDC_RINGS_AMPLITUDE, 0, kMost},
                                              {IDC_RINGS_SPACING, kLeastLength, kMost},
                                              {IDC_RINGS_PERIOD, 0, 0, true},
@@ -115,13 +116,13 @@ const PerturbationPage::Layout kRingsLayout{IDD_CIRCULAR_WAVES,
                                             IDC_RINGS_SPACING,
                                             IDC_RINGS_SPEED,
                                             IDC_RINGS_PERIOD};
-const PerturbationPage::Layout kCavityLayout{IDD_CAVITY,
+const WaterNumbersPage::Layout kCavityLayout{IDD_CAVITY,
                                              {{IDC_CAVITY_LENGTH, kLeastLength, kMost},
                                               {IDC_CAVITY_ANGLE, 0, 180},
                                               {IDC_CAVITY_DEPTH, 0, kMost}},
                                              {},
                                              IDC_CAVITY_AREA};
-const PerturbationPage::Layout kOblongLayout{IDD_OBLONG_SOURCE,
+const WaterNumbersPage::Layout kOblongLayout{IDD_OBLONG_SOURCE,
                                              {{IDC_OBLONG_AMPLITUDE, 0, kMost},
                                               {IDC_OBLONG_SPACING, kLeastLength, kMost},
                                               {IDC_OBLONG_PERIOD, 0, 0, true},
@@ -136,7 +137,7 @@ const PerturbationPage::Layout kOblongLayout{IDD_OBLONG_SOURCE,
                                              IDC_OBLONG_SPACING,
                                              IDC_OBLONG_SPEED,
                                              IDC_OBLONG_PERIOD};
-const PerturbationPage::Layout kModulationsLayout{
+const WaterNumbersPage::Layout kModulationsLayout{
     IDD_WAVE_MODULATIONS,
     {{IDC_MOD_AMPLITUDE, kLeastModAmplitude, kMost},
      {IDC_MOD_PERIOD, 1, kMost},
@@ -152,9 +153,9 @@ template <class Set> Set* SetOf(const GEditorHandler& handler)
     return g_cast<Set>(handler.get_object());
 }
 
-PerturbationPage* PageOf(PEPage& base)
+WaterNumbersPage* PageOf(PEPage& base)
 {
-    return dynamic_cast<PerturbationPage*>(&base);
+    return dynamic_cast<WaterNumbersPage*>(&base);
 }
 
 /// The river's flow speed in view units, two decimals; 0 off a river.
@@ -174,14 +175,14 @@ void SetPeriodFrom(CircularWavesOnRiver& set, double spacing, double speed)
 
 // --- the table-driven page ---------------------------------------------------------------
 
-struct PerturbationPage::Field
+struct WaterNumbersPage::Field
 {
     Number spec;
     GDouble value;
     GNumEditCtrl edit;
 };
 
-PerturbationPage::PerturbationPage(const Layout& layout, CWnd* parent)
+WaterNumbersPage::WaterNumbersPage(const Layout& layout, CWnd* parent)
     : PEPage(layout.dialog, parent), m_layout(layout)
 {
     for (const Number& n : layout.numbers)
@@ -194,9 +195,17 @@ PerturbationPage::PerturbationPage(const Layout& layout, CWnd* parent)
     m_checks.assign(layout.checks.size(), 0);
 }
 
-PerturbationPage::~PerturbationPage() = default;
+WaterNumbersPage::~WaterNumbersPage() = default;
 
-GDouble& PerturbationPage::number(int id)
+GNumEditCtrl* WaterNumbersPage::edit(int id)
+{
+    for (auto& field : m_fields)
+        if (field->spec.id == id && !field->spec.shown)
+            return &field->edit;
+    return nullptr;
+}
+
+GDouble& WaterNumbersPage::number(int id)
 {
     for (auto& field : m_fields)
         if (field->spec.id == id)
@@ -205,7 +214,7 @@ GDouble& PerturbationPage::number(int id)
     return none;
 }
 
-int& PerturbationPage::check(int id)
+int& WaterNumbersPage::check(int id)
 {
     for (size_t i = 0; i < m_layout.checks.size(); ++i)
         if (m_layout.checks[i] == id)
@@ -214,7 +223,7 @@ int& PerturbationPage::check(int id)
     return none;
 }
 
-void PerturbationPage::DoDataExchange(CDataExchange* dx)
+void WaterNumbersPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
     for (auto& field : m_fields)
@@ -222,31 +231,46 @@ void PerturbationPage::DoDataExchange(CDataExchange* dx)
             DDX_Double(dx, field->spec.id, field->value);
         else
             NumberExchange(dx, field->spec.id, field->edit, field->value, field->spec.lo,
-                           field->spec.hi);
+                           field->spec.at_most
+                               ? std::min(field->spec.hi, double(number(field->spec.at_most)))
+                               : field->spec.hi);
     for (size_t i = 0; i < m_layout.checks.size(); ++i)
     {
         DDX_Control(dx, m_layout.checks[i], *m_checkBoxes[i]);
         DDX_Check(dx, m_layout.checks[i], m_checks[i]);
     }
+    if (m_layout.colour)
+        DDX_Control(dx, m_layout.colour, colour);
     if (m_layout.radio)
     {
-        DDX_Control(dx, m_layout.radio, m_areaButton);
-        DDX_Control(dx, m_layout.radio + 1, m_sceneButton);
+        DDX_Control(dx, m_layout.radio, m_firstButton);
+        DDX_Control(dx, m_layout.radio + 1, m_secondButton);
         DDX_Radio(dx, m_layout.radio, radio);
     }
 }
 
-BOOL PerturbationPage::OnCommand(WPARAM wParam, LPARAM lParam)
+BOOL WaterNumbersPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
-    if (HIWORD(wParam) == EN_CHANGE && m_layout.period &&
-        (id == m_layout.spacing || id == m_layout.speed))
+    // A push button of the page is a command of its handler.
+    CWnd* control = GetDlgItem(id);
+    const bool pushed = HIWORD(wParam) == BN_CLICKED && control &&
+                        (control->GetStyle() & 0x0F) == BS_PUSHBUTTON && id != m_layout.colour;
+    if (GEditorHandler* handler = pushed ? get_handler() : nullptr)
+        return handler->OnCmdMsg(UINT(id), CN_COMMAND, nullptr, nullptr);
+    if (HIWORD(wParam) == EN_CHANGE && m_layout.quotient &&
+        (id == m_layout.numerator || id == m_layout.denominator))
     {
-        double spacing = 0, speed = 0;
-        CWnd* period = GetDlgItem(m_layout.period);
-        if (period && TypedNumber(*this, m_layout.spacing, spacing) &&
-            TypedNumber(*this, m_layout.speed, speed) && speed >= kLeastSpeed)
-            GNumEdit::set_double(*period, spacing / speed);
+        double a = 0, b = 0;
+        CWnd* shown = GetDlgItem(m_layout.quotient);
+        if (shown && TypedNumber(*this, m_layout.numerator, a) &&
+            TypedNumber(*this, m_layout.denominator, b) && b >= kLeastSpeed)
+        {
+            if (m_layout.rounded)
+                ShowTwoDecimals(*this, m_layout.quotient, a / b);
+            else
+                GNumEdit::set_double(*shown, a / b);
+        }
     }
     return PEPage::OnCommand(wParam, lParam);
 }
@@ -498,12 +522,12 @@ void ForkPerturbationsHandler::set_object(GObject* object)
 
 PEPage* ForkPerturbationsHandler::get_editor(CWnd* parent)
 {
-    return PageOn(new PerturbationPage(kForkLayout, parent), kForkLayout.dialog, parent);
+    return PageOn(new WaterNumbersPage(kForkLayout, parent), kForkLayout.dialog, parent);
 }
 
 void ForkPerturbationsHandler::set_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* fork = SetOf<ForkTraceOnRiver>(*this);
     if (!page || !fork)
         return;
@@ -519,7 +543,7 @@ void ForkPerturbationsHandler::set_data(PEPage& base)
 
 int ForkPerturbationsHandler::get_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* fork = SetOf<ForkTraceOnRiver>(*this);
     if (!page || !fork || !GEditorHandler::get_data(base))
         return 0;
@@ -552,13 +576,13 @@ void ForkModulationsHandler::set_object(GObject* object)
 
 PEPage* ForkModulationsHandler::get_editor(CWnd* parent)
 {
-    return PageOn(new PerturbationPage(kModulationsLayout, parent), kModulationsLayout.dialog,
+    return PageOn(new WaterNumbersPage(kModulationsLayout, parent), kModulationsLayout.dialog,
                   parent);
 }
 
 void ForkModulationsHandler::set_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* fork = SetOf<ForkTraceOnRiver>(*this);
     if (!page || !fork)
         return;
@@ -574,7 +598,7 @@ void ForkModulationsHandler::set_data(PEPage& base)
 
 int ForkModulationsHandler::get_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* fork = SetOf<ForkTraceOnRiver>(*this);
     if (!page || !fork || !GEditorHandler::get_data(base))
         return 0;
@@ -596,12 +620,12 @@ void CircularWavesHandler::set_object(GObject* object)
 
 PEPage* CircularWavesHandler::get_editor(CWnd* parent)
 {
-    return PageOn(new PerturbationPage(kRingsLayout, parent), kRingsLayout.dialog, parent);
+    return PageOn(new WaterNumbersPage(kRingsLayout, parent), kRingsLayout.dialog, parent);
 }
 
 void CircularWavesHandler::set_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* rings = SetOf<CircularWavesOnRiver>(*this);
     if (!page || !rings)
         return;
@@ -620,7 +644,7 @@ void CircularWavesHandler::set_data(PEPage& base)
 
 int CircularWavesHandler::get_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* rings = SetOf<CircularWavesOnRiver>(*this);
     if (!page || !rings || !GEditorHandler::get_data(base))
         return 0;
@@ -645,12 +669,12 @@ void IrregularWavesHandler::set_object(GObject* object)
 
 PEPage* IrregularWavesHandler::get_editor(CWnd* parent)
 {
-    return PageOn(new PerturbationPage(kCavityLayout, parent), kCavityLayout.dialog, parent);
+    return PageOn(new WaterNumbersPage(kCavityLayout, parent), kCavityLayout.dialog, parent);
 }
 
 void IrregularWavesHandler::set_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* cavity = SetOf<IrregularWavesOnRiver>(*this);
     if (!page || !cavity)
         return;
@@ -663,7 +687,7 @@ void IrregularWavesHandler::set_data(PEPage& base)
 
 int IrregularWavesHandler::get_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* cavity = SetOf<IrregularWavesOnRiver>(*this);
     if (!page || !cavity || !GEditorHandler::get_data(base))
         return 0;
@@ -682,14 +706,14 @@ void StretchedSourceHandler::set_object(GObject* object)
 
 PEPage* StretchedSourceHandler::get_editor(CWnd* parent)
 {
-    auto* page = new PerturbationPage(kOblongLayout, parent);
+    auto* page = new WaterNumbersPage(kOblongLayout, parent);
     page->number(IDC_OBLONG_SOURCES) = 1;
     return PageOn(page, kOblongLayout.dialog, parent);
 }
 
 void StretchedSourceHandler::set_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* oblong = SetOf<WavesFromStretchedSource>(*this);
     if (!page || !oblong)
         return;
@@ -711,7 +735,7 @@ void StretchedSourceHandler::set_data(PEPage& base)
 
 int StretchedSourceHandler::get_data(PEPage& base)
 {
-    PerturbationPage* page = PageOf(base);
+    WaterNumbersPage* page = PageOf(base);
     auto* oblong = SetOf<WavesFromStretchedSource>(*this);
     if (!page || !oblong || !GEditorHandler::get_data(base))
         return 0;

@@ -15,18 +15,20 @@
 class GClassDictionary;
 class RiverPerturbations;
 
-/// A page of numbers, check boxes and a "Vevuz Area" / "Scene" radio pair,
-/// laid out by a table of its dialog's controls. A period field may follow
-/// the spacing and phase speed while they are typed.
-class PerturbationPage : public PEPage
+/// A page of numbers, check boxes and a radio pair, laid out by a table of
+/// its dialog's controls. A shown field may follow the quotient of two
+/// edits while they are typed.
+class WaterNumbersPage : public PEPage
 {
 public:
-    /// A numeric edit; a shown value (read-only) has no range.
+    /// A numeric edit; a shown value (read-only) has no range. With
+    /// at_most, the value may not exceed that (earlier) field's.
     struct Number
     {
         int id;
         double lo, hi;
         bool shown = false;
+        int at_most = 0;
     };
     struct Layout
     {
@@ -35,18 +37,24 @@ public:
         std::vector<int> checks;
         /// The first button of the radio pair, 0 without.
         int radio = 0;
-        /// Spacing, phase speed and the period they give, 0 without.
-        int spacing = 0, speed = 0, period = 0;
+        /// numerator / denominator shown in quotient while typed (two
+        /// decimals when rounded); 0 without.
+        int numerator = 0, denominator = 0, quotient = 0;
+        bool rounded = false;
+        /// A colour button, 0 without.
+        int colour = 0;
     };
 
-    PerturbationPage(const Layout& layout, CWnd* parent);
-    ~PerturbationPage() override;
+    WaterNumbersPage(const Layout& layout, CWnd* parent);
+    ~WaterNumbersPage() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     GDouble& number(int id);
+    GNumEditCtrl* edit(int id);
     int& check(int id);
     int radio = -1;
+    GColorButtonCtrl colour;
 
 private:
     struct Field;
@@ -54,7 +62,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<GCheckBoxCtrl>> m_checkBoxes;
     std::vector<int> m_checks;
-    GRadioButtonCtrl m_areaButton, m_sceneButton;
+    GRadioButtonCtrl m_firstButton, m_secondButton;
 };
 
 /// Dialog 2265: the landscape area whose contents make waves.

@@ -120,6 +120,15 @@ double RiverPageText::two_decimals(double value)
     return std::trunc(value * 100 + 0.5) * 0.01;
 }
 
+const double RiverPageText::kDegreesPerRadian = 180 / 3.14159265358979323846;
+
+void RiverPageText::AppendChild(GEditorHandlerCollection& children, GEditorHandler* child,
+                                GObject* object)
+{
+    child->set_object(object);
+    children.insert(child);
+}
+
 void RiverPageText::NumberExchange(CDataExchange* dx, int id, GNumEditCtrl& edit, GDouble& value,
                                    double lo, double hi)
 {

@@ -22,6 +22,10 @@ namespace RiverPageText
 {
 /// A speed below this computes no period.
 constexpr double kLeastSpeed = 1e-12;
+/// Degrees per radian, computed once.
+extern const double kDegreesPerRadian;
+/// The child, bound to the object, appended to the node's children.
+void AppendChild(GEditorHandlerCollection& children, GEditorHandler* child, GObject* object);
 /// Empty, "-", "-0", "-0," and "-0." are numbers still being typed.
 bool is_incomplete_number(const char* text);
 /// A computed value as a read-only field shows it: two decimals.

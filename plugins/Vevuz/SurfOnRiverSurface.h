@@ -90,6 +90,13 @@ public:
     long get_last_computed_frame() const { return m_lastComputedFrame; }
     /// The Surf Manager of this surf, which it owns.
     SurfWizard* get_surf_wizard() const { return m_wizard.get(); }
+    // The animated values, for the pages.
+    GAnimationTrack& average_amp_track() { return m_averageAmpTrack; }
+    GAnimationTrack& amp_var_track() { return m_ampVarTrack; }
+    GAnimationTrack& breakers_appear_track() { return m_breakersAppearTrack; }
+    GAnimationTrack& overturn_track() { return m_overturnTrack; }
+    GAnimationTrack& front_width_track() { return m_frontWidthTrack; }
+    GAnimationTrack& quiet_width_track() { return m_quietWidthTrack; }
 
     // --- the wave's shape -----------------------------------------------------------------
     /// The horizontal shift of the crest's front at phase U (above 0.1667).

@@ -79,6 +79,16 @@ RiverSurface* SurfOnSea::bind_sea()
 
 void SurfOnSea::take(double& field, double value)
 {
+    take_value(field, value);
+}
+
+void SurfOnSea::take(int32_t& field, int32_t value)
+{
+    take_value(field, value);
+}
+
+template <class T> void SurfOnSea::take_value(T& field, T value)
+{
     RiverSurface* sea = bind_sea();
     if (!sea || field == value)
         return;

@@ -88,6 +88,15 @@ public:
     int32_t seed = 15021991;
 
     WaterDroppletManager& manager() { return m_manager; }
+    /// Stores a differing value while the surf is bound to a sea, marking
+    /// the sea and restarting the breakers; else nothing.
+    void take(double& field, double value);
+    void take(int32_t& field, int32_t value);
+    // The animated values, for the pages.
+    GAnimationTrack& amplitude_track() { return m_amplitudeTrack; }
+    GAnimationTrack& ampl_var_track() { return m_amplVarTrack; }
+    GAnimationTrack& front_width_track() { return m_frontWidthTrack; }
+    GAnimationTrack& quiet_width_track() { return m_quietWidthTrack; }
     /// The owner as the sea when none is bound yet; the sea, or null.
     RiverSurface* bind_sea();
     const std::vector<double>& shore_limits() const { return m_shoreLimits; }
@@ -102,7 +111,7 @@ protected:
 private:
     using LengthTrack = OwnerBoundTrack<GSUSDoubleAnimationTrack, SurfOnSea>;
     using PlainTrack = OwnerBoundTrack<GDoubleAnimationTrack, SurfOnSea>;
-    void take(double& field, double value);
+    template <class T> void take_value(T& field, T value);
 
     double m_amplitude = 2.0;
     double m_amplVar = 0.4;

@@ -65,6 +65,8 @@ public:
     double get_frequency() const { return m_frequency; }
     void set_frequency(double v) { m_frequency = v; }
     int get_enabled() const { return m_enabled; }
+    GAnimationTrack& speed_track() { return m_speedTrack; }
+    GAnimationTrack& speed_var_track() { return m_speedVarTrack; }
     void set_enabled(int on) { m_enabled = on; }
     double get_visible_band() const { return m_visibleBand; }
     void set_visible_band(double band) { m_visibleBand = band; }

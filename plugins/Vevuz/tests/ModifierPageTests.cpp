@@ -10,6 +10,11 @@
 #include "plugins/Vevuz/RiverFoamShader.h"
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/RiverWaveKinds.h"
+#include "plugins/Vevuz/RiverWizard.h"
+#include "plugins/Vevuz/SurfOnRiverSurface.h"
+#include "plugins/Vevuz/SurfOnSea.h"
+#include "plugins/Vevuz/SurfPages.h"
+#include "plugins/Vevuz/WaterDroppletManager.h"
 #include "plugins/Vevuz/SwimmingObject.h"
 #include "plugins/Vevuz/VevuzModule.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
@@ -379,4 +384,74 @@ TEST_F(ModifierPages, TheWaveKindsPagesShowPeriodsAndRefuseAStillSpeed)
     handler.OnDelete();
     EXPECT_EQ(Steps(), before);
     EXPECT_FALSE(editorpages::Probe(handler, ID_PE_DELETE).enabled);
+}
+
+// "Wave is Destroyed" above "Breakers Appear" is refused; a period cleared
+// while typed keeps the phase speed; "None" takes the surf's area away.
+TEST_F(ModifierPages, TheSurfPagesRefuseADestroyedWaveBeyondTheBreakers)
+{
+    auto* surf = new SurfOnRiverSurface;
+    river->attach_modifier(surf);
+    ASSERT_NE(Show(*surf, SurfOnRiverSurfaceHandler::gMetaClass_), nullptr);
+    const double destroyed = surf->get_overturn_dist();
+    EXPECT_FALSE(Enter(1061, "0.3"));
+    EXPECT_EQ(surf->get_overturn_dist(), destroyed);
+    EXPECT_TRUE(Enter(1061, "0.15"));
+    EXPECT_EQ(surf->get_overturn_dist(), 0.15);
+    const std::string speed = Text(1065);
+    Type(1058, "");
+    EXPECT_EQ(Text(1065), speed);
+    Type(1058, "20");
+    EXPECT_EQ(Number(1065), RiverPageText::two_decimals(surf->get_wave_length() / 20));
+
+    Area area;
+    surf->set_area(&area);
+    GEditorHandler* node = Node(SelectAreaOnMeshHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    auto* page = dynamic_cast<SelectAreaOnMeshPage*>(Page());
+    ASSERT_NE(page, nullptr);
+    page->areas.SetCurSel(0);
+    EXPECT_TRUE(Enter(1136, "2"));
+    EXPECT_EQ(surf->get_area(), nullptr);
+    EXPECT_EQ(surf->get_mesh_factor(), 2);
+}
+
+// The Surf Manager's strength follows its slider and "Set Surf Parameters
+// Now" is one undoable step.
+TEST_F(ModifierPages, TheSurfManagerAppliesOneStrengthInOneStep)
+{
+    auto* surf = new SurfOnRiverSurface;
+    river->attach_modifier(surf);
+    ASSERT_NE(Show(*surf, SurfWizardHandler::gMetaClass_), nullptr);
+    auto* slider = dynamic_cast<CSliderCtrl*>(CWnd::FromHandlePermanent(Control(1130)->m_hWnd));
+    ASSERT_NE(slider, nullptr);
+    slider->SetPos(slider->GetRangeMin() + (slider->GetRangeMax() - slider->GetRangeMin()) / 4);
+    Page()->SendMessage(WM_HSCROLL, SB_ENDSCROLL, LPARAM(slider->m_hWnd));
+    EXPECT_DOUBLE_EQ(surf->get_surf_wizard()->get_strength(), 0.25);
+    const int before = Steps();
+    Click(1129);
+    EXPECT_EQ(Steps(), before + 1);
+}
+
+// A sea's surf not yet on a sea takes nothing; on a sea, its breakers take
+// their values and the opacity of their shader.
+TEST_F(ModifierPages, ASeaSurfTakesValuesOnlyOnASea)
+{
+    SurfOnSea loose;
+    ASSERT_NE(Show(loose, SurfOnSeaHandler::gMetaClass_), nullptr);
+    const double amplitude = loose.get_amplitude(), spacing = loose.wave_length;
+    EXPECT_TRUE(Enter(1155, "5"));
+    EXPECT_TRUE(Enter(1157, "70"));
+    EXPECT_EQ(loose.get_amplitude(), amplitude);
+    EXPECT_EQ(loose.wave_length, spacing);
+
+    auto* sea = new SurfOnSea;
+    river->attach_modifier(sea);
+    ASSERT_NE(Show(*sea, SurfOnSeaHandler::gMetaClass_), nullptr);
+    EXPECT_TRUE(Enter(1157, "70"));
+    EXPECT_EQ(sea->wave_length, 70);
+    ASSERT_NE(Node(WaterDroppletsHandler::gMetaClass_), nullptr);
+    EXPECT_TRUE(Enter(1238, "2"));
+    EXPECT_EQ(sea->manager().droplet_size, 2);
+    EXPECT_FALSE(Enter(1237, "60"));
 }
