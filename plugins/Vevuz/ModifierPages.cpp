@@ -585,10 +585,10 @@ void SwimmingExtraAnimationsHandler::map_tracks_to_dividers(TrackServiceCollecti
     auto* swimming = g_cast<SwimmingObject>(get_object());
     if (!tracks || !swimming)
         return;
-    AddTrack(tracks, swimming->roll_track, new DoubleTrackDivider(0, kMostRolling, kDegreesPerRadian, 0),
-             IDS_TRACK_ROLLING);
-    AddTrack(tracks, swimming->pitch_track, new DoubleTrackDivider(0, kMostPitching, kDegreesPerRadian, 0),
-             IDS_TRACK_PITCHING);
+    AddTrack(tracks, swimming->roll_track,
+             new DoubleTrackDivider(0, kMostRolling, kDegreesPerRadian, 0), IDS_TRACK_ROLLING);
+    AddTrack(tracks, swimming->pitch_track,
+             new DoubleTrackDivider(0, kMostPitching, kDegreesPerRadian, 0), IDS_TRACK_PITCHING);
     AddTrack(tracks, swimming->period_track,
              new DoubleTrackDivider(SwimmingObject::kMinSwayPeriod, SwimmingObject::kMaxSwayPeriod,
                                     1, 0),

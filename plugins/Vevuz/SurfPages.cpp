@@ -125,10 +125,10 @@ const Layout kFrontsLayout{IDD_FINITE_FRONTS,
                             {IDC_FRONT_DECAY, 0, kSurfMost}},
                            {},
                            IDC_FRONT_SHARP};
-const Layout kBackwardLayout{IDD_BACKWARD_FLOW,
-                             {{IDC_FLOW_SPEED, 0, kSurfMost},
-                              {IDC_FLOW_VARIATION, 0, kSurfMost, false, IDC_FLOW_SPEED}},
-                             {IDC_FLOW_ALLOW}};
+const Layout kBackwardLayout{
+    IDD_BACKWARD_FLOW,
+    {{IDC_FLOW_SPEED, 0, kSurfMost}, {IDC_FLOW_VARIATION, 0, kSurfMost, false, IDC_FLOW_SPEED}},
+    {IDC_FLOW_ALLOW}};
 const Layout kSeaLayout{IDD_SEA_SURF,
                         {{IDC_SEA_AMPLITUDE, 0.01, kSeaMost},
                          {IDC_SEA_VARIANCE, 0, kSeaMost, false, IDC_SEA_AMPLITUDE},
@@ -162,10 +162,9 @@ const Layout kDropletsLayout{IDD_DROPLETS,
                              0,
                              false,
                              IDC_DROPS_COLOR};
-const Layout kVelocityLayout{IDD_DROPLET_VELOCITY,
-                             {{IDC_DROPS_RANDOM, 0, 1},
-                              {IDC_DROPS_HORIZONTAL, 0, 1},
-                              {IDC_DROPS_VERTICAL, 0, 1}}};
+const Layout kVelocityLayout{
+    IDD_DROPLET_VELOCITY,
+    {{IDC_DROPS_RANDOM, 0, 1}, {IDC_DROPS_HORIZONTAL, 0, 1}, {IDC_DROPS_VERTICAL, 0, 1}}};
 
 WaterNumbersPage* NumbersOf(PEPage& base)
 {
@@ -501,7 +500,8 @@ void SurfWizardHandler::OnSlider()
     PropertiesEditor* editor = get_property_editor();
     auto* page = editor ? dynamic_cast<SurfWizardPage*>(editor->get_current_page()) : nullptr;
     auto* wizard = g_cast<SurfWizard>(get_object());
-    const int lo = page ? page->slider.GetRangeMin() : 0, hi = page ? page->slider.GetRangeMax() : 0;
+    const int lo = page ? page->slider.GetRangeMin() : 0,
+              hi = page ? page->slider.GetRangeMax() : 0;
     if (wizard && hi > lo)
         wizard->set_strength(double(page->slider.GetPos() - lo) / (hi - lo));
 }
@@ -686,8 +686,8 @@ int WaterDroppletsHandler::get_data(PEPage& base)
         return 0;
     bool changed = Changed(manager->breakers_enabled, int32_t(page->check(IDC_DROPS_ENABLE)));
     changed |= Changed(manager->droplet_size, double(page->number(IDC_DROPS_SIZE)));
-    changed |= Changed(manager->droplets_per_emission,
-                       int32_t(double(page->number(IDC_DROPS_DENSITY))));
+    changed |=
+        Changed(manager->droplets_per_emission, int32_t(double(page->number(IDC_DROPS_DENSITY))));
     changed |= Changed(manager->ground_acceleration, double(page->number(IDC_DROPS_GRAVITY)));
     changed |= Changed(manager->droplet_life, double(page->number(IDC_DROPS_LIFE)));
     manager->trail_length = page->number(IDC_DROPS_BLUR);

@@ -14,10 +14,10 @@
 #include "plugins/Vevuz/SurfOnRiverSurface.h"
 #include "plugins/Vevuz/SurfOnSea.h"
 #include "plugins/Vevuz/SurfPages.h"
-#include "plugins/Vevuz/WaterDroppletManager.h"
 #include "plugins/Vevuz/SwimmingObject.h"
 #include "plugins/Vevuz/VevuzModule.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
+#include "plugins/Vevuz/WaterDroppletManager.h"
 
 #include "RiverTestScene.h"
 
