@@ -4,6 +4,7 @@
 #include "RiverTestScene.h"
 
 #include "plugins/Vevuz/RiverSurface.h"
+#include "plugins/Vevuz/SwimmingObject.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 
 #include "animation/GMatrix3DAnimation.h"
@@ -13,9 +14,11 @@
 #include "render/GFilledPolygonRenderer.h"
 #include "render/tests/fixtures/RenderFixtures.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/meshes/3ds/Emulated3DSMesh.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace
@@ -112,4 +115,93 @@ TEST(WakePictures, RingsSpreadBehindTheBoatOnly)
     EXPECT_GT(behind, 500);
     EXPECT_EQ(ahead, 0);
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(waked, "vevuz-wake-rings"));
+}
+
+namespace
+{
+// A 12 x 6 x 3 hull keyed downstream along y = -50 at 2 a frame.
+class Hull : public Emulated3DSMesh
+{
+public:
+    Hull()
+    {
+        const double x = 6, y = 3, z = 3;
+        const Vector3D corners[] = {{-x, -y, -1}, {x, -y, -1}, {x, y, -1}, {-x, y, -1},
+                                    {-x, -y, z},  {x, -y, z},  {x, y, z},  {-x, y, z}};
+        const std::array<long, 3> faces[] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
+                                             {0, 1, 5}, {0, 5, 4}, {2, 3, 7}, {2, 7, 6},
+                                             {1, 2, 6}, {1, 6, 5}, {0, 4, 7}, {0, 7, 3}};
+        set_vertex_count(8);
+        for (long i = 0; i < 8; ++i)
+            ivector(i) = corners[i];
+        set_face_count(12);
+        for (long f = 0; f < 12; ++f)
+            for (short k = 0; k < 3; ++k)
+                ivertex(f, k, faces[f][size_t(k)]);
+        set_center(Vector3D(0, 0, 0));
+        for (long f : {0L, 100L})
+        {
+            get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(f, Matrix3D()));
+            get_position_track().insert_key(
+                new GVector3DAnimatableParameter(f, Vector3D(20 + 2.0 * f, -50, 0)));
+        }
+        set_loc_matr(get_loc_matr_for_frame(0));
+    }
+};
+} // namespace
+
+// A boat floating down the river at frame 40, leaving its wake: its hull is
+// drawn where the floating object carried it along the channel, and the
+// rings stir the water behind it.
+TEST(WakePictures, ABoatFloatsDownTheRiverLeavingItsWake)
+{
+    rivertest::RiverScene s;
+    s.river->set_use_movie_ctrl(false);
+    *s.river->get_time_ptr() = kWakeFrame;
+    s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
+    auto* boat = new Hull;
+    s.scene.insert(boat);
+    auto* swimming = new SwimmingObject;
+    swimming->initial_frame = 0;
+    swimming->final_frame = 100;
+    swimming->speed_coefficient = 2.0 / s.river->get_max_speed();
+    boat->attach_modifier(swimming);
+    ASSERT_EQ(swimming->get_river(), s.river);
+    auto* wake = new WakeTraceOnRiver;
+    wake->set_boat(boat);
+    wake->set_ignore_flow(1);
+    wake->set_wave_speed(4);
+    wake->set_wave_length(12);
+    wake->set_amplitude(10);
+    wake->set_every_nth(2);
+    s.river->attach_modifier(wake);
+    s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
+    boat->go_to_frame(long(kWakeFrame), GAnimationTrack::first_field);
+    const Vector3D at = boat->get_shift_vector();
+    EXPECT_GT(at.x, 60);
+
+    GFilledPolygonRenderer r;
+    r.setProjectorInfo(rendertest::PixelAlignedView(kWakePictureW, kWakePictureH));
+    auto* sink = new rendertest::RecordingSink(kWakePictureW, kWakePictureH, true);
+    r.setIO(sink, true);
+    r.clearColor(RGB_Color(72, 72, 72));
+    rendertest::LambertEvaluator water(GFColor(0.2f, 0.4f, 0.9f), Vector3D(1, -0.3, 0.4), 0.05f);
+    r.setEvaluator(&water, false);
+    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+    r.setLocalCSMatrix(Matrix3D::shift(kWakePictureShift));
+    s.river->draw(r, RendererType::SoftwarePixel);
+    rendertest::ConstantEvaluator hull(GFColor(0.9f, 0.3f, 0.1f));
+    r.setEvaluator(&hull, false);
+    r.setLocalCSMatrix(Matrix3D::shift(kWakePictureShift) * boat->make_global());
+    boat->draw(r, RendererType::SoftwarePixel);
+
+    PixelMap picture(kWakePictureW, kWakePictureH, AbstractImage::RGB);
+    for (int y = 0; y < kWakePictureH; ++y)
+        for (int x = 0; x < kWakePictureW; ++x)
+            picture.set_pixel(x, y, sink->get_color(x, y));
+    const RGB_Color middle = sink->get_color(int(at.x + kWakePictureShift.x),
+                                             int(at.y + kWakePictureShift.y));
+    EXPECT_GT(int(middle.red), 150);
+    EXPECT_LT(int(middle.blue), 80);
+    EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "vevuz-floating-boat"));
 }
