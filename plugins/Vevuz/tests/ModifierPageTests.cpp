@@ -32,6 +32,11 @@
 #include "platform/program/MessagePump.h"
 #include "plugins/Vevuz/AddRemPerturbationCommand.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/FloraContents.h"
+#include "scene3d/meshes/shader/MeshAreaBehaviour.h"
+#include "scene3d/viewports/GProjection.h"
+#include "scene3d/viewports/WorldViewPort.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +274,48 @@ TEST_F(ModifierPages, TheOldFoamsBandsAndPlacingConditions)
     EXPECT_TRUE(Enter(14190, "45"));
     EXPECT_FALSE(foam.get_ignore_all());
     EXPECT_DOUBLE_EQ(foam.getFoamShaderPar().slope_max, 45);
+}
+
+// "Show preview window" on the foam of a wake's foamy trace shows only the
+// river it lies on, straight along the view from the area's middle.
+TEST_F(ModifierPages, TheFoamPreviewIsAimedAtItsArea)
+{
+    river->attach_behaviour(new MeshAreaBehaviour(new AreaCollection, 0));
+    auto* traced = new WakeTraceOnRiver;
+    traced->set_boat(boat);
+    river->attach_modifier(traced);
+    Area* area = traced->get_foam_area();
+    ASSERT_NE(area, nullptr);
+    auto* contents = g_cast<FloraContents>(area->get_contents(0));
+    ASSERT_NE(contents, nullptr);
+    auto* foam = g_cast<FoamShader>(contents->get_material()->at(0));
+    ASSERT_NE(foam, nullptr);
+    GEditorHandler areaNode;
+    areaNode.set_object(area);
+    FoamShaderHandler foamNode;
+    foamNode.set_object(foam);
+    foamNode.set_parent(&areaNode);
+    GProjection* window = GEditorHandler::GetPreviewWnd(1);
+    ASSERT_NE(window, nullptr);
+    WorldViewPort* port = window->get_viewport();
+    ASSERT_NE(port, nullptr);
+    foamNode.OnCmdMsg(ID_PE_SHOW_PREVIEW, CN_COMMAND, nullptr, nullptr);
+    G3D_ObjectListToRender shown;
+    port->get_rendering_list(shown);
+    ASSERT_EQ(shown.getCount(), 1);
+    EXPECT_EQ(shown.at(0), river);
+    const CameraParameters_Info camera = port->getCameraInfo();
+    EXPECT_EQ(camera.angle, 0.0f);
+    GBox box = area->get_area_boundary()->bounding_box();
+    box.modify(area->get_area_boundary()->make_global());
+    const Vector3D diagonal = box.getX() + box.getY() + box.getZ();
+    EXPECT_NEAR(camera.height, diagonal.length(), 1e-3);
+    // The area's middle lies on the axis of the view.
+    const Vector3D n = camera.normal.normalized();
+    const Vector3D d = box.getOrigin() + diagonal / 2 - camera.position;
+    EXPECT_NEAR((d - n * (d & n)).length(), 0, 1e-3);
+    EXPECT_FALSE(port->UseABuffer());
+    window->DestroyWindow();
 }
 
 // Switching the foam to its texture style rebuilds its node: a texture and
