@@ -8,6 +8,7 @@
 
 #include "app/AppModule.h"
 #include "app/AppResource.h"
+#include "app/controls/ArrowEdit.h"
 #include "app/editor/PropertiesEditor.h"
 #include "base/GSUSInfo.h"
 #include "base/GString.h"
@@ -179,7 +180,7 @@ struct WaterNumbersPage::Field
 {
     Number spec;
     GDouble value;
-    GNumEditCtrl edit;
+    std::unique_ptr<GNumEditCtrl> edit;
 };
 
 WaterNumbersPage::WaterNumbersPage(const Layout& layout, CWnd* parent)
@@ -189,6 +190,8 @@ WaterNumbersPage::WaterNumbersPage(const Layout& layout, CWnd* parent)
     {
         m_fields.push_back(std::make_unique<Field>());
         m_fields.back()->spec = n;
+        m_fields.back()->edit =
+            n.arrow ? std::make_unique<GArrowEdit>() : std::make_unique<GNumEditCtrl>();
     }
     for (size_t i = 0; i < layout.checks.size(); ++i)
         m_checkBoxes.push_back(std::make_unique<GCheckBoxCtrl>());
@@ -201,7 +204,7 @@ GNumEditCtrl* WaterNumbersPage::edit(int id)
 {
     for (auto& field : m_fields)
         if (field->spec.id == id && !field->spec.shown)
-            return &field->edit;
+            return field->edit.get();
     return nullptr;
 }
 
@@ -227,13 +230,21 @@ void WaterNumbersPage::DoDataExchange(CDataExchange* dx)
 {
     PEPage::DoDataExchange(dx);
     for (auto& field : m_fields)
-        if (field->spec.shown)
-            DDX_Double(dx, field->spec.id, field->value);
+    {
+        const Number& n = field->spec;
+        if (n.shown)
+            DDX_Double(dx, n.id, field->value);
+        else if (n.arrow)
+        {
+            auto& arrow = static_cast<GArrowEdit&>(*field->edit);
+            DDX_ArrowEdit(dx, n.id, arrow);
+            DDX_Double(dx, n.id, field->value);
+            DDV_MinMaxArrowEdit(dx, arrow, n.lo, n.hi);
+        }
         else
-            NumberExchange(dx, field->spec.id, field->edit, field->value, field->spec.lo,
-                           field->spec.at_most
-                               ? std::min(field->spec.hi, double(number(field->spec.at_most)))
-                               : field->spec.hi);
+            NumberExchange(dx, n.id, *field->edit, field->value, n.lo,
+                           n.at_most ? std::min(n.hi, double(number(n.at_most))) : n.hi);
+    }
     for (size_t i = 0; i < m_layout.checks.size(); ++i)
     {
         DDX_Control(dx, m_layout.checks[i], *m_checkBoxes[i]);

@@ -29,6 +29,8 @@ public:
         double lo, hi;
         bool shown = false;
         int at_most = 0;
+        /// A direction on an arrow edit, 0 to 360.
+        bool arrow = false;
     };
     struct Layout
     {

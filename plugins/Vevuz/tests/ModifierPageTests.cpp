@@ -35,6 +35,7 @@
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/FloraContents.h"
 #include "scene3d/meshes/shader/MeshAreaBehaviour.h"
+#include "scene3d/terrain/ZMatrix.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -478,6 +479,26 @@ TEST_F(ModifierPages, TheSurfManagerAppliesOneStrengthInOneStep)
     const int before = Steps();
     Click(1129);
     EXPECT_EQ(Steps(), before + 1);
+}
+
+// "Smooth Landscape at Surf Area" on the backward flow's page is one
+// undoable step.
+TEST_F(ModifierPages, TheBackwardFlowSmoothsTheLandInOneStep)
+{
+    auto* land = new ZMatrix(4, -50, -150, 25, 25);
+    for (int i = 0; i < land->get_nu(); ++i)
+        for (int j = 0; j < land->get_nv(); ++j)
+            land->set(i, j, float((i + j) % 2 ? 1.0 : -1.0));
+    doc->insert(land);
+    river->set_land(land);
+    auto* surf = new SurfOnRiverSurface;
+    river->attach_modifier(surf);
+    ASSERT_NE(Show(*surf, FoamParticlesHandler::gMetaClass_), nullptr);
+    const int before = Steps();
+    const float middle = land->get_z(8, 4);
+    Click(1128);
+    EXPECT_EQ(Steps(), before + 1);
+    EXPECT_NE(land->get_z(8, 4), middle);
 }
 
 // A sea's surf not yet on a sea takes nothing; on a sea, its breakers take

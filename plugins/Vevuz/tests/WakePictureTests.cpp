@@ -199,8 +199,8 @@ TEST(WakePictures, ABoatFloatsDownTheRiverLeavingItsWake)
     for (int y = 0; y < kWakePictureH; ++y)
         for (int x = 0; x < kWakePictureW; ++x)
             picture.set_pixel(x, y, sink->get_color(x, y));
-    const RGB_Color middle = sink->get_color(int(at.x + kWakePictureShift.x),
-                                             int(at.y + kWakePictureShift.y));
+    const RGB_Color middle =
+        sink->get_color(int(at.x + kWakePictureShift.x), int(at.y + kWakePictureShift.y));
     EXPECT_GT(int(middle.red), 150);
     EXPECT_LT(int(middle.blue), 80);
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "vevuz-floating-boat"));
