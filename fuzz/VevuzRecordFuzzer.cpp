@@ -34,6 +34,15 @@ std::string Written(CommonSpline& spline)
     return std::string(os.buffer(), size_t(os.length()));
 }
 
+// The object written as a record and read again.
+GStreamable* ReadBack(GStreamable* object)
+{
+    ompstream os;
+    os.writeStreamablePointer(object, true);
+    impstream again(os.buffer(), os.length());
+    return again.readPointer();
+}
+
 // A river arrives as an object record (its CRC made right first, so that
 // the reader sees the damaged content); one read is written and read again.
 int ReadRiver(const uint8_t* data, size_t size)
@@ -43,10 +52,7 @@ int ReadRiver(const uint8_t* data, size_t size)
         return 0;
     if (auto* set = g_cast<RiverPerturbations>(object))
     {
-        ompstream os;
-        os.writeStreamablePointer(set, true);
-        impstream again(os.buffer(), os.length());
-        GStreamable* back = again.readPointer();
+        GStreamable* back = ReadBack(set);
         auto* copy = g_cast<RiverPerturbations>(back);
         if (!copy || copy->get_what_from() != set->get_what_from() ||
             copy->get_enable_reflections() != 0 ||
@@ -56,10 +62,7 @@ int ReadRiver(const uint8_t* data, size_t size)
     }
     if (auto* modifier = g_cast<RiverSurfaceModifier>(object))
     {
-        ompstream os;
-        os.writeStreamablePointer(modifier, true);
-        impstream again(os.buffer(), os.length());
-        GStreamable* back = again.readPointer();
+        GStreamable* back = ReadBack(modifier);
         auto* copy = g_cast<RiverSurfaceModifier>(back);
         if (!copy || copy->get_mesh_factor() != modifier->get_mesh_factor())
             __builtin_trap();
@@ -85,10 +88,7 @@ int ReadRiver(const uint8_t* data, size_t size)
     }
     if (auto* wave = g_cast<GeneralWaveShader>(object))
     {
-        ompstream os;
-        os.writeStreamablePointer(wave, true);
-        impstream again(os.buffer(), os.length());
-        GStreamable* back = again.readPointer();
+        GStreamable* back = ReadBack(wave);
         auto* copy = g_cast<GeneralWaveShader>(back);
         if (!copy || copy->getMetaClass() != wave->getMetaClass() ||
             copy->getType() != wave->getType() || copy->getCount() != wave->getCount())
@@ -97,10 +97,7 @@ int ReadRiver(const uint8_t* data, size_t size)
     }
     if (auto* foam = g_cast<RiverFoamShader>(object))
     {
-        ompstream os;
-        os.writeStreamablePointer(foam, true);
-        impstream again(os.buffer(), os.length());
-        GStreamable* back = again.readPointer();
+        GStreamable* back = ReadBack(foam);
         auto* copy = g_cast<RiverFoamShader>(back);
         if (!copy || copy->getMixingDepth() != foam->getMixingDepth() ||
             copy->get_ignore_all() != foam->get_ignore_all() || copy->getType() != foam->getType())
@@ -109,10 +106,7 @@ int ReadRiver(const uint8_t* data, size_t size)
     }
     if (auto* foam = g_cast<FoamShader>(object))
     {
-        ompstream os;
-        os.writeStreamablePointer(foam, true);
-        impstream again(os.buffer(), os.length());
-        GStreamable* back = again.readPointer();
+        GStreamable* back = ReadBack(foam);
         auto* copy = g_cast<FoamShader>(back);
         if (!copy || copy->get_foam_style() != foam->get_foam_style() ||
             copy->get_additional_foam() != foam->get_additional_foam() || !copy->get_phong() ||
@@ -122,10 +116,7 @@ int ReadRiver(const uint8_t* data, size_t size)
     }
     if (auto* swimming = g_cast<SwimmingObject>(object))
     {
-        ompstream os;
-        os.writeStreamablePointer(swimming, true);
-        impstream again(os.buffer(), os.length());
-        GStreamable* back = again.readPointer();
+        GStreamable* back = ReadBack(swimming);
         auto* copy = g_cast<SwimmingObject>(back);
         if (!copy || copy->sway_period != swimming->sway_period ||
             copy->sway_period < SwimmingObject::kMinSwayPeriod ||
@@ -136,10 +127,7 @@ int ReadRiver(const uint8_t* data, size_t size)
     }
     if (RiverSurface* river = g_cast<RiverSurface>(object))
     {
-        ompstream os;
-        os.writeStreamablePointer(river, true);
-        impstream again(os.buffer(), os.length());
-        GStreamable* back = again.readPointer();
+        GStreamable* back = ReadBack(river);
         RiverSurface* copy = g_cast<RiverSurface>(back);
         if (!copy || copy->get_max_speed() != river->get_max_speed() ||
             copy->get_river_mesh_step() != river->get_river_mesh_step())
