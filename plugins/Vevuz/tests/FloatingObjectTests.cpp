@@ -11,6 +11,7 @@
 #include "base/GException.h"
 #include "base/pstream.h"
 #include "scene3d/RenderableObject.h"
+#include "scene3d/editing/Manipulator.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,17 @@ TEST_F(FloatingRaft, OffTheRiverItStaysWhereItWas)
     EXPECT_EQ(other->apply(), 0);
     EXPECT_NEAR(stray->get_shift_vector().x, 500, 1e-9);
     EXPECT_NEAR(stray->get_shift_vector().z, 3, 1e-9);
+
+    // Moved onto the river with the manipulator at the first frame, it is
+    // bound to it; inside the interval a move binds nothing.
+    stray->set_shift_vector(Vector3D(100, -50, 0));
+    other->current_frame = 50;
+    Manipulator move(stray, false);
+    Manipulator::modify_object_location_matrix(move, stray);
+    EXPECT_EQ(other->get_river(), nullptr);
+    other->current_frame = kFrom;
+    Manipulator::modify_object_location_matrix(move, stray);
+    EXPECT_EQ(other->get_river(), s.river);
 }
 
 // Skies, rivers and the scene never float; a record reads back, a swaying
