@@ -1,5 +1,6 @@
 #include "SwimmingObject.h"
 
+#include "RecordValues.h"
 #include "RiverSurface.h"
 #include "Splines.h"
 #include "VevuzModule.h"
@@ -249,34 +250,24 @@ void SwimmingObject::read(ipstream& is)
                          int(kRecordVersion));
         version = kRecordVersion;
     }
-    auto readValue = [&is](double factor, double least, double greatest)
-    {
-        double x = 0;
-        is >> x;
-        is.checkFinite({x});
-        x *= factor;
-        is.checkFinite({x});
-        return std::clamp(x, least, greatest);
-    };
     auto readFrame = [&is]()
-    { return std::clamp(int32_t(is.readDWord()), int32_t(-kMaxFrame), int32_t(kMaxFrame)); };
+    { return ReadCountWithin(is, int32_t(-kMaxFrame), int32_t(kMaxFrame)); };
     is >> initial_matrix;
     for (int i = 0; i < 16; ++i)
         is.checkFinite({initial_matrix[i]});
     initial_frame = readFrame();
-    u = float(readValue(1, 0, 1));
-    v = float(readValue(1, 0, 1));
-    water_level = readValue(GSUSInfo::InputScale(), -kMaxWaterLevel, kMaxWaterLevel);
-    roll_amplitude = readValue(1, 0, kMaxRoll);
-    pitch_amplitude = readValue(1, 0, kMaxPitch);
-    sway_period = readValue(1, kMinSwayPeriod, kMaxSwayPeriod);
-    animation_type =
-        std::clamp(int32_t(is.readDWord()), int32_t(kVerticalOnly), int32_t(kUniformRotation));
+    u = float(ReadValueWithin(is, 1, 0, 1));
+    v = float(ReadValueWithin(is, 1, 0, 1));
+    water_level = ReadValueWithin(is, GSUSInfo::InputScale(), -kMaxWaterLevel, kMaxWaterLevel);
+    roll_amplitude = ReadValueWithin(is, 1, 0, kMaxRoll);
+    pitch_amplitude = ReadValueWithin(is, 1, 0, kMaxPitch);
+    sway_period = ReadValueWithin(is, 1, kMinSwayPeriod, kMaxSwayPeriod);
+    animation_type = ReadCountWithin(is, kVerticalOnly, kUniformRotation);
     m_river = is.readPointer<RiverSurface>();
     if (version >= 1)
     {
-        speed_coefficient = readValue(1, -kMaxSpeedCoefficient, kMaxSpeedCoefficient);
-        rotation_speed = readValue(1, -kMaxRotation, kMaxRotation);
+        speed_coefficient = ReadValueWithin(is, 1, -kMaxSpeedCoefficient, kMaxSpeedCoefficient);
+        rotation_speed = ReadValueWithin(is, 1, -kMaxRotation, kMaxRotation);
     }
     if (version >= 2)
         is >> water_level_track >> roll_track >> pitch_track >> period_track;

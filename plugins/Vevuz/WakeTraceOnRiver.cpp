@@ -1,6 +1,7 @@
 #include "WakeTraceOnRiver.h"
 
 #include "FoamShader.h"
+#include "RecordValues.h"
 #include "RiverSurface.h"
 #include "RiverWaveKinds.h"
 #include "VevuzModule.h"
@@ -448,22 +449,11 @@ void WakeTraceOnRiver::read(ipstream& is)
     if (v >= 1)
         RiverSurfaceModifier::read(is);
     const double scale = GSUSInfo::InputScale();
-    auto readValue = [&is](double factor, double least, double greatest)
-    {
-        double x = 0;
-        is >> x;
-        is.checkFinite({x});
-        x *= factor;
-        is.checkFinite({x});
-        return std::clamp(x, least, greatest);
-    };
-    auto readCount = [&is](int32_t least, int32_t greatest)
-    { return std::clamp(int32_t(is.readDWord()), least, greatest); };
     m_storedInteger = int32_t(is.readDWord());
-    m_waveLength = readValue(scale, kLeastWakeValue, kGreatestWakeValue);
-    m_amplitude = readValue(scale, kLeastWakeValue, kGreatestWakeValue);
-    m_waveSpeed = readValue(scale, kLeastWakeValue, kGreatestWakeValue);
-    m_generationPeriod = readCount(kLeastPeriod, kGreatestPeriod);
+    m_waveLength = ReadValueWithin(is, scale, kLeastWakeValue, kGreatestWakeValue);
+    m_amplitude = ReadValueWithin(is, scale, kLeastWakeValue, kGreatestWakeValue);
+    m_waveSpeed = ReadValueWithin(is, scale, kLeastWakeValue, kGreatestWakeValue);
+    m_generationPeriod = ReadCountWithin(is, kLeastPeriod, kGreatestPeriod);
     set_river(is.readPointer<RiverSurface>());
     m_boat = is.readPointer<G3D_Object>();
     if (v >= 1)
@@ -472,12 +462,12 @@ void WakeTraceOnRiver::read(ipstream& is)
         is >> shift;
         is.checkFinite({shift});
         m_shift = shift;
-        m_foamLength = readValue(scale, kLeastFoamValue, kGreatestFoamValue);
-        m_foamWidth = readValue(scale, kLeastFoamValue, kGreatestFoamValue);
+        m_foamLength = ReadValueWithin(is, scale, kLeastFoamValue, kGreatestFoamValue);
+        m_foamWidth = ReadValueWithin(is, scale, kLeastFoamValue, kGreatestFoamValue);
         m_enableFoam = is.readDWord() != 0 ? 1 : 0;
         m_foamArea = is.readPointer<Area>();
     }
     if (v >= 2)
-        m_everyNth = readCount(kLeastEveryNth, kGreatestEveryNth);
+        m_everyNth = ReadCountWithin(is, kLeastEveryNth, kGreatestEveryNth);
     is.check();
 }

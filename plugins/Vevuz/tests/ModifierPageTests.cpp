@@ -19,7 +19,7 @@
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 #include "plugins/Vevuz/WaterDroppletManager.h"
 
-#include "RiverTestScene.h"
+#include "RiverPageFixture.h"
 
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GVector3DAnimation.h"
@@ -50,8 +50,6 @@ using rivertest::Shore;
 
 namespace
 {
-constexpr unsigned kVevuzNames = 64500, kVevuzMoreNames = 64501;
-
 // A 4 x 2 x 1 box keyed at (x, y) at frames 0 and 100.
 class Box : public RenderableObject
 {
@@ -80,35 +78,13 @@ public:
     }
 };
 
-struct ModifierPages : editorpages::EditorPages
+struct ModifierPages : rivertest::RiverPageFixture
 {
     ModifierPages()
     {
-        NamesMapper::Reset();
-        NamesMapper::InitializeFromMXM(g_hVevuzModule, kVevuzNames);
-        NamesMapper::InitializeFromMXM(g_hVevuzModule, kVevuzMoreNames);
-        UndoBuffer::SetUndoBufferSize(25);
-        river = new RiverSurface;
-        doc->insert(river);
-        for (ProjectableBrokenLine3D* line : {left, right})
-            doc->insert(line);
-        river->set_left_shore(left);
-        river->set_right_shore(right);
-        river->AssignSplines(0);
-        river->AssignSplines(1);
         river->PrepareRiverMesh(RendererType::SoftwarePixel);
         doc->insert(boat);
         river->attach_modifier(wake);
-    }
-    ~ModifierPages() override
-    {
-        editor.DestroyWindow();
-        NamesMapper::Reset();
-    }
-    void Type(unsigned id, const char* text)
-    {
-        if (CWnd* edit = Control(id))
-            edit->SetWindowText(text);
     }
     // The set joins the river without an undo step.
     void Attach(RiverPerturbations* set)
@@ -128,9 +104,6 @@ struct ModifierPages : editorpages::EditorPages
         return out;
     }
 
-    RiverSurface* river = nullptr;
-    ProjectableBrokenLine3D* left = Shore(0, 0, 300);
-    ProjectableBrokenLine3D* right = Shore(-100, 0, 300);
     Box* boat = new Box(40, -50);
     WakeTraceOnRiver* wake = new WakeTraceOnRiver;
 };

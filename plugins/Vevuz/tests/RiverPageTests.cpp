@@ -7,7 +7,7 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/VevuzModule.h"
 
-#include "RiverTestScene.h"
+#include "RiverPageFixture.h"
 
 #include "app/AppResource.h"
 #include "app/object_editors/tests/EditorPageFixture.h"
@@ -29,41 +29,9 @@ using rivertest::Shore;
 
 namespace
 {
-constexpr unsigned kVevuzNames = 64500, kVevuzMoreNames = 64501;
-
-struct RiverPages : editorpages::EditorPages
+struct RiverPages : rivertest::RiverPageFixture
 {
-    RiverPages()
-    {
-        NamesMapper::Reset();
-        NamesMapper::InitializeFromMXM(g_hVevuzModule, kVevuzNames);
-        NamesMapper::InitializeFromMXM(g_hVevuzModule, kVevuzMoreNames);
-        UndoBuffer::SetUndoBufferSize(25);
-        river = new RiverSurface;
-        doc->insert(river);
-        for (ProjectableBrokenLine3D* line : {left, right})
-            doc->insert(line);
-        river->set_left_shore(left);
-        river->set_right_shore(right);
-        river->AssignSplines(0);
-        river->AssignSplines(1);
-    }
-    ~RiverPages() override
-    {
-        editor.DestroyWindow();
-        NamesMapper::Reset();
-    }
     template <class Handler> GEditorHandler* Open() { return Show(*river, Handler::gMetaClass_); }
-    // Types into an edit as a user does, without committing.
-    void Type(unsigned id, const char* text)
-    {
-        if (CWnd* edit = Control(id))
-            edit->SetWindowText(text);
-    }
-
-    RiverSurface* river = nullptr;
-    ProjectableBrokenLine3D* left = Shore(0, 0, 300);
-    ProjectableBrokenLine3D* right = Shore(-100, 0, 300);
 };
 
 // The captions of the tree, depth first, with their depths.

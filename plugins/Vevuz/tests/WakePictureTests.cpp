@@ -29,22 +29,70 @@ const Vector3D kWakePictureShift(10, 130, 50);
 // frame 40 none reaches beyond x = 20 + 4 x 40 = 180.
 constexpr double kWakeFrame = 40, kRingsReach = 180;
 
+// Keys the object to go downstream along y = -50 from x = 20 at 2 a frame.
+void KeyDownstream(G3D_Object& boat)
+{
+    boat.set_center(Vector3D(0, 0, 0));
+    for (long f : {0L, 100L})
+    {
+        boat.get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(f, Matrix3D()));
+        boat.get_position_track().insert_key(
+            new GVector3DAnimatableParameter(f, Vector3D(20 + 2.0 * f, -50, 0)));
+    }
+}
+
 class PictureBoat : public RenderableObject
 {
 public:
-    PictureBoat()
-    {
-        set_center(Vector3D(0, 0, 0));
-        for (long f : {0L, 100L})
-        {
-            get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(f, Matrix3D()));
-            get_position_track().insert_key(
-                new GVector3DAnimatableParameter(f, Vector3D(20 + 2.0 * f, -50, 0)));
-        }
-    }
+    PictureBoat() { KeyDownstream(*this); }
     GBox bounding_box() override
     {
         return GBox(Vector3D(-4, -2, 0), Vector3D(8, 0, 0), Vector3D(0, 4, 0), Vector3D(0, 0, 2));
+    }
+};
+
+// The wake of the pictures, on the river: rings at 4 a frame, 12 apart.
+void AddPictureWake(RiverSurface& river, G3D_Object* boat)
+{
+    auto* wake = new WakeTraceOnRiver;
+    wake->set_boat(boat);
+    wake->set_ignore_flow(1);
+    wake->set_wave_speed(4);
+    wake->set_wave_length(12);
+    wake->set_amplitude(10);
+    wake->set_every_nth(2);
+    river.attach_modifier(wake);
+}
+
+// The pictures' renderer: lit blue water over grey, the river shifted
+// into the picture.
+struct PictureRenderer
+{
+    GFilledPolygonRenderer r;
+    rendertest::RecordingSink* sink =
+        new rendertest::RecordingSink(kWakePictureW, kWakePictureH, true);
+    rendertest::LambertEvaluator water{GFColor(0.2f, 0.4f, 0.9f), Vector3D(1, -0.3, 0.4), 0.05f};
+    explicit PictureRenderer(RiverSurface& river)
+    {
+        r.setProjectorInfo(rendertest::PixelAlignedView(kWakePictureW, kWakePictureH));
+        r.setIO(sink, true);
+        r.clearColor(RGB_Color(72, 72, 72));
+        r.setEvaluator(&water, false);
+        r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
+        r.setLocalCSMatrix(Matrix3D::shift(kWakePictureShift));
+        river.draw(r, RendererType::SoftwarePixel);
+    }
+    // The picture as drawn, into picture and as a list.
+    std::vector<RGB_Color> pixels(PixelMap& picture) const
+    {
+        std::vector<RGB_Color> out;
+        for (int y = 0; y < kWakePictureH; ++y)
+            for (int x = 0; x < kWakePictureW; ++x)
+            {
+                out.push_back(sink->get_color(x, y));
+                picture.set_pixel(x, y, sink->get_color(x, y));
+            }
+        return out;
     }
 };
 
@@ -59,34 +107,10 @@ std::vector<RGB_Color> RenderedRiver(bool withWake, PixelMap& picture, double& m
     {
         auto* boat = new PictureBoat;
         s.scene.insert(boat);
-        auto* wake = new WakeTraceOnRiver;
-        wake->set_boat(boat);
-        wake->set_ignore_flow(1);
-        wake->set_wave_speed(4);
-        wake->set_wave_length(12);
-        wake->set_amplitude(10);
-        wake->set_every_nth(2);
-        s.river->attach_modifier(wake);
+        AddPictureWake(*s.river, boat);
     }
     s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
-    GFilledPolygonRenderer r;
-    r.setProjectorInfo(rendertest::PixelAlignedView(kWakePictureW, kWakePictureH));
-    auto* sink = new rendertest::RecordingSink(kWakePictureW, kWakePictureH, true);
-    r.setIO(sink, true);
-    r.clearColor(RGB_Color(72, 72, 72));
-    rendertest::LambertEvaluator water(GFColor(0.2f, 0.4f, 0.9f), Vector3D(1, -0.3, 0.4), 0.05f);
-    r.setEvaluator(&water, false);
-    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
-    r.setLocalCSMatrix(Matrix3D::shift(kWakePictureShift));
-    s.river->draw(r, RendererType::SoftwarePixel);
-    std::vector<RGB_Color> pixels;
-    for (int y = 0; y < kWakePictureH; ++y)
-        for (int x = 0; x < kWakePictureW; ++x)
-        {
-            pixels.push_back(sink->get_color(x, y));
-            picture.set_pixel(x, y, sink->get_color(x, y));
-        }
-    return pixels;
+    return PictureRenderer(*s.river).pixels(picture);
 }
 } // namespace
 
@@ -138,13 +162,7 @@ public:
         for (long f = 0; f < 12; ++f)
             for (short k = 0; k < 3; ++k)
                 ivertex(f, k, faces[f][size_t(k)]);
-        set_center(Vector3D(0, 0, 0));
-        for (long f : {0L, 100L})
-        {
-            get_rot_scale_track().insert_key(new GMatrix3DAnimatableParameter(f, Matrix3D()));
-            get_position_track().insert_key(
-                new GVector3DAnimatableParameter(f, Vector3D(20 + 2.0 * f, -50, 0)));
-        }
+        KeyDownstream(*this);
         set_loc_matr(get_loc_matr_for_frame(0));
     }
 };
@@ -167,40 +185,21 @@ TEST(WakePictures, ABoatFloatsDownTheRiverLeavingItsWake)
     swimming->speed_coefficient = 2.0 / s.river->get_max_speed();
     boat->attach_modifier(swimming);
     ASSERT_EQ(swimming->get_river(), s.river);
-    auto* wake = new WakeTraceOnRiver;
-    wake->set_boat(boat);
-    wake->set_ignore_flow(1);
-    wake->set_wave_speed(4);
-    wake->set_wave_length(12);
-    wake->set_amplitude(10);
-    wake->set_every_nth(2);
-    s.river->attach_modifier(wake);
+    AddPictureWake(*s.river, boat);
     s.river->PrepareRiverMesh(RendererType::SoftwarePixel);
     boat->go_to_frame(long(kWakeFrame), GAnimationTrack::first_field);
     const Vector3D at = boat->get_shift_vector();
     EXPECT_GT(at.x, 60);
 
-    GFilledPolygonRenderer r;
-    r.setProjectorInfo(rendertest::PixelAlignedView(kWakePictureW, kWakePictureH));
-    auto* sink = new rendertest::RecordingSink(kWakePictureW, kWakePictureH, true);
-    r.setIO(sink, true);
-    r.clearColor(RGB_Color(72, 72, 72));
-    rendertest::LambertEvaluator water(GFColor(0.2f, 0.4f, 0.9f), Vector3D(1, -0.3, 0.4), 0.05f);
-    r.setEvaluator(&water, false);
-    r.set_renderer_type(GFilledPolygonRenderer::PerPixel);
-    r.setLocalCSMatrix(Matrix3D::shift(kWakePictureShift));
-    s.river->draw(r, RendererType::SoftwarePixel);
+    PictureRenderer drawn(*s.river);
     rendertest::ConstantEvaluator hull(GFColor(0.9f, 0.3f, 0.1f));
-    r.setEvaluator(&hull, false);
-    r.setLocalCSMatrix(Matrix3D::shift(kWakePictureShift) * boat->make_global());
-    boat->draw(r, RendererType::SoftwarePixel);
-
+    drawn.r.setEvaluator(&hull, false);
+    drawn.r.setLocalCSMatrix(Matrix3D::shift(kWakePictureShift) * boat->make_global());
+    boat->draw(drawn.r, RendererType::SoftwarePixel);
     PixelMap picture(kWakePictureW, kWakePictureH, AbstractImage::RGB);
-    for (int y = 0; y < kWakePictureH; ++y)
-        for (int x = 0; x < kWakePictureW; ++x)
-            picture.set_pixel(x, y, sink->get_color(x, y));
+    drawn.pixels(picture);
     const RGB_Color middle =
-        sink->get_color(int(at.x + kWakePictureShift.x), int(at.y + kWakePictureShift.y));
+        drawn.sink->get_color(int(at.x + kWakePictureShift.x), int(at.y + kWakePictureShift.y));
     EXPECT_GT(int(middle.red), 150);
     EXPECT_LT(int(middle.blue), 80);
     EXPECT_TRUE(mrvtest::KeepPictureScreenshot(picture, "vevuz-floating-boat"));

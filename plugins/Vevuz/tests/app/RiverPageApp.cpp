@@ -8,6 +8,8 @@
 #include "plugins/Vevuz/RiverSurface.h"
 #include "plugins/Vevuz/VevuzModule.h"
 
+#include "RiverPageScene.h"
+
 #include "app/AppModule.h"
 #include "app/editor/tests/app/EditorStage.h"
 #include "gui/NamesMapper.h"
@@ -22,15 +24,6 @@
 
 namespace
 {
-ProjectableBrokenLine3D* Shore(double y, const char* label)
-{
-    auto* line = new ProjectableBrokenLine3D;
-    line->set_label(label);
-    for (int i = 0; i <= 6; ++i)
-        line->insert_last({50.0 * i, y, 0});
-    return line;
-}
-
 class RiverPageApp : public GWinApp
 {
 public:
@@ -44,8 +37,8 @@ public:
         m_scene.set_state(GResponder::sfExposed, true);
         m_river = new RiverSurface;
         m_scene.insert(m_river);
-        ProjectableBrokenLine3D* left = Shore(0, "Left bank");
-        ProjectableBrokenLine3D* right = Shore(-100, "Right bank");
+        ProjectableBrokenLine3D* left = riverpageapp::Shore(0, "Left bank");
+        ProjectableBrokenLine3D* right = riverpageapp::Shore(-100, "Right bank");
         m_scene.insert(left);
         m_scene.insert(right);
         m_river->set_left_shore(left);
@@ -57,7 +50,7 @@ public:
         if (!m_stage.ChooseNode(m_lpCmdLine && *m_lpCmdLine ? m_lpCmdLine : "StreamcourseHandler"))
             return FALSE;
         m_root = m_stage.editor.get_root_handler();
-        ExpandAll(m_root);
+        riverpageapp::ExpandAll(m_stage, m_root);
         m_page = m_stage.editor.get_current_page();
         return m_page ? TRUE : FALSE;
     }
@@ -84,15 +77,6 @@ public:
     }
 
 private:
-    void ExpandAll(GEditorHandler* handler)
-    {
-        if (!handler)
-            return;
-        m_stage.editor.handler_tree().Expand(handler->get_tree_item(), TVE_EXPAND);
-        if (GEditorHandlerCollection* children = handler->get_subnodes())
-            for (long i = 0; i < children->getCount(); ++i)
-                ExpandAll(children->at(i));
-    }
     G3D_Scene m_scene;
     RiverSurface* m_river = nullptr;
     GEditorHandler* m_root = nullptr;

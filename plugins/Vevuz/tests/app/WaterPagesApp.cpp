@@ -19,8 +19,10 @@
 #include "plugins/Vevuz/VevuzModule.h"
 #include "plugins/Vevuz/WakeTraceOnRiver.h"
 
+#include "RiverPageScene.h"
 #include "animation/GMatrix3DAnimation.h"
 #include "animation/GVector3DAnimation.h"
+
 #include "app/AppModule.h"
 #include "app/editor/tests/app/EditorStage.h"
 #include "gui/NamesMapper.h"
@@ -39,15 +41,6 @@
 
 namespace
 {
-ProjectableBrokenLine3D* Shore(double y, const char* label)
-{
-    auto* line = new ProjectableBrokenLine3D;
-    line->set_label(label);
-    for (int i = 0; i <= 6; ++i)
-        line->insert_last({50.0 * i, y, 0});
-    return line;
-}
-
 // A 4 x 2 x 1 box keyed to go downstream from (x, y).
 class Floater : public RenderableObject
 {
@@ -147,8 +140,8 @@ private:
     {
         m_river = new RiverSurface;
         m_scene.insert(m_river);
-        ProjectableBrokenLine3D* left = Shore(0, "Left bank");
-        ProjectableBrokenLine3D* right = Shore(-100, "Right bank");
+        ProjectableBrokenLine3D* left = riverpageapp::Shore(0, "Left bank");
+        ProjectableBrokenLine3D* right = riverpageapp::Shore(-100, "Right bank");
         m_scene.insert(left);
         m_scene.insert(right);
         m_river->set_left_shore(left);
@@ -187,7 +180,7 @@ private:
         if (!m_stage.ChooseNode(page.handler->getName()))
             return;
         GEditorHandler* root = m_stage.editor.get_root_handler();
-        ExpandAll(root);
+        riverpageapp::ExpandAll(m_stage, root);
         m_stage.BeginAnswer();
         m_stage.PrintNodes(root);
         m_stage.PrintPageTexts();
@@ -205,16 +198,6 @@ private:
                         long(r.top), long(r.right), long(r.bottom));
         }
         m_stage.EndAnswer();
-    }
-
-    void ExpandAll(GEditorHandler* handler)
-    {
-        if (!handler)
-            return;
-        m_stage.editor.handler_tree().Expand(handler->get_tree_item(), TVE_EXPAND);
-        if (GEditorHandlerCollection* children = handler->get_subnodes())
-            for (long i = 0; i < children->getCount(); ++i)
-                ExpandAll(children->at(i));
     }
 
     G3D_Scene m_scene;
