@@ -31,10 +31,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        NamesMapper::InitializeFromMXM(g_hVevuzModule, 64500);
-        NamesMapper::InitializeFromMXM(g_hVevuzModule, 64501);
-        G3D_Object::SetScene(&m_scene);
-        m_scene.set_state(GResponder::sfExposed, true);
+        riverpageapp::OpenScene(m_scene);
         m_river = new RiverSurface;
         m_scene.insert(m_river);
         ProjectableBrokenLine3D* left = riverpageapp::Shore(0, "Left bank");

@@ -93,10 +93,7 @@ public:
     {
         if (!GWinApp::InitInstance())
             return FALSE;
-        NamesMapper::InitializeFromMXM(g_hVevuzModule, 64500);
-        NamesMapper::InitializeFromMXM(g_hVevuzModule, 64501);
-        G3D_Object::SetScene(&m_scene);
-        m_scene.set_state(GResponder::sfExposed, true);
+        riverpageapp::OpenScene(m_scene);
         build_scene();
         if (!m_stage.window.CreateEx(0, nullptr, "Properties", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
                                      8, 340, 756, nullptr, nullptr))
