@@ -372,6 +372,32 @@ TEST_F(ModifierPages, DisableAllSwitchesOnlyTheListedSets)
     EXPECT_EQ(editorpages::Probe(*node, ID_PE_TURN_OFF).checked, 0);
 }
 
+// The objects of a set fed by scene objects are marked in a tree that can
+// be used; the tree of a set fed by an area is greyed.
+TEST_F(ModifierPages, TheObjectsOfASetAreChosenInTheSceneTree)
+{
+    auto* rings = new CircularWavesOnRiver;
+    Attach(rings);
+    rings->set_what_from(RiverPerturbations::kFromSceneObjects);
+    rings->get_objects().insert(boat);
+    ASSERT_NE(Show(*river, SelectObjectsForRiverHandler::gMetaClass_), nullptr);
+    ASSERT_NE(Page()->GetWindow(GW_CHILD), nullptr);
+    EXPECT_TRUE(Page()->GetWindow(GW_CHILD)->IsWindowEnabled());
+    G3D_Object_List marked;
+    ASSERT_EQ(GSelectObjectHandler::get_list(Page(), marked), 1);
+    ASSERT_EQ(marked.getCount(), 1);
+    EXPECT_EQ(marked.at(0), boat);
+
+    rings->set_what_from(RiverPerturbations::kFromAreas);
+    SelectObjectsForRiverHandler greyed;
+    greyed.set_object(rings);
+    PEPage* page = greyed.get_editor(&editor);
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->GetWindow(GW_CHILD)->IsWindowEnabled());
+    page->DestroyWindow();
+    delete page;
+}
+
 // The circular waves' period follows spacing and speed while typed, not a
 // speed of 0, which the commit refuses; the modulation rows show 2 pi over
 // the stored rates; "Delete" on a set off every river does nothing.
