@@ -467,9 +467,6 @@ void FoamParticlesHandler::OnSmooth()
         surf->smooth_surf_area();
 }
 
-BEGIN_MESSAGE_MAP(SurfWizardHandler, GEditorHandler)
-END_MESSAGE_MAP()
-
 void SurfWizardHandler::set_object(GObject* object)
 {
     if (g_cast<SurfWizard>(object))

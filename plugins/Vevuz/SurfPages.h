@@ -68,7 +68,6 @@ public:
     void OnApply();
 
     G_DECLARE_META()
-    DECLARE_MESSAGE_MAP()
 };
 
 /// "Surf on Sea", with its wave bunching and breakers under it. Values
