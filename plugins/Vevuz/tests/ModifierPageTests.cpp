@@ -521,4 +521,14 @@ TEST_F(ModifierPages, ASeaSurfTakesValuesOnlyOnASea)
     EXPECT_TRUE(Enter(1238, "2"));
     EXPECT_EQ(sea->manager().droplet_size, 2);
     EXPECT_FALSE(Enter(1237, "60"));
+
+    // Switching the disabled surf on asks the sea to rebuild.
+    sea->setEnable(0);
+    river->PrepareRiverMesh(RendererType::SoftwarePixel);
+    ASSERT_FALSE(river->get_mesh_changed());
+    GEditorHandler* node = Node(SurfOnSeaHandler::gMetaClass_);
+    ASSERT_NE(node, nullptr);
+    Command(*node, ID_PE_TURN_OFF);
+    EXPECT_EQ(sea->isEnable(), 1);
+    EXPECT_TRUE(river->get_mesh_changed());
 }
