@@ -262,6 +262,26 @@ SIZE IconSize(HICON icon)
     return size;
 }
 
+/// A push button's icon or bitmap, centred in `t` at its own size.
+void PaintButtonImage(HDC dc, HANDLE image, bool icon, const RECT& t)
+{
+    if (icon)
+    {
+        const SIZE size = IconSize(static_cast<HICON>(image));
+        DrawIconEx(dc, t.left + (Width(t) - size.cx) / 2, t.top + (Height(t) - size.cy) / 2,
+                   static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+        return;
+    }
+    BITMAP bm;
+    GetObjectA(image, sizeof bm, &bm);
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, image);
+    BitBlt(dc, t.left + (Width(t) - bm.bmWidth) / 2, t.top + (Height(t) - bm.bmHeight) / 2,
+           bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
 void PaintButton(HWND h, HDC dc)
 {
     auto* d = ControlDataOf<ButtonData>(h);
@@ -306,26 +326,7 @@ void PaintButton(HWND h, HDC dc)
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         if (d->image && (style & (BS_ICON | BS_BITMAP)))
-        {
-            if (style & BS_ICON)
-            {
-                const SIZE size = IconSize(static_cast<HICON>(d->image));
-                DrawIconEx(dc, t.left + (Width(t) - size.cx) / 2, t.top + (Height(t) - size.cy) / 2,
-                           static_cast<HICON>(d->image), 0, 0, 0, nullptr, DI_NORMAL);
-            }
-            else
-            {
-                BITMAP bm;
-                GetObjectA(d->image, sizeof bm, &bm);
-                HDC mem = CreateCompatibleDC(dc);
-                HGDIOBJ old = SelectObject(mem, d->image);
-                BitBlt(dc, t.left + (Width(t) - bm.bmWidth) / 2,
-                       t.top + (Height(t) - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0, 0,
-                       SRCCOPY);
-                SelectObject(mem, old);
-                DeleteDC(mem);
-            }
-        }
+            PaintButtonImage(dc, d->image, (style & BS_ICON) != 0, t);
         else if (disabled)
             MrvDrawDisabledText(dc, text.c_str(), -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         else
