@@ -90,7 +90,7 @@ bool CLinkClient::Connect(const std::string& host, int port)
     if (!StartupSockets())
         throw CSockException(0, 0);
     {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_stateLock);
         if (m_state.connected)
             return false;
     }
@@ -103,6 +103,7 @@ bool CLinkClient::Connect(const std::string& host, int port)
     Disconnect();
     const auto [request, reply] = OpenLinkSockets(dotted, port);
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> state(m_stateLock);
     m_request = CSocketTransport(request);
     m_reply = CSocketTransport(reply);
     m_state.host = dotted;
@@ -150,25 +151,25 @@ void CLinkClient::ReadNotifications()
         shutdown(request.Socket(), SD_BOTH);
         shutdown(reply.Socket(), SD_BOTH);
     }
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> state(m_stateLock);
     m_reading = false;
 }
 
 void CLinkClient::SetLastReturnCode(std::int32_t code)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_stateLock);
     m_state.lastReturnCode = code;
 }
 
 bool CLinkClient::Reading() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_stateLock);
     return m_reading;
 }
 
 CClientState CLinkClient::State() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_stateLock);
     CClientState state = m_state;
     state.replyDeferred = m_handlers.OwedAnswer() != 0;
     return state;
@@ -257,7 +258,7 @@ bool CLinkClient::AttachClient(const std::string& session, const std::string& pa
     request.uid = uid;
     if (!Request(comm::kAttachClient, {}, {request}))
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_stateLock);
     m_state.session = session;
     m_state.password = password;
     m_state.uid = uid;
@@ -273,7 +274,7 @@ bool CLinkClient::AttachUI(const std::string& session, const std::string& passwo
     request.password = password;
     if (!Request(comm::kAttachUI, {}, {request}))
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_stateLock);
     m_state.session = session;
     m_state.password = password;
     m_state.uiAttached = true;
@@ -288,7 +289,7 @@ bool CLinkClient::Detach(std::int32_t code, bool& flag)
         sent = m_state.connected && comm::SendCommand(m_request, code);
     }
     {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(m_stateLock);
         flag = false;
     }
     SetLastReturnCode(sent ? comm::kOk : comm::kWeirdError);
@@ -325,6 +326,7 @@ void CLinkClient::ClosePair(bool waitForServer)
     if (m_reader.joinable())
         m_reader.join();
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> state(m_stateLock);
     if (m_request.Socket() != INVALID_SOCKET)
         closesocket(m_request.Socket());
     if (m_reply.Socket() != INVALID_SOCKET)
@@ -344,7 +346,7 @@ bool CLinkClient::Disconnect()
         result = DetachUI();
     if (m_state.connected || m_reader.joinable())
         ClosePair(false);
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(m_stateLock);
     m_state.uiAttached = m_state.attachedAsClient = false;
     return result;
 }

@@ -148,6 +148,10 @@ private:
     // close. Recursive, so a handler that answers too early is refused
     // rather than locked out.
     mutable std::recursive_mutex m_lock;
+    // The state's own lock, never held while another is taken: a handler
+    // that waits on the asking thread while the link lock is held must not
+    // find that thread waiting to note a return code or read the state.
+    mutable std::mutex m_stateLock;
     std::mutex m_requests; // one request of this client at a time
     std::thread m_reader;
     bool m_reading = false;

@@ -26,6 +26,7 @@
 #include "hostlink/comm/protocol/NameList.h"
 #include "hostlink/comm/protocol/SceneObjectNode.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,7 +106,7 @@ public:
                     const CStreamable* answer);
     /// The code of the render notification whose answer was deferred and
     /// is not sent yet; 0 when none is owed.
-    std::int32_t OwedAnswer() const { return m_owed; }
+    std::int32_t OwedAnswer() const { return m_owed.load(); }
     /// Sends the owed answer of `code` as SendAnswer does and owes nothing
     /// more; false, sending nothing, when that answer is not owed.
     bool SendOwedAnswer(CByteTransport& replyConnection, std::int32_t code, bool succeeded,
@@ -120,6 +121,6 @@ protected:
 private:
     CReceiveLimits m_limits;
     bool m_deferring = false;
-    std::int32_t m_owed = 0;
+    std::atomic<std::int32_t> m_owed{0}; // read by other threads
 };
 } // namespace comm
