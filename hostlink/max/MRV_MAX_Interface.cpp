@@ -49,15 +49,25 @@ MRV_MAX_Interface::MRV_MAX_Interface()
         });
 }
 
+void MRV_MAX_Interface::EndLinkThread()
+{
+    if (!m_linkThread.joinable())
+        return;
+    // A thread that has not made its window yet still gets the quit.
+    WaitForSingleObject(m_linkReady, Deadline());
+    PostThreadMessageA(m_linkThreadId, WM_QUIT, 0, 0);
+    m_linkThread.join();
+}
+
 MRV_MAX_Interface::~MRV_MAX_Interface()
 {
     ForgetTimeCallback();
-    PostThreadMessageA(m_linkThreadId, WM_QUIT, 0, 0);
-    if (m_linkThread.joinable())
-        m_linkThread.join();
+    EndLinkThread();
     if (m_Partner)
         MRV_Interface::CancelConnection();
     CloseHandle(m_linkReady);
+    // The class's procedure goes with this library.
+    UnregisterLinkClass();
 }
 
 int MRV_MAX_Interface::FindPartner(bool launch)
@@ -173,6 +183,6 @@ void MRV_MAX_Interface::OnMaxTimeChanged(TimeValue t)
     // Not blocked: a lock request of the link thread still reaches this
     // thread while it waits.
     DWORD_PTR answer = 0;
-    SendMessageTimeoutA(partner, WorkMessage(), mix::MIX_TIME_CHANGED, LPARAM(t / GetTicksPerFrame()),
-                        SMTO_NORMAL, Deadline(), &answer);
+    SendMessageTimeoutA(partner, WorkMessage(), mix::MIX_TIME_CHANGED,
+                        LPARAM(t / GetTicksPerFrame()), SMTO_NORMAL, Deadline(), &answer);
 }

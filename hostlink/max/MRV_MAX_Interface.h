@@ -53,6 +53,9 @@ public:
     int OnSetObjectAnim(mix::FileMapStream& stream) override;
     void OnTimeChanged(int frame) override;
 
+    /// Ends the link thread; the library calls it before it unloads, when
+    /// the thread can still start and end.
+    void EndLinkThread();
     /// The thread that runs the handlers.
     DWORD LinkThreadId() const { return m_linkThreadId.load(); }
 

@@ -8,6 +8,7 @@
 #include "base/CLog.h"
 #include "platform/gdi_draw.h"
 #include "platform/kernel.h"
+#include "platform/messages.h"
 #include "platform/windows_ui.h"
 
 #include <thread>
@@ -17,7 +18,7 @@ namespace
 constexpr const char* kLockClass = "MainThreadLockClass";
 } // namespace
 
-MainThreadLocker::MainThreadLocker()
+MainThreadLocker::MainThreadLocker() : m_bound(LinkBound())
 {
     m_dialogUp = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     WNDCLASSA wc{};
@@ -26,9 +27,9 @@ MainThreadLocker::MainThreadLocker()
     wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = kLockClass;
     RegisterClassA(&wc);
-    m_lockWindow = CreateWindowExA(0, kLockClass, "", 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, MaxLinkModule(),
-                                   this);
+    m_lockWindow =
+        CreateWindowExA(0, kLockClass, "", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, nullptr, nullptr, MaxLinkModule(), this);
     m_mainThread = GetCurrentThreadId();
 }
 
@@ -61,7 +62,8 @@ bool MainThreadLocker::LockMainThread()
     // send of its own.
     const BOOL sent = SendNotifyMessageA(m_lockWindow, WM_COMMAND, 0, 0);
     if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
-        CLog::output(sent ? "MainThreadLocker::Lock() succeded" : "MainThreadLocker::Lock() failed");
+        CLog::output(sent ? "MainThreadLocker::Lock() succeded"
+                          : "MainThreadLocker::Lock() failed");
     const bool up = sent && WaitForSingleObject(m_dialogUp, m_bound) == WAIT_OBJECT_0;
     std::lock_guard<std::mutex> state(m_stateLock);
     m_wanted = false;
@@ -108,40 +110,78 @@ LRESULT CALLBACK MainThreadLocker::LockWndProc(HWND hwnd, UINT message, WPARAM w
     {
         auto* self = reinterpret_cast<MainThreadLocker*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
         if (self && !self->m_dialog.load())
-        {
-            Interface* core = GetCOREInterface();
-            DialogBoxParamA(MaxLinkModule(), MAKEINTRESOURCE(IDD_MAX_BUSY),
-                            core ? core->GetMAXHWnd() : nullptr, RenderingRunningDialogFunc,
-                            reinterpret_cast<LPARAM>(self));
-        }
+            self->RunBusyDialog();
         return 1;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-INT_PTR CALLBACK MainThreadLocker::RenderingRunningDialogFunc(HWND dialog, UINT message, WPARAM,
-                                                              LPARAM lParam)
+void MainThreadLocker::RunBusyDialog()
+{
+    Interface* core = GetCOREInterface();
+    const HWND owner = core ? core->GetMAXHWnd() : nullptr;
+    // Modal, but no user ends it: only the locker does, so it is run here
+    // rather than by the platform's dialog loop, which ends a dialog at
+    // once when nobody is there to answer it.
+    const HWND dialog =
+        CreateDialogParamA(MaxLinkModule(), MAKEINTRESOURCE(IDD_MAX_BUSY), owner,
+                           RenderingRunningDialogFunc, reinterpret_cast<LPARAM>(this));
+    if (!dialog)
+        return;
+    const bool reenable = owner && IsWindowEnabled(owner);
+    if (reenable)
+        EnableWindow(owner, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    // The owner hears of the dialog once it is up, as modal loops tell it.
+    if (owner && m_dialog.load() == dialog)
+        SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, LPARAM(dialog));
+    MSG msg;
+    while (m_dialog.load() == dialog)
+    {
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            if (owner)
+                SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, LPARAM(dialog));
+            if (m_dialog.load() == dialog)
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_QUIT)
+        {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        if (!IsDialogMessageA(dialog, &msg))
+        {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    if (reenable)
+        EnableWindow(owner, TRUE);
+    DestroyWindow(dialog);
+}
+
+INT_PTR CALLBACK MainThreadLocker::RenderingRunningDialogFunc(HWND dialog, UINT message,
+                                                              WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG)
     {
         auto* self = reinterpret_cast<MainThreadLocker*>(lParam);
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         std::lock_guard<std::mutex> state(self->m_stateLock);
-        if (!self->m_wanted)
-        {
-            // Its lock gave up waiting: nobody would end it.
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        self->SetDialog(dialog);
+        // A lock that gave up waiting leaves no dialog up.
+        if (self->m_wanted)
+            self->SetDialog(dialog);
+        CenterWindow(dialog, nullptr);
         return TRUE;
     }
     if (message == WM_COMMAND)
     {
+        // Only the locker's own command ends it, not a key.
         auto* self = reinterpret_cast<MainThreadLocker*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        if (self)
+        if (self && wParam == 0 && lParam == 0)
             self->m_dialog = nullptr;
-        EndDialog(dialog, 0);
         return TRUE;
     }
     std::this_thread::yield();

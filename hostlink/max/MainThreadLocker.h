@@ -41,6 +41,8 @@ private:
     void SetDialog(HWND dialog);
     /// Ends the dialog on the main thread and waits for it.
     void Dismiss();
+    /// The main thread in the busy dialog until the locker ends it.
+    void RunBusyDialog();
 
     HWND m_lockWindow = nullptr;
     HANDLE m_dialogUp = nullptr;

@@ -56,6 +56,11 @@ void FindFolders()
 /// The first-time work; once however often the entry is called.
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
+    if (reason == DLL_PROCESS_DETACH)
+    {
+        TheMaxInterface().EndLinkThread();
+        return TRUE;
+    }
     if (reason == DLL_PROCESS_ATTACH)
         g_module = module;
     if (g_initialised)
@@ -103,8 +108,8 @@ DWORD LinkBound()
 {
     MaxLinkModule();
     const std::string file = PluginFolder() + kSettingsFile;
-    return DWORD(GetPrivateProfileIntA(kSettingsSection, "Deadline", int(kDefaultBound),
-                                       file.c_str()));
+    return DWORD(
+        GetPrivateProfileIntA(kSettingsSection, "Deadline", int(kDefaultBound), file.c_str()));
 }
 
 // ---- the objects of the library, in the order they are made -------------------------

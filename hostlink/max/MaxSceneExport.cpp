@@ -49,8 +49,8 @@ public:
 
 /// Direction, up vector, targeted flag and roll of a camera or light.
 template <class Record>
-void Aim(INode* node, TimeValue t, const Matrix3& m, float targetDistance, Record& r,
-         Vector3D& up, Vector3D& position)
+void Aim(INode* node, TimeValue t, const Matrix3& m, float targetDistance, Record& r, Vector3D& up,
+         Vector3D& position)
 {
     Control* controller = node->GetTMController();
     position = V(m.GetTrans());
@@ -324,7 +324,8 @@ int MRV_MAX_Interface::OnGetObjectAnim(FileMapStream& stream)
     switch (entry.m_Object->m_TypeId)
     {
     case kTypeCamera:
-        sample = [](const MIX_ObjectEntry& e, MIX_ObjectList& l) { return GetCameraAnim(e, l) != 0; };
+        sample = [](const MIX_ObjectEntry& e, MIX_ObjectList& l)
+        { return GetCameraAnim(e, l) != 0; };
         break;
     case kTypeMesh:
         sample = [](const MIX_ObjectEntry& e, MIX_ObjectList& l) { return GetMeshAnim(e, l) != 0; };
@@ -338,7 +339,8 @@ int MRV_MAX_Interface::OnGetObjectAnim(FileMapStream& stream)
         { return GetExtendedMeshAnim(e, l) != 0; };
         break;
     case kTypeGizmo:
-        sample = [](const MIX_ObjectEntry& e, MIX_ObjectList& l) { return GetGizmoAnim(e, l) != 0; };
+        sample = [](const MIX_ObjectEntry& e, MIX_ObjectList& l)
+        { return GetGizmoAnim(e, l) != 0; };
         break;
     default:
         return 1;

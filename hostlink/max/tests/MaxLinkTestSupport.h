@@ -48,6 +48,8 @@ public:
     }
     void OnTimeChanged(int frame) override
     {
+        if (onTime)
+            onTime(*this);
         lastFrame = frame;
         ++timeChanges;
     }
@@ -60,6 +62,8 @@ public:
     /// Sends a raw code; the answer.
     std::uint32_t SendCode(std::uint32_t code, LPARAM value) { return Send(code, value); }
 
+    /// What the peer does when 3ds Max's time changes, before it answers.
+    std::function<void(Peer&)> onTime;
     std::atomic<int> found{0}, oks{0}, cancels{0}, timeChanges{0}, lastFrame{-1};
 };
 
@@ -68,8 +72,10 @@ public:
 class MaxWithLink
 {
 public:
-    explicit MaxWithLink(const std::string& name, const std::string& settings = "")
-        : folder(TestFolder(name))
+    explicit MaxWithLink(const std::string& name, const std::string& settings = "",
+                         bool withPeer = true)
+        : peerThread(withPeer ? std::make_unique<mixtest::LinkThread<Peer>>(kBound) : nullptr),
+          folder(TestFolder(name))
     {
         std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
         if (!settings.empty())
@@ -84,7 +90,8 @@ public:
 
     /// Presses Connect of the Communication Panel.
     void Connect() { EXPECT_TRUE(host.Press(0, kConnectButton)); }
-    bool Connected() { return peer.link().PartnerWindow() != nullptr; }
+    bool Connected() { return peerThread && peer().link().PartnerWindow() != nullptr; }
+    mixtest::LinkThread<Peer>& peer() { return *peerThread; }
 
     /// Runs `call` on the peer's thread while this thread serves 3ds Max's
     /// messages, as its main thread does.
@@ -94,7 +101,7 @@ public:
         std::thread asker(
             [&]
             {
-                peer.Run(call);
+                peerThread->Run(call);
                 done = true;
             });
         EXPECT_TRUE(host.Serve(kBound, [&] { return done.load(); })) << "the peer's call hung";
@@ -102,7 +109,7 @@ public:
     }
 
     mrvtest::MessageBoxAnswer boxes{IDOK};
-    mixtest::LinkThread<Peer> peer{kBound};
+    std::unique_ptr<mixtest::LinkThread<Peer>> peerThread;
     std::filesystem::path folder;
     maxsim::Host host;
     maxsim::PluginInfo info;

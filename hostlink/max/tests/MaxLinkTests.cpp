@@ -131,14 +131,14 @@ protected:
 
 TEST_F(ConnectedMax, ConnectingOpensTheExchangeOnceAndFollowsTheTimeSlider)
 {
-    EXPECT_EQ(max.peer.link().found.load(), 1);
-    ASSERT_NE(max.peer.link().DataStream(), nullptr);
-    EXPECT_EQ(max.peer.link().DataStream()->Size(), kDataExchangeSize);
-    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.peer.link().oks.load() == 1; }));
+    EXPECT_EQ(max.peer().link().found.load(), 1);
+    ASSERT_NE(max.peer().link().DataStream(), nullptr);
+    EXPECT_EQ(max.peer().link().DataStream()->Size(), kDataExchangeSize);
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.peer().link().oks.load() == 1; }));
     EXPECT_EQ(max.host.TimeCallbacks(), 1);
     // Connected already: nothing is broadcast.
     max.Connect();
-    EXPECT_EQ(max.peer.link().found.load(), 1);
+    EXPECT_EQ(max.peer().link().found.load(), 1);
     EXPECT_EQ(max.host.TimeCallbacks(), 1);
 
     // The application's frame 7 moves the slider, without an echo.
@@ -148,8 +148,8 @@ TEST_F(ConnectedMax, ConnectingOpensTheExchangeOnceAndFollowsTheTimeSlider)
     EXPECT_GT(max.host.Redraws(), redraws);
     // The user's time reaches the application as a frame.
     GetCOREInterface()->SetTime(1600);
-    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.peer.link().lastFrame.load() == 10; }));
-    EXPECT_EQ(max.peer.link().timeChanges.load(), 1);
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.peer().link().lastFrame.load() == 10; }));
+    EXPECT_EQ(max.peer().link().timeChanges.load(), 1);
 
     // An unknown code is named in a box; a cancel forgets the partner and
     // keeps the call-back.
@@ -164,8 +164,7 @@ TEST_F(ConnectedMax, ConnectingOpensTheExchangeOnceAndFollowsTheTimeSlider)
 TEST_F(ConnectedMax, TheListHoldsTheVisibleObjectsOfAKindDepthFirst)
 {
     bool answered = false;
-    EXPECT_EQ(List(kTypeCamera, &answered),
-              (std::vector<std::string>{"Cam01", "CamT", "RigCam"}));
+    EXPECT_EQ(List(kTypeCamera, &answered), (std::vector<std::string>{"Cam01", "CamT", "RigCam"}));
     EXPECT_TRUE(answered);
     EXPECT_EQ(List(kTypeUniLight), std::vector<std::string>{"Spot"});
     EXPECT_EQ(List(kTypeGizmo), (std::vector<std::string>{"Rig"}));
@@ -235,8 +234,8 @@ TEST_F(ConnectedMax, AnExportedFrameImportedUnchangedLeavesTheNodeAsItWas)
     {
         int type;
         INode* node;
-    } cases[] = {{kTypeCamera, camera}, {kTypeUniLight, light}, {kTypeMesh, box},
-                 {kTypeGizmo, helper}};
+    } cases[] = {
+        {kTypeCamera, camera}, {kTypeUniLight, light}, {kTypeMesh, box}, {kTypeGizmo, helper}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.node->GetName());

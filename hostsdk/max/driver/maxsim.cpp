@@ -10,6 +10,7 @@
 #include "platform/module.h"
 #include "platform/program/MessageBoxAnswer.h"
 
+#include <atomic>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -36,6 +37,9 @@ bool Position(const std::vector<std::string>& a, size_t from, Point3& p)
            Number(a[from + 2], p.z);
 }
 
+/// How the boxes that ask yes or no are answered.
+std::atomic<int> g_yesNo{IDNO};
+
 void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
 {
     using Args = const std::vector<std::string>&;
@@ -45,9 +49,9 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         std::string error;
                         if (a.size() != 1 || !host.Load(a[0], info, error))
                             return e << "load: " << error << "\n", false;
-                        std::cout << "library \"" << info.description << "\" version 0x"
-                                  << std::hex << info.version << std::dec << " classes "
-                                  << info.classCount << "\n";
+                        std::cout << "library \"" << info.description << "\" version 0x" << std::hex
+                                  << info.version << std::dec << " classes " << info.classCount
+                                  << "\n";
                         for (size_t i = 0; i < info.classes.size(); ++i)
                             if (ClassDesc* d = info.classes[i])
                                 std::cout << "class " << i << " \"" << d->ClassName()
@@ -118,16 +122,32 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                     });
     // Prints a line when the time slider stands at <ticks>, after serving
     // at most <ms>.
-    script.Register("until-time",
+    script.Register(
+        "until-time",
+        [&](Args a, std::ostream& e)
+        {
+            if (a.size() != 2)
+                return e << "until-time: <ticks> <ms>\n", false;
+            const TimeValue want = std::atoi(a[0].c_str());
+            if (!host.Serve(DWORD(std::atoi(a[1].c_str())), [&] { return host.Time() == want; }))
+                return e << "until-time: the time is " << host.Time() << "\n", false;
+            std::cout << "time " << host.Time() << std::endl;
+            return true;
+        });
+    script.Register("answer",
                     [&](Args a, std::ostream& e)
                     {
-                        if (a.size() != 2)
-                            return e << "until-time: <ticks> <ms>\n", false;
-                        const TimeValue want = std::atoi(a[0].c_str());
-                        if (!host.Serve(DWORD(std::atoi(a[1].c_str())),
-                                        [&] { return host.Time() == want; }))
-                            return e << "until-time: the time is " << host.Time() << "\n", false;
-                        std::cout << "time " << host.Time() << std::endl;
+                        if (a.size() != 1 || (a[0] != "yes" && a[0] != "no"))
+                            return e << "answer: yes|no\n", false;
+                        g_yesNo = a[0] == "yes" ? IDYES : IDNO;
+                        return true;
+                    });
+    script.Register("dialogs",
+                    [&](Args, std::ostream&)
+                    {
+                        for (const std::string& d : host.DialogsSeen())
+                            std::cout << "dialog \"" << d << "\"\n";
+                        std::cout.flush();
                         return true;
                     });
     script.Register("print",
@@ -149,7 +169,7 @@ int main(int argc, char** argv)
         [](const mrvtest::MessageBoxSeen& box)
         {
             std::cout << "box \"" << box.text << "\"" << std::endl;
-            return (box.type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+            return (box.type & MB_TYPEMASK) == MB_YESNO ? g_yesNo.load() : IDOK;
         });
     maxsim::Host host;
     maxsim::PluginInfo info;

@@ -45,7 +45,7 @@ Host::Host()
 {
     g_host = this;
     WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = MainProc;
     wc.lpszClassName = kMainClass;
     wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
     RegisterClassA(&wc);
@@ -65,6 +65,36 @@ Host::~Host()
 Host* Host::current()
 {
     return g_host;
+}
+
+LRESULT CALLBACK Host::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_ENTERIDLE || wParam != MSGF_DIALOGBOX || !g_host || !lParam)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    const HWND dialog = reinterpret_cast<HWND>(lParam);
+    char text[256] = {};
+    GetWindowTextA(dialog, text, sizeof text);
+    std::string seen = text;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        GetWindowTextA(child, text, sizeof text);
+        seen += std::string("|") + text;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_host->m_dialogLock);
+        if (std::find(g_host->m_dialogsSeen.begin(), g_host->m_dialogsSeen.end(), seen) ==
+            g_host->m_dialogsSeen.end())
+            g_host->m_dialogsSeen.push_back(seen);
+    }
+    if (g_host->m_dialogIdle)
+        g_host->m_dialogIdle(dialog);
+    return 0;
+}
+
+std::vector<std::string> Host::DialogsSeen() const
+{
+    std::lock_guard<std::mutex> lock(m_dialogLock);
+    return m_dialogsSeen;
 }
 
 bool Host::Load(const std::string& path, PluginInfo& info, std::string& error)

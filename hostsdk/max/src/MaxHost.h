@@ -54,6 +54,11 @@ public:
     int Redraws() const { return m_redraws.load(); }
     int ViewportsOut() const { return m_viewportsOut.load(); }
     void SetMasterScale(double metres) { m_masterScale = metres; }
+    /// The modal dialogs over the main window seen idle so far, each once:
+    /// its title and the texts of its controls, parted by "|".
+    std::vector<std::string> DialogsSeen() const;
+    /// Called whenever a modal dialog over the main window waits idle.
+    void OnDialogIdle(std::function<void(HWND dialog)> call) { m_dialogIdle = std::move(call); }
 
     // What the core interface does.
     TimeValue Time() const { return m_time.load(); }
@@ -85,6 +90,11 @@ private:
     mutable std::mutex m_callbackLock;
     std::vector<TimeChangeCallback*> m_callbacks;
     ViewExp m_viewport;
+    mutable std::mutex m_dialogLock;
+    std::vector<std::string> m_dialogsSeen;
+    std::function<void(HWND)> m_dialogIdle;
+
+    static LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
 /// Nodes of the scene, added under `parent`.
