@@ -1,5 +1,6 @@
 // One frame of an object from the application back into the 3ds Max
-// scene, optionally as a key.
+// scene, optionally as a key. The answer is 0 when the object was set, as
+// the application takes it; 1 when nothing was set.
 #include "hostlink/max/MRV_MAX_Interface.h"
 #include "hostlink/max/MainThreadLocker.h"
 
@@ -76,12 +77,12 @@ int MRV_MAX_Interface::OnSetObjectAnim(FileMapStream& stream)
     } unlock{this};
     MIX_ObjectEntry entry;
     if (!entry.ExtractFrom(stream) || !entry.m_Object || !entry.m_Name.get())
-        return 0;
+        return 1;
     Interface* core = GetCOREInterface();
     const char* name = entry.m_Name.get();
     INode* node = core->GetINodeByName(name);
     if (!node)
-        return SceneBox(name, "doesn't exist. Scene has been changed"), 0;
+        return SceneBox(name, "doesn't exist. Scene has been changed"), 1;
     const MIX_Object& record = *entry.m_Object;
     const TimeValue t = record.m_FirstFrame * GetTicksPerFrame();
     core->SetAnimateButtonState(record.m_Animate != 0);
@@ -121,9 +122,9 @@ int MRV_MAX_Interface::OnSetObjectAnim(FileMapStream& stream)
     {
         SceneBox(name, "have incorrect type. Scene has been changed");
         core->SetAnimateButtonState(FALSE);
-        return 0;
+        return 1;
     }
     core->SetAnimateButtonState(FALSE);
     core->ForceCompleteRedraw(FALSE);
-    return 1;
+    return 0;
 }

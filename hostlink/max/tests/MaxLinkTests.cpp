@@ -106,20 +106,12 @@ protected:
         return records;
     }
 
-    /// The plug-in's answer to MIX_SET_OBJECT_ANIM of `entry`.
-    std::uint32_t Import(const MIX_ObjectEntry& entry)
+    /// Whether the application's side takes `entry` as set in 3ds Max.
+    bool Import(const MIX_ObjectEntry& entry)
     {
-        std::uint32_t answer = 99;
-        max.Ask(
-            [&](Peer& peer)
-            {
-                FileMapStream& s = *peer.DataStream();
-                s.Seek(0, 0);
-                ASSERT_TRUE(entry.WriteTo(s));
-                s.Seek(0, 0);
-                answer = peer.SendCode(MIX_SET_OBJECT_ANIM, 0);
-            });
-        return answer;
+        bool accepted = false;
+        max.Ask([&](Peer& peer) { accepted = peer.SetObjectAnim(entry); });
+        return accepted;
     }
 
     MaxWithLink max{"maxlink-connected"};
@@ -242,7 +234,7 @@ TEST_F(ConnectedMax, AnExportedFrameImportedUnchangedLeavesTheNodeAsItWas)
         const Matrix3 before = c.node->GetNodeTM(3 * kTicksPerFrame);
         auto records = Anim(c.type, c.node->GetName(), 3, 3);
         ASSERT_EQ(records.size(), 1u);
-        EXPECT_EQ(Import(*records[0]), 1u);
+        EXPECT_TRUE(Import(*records[0]));
         const Matrix3 after = c.node->GetNodeTM(3 * kTicksPerFrame);
         for (int row = 0; row < 4; ++row)
             EXPECT_NEAR((after.GetRow(row) - before.GetRow(row)).Length(), 0.0f, 1e-3f) << row;
@@ -259,12 +251,12 @@ TEST_F(ConnectedMax, AnImportMovesWithOrWithoutAKey)
     cam.m_Direction = Vector3D(0, 0, -1);
     cam.m_Up = Vector3D(0, 1, 0);
     cam.m_FirstFrame = 2;
-    EXPECT_EQ(Import(moved), 1u);
+    EXPECT_TRUE(Import(moved));
     EXPECT_EQ(camera->NumTMKeys(), 0);
     EXPECT_EQ(camera->GetNodeTM(0).GetTrans(), Point3(1, 2, 3));
     cam.m_Animate = 1;
     cam.m_Eye = Vector3D(4, 5, 6);
-    EXPECT_EQ(Import(moved), 1u);
+    EXPECT_TRUE(Import(moved));
     EXPECT_EQ(camera->NumTMKeys(), 1);
     EXPECT_EQ(camera->GetNodeTM(2 * kTicksPerFrame).GetTrans(), Point3(4, 5, 6));
     EXPECT_FALSE(GetCOREInterface()->GetAnimateButtonState());
@@ -273,7 +265,7 @@ TEST_F(ConnectedMax, AnImportMovesWithOrWithoutAKey)
     cam.m_Animate = 0;
     cam.m_Direction = Vector3D(0, 0, 0);
     const Point3 axis = camera->GetNodeTM(2 * kTicksPerFrame).GetRow(2);
-    EXPECT_EQ(Import(moved), 1u);
+    EXPECT_TRUE(Import(moved));
     EXPECT_EQ(camera->GetNodeTM(2 * kTicksPerFrame).GetRow(2), axis);
 
     // A targeted light is moved by its target.
@@ -281,14 +273,14 @@ TEST_F(ConnectedMax, AnImportMovesWithOrWithoutAKey)
     auto& l = static_cast<MIX_UniLight&>(*spot.m_Object);
     l.m_Position = Vector3D(0, 0, 50);
     l.m_Direction = Vector3D(10, 20, -50);
-    EXPECT_EQ(Import(spot), 1u);
+    EXPECT_TRUE(Import(spot));
     EXPECT_EQ(light->GetTMController()->GetTarget()->GetNodeTM(0).GetTrans(), Point3(10, 20, 0));
     EXPECT_EQ(light->GetNodeTM(0).GetTrans(), Point3(0, 0, 50));
 
     // A mesh record for a light is refused.
     MIX_ObjectEntry wrong(std::make_unique<MIX_Mesh>(), "Spot");
     wrong.m_Object->m_Animate = 1;
-    EXPECT_EQ(Import(wrong), 0u);
+    EXPECT_FALSE(Import(wrong));
     EXPECT_EQ(max.boxes.texts(),
               std::vector<std::string>{"Spot: have incorrect type. Scene has been changed"});
     EXPECT_FALSE(GetCOREInterface()->GetAnimateButtonState());
