@@ -286,3 +286,29 @@ TEST_F(ConnectedMax, AnImportMovesWithOrWithoutAKey)
     EXPECT_FALSE(GetCOREInterface()->GetAnimateButtonState());
 }
 } // namespace
+
+namespace
+{
+TEST(MaxLinkLibrary, ACodeBeforeTheExchangeOpensIsAnswered1AndChangesNothing)
+{
+    MaxWithLink max("maxlink-early");
+    ASSERT_TRUE(max.loaded);
+    maxsim::AddCamera(max.host.Root(), "Cam01", Point3(0, 0, 0));
+    // The application finds the plug-in's window; no exchange is open.
+    int found = 6;
+    max.Ask([&](Peer& peer) { found = peer.Connect(); });
+    ASSERT_EQ(found, 0);
+    std::uint32_t list = 0, time = 0;
+    max.Ask(
+        [&](Peer& peer)
+        {
+            list = peer.SendCode(MIX_GET_OBJECT_LIST, kTypeCamera);
+            time = peer.SendCode(MIX_TIME_CHANGED, 7);
+        });
+    EXPECT_EQ(list, 1u);
+    EXPECT_EQ(time, 1u);
+    EXPECT_EQ(max.host.Time(), 0);
+    EXPECT_TRUE(max.host.DialogsSeen().empty());
+    EXPECT_EQ(max.boxes.count(), 0u);
+}
+} // namespace
