@@ -5,6 +5,7 @@
 // application's requests on the scene with the main thread parked.
 #pragma once
 
+#include "hostlink/max/MainThreadLocker.h"
 #include "hostlink/max/MaxRenderInterface.h"
 #include "hostlink/mix/MRV_Interface.h"
 
@@ -69,6 +70,30 @@ private:
     HANDLE m_linkReady = nullptr;
     std::unique_ptr<MIX_TimeChangeCallback> m_timeCallback;
     std::atomic<int> m_timeFromApplication{0};
+};
+
+/// While it lives, a handler may read and change the scene: the main
+/// thread is parked and the data exchange held.
+class SceneAccess
+{
+public:
+    explicit SceneAccess(MRV_MAX_Interface& link)
+        : m_link(link), m_held(m_parked && link.LockExchange())
+    {
+    }
+    ~SceneAccess()
+    {
+        if (m_held)
+            m_link.UnlockExchange();
+    }
+    SceneAccess(const SceneAccess&) = delete;
+    SceneAccess& operator=(const SceneAccess&) = delete;
+    explicit operator bool() const { return m_held; }
+
+private:
+    MRV_MAX_Interface& m_link;
+    MainThreadLock m_parked;
+    bool m_held;
 };
 
 /// The plug-in's one link object.

@@ -2,7 +2,6 @@
 // and one object's state on every frame of a range, in the stream
 // "MRV_MAX_AnimStream".
 #include "hostlink/max/MRV_MAX_Interface.h"
-#include "hostlink/max/MainThreadLocker.h"
 
 #include "platform/windows_ui.h"
 
@@ -266,8 +265,8 @@ int MRV_MAX_Interface::OnGetObjectList(int objectType)
 {
     if (IsRendering())
         return 1;
-    MainThreadLock locked;
-    if (!locked || !LockExchange())
+    SceneAccess access(*this);
+    if (!access)
         return 1;
     MIX_ObjectList list;
     EnumNodes(GetCOREInterface()->GetRootNode(), objectType, list);
@@ -276,7 +275,6 @@ int MRV_MAX_Interface::OnGetObjectList(int objectType)
     s.ClearFailed();
     const bool written = list.WriteTo(s) && !s.Failed();
     s.Seek(0, 0);
-    UnlockExchange();
     return written ? 0 : 1;
 }
 
@@ -309,14 +307,9 @@ int MRV_MAX_Interface::OnGetObjectAnim(FileMapStream& stream)
 {
     if (IsRendering())
         return 1;
-    MainThreadLock locked;
-    if (!locked || !LockExchange())
+    SceneAccess access(*this);
+    if (!access)
         return 1;
-    struct Unlock
-    {
-        MRV_MAX_Interface* link;
-        ~Unlock() { link->UnlockExchange(); }
-    } unlock{this};
     MIX_ObjectEntry entry;
     if (!entry.ExtractFrom(stream) || !entry.m_Object || !entry.m_Name.get())
         return 1;

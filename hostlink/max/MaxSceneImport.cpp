@@ -2,7 +2,6 @@
 // scene, optionally as a key. The answer is 0 when the object was set, as
 // the application takes it; 1 when nothing was set.
 #include "hostlink/max/MRV_MAX_Interface.h"
-#include "hostlink/max/MainThreadLocker.h"
 
 #include "platform/windows_ui.h"
 
@@ -67,14 +66,9 @@ int MRV_MAX_Interface::OnSetObjectAnim(FileMapStream& stream)
 {
     if (IsRendering())
         return 1;
-    MainThreadLock locked;
-    if (!locked || !LockExchange())
+    SceneAccess access(*this);
+    if (!access)
         return 1;
-    struct Unlock
-    {
-        MRV_MAX_Interface* link;
-        ~Unlock() { link->UnlockExchange(); }
-    } unlock{this};
     MIX_ObjectEntry entry;
     if (!entry.ExtractFrom(stream) || !entry.m_Object || !entry.m_Name.get())
         return 1;
