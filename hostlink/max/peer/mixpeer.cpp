@@ -3,7 +3,7 @@
 // exchange; once the plug-in says MIX_OK it lists the cameras, fetches the
 // animation of the camera named on its command line over frames 0 to 9,
 // moves the plug-in's time to frame 7, and ends at the first time change
-// that comes from 3ds Max. Each step is one line on its standard output.
+// that comes from 3ds Max, or when 3ds Max goes. Each step is one line on its standard output.
 // The camera's name comes from MIXPEER_CAMERA (the plug-in starts the
 // program without a command line); without it the program only answers.
 #include "hostlink/mix/MRV_Interface.h"
@@ -37,6 +37,13 @@ public:
         if (!m_camera.empty())
             PostThreadMessageA(GetCurrentThreadId(), kAsk, 0, 0);
     }
+    /// 3ds Max went: so does the program.
+    void OnCancelConnection() override
+    {
+        MRV_Interface::OnCancelConnection();
+        PostQuitMessage(0);
+    }
+
     /// Reads the scene before it answers: 3ds Max's main thread waits in
     /// its send meanwhile.
     void OnTimeChanged(int frame) override

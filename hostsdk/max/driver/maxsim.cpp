@@ -2,17 +2,21 @@
 // the file given, or its standard input: it loads a plug-in through its
 // exports and lists its classes, builds a small scene, moves the time
 // slider, opens a utility, presses a rollup button and serves the main
-// thread's messages.
+// thread's messages; a display test has it say where a dialog lies once it
+// is up ("shot").
 #include "hostsdk/common/LineScript.h"
 #include "hostsdk/max/src/MaxHost.h"
 
+#include "platform/controls.h"
 #include "platform/messages.h"
 #include "platform/module.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScriptedAppSide.h"
 
 #include <atomic>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 
 namespace
@@ -35,6 +39,30 @@ bool Position(const std::vector<std::string>& a, size_t from, Point3& p)
 {
     return a.size() >= from + 3 && Number(a[from], p.x) && Number(a[from + 1], p.y) &&
            Number(a[from + 2], p.z);
+}
+
+/// The dialogs a display test takes: by title, the word it says them by.
+std::map<std::string, std::string> g_shots;
+
+/// Once a dialog to take is up and idle: says where it lies and waits for
+/// the test's next line; "ok" then ends the dialog as its OK button would.
+void OnDialogIdle(HWND dialog)
+{
+    char title[256] = {};
+    GetWindowTextA(dialog, title, sizeof title);
+    auto shot = g_shots.find(title);
+    if (shot == g_shots.end())
+        return;
+    const std::string word = shot->second;
+    g_shots.erase(shot);
+    mrvtest::PresentBeforeAnswering();
+    std::cout << word << std::endl;
+    mrvtest::SayWindowRect(word.c_str(), dialog);
+    std::cout << "SHOWN" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    if (line == "ok")
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 /// How the boxes that ask yes or no are answered.
@@ -150,6 +178,18 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         std::cout.flush();
                         return true;
                     });
+    // shot <word> <dialog title>: the display test takes that dialog.
+    script.Register("shot",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2)
+                            return e << "shot <word> <dialog title>\n", false;
+                        g_shots[a[1]] = a[0];
+                        host.OnDialogIdle(OnDialogIdle);
+                        return true;
+                    });
+    // A display test's last line.
+    script.Register("close", [](Args, std::ostream&) { return true; });
     script.Register("print",
                     [&](Args a, std::ostream&)
                     {
