@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 class MRV_MAX_Interface;
@@ -72,14 +73,18 @@ private:
     std::atomic<int> m_timeFromApplication{0};
 };
 
-/// While it lives, a handler may read and change the scene: the main
-/// thread is parked and the data exchange held.
+/// While it lives, a handler may read and change the scene: 3ds Max does
+/// not render for the link, the main thread is parked and the data
+/// exchange held.
 class SceneAccess
 {
 public:
-    explicit SceneAccess(MRV_MAX_Interface& link)
-        : m_link(link), m_held(m_parked && link.LockExchange())
+    explicit SceneAccess(MRV_MAX_Interface& link) : m_link(link)
     {
+        if (link.IsRendering())
+            return;
+        m_parked.emplace();
+        m_held = *m_parked && link.LockExchange();
     }
     ~SceneAccess()
     {
@@ -90,10 +95,16 @@ public:
     SceneAccess& operator=(const SceneAccess&) = delete;
     explicit operator bool() const { return m_held; }
 
+    /// The request's object entry; false when it has no record or name.
+    static bool ReadEntry(mix::FileMapStream& stream, mix::MIX_ObjectEntry& entry)
+    {
+        return entry.ExtractFrom(stream) && entry.m_Object && entry.m_Name.get();
+    }
+
 private:
     MRV_MAX_Interface& m_link;
-    MainThreadLock m_parked;
-    bool m_held;
+    std::optional<MainThreadLock> m_parked;
+    bool m_held = false;
 };
 
 /// The plug-in's one link object.

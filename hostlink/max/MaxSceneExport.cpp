@@ -263,8 +263,6 @@ int GetExtendedMeshAnim(const MIX_ObjectEntry& entry, MIX_ObjectList& out)
 
 int MRV_MAX_Interface::OnGetObjectList(int objectType)
 {
-    if (IsRendering())
-        return 1;
     SceneAccess access(*this);
     if (!access)
         return 1;
@@ -305,13 +303,11 @@ std::uint64_t AnimStreamSize(const MIX_ObjectEntry& entry, const MIX_ObjectList&
 
 int MRV_MAX_Interface::OnGetObjectAnim(FileMapStream& stream)
 {
-    if (IsRendering())
-        return 1;
     SceneAccess access(*this);
     if (!access)
         return 1;
     MIX_ObjectEntry entry;
-    if (!entry.ExtractFrom(stream) || !entry.m_Object || !entry.m_Name.get())
+    if (!SceneAccess::ReadEntry(stream, entry))
         return 1;
     Sampler sample = nullptr;
     switch (entry.m_Object->m_TypeId)

@@ -64,13 +64,11 @@ void Place(INode* node, TimeValue t, const Vector3D& p, const Vector3D& d, const
 
 int MRV_MAX_Interface::OnSetObjectAnim(FileMapStream& stream)
 {
-    if (IsRendering())
-        return 1;
     SceneAccess access(*this);
     if (!access)
         return 1;
     MIX_ObjectEntry entry;
-    if (!entry.ExtractFrom(stream) || !entry.m_Object || !entry.m_Name.get())
+    if (!SceneAccess::ReadEntry(stream, entry))
         return 1;
     Interface* core = GetCOREInterface();
     const char* name = entry.m_Name.get();
