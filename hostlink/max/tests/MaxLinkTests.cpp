@@ -8,6 +8,7 @@
 
 #include "platform/module.h"
 
+#include <chrono>
 #include <cmath>
 
 using namespace maxtest;
@@ -294,9 +295,16 @@ TEST(MaxLinkLibrary, ACodeBeforeTheExchangeOpensIsAnswered1AndChangesNothing)
     MaxWithLink max("maxlink-early");
     ASSERT_TRUE(max.loaded);
     maxsim::AddCamera(max.host.Root(), "Cam01", Point3(0, 0, 0));
-    // The application finds the plug-in's window; no exchange is open.
+    // The application finds the plug-in's window (once its thread has made
+    // it); no exchange is open.
     int found = 6;
-    max.Ask([&](Peer& peer) { found = peer.Connect(); });
+    max.Ask(
+        [&](Peer& peer)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
+            while (found != 0 && std::chrono::steady_clock::now() < end)
+                found = peer.Connect();
+        });
     ASSERT_EQ(found, 0);
     std::uint32_t list = 0, time = 0;
     max.Ask(
