@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#define STARTF_USESHOWWINDOW 0x00000001
+#define STARTF_FORCEONFEEDBACK 0x00000040
 #define STARTF_USESTDHANDLES 0x00000100
 
 typedef struct _STARTUPINFOA

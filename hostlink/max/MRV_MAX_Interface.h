@@ -1,0 +1,111 @@
+// The 3ds Max side of the window-message link: one object, made when the
+// plug-in loads, whose link window lives on a thread of its own that runs
+// every handler. It finds the running application (or starts it), opens
+// the data exchange, keeps the two time sliders in step, and answers the
+// application's requests on the scene with the main thread parked.
+#pragma once
+
+#include "hostlink/max/MainThreadLocker.h"
+#include "hostlink/max/MaxRenderInterface.h"
+#include "hostlink/mix/MRV_Interface.h"
+
+#include "hostsdk/max/include/MaxPlugin.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+
+class MRV_MAX_Interface;
+
+/// Tells the link of the user's time changes.
+class MIX_TimeChangeCallback : public TimeChangeCallback
+{
+public:
+    explicit MIX_TimeChangeCallback(MRV_MAX_Interface* link) : m_link(link) {}
+    void TimeChanged(TimeValue t) override;
+
+private:
+    MRV_MAX_Interface* m_link;
+};
+
+class MRV_MAX_Interface : public mix::MRV_Interface, public MaxRenderInterface
+{
+public:
+    MRV_MAX_Interface();
+    ~MRV_MAX_Interface() override;
+
+    /// Finds the application (asking whether to start it when `launch`),
+    /// opens the data exchange, posts MIX_OK and follows the time slider.
+    void Connect(bool launch);
+    void Disconnect();
+    /// 0 connected, 4 without a link window, 5 connected already, 6 not
+    /// found.
+    int FindPartner(bool launch);
+    bool IsConnected() const { return m_Partner.load() != nullptr; }
+    /// The user moved the time slider.
+    void OnMaxTimeChanged(TimeValue t);
+
+    // Handlers of the application's codes, on the link thread.
+    void OnCancelConnection() override;
+    void OnCancelRender() override;
+    void OnUnknownMessage(std::uint32_t code, LPARAM lParam) override;
+    int OnGetObjectList(int objectType) override;
+    int OnGetObjectAnim(mix::FileMapStream& stream) override;
+    int OnSetObjectAnim(mix::FileMapStream& stream) override;
+    void OnTimeChanged(int frame) override;
+
+    /// Ends the link thread; the library calls it before it unloads, when
+    /// the thread can still start and end.
+    void EndLinkThread();
+    /// The thread that runs the handlers.
+    DWORD LinkThreadId() const { return m_linkThreadId.load(); }
+
+private:
+    bool Launch();
+    void ForgetTimeCallback();
+
+    std::thread m_linkThread;
+    std::atomic<DWORD> m_linkThreadId{0};
+    /// Signalled once the link window exists.
+    HANDLE m_linkReady = nullptr;
+    std::unique_ptr<MIX_TimeChangeCallback> m_timeCallback;
+    std::atomic<int> m_timeFromApplication{0};
+};
+
+/// While it lives, a handler may read and change the scene: 3ds Max does
+/// not render for the link, the main thread is parked and the data
+/// exchange held.
+class SceneAccess
+{
+public:
+    explicit SceneAccess(MRV_MAX_Interface& link) : m_link(link)
+    {
+        if (link.IsRendering())
+            return;
+        m_parked.emplace();
+        m_held = *m_parked && link.LockExchange();
+    }
+    ~SceneAccess()
+    {
+        if (m_held)
+            m_link.UnlockExchange();
+    }
+    SceneAccess(const SceneAccess&) = delete;
+    SceneAccess& operator=(const SceneAccess&) = delete;
+    explicit operator bool() const { return m_held; }
+
+    /// The request's object entry; false when it has no record or name.
+    static bool ReadEntry(mix::FileMapStream& stream, mix::MIX_ObjectEntry& entry)
+    {
+        return entry.ExtractFrom(stream) && entry.m_Object && entry.m_Name.get();
+    }
+
+private:
+    MRV_MAX_Interface& m_link;
+    std::optional<MainThreadLock> m_parked;
+    bool m_held = false;
+};
+
+/// The plug-in's one link object.
+MRV_MAX_Interface& TheMaxInterface();

@@ -1,0 +1,247 @@
+// maxlink60's entry: the four exports 3ds Max calls, the library entry
+// with its first-time work, the class directory, the hidden utility with
+// its Communication Panel and the About dialog, and the objects that live
+// as long as the library.
+#include "hostlink/max/MRV_MAX_Interface.h"
+#include "hostlink/max/MainThreadLocker.h"
+#include "hostlink/max/MaxLinkGlobals.h"
+#include "hostlink/max/MaxLinkResource.h"
+#include "hostsdk/max/include/MaxPlugin.h"
+
+#include "base/CLog.h"
+#include "base/GCollection.h"
+#include "platform/module.h"
+#include "platform/registry.h"
+#include "platform/windows_ui.h"
+
+#include <string>
+
+#define MAXLINK_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
+{
+constexpr const char* kDescription = "MV communication utility (Velmark)";
+constexpr int kClassCount = 5;
+/// Release 6000, interface 13, revision 0.
+constexpr unsigned long kMaxVersion = 0x17700D00;
+constexpr const char* kSettingsFile = "maxlink60.ini";
+constexpr const char* kSettingsSection = "maxlink";
+constexpr const char* kProgramName = "morvane";
+constexpr DWORD kDefaultBound = 30000;
+constexpr int kPathLength = 260;
+
+HINSTANCE g_module = nullptr;
+int g_initialised = 0;
+std::string g_pluginFolder;
+std::string g_programFolder;
+std::string g_program;
+
+/// The library's folder, then the settings beside it.
+void FindFolders()
+{
+    char path[kPathLength] = {};
+    GetModuleFileNameA(g_module, path, sizeof path);
+    std::string folder = path;
+    const size_t cut = folder.find_last_of('/');
+    g_pluginFolder = cut == std::string::npos ? folder.substr(0, 1) : folder.substr(0, cut + 1);
+    char configured[kPathLength] = {};
+    GetPrivateProfileStringA(kSettingsSection, "ProgramFolder", g_pluginFolder.c_str(), configured,
+                             sizeof configured, (g_pluginFolder + kSettingsFile).c_str());
+    g_programFolder = configured;
+    if (!g_programFolder.empty() && g_programFolder.back() != '/')
+        g_programFolder += '/';
+    g_program = g_programFolder.empty() ? std::string() : g_programFolder + kProgramName;
+}
+
+/// The first-time work; once however often the entry is called.
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_DETACH)
+    {
+        TheMaxInterface().EndLinkThread();
+        return TRUE;
+    }
+    if (reason == DLL_PROCESS_ATTACH)
+        g_module = module;
+    if (g_initialised)
+        return TRUE;
+    if (g_module)
+    {
+        InitCustomControls(g_module);
+        FindFolders();
+        CLog::get();
+        CLog::setEnabled(false);
+    }
+    g_initialised = 1;
+    return TRUE;
+}
+MRV_DLL_ENTRY(DllMain)
+} // namespace
+
+HINSTANCE MaxLinkModule()
+{
+    if (!g_module)
+        g_module = MrvModuleOfAddress(reinterpret_cast<const void*>(&MaxLinkModule));
+    return g_module;
+}
+
+const std::string& PluginFolder()
+{
+    if (g_pluginFolder.empty())
+        FindFolders();
+    return g_pluginFolder;
+}
+
+const std::string& ApplicationProgram()
+{
+    PluginFolder();
+    return g_program;
+}
+
+const std::string& ApplicationFolder()
+{
+    PluginFolder();
+    return g_programFolder;
+}
+
+DWORD LinkBound()
+{
+    MaxLinkModule();
+    const std::string file = PluginFolder() + kSettingsFile;
+    return DWORD(
+        GetPrivateProfileIntA(kSettingsSection, "Deadline", int(kDefaultBound), file.c_str()));
+}
+
+// ---- the objects of the library, in the order they are made -------------------------
+
+namespace
+{
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+    {
+        CenterWindow(dialog, GetParent(dialog));
+        return TRUE;
+    }
+    if (message == WM_COMMAND)
+    {
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+/// The Communication Panel: connect (asking to start the application),
+/// cancel the connection, about.
+INT_PTR CALLBACK PanelProc(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_COMMAND)
+        return message == WM_INITDIALOG;
+    switch (LOWORD(wParam))
+    {
+    case IDC_LINK_CONNECT:
+        TheMaxInterface().Connect(true);
+        return TRUE;
+    case IDC_LINK_CANCEL:
+        TheMaxInterface().Disconnect();
+        return TRUE;
+    case IDC_LINK_ABOUT:
+        DialogBoxParamA(MaxLinkModule(), MAKEINTRESOURCE(IDD_ABOUT),
+                        GetCOREInterface()->GetMAXHWnd(), AboutProc, 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+class MaxLinkUtility : public UtilityObj
+{
+public:
+    void BeginEditParams(Interface* ip, IUtil* iu) override
+    {
+        m_ip = ip;
+        m_iu = iu;
+        m_panel = ip->AddRollupPage(MaxLinkModule(), MAKEINTRESOURCE(IDD_COMM_PANEL), PanelProc,
+                                    "Communication Panel", LPARAM(this), 0, ROLLUP_CAT_STANDARD);
+    }
+    void EndEditParams(Interface* ip, IUtil*) override
+    {
+        if (m_panel)
+            ip->DeleteRollupPage(m_panel);
+        m_panel = nullptr;
+        m_ip = nullptr;
+        m_iu = nullptr;
+    }
+    void DeleteThis() override {}
+
+private:
+    Interface* m_ip = nullptr;
+    IUtil* m_iu = nullptr;
+    HWND m_panel = nullptr;
+};
+
+class UtilityClassDesc : public ClassDesc
+{
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override;
+    const char* ClassName() override { return "MRV Communication Utility"; }
+    SClass_ID SuperClassID() override { return UTILITY_CLASS_ID; }
+    Class_ID ClassID() override { return Class_ID(0x0C922935, 0x1CFB758B); }
+    const char* Category() override { return "MRV Commucation"; }
+};
+
+/// The shader libraries of the application stay loaded with the plug-in.
+class ShaderLibraries
+{
+public:
+    ~ShaderLibraries() { m_libraries.shut_down(); }
+
+private:
+    GCollection m_libraries;
+};
+
+UtilityClassDesc g_utilityDesc;
+MRV_MAX_Interface g_link;
+MainThreadLocker g_locker;
+ShaderLibraries g_shaderLibraries;
+MaxLinkUtility g_utility;
+
+void* UtilityClassDesc::Create(BOOL)
+{
+    return &g_utility;
+}
+} // namespace
+
+MRV_MAX_Interface& TheMaxInterface()
+{
+    return g_link;
+}
+
+MainThreadLocker& TheMainThreadLocker()
+{
+    return g_locker;
+}
+
+// ---- the exports ----------------------------------------------------------------------
+
+MAXLINK_EXPORT const char* LibDescription()
+{
+    return kDescription;
+}
+
+MAXLINK_EXPORT int LibNumberClasses()
+{
+    return kClassCount;
+}
+
+/// The image filter, the atmospheric and the support lights come later.
+MAXLINK_EXPORT ClassDesc* LibClassDesc(int i)
+{
+    return i == 0 ? &g_utilityDesc : nullptr;
+}
+
+MAXLINK_EXPORT unsigned long LibVersion()
+{
+    return kMaxVersion;
+}

@@ -1,0 +1,63 @@
+// maxlink60's dialogs on an X screen: the busy dialog while the
+// application reads the scene, and the About dialog of the Communication
+// Panel. The screenshots are kept as build/screenshots/max-busy.png and
+// max-about.png.
+#include "hostlink/max/tests/MaxLinkTestSupport.h"
+
+#include "platform/program/DisplayStage.h"
+
+namespace
+{
+using namespace mrvtest;
+
+/// Where the dialog said as `word` lies, once it is taken into `screen`.
+bool Take(ScriptedApp& app, const DisplayStage& stage, const std::string& word, RECT& where,
+          XwdImage& screen)
+{
+    return app.waitFor(word + "\n") &&
+           TakeWhenShown(app, stage, stage.file(word + ".xwd"), &screen) &&
+           ReportLines(app.said(), word).rect(word, &where);
+}
+
+TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const std::filesystem::path folder = maxtest::TestFolder("maxlink-display");
+    std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
+    std::filesystem::create_directories(folder / "programs");
+    std::filesystem::copy_file(MIXPEER, folder / "programs" / "morvane");
+    std::ofstream(folder / "maxlink60.ini")
+        << "[maxlink]\nProgramFolder=" << (folder / "programs").string() << "\n";
+    const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
+    ScriptedApp app(stage.x(), {MAXSIM},
+                    stage.env({"MIXPEER_CAMERA=Cam01", "LD_LIBRARY_PATH=" + built.string() + ":" +
+                                                           (built / ".." / "bin").string()}));
+    ASSERT_TRUE(app.started());
+    const std::vector<std::string> script{"camera Cam01 0 -100 20",
+                                          "load " + (folder / "maxlink60.so").string(),
+                                          "utility 0",
+                                          "answer yes",
+                                          "shot busy \"MV communication\"",
+                                          "shot about \"About MV communication\"",
+                                          "press 0 1031",
+                                          "serve 200"};
+    for (const std::string& line : script)
+        app.say(line);
+    // The application lists the cameras: the main thread waits in the
+    // busy dialog, which stays until this test lets it go.
+    RECT busy{}, about{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "busy", busy, screen)) << app.said();
+    EXPECT_GT(CountColour(screen, busy, 0x000000), 0);
+    EXPECT_TRUE(KeepScreenshot(stage.file("busy.xwd"), "max-busy.png", CropOf(busy)));
+    app.say("go");
+    app.say("press 0 1034");
+    ASSERT_TRUE(Take(app, stage, "about", about, screen)) << app.said();
+    EXPECT_GT(about.right - about.left, busy.right - busy.left);
+    EXPECT_TRUE(KeepScreenshot(stage.file("about.xwd"), "max-about.png", CropOf(about)));
+    app.say("ok");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+} // namespace

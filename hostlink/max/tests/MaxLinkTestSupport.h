@@ -1,0 +1,118 @@
+// What the tests of maxlink60 share: the stand-in 3ds Max with a copy of
+// the plug-in loaded from a folder of the test's own (with its settings
+// beside it), and the application's side of the link played on a thread
+// of its own while this thread is 3ds Max's main thread.
+#pragma once
+
+#include "hostlink/mix/MRV_Interface.h"
+#include "hostlink/mix/tests/LinkThread.h"
+#include "hostsdk/max/src/MaxHost.h"
+
+#include "platform/kernel.h"
+#include "platform/program/MessageBoxAnswer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace maxtest
+{
+constexpr DWORD kBound = 10000;
+constexpr int kConnectButton = 1031;
+constexpr int kCancelButton = 1032;
+
+/// A new, empty folder of this test program's own.
+inline std::filesystem::path TestFolder(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         (name + "-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+/// The application's side: counts what the plug-in tells it.
+class Peer : public mix::MRV_Interface
+{
+public:
+    bool OnPartnerFound(HWND partner) override
+    {
+        ++found;
+        return MRV_Interface::OnPartnerFound(partner);
+    }
+    void OnTimeChanged(int frame) override
+    {
+        if (onTime)
+            onTime(*this);
+        lastFrame = frame;
+        ++timeChanges;
+    }
+    void OnConnectioOK() override { ++oks; }
+    void OnCancelConnection() override
+    {
+        ++cancels;
+        MRV_Interface::OnCancelConnection();
+    }
+    /// Sends a raw code; the answer.
+    std::uint32_t SendCode(std::uint32_t code, LPARAM value) { return Send(code, value); }
+
+    /// What the peer does when 3ds Max's time changes, before it answers.
+    std::function<void(Peer&)> onTime;
+    std::atomic<int> found{0}, oks{0}, cancels{0}, timeChanges{0}, lastFrame{-1};
+};
+
+/// 3ds Max with maxlink60, copied into `folder` with `settings` as its
+/// maxlink60.ini, and the peer, which was there first.
+class MaxWithLink
+{
+public:
+    explicit MaxWithLink(const std::string& name, const std::string& settings = "",
+                         bool withPeer = true)
+        : peerThread(withPeer ? std::make_unique<mixtest::LinkThread<Peer>>(kBound) : nullptr),
+          folder(TestFolder(name))
+    {
+        std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
+        if (!settings.empty())
+            std::ofstream(folder / "maxlink60.ini") << "[maxlink]\n" << settings;
+        std::string error;
+        loaded = host.Load((folder / "maxlink60.so").string(), info, error);
+        EXPECT_TRUE(loaded) << error;
+        if (loaded)
+            EXPECT_TRUE(host.OpenUtility(0, error)) << error;
+    }
+    ~MaxWithLink() { host.Unload(); }
+
+    /// Presses Connect of the Communication Panel.
+    void Connect() { EXPECT_TRUE(host.Press(0, kConnectButton)); }
+    bool Connected() { return peerThread && peer().link().PartnerWindow() != nullptr; }
+    mixtest::LinkThread<Peer>& peer() { return *peerThread; }
+
+    /// Runs `call` on the peer's thread while this thread serves 3ds Max's
+    /// messages, as its main thread does.
+    void Ask(const std::function<void(Peer&)>& call)
+    {
+        std::atomic<bool> done{false};
+        std::thread asker(
+            [&]
+            {
+                peerThread->Run(call);
+                done = true;
+            });
+        EXPECT_TRUE(host.Serve(kBound, [&] { return done.load(); })) << "the peer's call hung";
+        asker.join();
+    }
+
+    mrvtest::MessageBoxAnswer boxes{IDOK};
+    std::unique_ptr<mixtest::LinkThread<Peer>> peerThread;
+    std::filesystem::path folder;
+    maxsim::Host host;
+    maxsim::PluginInfo info;
+    bool loaded = false;
+};
+} // namespace maxtest

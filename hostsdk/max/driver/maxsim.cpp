@@ -1,0 +1,230 @@
+// maxsim: the stand-in 3ds Max as a program. It runs a line script from
+// the file given, or its standard input: it loads a plug-in through its
+// exports and lists its classes, builds a small scene, moves the time
+// slider, opens a utility, presses a rollup button and serves the main
+// thread's messages; a display test has it say where a dialog lies once it
+// is up ("shot").
+#include "hostsdk/common/LineScript.h"
+#include "hostsdk/max/src/MaxHost.h"
+
+#include "platform/controls.h"
+#include "platform/messages.h"
+#include "platform/module.h"
+#include "platform/program/MessageBoxAnswer.h"
+#include "platform/program/ScriptedAppSide.h"
+
+#include <atomic>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+
+namespace
+{
+bool Number(const std::string& word, float& value)
+{
+    try
+    {
+        size_t used = 0;
+        value = std::stof(word, &used);
+        return used == word.size();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool Position(const std::vector<std::string>& a, size_t from, Point3& p)
+{
+    return a.size() >= from + 3 && Number(a[from], p.x) && Number(a[from + 1], p.y) &&
+           Number(a[from + 2], p.z);
+}
+
+/// The dialogs a display test takes: by title, the word it says them by.
+std::map<std::string, std::string> g_shots;
+
+/// Once a dialog to take is up and idle: says where it lies and waits for
+/// the test's next line; "ok" then ends the dialog as its OK button would.
+void OnDialogIdle(HWND dialog)
+{
+    char title[256] = {};
+    GetWindowTextA(dialog, title, sizeof title);
+    auto shot = g_shots.find(title);
+    if (shot == g_shots.end())
+        return;
+    const std::string word = shot->second;
+    g_shots.erase(shot);
+    mrvtest::PresentBeforeAnswering();
+    std::cout << word << std::endl;
+    mrvtest::SayWindowRect(word.c_str(), dialog);
+    std::cout << "SHOWN" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    if (line == "ok")
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+/// How the boxes that ask yes or no are answered.
+std::atomic<int> g_yesNo{IDNO};
+
+void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
+{
+    using Args = const std::vector<std::string>&;
+    script.Register("load",
+                    [&](Args a, std::ostream& e)
+                    {
+                        std::string error;
+                        if (a.size() != 1 || !host.Load(a[0], info, error))
+                            return e << "load: " << error << "\n", false;
+                        std::cout << "library \"" << info.description << "\" version 0x" << std::hex
+                                  << info.version << std::dec << " classes " << info.classCount
+                                  << "\n";
+                        for (size_t i = 0; i < info.classes.size(); ++i)
+                            if (ClassDesc* d = info.classes[i])
+                                std::cout << "class " << i << " \"" << d->ClassName()
+                                          << "\" super 0x" << std::hex << d->SuperClassID()
+                                          << std::dec << " public " << d->IsPublic() << "\n";
+                        std::cout.flush();
+                        return true;
+                    });
+    // camera|omni|box|helper <name> x y z [parent]
+    auto add = [&](const std::string& kind)
+    {
+        script.Register(kind,
+                        [&host, kind](Args a, std::ostream& e)
+                        {
+                            Point3 p;
+                            if (a.size() < 4 || !Position(a, 1, p))
+                                return e << kind << ": <name> x y z [parent]\n", false;
+                            INode* parent = a.size() > 4
+                                                ? GetCOREInterface()->GetINodeByName(a[4].c_str())
+                                                : &host.Root();
+                            if (!parent)
+                                return e << kind << ": no node " << a[4] << "\n", false;
+                            if (kind == "camera")
+                                maxsim::AddCamera(*parent, a[0], p);
+                            else if (kind == "omni")
+                                maxsim::AddLight(*parent, a[0], OMNI_LIGHT_CLASS_ID, p);
+                            else if (kind == "box")
+                                maxsim::AddBox(*parent, a[0], p, 10.0f);
+                            else
+                                maxsim::AddHelper(*parent, a[0], p, 10.0f);
+                            return true;
+                        });
+    };
+    for (const char* kind : {"camera", "omni", "box", "helper"})
+        add(kind);
+    script.Register("time",
+                    [&](Args a, std::ostream& e)
+                    {
+                        float t = 0;
+                        if (a.size() != 1 || !Number(a[0], t))
+                            return e << "time: <ticks>\n", false;
+                        GetCOREInterface()->SetTime(TimeValue(t), TRUE);
+                        return true;
+                    });
+    script.Register("utility",
+                    [&](Args a, std::ostream& e)
+                    {
+                        std::string error;
+                        if (a.size() != 1 || !host.OpenUtility(std::atoi(a[0].c_str()), error))
+                            return e << "utility: " << error << "\n", false;
+                        return true;
+                    });
+    script.Register("press",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2 ||
+                            !host.Press(size_t(std::atoi(a[0].c_str())), std::atoi(a[1].c_str())))
+                            return e << "press: <page> <button id>\n", false;
+                        return true;
+                    });
+    script.Register("serve",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 1)
+                            return e << "serve: <ms>\n", false;
+                        host.Serve(DWORD(std::atoi(a[0].c_str())));
+                        return true;
+                    });
+    // Prints a line when the time slider stands at <ticks>, after serving
+    // at most <ms>.
+    script.Register(
+        "until-time",
+        [&](Args a, std::ostream& e)
+        {
+            if (a.size() != 2)
+                return e << "until-time: <ticks> <ms>\n", false;
+            const TimeValue want = std::atoi(a[0].c_str());
+            if (!host.Serve(DWORD(std::atoi(a[1].c_str())), [&] { return host.Time() == want; }))
+                return e << "until-time: the time is " << host.Time() << "\n", false;
+            std::cout << "time " << host.Time() << std::endl;
+            return true;
+        });
+    script.Register("answer",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 1 || (a[0] != "yes" && a[0] != "no"))
+                            return e << "answer: yes|no\n", false;
+                        g_yesNo = a[0] == "yes" ? IDYES : IDNO;
+                        return true;
+                    });
+    script.Register("dialogs",
+                    [&](Args, std::ostream&)
+                    {
+                        for (const std::string& d : host.DialogsSeen())
+                            std::cout << "dialog \"" << d << "\"\n";
+                        std::cout.flush();
+                        return true;
+                    });
+    // shot <word> <dialog title>: the display test takes that dialog.
+    script.Register("shot",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2)
+                            return e << "shot <word> <dialog title>\n", false;
+                        g_shots[a[1]] = a[0];
+                        host.OnDialogIdle(OnDialogIdle);
+                        return true;
+                    });
+    // A display test's last line.
+    script.Register("close", [](Args, std::ostream&) { return true; });
+    script.Register("print",
+                    [&](Args a, std::ostream&)
+                    {
+                        for (const std::string& w : a)
+                            std::cout << w << " ";
+                        std::cout << std::endl;
+                        return true;
+                    });
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    // An unattended run answers every box with its default and says so.
+    mrvtest::MessageBoxAnswer answer(
+        [](const mrvtest::MessageBoxSeen& box)
+        {
+            std::cout << "box \"" << box.text << "\"" << std::endl;
+            return (box.type & MB_TYPEMASK) == MB_YESNO ? g_yesNo.load() : IDOK;
+        });
+    maxsim::Host host;
+    maxsim::PluginInfo info;
+    hostsdk::LineScript script;
+    Register(script, host, info);
+    int failed = 0;
+    if (argc > 1)
+    {
+        std::ifstream file(argv[1]);
+        if (!file)
+            return std::cerr << "maxsim: cannot read " << argv[1] << "\n", 2;
+        failed = script.Run(file, std::cerr);
+    }
+    else
+        failed = script.Run(std::cin, std::cerr);
+    host.Unload();
+    return failed ? 1 : 0;
+}

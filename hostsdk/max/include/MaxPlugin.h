@@ -1,0 +1,90 @@
+// The stand-in 3ds Max's interface to plug-ins: class descriptors, the
+// utility object, the core interface with its scene, time slider, animate
+// mode, viewports and rollup pages, and the global helpers.
+#pragma once
+
+#include "hostsdk/max/include/MaxScene.h"
+
+#include "platform/windows_ui.h"
+
+class Interface;
+
+class ClassDesc
+{
+public:
+    virtual ~ClassDesc() = default;
+    virtual int IsPublic() = 0;
+    virtual void* Create(BOOL loading = FALSE) = 0;
+    virtual int BeginCreate(Interface*) { return 0; }
+    virtual int EndCreate(Interface*) { return 0; }
+    virtual const char* ClassName() = 0;
+    virtual SClass_ID SuperClassID() = 0;
+    virtual Class_ID ClassID() = 0;
+    virtual const char* Category() = 0;
+    virtual BOOL OkToCreate(Interface*) { return TRUE; }
+};
+
+class IUtil
+{
+public:
+    virtual ~IUtil() = default;
+    virtual void CloseUtility() {}
+};
+
+class UtilityObj
+{
+public:
+    virtual void BeginEditParams(Interface* ip, IUtil* iu) = 0;
+    virtual void EndEditParams(Interface* ip, IUtil* iu) = 0;
+    virtual void SelectionSetChanged(Interface*, IUtil*) {}
+    virtual void DeleteThis() = 0;
+    virtual void SetStartupParam(const char*) {}
+    virtual ~UtilityObj() = default;
+};
+
+class TimeChangeCallback
+{
+public:
+    virtual ~TimeChangeCallback() = default;
+    virtual void TimeChanged(TimeValue t) = 0;
+};
+
+/// The viewport a bounding box is asked in.
+class ViewExp
+{
+};
+
+inline constexpr int ROLLUP_CAT_STANDARD = 4000;
+inline constexpr DWORD APPENDROLL_CLOSED = 1;
+
+class Interface
+{
+public:
+    INode* GetRootNode();
+    /// Null when no node has the name.
+    INode* GetINodeByName(const char* name);
+    TimeValue GetTime() const;
+    /// Moves the time slider and calls the time-change call-backs.
+    void SetTime(TimeValue t, BOOL redraw = TRUE);
+    void RegisterTimeChangeCallback(TimeChangeCallback* callback);
+    void UnRegisterTimeChangeCallback(TimeChangeCallback* callback);
+    void SetAnimateButtonState(BOOL on);
+    BOOL GetAnimateButtonState() const;
+    void ForceCompleteRedraw(BOOL doDisabled = TRUE);
+    ViewExp* GetActiveViewport();
+    void ReleaseViewport(ViewExp* view);
+    HWND GetMAXHWnd() const;
+    /// A page of dialog `dlgTemplate` of `module` in the command panel.
+    HWND AddRollupPage(HINSTANCE module, LPCSTR dlgTemplate, DLGPROC proc, LPCSTR title,
+                       LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD);
+    void DeleteRollupPage(HWND page);
+};
+
+Interface* GetCOREInterface();
+int GetTicksPerFrame();
+/// Metres per 3ds Max unit.
+double GetMasterScale(int type);
+inline constexpr int UNITS_METERS = 5;
+void InitCustomControls(HINSTANCE module);
+/// Centres `child` on `parent`.
+void CenterWindow(HWND child, HWND parent);

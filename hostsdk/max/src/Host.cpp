@@ -1,0 +1,422 @@
+// The stand-in 3ds Max's host: plug-in loading, the utility, the core
+// interface and the main thread's messages.
+#include "hostsdk/max/src/MaxHost.h"
+
+#include "platform/controls.h"
+#include "platform/gdi_draw.h"
+#include "platform/kernel.h"
+#include "platform/messages.h"
+#include "platform/module.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace maxsim
+{
+namespace
+{
+Host* g_host = nullptr;
+constexpr const char* kMainClass = "MaxSimMainWindow";
+constexpr int kMainWidth = 640, kMainHeight = 480;
+constexpr int kPageWidth = 220, kPageHeight = 160;
+
+using DescriptionEntry = const char* (*)();
+using CountEntry = int (*)();
+using ClassEntry = ClassDesc* (*)(int);
+using VersionEntry = unsigned long (*)();
+
+INode* FindByName(INode& node, const char* name)
+{
+    if (std::strcmp(node.GetName(), name) == 0)
+        return &node;
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        if (INode* found = FindByName(*node.GetChildNode(i), name))
+            return found;
+    return nullptr;
+}
+
+class StandInUtil : public IUtil
+{
+} g_util;
+} // namespace
+
+Host::Host()
+{
+    g_host = this;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = MainProc;
+    wc.lpszClassName = kMainClass;
+    wc.hbrBackground = HBRUSH(GetStockObject(LTGRAY_BRUSH));
+    RegisterClassA(&wc);
+    m_main = CreateWindowExA(0, kMainClass, "3ds Max (stand-in)", WS_OVERLAPPEDWINDOW, 0, 0,
+                             kMainWidth, kMainHeight, nullptr, nullptr, nullptr, nullptr);
+}
+
+Host::~Host()
+{
+    Unload();
+    if (m_main)
+        DestroyWindow(m_main);
+    if (g_host == this)
+        g_host = nullptr;
+}
+
+Host* Host::current()
+{
+    return g_host;
+}
+
+LRESULT CALLBACK Host::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_ENTERIDLE || wParam != MSGF_DIALOGBOX || !g_host || !lParam)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    const HWND dialog = reinterpret_cast<HWND>(lParam);
+    char text[256] = {};
+    GetWindowTextA(dialog, text, sizeof text);
+    std::string seen = text;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    {
+        GetWindowTextA(child, text, sizeof text);
+        seen += std::string("|") + text;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_host->m_dialogLock);
+        if (std::find(g_host->m_dialogsSeen.begin(), g_host->m_dialogsSeen.end(), seen) ==
+            g_host->m_dialogsSeen.end())
+            g_host->m_dialogsSeen.push_back(seen);
+    }
+    if (g_host->m_dialogIdle)
+        g_host->m_dialogIdle(dialog);
+    return 0;
+}
+
+std::vector<std::string> Host::DialogsSeen() const
+{
+    std::lock_guard<std::mutex> lock(m_dialogLock);
+    return m_dialogsSeen;
+}
+
+bool Host::Load(const std::string& path, PluginInfo& info, std::string& error)
+{
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module)
+    {
+        error = "cannot load " + path + ": " + MrvGetLoadError();
+        return false;
+    }
+    auto description = reinterpret_cast<DescriptionEntry>(GetProcAddress(module, "LibDescription"));
+    auto count = reinterpret_cast<CountEntry>(GetProcAddress(module, "LibNumberClasses"));
+    auto classAt = reinterpret_cast<ClassEntry>(GetProcAddress(module, "LibClassDesc"));
+    auto version = reinterpret_cast<VersionEntry>(GetProcAddress(module, "LibVersion"));
+    if (!description || !count || !classAt || !version)
+    {
+        error = path + " is no 3ds Max plug-in: an export is missing";
+        FreeLibrary(module);
+        return false;
+    }
+    m_module = module;
+    m_info = PluginInfo{};
+    m_info.description = description() ? description() : "";
+    m_info.classCount = count();
+    m_info.version = version();
+    for (int i = 0; i < m_info.classCount; ++i)
+        m_info.classes.push_back(classAt(i));
+    info = m_info;
+    return true;
+}
+
+void Host::Unload()
+{
+    CloseUtility();
+    if (m_module)
+        FreeLibrary(m_module);
+    m_module = nullptr;
+    m_info = PluginInfo{};
+}
+
+bool Host::OpenUtility(int index, std::string& error)
+{
+    if (index < 0 || size_t(index) >= m_info.classes.size() || !m_info.classes[size_t(index)] ||
+        m_info.classes[size_t(index)]->SuperClassID() != UTILITY_CLASS_ID)
+    {
+        error = "no utility at class index " + std::to_string(index);
+        return false;
+    }
+    CloseUtility();
+    m_utility = static_cast<UtilityObj*>(m_info.classes[size_t(index)]->Create(FALSE));
+    if (!m_utility)
+    {
+        error = "the utility was not made";
+        return false;
+    }
+    m_utility->BeginEditParams(GetCOREInterface(), &g_util);
+    return true;
+}
+
+void Host::CloseUtility()
+{
+    if (!m_utility)
+        return;
+    m_utility->EndEditParams(GetCOREInterface(), &g_util);
+    m_utility->DeleteThis();
+    m_utility = nullptr;
+}
+
+bool Host::Press(size_t page, int id)
+{
+    if (page >= m_pages.size() || !GetDlgItem(m_pages[page], id))
+        return false;
+    SendMessageA(m_pages[page], WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 LPARAM(GetDlgItem(m_pages[page], id)));
+    return true;
+}
+
+bool Host::Serve(DWORD milliseconds, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;)
+    {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (done && done())
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return !done;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::min<long long>(left.count(), 20)),
+                                  QS_ALLINPUT);
+    }
+}
+
+void Host::SetTime(TimeValue t, bool redraw)
+{
+    m_time = t;
+    if (redraw)
+        Redraw();
+    std::vector<TimeChangeCallback*> callbacks;
+    {
+        std::lock_guard<std::mutex> lock(m_callbackLock);
+        callbacks = m_callbacks;
+    }
+    for (TimeChangeCallback* callback : callbacks)
+        callback->TimeChanged(t);
+}
+
+void Host::AddTimeCallback(TimeChangeCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    m_callbacks.push_back(callback);
+}
+
+void Host::RemoveTimeCallback(TimeChangeCallback* callback)
+{
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    m_callbacks.erase(std::remove(m_callbacks.begin(), m_callbacks.end(), callback),
+                      m_callbacks.end());
+}
+
+int Host::TimeCallbacks() const
+{
+    std::lock_guard<std::mutex> lock(m_callbackLock);
+    return int(m_callbacks.size());
+}
+
+ViewExp* Host::TakeViewport()
+{
+    ++m_viewportsOut;
+    return &m_viewport;
+}
+
+void Host::GiveViewport(ViewExp*)
+{
+    --m_viewportsOut;
+}
+
+HWND Host::AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param)
+{
+    HWND page = CreateDialogParamA(module, name, m_main, proc, param);
+    if (!page)
+        return nullptr;
+    SetWindowTextA(page, title);
+    SetWindowPos(page, nullptr, 0, int(m_pages.size()) * kPageHeight, kPageWidth, kPageHeight,
+                 SWP_NOZORDER);
+    ShowWindow(page, SW_SHOW);
+    m_pages.push_back(page);
+    return page;
+}
+
+void Host::DeletePage(HWND page)
+{
+    auto found = std::find(m_pages.begin(), m_pages.end(), page);
+    if (found == m_pages.end())
+        return;
+    m_pages.erase(found);
+    DestroyWindow(page);
+}
+
+// ---- scene ------------------------------------------------------------------------------
+
+Matrix3 At(const Point3& position)
+{
+    Matrix3 m;
+    m.SetTrans(position);
+    return m;
+}
+
+namespace
+{
+INode* Place(INode& parent, const std::string& name, std::unique_ptr<Object> object,
+             const Point3& position)
+{
+    INode* node = parent.AddChild(name, std::move(object));
+    node->SetNodeTM(0, At(position) * parent.GetNodeTM(0));
+    return node;
+}
+} // namespace
+
+INode* AddCamera(INode& parent, const std::string& name, const Point3& position)
+{
+    return Place(parent, name, std::make_unique<GenCamera>(), position);
+}
+
+INode* AddLight(INode& parent, const std::string& name, unsigned long classPartA,
+                const Point3& position)
+{
+    return Place(parent, name, std::make_unique<GenLight>(classPartA), position);
+}
+
+INode* AddBox(INode& parent, const std::string& name, const Point3& position, float size)
+{
+    auto box = std::make_unique<GeomObject>();
+    const float h = size / 2;
+    for (int corner = 0; corner < 8; ++corner)
+        box->mesh.verts.push_back(
+            Point3(corner & 1 ? h : -h, corner & 2 ? h : -h, corner & 4 ? h : -h));
+    // Two triangles a side; the diagonal is the hidden edge.
+    const DWORD sides[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                               {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& q : sides)
+    {
+        Face a, b;
+        a.v[0] = q[0], a.v[1] = q[1], a.v[2] = q[2], a.flags = EDGE_A | EDGE_B;
+        b.v[0] = q[2], b.v[1] = q[3], b.v[2] = q[0], b.flags = EDGE_A | EDGE_B;
+        box->mesh.faces.push_back(a);
+        box->mesh.faces.push_back(b);
+    }
+    return Place(parent, name, std::move(box), position);
+}
+
+INode* AddHelper(INode& parent, const std::string& name, const Point3& position, float size)
+{
+    Box3 box;
+    box += Point3(-size / 2, -size / 2, -size / 2);
+    box += Point3(size / 2, size / 2, size / 2);
+    return Place(parent, name, std::make_unique<HelperObject>(box), position);
+}
+
+INode* AddTarget(INode& parent, INode& node, const Point3& position)
+{
+    INode* target = Place(parent, std::string(node.GetName()) + ".Target", nullptr, position);
+    node.GetTMController()->SetTarget(target);
+    return target;
+}
+} // namespace maxsim
+
+// ---- the core interface -----------------------------------------------------------------
+
+using maxsim::Host;
+
+INode* Interface::GetRootNode()
+{
+    return &Host::current()->Root();
+}
+INode* Interface::GetINodeByName(const char* name)
+{
+    return name ? maxsim::FindByName(Host::current()->Root(), name) : nullptr;
+}
+TimeValue Interface::GetTime() const
+{
+    return Host::current()->Time();
+}
+void Interface::SetTime(TimeValue t, BOOL redraw)
+{
+    Host::current()->SetTime(t, redraw != FALSE);
+}
+void Interface::RegisterTimeChangeCallback(TimeChangeCallback* callback)
+{
+    Host::current()->AddTimeCallback(callback);
+}
+void Interface::UnRegisterTimeChangeCallback(TimeChangeCallback* callback)
+{
+    Host::current()->RemoveTimeCallback(callback);
+}
+void Interface::SetAnimateButtonState(BOOL on)
+{
+    Host::current()->SetAnimate(on != FALSE);
+}
+BOOL Interface::GetAnimateButtonState() const
+{
+    return Host::current()->Animate();
+}
+void Interface::ForceCompleteRedraw(BOOL)
+{
+    Host::current()->Redraw();
+}
+ViewExp* Interface::GetActiveViewport()
+{
+    return Host::current()->TakeViewport();
+}
+void Interface::ReleaseViewport(ViewExp* view)
+{
+    Host::current()->GiveViewport(view);
+}
+HWND Interface::GetMAXHWnd() const
+{
+    return Host::current()->MainWindow();
+}
+HWND Interface::AddRollupPage(HINSTANCE module, LPCSTR dlgTemplate, DLGPROC proc, LPCSTR title,
+                              LPARAM param, DWORD, int)
+{
+    return Host::current()->AddPage(module, dlgTemplate, proc, title, param);
+}
+void Interface::DeleteRollupPage(HWND page)
+{
+    Host::current()->DeletePage(page);
+}
+
+Interface* GetCOREInterface()
+{
+    static Interface core;
+    return Host::current() ? &core : nullptr;
+}
+
+int GetTicksPerFrame()
+{
+    return kTicksPerFrame;
+}
+
+double GetMasterScale(int)
+{
+    return Host::current() ? Host::current()->MasterScale() : 1.0;
+}
+
+void InitCustomControls(HINSTANCE) {}
+
+void CenterWindow(HWND child, HWND parent)
+{
+    RECT c{}, p{};
+    GetWindowRect(child, &c);
+    if (parent)
+        GetWindowRect(parent, &p);
+    else
+        p = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const int w = c.right - c.left, h = c.bottom - c.top;
+    SetWindowPos(child, nullptr, p.left + (p.right - p.left - w) / 2,
+                 p.top + (p.bottom - p.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}

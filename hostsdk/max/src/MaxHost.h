@@ -1,0 +1,110 @@
+// The stand-in 3ds Max: the host that maxsim and the plug-ins' tests run.
+// It loads a plug-in library through its four exports, lists its classes,
+// opens a utility, owns the scene, the time slider and the animate mode,
+// and its main window; its main thread serves the messages.
+#pragma once
+
+#include "hostsdk/max/include/MaxPlugin.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace maxsim
+{
+/// What a plug-in library answers through its exports.
+struct PluginInfo
+{
+    std::string description;
+    int classCount = 0;
+    unsigned long version = 0;
+    /// One entry per index below the class count; null ones stay null.
+    std::vector<ClassDesc*> classes;
+};
+
+class Host
+{
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+    static Host* current();
+
+    /// Loads the library and asks its exports; false with `error` when one
+    /// is missing.
+    bool Load(const std::string& path, PluginInfo& info, std::string& error);
+    /// Ends an open utility and unloads the library.
+    void Unload();
+    /// Opens the utility of class index `index` (BeginEditParams).
+    bool OpenUtility(int index, std::string& error);
+    void CloseUtility();
+    /// The rollup pages in order.
+    const std::vector<HWND>& Pages() const { return m_pages; }
+    /// Presses button `id` of the page `page` (from 0).
+    bool Press(size_t page, int id);
+    /// Serves the main thread's messages for `milliseconds`, or until
+    /// `done` answers true (then true).
+    bool Serve(DWORD milliseconds, const std::function<bool()>& done = nullptr);
+
+    INode& Root() { return m_root; }
+    HWND MainWindow() const { return m_main; }
+    int Redraws() const { return m_redraws.load(); }
+    int ViewportsOut() const { return m_viewportsOut.load(); }
+    void SetMasterScale(double metres) { m_masterScale = metres; }
+    /// The modal dialogs over the main window seen idle so far, each once:
+    /// its title and the texts of its controls, parted by "|".
+    std::vector<std::string> DialogsSeen() const;
+    /// Called whenever a modal dialog over the main window waits idle.
+    void OnDialogIdle(std::function<void(HWND dialog)> call) { m_dialogIdle = std::move(call); }
+
+    // What the core interface does.
+    TimeValue Time() const { return m_time.load(); }
+    void SetTime(TimeValue t, bool redraw);
+    void AddTimeCallback(TimeChangeCallback* callback);
+    void RemoveTimeCallback(TimeChangeCallback* callback);
+    int TimeCallbacks() const;
+    bool Animate() const { return m_animate.load(); }
+    void SetAnimate(bool on) { m_animate = on; }
+    void Redraw() { ++m_redraws; }
+    ViewExp* TakeViewport();
+    void GiveViewport(ViewExp* view);
+    double MasterScale() const { return m_masterScale; }
+    HWND AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param);
+    void DeletePage(HWND page);
+
+private:
+    INode m_root{"Scene Root"};
+    HWND m_main = nullptr;
+    HMODULE m_module = nullptr;
+    PluginInfo m_info;
+    UtilityObj* m_utility = nullptr;
+    std::vector<HWND> m_pages;
+    std::atomic<TimeValue> m_time{0};
+    std::atomic<bool> m_animate{false};
+    std::atomic<int> m_redraws{0};
+    std::atomic<int> m_viewportsOut{0};
+    double m_masterScale = 0.0254;
+    mutable std::mutex m_callbackLock;
+    std::vector<TimeChangeCallback*> m_callbacks;
+    ViewExp m_viewport;
+    mutable std::mutex m_dialogLock;
+    std::vector<std::string> m_dialogsSeen;
+    std::function<void(HWND)> m_dialogIdle;
+
+    static LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+/// Nodes of the scene, added under `parent`.
+INode* AddCamera(INode& parent, const std::string& name, const Point3& position);
+INode* AddLight(INode& parent, const std::string& name, unsigned long classPartA,
+                const Point3& position);
+INode* AddBox(INode& parent, const std::string& name, const Point3& position, float size);
+INode* AddHelper(INode& parent, const std::string& name, const Point3& position, float size);
+/// A target node beside `node` that its controller looks at.
+INode* AddTarget(INode& parent, INode& node, const Point3& position);
+/// A translation matrix.
+Matrix3 At(const Point3& position);
+} // namespace maxsim

@@ -1,0 +1,210 @@
+// The stand-in 3ds Max's nodes, controllers and objects.
+#include "hostsdk/max/include/MaxPlugin.h"
+#include "hostsdk/max/src/MaxHost.h"
+
+#include <cmath>
+
+namespace
+{
+bool AnimateOn()
+{
+    maxsim::Host* host = maxsim::Host::current();
+    return host && host->Animate();
+}
+
+/// A look-at orientation: -Z from the eye to the target, X level, turned
+/// by the roll about Z.
+Matrix3 LookAt(const Point3& eye, const Point3& target, float roll)
+{
+    const Point3 z = Normalize(eye - target);
+    Point3 x = CrossProd(Point3(0, 0, 1), z);
+    x = x.Length() > 1e-6f ? Normalize(x) : Point3(1, 0, 0);
+    const Point3 y = CrossProd(z, x);
+    const float c = std::cos(roll), s = std::sin(roll);
+    Matrix3 m;
+    m.SetRow(0, x * c + y * s);
+    m.SetRow(1, y * c - x * s);
+    m.SetRow(2, z);
+    m.SetRow(3, eye);
+    return m;
+}
+} // namespace
+
+// ---- objects ----------------------------------------------------------------------------
+
+Box3 Object::LocalBox() const
+{
+    Box3 box;
+    box += Point3(0, 0, 0);
+    return box;
+}
+
+void Object::GetWorldBoundBox(TimeValue t, INode* node, ViewExp*, Box3& box)
+{
+    const Box3 local = LocalBox();
+    if (local.IsEmpty() || !node)
+        return;
+    const Matrix3 tm = node->GetObjTMAfterWSM(t);
+    for (int corner = 0; corner < 8; ++corner)
+        box += Point3(corner & 1 ? local.pmax.x : local.pmin.x,
+                      corner & 2 ? local.pmax.y : local.pmin.y,
+                      corner & 4 ? local.pmax.z : local.pmin.z) *
+               tm;
+}
+
+Box3 GeomObject::LocalBox() const
+{
+    Box3 box;
+    for (const Point3& p : mesh.verts)
+        box += p;
+    return box;
+}
+
+Mesh* GeomObject::GetRenderMesh(TimeValue, INode*, View&, BOOL& needDelete)
+{
+    needDelete = FALSE;
+    ++renderMeshes;
+    return &mesh;
+}
+
+float GenCamera::GetFOV(TimeValue) const
+{
+    return m_fov;
+}
+void GenCamera::SetFOV(TimeValue, float radians)
+{
+    m_fov = radians;
+}
+float GenCamera::GetTDist(TimeValue) const
+{
+    return m_tdist;
+}
+void GenCamera::SetTDist(TimeValue, float distance)
+{
+    m_tdist = distance;
+}
+float GenCamera::GetClipDist(TimeValue, int which) const
+{
+    return which >= 0 && which < 3 ? m_clip[which] : 0.0f;
+}
+void GenCamera::SetClipDist(TimeValue, int which, float distance)
+{
+    if (which >= 0 && which < 3)
+        m_clip[which] = distance;
+}
+
+Point3 GenLight::GetRGBColor(TimeValue) const
+{
+    return m_color;
+}
+void GenLight::SetRGBColor(TimeValue, const Point3& rgb)
+{
+    m_color = rgb;
+}
+float GenLight::GetIntensity(TimeValue) const
+{
+    return m_intensity;
+}
+void GenLight::SetIntensity(TimeValue, float value)
+{
+    m_intensity = value;
+}
+float GenLight::GetHotspot(TimeValue) const
+{
+    return m_hotspot;
+}
+void GenLight::SetHotspot(TimeValue, float degrees)
+{
+    m_hotspot = degrees;
+}
+float GenLight::GetFallsize(TimeValue) const
+{
+    return m_fallsize;
+}
+void GenLight::SetFallsize(TimeValue, float degrees)
+{
+    m_fallsize = degrees;
+}
+float GenLight::GetTDist(TimeValue) const
+{
+    return m_tdist;
+}
+void GenLight::SetTDist(TimeValue, float distance)
+{
+    m_tdist = distance;
+}
+
+// ---- controllers ------------------------------------------------------------------------
+
+void Control::GetValue(TimeValue t, void* value, Interval& valid, GetSetMethod)
+{
+    *static_cast<float*>(value) = m_value.Value(t);
+    valid = FOREVER;
+}
+
+void Control::SetValue(TimeValue t, void* value, int, GetSetMethod)
+{
+    m_value.Set(t, *static_cast<const float*>(value), AnimateOn());
+}
+
+Control* Control::AddRollController()
+{
+    if (!m_roll)
+        m_roll = std::make_unique<Control>();
+    return m_roll.get();
+}
+
+// ---- nodes ------------------------------------------------------------------------------
+
+INode::INode(std::string name, std::unique_ptr<Object> object)
+    : m_name(std::move(name)), m_object(std::move(object))
+{
+}
+
+INode::~INode() = default;
+
+int INode::IsHidden(DWORD, BOOL) const
+{
+    return m_hidden ? 1 : 0;
+}
+
+ObjectState INode::EvalWorldState(TimeValue, BOOL)
+{
+    return ObjectState{m_object.get()};
+}
+
+Matrix3 INode::GetParentTM(TimeValue t) const
+{
+    return m_parent ? m_parent->GetNodeTM(t) : Matrix3();
+}
+
+Matrix3 INode::GetNodeTM(TimeValue t, Interval*) const
+{
+    const Matrix3 world = m_local.Value(t) * GetParentTM(t);
+    if (!m_controller.GetTarget())
+        return world;
+    float roll = 0.0f;
+    if (Control* rollController = m_controller.GetRollController())
+    {
+        Interval valid;
+        rollController->GetValue(t, &roll, valid);
+    }
+    return LookAt(world.GetTrans(), m_controller.GetTarget()->GetNodeTM(t).GetTrans(), roll);
+}
+
+Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) const
+{
+    return GetNodeTM(t, valid);
+}
+
+void INode::SetNodeTM(TimeValue t, const Matrix3& tm)
+{
+    m_local.Set(t, tm * Inverse(GetParentTM(t)), AnimateOn());
+}
+
+INode* INode::AddChild(std::string name, std::unique_ptr<Object> object)
+{
+    m_children.push_back(std::make_unique<INode>(std::move(name), std::move(object)));
+    m_children.back()->m_parent = this;
+    return m_children.back().get();
+}
