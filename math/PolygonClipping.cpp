@@ -158,7 +158,7 @@ void GPolygonFor3DClipping::sort()
     std::vector<void*> sorted(static_cast<size_t>(n));
     for (long i = 0; i < n; ++i)
         sorted[size_t(i)] = items[size_t(order[size_t(i)])];
-    replaceVertices(sorted, std::vector<char>(size_t(n), 1));
+    replaceVertices(sorted.data(), n, std::vector<char>(size_t(n), 1).data());
 }
 
 long GPolygonFor3DClipping::clipByHalfSpace(const GClippingHalfSpace& h)
@@ -175,6 +175,33 @@ long GPolygonFor3DClipping::clipByHalfSpaceAs2D(const GClippingHalfSpace& h)
 
 namespace
 {
+/// `n` values, on the stack when they are few (a clipped polygon's corners
+/// mostly are), else on the heap.
+template <class T> class Scratch
+{
+public:
+    Scratch(size_t n, T value)
+    {
+        if (n > kFew)
+        {
+            m_more.assign(n, value);
+            m_data = m_more.data();
+        }
+        else
+            std::fill_n(m_few, n, value);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T& operator[](size_t i) { return m_data[i]; }
+    T* data() { return m_data; }
+
+private:
+    static constexpr size_t kFew = 32;
+    T m_few[kFew];
+    std::vector<T> m_more;
+    T* m_data = m_few;
+};
+
 /// The crossing parameter of the segment a -> b with the plane of h.
 double Crossing(const GClippingHalfSpace& h, const Vector3D& a, const Vector3D& b)
 {
@@ -190,7 +217,7 @@ long GPolygonFor3DClipping::clipByHalfSpaceAsPolygon(const GClippingHalfSpace& h
     long n = getCount();
     if (n == 0)
         return 0;
-    std::vector<char> inside(static_cast<size_t>(n));
+    Scratch<char> inside(size_t(n), 0);
     long in = 0;
     for (long i = 0; i < n; ++i)
     {
@@ -199,9 +226,10 @@ long GPolygonFor3DClipping::clipByHalfSpaceAsPolygon(const GClippingHalfSpace& h
     }
     if (in == n)
         return n;
-    std::vector<void*> result;
-    result.reserve(size_t(n) + 2);
-    std::vector<char> kept(static_cast<size_t>(n), 0);
+    // Each edge gives at most two vertices.
+    Scratch<void*> result(2 * size_t(n), nullptr);
+    size_t made = 0;
+    Scratch<char> kept(size_t(n), 0);
     if (in > 0)
     {
         for (long i = 0; i < n; ++i)
@@ -210,7 +238,7 @@ long GPolygonFor3DClipping::clipByHalfSpaceAsPolygon(const GClippingHalfSpace& h
             bool ii = inside[size_t(i)], ij = inside[size_t(j)];
             if (ii && ij)
             {
-                result.push_back(GCollection::at(j));
+                result[made++] = GCollection::at(j);
                 kept[size_t(j)] = 1;
             }
             else if (ii || ij)
@@ -219,16 +247,16 @@ long GPolygonFor3DClipping::clipByHalfSpaceAsPolygon(const GClippingHalfSpace& h
                 // share is cut at one point whichever way each runs along
                 // it, and no pixel falls between them.
                 const long a = ii ? i : j, b = ii ? j : i;
-                result.push_back(create_vertex(a, b, Crossing(h, position(a), position(b))));
+                result[made++] = create_vertex(a, b, Crossing(h, position(a), position(b)));
                 if (ij)
                 {
-                    result.push_back(GCollection::at(j));
+                    result[made++] = GCollection::at(j);
                     kept[size_t(j)] = 1;
                 }
             }
         }
     }
-    replaceVertices(result, kept);
+    replaceVertices(result.data(), long(made), kept.data());
     return getCount();
 }
 
@@ -251,23 +279,24 @@ long GPolygonFor3DClipping::clipByHalfSpaceAs3D(const GClippingHalfSpace& h)
     for (long i : in)
         for (long j : out)
             result.push_back(create_vertex(i, j, Crossing(h, position(i), position(j))));
-    replaceVertices(result, kept);
+    replaceVertices(result.data(), long(result.size()), kept.data());
     return getCount();
 }
 
-void GPolygonFor3DClipping::replaceVertices(const std::vector<void*>& items,
-                                            const std::vector<char>& kept)
+void GPolygonFor3DClipping::replaceVertices(void* const* items, long count, const char* kept)
 {
     // Take the old vertices out first, so that releasing them cannot touch
     // the new list.
-    std::vector<void*> old(GCollection::items(), GCollection::items() + getCount());
+    const long n = getCount();
+    Scratch<void*> old(size_t(n), nullptr);
+    std::copy_n(GCollection::items(), n, old.data());
     remove_all();
-    for (void* item : items)
-        GCollection::insert(item);
+    for (long i = 0; i < count; ++i)
+        GCollection::insert(items[i]);
     if (isOwner())
-        for (size_t i = 0; i < old.size(); ++i)
+        for (long i = 0; i < n; ++i)
             if (!kept[i])
-                freeItem(old[i]);
+                freeItem(old[size_t(i)]);
 }
 
 long GPolygonFor3DClipping::clipByVolume(const GClippingVolume& v)

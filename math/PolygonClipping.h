@@ -93,7 +93,7 @@ protected:
 
 private:
     /// Replaces the vertex list, releasing the old vertices not kept.
-    void replaceVertices(const std::vector<void*>& items, const std::vector<char>& kept);
+    void replaceVertices(void* const* items, long count, const char* kept);
 
     unsigned char m_mode;
     Vector3D m_massCenter;
