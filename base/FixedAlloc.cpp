@@ -1,27 +1,12 @@
 #include "base/FixedAlloc.h"
 
+#include "base/AddressPoison.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <new>
 #include <thread>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define MRV_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MRV_POOL_ASAN 1
-#endif
-#endif
-
-#ifdef MRV_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define POOL_POISON(p, n) ((void)(p), (void)(n))
-#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace FixedAlloc
 {
@@ -91,17 +76,17 @@ bool gSlotUsed[kCacheSlots] = {};
 
 void* NextOf(void* block)
 {
-    POOL_UNPOISON(block, sizeof(void*));
+    MRV_UNPOISON(block, sizeof(void*));
     void* next = *static_cast<void**>(block);
-    POOL_POISON(block, sizeof(void*));
+    MRV_POISON(block, sizeof(void*));
     return next;
 }
 
 void SetNext(void* block, void* next)
 {
-    POOL_UNPOISON(block, sizeof(void*));
+    MRV_UNPOISON(block, sizeof(void*));
     *static_cast<void**>(block) = next;
-    POOL_POISON(block, sizeof(void*));
+    MRV_POISON(block, sizeof(void*));
 }
 
 /// Links `count` adjacent blocks from `first` into a list; `last` gets its
@@ -266,7 +251,7 @@ void PoolManager::newChunk()
     ++m_chunkCount;
     m_bump = raw + m_header;
     m_bumpEnd = raw + bytes;
-    POOL_POISON(m_bump, m_bumpEnd - m_bump);
+    MRV_POISON(m_bump, m_bumpEnd - m_bump);
 }
 
 PoolManager::FreeBlock* PoolManager::takeBlocks(size_t most, FreeBlock*& last, size_t& taken)
@@ -373,7 +358,7 @@ void* PoolManager::allocShared()
     }
     ++m_used;
     unlock();
-    POOL_UNPOISON(block, m_blockSize);
+    MRV_UNPOISON(block, m_blockSize);
     return block;
 }
 
@@ -391,7 +376,7 @@ void PoolManager::freeShared(void* block)
     FreeBlock* f = static_cast<FreeBlock*>(block);
     f->next = m_free;
     m_free = f;
-    POOL_POISON(block, m_blockSize);
+    MRV_POISON(block, m_blockSize);
     --m_used;
     unlock();
 }
@@ -405,7 +390,7 @@ void* PoolManager::allocCached()
             s.generation == m_generation.load(std::memory_order_relaxed))
         {
             void* block = s.head;
-            POOL_UNPOISON(block, m_blockSize);
+            MRV_UNPOISON(block, m_blockSize);
             s.head = *static_cast<void**>(block);
             if (--s.count == 0)
                 s.tail = nullptr;
@@ -427,7 +412,7 @@ void PoolManager::freeCached(void* block)
             s.generation == m_generation.load(std::memory_order_relaxed) && s.count < s.limit)
         {
             *static_cast<void**>(block) = s.head;
-            POOL_POISON(block, m_blockSize);
+            MRV_POISON(block, m_blockSize);
             if (!s.head)
                 s.tail = block;
             s.head = block;
@@ -514,7 +499,7 @@ void* PoolManager::allocSlow()
             ++m_chunkCount;
             unlock();
             char* blocks = reinterpret_cast<char*>(chunk) + m_header;
-            POOL_POISON(blocks, m_perChunk * m_blockSize);
+            MRV_POISON(blocks, m_perChunk * m_blockSize);
             taken = m_perChunk;
             first = LinkFresh(blocks, taken, m_blockSize, last);
         }
@@ -525,7 +510,7 @@ void* PoolManager::allocSlow()
         s->limit = std::min(s->limit + m_batch, m_maxCached);
     }
     void* block = s->head;
-    POOL_UNPOISON(block, m_blockSize);
+    MRV_UNPOISON(block, m_blockSize);
     s->head = *static_cast<void**>(block);
     if (--s->count == 0)
         s->tail = nullptr;
@@ -556,7 +541,7 @@ void PoolManager::freeSlow(void* block)
         s->count = m_batch;
     }
     *static_cast<void**>(block) = s->head;
-    POOL_POISON(block, m_blockSize);
+    MRV_POISON(block, m_blockSize);
     if (!s->head)
         s->tail = block;
     s->head = block;
@@ -586,7 +571,7 @@ void PoolManager::FreeAllItems()
     while (chunk)
     {
         Chunk* next = chunk->next;
-        POOL_UNPOISON(chunk, bytes);
+        MRV_UNPOISON(chunk, bytes);
 #ifdef MRV_POOL_POISONS
         RawFree(chunk, m_alignment);
 #else

@@ -2,6 +2,10 @@
 
 #include "render/RendModule.h"
 
+#include "base/AddressPoison.h"
+
+#include <typeinfo>
+
 G_IMPLEMENT_META(SurfaceLocalParameters, GRTTIObject, &g_hRendModule)
 
 // --- SurfaceLocalParameters ------------------------------------------------------------
@@ -130,14 +134,33 @@ GRenderablePolygon& GRenderablePolygon::operator=(const GRenderablePolygon& othe
     return *this;
 }
 
+namespace
+{
+/// The most dropped vertices a polygon keeps: a triangle's and its cuts'.
+constexpr size_t kSpareVertices = 8;
+} // namespace
+
 GRenderablePolygon::~GRenderablePolygon()
 {
     // Vertices go through this class's freeItem.
     shut_down();
+    for (SurfaceLocalParameters* vertex : m_spare)
+    {
+        MRV_UNPOISON(vertex, sizeof(SurfaceLocalParameters));
+        delete vertex;
+    }
 }
 
 SurfaceLocalParameters* GRenderablePolygon::newVertex() const
 {
+    if (m_vertexClass == &SurfaceLocalParameters::gMetaClass_ && !m_spare.empty())
+    {
+        SurfaceLocalParameters* vertex = m_spare.back();
+        m_spare.pop_back();
+        MRV_UNPOISON(vertex, sizeof(SurfaceLocalParameters));
+        *vertex = SurfaceLocalParameters();
+        return vertex;
+    }
     if (m_vertexClass != &SurfaceLocalParameters::gMetaClass_)
     {
         GRTTIObject* object = m_vertexClass->buildObject();
@@ -188,12 +211,23 @@ void* GRenderablePolygon::create_vertex(long i, long j, double t)
 
 void GRenderablePolygon::freeItem(void* item)
 {
-    delete static_cast<SurfaceLocalParameters*>(item);
+    auto* vertex = static_cast<SurfaceLocalParameters*>(item);
+    if (vertex && m_spare.size() < kSpareVertices &&
+        typeid(*vertex) == typeid(SurfaceLocalParameters))
+    {
+        if (m_spare.empty())
+            m_spare.reserve(kSpareVertices);
+        m_spare.push_back(vertex);
+        MRV_POISON(vertex, sizeof(SurfaceLocalParameters));
+        return;
+    }
+    delete vertex;
 }
 
 // --- GRenderablePolygonArray -----------------------------------------------------------
 
-GRenderablePolygonArray::GRenderablePolygonArray() : GCollection(4, 4, true) {}
+// Room is made at the first polygon: most subdivisions give none.
+GRenderablePolygonArray::GRenderablePolygonArray() : GCollection(0, 4, true) {}
 
 GRenderablePolygonArray::GRenderablePolygonArray(const GRenderablePolygonArray& other)
     : GCollection(other.getCount() > 0 ? other.getCount() : 4, 4, true)

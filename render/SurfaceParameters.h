@@ -129,10 +129,14 @@ public:
     void* create_vertex(long i, long j, double t) override;
 
 protected:
+    /// Keeps a few plain vertices for the next ones (a clip drops and makes
+    /// vertices at every cut); deletes the rest.
     void freeItem(void* item) override;
 
 private:
     const GMetaClass* m_vertexClass;
+    /// Dropped plain vertices, marked not to be touched until reused.
+    mutable std::vector<SurfaceLocalParameters*> m_spare;
 };
 
 /// An owning list of polygons: the result of subdividing a polygon.
