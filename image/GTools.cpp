@@ -134,15 +134,17 @@ RGB_Color GTools::SmartColor(RGB_Color c1, RGB_Color c2, int exclusive)
     return c1;
 }
 
-int GTools::Contains(const long* xs, const long* ys, int n, long x, long y)
+namespace
 {
-    if (!xs || !ys || n <= 0)
-        return 0;
+/// The crossing test of a point against the closed polygon of n corners
+/// read through xAt and yAt: 1 inside or on the border, else 0.
+template <class X, class Y> int ContainsOf(int n, long x, long y, X xAt, Y yAt)
+{
     int crossings = 0;
     for (int i = n - 1; i >= 0; --i)
     {
         const int j = i == 0 ? n - 1 : i - 1;
-        long long x0 = xs[i], y0 = ys[i], x1 = xs[j], y1 = ys[j];
+        long long x0 = xAt(i), y0 = yAt(i), x1 = xAt(j), y1 = yAt(j);
         if (y1 < y0)
         {
             std::swap(x0, x1);
@@ -179,18 +181,24 @@ int GTools::Contains(const long* xs, const long* ys, int n, long x, long y)
     }
     return crossings & 1;
 }
+} // namespace
+
+int GTools::Contains(const long* xs, const long* ys, int n, long x, long y)
+{
+    if (!xs || !ys || n <= 0)
+        return 0;
+    return ContainsOf(
+        n, x, y, [xs](int i) { return xs[i]; }, [ys](int i) { return ys[i]; });
+}
 
 int GTools::Contains(const GPoint* polygon, int n, GPoint p)
 {
     if (!polygon || n <= 0)
         return 0;
-    std::vector<long> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-    {
-        xs[size_t(i)] = polygon[i].x;
-        ys[size_t(i)] = polygon[i].y;
-    }
-    return Contains(xs.data(), ys.data(), n, p.x, p.y);
+    // The corners are read in place: a shader asks this for every sample.
+    return ContainsOf(
+        n, p.x, p.y, [polygon](int i) { return long(polygon[i].x); },
+        [polygon](int i) { return long(polygon[i].y); });
 }
 
 int GTools::LineContainsPoint(GPoint a, GPoint b, long tolerance, GPoint p)
