@@ -2,10 +2,11 @@
 // renderer (one thread, 4 x multisampling into a multisample framebuffer,
 // the nearest match for our 8 x 4 coverage masks), on the same seeded
 // triangle sets at 1024 x 768 with colour and depth. The run ends with the
-// rates of both and their ratio (goals: small 1.0, large 0.6, tiny 1.5).
-// Same work: the same triangles with the same colours and depths, clipped
-// to the view volume as scene objects draw them, into colour and depth of
-// the same size; llvmpipe on a memory context driven directly (no flush of
+// rates of both and their ratio (goals: small 1.0, large 0.6, tiny 1.5,
+// cut 1.0: small ones across the raster's edges, which the view volume cuts
+// into new corners). Same work: the same triangles with the same colours
+// and depths, clipped to the view volume as scene objects draw them, into
+// colour and depth of the same size; llvmpipe on a memory context driven directly (no flush of
 // the platform's layer in the way).
 #include "render/GFilledPolygonRenderer.h"
 #include "render/GRendererInputOutput.h"
@@ -45,14 +46,18 @@ struct TriangleSet
     const char* name;
     int count;
     double minArea, maxArea; // in pixels
+    bool acrossEdge = false; // centred on a side of the raster
 };
 const TriangleSet kSets[] = {
     {"small", 10000, 20, 200},
     {"large", 1000, 5000, 50000},
     {"tiny", 100000, 0.5, 2},
+    {"cut", 10000, 20, 200, true},
 };
+constexpr int kSetCount = int(sizeof kSets / sizeof kSets[0]);
 
-/// Seeded triangles of areas in the set's range, well inside the raster.
+/// Seeded triangles of areas in the set's range, well inside the raster or
+/// across its sides.
 const std::vector<Triangle>& Triangles(int set)
 {
     static std::map<int, std::vector<Triangle>> made;
@@ -79,8 +84,14 @@ const std::vector<Triangle>& Triangles(int set)
             std::fabs((px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0])) / 2;
         const double scale = std::sqrt(area / unitArea);
         const double margin = scale + 1;
-        const double cx = margin + unit(rng) * (kWidth - 2 * margin);
-        const double cy = margin + unit(rng) * (kHeight - 2 * margin);
+        double cx = margin + unit(rng) * (kWidth - 2 * margin);
+        double cy = margin + unit(rng) * (kHeight - 2 * margin);
+        if (s.acrossEdge)
+        {
+            // On a side of the raster: part of it lies outside the view.
+            const unsigned side = rng() % 4;
+            (side < 2 ? cx : cy) = side % 2 == 0 ? 0.0 : (side < 2 ? kWidth : kHeight);
+        }
         for (int k = 0; k < 3; ++k)
         {
             t.x[k] = float(cx + px[k] * scale);
@@ -151,6 +162,7 @@ BENCHMARK(Rasteriser)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
@@ -242,6 +254,7 @@ BENCHMARK(OpenGL)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
@@ -292,7 +305,7 @@ int main(int argc, char** argv)
         return 1;
     Reporter reporter("triangles/s", {"items_per_second"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int set = 0; set < 3; ++set)
+    for (int set = 0; set < kSetCount; ++set)
     {
         const std::string arg = "/" + std::to_string(set) + "/iterations:3/real_time";
         // The median of repetitions when there were some.
