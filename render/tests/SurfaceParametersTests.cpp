@@ -159,6 +159,43 @@ TEST(RenderablePolygon, NewVerticesLieBetweenTheirEnds)
         EXPECT_LE(tri.at(i)->position.x, 3.0 + 1e-9);
 }
 
+TEST(RenderablePolygon, VerticesAClipDropsComeBackAsNew)
+{
+    // Wholly outside x <= 0: the clip leaves nothing, and the next vertices
+    // start from the default state whatever the dropped ones held.
+    GRenderablePolygon tri(3);
+    for (long i = 0; i < 3; ++i)
+    {
+        *tri.at(i) = Vertex(1.0 + double(i), 0.7f, 0.5f, 9.0f);
+        tri.at(i)->output.surface_id = 5;
+        tri.at(i)->eye_direction = Vector3D(0, 0, 1);
+    }
+    GClippingVolume volume;
+    volume.add_halfspace(Vector3D(0, 0, 0), Vector3D(-1, 0, 0));
+    EXPECT_EQ(tri.clipByVolumeAsPolygon(volume), 0);
+    tri.setCount(4);
+    const SurfaceLocalParameters fresh;
+    for (long i = 0; i < 4; ++i)
+    {
+        const SurfaceLocalParameters& v = *tri.at(i);
+        EXPECT_EQ(v.position, fresh.position) << i;
+        EXPECT_EQ(v.eye_direction, fresh.eye_direction) << i;
+        EXPECT_EQ(v.output.color.red, fresh.output.color.red) << i;
+        EXPECT_EQ(v.output.depth, fresh.output.depth) << i;
+        EXPECT_EQ(v.output.surface_id, fresh.output.surface_id) << i;
+        EXPECT_EQ(v.u, fresh.u) << i;
+        EXPECT_EQ(v.output.element, nullptr) << i;
+    }
+    // A vertex of another class put in by hand is not handed out again as
+    // a plain one.
+    tri.setCount(0);
+    tri.insert(new TaggedVertex);
+    tri.setCount(0);
+    tri.setCount(2);
+    for (long i = 0; i < 2; ++i)
+        EXPECT_EQ(g_cast<TaggedVertex>(tri.at(i)), nullptr) << i;
+}
+
 TEST(RenderablePolygon, AssignmentRebuildsOrTrimsVertices)
 {
     GRenderablePolygon tagged(3, &TaggedVertex::gMetaClass_);
