@@ -168,6 +168,9 @@ void GSceneTreeControl::initial_update()
         return;
     if (G3D_Object* root = getRootObject())
         insert_tree_of_object(root);
+    // The scene's own objects show from the start.
+    if (HTREEITEM root = GetRootItem())
+        Expand(root, TVE_EXPAND);
 }
 
 HTREEITEM GSceneTreeControl::find_item(G3D_Object* object) const
