@@ -154,6 +154,19 @@ TEST_F(SceneTree, ItemsFollowTheScene)
     EXPECT_EQ(Outline(), "Scene*(g*(a b*) c*)");
 }
 
+// Filled, the tree opens the scene's item: its objects show from the start.
+TEST_F(SceneTree, TheSceneItemOpensAsTheTreeFills)
+{
+    tree.DeleteAllItems();
+    tree.initial_update();
+    const HTREEITEM scene = tree.GetRootItem();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(tree.GetItemState(scene, TVIS_EXPANDED) & TVIS_EXPANDED);
+    const HTREEITEM group = tree.find_item(g);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(tree.GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
 TEST_F(SceneTree, ClicksSelectInOneUndoStepKeptWithTheTreeBit)
 {
     // A click on an item selects its object in one step that keeps the
