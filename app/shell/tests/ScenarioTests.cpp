@@ -186,6 +186,7 @@ void ThePainterPaints(MorvaneScenario& s)
     const RECT caption{r.left, r.top, r.right, r.top + 20};
     EXPECT_TRUE(s.waitForChange(painted, caption, 0.5)) << "a second click did not hide it";
 }
+
 } // namespace
 
 TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
@@ -566,7 +567,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
 
     // 6. The floating windows open from the "Windows" bar over the main
     // window at a size their controls fit (their frames' own, at least),
-    // on the screen; a second click hides them.
+    // on the screen; a second click hides them. The painter paints.
     for (const char* window : {"ActivateCurveEditorCommand", "ActivateODBCommand"})
     {
         SCOPED_TRACE(window);
