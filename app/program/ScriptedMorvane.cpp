@@ -27,9 +27,8 @@
 //   "views"           answers "FRAME l t r b" (the main window on the
 //                     screen), "PORT l t r b <view type>" for each view
 //                     port's client, "BUTTON l t r b <action class>" for
-//                     each action button of the tool bars, the bottom
-//                     bar's control panel and the shown floating windows
-//                     (the painter's, say), "PROMPT l t r
+//                     each action button of the tool bars and the bottom
+//                     bar's control panel, "PROMPT l t r
 //                     b <text>" (the status line of prompts and its text),
 //                     "OBJECTS <n>" (the scene's objects), "MENUBAR
 //                     <items>" (the menu bar as platform/program/MenuItems.h
@@ -165,8 +164,6 @@ void SayViews(HWND main)
                     type ? type : "?");
     }
     SayButtons(main);
-    for (HWND floating : Shown(kDialogClass))
-        SayButtons(floating);
     if (CWnd* prompt = MsgBox::GetInfoLine(MsgBox::PromptLine); prompt && prompt->m_hWnd)
     {
         RECT r{};
