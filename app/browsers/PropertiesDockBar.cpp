@@ -120,7 +120,11 @@ void GPropertiesSplitter::OnSize(UINT type, int cx, int cy)
     int editorRow = 0, editorMin = 0;
     GetRowInfo(1, editorRow, editorMin);
     const int needed = m_editor ? m_editor->get_height_withoutree() : 0;
-    const int share = editorRow > needed ? change / 2 : std::min(change, 0);
+    // A growth first gives the editor's row what it needs; the tree's row
+    // takes the rest, so a shrink taken back gives the tree its height back.
+    const int share = editorRow > needed ? change / 2
+                      : change < 0       ? change
+                                         : std::max(0, change - (needed - editorRow));
     int treeRow = 0, treeMin = 0;
     GetRowInfo(0, treeRow, treeMin);
     SetRowInfo(0, std::max(treeMin, treeRow + share), treeMin);

@@ -168,6 +168,9 @@ void GSceneTreeControl::initial_update()
         return;
     if (G3D_Object* root = getRootObject())
         insert_tree_of_object(root);
+    // The scene's own objects show from the start.
+    if (HTREEITEM root = GetRootItem())
+        Expand(root, TVE_EXPAND);
 }
 
 HTREEITEM GSceneTreeControl::find_item(G3D_Object* object) const
@@ -245,8 +248,15 @@ void GSceneTreeControl::object_inserted(G3D_Object* object)
     bool underRoot = false;
     for (GResponder* r = object; r; r = r->get_owner())
         underRoot = underRoot || r == root;
-    if (!underRoot || !GetRootItem())
+    if (!underRoot)
         return;
+    // The first object of a scene the tree had not shown yet (a project
+    // opened after the tree was made) brings the whole tree.
+    if (!GetRootItem())
+    {
+        initial_update();
+        return;
+    }
     HTREEITEM item = find_item(object);
     if (!item)
     {

@@ -30,6 +30,7 @@ BEGIN_MESSAGE_MAP(GLandscapePainter, CWnd)
 ON_WM_SHOWWINDOW()
 ON_WM_DESTROY()
 ON_WM_SIZE()
+ON_WM_GETMINMAXINFO()
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
@@ -125,6 +126,8 @@ void RepaintPainterOnProgress(GCallBackReason, void*, void*)
 
 // The tool bars' pictures, 16 by 15 a button.
 constexpr int kPainterImageWidth = 16, kPainterImageHeight = 15;
+/// Wider than the main bar's one row.
+constexpr int kPainterLoadWidth = 4096;
 GToolBarIL gPainterMainBarImages(&g_hAppModule, IDS_PAINTER_MAIN_TOOLBAR,
                                  GToolBarImages(kPainterImageWidth, kPainterImageHeight,
                                                 IDB_PAINTER_MAIN_TOOLBAR));
@@ -205,7 +208,11 @@ BOOL GLandscapePainter::Create(LPCTSTR className, LPCTSTR windowName, DWORD styl
     m_mainBar = std::make_unique<GActionToolBarCtrl>();
     m_toolsBar = std::make_unique<GActionToolBarCtrl>();
     const CRect unit(0, 0, 1, 1);
-    if (!m_mainBar->Create(this, unit, kPainterMainBarId) ||
+    // The main bar's buttons go on in further rows where the window is
+    // narrower than all of them; it loads in one row, where its lists are
+    // placed.
+    m_mainBar->SetBarStyle(m_mainBar->GetBarStyle() | TBSTYLE_WRAPABLE);
+    if (!m_mainBar->Create(this, CRect(0, 0, kPainterLoadWidth, 1), kPainterMainBarId) ||
         !(*m_mainBar)->LoadToolBar(g_hAppModule, IDS_PAINTER_MAIN_TOOLBAR, 0))
         return FALSE;
     if (!m_toolsBar->Create(this, unit, kPainterToolsBarId) ||
@@ -806,11 +813,34 @@ void GLandscapePainter::OnDestroy()
     m_mainBar.reset();
 }
 
+void GLandscapePainter::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    CWnd::OnGetMinMaxInfo(info);
+    if (!m_mainBar || !m_mainBar->GetSafeHwnd() || !m_toolsBar || !m_brushBar)
+        return;
+    int row = 0;
+    const int count = m_mainBar->GetButtonCount();
+    for (int i = 0; i < count; ++i)
+    {
+        CRect item;
+        if (m_mainBar->GetItemRect(i, &item))
+            row += item.Width();
+    }
+    CRect tools, window, client;
+    m_toolsBar->GetRectForAllBars(tools);
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    info->ptMinTrackSize.x =
+        window.Width() - client.Width() + std::max(row, tools.Width() + m_brushBar->leastWidth());
+}
+
 void GLandscapePainter::layoutChildren(int cx, int cy)
 {
     if (!m_mainBar || !m_mainBar->GetSafeHwnd() || !m_toolsBar || !m_drawArea)
         return;
     CRect main, tools;
+    // Its rows as they wrap at the window's width.
+    m_mainBar->MoveWindow(0, 0, std::max(cx, 1), 1, FALSE);
     m_mainBar->GetRectForAllBars(main);
     m_toolsBar->GetRectForAllBars(tools);
     const int mainHeight = main.Height(), toolsHeight = tools.Height();

@@ -171,6 +171,9 @@ protected:
     void OnShowWindow(BOOL show, UINT status);
     void OnDestroy();
     void OnSize(UINT type, int cx, int cy);
+    /// The least width is the one at which the main bar's buttons make one
+    /// row and the brush bar's colour scale can be used.
+    void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnPaint();
     void OnLButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);

@@ -298,6 +298,21 @@ void GPainterBrushBar::OnSize(UINT, int cx, int cy)
                       cy - 2 * kBrushBarScaleMargin);
 }
 
+int GPainterBrushBar::leastWidth()
+{
+    // A scale as wide as this has a gradient of some hundred pixels.
+    constexpr int kLeastScaleWidth = 200;
+    CWnd* scheme = GetDlgItem(IDC_PAINTER_SCHEME);
+    CWnd* scale = GetDlgItem(IDC_PAINTER_COLOR);
+    if (!scheme || !scale)
+        return 0;
+    CRect list, colors;
+    scheme->GetWindowRect(&list);
+    scale->GetWindowRect(&colors);
+    ScreenToClient(&colors);
+    return colors.left + kLeastScaleWidth + 1 + list.Width() + kBrushBarSchemeRight;
+}
+
 CString GPainterBrushBar::TipOf(UINT controlId)
 {
     for (const auto& tip : kBrushBarTips)

@@ -77,6 +77,8 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     /// The tip of a control of the bar; empty for others.
     static CString TipOf(UINT controlId);
+    /// The width at which the colour scale's gradient can be clicked.
+    int leastWidth();
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

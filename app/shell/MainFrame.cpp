@@ -695,7 +695,8 @@ namespace
 ContainerWindowMaker* gContainerWindows[CMainFrame::ContainerCount] = {};
 
 /// The container's default place over the frame, never smaller than its
-/// resource and all of it on the screen.
+/// resource nor narrower than its window's least width, and all of it on
+/// the screen.
 void PlaceOverFrame(GContainerDialog& container)
 {
     container.SetDefaultPos();
@@ -705,6 +706,18 @@ void PlaceOverFrame(GContainerDialog& container)
     container.GetWindowRect(&place);
     place.right = place.left + std::max(place.Width(), int(least.ptMinTrackSize.x));
     place.bottom = place.top + std::max(place.Height(), int(least.ptMinTrackSize.y));
+    if (CWnd* child = container.GetChild(); child && child->GetSafeHwnd())
+    {
+        MINMAXINFO childLeast{};
+        child->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&childLeast));
+        CRect inside;
+        child->GetWindowRect(&inside);
+        CRect now;
+        container.GetWindowRect(&now);
+        const int around = now.Width() - inside.Width();
+        place.right =
+            place.left + std::max(place.Width(), int(childLeast.ptMinTrackSize.x) + around);
+    }
     const SIZE screen = MrvScreenSize();
     place.OffsetRect(std::min(0, int(screen.cx - place.right)),
                      std::min(0, int(screen.cy - place.bottom)));

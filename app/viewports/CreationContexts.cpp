@@ -488,5 +488,8 @@ CreateFlipBoardContext::~CreateFlipBoardContext() = default;
 void CreateFlipBoardContext::create_object(const Vector3D& at)
 {
     object = BuildSceneObjectByName("FlipBoard");
+    // Named as the Create menu's flip boards are.
+    if (object)
+        G3D_Creator::SetUniqueLabel(*object, nullptr);
     CreateObjectContext::create_object(at);
 }

@@ -500,6 +500,10 @@ HWND TopLevelAt(POINT screen)
         WndPtr w = W(h);
         if (!w || !(w->style & WS_VISIBLE) || w->minimized)
             continue;
+        // A tool tip is transparent to hits: the pointer reaches the window
+        // under it, as a click next to the tip's tool does.
+        if (w->cls->name == TOOLTIPS_CLASS)
+            continue;
         if (PtInRect(&w->rect, screen))
             return h;
     }

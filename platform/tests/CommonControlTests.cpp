@@ -1044,6 +1044,27 @@ TEST_F(CommonControls, ToolTipShowsCallbackTextAfterHovering)
     DestroyWindow(tip);
 }
 
+// A click where a shown tip lies goes to the window under the tip: the
+// next button of a bar is pressed, not lost on the tip of the one before.
+TEST_F(CommonControls, AShownTipLetsTheClickThroughToTheWindowUnderIt)
+{
+    HWND tip = CreateWindowEx(0, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, host, nullptr,
+                              nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    HWND button = Child(WC_BUTTON, BS_PUSHBUTTON, 10, 10, 80, 30, 31);
+    ASSERT_TRUE(button);
+    POINT on{40, 20};
+    ClientToScreen(host, &on);
+    SetWindowPos(tip, HWND_TOPMOST, on.x - 20, on.y - 8, 120, 20, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(WindowFromPoint(on), button);
+    gCommands.clear();
+    Click(host, 40, 20);
+    EXPECT_TRUE(PumpUntil([] { return gCommands == std::vector<int>{31}; }));
+    DestroyWindow(tip);
+    DestroyWindow(button);
+}
+
 TEST_F(CommonControls, AToolOverAControlOfItsWindowStaysWhileTheCursorRestsOnTheControl)
 {
     // The items of a list box as tools of the list's parent, as a dialog

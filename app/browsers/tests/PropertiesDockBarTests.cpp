@@ -150,6 +150,19 @@ TEST_F(DockBar, TheTreeRowTakesHalfAGrowthWhileTheEditorRowHasRoom)
     EXPECT_EQ(Row(1), editor + 20);
 }
 
+// A window restored small and maximised again: the tree's row, which took
+// the shrink, gets back what the editor's row does not need.
+TEST_F(DockBar, TheTreeRowComesBackWhenAShrinkIsTakenBack)
+{
+    Size(editorWidth, 600);
+    const int tree = Row(0);
+    ASSERT_GT(tree, 20);
+    Size(editorWidth, 150);
+    EXPECT_LT(Row(0), tree);
+    Size(editorWidth, 600);
+    EXPECT_GE(Row(0), tree - 1);
+}
+
 TEST_F(DockBar, AMinimisedBarOrOneWithoutWidthOrHeightKeepsItsLayout)
 {
     Size(editorWidth + 300, 500);

@@ -95,6 +95,19 @@ TEST_F(Creating, AClickPutsAPointLightOnTheHorizontalPlaneThroughTheFarPointInOn
         EXPECT_NE(o, last);
 }
 
+// The flip board of the creation bar is named as the Create menu's are.
+TEST_F(Creating, AClickMakesANamedFlipBoard)
+{
+    UseTool("CreateFlipBoardContext");
+    ASSERT_STREQ(Current(), "CreateFlipBoardContext");
+    const size_t before = Children().size();
+    Click(At(0, 0));
+    ASSERT_EQ(Children().size(), before + 1);
+    const G3D_Object* board = Children().front();
+    ASSERT_STREQ(board->getClassName(), "FlipBoard");
+    EXPECT_STREQ(board->get_label(), "FlipBoard0");
+}
+
 TEST_F(Creating, ACameraNeedsADragOfTenPixelsAndComesWithItsTargetAtTheRelease)
 {
     const struct
