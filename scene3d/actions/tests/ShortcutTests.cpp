@@ -183,7 +183,7 @@ TEST_F(ShortcutTest, KeyCombinationBelongsToOneAction)
                  "ShortcutActionA");
 }
 
-TEST_F(ShortcutTest, ModifiersHeldNow)
+TEST_F(ShortcutTest, ModifiersAsTheKeyWasGiven)
 {
     // Left and right bits do not matter; another modifier does.
     EXPECT_TRUE(a->test(VK_F9, 0x402));
@@ -191,16 +191,39 @@ TEST_F(ShortcutTest, ModifiersHeldNow)
     EXPECT_FALSE(a->test(VK_F9, 0x403));
     EXPECT_FALSE(a->test(VK_F8, 2));
 
+    // The keys go to a window of this thread. Ctrl+F9 is typed and let go
+    // before the program takes F9 off its queue: F9 still comes with Ctrl.
+    const HWND window = CreateWindowExA(0, "STATIC", "Keys", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+                                        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    SetFocus(window);
+    const auto take = [](int count)
+    {
+        MSG msg;
+        for (int i = 0;
+             i < count && PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE); ++i)
+        {
+        }
+    };
     EXPECT_EQ(manager->getAction(VK_F9), nullptr);
-    MrvInjectKey(VK_CONTROL, TRUE);
-    MrvInjectKey(VK_LCONTROL, TRUE);
+    for (const UINT key : {VK_CONTROL, VK_F9})
+        MrvInjectKey(key, TRUE);
+    for (const UINT key : {VK_F9, VK_CONTROL})
+        MrvInjectKey(key, FALSE);
+    take(2);
     EXPECT_STREQ(manager->getAction(VK_F9), "ShortcutActionA");
     EXPECT_EQ(manager->getOnKeyHotKeyString(VK_F9, 0), "Ctrl+F9");
-    MrvInjectKey(VK_SHIFT, TRUE);
+    take(2);
+    EXPECT_EQ(manager->getAction(VK_F9), nullptr) << "Ctrl was let go";
+    // Shift with it makes another combination.
+    for (const UINT key : {VK_CONTROL, VK_SHIFT})
+        MrvInjectKey(key, TRUE);
+    take(2);
     EXPECT_EQ(manager->getAction(VK_F9), nullptr);
-    MrvInjectKey(VK_SHIFT, FALSE);
-    MrvInjectKey(VK_LCONTROL, FALSE);
-    MrvInjectKey(VK_CONTROL, FALSE);
+    for (const UINT key : {VK_SHIFT, VK_CONTROL})
+        MrvInjectKey(key, FALSE);
+    take(2);
+    DestroyWindow(window);
 }
 
 TEST_F(ShortcutTest, TextReplacesAllBindings)
