@@ -38,7 +38,11 @@ void CAnimationMoviePlayer::run()
         else if (next < first)
             next = last;
         controller->setCurrentFrame(next, GAnimationTrack::first_field, true);
-        RedrawViewPort();
+        // The views draw on their own thread, this frame before the next.
+        if (m_bar)
+            m_bar->wait_on_bar_thread(&RedrawViewPort);
+        else
+            RedrawViewPort();
         shown = next;
         if (m_bar)
             m_bar->showCurrentFrame(next);
