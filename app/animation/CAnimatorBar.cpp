@@ -648,18 +648,6 @@ void CAnimatorBar::call_on_bar_thread(std::function<void()> call)
     ::PostMessageA(window, kCallsMessage, 0, 0);
 }
 
-void CAnimatorBar::wait_on_bar_thread(const std::function<void()>& call)
-{
-    const HWND window = GetSafeHwnd();
-    if (!window || GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
-    {
-        call();
-        return;
-    }
-    // A window gone meanwhile runs nothing: the call is not for this thread.
-    ::SendMessageA(window, kWaitedCallMessage, 0, LPARAM(&call));
-}
-
 void CAnimatorBar::run_calls()
 {
     for (;;)
@@ -699,9 +687,6 @@ LRESULT CAnimatorBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case kCallsMessage:
         run_calls();
         return 0;
-    case kWaitedCallMessage:
-        (*reinterpret_cast<const std::function<void()>*>(lParam))();
-        return 1;
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }

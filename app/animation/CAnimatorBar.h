@@ -3,12 +3,10 @@
 // play, stop and frame buttons, the key buttons with Record, the frame
 // field, the parameters button and the two key-mode buttons.
 //
-// Threads: the bar lives on the GUI thread. A player thread reaches it by
-// posting: the end of a run (CAnimationPlayer::kRunEndedMessage) and the
+// Threads: the bar lives on the GUI thread. A player thread reaches it only
+// by posting: the end of a run (CAnimationPlayer::kRunEndedMessage) and the
 // calls handed to `call_on_bar_thread`, which run on the bar's thread in
-// the order they were handed over; and by the calls it waits for
-// (`wait_on_bar_thread`), which the bar's thread runs also while it waits
-// for the run.
+// the order they were handed over.
 #pragma once
 
 #include "app/module/Forward.h"
@@ -38,8 +36,6 @@ public:
     /// The message that writes the frame a player thread showed into the
     /// frame field.
     static constexpr UINT kShowFrameMessage = 0x0400 + 102;
-    /// The message, sent, that runs the call it points to.
-    static constexpr UINT kWaitedCallMessage = 0x0400 + 103;
     /// The controls' ids, and the frame field's.
     static constexpr UINT kMainBarId = 14277;
     static constexpr UINT kLowerBarId = 14249;
@@ -152,10 +148,6 @@ public:
     /// Runs `call` on the bar's thread: posted from another thread, at
     /// once on the bar's own thread or without a window.
     void call_on_bar_thread(std::function<void()> call);
-    /// Runs `call` on the bar's thread and returns once it ran: sent from
-    /// another thread (not run once the window is gone), at once on the
-    /// bar's own thread or without a window.
-    void wait_on_bar_thread(const std::function<void()>& call);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

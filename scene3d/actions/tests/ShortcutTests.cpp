@@ -5,6 +5,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/actions/ActionManager.h"
 #include "scene3d/actions/Shortcuts.h"
+#include "scene3d/actions/tests/GivenKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -191,39 +192,24 @@ TEST_F(ShortcutTest, ModifiersAsTheKeyWasGiven)
     EXPECT_FALSE(a->test(VK_F9, 0x403));
     EXPECT_FALSE(a->test(VK_F8, 2));
 
-    // The keys go to a window of this thread. Ctrl+F9 is typed and let go
-    // before the program takes F9 off its queue: F9 still comes with Ctrl.
-    const HWND window = CreateWindowExA(0, "STATIC", "Keys", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
-                                        nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(window);
-    SetFocus(window);
-    const auto take = [](int count)
-    {
-        MSG msg;
-        for (int i = 0;
-             i < count && PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE); ++i)
-        {
-        }
-    };
+    // Ctrl+F9 is typed and let go before the program takes F9 off its
+    // queue: F9 still comes with Ctrl.
+    scenetest::GivenKeys keys;
+    ASSERT_TRUE(keys.ready());
     EXPECT_EQ(manager->getAction(VK_F9), nullptr);
-    for (const UINT key : {VK_CONTROL, VK_F9})
-        MrvInjectKey(key, TRUE);
-    for (const UINT key : {VK_F9, VK_CONTROL})
-        MrvInjectKey(key, FALSE);
-    take(2);
+    keys.give({VK_CONTROL, VK_F9}, true);
+    keys.give({VK_F9, VK_CONTROL}, false);
+    keys.take(2);
     EXPECT_STREQ(manager->getAction(VK_F9), "ShortcutActionA");
     EXPECT_EQ(manager->getOnKeyHotKeyString(VK_F9, 0), "Ctrl+F9");
-    take(2);
+    keys.take(2);
     EXPECT_EQ(manager->getAction(VK_F9), nullptr) << "Ctrl was let go";
     // Shift with it makes another combination.
-    for (const UINT key : {VK_CONTROL, VK_SHIFT})
-        MrvInjectKey(key, TRUE);
-    take(2);
+    keys.give({VK_CONTROL, VK_SHIFT}, true);
+    keys.take(2);
     EXPECT_EQ(manager->getAction(VK_F9), nullptr);
-    for (const UINT key : {VK_SHIFT, VK_CONTROL})
-        MrvInjectKey(key, FALSE);
-    take(2);
-    DestroyWindow(window);
+    keys.give({VK_SHIFT, VK_CONTROL}, false);
+    keys.take(2);
 }
 
 TEST_F(ShortcutTest, TextReplacesAllBindings)
