@@ -30,7 +30,8 @@
 //                     each action button of the tool bars and the bottom
 //                     bar's control panel, "ANIMATOR l t r b <command>
 //                     <enabled> <checked>" for each button of the
-//                     animator bar (its mode buttons too), "PROMPT l t r
+//                     animator bar (its mode buttons too) and "ANIMATOR l t
+//                     r b 0 <enabled> 0" for its frame field, "PROMPT l t r
 //                     b <text>" (the status line of prompts and its text),
 //                     "OBJECTS <n>" (the scene's objects), "TIME <n>" (the
 //                     current frame), "MENUBAR
@@ -157,6 +158,13 @@ void SayAnimatorButtons()
     CAnimatorBar* bar = CAnimatorBar::GetAnimatorBar();
     if (!bar || !bar->GetSafeHwnd())
         return;
+    if (const HWND field = GetDlgItem(bar->GetSafeHwnd(), CAnimatorBar::kFrameFieldId))
+    {
+        RECT r{};
+        GetWindowRect(field, &r);
+        std::printf("ANIMATOR %ld %ld %ld %ld 0 %d 0\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom), IsWindowEnabled(field) ? 1 : 0);
+    }
     for (HWND child = GetWindow(bar->GetSafeHwnd(), GW_CHILD); child;
          child = GetWindow(child, GW_HWNDNEXT))
     {

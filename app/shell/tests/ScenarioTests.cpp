@@ -153,6 +153,17 @@ void PlayTheKeyedBlock(MorvaneScenario& s)
     ASSERT_TRUE(s.pressAnimator(ID_ANIM_FIRST_FRAME));
     EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, atFirst, front); }))
         << "frame 1 lost its key";
+    // Frame 4 typed into the frame field shows the second place, and the
+    // first frame's button the first place again.
+    constexpr int kFrameField = 0;
+    ASSERT_TRUE(s.pressAnimator(kFrameField));
+    ASSERT_TRUE(s.keys("End shift+Home 4 Return")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, atFourth, front); }))
+        << "the typed frame was not shown";
+    ASSERT_TRUE(s.pressAnimator(ID_ANIM_FIRST_FRAME));
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, atFirst, front); }));
     // Play: a frame between the keys shows the block where neither key
     // has it.
     const RECT stop = s.animator[ID_ANIM_STOP].rect;
