@@ -6,6 +6,11 @@
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 G_IMPLEMENT_RTTI(CAnimationMoviePlayer, CAnimationPlayer)
 
 namespace
@@ -14,6 +19,18 @@ namespace
 /// scene and that layer.
 constexpr unsigned long kSelectedRedraw = 0x20;
 constexpr unsigned long kSceneRedraw = 0x30;
+/// How long a frame waits for the views to show it, and the slices of that
+/// wait in which a stop is seen: the GUI thread may be waiting for the run.
+constexpr auto kFrameShownBound = std::chrono::milliseconds(500);
+constexpr auto kFrameShownSlice = std::chrono::milliseconds(10);
+
+/// Whether the views have shown a frame.
+struct FrameShown
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+};
 } // namespace
 
 CAnimationMoviePlayer::CAnimationMoviePlayer(CAnimatorBar* bar, int step)
@@ -38,7 +55,7 @@ void CAnimationMoviePlayer::run()
         else if (next < first)
             next = last;
         controller->setCurrentFrame(next, GAnimationTrack::first_field, true);
-        RedrawViewPort();
+        show_frame();
         shown = next;
         if (m_bar)
             m_bar->showCurrentFrame(next);
@@ -48,6 +65,30 @@ void CAnimationMoviePlayer::run()
     // The bar enters the change once the run has ended.
     if (m_bar)
         m_bar->set_played_frames(start, shown);
+}
+
+void CAnimationMoviePlayer::show_frame()
+{
+    if (!m_bar)
+    {
+        RedrawViewPort();
+        return;
+    }
+    // The views draw on their own thread, this frame before the next one
+    // is set, unless the play-back stops meanwhile.
+    auto shown = std::make_shared<FrameShown>();
+    m_bar->call_on_bar_thread(
+        [shown]
+        {
+            RedrawViewPort();
+            std::lock_guard<std::mutex> hold(shown->lock);
+            shown->done = true;
+            shown->changed.notify_all();
+        });
+    const auto until = std::chrono::steady_clock::now() + kFrameShownBound;
+    std::unique_lock<std::mutex> hold(shown->lock);
+    while (!shown->done && m_step.load() != 0 && std::chrono::steady_clock::now() < until)
+        shown->changed.wait_for(hold, kFrameShownSlice);
 }
 
 void CAnimationMoviePlayer::interrupt()

@@ -32,5 +32,9 @@ public:
     G_DECLARE_RTTI()
 
 private:
+    /// Has the views show the current frame on the bar's thread, waiting
+    /// for them within a bound.
+    void show_frame();
+
     std::atomic<int> m_step;
 };

@@ -28,9 +28,13 @@
 //                     screen), "PORT l t r b <view type>" for each view
 //                     port's client, "BUTTON l t r b <action class>" for
 //                     each action button of the tool bars and the bottom
-//                     bar's control panel, "PROMPT l t r
+//                     bar's control panel, "ANIMATOR l t r b <command>
+//                     <enabled> <checked>" for each button of the
+//                     animator bar (its mode buttons too) and "ANIMATOR l t
+//                     r b 0 <enabled> 0" for its frame field, "PROMPT l t r
 //                     b <text>" (the status line of prompts and its text),
-//                     "OBJECTS <n>" (the scene's objects), "MENUBAR
+//                     "OBJECTS <n>" (the scene's objects), "TIME <n>" (the
+//                     current frame), "MENUBAR
 //                     <items>" (the menu bar as platform/program/MenuItems.h
 //                     writes it) and "VIEWS";
 //   "controls"        answers "CONTROL l t r b <id> <enabled> <text>" for
@@ -46,6 +50,8 @@
 //   "close"           ends the program.
 // Without the variable nothing of this exists. With it, or with MRV_CAPTURE,
 // the splash never shows.
+#include "animation/MovieController.h"
+#include "app/animation/CAnimatorBar.h"
 #include "app/shell/ActionToolBar.h"
 #include "app/shell/CMrv20App.h"
 #include "app/shell/MainFrame.h"
@@ -145,6 +151,46 @@ void SayButtons(HWND w)
     }
 }
 
+/// "ANIMATOR l t r b <command> <enabled> <checked>" for each shown button
+/// of the animator bar's tool bars.
+void SayAnimatorButtons()
+{
+    CAnimatorBar* bar = CAnimatorBar::GetAnimatorBar();
+    if (!bar || !bar->GetSafeHwnd())
+        return;
+    if (const HWND field = GetDlgItem(bar->GetSafeHwnd(), CAnimatorBar::kFrameFieldId))
+    {
+        RECT r{};
+        GetWindowRect(field, &r);
+        std::printf("ANIMATOR %ld %ld %ld %ld 0 %d 0\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom), IsWindowEnabled(field) ? 1 : 0);
+    }
+    for (HWND child = GetWindow(bar->GetSafeHwnd(), GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT))
+    {
+        char name[64] = {};
+        GetClassNameA(child, name, int(sizeof name));
+        if (!IsWindowVisible(child) || std::strcmp(name, TOOLBARCLASSNAME) != 0)
+            continue;
+        const int count = int(SendMessageA(child, TB_BUTTONCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+        {
+            TBBUTTON b{};
+            RECT r{};
+            if (!SendMessageA(child, TB_GETBUTTON, WPARAM(i), LPARAM(&b)) ||
+                (b.fsStyle & BTNS_SEP) ||
+                !SendMessageA(child, TB_GETITEMRECT, WPARAM(i), LPARAM(&r)))
+                continue;
+            POINT from{r.left, r.top}, to{r.right, r.bottom};
+            ClientToScreen(child, &from);
+            ClientToScreen(child, &to);
+            std::printf("ANIMATOR %ld %ld %ld %ld %d %d %d\n", long(from.x), long(from.y),
+                        long(to.x), long(to.y), b.idCommand, (b.fsState & TBSTATE_ENABLED) ? 1 : 0,
+                        (b.fsState & TBSTATE_CHECKED) ? 1 : 0);
+        }
+    }
+}
+
 /// Where the main window and its view ports lie, and what its menu bar
 /// holds, once the presenter has shown them.
 void SayViews(HWND main)
@@ -164,6 +210,7 @@ void SayViews(HWND main)
                     type ? type : "?");
     }
     SayButtons(main);
+    SayAnimatorButtons();
     if (CWnd* prompt = MsgBox::GetInfoLine(MsgBox::PromptLine); prompt && prompt->m_hWnd)
     {
         RECT r{};
@@ -175,6 +222,8 @@ void SayViews(HWND main)
     }
     const G3D_Scene* scene = G3D_Object::Scene();
     std::printf("OBJECTS %ld\n", scene ? long(scene->getCount()) : 0L);
+    if (const MovieController* movie = MovieController::Get())
+        std::printf("TIME %ld\n", long(movie->getCurrentFrame()));
     std::printf("MENUBAR %s\nVIEWS\n", mrvtest::MenuItems(GetMenu(main)).c_str());
     std::fflush(stdout);
 }

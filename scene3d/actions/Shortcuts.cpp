@@ -200,7 +200,7 @@ void ShortcutManager::reset()
 
 unsigned short ShortcutManager::get_flags()
 {
-    auto down = [](int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; };
+    auto down = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
     unsigned short flags = 0;
     if (down(VK_SHIFT))
         flags |= 1;

@@ -28,7 +28,11 @@ bool AbstractDraggingContext::start_dragging(const GPoint& point)
 void ContextManager::mask_redraw(WorldViewPort* port, unsigned long mask, bool dragging)
 {
     constexpr unsigned long kDrawingBits = 0x04 | 0x08 | 0x10 | 0x20 | 0x80 | 0x100;
-    if (!port || port->viewport_locked(false) || !(mask & kDrawingBits))
+    // A play-back holds its sequential scope for the whole run and shows its
+    // frames through here: only the view port's own lock or a rendering of
+    // a view port keeps the pictures as they are.
+    if (!port || (port->get_flag() & WorldViewPort::LockViewport) ||
+        ViewPortSettings::AnyRendering() || !(mask & kDrawingBits))
         return;
     // Editing keeps the OpenGL types among them, so the plain type decides.
     if (port->need_redraw_scene() && IsDrawnByOpenGL(port->get_renderer_type()))

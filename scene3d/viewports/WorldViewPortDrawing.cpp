@@ -26,15 +26,19 @@ namespace
 {
 const double kFullDepth = 3.4028234663852886e38;
 
-// Answers the Esc key waiting in the thread's queue.
+// Answers an Esc key waiting in the thread's queue, and takes it. Any other
+// key stays there for its window: a key given while a view draws is not
+// lost.
 bool EscPressed(GRenderer&, void*)
 {
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_SYSDEADCHAR, PM_REMOVE))
-        return false;
-    if (msg.wParam != VK_ESCAPE)
-        return false;
-    return msg.message == WM_KEYDOWN || (msg.message == WM_SYSKEYDOWN && !(msg.lParam & (1 << 29)));
+    for (const UINT down : {WM_KEYDOWN, WM_SYSKEYDOWN})
+    {
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, down, down, PM_NOREMOVE) && msg.wParam == VK_ESCAPE &&
+            (down == WM_KEYDOWN || !(msg.lParam & (1 << 29))))
+            return PeekMessageA(&msg, nullptr, down, down, PM_REMOVE) != FALSE;
+    }
+    return false;
 }
 
 HWND WindowOf(const WorldViewPort& port)

@@ -13,6 +13,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/actions/AbstractAction.h"
 #include "scene3d/actions/Shortcuts.h"
+#include "scene3d/actions/tests/GivenKeys.h"
 #include "scene3d/viewbase/RendererType.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
@@ -56,16 +57,21 @@ struct DefaultShortcuts : SceneFixture
     /// to the view port as its message loop does; true when it is taken.
     bool Press(UINT key, int modifiers)
     {
-        const UINT held[][2] = {{1, VK_SHIFT},    {1, VK_LSHIFT}, {2, VK_CONTROL},
-                                {2, VK_LCONTROL}, {4, VK_MENU},   {4, VK_LMENU}};
+        const UINT held[][2] = {{1, VK_SHIFT}, {2, VK_CONTROL}, {4, VK_MENU}};
+        std::vector<UINT> down;
         for (const auto& h : held)
             if (modifiers & int(h[0]))
-                MrvInjectKey(h[1], TRUE);
+                down.push_back(h[1]);
+        // The modifiers as the thread took them off its queue before the key.
+        scenetest::GivenKeys keys;
+        for (const UINT vk : down)
+            keys.give({vk}, true);
+        keys.take(int(down.size()));
         MSG msg{port->GetSafeHwnd(), UINT((modifiers & 4) ? WM_SYSKEYDOWN : WM_KEYDOWN), key, 1};
         const bool taken = port->PreTranslateMessage(&msg) != FALSE;
-        for (const auto& h : held)
-            if (modifiers & int(h[0]))
-                MrvInjectKey(h[1], FALSE);
+        for (const UINT vk : down)
+            keys.give({vk}, false);
+        keys.take(int(down.size()));
         return taken;
     }
 

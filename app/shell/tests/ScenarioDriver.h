@@ -82,6 +82,17 @@ public:
     std::map<std::string, RECT> buttons;
     std::string menuBar;
     int objects = -1;
+    /// A button of the animator bar, as the program last said.
+    struct AnimatorButton
+    {
+        RECT rect{};
+        bool enabled = false;
+        bool checked = false;
+    };
+    /// The animator bar's buttons by command.
+    std::map<int, AnimatorButton> animator;
+    /// The current frame.
+    long frameNow = -1;
     /// The status line of prompts and what it says.
     RECT prompt{};
     std::string promptText;
@@ -92,6 +103,7 @@ public:
         m_app->say("views");
         ports.clear();
         buttons.clear();
+        animator.clear();
         for (std::string line = m_app->waitForLine(""); !line.empty() && line != "VIEWS";
              line = m_app->waitForLine(""))
         {
@@ -105,7 +117,13 @@ public:
                 prompt = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
                 promptText = line.substr(size_t(used));
             }
-            else if (std::sscanf(line.c_str(), "OBJECTS %d", &objects) == 1)
+            else if (int id = 0, enabled = 0, checked = 0;
+                     std::sscanf(line.c_str(), "ANIMATOR %ld %ld %ld %ld %d %d %d", &l, &t, &r, &b,
+                                 &id, &enabled, &checked) == 7)
+                animator[id] = {RECT{LONG(l), LONG(t), LONG(r), LONG(b)}, enabled != 0,
+                                checked != 0};
+            else if (std::sscanf(line.c_str(), "OBJECTS %d", &objects) == 1 ||
+                     std::sscanf(line.c_str(), "TIME %ld", &frameNow) == 1)
                 continue;
             else if (line.rfind("MENUBAR ", 0) == 0)
                 menuBar = line.substr(8);
@@ -134,6 +152,16 @@ public:
     {
         auto found = buttons.find(action);
         return found != buttons.end() && click(Middle(found->second));
+    }
+    /// A click on the animator bar's button of the command once the bar
+    /// shows it enabled.
+    bool pressAnimator(int command)
+    {
+        if (!WaitUntil(
+                [&]
+                { return readViews() && animator.count(command) && animator[command].enabled; }))
+            return false;
+        return click(Middle(animator[command].rect));
     }
     /// The X window of the program's main window (the one under its
     /// frame's middle), empty when it cannot be told.

@@ -2,6 +2,7 @@
 // the demo project, driven only through the X display (ScenarioDriver.h),
 // one assertion a step. Its screenshots are kept as
 // build/screenshots/scenario-*.png.
+#include "app/AppResource.h"
 #include "app/shell/tests/ScenarioDriver.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,106 @@ std::string MenuOf(const std::string& bar, const std::string& title)
             return bar.substr(at, i + 1 - at);
     }
     return std::string();
+}
+
+/// A white pixel of the selected block's outline within a few pixels of
+/// the point, nullopt when there is none.
+std::optional<POINT> WhiteNear(const XwdImage& screen, POINT at)
+{
+    constexpr int kReach = 6;
+    for (int reach = 0; reach <= kReach; ++reach)
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx)
+                if ((screen.At(at.x + dx, at.y + dy) & 0xF0F0F0) == 0xF0F0F0)
+                    return POINT{at.x + dx, at.y + dy};
+    return std::nullopt;
+}
+
+/// 7. Auto key on, the red block dragged at frames 1 and 4, Play: the front
+/// view shows the block between its two places while the frames play; Stop
+/// ends the play-back and the first frame brings the first place back.
+void PlayTheKeyedBlock(MorvaneScenario& s)
+{
+    const RECT front = s.ports["Front"];
+    // Auto key: its button turns red.
+    ASSERT_TRUE(s.take());
+    const XwdImage before = s.screen;
+    ASSERT_TRUE(s.pressAnimator(ID_ANIM_ANIMATE));
+    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.animator[ID_ANIM_ANIMATE].checked; }))
+        << "auto key did not come on";
+    EXPECT_TRUE(s.waitForChange(before, s.animator[ID_ANIM_ANIMATE].rect, 0.05));
+    // A click on an empty place of the front view leaves nothing selected;
+    // a click on the block selects it and the move tool drags it.
+    ASSERT_TRUE(s.press("SelectionContext"));
+    ASSERT_TRUE(s.click(POINT{front.left + 40, front.top + 60}));
+    ASSERT_TRUE(s.waitForStill(front));
+    const std::optional<POINT> edge = RedLine(s.screen, front);
+    ASSERT_TRUE(edge) << "no red block in the front view";
+    const XwdImage unselected = s.screen;
+    ASSERT_TRUE(s.click(*edge));
+    ASSERT_TRUE(s.waitForChange(unselected, front, 0.0002)) << "the block was not selected";
+    ASSERT_TRUE(s.press("MoveContext"));
+    const auto dragBlock = [&](POINT from, POINT to)
+    {
+        ASSERT_TRUE(s.waitForStill(front));
+        const XwdImage still = s.screen;
+        ASSERT_TRUE(s.drag(from, to));
+        ASSERT_TRUE(s.waitForChange(still, front)) << "the block did not move";
+        ASSERT_TRUE(s.waitForStill(front));
+    };
+    const POINT first{edge->x + 40, edge->y - 20}, fourth{first.x + 40, first.y + 50};
+    ASSERT_NO_FATAL_FAILURE(dragBlock(*edge, first));
+    const XwdImage atFirst = s.screen;
+    // Frame 4, and the block dragged on from where the first drag left it.
+    ASSERT_TRUE(s.pressAnimator(ID_ANIM_LAST_FRAME));
+    ASSERT_TRUE(WaitUntil([&] { return s.readViews() && s.frameNow == 4; })) << "not at frame 4";
+    ASSERT_TRUE(s.waitForStill(front));
+    const std::optional<POINT> moved = WhiteNear(s.screen, first);
+    ASSERT_TRUE(moved) << "the block is not where it was dragged";
+    ASSERT_NO_FATAL_FAILURE(dragBlock(*moved, POINT{moved->x + 40, moved->y + 50}));
+    const XwdImage atFourth = s.screen;
+    s.keep("keyed-block");
+    // Frame 1 shows the block at its first place again.
+    ASSERT_TRUE(s.pressAnimator(ID_ANIM_FIRST_FRAME));
+    EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, atFirst, front); }))
+        << "frame 1 lost its key";
+    // Frame 4 typed into the frame field shows the second place, and the
+    // first frame's button the first place again.
+    constexpr int kFrameField = 0;
+    ASSERT_TRUE(s.pressAnimator(kFrameField));
+    ASSERT_TRUE(s.keys("End shift+Home 4 Return")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, atFourth, front); }))
+        << "the typed frame was not shown";
+    ASSERT_TRUE(s.pressAnimator(ID_ANIM_FIRST_FRAME));
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, atFirst, front); }));
+    // Play: a frame between the keys shows the block where neither key
+    // has it.
+    const RECT stop = s.animator[ID_ANIM_STOP].rect;
+    ASSERT_TRUE(s.pressAnimator(ID_ANIM_PLAY_FORWARD));
+    EXPECT_TRUE(s.waitForScreen(
+        [&](const XwdImage& now)
+        { return !AsBefore(now, atFirst, front) && !AsBefore(now, atFourth, front); }))
+        << "the views did not show the frames as they played";
+    s.keep("playing");
+    // While the frames play the program has no time to say where its
+    // buttons lie: Stop is where it was.
+    ASSERT_TRUE(s.click(MorvaneScenario::Middle(stop)));
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            return s.readViews() && !s.animator[ID_ANIM_PLAY_FORWARD].checked &&
+                   s.animator[ID_ANIM_FIRST_FRAME].enabled;
+        }))
+        << "the play-back did not stop";
+    EXPECT_TRUE(s.app().running());
+    ASSERT_TRUE(s.pressAnimator(ID_ANIM_FIRST_FRAME));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && s.frameNow == 1; }));
+    // Auto key off again.
+    ASSERT_TRUE(s.pressAnimator(ID_ANIM_ANIMATE));
+    EXPECT_TRUE(WaitUntil([&] { return s.readViews() && !s.animator[ID_ANIM_ANIMATE].checked; }));
+    ASSERT_TRUE(s.press("SelectionContext"));
 }
 } // namespace
 
@@ -289,7 +390,11 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     ASSERT_TRUE(s.readViews());
     EXPECT_NE(MenuOf(s.menuBar, "&File").find("copy.mrv"), std::string::npos)
         << MenuOf(s.menuBar, "&File");
-    ASSERT_TRUE(s.keys("Escape")) << s.failed;
+    // The first Escape closes the menu, the second leaves the menu bar,
+    // which would take the next click for itself.
+    ASSERT_TRUE(s.keys("Escape Escape")) << s.failed;
+
+    ASSERT_NO_FATAL_FAILURE(PlayTheKeyedBlock(s));
 
     // 8. Ctrl+0, the final rendering: its options name the demo camera;
     // Return renders its frame into the file beside the project.

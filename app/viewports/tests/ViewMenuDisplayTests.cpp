@@ -19,18 +19,15 @@ namespace
 /// menu's window; empty when no menu opened.
 std::string RightClickMenu(ScriptedApp& app, const XServer& x, POINT at, RECT* menu)
 {
-    // A view that is drawing takes no clicks: a click that opened nothing
-    // is given again, a few times.
-    constexpr int kClicks = 3;
-    for (int click = 0; click < kClicks; ++click)
-    {
-        if (!RunXdotool(x, {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "3"}))
-            return std::string();
-        if (ParseSaidRect(app.ask("menu", "MENU "), "MENU", menu))
-            return app.waitForLine("ITEMS ");
-    }
-    return std::string();
+    if (!RunXdotool(x, {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "3"}))
+        return std::string();
+    if (!ParseSaidRect(app.ask("menu", "MENU "), "MENU", menu))
+        return std::string();
+    return app.waitForLine("ITEMS ");
 }
+
+/// How far apart two clicks lie that are never one double click.
+constexpr int kApart = 8;
 } // namespace
 
 TEST(ViewMenuDisplay, TheRightButtonOverASelectedTerrainShowsItsEntries)
@@ -61,7 +58,10 @@ TEST(ViewMenuDisplay, TheRightButtonOverASelectedTerrainShowsItsEntries)
 
     // The move tool adds the manipulators' entries after the terrain's.
     EXPECT_EQ(app.ask("tool MoveContext", "TOOL "), "TOOL G3DObjectMoveContext") << app.said();
-    const std::string moving = RightClickMenu(app, x, middle, &menu);
+    // Away from the first click: two clicks at one place soon after each
+    // other are a double click, which opens no menu.
+    const std::string moving =
+        RightClickMenu(app, x, POINT{middle.x - kApart, middle.y + kApart}, &menu);
     EXPECT_EQ(moving.find(selection), 0u) << app.said();
     EXPECT_NE(moving.find("|Global Texture|-|Move Pivot Point|"), std::string::npos) << moving;
     EXPECT_EQ(app.ask("endmenu", "ENDED"), "ENDED");

@@ -9,6 +9,7 @@
 #include "scene3d/actions/BaseViewportContext.h"
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/actions/Shortcuts.h"
+#include "scene3d/actions/tests/GivenKeys.h"
 #include "scene3d/module/Scene3DMeta.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
@@ -514,13 +515,15 @@ TEST_F(SceneContexts, AShortcutActivatesItsContextAndOtherKeysAreLeft)
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
     EXPECT_TRUE(manager.processShortcut(VK_F6));
     EXPECT_EQ(ContextManager::GetCurrentContext(), context<MoveContext>());
-    // Ctrl held now: another combination, no action.
+    // Ctrl held with the key: another combination, no action.
     manager.activate_context(selection, false);
-    MrvInjectKey(VK_CONTROL, TRUE);
-    MrvInjectKey(VK_LCONTROL, TRUE);
+    scenetest::GivenKeys keys;
+    ASSERT_TRUE(keys.ready());
+    keys.give({VK_CONTROL}, true);
+    keys.take(1);
     EXPECT_FALSE(manager.processShortcut(VK_F6));
-    MrvInjectKey(VK_LCONTROL, FALSE);
-    MrvInjectKey(VK_CONTROL, FALSE);
+    keys.give({VK_CONTROL}, false);
+    keys.take(1);
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
 }
 

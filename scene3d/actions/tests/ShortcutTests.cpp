@@ -5,6 +5,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/actions/ActionManager.h"
 #include "scene3d/actions/Shortcuts.h"
+#include "scene3d/actions/tests/GivenKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +184,7 @@ TEST_F(ShortcutTest, KeyCombinationBelongsToOneAction)
                  "ShortcutActionA");
 }
 
-TEST_F(ShortcutTest, ModifiersHeldNow)
+TEST_F(ShortcutTest, ModifiersAsTheKeyWasGiven)
 {
     // Left and right bits do not matter; another modifier does.
     EXPECT_TRUE(a->test(VK_F9, 0x402));
@@ -191,16 +192,24 @@ TEST_F(ShortcutTest, ModifiersHeldNow)
     EXPECT_FALSE(a->test(VK_F9, 0x403));
     EXPECT_FALSE(a->test(VK_F8, 2));
 
+    // Ctrl+F9 is typed and let go before the program takes F9 off its
+    // queue: F9 still comes with Ctrl.
+    scenetest::GivenKeys keys;
+    ASSERT_TRUE(keys.ready());
     EXPECT_EQ(manager->getAction(VK_F9), nullptr);
-    MrvInjectKey(VK_CONTROL, TRUE);
-    MrvInjectKey(VK_LCONTROL, TRUE);
+    keys.give({VK_CONTROL, VK_F9}, true);
+    keys.give({VK_F9, VK_CONTROL}, false);
+    keys.take(2);
     EXPECT_STREQ(manager->getAction(VK_F9), "ShortcutActionA");
     EXPECT_EQ(manager->getOnKeyHotKeyString(VK_F9, 0), "Ctrl+F9");
-    MrvInjectKey(VK_SHIFT, TRUE);
+    keys.take(2);
+    EXPECT_EQ(manager->getAction(VK_F9), nullptr) << "Ctrl was let go";
+    // Shift with it makes another combination.
+    keys.give({VK_CONTROL, VK_SHIFT}, true);
+    keys.take(2);
     EXPECT_EQ(manager->getAction(VK_F9), nullptr);
-    MrvInjectKey(VK_SHIFT, FALSE);
-    MrvInjectKey(VK_LCONTROL, FALSE);
-    MrvInjectKey(VK_CONTROL, FALSE);
+    keys.give({VK_SHIFT, VK_CONTROL}, false);
+    keys.take(2);
 }
 
 TEST_F(ShortcutTest, TextReplacesAllBindings)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace scenetest;
 
@@ -354,6 +355,60 @@ TEST(ViewPortDrawing, OpenGLDrawingSortsByPriorityAndStopsAtAFault)
     EXPECT_EQ(never->drawn, 0);
     EXPECT_EQ(hidden->drawn, 0);
     EXPECT_FALSE(d.view.rendering_running());
+    d.view.rendering_list().free_all();
+}
+
+namespace
+{
+/// A key's message waiting in this thread's input queue, as the display
+/// gives it.
+void KeyWaits(UINT message, WPARAM key)
+{
+    MSG msg{};
+    msg.message = message;
+    msg.wParam = key;
+    msg.lParam = message == WM_KEYUP ? LPARAM(0xC0000001) : 1;
+    ASSERT_TRUE(MrvPostInputMessage(GetCurrentThreadId(), &msg));
+}
+
+/// The keys left in this thread's queue, taken, as "down Ctrl, up Z".
+std::string KeysLeft()
+{
+    std::string left;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+    {
+        const std::string key = msg.wParam == VK_ESCAPE    ? "Esc"
+                                : msg.wParam == VK_CONTROL ? "Ctrl"
+                                                           : std::string(1, char(msg.wParam));
+        left += (left.empty() ? "" : ", ") +
+                std::string(msg.message == WM_KEYUP ? "up " : "down ") + key;
+    }
+    return left;
+}
+} // namespace
+
+TEST(ViewPortDrawing, KeysGivenWhileAViewDrawsWaitForTheirWindowAndEscStopsTheDrawing)
+{
+    Drawn d;
+    d.view.set_renderer_type(RendererType::OpenGL);
+    Tree<G3D_Group> root;
+    auto* probe = new Probe(1, false);
+    root.insert(probe);
+    d.view.rendering_list().insert(probe);
+    // Ctrl+Z typed while the view draws: the drawing ends and leaves them.
+    KeyWaits(WM_KEYDOWN, VK_CONTROL);
+    KeyWaits(WM_KEYDOWN, 'Z');
+    KeyWaits(WM_KEYUP, 'Z');
+    d.view.draw_scene(true);
+    EXPECT_EQ(probe->drawn, 1);
+    EXPECT_EQ(KeysLeft(), "down Ctrl, down Z, up Z");
+    // Esc stops the drawing and is taken; a key after it stays.
+    KeyWaits(WM_KEYDOWN, VK_ESCAPE);
+    KeyWaits(WM_KEYDOWN, 'Y');
+    d.view.draw_scene(true);
+    EXPECT_EQ(probe->drawn, 1) << "Esc did not stop the drawing";
+    EXPECT_EQ(KeysLeft(), "down Y");
     d.view.rendering_list().free_all();
 }
 

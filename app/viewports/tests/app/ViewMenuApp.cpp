@@ -2,8 +2,7 @@
 // wire frame, with its terrain, "Ground", selected by a selection command.
 // Once drawn it answers "READY", "VIEW l t r b" (the view port's client on
 // the screen) and "SHOWN". Then "tool <class>" makes the context current
-// and, once the view has redrawn, answers "TOOL <class>" (the context
-// current now); "menu" waits for a
+// and answers "TOOL <class>" (the context current now); "menu" waits for a
 // pop-up menu to open (a right click the test makes in the view) and
 // answers "MENU l t r b" (its window on the screen) and "ITEMS a|b|..."
 // (its items, "-" for a separator); "endmenu" closes it and answers
@@ -25,7 +24,6 @@
 #include "scene3d/actions/ContextManager.h"
 #include "scene3d/document/CScene.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
@@ -38,9 +36,6 @@ namespace
 {
 const char* gProject = nullptr;
 constexpr UINT kTool = WM_APP + 1, kMenu = WM_APP + 2, kEndMenu = WM_APP + 3;
-/// The timer that looks, every 20 ms, for the end of the tool's redraw.
-constexpr UINT_PTR kToolTimer = 0x544C;
-constexpr UINT kToolTickMs = 20;
 std::mutex gToolLock;
 std::string gTool;
 
@@ -67,16 +62,6 @@ protected:
                 tool = gTool;
             }
             contexts->activate_context(GString(tool.c_str()), true);
-            // Answered once the redraw the change starts has ended: the view
-            // takes no clicks while it renders.
-            SetTimer(kToolTimer, kToolTickMs, nullptr);
-            return 0;
-        }
-        if (message == WM_TIMER && wParam == kToolTimer)
-        {
-            if (ViewPortSettings::RenderingRunning())
-                return 0;
-            KillTimer(kToolTimer);
             AbstractContext* current = ContextManager::GetCurrentContext();
             Say(std::string("TOOL ") +
                 (current ? std::string(current->getMetaClass()->getName()) : std::string("none")));
