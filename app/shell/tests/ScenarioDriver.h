@@ -210,6 +210,23 @@ public:
 
     /// Once a dialog is up (one that a key or a click opened) and shown,
     /// where it lies on the screen; nullopt when none came.
+    /// The middle of the shown tree or list item of the text, as the
+    /// program says ("items").
+    std::optional<POINT> item(const std::string& text)
+    {
+        m_app->say("items");
+        std::optional<POINT> found;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
+             line = m_app->waitForLine(""))
+        {
+            long l = 0, t = 0, r = 0, b = 0;
+            int used = 0;
+            if (std::sscanf(line.c_str(), "ITEM %ld %ld %ld %ld %n", &l, &t, &r, &b, &used) == 4 &&
+                used > 0 && line.substr(size_t(used)) == text && !found)
+                found = POINT{LONG((l + r) / 2), LONG((t + b) / 2)};
+        }
+        return found;
+    }
     std::optional<RECT> dialog()
     {
         m_app->say("dialog");

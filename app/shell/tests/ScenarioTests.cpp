@@ -457,7 +457,7 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     // button. The editor's tree and the page lie in the right-hand bar of
     // this screen, as the program opens, beside the views.
     const LONG bar = s.ports["Front"].right;
-    const POINT colourPage{bar + 92, 552}, pickColour{bar + 62, 713};
+    const POINT pickColour{bar + 62, 713};
     ASSERT_TRUE(s.take());
     const XwdImage noSelection = s.screen;
     const std::optional<POINT> redEdge = RedLine(s.screen, s.ports["Front"]);
@@ -467,7 +467,9 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     ASSERT_TRUE(s.waitForChange(noSelection, editor, 0.05)) << "the block's pages did not show";
     ASSERT_TRUE(s.take());
     const XwdImage pages = s.screen;
-    ASSERT_TRUE(s.click(colourPage));
+    const std::optional<POINT> colourPage = s.item("Constant Color");
+    ASSERT_TRUE(colourPage) << "no colour page in the block's tree";
+    ASSERT_TRUE(s.click(*colourPage));
     ASSERT_TRUE(s.waitForChange(pages, RECT{bar + 4, 680, 1600, 760}, 0.1)) << "no colour page";
     for (const char* key : {"Escape", "Return"})
     {
