@@ -136,14 +136,23 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
     EXPECT_EQ(q.r.getOldColor(20, 20), RGB_Color(0, 255, 0));
     q.r.post_render();
 
-    // Invalidation drops the list in the view ports' renderers.
+    // Invalidation drops the list in the view ports' renderers; one whose
+    // context is not current then builds its list anew at its next drawing.
     WorldViewPort::AddOpenGLRenderer(&p.r);
+    WorldViewPort::AddOpenGLRenderer(&q.r);
     p.Frame();
+    s.color = RGB_Color(0, 0, 255);
     s.gl_invalidate_lists();
     EXPECT_FALSE(p.r.is_list(unsigned(s.uid())));
     s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 5);
     p.r.post_render();
+    q.Frame();
+    s.hw_draw(q.r, RendererType::OpenGL);
+    EXPECT_EQ(s.compiled, 6);
+    EXPECT_EQ(q.r.getOldColor(20, 20), RGB_Color(0, 0, 255));
+    q.r.post_render();
+    WorldViewPort::RemoveOpenGLRenderer(&q.r);
     WorldViewPort::RemoveOpenGLRenderer(&p.r);
 }
 
