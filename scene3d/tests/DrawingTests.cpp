@@ -130,11 +130,15 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
 
     // Another renderer keeps its own list.
     Preview q;
-    q.Frame();
-    s.hw_draw(q.r, RendererType::OpenGL);
-    EXPECT_EQ(s.compiled, 4);
-    EXPECT_EQ(q.r.getOldColor(20, 20), RGB_Color(0, 255, 0));
-    q.r.post_render();
+    auto drawnInQ = [&](int compiled, const RGB_Color& colour)
+    {
+        q.Frame();
+        s.hw_draw(q.r, RendererType::OpenGL);
+        EXPECT_EQ(s.compiled, compiled);
+        EXPECT_EQ(q.r.getOldColor(20, 20), colour);
+        q.r.post_render();
+    };
+    drawnInQ(4, RGB_Color(0, 255, 0));
 
     // Invalidation drops the list in the view ports' renderers; one whose
     // context is not current then builds its list anew at its next drawing.
@@ -147,11 +151,7 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
     s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 5);
     p.r.post_render();
-    q.Frame();
-    s.hw_draw(q.r, RendererType::OpenGL);
-    EXPECT_EQ(s.compiled, 6);
-    EXPECT_EQ(q.r.getOldColor(20, 20), RGB_Color(0, 0, 255));
-    q.r.post_render();
+    drawnInQ(6, RGB_Color(0, 0, 255));
     WorldViewPort::RemoveOpenGLRenderer(&q.r);
     WorldViewPort::RemoveOpenGLRenderer(&p.r);
 }
