@@ -187,6 +187,9 @@ void G3D_Object::gl_draw_list(GRenderer& renderer)
 
 void G3D_Object::gl_invalidate_lists()
 {
+    // A list can only be deleted in the context that is current; every
+    // other renderer learns of the change by the version.
+    gl_set_dirty();
     ViewPortSettings::ogl_invalidate_object_lists(m_uid);
 }
 

@@ -98,11 +98,12 @@ inline bool PastDragDistance(POINT from, POINT to)
 }
 
 /// A right click the parent does not take (NM_RCLICK answered 0) asks for
-/// the control's context menu.
+/// the control's context menu: first of the control's own window procedure
+/// (a subclass may answer it), which leaves it to the parent otherwise.
 inline void RightClick(HWND h, NMHDR* hdr)
 {
     if (!SendNotify(h, NM_RCLICK, hdr))
-        DefWindowProcA(h, WM_CONTEXTMENU, WPARAM(h), LPARAM(GetMessagePos()));
+        SendMessageA(h, WM_CONTEXTMENU, WPARAM(h), LPARAM(GetMessagePos()));
 }
 // ---- label editing ---------------------------------------------------------------------------
 

@@ -130,20 +130,29 @@ TEST(SceneDrawing, DisplayListsAreCompiledOnceReplayedAndRebuilt)
 
     // Another renderer keeps its own list.
     Preview q;
-    q.Frame();
-    s.hw_draw(q.r, RendererType::OpenGL);
-    EXPECT_EQ(s.compiled, 4);
-    EXPECT_EQ(q.r.getOldColor(20, 20), RGB_Color(0, 255, 0));
-    q.r.post_render();
+    auto drawnInQ = [&](int compiled, const RGB_Color& colour)
+    {
+        q.Frame();
+        s.hw_draw(q.r, RendererType::OpenGL);
+        EXPECT_EQ(s.compiled, compiled);
+        EXPECT_EQ(q.r.getOldColor(20, 20), colour);
+        q.r.post_render();
+    };
+    drawnInQ(4, RGB_Color(0, 255, 0));
 
-    // Invalidation drops the list in the view ports' renderers.
+    // Invalidation drops the list in the view ports' renderers; one whose
+    // context is not current then builds its list anew at its next drawing.
     WorldViewPort::AddOpenGLRenderer(&p.r);
+    WorldViewPort::AddOpenGLRenderer(&q.r);
     p.Frame();
+    s.color = RGB_Color(0, 0, 255);
     s.gl_invalidate_lists();
     EXPECT_FALSE(p.r.is_list(unsigned(s.uid())));
     s.hw_draw(p.r, RendererType::OpenGL);
     EXPECT_EQ(s.compiled, 5);
     p.r.post_render();
+    drawnInQ(6, RGB_Color(0, 0, 255));
+    WorldViewPort::RemoveOpenGLRenderer(&q.r);
     WorldViewPort::RemoveOpenGLRenderer(&p.r);
 }
 

@@ -3,10 +3,12 @@
 // person uses it (xdotool), in one start: the creation bar's "Plant" draws
 // a trunk in the top view and the right button finishes it; the palette
 // "Plant Editor Tools" then stands beside it with its icons, and its
-// buttons draw a side branch, select it and show the shift gizmo at its
-// cells' mean end. Its close box hides it and gives the selection tool
-// back. In the property editor the plant's deformers get a cell scale,
-// whose page takes its factors. The screenshots are kept as
+// buttons draw a side branch, which the views show whole once it is
+// finished and after plant editing ends, select it and show the shift
+// gizmo at its cells' mean end. Its close box hides it and gives the
+// selection tool back. In the property editor the deformers' node menu
+// opens on a right click and its "Add..." gives the plant's deformers a
+// cell scale, whose page takes its factors. The screenshots are kept as
 // build/screenshots/cellsmith-palette.png, cellsmith-shift.png and
 // cellsmith-scale-page.png.
 #include "plugins/Cellsmith/CellsmithModule.h"
@@ -111,6 +113,29 @@ long CountWhere(const XwdImage& screen, const RECT& r, const std::function<bool(
         for (int x = std::max(0, int(r.left)); x < std::min(screen.width, int(r.right)); ++x)
             n += is(screen.At(x, y) & 0xFFFFFFu);
     return n;
+}
+
+/// The plant's lines, white or in the selection's red, over the grey view.
+bool Lit(uint32_t p)
+{
+    return std::max({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}) > 180;
+}
+
+/// Whether a line shows from a to b: lit pixels beside each of its inner
+/// points at eighths of its length (the view draws it to within a pixel
+/// or two of the clicks).
+bool ShowsLine(const XwdImage& screen, POINT a, POINT b)
+{
+    constexpr int kSteps = 8, kSlack = 2;
+    for (int k = 1; k < kSteps; ++k)
+    {
+        const POINT at{a.x + (b.x - a.x) * k / kSteps, a.y + (b.y - a.y) * k / kSteps};
+        if (CountWhere(screen,
+                       RECT{at.x - kSlack, at.y - kSlack, at.x + kSlack + 1, at.y + kSlack + 1},
+                       &Lit) == 0)
+            return false;
+    }
+    return true;
 }
 
 /// The gizmo's pivot square.
@@ -351,6 +376,10 @@ TEST(PlantEditorDisplay, APlantIsDrawnEditedWithThePaletteAndGivenACellScale)
     ASSERT_TRUE(p.act(ClickAt(d) + MoveTo(e), top)) << "the branch's first cell was not drawn";
     ASSERT_TRUE(p.act(ClickAt(e), top)) << "the branch's second cell was not drawn";
     ASSERT_TRUE(p.act(ClickAt(e, 3), top)) << "the branch was not finished";
+    // The plant itself now draws the whole branch.
+    ASSERT_TRUE(p.still(top));
+    EXPECT_TRUE(ShowsLine(p.screen, b, d)) << "the branch's first cell is not drawn";
+    EXPECT_TRUE(ShowsLine(p.screen, d, e)) << "the branch's second cell is not drawn";
 
     // "Select", a click on each of the branch's cells (Ctrl adds the
     // second), then "Shift": the gizmo's pivot square stands at the mean
@@ -378,15 +407,29 @@ TEST(PlantEditorDisplay, APlantIsDrawnEditedWithThePaletteAndGivenACellScale)
         << "the palette did not hide";
     EXPECT_TRUE(p.changed(shown, p.buttons["SelectionContext"]))
         << "the selection tool is not back";
+    ASSERT_TRUE(p.still(top));
+    EXPECT_TRUE(ShowsLine(p.screen, b, d) && ShowsLine(p.screen, d, e))
+        << "the branch is gone once plant editing ended";
 
     // The plant's deformers in the property editor: Insert, the keyboard's
-    // "Add...", offers the cell scale.
+    // "Add...", offers the cell scale, and Escape closes the offer.
     std::map<std::string, RECT> items = p.items();
     ASSERT_TRUE(items.count("Deformers")) << p.app->said();
     const RECT deformers = items["Deformers"];
     ASSERT_TRUE(p.take() && p.give(ClickAt(Middle(deformers)), p.editor())) << "no deformers' page";
     ASSERT_TRUE(RunXdotool(p.stage.x(), {"key", "Insert"}));
     RECT picker{}, pickerClient{};
+    ASSERT_TRUE(p.dialog(&picker, &pickerClient)) << p.app->said();
+    EXPECT_TRUE(p.items().count("Cell Scale")) << p.app->said();
+    ASSERT_TRUE(RunXdotool(p.stage.x(), {"key", "Escape"}));
+    ASSERT_TRUE(WaitUntil([&] { return p.items().count("Cell Scale") == 0; }))
+        << "the offer did not close";
+    // A right click on the node opens its menu, whose first item, "Add...",
+    // offers them again.
+    ASSERT_TRUE(RunXdotool(p.stage.x(), ClickAt(Middle(deformers), 3)));
+    ASSERT_TRUE(WaitUntil([&] { return p.items().count("POPUP") != 0; }))
+        << "no menu on the deformers' node";
+    ASSERT_TRUE(RunXdotool(p.stage.x(), {"key", "Down", "Return"}));
     ASSERT_TRUE(p.dialog(&picker, &pickerClient)) << p.app->said();
     items = p.items();
     ASSERT_TRUE(items.count("Cell Scale")) << p.app->said();
