@@ -248,15 +248,8 @@ void GSceneTreeControl::object_inserted(G3D_Object* object)
     bool underRoot = false;
     for (GResponder* r = object; r; r = r->get_owner())
         underRoot = underRoot || r == root;
-    if (!underRoot)
+    if (!underRoot || !GetRootItem())
         return;
-    // The first object of a scene the tree had not shown yet (a project
-    // opened after the tree was made) brings the whole tree.
-    if (!GetRootItem())
-    {
-        initial_update();
-        return;
-    }
     HTREEITEM item = find_item(object);
     if (!item)
     {
