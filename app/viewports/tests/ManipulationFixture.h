@@ -145,18 +145,29 @@ inline void ExpectNear(const Vector3D& a, const Vector3D& b, double eps = 1e-9)
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-/// Keeps the modifier keys down while it lives.
+/// Keeps the modifier keys down while it lives. The keys' messages are taken
+/// off the queue at once, so the thread's key state follows them and no
+/// stray release reaches a later menu's loop.
 struct Held
 {
     explicit Held(std::initializer_list<unsigned> keys) : keys(keys)
     {
         for (unsigned k : keys)
             MrvInjectKey(k, TRUE);
+        TakeKeys();
     }
     ~Held()
     {
         for (unsigned k : keys)
             MrvInjectKey(k, FALSE);
+        TakeKeys();
+    }
+    static void TakeKeys()
+    {
+        MSG m;
+        while (::PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+        {
+        }
     }
     std::vector<unsigned> keys;
 };
