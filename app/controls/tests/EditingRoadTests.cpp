@@ -827,10 +827,18 @@ TEST_F(EditingRoad, DeleteInTheTreeReachesTheParentAndTheCaptionFollowsTheSelect
     tree.SendMessage(WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_EQ(GroupHandler::deleteRequests, 1);
 
-    // A press of the right button on a label selects that node.
+    // A press of the right button on a label selects that node, and opens
+    // its menu, which Escape closes.
     HTREEITEM second = tree.GetNextItem(fields, TVGN_NEXT);
     CRect label;
     ASSERT_TRUE(tree.GetItemRect(second, &label, TRUE));
+    ::SetTimer(nullptr, 0, 0,
+               [](HWND, UINT, UINT_PTR id, DWORD)
+               {
+                   ::KillTimer(nullptr, id);
+                   MrvInjectKey(VK_ESCAPE, TRUE);
+                   MrvInjectKey(VK_ESCAPE, FALSE);
+               });
     tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(label.left + 2, label.top + 2));
     EXPECT_EQ(DWORD_PTR(editor.get_current_handler()), tree.GetItemData(second));
 
