@@ -228,9 +228,9 @@ void SayViews(HWND main)
     std::fflush(stdout);
 }
 
-/// "CONTROL l t r b <id> <enabled> <text>" for each shown button at or
-/// under `w`.
-void SayControls(HWND w)
+/// Calls `visit(child, class name)` for each shown window under `w`, each
+/// before those under it.
+template <class Visit> void ForEachShownChild(HWND w, const Visit& visit)
 {
     for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     {
@@ -238,18 +238,28 @@ void SayControls(HWND w)
             continue;
         char name[64] = {};
         GetClassNameA(child, name, int(sizeof name));
-        if (std::strcmp(name, WC_BUTTON) == 0)
-        {
-            RECT r{};
-            GetWindowRect(child, &r);
-            char text[256] = {};
-            GetWindowTextA(child, text, int(sizeof text));
-            std::printf("CONTROL %ld %ld %ld %ld %d %d %s\n", long(r.left), long(r.top),
-                        long(r.right), long(r.bottom), GetDlgCtrlID(child),
-                        IsWindowEnabled(child) ? 1 : 0, text);
-        }
-        SayControls(child);
+        visit(child, name);
+        ForEachShownChild(child, visit);
     }
+}
+
+/// "CONTROL l t r b <id> <enabled> <text>" for each shown button at or
+/// under `w`.
+void SayControls(HWND w)
+{
+    ForEachShownChild(w,
+                      [](HWND child, const char* name)
+                      {
+                          if (std::strcmp(name, WC_BUTTON) != 0)
+                              return;
+                          RECT r{};
+                          GetWindowRect(child, &r);
+                          char text[256] = {};
+                          GetWindowTextA(child, text, int(sizeof text));
+                          std::printf("CONTROL %ld %ld %ld %ld %d %d %s\n", long(r.left),
+                                      long(r.top), long(r.right), long(r.bottom),
+                                      GetDlgCtrlID(child), IsWindowEnabled(child) ? 1 : 0, text);
+                      });
 }
 
 void SayItem(HWND w, RECT r, const char* text)
@@ -261,59 +271,57 @@ void SayItem(HWND w, RECT r, const char* text)
                 text);
 }
 
+/// The items or the field of one shown window, as `SayItems` says them.
+void SayItemsOf(HWND child, const char* name)
+{
+    RECT client{};
+    GetClientRect(child, &client);
+    if (std::strcmp(name, WC_TREEVIEW) == 0)
+        for (auto item = reinterpret_cast<HTREEITEM>(
+                 SendMessageA(child, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+             item; item = reinterpret_cast<HTREEITEM>(
+                       SendMessageA(child, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(item))))
+        {
+            RECT r{};
+            *reinterpret_cast<HTREEITEM*>(&r) = item;
+            char text[256] = {};
+            TVITEMA info{};
+            info.mask = TVIF_TEXT;
+            info.hItem = item;
+            info.pszText = text;
+            info.cchTextMax = int(sizeof text);
+            if (SendMessageA(child, TVM_GETITEMRECT, TRUE, LPARAM(&r)) &&
+                SendMessageA(child, TVM_GETITEMA, 0, LPARAM(&info)) && r.top < client.bottom)
+                SayItem(child, r, text);
+        }
+    else if (std::strcmp(name, WC_EDIT) == 0 || std::strcmp(name, WC_COMBOBOX) == 0)
+    {
+        RECT r{};
+        GetWindowRect(child, &r);
+        char text[256] = {};
+        GetWindowTextA(child, text, int(sizeof text));
+        std::printf("FIELD %ld %ld %ld %ld %d %s\n", long(r.left), long(r.top), long(r.right),
+                    long(r.bottom), GetDlgCtrlID(child), text);
+    }
+    else if (std::strcmp(name, WC_LISTBOX) == 0)
+        for (int i = 0; i < int(SendMessageA(child, LB_GETCOUNT, 0, 0)); ++i)
+        {
+            RECT r{};
+            char text[256] = {};
+            if (SendMessageA(child, LB_GETITEMRECT, WPARAM(i), LPARAM(&r)) != LB_ERR &&
+                r.bottom > 0 && r.top < client.bottom &&
+                SendMessageA(child, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof text) &&
+                SendMessageA(child, LB_GETTEXT, WPARAM(i), LPARAM(text)) != LB_ERR)
+                SayItem(child, r, text);
+        }
+}
+
 /// "ITEM l t r b <text>" for each visible item of the shown tree views and
 /// list boxes at or under `w`, "FIELD l t r b <id> <text>" for each shown
 /// edit and combo box.
 void SayItems(HWND w)
 {
-    for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    {
-        if (!IsWindowVisible(child))
-            continue;
-        char name[64] = {};
-        GetClassNameA(child, name, int(sizeof name));
-        RECT client{};
-        GetClientRect(child, &client);
-        if (std::strcmp(name, WC_TREEVIEW) == 0)
-            for (auto item = reinterpret_cast<HTREEITEM>(
-                     SendMessageA(child, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
-                 item; item = reinterpret_cast<HTREEITEM>(
-                           SendMessageA(child, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, LPARAM(item))))
-            {
-                RECT r{};
-                *reinterpret_cast<HTREEITEM*>(&r) = item;
-                char text[256] = {};
-                TVITEMA info{};
-                info.mask = TVIF_TEXT;
-                info.hItem = item;
-                info.pszText = text;
-                info.cchTextMax = int(sizeof text);
-                if (SendMessageA(child, TVM_GETITEMRECT, TRUE, LPARAM(&r)) &&
-                    SendMessageA(child, TVM_GETITEMA, 0, LPARAM(&info)) && r.top < client.bottom)
-                    SayItem(child, r, text);
-            }
-        else if (std::strcmp(name, WC_EDIT) == 0 || std::strcmp(name, WC_COMBOBOX) == 0)
-        {
-            RECT r{};
-            GetWindowRect(child, &r);
-            char text[256] = {};
-            GetWindowTextA(child, text, int(sizeof text));
-            std::printf("FIELD %ld %ld %ld %ld %d %s\n", long(r.left), long(r.top), long(r.right),
-                        long(r.bottom), GetDlgCtrlID(child), text);
-        }
-        else if (std::strcmp(name, WC_LISTBOX) == 0)
-            for (int i = 0; i < int(SendMessageA(child, LB_GETCOUNT, 0, 0)); ++i)
-            {
-                RECT r{};
-                char text[256] = {};
-                if (SendMessageA(child, LB_GETITEMRECT, WPARAM(i), LPARAM(&r)) != LB_ERR &&
-                    r.bottom > 0 && r.top < client.bottom &&
-                    SendMessageA(child, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof text) &&
-                    SendMessageA(child, LB_GETTEXT, WPARAM(i), LPARAM(text)) != LB_ERR)
-                    SayItem(child, r, text);
-            }
-        SayItems(child);
-    }
+    ForEachShownChild(w, &SayItemsOf);
 }
 
 /// Runs whenever the main thread is about to wait, also inside the loops

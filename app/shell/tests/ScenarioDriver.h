@@ -219,11 +219,10 @@ public:
         for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
              line = m_app->waitForLine(""))
         {
-            long l = 0, t = 0, r = 0, b = 0;
-            int used = 0;
-            if (std::sscanf(line.c_str(), "ITEM %ld %ld %ld %ld %n", &l, &t, &r, &b, &used) == 4 &&
-                used > 0 && line.substr(size_t(used)) == text && !found)
-                found = POINT{LONG((l + r) / 2), LONG((t + b) / 2)};
+            RECT place{};
+            std::string said;
+            if (ReadItemLine(line, &place, &said) && said == text && !found)
+                found = POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
         }
         return found;
     }

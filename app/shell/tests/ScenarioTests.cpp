@@ -137,7 +137,7 @@ void PlayTheKeyedBlock(MorvaneScenario& s)
         ASSERT_TRUE(s.waitForChange(still, front)) << "the block did not move";
         ASSERT_TRUE(s.waitForStill(front));
     };
-    const POINT first{edge->x + 40, edge->y - 20}, fourth{first.x + 40, first.y + 50};
+    const POINT first{edge->x + 40, edge->y - 20};
     ASSERT_NO_FATAL_FAILURE(dragBlock(*edge, first));
     const XwdImage atFirst = s.screen;
     // Frame 4, and the block dragged on from where the first drag left it.

@@ -28,4 +28,17 @@ inline bool ReadViewsLine(const std::string& line, RECT* frame, std::map<std::st
         return false;
     return true;
 }
+/// An "ITEM l t r b <text>" line of the "items" answer read into its place
+/// and text; false for another line.
+inline bool ReadItemLine(const std::string& line, RECT* place, std::string* text)
+{
+    long l = 0, t = 0, r = 0, b = 0;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "ITEM %ld %ld %ld %ld %n", &l, &t, &r, &b, &used) != 4 ||
+        used <= 0)
+        return false;
+    *place = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+    *text = line.substr(size_t(used));
+    return true;
+}
 } // namespace mrvtest

@@ -240,9 +240,10 @@ struct Program
         {
             long l = 0, t = 0, r = 0, b = 0;
             int used = 0;
-            if (std::sscanf(line.c_str(), "ITEM %ld %ld %ld %ld %n", &l, &t, &r, &b, &used) == 4 &&
-                used > 0)
-                all[line.substr(size_t(used))] = RECT{LONG(l), LONG(t), LONG(r), LONG(b)};
+            RECT place{};
+            std::string text;
+            if (mrvtest::ReadItemLine(line, &place, &text))
+                all[text] = place;
             else if (int id = 0; std::sscanf(line.c_str(), "FIELD %ld %ld %ld %ld %d %n", &l, &t,
                                              &r, &b, &id, &used) == 5 &&
                                  used > 0 && l >= editor().left)
