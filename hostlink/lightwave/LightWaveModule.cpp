@@ -1,0 +1,170 @@
+// The module: its descriptor with the five servers, its start-up and
+// shutdown, the generic's activation and the module-wide objects.
+#include "hostlink/comm/UnitSupport.h"
+#include "hostlink/lightwave/LightWaveLink.h"
+
+#include "platform/kernel.h"
+#include "platform/messages.h"
+
+#include <cstdio>
+#include <exception>
+
+#define LIGHTWAVELINK_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace lwlink
+{
+namespace
+{
+constexpr std::uintptr_t kModuleData = 4;
+constexpr const char* kPanelTitle = "Comm Utility";
+constexpr int kButtonWidth = 128;
+/// How long the shutdown serves a request that is under way.
+constexpr DWORD kShutdownServeBound = 10000;
+
+// Constructed in this order when the module loads.
+ModuleState g_module;
+comm::SUSSupport g_units;
+PendingRequest g_pending;
+LightWaveClient g_client;
+
+/// The handler servers create no instance yet.
+int HandlerActivate(int, LWGlobalFunc, void*, void*)
+{
+    return kLWActivateOk;
+}
+
+void* Startup()
+{
+    return reinterpret_cast<void*>(kModuleData);
+}
+
+/// A reader inside the trigger waits for this thread: serve what it sent.
+void ServeRequestUnderWay()
+{
+    const DWORD start = GetTickCount();
+    while (g_module.triggering && GetTickCount() - start < kShutdownServeBound)
+    {
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    }
+}
+
+void Shutdown(void*)
+{
+    if (!g_module.started)
+        return;
+    g_module.started = false;
+    g_module.refusing = true;
+    ServeRequestUnderWay();
+    DisconnectHandler(nullptr, nullptr);
+    hostlink::CleanupSockets();
+}
+
+LWControl* AddButton(LWPanel* panel, const char* label, LWPanelEventFunc event)
+{
+    const LWControlDescription button{kLWButtonKind, kButtonWidth, 0};
+    LWControl* control = g_module.panels->addControl(panel, kLWButtonControl, &button, label);
+    if (control)
+    {
+        g_module.panels->control->setUserData(control, nullptr);
+        g_module.panels->control->setEvent(control, event);
+    }
+    return control;
+}
+
+int StartupBranch(int version, LWGlobalFunc global, LWLayoutGeneric* generic)
+{
+    if (version != kLWLayoutGenericVersion)
+        return kLWActivateBadVersion;
+    const auto product = std::uint32_t(reinterpret_cast<std::uintptr_t>(global(kLWProductInfo, 0)));
+    std::snprintf(g_module.clientName, sizeof g_module.clientName, "LightWave 3D v%d.%d",
+                  int(product >> 20 & 0xF), int(product >> 16 & 0xF));
+    g_module.messages = static_cast<const LWMessageFuncs*>(global(kLWMessageFuncs, 0));
+    g_module.panels = static_cast<LWPanelFuncs*>(global(kLWPanelServices, 0));
+    if (!g_module.messages || !g_module.panels)
+        return kLWActivateBadGlobal;
+    g_client.FillTypeTables();
+    hostlink::StartupSockets();
+    g_module.started = true;
+    g_module.panels->globalFun = global;
+    LWPanel* panel = g_module.panels->create(kPanelTitle, nullptr);
+    if (!panel)
+        return kLWActivateBadGlobal;
+    g_module.panel = panel;
+    g_module.connectButton = AddButton(panel, "Connect to Server", ConnectHandler);
+    g_module.disconnectButton = AddButton(panel, "Disconnect from Server", DisconnectHandler);
+    g_module.deleteButton = AddButton(panel, "Delete temp files", DeleteTempFilesHandler);
+    const bool tempFiles = CheckTempFolder() == TempFolderState::HasFiles;
+    DrawButton(g_module.connectButton, !g_module.panelConnected ? kLWDrawNormal : kLWDrawGhosted);
+    DrawButton(g_module.disconnectButton, g_module.panelConnected ? kLWDrawNormal : kLWDrawGhosted);
+    DrawButton(g_module.deleteButton, tempFiles ? kLWDrawNormal : kLWDrawGhosted);
+    g_module.panels->open(panel, 0);
+    if (generic && generic->evaluate)
+        generic->evaluate(generic->data, "AutoConfirm 1");
+    return kLWActivateOk;
+}
+
+const LWServerRecord kServers[] = {
+    {kLWLayoutGenericClass, "Liaison LW", GenericActivate, nullptr},
+    {"ImageFilterHandler", "CommImageBufferAccess", HandlerActivate, nullptr},
+    {"PixelFilterHandler", "CommABufferAccess", HandlerActivate, nullptr},
+    {"CustomObjHandler", "CommBoundingBox", HandlerActivate, nullptr},
+    {"VolumetricHandler", "CommShadowVolume", HandlerActivate, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+} // namespace
+
+ModuleState& Module()
+{
+    return g_module;
+}
+
+PendingRequest& Pending()
+{
+    return g_pending;
+}
+
+LightWaveClient& Client()
+{
+    return g_client;
+}
+
+void ShowError(const char* text)
+{
+    if (g_module.messages)
+        g_module.messages->error(text, nullptr);
+}
+
+int GenericActivate(int version, LWGlobalFunc global, void* local, void*)
+{
+    auto* generic = static_cast<LWLayoutGeneric*>(local);
+    PendingRequest& p = g_pending;
+    if (p.code != kIdle && p.code != kStartupCode)
+    {
+        if (g_module.refusing)
+            return kLWActivateOk;
+        try
+        {
+            if (RunWorker(p, global, generic))
+            {
+                p.ran = true;
+                return kLWActivateOk;
+            }
+        }
+        catch (const std::exception& e)
+        {
+            g_client.WriteLog(std::string("a request of the link failed: ") + e.what());
+            p.ran = p.failed = true;
+            p.code = kIdle;
+            return kLWActivateOk;
+        }
+    }
+    return StartupBranch(version, global, generic);
+}
+} // namespace lwlink
+
+LIGHTWAVELINK_EXPORT const LWModuleDescriptor _mod_descrip = {
+    kLWModuleSynchronisation, kLWModuleSystemVersion, kLWModuleMachine,
+    lwlink::Startup,          lwlink::Shutdown,       lwlink::kServers,
+};

@@ -1,0 +1,213 @@
+// What the tests of LightWaveLink share: the stand-in Layout with a copy
+// of the module loaded from a folder of the test's own, the application's
+// link server played by the fake server on a thread of its own while this
+// thread is Layout's main thread, and a LightWave window of the test's own
+// whose key "9" runs this program's own copy of the module's code.
+#pragma once
+
+#include "hostlink/client/testing/FakeLinkServer.h"
+#include "hostlink/lightwave/LightWaveLink.h"
+#include "hostsdk/lightwave/src/LayoutHost.h"
+
+#include "platform/kernel.h"
+#include "platform/settings.h"
+#include "platform/windows_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace lwtest
+{
+constexpr unsigned kBound = 10000;
+
+/// A new, empty folder of this test program's own.
+inline std::filesystem::path TestFolder(const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         (name + "-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+/// The module's settings file, which it reads when it loads.
+inline std::filesystem::path SettingsFile()
+{
+    char folder[MAX_PATH] = {};
+    MrvGetSettingsFolder(folder, sizeof folder);
+    return std::filesystem::path(folder) / "LightWaveLink.ini";
+}
+
+inline void WriteSettings(int port, const std::string& uid = "lw")
+{
+    std::ofstream(SettingsFile()) << "[connection]\nsession=session\npassword=tamarind\nuid="
+                                  << uid << "\nserver=127.0.0.1\nport=" << port << "\n";
+}
+
+/// Layout with LightWaveLink loaded from a copy of its own, connecting to
+/// `port`.
+class LoadedLayout
+{
+public:
+    explicit LoadedLayout(const std::string& name, int port = 1, const std::string& uid = "lw")
+        : folder(TestFolder(name))
+    {
+        WriteSettings(port, uid);
+        std::filesystem::copy_file(LIGHTWAVELINK, folder / "LightWaveLink.so");
+        std::string error;
+        EXPECT_TRUE(layout.Load((folder / "LightWaveLink.so").string(), error)) << error;
+    }
+    ~LoadedLayout() { layout.Unload(); }
+
+    lwsim::Panel& panel() { return *layout.panels.back(); }
+    std::vector<int> draws(const std::string& label) { return panel().find(label)->draws; }
+    bool said(const std::string& message) const
+    {
+        for (const std::string& m : layout.messages)
+            if (m == "error: " + message)
+                return true;
+        return false;
+    }
+
+    std::filesystem::path folder;
+    lwsim::Layout layout;
+};
+
+/// The application's link server, answering from a thread of its own.
+class Application
+{
+public:
+    /// Accepts LightWave and answers its requests with the codes, in order.
+    void answer(std::vector<std::int32_t> codes)
+    {
+        m_work = std::async(std::launch::async,
+                            [this, codes]
+                            {
+                                if (!server.Accept())
+                                    return false;
+                                for (std::int32_t code : codes)
+                                {
+                                    requests.emplace_back();
+                                    if (!server.ServeRequest(code, &requests.back()))
+                                        return false;
+                                }
+                                return true;
+                            });
+    }
+    /// Reads the next request (a detach gets no answer).
+    void expect()
+    {
+        m_work = std::async(std::launch::async,
+                            [this]
+                            {
+                                requests.emplace_back();
+                                return server.ServeRequest(0, &requests.back());
+                            });
+    }
+    /// Sends a notification and reads its result code (and answer) while
+    /// Layout's main thread serves its messages; -1 when none came.
+    std::int32_t notify(lwsim::Layout& layout, std::int32_t code,
+                        const std::vector<comm::COutgoingMessage>& blocks = {},
+                        comm::CReceivedMessages* answer = nullptr)
+    {
+        auto sent = std::async(std::launch::async,
+                               [&]
+                               {
+                                   std::int32_t result = -1;
+                                   comm::CReceivedMessages received;
+                                   if (!server.Notify(code, blocks) ||
+                                       !server.ReadAnswer(code, result, received))
+                                       return -1;
+                                   if (answer)
+                                       *answer = std::move(received);
+                                   return result;
+                               });
+        layout.Serve(kBound, [&]
+                     { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        return sent.get();
+    }
+    bool finish() { return m_work.valid() ? m_work.get() : true; }
+    ~Application() { finish(); }
+
+    hostlink::testing::FakeLinkServer server;
+    std::vector<comm::CReceivedCommand> requests;
+
+private:
+    std::future<bool> m_work;
+};
+
+/// A Layout connected to the application from its panel.
+class ConnectedLayout
+{
+public:
+    explicit ConnectedLayout(const std::string& name) : loaded(name, application.server.Port())
+    {
+        EXPECT_EQ(layout().RunGeneric(), 0);
+        application.answer({0});
+        EXPECT_TRUE(layout().Press(0, "Connect to Server"));
+        EXPECT_TRUE(application.finish());
+    }
+    lwsim::Layout& layout() { return loaded.layout; }
+    std::int32_t notify(std::int32_t code, const std::vector<comm::COutgoingMessage>& blocks = {},
+                        comm::CReceivedMessages* answer = nullptr)
+    {
+        return application.notify(layout(), code, blocks, answer);
+    }
+
+    Application application;
+    LoadedLayout loaded;
+};
+
+/// A window titled "LightWave 3D ..." whose key "9" runs this program's
+/// own copy of the generic's activation with Layout's services, and counts
+/// the keys it got.
+class LocalLightWave
+{
+public:
+    explicit LocalLightWave(const char* title = "LightWave 3D (test)")
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = "LWTestWindow";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "LWTestWindow", title, WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(this));
+    }
+    ~LocalLightWave() { DestroyWindow(window); }
+
+    HWND window = nullptr;
+    int keysDown = 0, keysUp = 0;
+    bool runs = true; // whether the key runs the generic
+    LWLayoutGeneric generic{this, Evaluate};
+    std::vector<std::string> commands;
+
+private:
+    static int Evaluate(void* data, const char* command)
+    {
+        static_cast<LocalLightWave*>(data)->commands.emplace_back(command);
+        return 1;
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<LocalLightWave*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (self && wParam == 0x39 && message == WM_KEYDOWN)
+        {
+            ++self->keysDown;
+            if (self->runs)
+                lwlink::GenericActivate(kLWLayoutGenericVersion, lwsim::Layout::Global,
+                                        &self->generic, nullptr);
+            return 0;
+        }
+        if (self && wParam == 0x39 && message == WM_KEYUP)
+            return ++self->keysUp, 0;
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+};
+} // namespace lwtest

@@ -1,0 +1,249 @@
+// Requests of the link on LightWave's main thread: the notifications over
+// the fake link server, and the workers by code in this program's own copy
+// of the module's code.
+#include "LightWaveTestSupport.h"
+
+#include "hostlink/comm/protocol/Payloads.h"
+
+#include <cstring>
+
+namespace
+{
+using namespace lwtest;
+
+lwsim::Item& Square(lwsim::Layout& layout, const std::string& name, LWItemID parent = 0)
+{
+    lwsim::Item& item = layout.Add(kLWObject, name, parent);
+    item.points = {{1, {0, 0, 0}}, {2, {1, 0, 0}}, {3, {1, 0, 1}}, {4, {0, 0, 1}}};
+    item.polygons = {{1, kLWFacePolygon, {1, 2, 3, 4}}};
+    return item;
+}
+
+lwsim::Item& Light(lwsim::Layout& layout, int type, const std::string& name, LWItemID parent = 0)
+{
+    lwsim::Item& item = layout.Add(kLWLight, name, parent);
+    item.lightType = type;
+    return item;
+}
+
+comm::CObjectList List(ConnectedLayout& lw, std::int32_t* result = nullptr)
+{
+    comm::CReceivedMessages answer;
+    const std::int32_t code = lw.notify(comm::kGetObjectList, {}, &answer);
+    if (result)
+        *result = code;
+    comm::CObjectList list;
+    if (code == 0 && !answer.empty())
+        answer[0]->ReadObject(list);
+    return list;
+}
+
+TEST(LightWaveRequests, AnObjectListIsReadOnLayoutsMainThreadWhileTheReaderWaits)
+{
+    ConnectedLayout lw("lw-list");
+    lwsim::Layout& layout = lw.layout();
+    const LWItemID ground = Square(layout, "Ground").id;
+    layout.Add(kLWCamera, "Cam");
+    Light(layout, kLWPointLight, "Lamp");
+    Light(layout, kLWAreaLight, "Panel");
+    Light(layout, kLWAreaLight, "Strip", ground);
+    layout.ForgetServiceThreads();
+    std::int32_t result = -1;
+    const comm::CObjectList list = List(lw, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(layout.ServiceThreads(), std::set<std::thread::id>{layout.MainThread()});
+    const auto& top = list.root.children;
+    ASSERT_EQ(top.size(), 3u); // the area light at the top is left out
+    EXPECT_EQ(top[0].desc.Name(), "Ground");
+    EXPECT_EQ(top[0].desc.Type(), comm::kMesh);
+    ASSERT_EQ(top[0].children.size(), 1u);
+    EXPECT_EQ(top[0].children[0].desc.Name(), "Strip");
+    EXPECT_EQ(top[0].children[0].desc.Type(), comm::kParallelLight);
+    EXPECT_EQ(top[1].desc.Type(), comm::kCamera);
+    EXPECT_EQ(top[2].desc.Type(), comm::kOmniLight);
+    EXPECT_EQ(layout.meshesOut, 0);
+}
+
+TEST(LightWaveRequests, GetObjectDescribesTheTreeWithANestedLookUp)
+{
+    ConnectedLayout lw("lw-get");
+    lwsim::Layout& layout = lw.layout();
+    const LWItemID arm = layout.Add(kLWObject, "Arm").id;
+    layout.Find(arm)->hasMesh = false; // a null object
+    layout.Find(arm)->motion.position = {1, 2, 3};
+    const LWItemID hand = layout.Add(kLWObject, "Hand", arm).id;
+    layout.Find(hand)->hasMesh = false;
+    layout.Find(hand)->motion.position = {0, 1, 0};
+    layout.Find(layout.Add(kLWObject, "Finger", hand).id)->hasMesh = false;
+    for (bool children : {true, false})
+    {
+        comm::CGetObjectRequest request;
+        request.names = {"Body", "Arm"};
+        request.includeChildren = children;
+        request.firstFrame = 4;
+        request.lastFrame = 6;
+        comm::CReceivedMessages answer;
+        ASSERT_EQ(lw.notify(comm::kGetObject, {request}, &answer), 0);
+        comm::CSceneObjectNode node;
+        answer.at(0)->ReadObject(node);
+        EXPECT_EQ(node.desc.Name(), "Arm");
+        EXPECT_EQ(node.desc.Type(), comm::kNullObject);
+        EXPECT_EQ(node.firstFrame, 4);
+        const comm::uniMatrix3D& world =
+            *node.desc.Block().Param("WCSMatrix").ValueForFrame(4).AsMatrix3DPtr();
+        EXPECT_EQ(world[3][0], 1);
+        EXPECT_EQ(world[3][1], 3); // (x, z, y)
+        EXPECT_EQ(world[3][2], 2);
+        if (!children)
+        {
+            EXPECT_TRUE(node.children.empty());
+            continue;
+        }
+        ASSERT_EQ(node.children.size(), 1u);
+        const comm::CSceneObjectNode& child = node.children[0];
+        EXPECT_EQ(child.desc.Name(), "Hand");
+        EXPECT_EQ(child.lastFrame, 6);
+        const comm::uniMatrix3D& local =
+            *child.desc.Block().Param("WCSMatrix").ValueForFrame(4).AsMatrix3DPtr();
+        EXPECT_EQ(local[3][0], 0); // relative to its parent
+        EXPECT_EQ(local[3][1], 0);
+        EXPECT_EQ(local[3][2], 1);
+        ASSERT_EQ(child.children.size(), 1u);
+        EXPECT_EQ(child.children[0].desc.Name(), "Finger");
+        EXPECT_EQ(child.children[0].firstFrame, 4);
+    }
+    EXPECT_EQ(layout.ServiceThreads(), std::set<std::thread::id>{layout.MainThread()});
+}
+
+TEST(LightWaveRequests, RenderTypeAndKeyFramesBeforeTheyAreServed)
+{
+    ConnectedLayout lw("lw-render-type");
+    comm::CReceivedMessages answer;
+    ASSERT_EQ(lw.notify(comm::kGetRenderType, {}, &answer), 0);
+    comm::CRenderTypeAnswer type;
+    answer.at(0)->ReadObject(type);
+    EXPECT_EQ(type.renderType, 1);
+    comm::CSetKeyFrameNotification key;
+    EXPECT_EQ(lw.notify(comm::kSetKeyFrameCommand, {key}), 1);
+    EXPECT_EQ(lw.layout().keysDown, 0);
+}
+
+TEST(LightWaveRequests, EveryLightWaveWindowGetsTheKeysAndWithoutOneTheSlotFails)
+{
+    ConnectedLayout lw("lw-windows");
+    LocalLightWave second("LightWave 3D second");
+    second.runs = false;
+    std::int32_t result = -1;
+    List(lw, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(lw.layout().keysDown, 1);
+    EXPECT_EQ(lw.layout().keysUp, 1);
+    EXPECT_EQ(second.keysDown, 1);
+    EXPECT_EQ(second.keysUp, 1);
+    DestroyWindow(second.window);
+    second.window = nullptr;
+    SetWindowTextA(lw.layout().MainWindow(), "Layout");
+    List(lw, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(lw.layout().keysDown, 1);
+}
+
+/// The workers by code, run through this program's own window.
+class LightWaveWorkers : public ::testing::Test
+{
+protected:
+    LightWaveWorkers() { lwlink::Client().FillTypeTables(); }
+
+    bool Run(std::int32_t code, const std::function<void(lwlink::PendingRequest&)>& write,
+             const std::function<void(lwlink::PendingRequest&)>& read = nullptr)
+    {
+        return lwlink::RunRequest(code, write, read);
+    }
+    LWItemID Find(std::int32_t code, const std::string& name, int kind = 0)
+    {
+        LWItemID found = 1;
+        EXPECT_TRUE(Run(
+            code,
+            [&](lwlink::PendingRequest& p)
+            {
+                p.itemName = name;
+                p.itemKind = kind;
+                p.item = 0;
+            },
+            [&](lwlink::PendingRequest& p) { found = p.item; }));
+        EXPECT_EQ(lwlink::Pending().code, lwlink::kIdle);
+        return found;
+    }
+
+    lwsim::Layout layout;
+    LocalLightWave lightwave;
+};
+
+TEST_F(LightWaveWorkers, ThePixelFilterIsAppliedOnce)
+{
+    const struct
+    {
+        std::vector<std::string> applied;
+        std::size_t commands;
+    } cases[] = {{{}, 1}, {{"Other"}, 1}, {{"Other", "CommABufferAccess"}, 0}};
+    for (const auto& c : cases)
+    {
+        layout.sceneServers["PixelFilterHandler"] = c.applied;
+        lightwave.commands.clear();
+        EXPECT_TRUE(Run(3, [](lwlink::PendingRequest&) {}));
+        EXPECT_EQ(lightwave.commands.size(), c.commands) << c.applied.size();
+        if (c.commands)
+            EXPECT_EQ(lightwave.commands[0], "ApplyServer PixelFilterHandler CommABufferAccess");
+    }
+}
+
+TEST_F(LightWaveWorkers, CommandsAndTheCurrentTime)
+{
+    EXPECT_TRUE(lwlink::RunCommand("GoToFrame 3"));
+    EXPECT_TRUE(lwlink::RunCommand(std::string(511, 'x')));
+    EXPECT_FALSE(lwlink::RunCommand(std::string(512, 'x')));
+    EXPECT_EQ(lightwave.commands, (std::vector<std::string>{"GoToFrame 3", std::string(511, 'x')}));
+    layout.interfaceInfo.currentTime = 2.5;
+    layout.sceneInfo.framesPerSecond = 24;
+    double time = 0, fps = 0;
+    EXPECT_TRUE(Run(
+        0, [](lwlink::PendingRequest& p) { p.command[0] = '\0'; },
+        [&](lwlink::PendingRequest& p) { time = p.time, fps = p.framesPerSecond; }));
+    EXPECT_EQ(time, 2.5);
+    EXPECT_EQ(fps, 24);
+    EXPECT_EQ(lightwave.commands.size(), 2u);
+}
+
+TEST_F(LightWaveWorkers, ItemsAreFoundByNameObjectsFirst)
+{
+    const LWItemID twinObject = layout.Add(kLWObject, "Twin").id;
+    const LWItemID lamp = layout.Add(kLWLight, "Lamp").id;
+    layout.Add(kLWLight, "Twin");
+    EXPECT_EQ(Find(13, "Twin"), twinObject);
+    EXPECT_EQ(Find(13, "Lamp"), lamp);
+    EXPECT_EQ(Find(13, "Nobody"), 0u);
+    EXPECT_EQ(Find(14, "", kLWLight), lamp);
+    EXPECT_EQ(Find(14, "twin", kLWObject), 0u);
+}
+
+TEST_F(LightWaveWorkers, TheMatrixOfAnUnparentedItem)
+{
+    lwsim::Item& item = layout.Add(kLWObject, "Box");
+    item.motion.position = {1, 2, 3};
+    const LWItemID id = item.id;
+    double m[4][4] = {};
+    EXPECT_TRUE(Run(
+        10,
+        [&](lwlink::PendingRequest& p)
+        {
+            p.item = id;
+            p.time = 0;
+            p.localOnly = false;
+        },
+        [&](lwlink::PendingRequest& p) { std::memcpy(m, p.matrix, sizeof m); }));
+    const double expected[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(m[i][j], expected[i][j], 1e-12) << i << "," << j;
+}
+} // namespace

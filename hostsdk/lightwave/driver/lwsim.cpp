@@ -1,0 +1,233 @@
+// lwsim: the stand-in LightWave Layout as a program. It runs a line script
+// from the file given, or its standard input:
+//   load <module>            loads it and prints its servers in order
+//   activate                 activates every server in order, printing each
+//                            result
+//   generic                  runs "Liaison LW" as the user does
+//   key                      sends the key "9" to the main window
+//   object|camera|null <name> x y z [parent]
+//   light distant|point|spot|linear|area <name> x y z [parent]
+//   press <label>            presses the button of the newest panel
+//   serve <ms>               serves the main thread's messages
+//   commands, messages       prints the Layout commands run, the messages
+// For display tests: `show <word>` says <word>, where the newest panel and
+// its buttons lie and whether each is enabled, then "SHOWN";
+// `until <ms> <label> enabled|disabled`; `close`.
+#include "hostsdk/common/LineScript.h"
+#include "hostsdk/lightwave/src/LayoutHost.h"
+
+#include "platform/module.h"
+#include "platform/program/ScriptedAppSide.h"
+#include "platform/windows_ui.h"
+
+#include <fstream>
+#include <iostream>
+
+namespace
+{
+using Args = const std::vector<std::string>&;
+
+bool Numbers(Args a, size_t from, lwsim::Vector& v)
+{
+    try
+    {
+        for (size_t i = 0; i < 3; ++i)
+            v[i] = std::stod(a.at(from + i));
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+/// A unit square in the ground plane.
+void GiveSquare(lwsim::Item& item)
+{
+    item.points = {{1, {0, 0, 0}}, {2, {1, 0, 0}}, {3, {1, 0, 1}}, {4, {0, 0, 1}}};
+    item.polygons = {{1, kLWFacePolygon, {1, 2, 3, 4}}};
+}
+
+bool AddItem(lwsim::Layout& layout, int type, int lightType, Args a, size_t from,
+             std::ostream& e)
+{
+    lwsim::Vector p{};
+    if (a.size() < from + 4 || !Numbers(a, from + 1, p))
+        return e << "<name> x y z [parent]\n", false;
+    LWItemID parent = 0;
+    if (a.size() > from + 4)
+    {
+        const lwsim::Item* found = layout.Find(a[from + 4]);
+        if (!found)
+            return e << "no item " << a[from + 4] << "\n", false;
+        parent = found->id;
+    }
+    lwsim::Item& item = layout.Add(type, a[from], parent);
+    item.motion.position = p;
+    item.lightType = lightType;
+    if (type == kLWObject && lightType == 0)
+        GiveSquare(item);
+    return true;
+}
+
+lwsim::Panel* Newest(lwsim::Layout& layout)
+{
+    return layout.panels.empty() ? nullptr : layout.panels.back().get();
+}
+
+void RegisterScene(hostsdk::LineScript& script, lwsim::Layout& layout)
+{
+    script.Register("object",
+                    [&](Args a, std::ostream& e) { return AddItem(layout, kLWObject, 0, a, 0, e); });
+    script.Register("null",
+                    [&](Args a, std::ostream& e) { return AddItem(layout, kLWObject, 1, a, 0, e); });
+    script.Register("camera",
+                    [&](Args a, std::ostream& e) { return AddItem(layout, kLWCamera, 0, a, 0, e); });
+    script.Register("light",
+                    [&](Args a, std::ostream& e)
+                    {
+                        const std::vector<std::string> kinds{"distant", "point", "spot", "linear",
+                                                             "area"};
+                        for (size_t k = 0; k < kinds.size(); ++k)
+                            if (!a.empty() && a[0] == kinds[k])
+                                return AddItem(layout, kLWLight, int(k), a, 1, e);
+                        return e << "light distant|point|spot|linear|area ...\n", false;
+                    });
+}
+
+void RegisterVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
+{
+    script.Register("load",
+                    [&](Args a, std::ostream& e)
+                    {
+                        std::string error;
+                        if (a.size() != 1 || !layout.Load(a[0], error))
+                            return e << "load: " << error << "\n", false;
+                        for (const auto& [className, name] : layout.Servers())
+                            std::cout << "server " << className << " \"" << name << "\"\n";
+                        std::cout.flush();
+                        return true;
+                    });
+    script.Register("activate",
+                    [&](Args, std::ostream&)
+                    {
+                        for (const auto& [className, name] : layout.Servers())
+                            std::cout << "activated " << className << " \"" << name << "\" "
+                                      << layout.Activate(className, name,
+                                                         kLWLayoutGenericVersion)
+                                      << "\n";
+                        std::cout.flush();
+                        return true;
+                    });
+    script.Register("generic",
+                    [&](Args, std::ostream&)
+                    {
+                        std::cout << "generic " << layout.RunGeneric() << std::endl;
+                        return true;
+                    });
+    script.Register("key",
+                    [&](Args, std::ostream&)
+                    {
+                        SendMessageA(layout.MainWindow(), WM_KEYDOWN, 0x39, 0);
+                        SendMessageA(layout.MainWindow(), WM_KEYUP, 0x39, LPARAM(0xC0000000));
+                        return true;
+                    });
+    script.Register("press",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 1 || layout.panels.empty() ||
+                            !layout.Press(layout.panels.size() - 1, a[0]))
+                            return e << "press: no button " << (a.empty() ? "" : a[0]) << "\n",
+                                   false;
+                        return true;
+                    });
+    script.Register("serve",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 1)
+                            return e << "serve <ms>\n", false;
+                        layout.Serve(DWORD(std::stoul(a[0])));
+                        return true;
+                    });
+    script.Register("commands",
+                    [&](Args, std::ostream&)
+                    {
+                        for (const std::string& c : layout.commands)
+                            std::cout << "command " << c << "\n";
+                        std::cout.flush();
+                        return true;
+                    });
+    script.Register("messages",
+                    [&](Args, std::ostream&)
+                    {
+                        for (const std::string& m : layout.messages)
+                            std::cout << "message " << m << "\n";
+                        std::cout.flush();
+                        return true;
+                    });
+}
+
+void RegisterWindowVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
+{
+    script.Register("show",
+                    [&](Args a, std::ostream& e)
+                    {
+                        lwsim::Panel* panel = Newest(layout);
+                        if (a.size() != 1 || !panel)
+                            return e << "show <word>: no panel\n", false;
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << a[0] << std::endl;
+                        mrvtest::SayWindowRect("panel", panel->window);
+                        std::cout << "TITLE " << panel->title << "\n";
+                        for (size_t i = 0; i < panel->controls.size(); ++i)
+                        {
+                            const std::string name = "button" + std::to_string(i);
+                            mrvtest::SayWindowRect(name.c_str(), panel->controls[i]->button);
+                            std::cout << "ENABLED " << name << " "
+                                      << (IsWindowEnabled(panel->controls[i]->button) ? 1 : 0)
+                                      << "\n";
+                        }
+                        std::cout << "SHOWN" << std::endl;
+                        return true;
+                    });
+    script.Register(
+        "until",
+        [&](Args a, std::ostream& e)
+        {
+            if (a.size() != 3 || (a[2] != "enabled" && a[2] != "disabled"))
+                return e << "until <ms> <label> enabled|disabled\n", false;
+            const BOOL wanted = a[2] == "enabled";
+            return layout.Serve(DWORD(std::stoul(a[0])),
+                                [&]
+                                {
+                                    lwsim::Panel* panel = Newest(layout);
+                                    lwsim::Control* c = panel ? panel->find(a[1]) : nullptr;
+                                    return c && IsWindowEnabled(c->button) == wanted;
+                                });
+        });
+    script.Register("close", [](Args, std::ostream&) { return true; });
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MrvInitModules();
+    lwsim::Layout layout;
+    ShowWindow(layout.MainWindow(), SW_SHOW);
+    hostsdk::LineScript script;
+    RegisterScene(script, layout);
+    RegisterVerbs(script, layout);
+    RegisterWindowVerbs(script, layout);
+    int failed = 0;
+    if (argc > 1)
+    {
+        std::ifstream file(argv[1]);
+        if (!file)
+            return std::cerr << "lwsim: cannot read " << argv[1] << "\n", 2;
+        failed = script.Run(file, std::cerr);
+    }
+    else
+        failed = script.Run(std::cin, std::cerr);
+    layout.Unload();
+    return failed ? 1 : 0;
+}

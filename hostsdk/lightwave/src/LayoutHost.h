@@ -1,0 +1,161 @@
+// The stand-in LightWave Layout that lwsim and the plug-in's tests run: it
+// loads a module through its descriptor, activates its servers by class
+// and name, owns the main window (whose key "9" runs the generic server
+// "Liaison LW", as Layout's key binding would), serves the services over a
+// scene of its own and makes the panels as windows of the platform. The
+// main thread is the thread that made it; it serves the messages.
+#pragma once
+
+#include "hostsdk/lightwave/include/LWServices.h"
+#include "platform/windef.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lwsim
+{
+using Vector = std::array<double, 3>;
+
+/// An item's motion: each value is its base plus its rate times the time.
+struct Motion
+{
+    Vector position{}, positionRate{};
+    Vector rotation{}, rotationRate{}; // heading, pitch, bank
+    Vector scaling{1, 1, 1};
+    Vector pivot{};
+    Vector pivotRotation{};
+};
+
+struct Polygon
+{
+    LWPolygonID id = 0;
+    std::uint32_t type = kLWFacePolygon;
+    std::vector<LWPointID> corners;
+};
+
+struct Item
+{
+    LWItemID id = 0;
+    int type = kLWObject;
+    std::string name;
+    LWItemID parent = 0;
+    LWItemID target = 0;
+    Motion motion;
+    // A camera.
+    double fovHorizontal = 0.8, fovVertical = 0.6;
+    int width = 640, height = 480;
+    double pixelAspect = 1.0, focalDistance = 10.0;
+    // A light.
+    int lightType = kLWPointLight, shadowType = 0, flags = 0;
+    double coneRadius = 0.5, coneEdge = 0.1, range = 20.0;
+    Vector color{1, 1, 1}, colorRate{};
+    // An object: its points in the order Layout scans them.
+    bool hasMesh = true;
+    std::string file;
+    std::vector<std::pair<LWPointID, std::array<float, 3>>> points;
+    std::vector<Polygon> polygons;
+};
+
+/// One control of a panel and the draw modes it was given, in order.
+struct Control
+{
+    std::string label;
+    HWND button = nullptr;
+    std::vector<int> draws;
+    LWPanelEventFunc event = nullptr;
+    void* userData = nullptr;
+};
+
+struct Panel
+{
+    std::string title;
+    HWND window = nullptr;
+    bool open = false;
+    std::vector<std::unique_ptr<Control>> controls;
+    /// The control of that label, or null.
+    Control* find(const std::string& label) const;
+};
+
+class Layout
+{
+public:
+    Layout();
+    ~Layout();
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+    static Layout* current();
+
+    /// Loads the module and checks its descriptor; false with `error`.
+    bool Load(const std::string& path, std::string& error);
+    /// Calls the module's shutdown, closes its panels and unloads it.
+    void Unload();
+    bool Loaded() const { return m_module != nullptr; }
+    /// The servers of the descriptor in order: class and name.
+    std::vector<std::pair<std::string, std::string>> Servers() const;
+    /// Activates the server; -1 when the module has none so named.
+    int Activate(const std::string& className, const std::string& name, int version);
+    /// What the key "9" runs.
+    int RunGeneric() { return Activate(kLWLayoutGenericClass, "Liaison LW", genericVersion); }
+
+    /// Serves the main thread's messages for `milliseconds`, or until
+    /// `done` answers true (then true).
+    bool Serve(DWORD milliseconds, const std::function<bool()>& done = nullptr);
+    /// Presses the button of that label on the panel (from 0) as a click
+    /// would; false when there is none.
+    bool Press(size_t panel, const std::string& label);
+
+    HWND MainWindow() const { return m_main; }
+    std::thread::id MainThread() const { return m_mainThread; }
+
+    // The scene.
+    Item& Add(int type, const std::string& name, LWItemID parent = 0);
+    Item* Find(LWItemID id);
+    Item* Find(const std::string& name);
+    std::vector<Item> items;
+    LWInterfaceInfo interfaceInfo{0.0, 1, 60, 1};
+    LWSceneInfo sceneInfo{30.0, 0, 1};
+    /// The servers applied to the scene, by class.
+    std::map<std::string, std::vector<std::string>> sceneServers;
+
+    // What a test or lwsim sets.
+    std::uint32_t product = 0x00750000; // 7.5
+    int genericVersion = kLWLayoutGenericVersion;
+    /// Services that Layout does not give.
+    std::set<std::string> missing;
+
+    // What it saw.
+    std::vector<std::string> commands; // every Layout command evaluated
+    std::vector<std::string> messages; // "error: <text>" and "info: <text>"
+    std::vector<std::unique_ptr<Panel>> panels;
+    int keysDown = 0, keysUp = 0;
+    int meshesOut = 0; // meshes handed out and not destroyed
+    /// The threads on which services were fetched.
+    std::set<std::thread::id> ServiceThreads() const;
+    void ForgetServiceThreads();
+
+    /// The global-access function it gives its activations.
+    static void* Global(const char* name, int use);
+
+private:
+    HWND m_main = nullptr;
+    HMODULE m_module = nullptr;
+    const LWModuleDescriptor* m_descriptor = nullptr;
+    void* m_moduleData = nullptr;
+    std::thread::id m_mainThread;
+    LWLayoutGeneric m_generic{};
+    LWItemID m_nextId = 0x10000;
+    mutable std::mutex m_threadLock;
+    std::set<std::thread::id> m_serviceThreads;
+
+    static LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    friend struct Services;
+};
+} // namespace lwsim
