@@ -62,7 +62,8 @@ ConnectionSettings ReadConnectionSettings()
     settings.password = Setting("password", settings.password, file);
     settings.uid = Setting("uid", settings.uid, file);
     settings.server = Setting("server", settings.server, file);
-    settings.port = int(GetPrivateProfileIntA(kSettingsSection, "port", settings.port, file.c_str()));
+    settings.port =
+        int(GetPrivateProfileIntA(kSettingsSection, "port", settings.port, file.c_str()));
     return settings;
 }
 
@@ -86,9 +87,9 @@ void LightWaveClient::FillTypeTables()
         {{5, 0}, comm::kNullObject},
     };
     typeToKind = {
-        {comm::kCamera, {kLWCamera, 0}},       {comm::kOmniLight, {kLWLight, 1}},
-        {comm::kSpotlight, {kLWLight, 2}},     {comm::kParallelLight, {kLWLight, 0}},
-        {comm::kMesh, {kLWObject, 0}},         {comm::kBoundingBox, {4, 0}},
+        {comm::kCamera, {kLWCamera, 0}},   {comm::kOmniLight, {kLWLight, 1}},
+        {comm::kSpotlight, {kLWLight, 2}}, {comm::kParallelLight, {kLWLight, 0}},
+        {comm::kMesh, {kLWObject, 0}},     {comm::kBoundingBox, {4, 0}},
         {comm::kNullObject, {5, 0}},
     };
 }

@@ -316,7 +316,8 @@ bool RunCommand(const std::string& command)
         return false;
     bool accepted = false;
     return RunRequest(
-               0, [&](PendingRequest& p)
+               0,
+               [&](PendingRequest& p)
                { std::memcpy(p.command, command.c_str(), command.size() + 1); },
                [&](PendingRequest& p) { accepted = p.commandAccepted; }) &&
            accepted;

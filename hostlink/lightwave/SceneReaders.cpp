@@ -60,8 +60,7 @@ void SetStatic(comm::SceneObjectDesc& desc, const char* name, const MultiValue& 
     desc.Block().Param(name).ValueAt(0) = value;
 }
 
-void Key(comm::SceneObjectDesc& desc, const char* name, std::int32_t frame,
-         const MultiValue& value)
+void Key(comm::SceneObjectDesc& desc, const char* name, std::int32_t frame, const MultiValue& value)
 {
     hostlink::SetKeyIfChanged(desc.Block().Param(name), frame, value);
 }
@@ -124,8 +123,8 @@ void AddEntry(LWItemID item, const ItemKind& kind, std::int32_t filter,
               const LWLightInfo* lights)
 {
     const std::int32_t found = Client().TypeOf(kind);
-    if (found == comm::kUndefinedObject ||
-        (filter != comm::kAllKnownObjects && filter != found) || items->parent(item))
+    if (found == comm::kUndefinedObject || (filter != comm::kAllKnownObjects && filter != found) ||
+        items->parent(item))
         return;
     root.children.push_back(ListedNode(found, items->name(item)));
     ListChildren(item, root.children.back(), global, items, lights);
@@ -168,7 +167,8 @@ bool DescribeObject(LWGlobalFunc global, LWItemID item, bool mesh, comm::SceneOb
             SetStatic(desc, "FaceNormalArray", MultiValue::OfPoints(arrays.normals));
         }
         Key(desc, "WCSMatrix", f,
-            MultiValue::OfMatrix(LinkMatrix(ItemMatrixAt(item, frames.Time(f), false, child, global))));
+            MultiValue::OfMatrix(
+                LinkMatrix(ItemMatrixAt(item, frames.Time(f), false, child, global))));
     }
     return true;
 }
@@ -190,8 +190,8 @@ void DescribeCamera(LWGlobalFunc global, LWItemID item, comm::SceneObjectDesc& d
         const double focal = cameras->focalDistance(item, time);
         Key(desc, "FOV", f, Number(horizontal));
         Key(desc, "AspectRatio", f, Number(double(width) / double(height) * aspect));
-        const Float3 p = AimPoint(item, time, focal, m, ItemMatrixAt(item, time, true, false, global),
-                                  global, items);
+        const Float3 p = AimPoint(item, time, focal, m,
+                                  ItemMatrixAt(item, time, true, false, global), global, items);
         Key(desc, "WCSMatrix", f, MultiValue::OfMatrix(LinkMatrix(m)));
         Key(desc, "Target", f, MultiValue::OfVector(LinkVector(p)));
     }

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,8 @@ inline std::filesystem::path SettingsFile()
 
 inline void WriteSettings(int port, const std::string& uid = "lw")
 {
-    std::ofstream(SettingsFile()) << "[connection]\nsession=session\npassword=tamarind\nuid="
-                                  << uid << "\nserver=127.0.0.1\nport=" << port << "\n";
+    std::ofstream(SettingsFile()) << "[connection]\nsession=session\npassword=tamarind\nuid=" << uid
+                                  << "\nserver=127.0.0.1\nport=" << port << "\n";
 }
 
 /// Layout with LightWaveLink loaded from a copy of its own, connecting to
@@ -128,8 +129,9 @@ public:
                                        *answer = std::move(received);
                                    return result;
                                });
-        layout.Serve(kBound, [&]
-                     { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        layout.Serve(
+            kBound,
+            [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         return sent.get();
     }
     bool finish() { return m_work.valid() ? m_work.get() : true; }
@@ -184,13 +186,16 @@ public:
 
     HWND window = nullptr;
     int keysDown = 0, keysUp = 0;
-    bool runs = true; // whether the key runs the generic
+    bool runs = true;    // whether the key runs the generic
+    bool throws = false; // whether Layout's commands throw
     LWLayoutGeneric generic{this, Evaluate};
     std::vector<std::string> commands;
 
 private:
     static int Evaluate(void* data, const char* command)
     {
+        if (static_cast<LocalLightWave*>(data)->throws)
+            throw std::runtime_error("Layout went away");
         static_cast<LocalLightWave*>(data)->commands.emplace_back(command);
         return 1;
     }

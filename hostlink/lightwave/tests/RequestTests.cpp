@@ -4,6 +4,7 @@
 #include "LightWaveTestSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
+#include "platform/messages.h"
 
 #include <cstring>
 
@@ -148,6 +149,28 @@ TEST(LightWaveRequests, EveryLightWaveWindowGetsTheKeysAndWithoutOneTheSlotFails
     EXPECT_EQ(lw.layout().keysDown, 1);
 }
 
+TEST(LightWaveRequests, UnloadingWhileTheReaderWaitsInTheTriggerEndsItsRequestFirst)
+{
+    ConnectedLayout lw("lw-unload-request");
+    auto sent =
+        std::async(std::launch::async,
+                   [&]
+                   {
+                       std::int32_t result = -1;
+                       comm::CReceivedMessages answer;
+                       if (lw.application.server.Notify(comm::kGetObjectList))
+                           lw.application.server.ReadAnswer(comm::kGetObjectList, result, answer);
+                       return result;
+                   });
+    // The reader's key waits for this thread, which unloads the module.
+    ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, kBound, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    lw.layout().ForgetServiceThreads();
+    lw.layout().Unload();
+    EXPECT_EQ(sent.get(), 1);
+    EXPECT_EQ(lw.layout().keysDown, 1);
+    EXPECT_TRUE(lw.layout().ServiceThreads().empty()); // no worker ran
+}
+
 /// The workers by code, run through this program's own window.
 class LightWaveWorkers : public ::testing::Test
 {
@@ -212,6 +235,16 @@ TEST_F(LightWaveWorkers, CommandsAndTheCurrentTime)
     EXPECT_EQ(time, 2.5);
     EXPECT_EQ(fps, 24);
     EXPECT_EQ(lightwave.commands.size(), 2u);
+}
+
+TEST_F(LightWaveWorkers, AWorkerThatThrowsEndsItsRequestAsFailed)
+{
+    lightwave.throws = true;
+    EXPECT_FALSE(lwlink::RunCommand("GoToFrame 3"));
+    EXPECT_EQ(lwlink::Pending().code, lwlink::kIdle);
+    lightwave.throws = false;
+    EXPECT_TRUE(lwlink::RunCommand("GoToFrame 4"));
+    EXPECT_EQ(lightwave.commands, std::vector<std::string>{"GoToFrame 4"});
 }
 
 TEST_F(LightWaveWorkers, ItemsAreFoundByNameObjectsFirst)

@@ -14,8 +14,7 @@ namespace
 using namespace lwtest;
 using lwlink::MeshArrays;
 
-MeshArrays Arrays(lwsim::Layout& layout, const lwsim::Item& object,
-                  std::size_t* faces = nullptr)
+MeshArrays Arrays(lwsim::Layout& layout, const lwsim::Item& object, std::size_t* faces = nullptr)
 {
     std::unique_ptr<lwlink::ObjectSnapshot, void (*)(lwlink::ObjectSnapshot*)> snapshot(
         lwlink::TakeObjectSnapshot(object.id, lwsim::Layout::Global, lwlink::kBasePositions),
@@ -38,8 +37,8 @@ TEST(LightWaveMeshes, PointsInIdentifierOrderAndFacesAsLinkTriangles)
     lwsim::Layout layout;
     lwsim::Item& object = layout.Add(kLWObject, "Mixed");
     // Scanned out of order; a quad, a triangle, a degenerate triangle and a curve.
-    object.points = {{30, {1, 0, 1}}, {10, {0, 0, 0}}, {40, {0, 0, 1}}, {20, {1, 0, 0}},
-                     {50, {2, 0, 0}}};
+    object.points = {
+        {30, {1, 0, 1}}, {10, {0, 0, 0}}, {40, {0, 0, 1}}, {20, {1, 0, 0}}, {50, {2, 0, 0}}};
     object.polygons = {{1, kLWFacePolygon, {10, 20, 30, 40}},
                        {2, kLWFacePolygon, {10, 40, 30}},
                        {3, kLWFacePolygon, {10, 20, 50}},
@@ -131,8 +130,7 @@ TEST(LightWaveScene, TheListKnowsOnlyWhatTheTypeTablesKnow)
 }
 
 /// A description of the item over the frames.
-comm::SceneObjectDesc Describe(lwsim::Layout& layout, const std::string& name, int first,
-                               int last)
+comm::SceneObjectDesc Describe(lwsim::Layout& layout, const std::string& name, int first, int last)
 {
     const lwsim::Item* item = layout.Find(name);
     comm::SceneObjectDesc desc;
@@ -141,8 +139,7 @@ comm::SceneObjectDesc Describe(lwsim::Layout& layout, const std::string& name, i
     return desc;
 }
 
-std::map<std::int32_t, comm::MultiValue> Keys(const comm::SceneObjectDesc& desc,
-                                              const char* name)
+std::map<std::int32_t, comm::MultiValue> Keys(const comm::SceneObjectDesc& desc, const char* name)
 {
     return desc.Block().Param(name).Values();
 }

@@ -22,7 +22,8 @@ const std::vector<std::pair<std::string, std::string>> kServers{
 class InFolder
 {
 public:
-    explicit InFolder(const std::filesystem::path& folder) : m_before(std::filesystem::current_path())
+    explicit InFolder(const std::filesystem::path& folder)
+        : m_before(std::filesystem::current_path())
     {
         std::filesystem::current_path(folder);
     }

@@ -48,8 +48,7 @@ void GiveSquare(lwsim::Item& item)
     item.polygons = {{1, kLWFacePolygon, {1, 2, 3, 4}}};
 }
 
-bool AddItem(lwsim::Layout& layout, int type, int lightType, Args a, size_t from,
-             std::ostream& e)
+bool AddItem(lwsim::Layout& layout, int type, int lightType, Args a, size_t from, std::ostream& e)
 {
     lwsim::Vector p{};
     if (a.size() < from + 4 || !Numbers(a, from + 1, p))
@@ -77,22 +76,22 @@ lwsim::Panel* Newest(lwsim::Layout& layout)
 
 void RegisterScene(hostsdk::LineScript& script, lwsim::Layout& layout)
 {
-    script.Register("object",
-                    [&](Args a, std::ostream& e) { return AddItem(layout, kLWObject, 0, a, 0, e); });
-    script.Register("null",
-                    [&](Args a, std::ostream& e) { return AddItem(layout, kLWObject, 1, a, 0, e); });
-    script.Register("camera",
-                    [&](Args a, std::ostream& e) { return AddItem(layout, kLWCamera, 0, a, 0, e); });
-    script.Register("light",
-                    [&](Args a, std::ostream& e)
-                    {
-                        const std::vector<std::string> kinds{"distant", "point", "spot", "linear",
-                                                             "area"};
-                        for (size_t k = 0; k < kinds.size(); ++k)
-                            if (!a.empty() && a[0] == kinds[k])
-                                return AddItem(layout, kLWLight, int(k), a, 1, e);
-                        return e << "light distant|point|spot|linear|area ...\n", false;
-                    });
+    script.Register("object", [&](Args a, std::ostream& e)
+                    { return AddItem(layout, kLWObject, 0, a, 0, e); });
+    script.Register("null", [&](Args a, std::ostream& e)
+                    { return AddItem(layout, kLWObject, 1, a, 0, e); });
+    script.Register("camera", [&](Args a, std::ostream& e)
+                    { return AddItem(layout, kLWCamera, 0, a, 0, e); });
+    script.Register(
+        "light",
+        [&](Args a, std::ostream& e)
+        {
+            const std::vector<std::string> kinds{"distant", "point", "spot", "linear", "area"};
+            for (size_t k = 0; k < kinds.size(); ++k)
+                if (!a.empty() && a[0] == kinds[k])
+                    return AddItem(layout, kLWLight, int(k), a, 1, e);
+            return e << "light distant|point|spot|linear|area ...\n", false;
+        });
 }
 
 void RegisterVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
@@ -113,8 +112,7 @@ void RegisterVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
                     {
                         for (const auto& [className, name] : layout.Servers())
                             std::cout << "activated " << className << " \"" << name << "\" "
-                                      << layout.Activate(className, name,
-                                                         kLWLayoutGenericVersion)
+                                      << layout.Activate(className, name, kLWLayoutGenericVersion)
                                       << "\n";
                         std::cout.flush();
                         return true;
@@ -190,21 +188,21 @@ void RegisterWindowVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
                         std::cout << "SHOWN" << std::endl;
                         return true;
                     });
-    script.Register(
-        "until",
-        [&](Args a, std::ostream& e)
-        {
-            if (a.size() != 3 || (a[2] != "enabled" && a[2] != "disabled"))
-                return e << "until <ms> <label> enabled|disabled\n", false;
-            const BOOL wanted = a[2] == "enabled";
-            return layout.Serve(DWORD(std::stoul(a[0])),
-                                [&]
-                                {
-                                    lwsim::Panel* panel = Newest(layout);
-                                    lwsim::Control* c = panel ? panel->find(a[1]) : nullptr;
-                                    return c && IsWindowEnabled(c->button) == wanted;
-                                });
-        });
+    script.Register("until",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 3 || (a[2] != "enabled" && a[2] != "disabled"))
+                            return e << "until <ms> <label> enabled|disabled\n", false;
+                        const BOOL wanted = a[2] == "enabled";
+                        return layout.Serve(DWORD(std::stoul(a[0])),
+                                            [&]
+                                            {
+                                                lwsim::Panel* panel = Newest(layout);
+                                                lwsim::Control* c =
+                                                    panel ? panel->find(a[1]) : nullptr;
+                                                return c && IsWindowEnabled(c->button) == wanted;
+                                            });
+                    });
     script.Register("close", [](Args, std::ostream&) { return true; });
 }
 } // namespace

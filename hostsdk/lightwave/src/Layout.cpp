@@ -238,9 +238,9 @@ LWPanel* CreatePanel(const char* title, void*)
 {
     auto panel = std::make_unique<Panel>();
     panel->title = title ? title : "";
-    panel->window = CreateWindowExA(0, kPanelClass, panel->title.c_str(), WS_OVERLAPPED | WS_CAPTION,
-                                    100 + 20 * int(g_layout->panels.size()), 100, 0, 0, nullptr,
-                                    nullptr, nullptr, nullptr);
+    panel->window = CreateWindowExA(
+        0, kPanelClass, panel->title.c_str(), WS_OVERLAPPED | WS_CAPTION,
+        100 + 20 * int(g_layout->panels.size()), 100, 0, 0, nullptr, nullptr, nullptr, nullptr);
     if (!panel->window)
         return nullptr;
     g_layout->panels.push_back(std::move(panel));
@@ -259,9 +259,38 @@ void DestroyPanel(LWPanel* handle)
         }
 }
 
-/// Sizes the panel to its buttons.
-void Arrange(Panel& panel, int width)
+/// At least the width asked for, and as wide as the button's label.
+int ButtonWidth(HWND button, const std::string& label, int asked)
 {
+    HDC dc = GetDC(button);
+    HGDIOBJ before = nullptr;
+    if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(button, WM_GETFONT, 0, 0)))
+        before = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, label.c_str(), int(label.size()), &size);
+    if (before)
+        SelectObject(dc, before);
+    ReleaseDC(button, dc);
+    return std::max(asked, int(size.cx) + 2 * kPanelMargin);
+}
+
+/// Sizes the panel and its buttons to the widest button.
+void Arrange(Panel& panel)
+{
+    int width = 0;
+    for (const auto& control : panel.controls)
+    {
+        RECT r{};
+        GetWindowRect(control->button, &r);
+        width = std::max(width, int(r.right - r.left));
+    }
+    for (const auto& control : panel.controls)
+    {
+        RECT r{};
+        GetWindowRect(control->button, &r);
+        SetWindowPos(control->button, nullptr, 0, 0, width, int(r.bottom - r.top),
+                     SWP_NOZORDER | SWP_NOMOVE);
+    }
     RECT r{};
     GetWindowRect(panel.window, &r);
     const int count = int(panel.controls.size());
@@ -284,8 +313,11 @@ LWControl* AddControl(LWPanel* handle, const char* type, const LWControlDescript
         0, "BUTTON", control->label.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kPanelMargin,
         kPanelMargin + index * (kButtonHeight + kPanelMargin), desc->width, kButtonHeight,
         panel->window, reinterpret_cast<HMENU>(INT_PTR(100 + index)), nullptr, nullptr);
+    SetWindowPos(control->button, nullptr, 0, 0,
+                 ButtonWidth(control->button, control->label, desc->width), kButtonHeight,
+                 SWP_NOZORDER | SWP_NOMOVE);
     panel->controls.push_back(std::move(control));
-    Arrange(*panel, desc->width);
+    Arrange(*panel);
     return reinterpret_cast<LWControl*>(panel->controls.back().get());
 }
 
@@ -318,6 +350,6 @@ void Draw(LWControl* handle, int mode)
 const LWControlFuncs kControlFuncs{SetUserData, SetEvent, Draw};
 } // namespace
 
-LWPanelFuncs g_panelFuncs{nullptr, CreatePanel, DestroyPanel, AddControl, OpenPanel,
-                          &kControlFuncs};
+LWPanelFuncs g_panelFuncs{nullptr,    CreatePanel, DestroyPanel,
+                          AddControl, OpenPanel,   &kControlFuncs};
 } // namespace lwsim

@@ -322,9 +322,9 @@ LWMeshInfo* MeshInfo(LWItemID id, int)
         return nullptr;
     ++L().meshesOut;
     // The final positions are the base ones: the stand-in deforms nothing.
-    return new LWMeshInfo{const_cast<Item*>(item), DestroyMesh,  NumPoints, NumPolygons,
-                          ScanPoints,              ScanPolys,    PointPosition,
-                          PointPosition,           PolType,      PolSize,   PolVertex};
+    return new LWMeshInfo{
+        const_cast<Item*>(item), DestroyMesh,   NumPoints, NumPolygons, ScanPoints, ScanPolys,
+        PointPosition,           PointPosition, PolType,   PolSize,     PolVertex};
 }
 const LWObjectInfo kObjectInfo{FileName, MeshInfo};
 
@@ -351,10 +351,14 @@ void* Layout::Global(const char* name, int)
     if (layout.missing.count(wanted))
         return nullptr;
     const std::pair<const char*, const void*> services[] = {
-        {kLWInterfaceInfo, &layout.interfaceInfo}, {kLWSceneInfo, &layout.sceneInfo},
-        {kLWItemInfo, &kItemInfo},                 {kLWCameraInfo, &kCameraInfo},
-        {kLWLightInfo, &kLightInfo},               {kLWObjectInfo, &kObjectInfo},
-        {kLWPanelServices, &g_panelFuncs},         {kLWMessageFuncs, &kMessageFuncs},
+        {kLWInterfaceInfo, &layout.interfaceInfo},
+        {kLWSceneInfo, &layout.sceneInfo},
+        {kLWItemInfo, &kItemInfo},
+        {kLWCameraInfo, &kCameraInfo},
+        {kLWLightInfo, &kLightInfo},
+        {kLWObjectInfo, &kObjectInfo},
+        {kLWPanelServices, &g_panelFuncs},
+        {kLWMessageFuncs, &kMessageFuncs},
     };
     for (const auto& [serviceName, service] : services)
         if (wanted == serviceName)
