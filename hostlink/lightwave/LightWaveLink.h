@@ -48,7 +48,6 @@ ConnectionSettings ReadConnectionSettings();
 class LightWaveClient : public comm::CCommClientItf
 {
 public:
-    LightWaveClient() : settings(ReadConnectionSettings()) {}
     ~LightWaveClient() override;
 
     std::string ComputerName() const override { return hostlink::MachineName(); }
@@ -74,7 +73,8 @@ public:
     bool ConnectToServer();
     bool LogoutFromServer();
 
-    const ConnectionSettings settings;
+    /// Read when the module starts up; they never change while it is loaded.
+    ConnectionSettings settings;
     hostlink::CLinkClient link{*this};
     std::map<ItemKind, std::int32_t> kindToType;
     std::map<std::int32_t, ItemKind> typeToKind;

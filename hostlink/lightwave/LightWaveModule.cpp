@@ -35,6 +35,7 @@ int HandlerActivate(int, LWGlobalFunc, void*, void*)
 
 void* Startup()
 {
+    g_client.settings = ReadConnectionSettings();
     return reinterpret_cast<void*>(kModuleData);
 }
 

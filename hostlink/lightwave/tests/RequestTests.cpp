@@ -163,7 +163,12 @@ TEST(LightWaveRequests, UnloadingWhileTheReaderWaitsInTheTriggerEndsItsRequestFi
                        return result;
                    });
     // The reader's key waits for this thread, which unloads the module.
-    ASSERT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, kBound, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    const DWORD start = GetTickCount();
+    while (!(LOWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE))
+    {
+        ASSERT_LT(GetTickCount() - start, kBound) << "the reader sent no key";
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kBound, QS_SENDMESSAGE);
+    }
     lw.layout().ForgetServiceThreads();
     lw.layout().Unload();
     EXPECT_EQ(sent.get(), 1);

@@ -114,6 +114,22 @@ TEST(LightWaveStartup, TheProductNamesTheClientAndTheNewerPanelIsTheOneDrawn)
     application.expect();
 }
 
+TEST(LightWaveStartup, AMissingSettingsFileIsMadeForItsOwnerWithTheDefaults)
+{
+    LoadedLayout lw("lw-settings");
+    lw.layout.Unload();
+    std::filesystem::remove(SettingsFile());
+    std::string error;
+    ASSERT_TRUE(lw.layout.Load((lw.folder / "LightWaveLink.so").string(), error)) << error;
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(SettingsFile()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::ifstream in(SettingsFile());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[connection]\nsession=session\npassword=tamarind\nuid=lw\nserver=127.0.0.1\n"
+                    "port=9966\n");
+}
+
 TEST(LightWaveStartup, UnloadingBeforeTheGenericRanLeavesTheSocketsLibraryAlone)
 {
     WSADATA data;
