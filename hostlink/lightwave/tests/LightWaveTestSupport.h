@@ -10,6 +10,7 @@
 #include "hostsdk/lightwave/src/LayoutHost.h"
 
 #include "platform/kernel.h"
+#include "platform/program/TestSupport.h"
 #include "platform/settings.h"
 #include "platform/windows_ui.h"
 
@@ -26,16 +27,6 @@
 namespace lwtest
 {
 constexpr unsigned kBound = 10000;
-
-/// A new, empty folder of this test program's own.
-inline std::filesystem::path TestFolder(const std::string& name)
-{
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                         (name + "-" + std::to_string(GetCurrentProcessId()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 /// The module's settings file, which it reads when it loads.
 inline std::filesystem::path SettingsFile()
@@ -57,7 +48,7 @@ class LoadedLayout
 {
 public:
     explicit LoadedLayout(const std::string& name, int port = 1, const std::string& uid = "lw")
-        : folder(TestFolder(name))
+        : scratch(name + "-"), folder(scratch.path())
     {
         WriteSettings(port, uid);
         std::filesystem::copy_file(LIGHTWAVELINK, folder / "LightWaveLink.so");
@@ -76,6 +67,7 @@ public:
         return false;
     }
 
+    mrvtest::ScratchFolder scratch;
     std::filesystem::path folder;
     lwsim::Layout layout;
 };
