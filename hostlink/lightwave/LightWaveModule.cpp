@@ -137,29 +137,39 @@ void ShowError(const char* text)
         g_module.messages->error(text, nullptr);
 }
 
+/// Runs the pending code's worker; false when the code has none. A worker
+/// that throws ends its request as failed.
+bool RunPendingWorker(PendingRequest& p, LWGlobalFunc global, LWLayoutGeneric* generic)
+{
+    try
+    {
+        if (!RunWorker(p, global, generic))
+            return false;
+        p.ran = true;
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        g_client.WriteLog(std::string("a request of the link failed: ") + e.what());
+    }
+    catch (...)
+    {
+        // Nothing may leave the activation for LightWave's own frames.
+        g_client.WriteLog("a request of the link failed");
+    }
+    p.ran = p.failed = true;
+    p.code = kIdle;
+    return true;
+}
+
 int GenericActivate(int version, LWGlobalFunc global, void* local, void*)
 {
     auto* generic = static_cast<LWLayoutGeneric*>(local);
     PendingRequest& p = g_pending;
     if (p.code != kIdle && p.code != kStartupCode)
     {
-        if (g_module.refusing)
+        if (g_module.refusing || RunPendingWorker(p, global, generic))
             return kLWActivateOk;
-        try
-        {
-            if (RunWorker(p, global, generic))
-            {
-                p.ran = true;
-                return kLWActivateOk;
-            }
-        }
-        catch (const std::exception& e)
-        {
-            g_client.WriteLog(std::string("a request of the link failed: ") + e.what());
-            p.ran = p.failed = true;
-            p.code = kIdle;
-            return kLWActivateOk;
-        }
     }
     return StartupBranch(version, global, generic);
 }

@@ -221,7 +221,9 @@ TEST_F(LightWaveWorkers, ThePixelFilterIsAppliedOnce)
         EXPECT_TRUE(Run(3, [](lwlink::PendingRequest&) {}));
         EXPECT_EQ(lightwave.commands.size(), c.commands) << c.applied.size();
         if (c.commands)
+        {
             EXPECT_EQ(lightwave.commands[0], "ApplyServer PixelFilterHandler CommABufferAccess");
+        }
     }
 }
 
@@ -250,6 +252,15 @@ TEST_F(LightWaveWorkers, AWorkerThatThrowsEndsItsRequestAsFailed)
     lightwave.throws = false;
     EXPECT_TRUE(lwlink::RunCommand("GoToFrame 4"));
     EXPECT_EQ(lightwave.commands, std::vector<std::string>{"GoToFrame 4"});
+}
+
+TEST_F(LightWaveWorkers, ACodeWithoutAWorkerFailsAndLeavesNothingPending)
+{
+    comm::CSceneObjectNode node;
+    EXPECT_FALSE(Run(16, [&](lwlink::PendingRequest& p) { p.output = &node; }));
+    EXPECT_EQ(layout.panels.size(), 1u); // the start-up branch ran instead
+    EXPECT_EQ(lwlink::Pending().code, lwlink::kIdle);
+    EXPECT_EQ(lwlink::Pending().output, nullptr);
 }
 
 TEST_F(LightWaveWorkers, ItemsAreFoundByNameObjectsFirst)
