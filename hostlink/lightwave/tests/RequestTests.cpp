@@ -275,6 +275,40 @@ TEST_F(LightWaveWorkers, ItemsAreFoundByNameObjectsFirst)
     EXPECT_EQ(Find(14, "twin", kLWObject), 0u);
 }
 
+TEST_F(LightWaveWorkers, SettingsNamesConesAndFrames)
+{
+    layout.interfaceInfo = {0, 5, 25, 2};
+    layout.sceneInfo = {25, 3, 4};
+    lwsim::Item& spot = layout.Add(kLWLight, "Spot");
+    spot.lightType = kLWSpotLight;
+    spot.coneRadius = 0.4;
+    spot.motion.position = {1, 2, 3};
+    spot.motion.rotation = {1.5707963267948966, 0, 0}; // a quarter turn: forward is +x
+    const LWItemID id = spot.id;
+    lwlink::PendingRequest got;
+    const auto keep = [&](lwlink::PendingRequest& p) { got = p; };
+    const auto at = [&](lwlink::PendingRequest& p)
+    {
+        p.item = id;
+        p.time = 0;
+    };
+    EXPECT_TRUE(Run(1, at, keep));
+    EXPECT_EQ(std::vector<int>({got.firstFrame, got.previewLastFrame, got.previewStep,
+                                got.renderOptions, got.antialiasing}),
+              std::vector<int>({5, 25, 2, 3, 4}));
+    EXPECT_EQ(got.framesPerSecond, 25);
+    EXPECT_TRUE(Run(7, at, keep));
+    EXPECT_EQ(got.itemName, "Spot");
+    EXPECT_TRUE(Run(9, at, keep));
+    EXPECT_EQ(got.lightType, kLWSpotLight);
+    EXPECT_EQ(got.coneRadius, 0.4);
+    EXPECT_TRUE(Run(11, at, keep));
+    const std::vector<std::vector<double>> frame{{1, 2, 3}, {1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+    for (std::size_t v = 0; v < 4; ++v)
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(got.itemFrame[v][i], frame[v][i], 1e-12) << v << "," << i;
+}
+
 TEST_F(LightWaveWorkers, TheMatrixOfAnUnparentedItem)
 {
     lwsim::Item& item = layout.Add(kLWObject, "Box");
