@@ -126,6 +126,10 @@ TEST(LightWaveRequests, RenderTypeAndKeyFramesBeforeTheyAreServed)
     EXPECT_EQ(type.renderType, 1);
     comm::CSetKeyFrameNotification key;
     EXPECT_EQ(lw.notify(comm::kSetKeyFrameCommand, {key}), 1);
+    // Set Animation gets no answer: the next notification's is the next.
+    const comm::CSceneObjectNode node;
+    ASSERT_TRUE(lw.application.server.Notify(comm::kSetAnimationCommand, {node}));
+    EXPECT_EQ(lw.notify(comm::kGetRenderType), 0);
     EXPECT_EQ(lw.layout().keysDown, 0);
 }
 

@@ -204,6 +204,18 @@ TEST(LightWavePanel, ConnectMakesTheMissingSessionAndDisconnectSwapsBack)
     EXPECT_TRUE(lw.layout.messages.empty());
 }
 
+TEST(LightWavePanel, AServerThatRefusesTheNewSessionIsAWeirdServer)
+{
+    Application application;
+    LoadedLayout lw("lw-weird", application.server.Port());
+    EXPECT_EQ(lw.layout.RunGeneric(), 0);
+    application.answer({comm::kInvalidSessionName, 0, comm::kInvalidPassword});
+    EXPECT_TRUE(lw.layout.Press(0, "Connect to Server"));
+    ASSERT_TRUE(application.finish());
+    EXPECT_EQ(lw.layout.messages, std::vector<std::string>{"error: Weird server error"});
+    EXPECT_EQ(lw.draws("Connect to Server"), std::vector<int>{kLWDrawNormal});
+}
+
 TEST(LightWavePanel, UnloadingWhileConnectedDetachesBeforeTheConnectionsClose)
 {
     ConnectedLayout lw("lw-unload-connected");
