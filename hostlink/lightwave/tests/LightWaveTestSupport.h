@@ -1,11 +1,12 @@
 // What the tests of LightWaveLink share: the stand-in Layout with a copy
 // of the module loaded from a folder of the test's own, the application's
-// link server played by the fake server on a thread of its own while this
-// thread is Layout's main thread, and a LightWave window of the test's own
-// whose key "9" runs this program's own copy of the module's code.
+// link server played by the fake application on a thread of its own while
+// this thread is Layout's main thread, and a LightWave window of the
+// test's own whose key "9" runs this program's own copy of the module's
+// code.
 #pragma once
 
-#include "hostlink/client/testing/FakeLinkServer.h"
+#include "hostlink/client/testing/FakeApplication.h"
 #include "hostlink/lightwave/LightWaveLink.h"
 #include "hostsdk/lightwave/src/LayoutHost.h"
 
@@ -16,10 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -72,69 +71,7 @@ public:
     lwsim::Layout layout;
 };
 
-/// The application's link server, answering from a thread of its own.
-class Application
-{
-public:
-    /// Accepts LightWave and answers its requests with the codes, in order.
-    void answer(std::vector<std::int32_t> codes)
-    {
-        m_work = std::async(std::launch::async,
-                            [this, codes]
-                            {
-                                if (!server.Accept())
-                                    return false;
-                                for (std::int32_t code : codes)
-                                {
-                                    requests.emplace_back();
-                                    if (!server.ServeRequest(code, &requests.back()))
-                                        return false;
-                                }
-                                return true;
-                            });
-    }
-    /// Reads the next request (a detach gets no answer).
-    void expect()
-    {
-        m_work = std::async(std::launch::async,
-                            [this]
-                            {
-                                requests.emplace_back();
-                                return server.ServeRequest(0, &requests.back());
-                            });
-    }
-    /// Sends a notification and reads its result code (and answer) while
-    /// Layout's main thread serves its messages; -1 when none came.
-    std::int32_t notify(lwsim::Layout& layout, std::int32_t code,
-                        const std::vector<comm::COutgoingMessage>& blocks = {},
-                        comm::CReceivedMessages* answer = nullptr)
-    {
-        auto sent = std::async(std::launch::async,
-                               [&]
-                               {
-                                   std::int32_t result = -1;
-                                   comm::CReceivedMessages received;
-                                   if (!server.Notify(code, blocks) ||
-                                       !server.ReadAnswer(code, result, received))
-                                       return -1;
-                                   if (answer)
-                                       *answer = std::move(received);
-                                   return result;
-                               });
-        layout.Serve(
-            kBound,
-            [&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return sent.get();
-    }
-    bool finish() { return m_work.valid() ? m_work.get() : true; }
-    ~Application() { finish(); }
-
-    hostlink::testing::FakeLinkServer server;
-    std::vector<comm::CReceivedCommand> requests;
-
-private:
-    std::future<bool> m_work;
-};
+using Application = hostlink::testing::FakeApplication;
 
 /// A Layout connected to the application from its panel.
 class ConnectedLayout
@@ -151,7 +88,9 @@ public:
     std::int32_t notify(std::int32_t code, const std::vector<comm::COutgoingMessage>& blocks = {},
                         comm::CReceivedMessages* answer = nullptr)
     {
-        return application.notify(layout(), code, blocks, answer);
+        return application.notify([this](const std::function<bool()>& done)
+                                  { layout().Serve(kBound, done); },
+                                  code, blocks, answer);
     }
 
     Application application;
