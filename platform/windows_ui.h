@@ -906,7 +906,8 @@ BOOL MrvStartPresenter();
 void MrvSetHeadless(BOOL headless);
 /// TRUE unless the presenter runs (also before it has been started).
 BOOL MrvIsHeadless();
-/// Waits until the presenter has shown everything drawn so far (TRUE), or
+/// Waits until the presenter has shown everything drawn so far and put the
+/// input the display had sent so far into the windows' queues (TRUE), or
 /// returns FALSE at once when headless.
 BOOL MrvFlushPresenter(DWORD timeoutMs);
 /// The display's protocol errors passed over so far (an event sent to a

@@ -194,10 +194,14 @@ inline ShownRun ShowAndClose(const DisplayStage& stage, const std::vector<std::s
 }
 
 /// Runs xdotool with the arguments on the server's screen; true when it
-/// ended with status 0 within the bound.
+/// ended with status 0 within the bound. It ends with a question to the
+/// server, whose answer comes only once the server has made the input
+/// asked for before it: what was typed or clicked is then on its way to
+/// the program when xdotool has ended.
 inline bool RunXdotool(const XServer& x, std::vector<std::string> args)
 {
     args.insert(args.begin(), FindTool("xdotool"));
+    args.push_back("getmouselocation");
     HANDLE tool = Spawn(args, x.env, x.devnull, x.devnull);
     DWORD code = 1;
     const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerBound);

@@ -2,12 +2,15 @@
 // window of the real screen and turns SDL input into our messages. All SDL
 // calls happen on the presenter's own thread; windows painted from any
 // thread reach the screen through the dirty rectangles of their rasters.
+// SDL's window-system header, and with it Xlib's, comes before our names.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
 #include "gdi_internal.h"
 #include "platform/display.h"
 #include "platform/shellapi.h"
 #include "win_internal.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -237,10 +240,14 @@ public:
                     Handle(e);
             }
             unsigned long want;
+            bool flushing;
             {
                 std::lock_guard<std::mutex> g(gMutex);
                 want = gRequested;
+                flushing = want != gPresented;
             }
+            if (flushing)
+                TakeSentInput();
             Sync();
             Present();
             {
@@ -265,6 +272,27 @@ private:
             if (s.window && SDL_GetWindowID(s.window) == id)
                 return h;
         return nullptr;
+    }
+
+    /// Everything the display sent up to now (the keys and clicks of a
+    /// person, or of a test, that the server has taken) reaches the
+    /// windows' queues before a flush is answered: a round trip to the
+    /// server brings in its events ahead of the reply.
+    void TakeSentInput()
+    {
+        using SyncFunction = int (*)(void*, int);
+        static const auto sync = reinterpret_cast<SyncFunction>(dlsym(RTLD_DEFAULT, "XSync"));
+        if (shown_.empty())
+            return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (sync && SDL_GetWindowWMInfo(shown_.begin()->second.window, &info) &&
+            info.subsystem == SDL_SYSWM_X11)
+            sync(info.info.x11.display, 0);
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            Handle(e);
     }
 
     void Handle(const SDL_Event& e)

@@ -72,20 +72,14 @@ TEST(WaterPagesDisplay, TheModifierPagesAreShownAndTheWakeTakesTypedValues)
     EXPECT_EQ(wake.edits[1107], "Boat");
     ASSERT_TRUE(wake.places.count(1100) && wake.places.count(1102)) << app.said();
     // Typed as a person types: a click into each edit, the number, Return.
-    // Each value is seen taken before the next edit is clicked. Under a heavy
-    // load the presenter may still lose a button's release (see the Windows
-    // bar's lost click), so a value not taken is typed again, twice at most.
-    constexpr int kTypings = 3;
+    // Each value is seen taken before the next edit is clicked.
     PageSaid typed;
     for (const auto& [id, text] : {std::pair<int, std::string>{1100, "10"}, {1102, "4"}})
     {
-        for (int typing = 0; typing < kTypings && typed.edits[id] != text; ++typing)
-        {
-            ASSERT_TRUE(Click(stage.x(), Middle(wake.places[id])));
-            ASSERT_TRUE(PressKeys(stage.x(), TypedName(text)));
-            typed = PageSaid();
-            ASSERT_TRUE(ShowPage(app, stage, 0, typed)) << app.said();
-        }
+        ASSERT_TRUE(Click(stage.x(), Middle(wake.places[id])));
+        ASSERT_TRUE(PressKeys(stage.x(), TypedName(text)));
+        typed = PageSaid();
+        ASSERT_TRUE(ShowPage(app, stage, 0, typed)) << app.said();
         ASSERT_EQ(typed.edits[id], text) << "the typed value was not taken";
     }
     EXPECT_EQ(typed.edits[1100], "10");

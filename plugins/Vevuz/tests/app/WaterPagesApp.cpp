@@ -74,6 +74,9 @@ unsigned ReadRequests(void* main_window)
         int page = -1;
         if (std::sscanf(line, "show %d", &page) == 1)
         {
+            // The keys typed before the request are taken before the page
+            // it asks for replaces the one they went to.
+            MrvFlushPresenter(mrvtest::kPresentBoundMs);
             gRequested = page;
             ::PostMessageA(main, WM_NULL, 0, 0);
         }
@@ -120,6 +123,10 @@ public:
     BOOL OnIdle(LONG count) override
     {
         const BOOL more = GWinApp::OnIdle(count);
+        // Input that came in meanwhile goes first: a request is read only
+        // with none waiting, and comes after the input made before it.
+        if ((GetQueueStatus(QS_INPUT | QS_POSTMESSAGE) & 0xFFFF) != 0)
+            return TRUE;
         const int wanted = gRequested.exchange(-1);
         if (wanted >= 0 && wanted < int(std::size(m_pages)))
             show(m_pages[wanted]);
