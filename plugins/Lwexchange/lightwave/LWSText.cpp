@@ -232,7 +232,9 @@ void LWSText::write_real(double value)
 {
     ANSIDecimalPoint decimalPoint;
     char text[64];
-    std::snprintf(text, sizeof text, "%.8g", value);
+    // A zero is written without a sign, which the integer form of "-0"
+    // would lose on reading.
+    std::snprintf(text, sizeof text, "%.8g", value == 0 ? 0.0 : value);
     put(text);
 }
 
