@@ -118,6 +118,15 @@ void Host::deleteNode(Node* node)
                           *node, [&](Node& n) { return below = n.name == name; }, stop);
                       return below;
                   });
+    std::erase_if(m_connections,
+                  [node](const Connection& link)
+                  {
+                      for (const Node* n : {link.source.m_node, link.destination.m_node})
+                          for (; n; n = n->parent)
+                              if (n == node)
+                                  return true;
+                      return false;
+                  });
     auto& siblings = node->parent->children;
     std::erase_if(siblings,
                   [node](const std::unique_ptr<Node>& child) { return child.get() == node; });
@@ -139,6 +148,7 @@ Node* Copy(const Node& node, Node* parent, Host& host)
     copy->camera = node.camera;
     copy->light = node.light;
     copy->animation = node.animation;
+    copy->curves = node.curves;
     parent->children.push_back(std::move(copy));
     Node* made = parent->children.back().get();
     for (std::size_t i = 0; i < node.children.size(); ++i)
@@ -163,6 +173,9 @@ void Host::setCurrentTime(const MTime& time)
         {
             if (node.animation)
                 node.animation(node, time.value());
+            for (const auto& [attribute, keys] : node.curves)
+                if (!keys.empty())
+                    WriteChannel(node, attribute, EvaluateCurve(keys, time.value()));
             return false;
         },
         stop);
@@ -369,6 +382,20 @@ MString MFnDependencyNode::setName(const MString& name, MStatus* status)
     return this->name();
 }
 
+MObject MFnDependencyNode::attribute(const MString& name, MStatus* status) const
+{
+    mayasim::Attribute* found = m_node ? mayasim::FindAttribute(*m_node, name.str()) : nullptr;
+    if (status)
+        *status = found ? MStatus::kSuccess : MStatus::kInvalidParameter;
+    return found ? MObject(found) : MObject();
+}
+
+MPlug MFnDependencyNode::findPlug(const MString& name, MStatus* status) const
+{
+    const MObject found = attribute(name, status);
+    return found.isNull() ? MPlug() : MPlug(MObject(m_node), found);
+}
+
 MStatus MFnDependencyNode::stringAttribute(const MString& attribute, MString& value) const
 {
     if (!m_node)
@@ -427,6 +454,13 @@ MMatrix MDagPath::inclusiveMatrix(MStatus* status) const
 MFnDagNode::MFnDagNode(const MDagPath& path, MStatus* status)
     : MFnDependencyNode(path.node(), status), m_path(path)
 {
+}
+
+MStatus MFnDagNode::setObject(const MDagPath& path)
+{
+    m_path = path;
+    m_node = path.m_nodes.empty() ? nullptr : path.m_nodes.back();
+    return m_node ? MStatus::kSuccess : MStatus::kFailure;
 }
 
 MStatus MFnDagNode::getPath(MDagPath& path) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "hostsdk/maya/include/MMatrix.h"
+#include "hostsdk/maya/include/MPlug.h"
 #include "hostsdk/maya/include/MStatus.h"
 #include "hostsdk/maya/include/MSyntax.h"
 #include "hostsdk/maya/include/MTime.h"
@@ -93,7 +94,60 @@ struct LightData
     bool specular = true;
     double coneAngle = 0.6981; // radians
     double penumbraAngle = 0;
+    bool depthMapShadows = false;
+    short depthMapResolution = 512;
+    bool useDmapAutoFocus = true;
+    float dmapFocus = 90;
 };
+
+/// An attribute of a node type: a number, or a compound of two or three
+/// numbers (its children).
+struct Attribute
+{
+    enum class Kind
+    {
+        kFloat,
+        kDouble,
+        kShort,
+        kInt,
+        kCompound,
+    };
+    std::string longName;
+    std::string shortName;
+    Kind kind = Kind::kDouble;
+    double defaultValue = 0;
+    Attribute* parent = nullptr;
+    std::vector<Attribute*> children;
+    bool storable = true;
+    bool hidden = false;
+    bool readable = true;
+    bool writable = true;
+    bool usedAsColor = false;
+    /// The attribute itself and those below it.
+    bool within(const Attribute* other) const
+    {
+        for (const Attribute* a = this; a; a = a->parent)
+            if (a == other)
+                return true;
+        return false;
+    }
+};
+
+/// The numeric attributes Maya's own nodes have, by long name (their
+/// short names find them too); null for another name.
+Attribute* BuiltInAttribute(const std::string& name);
+/// The node's attribute of that long or short name; null for none.
+Attribute* FindAttribute(const struct Node& node, const std::string& name);
+/// Whether the node has the attribute, its value now, and a new value.
+bool HasChannel(const struct Node& node, const std::string& name);
+bool ReadChannel(const struct Node& node, const std::string& name, double& value);
+bool WriteChannel(struct Node& node, const std::string& name, double value);
+/// The attributes that "setKeyframe" keys on the node.
+std::vector<std::string> KeyableChannels(const struct Node& node);
+
+/// An animation curve's keys: the value at each time.
+using CurveKeys = std::map<double, double>;
+double EvaluateCurve(const CurveKeys& keys, double time);
 
 /// A DAG node: a transform or a shape.
 struct Node
@@ -110,6 +164,9 @@ struct Node
     LightData light;
     /// Sets the node's values at a time; run whenever Maya's time moves.
     std::function<void(Node&, double)> animation;
+    /// The animation curves on its attributes, by the attributes' long
+    /// names; they set the values whenever Maya's time moves.
+    std::map<std::string, CurveKeys> curves;
     bool shape() const { return kind != NodeKind::kWorld && kind != NodeKind::kTransform; }
 };
 
@@ -119,12 +176,25 @@ int ApiTypeNumber(NodeKind kind, ApiVersion version);
 int TransformFilter(ApiVersion version);
 int ShapeFilter(ApiVersion version);
 
+/// The animation's MEL commands: setKeyframe and cutKey.
+bool IsAnimCommand(const std::string& name);
+MStatus RunAnimCommand(class Host& host, const std::string& name,
+                       const std::vector<std::string>& words, std::string& error);
+
 /// The scene's MEL commands: ls, namespace, namespaceInfo, select, delete
 /// and duplicate.
 bool IsSceneCommand(const std::string& name);
 MStatus RunSceneCommand(class Host& host, const std::string& name,
                         const std::vector<std::string>& words, std::string& result,
                         std::string& error);
+
+/// One connection of the dependency graph: from a source plug to a
+/// destination plug.
+struct Connection
+{
+    MPlug source;
+    MPlug destination;
+};
 
 /// A plug-in library that is loaded, and what it registered.
 struct PluginRecord
@@ -229,6 +299,8 @@ public:
     bool removeCallback(unsigned id);
     void setResult(const std::string& result) { m_result = result; }
     Playback& playback() { return m_playback; }
+    /// The dependency graph's connections, in the order they were made.
+    std::vector<Connection>& connections() { return m_connections; }
     bool yAxisUp() const { return m_yUp; }
     void setYAxisUp(bool on) { m_yUp = on; }
 
@@ -256,6 +328,7 @@ private:
     int m_madeControls = 0;
     bool m_yUp = true;
     Playback m_playback;
+    std::vector<Connection> m_connections;
     Node m_world;
     std::vector<std::string> m_selection;
     std::set<std::string> m_namespaces;

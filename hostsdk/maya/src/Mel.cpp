@@ -607,6 +607,13 @@ MStatus Mel::call(const std::string& name, const Words& words)
         return windowCommand(name, words);
     if (name == "addAttr" || name == "setAttr")
         return attributeCommand(name, words);
+    if (IsAnimCommand(name))
+    {
+        std::string error;
+        m_last.clear();
+        const MStatus status = RunAnimCommand(m_host, name, words, error);
+        return status ? status : fail(error);
+    }
     if (IsSceneCommand(name))
     {
         std::string error;
