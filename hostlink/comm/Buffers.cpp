@@ -277,6 +277,12 @@ template <class Frame> const Frame& CFrameBuffer<Frame>::operator[](std::int32_t
     return const_cast<CFrameBuffer*>(this)->operator[](i);
 }
 
+template <class Frame> Frame& CFrameBuffer<Frame>::AddFrame()
+{
+    m_frames.emplace_back(m_width, m_height);
+    return m_frames.back();
+}
+
 template <class Frame> void CFrameBuffer<Frame>::Write(CMessageArchive& archive) const
 {
     archive.WriteInt32(FrameCount()).WriteInt32(m_width).WriteInt32(m_height);

@@ -136,6 +136,8 @@ public:
     /// frame it lacks.
     Frame& operator[](std::int32_t i);
     const Frame& operator[](std::int32_t i) const;
+    /// A new frame of the buffer's size, at the end.
+    Frame& AddFrame();
 
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;

@@ -1,7 +1,9 @@
 #include "hostlink/maya/CommMaya.h"
 
+#include "hostlink/maya/RenderFrames.h"
 #include "hostlink/maya/SceneExchange.h"
 #include "hostlink/maya/SceneWriters.h"
+#include "hostlink/maya/ShadowMaps.h"
 #include "hostsdk/maya/include/MGlobal.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
@@ -217,6 +219,27 @@ void CCommMaya::dispatch(UINT message, WPARAM argument)
     {
         auto& record = *reinterpret_cast<RemoveObjectRecord*>(argument);
         record.result = !m_closing && maya::OnRemoveObject(*std::get<0>(record.arguments));
+        return;
+    }
+    case kRenderZBufferMessage:
+    {
+        auto& record = *reinterpret_cast<ZBufferRecord*>(argument);
+        const auto& [params, buffer] = record.arguments;
+        record.result = !m_closing && maya::OnRender(*params, buffer, nullptr, sessionID);
+        return;
+    }
+    case kRenderABufferMessage:
+    {
+        auto& record = *reinterpret_cast<ABufferRecord*>(argument);
+        const auto& [params, buffer] = record.arguments;
+        record.result = !m_closing && maya::OnRender(*params, nullptr, buffer, sessionID);
+        return;
+    }
+    case kRenderShadowMessage:
+    {
+        auto& record = *reinterpret_cast<ShadowRecord*>(argument);
+        const auto& [params, sets] = record.arguments;
+        record.result = !m_closing && maya::OnRenderShadow(*params, *sets, sessionID);
         return;
     }
     case kSetKeyFrameMessage:

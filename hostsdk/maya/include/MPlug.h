@@ -35,6 +35,11 @@ public:
     {
         return m_node == other.m_node && m_attribute == other.m_attribute;
     }
+    /// The plug is of that attribute.
+    bool operator==(const MObject& attribute) const { return m_attribute == attribute.attribute(); }
+    /// A child of a compound, and its compound's plug.
+    bool isChild() const;
+    MPlug parent(MStatus* status = nullptr) const;
 
     mayasim::Node* m_node = nullptr;
     mayasim::Attribute* m_attribute = nullptr;

@@ -23,13 +23,24 @@ struct ShortName
     const char* longName;
     const char* shortName;
 };
-constexpr ShortName kShortNames[] = {
-    {"translateX", "tx"},       {"translateY", "ty"}, {"translateZ", "tz"},
-    {"rotateX", "rx"},          {"rotateY", "ry"},    {"rotateZ", "rz"},
-    {"scaleX", "sx"},           {"scaleY", "sy"},     {"scaleZ", "sz"},
-    {"colorR", "cr"},           {"colorG", "cg"},     {"colorB", "cb"},
-    {"intensity", "in"},        {"coneAngle", "ca"},  {"penumbraAngle", "pa"},
-    {"centerOfInterest", "coi"}};
+constexpr ShortName kShortNames[] = {{"translateX", "tx"},
+                                     {"translateY", "ty"},
+                                     {"translateZ", "tz"},
+                                     {"rotateX", "rx"},
+                                     {"rotateY", "ry"},
+                                     {"rotateZ", "rz"},
+                                     {"scaleX", "sx"},
+                                     {"scaleY", "sy"},
+                                     {"scaleZ", "sz"},
+                                     {"colorR", "cr"},
+                                     {"colorG", "cg"},
+                                     {"colorB", "cb"},
+                                     {"intensity", "in"},
+                                     {"coneAngle", "ca"},
+                                     {"penumbraAngle", "pa"},
+                                     {"centerOfInterest", "coi"},
+                                     {"useDmapAutoFocus", "dmaf"},
+                                     {"dmapFocus", "dmf"}};
 
 bool IsLight(NodeKind kind)
 {
@@ -70,6 +81,10 @@ double* LightValue(Node& node, const std::string& name, double& scratch)
         return &light.coneAngle;
     if (node.kind == NodeKind::kSpotLight && name == "penumbraAngle")
         return &light.penumbraAngle;
+    if (node.kind == NodeKind::kSpotLight && name == "useDmapAutoFocus")
+        return &(scratch = light.useDmapAutoFocus ? 1 : 0);
+    if (node.kind == NodeKind::kSpotLight && name == "dmapFocus")
+        return &(scratch = light.dmapFocus);
     return nullptr;
 }
 } // namespace
@@ -96,6 +111,8 @@ Attribute* BuiltInAttribute(const std::string& name)
 
 Attribute* FindAttribute(const Node& node, const std::string& name)
 {
+    if (node.dependency())
+        return FindGraphAttribute(node, name);
     return HasChannel(node, name) ? BuiltInAttribute(name) : nullptr;
 }
 
@@ -167,6 +184,10 @@ bool WriteChannel(Node& node, const std::string& name, double value)
             return node.light.color[i] = float(value), true;
     if (channel == "intensity")
         return node.light.intensity = float(value), true;
+    if (node.kind == NodeKind::kSpotLight && channel == "useDmapAutoFocus")
+        return node.light.useDmapAutoFocus = value != 0, true;
+    if (node.kind == NodeKind::kSpotLight && channel == "dmapFocus")
+        return node.light.dmapFocus = float(value), true;
     double scratch;
     double* light = LightValue(node, channel, scratch);
     if (light)

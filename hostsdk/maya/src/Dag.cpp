@@ -33,6 +33,8 @@ constexpr TypeNumbers kTypeNumbers[] = {
 };
 constexpr int kShape700 = 245;
 constexpr int kShape6x = 242;
+constexpr int kNonExtendedLight700 = 304;
+constexpr int kNonExtendedLight6x = 301;
 
 void Walk(Node& node, const std::function<bool(Node&)>& visit, bool& stop)
 {
@@ -61,6 +63,11 @@ int ShapeFilter(ApiVersion version)
     return version == ApiVersion::k700 ? kShape700 : kShape6x;
 }
 
+int NonExtendedLightFilter(ApiVersion version)
+{
+    return version == ApiVersion::k700 ? kNonExtendedLight700 : kNonExtendedLight6x;
+}
+
 Node* Host::findNode(const std::string& name)
 {
     Node* found = nullptr;
@@ -74,6 +81,9 @@ Node* Host::findNode(const std::string& name)
             return found != nullptr;
         },
         stop);
+    for (const auto& node : m_graph.children)
+        if (!found && node->name == name)
+            found = node.get();
     return found;
 }
 
@@ -107,7 +117,7 @@ Node* Host::createNode(NodeKind kind, const std::string& name, Node* parent)
 
 void Host::deleteNode(Node* node)
 {
-    if (!node || node == &m_world || !node->parent)
+    if (!node || node == &m_world || node == &m_graph || !node->parent)
         return;
     std::erase_if(m_selection,
                   [node](const std::string& name)
@@ -220,6 +230,10 @@ bool Matches(const Node& node, MFn::Type filter)
         return node.kind != mayasim::NodeKind::kWorld;
     if (filter == mayasim::ShapeFilter(Version()))
         return node.shape();
+    if (filter == mayasim::NonExtendedLightFilter(Version()))
+        return node.kind == mayasim::NodeKind::kPointLight ||
+               node.kind == mayasim::NodeKind::kSpotLight ||
+               node.kind == mayasim::NodeKind::kDirectionalLight;
     return mayasim::ApiTypeNumber(node.kind, Version()) == filter;
 }
 } // namespace
