@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -22,7 +23,6 @@
 
 namespace mayatest
 {
-constexpr int kLinkPort = 9966;
 constexpr unsigned kBound = 10000;
 
 /// A new, empty folder of this test program's own.
@@ -54,7 +54,16 @@ inline std::string MelFaults(const std::filesystem::path& file)
     return ran && code == 0 ? std::string() : "checker: " + output;
 }
 
-/// Maya 7.0 with the plug-in loaded from `path`.
+/// Points the plug-in at a port nobody listens on: one that a server of
+/// this process had, now closed.
+inline void PortWithoutServer()
+{
+    const hostlink::testing::FakeLinkServer gone;
+    setenv("MRV_LINK_PORT", std::to_string(gone.Port()).c_str(), 1);
+}
+
+/// Maya 7.0 with the plug-in loaded from `path`; no application serves
+/// the port it connects to until an Application does.
 class LoadedMaya
 {
 public:
@@ -62,6 +71,7 @@ public:
                         mayasim::ApiVersion version = mayasim::ApiVersion::k700)
         : host(version), m_path(path)
     {
+        PortWithoutServer();
         std::string error;
         m_loaded = host.loadPlugin(path, error);
         EXPECT_TRUE(m_loaded) << error;
@@ -97,13 +107,23 @@ private:
     bool m_loaded = false;
 };
 
-/// The application's link server towards Maya, answering its requests
-/// from a thread of its own.
+/// The application's link server towards Maya on a free port of its own
+/// (which the plug-in and LinkUI take from MRV_LINK_PORT), answering its
+/// requests from a thread of its own.
 class Application
 {
 public:
-    Application() : server(kLinkPort) {}
-    ~Application() { finish(); }
+    Application()
+    {
+        const char* before = std::getenv("MRV_LINK_PORT");
+        m_before = before ? before : "";
+        setenv("MRV_LINK_PORT", std::to_string(server.Port()).c_str(), 1);
+    }
+    ~Application()
+    {
+        finish();
+        setenv("MRV_LINK_PORT", m_before.c_str(), 1);
+    }
 
     /// Accepts Maya and answers its requests with the codes, in order.
     void answer(std::vector<std::int32_t> codes)
@@ -162,5 +182,6 @@ public:
 
 private:
     std::future<bool> m_work;
+    std::string m_before;
 };
 } // namespace mayatest
