@@ -136,6 +136,21 @@ TEST(MayaRendering, MayasNearerOpaqueSurfaceReplacesTheApplicationsAndItsOwnStay
     EXPECT_TRUE(scene.maya.renderCallbacks().empty());
 }
 
+TEST(MayaRendering, APictureSmallerThanTheFrameIsComposedWhereItHasPixels)
+{
+    RenderScene scene;
+    scene.Box("box", 0, 0, 0, 1, "1 0 0");
+    comm::CZBuffer buffer(8, 6, 1);
+    // Maya's picture is 4 x 3: it covers the frame's bottom-left quarter.
+    ASSERT_TRUE(maya::OnRender(RenderScene::Request(1, 1, 4, 3), &buffer, nullptr));
+    EXPECT_EQ(buffer[0].At(2, 4).colour, comm::MakeColourWord(255, 0, 0, 255));
+    for (const auto& [x, y] : {std::pair{6, 4}, std::pair{2, 1}})
+    {
+        EXPECT_EQ(buffer[0].At(x, y).colour, 0u) << x << ", " << y;
+        EXPECT_EQ(buffer[0].At(x, y).depth, comm::kNoDepth) << x << ", " << y;
+    }
+}
+
 TEST(MayaRendering, AnABufferHoldsEachObjectsSidesNearestFirst)
 {
     RenderScene scene;
