@@ -3,6 +3,7 @@
 // thread of its own while this thread is Maya's main thread.
 #pragma once
 
+#include "hostlink/client/testing/FakeApplication.h"
 #include "hostlink/client/testing/FakeLinkServer.h"
 #include "hostsdk/maya/src/MayaHost.h"
 #include "platform/kernel.h"
@@ -110,7 +111,7 @@ private:
 /// The application's link server towards Maya on a free port of its own
 /// (which the plug-in and LinkUI take from MRV_LINK_PORT), answering its
 /// requests from a thread of its own.
-class Application
+class Application : public hostlink::testing::FakeApplication
 {
 public:
     Application()
@@ -124,64 +125,18 @@ public:
         finish();
         setenv("MRV_LINK_PORT", m_before.c_str(), 1);
     }
-
-    /// Accepts Maya and answers its requests with the codes, in order.
-    void answer(std::vector<std::int32_t> codes)
-    {
-        m_work = std::async(std::launch::async,
-                            [this, codes]
-                            {
-                                if (!server.Accept())
-                                    return false;
-                                for (std::int32_t code : codes)
-                                {
-                                    requests.emplace_back();
-                                    if (!server.ServeRequest(code, &requests.back()))
-                                        return false;
-                                }
-                                return true;
-                            });
-    }
-    /// Reads the next request (a detach gets no answer).
-    void expect()
-    {
-        m_work = std::async(std::launch::async,
-                            [this]
-                            {
-                                requests.emplace_back();
-                                return server.ServeRequest(0, &requests.back());
-                            });
-    }
     /// Sends a notification and reads its result code (and answer), while
     /// Maya's main thread serves its messages; -1 when none came.
     std::int32_t notify(mayasim::Host& host, std::int32_t code,
                         const std::vector<comm::COutgoingMessage>& blocks = {},
                         comm::CReceivedMessages* answer = nullptr)
     {
-        auto sent = std::async(std::launch::async,
-                               [&]
-                               {
-                                   std::int32_t result = -1;
-                                   comm::CReceivedMessages received;
-                                   if (!server.Notify(code, blocks) ||
-                                       !server.ReadAnswer(code, result, received))
-                                       return -1;
-                                   if (answer)
-                                       *answer = std::move(received);
-                                   return result;
-                               });
-        host.serve(kBound, [&]
-                   { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return sent.get();
+        return FakeApplication::notify([&](const std::function<bool()>& done)
+                                       { host.serve(kBound, done); },
+                                       code, blocks, answer);
     }
-    /// Whether what was started ended well.
-    bool finish() { return m_work.valid() ? m_work.get() : true; }
-
-    hostlink::testing::FakeLinkServer server;
-    std::vector<comm::CReceivedCommand> requests;
 
 private:
-    std::future<bool> m_work;
     std::string m_before;
 };
 } // namespace mayatest
