@@ -48,15 +48,6 @@ MMatrix Rows(const double rows[4][4])
     return m;
 }
 
-MMatrix Widened(const MFloatMatrix& m)
-{
-    MMatrix d;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            d.matrix[i][j] = m.matrix[i][j];
-    return d;
-}
-
 MMatrix Translation(double x, double y, double z)
 {
     MMatrix t;
@@ -134,13 +125,13 @@ float& MapAt(const MRenderShadowData& data, int column, int row)
 /// The projection matrix of a spot or directional set.
 MMatrix SetMatrix(const MRenderShadowData& data)
 {
-    MMatrix c = Widened(data.viewMatrix) * Widened(data.projectionMatrix);
+    MMatrix c = data.viewMatrix.asMatrix() * data.projectionMatrix.asMatrix();
     const MPoint position(data.lightPosition.x, data.lightPosition.y, data.lightPosition.z);
     MPoint reference = position;
     if (data.lightType == MRenderShadowData::kSpot)
     {
         // (0, 0, -1) as a normal through the inverse of the first matrix.
-        const MMatrix normal = Widened(data.viewMatrix);
+        const MMatrix normal = data.viewMatrix.asMatrix();
         const MVector forward(-normal.matrix[0][2], -normal.matrix[1][2], -normal.matrix[2][2]);
         reference = position + forward;
     }
@@ -162,30 +153,32 @@ MMatrix SetMatrix(const MRenderShadowData& data)
     return c;
 }
 
-void SpotCapture(const MRenderShadowData& data, comm::CShadowBuffer& buffer)
+/// The map's depths into the buffer, its rows turned over: -1/v of a
+/// spot light's map, -v of a directional one's, nothing for 0.
+void CaptureDepths(const MRenderShadowData& data, comm::CShadowBuffer& buffer)
 {
-    if (!data.depthMaps)
-        return;
     const int resX = data.shadowResX, resY = data.shadowResY;
+    const bool reciprocal = data.lightType != MRenderShadowData::kDirectional;
     for (int i = 0; i < resY; ++i)
         for (int j = 0; j < resX; ++j)
         {
             const float v = MapAt(data, j, i);
-            buffer.At(j, resY - 1 - i) = v == 0 ? kNothing : -1 / v;
+            buffer.At(j, resY - 1 - i) = v == 0 ? kNothing : reciprocal ? -1 / v : -v;
         }
+}
+
+void SpotCapture(const MRenderShadowData& data, comm::CShadowBuffer& buffer)
+{
+    if (data.depthMaps)
+        CaptureDepths(data, buffer);
 }
 
 void DirectionalCapture(const MRenderShadowData& data, comm::CShadowProjParamSet& set)
 {
     if (!data.depthMaps)
         return;
+    CaptureDepths(data, set.map);
     const int resX = data.shadowResX, resY = data.shadowResY;
-    for (int i = 0; i < resY; ++i)
-        for (int j = 0; j < resX; ++j)
-        {
-            const float v = MapAt(data, j, i);
-            set.map.At(j, resY - 1 - i) = v == 0 ? kNothing : -v;
-        }
     const double z =
         ToMap(data, MPoint(data.lightPosition.x, data.lightPosition.y, data.lightPosition.z)).z;
     set.first = LinkVector(ToWorld(data, resX / 2.0, resY / 2.0, z));
@@ -437,7 +430,7 @@ void CubeShadowCollector::AddDirection(const MRenderShadowData& data)
         }
         m_position = l;
     }
-    const MMatrix first = Widened(data.viewMatrix), second = Widened(data.projectionMatrix);
+    const MMatrix first = data.viewMatrix.asMatrix(), second = data.projectionMatrix.asMatrix();
     const MMatrix scale = PixelScale(data.shadowResX, data.shadowResY);
     const MMatrix c = first * second * scale;
     if (data.depthMaps)

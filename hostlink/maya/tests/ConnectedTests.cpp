@@ -239,12 +239,7 @@ void RedCube(LoadedMaya& maya)
 {
     using mayasim::NodeKind;
     mayasim::Host& host = maya.host;
-    mayasim::Node* shape = host.createNode(NodeKind::kMesh, "cubeShape",
-                                           host.createNode(NodeKind::kTransform, "cube"));
-    for (int i = 0; i < 8; ++i)
-        shape->points.emplace_back(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
-    shape->polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    mayasim::CreateBox(host, "cube", 1);
     host.createDependencyNode(NodeKind::kShadingEngine, "cubeSG");
     const std::string red = maya.mel("shadingNode -asShader lambert;");
     maya.mel("setAttr " + red + ".color 1 0 0;");

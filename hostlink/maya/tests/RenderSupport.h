@@ -59,16 +59,10 @@ public:
     mayasim::Node* Box(const std::string& name, double cx, double cy, double cz, double half,
                        const std::string& colour, double transparency = 0)
     {
-        mayasim::Node* transform = maya.createNode(mayasim::NodeKind::kTransform, name);
+        mayasim::Node* transform = mayasim::CreateBox(maya, name, half);
         transform->local.matrix[3][0] = cx;
         transform->local.matrix[3][1] = cy;
         transform->local.matrix[3][2] = cz;
-        mayasim::Node* shape = maya.createNode(mayasim::NodeKind::kMesh, name + "Shape", transform);
-        for (int i = 0; i < 8; ++i)
-            shape->points.emplace_back(i & 1 ? half : -half, i & 2 ? half : -half,
-                                       i & 4 ? half : -half);
-        shape->polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         Shade(name + "Shape", colour, transparency);
         return transform;
     }

@@ -51,12 +51,7 @@ void CubeScene(mayasim::Host& host)
 {
     using mayasim::NodeKind;
     host.setYAxisUp(false);
-    mayasim::Node* cube = host.createNode(NodeKind::kMesh, "cubeShape",
-                                          host.createNode(NodeKind::kTransform, "cube"));
-    for (int i = 0; i < 8; ++i)
-        cube->points.emplace_back(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
-    cube->polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                      {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    mayasim::CreateBox(host, "cube", 1);
     mayasim::Node* red = host.createDependencyNode(NodeKind::kLambert, "red");
     red->values["color"] = {1, 0, 0};
     mayasim::Node* engine = host.createDependencyNode(NodeKind::kShadingEngine, "redSG");

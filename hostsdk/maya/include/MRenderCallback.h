@@ -27,6 +27,16 @@ public:
             for (int j = 0; j < 4; ++j)
                 matrix[i][j] = i == j ? 1.0f : 0.0f;
     }
+    /// Widened to doubles.
+    MMatrix asMatrix() const
+    {
+        MMatrix wide;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                wide.matrix[i][j] = matrix[i][j];
+        return wide;
+    }
+
     float matrix[4][4];
 };
 

@@ -102,6 +102,19 @@ std::string Host::uniqueName(const std::string& name) const
             return stem + std::to_string(n);
 }
 
+Node* CreateBox(Host& host, const std::string& name, double half)
+{
+    Node* transform = host.createNode(NodeKind::kTransform, name);
+    Node* shape = host.createNode(NodeKind::kMesh, name + "Shape", transform);
+    // Corner i has its x, y and z at +half where bits 0, 1 and 2 are set.
+    for (int i = 0; i < 8; ++i)
+        shape->points.emplace_back(i & 1 ? half : -half, i & 2 ? half : -half,
+                                   i & 4 ? half : -half);
+    shape->polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    return transform;
+}
+
 Node* Host::createNode(NodeKind kind, const std::string& name, Node* parent)
 {
     Node* owner = parent ? parent : &m_world;

@@ -208,6 +208,10 @@ struct Node
     }
 };
 
+/// A transform "<name>" at the origin with the mesh "<name>Shape" of a
+/// box of half side `half`, its six faces turned outwards; the transform.
+Node* CreateBox(class Host& host, const std::string& name, double half);
+
 /// A node kind's type number in the Maya version; the transform filter
 /// and the shape filter.
 int ApiTypeNumber(NodeKind kind, ApiVersion version);

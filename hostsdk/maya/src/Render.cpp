@@ -161,15 +161,6 @@ std::vector<Hit> Cast(const Scene& scene, const MPoint& origin, const MVector& d
     return hits;
 }
 
-MMatrix ToDouble(const MFloatMatrix& m)
-{
-    MMatrix d;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            d.matrix[i][j] = m.matrix[i][j];
-    return d;
-}
-
 MFloatMatrix ToFloat(const MMatrix& m)
 {
     MFloatMatrix f;
@@ -279,7 +270,7 @@ double Lit(const Light& light, const MPoint& world)
         map.data.worldToZbuffer(world, at);
         const int res = map.data.shadowResX;
         const int c = int(std::floor(at.x + 0.5)), r = int(std::floor(at.y + 0.5));
-        const MPoint view = world * ToDouble(map.data.viewMatrix);
+        const MPoint view = world * map.data.viewMatrix.asMatrix();
         if (c < 0 || r < 0 || c >= res || r >= map.data.shadowResY ||
             (Perspective(map.data) && view.z >= 0))
             continue;
@@ -561,7 +552,7 @@ MStatus MRenderCallback::removeCallback(MRenderCallback* callback)
 
 void MRenderShadowData::worldToZbuffer(const MPoint& world, MPoint& zbuffer) const
 {
-    const MPoint view = world * mayasim::ToDouble(viewMatrix);
+    const MPoint view = world * viewMatrix.asMatrix();
     const double s = projectionMatrix.matrix[0][0];
     const bool perspective = lightType != kDirectional;
     const double w = perspective ? -view.z : 1;
@@ -578,5 +569,5 @@ void MRenderShadowData::zbufferToWorld(const MPoint& zbuffer, MPoint& world) con
     const double w = perspective ? -z : 1;
     const double half = shadowResX / 2.0, halfY = shadowResY / 2.0;
     const MPoint view((zbuffer.x - half) / half / s * w, (zbuffer.y - halfY) / halfY / s * w, z);
-    world = view * mayasim::ToDouble(viewMatrix).inverse();
+    world = view * viewMatrix.asMatrix().inverse();
 }
