@@ -169,6 +169,7 @@ struct FrameRun
         if (!InPlayback(f))
         {
             MGlobal::displayError(FrameMessage("Invalid frame \xB9 %d\n", f).c_str());
+            FragmentGrid().Clear();
             return;
         }
         MAnimControl::setCurrentTime(MTime(f, MTime::uiUnit()));
@@ -176,7 +177,10 @@ struct FrameRun
         MGlobal::displayInfo(FrameMessage("Rendering frame \xB9 %d ...\n", f).c_str());
         std::unique_ptr<LightShadowSettings> lights;
         if (shadows && !(lights = shadows->PrepareFrame()))
+        {
+            FragmentGrid().Clear();
             return;
+        }
         camera.Render(xres, yres);
         if (aframe)
         {
