@@ -284,6 +284,16 @@ TEST(MayaLinkConnected, TheApplicationSendsACameraAndHasMayaRenderAFrameAndALigh
     EXPECT_FLOAT_EQ(rendered[0].At(0, 0).depth, comm::kNoDepth);
     EXPECT_EQ(maya.mel("ls;"), before);
     EXPECT_EQ(maya.host.connections().size(), links);
+    // Render A-Buffer: the cube's side facing the camera.
+    comm::CABuffer fragments(8, 6, 1);
+    EXPECT_EQ(application.notify(maya.host, 113, {params, fragments}, &answer), 0);
+    ASSERT_EQ(answer.size(), 1u);
+    comm::CABuffer resolved;
+    answer[0]->ReadObject(resolved);
+    ASSERT_EQ(resolved[0].At(4, 3).Size(), 1u);
+    EXPECT_EQ(resolved[0].At(4, 3)[0].colour, comm::MakeColourWord(255, 0, 0, 0));
+    EXPECT_TRUE(resolved[0].At(0, 0).Empty());
+    EXPECT_EQ(maya.mel("ls;"), before);
 
     // Render Shadow: a point light's six maps, one light.
     mayasim::Node* bulb = maya.host.createNode(mayasim::NodeKind::kTransform, "Bulb");
