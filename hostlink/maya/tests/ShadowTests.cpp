@@ -145,6 +145,36 @@ TEST(MayaShadowCapture, APointLightAboveAPlaneGivesEachFaceTheDepthsItSees)
         EXPECT_GT(seen[side], 32 * 10) << side;
 }
 
+TEST(MayaShadowCapture, ADirectionalLightsMapHoldsTheDepthsBelowItAndItsFramePoints)
+{
+    mayasim::Host maya; // Y-up
+    ASSERT_TRUE(MAnimControl::setMinMaxTime(MTime(1), MTime(1)));
+    mayasim::Node* plane = maya.createNode(mayasim::NodeKind::kTransform, "floor");
+    maya.createNode(mayasim::NodeKind::kMesh, "floorShape", plane)->points = {
+        {-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}};
+    maya.findNode("floorShape")->polygons = {{0, 1, 2, 3}};
+    // The sun 10 above, its -Z looking down.
+    mayasim::Node* sun = maya.createNode(mayasim::NodeKind::kTransform, "Sun");
+    const double rows[4][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 10, 0, 1}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            sun->local.matrix[i][j] = rows[i][j];
+    maya.createNode(mayasim::NodeKind::kDirectionalLight, "SunShape", sun);
+    comm::CClientRenderParams params = RenderScene::Request(1, 1, 4, 4);
+    params.viewport.Block().Set("XShadowRes", comm::MultiValue::OfInt(8));
+    params.lights.push_back(comm::SceneObjectDesc(comm::kParallelLight, "Sun"));
+    std::vector<comm::CShadowProjParamSet> sets;
+    ASSERT_TRUE(maya::OnRenderShadow(params, sets, ""));
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(sets[0].map.Width(), 8);
+    for (float depth : sets[0].map.Depths())
+        EXPECT_NEAR(depth, -10, 1e-4);
+    // Its centre at the light, in the link's axes.
+    EXPECT_NEAR(sets[0].first[0], 0, 1e-9);
+    EXPECT_NEAR(sets[0].first[1], 0, 1e-9);
+    EXPECT_NEAR(sets[0].first[2], 10, 1e-9);
+}
+
 /// The spot light "Spot" 10 above a grey floor, the camera beside it.
 struct LitFloor : RenderScene
 {
