@@ -8,7 +8,8 @@
 // into the light's space (looking down -Z), its projection matrix takes
 // those to (x s, y s, z, -z) for a perspective map and (x s, y s, z, 1)
 // for a parallel one, s the scale of the map's half side. Depth-map
-// space is (column, row, -1/z) with row 0 at the bottom; a map's value
+// space is (column, row, d) with row 0 at the bottom, d = -1/z in a
+// perspective map and 1/z in a parallel one (0 for z = 0); a map's value
 // is -1/z (z the light-space depth of the nearest surface, negative in
 // front) for point and spot lights and -z for directional ones, and 0
 // where the light sees nothing. Pixel (column c, row r) is sampled at its

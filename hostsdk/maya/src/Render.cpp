@@ -557,15 +557,16 @@ void MRenderShadowData::worldToZbuffer(const MPoint& world, MPoint& zbuffer) con
     const bool perspective = lightType != kDirectional;
     const double w = perspective ? -view.z : 1;
     const double half = shadowResX / 2.0, halfY = shadowResY / 2.0;
-    zbuffer = MPoint(view.x * s / w * half + half, view.y * s / w * halfY + halfY,
-                     view.z != 0 ? -1 / view.z : 0);
+    // The depth: -1/z of a perspective map, 1/z of a parallel one.
+    const double depth = view.z == 0 ? 0 : perspective ? -1 / view.z : 1 / view.z;
+    zbuffer = MPoint(view.x * s / w * half + half, view.y * s / w * halfY + halfY, depth);
 }
 
 void MRenderShadowData::zbufferToWorld(const MPoint& zbuffer, MPoint& world) const
 {
     const double s = projectionMatrix.matrix[0][0];
     const bool perspective = lightType != kDirectional;
-    const double z = zbuffer.z != 0 ? -1 / zbuffer.z : 0;
+    const double z = zbuffer.z == 0 ? 0 : perspective ? -1 / zbuffer.z : 1 / zbuffer.z;
     const double w = perspective ? -z : 1;
     const double half = shadowResX / 2.0, halfY = shadowResY / 2.0;
     const MPoint view((zbuffer.x - half) / half / s * w, (zbuffer.y - halfY) / halfY / s * w, z);
