@@ -310,6 +310,22 @@ TEST(MayaLinkConnected, TheApplicationSendsACameraAndHasMayaRenderAFrameAndALigh
     ASSERT_EQ(maps.sets.size(), 6u);
     for (const comm::CShadowProjParamSet& face : maps.sets)
         EXPECT_EQ(face.map.Width(), 16);
+
+    // Set Key Frame: the camera keyed at frame 7, and answered as Maya has
+    // it; then Remove Object takes it away.
+    comm::CSetKeyFrameNotification key;
+    key.node = set.node;
+    key.node.desc.Block().Param("WCSMatrix").Values() = {
+        {7, comm::MultiValue::OfMatrix(mayatest::At(4, 0, 10))}};
+    key.frame = 7;
+    EXPECT_EQ(application.notify(maya.host, 208, {key}, &answer), 0);
+    ASSERT_EQ(answer.size(), 1u);
+    comm::CSceneObjectNode keyed;
+    answer[0]->ReadObject(keyed);
+    EXPECT_EQ(keyed.desc.Name(), "App Cam");
+    EXPECT_EQ(maya.host.findNode("App_Cam")->curves.at("translateX").at(7), 4);
+    EXPECT_EQ(application.notify(maya.host, 110, {comm::CNameList{"App Cam"}}), 0);
+    EXPECT_EQ(maya.host.findNode("App_Cam"), nullptr);
     EXPECT_FALSE(maya.host.ranOffMainThread());
     application.expect();
     EXPECT_EQ(maya.mel("commObj -l;"), "Liaison successfully destroyed\n");
