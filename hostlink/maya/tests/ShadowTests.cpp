@@ -41,6 +41,25 @@ std::vector<std::int32_t> Lights(const std::vector<comm::CShadowProjParamSet>& s
     return lights;
 }
 
+/// The floor y = 0 of a Y-up scene, a square of half side `half`.
+void Floor(mayasim::Host& maya, double half)
+{
+    mayasim::Node* plane = maya.createNode(mayasim::NodeKind::kTransform, "floor");
+    maya.createNode(mayasim::NodeKind::kMesh, "floorShape", plane)->points = {
+        {-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
+    maya.findNode("floorShape")->polygons = {{0, 1, 2, 3}};
+}
+
+/// Render Shadow of the one light at the resolution; false when it failed.
+bool MapsOf(std::int32_t kind, const std::string& light, std::int32_t resolution,
+            std::vector<comm::CShadowProjParamSet>& sets)
+{
+    comm::CClientRenderParams params = RenderScene::Request(1, 1, 4, 4);
+    params.viewport.Block().Set("XShadowRes", comm::MultiValue::OfInt(resolution));
+    params.lights.push_back(comm::SceneObjectDesc(kind, light));
+    return maya::OnRenderShadow(params, sets, "");
+}
+
 TEST(MayaShadowCapture, ASpotMapIsCapturedAsDepthsAndNothingAsNoDepth)
 {
     mayasim::Host maya;
@@ -98,19 +117,12 @@ TEST(MayaShadowCapture, APointLightAboveAPlaneGivesEachFaceTheDepthsItSees)
 {
     mayasim::Host maya; // Y-up
     ASSERT_TRUE(MAnimControl::setMinMaxTime(MTime(1), MTime(1)));
-    mayasim::Node* plane = maya.createNode(mayasim::NodeKind::kTransform, "floor");
-    const double half = 1000;
-    maya.createNode(mayasim::NodeKind::kMesh, "floorShape", plane)->points = {
-        {-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}};
-    maya.findNode("floorShape")->polygons = {{0, 1, 2, 3}};
+    Floor(maya, 1000);
     mayasim::Node* bulb = maya.createNode(mayasim::NodeKind::kTransform, "Bulb");
     bulb->local.matrix[3][1] = 10;
     maya.createNode(mayasim::NodeKind::kPointLight, "BulbShape", bulb);
-    comm::CClientRenderParams params = RenderScene::Request(1, 1, 4, 4);
-    params.viewport.Block().Set("XShadowRes", comm::MultiValue::OfInt(32));
-    params.lights.push_back(comm::SceneObjectDesc(comm::kOmniLight, "Bulb"));
     std::vector<comm::CShadowProjParamSet> sets;
-    ASSERT_TRUE(maya::OnRenderShadow(params, sets, ""));
+    ASSERT_TRUE(MapsOf(comm::kOmniLight, "Bulb", 32, sets));
     ASSERT_EQ(sets.size(), 6u);
     EXPECT_FALSE(maya.findNode("BulbShape")->light.depthMapShadows); // put back
     // Face k looks through its rotation; the plane y = 0 lies 10 below.
@@ -149,10 +161,7 @@ TEST(MayaShadowCapture, ADirectionalLightsMapHoldsTheDepthsBelowItAndItsFramePoi
 {
     mayasim::Host maya; // Y-up
     ASSERT_TRUE(MAnimControl::setMinMaxTime(MTime(1), MTime(1)));
-    mayasim::Node* plane = maya.createNode(mayasim::NodeKind::kTransform, "floor");
-    maya.createNode(mayasim::NodeKind::kMesh, "floorShape", plane)->points = {
-        {-100, 0, -100}, {100, 0, -100}, {100, 0, 100}, {-100, 0, 100}};
-    maya.findNode("floorShape")->polygons = {{0, 1, 2, 3}};
+    Floor(maya, 100);
     // The sun 10 above, its -Z looking down.
     mayasim::Node* sun = maya.createNode(mayasim::NodeKind::kTransform, "Sun");
     const double rows[4][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 10, 0, 1}};
@@ -160,11 +169,8 @@ TEST(MayaShadowCapture, ADirectionalLightsMapHoldsTheDepthsBelowItAndItsFramePoi
         for (int j = 0; j < 4; ++j)
             sun->local.matrix[i][j] = rows[i][j];
     maya.createNode(mayasim::NodeKind::kDirectionalLight, "SunShape", sun);
-    comm::CClientRenderParams params = RenderScene::Request(1, 1, 4, 4);
-    params.viewport.Block().Set("XShadowRes", comm::MultiValue::OfInt(8));
-    params.lights.push_back(comm::SceneObjectDesc(comm::kParallelLight, "Sun"));
     std::vector<comm::CShadowProjParamSet> sets;
-    ASSERT_TRUE(maya::OnRenderShadow(params, sets, ""));
+    ASSERT_TRUE(MapsOf(comm::kParallelLight, "Sun", 8, sets));
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets[0].map.Width(), 8);
     for (float depth : sets[0].map.Depths())
