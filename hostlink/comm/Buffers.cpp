@@ -112,11 +112,23 @@ void CABufferPixel::Append(const CABufferElement& element)
 
 void CABufferPixel::InsertFront(const CABufferElement& element)
 {
+    Insert(0, element);
+}
+
+void CABufferPixel::Insert(std::size_t position, const CABufferElement& element)
+{
+    position = std::min<std::size_t>(position, m_size);
     Reserve(std::size_t(m_size) + 1);
     CABufferElement* data = Data();
-    std::memmove(static_cast<void*>(data + 1), data, m_size * sizeof(CABufferElement));
-    new (data) CABufferElement(element);
+    std::memmove(static_cast<void*>(data + position + 1), data + position,
+                 (m_size - position) * sizeof(CABufferElement));
+    new (data + position) CABufferElement(element);
     ++m_size;
+}
+
+void CABufferPixel::EraseFrom(std::size_t position)
+{
+    m_size = std::uint32_t(std::min<std::size_t>(position, m_size));
 }
 
 bool CABufferPixel::operator==(const CABufferPixel& other) const
@@ -263,6 +275,12 @@ template <class Frame> Frame& CFrameBuffer<Frame>::operator[](std::int32_t i)
 template <class Frame> const Frame& CFrameBuffer<Frame>::operator[](std::int32_t i) const
 {
     return const_cast<CFrameBuffer*>(this)->operator[](i);
+}
+
+template <class Frame> Frame& CFrameBuffer<Frame>::AddFrame()
+{
+    m_frames.emplace_back(m_width, m_height);
+    return m_frames.back();
 }
 
 template <class Frame> void CFrameBuffer<Frame>::Write(CMessageArchive& archive) const

@@ -90,6 +90,10 @@ public:
     void Clear();
     void Append(const CABufferElement& element);
     void InsertFront(const CABufferElement& element);
+    /// Before the element at the position (at the end past the last).
+    void Insert(std::size_t position, const CABufferElement& element);
+    /// Drops the elements from the position to the end.
+    void EraseFrom(std::size_t position);
 
     bool operator==(const CABufferPixel& other) const;
 
@@ -132,6 +136,8 @@ public:
     /// frame it lacks.
     Frame& operator[](std::int32_t i);
     const Frame& operator[](std::int32_t i) const;
+    /// A new frame of the buffer's size, at the end.
+    Frame& AddFrame();
 
     void Write(CMessageArchive& archive) const override;
     void Read(CMessageArchive& archive) override;

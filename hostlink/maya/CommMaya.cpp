@@ -1,6 +1,10 @@
 #include "hostlink/maya/CommMaya.h"
 
+#include "hostlink/maya/RenderFrames.h"
 #include "hostlink/maya/SceneExchange.h"
+#include "hostlink/maya/SceneWriters.h"
+#include "hostlink/maya/ShadowMaps.h"
+#include "hostsdk/maya/include/MGlobal.h"
 #include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/module.h"
@@ -174,24 +178,78 @@ bool CCommMaya::OnSetKeyFrame(comm::CSceneObjectNode& node, std::int32_t frame)
 
 LRESULT CCommMaya::handleMessage(UINT message, WPARAM argument)
 {
-    // The writers, renders and key frames come with the node classes; until
-    // then their notifications answer 1, as the base client does.
+    // A link value of the wrong kind or without keys ends the request: it
+    // is answered 1, and reading goes on.
+    try
+    {
+        dispatch(message, argument);
+    }
+    catch (const std::exception& error)
+    {
+        MGlobal::displayError(error.what());
+    }
+    return 0;
+}
+
+void CCommMaya::dispatch(UINT message, WPARAM argument)
+{
     switch (message)
     {
     case kGetObjectListMessage:
     {
         auto& record = *reinterpret_cast<GetObjectListRecord*>(argument);
         record.result = !m_closing && maya::OnGetObjectList(*std::get<0>(record.arguments));
-        return 0;
+        return;
     }
     case kGetObjectMessage:
     {
         auto& record = *reinterpret_cast<GetObjectRecord*>(argument);
         const auto& [names, node, flag, first, last] = record.arguments;
         record.result = !m_closing && maya::OnGetObject(*names, *node, first, last);
-        return 0;
+        return;
+    }
+    case kSetObjectMessage:
+    {
+        auto& record = *reinterpret_cast<SetObjectRecord*>(argument);
+        const auto& [names, node, create] = record.arguments;
+        record.result = !m_closing && maya::OnSetObject(*names, *node, create);
+        return;
+    }
+    case kRemoveObjectMessage:
+    {
+        auto& record = *reinterpret_cast<RemoveObjectRecord*>(argument);
+        record.result = !m_closing && maya::OnRemoveObject(*std::get<0>(record.arguments));
+        return;
+    }
+    case kRenderZBufferMessage:
+    {
+        auto& record = *reinterpret_cast<ZBufferRecord*>(argument);
+        const auto& [params, buffer] = record.arguments;
+        record.result = !m_closing && maya::OnRender(*params, buffer, nullptr, sessionID);
+        return;
+    }
+    case kRenderABufferMessage:
+    {
+        auto& record = *reinterpret_cast<ABufferRecord*>(argument);
+        const auto& [params, buffer] = record.arguments;
+        record.result = !m_closing && maya::OnRender(*params, nullptr, buffer, sessionID);
+        return;
+    }
+    case kRenderShadowMessage:
+    {
+        auto& record = *reinterpret_cast<ShadowRecord*>(argument);
+        const auto& [params, sets] = record.arguments;
+        record.result = !m_closing && maya::OnRenderShadow(*params, *sets, sessionID);
+        return;
+    }
+    case kSetKeyFrameMessage:
+    {
+        auto& record = *reinterpret_cast<KeyFrameRecord*>(argument);
+        const auto& [node, frame] = record.arguments;
+        record.result = !m_closing && maya::OnSetKeyFrame(*node, frame);
+        return;
     }
     default:
-        return 0;
+        return;
     }
 }

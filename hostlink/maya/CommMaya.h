@@ -72,6 +72,7 @@ private:
     CCommMaya& operator=(const CCommMaya&) = delete;
 
     template <class Record> bool carry(UINT message, Record& record);
+    void dispatch(UINT message, WPARAM record);
 
     std::atomic<bool> m_closing{false};
     HWND m_window = nullptr;

@@ -3,6 +3,7 @@
 #include "hostlink/client/SocketTransport.h"
 #include "hostlink/maya/CommMaya.h"
 #include "hostlink/maya/CommObjCommand.h"
+#include "hostlink/maya/ShaderNodes.h"
 #include "hostsdk/maya/include/MEventMessage.h"
 #include "hostsdk/maya/include/MFnPlugin.h"
 #include "hostsdk/maya/include/MGlobal.h"
@@ -27,6 +28,18 @@ constexpr const char* kVersion = "4.0";
 constexpr const char* kAnyApi = "Any";
 constexpr const char* kCloseWindow =
     "if( `window -exists commWindow` ) { deleteUI -window commWindow; }";
+constexpr const char* kSurfaceClass = "shader/surface";
+constexpr const char* kVolumeClass = "shader/volume";
+
+/// Refreshes the create-render-node window for the classification.
+void RefreshRenderNodeWindow(const char* classification)
+{
+    const std::string line =
+        std::string(
+            "if( `window -exists createRenderNodeWindow` )  {refreshCreateRenderNodeWindow(\"") +
+        classification + "\");}\n";
+    MGlobal::executeCommand(line.c_str());
+}
 
 /// Starts the sockets while the library is loaded.
 struct WinsockGuard
@@ -105,6 +118,14 @@ MAYALINK_EXPORT MStatus initializePlugin(MObject object)
         detachFromMaya();
         return status;
     }
+    const MString classification(kSurfaceClass);
+    plugin.registerNode(maya::CommSurfaceShader::typeName().c_str(), maya::CommSurfaceShader::id,
+                        maya::CommSurfaceShader::creator, maya::CommSurfaceShader::initialize,
+                        MPxNode::kDependNode, &classification);
+    plugin.registerNode(maya::ShadowShader::typeName().c_str(), maya::ShadowShader::id,
+                        maya::ShadowShader::creator, maya::ShadowShader::initialize,
+                        MPxNode::kDependNode, &classification);
+    RefreshRenderNodeWindow(kSurfaceClass);
     return MStatus::kSuccess;
 }
 
@@ -119,6 +140,9 @@ MAYALINK_EXPORT MStatus uninitializePlugin(MObject object)
         status.perror("deregisterCommand");
         return status;
     }
+    plugin.deregisterNode(maya::CommSurfaceShader::id);
+    plugin.deregisterNode(maya::ShadowShader::id);
+    RefreshRenderNodeWindow(kVolumeClass);
     detachFromMaya();
     return MStatus::kSuccess;
 }

@@ -9,11 +9,13 @@ namespace maya
 #if MAYALINK_API == 700
 constexpr MFn::Type kTransformFilter = 110;
 constexpr MFn::Type kShapeFilter = 245;
+constexpr MFn::Type kNonExtendedLightFilter = 304;
 constexpr MFn::Type kCameraType = 247, kPointLightType = 306, kSpotLightType = 307,
                     kDirectionalLightType = 305, kMeshType = 293, kBoxTypes[] = {253, 264, 291};
 #elif MAYALINK_API == 650 || MAYALINK_API == 600
 constexpr MFn::Type kTransformFilter = 109;
 constexpr MFn::Type kShapeFilter = 242;
+constexpr MFn::Type kNonExtendedLightFilter = 301;
 constexpr MFn::Type kCameraType = 244, kPointLightType = 303, kSpotLightType = 304,
                     kDirectionalLightType = 302, kMeshType = 290, kBoxTypes[] = {250, 261, 288};
 #else

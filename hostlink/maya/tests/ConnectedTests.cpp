@@ -2,6 +2,7 @@
 // main thread, and the liaison's end at a logout, an unload and Maya's
 // quit.
 #include "MayaTestSupport.h"
+#include "RenderSupport.h"
 
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostsdk/common/Watchdog.h"
@@ -47,7 +48,7 @@ TEST(MayaLinkConnected, NotificationsRunOnMayasMainThreadAndReadingGoesOn)
     comm::CSceneObjectNode node;
     ASSERT_TRUE(application.server.Notify(209, {node}));
     EXPECT_EQ(application.notify(maya.host, 107), 0);
-    // What comes with writing objects and rendering answers 1 for now.
+    // An object of no name is not found.
     comm::CNameList name;
     EXPECT_EQ(application.notify(maya.host, 110, {name}), 1);
     EXPECT_TRUE(maya.liaison());
@@ -228,5 +229,106 @@ TEST(MayaLinkLoading, AFailedRegistrationFailsTheLoadAndLeavesNoCallBack)
     EXPECT_TRUE(maya.said("registerCommand: Unexpected Internal Failure"));
     EXPECT_EQ(maya.host.callbackCount("quitApplication"), 1u);
     EXPECT_EQ(maya.mel("commObj -q -s;"), "session");
+}
+} // namespace
+
+namespace
+{
+/// A red cube of half side 1 at the origin, shaded through its engine.
+void RedCube(LoadedMaya& maya)
+{
+    using mayasim::NodeKind;
+    mayasim::Host& host = maya.host;
+    mayasim::CreateBox(host, "cube", 1);
+    host.createDependencyNode(NodeKind::kShadingEngine, "cubeSG");
+    const std::string red = maya.mel("shadingNode -asShader lambert;");
+    maya.mel("setAttr " + red + ".color 1 0 0;");
+    maya.mel("connectAttr " + red + ".outColor cubeSG.surfaceShader;");
+    maya.mel("sets -e -forceElement cubeSG cubeShape;");
+}
+
+TEST(MayaLinkConnected, TheApplicationSendsACameraAndHasMayaRenderAFrameAndALightsMaps)
+{
+    LoadedMaya maya;
+    maya.host.setYAxisUp(false); // the application's axes
+    Application application;
+    ASSERT_TRUE(Connect(maya, application));
+    RedCube(maya);
+    // Set Object: a camera of the application's, keyed over the range.
+    comm::CSetObjectNotification set;
+    set.create = true;
+    set.node.desc = comm::SceneObjectDesc(comm::kCamera, "App Cam");
+    set.node.desc.DefineObject();
+    set.node.desc.Block().Param("WCSMatrix").Values() = {
+        {1, comm::MultiValue::OfMatrix(mayatest::At(0, 0, 10))}};
+    set.node.desc.Block().Param("Target").Values() = {
+        {1, comm::MultiValue::OfVector(comm::uniVector3D())}};
+    EXPECT_EQ(application.notify(maya.host, 109, {set}), 0);
+    ASSERT_NE(maya.host.findNode("App_Cam"), nullptr);
+    EXPECT_EQ(maya.host.findNode("App_Cam")->attributes["liaisonName"], "App Cam");
+    EXPECT_EQ(maya.host.findNode("App_Cam")->curves.at("translateZ").size(), 100u);
+
+    // Render Z-Buffer through the plug-in's own shading nodes.
+    const std::string before = maya.mel("ls;");
+    const std::size_t links = maya.host.connections().size();
+    comm::CClientRenderParams params = mayatest::RenderScene::Request(1, 1);
+    comm::CZBuffer sent(8, 6, 1);
+    comm::CReceivedMessages answer;
+    EXPECT_EQ(application.notify(maya.host, 112, {params, sent}, &answer), 0);
+    ASSERT_EQ(answer.size(), 1u);
+    comm::CZBuffer rendered;
+    answer[0]->ReadObject(rendered);
+    ASSERT_EQ(rendered.FrameCount(), 1);
+    EXPECT_EQ(rendered[0].At(4, 3).colour, comm::MakeColourWord(255, 0, 0, 255));
+    EXPECT_FLOAT_EQ(rendered[0].At(4, 3).depth, -9);
+    EXPECT_FLOAT_EQ(rendered[0].At(0, 0).depth, comm::kNoDepth);
+    EXPECT_EQ(maya.mel("ls;"), before);
+    EXPECT_EQ(maya.host.connections().size(), links);
+    // Render A-Buffer: the cube's side facing the camera.
+    comm::CABuffer fragments(8, 6, 1);
+    EXPECT_EQ(application.notify(maya.host, 113, {params, fragments}, &answer), 0);
+    ASSERT_EQ(answer.size(), 1u);
+    comm::CABuffer resolved;
+    answer[0]->ReadObject(resolved);
+    ASSERT_EQ(resolved[0].At(4, 3).Size(), 1u);
+    EXPECT_EQ(resolved[0].At(4, 3)[0].colour, comm::MakeColourWord(255, 0, 0, 0));
+    EXPECT_TRUE(resolved[0].At(0, 0).Empty());
+    EXPECT_EQ(maya.mel("ls;"), before);
+
+    // Render Shadow: a point light's six maps, one light.
+    mayasim::Node* bulb = maya.host.createNode(mayasim::NodeKind::kTransform, "Bulb");
+    bulb->local.matrix[3][2] = 10;
+    maya.host.createNode(mayasim::NodeKind::kPointLight, "BulbShape", bulb);
+    params.renderType = comm::kRenderShadowMaps; // the lights travel with it
+    params.lights.push_back(comm::SceneObjectDesc(comm::kOmniLight, "Bulb"));
+    params.viewport.Block().Set("XShadowRes", comm::MultiValue::OfInt(16));
+    EXPECT_EQ(application.notify(maya.host, 116, {params, comm::CShadowProjParamSet()}, &answer),
+              0);
+    ASSERT_EQ(answer.size(), 1u);
+    comm::CShadowSetList maps;
+    answer[0]->ReadObject(maps);
+    ASSERT_EQ(maps.sets.size(), 6u);
+    for (const comm::CShadowProjParamSet& face : maps.sets)
+        EXPECT_EQ(face.map.Width(), 16);
+
+    // Set Key Frame: the camera keyed at frame 7, and answered as Maya has
+    // it; then Remove Object takes it away.
+    comm::CSetKeyFrameNotification key;
+    key.node = set.node;
+    key.node.desc.Block().Param("WCSMatrix").Values() = {
+        {7, comm::MultiValue::OfMatrix(mayatest::At(4, 0, 10))}};
+    key.frame = 7;
+    EXPECT_EQ(application.notify(maya.host, 208, {key}, &answer), 0);
+    ASSERT_EQ(answer.size(), 1u);
+    comm::CSceneObjectNode keyed;
+    answer[0]->ReadObject(keyed);
+    EXPECT_EQ(keyed.desc.Name(), "App Cam");
+    EXPECT_EQ(maya.host.findNode("App_Cam")->curves.at("translateX").at(7), 4);
+    EXPECT_EQ(application.notify(maya.host, 110, {comm::CNameList{"App Cam"}}), 0);
+    EXPECT_EQ(maya.host.findNode("App_Cam"), nullptr);
+    EXPECT_FALSE(maya.host.ranOffMainThread());
+    application.expect();
+    EXPECT_EQ(maya.mel("commObj -l;"), "Liaison successfully destroyed\n");
+    EXPECT_TRUE(application.finish());
 }
 } // namespace

@@ -51,7 +51,10 @@ TEST(MayaLinkDisplay, TheWindowsButtonsConnectAndSwapOnTheScreen)
     DisplayStage stage({.tools = {"xwd", "xdotool"}});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    ScriptedApp app(stage.x(), {MAYASIM, "--api", "700"}, stage.env());
+    // The application's server, on its own port, which Maya is told of.
+    Application application;
+    ScriptedApp app(stage.x(), {MAYASIM, "--api", "700"},
+                    stage.env({"MRV_LINK_PORT=" + std::to_string(application.server.Port())}));
     ASSERT_TRUE(app.started());
     app.say(std::string("load ") + MAYALINK_70);
     app.say("mel \"commObj;\"");
@@ -69,7 +72,6 @@ TEST(MayaLinkDisplay, TheWindowsButtonsConnectAndSwapOnTheScreen)
 
     // A person's click on Connect: the window's own settings reach the
     // application, and the buttons swap.
-    Application application;
     application.answer({0});
     ASSERT_TRUE(Click(stage.x(), POINT{(first.go.left + first.go.right) / 2,
                                        (first.go.top + first.go.bottom) / 2}));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <string>
 
@@ -38,9 +39,31 @@ TEST(MayaLinkLoading, EachBuildLoadsOnlyIntoTheMayaItIsBuiltFor)
             std::string result;
             EXPECT_TRUE(maya.runMel("commObj -q -s;", &result));
             EXPECT_EQ(result, "session");
+            // The two shading nodes, as surface shaders, with the window
+            // of new render nodes told of them.
+            for (const auto& [name, id] :
+                 {std::pair<std::string, unsigned>{"CommSurfaceShader", 0x81012},
+                  {"ShadowShader", 0x81013}})
+            {
+                ASSERT_TRUE(maya.nodeTypes().count(name)) << name;
+                EXPECT_EQ(maya.nodeTypes()[name].id, id);
+                EXPECT_EQ(maya.nodeTypes()[name].classification, "shader/surface");
+            }
+            const auto& mel = maya.pluginMel();
+            EXPECT_NE(std::find(mel.begin(), mel.end(),
+                                "if( `window -exists createRenderNodeWindow` )  "
+                                "{refreshCreateRenderNodeWindow(\"shader/surface\");}\n"),
+                      mel.end());
+            EXPECT_EQ(maya.runMel("shadingNode -asShader ShadowShader;", &result),
+                      MStatus::kSuccess);
             ASSERT_TRUE(maya.unloadPlugin(build.path, error)) << error;
             EXPECT_EQ(maya.callbackCount("quitApplication"), 0u);
             EXPECT_FALSE(maya.runMel("commObj -q -s;"));
+            EXPECT_TRUE(maya.nodeTypes().empty());
+            EXPECT_EQ(maya.findNode("ShadowShader1"), nullptr); // it went with its type
+            EXPECT_EQ(maya.pluginMel().back(),
+                      "if( `window -exists createRenderNodeWindow` )  "
+                      "{refreshCreateRenderNodeWindow(\"shader/volume\");}\n");
         }
 }
 } // namespace

@@ -3,6 +3,7 @@
 // thread of its own while this thread is Maya's main thread.
 #pragma once
 
+#include "hostlink/client/testing/FakeApplication.h"
 #include "hostlink/client/testing/FakeLinkServer.h"
 #include "hostsdk/maya/src/MayaHost.h"
 #include "platform/kernel.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -22,7 +24,6 @@
 
 namespace mayatest
 {
-constexpr int kLinkPort = 9966;
 constexpr unsigned kBound = 10000;
 
 /// A new, empty folder of this test program's own.
@@ -54,7 +55,16 @@ inline std::string MelFaults(const std::filesystem::path& file)
     return ran && code == 0 ? std::string() : "checker: " + output;
 }
 
-/// Maya 7.0 with the plug-in loaded from `path`.
+/// Points the plug-in at a port nobody listens on: one that a server of
+/// this process had, now closed.
+inline void PortWithoutServer()
+{
+    const hostlink::testing::FakeLinkServer gone;
+    setenv("MRV_LINK_PORT", std::to_string(gone.Port()).c_str(), 1);
+}
+
+/// Maya 7.0 with the plug-in loaded from `path`; no application serves
+/// the port it connects to until an Application does.
 class LoadedMaya
 {
 public:
@@ -62,6 +72,7 @@ public:
                         mayasim::ApiVersion version = mayasim::ApiVersion::k700)
         : host(version), m_path(path)
     {
+        PortWithoutServer();
         std::string error;
         m_loaded = host.loadPlugin(path, error);
         EXPECT_TRUE(m_loaded) << error;
@@ -97,40 +108,22 @@ private:
     bool m_loaded = false;
 };
 
-/// The application's link server towards Maya, answering its requests
-/// from a thread of its own.
-class Application
+/// The application's link server towards Maya on a free port of its own
+/// (which the plug-in and LinkUI take from MRV_LINK_PORT), answering its
+/// requests from a thread of its own.
+class Application : public hostlink::testing::FakeApplication
 {
 public:
-    Application() : server(kLinkPort) {}
-    ~Application() { finish(); }
-
-    /// Accepts Maya and answers its requests with the codes, in order.
-    void answer(std::vector<std::int32_t> codes)
+    Application()
     {
-        m_work = std::async(std::launch::async,
-                            [this, codes]
-                            {
-                                if (!server.Accept())
-                                    return false;
-                                for (std::int32_t code : codes)
-                                {
-                                    requests.emplace_back();
-                                    if (!server.ServeRequest(code, &requests.back()))
-                                        return false;
-                                }
-                                return true;
-                            });
+        const char* before = std::getenv("MRV_LINK_PORT");
+        m_before = before ? before : "";
+        setenv("MRV_LINK_PORT", std::to_string(server.Port()).c_str(), 1);
     }
-    /// Reads the next request (a detach gets no answer).
-    void expect()
+    ~Application()
     {
-        m_work = std::async(std::launch::async,
-                            [this]
-                            {
-                                requests.emplace_back();
-                                return server.ServeRequest(0, &requests.back());
-                            });
+        finish();
+        setenv("MRV_LINK_PORT", m_before.c_str(), 1);
     }
     /// Sends a notification and reads its result code (and answer), while
     /// Maya's main thread serves its messages; -1 when none came.
@@ -138,29 +131,12 @@ public:
                         const std::vector<comm::COutgoingMessage>& blocks = {},
                         comm::CReceivedMessages* answer = nullptr)
     {
-        auto sent = std::async(std::launch::async,
-                               [&]
-                               {
-                                   std::int32_t result = -1;
-                                   comm::CReceivedMessages received;
-                                   if (!server.Notify(code, blocks) ||
-                                       !server.ReadAnswer(code, result, received))
-                                       return -1;
-                                   if (answer)
-                                       *answer = std::move(received);
-                                   return result;
-                               });
-        host.serve(kBound, [&]
-                   { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return sent.get();
+        return FakeApplication::notify([&](const std::function<bool()>& done)
+                                       { host.serve(kBound, done); },
+                                       code, blocks, answer);
     }
-    /// Whether what was started ended well.
-    bool finish() { return m_work.valid() ? m_work.get() : true; }
-
-    hostlink::testing::FakeLinkServer server;
-    std::vector<comm::CReceivedCommand> requests;
 
 private:
-    std::future<bool> m_work;
+    std::string m_before;
 };
 } // namespace mayatest

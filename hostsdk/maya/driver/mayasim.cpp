@@ -7,6 +7,8 @@
 //   mel "<text>"          runs MEL as a user types it
 //   source <file>         runs a file's MEL
 //   press <button>        clicks a window's button
+//   scene cube            makes the scene of a red cube, a moving camera
+//                         and a point light (Z-up)
 //   serve <ms> <file>     serves the main thread until the file exists
 //   show <word> <control>...
 //                         once the screen shows the windows: says <word>,
@@ -40,6 +42,32 @@ std::string Escaped(const std::string& text)
     for (char c : text)
         line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
     return line;
+}
+
+/// The "cube" scene, in Z-up axes: a red cube of side 2 at the origin, the
+/// camera "shotCam" 10 above it looking down and moving along x over
+/// frames 1 to 3, and the point light "Bulb" 6 above it.
+void CubeScene(mayasim::Host& host)
+{
+    using mayasim::NodeKind;
+    host.setYAxisUp(false);
+    mayasim::CreateBox(host, "cube", 1);
+    mayasim::Node* red = host.createDependencyNode(NodeKind::kLambert, "red");
+    red->values["color"] = {1, 0, 0};
+    mayasim::Node* engine = host.createDependencyNode(NodeKind::kShadingEngine, "redSG");
+    engine->members.push_back("cubeShape");
+    host.runMel("connectAttr red.outColor redSG.surfaceShader;");
+    mayasim::Node* camera = host.createNode(NodeKind::kTransform, "shotCam");
+    host.createNode(NodeKind::kCamera, "shotCamShape", camera);
+    camera->local.matrix[3][2] = 10;
+    camera->curves["translateX"] = {{1, 0}, {2, 1}, {3, 2}};
+    camera->curves["translateZ"] = {{1, 10}};
+    mayasim::Node* bulb = host.createNode(NodeKind::kTransform, "Bulb");
+    host.createNode(NodeKind::kPointLight, "BulbShape", bulb);
+    bulb->local.matrix[3][2] = 6;
+    host.playback().min = MTime(1);
+    host.playback().max = MTime(3);
+    host.setCurrentTime(MTime(1));
 }
 
 void RegisterVerbs(hostsdk::LineScript& script, mayasim::Host& host)
@@ -87,6 +115,17 @@ void RegisterVerbs(hostsdk::LineScript& script, mayasim::Host& host)
                         std::stringstream text;
                         text << file.rdbuf();
                         return file && static_cast<bool>(host.runMel(text.str()));
+                    });
+    script.Register("scene",
+                    [&host](const Words& words, std::ostream& errors)
+                    {
+                        if (words.size() == 1 && words[0] == "cube")
+                        {
+                            CubeScene(host);
+                            return true;
+                        }
+                        errors << "scene cube\n";
+                        return false;
                     });
     script.Register("press", [&host, one](const Words& words, std::ostream& errors)
                     { return one(words, errors) && static_cast<bool>(host.press(words[0])); });

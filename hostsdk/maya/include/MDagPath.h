@@ -6,6 +6,7 @@
 #include "hostsdk/maya/include/MBoundingBox.h"
 #include "hostsdk/maya/include/MMatrix.h"
 #include "hostsdk/maya/include/MObject.h"
+#include "hostsdk/maya/include/MPlug.h"
 #include "hostsdk/maya/include/MStatus.h"
 
 #include <vector>
@@ -80,6 +81,9 @@ public:
     /// Gives the node the name, or the name with digits when it is taken;
     /// the name it then bears.
     MString setName(const MString& name, MStatus* status = nullptr);
+    /// The node's attribute of that long or short name.
+    MObject attribute(const MString& name, MStatus* status = nullptr) const;
+    MPlug findPlug(const MString& name, MStatus* status = nullptr) const;
     /// A string attribute's value; fails when the node has no such
     /// attribute.
     MStatus stringAttribute(const MString& attribute, MString& value) const;
@@ -115,6 +119,10 @@ public:
     /// stand-in copies what an instance would share.
     MObject duplicate(bool instanceLeaf = false, bool instanceChildren = false,
                       MStatus* status = nullptr) const;
+    /// Attaches to the path's node (a function set of a shape: to the
+    /// shape of the path's transform).
+    virtual MStatus setObject(const MDagPath& path);
+    virtual ~MFnDagNode() = default;
     /// The box of the geometry below, in the space of the node's parent.
     MBoundingBox boundingBox(MStatus* status = nullptr) const;
 

@@ -7,7 +7,18 @@
 class MFnCamera : public MFnDagNode
 {
 public:
+    MFnCamera() = default;
     explicit MFnCamera(const MDagPath& path, MStatus* status = nullptr);
+
+    /// A new camera, "camera1" with its shape "cameraShape1" (or the next
+    /// free digits), under the world; attaches to the shape and gives the
+    /// transform.
+    MObject create(MStatus* status = nullptr);
+    MStatus setObject(const MDagPath& path) override;
+    MStatus setIsOrtho(bool ortho);
+    MStatus setHorizontalFieldOfView(double angle);
+    MStatus setNearClippingPlane(double distance);
+    MStatus setFarClippingPlane(double distance);
 
     double horizontalFieldOfView(MStatus* status = nullptr) const;
     double nearClippingPlane(MStatus* status = nullptr) const;

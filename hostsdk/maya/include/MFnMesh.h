@@ -15,10 +15,12 @@ public:
 
     /// Makes a mesh of the polygons (their vertex counts, then their vertex
     /// ids in order) under a new transform when `parent` is null; attaches
-    /// to the mesh and gives the transform.
+    /// to the mesh (its path through the transform) and gives the
+    /// transform.
     MObject create(int numVertices, int numPolygons, const MFloatPointArray& vertices,
                    const MIntArray& polygonCounts, const MIntArray& polygonConnects,
                    MObject parent = MObject::kNullObj, MStatus* status = nullptr);
+    MStatus setObject(const MDagPath& path) override;
     int numPolygons(MStatus* status = nullptr) const;
     MStatus getPoints(MPointArray& points, MSpace::Space space = MSpace::kObject) const;
     MStatus getPolygonVertices(int polygon, MIntArray& vertices) const;

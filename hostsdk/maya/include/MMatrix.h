@@ -1,5 +1,5 @@
-// MMatrix, MPoint, MFloatPoint and MVector: Maya's row-vector math, the
-// translation in the fourth row.
+// MMatrix, MPoint, MFloatPoint, MVector and MQuaternion: Maya's
+// row-vector math, the translation in the fourth row.
 #pragma once
 
 class MMatrix
@@ -41,11 +41,14 @@ public:
                     return false;
         return true;
     }
+    /// The inverse; the identity for a matrix that has none.
+    MMatrix inverse() const;
 
     double matrix[4][4];
 };
 
 class MVector;
+class MQuaternion;
 
 class MPoint
 {
@@ -97,6 +100,14 @@ public:
     MVector operator*(double s) const { return MVector(x * s, y * s, z * s); }
     /// The dot product.
     double operator*(const MVector& v) const { return x * v.x + y * v.y + z * v.z; }
+    /// The cross product.
+    MVector operator^(const MVector& v) const
+    {
+        return MVector(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x);
+    }
+    double length() const;
+    /// The shortest turn that takes this direction to the other.
+    MQuaternion rotateTo(const MVector& other) const;
 
     double x, y, z;
 };
@@ -110,3 +121,18 @@ MPoint MPoint::operator+(const MVector& offset) const
 {
     return MPoint(x + offset.x, y + offset.y, z + offset.z, w);
 }
+
+/// A turn about an axis: (x, y, z) is the axis times sin(angle / 2), w is
+/// cos(angle / 2).
+class MQuaternion
+{
+public:
+    MQuaternion(double x_ = 0, double y_ = 0, double z_ = 0, double w_ = 1)
+        : x(x_), y(y_), z(z_), w(w_)
+    {
+    }
+    /// The turn as a rotation matrix for row vectors.
+    MMatrix asMatrix() const;
+
+    double x, y, z, w;
+};

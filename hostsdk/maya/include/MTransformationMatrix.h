@@ -51,6 +51,15 @@ public:
     MStatus addTranslation(const MVector& offset, MSpace::Space space);
     MEulerRotation eulerRotation() const { return m_rotation; }
     MStatus rotateTo(const MEulerRotation& rotation);
+    /// Turns the rotation by the quaternion after the one it has.
+    MStatus rotateBy(const MQuaternion& turn, MSpace::Space space);
+    enum RotationOrder
+    {
+        kXYZ = 1,
+    };
+    /// The rotation's three angles, in radians, and their order.
+    MStatus getRotation(double angles[3], RotationOrder& order) const;
+    MVector translation(MSpace::Space space) const { return getTranslation(space); }
     MStatus getScale(double scale[3], MSpace::Space space) const;
     MStatus setScale(const double scale[3], MSpace::Space space);
 

@@ -33,6 +33,8 @@ constexpr TypeNumbers kTypeNumbers[] = {
 };
 constexpr int kShape700 = 245;
 constexpr int kShape6x = 242;
+constexpr int kNonExtendedLight700 = 304;
+constexpr int kNonExtendedLight6x = 301;
 
 void Walk(Node& node, const std::function<bool(Node&)>& visit, bool& stop)
 {
@@ -61,6 +63,11 @@ int ShapeFilter(ApiVersion version)
     return version == ApiVersion::k700 ? kShape700 : kShape6x;
 }
 
+int NonExtendedLightFilter(ApiVersion version)
+{
+    return version == ApiVersion::k700 ? kNonExtendedLight700 : kNonExtendedLight6x;
+}
+
 Node* Host::findNode(const std::string& name)
 {
     Node* found = nullptr;
@@ -74,6 +81,9 @@ Node* Host::findNode(const std::string& name)
             return found != nullptr;
         },
         stop);
+    for (const auto& node : m_graph.children)
+        if (!found && node->name == name)
+            found = node.get();
     return found;
 }
 
@@ -92,6 +102,19 @@ std::string Host::uniqueName(const std::string& name) const
             return stem + std::to_string(n);
 }
 
+Node* CreateBox(Host& host, const std::string& name, double half)
+{
+    Node* transform = host.createNode(NodeKind::kTransform, name);
+    Node* shape = host.createNode(NodeKind::kMesh, name + "Shape", transform);
+    // Corner i has its x, y and z at +half where bits 0, 1 and 2 are set.
+    for (int i = 0; i < 8; ++i)
+        shape->points.emplace_back(i & 1 ? half : -half, i & 2 ? half : -half,
+                                   i & 4 ? half : -half);
+    shape->polygons = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    return transform;
+}
+
 Node* Host::createNode(NodeKind kind, const std::string& name, Node* parent)
 {
     Node* owner = parent ? parent : &m_world;
@@ -107,7 +130,7 @@ Node* Host::createNode(NodeKind kind, const std::string& name, Node* parent)
 
 void Host::deleteNode(Node* node)
 {
-    if (!node || node == &m_world || !node->parent)
+    if (!node || node == &m_world || node == &m_graph || !node->parent)
         return;
     std::erase_if(m_selection,
                   [node](const std::string& name)
@@ -117,6 +140,15 @@ void Host::deleteNode(Node* node)
                       Walk(
                           *node, [&](Node& n) { return below = n.name == name; }, stop);
                       return below;
+                  });
+    std::erase_if(m_connections,
+                  [node](const Connection& link)
+                  {
+                      for (const Node* n : {link.source.m_node, link.destination.m_node})
+                          for (; n; n = n->parent)
+                              if (n == node)
+                                  return true;
+                      return false;
                   });
     auto& siblings = node->parent->children;
     std::erase_if(siblings,
@@ -139,6 +171,7 @@ Node* Copy(const Node& node, Node* parent, Host& host)
     copy->camera = node.camera;
     copy->light = node.light;
     copy->animation = node.animation;
+    copy->curves = node.curves;
     parent->children.push_back(std::move(copy));
     Node* made = parent->children.back().get();
     for (std::size_t i = 0; i < node.children.size(); ++i)
@@ -163,6 +196,9 @@ void Host::setCurrentTime(const MTime& time)
         {
             if (node.animation)
                 node.animation(node, time.value());
+            for (const auto& [attribute, keys] : node.curves)
+                if (!keys.empty())
+                    WriteChannel(node, attribute, EvaluateCurve(keys, time.value()));
             return false;
         },
         stop);
@@ -207,6 +243,10 @@ bool Matches(const Node& node, MFn::Type filter)
         return node.kind != mayasim::NodeKind::kWorld;
     if (filter == mayasim::ShapeFilter(Version()))
         return node.shape();
+    if (filter == mayasim::NonExtendedLightFilter(Version()))
+        return node.kind == mayasim::NodeKind::kPointLight ||
+               node.kind == mayasim::NodeKind::kSpotLight ||
+               node.kind == mayasim::NodeKind::kDirectionalLight;
     return mayasim::ApiTypeNumber(node.kind, Version()) == filter;
 }
 } // namespace
@@ -369,6 +409,20 @@ MString MFnDependencyNode::setName(const MString& name, MStatus* status)
     return this->name();
 }
 
+MObject MFnDependencyNode::attribute(const MString& name, MStatus* status) const
+{
+    mayasim::Attribute* found = m_node ? mayasim::FindAttribute(*m_node, name.str()) : nullptr;
+    if (status)
+        *status = found ? MStatus::kSuccess : MStatus::kInvalidParameter;
+    return found ? MObject(found) : MObject();
+}
+
+MPlug MFnDependencyNode::findPlug(const MString& name, MStatus* status) const
+{
+    const MObject found = attribute(name, status);
+    return found.isNull() ? MPlug() : MPlug(MObject(m_node), found);
+}
+
 MStatus MFnDependencyNode::stringAttribute(const MString& attribute, MString& value) const
 {
     if (!m_node)
@@ -427,6 +481,13 @@ MMatrix MDagPath::inclusiveMatrix(MStatus* status) const
 MFnDagNode::MFnDagNode(const MDagPath& path, MStatus* status)
     : MFnDependencyNode(path.node(), status), m_path(path)
 {
+}
+
+MStatus MFnDagNode::setObject(const MDagPath& path)
+{
+    m_path = path;
+    m_node = path.m_nodes.empty() ? nullptr : path.m_nodes.back();
+    return m_node ? MStatus::kSuccess : MStatus::kFailure;
 }
 
 MStatus MFnDagNode::getPath(MDagPath& path) const

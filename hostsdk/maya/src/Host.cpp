@@ -29,6 +29,8 @@ Host::Host(ApiVersion version) : m_version(version), m_mainThread(GetCurrentThre
 {
     m_world.kind = NodeKind::kWorld;
     m_world.name = "world";
+    m_graph.kind = NodeKind::kWorld;
+    m_graph.name = "graph";
     g_host = this;
 }
 
@@ -289,19 +291,49 @@ MStatus MFnPlugin::deregisterCommand(const MString& name)
 }
 
 MStatus MFnPlugin::registerNode(const MString& name, const MTypeId& id, NodeCreator creator,
-                                NodeInitializer initializer, MPxNode::Type, const MString*)
+                                NodeInitializer initializer, MPxNode::Type,
+                                const MString* classification)
 {
-    if (!m_plugin || !creator || m_plugin->nodes.count(id.id()))
+    Host* host = Host::current();
+    if (!host || !m_plugin || !creator || m_plugin->nodes.count(id.id()) ||
+        host->nodeTypes().count(name.str()))
         return MStatus::kFailure;
-    if (initializer && !initializer())
+    mayasim::NodeType type;
+    type.name = name.str();
+    type.id = id.id();
+    type.creator = creator;
+    type.classification = classification ? classification->str() : std::string();
+    type.owner = m_plugin;
+    mayasim::NodeType& registered = host->nodeTypes()[type.name] = type;
+    host->initializing() = &registered;
+    const bool initialised = !initializer || initializer();
+    host->initializing() = nullptr;
+    if (!initialised)
+    {
+        host->nodeTypes().erase(type.name);
         return MStatus::kFailure;
+    }
     m_plugin->nodes[id.id()] = name.str();
     return MStatus::kSuccess;
 }
 
 MStatus MFnPlugin::deregisterNode(const MTypeId& id)
 {
-    return m_plugin && m_plugin->nodes.erase(id.id()) ? MStatus::kSuccess : MStatus::kFailure;
+    Host* host = Host::current();
+    auto found = m_plugin ? m_plugin->nodes.find(id.id()) : decltype(m_plugin->nodes.end())();
+    if (!host || !m_plugin || found == m_plugin->nodes.end())
+        return MStatus::kFailure;
+    // The type's nodes go with it: their code goes with the library.
+    const mayasim::NodeType* type = &host->nodeTypes()[found->second];
+    std::vector<mayasim::Node*> left;
+    for (const auto& node : host->graph().children)
+        if (node->type == type)
+            left.push_back(node.get());
+    for (mayasim::Node* node : left)
+        host->deleteNode(node);
+    host->nodeTypes().erase(found->second);
+    m_plugin->nodes.erase(found);
+    return MStatus::kSuccess;
 }
 
 void MPxCommand::setResult(const MString& result)

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "hostsdk/maya/include/MMatrix.h"
+#include "hostsdk/maya/include/MPlug.h"
 #include "hostsdk/maya/include/MStatus.h"
 #include "hostsdk/maya/include/MSyntax.h"
 #include "hostsdk/maya/include/MTime.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -19,6 +21,8 @@
 #include <vector>
 
 class MPxCommand;
+class MPxNode;
+class MRenderCallback;
 
 namespace mayasim
 {
@@ -71,6 +75,10 @@ enum class NodeKind
     kNurbsSurface,
     kSubdiv,
     kLocator,
+    // Dependency nodes outside the DAG.
+    kShadingEngine,
+    kLambert,
+    kPluginNode,
 };
 
 /// A camera shape's lens, Maya's defaults.
@@ -93,9 +101,78 @@ struct LightData
     bool specular = true;
     double coneAngle = 0.6981; // radians
     double penumbraAngle = 0;
+    bool depthMapShadows = false;
+    short depthMapResolution = 512;
+    bool useDmapAutoFocus = true;
+    float dmapFocus = 90;
 };
 
-/// A DAG node: a transform or a shape.
+/// An attribute of a node type: a number, or a compound of two or three
+/// numbers (its children).
+struct Attribute
+{
+    enum class Kind
+    {
+        kFloat,
+        kDouble,
+        kShort,
+        kInt,
+        kCompound,
+    };
+    std::string longName;
+    std::string shortName;
+    Kind kind = Kind::kDouble;
+    double defaultValue = 0;
+    Attribute* parent = nullptr;
+    std::vector<Attribute*> children;
+    bool storable = true;
+    bool hidden = false;
+    bool readable = true;
+    bool writable = true;
+    bool usedAsColor = false;
+    /// The attribute itself and those below it.
+    bool within(const Attribute* other) const
+    {
+        for (const Attribute* a = this; a; a = a->parent)
+            if (a == other)
+                return true;
+        return false;
+    }
+};
+
+/// The numeric attributes Maya's own nodes have, by long name (their
+/// short names find them too); null for another name.
+Attribute* BuiltInAttribute(const std::string& name);
+/// The node's attribute of that long or short name; null for none.
+Attribute* FindAttribute(const struct Node& node, const std::string& name);
+/// A dependency node's attribute: its type's, or that of Maya's own
+/// shading nodes.
+Attribute* FindGraphAttribute(const struct Node& node, const std::string& name);
+/// Whether the node has the attribute, its value now, and a new value.
+bool HasChannel(const struct Node& node, const std::string& name);
+bool ReadChannel(const struct Node& node, const std::string& name, double& value);
+bool WriteChannel(struct Node& node, const std::string& name, double value);
+/// The attributes that "setKeyframe" keys on the node.
+std::vector<std::string> KeyableChannels(const struct Node& node);
+
+/// An animation curve's keys: the value at each time.
+using CurveKeys = std::map<double, double>;
+double EvaluateCurve(const CurveKeys& keys, double time);
+
+/// A node type a plug-in registered: its attributes in the order added
+/// and which inputs change which outputs.
+struct NodeType
+{
+    std::string name;
+    unsigned id = 0;
+    void* (*creator)() = nullptr;
+    std::string classification;
+    std::vector<Attribute*> attributes;
+    std::vector<std::pair<Attribute*, Attribute*>> affects;
+    struct PluginRecord* owner = nullptr;
+};
+
+/// A DAG node (a transform or a shape) or a dependency node.
 struct Node
 {
     NodeKind kind = NodeKind::kTransform;
@@ -110,14 +187,78 @@ struct Node
     LightData light;
     /// Sets the node's values at a time; run whenever Maya's time moves.
     std::function<void(Node&, double)> animation;
-    bool shape() const { return kind != NodeKind::kWorld && kind != NodeKind::kTransform; }
+    /// The animation curves on its attributes, by the attributes' long
+    /// names; they set the values whenever Maya's time moves.
+    std::map<std::string, CurveKeys> curves;
+    /// A dependency node's numeric values by attribute, up to three each.
+    std::map<std::string, std::array<double, 3>> values;
+    /// A shading engine's members: the shapes it shades, by name.
+    std::vector<std::string> members;
+    /// A plug-in node's type and its object.
+    const NodeType* type = nullptr;
+    std::shared_ptr<class ::MPxNode> user;
+    bool shape() const
+    {
+        return kind != NodeKind::kWorld && kind != NodeKind::kTransform && !dependency();
+    }
+    bool dependency() const
+    {
+        return kind == NodeKind::kShadingEngine || kind == NodeKind::kLambert ||
+               kind == NodeKind::kPluginNode;
+    }
 };
+
+/// A transform "<name>" at the origin with the mesh "<name>Shape" of a
+/// box of half side `half`, its six faces turned outwards; the transform.
+Node* CreateBox(class Host& host, const std::string& name, double half);
 
 /// A node kind's type number in the Maya version; the transform filter
 /// and the shape filter.
 int ApiTypeNumber(NodeKind kind, ApiVersion version);
 int TransformFilter(ApiVersion version);
 int ShapeFilter(ApiVersion version);
+/// The filter of the lights with depth-map shadows.
+int NonExtendedLightFilter(ApiVersion version);
+
+/// The dependency graph's MEL commands: shadingNode, connectAttr,
+/// disconnectAttr, sets and setAttr of numbers.
+bool IsGraphCommand(const std::string& name, const std::vector<std::string>& words);
+MStatus RunGraphCommand(class Host& host, const std::string& name,
+                        const std::vector<std::string>& words, std::string& result,
+                        std::string& error);
+/// The plug "node.attribute" names; a null plug when it names none.
+MPlug PlugByName(class Host& host, const std::string& name);
+
+/// "render -x <width> -y <height> <camera>": a small ray caster over the
+/// DAG's meshes seen through the camera, shading each sample through its
+/// shading engine and calling the render call-backs.
+bool IsRenderCommand(const std::string& name);
+MStatus RunRenderCommand(class Host& host, const std::vector<std::string>& words,
+                         std::string& error);
+/// One sample of a shading network: where and what it sees.
+struct ShadingSample
+{
+    MPoint pointCamera;
+    MVector normalCamera;
+    MPoint pointWorld;
+    MVector normalWorld;
+    double pixelX = 0;
+    double pixelY = 0;
+    int rayDepth = 0;
+    int objectId = 0;
+};
+/// The colour and transparency a shading engine's surface shader gives
+/// the sample; false when it has none.
+bool ShadeSample(class Host& host, const Node& engine, const ShadingSample& sample,
+                 double colour[3], double transparency[3]);
+/// A plug's three values for the sample: a lambert's or a plug-in node's
+/// output (computed by the node), or another node's value.
+void EvaluatePlug(class Host& host, const MPlug& plug, const ShadingSample& sample, double out[3]);
+
+/// The animation's MEL commands: setKeyframe and cutKey.
+bool IsAnimCommand(const std::string& name);
+MStatus RunAnimCommand(class Host& host, const std::string& name,
+                       const std::vector<std::string>& words, std::string& error);
 
 /// The scene's MEL commands: ls, namespace, namespaceInfo, select, delete
 /// and duplicate.
@@ -125,6 +266,14 @@ bool IsSceneCommand(const std::string& name);
 MStatus RunSceneCommand(class Host& host, const std::string& name,
                         const std::vector<std::string>& words, std::string& result,
                         std::string& error);
+
+/// One connection of the dependency graph: from a source plug to a
+/// destination plug.
+struct Connection
+{
+    MPlug source;
+    MPlug destination;
+};
 
 /// A plug-in library that is loaded, and what it registered.
 struct PluginRecord
@@ -134,6 +283,9 @@ struct PluginRecord
     std::vector<std::string> commands;
     std::map<unsigned, std::string> nodes;
 };
+
+/// The node types' names, as MEL's ls shows them.
+const char* NodeTypeName(const Node& node);
 
 /// The playback range, the current time and every time Maya was moved to.
 struct Playback
@@ -229,6 +381,35 @@ public:
     bool removeCallback(unsigned id);
     void setResult(const std::string& result) { m_result = result; }
     Playback& playback() { return m_playback; }
+    /// The dependency graph's connections, in the order they were made.
+    std::vector<Connection>& connections() { return m_connections; }
+    /// The dependency nodes, outside the DAG, under a root of their own.
+    Node& graph() { return m_graph; }
+    /// Makes a dependency node of the kind (a plug-in node: of the type),
+    /// named with digits when the name is taken.
+    Node* createDependencyNode(NodeKind kind, const std::string& name,
+                               const NodeType* type = nullptr);
+    /// The registered node types by name, and the one whose initialiser
+    /// runs now.
+    std::map<std::string, NodeType>& nodeTypes() { return m_nodeTypes; }
+    NodeType*& initializing() { return m_initializing; }
+    /// A new attribute that lives as long as the host.
+    Attribute* newAttribute();
+    /// Whether the user asks Maya to stop a computation.
+    bool& interruptRequested() { return m_interrupt; }
+    /// The render call-backs by priority, in the order they were added.
+    std::vector<std::pair<int, class ::MRenderCallback*>>& renderCallbacks()
+    {
+        return m_renderCallbacks;
+    }
+    /// The pictures "render" made, the last one last.
+    struct Picture
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> rgba; // blue, green, red, opacity; rows from the bottom
+    };
+    std::vector<Picture>& pictures() { return m_pictures; }
     bool yAxisUp() const { return m_yUp; }
     void setYAxisUp(bool on) { m_yUp = on; }
 
@@ -256,7 +437,15 @@ private:
     int m_madeControls = 0;
     bool m_yUp = true;
     Playback m_playback;
+    std::vector<Connection> m_connections;
+    std::map<std::string, NodeType> m_nodeTypes;
+    NodeType* m_initializing = nullptr;
+    std::vector<std::unique_ptr<Attribute>> m_attributes;
+    bool m_interrupt = false;
+    std::vector<std::pair<int, class ::MRenderCallback*>> m_renderCallbacks;
+    std::vector<Picture> m_pictures;
     Node m_world;
+    Node m_graph;
     std::vector<std::string> m_selection;
     std::set<std::string> m_namespaces;
     std::string m_namespace;

@@ -605,8 +605,28 @@ MStatus Mel::call(const std::string& name, const Words& words)
 {
     if (WindowFlags().count(name))
         return windowCommand(name, words);
+    if (IsGraphCommand(name, words))
+    {
+        std::string error;
+        const MStatus status = RunGraphCommand(m_host, name, words, m_last, error);
+        return status ? status : fail(error);
+    }
     if (name == "addAttr" || name == "setAttr")
         return attributeCommand(name, words);
+    if (IsRenderCommand(name))
+    {
+        std::string error;
+        m_last.clear();
+        const MStatus status = RunRenderCommand(m_host, words, error);
+        return status ? status : fail(error);
+    }
+    if (IsAnimCommand(name))
+    {
+        std::string error;
+        m_last.clear();
+        const MStatus status = RunAnimCommand(m_host, name, words, error);
+        return status ? status : fail(error);
+    }
     if (IsSceneCommand(name))
     {
         std::string error;

@@ -44,6 +44,12 @@ const char* TypeName(NodeKind kind)
     }
 }
 
+const char* TypeName(const Node& node)
+{
+    const char* graph = NodeTypeName(node);
+    return graph ? graph : TypeName(node.kind);
+}
+
 void EachNode(Node& node, const std::function<void(Node&)>& visit)
 {
     if (node.kind != NodeKind::kWorld)
@@ -85,7 +91,7 @@ MStatus List(Host& host, const Words& words, std::string& result, std::string& e
     Words found;
     auto take = [&](const Node& node)
     {
-        if (among(types, TypeName(node.kind)) && among(names, node.name))
+        if (among(types, TypeName(node)) && among(names, node.name))
             found.push_back(node.name);
     };
     if (selected) // in the order of the selection
@@ -95,7 +101,10 @@ MStatus List(Host& host, const Words& words, std::string& result, std::string& e
                 take(*node);
     }
     else
+    {
         EachNode(host.world(), take);
+        EachNode(host.graph(), take);
+    }
     result = Joined(found);
     return MStatus::kSuccess;
 }

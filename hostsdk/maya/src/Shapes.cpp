@@ -7,6 +7,7 @@
 #include "hostsdk/maya/include/MGlobal.h"
 #include "hostsdk/maya/src/MayaHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 using mayasim::Host;
@@ -38,9 +39,105 @@ double Length(const double row[4])
 {
     return std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
 }
+
+/// A transform and its shape of the kind under the world, named "<name>1"
+/// and "<name>Shape1" or with the next free digits.
+Node* CreateWithTransform(NodeKind kind, const std::string& name, MDagPath& path)
+{
+    Host* host = Host::current();
+    if (!host)
+        return nullptr;
+    Node* transform = host->createNode(NodeKind::kTransform, name + "1");
+    Node* shape = host->createNode(kind, name + "Shape1", transform);
+    path.m_nodes = {transform, shape};
+    return shape;
+}
+
+bool NonExtended(const Node* node)
+{
+    return node && (node->kind == NodeKind::kPointLight || node->kind == NodeKind::kSpotLight ||
+                    node->kind == NodeKind::kDirectionalLight);
+}
 } // namespace
 
 const MTransformationMatrix MTransformationMatrix::identity;
+
+MMatrix MMatrix::inverse() const
+{
+    // Gauss-Jordan with the largest pivot of each column.
+    double a[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 8; ++j)
+            a[i][j] = j < 4 ? matrix[i][j] : (j - 4 == i ? 1.0 : 0.0);
+    for (int c = 0; c < 4; ++c)
+    {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[pivot][c]))
+                pivot = r;
+        if (std::fabs(a[pivot][c]) < 1e-300)
+            return MMatrix();
+        for (int j = 0; j < 8; ++j)
+            std::swap(a[c][j], a[pivot][j]);
+        const double scale = 1 / a[c][c];
+        for (int j = 0; j < 8; ++j)
+            a[c][j] *= scale;
+        for (int r = 0; r < 4; ++r)
+            if (r != c && a[r][c] != 0)
+            {
+                const double factor = a[r][c];
+                for (int j = 0; j < 8; ++j)
+                    a[r][j] -= factor * a[c][j];
+            }
+    }
+    MMatrix inverted;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            inverted.matrix[i][j] = a[i][j + 4];
+    return inverted;
+}
+
+double MVector::length() const
+{
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+MQuaternion MVector::rotateTo(const MVector& other) const
+{
+    const double a = length(), b = other.length();
+    if (a == 0 || b == 0)
+        return MQuaternion();
+    const MVector from = *this * (1 / a), to = other * (1 / b);
+    const double cosine = std::fmax(-1.0, std::fmin(1.0, from * to));
+    MVector axis = from ^ to;
+    if (axis.length() < 1e-12)
+    {
+        if (cosine > 0)
+            return MQuaternion();
+        // Half a turn about any axis across the direction.
+        axis = std::fabs(from.x) < 0.9 ? from ^ MVector(1, 0, 0) : from ^ MVector(0, 1, 0);
+    }
+    axis = axis * (1 / axis.length());
+    const double half = std::acos(cosine) / 2;
+    return MQuaternion(axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half),
+                       std::cos(half));
+}
+
+MMatrix MQuaternion::asMatrix() const
+{
+    // Row vectors: the transpose of the column-vector form.
+    MMatrix m;
+    m.matrix[0][0] = 1 - 2 * (y * y + z * z);
+    m.matrix[0][1] = 2 * (x * y + w * z);
+    m.matrix[0][2] = 2 * (x * z - w * y);
+    m.matrix[1][0] = 2 * (x * y - w * z);
+    m.matrix[1][1] = 1 - 2 * (x * x + z * z);
+    m.matrix[1][2] = 2 * (y * z + w * x);
+    m.matrix[2][0] = 2 * (x * z + w * y);
+    m.matrix[2][1] = 2 * (y * z - w * x);
+    m.matrix[2][2] = 1 - 2 * (x * x + y * y);
+    return m;
+}
 
 MMatrix MEulerRotation::asMatrix() const
 {
@@ -109,6 +206,23 @@ MStatus MTransformationMatrix::rotateTo(const MEulerRotation& rotation)
     return MStatus::kSuccess;
 }
 
+MStatus MTransformationMatrix::rotateBy(const MQuaternion& turn, MSpace::Space)
+{
+    MMatrix rotation = m_rotation.asMatrix() * turn.asMatrix();
+    const MTransformationMatrix parts(rotation);
+    m_rotation = parts.m_rotation;
+    return MStatus::kSuccess;
+}
+
+MStatus MTransformationMatrix::getRotation(double angles[3], RotationOrder& order) const
+{
+    angles[0] = m_rotation.x;
+    angles[1] = m_rotation.y;
+    angles[2] = m_rotation.z;
+    order = kXYZ;
+    return MStatus::kSuccess;
+}
+
 MStatus MTransformationMatrix::getScale(double scale[3], MSpace::Space) const
 {
     for (int i = 0; i < 3; ++i)
@@ -135,6 +249,23 @@ MFnTransform::MFnTransform(const MDagPath& path, MStatus* status)
 {
 }
 
+MObject MFnTransform::create(MObject parent, MStatus* status)
+{
+    Host* host = Host::current();
+    m_node = host ? host->createNode(NodeKind::kTransform, "transform1", parent.node()) : nullptr;
+    m_path = MDagPath();
+    Set(status, m_node != nullptr);
+    return MObject(m_node);
+}
+
+MStatus MFnTransform::setObject(const MDagPath& path)
+{
+    m_path = MDagPath();
+    const MObject transform = path.transform();
+    m_node = transform.node();
+    return Set(nullptr, m_node != nullptr);
+}
+
 MTransformationMatrix MFnTransform::transformation(MStatus* status) const
 {
     Set(status, m_node != nullptr);
@@ -157,8 +288,53 @@ MStatus MFnTransform::getScale(double scale[3]) const
 
 MFnCamera::MFnCamera(const MDagPath& path, MStatus* status) : MFnDagNode(path, status)
 {
+    Set(status, bool(setObject(path)));
+}
+
+MStatus MFnCamera::setObject(const MDagPath& path)
+{
+    m_path = path;
     m_node = ShapeOf(path, NodeKind::kCamera);
+    return Set(nullptr, m_node != nullptr);
+}
+
+MObject MFnCamera::create(MStatus* status)
+{
+    m_node = CreateWithTransform(NodeKind::kCamera, "camera", m_path);
     Set(status, m_node != nullptr);
+    return m_node ? MObject(m_node->parent) : MObject();
+}
+
+MStatus MFnCamera::setIsOrtho(bool ortho)
+{
+    if (!m_node)
+        return MStatus::kFailure;
+    m_node->camera.ortho = ortho;
+    return MStatus::kSuccess;
+}
+
+MStatus MFnCamera::setHorizontalFieldOfView(double angle)
+{
+    if (!m_node || !(angle > 0) || angle >= 3.14159)
+        return MStatus::kFailure;
+    m_node->camera.horizontalFieldOfView = angle;
+    return MStatus::kSuccess;
+}
+
+MStatus MFnCamera::setNearClippingPlane(double distance)
+{
+    if (!m_node || !(distance > 0))
+        return MStatus::kFailure;
+    m_node->camera.nearClip = distance;
+    return MStatus::kSuccess;
+}
+
+MStatus MFnCamera::setFarClippingPlane(double distance)
+{
+    if (!m_node || !(distance > 0))
+        return MStatus::kFailure;
+    m_node->camera.farClip = distance;
+    return MStatus::kSuccess;
 }
 
 double MFnCamera::horizontalFieldOfView(MStatus* status) const
@@ -191,8 +367,21 @@ MPoint MFnCamera::centerOfInterestPoint(MSpace::Space space, MStatus* status) co
 
 MFnLight::MFnLight(const MDagPath& path, MStatus* status) : MFnLight(path, -1, status) {}
 
-MFnLight::MFnLight(const MDagPath& path, int kind, MStatus* status) : MFnDagNode(path, status)
+MFnLight::MFnLight(int kind) : m_kind(kind)
 {
+    m_node = nullptr;
+}
+
+MFnLight::MFnLight(const MDagPath& path, int kind, MStatus* status)
+    : MFnDagNode(path, status), m_kind(kind)
+{
+    Set(status, bool(setObject(path)));
+}
+
+MStatus MFnLight::setObject(const MDagPath& path)
+{
+    const int kind = m_kind;
+    m_path = path;
     MDagPath shape = path;
     m_node = nullptr;
     if (shape.extendToShape())
@@ -204,7 +393,7 @@ MFnLight::MFnLight(const MDagPath& path, int kind, MStatus* status) : MFnDagNode
         if (isLight && (kind < 0 || static_cast<int>(light->kind) == kind))
             m_node = light;
     }
-    Set(status, m_node != nullptr);
+    return Set(nullptr, m_node != nullptr);
 }
 
 MColor MFnLight::color(MStatus* status) const
@@ -235,14 +424,119 @@ bool MFnLight::lightSpecular(MStatus* status) const
     return Set(status, m_node) && m_node->light.specular;
 }
 
+MStatus MFnLight::setColor(const MColor& colour)
+{
+    if (!m_node)
+        return MStatus::kFailure;
+    m_node->light.color[0] = colour.r;
+    m_node->light.color[1] = colour.g;
+    m_node->light.color[2] = colour.b;
+    return MStatus::kSuccess;
+}
+
+MStatus MFnLight::setIntensity(float intensity)
+{
+    if (!m_node)
+        return MStatus::kFailure;
+    m_node->light.intensity = intensity;
+    return MStatus::kSuccess;
+}
+
+MStatus MFnLight::setUseRayTraceShadows(bool on)
+{
+    if (!m_node)
+        return MStatus::kFailure;
+    m_node->light.rayTraceShadows = on;
+    return MStatus::kSuccess;
+}
+
+MObject MFnLight::createLight(const char* name, MStatus* status)
+{
+    m_node = CreateWithTransform(static_cast<NodeKind>(m_kind), name, m_path);
+    Set(status, m_node != nullptr);
+    return m_node ? MObject(m_node->parent) : MObject();
+}
+
+MFnNonExtendedLight::MFnNonExtendedLight(const MDagPath& path, MStatus* status)
+    : MFnLight(path, -1, status)
+{
+    if (!NonExtended(m_node))
+        m_node = nullptr;
+    Set(status, m_node != nullptr);
+}
+
+MStatus MFnNonExtendedLight::setObject(const MDagPath& path)
+{
+    MFnLight::setObject(path);
+    if (!NonExtended(m_node))
+        m_node = nullptr;
+    return Set(nullptr, m_node != nullptr);
+}
+
+bool MFnNonExtendedLight::useDepthMapShadows(MStatus* status) const
+{
+    return Set(status, m_node) && m_node->light.depthMapShadows;
+}
+
+MStatus MFnNonExtendedLight::setUseDepthMapShadows(bool on)
+{
+    if (!m_node)
+        return MStatus::kFailure;
+    m_node->light.depthMapShadows = on;
+    return MStatus::kSuccess;
+}
+
+short MFnNonExtendedLight::depthMapResolution(MStatus* status) const
+{
+    return Set(status, m_node) ? m_node->light.depthMapResolution : short(0);
+}
+
+MStatus MFnNonExtendedLight::setDepthMapResolution(short resolution)
+{
+    if (!m_node || resolution < 1)
+        return MStatus::kFailure;
+    m_node->light.depthMapResolution = resolution;
+    return MStatus::kSuccess;
+}
+
+MFnPointLight::MFnPointLight() : MFnNonExtendedLight(static_cast<int>(NodeKind::kPointLight)) {}
+
 MFnPointLight::MFnPointLight(const MDagPath& path, MStatus* status)
-    : MFnLight(path, static_cast<int>(NodeKind::kPointLight), status)
+    : MFnNonExtendedLight(path, static_cast<int>(NodeKind::kPointLight), status)
 {
 }
 
-MFnSpotLight::MFnSpotLight(const MDagPath& path, MStatus* status)
-    : MFnLight(path, static_cast<int>(NodeKind::kSpotLight), status)
+MObject MFnPointLight::create(bool, MStatus* status)
 {
+    return createLight("pointLight", status);
+}
+
+MFnSpotLight::MFnSpotLight() : MFnNonExtendedLight(static_cast<int>(NodeKind::kSpotLight)) {}
+
+MFnSpotLight::MFnSpotLight(const MDagPath& path, MStatus* status)
+    : MFnNonExtendedLight(path, static_cast<int>(NodeKind::kSpotLight), status)
+{
+}
+
+MObject MFnSpotLight::create(bool, MStatus* status)
+{
+    return createLight("spotLight", status);
+}
+
+MStatus MFnSpotLight::setConeAngle(double angle)
+{
+    if (!m_node)
+        return MStatus::kFailure;
+    m_node->light.coneAngle = angle;
+    return MStatus::kSuccess;
+}
+
+MStatus MFnSpotLight::setPenumbraAngle(double angle)
+{
+    if (!m_node)
+        return MStatus::kFailure;
+    m_node->light.penumbraAngle = angle;
+    return MStatus::kSuccess;
 }
 
 double MFnSpotLight::coneAngle(MStatus* status) const
@@ -255,9 +549,19 @@ double MFnSpotLight::penumbraAngle(MStatus* status) const
     return Set(status, m_node) ? m_node->light.penumbraAngle : 0;
 }
 
-MFnDirectionalLight::MFnDirectionalLight(const MDagPath& path, MStatus* status)
-    : MFnLight(path, static_cast<int>(NodeKind::kDirectionalLight), status)
+MFnDirectionalLight::MFnDirectionalLight()
+    : MFnNonExtendedLight(static_cast<int>(NodeKind::kDirectionalLight))
 {
+}
+
+MFnDirectionalLight::MFnDirectionalLight(const MDagPath& path, MStatus* status)
+    : MFnNonExtendedLight(path, static_cast<int>(NodeKind::kDirectionalLight), status)
+{
+}
+
+MObject MFnDirectionalLight::create(bool, MStatus* status)
+{
+    return createLight("directionalLight", status);
 }
 
 MFnMesh::MFnMesh(const MDagPath& path, MStatus* status) : MFnDagNode(path, status)
@@ -301,8 +605,16 @@ MObject MFnMesh::create(int numVertices, int numPolygons, const MFloatPointArray
     }
     m_node = mesh;
     m_path = MDagPath();
+    getPath(m_path);
     Set(status, true);
     return MObject(parent.node() ? mesh : transform);
+}
+
+MStatus MFnMesh::setObject(const MDagPath& path)
+{
+    m_path = path;
+    m_node = ShapeOf(path, NodeKind::kMesh);
+    return Set(nullptr, m_node != nullptr);
 }
 
 int MFnMesh::numPolygons(MStatus* status) const

@@ -229,6 +229,11 @@ UI_FLAGS = {
 }
 
 
+# Maya's own global procedures that the host plug-ins call, and how many
+# strings each takes.
+MAYA_PROCEDURES = {'refreshCreateRenderNodeWindow': 1}
+
+
 class Checker:
     def __init__(self):
         self.nodes = {}
@@ -388,6 +393,11 @@ class Checker:
                     raise MelError('line %d: %r is no string variable' % (line, value))
                 self.variable(line, value)
             self.report.append('material %s %s' % (args[0][1], args[1][1]))
+            return
+        if name in MAYA_PROCEDURES:
+            if len(args) != MAYA_PROCEDURES[name] or any(k != 'string' for k, _ in args):
+                raise MelError('line %d: %s takes %d strings' % (line, name, MAYA_PROCEDURES[name]))
+            self.report.append('maya %s' % name)
             return
         if not IDENTIFIER.match(name):
             raise MelError('line %d: %r is no procedure name' % (line, name))
