@@ -126,4 +126,19 @@ private:
     std::array<double, 9> turn_cos{};
     std::vector<PathPoint> path;
     std::unique_ptr<BitMatrix> carved;
+
+    /// The cuts of one channel's cross-section by row and column offset
+    /// from its centre, made once for every cell a segment carves.
+    struct ChannelBrush
+    {
+        int ri = 0, rj = 0;
+        /// (ri + 2) x (rj + 2) cuts for offsets 0 to ri + 1 and 0 to rj + 1.
+        std::vector<double> cuts;
+        /// Per row offset, the greatest column offset carved, or -1.
+        std::vector<int> spans;
+    };
+    /// False when d is too small to carve.
+    bool make_brush(double w, double d);
+    void carve_with_brush(int i, int j);
+    ChannelBrush brush;
 };
