@@ -112,26 +112,10 @@ void RollingParticles::set_erosion_strength(double s)
     set_value(erosion_strength, s);
 }
 
-void RollingParticles::allocate_matrices(int rows, int columns)
-{
-    LandscapeErosionModel::allocate_matrices(rows, columns);
-    carved = std::make_unique<BitMatrix>(short(working->getRows()), short(working->getCols()));
-}
-
 void RollingParticles::free_matrices()
 {
     LandscapeErosionModel::free_matrices();
-    carved.reset();
     path.clear();
-}
-
-void RollingParticles::load_matrices()
-{
-    LandscapeErosionModel::load_matrices();
-    carved->resize(short(working->getRows()), short(working->getCols()));
-    for (int i = 0; i < carved->get_nu(); ++i)
-        for (int j = 0; j < carved->get_nv(); ++j)
-            carved->cleare_bit(i, j);
 }
 
 void RollingParticles::compute_erosion()
@@ -437,6 +421,8 @@ bool RollingParticles::make_brush(double w, double d)
 
 void RollingParticles::carve_with_brush(int i, int j)
 {
+    // Within a level a cell keeps its reference height until it is cut, so
+    // it takes a cut unless it is already cut deeper.
     FMatrix& A = *working;
     const FMatrix& B = *reference;
     const int rows = int(A.getRows()), columns = int(A.getCols());
@@ -453,10 +439,9 @@ void RollingParticles::carve_with_brush(int i, int j)
         for (int q = std::max(j - span, 0); q <= std::min(j + span, columns - 1); ++q)
         {
             const double cut = cuts[std::abs(q - j)];
-            if (carved->test_bit(p, q) && std::abs(cut) < double(b[q]) - a[q])
+            if (std::abs(cut) < double(b[q]) - a[q])
                 continue;
             a[q] = float(b[q] + cut);
-            carved->set_bit(p, q);
             ++carved_writes;
         }
     }

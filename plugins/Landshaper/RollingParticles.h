@@ -13,10 +13,8 @@
 #include "math/Vector2D.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
-class BitMatrix;
 class Vector3D;
 
 class RollingParticles : public LandscapeErosionModel
@@ -43,9 +41,7 @@ public:
     /// The levels; the changed flag is cleared only when all of them ran
     /// (a flat grid or Esc leaves it set, with the finished levels kept).
     void compute_erosion() override;
-    void allocate_matrices(int rows, int columns) override;
     void free_matrices() override;
-    void load_matrices() override;
 
     int get_particles_number() const { return particles_number; }
     int get_iterations_number() const { return iterations_number; }
@@ -125,7 +121,6 @@ private:
     std::array<double, 9> turn_sin{};
     std::array<double, 9> turn_cos{};
     std::vector<PathPoint> path;
-    std::unique_ptr<BitMatrix> carved;
 
     /// The cuts of one channel's cross-section by row and column offset
     /// from its centre, made once for every cell a segment carves.
