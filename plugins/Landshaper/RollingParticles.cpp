@@ -394,16 +394,17 @@ bool RollingParticles::make_brush(double w, double d)
     const double stepX = (x_right() - x_left()) / (rows - 1);
     const double stepY = (y_bottom() - y_top()) / (columns - 1);
     const double rim2 = 0.25 * w * w;
-    const int width = brush.rj + 2;
+    // Rows run over column offsets -(rj + 1) to rj + 1.
+    const int middle = brush.rj + 1, width = 2 * middle + 1;
     brush.cuts.resize(size_t(brush.ri + 2) * size_t(width));
     brush.spans.assign(size_t(brush.ri + 2), -1);
     // An offset's square distance grows with either offset, and the cut
-    // with the distance: what is carved of a row is a run from its middle.
+    // with the distance: what is carved of a row is a run about its middle.
     for (int p = 0; p <= brush.ri + 1; ++p)
     {
         const double ax = p * stepX;
-        double* row = &brush.cuts[size_t(p) * size_t(width)];
-        for (int q = 0; q < width; ++q)
+        double* row = &brush.cuts[size_t(p) * size_t(width) + size_t(middle)];
+        for (int q = 0; q <= middle; ++q)
         {
             const double ay = q * stepY;
             const double dist2 = ax * ax + ay * ay;
@@ -412,7 +413,7 @@ bool RollingParticles::make_brush(double w, double d)
             const double cut = cap ? (R - d) - std::sqrt(R * R - dist2) : dist2 * k - d;
             if (!(cut <= 0))
                 break;
-            row[q] = cut;
+            row[q] = row[-q] = cut;
             brush.spans[size_t(p)] = q;
         }
     }
@@ -422,11 +423,13 @@ bool RollingParticles::make_brush(double w, double d)
 void RollingParticles::carve_with_brush(int i, int j)
 {
     // Within a level a cell keeps its reference height until it is cut, so
-    // it takes a cut unless it is already cut deeper.
+    // it takes a cut unless it is already cut deeper. The cuts are at most
+    // 0: minus one is its depth.
     FMatrix& A = *working;
     const FMatrix& B = *reference;
     const int rows = int(A.getRows()), columns = int(A.getCols());
-    const int width = brush.rj + 2;
+    const int middle = brush.rj + 1, width = 2 * middle + 1;
+    long long written = 0;
     for (int p = std::max(i - brush.ri - 1, 0); p <= std::min(i + brush.ri + 1, rows - 1); ++p)
     {
         const int dp = std::abs(p - i);
@@ -436,15 +439,16 @@ void RollingParticles::carve_with_brush(int i, int j)
         const double* cuts = &brush.cuts[size_t(dp) * size_t(width)];
         float* a = A[p];
         const float* b = B[p];
-        for (int q = std::max(j - span, 0); q <= std::min(j + span, columns - 1); ++q)
+        const int last = std::min(j + span, columns - 1);
+        for (int q = std::max(j - span, 0); q <= last; ++q)
         {
-            const double cut = cuts[std::abs(q - j)];
-            if (std::abs(cut) < double(b[q]) - a[q])
-                continue;
-            a[q] = float(b[q] + cut);
-            ++carved_writes;
+            const double cut = cuts[q - j + middle], below = b[q];
+            const bool deeper = -cut < below - a[q];
+            a[q] = deeper ? a[q] : float(below + cut);
+            written += deeper ? 0 : 1;
         }
     }
+    carved_writes += written;
 }
 
 bool RollingParticles::report_progress(int counter) const

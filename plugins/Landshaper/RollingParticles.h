@@ -127,7 +127,8 @@ private:
     struct ChannelBrush
     {
         int ri = 0, rj = 0;
-        /// (ri + 2) x (rj + 2) cuts for offsets 0 to ri + 1 and 0 to rj + 1.
+        /// (ri + 2) rows for offsets 0 to ri + 1, each of the column offsets
+        /// -(rj + 1) to rj + 1.
         std::vector<double> cuts;
         /// Per row offset, the greatest column offset carved, or -1.
         std::vector<int> spans;

@@ -13,10 +13,10 @@
 //   the landed Diffusion::diffuse run 20 times on a grid of the same size
 //   with the same border held: the solver alone, without burning lines,
 //   noise or the write-back.
-// - the rolling-particle erosion with its defaults beside a plain
-//   droplet-erosion loop on the same heights (1000 droplets, at most 30
-//   steps, a brush of radius 3): both walk particles downhill and write
-//   cells along their paths, in cell writes and steps per second;
+// - the rolling-particle erosion with its defaults, its steps printed
+//   beside those of a classic droplet-erosion loop on the same heights
+//   (1000 droplets, at most 30 steps, a brush of radius 3) for scale only:
+//   a droplet writes its brush once a step, a particle a whole channel;
 // - the particles of one level of it (the defaults' third, on the whole
 //   grid) beside a plain loop that rolls the same particles by the same
 //   rules and carves the same channel with a square root a cell of every
@@ -849,8 +849,6 @@ int main(int argc, char** argv)
         {"TerracesInArea", "PlainTerraces", "31 terraces in an area", 1.0},
         {"FootprintsInArea", "PlainFootprints", "1000 footprints in an area", 1.0},
         {"SkinInArea", "PlainDiffusion", "skin in an area, 20 steps", 0.8},
-        {"RollingParticlesDefaults/iterations:2", "PlainDroplets", "rolling particles, cell writes",
-         0.8},
         {"RollingParticlesOneLevel", "PlainRollingChannels", "rolling particles, one level", 0.8},
         {"RollingPresmoothing", "PlainPresmoothingDiffusion", "rolling pre-smoothing", 0.9}};
     for (const auto& l : lines)
@@ -858,8 +856,8 @@ int main(int argc, char** argv)
             std::printf("%-32s %6.3f x the plain loop's rate (goal %.1f x)\n", l.label, r, l.goal);
     const char* rolling = "RollingParticlesDefaults/iterations:2";
     if (steps[rolling] > 0 && steps["PlainDroplets"] > 0)
-        std::printf("%-32s %6.3f x the plain loop's rate\n", "rolling particles, steps",
-                    steps[rolling] / steps["PlainDroplets"]);
+        std::printf("%-32s %6.3f x the classic droplet loop's steps (for scale)\n",
+                    "rolling particles, whole run", steps[rolling] / steps["PlainDroplets"]);
     if (steps["RollingParticlesOneLevel"] > 0 && steps["PlainDroplets"] > 0)
         std::printf("%-32s %6.3f x the classic droplet loop's steps (for scale)\n",
                     "rolling particles, one level",
