@@ -10,22 +10,40 @@
 // and registering the object and freeing it, which the plain loop does for
 // records of the same size; the frame's part is what a scene of that many
 // objects costs beyond it.
+// Beside them, a project of the default landscape whose one area holds
+// 100,000 instances of one small plant: load, the frame that seeds the area
+// and draws every plant, and the scene freed, per plant, against the same
+// plain loop at 100,000 records (the plants are made from the area's seed,
+// not read: the frame's part is their seeding and drawing).
 #include "app/shell/CMRVScene.h"
+#include "app/shell/CMrv20App.h"
 
+#include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "image/BMPReaderWriter.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/document/GRecorder.h"
+#include "scene3d/meshes/MaterialsTable.h"
+#include "scene3d/shaders/Shader.h"
+#include "scene3d/shaders/StockShaders.h"
+#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/CellSuite.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/StumpCell.h"
+#include "scene3d/vegetation/TreeContents.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -73,12 +91,27 @@ const std::string& Project(long count)
     return path;
 }
 
-/// One frame of the scene's camera, as a job records it.
+/// One frame of the scene's camera, as a job records it. Without an
+/// application a camera's own view port has no list of objects to render:
+/// it is given the scene, as a view port window's is.
 bool RenderFrame(CMRVScene& scene)
 {
     GRecorder recorder(scene.get_controller());
     if (!recorder.prepare_to_recording(true))
         return false;
+    GCollection cameras(10, 10, false);
+    Camera::GetCameraList(cameras);
+    for (long i = 0; i < cameras.getCount(); ++i)
+    {
+        auto* camera = static_cast<Camera*>(cameras.at(i));
+        if (!camera->GetWVP(0) && !camera->OpenViewportFrame())
+            return false;
+        if (WorldViewPort* port = camera->GetWVP(0); port->rendering_list().getCount() == 0)
+        {
+            port->rendering_list().mask(G3D_ObjectListToRender::WithSubObjects);
+            port->rendering_list().insert(&scene);
+        }
+    }
     const bool done = recorder.record(1, true);
     recorder.end_of_recording();
     return done;
@@ -137,6 +170,134 @@ void BM_LargeScene(benchmark::State& state)
 }
 BENCHMARK(BM_LargeScene)->Apply(SceneSizes);
 
+constexpr long kGardenPlants = 100000;
+
+/// The project of the default landscape (1000 units square) whose one area
+/// holds about 100,000 instances of one small plant (two stumps), and a
+/// camera over it; the plant is stored beside the project.
+const std::string& GardenProject()
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    const std::string sample = Folder().file("tree.obj");
+    std::unique_ptr<Plant, GStreamableDestroyer> plant(new Plant);
+    plant->root = new CellSuite;
+    for (double r : {0.5, 0.3})
+    {
+        CellData d;
+        d.axes.x = Vector3D(0, 0, 1);
+        d.axes.y = Vector3D(r, 0, 0);
+        d.axes.z = Vector3D(0, r, 0);
+        d.rest_axes = d.axes;
+        d.material = 0;
+        plant->root->insert(new StumpCell(d, 2.0f, 1.0f));
+    }
+    auto* bark = new Shader(Shader::MaterialShader, "bark");
+    bark->insert(new ConstantColorShader(RGB_Color(60, 170, 70)));
+    bark->insert(new PhongPhotometricShader(0.6f, 0.8f, 0.2f, 8));
+    auto* table = new MaterialsTable;
+    table->insert(bark);
+    plant->set_materials(table);
+    plant->need_rebuild_box(true);
+    auto* trees = new TreeContents;
+    if (!GObjectPlace(sample.c_str(), 1).put(plant.get()) ||
+        !trees->check_object(GObjectPlace(sample.c_str(), 1), plant.get()))
+    {
+        GStreamable::destroy(trees);
+        return path;
+    }
+    trees->get_locations()->insert(new GObjectPlace(sample.c_str(), 1));
+    trees->get_boxes()->insert(new GBox(plant->bounding_box()));
+    trees->register_samples(true);
+    trees->create_common_items();
+    // 10^6 square units over 10^5 plants.
+    trees->set_distance(std::sqrt(1e6 / double(kGardenPlants)));
+    CMRVScene scene;
+    ZMatrix* terrain = CMrv20App::MakeLandscape();
+    AreaEditBehaviour::Of(terrain)->get_areas()->area_at(0)->add_contents(trees);
+    scene.insert(terrain);
+    auto* camera = new Camera(Vector3D(-600, -600, 300), Vector3D(0, 0, 0), 0, 0.9f, 0.1f, 64, 48);
+    CameraOutputFormatList outputs;
+    auto* output = new CameraOutputFormat(new BMPReaderWriter);
+    output->set_filename(GFile(Folder().path().c_str(), "garden.bmp"), false);
+    outputs.insert(output);
+    camera->set_output_formats(outputs);
+    camera->set_output_overwrite(true);
+    scene.insert(camera);
+    path = Folder().file("garden.mrv");
+    ofpstream os(path.c_str(), IO_Write | IO_Create);
+    scene.save_desktop(os);
+    return path;
+}
+
+/// The plants of the tree contents of the scene's terrains.
+long GardenPlants(CMRVScene& scene)
+{
+    long plants = 0;
+    for (long i = 0; i < scene.getCount(); ++i)
+        if (AreaEditBehaviour* b = AreaEditBehaviour::Of(g_cast<ZMatrix>(scene.at(i))))
+            for (int a = 0; a < b->get_areas()->getCount(); ++a)
+            {
+                Area* area = b->get_areas()->area_at(a);
+                for (int c = 0; c < area->get_contents_count(); ++c)
+                    if (auto* t = g_cast<TreeContents>(area->get_contents(c)))
+                        plants += t->get_seedlings_count();
+            }
+    return plants;
+}
+
+/// Load, one frame (which seeds the area and draws its plants) and free,
+/// per plant.
+void BM_LargeGarden(benchmark::State& state)
+{
+    MrvSetHeadless(TRUE);
+    const std::string& path = GardenProject();
+    if (path.empty())
+    {
+        state.SkipWithError("the sample plant is not stored");
+        return;
+    }
+    double load = 0, frame = 0, release = 0;
+    long plants = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto scene = std::make_unique<CMRVScene>();
+        if (!scene->loadProject(path.c_str()))
+        {
+            state.SkipWithError("the project does not read back");
+            return;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!RenderFrame(*scene))
+        {
+            state.SkipWithError("the frame is not rendered");
+            return;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        plants = GardenPlants(*scene);
+        const auto t3 = std::chrono::steady_clock::now();
+        scene.reset();
+        const auto t4 = std::chrono::steady_clock::now();
+        load += Seconds(t1 - t0);
+        frame += Seconds(t2 - t1);
+        release += Seconds(t4 - t3);
+    }
+    if (plants < kGardenPlants / 2)
+    {
+        state.SkipWithError("the area holds too few plants");
+        return;
+    }
+    const double objects = double(plants) * double(state.iterations());
+    state.counters["plants"] = double(plants);
+    state.counters["load_ns_per_plant"] = load / objects * 1e9;
+    state.counters["frame_ns_per_plant"] = frame / objects * 1e9;
+    state.counters["free_ns_per_plant"] = release / objects * 1e9;
+    state.SetItemsProcessed(int64_t(objects));
+}
+BENCHMARK(BM_LargeGarden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 /// The plain loop's object: a block's corner, edges and colour.
 struct PlainBlock
 {
@@ -192,6 +353,8 @@ const mrvbench::RatioLine kLines[] = {
     {"project of 10,000 blocks: load, frame, free", "BM_LargeScene/blocks:10000/real_time",
      "BM_LargeSceneAnchor/blocks:10000/real_time"},
     {"project of 100,000 blocks: load, frame, free", "BM_LargeScene/blocks:100000/real_time",
+     "BM_LargeSceneAnchor/blocks:100000/real_time"},
+    {"area of 100,000 plants: load, frame, free", "BM_LargeGarden/iterations:2/real_time",
      "BM_LargeSceneAnchor/blocks:100000/real_time"},
 };
 } // namespace
