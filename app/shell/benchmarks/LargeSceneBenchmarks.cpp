@@ -122,6 +122,58 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+/// The parts of the iterations: loading the project, one frame, freeing.
+struct PartTimes
+{
+    double load = 0, frame = 0, release = 0;
+};
+
+/// Loads, renders one frame and frees the scene each iteration; `check`
+/// runs after the load, `afterFrame` after the frame, out of the times.
+/// False, the benchmark told why, when a part fails.
+template <class Check, class AfterFrame>
+bool TimeParts(benchmark::State& state, const std::string& path, Check check, AfterFrame afterFrame,
+               PartTimes& t)
+{
+    MrvSetHeadless(TRUE);
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto scene = std::make_unique<CMRVScene>();
+        if (!scene->loadProject(path.c_str()) || !check(*scene))
+        {
+            state.SkipWithError("the project does not read back whole");
+            return false;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!RenderFrame(*scene))
+        {
+            state.SkipWithError("the frame is not rendered");
+            return false;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        afterFrame(*scene);
+        const auto t3 = std::chrono::steady_clock::now();
+        scene.reset();
+        const auto t4 = std::chrono::steady_clock::now();
+        t.load += Seconds(t1 - t0);
+        t.frame += Seconds(t2 - t1);
+        t.release += Seconds(t4 - t3);
+    }
+    return true;
+}
+
+/// Each part per object (named `what`), and the objects as items.
+void ReportParts(benchmark::State& state, const PartTimes& t, double count, const char* what)
+{
+    const double objects = count * double(state.iterations());
+    const std::string per = std::string("_ns_per_") + what;
+    state.counters["load" + per] = t.load / objects * 1e9;
+    state.counters["frame" + per] = t.frame / objects * 1e9;
+    state.counters["free" + per] = t.release / objects * 1e9;
+    state.SetItemsProcessed(int64_t(objects));
+}
+
 /// The sizes both take, timed by the clock on the wall (the frame's strips
 /// run on threads of their own).
 void SceneSizes(benchmark::internal::Benchmark* b)
@@ -138,35 +190,11 @@ void BM_LargeScene(benchmark::State& state)
 {
     MrvSetHeadless(TRUE);
     const long count = long(state.range(0));
-    const std::string& path = Project(count);
-    double load = 0, frame = 0, release = 0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto scene = std::make_unique<CMRVScene>();
-        if (!scene->loadProject(path.c_str()) || scene->getCount() != count + 1)
-        {
-            state.SkipWithError("the project does not read back whole");
-            return;
-        }
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!RenderFrame(*scene))
-        {
-            state.SkipWithError("the frame is not rendered");
-            return;
-        }
-        const auto t2 = std::chrono::steady_clock::now();
-        scene.reset();
-        const auto t3 = std::chrono::steady_clock::now();
-        load += Seconds(t1 - t0);
-        frame += Seconds(t2 - t1);
-        release += Seconds(t3 - t2);
-    }
-    const double objects = double(count) * double(state.iterations());
-    state.counters["load_ns_per_object"] = load / objects * 1e9;
-    state.counters["frame_ns_per_object"] = frame / objects * 1e9;
-    state.counters["free_ns_per_object"] = release / objects * 1e9;
-    state.SetItemsProcessed(int64_t(objects));
+    PartTimes t;
+    if (TimeParts(
+            state, Project(count), [&](CMRVScene& s) { return s.getCount() == count + 1; },
+            [](CMRVScene&) {}, t))
+        ReportParts(state, t, double(count), "object");
 }
 BENCHMARK(BM_LargeScene)->Apply(SceneSizes);
 
@@ -258,43 +286,19 @@ void BM_LargeGarden(benchmark::State& state)
         state.SkipWithError("the sample plant is not stored");
         return;
     }
-    double load = 0, frame = 0, release = 0;
     long plants = 0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto scene = std::make_unique<CMRVScene>();
-        if (!scene->loadProject(path.c_str()))
-        {
-            state.SkipWithError("the project does not read back");
-            return;
-        }
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!RenderFrame(*scene))
-        {
-            state.SkipWithError("the frame is not rendered");
-            return;
-        }
-        const auto t2 = std::chrono::steady_clock::now();
-        plants = GardenPlants(*scene);
-        const auto t3 = std::chrono::steady_clock::now();
-        scene.reset();
-        const auto t4 = std::chrono::steady_clock::now();
-        load += Seconds(t1 - t0);
-        frame += Seconds(t2 - t1);
-        release += Seconds(t4 - t3);
-    }
+    PartTimes t;
+    if (!TimeParts(
+            state, path, [](CMRVScene&) { return true; },
+            [&](CMRVScene& s) { plants = GardenPlants(s); }, t))
+        return;
     if (plants < kGardenPlants / 2)
     {
         state.SkipWithError("the area holds too few plants");
         return;
     }
-    const double objects = double(plants) * double(state.iterations());
     state.counters["plants"] = double(plants);
-    state.counters["load_ns_per_plant"] = load / objects * 1e9;
-    state.counters["frame_ns_per_plant"] = frame / objects * 1e9;
-    state.counters["free_ns_per_plant"] = release / objects * 1e9;
-    state.SetItemsProcessed(int64_t(objects));
+    ReportParts(state, t, double(plants), "plant");
 }
 BENCHMARK(BM_LargeGarden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
