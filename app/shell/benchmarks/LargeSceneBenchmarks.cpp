@@ -61,6 +61,23 @@ const mrvtest::ScratchFolder& Folder()
     return folder;
 }
 
+/// Adds a camera from `eye` towards `target` whose 64 x 48 pictures go to
+/// BMP files named after `picture`, and writes the scene to `path`.
+void SaveWithCamera(CMRVScene& scene, const Vector3D& eye, const Vector3D& target,
+                    const char* picture, const std::string& path)
+{
+    auto* camera = new Camera(eye, target, 0, 0.9f, 0.1f, 64, 48);
+    CameraOutputFormatList outputs;
+    auto* output = new CameraOutputFormat(new BMPReaderWriter);
+    output->set_filename(GFile(Folder().path().c_str(), picture), false);
+    outputs.insert(output);
+    camera->set_output_formats(outputs);
+    camera->set_output_overwrite(true);
+    scene.insert(camera);
+    ofpstream os(path.c_str(), IO_Write | IO_Create);
+    scene.save_desktop(os);
+}
+
 /// The project of `count` blocks on a grid and a camera marked for
 /// rendering whose 64 x 48 pictures go to BMP files; written once a size.
 const std::string& Project(long count)
@@ -78,16 +95,7 @@ const std::string& Project(long count)
             new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
                       RGB_Color(20, 120, 30)));
     }
-    auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
-    CameraOutputFormatList outputs;
-    auto* output = new CameraOutputFormat(new BMPReaderWriter);
-    output->set_filename(GFile(Folder().path().c_str(), "shot.bmp"), false);
-    outputs.insert(output);
-    camera->set_output_formats(outputs);
-    camera->set_output_overwrite(true);
-    scene.insert(camera);
-    ofpstream os(path.c_str(), IO_Write | IO_Create);
-    scene.save_desktop(os);
+    SaveWithCamera(scene, Vector3D(-20, -20, 10), Vector3D(2, 2, 2), "shot.bmp", path);
     return path;
 }
 
@@ -245,17 +253,8 @@ const std::string& GardenProject()
     ZMatrix* terrain = CMrv20App::MakeLandscape();
     AreaEditBehaviour::Of(terrain)->get_areas()->area_at(0)->add_contents(trees);
     scene.insert(terrain);
-    auto* camera = new Camera(Vector3D(-600, -600, 300), Vector3D(0, 0, 0), 0, 0.9f, 0.1f, 64, 48);
-    CameraOutputFormatList outputs;
-    auto* output = new CameraOutputFormat(new BMPReaderWriter);
-    output->set_filename(GFile(Folder().path().c_str(), "garden.bmp"), false);
-    outputs.insert(output);
-    camera->set_output_formats(outputs);
-    camera->set_output_overwrite(true);
-    scene.insert(camera);
     path = Folder().file("garden.mrv");
-    ofpstream os(path.c_str(), IO_Write | IO_Create);
-    scene.save_desktop(os);
+    SaveWithCamera(scene, Vector3D(-600, -600, 300), Vector3D(0, 0, 0), "garden.bmp", path);
     return path;
 }
 
