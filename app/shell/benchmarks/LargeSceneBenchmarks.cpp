@@ -30,14 +30,10 @@
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/document/GRecorder.h"
-#include "scene3d/meshes/MaterialsTable.h"
-#include "scene3d/shaders/Shader.h"
-#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/terrain/ZMatrix.h"
-#include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/Plant.h"
-#include "scene3d/vegetation/StumpCell.h"
 #include "scene3d/vegetation/TreeContents.h"
+#include "scene3d/vegetation/tests/GardenTree.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <benchmark/benchmark.h>
@@ -217,25 +213,7 @@ const std::string& GardenProject()
     if (!path.empty())
         return path;
     const std::string sample = Folder().file("tree.obj");
-    std::unique_ptr<Plant, GStreamableDestroyer> plant(new Plant);
-    plant->root = new CellSuite;
-    for (double r : {0.5, 0.3})
-    {
-        CellData d;
-        d.axes.x = Vector3D(0, 0, 1);
-        d.axes.y = Vector3D(r, 0, 0);
-        d.axes.z = Vector3D(0, r, 0);
-        d.rest_axes = d.axes;
-        d.material = 0;
-        plant->root->insert(new StumpCell(d, 2.0f, 1.0f));
-    }
-    auto* bark = new Shader(Shader::MaterialShader, "bark");
-    bark->insert(new ConstantColorShader(RGB_Color(60, 170, 70)));
-    bark->insert(new PhongPhotometricShader(0.6f, 0.8f, 0.2f, 8));
-    auto* table = new MaterialsTable;
-    table->insert(bark);
-    plant->set_materials(table);
-    plant->need_rebuild_box(true);
+    auto plant = gardentest::GardenTree(RGB_Color(60, 170, 70));
     auto* trees = new TreeContents;
     if (!GObjectPlace(sample.c_str(), 1).put(plant.get()) ||
         !trees->check_object(GObjectPlace(sample.c_str(), 1), plant.get()))
