@@ -112,26 +112,10 @@ void RollingParticles::set_erosion_strength(double s)
     set_value(erosion_strength, s);
 }
 
-void RollingParticles::allocate_matrices(int rows, int columns)
-{
-    LandscapeErosionModel::allocate_matrices(rows, columns);
-    carved = std::make_unique<BitMatrix>(short(working->getRows()), short(working->getCols()));
-}
-
 void RollingParticles::free_matrices()
 {
     LandscapeErosionModel::free_matrices();
-    carved.reset();
     path.clear();
-}
-
-void RollingParticles::load_matrices()
-{
-    LandscapeErosionModel::load_matrices();
-    carved->resize(short(working->getRows()), short(working->getCols()));
-    for (int i = 0; i < carved->get_nu(); ++i)
-        for (int j = 0; j < carved->get_nv(); ++j)
-            carved->cleare_bit(i, j);
 }
 
 void RollingParticles::compute_erosion()
@@ -370,31 +354,38 @@ void RollingParticles::carve_segment(const PathPoint& a, const PathPoint& b, dou
 {
     const GPoint& p = a.cell;
     const GPoint& q = b.cell;
+    if (p == q || !make_brush(w, d))
+        return;
     if (std::abs(q.x - p.x) < std::abs(q.y - p.y))
     {
         const float slope = float(double(q.x - p.x) / double(q.y - p.y));
         const int step = q.y > p.y ? 1 : -1;
         for (int j = p.y; j != q.y; j += step)
-            carve_at(int((j - p.y) * slope + p.x), j, w, d);
+            carve_with_brush(int((j - p.y) * slope + p.x), j);
     }
-    else if (q.x != p.x)
+    else
     {
         const float slope = float(double(q.y - p.y) / double(q.x - p.x));
         const int step = q.x > p.x ? 1 : -1;
         for (int i = p.x; i != q.x; i += step)
-            carve_at(i, int((i - p.x) * slope + p.y), w, d);
+            carve_with_brush(i, int((i - p.x) * slope + p.y));
     }
 }
 
 void RollingParticles::carve_at(int i, int j, double w, double d)
 {
+    if (make_brush(w, d))
+        carve_with_brush(i, j);
+}
+
+bool RollingParticles::make_brush(double w, double d)
+{
     if (d < kRollingTiny)
-        return;
-    FMatrix& A = *working;
-    const FMatrix& B = *reference;
-    const int rows = int(A.getRows()), columns = int(A.getCols());
+        return false;
+    const int rows = int(working->getRows()), columns = int(working->getCols());
     const bool cap = d < kRollingParabolaDepth * w;
-    const int ri = RollingHalfCells(w, cellX, rows), rj = RollingHalfCells(w, cellY, columns);
+    brush.ri = RollingHalfCells(w, cellX, rows);
+    brush.rj = RollingHalfCells(w, cellY, columns);
     // The parabola is 15/16 of its depth deep at the rim, not 0: deep
     // channels of existing projects look that way, so it stays.
     const double k = 0.25 * d / (w * w);
@@ -403,27 +394,61 @@ void RollingParticles::carve_at(int i, int j, double w, double d)
     const double stepX = (x_right() - x_left()) / (rows - 1);
     const double stepY = (y_bottom() - y_top()) / (columns - 1);
     const double rim2 = 0.25 * w * w;
-    for (int p = std::max(i - ri - 1, 0); p <= std::min(i + ri + 1, rows - 1); ++p)
+    // Rows run over column offsets -(rj + 1) to rj + 1.
+    const int middle = brush.rj + 1, width = 2 * middle + 1;
+    brush.cuts.resize(size_t(brush.ri + 2) * size_t(width));
+    brush.spans.assign(size_t(brush.ri + 2), -1);
+    // An offset's square distance grows with either offset, and the cut
+    // with the distance: what is carved of a row is a run about its middle.
+    for (int p = 0; p <= brush.ri + 1; ++p)
     {
-        const double ax = (p - i) * stepX;
-        float* a = A[p];
-        const float* b = B[p];
-        for (int q = std::max(j - rj - 1, 0); q <= std::min(j + rj + 1, columns - 1); ++q)
+        const double ax = p * stepX;
+        double* row = &brush.cuts[size_t(p) * size_t(width) + size_t(middle)];
+        for (int q = 0; q <= middle; ++q)
         {
-            const double ay = (q - j) * stepY;
+            const double ay = q * stepY;
             const double dist2 = ax * ax + ay * ay;
             if (!(dist2 < rim2))
-                continue;
+                break;
             const double cut = cap ? (R - d) - std::sqrt(R * R - dist2) : dist2 * k - d;
             if (!(cut <= 0))
-                continue;
-            if (carved->test_bit(p, q) && std::abs(cut) < double(b[q]) - a[q])
-                continue;
-            a[q] = float(b[q] + cut);
-            carved->set_bit(p, q);
-            ++carved_writes;
+                break;
+            row[q] = row[-q] = cut;
+            brush.spans[size_t(p)] = q;
         }
     }
+    return true;
+}
+
+void RollingParticles::carve_with_brush(int i, int j)
+{
+    // Within a level a cell keeps its reference height until it is cut, so
+    // it takes a cut unless it is already cut deeper. The cuts are at most
+    // 0: minus one is its depth.
+    FMatrix& A = *working;
+    const FMatrix& B = *reference;
+    const int rows = int(A.getRows()), columns = int(A.getCols());
+    const int middle = brush.rj + 1, width = 2 * middle + 1;
+    long long written = 0;
+    for (int p = std::max(i - brush.ri - 1, 0); p <= std::min(i + brush.ri + 1, rows - 1); ++p)
+    {
+        const int dp = std::abs(p - i);
+        const int span = brush.spans[size_t(dp)];
+        if (span < 0)
+            continue;
+        const double* cuts = &brush.cuts[size_t(dp) * size_t(width)];
+        float* a = A[p];
+        const float* b = B[p];
+        const int last = std::min(j + span, columns - 1);
+        for (int q = std::max(j - span, 0); q <= last; ++q)
+        {
+            const double cut = cuts[q - j + middle], below = b[q];
+            const bool deeper = -cut < below - a[q];
+            a[q] = deeper ? a[q] : float(below + cut);
+            written += deeper ? 0 : 1;
+        }
+    }
+    carved_writes += written;
 }
 
 bool RollingParticles::report_progress(int counter) const

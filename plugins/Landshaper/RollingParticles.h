@@ -13,10 +13,8 @@
 #include "math/Vector2D.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
-class BitMatrix;
 class Vector3D;
 
 class RollingParticles : public LandscapeErosionModel
@@ -43,9 +41,7 @@ public:
     /// The levels; the changed flag is cleared only when all of them ran
     /// (a flat grid or Esc leaves it set, with the finished levels kept).
     void compute_erosion() override;
-    void allocate_matrices(int rows, int columns) override;
     void free_matrices() override;
-    void load_matrices() override;
 
     int get_particles_number() const { return particles_number; }
     int get_iterations_number() const { return iterations_number; }
@@ -125,5 +121,20 @@ private:
     std::array<double, 9> turn_sin{};
     std::array<double, 9> turn_cos{};
     std::vector<PathPoint> path;
-    std::unique_ptr<BitMatrix> carved;
+
+    /// The cuts of one channel's cross-section by row and column offset
+    /// from its centre, made once for every cell a segment carves.
+    struct ChannelBrush
+    {
+        int ri = 0, rj = 0;
+        /// (ri + 2) rows for offsets 0 to ri + 1, each of the column offsets
+        /// -(rj + 1) to rj + 1.
+        std::vector<double> cuts;
+        /// Per row offset, the greatest column offset carved, or -1.
+        std::vector<int> spans;
+    };
+    /// False when d is too small to carve.
+    bool make_brush(double w, double d);
+    void carve_with_brush(int i, int j);
+    ChannelBrush brush;
 };

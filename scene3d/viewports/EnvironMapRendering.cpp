@@ -123,6 +123,13 @@ void EnvironMapForkRendering::prepare_main_thread()
     RenderingProgress::RI_TypeOf_Rendering = 1;
     if (m_coverage)
         m_coverage->initCaches();
+    if (!IsLineDrawing(m_info.type))
+        m_drawn.find(m_info.objects, m_info.type, drawing_flags());
+}
+
+unsigned EnvironMapForkRendering::drawing_flags() const
+{
+    return m_info.draw_hidden ? unsigned(G3D_Object::dfHidden) : 0u;
 }
 
 void EnvironMapForkRendering::render_strip(GRenderer& r)
@@ -138,21 +145,19 @@ void EnvironMapForkRendering::render_strip(GRenderer& r)
             if (LightSource::at(i)->isVisible())
                 LightSource::at(i)->prepare_to_draw(r);
     }
-    const unsigned flags = m_info.draw_hidden ? unsigned(G3D_Object::dfHidden) : 0u;
     if (!r.interrupted())
     {
         if (IsLineDrawing(m_info.type))
         {
             for (long i = 0; i < m_info.objects.getCount() && !r.interrupted(); ++i)
                 if (G3D_Object* o = m_info.objects.at(i))
-                    o->do_draw(r, RendererType::SoftwareVertex, flags);
+                    o->do_draw(r, RendererType::SoftwareVertex, drawing_flags());
         }
         else
         {
+            // The strips collect only the objects that may draw.
             RenderingQueue queue(r);
-            for (long i = 0; i < m_info.objects.getCount() && !r.interrupted(); ++i)
-                if (G3D_Object* o = m_info.objects.at(i))
-                    o->do_collect_objects_for_draw(queue, r, m_info.type, flags);
+            m_drawn.collect(queue, r);
             for (long i = 0; i < queue.getCount() && !r.interrupted(); ++i)
                 queue.at(i)->perform_draw(r);
         }

@@ -6,6 +6,7 @@
 
 #include "base/GObject.h"
 #include "scene3d/G3D_Group.h"
+#include "scene3d/G3D_RQElement.h"
 #include "scene3d/shaders/EnvironMapShader.h"
 #include "scene3d/viewbase/GForkRendering.h"
 
@@ -55,9 +56,14 @@ public:
     PixelMap* render();
 
 private:
+    /// Hidden objects too when the preparation asks.
+    unsigned drawing_flags() const;
+
     const EMRenderInfo& m_info;
     int m_buffer_kind;
     const GClippingVolume* m_clipping;
+    /// The objects that may draw, found once a map for all its strips.
+    G3D_DrawnObjects m_drawn;
     std::unique_ptr<Z_Buffer> m_depth;
     std::unique_ptr<A_Buffer> m_coverage;
     PixelMap* m_picture = nullptr;

@@ -10,22 +10,36 @@
 // and registering the object and freeing it, which the plain loop does for
 // records of the same size; the frame's part is what a scene of that many
 // objects costs beyond it.
+// Beside them, a project of the default landscape whose one area holds
+// 100,000 instances of one small plant: load, the frame that seeds the area
+// and draws every plant, and the scene freed, per plant, against the same
+// plain loop at 100,000 records (the plants are made from the area's seed,
+// not read: the frame's part is their seeding and drawing).
 #include "app/shell/CMRVScene.h"
+#include "app/shell/CMrv20App.h"
 
+#include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "image/BMPReaderWriter.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "platform/program/TestSupport.h"
 #include "platform/windows.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/cameras/CameraOutputFormat.h"
 #include "scene3d/document/GRecorder.h"
+#include "scene3d/terrain/ZMatrix.h"
+#include "scene3d/vegetation/Plant.h"
+#include "scene3d/vegetation/TreeContents.h"
+#include "scene3d/vegetation/tests/GardenTree.h"
 #include "scene3d/viewports/WorldViewPort.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -41,6 +55,23 @@ const mrvtest::ScratchFolder& Folder()
 {
     static const mrvtest::ScratchFolder folder("mrv-large-scene-");
     return folder;
+}
+
+/// Adds a camera from `eye` towards `target` whose 64 x 48 pictures go to
+/// BMP files named after `picture`, and writes the scene to `path`.
+void SaveWithCamera(CMRVScene& scene, const Vector3D& eye, const Vector3D& target,
+                    const char* picture, const std::string& path)
+{
+    auto* camera = new Camera(eye, target, 0, 0.9f, 0.1f, 64, 48);
+    CameraOutputFormatList outputs;
+    auto* output = new CameraOutputFormat(new BMPReaderWriter);
+    output->set_filename(GFile(Folder().path().c_str(), picture), false);
+    outputs.insert(output);
+    camera->set_output_formats(outputs);
+    camera->set_output_overwrite(true);
+    scene.insert(camera);
+    ofpstream os(path.c_str(), IO_Write | IO_Create);
+    scene.save_desktop(os);
 }
 
 /// The project of `count` blocks on a grid and a camera marked for
@@ -60,25 +91,31 @@ const std::string& Project(long count)
             new Box3D(GBox(at, Vector3D(0.1, 0, 0), Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1)),
                       RGB_Color(20, 120, 30)));
     }
-    auto* camera = new Camera(Vector3D(-20, -20, 10), Vector3D(2, 2, 2), 0, 0.9f, 0.1f, 64, 48);
-    CameraOutputFormatList outputs;
-    auto* output = new CameraOutputFormat(new BMPReaderWriter);
-    output->set_filename(GFile(Folder().path().c_str(), "shot.bmp"), false);
-    outputs.insert(output);
-    camera->set_output_formats(outputs);
-    camera->set_output_overwrite(true);
-    scene.insert(camera);
-    ofpstream os(path.c_str(), IO_Write | IO_Create);
-    scene.save_desktop(os);
+    SaveWithCamera(scene, Vector3D(-20, -20, 10), Vector3D(2, 2, 2), "shot.bmp", path);
     return path;
 }
 
-/// One frame of the scene's camera, as a job records it.
+/// One frame of the scene's camera, as a job records it. Without an
+/// application a camera's own view port has no list of objects to render:
+/// it is given the scene, as a view port window's is.
 bool RenderFrame(CMRVScene& scene)
 {
     GRecorder recorder(scene.get_controller());
     if (!recorder.prepare_to_recording(true))
         return false;
+    GCollection cameras(10, 10, false);
+    Camera::GetCameraList(cameras);
+    for (long i = 0; i < cameras.getCount(); ++i)
+    {
+        auto* camera = static_cast<Camera*>(cameras.at(i));
+        if (!camera->GetWVP(0) && !camera->OpenViewportFrame())
+            return false;
+        if (WorldViewPort* port = camera->GetWVP(0); port->rendering_list().getCount() == 0)
+        {
+            port->rendering_list().mask(G3D_ObjectListToRender::WithSubObjects);
+            port->rendering_list().insert(&scene);
+        }
+    }
     const bool done = recorder.record(1, true);
     recorder.end_of_recording();
     return done;
@@ -87,6 +124,58 @@ bool RenderFrame(CMRVScene& scene)
 double Seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+/// The parts of the iterations: loading the project, one frame, freeing.
+struct PartTimes
+{
+    double load = 0, frame = 0, release = 0;
+};
+
+/// Loads, renders one frame and frees the scene each iteration; `check`
+/// runs after the load, `afterFrame` after the frame, out of the times.
+/// False, the benchmark told why, when a part fails.
+template <class Check, class AfterFrame>
+bool TimeParts(benchmark::State& state, const std::string& path, Check check, AfterFrame afterFrame,
+               PartTimes& t)
+{
+    MrvSetHeadless(TRUE);
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto scene = std::make_unique<CMRVScene>();
+        if (!scene->loadProject(path.c_str()) || !check(*scene))
+        {
+            state.SkipWithError("the project does not read back whole");
+            return false;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!RenderFrame(*scene))
+        {
+            state.SkipWithError("the frame is not rendered");
+            return false;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        afterFrame(*scene);
+        const auto t3 = std::chrono::steady_clock::now();
+        scene.reset();
+        const auto t4 = std::chrono::steady_clock::now();
+        t.load += Seconds(t1 - t0);
+        t.frame += Seconds(t2 - t1);
+        t.release += Seconds(t4 - t3);
+    }
+    return true;
+}
+
+/// Each part per object (named `what`), and the objects as items.
+void ReportParts(benchmark::State& state, const PartTimes& t, double count, const char* what)
+{
+    const double objects = count * double(state.iterations());
+    const std::string per = std::string("_ns_per_") + what;
+    state.counters["load" + per] = t.load / objects * 1e9;
+    state.counters["frame" + per] = t.frame / objects * 1e9;
+    state.counters["free" + per] = t.release / objects * 1e9;
+    state.SetItemsProcessed(int64_t(objects));
 }
 
 /// The sizes both take, timed by the clock on the wall (the frame's strips
@@ -105,37 +194,90 @@ void BM_LargeScene(benchmark::State& state)
 {
     MrvSetHeadless(TRUE);
     const long count = long(state.range(0));
-    const std::string& path = Project(count);
-    double load = 0, frame = 0, release = 0;
-    for (auto _ : state)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        auto scene = std::make_unique<CMRVScene>();
-        if (!scene->loadProject(path.c_str()) || scene->getCount() != count + 1)
-        {
-            state.SkipWithError("the project does not read back whole");
-            return;
-        }
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!RenderFrame(*scene))
-        {
-            state.SkipWithError("the frame is not rendered");
-            return;
-        }
-        const auto t2 = std::chrono::steady_clock::now();
-        scene.reset();
-        const auto t3 = std::chrono::steady_clock::now();
-        load += Seconds(t1 - t0);
-        frame += Seconds(t2 - t1);
-        release += Seconds(t3 - t2);
-    }
-    const double objects = double(count) * double(state.iterations());
-    state.counters["load_ns_per_object"] = load / objects * 1e9;
-    state.counters["frame_ns_per_object"] = frame / objects * 1e9;
-    state.counters["free_ns_per_object"] = release / objects * 1e9;
-    state.SetItemsProcessed(int64_t(objects));
+    PartTimes t;
+    if (TimeParts(
+            state, Project(count), [&](CMRVScene& s) { return s.getCount() == count + 1; },
+            [](CMRVScene&) {}, t))
+        ReportParts(state, t, double(count), "object");
 }
 BENCHMARK(BM_LargeScene)->Apply(SceneSizes);
+
+constexpr long kGardenPlants = 100000;
+
+/// The project of the default landscape (1000 units square) whose one area
+/// holds about 100,000 instances of one small plant (two stumps), and a
+/// camera over it; the plant is stored beside the project.
+const std::string& GardenProject()
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    const std::string sample = Folder().file("tree.obj");
+    auto plant = gardentest::GardenTree(RGB_Color(60, 170, 70));
+    auto* trees = new TreeContents;
+    if (!GObjectPlace(sample.c_str(), 1).put(plant.get()) ||
+        !trees->check_object(GObjectPlace(sample.c_str(), 1), plant.get()))
+    {
+        GStreamable::destroy(trees);
+        return path;
+    }
+    trees->get_locations()->insert(new GObjectPlace(sample.c_str(), 1));
+    trees->get_boxes()->insert(new GBox(plant->bounding_box()));
+    trees->register_samples(true);
+    trees->create_common_items();
+    // 10^6 square units over 10^5 plants.
+    trees->set_distance(std::sqrt(1e6 / double(kGardenPlants)));
+    CMRVScene scene;
+    ZMatrix* terrain = CMrv20App::MakeLandscape();
+    AreaEditBehaviour::Of(terrain)->get_areas()->area_at(0)->add_contents(trees);
+    scene.insert(terrain);
+    path = Folder().file("garden.mrv");
+    SaveWithCamera(scene, Vector3D(-600, -600, 300), Vector3D(0, 0, 0), "garden.bmp", path);
+    return path;
+}
+
+/// The plants of the tree contents of the scene's terrains.
+long GardenPlants(CMRVScene& scene)
+{
+    long plants = 0;
+    for (long i = 0; i < scene.getCount(); ++i)
+        if (AreaEditBehaviour* b = AreaEditBehaviour::Of(g_cast<ZMatrix>(scene.at(i))))
+            for (int a = 0; a < b->get_areas()->getCount(); ++a)
+            {
+                Area* area = b->get_areas()->area_at(a);
+                for (int c = 0; c < area->get_contents_count(); ++c)
+                    if (auto* t = g_cast<TreeContents>(area->get_contents(c)))
+                        plants += t->get_seedlings_count();
+            }
+    return plants;
+}
+
+/// Load, one frame (which seeds the area and draws its plants) and free,
+/// per plant.
+void BM_LargeGarden(benchmark::State& state)
+{
+    MrvSetHeadless(TRUE);
+    const std::string& path = GardenProject();
+    if (path.empty())
+    {
+        state.SkipWithError("the sample plant is not stored");
+        return;
+    }
+    long plants = 0;
+    PartTimes t;
+    if (!TimeParts(
+            state, path, [](CMRVScene&) { return true; },
+            [&](CMRVScene& s) { plants = GardenPlants(s); }, t))
+        return;
+    if (plants < kGardenPlants / 2)
+    {
+        state.SkipWithError("the area holds too few plants");
+        return;
+    }
+    state.counters["plants"] = double(plants);
+    ReportParts(state, t, double(plants), "plant");
+}
+BENCHMARK(BM_LargeGarden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 /// The plain loop's object: a block's corner, edges and colour.
 struct PlainBlock
@@ -192,6 +334,8 @@ const mrvbench::RatioLine kLines[] = {
     {"project of 10,000 blocks: load, frame, free", "BM_LargeScene/blocks:10000/real_time",
      "BM_LargeSceneAnchor/blocks:10000/real_time"},
     {"project of 100,000 blocks: load, frame, free", "BM_LargeScene/blocks:100000/real_time",
+     "BM_LargeSceneAnchor/blocks:100000/real_time"},
+    {"area of 100,000 plants: load, frame, free", "BM_LargeGarden/iterations:2/real_time",
      "BM_LargeSceneAnchor/blocks:100000/real_time"},
 };
 } // namespace

@@ -1,5 +1,8 @@
 // Depth-first derivation against a plain string-rewriting loop over the
-// same productions: a bracketed plant and a Koch curve at depths 4 to 8.
+// same productions: a bracketed plant and a Koch curve at depths 4 to 8;
+// and against a plain recursive loop that writes the same module string
+// for the same source (checked equal to the derivation's before timing):
+// the same modules in the same order, without rules or expressions.
 // Prints modules per second of both, their ratio and the nanoseconds per
 // module of the derivation at each depth (it should stay flat: the cost
 // grows with the derived length, not faster).
@@ -25,29 +28,47 @@ public:
 };
 G_IMPLEMENT_META(BenchGrammar, Grammar, nullptr)
 
-/// Counts the commands it executes.
+/// Counts the commands it executes, and writes them when asked.
 class CountingTranslator : public LSystemTranslator
 {
 public:
     long modules = 0;
+    bool writing = false;
+    std::string written;
     G_DECLARE_META()
 };
 G_IMPLEMENT_META(CountingTranslator, LSystemTranslator, nullptr)
 
+/// A command that counts itself, and writes its letter when asked.
 class CountedCommand : public Terminal
 {
 public:
     void pumpThrough(Symbol*, LSystemTranslator* translator) override
     {
-        ++static_cast<CountingTranslator*>(translator)->modules;
+        auto* t = static_cast<CountingTranslator*>(translator);
+        ++t->modules;
+        if (t->writing)
+            t->written += letter();
     }
-    G_DECLARE_META()
+    virtual char letter() const = 0;
 };
-G_IMPLEMENT_META(CountedCommand, Terminal, nullptr)
 
-GTerminalRegistrator gDraw("DRAW", &CountedCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
-GTerminalRegistrator gLeft("L", &CountedCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
-GTerminalRegistrator gRight("R", &CountedCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
+#define MRV_BENCH_COMMAND(Class, Letter)                                                           \
+    class Class : public CountedCommand                                                            \
+    {                                                                                              \
+    public:                                                                                        \
+        char letter() const override { return Letter; }                                            \
+        G_DECLARE_META()                                                                           \
+    };                                                                                             \
+    G_IMPLEMENT_META(Class, CountedCommand, nullptr)
+MRV_BENCH_COMMAND(DrawCommand, 'D')
+MRV_BENCH_COMMAND(LeftCommand, 'L')
+MRV_BENCH_COMMAND(RightCommand, 'R')
+#undef MRV_BENCH_COMMAND
+
+GTerminalRegistrator gDraw("DRAW", &DrawCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
+GTerminalRegistrator gLeft("L", &LeftCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
+GTerminalRegistrator gRight("R", &RightCommand::gMetaClass_, &BenchGrammar::gMetaClass_);
 
 /// One production: the successor as the text of a rule, with the
 /// sub-texts that are branches written in brackets.
@@ -163,6 +184,64 @@ void Rewrite(benchmark::State& state, const char* production)
         benchmark::Counter(double(modules), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+/// A plain recursive loop writing the same module string: F(d) writes the
+/// production's commands in order with F(d - 1) in place of each F while
+/// d > 0, else DRAW ('D'). Branches need no saved values: d is the loop's
+/// argument.
+void Expand(const char* production, int d, std::string& out)
+{
+    if (d <= 0)
+    {
+        out += 'D';
+        return;
+    }
+    for (const char* p = production; *p; ++p)
+        if (*p == 'F')
+            Expand(production, d - 1, out);
+        else if (*p == 'L' || *p == 'R')
+            out += *p;
+}
+
+/// The derivation's module string, written once, is the plain loop's.
+bool SameModules(const char* production, int depth)
+{
+    DepthGrammar g(production, depth);
+    g.translator.writing = true;
+    g.grammar->derive();
+    std::string plain;
+    Expand(production, depth, plain);
+    return g.translator.written == plain;
+}
+
+void Recurse(benchmark::State& state, const char* production)
+{
+    const int depth = int(state.range(0));
+    if (!SameModules(production, depth))
+    {
+        state.SkipWithError("the derivation wrote other modules");
+        return;
+    }
+    std::string out;
+    for (auto _ : state)
+    {
+        out.clear();
+        Expand(production, depth, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["modules"] = double(out.size());
+    state.counters["modules_per_second"] =
+        benchmark::Counter(double(out.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void RecursePlant(benchmark::State& state)
+{
+    Recurse(state, kPlant);
+}
+void RecurseKoch(benchmark::State& state)
+{
+    Recurse(state, kKoch);
+}
+
 void DerivePlant(benchmark::State& state)
 {
     Derive(state, kPlant);
@@ -184,6 +263,8 @@ BENCHMARK(DerivePlant)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RewritePlant)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DeriveKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RewriteKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RecursePlant)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RecurseKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -205,11 +286,14 @@ int main(int argc, char** argv)
             const double ns = 1e9 / rate;
             if (first == 0)
                 first = ns;
+            const std::string plain =
+                std::string("Recurse") + grammar + "/" + std::to_string(depth);
             std::printf(
                 "%-5s depth %d: %12.0f modules/s derived, %12.0f rewritten, %5.2f x the "
-                "rewriting loop (goal 1.0 x); %6.1f ns per module (%+.0f %% from depth 4)\n",
-                grammar, depth, rate, reporter.rate(anchor), reporter.ratio(ours, anchor), ns,
-                (ns / first - 1) * 100);
+                "rewriting loop; %12.0f written by the plain recursive loop, %5.3f x it (goal "
+                "0.25 x); %6.1f ns per module (%+.0f %% from depth 4)\n",
+                grammar, depth, rate, reporter.rate(anchor), reporter.ratio(ours, anchor),
+                reporter.rate(plain), reporter.ratio(ours, plain), ns, (ns / first - 1) * 100);
         }
     }
     benchmark::Shutdown();

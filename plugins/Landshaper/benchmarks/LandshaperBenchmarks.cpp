@@ -13,10 +13,16 @@
 //   the landed Diffusion::diffuse run 20 times on a grid of the same size
 //   with the same border held: the solver alone, without burning lines,
 //   noise or the write-back.
-// - the rolling-particle erosion with its defaults beside a plain
-//   droplet-erosion loop on the same heights (1000 droplets, at most 30
-//   steps, a brush of radius 3): both walk particles downhill and write
-//   cells along their paths, in cell writes and steps per second;
+// - the rolling-particle erosion with its defaults, its steps printed
+//   beside those of a classic droplet-erosion loop on the same heights
+//   (1000 droplets, at most 30 steps, a brush of radius 3) for scale only:
+//   a droplet writes its brush once a step, a particle a whole channel;
+// - the particles of one level of it (the defaults' third, on the whole
+//   grid) beside a plain loop that rolls the same particles by the same
+//   rules and carves the same channel with a square root a cell of every
+//   disc: the same paths and the same heights, checked bit for bit before
+//   timing, in particles per second; the classic droplet loop's steps
+//   printed beside it for scale;
 // - its pre-smoothing beside the landed Diffusion run the same ten steps
 //   on a grid of the same size: the solver with the model's resampling.
 // Prints the ratios (modifier rate / plain rate).
@@ -31,6 +37,7 @@
 #include "math/GBox.h"
 #include "math/Math.h"
 #include "math/SimpleSpline.h"
+#include "math/Vector3D.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "render/GRenderer.h"
 #include "scene3d/areas/Area.h"
@@ -45,7 +52,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -500,6 +510,264 @@ void PlainDroplets(benchmark::State& state)
     ReportWalk(state, writes, steps);
 }
 
+// The defaults' third level (a channel 7.5 wide and 6.4 deep, 4/7 of 1000
+// particles), run on the whole 1025 x 1025 grid.
+constexpr int kRollingBenchLevel = 2;
+constexpr double kRollingBenchWidth = 7.5, kRollingBenchDepth = 6.4;
+constexpr int kRollingBenchParticles = 571;
+
+/// Particles per second, and the steps of their paths.
+void ReportParticles(benchmark::State& state, long long steps)
+{
+    state.SetItemsProcessed(state.iterations() * kRollingBenchParticles);
+    state.counters["steps_per_second"] =
+        benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+}
+
+/// The model set up for one level over the whole grid.
+RollingParticles* RollingLevelModel(BenchTerrain& t)
+{
+    auto* m = new RollingParticles;
+    t.z->attach_behaviour(m);
+    m->set_channel_width(kRollingBenchWidth);
+    m->set_excavation_depth(kRollingBenchDepth);
+    m->set_initial_values(t.z, 1, GRect(0, 0, kBenchSide, kBenchSide));
+    m->apply(); // makes its turn tables
+    t.reset();
+    m->set_initial_values(t.z, 1, GRect(0, 0, kBenchSide, kBenchSide));
+    m->prepare_erosion();
+    m->allocate_matrices(0, 0);
+    m->update_cell_size();
+    return m;
+}
+
+/// The level's particles rolled and carved by the model, from fresh heights.
+void RollingLevelRun(RollingParticles& m)
+{
+    Math::SetRand(RollingParticles::DefaultSeed);
+    for (int k = 0; k < kRollingBenchParticles; ++k)
+    {
+        const int i = int(Math::Rand() * (kBenchSide - 3) + 1);
+        const int j = int(Math::Rand() * (kBenchSide - 3) + 1);
+        m.roll_particle(GPoint(i, j), kRollingBenchLevel);
+    }
+}
+
+/// A plain loop rolling the same particles over the same grid by the same
+/// rules (downhill on the level's first heights, a turn towards the lowest
+/// cell ahead on flat ground, the climb budget, the widening with distance
+/// and drop, the twist) and carving the same channel cell by cell: a
+/// square root a cell of every disc along the path, the deepest cut of the
+/// level kept.
+struct PlainRolling
+{
+    static constexpr double kTiny = 1e-12;
+    explicit PlainRolling(const FMatrix& heights) : n(int(heights.getRows()))
+    {
+        b.resize(size_t(n) * n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                b[size_t(i) * n + j] = heights[i][j];
+        for (int k = 0; k < 9; ++k)
+        {
+            const double t = (k * 15 - 60.0) * std::numbers::pi / 180;
+            turn_sin[k] = std::sin(t);
+            turn_cos[k] = std::cos(t);
+        }
+    }
+    float& A(int i, int j) { return a[size_t(i) * n + j]; }
+    float B(int i, int j) const { return b[size_t(i) * n + j]; }
+    int index(double x) const
+    {
+        const double r = std::round((x - low) * (n - 1) / (high - low));
+        if (!(r > 0))
+            return 0;
+        return r >= n - 1 ? n - 1 : int(r);
+    }
+    GPoint cell_of(const Vector2D& p) const { return GPoint(index(p.x), index(p.y)); }
+    Vector2D turned(const Vector2D& d, int k) const
+    {
+        return Vector2D(turn_cos[k] * d.x - turn_sin[k] * d.y,
+                        turn_sin[k] * d.x + turn_cos[k] * d.y);
+    }
+    Vector2D downhill(const Vector2D& pos, const Vector2D& dir, Vector3D& normal) const
+    {
+        const int i = std::clamp(index(pos.x), 1, n - 2), j = std::clamp(index(pos.y), 1, n - 2);
+        const double gx = (double(B(i - 1, j)) - B(i + 1, j)) * cell;
+        const double gy = (double(B(i, j - 1)) - B(i, j + 1)) * cell;
+        normal = Vector3D(gx, gy, 2.0 * cell * cell);
+        normal.normalize();
+        if (std::abs(gx) >= kTiny || std::abs(gy) >= kTiny)
+            return Vector2D::uni(Vector2D(gx, gy));
+        const GPoint c = cell_of(pos);
+        const double step = 3 * (cell + cell) / 2.0;
+        double lowest = std::numeric_limits<double>::infinity();
+        int best = -1;
+        for (int k = 0; k < 9; ++k)
+            if (const GPoint q = cell_of(pos + turned(dir, k) * step);
+                q != c && B(q.x, q.y) < lowest)
+            {
+                lowest = B(q.x, q.y);
+                best = k;
+            }
+        if (best < 0 || lowest > B(c.x, c.y))
+            return Vector2D(0, 0);
+        return turned(dir, best);
+    }
+    void carve(int i, int j, double w, double d)
+    {
+        const int r = w / 2 / cell >= 1 ? std::min(int(w / 2 / cell) + 1, n) : 1;
+        const bool cap = d < 0.49 * w;
+        const double k = 0.25 * d / (w * w), R = (0.25 * w * w / d + d) / 2;
+        const double step = (high - low) / (n - 1);
+        for (int p = std::max(i - r - 1, 0); p <= std::min(i + r + 1, n - 1); ++p)
+            for (int q = std::max(j - r - 1, 0); q <= std::min(j + r + 1, n - 1); ++q)
+            {
+                const double ax = (p - i) * step, ay = (q - j) * step;
+                const double dist2 = ax * ax + ay * ay;
+                if (!(dist2 < 0.25 * w * w))
+                    continue;
+                const double cut = cap ? (R - d) - std::sqrt(R * R - dist2) : dist2 * k - d;
+                const size_t at = size_t(p) * n + q;
+                if (!(cut <= 0) || (cut_here[at] && std::abs(cut) < double(b[at]) - a[at]))
+                    continue;
+                a[at] = float(b[at] + cut);
+                cut_here[at] = 1;
+            }
+    }
+    void carve_segment(GPoint p, GPoint q, double w, double d)
+    {
+        const bool along_j = std::abs(q.x - p.x) < std::abs(q.y - p.y);
+        if (along_j)
+        {
+            std::swap(p.x, p.y);
+            std::swap(q.x, q.y);
+        }
+        if (p.x == q.x)
+            return;
+        const float slope = float(double(q.y - p.y) / double(q.x - p.x));
+        for (int s = p.x; s != q.x; s += q.x > p.x ? 1 : -1)
+        {
+            const int t = int((s - p.x) * slope + p.y);
+            along_j ? carve(t, s, w, d) : carve(s, t, w, d);
+        }
+    }
+    void roll(GPoint start, double width, double depth, int level)
+    {
+        const double h0 = A(start.x, start.y), hq = n * 0.5, range = double(top) - bottom;
+        Vector2D pos(low + start.x * (high - low) / (n - 1),
+                     low + start.y * (high - low) / (n - 1));
+        const double fx = 2 * Math::Rand() - 1, fy = 2 * Math::Rand() - 1;
+        Vector3D normal;
+        Vector2D dir = downhill(pos, Vector2D::uni(Vector2D(fx, fy)), normal);
+        if (dir == Vector2D(0, 0))
+            return;
+        double budget = 1.0;
+        path.clear();
+        const size_t most = size_t(100 / (0.5 * level + 1));
+        GPoint prev = start, cur = start;
+        while (pos.x >= low && pos.x <= high && pos.y >= low && pos.y <= high && path.size() < most)
+        {
+            budget += A(prev.x, prev.y) - A(cur.x, cur.y);
+            if (budget < 0)
+                break;
+            const double v = (std::abs(cur.x - start.x) + std::abs(cur.y - start.y)) / hq + 1;
+            const double u = 2 * (h0 - A(cur.x, cur.y)) / range + 1;
+            path.push_back(RollingParticles::PathPoint{cur, pos, width * u * v * v});
+            ++steps;
+            prev = cur;
+            const Vector2D next = downhill(pos, dir, normal);
+            if (next == Vector2D(0, 0))
+                break;
+            pos = pos + next * ((1 + 2 * normal.z) * ((cell + cell) / 2.0));
+            cur = cell_of(pos);
+            dir = next;
+        }
+        if (path.size() <= 3)
+            return;
+        for (size_t k = 1; k + 1 < path.size(); ++k)
+        {
+            const Vector2D& s = path[k - 1].position;
+            Vector2D& e = path[k].position;
+            e = e + Vector2D::uni(Vector2D(-(e.y - s.y), e.x - s.x)) * 10.0 * (Math::Rand() - 0.5);
+            path[k].cell = cell_of(e);
+        }
+        for (size_t k = 1; k < path.size(); ++k)
+            carve_segment(path[k - 1].cell, path[k].cell, path[k - 1].width,
+                          depth * (k <= 4 ? double(k - 1) * 0.2333333333333333 + 0.3 : 1.0));
+    }
+    /// The level's particles from the level's first heights.
+    void run()
+    {
+        a = b;
+        cut_here.assign(b.size(), 0);
+        bottom = *std::min_element(a.begin(), a.end());
+        top = *std::max_element(a.begin(), a.end());
+        Math::SetRand(RollingParticles::DefaultSeed);
+        for (int k = 0; k < kRollingBenchParticles; ++k)
+        {
+            const int i = int(Math::Rand() * (n - 3) + 1), j = int(Math::Rand() * (n - 3) + 1);
+            roll(GPoint(i, j), kRollingBenchWidth, kRollingBenchDepth, kRollingBenchLevel);
+        }
+    }
+    int n;
+    double low = 0, high = kBenchSide - 1;
+    float cell = 1, bottom = 0, top = 0;
+    std::vector<float> a, b;
+    std::vector<unsigned char> cut_here;
+    std::vector<RollingParticles::PathPoint> path;
+    long long steps = 0;
+    double turn_sin[9]{}, turn_cos[9]{};
+};
+
+void RollingParticlesOneLevel(benchmark::State& state)
+{
+    BenchTerrain& t = Terrain();
+    RollingParticles* m = RollingLevelModel(t);
+    PlainRolling plain(t.start);
+    plain.run();
+    m->load_matrices();
+    m->find_extremes();
+    RollingLevelRun(*m);
+    long long steps = 0;
+    for (int i = 0; i < kBenchSide; ++i)
+        if (std::memcmp(&plain.a[size_t(i) * kBenchSide], (*m->get_working())[i],
+                        kBenchSide * sizeof(float)) != 0)
+        {
+            state.SkipWithError("the plain loop carved other heights");
+            break;
+        }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        m->load_matrices();
+        m->find_extremes();
+        state.ResumeTiming();
+        const long long before = m->rolled_steps;
+        RollingLevelRun(*m);
+        steps += m->rolled_steps - before;
+        benchmark::DoNotOptimize((*m->get_working())[512][256]);
+    }
+    m->free_matrices();
+    t.z->detach_behaviour(m);
+    delete m;
+    ReportParticles(state, steps);
+}
+
+void PlainRollingChannels(benchmark::State& state)
+{
+    PlainRolling plain(Terrain().start);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        plain.a = plain.b;
+        state.ResumeTiming();
+        plain.run();
+        benchmark::DoNotOptimize(plain.a[512 * kBenchSide + 256]);
+    }
+    ReportParticles(state, plain.steps);
+}
+
 /// The model's pre-smoothing alone, on its whole matrix.
 void RollingPresmoothing(benchmark::State& state)
 {
@@ -561,6 +829,8 @@ BENCHMARK(SkinInArea)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainDiffusion)->Unit(benchmark::kMillisecond);
 BENCHMARK(RollingParticlesDefaults)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(PlainDroplets)->Unit(benchmark::kMillisecond);
+BENCHMARK(RollingParticlesOneLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainRollingChannels)->Unit(benchmark::kMillisecond);
 BENCHMARK(RollingPresmoothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainPresmoothingDiffusion)->Unit(benchmark::kMillisecond);
 
@@ -579,16 +849,19 @@ int main(int argc, char** argv)
         {"TerracesInArea", "PlainTerraces", "31 terraces in an area", 1.0},
         {"FootprintsInArea", "PlainFootprints", "1000 footprints in an area", 1.0},
         {"SkinInArea", "PlainDiffusion", "skin in an area, 20 steps", 0.8},
-        {"RollingParticlesDefaults/iterations:2", "PlainDroplets", "rolling particles, cell writes",
-         0.8},
+        {"RollingParticlesOneLevel", "PlainRollingChannels", "rolling particles, one level", 0.8},
         {"RollingPresmoothing", "PlainPresmoothingDiffusion", "rolling pre-smoothing", 0.9}};
     for (const auto& l : lines)
         if (const double r = reporter.ratio(l.ours, l.anchor))
             std::printf("%-32s %6.3f x the plain loop's rate (goal %.1f x)\n", l.label, r, l.goal);
     const char* rolling = "RollingParticlesDefaults/iterations:2";
     if (steps[rolling] > 0 && steps["PlainDroplets"] > 0)
-        std::printf("%-32s %6.3f x the plain loop's rate\n", "rolling particles, steps",
-                    steps[rolling] / steps["PlainDroplets"]);
+        std::printf("%-32s %6.3f x the classic droplet loop's steps (for scale)\n",
+                    "rolling particles, whole run", steps[rolling] / steps["PlainDroplets"]);
+    if (steps["RollingParticlesOneLevel"] > 0 && steps["PlainDroplets"] > 0)
+        std::printf("%-32s %6.3f x the classic droplet loop's steps (for scale)\n",
+                    "rolling particles, one level",
+                    steps["RollingParticlesOneLevel"] / steps["PlainDroplets"]);
     benchmark::Shutdown();
     return 0;
 }

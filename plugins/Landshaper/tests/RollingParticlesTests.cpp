@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using landshapertest::Terrain;
@@ -46,6 +48,21 @@ bool RollingSame(const FMatrix& a, const FMatrix& b)
     return true;
 }
 
+/// FNV-1a over the bits of every height.
+uint64_t RollingFingerprint(const FMatrix& a)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (long i = 0; i < a.getRows(); ++i)
+        for (long j = 0; j < a.getCols(); ++j)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &a[i][j], sizeof bits);
+            for (int k = 0; k < 4; ++k)
+                h = (h ^ ((bits >> (8 * k)) & 0xffu)) * 1099511628211ull;
+        }
+    return h;
+}
+
 /// The model's grids of one level over its whole matrix, without a run.
 void RollingPrepare(Terrain<RollingParticles>& t)
 {
@@ -75,6 +92,32 @@ TEST(RollingParticles, TheSameSeedRepeatsAndAnotherDiffers)
     EXPECT_TRUE(RollingSame(first, again));
     EXPECT_FALSE(RollingSame(first, other));
     EXPECT_FALSE(RollingSame(first, start.heights()));
+}
+
+TEST(RollingParticles, RunsCarveTheHeightsTheyAlwaysCarved)
+{
+    // Fingerprints of whole runs on 129 x 129 hills: the default channel
+    // (caps on the first level, parabolas after it, twisted paths) and a
+    // narrow one on a grid that is not coarsened.
+    struct Case
+    {
+        double width, depth, twisting;
+        int particles;
+        uint64_t fingerprint;
+    };
+    for (const Case c : {Case{30, 10, 10, 300, 15710988775401939421ull},
+                         Case{3, 0.5, 0, 200, 2441047973491191536ull}})
+    {
+        Terrain<RollingParticles> t(7);
+        RollingFillHills(t);
+        t.m->set_channel_width(c.width);
+        t.m->set_excavation_depth(c.depth);
+        t.m->set_channel_twisting(c.twisting);
+        t.m->set_particles_number(c.particles);
+        t.m->apply();
+        EXPECT_GT(t.m->carved_writes, 0);
+        EXPECT_EQ(RollingFingerprint(t.heights()), c.fingerprint) << c.width;
+    }
 }
 
 TEST(RollingParticles, FewerParticlesThanTheLevelsNeedRollNoneButStillSmoothAndWriteBack)

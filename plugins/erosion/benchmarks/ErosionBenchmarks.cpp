@@ -7,10 +7,16 @@
 // along their paths, so cell writes per second (and steps per second)
 // measure the same work; the counts are each loop's own. Prints the
 // ratios and the peak memory of the two double grids.
+// Beside them, the particle erosion's own defaults on a grid of the same
+// heights where every cell may change, and a plain loop written here that
+// moves the same particles by the same rules and writes the same channels
+// and smoothing into plain arrays: the same heights, checked bit for bit
+// before timing, so particles per second measure the same work.
 #include "plugins/erosion/ErosionByParticle.h"
 
 #include "math/FMatrix.h"
 #include "math/Math.h"
+#include "math/Vector3D.h"
 #include "platform/program/BenchmarkRatios.h"
 #include "scene3d/terrain/ZMatrix.h"
 
@@ -20,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -185,10 +192,292 @@ void PlainDroplets(benchmark::State& state)
     }
     ErosionReport(state, writes, steps);
 }
+/// The benchmark's heights on a grid of unit cells where every cell may
+/// change and start a particle; the eroded heights kept.
+class ErosionBenchGrid : public ErosionInterface
+{
+public:
+    void getMeshParameters() override
+    {
+        nx = ny = kErosionBenchSide;
+        dx = dy = 1;
+    }
+    void getInitialConditions() override
+    {
+        ErosionInterface::getInitialConditions();
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j)
+                heights[i][j] = float(ErosionBenchHeight(i, j));
+    }
+    void assignModificationToMesh() override
+    {
+        result.resize(size_t(nx) * size_t(ny));
+        for (int i = 0; i < nx; ++i)
+            std::copy(heights[i], heights[i] + ny, &result[size_t(i) * size_t(ny)]);
+    }
+    std::vector<double> result;
+};
+
+/// A plain loop moving the same particles by the same rules over the same
+/// heights (the channel-wide normal, the turns on flat ground, the energy
+/// of drop and friction) and writing the same channel into a grid of
+/// changes: each step's profiles across the path and its round end, the
+/// deeper cut kept, the changes added when the particle ends away from its
+/// start; then the same smoothing.
+struct PlainChannelParticles
+{
+    static constexpr int n = kErosionBenchSide, limit = 2 * kErosionBenchSide;
+    const ParticleErosion settings{};
+    std::vector<double> h, c;
+    std::vector<size_t> pending;
+    double range = 0;
+    long long steps = 0;
+    double sin15 = std::sin(std::numbers::pi / 12), cos15 = std::cos(std::numbers::pi / 12);
+
+    double& H(int i, int j) { return h[size_t(i) * n + size_t(j)]; }
+    static int channel_cells(double w)
+    {
+        const double r = 1.0 - std::trunc(-0.5 * w);
+        return !(r >= 1) ? 1 : r > limit ? limit : int(r);
+    }
+    static int profile_radius(double v)
+    {
+        const double r = std::trunc(v + 0.5);
+        return !(r >= -1) ? -1 : r > limit ? limit : int(r);
+    }
+    static Vector2D turn(const Vector2D& v)
+    {
+        const double t = 2 * Math::Rand() - 1, co = std::sqrt(1 - t * t);
+        return Vector2D(co * v.x - t * v.y, co * v.y + t * v.x);
+    }
+    static bool inside(const Vector2D& p, GPoint& cell)
+    {
+        const double ci = std::trunc(p.x + 0.5), cj = std::trunc(p.y + 0.5);
+        const auto held = [](double x) { return x > n ? n : x >= -1 ? int(x) : -1; };
+        cell = GPoint(held(ci), held(cj));
+        return ci > 0 && ci < n - 1 && cj > 0 && cj < n - 1;
+    }
+    /// The window's ends around `centre` and its length, moved inside.
+    static void window(int centre, int half, int& lo, int& hi, double& length)
+    {
+        int i = std::clamp(centre, 0, n - 1);
+        for (; i - half - 1 < 0 && i + half + 1 < n - 1; ++i)
+            length -= 1;
+        for (; i + half + 1 > n - 1 && i - half - 1 > 0; --i)
+            length -= 1;
+        lo = std::max(i - half - 1, 0);
+        hi = std::min(i + half + 1, n - 1);
+    }
+    Vector3D normal(const Vector2D& p)
+    {
+        const int r = channel_cells(settings.width);
+        int ilo, ihi, jlo, jhi;
+        double li = r + 2, lj = r + 2;
+        window(int(std::clamp(std::trunc(p.x + 0.5), 0.0, double(n - 1))), r / 2, ilo, ihi, li);
+        window(int(std::clamp(std::trunc(p.y + 0.5), 0.0, double(n - 1))), r / 2, jlo, jhi, lj);
+        const int i = (ilo + ihi) / 2, j = (jlo + jhi) / 2;
+        Vector3D v(li > 0 ? (H(ilo, j) - H(ihi, j)) / li : 0.0,
+                   lj > 0 ? (H(i, jlo) - H(i, jhi)) / lj : 0.0, 1.0);
+        v.normalize();
+        return v;
+    }
+    Vector2D flat(const Vector2D& d, const Vector2D& p, double s)
+    {
+        const Vector2D d1(cos15 * d.x - sin15 * d.y, cos15 * d.y + sin15 * d.x);
+        const Vector2D d2(cos15 * d.x + sin15 * d.y, cos15 * d.y - sin15 * d.x);
+        GPoint c1, c0, c2;
+        if (!inside(p + d1 * s, c1) || !inside(p + d * s, c0) || !inside(p + d2 * s, c2))
+            return Vector2D(0, 0);
+        const double h1 = H(c1.x, c1.y), h0 = H(c0.x, c0.y), h2 = H(c2.x, c2.y);
+        const double hc = H(std::clamp(int(std::trunc(p.x + 0.5)), 0, n - 1),
+                            std::clamp(int(std::trunc(p.y + 0.5)), 0, n - 1));
+        if (h1 > hc && h0 > hc && h2 > hc)
+            return Vector2D(0, 0);
+        Vector2D r;
+        if (h1 == h0 && h0 == h2)
+            r = turn(d);
+        else if (h1 < h0 && h1 < h2)
+            r = d1;
+        else if (h0 < h1 && h0 < h2)
+            r = turn(d);
+        else if (h2 < h1 && h2 < h0)
+            r = d2;
+        else if (h1 == h0)
+            r = d1;
+        else if (h0 == h2)
+            r = d2;
+        else
+            r = d1;
+        return Vector2D::uni(r);
+    }
+    void change(int i, int j, double value)
+    {
+        double& x = c[size_t(i) * n + size_t(j)];
+        if (x == 0 && value != 0)
+            pending.push_back(size_t(i) * n + size_t(j));
+        x = value;
+    }
+    void profile(bool across_rows, int centre, int R, int other, double m)
+    {
+        const double R2 = (R + 0.5) * (R + 0.5);
+        for (int t = std::max(centre - R, 0); t <= std::min(centre + R, n - 1); ++t)
+        {
+            const double v = m * (1 - double(t - centre) * (t - centre) / R2);
+            across_rows ? change(t, other, v) : change(other, t, v);
+        }
+    }
+    void channel(const GPoint& prev, const GPoint& cur, const GPoint& start, double m)
+    {
+        const int r = channel_cells(settings.width);
+        const double hq = (n + n) * 0.25, g0 = H(start.x, start.y);
+        const auto drop = [&](int x, int y) { return 2 * (g0 - H(x, y)) / range + 1; };
+        if (prev.x == cur.x)
+            for (int y = prev.y; y != cur.y; y += cur.y > prev.y ? 1 : -1)
+            {
+                if (y < 0 || y >= n)
+                    continue;
+                const double v = std::abs(y - start.y) / hq + 1;
+                profile(true, prev.x, profile_radius(drop(prev.x, y) * r * v * v), y, m);
+            }
+        else
+        {
+            const int slope = std::abs((cur.y - prev.y) / (cur.x - prev.x));
+            for (int x = prev.x; x != cur.x; x += cur.x > prev.x ? 1 : -1)
+            {
+                const int y = prev.y + (cur.y - prev.y) * (x - prev.x) / (cur.x - prev.x);
+                const double v = (std::abs(x - start.x) + std::abs(y - start.y)) / hq + 1;
+                const int R = profile_radius(r * v * v * drop(x, y));
+                slope > 1 ? profile(true, x, R, y, m) : profile(false, y, R, x, m);
+            }
+        }
+        const int x = cur.x, y = cur.y;
+        const double v = (std::abs(x - start.x) + std::abs(y - start.y)) / hq + 1;
+        const int R = profile_radius(r * v * v * drop(x, y));
+        const double A = (R + 0.5) * (R + 0.5);
+        for (int p = std::max(x - R, 0); p <= std::min(x + R, n - 1); ++p)
+            for (int q = std::max(y - R, 0); q <= std::min(y + R, n - 1); ++q)
+            {
+                const double di = p - x, dj = q - y;
+                if (di * di + dj * dj >= A + A)
+                    continue;
+                const double val = m * (1 - di * di / A) * (1 - dj * dj / A);
+                if (std::abs(val) > std::abs(c[size_t(p) * n + size_t(q)]))
+                    change(p, q, val);
+            }
+    }
+    void particle(int a, int b)
+    {
+        Vector2D pos(a, b), dir(0, 0);
+        GPoint prev(a, b), cur(a, b);
+        const GPoint start(a, b);
+        const double s = 3 * std::sqrt(2.0);
+        double E = 0;
+        int k = 0;
+        for (; k < (n + n) / 5; ++k)
+        {
+            const Vector3D nv = normal(pos);
+            if (nv.z >= 0.95)
+            {
+                dir = flat(dir, pos, s);
+                if (dir == Vector2D(0, 0))
+                    break;
+            }
+            else
+                dir = turn(Vector2D::uni(Vector2D(nv.x, nv.y)));
+            pos = pos + dir * s;
+            if (!inside(pos, cur))
+                break;
+            E += 19.62 * (H(prev.x, prev.y) - H(cur.x, cur.y)) - 9.81 * s * settings.omega;
+            if (!(E > 1e-12))
+                break;
+            double m = -2 * settings.kappa;
+            if (std::abs(m) > 0.05 * range)
+                m = 0.05 * range * m / (std::abs(m) + 1);
+            if (m < 0)
+                channel(prev, cur, start, m);
+            prev = cur;
+        }
+        steps += k;
+        if (std::abs(cur.x - start.x) <= 3 || std::abs(cur.y - start.y) <= 3)
+            return;
+        for (const size_t at : pending)
+        {
+            if (h[at] > settings.minHeight)
+                h[at] += c[at];
+            c[at] = 0;
+        }
+        pending.clear();
+    }
+    void run()
+    {
+        h.resize(size_t(n) * n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                H(i, j) = float(ErosionBenchHeight(i, j));
+        c.assign(h.size(), 0.0);
+        pending.clear();
+        const auto [low, high] = std::minmax_element(h.begin(), h.end());
+        range = *high - *low;
+        Math::SetRand(settings.randomSeed);
+        for (int count = 0; count < settings.numberOfParticles; ++count)
+        {
+            const int a = int(Math::Rand() * (n - 2)) + 1, b = int(Math::Rand() * (n - 2)) + 1;
+            particle(a, b);
+        }
+        for (int i = 1; i < n - 1; ++i)
+            for (int j = 1; j < n - 1; ++j)
+                c[size_t(i) * n + size_t(j)] =
+                    (0.7 * (H(i - 1, j - 1) + H(i - 1, j + 1) + H(i + 1, j - 1) + H(i + 1, j + 1)) +
+                     0.8 * (H(i - 1, j) + H(i + 1, j) + H(i, j - 1) + H(i, j + 1)) + H(i, j)) /
+                    7.0;
+        for (int i = 1; i < n - 1; ++i)
+            for (int j = 1; j < n - 1; ++j)
+                H(i, j) = settings.roughness * Math::Rand() + c[size_t(i) * n + size_t(j)];
+    }
+};
+
+void ParticleErosionOnAPlainGrid(benchmark::State& state)
+{
+    PlainChannelParticles plain;
+    plain.run();
+    ErosionBenchGrid grid;
+    ParticleErosion e;
+    e.apply_erosion(grid);
+    if (grid.result != plain.h)
+        state.SkipWithError("the plain loop eroded other heights");
+    long long steps = 0;
+    for (auto _ : state)
+    {
+        e.apply_erosion(grid);
+        steps += e.stepsTaken;
+        benchmark::DoNotOptimize(grid.result[512]);
+    }
+    state.SetItemsProcessed(state.iterations() * e.numberOfParticles);
+    state.counters["steps_per_second"] =
+        benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+}
+
+void PlainChannelDroplets(benchmark::State& state)
+{
+    PlainChannelParticles plain;
+    long long steps = 0;
+    for (auto _ : state)
+    {
+        plain.steps = 0;
+        plain.run();
+        steps += plain.steps;
+        benchmark::DoNotOptimize(plain.h[512]);
+    }
+    state.SetItemsProcessed(state.iterations() * plain.settings.numberOfParticles);
+    state.counters["steps_per_second"] =
+        benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+}
 } // namespace
 
 BENCHMARK(ParticleErosionDefaults)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlainDroplets)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParticleErosionOnAPlainGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlainChannelDroplets)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
@@ -204,6 +493,11 @@ int main(int argc, char** argv)
     if (steps[ours] > 0 && steps["PlainDroplets"] > 0)
         std::printf("particle erosion, defaults: %6.3f x the droplets' steps per second\n",
                     steps[ours] / steps["PlainDroplets"]);
+    if (const double r = reporter.ratio("ParticleErosionOnAPlainGrid/iterations:3",
+                                        "PlainChannelDroplets/iterations:3"))
+        std::printf("particle erosion, plain grid: %6.3f x the plain channel loop's particles per "
+                    "second (goal 0.8 x)\n",
+                    r);
     const auto grids = [](long long side) { return 2.0 * side * side * sizeof(double) / 1048576; };
     std::printf("two double grids: %.1f MiB at %d^2, %.1f MiB at %d^2\n", grids(kErosionBenchSide),
                 kErosionBenchSide, grids(kErosionBenchReportedSide), kErosionBenchReportedSide);

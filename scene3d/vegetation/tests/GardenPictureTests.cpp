@@ -26,6 +26,7 @@
 #include "scene3d/vegetation/CellSuite.h"
 #include "scene3d/vegetation/Plant.h"
 #include "scene3d/vegetation/StumpCell.h"
+#include "scene3d/vegetation/tests/GardenTree.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 
 #include <gtest/gtest.h>
@@ -33,40 +34,12 @@
 #include <memory>
 #include <string>
 
+using gardentest::GardenTree;
+
 namespace
 {
 constexpr int kGardenW = 256, kGardenH = 192;
 const RGB_Color kGardenSky(20, 24, 40);
-
-Shader* GardenMaterial(const RGB_Color& colour)
-{
-    auto* s = new Shader(Shader::MaterialShader, "bark");
-    s->insert(new ConstantColorShader(colour));
-    s->insert(new PhongPhotometricShader(0.6f, 0.8f, 0.2f, 8));
-    return s;
-}
-
-/// An upright trunk of two stumps, 4 high, in one colour.
-std::unique_ptr<Plant, GStreamableDestroyer> GardenTree(const RGB_Color& colour)
-{
-    std::unique_ptr<Plant, GStreamableDestroyer> plant(new Plant);
-    plant->root = new CellSuite;
-    for (double r : {0.5, 0.3})
-    {
-        CellData d;
-        d.axes.x = Vector3D(0, 0, 1);
-        d.axes.y = Vector3D(r, 0, 0);
-        d.axes.z = Vector3D(0, r, 0);
-        d.rest_axes = d.axes;
-        d.material = 0;
-        plant->root->insert(new StumpCell(d, 2.0f, 1.0f));
-    }
-    auto* table = new MaterialsTable;
-    table->insert(GardenMaterial(colour));
-    plant->set_materials(table);
-    plant->need_rebuild_box(true);
-    return plant;
-}
 
 Area* GardenRegion(std::initializer_list<Vector2D> corners)
 {

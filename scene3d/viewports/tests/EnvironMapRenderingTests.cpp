@@ -4,7 +4,9 @@
 #include "scene3d/viewports/EnvironMapRendering.h"
 
 #include "math/Projector.h"
+#include "scene3d/G3D_Group.h"
 #include "scene3d/G3D_Scene.h"
+#include "scene3d/SimpleObjects.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/ShadingLight.h"
 #include "scene3d/shaders/tests/ShadedSheets.h"
@@ -163,6 +165,48 @@ TEST(EnvironMapRendering, CubeFacesShowTheWallEachDirectionReachesAndRenderOnce)
     shader->prepare_maps(mirror, view, RendererType::SoftwarePixel);
     EXPECT_EQ(starts.count, EnvironMapShader::kFaces);
     EXPECT_EQ(shader->GetFace(EnvironMapShader::UP), up);
+}
+
+// Plain boxes and groups draw nothing in software maps: the strips pass
+// them by, and the faces are those of the room alone, bit for bit.
+TEST(EnvironMapRendering, PlainBoxesAndGroupsLeaveTheFacesAsTheyAre)
+{
+    std::vector<std::vector<RGB_Color>> faces[2];
+    for (int withBoxes = 0; withBoxes < 2; ++withBoxes)
+    {
+        EnvironSceneScope s;
+        BuildRoom(s.scene);
+        if (withBoxes)
+        {
+            auto* group = new G3D_Group;
+            for (int i = 0; i < 50; ++i)
+            {
+                const GBox box(Vector3D(-4 + 0.15 * i, 1, -1), Vector3D(0.1, 0, 0),
+                               Vector3D(0, 0.1, 0), Vector3D(0, 0, 0.1));
+                if (i % 2)
+                    group->insert(new Box3D(box, RGB_Color(250, 0, 0)));
+                else
+                    s.scene.insert(new Box3D(box, RGB_Color(250, 0, 0)));
+            }
+            s.scene.insert(group);
+        }
+        TrianglesObject* mirror = nullptr;
+        auto* shader = MirrorAtTheCentre<EnvironMapShader>(s.scene, 32, mirror);
+        Projector view = MirrorView();
+        shader->prepare_maps(mirror, view, RendererType::SoftwarePixel);
+        for (int f = 0; f < EnvironMapShader::kFaces; ++f)
+        {
+            const PixelMap* map = shader->GetFace(f);
+            ASSERT_NE(map, nullptr);
+            std::vector<RGB_Color>& pixels = faces[withBoxes].emplace_back();
+            for (int y = 0; y < map->get_height(); ++y)
+                for (int x = 0; x < map->get_width(); ++x)
+                    pixels.push_back(map->get_pixel(x, y));
+        }
+    }
+    ASSERT_EQ(faces[0].size(), faces[1].size());
+    for (size_t f = 0; f < faces[0].size(); ++f)
+        EXPECT_TRUE(faces[0][f] == faces[1][f]) << "face " << f;
 }
 
 // A one-sided grid that turns its back to the map's centre still shows in
