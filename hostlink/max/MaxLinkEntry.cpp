@@ -10,11 +10,16 @@
 
 #include "base/CLog.h"
 #include "base/GCollection.h"
+#include "platform/loadcheck.h"
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/windows_ui.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #define MAXLINK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -88,7 +93,10 @@ HINSTANCE MaxLinkModule()
 const std::string& PluginFolder()
 {
     if (g_pluginFolder.empty())
+    {
+        MaxLinkModule();
         FindFolders();
+    }
     return g_pluginFolder;
 }
 
@@ -191,13 +199,85 @@ public:
     const char* Category() override { return "MRV Commucation"; }
 };
 
-/// The shader libraries of the application stay loaded with the plug-in.
+/// The application's shader libraries ("*.abe"), whose classes the
+/// A-buffer data the application sends is made of. They are taken from
+/// the application's program folder and its plug-in tree only, by full
+/// path, each tried in a child process first and loaded only when it was
+/// built against the libraries this plug-in was built against. They stay
+/// loaded with the plug-in.
 class ShaderLibraries
 {
 public:
-    ~ShaderLibraries() { m_libraries.shut_down(); }
+    ShaderLibraries() : m_libraries(kShaderRoom, kShaderRoom, false)
+    {
+        if (!ApplicationFolder().empty())
+            for (const std::string& path : ShaderFiles(ApplicationFolder()))
+                Load(path);
+    }
+    ~ShaderLibraries()
+    {
+        for (long i = 0; i < m_libraries.getCount(); ++i)
+        {
+            auto* cell = static_cast<HMODULE*>(m_libraries.at(i));
+            FreeLibrary(*cell);
+            delete cell;
+        }
+        m_libraries.shut_down();
+    }
+    ShaderLibraries(const ShaderLibraries&) = delete;
+    ShaderLibraries& operator=(const ShaderLibraries&) = delete;
 
 private:
+    /// The program folder's files, then those of its plug-in tree, each
+    /// folder's in name order.
+    static std::vector<std::string> ShaderFiles(const std::string& folder)
+    {
+        std::vector<std::string> files;
+        std::error_code ec;
+        auto take = [&](const std::filesystem::path& in)
+        {
+            std::vector<std::string> here;
+            for (const auto& entry : std::filesystem::directory_iterator(in, ec))
+                if (entry.path().extension() == kShaderExtension && entry.is_regular_file(ec))
+                    here.push_back(entry.path().string());
+            std::sort(here.begin(), here.end());
+            files.insert(files.end(), here.begin(), here.end());
+        };
+        take(folder);
+        std::vector<std::filesystem::path> tree;
+        const std::filesystem::path plugins = std::filesystem::path(folder) / kPluginTree;
+        if (std::filesystem::is_directory(plugins, ec))
+        {
+            tree.push_back(plugins);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(plugins, ec))
+                if (entry.is_directory(ec))
+                    tree.push_back(entry.path());
+        }
+        std::sort(tree.begin(), tree.end());
+        for (const auto& in : tree)
+            take(in);
+        return files;
+    }
+
+    void Load(const std::string& path)
+    {
+        char version[kVersionLength] = {};
+        if (!MrvTryLoadLibraryApart(path.c_str(), MRV_PLUGIN_VERSION_SYMBOL, kTrialBound, version,
+                                    sizeof version) ||
+            std::strcmp(version, MAXLINK_LIBRARY_VERSION) != 0)
+            return;
+        if (HMODULE module = LoadLibraryA(path.c_str()))
+            m_libraries.insert(new HMODULE(module));
+    }
+
+    static constexpr long kShaderRoom = 8;
+    static constexpr const char* kShaderExtension = ".abe";
+    /// The application's plug-in tree below its program folder.
+    static constexpr const char* kPluginTree = "MXMS";
+    static constexpr int kVersionLength = 256;
+    /// How long the trial of one library may take (a sanitized build is slow).
+    static constexpr DWORD kTrialBound = 60000;
+
     GCollection m_libraries;
 };
 

@@ -162,6 +162,14 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
             std::cout << "time " << host.Time() << std::endl;
             return true;
         });
+    // Prints "moves <n> time <ticks>": how often the slider was set.
+    script.Register("moves",
+                    [&](Args, std::ostream&)
+                    {
+                        std::cout << "moves " << host.TimeMoves() << " time " << host.Time()
+                                  << std::endl;
+                        return true;
+                    });
     script.Register("answer",
                     [&](Args a, std::ostream& e)
                     {

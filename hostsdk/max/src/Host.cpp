@@ -197,6 +197,7 @@ bool Host::Serve(DWORD milliseconds, const std::function<bool()>& done)
 void Host::SetTime(TimeValue t, bool redraw)
 {
     m_time = t;
+    ++m_timeMoves;
     if (redraw)
         Redraw();
     std::vector<TimeChangeCallback*> callbacks;

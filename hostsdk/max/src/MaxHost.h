@@ -62,6 +62,8 @@ public:
 
     // What the core interface does.
     TimeValue Time() const { return m_time.load(); }
+    /// How often the slider was set, by anyone.
+    int TimeMoves() const { return m_timeMoves.load(); }
     void SetTime(TimeValue t, bool redraw);
     void AddTimeCallback(TimeChangeCallback* callback);
     void RemoveTimeCallback(TimeChangeCallback* callback);
@@ -83,6 +85,7 @@ private:
     UtilityObj* m_utility = nullptr;
     std::vector<HWND> m_pages;
     std::atomic<TimeValue> m_time{0};
+    std::atomic<int> m_timeMoves{0};
     std::atomic<bool> m_animate{false};
     std::atomic<int> m_redraws{0};
     std::atomic<int> m_viewportsOut{0};
