@@ -2,6 +2,7 @@
 // with its first-time work, the class directory, the hidden utility with
 // its Communication Panel and the About dialog, and the objects that live
 // as long as the library.
+#include "hostlink/max/MRVComm25.h"
 #include "hostlink/max/MRV_MAX_Interface.h"
 #include "hostlink/max/MainThreadLocker.h"
 #include "hostlink/max/MaxLinkGlobals.h"
@@ -118,6 +119,12 @@ DWORD LinkBound()
     const std::string file = PluginFolder() + kSettingsFile;
     return DWORD(
         GetPrivateProfileIntA(kSettingsSection, "Deadline", int(kDefaultBound), file.c_str()));
+}
+
+void MaxLinkTrace(const char* text)
+{
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("%s", text);
 }
 
 // ---- the objects of the library, in the order they are made -------------------------
@@ -315,10 +322,19 @@ MAXLINK_EXPORT int LibNumberClasses()
     return kClassCount;
 }
 
-/// The image filter, the atmospheric and the support lights come later.
+/// The utility and the Liaison atmospheric; the image filter and the
+/// support lights come later.
 MAXLINK_EXPORT ClassDesc* LibClassDesc(int i)
 {
-    return i == 0 ? &g_utilityDesc : nullptr;
+    switch (i)
+    {
+    case 0:
+        return &g_utilityDesc;
+    case 4:
+        return MRVComm25Desc();
+    default:
+        return nullptr;
+    }
 }
 
 MAXLINK_EXPORT unsigned long LibVersion()

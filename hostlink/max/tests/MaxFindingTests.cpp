@@ -85,6 +85,21 @@ TEST(MaxLinkFinding, ShaderLibrariesComeOnlyFromTheProgramFolderAndItsTreeBuiltF
     std::filesystem::current_path(cwd);
 }
 
+TEST(MaxLinkFinding, TheLiaisonConnectsWithoutAskingWhenItIsMade)
+{
+    // Without the application nobody is asked and nothing is started.
+    for (const bool peer : {false, true})
+    {
+        SCOPED_TRACE(peer ? "with the application" : "without it");
+        MaxWithLink max("maxlink-liaison", "", peer);
+        ASSERT_TRUE(max.loaded);
+        ASSERT_NE(max.info.classes[4], nullptr);
+        EXPECT_NE(max.info.classes[4]->Create(), nullptr);
+        EXPECT_EQ(max.boxes.count(), 0u);
+        EXPECT_EQ(max.Connected(), peer);
+    }
+}
+
 TEST(MaxLinkFinding, AProgramThatEndsBeforeItIsIdleIsNotFound)
 {
     const std::filesystem::path programs = TestFolder("maxlink-quitter");

@@ -18,8 +18,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace maxtest
 {
@@ -61,10 +63,46 @@ public:
     }
     /// Sends a raw code; the answer.
     std::uint32_t SendCode(std::uint32_t code, LPARAM value) { return Send(code, value); }
+    void OnPercentDone(int percentage) override
+    {
+        std::lock_guard<std::mutex> held(lock);
+        percents.push_back(percentage);
+    }
+    void OnAfterRender(mix::FileMapStream& stream) override
+    {
+        std::int32_t error = -1;
+        stream.Seek(0, 0);
+        stream.ReadInt32(error);
+        std::lock_guard<std::mutex> held(lock);
+        afterRenders.push_back(error);
+    }
+    /// A render request written into the exchange and sent, not posted.
+    void SendRenderRequest(const mix::MXC_RenderData& data, const mix::ZBuffer_Info* image)
+    {
+        mix::FileMapStream* s = ExchangeForWriting();
+        ASSERT_NE(s, nullptr);
+        data.WriteTo(*s);
+        if (image)
+            image->WriteTo(*s);
+        SendWritten(*s, mix::MIX_BEFORE_RENDER, 0);
+    }
+    std::vector<int> Percents()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return percents;
+    }
+    std::vector<int> AfterRenders()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return afterRenders;
+    }
 
     /// What the peer does when 3ds Max's time changes, before it answers.
     std::function<void(Peer&)> onTime;
     std::atomic<int> found{0}, oks{0}, cancels{0}, timeChanges{0}, lastFrame{-1};
+    std::mutex lock;
+    std::vector<int> percents;
+    std::vector<int> afterRenders;
 };
 
 /// 3ds Max with maxlink60, copied into `folder` with `settings` as its

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hostsdk/max/include/MaxPlugin.h"
+#include "hostsdk/max/include/MaxRender.h"
 
 #include <atomic>
 #include <functional>
@@ -76,6 +77,26 @@ public:
     double MasterScale() const { return m_masterScale; }
     HWND AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param);
     void DeletePage(HWND page);
+    /// The scene's atmospheric effects (not owned).
+    std::vector<Atmospheric*>& Atmospheres() { return m_atmospheres; }
+    /// The frame the current renderer is open for; width 0 when closed.
+    struct Renderer
+    {
+        int width = 0, height = 0;
+        int opened = 0, closed = 0;
+        // What the last frame was rendered with.
+        TimeValue time = 0;
+        ViewParams view;
+        RECT region{};
+        float aspect = 0.0f;
+        /// Whether every depth read -1e30 before the frame was rendered.
+        bool depthsEmpty = false;
+        /// The progress call-back's answer to a report of no total.
+        int answerWithoutTotal = -1;
+        /// Called for each row rendered, on the render thread.
+        std::function<void(int row)> onRow;
+    };
+    Renderer& CurrentRenderer() { return m_renderer; }
 
 private:
     INode m_root{"Scene Root"};
@@ -93,6 +114,8 @@ private:
     mutable std::mutex m_callbackLock;
     std::vector<TimeChangeCallback*> m_callbacks;
     ViewExp m_viewport;
+    std::vector<Atmospheric*> m_atmospheres;
+    Renderer m_renderer;
     mutable std::mutex m_dialogLock;
     std::vector<std::string> m_dialogsSeen;
     std::function<void(HWND)> m_dialogIdle;

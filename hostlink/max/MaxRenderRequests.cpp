@@ -1,0 +1,290 @@
+// Renderings for the application: the request read on the link thread,
+// the render thread, and the result written into the application's depth
+// image (or a stream of this side's own) and answered with MIX_AFTER_RENDER.
+#include "hostlink/max/MRV_MAX_Interface.h"
+
+#include "hostlink/max/MainThreadLocker.h"
+
+#include "base/CLog.h"
+#include "platform/windows_ui.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr const char* kResultStream = "MRV_MAX_ExStreamw";
+/// Depths beyond this are written as it.
+constexpr float kFarDepth = 1.0e20f;
+constexpr float kNoDepthBound = 1.0e20f;
+/// The largest frame, and region, a request may ask for.
+constexpr int kLargestSide = 16384;
+constexpr int kDepthMode = 3;
+constexpr std::uint8_t kOpaque = 255;
+
+std::uint32_t Bits(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+bool Finite(const Vector3D& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+/// Whether a request can be rendered as it stands: a unit that scales, a
+/// size and region inside a frame of a size that can be made, and a camera
+/// that points.
+bool Renderable(const mix::MXC_RenderData& r)
+{
+    const int fullWidth = MaxRenderInterface::FullWidth(r);
+    const int fullHeight = MaxRenderInterface::FullHeight(r);
+    const std::int64_t right = std::int64_t(r.m_Raster[2]) + r.m_Width;
+    const std::int64_t bottom = std::int64_t(r.m_Raster[3]) + r.m_Height;
+    const Vector3D toTarget = r.m_ViewPlaneCentre - r.m_Eye;
+    return std::isfinite(r.m_UnitScale) && r.m_UnitScale > 0.0f && r.m_Width > 0 &&
+           r.m_Height > 0 && fullWidth <= kLargestSide && fullHeight <= kLargestSide &&
+           r.m_Raster[2] >= 0 && r.m_Raster[3] >= 0 && right <= fullWidth && bottom <= fullHeight &&
+           std::isfinite(r.m_PlaneWidth) && r.m_PlaneWidth > 0.0f &&
+           std::isfinite(r.m_PlaneHeight) && r.m_PlaneHeight > 0.0f && Finite(r.m_Eye) &&
+           Finite(r.m_ViewPlaneCentre) && Finite(r.m_ViewDirection) && Finite(r.m_Up) &&
+           r.m_ViewDirection.length() > 0.0 && r.m_Up.length() > 0.0 &&
+           (!r.m_Perspective || toTarget.length() > 0.0);
+}
+} // namespace
+
+int MRV_MAX_Interface::OnBeforeRender(mix::FileMapStream& stream)
+{
+    if (!LockExchange())
+        return 0;
+    if (IsRendering())
+    {
+        UnlockExchange();
+        return 0;
+    }
+    mix::MXC_RenderData request;
+    mix::ZBuffer_Info depth;
+    bool accepted = request.ExtractFrom(stream) && Renderable(request);
+    std::unique_ptr<mix::ZBF_ImageStream> image;
+    // The coverage mode is not served on this side.
+    if (accepted && request.m_MapFormat == mix::MXC_RenderData::kABufferFormat)
+        accepted = false;
+    else if (accepted && request.m_MapFormat == kDepthMode)
+    {
+        accepted = depth.ExtractFrom(stream);
+        if (accepted)
+        {
+            image = std::make_unique<mix::ZBF_ImageStream>(depth.m_Info,
+                                                           mix::FileMapStream::OpenShared);
+            accepted = image->Create() == 0;
+        }
+    }
+    if (accepted)
+    {
+        m_ZStream = std::move(image);
+        m_RenderRequest = request;
+        m_RenderType = request.m_MapFormat;
+        m_RenderInProgress = 1;
+        m_IsRendering = 1;
+        m_Cancel = 0;
+    }
+    UnlockExchange();
+    if (!accepted)
+    {
+        PostThreadMessageA(LinkThreadId(), kRefusedRendering, 0, 0);
+        return 0;
+    }
+    StartRendering();
+    return 0;
+}
+
+void MRV_MAX_Interface::StartRendering()
+{
+    m_IsRendering = 1;
+    m_Cancel = 0;
+    m_lastPercent = -1;
+    EndRenderThread();
+    if (!MaxRenderInterface::BeforeRendering())
+    {
+        RefuseRendering();
+        return;
+    }
+    m_lockedMain = TheMainThreadLocker().LockMainThread();
+    if (!m_lockedMain)
+    {
+        // The main thread cannot be parked: nothing is rendered.
+        MaxRenderInterface::AfterRendering();
+        RefuseRendering();
+        return;
+    }
+    m_renderThread = std::thread([this] { RenderThreadFunc(); });
+}
+
+void MRV_MAX_Interface::RefuseRendering()
+{
+    ReleaseProgressCallBack();
+    DropBitmap();
+    m_ZStream.reset();
+    m_RenderInProgress = 0;
+    m_IsRendering = 0;
+    PostThreadMessageA(LinkThreadId(), kRefusedRendering, 0, 0);
+}
+
+void MRV_MAX_Interface::EndRenderThread()
+{
+    if (m_renderThread.joinable())
+        m_renderThread.join();
+}
+
+void MRV_MAX_Interface::RenderThreadFunc()
+{
+    try
+    {
+        CallRenderer();
+    }
+    catch (...)
+    {
+        MessageBoxA(nullptr, "Internal program error - Save MAX scene and restart MAX",
+                    "Error Render", MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+        OnCancelConnection();
+        m_Cancel = 1;
+    }
+    AfterRendering();
+}
+
+int MRV_MAX_Interface::RenderCallback(float fraction)
+{
+    const int answer = MaxRenderInterface::RenderCallback(fraction);
+    if (answer == 1)
+    {
+        const int percent = int(fraction * 100);
+        // Each step once, though several rows may give it.
+        if (percent != m_lastPercent)
+            PercentDone(percent);
+        m_lastPercent = percent;
+    }
+    return answer;
+}
+
+void MRV_MAX_Interface::AfterRendering()
+{
+    MaxRenderInterface::AfterRendering();
+    int error = 0;
+    try
+    {
+        if (m_Cancel)
+            error = 1;
+        else
+        {
+            if (!m_ZStream && m_Bitmap)
+                m_ZStream = create_stream(*m_Bitmap);
+            if (!m_ZStream)
+                error = 1;
+            else
+                CopyToStream(*m_ZStream);
+        }
+    }
+    catch (...)
+    {
+        error = 1;
+    }
+    DropBitmap();
+    m_ZStream.reset();
+    if (m_Partner)
+        AfterRender(error);
+    m_RenderInProgress = 0;
+    if (m_lockedMain)
+    {
+        m_lockedMain = false;
+        TheMainThreadLocker().UnlockMainThread();
+    }
+}
+
+std::unique_ptr<mix::ZBF_ImageStream> MRV_MAX_Interface::create_stream(Bitmap& bitmap)
+{
+    float maximum = 0.0f, minimum = 0.0f;
+    FindMinMaxZ(bitmap, maximum, minimum);
+    mix::Image_Info info;
+    info.m_Width = bitmap.Width();
+    info.m_Height = bitmap.Height();
+    info.m_MappingName = mix::CopyOf(kResultStream);
+    info.m_Values[0] = Bits(maximum);
+    info.m_Values[1] = Bits(minimum);
+    info.m_Values[2] = Bits(kNoDepthBound);
+    info.m_Version = 0;
+    auto stream = std::make_unique<mix::ZBF_ImageStream>(info, mix::FileMapStream::CreateShared);
+    if (stream->Create() != 0)
+        return nullptr;
+    return stream;
+}
+
+void MRV_MAX_Interface::FindMinMaxZ(Bitmap& bitmap, float& maximum, float& minimum)
+{
+    maximum = minimum = 0.0f;
+    ULONG type = 0;
+    const auto* depth = static_cast<const float*>(bitmap.GetChannel(BMM_CHAN_Z, type));
+    if (!depth)
+        return;
+    const Vector3D toTarget = m_RenderRequest.m_ViewPlaneCentre - m_RenderRequest.m_Eye;
+    const float d = float(toTarget.length());
+    maximum = -kNoDepthBound;
+    minimum = kNoDepthBound;
+    const std::size_t count = std::size_t(bitmap.Width()) * std::size_t(bitmap.Height());
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        float v = std::fabs(depth[i]);
+        if (m_RenderRequest.m_Perspective)
+            v -= d;
+        maximum = std::max(maximum, v);
+        minimum = std::min(minimum, v);
+    }
+}
+
+int MRV_MAX_Interface::CopyToStream(mix::ZBF_ImageStream& stream)
+{
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("RenderInterface::CopyToStream");
+    if (!m_Bitmap)
+        return 1;
+    Bitmap& bitmap = *m_Bitmap;
+    ULONG type = 0;
+    const auto* depth = static_cast<const float*>(bitmap.GetChannel(BMM_CHAN_Z, type));
+    if (bitmap.Width() != stream.Width() || bitmap.Height() != stream.Height())
+    {
+        MessageBoxA(nullptr, "Invalid bitmap sizes", "Message", MB_OK);
+        return 1;
+    }
+    if (!depth)
+    {
+        MessageBoxA(nullptr, "Bitmap does not contain Z buf", "Message", MB_OK);
+        return 1;
+    }
+    stream.WriteFileHeader();
+    const double metres = GetMasterScale(UNITS_METERS);
+    const double unit = double(m_RenderRequest.m_UnitScale);
+    const double sign = m_RenderType == kDepthMode                            ? -1.0
+                        : m_RenderType == mix::MXC_RenderData::kABufferFormat ? 1.0
+                                                                              : 0.0;
+    const int w = bitmap.Width();
+    std::vector<BMM_Color_64> row(static_cast<std::size_t>(w));
+    for (int y = 0; y < bitmap.Height(); ++y)
+    {
+        bitmap.GetPixels(0, y, w, row.data());
+        if (!stream.SeekToPixel(0, y))
+            return 1;
+        for (int x = 0; x < w; ++x)
+        {
+            const double z = depth[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+            const float written = float(std::min(sign * z / (unit / metres), double(kFarDepth)));
+            const BMM_Color_64& p = row[std::size_t(x)];
+            stream.WriteRecord(mix::ZBF_Pixel{written, std::uint8_t(p.r >> 8),
+                                              std::uint8_t(p.g >> 8), std::uint8_t(p.b >> 8),
+                                              std::uint8_t(kOpaque - (p.a >> 8))});
+        }
+    }
+    return 1;
+}
