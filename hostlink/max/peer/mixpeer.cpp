@@ -6,6 +6,11 @@
 // that comes from 3ds Max, or when 3ds Max goes. Each step is one line on its standard output.
 // The camera's name comes from MIXPEER_CAMERA (the plug-in starts the
 // program without a command line); without it the program only answers.
+// With MIXPEER_RENDER it instead asks 3ds Max to render 320 x 240 through
+// its camera, from (0, -100, 0) at the origin, with its own blue ground 50
+// units before the eye over the left half of the frame, and says
+// "rendered <error>" when the answer comes.
+#include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
 
 #include "platform/kernel.h"
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace mix;
@@ -28,14 +34,23 @@ constexpr int kFrameSent = 7;
 class Peer : public MRV_Interface
 {
 public:
-    explicit Peer(std::string camera) : m_camera(std::move(camera)) {}
+    Peer(std::string camera, bool render) : m_camera(std::move(camera)), m_render(render) {}
 
     void OnConnectioOK() override
     {
         std::printf("ok\n");
         std::fflush(stdout);
-        if (!m_camera.empty())
+        if (!m_camera.empty() || m_render)
             PostThreadMessageA(GetCurrentThreadId(), kAsk, 0, 0);
+    }
+    void OnAfterRender(FileMapStream& stream) override
+    {
+        std::int32_t error = -1;
+        stream.Seek(0, 0);
+        stream.ReadInt32(error);
+        std::printf("rendered %d\n", int(error));
+        std::fflush(stdout);
+        m_image.reset();
     }
     /// 3ds Max went: so does the program.
     void OnCancelConnection() override
@@ -67,8 +82,46 @@ public:
         return names;
     }
 
+    void AskRendering()
+    {
+        constexpr int kWidth = 320, kHeight = 240;
+        Image_Info info;
+        info.m_Width = kWidth;
+        info.m_Height = kHeight;
+        info.m_MappingName = CopyOf(kRenderStreamName);
+        FillApplicationValues(info);
+        m_image = std::make_unique<ZBF_ImageStream>(info, FileMapStream::CreateShared);
+        if (m_image->Create() != 0 || !m_image->WriteFileHeader() || !m_image->WriteInfoHeader())
+            return (void)std::printf("no image\n");
+        for (int y = 0; y < kHeight; ++y)
+        {
+            m_image->SeekToPixel(0, y);
+            for (int x = 0; x < kWidth; ++x)
+                m_image->WriteRecord(x < kWidth / 2 ? ZBF_Pixel{-50.0f, 0, 0, 255, 0}
+                                                    : ZBF_Pixel{-1.0e30f, 0, 0, 0, 255});
+        }
+        MXC_RenderData request;
+        request.m_MapFormat = 3;
+        request.m_Width = request.m_Raster[0] = kWidth;
+        request.m_Height = request.m_Raster[1] = kHeight;
+        request.m_Eye = Vector3D(0, -100, 0);
+        request.m_ViewDirection = Vector3D(0, 100, 0);
+        request.m_Up = Vector3D(0, 0, 1);
+        request.m_PlaneWidth = 100.0f;
+        request.m_PlaneHeight = 75.0f;
+        // The application's unit is 3ds Max's (inches).
+        request.m_UnitScale = float(kInch);
+        ZBuffer_Info described;
+        described.m_Info = info;
+        if (!BeforeRender(request, &described))
+            std::printf("not asked\n");
+        std::fflush(stdout);
+    }
+
     void Ask()
     {
+        if (m_render)
+            return AskRendering();
         std::printf("cameras%s\n", Cameras().c_str());
         MIX_ObjectEntry request(std::make_unique<MIX_Camera>(), m_camera.c_str());
         request.m_Object->m_LastFrame = kLastFrame;
@@ -83,7 +136,10 @@ public:
     }
 
 private:
+    static constexpr double kInch = 0.0254;
     std::string m_camera;
+    bool m_render;
+    std::unique_ptr<ZBF_ImageStream> m_image;
 };
 } // namespace
 
@@ -91,7 +147,7 @@ int main()
 {
     MrvInitModules();
     const char* camera = std::getenv("MIXPEER_CAMERA");
-    Peer peer(camera ? camera : "");
+    Peer peer(camera ? camera : "", std::getenv("MIXPEER_RENDER") != nullptr);
     if (!peer.CreateLinkWindow())
         return std::fprintf(stderr, "mixpeer: no link window\n"), 2;
     MSG msg;

@@ -61,3 +61,44 @@ TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
 } // namespace
+
+namespace
+{
+using namespace mrvtest;
+
+TEST(MaxLinkDisplay, TheFrameBufferShowsTheBoxesCutWhereTheApplicationsGroundIsNearer)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const std::filesystem::path folder = maxtest::TestFolder("maxlink-render-display");
+    std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
+    std::filesystem::create_directories(folder / "programs");
+    std::filesystem::copy_file(MIXPEER, folder / "programs" / "morvane");
+    std::ofstream(folder / "maxlink60.ini")
+        << "[maxlink]\nProgramFolder=" << (folder / "programs").string() << "\n";
+    const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
+    ScriptedApp app(stage.x(), {MAXSIM},
+                    stage.env({"MIXPEER_RENDER=1", "LD_LIBRARY_PATH=" + built.string() + ":" +
+                                                       (built / ".." / "bin").string()}));
+    ASSERT_TRUE(app.started());
+    // A box at the centre of the application's camera and one to its right;
+    // the application's ground covers the left half of the frame, and with
+    // it the centre box's left half.
+    const std::vector<std::string> script{
+        "box Centre 0 0 0",   "box Right 30 0 0", "load " + (folder / "maxlink60.so").string(),
+        "utility 0",          "answer yes",       "press 0 1031",
+        "until-frame 2 60000"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT frame{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "frame", frame, screen)) << app.said();
+    EXPECT_GT(CountColour(screen, frame, 0x0000FF), 0) << "the application's ground";
+    EXPECT_GT(CountColour(screen, frame, 0x8C8C8C), 0) << "the right box's front";
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("frame.xwd"), "max-render-for-application.png", CropOf(frame)));
+    app.say("go");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+} // namespace

@@ -196,6 +196,27 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         host.OnDialogIdle(OnDialogIdle);
                         return true;
                     });
+    // until-frame <n> <ms>: serves until the frame-buffer window has shown
+    // <n> frames and the main thread is free again, says where the window
+    // lies and waits for the test's next line.
+    script.Register("until-frame",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2)
+                            return e << "until-frame: <frames> <ms>\n", false;
+                        const int frames = std::atoi(a[0].c_str());
+                        if (!host.Serve(DWORD(std::atoi(a[1].c_str())),
+                                        [&] { return host.FramesShown() >= frames; }))
+                            return e << "until-frame: " << host.FramesShown() << " shown\n", false;
+                        host.Serve(0);
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << "frame" << std::endl;
+                        mrvtest::SayWindowRect("frame", host.FrameWindow());
+                        std::cout << "SHOWN" << std::endl;
+                        std::string line;
+                        std::getline(std::cin, line);
+                        return true;
+                    });
     // A display test's last line.
     script.Register("close", [](Args, std::ostream&) { return true; });
     script.Register("print",

@@ -84,21 +84,20 @@ public:
     void DeleteChannels(ULONG channels);
     /// The channel's memory, row after row; null when it was not made.
     void* GetChannel(ULONG channel, ULONG& type);
-    /// Shows the bitmap in the frame-buffer window (a window of the
-    /// platform, redrawn from the bitmap whenever it paints).
+    /// Shows the bitmap in 3ds Max's frame-buffer window, which keeps a
+    /// copy of it, renewed as the renderer finishes.
     int Display(const char* title = nullptr, int position = 5, BOOL autonomous = FALSE,
                 BOOL saveButton = TRUE, void* cropCallback = nullptr, Bitmap* cloneMe = nullptr);
+    bool Displayed() const { return m_displayed; }
     void DeleteThis();
-    /// The frame-buffer window, or null.
-    HWND Window() const { return m_window; }
 
 private:
-    ~Bitmap();
+    ~Bitmap() = default;
     int m_width, m_height;
     float m_aspect;
     std::vector<BMM_Color_64> m_pixels;
     std::vector<float> m_depth;
-    HWND m_window = nullptr;
+    bool m_displayed = false;
 };
 
 class BitmapManager

@@ -56,6 +56,8 @@ Host::Host()
 Host::~Host()
 {
     Unload();
+    if (m_frameWindow)
+        DestroyWindow(m_frameWindow);
     if (m_main)
         DestroyWindow(m_main);
     if (g_host == this)

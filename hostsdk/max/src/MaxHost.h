@@ -97,6 +97,13 @@ public:
         std::function<void(int row)> onRow;
     };
     Renderer& CurrentRenderer() { return m_renderer; }
+    /// Copies the bitmap into the frame-buffer window, on the main thread
+    /// (which takes the copy also while it is parked).
+    void ShowFrame(const Bitmap& bitmap);
+    /// The frame-buffer window (null before a frame) and how many frames
+    /// it has shown.
+    HWND FrameWindow() const { return m_frameWindow; }
+    int FramesShown() const { return m_framesShown.load(); }
 
 private:
     INode m_root{"Scene Root"};
@@ -116,6 +123,14 @@ private:
     ViewExp m_viewport;
     std::vector<Atmospheric*> m_atmospheres;
     Renderer m_renderer;
+    HWND m_frameWindow = nullptr;
+    /// The frame shown, 0x00RRGGBB a pixel, and its size.
+    std::vector<DWORD> m_frame;
+    int m_frameWidth = 0, m_frameHeight = 0;
+    std::atomic<int> m_framesShown{0};
+
+    void TakeFrame(const Bitmap& bitmap);
+    static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     mutable std::mutex m_dialogLock;
     std::vector<std::string> m_dialogsSeen;
     std::function<void(HWND)> m_dialogIdle;

@@ -9,6 +9,7 @@
 
 #include "platform/gdi.h"
 #include "platform/gdi_draw.h"
+#include "platform/kernel.h"
 #include "platform/messages.h"
 #include "platform/windows_ui.h"
 
@@ -23,6 +24,8 @@ constexpr int kLargestSide = 16384;
 /// Where a segment without a hit ends, at most.
 constexpr float kFarthest = 1.0e6f;
 constexpr const char* kFrameBufferClass = "MaxSimFrameBuffer";
+/// How long a renderer waits for the main thread to take its frame.
+constexpr DWORD kFrameBound = 10000;
 constexpr float kChannelTop = 65535.0f;
 /// How much light each face of a box takes, by the axis it faces.
 constexpr float kFaceLight[3] = {0.75f, 0.875f, 1.0f};
@@ -30,38 +33,6 @@ constexpr float kFaceLight[3] = {0.75f, 0.875f, 1.0f};
 WORD Channel(float value)
 {
     return WORD(std::lround(std::clamp(value, 0.0f, 1.0f) * kChannelTop));
-}
-
-LRESULT CALLBACK FrameBufferProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != WM_PAINT)
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (auto* bitmap = reinterpret_cast<Bitmap*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)))
-    {
-        const int w = bitmap->Width(), h = bitmap->Height();
-        std::vector<BMM_Color_64> row(static_cast<size_t>(w));
-        std::vector<DWORD> bits(size_t(w) * size_t(h));
-        for (int y = 0; y < h; ++y)
-        {
-            bitmap->GetPixels(0, y, w, row.data());
-            for (int x = 0; x < w; ++x)
-                bits[size_t(y) * size_t(w) + size_t(x)] = DWORD(row[size_t(x)].b >> 8) |
-                                                          DWORD(row[size_t(x)].g >> 8) << 8 |
-                                                          DWORD(row[size_t(x)].r >> 8) << 16;
-        }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-    }
-    EndPaint(hwnd, &ps);
-    return 0;
 }
 
 /// The nearest entry of the ray into the box: its distance along the ray
@@ -134,15 +105,11 @@ void EyeRay(const ViewParams& view, int width, int height, int x, int y, Point3&
 
 // ---- bitmaps --------------------------------------------------------------------------
 
+using maxsim::Host;
+
 Bitmap::Bitmap(int width, int height, float aspect)
     : m_width(width), m_height(height), m_aspect(aspect), m_pixels(size_t(width) * size_t(height))
 {
-}
-
-Bitmap::~Bitmap()
-{
-    if (m_window)
-        DestroyWindow(m_window);
 }
 
 void Bitmap::DeleteThis()
@@ -187,31 +154,13 @@ void* Bitmap::GetChannel(ULONG channel, ULONG& type)
     return channel == BMM_CHAN_Z && !m_depth.empty() ? m_depth.data() : nullptr;
 }
 
-int Bitmap::Display(const char* title, int, BOOL, BOOL, void*, Bitmap*)
+int Bitmap::Display(const char*, int, BOOL, BOOL, void*, Bitmap*)
 {
-    static const bool registered = []
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = FrameBufferProc;
-        wc.lpszClassName = kFrameBufferClass;
-        wc.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
-        return RegisterClassA(&wc) != 0;
-    }();
-    if (!registered)
+    Host* host = Host::current();
+    if (!host)
         return 0;
-    if (!m_window)
-    {
-        RECT frame{0, 0, m_width, m_height};
-        AdjustWindowRect(&frame, WS_OVERLAPPED | WS_CAPTION, FALSE);
-        m_window = CreateWindowExA(0, kFrameBufferClass, title ? title : "Rendered frame",
-                                   WS_OVERLAPPED | WS_CAPTION, 0, 0, frame.right - frame.left,
-                                   frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
-        if (!m_window)
-            return 0;
-        SetWindowLongPtrA(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ShowWindow(m_window, SW_SHOW);
-    InvalidateRect(m_window, nullptr, FALSE);
+    m_displayed = true;
+    host->ShowFrame(*this);
     return 1;
 }
 
@@ -258,9 +207,94 @@ void TestFog::Shade(ShadeContext&, const Point3& p0, const Point3& p1, Color& co
 }
 } // namespace maxsim
 
-// ---- the core interface's rendering ---------------------------------------------------
+// ---- the frame-buffer window ----------------------------------------------------------
 
-using maxsim::Host;
+namespace maxsim
+{
+LRESULT CALLBACK Host::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Host* host = Host::current();
+    if (message != WM_PAINT || !host)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = host->m_frameWidth;
+    info.bmiHeader.biHeight = -host->m_frameHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, 0, 0, host->m_frameWidth, host->m_frameHeight, 0, 0, host->m_frameWidth,
+                  host->m_frameHeight, host->m_frame.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
+void Host::TakeFrame(const Bitmap& bitmap)
+{
+    m_frameWidth = bitmap.Width();
+    m_frameHeight = bitmap.Height();
+    m_frame.assign(size_t(m_frameWidth) * size_t(m_frameHeight), 0);
+    std::vector<BMM_Color_64> row(static_cast<size_t>(m_frameWidth));
+    for (int y = 0; y < m_frameHeight; ++y)
+    {
+        bitmap.GetPixels(0, y, m_frameWidth, row.data());
+        for (int x = 0; x < m_frameWidth; ++x)
+        {
+            const BMM_Color_64& p = row[size_t(x)];
+            m_frame[size_t(y) * size_t(m_frameWidth) + size_t(x)] =
+                DWORD(p.b >> 8) | DWORD(p.g >> 8) << 8 | DWORD(p.r >> 8) << 16;
+        }
+    }
+    if (!m_frameWindow)
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = FrameProc;
+        wc.lpszClassName = kFrameBufferClass;
+        wc.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
+        RegisterClassA(&wc);
+        RECT frame{0, 0, m_frameWidth, m_frameHeight};
+        AdjustWindowRect(&frame, WS_OVERLAPPED | WS_CAPTION, FALSE);
+        m_frameWindow = CreateWindowExA(
+            0, kFrameBufferClass, "Rendered Frame Window", WS_OVERLAPPED | WS_CAPTION, 0, 0,
+            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (m_frameWindow)
+    {
+        ShowWindow(m_frameWindow, SW_SHOW);
+        InvalidateRect(m_frameWindow, nullptr, FALSE);
+    }
+    ++m_framesShown;
+}
+
+void Host::ShowFrame(const Bitmap& bitmap)
+{
+    const DWORD main = GetWindowThreadProcessId(m_main, nullptr);
+    if (main == GetCurrentThreadId())
+    {
+        TakeFrame(bitmap);
+        return;
+    }
+    struct Job
+    {
+        Host* host;
+        const Bitmap* bitmap;
+    } job{this, &bitmap};
+    LRESULT ignored = 0;
+    MrvSendMessageToThread(
+        main,
+        [](HWND, UINT, WPARAM, LPARAM lParam) -> LRESULT
+        {
+            auto* j = reinterpret_cast<Job*>(lParam);
+            j->host->TakeFrame(*j->bitmap);
+            return 0;
+        },
+        nullptr, WM_NULL, 0, reinterpret_cast<LPARAM>(&job), 0, kFrameBound, &ignored);
+}
+} // namespace maxsim
+
+// ---- the core interface's rendering ---------------------------------------------------
 
 int Interface::NumAtmospheric()
 {
@@ -385,5 +419,7 @@ int Interface::CurRendererRenderFrame(TimeValue t, Bitmap* bitmap, RendProgressC
     for (Atmospheric* effect : effects)
         if (effect->Active(t))
             effect->RenderEnd(t);
+    if (bitmap->Displayed())
+        Host::current()->ShowFrame(*bitmap);
     return 1;
 }
