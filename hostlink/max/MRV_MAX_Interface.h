@@ -18,6 +18,7 @@
 #include <thread>
 
 class MRV_MAX_Interface;
+class MRV_MAXFilter;
 
 /// Tells the link of the user's time changes.
 class MIX_TimeChangeCallback : public TimeChangeCallback
@@ -58,6 +59,11 @@ public:
     /// A rendering for the application: answered at once, the result
     /// follows with MIX_AFTER_RENDER from the render thread.
     int OnBeforeRender(mix::FileMapStream& stream) override;
+    /// The application's answer to the rendering filter's request.
+    void OnAfterRender(mix::FileMapStream& stream) override;
+    /// The Video Post filter that waits for the application, or null; a
+    /// filter clears only itself when `only` is given.
+    void SetCurrentFilter(MRV_MAXFilter* filter, MRV_MAXFilter* only = nullptr);
 
     // The render road (MaxRenderRequests.cpp).
     mix::ZBF_ImageStream* DepthStream() override { return m_ZStream.get(); }
@@ -98,6 +104,7 @@ private:
     HANDLE m_linkReady = nullptr;
     std::unique_ptr<MIX_TimeChangeCallback> m_timeCallback;
     std::atomic<int> m_timeFromApplication{0};
+    std::atomic<MRV_MAXFilter*> m_CurrentFilter{nullptr};
     std::unique_ptr<mix::ZBF_ImageStream> m_ZStream;
     std::thread m_renderThread;
     bool m_lockedMain = false;

@@ -5,6 +5,7 @@
 #include "hostlink/max/MRVComm25.h"
 #include "hostlink/max/MRV_MAX_Interface.h"
 #include "hostlink/max/MainThreadLocker.h"
+#include "hostlink/max/MaxFilter.h"
 #include "hostlink/max/MaxLinkGlobals.h"
 #include "hostlink/max/MaxLinkResource.h"
 #include "hostsdk/max/include/MaxPlugin.h"
@@ -322,14 +323,16 @@ MAXLINK_EXPORT int LibNumberClasses()
     return kClassCount;
 }
 
-/// The utility and the Liaison atmospheric; the image filter and the
-/// support lights come later.
+/// The utility, the image filter and the Liaison atmospheric; the support
+/// lights come later.
 MAXLINK_EXPORT ClassDesc* LibClassDesc(int i)
 {
     switch (i)
     {
     case 0:
         return &g_utilityDesc;
+    case 1:
+        return MRV_MAXFilterDesc();
     case 4:
         return MRVComm25Desc();
     default:

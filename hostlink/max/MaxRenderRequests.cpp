@@ -4,6 +4,7 @@
 #include "hostlink/max/MRV_MAX_Interface.h"
 
 #include "hostlink/max/MainThreadLocker.h"
+#include "hostlink/max/MaxFilter.h"
 
 #include "base/CLog.h"
 #include "platform/windows_ui.h"
@@ -56,6 +57,20 @@ bool Renderable(const mix::MXC_RenderData& r)
            (!r.m_Perspective || toTarget.length() > 0.0);
 }
 } // namespace
+
+void MRV_MAX_Interface::SetCurrentFilter(MRV_MAXFilter* filter, MRV_MAXFilter* only)
+{
+    if (only)
+        m_CurrentFilter.compare_exchange_strong(only, nullptr);
+    else
+        m_CurrentFilter = filter;
+}
+
+void MRV_MAX_Interface::OnAfterRender(mix::FileMapStream& stream)
+{
+    if (MRV_MAXFilter* filter = m_CurrentFilter.load())
+        filter->OnAfterRender(stream);
+}
 
 int MRV_MAX_Interface::OnBeforeRender(mix::FileMapStream& stream)
 {
@@ -113,8 +128,10 @@ void MRV_MAX_Interface::StartRendering()
         RefuseRendering();
         return;
     }
-    m_lockedMain = TheMainThreadLocker().LockMainThread();
-    if (!m_lockedMain)
+    // A Video Post filter that waits for the application holds the main
+    // thread already.
+    m_lockedMain = !m_CurrentFilter.load() && TheMainThreadLocker().LockMainThread();
+    if (!m_lockedMain && !m_CurrentFilter.load())
     {
         // The main thread cannot be parked: nothing is rendered.
         MaxRenderInterface::AfterRendering();

@@ -4,6 +4,7 @@
 // of its own while this thread is 3ds Max's main thread.
 #pragma once
 
+#include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
 #include "hostlink/mix/tests/LinkThread.h"
 #include "hostsdk/max/src/MaxHost.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +78,52 @@ public:
         std::lock_guard<std::mutex> held(lock);
         afterRenders.push_back(error);
     }
+    ~Peer() override
+    {
+        if (m_answer.joinable())
+            m_answer.join();
+    }
+    /// A rendering 3ds Max asks for: each pixel's record goes into its
+    /// image (none: the pixel stays), then the answer with its error word
+    /// from a thread of its own, as the application answers; a silent
+    /// peer never answers.
+    int OnBeforeRender(mix::FileMapStream& stream) override
+    {
+        mix::MXC_RenderData data;
+        mix::ZBuffer_Info info;
+        if (!data.ExtractFrom(stream) || !info.ExtractFrom(stream))
+            return 1;
+        int error = renderError.load();
+        {
+            std::lock_guard<std::mutex> held(lock);
+            asked.push_back(data);
+            if (asked.size() <= renderErrors.size())
+                error = renderErrors[asked.size() - 1];
+        }
+        if (silent)
+            return 0;
+        if (m_answer.joinable())
+            m_answer.join();
+        m_answer = std::thread(
+            [this, image = info.m_Info, error]
+            {
+                {
+                    mix::ZBF_ImageStream stream(image, mix::FileMapStream::OpenShared);
+                    if (stream.Create() == 0 && pixel)
+                        for (int y = 0; y < stream.Height(); ++y)
+                            for (int x = 0; x < stream.Width(); ++x)
+                                if (const auto p = pixel(x, y); p && stream.SeekToPixel(x, y))
+                                    stream.WriteRecord(*p);
+                }
+                AfterRender(error);
+            });
+        return 0;
+    }
+    std::vector<mix::MXC_RenderData> Asked()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return asked;
+    }
     /// A render request written into the exchange and sent, not posted.
     void SendRenderRequest(const mix::MXC_RenderData& data, const mix::ZBuffer_Info* image)
     {
@@ -103,6 +151,15 @@ public:
     std::mutex lock;
     std::vector<int> percents;
     std::vector<int> afterRenders;
+    std::function<std::optional<mix::ZBF_Pixel>(int, int)> pixel;
+    std::atomic<int> renderError{0};
+    /// The error word of the first requests, one each.
+    std::vector<int> renderErrors;
+    std::atomic<bool> silent{false};
+    std::vector<mix::MXC_RenderData> asked;
+
+private:
+    std::thread m_answer;
 };
 
 /// 3ds Max with maxlink60, copied into `folder` with `settings` as its

@@ -69,6 +69,29 @@ private:
     DWORD m_flags = 0;
 };
 
+struct Ray
+{
+    Point3 p, dir;
+};
+
+/// What the renderer tells of a rendered frame: its projection, fields,
+/// times and cameras.
+class RenderInfo
+{
+public:
+    int projType = PROJ_PERSPECTIVE;
+    /// Field rendering, and whether the odd field comes first.
+    int fieldRender = 0, fieldOdd = 0;
+    TimeValue renderTime[2] = {0, 0};
+    Matrix3 worldToCam[2], camToWorld[2];
+    /// The camera's field of view (perspective) or view width (parallel),
+    /// and the frame's size, which MapScreenToCamRay projects by.
+    float fov = 0.785398f, viewWidth = 100.0f;
+    int width = 0, height = 0;
+    /// The camera-space ray through screen point `p`.
+    Ray MapScreenToCamRay(const Point2& p) const;
+};
+
 class Bitmap
 {
 public:
@@ -90,6 +113,9 @@ public:
                 BOOL saveButton = TRUE, void* cropCallback = nullptr, Bitmap* cloneMe = nullptr);
     bool Displayed() const { return m_displayed; }
     void DeleteThis();
+    /// The render information of a rendered frame, or null.
+    RenderInfo* GetRenderInfo() { return m_renderInfo.get(); }
+    RenderInfo& AllocRenderInfo();
 
 private:
     ~Bitmap() = default;
@@ -98,6 +124,28 @@ private:
     std::vector<BMM_Color_64> m_pixels;
     std::vector<float> m_depth;
     bool m_displayed = false;
+    std::unique_ptr<RenderInfo> m_renderInfo;
+};
+
+/// A Video Post image filter: it filters its source bitmap in Render.
+class ImageFilter
+{
+public:
+    static constexpr DWORD IMGFLT_CONTROL = 2, IMGFLT_FILTER = 4;
+    /// Sent by a filter that waits to its window with the address of an
+    /// int as lParam; the host sets it when the user aborts.
+    static constexpr UINT FLT_CHECKABORT = 0x0400 + 0x21;
+    virtual ~ImageFilter() = default;
+    virtual const char* Description() = 0;
+    virtual DWORD Capability() = 0;
+    virtual BOOL ShowControl(HWND) { return FALSE; }
+    virtual void ShowAbout(HWND) {}
+    virtual BOOL Render(HWND window) = 0;
+    virtual DWORD EvaluateConfigure() { return 0; }
+    virtual BOOL LoadConfigure(void*) { return FALSE; }
+    virtual BOOL SaveConfigure(void*) { return FALSE; }
+    virtual DWORD ChannelsRequired() { return 0; }
+    Bitmap* srcmap = nullptr;
 };
 
 class BitmapManager

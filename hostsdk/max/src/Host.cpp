@@ -69,8 +69,21 @@ Host* Host::current()
     return g_host;
 }
 
+BOOL Host::RunFilter(ImageFilter& filter, Bitmap& frame)
+{
+    filter.srcmap = &frame;
+    const BOOL done = filter.Render(m_main);
+    filter.srcmap = nullptr;
+    return done;
+}
+
 LRESULT CALLBACK Host::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == ImageFilter::FLT_CHECKABORT && g_host && lParam)
+    {
+        *reinterpret_cast<int*>(lParam) = g_host->m_abort.load() ? 1 : 0;
+        return 0;
+    }
     if (message != WM_ENTERIDLE || wParam != MSGF_DIALOGBOX || !g_host || !lParam)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     const HWND dialog = reinterpret_cast<HWND>(lParam);

@@ -104,6 +104,10 @@ public:
     /// it has shown.
     HWND FrameWindow() const { return m_frameWindow; }
     int FramesShown() const { return m_framesShown.load(); }
+    /// Video Post: runs the filter over a rendered frame on this, the main,
+    /// thread; while it waits it is told of an abort set here.
+    BOOL RunFilter(ImageFilter& filter, Bitmap& frame);
+    void SetAbort(bool on) { m_abort = on; }
 
 private:
     INode m_root{"Scene Root"};
@@ -128,6 +132,7 @@ private:
     std::vector<DWORD> m_frame;
     int m_frameWidth = 0, m_frameHeight = 0;
     std::atomic<int> m_framesShown{0};
+    std::atomic<bool> m_abort{false};
 
     void TakeFrame(const Bitmap& bitmap);
     static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

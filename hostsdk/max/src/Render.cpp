@@ -164,6 +164,29 @@ int Bitmap::Display(const char*, int, BOOL, BOOL, void*, Bitmap*)
     return 1;
 }
 
+RenderInfo& Bitmap::AllocRenderInfo()
+{
+    if (!m_renderInfo)
+        m_renderInfo = std::make_unique<RenderInfo>();
+    return *m_renderInfo;
+}
+
+Ray RenderInfo::MapScreenToCamRay(const Point2& p) const
+{
+    const float u = (p.x - float(width) / 2) / (float(width) / 2);
+    const float v = -(p.y - float(height) / 2) / (float(width) / 2);
+    Ray ray;
+    if (projType == PROJ_PARALLEL)
+    {
+        ray.p = Point3(u * viewWidth / 2, v * viewWidth / 2, 0.0f);
+        ray.dir = Point3(0.0f, 0.0f, -1.0f);
+        return ray;
+    }
+    const float half = std::tan(fov / 2);
+    ray.dir = Normalize(Point3(u * half, v * half, -1.0f));
+    return ray;
+}
+
 Bitmap* BitmapManager::Create(BitmapInfo* info)
 {
     if (!info || info->Width() <= 0 || info->Height() <= 0 || info->Width() > kLargestSide ||
