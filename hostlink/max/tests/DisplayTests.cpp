@@ -102,3 +102,41 @@ TEST(MaxLinkDisplay, TheFrameBufferShowsTheBoxesCutWhereTheApplicationsGroundIsN
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
 } // namespace
+
+namespace
+{
+using namespace mrvtest;
+
+TEST(MaxLinkDisplay, TheFiltersConnectionDialogSaysConnected)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    const std::filesystem::path folder = maxtest::TestFolder("maxlink-filter-display");
+    std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
+    std::filesystem::create_directories(folder / "programs");
+    std::filesystem::copy_file(MIXPEER, folder / "programs" / "morvane");
+    std::ofstream(folder / "maxlink60.ini")
+        << "[maxlink]\nProgramFolder=" << (folder / "programs").string() << "\n";
+    const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
+    ScriptedApp app(
+        stage.x(), {MAXSIM},
+        stage.env({"LD_LIBRARY_PATH=" + built.string() + ":" + (built / ".." / "bin").string()}));
+    ASSERT_TRUE(app.started());
+    const std::vector<std::string> script{
+        "load " + (folder / "maxlink60.so").string(), "utility 0",     "answer yes", "press 0 1031",
+        "shot control \"MV Communication\"",          "filter control"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT control{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "control", control, screen)) << app.said();
+    EXPECT_GT(CountColour(screen, control, 0x000000), 0);
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("control.xwd"), "max-filter-control.png", CropOf(control)));
+    app.say("ok");
+    app.say("dialogs");
+    EXPECT_TRUE(app.waitFor("|Connected|")) << app.said();
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+} // namespace

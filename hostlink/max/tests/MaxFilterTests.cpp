@@ -7,6 +7,9 @@
 
 #include "hostsdk/max/include/MaxRender.h"
 
+#include "platform/controls.h"
+#include "platform/messages.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -191,9 +194,22 @@ TEST(MaxLinkFilter, WithoutTheApplicationNothingIsAskedAndTheOptionIsKept)
     std::int32_t stored = -1;
     ASSERT_TRUE(filter->SaveConfigure(&stored));
     EXPECT_EQ(stored, 1);
+    // The connection dialog shows the option ticked, and cleared once four
+    // zero bytes are loaded.
+    const std::string dialog =
+        "MV Communication|Connection with MV|This feature is currently present only for "
+        "backward compatibility. We suggest using rendering from Morvane for editing and "
+        "production.|Connection is not established|Connect|Disconnect|Antialias MAX and MV "
+        "objects";
+    max.host.OnDialogIdle([](HWND shown)
+                          { SendMessageA(shown, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    EXPECT_TRUE(filter->ShowControl(max.host.MainWindow()));
     const std::uint8_t cleared[4] = {0, 0, 0, 0};
     ASSERT_TRUE(filter->LoadConfigure(const_cast<std::uint8_t*>(cleared)));
     ASSERT_TRUE(filter->SaveConfigure(&stored));
     EXPECT_EQ(stored, 0);
+    EXPECT_TRUE(filter->ShowControl(max.host.MainWindow()));
+    EXPECT_EQ(max.host.DialogsSeen(),
+              (std::vector<std::string>{dialog + " [x]|OK", dialog + "|OK"}));
 }
 } // namespace

@@ -217,6 +217,22 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                         std::getline(std::cin, line);
                         return true;
                     });
+    // filter control|about: the image filter of class index 1 shows its
+    // connection dialog or its About dialog over the main window.
+    script.Register("filter",
+                    [&](Args a, std::ostream& e)
+                    {
+                        ClassDesc* desc = info.classes.size() > 1 ? info.classes[1] : nullptr;
+                        if (a.size() != 1 || !desc || desc->SuperClassID() != FLT_CLASS_ID)
+                            return e << "filter: control|about, with a filter at index 1\n", false;
+                        std::unique_ptr<ImageFilter> filter(
+                            static_cast<ImageFilter*>(desc->Create()));
+                        if (a[0] == "about")
+                            filter->ShowAbout(host.MainWindow());
+                        else
+                            filter->ShowControl(host.MainWindow());
+                        return true;
+                    });
     // A display test's last line.
     script.Register("close", [](Args, std::ostream&) { return true; });
     script.Register("print",

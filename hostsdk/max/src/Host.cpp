@@ -94,6 +94,9 @@ LRESULT CALLBACK Host::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     {
         GetWindowTextA(child, text, sizeof text);
         seen += std::string("|") + text;
+        // A ticked check box says so.
+        if (SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            seen += " [x]";
     }
     {
         std::lock_guard<std::mutex> lock(g_host->m_dialogLock);

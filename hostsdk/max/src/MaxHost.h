@@ -56,7 +56,8 @@ public:
     int ViewportsOut() const { return m_viewportsOut.load(); }
     void SetMasterScale(double metres) { m_masterScale = metres; }
     /// The modal dialogs over the main window seen idle so far, each once:
-    /// its title and the texts of its controls, parted by "|".
+    /// its title and the texts of its controls, parted by "|" (a ticked
+    /// check box's text followed by " [x]").
     std::vector<std::string> DialogsSeen() const;
     /// Called whenever a modal dialog over the main window waits idle.
     void OnDialogIdle(std::function<void(HWND dialog)> call) { m_dialogIdle = std::move(call); }
