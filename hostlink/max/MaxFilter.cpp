@@ -1,6 +1,7 @@
 // The Video Post filter, its class descriptor and its two dialogs.
 #include "hostlink/max/MaxFilter.h"
 
+#include "hostlink/max/DepthComposition.h"
 #include "hostlink/max/MRV_MAX_Interface.h"
 #include "hostlink/max/MaxLinkGlobals.h"
 #include "hostlink/max/MaxLinkResource.h"
@@ -24,10 +25,6 @@ constexpr const char* kFilterStream = "MRVMaxZExStr";
 constexpr float kBackgroundDepth = 1.0e20f;
 /// How often a wait asks the host whether the user aborted.
 constexpr DWORD kAbortPoll = 3000;
-/// The float nearest to 1 / 65535.
-constexpr float kPerChannel = 1.52590219e-05f;
-constexpr unsigned kByteToChannel = 256;
-constexpr unsigned kOpaqueByte = 255;
 
 /// One filter renders at a time.
 std::mutex g_filterLock;
@@ -42,12 +39,6 @@ public:
     Class_ID ClassID() override { return Class_ID(0x15F47CC2, 0x522A09A7); }
     const char* Category() override { return "MRV Support filter"; }
 };
-
-/// b moved towards a by the coverage c (16-bit values).
-WORD Lerp(float a, float b, float c)
-{
-    return WORD(std::trunc((1.0f - c * kPerChannel) * b + (c * kPerChannel) * a));
-}
 
 std::uint32_t Bits(float value)
 {
@@ -326,55 +317,5 @@ BOOL MRV_MAXFilter::Render(HWND window)
 bool MRV_MAXFilter::CompozeZBuffer(mix::ZBF_ImageStream& stream, int fieldMode, int fieldOrder)
 {
     MaxLinkTrace("MRV_MAXFilter::CompozeZBuffer");
-    const int w = srcmap->Width(), h = srcmap->Height();
-    std::vector<BMM_Color_64> row;
-    try
-    {
-        row.resize(static_cast<std::size_t>(w));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    ULONG type = 0;
-    auto* depth = static_cast<float*>(srcmap->GetChannel(BMM_CHAN_Z, type));
-    if (!depth && srcmap->CreateChannels(BMM_CHAN_Z))
-        depth = static_cast<float*>(srcmap->GetChannel(BMM_CHAN_Z, type));
-    if (!depth || !stream.SeekToPixel(0, 0))
-        return false;
-    for (int i = 0; i < h; ++i)
-    {
-        const bool write = !fieldMode || ((i % 2 == 1) == (fieldOrder != 0));
-        srcmap->GetPixels(0, i, w, row.data());
-        for (int j = 0; j < w; ++j)
-        {
-            mix::ZBF_Pixel record;
-            if (!stream.ReadRecord(record))
-                return false;
-            const float d = record.depth + 1.0f;
-            float& z = depth[std::size_t(i) * std::size_t(w) + std::size_t(j)];
-            BMM_Color_64& p = row[std::size_t(j)];
-            const float r = float(record.red * kByteToChannel);
-            const float g = float(record.green * kByteToChannel);
-            const float b = float(record.blue * kByteToChannel);
-            // The record's fourth byte is its transparency, 255 - alpha, as
-            // the application writes it.
-            const float a = float((kOpaqueByte - record.transparency) * kByteToChannel);
-            if (std::fabs(d) < std::fabs(z))
-            {
-                z = -std::fabs(d);
-                p = BMM_Color_64{Lerp(r, p.r, a), Lerp(g, p.g, a), Lerp(b, p.b, a),
-                                 Lerp(a, p.a, a)};
-            }
-            else
-            {
-                const float f = p.a;
-                p = BMM_Color_64{Lerp(p.r, r, f), Lerp(p.g, g, f), Lerp(p.b, b, f),
-                                 Lerp(p.a, a, f)};
-            }
-        }
-        if (write)
-            srcmap->PutPixels(0, i, w, row.data());
-    }
-    return true;
+    return ComposeDepthImage(*srcmap, stream, fieldMode, fieldOrder);
 }

@@ -3,6 +3,7 @@
 // image (or a stream of this side's own) and answered with MIX_AFTER_RENDER.
 #include "hostlink/max/MRV_MAX_Interface.h"
 
+#include "hostlink/max/DepthComposition.h"
 #include "hostlink/max/MainThreadLocker.h"
 #include "hostlink/max/MaxFilter.h"
 
@@ -17,13 +18,10 @@
 namespace
 {
 constexpr const char* kResultStream = "MRV_MAX_ExStreamw";
-/// Depths beyond this are written as it.
-constexpr float kFarDepth = 1.0e20f;
 constexpr float kNoDepthBound = 1.0e20f;
 /// The largest frame, and region, a request may ask for.
 constexpr int kLargestSide = 16384;
 constexpr int kDepthMode = 3;
-constexpr std::uint8_t kOpaque = 255;
 
 std::uint32_t Bits(float value)
 {
@@ -281,27 +279,10 @@ int MRV_MAX_Interface::CopyToStream(mix::ZBF_ImageStream& stream)
         return 1;
     }
     stream.WriteFileHeader();
-    const double metres = GetMasterScale(UNITS_METERS);
-    const double unit = double(m_RenderRequest.m_UnitScale);
     const double sign = m_RenderType == kDepthMode                            ? -1.0
                         : m_RenderType == mix::MXC_RenderData::kABufferFormat ? 1.0
                                                                               : 0.0;
-    const int w = bitmap.Width();
-    std::vector<BMM_Color_64> row(static_cast<std::size_t>(w));
-    for (int y = 0; y < bitmap.Height(); ++y)
-    {
-        bitmap.GetPixels(0, y, w, row.data());
-        if (!stream.SeekToPixel(0, y))
-            return 1;
-        for (int x = 0; x < w; ++x)
-        {
-            const double z = depth[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-            const float written = float(std::min(sign * z / (unit / metres), double(kFarDepth)));
-            const BMM_Color_64& p = row[std::size_t(x)];
-            stream.WriteRecord(mix::ZBF_Pixel{written, std::uint8_t(p.r >> 8),
-                                              std::uint8_t(p.g >> 8), std::uint8_t(p.b >> 8),
-                                              std::uint8_t(kOpaque - (p.a >> 8))});
-        }
-    }
+    CopyBitmapToDepthImage(bitmap, stream, sign,
+                           double(m_RenderRequest.m_UnitScale) / GetMasterScale(UNITS_METERS));
     return 1;
 }
