@@ -10,6 +10,8 @@
 #include "base/GDynamicLinkLibrary.h"
 #include "math/GClippingHalfSpace.h"
 #include "math/GClippingVolume.h"
+#include "platform/kernel.h"
+#include "render/A_Buffer.h"
 
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@ constexpr unsigned kClassNameKey = 0x20002;
 constexpr const char* kDefaultName = "Lodestar";
 constexpr SClass_ID kAtmosphericSuperClass = 0x1010;
 constexpr float kByteTop = 255.0f;
+constexpr float kThird = 0.33333334f;
 
 Vector3D ToVector(const Point3& p)
 {
@@ -108,6 +111,7 @@ void MRVComm25::Update(TimeValue t, Interval& valid)
     EnableMarked(false);
     valid = Interval(t, t);
     m_lastUpdate = t;
+    m_slot = -1;
 }
 
 int MRVComm25::RenderEnd(TimeValue t)
@@ -139,6 +143,8 @@ void MRVComm25::Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Colo
     {
         if (m_mode == 3)
             ShadeDepth(sc, p0, p1, color, trans, isBG);
+        else if (m_mode == mix::MXC_RenderData::kABufferFormat)
+            ShadeCoverage(sc, p0, p1, color, trans, isBG);
     }
     catch (...)
     {
@@ -146,6 +152,115 @@ void MRVComm25::Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Colo
             CLog::output("ERROR! MRVComm25::Shade at (%d,%d) throws exception", sc.ScreenCoord().x,
                          sc.ScreenCoord().y);
     }
+}
+
+bool MRVComm25::Clipped(const Point3& p0, const Point3& p1, Point3& q0, Point3& q1, Color& color,
+                        Color& trans) const
+{
+    const mix::MXC_RenderData& request = m_link->Request();
+    Vector3D a = ToVector(p0), b = ToVector(p1);
+    if (request.m_Clipping.getCount() > 0 && !request.m_Clipping.at(0)->clip_segment(a, b))
+    {
+        color = Color();
+        trans = Color(1.0f, 1.0f, 1.0f);
+        return false;
+    }
+    q0 = ToMaxPoint(a);
+    q1 = ToMaxPoint(b);
+    return true;
+}
+
+/// The scene's effects on the depth stretches the application's samples
+/// leave free.
+class MRVComm25ExternalAtmosphere : public A_Buffer::A_ExternalAtmosphere
+{
+public:
+    MRVComm25ExternalAtmosphere(ShadeContext& sc, MRVComm25& owner, const Point3& c0,
+                                const Point3& c1, double k, BOOL isBG)
+        : m_sc(sc), m_owner(owner), m_c0(c0), m_c1(c1), m_k(k), m_isBG(isBG)
+    {
+    }
+    GFColor apply(const GFColor& color, float& coverage, float zNear, float zFar) const override
+    {
+        const Point3 from = At(zNear), to = At(zFar);
+        const float t = 1.0f - coverage;
+        Color shaded(color.red, color.green, color.blue);
+        Color trans(t, t, t);
+        m_owner.ShadeMarked(m_sc, from, to, shaded, trans, m_isBG);
+        coverage = 1.0f - (trans.r + trans.g + trans.b) * kThird;
+        return GFColor(shaded.r, shaded.g, shaded.b);
+    }
+
+private:
+    /// The point of the segment at depth d in front of the camera.
+    Point3 At(float d) const
+    {
+        const double z = 0.0 - double(d) / m_k;
+        const double f = m_c1.z == m_c0.z ? 0.0 : (z - m_c0.z) / (double(m_c1.z) - m_c0.z);
+        return Point3(float(m_c0.x + f * (m_c1.x - m_c0.x)), float(m_c0.y + f * (m_c1.y - m_c0.y)),
+                      float(z));
+    }
+    ShadeContext& m_sc;
+    MRVComm25& m_owner;
+    Point3 m_c0, m_c1;
+    double m_k;
+    BOOL m_isBG;
+};
+
+int MRVComm25::BandRowOf(int y)
+{
+    MaxRenderInterface& link = *m_link;
+    if (m_slot >= 0 && link.RowLine(m_slot) == y)
+        return m_slot;
+    for (int row = 0; row < link.FilledRows(); ++row)
+        if (link.RowLine(row) == y)
+            return m_slot = row;
+    const int slot = link.NextRow();
+    link.m_RowTable[slot] = y;
+    HANDLE arrived = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    link.m_LineEvent = arrived;
+    const bool came =
+        link.RequestABufferLine(y) && WaitForSingleObject(arrived, LinkBound()) == WAIT_OBJECT_0;
+    link.m_LineEvent = nullptr;
+    CloseHandle(arrived);
+    if (!came)
+    {
+        // The application did not send the line: the rendering is cancelled.
+        link.m_RowTable[slot] = -1;
+        link.m_Cancel = 1;
+        return -1;
+    }
+    link.Band()->applyHLine(slot);
+    return m_slot = slot;
+}
+
+void MRVComm25::ShadeCoverage(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                              Color& trans, BOOL isBG)
+{
+    if (!m_link->Band() || m_link->m_Cancel.load())
+        return;
+    const mix::MXC_RenderData& request = m_link->Request();
+    const int x = sc.ScreenCoord().x - request.m_Raster[2];
+    const int y = sc.ScreenCoord().y - request.m_Raster[3];
+    if (x < 0 || y < 0 || x >= request.m_Width || y >= request.m_Height)
+        return;
+    const int slot = BandRowOf(y);
+    if (slot < 0)
+        return;
+    const double k = double(request.m_UnitScale) / GetMasterScale(UNITS_METERS);
+    Point3 q0, q1;
+    if (!Clipped(p0, p1, q0, q1, color, trans))
+        return;
+    const Point3 c0 = sc.PointTo(q0, 0), c1 = sc.PointTo(q1, 0);
+    float a = (trans.r + trans.g + trans.b) * kThird;
+    const float zNear = float(0.0 - c0.z / k), zFar = float(0.0 - c1.z / k);
+    const MRVComm25ExternalAtmosphere adapter(sc, *this, c0, c1, k, isBG);
+    EnableMarked(true);
+    const GFColor result = m_link->Band()->lookAt(x, slot, GFColor(color.r, color.g, color.b), a,
+                                                  zNear, zFar, &adapter);
+    EnableMarked(false);
+    color = Color(result.red, result.green, result.blue);
+    trans = Color(a, a, a);
 }
 
 void MRVComm25::ShadeDepth(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
@@ -161,14 +276,9 @@ void MRVComm25::ShadeDepth(ShadeContext& sc, const Point3& p0, const Point3& p1,
     if (!m_depth->SeekToPixel(x, y) || !m_depth->ReadRecord(sample))
         return;
     const double dz = double(sample.depth) * k;
-    Vector3D a = ToVector(p0), b = ToVector(p1);
-    if (request.m_Clipping.getCount() > 0 && !request.m_Clipping.at(0)->clip_segment(a, b))
-    {
-        color = Color();
-        trans = Color(1.0f, 1.0f, 1.0f);
+    Point3 q0, q1;
+    if (!Clipped(p0, p1, q0, q1, color, trans))
         return;
-    }
-    const Point3 q0 = ToMaxPoint(a), q1 = ToMaxPoint(b);
     const Point3 c0 = sc.PointTo(q0, 0), c1 = sc.PointTo(q1, 0);
     EnableMarked(true);
     if (double(c1.z) < dz && dz < double(c0.z))

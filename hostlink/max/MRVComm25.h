@@ -49,6 +49,17 @@ private:
                      Color& trans, BOOL isBG);
     void ShadeDepth(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
                     Color& trans, BOOL isBG);
+    void ShadeCoverage(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                       Color& trans, BOOL isBG);
+    /// The band row that holds image line y, asked for when it is not
+    /// there; -1 when it did not come within the bound.
+    int BandRowOf(int y);
+    /// The segment clipped by the request's first half-space; false when
+    /// nothing is left (the sample is then cleared).
+    bool Clipped(const Point3& p0, const Point3& p1, Point3& q0, Point3& q1, Color& color,
+                 Color& trans) const;
+
+    friend class MRVComm25ExternalAtmosphere;
 
     int m_mode = 0;
     MaxRenderInterface* m_link = nullptr;
@@ -56,6 +67,8 @@ private:
     mix::ABF_ImageStream* m_coverage = nullptr;
     std::vector<Atmospheric*> m_marked;
     TimeValue m_lastUpdate = 0;
+    /// The band row of the line being shaded; -1 after each Update.
+    int m_slot = -1;
     /// Shade is called from the renderer's threads one at a time.
     std::mutex m_shading;
 };

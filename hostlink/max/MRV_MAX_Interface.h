@@ -67,6 +67,10 @@ public:
 
     // The render road (MaxRenderRequests.cpp).
     mix::ZBF_ImageStream* DepthStream() override { return m_ZStream.get(); }
+    mix::ABF_ImageStream* ABufferStream() override { return m_AStream.get(); }
+    bool RequestABufferLine(int y) override;
+    /// One A-buffer line of the application into the band.
+    void OnSetABufferLine(mix::FileMapStream& stream) override;
     void AfterRendering() override;
     int RenderCallback(float fraction) override;
     /// The result stream "MRV_MAX_ExStreamw" of the bitmap's size; null
@@ -96,6 +100,9 @@ private:
     /// Ends a rendering that cannot start: nothing stays of it, the
     /// application hears error 1.
     void RefuseRendering();
+    /// The coverage request's band, scene globals and line stream; false
+    /// when they cannot be had.
+    bool PrepareBand(const mix::MXC_RenderData& request, mix::ABF_ImageStream& image);
     void EndRenderThread();
 
     std::thread m_linkThread;
@@ -106,6 +113,7 @@ private:
     std::atomic<int> m_timeFromApplication{0};
     std::atomic<MRV_MAXFilter*> m_CurrentFilter{nullptr};
     std::unique_ptr<mix::ZBF_ImageStream> m_ZStream;
+    std::unique_ptr<mix::ABF_ImageStream> m_AStream;
     std::thread m_renderThread;
     bool m_lockedMain = false;
     int m_lastPercent = -1;

@@ -6,9 +6,13 @@
 
 #include "hostlink/max/MRVComm25.h"
 
+#include "hostlink/mix/FileMapStream.h"
+
 #include "base/CLog.h"
 #include "platform/windows_ui.h"
+#include "render/A_Buffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -134,6 +138,7 @@ void RenderInterface::AfterRendering()
 
 MaxRenderInterface::MaxRenderInterface() : RenderInterface(GetCOREInterface())
 {
+    std::fill(std::begin(m_RowTable), std::end(m_RowTable), -1);
     SetRequestDefaults();
     MaxLinkTrace("ctor MaxRenderInterface");
 }

@@ -15,10 +15,12 @@
 
 namespace mix
 {
+class FileMapStream;
 class ZBF_ImageStream;
 class ABF_ImageStream;
 } // namespace mix
 class MRVComm25;
+class A_Buffer;
 
 /// A point of the application's records as 3ds Max takes it.
 inline Point3 ToMaxPoint(const Vector3D& v)
@@ -86,6 +88,17 @@ public:
 
     virtual mix::ZBF_ImageStream* DepthStream() { return nullptr; }
     virtual mix::ABF_ImageStream* ABufferStream() { return nullptr; }
+    /// Asks the application for A-buffer line `y`, which arrives in the
+    /// band row the next row names; false when it could not be asked.
+    virtual bool RequestABufferLine(int) { return false; }
+
+    /// The A-buffer band: 65 rows of the request's width, a ring.
+    static constexpr int kBandRows = 65;
+    A_Buffer* Band() const { return m_Band.get(); }
+    /// The image line held by band row `row`, -1 when none.
+    int RowLine(int row) const { return m_RowTable[row]; }
+    int FilledRows() const { return m_FilledRows.load(); }
+    int NextRow() const { return m_NextRow.load(); }
     int RenderType() const { return m_RenderType; }
     void SetRenderType(int type) { m_RenderType = type; }
     int RequestWidth() const { return m_RenderRequest.m_Width; }
@@ -109,6 +122,14 @@ protected:
     int m_RenderType = 0;
     std::atomic<int> m_RenderInProgress{0};
     mix::MXC_RenderData m_RenderRequest;
+    std::unique_ptr<A_Buffer> m_Band;
+    int m_RowTable[kBandRows];
+    std::atomic<int> m_NextRow{0};
+    std::atomic<int> m_FilledRows{0};
+    std::unique_ptr<mix::FileMapStream> m_LineStream;
+    std::int32_t m_LineSize = 0;
+    /// Set when a requested line has arrived; made for each line asked.
+    std::atomic<HANDLE> m_LineEvent{nullptr};
 
     friend class MRVComm25;
 };

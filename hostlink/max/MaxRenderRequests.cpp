@@ -7,8 +7,11 @@
 #include "hostlink/max/MainThreadLocker.h"
 #include "hostlink/max/MaxFilter.h"
 
+#include "hostlink/max/MaxLinkGlobals.h"
+
 #include "base/CLog.h"
 #include "platform/windows_ui.h"
+#include "render/A_Buffer.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,6 +25,9 @@ constexpr float kNoDepthBound = 1.0e20f;
 /// The largest frame, and region, a request may ask for.
 constexpr int kLargestSide = 16384;
 constexpr int kDepthMode = 3;
+/// A packed line starts with its length; none is longer than this.
+constexpr std::int32_t kLineLengthBytes = 4;
+constexpr std::int32_t kLargestLine = 64 << 20;
 
 std::uint32_t Bits(float value)
 {
@@ -81,11 +87,21 @@ int MRV_MAX_Interface::OnBeforeRender(mix::FileMapStream& stream)
     }
     mix::MXC_RenderData request;
     mix::ZBuffer_Info depth;
+    mix::ABuffer_Info coverage;
     bool accepted = request.ExtractFrom(stream) && Renderable(request);
     std::unique_ptr<mix::ZBF_ImageStream> image;
-    // The coverage mode is not served on this side.
+    std::unique_ptr<mix::ABF_ImageStream> scene;
     if (accepted && request.m_MapFormat == mix::MXC_RenderData::kABufferFormat)
-        accepted = false;
+    {
+        accepted = request.m_ABufferLineSize > kLineLengthBytes &&
+                   request.m_ABufferLineSize <= kLargestLine && coverage.ExtractFrom(stream);
+        if (accepted)
+        {
+            scene = std::make_unique<mix::ABF_ImageStream>(coverage.m_Info,
+                                                           mix::FileMapStream::OpenShared);
+            accepted = scene->Create() == 0 && PrepareBand(request, *scene);
+        }
+    }
     else if (accepted && request.m_MapFormat == kDepthMode)
     {
         accepted = depth.ExtractFrom(stream);
@@ -99,6 +115,7 @@ int MRV_MAX_Interface::OnBeforeRender(mix::FileMapStream& stream)
     if (accepted)
     {
         m_ZStream = std::move(image);
+        m_AStream = std::move(scene);
         m_RenderRequest = request;
         m_RenderType = request.m_MapFormat;
         m_RenderInProgress = 1;
@@ -113,6 +130,66 @@ int MRV_MAX_Interface::OnBeforeRender(mix::FileMapStream& stream)
     }
     StartRendering();
     return 0;
+}
+
+bool MRV_MAX_Interface::PrepareBand(const mix::MXC_RenderData& request, mix::ABF_ImageStream& image)
+{
+    std::int32_t n = -1;
+    image.Seek(mix::ImageStream::kRecordsAt, 0);
+    if (!image.ReadInt32(n) || n < 0 || std::uint32_t(n) > image.Left())
+        return false;
+    auto band = std::make_unique<A_Buffer>(request.m_Width, kBandRows, AbstractImage::RGBAlpha);
+    const unsigned char* globals = image.BytesAt(std::uint32_t(n));
+    if (!globals || band->unpackSceneGlobals(reinterpret_cast<const char*>(globals), n,
+                                             A_Buffer::GlobalsAndFilters, true, true) < 0)
+        return false;
+    auto lines = std::make_unique<mix::FileMapStream>(nullptr, mix::FileMapStream::CreateShared,
+                                                      std::uint32_t(request.m_ABufferLineSize),
+                                                      mix::kABufferLineStreamName);
+    if (lines->Create() != mix::FileMapStream::NoError)
+        return false;
+    m_Band = std::move(band);
+    m_LineStream = std::move(lines);
+    m_LineSize = request.m_ABufferLineSize;
+    std::fill(std::begin(m_RowTable), std::end(m_RowTable), -1);
+    m_NextRow = 0;
+    m_FilledRows = 0;
+    return true;
+}
+
+bool MRV_MAX_Interface::RequestABufferLine(int y)
+{
+    if (!m_Partner)
+        return false;
+    Send(mix::MIX_GET_ABUFFER_LINE, LPARAM(y));
+    // A partner that did not take it is dropped.
+    return m_Partner != nullptr;
+}
+
+void MRV_MAX_Interface::OnSetABufferLine(mix::FileMapStream&)
+{
+    try
+    {
+        std::int32_t n = -1;
+        if (m_LineStream && m_Band)
+        {
+            m_LineStream->Seek(0, 0);
+            const unsigned char* line = nullptr;
+            if (m_LineStream->ReadInt32(n) && n >= 0 && std::uint32_t(n) <= m_LineStream->Left())
+                line = m_LineStream->BytesAt(std::uint32_t(n));
+            if (line)
+                m_Band->unpackHLine(m_NextRow.load(), reinterpret_cast<const char*>(line), n);
+            m_NextRow = (m_NextRow.load() + 1) % kBandRows;
+            if (m_FilledRows.load() < kBandRows)
+                ++m_FilledRows;
+        }
+    }
+    catch (...)
+    {
+        MaxLinkTrace("ERROR! MRV_MAX_Interface::OnSetABufferLine throws exception");
+    }
+    if (HANDLE arrived = m_LineEvent.load())
+        SetEvent(arrived);
 }
 
 void MRV_MAX_Interface::StartRendering()
@@ -144,6 +221,7 @@ void MRV_MAX_Interface::RefuseRendering()
     ReleaseProgressCallBack();
     DropBitmap();
     m_ZStream.reset();
+    m_AStream.reset();
     m_RenderInProgress = 0;
     m_IsRendering = 0;
     PostThreadMessageA(LinkThreadId(), kRefusedRendering, 0, 0);
@@ -195,6 +273,8 @@ void MRV_MAX_Interface::AfterRendering()
             error = 1;
         else
         {
+            if (m_AStream && m_ZStream)
+                m_ZStream.reset();
             if (!m_ZStream && m_Bitmap)
                 m_ZStream = create_stream(*m_Bitmap);
             if (!m_ZStream)
@@ -208,7 +288,11 @@ void MRV_MAX_Interface::AfterRendering()
         error = 1;
     }
     DropBitmap();
-    m_ZStream.reset();
+    // The result of a coverage request stays for the application to read.
+    if (m_AStream)
+        m_AStream.reset();
+    else
+        m_ZStream.reset();
     if (m_Partner)
         AfterRender(error);
     m_RenderInProgress = 0;

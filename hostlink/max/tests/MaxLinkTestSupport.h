@@ -11,6 +11,7 @@
 
 #include "platform/kernel.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "render/A_Buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,40 @@ public:
             });
         return 0;
     }
+    /// A line of the application's A-buffer that 3ds Max asks for: packed
+    /// into the line stream and announced from a thread of its own, unless
+    /// it is the line withheld.
+    void OnGetABufferLine(int line) override
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            linesAsked.push_back(line);
+        }
+        if (!coverage || line == withheldLine)
+            return;
+        if (m_answer.joinable())
+            m_answer.join();
+        m_answer = std::thread(
+            [this, line]
+            {
+                mix::FileMapStream lines(nullptr, mix::FileMapStream::OpenShared,
+                                         std::uint32_t(lineSize), mix::kABufferLineStreamName);
+                if (lines.Create() == mix::FileMapStream::NoError)
+                {
+                    std::vector<char> packed(std::size_t(coverage->sizeOfHLine(line)) + 1);
+                    const long n = coverage->packHLine(line, packed.data());
+                    lines.Seek(0, 0);
+                    lines.WriteInt32(std::int32_t(n));
+                    lines.WriteBlock(packed.data(), std::uint32_t(n));
+                }
+                Send(mix::MIX_SET_ABUFFER_LINE, 0);
+            });
+    }
+    std::vector<int> LinesAsked()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return linesAsked;
+    }
     std::vector<mix::MXC_RenderData> Asked()
     {
         std::lock_guard<std::mutex> held(lock);
@@ -157,6 +192,12 @@ public:
     std::vector<int> renderErrors;
     std::atomic<bool> silent{false};
     std::vector<mix::MXC_RenderData> asked;
+    /// The application's A-buffer whose lines 3ds Max asks for, and the
+    /// size the request gave each.
+    A_Buffer* coverage = nullptr;
+    std::int32_t lineSize = 0;
+    int withheldLine = -1;
+    std::vector<int> linesAsked;
 
 private:
     std::thread m_answer;

@@ -11,7 +11,9 @@
 
 #include "hostsdk/max/include/MaxRender.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace maxtest;
 using namespace mix;
@@ -257,5 +259,98 @@ TEST_F(RenderingMax, DamagedRequestsAreAnsweredWithError1AndNothingIsRendered)
     }
     EXPECT_EQ(max.host.CurrentRenderer().opened, 0);
     EXPECT_TRUE(max.host.DialogsSeen().empty());
+}
+} // namespace
+
+namespace
+{
+/// 3ds Max rendering over the application's A-buffer: a blue sample 50
+/// units before the eye in every pixel of the frame's left half.
+class CoverageMax : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(max.loaded);
+        max.host.SetMasterScale(1.0);
+        maxsim::AddBox(max.host.Root(), "Box", Point3(0, 0, 0), 20)->SetWireColor(0x0000FF);
+        max.Connect();
+        ASSERT_TRUE(max.Connected());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth / 2; ++x)
+                picture.PutRGBAPixel(x, y, 50.0f, RGBA_Color(0, 0, 255, 0));
+        long longest = 0;
+        for (int y = 0; y < kHeight; ++y)
+            longest = std::max(longest, picture.sizeOfHLine(y));
+        const long globals = picture.sizeOfSceneGlobals(A_Buffer::GlobalsAndFilters, true, true);
+        request = Request();
+        request.m_MapFormat = MXC_RenderData::kABufferFormat;
+        request.m_ABufferLineSize = std::int32_t(longest + 4);
+        Image_Info info;
+        info.m_Width = kWidth;
+        info.m_Height = kHeight;
+        info.m_MappingName = CopyOf(kABufferStreamName);
+        FillApplicationValues(info);
+        info.m_RecordSize = 0;
+        info.m_Version = 1;
+        info.m_ExtraBlockSize = std::int32_t(globals + 4);
+        scene = std::make_unique<ABF_ImageStream>(info, FileMapStream::CreateShared);
+        ASSERT_EQ(scene->Create(), 0);
+        ASSERT_TRUE(scene->WriteFileHeader() && scene->WriteInfoHeader());
+        std::vector<char> packed(std::size_t(globals) + 1);
+        const long n =
+            picture.packSceneGlobals(packed.data(), A_Buffer::GlobalsAndFilters, true, true);
+        scene->Seek(ImageStream::kRecordsAt, 0);
+        ASSERT_TRUE(scene->WriteInt32(std::int32_t(n)) &&
+                    scene->WriteBlock(packed.data(), std::uint32_t(n)));
+        described.m_Info = info;
+        max.peer().link().coverage = &picture;
+        max.peer().link().lineSize = request.m_ABufferLineSize;
+    }
+
+    int Render()
+    {
+        const size_t before = max.peer().link().AfterRenders().size();
+        max.Ask([&](Peer& peer) { EXPECT_TRUE(peer.BeforeRender(request, &described)); });
+        const bool answered = max.host.Serve(
+            kBound, [&] { return max.peer().link().AfterRenders().size() > before; });
+        return answered ? max.peer().link().AfterRenders().back() : -1;
+    }
+
+    MaxWithLink max{"maxlink-coverage", "Deadline=1000\n"};
+    A_Buffer picture{kWidth, kHeight};
+    MXC_RenderData request;
+    std::unique_ptr<ABF_ImageStream> scene;
+    ABuffer_Info described;
+};
+
+TEST_F(CoverageMax, EachLineIsAskedForOnceAndTheBoxIsCutByTheApplicationsSamples)
+{
+    ASSERT_EQ(Render(), 0);
+    std::vector<int> rows(kHeight);
+    std::iota(rows.begin(), rows.end(), 0);
+    EXPECT_EQ(max.peer().link().LinesAsked(), rows);
+    // The result stays for the application to read.
+    Image_Info info;
+    info.m_Width = kWidth;
+    info.m_Height = kHeight;
+    info.m_MappingName = CopyOf("MRV_MAX_ExStreamw");
+    ZBF_ImageStream result(info, FileMapStream::OpenShared);
+    ASSERT_EQ(result.Create(), 0);
+    ZBF_Pixel box, cut;
+    ASSERT_TRUE(result.SeekToPixel(kRightOfCentre, kRow) && result.ReadRecord(box));
+    ASSERT_TRUE(result.SeekToPixel(kLeftOfCentre, kRow) && result.ReadRecord(cut));
+    EXPECT_EQ(box.red, 223);
+    EXPECT_EQ(cut.red, 0);
+    EXPECT_EQ(cut.blue, 255);
+}
+
+TEST_F(CoverageMax, ALineThatNeverComesEndsTheRenderingWithError1)
+{
+    max.peer().link().withheldLine = 5;
+    EXPECT_EQ(Render(), 1);
+    // Nothing more was asked once the line did not come.
+    EXPECT_EQ(max.peer().link().LinesAsked().back(), 5);
+    EXPECT_TRUE(max.host.Atmospheres().empty());
 }
 } // namespace
