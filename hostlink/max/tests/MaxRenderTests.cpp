@@ -170,7 +170,7 @@ TEST_F(RenderingMax, TheRenderersTimeViewAndBitmapFollowTheRequest)
 TEST_F(RenderingMax, TheSceneIsLeftAloneWhileItRendersAndACancelAnswersError1)
 {
     auto& renderer = max.host.CurrentRenderer();
-    bool listed = true;
+    bool listed = true, exported = true, imported = true;
     MXC_RenderData other = Request();
     other.m_Width = 8;
     renderer.onRow = [&](int row)
@@ -181,11 +181,16 @@ TEST_F(RenderingMax, TheSceneIsLeftAloneWhileItRendersAndACancelAnswersError1)
             [&](Peer& peer)
             {
                 listed = peer.GetObjectList(kTypeMesh);
+                MIX_ObjectEntry box(MIX_Object::Make(kTypeMesh), "Box");
+                exported = peer.GetObjectAnim(box);
+                imported = peer.SetObjectAnim(box);
                 peer.SendRenderRequest(other, &described);
             });
     };
     ASSERT_EQ(Render(Request()), 0);
     EXPECT_FALSE(listed);
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(imported);
     // The request during the rendering was not taken up.
     EXPECT_EQ(max.peer().link().AfterRenders().size(), 1u);
     EXPECT_EQ(renderer.opened, 1);
@@ -212,10 +217,16 @@ TEST_F(RenderingMax, TheScenesEffectsRunOnlyThroughTheLiaisonAndALiaisonInTheSce
     EXPECT_EQ(fog.shadesWhileDisabled, 0);
     EXPECT_FALSE(fog.TestAFlag(Atmospheric::kDisabled));
     EXPECT_EQ(max.host.Atmospheres(), std::vector<Atmospheric*>{&fog});
-    // The fog lies before the box and before the application's ground.
+    // The fog lies before the box and before the application's ground,
+    // which splits the segment: only its near 50 units are fogged over the
+    // ground's blue, 5 % of the fog's grey.
     const ZBF_Pixel box = At(kRightOfCentre, kRow);
     EXPECT_GT(box.red, 0);
     EXPECT_GT(box.blue, 0);
+    const ZBF_Pixel cut = At(kLeftOfCentre, kRow);
+    EXPECT_EQ(cut.red, 6);
+    EXPECT_EQ(cut.blue, 249);
+    EXPECT_EQ(cut.transparency, 0);
 
     ClassDesc* liaison = max.info.classes[4];
     ASSERT_NE(liaison, nullptr);
@@ -343,6 +354,19 @@ TEST_F(CoverageMax, EachLineIsAskedForOnceAndTheBoxIsCutByTheApplicationsSamples
     EXPECT_EQ(box.red, 223);
     EXPECT_EQ(cut.red, 0);
     EXPECT_EQ(cut.blue, 255);
+}
+
+TEST_F(CoverageMax, DamagedCoverageRequestsAreAnsweredWithError1)
+{
+    request.m_ABufferLineSize = 0x7FFFFFFF;
+    EXPECT_EQ(Render(), 1);
+    request.m_ABufferLineSize = 64;
+    // A scene-globals block longer than its image.
+    scene->Seek(ImageStream::kRecordsAt, 0);
+    ASSERT_TRUE(scene->WriteInt32(0x7FFFFFF0));
+    EXPECT_EQ(Render(), 1);
+    EXPECT_TRUE(max.peer().link().LinesAsked().empty());
+    EXPECT_EQ(max.host.CurrentRenderer().opened, 0);
 }
 
 TEST_F(CoverageMax, ALineThatNeverComesEndsTheRenderingWithError1)
