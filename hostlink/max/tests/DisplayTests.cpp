@@ -1,7 +1,9 @@
-// maxlink60's dialogs on an X screen: the busy dialog while the
-// application reads the scene, and the About dialog of the Communication
-// Panel. The screenshots are kept as build/screenshots/max-busy.png and
-// max-about.png.
+// maxlink60 on an X screen: the busy dialog while the application reads
+// the scene and the About dialog of the Communication Panel, the frame
+// buffer after a rendering for the application, and the filter's
+// connection dialog. The screenshots are kept in build/screenshots/ as
+// max-busy.png, max-about.png, max-render-for-application.png and
+// max-filter-control.png.
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
@@ -19,21 +21,32 @@ bool Take(ScriptedApp& app, const DisplayStage& stage, const std::string& word, 
            ReportLines(app.said(), word).rect(word, &where);
 }
 
-TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
+/// maxsim on the stage with a copy of maxlink60 in `folder`, whose program
+/// folder holds mixpeer as "morvane"; `peer` is mixpeer's setting.
+std::unique_ptr<ScriptedApp> MaxOnScreen(const DisplayStage& stage, const std::string& name,
+                                         const std::string& peer, std::filesystem::path& folder)
 {
-    DisplayStage stage({.tools = {"xwd"}});
-    if (!stage.skip.empty())
-        MRV_SKIP_UNLESS_CI(stage.skip);
-    const std::filesystem::path folder = maxtest::TestFolder("maxlink-display");
+    folder = maxtest::TestFolder(name);
     std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
     std::filesystem::create_directories(folder / "programs");
     std::filesystem::copy_file(MIXPEER, folder / "programs" / "morvane");
     std::ofstream(folder / "maxlink60.ini")
         << "[maxlink]\nProgramFolder=" << (folder / "programs").string() << "\n";
     const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
-    ScriptedApp app(stage.x(), {MAXSIM},
-                    stage.env({"MIXPEER_CAMERA=Cam01", "LD_LIBRARY_PATH=" + built.string() + ":" +
-                                                           (built / ".." / "bin").string()}));
+    return std::make_unique<ScriptedApp>(
+        stage.x(), std::vector<std::string>{MAXSIM},
+        stage.env(
+            {peer, "LD_LIBRARY_PATH=" + built.string() + ":" + (built / ".." / "bin").string()}));
+}
+
+TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-display", "MIXPEER_CAMERA=Cam01", folder);
+    ScriptedApp& app = *started;
     ASSERT_TRUE(app.started());
     const std::vector<std::string> script{"camera Cam01 0 -100 20",
                                           "load " + (folder / "maxlink60.so").string(),
@@ -60,27 +73,14 @@ TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
     app.say("ok");
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
-} // namespace
-
-namespace
-{
-using namespace mrvtest;
-
 TEST(MaxLinkDisplay, TheFrameBufferShowsTheBoxesCutWhereTheApplicationsGroundIsNearer)
 {
     DisplayStage stage({.tools = {"xwd"}});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    const std::filesystem::path folder = maxtest::TestFolder("maxlink-render-display");
-    std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
-    std::filesystem::create_directories(folder / "programs");
-    std::filesystem::copy_file(MIXPEER, folder / "programs" / "morvane");
-    std::ofstream(folder / "maxlink60.ini")
-        << "[maxlink]\nProgramFolder=" << (folder / "programs").string() << "\n";
-    const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
-    ScriptedApp app(stage.x(), {MAXSIM},
-                    stage.env({"MIXPEER_RENDER=1", "LD_LIBRARY_PATH=" + built.string() + ":" +
-                                                       (built / ".." / "bin").string()}));
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-render-display", "MIXPEER_RENDER=1", folder);
+    ScriptedApp& app = *started;
     ASSERT_TRUE(app.started());
     // A box at the centre of the application's camera and one to its right;
     // the application's ground covers the left half of the frame, and with
@@ -101,27 +101,14 @@ TEST(MaxLinkDisplay, TheFrameBufferShowsTheBoxesCutWhereTheApplicationsGroundIsN
     app.say("go");
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
-} // namespace
-
-namespace
-{
-using namespace mrvtest;
-
 TEST(MaxLinkDisplay, TheFiltersConnectionDialogSaysConnected)
 {
     DisplayStage stage({.tools = {"xwd"}});
     if (!stage.skip.empty())
         MRV_SKIP_UNLESS_CI(stage.skip);
-    const std::filesystem::path folder = maxtest::TestFolder("maxlink-filter-display");
-    std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
-    std::filesystem::create_directories(folder / "programs");
-    std::filesystem::copy_file(MIXPEER, folder / "programs" / "morvane");
-    std::ofstream(folder / "maxlink60.ini")
-        << "[maxlink]\nProgramFolder=" << (folder / "programs").string() << "\n";
-    const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
-    ScriptedApp app(
-        stage.x(), {MAXSIM},
-        stage.env({"LD_LIBRARY_PATH=" + built.string() + ":" + (built / ".." / "bin").string()}));
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-filter-display", "MIXPEER_ONLY_ANSWERS=1", folder);
+    ScriptedApp& app = *started;
     ASSERT_TRUE(app.started());
     const std::vector<std::string> script{
         "load " + (folder / "maxlink60.so").string(), "utility 0",     "answer yes", "press 0 1031",
