@@ -10,6 +10,7 @@
 // its camera, from (0, -100, 0) at the origin, with its own blue ground 50
 // units before the eye over the left half of the frame, and says
 // "rendered <error>" when the answer comes.
+#include "hostlink/max/peer/GroundImage.h"
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
 
@@ -85,21 +86,10 @@ public:
     void AskRendering()
     {
         constexpr int kWidth = 320, kHeight = 240;
-        Image_Info info;
-        info.m_Width = kWidth;
-        info.m_Height = kHeight;
-        info.m_MappingName = CopyOf(kRenderStreamName);
-        FillApplicationValues(info);
-        m_image = std::make_unique<ZBF_ImageStream>(info, FileMapStream::CreateShared);
-        if (m_image->Create() != 0 || !m_image->WriteFileHeader() || !m_image->WriteInfoHeader())
+        ZBuffer_Info described;
+        m_image = mixpeer::GroundImage(kWidth, kHeight, described);
+        if (!m_image)
             return (void)std::printf("no image\n");
-        for (int y = 0; y < kHeight; ++y)
-        {
-            m_image->SeekToPixel(0, y);
-            for (int x = 0; x < kWidth; ++x)
-                m_image->WriteRecord(x < kWidth / 2 ? ZBF_Pixel{-50.0f, 0, 0, 255, 0}
-                                                    : ZBF_Pixel{-1.0e30f, 0, 0, 0, 255});
-        }
         MXC_RenderData request;
         request.m_MapFormat = 3;
         request.m_Width = request.m_Raster[0] = kWidth;
@@ -111,8 +101,6 @@ public:
         request.m_PlaneHeight = 75.0f;
         // The application's unit is 3ds Max's (inches).
         request.m_UnitScale = float(kInch);
-        ZBuffer_Info described;
-        described.m_Info = info;
         if (!BeforeRender(request, &described))
             std::printf("not asked\n");
         std::fflush(stdout);

@@ -3,6 +3,7 @@
 // in its depth image before the left half of the frame; the plug-in renders
 // on its render thread with the Liaison atmospheric in the scene and writes
 // the result back into the application's image.
+#include "hostlink/max/peer/GroundImage.h"
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "hostlink/mix/ImageStreams.h"
@@ -21,10 +22,8 @@ using namespace mix;
 namespace
 {
 constexpr int kWidth = 320, kHeight = 240;
-/// The application's ground stands 50 units before the eye, the box's
-/// front face 90.
-constexpr float kGround = -50.0f;
-constexpr float kEmpty = -1.0e30f;
+/// The application's ground (peer/GroundImage.h) stands 50 units before
+/// the eye over the left half, the box's front face 90.
 constexpr int kLeftOfCentre = 150, kRightOfCentre = 170, kRow = 120;
 
 /// The application's camera: from (0, -100, 0) at the box, 100 units wide.
@@ -57,22 +56,8 @@ protected:
         box->SetWireColor(0x0000FF);
         max.Connect();
         ASSERT_TRUE(max.Connected());
-        Image_Info info;
-        info.m_Width = kWidth;
-        info.m_Height = kHeight;
-        info.m_MappingName = CopyOf(kRenderStreamName);
-        FillApplicationValues(info);
-        image = std::make_unique<ZBF_ImageStream>(info, FileMapStream::CreateShared);
-        ASSERT_EQ(image->Create(), 0);
-        ASSERT_TRUE(image->WriteFileHeader() && image->WriteInfoHeader());
-        for (int y = 0; y < kHeight; ++y)
-        {
-            ASSERT_TRUE(image->SeekToPixel(0, y));
-            for (int x = 0; x < kWidth; ++x)
-                image->WriteRecord(x < kWidth / 2 ? ZBF_Pixel{kGround, 0, 0, 255, 0}
-                                                  : ZBF_Pixel{kEmpty, 0, 0, 0, 255});
-        }
-        described.m_Info = info;
+        image = mixpeer::GroundImage(kWidth, kHeight, described);
+        ASSERT_NE(image, nullptr);
     }
 
     /// Asks for a rendering and serves 3ds Max until it is answered; the
