@@ -243,7 +243,10 @@ void MRV_MAX_Interface::RenderThreadFunc()
     {
         MessageBoxA(nullptr, "Internal program error - Save MAX scene and restart MAX",
                     "Error Render", MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
-        OnCancelConnection();
+        // The application hears that the link ends, rather than waiting for
+        // an answer that will not come.
+        OnCancelRender();
+        MRV_Interface::CancelConnection();
         m_Cancel = 1;
     }
     AfterRendering();

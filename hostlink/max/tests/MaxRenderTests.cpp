@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 
 using namespace maxtest;
 using namespace mix;
@@ -191,6 +192,22 @@ TEST_F(RenderingMax, TheSceneIsLeftAloneWhileItRendersAndACancelAnswersError1)
     // Afterwards the scene is served again.
     max.Ask([&](Peer& peer) { listed = peer.GetObjectList(kTypeMesh); });
     EXPECT_TRUE(listed);
+}
+
+TEST_F(RenderingMax, ARendererThatThrowsEndsTheConnectionAndCleansUp)
+{
+    max.host.CurrentRenderer().onRow = [](int) { throw std::runtime_error("renderer"); };
+    const size_t before = max.peer().link().AfterRenders().size();
+    max.Ask([&](Peer& peer) { EXPECT_TRUE(peer.BeforeRender(Request(), &described)); });
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.boxes.count() == 1; }));
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return max.host.CurrentRenderer().closed == 1; }));
+    EXPECT_EQ(max.boxes.texts(),
+              std::vector<std::string>{"Internal program error - Save MAX scene and restart MAX"});
+    // The application is told nothing more: the connection is gone.
+    EXPECT_TRUE(max.host.Serve(kBound, [&] { return !max.Connected(); }));
+    EXPECT_EQ(max.peer().link().AfterRenders().size(), before);
+    EXPECT_TRUE(max.host.Atmospheres().empty());
+    max.host.CurrentRenderer().onRow = nullptr;
 }
 
 TEST_F(RenderingMax, TheScenesEffectsRunOnlyThroughTheLiaisonAndALiaisonInTheSceneStays)
