@@ -85,6 +85,9 @@ int MRV_MAX_Interface::OnBeforeRender(mix::FileMapStream& stream)
         UnlockExchange();
         return 0;
     }
+    // The last rendering's thread may still be answering: what it uses is
+    // replaced only once it has ended.
+    EndRenderThread();
     mix::MXC_RenderData request;
     mix::ZBuffer_Info depth;
     mix::ABuffer_Info coverage;
