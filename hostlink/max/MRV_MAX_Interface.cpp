@@ -42,7 +42,10 @@ MRV_MAX_Interface::MRV_MAX_Interface()
             CreateLinkWindow();
             SetEvent(ready);
             while (GetMessageA(&msg, nullptr, 0, 0) > 0)
-                DispatchMessageA(&msg);
+                if (!msg.hwnd && msg.message == kRefusedRendering)
+                    AfterRender(1);
+                else
+                    DispatchMessageA(&msg);
             if (m_Own)
                 DestroyWindow(m_Own);
             m_Own = nullptr;
@@ -51,6 +54,7 @@ MRV_MAX_Interface::MRV_MAX_Interface()
 
 void MRV_MAX_Interface::EndLinkThread()
 {
+    EndRenderThread();
     if (!m_linkThread.joinable())
         return;
     // A thread that has not made its window yet still gets the quit.
@@ -148,6 +152,7 @@ void MRV_MAX_Interface::Disconnect()
 void MRV_MAX_Interface::OnCancelRender()
 {
     m_Cancel = 1;
+    m_Continue = 0;
     m_RenderInProgress = 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "hostlink/max/MainThreadLocker.h"
 #include "hostlink/max/MaxRenderInterface.h"
+#include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
 
 #include "hostsdk/max/include/MaxPlugin.h"
@@ -17,6 +18,7 @@
 #include <thread>
 
 class MRV_MAX_Interface;
+class MRV_MAXFilter;
 
 /// Tells the link of the user's time changes.
 class MIX_TimeChangeCallback : public TimeChangeCallback
@@ -54,6 +56,35 @@ public:
     int OnGetObjectAnim(mix::FileMapStream& stream) override;
     int OnSetObjectAnim(mix::FileMapStream& stream) override;
     void OnTimeChanged(int frame) override;
+    /// A rendering for the application: answered at once, the result
+    /// follows with MIX_AFTER_RENDER from the render thread.
+    int OnBeforeRender(mix::FileMapStream& stream) override;
+    /// The application's answer to the rendering filter's request.
+    void OnAfterRender(mix::FileMapStream& stream) override;
+    /// The Video Post filter that waits for the application, or null; a
+    /// filter clears only itself when `only` is given.
+    void SetCurrentFilter(MRV_MAXFilter* filter, MRV_MAXFilter* only = nullptr);
+
+    // The render road (MaxRenderRequests.cpp).
+    mix::ZBF_ImageStream* DepthStream() override { return m_ZStream.get(); }
+    mix::ABF_ImageStream* ABufferStream() override { return m_AStream.get(); }
+    bool RequestABufferLine(int y) override;
+    /// One A-buffer line of the application into the band.
+    void OnSetABufferLine(mix::FileMapStream& stream) override;
+    void AfterRendering() override;
+    int RenderCallback(float fraction) override;
+    /// The result stream "MRV_MAX_ExStreamw" of the bitmap's size; null
+    /// when it cannot be made.
+    std::unique_ptr<mix::ZBF_ImageStream> create_stream(Bitmap& bitmap);
+    /// The largest and smallest depth of the bitmap, from the eye.
+    void FindMinMaxZ(Bitmap& bitmap, float& maximum, float& minimum);
+    /// The rendered bitmap into a depth image: depths in the application's
+    /// units, 255 minus alpha.
+    int CopyToStream(mix::ZBF_ImageStream& stream);
+
+    /// Posted to the link thread by a handler that refuses a rendering:
+    /// the answer goes once the handler has returned.
+    static constexpr UINT kRefusedRendering = WM_APP + 0x106;
 
     /// Ends the link thread; the library calls it before it unloads, when
     /// the thread can still start and end.
@@ -64,6 +95,15 @@ public:
 private:
     bool Launch();
     void ForgetTimeCallback();
+    void StartRendering();
+    void RenderThreadFunc();
+    /// Ends a rendering that cannot start: nothing stays of it, the
+    /// application hears error 1.
+    void RefuseRendering();
+    /// The coverage request's band, scene globals and line stream; false
+    /// when they cannot be had.
+    bool PrepareBand(const mix::MXC_RenderData& request, mix::ABF_ImageStream& image);
+    void EndRenderThread();
 
     std::thread m_linkThread;
     std::atomic<DWORD> m_linkThreadId{0};
@@ -71,6 +111,12 @@ private:
     HANDLE m_linkReady = nullptr;
     std::unique_ptr<MIX_TimeChangeCallback> m_timeCallback;
     std::atomic<int> m_timeFromApplication{0};
+    std::atomic<MRV_MAXFilter*> m_CurrentFilter{nullptr};
+    std::unique_ptr<mix::ZBF_ImageStream> m_ZStream;
+    std::unique_ptr<mix::ABF_ImageStream> m_AStream;
+    std::thread m_renderThread;
+    bool m_lockedMain = false;
+    int m_lastPercent = -1;
 };
 
 /// While it lives, a handler may read and change the scene: 3ds Max does

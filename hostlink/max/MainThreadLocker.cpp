@@ -135,14 +135,17 @@ void MainThreadLocker::RunBusyDialog()
     // The owner hears of the dialog once it is up, as modal loops tell it.
     if (owner && m_dialog.load() == dialog)
         SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, LPARAM(dialog));
+    // The dialog, not the locker, says when it ended: the locker may be
+    // gone by the time this thread looks again.
+    auto up = [dialog] { return GetWindowLongPtrA(dialog, DWLP_USER) != 0; };
     MSG msg;
-    while (m_dialog.load() == dialog)
+    while (up())
     {
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         {
             if (owner)
                 SendMessageA(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, LPARAM(dialog));
-            if (m_dialog.load() == dialog)
+            if (up())
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
             continue;
         }
@@ -173,6 +176,8 @@ INT_PTR CALLBACK MainThreadLocker::RenderingRunningDialogFunc(HWND dialog, UINT 
         // A lock that gave up waiting leaves no dialog up.
         if (self->m_wanted)
             self->SetDialog(dialog);
+        else
+            SetWindowLongPtrA(dialog, DWLP_USER, 0);
         CenterWindow(dialog, nullptr);
         return TRUE;
     }
@@ -181,7 +186,10 @@ INT_PTR CALLBACK MainThreadLocker::RenderingRunningDialogFunc(HWND dialog, UINT 
         // Only the locker's own command ends it, not a key.
         auto* self = reinterpret_cast<MainThreadLocker*>(GetWindowLongPtrA(dialog, DWLP_USER));
         if (self && wParam == 0 && lParam == 0)
+        {
+            SetWindowLongPtrA(dialog, DWLP_USER, 0);
             self->m_dialog = nullptr;
+        }
         return TRUE;
     }
     std::this_thread::yield();

@@ -2,19 +2,26 @@
 // with its first-time work, the class directory, the hidden utility with
 // its Communication Panel and the About dialog, and the objects that live
 // as long as the library.
+#include "hostlink/max/MRVComm25.h"
 #include "hostlink/max/MRV_MAX_Interface.h"
 #include "hostlink/max/MainThreadLocker.h"
+#include "hostlink/max/MaxFilter.h"
 #include "hostlink/max/MaxLinkGlobals.h"
 #include "hostlink/max/MaxLinkResource.h"
 #include "hostsdk/max/include/MaxPlugin.h"
 
 #include "base/CLog.h"
 #include "base/GCollection.h"
+#include "platform/loadcheck.h"
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/windows_ui.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #define MAXLINK_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -88,7 +95,10 @@ HINSTANCE MaxLinkModule()
 const std::string& PluginFolder()
 {
     if (g_pluginFolder.empty())
+    {
+        MaxLinkModule();
         FindFolders();
+    }
     return g_pluginFolder;
 }
 
@@ -110,6 +120,12 @@ DWORD LinkBound()
     const std::string file = PluginFolder() + kSettingsFile;
     return DWORD(
         GetPrivateProfileIntA(kSettingsSection, "Deadline", int(kDefaultBound), file.c_str()));
+}
+
+void MaxLinkTrace(const char* text)
+{
+    if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+        CLog::output("%s", text);
 }
 
 // ---- the objects of the library, in the order they are made -------------------------
@@ -191,13 +207,85 @@ public:
     const char* Category() override { return "MRV Commucation"; }
 };
 
-/// The shader libraries of the application stay loaded with the plug-in.
+/// The application's shader libraries ("*.abe"), whose classes the
+/// A-buffer data the application sends is made of. They are taken from
+/// the application's program folder and its plug-in tree only, by full
+/// path, each tried in a child process first and loaded only when it was
+/// built against the libraries this plug-in was built against. They stay
+/// loaded with the plug-in.
 class ShaderLibraries
 {
 public:
-    ~ShaderLibraries() { m_libraries.shut_down(); }
+    ShaderLibraries() : m_libraries(kShaderRoom, kShaderRoom, false)
+    {
+        if (!ApplicationFolder().empty())
+            for (const std::string& path : ShaderFiles(ApplicationFolder()))
+                Load(path);
+    }
+    ~ShaderLibraries()
+    {
+        for (long i = 0; i < m_libraries.getCount(); ++i)
+        {
+            auto* cell = static_cast<HMODULE*>(m_libraries.at(i));
+            FreeLibrary(*cell);
+            delete cell;
+        }
+        m_libraries.shut_down();
+    }
+    ShaderLibraries(const ShaderLibraries&) = delete;
+    ShaderLibraries& operator=(const ShaderLibraries&) = delete;
 
 private:
+    /// The program folder's files, then those of its plug-in tree, each
+    /// folder's in name order.
+    static std::vector<std::string> ShaderFiles(const std::string& folder)
+    {
+        std::vector<std::string> files;
+        std::error_code ec;
+        auto take = [&](const std::filesystem::path& in)
+        {
+            std::vector<std::string> here;
+            for (const auto& entry : std::filesystem::directory_iterator(in, ec))
+                if (entry.path().extension() == kShaderExtension && entry.is_regular_file(ec))
+                    here.push_back(entry.path().string());
+            std::sort(here.begin(), here.end());
+            files.insert(files.end(), here.begin(), here.end());
+        };
+        take(folder);
+        std::vector<std::filesystem::path> tree;
+        const std::filesystem::path plugins = std::filesystem::path(folder) / kPluginTree;
+        if (std::filesystem::is_directory(plugins, ec))
+        {
+            tree.push_back(plugins);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(plugins, ec))
+                if (entry.is_directory(ec))
+                    tree.push_back(entry.path());
+        }
+        std::sort(tree.begin(), tree.end());
+        for (const auto& in : tree)
+            take(in);
+        return files;
+    }
+
+    void Load(const std::string& path)
+    {
+        char version[kVersionLength] = {};
+        if (!MrvTryLoadLibraryApart(path.c_str(), MRV_PLUGIN_VERSION_SYMBOL, kTrialBound, version,
+                                    sizeof version) ||
+            std::strcmp(version, MAXLINK_LIBRARY_VERSION) != 0)
+            return;
+        if (HMODULE module = LoadLibraryA(path.c_str()))
+            m_libraries.insert(new HMODULE(module));
+    }
+
+    static constexpr long kShaderRoom = 8;
+    static constexpr const char* kShaderExtension = ".abe";
+    /// The application's plug-in tree below its program folder.
+    static constexpr const char* kPluginTree = "MXMS";
+    static constexpr int kVersionLength = 256;
+    /// How long the trial of one library may take (a sanitized build is slow).
+    static constexpr DWORD kTrialBound = 60000;
+
     GCollection m_libraries;
 };
 
@@ -235,10 +323,21 @@ MAXLINK_EXPORT int LibNumberClasses()
     return kClassCount;
 }
 
-/// The image filter, the atmospheric and the support lights come later.
+/// The utility, the image filter and the Liaison atmospheric; the support
+/// lights come later.
 MAXLINK_EXPORT ClassDesc* LibClassDesc(int i)
 {
-    return i == 0 ? &g_utilityDesc : nullptr;
+    switch (i)
+    {
+    case 0:
+        return &g_utilityDesc;
+    case 1:
+        return MRV_MAXFilterDesc();
+    case 4:
+        return MRVComm25Desc();
+    default:
+        return nullptr;
+    }
 }
 
 MAXLINK_EXPORT unsigned long LibVersion()

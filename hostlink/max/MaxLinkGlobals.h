@@ -18,3 +18,5 @@ const std::string& ApplicationFolder();
 /// The bound of the locker's waits and of the link's, from the same file
 /// ("Deadline", ms; 30 s without it).
 DWORD LinkBound();
+/// A trace line in the base library's log, when the log is on.
+void MaxLinkTrace(const char* text);

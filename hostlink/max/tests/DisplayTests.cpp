@@ -1,7 +1,9 @@
-// maxlink60's dialogs on an X screen: the busy dialog while the
-// application reads the scene, and the About dialog of the Communication
-// Panel. The screenshots are kept as build/screenshots/max-busy.png and
-// max-about.png.
+// maxlink60 on an X screen: the busy dialog while the application reads
+// the scene and the About dialog of the Communication Panel, the frame
+// buffer after a rendering for the application, and the filter's
+// connection dialog. The screenshots are kept in build/screenshots/ as
+// max-busy.png, max-about.png, max-render-for-application.png and
+// max-filter-control.png.
 #include "hostlink/max/tests/MaxLinkTestSupport.h"
 
 #include "platform/program/DisplayStage.h"
@@ -19,21 +21,32 @@ bool Take(ScriptedApp& app, const DisplayStage& stage, const std::string& word, 
            ReportLines(app.said(), word).rect(word, &where);
 }
 
-TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
+/// maxsim on the stage with a copy of maxlink60 in `folder`, whose program
+/// folder holds mixpeer as "morvane"; `peer` is mixpeer's setting.
+std::unique_ptr<ScriptedApp> MaxOnScreen(const DisplayStage& stage, const std::string& name,
+                                         const std::string& peer, std::filesystem::path& folder)
 {
-    DisplayStage stage({.tools = {"xwd"}});
-    if (!stage.skip.empty())
-        MRV_SKIP_UNLESS_CI(stage.skip);
-    const std::filesystem::path folder = maxtest::TestFolder("maxlink-display");
+    folder = maxtest::TestFolder(name);
     std::filesystem::copy_file(MAXLINK60, folder / "maxlink60.so");
     std::filesystem::create_directories(folder / "programs");
     std::filesystem::copy_file(MIXPEER, folder / "programs" / "morvane");
     std::ofstream(folder / "maxlink60.ini")
         << "[maxlink]\nProgramFolder=" << (folder / "programs").string() << "\n";
     const std::filesystem::path built = std::filesystem::path(MAXLINK60).parent_path();
-    ScriptedApp app(stage.x(), {MAXSIM},
-                    stage.env({"MIXPEER_CAMERA=Cam01", "LD_LIBRARY_PATH=" + built.string() + ":" +
-                                                           (built / ".." / "bin").string()}));
+    return std::make_unique<ScriptedApp>(
+        stage.x(), std::vector<std::string>{MAXSIM},
+        stage.env(
+            {peer, "LD_LIBRARY_PATH=" + built.string() + ":" + (built / ".." / "bin").string()}));
+}
+
+TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-display", "MIXPEER_CAMERA=Cam01", folder);
+    ScriptedApp& app = *started;
     ASSERT_TRUE(app.started());
     const std::vector<std::string> script{"camera Cam01 0 -100 20",
                                           "load " + (folder / "maxlink60.so").string(),
@@ -58,6 +71,59 @@ TEST(MaxLinkDisplay, TheBusyDialogAndTheAboutDialogOnTheScreen)
     EXPECT_GT(about.right - about.left, busy.right - busy.left);
     EXPECT_TRUE(KeepScreenshot(stage.file("about.xwd"), "max-about.png", CropOf(about)));
     app.say("ok");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+TEST(MaxLinkDisplay, TheFrameBufferShowsTheBoxesCutWhereTheApplicationsGroundIsNearer)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-render-display", "MIXPEER_RENDER=1", folder);
+    ScriptedApp& app = *started;
+    ASSERT_TRUE(app.started());
+    // A box at the centre of the application's camera and one to its right;
+    // the application's ground covers the left half of the frame, and with
+    // it the centre box's left half.
+    const std::vector<std::string> script{
+        "box Centre 0 0 0",   "box Right 30 0 0", "load " + (folder / "maxlink60.so").string(),
+        "utility 0",          "answer yes",       "press 0 1031",
+        "until-frame 2 60000"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT frame{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "frame", frame, screen)) << app.said();
+    EXPECT_GT(CountColour(screen, frame, 0x0000FF), 0) << "the application's ground";
+    EXPECT_GT(CountColour(screen, frame, 0x8C8C8C), 0) << "the right box's front";
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("frame.xwd"), "max-render-for-application.png", CropOf(frame)));
+    app.say("go");
+    EXPECT_EQ(app.close(), 0u) << app.said();
+}
+TEST(MaxLinkDisplay, TheFiltersConnectionDialogSaysConnected)
+{
+    DisplayStage stage({.tools = {"xwd"}});
+    if (!stage.skip.empty())
+        MRV_SKIP_UNLESS_CI(stage.skip);
+    std::filesystem::path folder;
+    auto started = MaxOnScreen(stage, "maxlink-filter-display", "MIXPEER_ONLY_ANSWERS=1", folder);
+    ScriptedApp& app = *started;
+    ASSERT_TRUE(app.started());
+    const std::vector<std::string> script{
+        "load " + (folder / "maxlink60.so").string(), "utility 0",     "answer yes", "press 0 1031",
+        "shot control \"MV Communication\"",          "filter control"};
+    for (const std::string& line : script)
+        app.say(line);
+    RECT control{};
+    XwdImage screen;
+    ASSERT_TRUE(Take(app, stage, "control", control, screen)) << app.said();
+    EXPECT_GT(CountColour(screen, control, 0x000000), 0);
+    EXPECT_TRUE(
+        KeepScreenshot(stage.file("control.xwd"), "max-filter-control.png", CropOf(control)));
+    app.say("ok");
+    app.say("dialogs");
+    EXPECT_TRUE(app.waitFor("|Connected|")) << app.said();
     EXPECT_EQ(app.close(), 0u) << app.said();
 }
 } // namespace

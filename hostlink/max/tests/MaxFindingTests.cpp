@@ -55,6 +55,51 @@ TEST(MaxLinkFinding, WithoutAnApplicationNothingIsStartedUnlessTheUserSaysYes)
     EXPECT_FALSE(std::filesystem::exists(work / "ran"));
 }
 
+TEST(MaxLinkFinding, ShaderLibrariesComeOnlyFromTheProgramFolderAndItsTreeBuiltForTheseLibraries)
+{
+    const std::filesystem::path programs = TestFolder("maxlink-shaders");
+    std::filesystem::create_directories(programs / "MXMS" / "water");
+    std::filesystem::copy_file(TEST_SHADER, programs / "good.abe");
+    std::filesystem::copy_file(TEST_SHADER, programs / "MXMS" / "water" / "deep.abe");
+    std::filesystem::copy_file(OLD_SHADER, programs / "old.abe");
+    std::ofstream(programs / "broken.abe") << "not a library\n";
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    const std::filesystem::path work = TestFolder("maxlink-shader-cwd");
+    std::filesystem::copy_file(TEST_SHADER, work / "stray.abe");
+    std::filesystem::current_path(work);
+    auto loaded = [](const std::filesystem::path& file)
+    { return GetModuleHandleA(file.string().c_str()) != nullptr; };
+    {
+        MaxWithLink max("maxlink-shader-plugin", "ProgramFolder=" + programs.string() + "\n",
+                        false);
+        ASSERT_TRUE(max.loaded);
+        EXPECT_TRUE(loaded(programs / "good.abe"));
+        EXPECT_TRUE(loaded(programs / "MXMS" / "water" / "deep.abe"));
+        EXPECT_FALSE(loaded(programs / "old.abe"));
+        EXPECT_FALSE(loaded(programs / "broken.abe"));
+        EXPECT_FALSE(loaded(work / "stray.abe"));
+        max.host.Unload();
+        // They go with the plug-in.
+        EXPECT_FALSE(loaded(programs / "good.abe"));
+    }
+    std::filesystem::current_path(cwd);
+}
+
+TEST(MaxLinkFinding, TheLiaisonConnectsWithoutAskingWhenItIsMade)
+{
+    // Without the application nobody is asked and nothing is started.
+    for (const bool peer : {false, true})
+    {
+        SCOPED_TRACE(peer ? "with the application" : "without it");
+        MaxWithLink max("maxlink-liaison", "", peer);
+        ASSERT_TRUE(max.loaded);
+        ASSERT_NE(max.info.classes[4], nullptr);
+        EXPECT_NE(max.info.classes[4]->Create(), nullptr);
+        EXPECT_EQ(max.boxes.count(), 0u);
+        EXPECT_EQ(max.Connected(), peer);
+    }
+}
+
 TEST(MaxLinkFinding, AProgramThatEndsBeforeItIsIdleIsNotFound)
 {
     const std::filesystem::path programs = TestFolder("maxlink-quitter");

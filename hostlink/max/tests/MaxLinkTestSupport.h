@@ -4,12 +4,14 @@
 // of its own while this thread is 3ds Max's main thread.
 #pragma once
 
+#include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MRV_Interface.h"
 #include "hostlink/mix/tests/LinkThread.h"
 #include "hostsdk/max/src/MaxHost.h"
 
 #include "platform/kernel.h"
 #include "platform/program/MessageBoxAnswer.h"
+#include "render/A_Buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace maxtest
 {
@@ -61,10 +66,141 @@ public:
     }
     /// Sends a raw code; the answer.
     std::uint32_t SendCode(std::uint32_t code, LPARAM value) { return Send(code, value); }
+    void OnPercentDone(int percentage) override
+    {
+        std::lock_guard<std::mutex> held(lock);
+        percents.push_back(percentage);
+    }
+    void OnAfterRender(mix::FileMapStream& stream) override
+    {
+        std::int32_t error = -1;
+        stream.Seek(0, 0);
+        stream.ReadInt32(error);
+        std::lock_guard<std::mutex> held(lock);
+        afterRenders.push_back(error);
+    }
+    ~Peer() override
+    {
+        if (m_answer.joinable())
+            m_answer.join();
+    }
+    /// A rendering 3ds Max asks for: each pixel's record goes into its
+    /// image (none: the pixel stays), then the answer with its error word
+    /// from a thread of its own, as the application answers; a silent
+    /// peer never answers.
+    int OnBeforeRender(mix::FileMapStream& stream) override
+    {
+        mix::MXC_RenderData data;
+        mix::ZBuffer_Info info;
+        if (!data.ExtractFrom(stream) || !info.ExtractFrom(stream))
+            return 1;
+        int error = renderError.load();
+        {
+            std::lock_guard<std::mutex> held(lock);
+            asked.push_back(data);
+            if (asked.size() <= renderErrors.size())
+                error = renderErrors[asked.size() - 1];
+        }
+        if (silent)
+            return 0;
+        if (m_answer.joinable())
+            m_answer.join();
+        m_answer = std::thread(
+            [this, image = info.m_Info, error]
+            {
+                {
+                    mix::ZBF_ImageStream stream(image, mix::FileMapStream::OpenShared);
+                    if (stream.Create() == 0 && pixel)
+                        for (int y = 0; y < stream.Height(); ++y)
+                            for (int x = 0; x < stream.Width(); ++x)
+                                if (const auto p = pixel(x, y); p && stream.SeekToPixel(x, y))
+                                    stream.WriteRecord(*p);
+                }
+                AfterRender(error);
+            });
+        return 0;
+    }
+    /// A line of the application's A-buffer that 3ds Max asks for: packed
+    /// into the line stream and announced from a thread of its own, unless
+    /// it is the line withheld.
+    void OnGetABufferLine(int line) override
+    {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            linesAsked.push_back(line);
+        }
+        if (!coverage || line == withheldLine)
+            return;
+        if (m_answer.joinable())
+            m_answer.join();
+        m_answer = std::thread(
+            [this, line]
+            {
+                mix::FileMapStream lines(nullptr, mix::FileMapStream::OpenShared,
+                                         std::uint32_t(lineSize), mix::kABufferLineStreamName);
+                if (lines.Create() == mix::FileMapStream::NoError)
+                {
+                    std::vector<char> packed(std::size_t(coverage->sizeOfHLine(line)) + 1);
+                    const long n = coverage->packHLine(line, packed.data());
+                    lines.Seek(0, 0);
+                    lines.WriteInt32(std::int32_t(n));
+                    lines.WriteBlock(packed.data(), std::uint32_t(n));
+                }
+                Send(mix::MIX_SET_ABUFFER_LINE, 0);
+            });
+    }
+    std::vector<int> LinesAsked()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return linesAsked;
+    }
+    std::vector<mix::MXC_RenderData> Asked()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return asked;
+    }
+    /// A render request written into the exchange and sent, not posted.
+    void SendRenderRequest(const mix::MXC_RenderData& data, const mix::ZBuffer_Info* image)
+    {
+        mix::FileMapStream* s = ExchangeForWriting();
+        ASSERT_NE(s, nullptr);
+        data.WriteTo(*s);
+        if (image)
+            image->WriteTo(*s);
+        SendWritten(*s, mix::MIX_BEFORE_RENDER, 0);
+    }
+    std::vector<int> Percents()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return percents;
+    }
+    std::vector<int> AfterRenders()
+    {
+        std::lock_guard<std::mutex> held(lock);
+        return afterRenders;
+    }
 
     /// What the peer does when 3ds Max's time changes, before it answers.
     std::function<void(Peer&)> onTime;
     std::atomic<int> found{0}, oks{0}, cancels{0}, timeChanges{0}, lastFrame{-1};
+    std::mutex lock;
+    std::vector<int> percents;
+    std::vector<int> afterRenders;
+    std::function<std::optional<mix::ZBF_Pixel>(int, int)> pixel;
+    std::atomic<int> renderError{0};
+    /// The error word of the first requests, one each.
+    std::vector<int> renderErrors;
+    std::atomic<bool> silent{false};
+    std::vector<mix::MXC_RenderData> asked;
+    /// The application's A-buffer whose lines 3ds Max asks for, and the
+    /// size the request gave each.
+    A_Buffer* coverage = nullptr;
+    std::int32_t lineSize = 0;
+    int withheldLine = -1;
+    std::vector<int> linesAsked;
+
+private:
+    std::thread m_answer;
 };
 
 /// 3ds Max with maxlink60, copied into `folder` with `settings` as its

@@ -162,6 +162,14 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
             std::cout << "time " << host.Time() << std::endl;
             return true;
         });
+    // Prints "moves <n> time <ticks>": how often the slider was set.
+    script.Register("moves",
+                    [&](Args, std::ostream&)
+                    {
+                        std::cout << "moves " << host.TimeMoves() << " time " << host.Time()
+                                  << std::endl;
+                        return true;
+                    });
     script.Register("answer",
                     [&](Args a, std::ostream& e)
                     {
@@ -186,6 +194,43 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
                             return e << "shot <word> <dialog title>\n", false;
                         g_shots[a[1]] = a[0];
                         host.OnDialogIdle(OnDialogIdle);
+                        return true;
+                    });
+    // until-frame <n> <ms>: serves until the frame-buffer window has shown
+    // <n> frames and the main thread is free again, says where the window
+    // lies and waits for the test's next line.
+    script.Register("until-frame",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 2)
+                            return e << "until-frame: <frames> <ms>\n", false;
+                        const int frames = std::atoi(a[0].c_str());
+                        if (!host.Serve(DWORD(std::atoi(a[1].c_str())),
+                                        [&] { return host.FramesShown() >= frames; }))
+                            return e << "until-frame: " << host.FramesShown() << " shown\n", false;
+                        host.Serve(0);
+                        mrvtest::PresentBeforeAnswering();
+                        std::cout << "frame" << std::endl;
+                        mrvtest::SayWindowRect("frame", host.FrameWindow());
+                        std::cout << "SHOWN" << std::endl;
+                        std::string line;
+                        std::getline(std::cin, line);
+                        return true;
+                    });
+    // filter control|about: the image filter of class index 1 shows its
+    // connection dialog or its About dialog over the main window.
+    script.Register("filter",
+                    [&](Args a, std::ostream& e)
+                    {
+                        ClassDesc* desc = info.classes.size() > 1 ? info.classes[1] : nullptr;
+                        if (a.size() != 1 || !desc || desc->SuperClassID() != FLT_CLASS_ID)
+                            return e << "filter: control|about, with a filter at index 1\n", false;
+                        std::unique_ptr<ImageFilter> filter(
+                            static_cast<ImageFilter*>(desc->Create()));
+                        if (a[0] == "about")
+                            filter->ShowAbout(host.MainWindow());
+                        else
+                            filter->ShowControl(host.MainWindow());
                         return true;
                     });
     // A display test's last line.

@@ -8,6 +8,10 @@
 #include "platform/windows_ui.h"
 
 class Interface;
+class Atmospheric;
+class Bitmap;
+class RendProgressCallback;
+class ViewParams;
 
 class ClassDesc
 {
@@ -78,6 +82,19 @@ public:
     HWND AddRollupPage(HINSTANCE module, LPCSTR dlgTemplate, DLGPROC proc, LPCSTR title,
                        LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD);
     void DeleteRollupPage(HWND page);
+
+    // The scene's atmospheric effects, in order.
+    int NumAtmospheric();
+    Atmospheric* GetAtmospheric(int i);
+    void AddAtmosphere(Atmospheric* effect);
+    void DeleteAtmosphere(int i);
+    /// The current renderer, opened for a frame of `width` x `height`.
+    int OpenCurRenderer(ViewParams* view, int type, int width, int height);
+    /// Renders `region` of the frame (the whole frame without one) into
+    /// the bitmap, which has the region's size; 0 when stopped or not open.
+    int CurRendererRenderFrame(TimeValue t, Bitmap* bitmap, RendProgressCallback* progress,
+                               float duration, ViewParams* view, RECT* region = nullptr);
+    void CloseCurRenderer();
 };
 
 Interface* GetCOREInterface();

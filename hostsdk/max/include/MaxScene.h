@@ -226,6 +226,9 @@ public:
     INode* AddChild(std::string name, std::unique_ptr<Object> object = nullptr);
     void Hide(bool hidden) { m_hidden = hidden; }
     int NumTMKeys() const { return m_local.NumKeys(); }
+    /// The colour the node renders with, 0x00BBGGRR.
+    DWORD GetWireColor() const { return m_wire; }
+    void SetWireColor(DWORD rgb) { m_wire = rgb; }
 
 private:
     std::string m_name;
@@ -233,6 +236,7 @@ private:
     INode* m_parent = nullptr;
     std::vector<std::unique_ptr<INode>> m_children;
     bool m_hidden = false;
+    DWORD m_wire = 0x00A0A0A0;
     Control m_controller;
     KeyTrack<Matrix3> m_local;
 };

@@ -56,6 +56,8 @@ Host::Host()
 Host::~Host()
 {
     Unload();
+    if (m_frameWindow)
+        DestroyWindow(m_frameWindow);
     if (m_main)
         DestroyWindow(m_main);
     if (g_host == this)
@@ -67,8 +69,21 @@ Host* Host::current()
     return g_host;
 }
 
+BOOL Host::RunFilter(ImageFilter& filter, Bitmap& frame)
+{
+    filter.srcmap = &frame;
+    const BOOL done = filter.Render(m_main);
+    filter.srcmap = nullptr;
+    return done;
+}
+
 LRESULT CALLBACK Host::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == ImageFilter::FLT_CHECKABORT && g_host && lParam)
+    {
+        *reinterpret_cast<int*>(lParam) = g_host->m_abort.load() ? 1 : 0;
+        return 0;
+    }
     if (message != WM_ENTERIDLE || wParam != MSGF_DIALOGBOX || !g_host || !lParam)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     const HWND dialog = reinterpret_cast<HWND>(lParam);
@@ -79,6 +94,9 @@ LRESULT CALLBACK Host::MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     {
         GetWindowTextA(child, text, sizeof text);
         seen += std::string("|") + text;
+        // A ticked check box says so.
+        if (SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            seen += " [x]";
     }
     {
         std::lock_guard<std::mutex> lock(g_host->m_dialogLock);
@@ -197,6 +215,7 @@ bool Host::Serve(DWORD milliseconds, const std::function<bool()>& done)
 void Host::SetTime(TimeValue t, bool redraw)
 {
     m_time = t;
+    ++m_timeMoves;
     if (redraw)
         Redraw();
     std::vector<TimeChangeCallback*> callbacks;

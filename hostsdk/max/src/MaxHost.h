@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hostsdk/max/include/MaxPlugin.h"
+#include "hostsdk/max/include/MaxRender.h"
 
 #include <atomic>
 #include <functional>
@@ -55,13 +56,16 @@ public:
     int ViewportsOut() const { return m_viewportsOut.load(); }
     void SetMasterScale(double metres) { m_masterScale = metres; }
     /// The modal dialogs over the main window seen idle so far, each once:
-    /// its title and the texts of its controls, parted by "|".
+    /// its title and the texts of its controls, parted by "|" (a ticked
+    /// check box's text followed by " [x]").
     std::vector<std::string> DialogsSeen() const;
     /// Called whenever a modal dialog over the main window waits idle.
     void OnDialogIdle(std::function<void(HWND dialog)> call) { m_dialogIdle = std::move(call); }
 
     // What the core interface does.
     TimeValue Time() const { return m_time.load(); }
+    /// How often the slider was set, by anyone.
+    int TimeMoves() const { return m_timeMoves.load(); }
     void SetTime(TimeValue t, bool redraw);
     void AddTimeCallback(TimeChangeCallback* callback);
     void RemoveTimeCallback(TimeChangeCallback* callback);
@@ -74,6 +78,37 @@ public:
     double MasterScale() const { return m_masterScale; }
     HWND AddPage(HINSTANCE module, LPCSTR name, DLGPROC proc, LPCSTR title, LPARAM param);
     void DeletePage(HWND page);
+    /// The scene's atmospheric effects (not owned).
+    std::vector<Atmospheric*>& Atmospheres() { return m_atmospheres; }
+    /// The frame the current renderer is open for; width 0 when closed.
+    struct Renderer
+    {
+        int width = 0, height = 0;
+        int opened = 0, closed = 0;
+        // What the last frame was rendered with.
+        TimeValue time = 0;
+        ViewParams view;
+        RECT region{};
+        float aspect = 0.0f;
+        /// Whether every depth read -1e30 before the frame was rendered.
+        bool depthsEmpty = false;
+        /// The progress call-back's answer to a report of no total.
+        int answerWithoutTotal = -1;
+        /// Called for each row rendered, on the render thread.
+        std::function<void(int row)> onRow;
+    };
+    Renderer& CurrentRenderer() { return m_renderer; }
+    /// Copies the bitmap into the frame-buffer window, on the main thread
+    /// (which takes the copy also while it is parked).
+    void ShowFrame(const Bitmap& bitmap);
+    /// The frame-buffer window (null before a frame) and how many frames
+    /// it has shown.
+    HWND FrameWindow() const { return m_frameWindow; }
+    int FramesShown() const { return m_framesShown.load(); }
+    /// Video Post: runs the filter over a rendered frame on this, the main,
+    /// thread; while it waits it is told of an abort set here.
+    BOOL RunFilter(ImageFilter& filter, Bitmap& frame);
+    void SetAbort(bool on) { m_abort = on; }
 
 private:
     INode m_root{"Scene Root"};
@@ -83,6 +118,7 @@ private:
     UtilityObj* m_utility = nullptr;
     std::vector<HWND> m_pages;
     std::atomic<TimeValue> m_time{0};
+    std::atomic<int> m_timeMoves{0};
     std::atomic<bool> m_animate{false};
     std::atomic<int> m_redraws{0};
     std::atomic<int> m_viewportsOut{0};
@@ -90,6 +126,17 @@ private:
     mutable std::mutex m_callbackLock;
     std::vector<TimeChangeCallback*> m_callbacks;
     ViewExp m_viewport;
+    std::vector<Atmospheric*> m_atmospheres;
+    Renderer m_renderer;
+    HWND m_frameWindow = nullptr;
+    /// The frame shown, 0x00RRGGBB a pixel, and its size.
+    std::vector<DWORD> m_frame;
+    int m_frameWidth = 0, m_frameHeight = 0;
+    std::atomic<int> m_framesShown{0};
+    std::atomic<bool> m_abort{false};
+
+    void TakeFrame(const Bitmap& bitmap);
+    static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     mutable std::mutex m_dialogLock;
     std::vector<std::string> m_dialogsSeen;
     std::function<void(HWND)> m_dialogIdle;

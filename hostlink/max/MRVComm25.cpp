@@ -1,0 +1,303 @@
+// The Liaison atmospheric and its class descriptor.
+#include "hostlink/max/MRVComm25.h"
+
+#include "hostlink/max/MRV_MAX_Interface.h"
+#include "hostlink/max/MaxLinkGlobals.h"
+#include "hostlink/max/MaxRenderInterface.h"
+#include "hostlink/mix/ImageStreams.h"
+
+#include "base/CLog.h"
+#include "base/GDynamicLinkLibrary.h"
+#include "math/GClippingHalfSpace.h"
+#include "math/GClippingVolume.h"
+#include "platform/kernel.h"
+#include "render/A_Buffer.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr unsigned kClassNameKey = 0x20002;
+constexpr const char* kDefaultName = "Lodestar";
+constexpr SClass_ID kAtmosphericSuperClass = 0x1010;
+constexpr float kByteTop = 255.0f;
+constexpr float kThird = 0.33333334f;
+
+Vector3D ToVector(const Point3& p)
+{
+    return Vector3D(p.x, p.y, p.z);
+}
+
+class MRVComm25ClassDesc : public ClassDesc
+{
+public:
+    int IsPublic() override { return 1; }
+    void* Create(BOOL) override { return &MRVComm25::GetCreate(); }
+    const char* ClassName() override { return MRVComm25::Name(); }
+    SClass_ID SuperClassID() override { return kAtmosphericSuperClass; }
+    Class_ID ClassID() override { return Class_ID(0x7B3A1DF0, 0x73C22D1A); }
+    const char* Category() override { return ""; }
+};
+} // namespace
+
+ClassDesc* MRVComm25Desc()
+{
+    static MRVComm25ClassDesc desc;
+    return &desc;
+}
+
+const char* MRVComm25::Name()
+{
+    static const std::string name =
+        GVersionInfo::getVersionInfo(kClassNameKey, kDefaultName).c_str();
+    return name.c_str();
+}
+
+MRVComm25& MRVComm25::GetCreate()
+{
+    static MRVComm25* instance = []
+    {
+        static MRVComm25 made;
+        // Made with its parameters, it connects without asking.
+        if (!TheMaxInterface().IsConnected())
+            TheMaxInterface().Connect(false);
+        return &made;
+    }();
+    return *instance;
+}
+
+void MRVComm25::SetMode(MaxRenderInterface& link, int mode, mix::ZBF_ImageStream* depth,
+                        mix::ABF_ImageStream* coverage)
+{
+    m_link = &link;
+    m_mode = mode;
+    m_depth = depth;
+    m_coverage = coverage;
+}
+
+void MRVComm25::EnableMarked(bool on)
+{
+    for (Atmospheric* a : m_marked)
+        on ? a->ClearAFlag(kDisabled) : a->SetAFlag(kDisabled);
+}
+
+int MRVComm25::RenderBegin(TimeValue t, ULONG flags)
+{
+    MaxLinkTrace("MRVComm25::RenderBegin");
+    if (!m_link || !m_link->m_RenderInProgress.load())
+        return 1;
+    m_marked.clear();
+    if (Interface* core = GetCOREInterface())
+        for (int i = 0; i < core->NumAtmospheric(); ++i)
+            if (Atmospheric* a = core->GetAtmospheric(i); a && a != this &&
+                                                          std::strcmp(a->GetName(), Name()) != 0 &&
+                                                          !a->TestAFlag(kDisabled))
+                m_marked.push_back(a);
+    for (Atmospheric* a : m_marked)
+        a->RenderBegin(t, flags);
+    EnableMarked(false);
+    return 1;
+}
+
+void MRVComm25::Update(TimeValue t, Interval& valid)
+{
+    MaxLinkTrace("MRVComm25::Update");
+    if (!m_link || !m_link->m_RenderInProgress.load())
+        return;
+    EnableMarked(true);
+    for (Atmospheric* a : m_marked)
+        a->Update(t, valid);
+    EnableMarked(false);
+    valid = Interval(t, t);
+    m_lastUpdate = t;
+    m_slot = -1;
+}
+
+int MRVComm25::RenderEnd(TimeValue t)
+{
+    MaxLinkTrace("MRVComm25::RenderEnd");
+    if (!m_link || !m_link->m_RenderInProgress.load())
+        return 1;
+    EnableMarked(true);
+    for (Atmospheric* a : m_marked)
+        a->RenderEnd(t);
+    m_marked.clear();
+    return 1;
+}
+
+void MRVComm25::ShadeMarked(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                            Color& trans, BOOL isBG)
+{
+    for (Atmospheric* a : m_marked)
+        a->Shade(sc, p0, p1, color, trans, isBG);
+}
+
+void MRVComm25::Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                      Color& trans, BOOL isBG)
+{
+    std::lock_guard<std::mutex> serial(m_shading);
+    if (!m_link || !m_link->m_RenderInProgress.load())
+        return;
+    try
+    {
+        if (m_mode == 3)
+            ShadeDepth(sc, p0, p1, color, trans, isBG);
+        else if (m_mode == mix::MXC_RenderData::kABufferFormat)
+            ShadeCoverage(sc, p0, p1, color, trans, isBG);
+    }
+    catch (...)
+    {
+        if (CLog::getEnabled() && CLog::setFileName(__FILE__, __LINE__))
+            CLog::output("ERROR! MRVComm25::Shade at (%d,%d) throws exception", sc.ScreenCoord().x,
+                         sc.ScreenCoord().y);
+    }
+}
+
+bool MRVComm25::Clipped(const Point3& p0, const Point3& p1, Point3& q0, Point3& q1, Color& color,
+                        Color& trans) const
+{
+    const mix::MXC_RenderData& request = m_link->Request();
+    Vector3D a = ToVector(p0), b = ToVector(p1);
+    if (request.m_Clipping.getCount() > 0 && !request.m_Clipping.at(0)->clip_segment(a, b))
+    {
+        color = Color();
+        trans = Color(1.0f, 1.0f, 1.0f);
+        return false;
+    }
+    q0 = ToMaxPoint(a);
+    q1 = ToMaxPoint(b);
+    return true;
+}
+
+/// The scene's effects on the depth stretches the application's samples
+/// leave free.
+class MRVComm25ExternalAtmosphere : public A_Buffer::A_ExternalAtmosphere
+{
+public:
+    MRVComm25ExternalAtmosphere(ShadeContext& sc, MRVComm25& owner, const Point3& c0,
+                                const Point3& c1, double k, BOOL isBG)
+        : m_sc(sc), m_owner(owner), m_c0(c0), m_c1(c1), m_k(k), m_isBG(isBG)
+    {
+    }
+    GFColor apply(const GFColor& color, float& coverage, float zNear, float zFar) const override
+    {
+        const Point3 from = At(zNear), to = At(zFar);
+        const float t = 1.0f - coverage;
+        Color shaded(color.red, color.green, color.blue);
+        Color trans(t, t, t);
+        m_owner.ShadeMarked(m_sc, from, to, shaded, trans, m_isBG);
+        coverage = 1.0f - (trans.r + trans.g + trans.b) * kThird;
+        return GFColor(shaded.r, shaded.g, shaded.b);
+    }
+
+private:
+    /// The point of the segment at depth d in front of the camera.
+    Point3 At(float d) const
+    {
+        const double z = 0.0 - double(d) / m_k;
+        const double f = m_c1.z == m_c0.z ? 0.0 : (z - m_c0.z) / (double(m_c1.z) - m_c0.z);
+        return Point3(float(m_c0.x + f * (m_c1.x - m_c0.x)), float(m_c0.y + f * (m_c1.y - m_c0.y)),
+                      float(z));
+    }
+    ShadeContext& m_sc;
+    MRVComm25& m_owner;
+    Point3 m_c0, m_c1;
+    double m_k;
+    BOOL m_isBG;
+};
+
+int MRVComm25::BandRowOf(int y)
+{
+    MaxRenderInterface& link = *m_link;
+    if (m_slot >= 0 && link.RowLine(m_slot) == y)
+        return m_slot;
+    for (int row = 0; row < link.FilledRows(); ++row)
+        if (link.RowLine(row) == y)
+            return m_slot = row;
+    const int slot = link.NextRow();
+    link.m_RowTable[slot] = y;
+    HANDLE arrived = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    link.m_LineEvent = arrived;
+    const bool came =
+        link.RequestABufferLine(y) && WaitForSingleObject(arrived, LinkBound()) == WAIT_OBJECT_0;
+    link.m_LineEvent = nullptr;
+    CloseHandle(arrived);
+    if (!came)
+    {
+        // The application did not send the line: the rendering is cancelled.
+        link.m_RowTable[slot] = -1;
+        link.m_Cancel = 1;
+        return -1;
+    }
+    link.Band()->applyHLine(slot);
+    return m_slot = slot;
+}
+
+void MRVComm25::ShadeCoverage(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                              Color& trans, BOOL isBG)
+{
+    if (!m_link->Band() || m_link->m_Cancel.load())
+        return;
+    const mix::MXC_RenderData& request = m_link->Request();
+    const int x = sc.ScreenCoord().x - request.m_Raster[2];
+    const int y = sc.ScreenCoord().y - request.m_Raster[3];
+    if (x < 0 || y < 0 || x >= request.m_Width || y >= request.m_Height)
+        return;
+    const int slot = BandRowOf(y);
+    if (slot < 0)
+        return;
+    const double k = double(request.m_UnitScale) / GetMasterScale(UNITS_METERS);
+    Point3 q0, q1;
+    if (!Clipped(p0, p1, q0, q1, color, trans))
+        return;
+    const Point3 c0 = sc.PointTo(q0, 0), c1 = sc.PointTo(q1, 0);
+    float a = (trans.r + trans.g + trans.b) * kThird;
+    const float zNear = float(0.0 - c0.z / k), zFar = float(0.0 - c1.z / k);
+    const MRVComm25ExternalAtmosphere adapter(sc, *this, c0, c1, k, isBG);
+    EnableMarked(true);
+    const GFColor result = m_link->Band()->lookAt(x, slot, GFColor(color.r, color.g, color.b), a,
+                                                  zNear, zFar, &adapter);
+    EnableMarked(false);
+    color = Color(result.red, result.green, result.blue);
+    trans = Color(a, a, a);
+}
+
+void MRVComm25::ShadeDepth(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                           Color& trans, BOOL isBG)
+{
+    if (!m_depth)
+        return;
+    const mix::MXC_RenderData& request = m_link->Request();
+    const int x = sc.ScreenCoord().x - request.m_Raster[2];
+    const int y = sc.ScreenCoord().y - request.m_Raster[3];
+    const double k = double(request.m_UnitScale) / GetMasterScale(UNITS_METERS);
+    mix::ZBF_Pixel sample;
+    if (!m_depth->SeekToPixel(x, y) || !m_depth->ReadRecord(sample))
+        return;
+    const double dz = double(sample.depth) * k;
+    Point3 q0, q1;
+    if (!Clipped(p0, p1, q0, q1, color, trans))
+        return;
+    const Point3 c0 = sc.PointTo(q0, 0), c1 = sc.PointTo(q1, 0);
+    EnableMarked(true);
+    if (double(c1.z) < dz && dz < double(c0.z))
+    {
+        const Color applied(sample.red / kByteTop, sample.green / kByteTop, sample.blue / kByteTop);
+        // The stream's fourth byte is the transparency, 255 - alpha.
+        const float t = sample.transparency / kByteTop;
+        const double f = (dz - c0.z) / (double(c1.z) - c0.z);
+        const Point3 split(float(c0.x + f * (c1.x - c0.x)), float(c0.y + f * (c1.y - c0.y)),
+                           float(dz));
+        Color nearColour = applied;
+        Color nearTrans(t, t, t);
+        ShadeMarked(sc, q0, split, nearColour, nearTrans, FALSE);
+        ShadeMarked(sc, split, q1, color, trans, isBG);
+        color = Color(nearColour.r + nearTrans.r * color.r, nearColour.g + nearTrans.g * color.g,
+                      nearColour.b + nearTrans.b * color.b);
+        trans = Color(nearTrans.r * trans.r, nearTrans.g * trans.g, nearTrans.b * trans.b);
+    }
+    else
+        ShadeMarked(sc, q0, q1, color, trans, isBG);
+    EnableMarked(false);
+}

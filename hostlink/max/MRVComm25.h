@@ -1,0 +1,77 @@
+// The Liaison atmospheric: while 3ds Max renders for the application it
+// composes the application's depth-and-colour samples into every shaded
+// segment, and runs the scene's other atmospheric effects itself (they
+// stay disabled between its calls, so the renderer does not run them).
+#pragma once
+
+#include "hostsdk/max/include/MaxPlugin.h"
+#include "hostsdk/max/include/MaxRender.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class MaxRenderInterface;
+namespace mix
+{
+class ZBF_ImageStream;
+class ABF_ImageStream;
+} // namespace mix
+
+class MRVComm25 : public Atmospheric
+{
+public:
+    /// The one instance; made on the first call, which connects the link
+    /// without asking.
+    static MRVComm25& GetCreate();
+    /// The class name (version information 0x20002, "Lodestar" without it).
+    static const char* Name();
+
+    const char* GetName() override { return Name(); }
+    int RenderBegin(TimeValue t, ULONG flags = 0) override;
+    void Update(TimeValue t, Interval& valid) override;
+    int RenderEnd(TimeValue t) override;
+    void Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color, Color& trans,
+               BOOL isBG = FALSE) override;
+
+    /// Mode 3 (the depth-and-colour stream) or 5 (the A-buffer), with the
+    /// stream of that mode; the link that renders.
+    void SetMode(MaxRenderInterface& link, int mode, mix::ZBF_ImageStream* depth,
+                 mix::ABF_ImageStream* coverage);
+    int Mode() const { return m_mode; }
+    /// Enables (on) or disables the marked effects.
+    void EnableMarked(bool on);
+
+private:
+    MRVComm25() = default;
+    /// The marked effects shade p0-p1 over `color` and `trans`.
+    void ShadeMarked(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                     Color& trans, BOOL isBG);
+    void ShadeDepth(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                    Color& trans, BOOL isBG);
+    void ShadeCoverage(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                       Color& trans, BOOL isBG);
+    /// The band row that holds image line y, asked for when it is not
+    /// there; -1 when it did not come within the bound.
+    int BandRowOf(int y);
+    /// The segment clipped by the request's first half-space; false when
+    /// nothing is left (the sample is then cleared).
+    bool Clipped(const Point3& p0, const Point3& p1, Point3& q0, Point3& q1, Color& color,
+                 Color& trans) const;
+
+    friend class MRVComm25ExternalAtmosphere;
+
+    int m_mode = 0;
+    MaxRenderInterface* m_link = nullptr;
+    mix::ZBF_ImageStream* m_depth = nullptr;
+    mix::ABF_ImageStream* m_coverage = nullptr;
+    std::vector<Atmospheric*> m_marked;
+    TimeValue m_lastUpdate = 0;
+    /// The band row of the line being shaded; -1 after each Update.
+    int m_slot = -1;
+    /// Shade is called from the renderer's threads one at a time.
+    std::mutex m_shading;
+};
+
+/// The atmospheric's class descriptor (class index 4).
+ClassDesc* MRVComm25Desc();

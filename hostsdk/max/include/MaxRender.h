@@ -1,0 +1,233 @@
+// The stand-in 3ds Max's rendering: bitmaps with 16-bit channels and a
+// float depth channel, the bitmap manager, view parameters, the progress
+// call-back, the scene's atmospheric effects with their shade context, and
+// the current renderer, a small deterministic ray caster over the boxes of
+// the scene's geometry.
+#pragma once
+
+#include "hostsdk/max/include/MaxScene.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Color
+{
+public:
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    Color() = default;
+    Color(float ar, float ag, float ab) : r(ar), g(ag), b(ab) {}
+    bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+struct BMM_Color_64
+{
+    WORD r = 0, g = 0, b = 0, a = 0;
+};
+
+struct IPoint2
+{
+    int x = 0, y = 0;
+};
+
+/// True colour with 16 bits per channel.
+inline constexpr int BMM_TRUE_64 = 7;
+inline constexpr DWORD MAP_HAS_ALPHA = 2;
+/// The depth channel (one float per pixel).
+inline constexpr ULONG BMM_CHAN_Z = 1;
+inline constexpr int PROJ_PERSPECTIVE = 0;
+inline constexpr int PROJ_PARALLEL = 1;
+/// The region-crop render type: a rectangle of the full frame.
+inline constexpr int RENDTYPE_REGIONCROP = 4;
+/// The depth a pixel holds before anything is rendered into it.
+inline constexpr float kNoDepth = -1.0e30f;
+
+class BitmapInfo
+{
+public:
+    void SetName(const char* name) { m_name = name ? name : ""; }
+    void SetWidth(int w) { m_width = w; }
+    void SetHeight(int h) { m_height = h; }
+    void SetAspect(float a) { m_aspect = a; }
+    void SetType(int t) { m_type = t; }
+    void SetFlags(DWORD f) { m_flags |= f; }
+    void SetCustomWidth(int w) { m_customWidth = w; }
+    void SetCustomHeight(int h) { m_customHeight = h; }
+    void SetCustomX(int x) { m_customX = x; }
+    void SetCustomY(int y) { m_customY = y; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    float Aspect() const { return m_aspect; }
+    int Type() const { return m_type; }
+    DWORD Flags() const { return m_flags; }
+
+private:
+    std::string m_name;
+    int m_width = 0, m_height = 0, m_type = 0;
+    int m_customWidth = 0, m_customHeight = 0, m_customX = 0, m_customY = 0;
+    float m_aspect = 1.0f;
+    DWORD m_flags = 0;
+};
+
+struct Ray
+{
+    Point3 p, dir;
+};
+
+/// What the renderer tells of a rendered frame: its projection, fields,
+/// times and cameras.
+class RenderInfo
+{
+public:
+    int projType = PROJ_PERSPECTIVE;
+    /// Field rendering, and whether the odd field comes first.
+    int fieldRender = 0, fieldOdd = 0;
+    TimeValue renderTime[2] = {0, 0};
+    Matrix3 worldToCam[2], camToWorld[2];
+    /// The camera's field of view (perspective) or view width (parallel),
+    /// and the frame's size, which MapScreenToCamRay projects by.
+    float fov = 0.785398f, viewWidth = 100.0f;
+    int width = 0, height = 0;
+    /// The camera-space ray through screen point `p`.
+    Ray MapScreenToCamRay(const Point2& p) const;
+};
+
+class Bitmap
+{
+public:
+    Bitmap(int width, int height, float aspect);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    float Aspect() const { return m_aspect; }
+    /// A run of `count` pixels of row y from x; 0 outside the bitmap.
+    int GetPixels(int x, int y, int count, BMM_Color_64* pixels) const;
+    int PutPixels(int x, int y, int count, const BMM_Color_64* pixels);
+    /// Makes the channels named (BMM_CHAN_Z); the depths read kNoDepth.
+    ULONG CreateChannels(ULONG channels);
+    void DeleteChannels(ULONG channels);
+    /// The channel's memory, row after row; null when it was not made.
+    void* GetChannel(ULONG channel, ULONG& type);
+    /// Shows the bitmap in 3ds Max's frame-buffer window, which keeps a
+    /// copy of it, renewed as the renderer finishes.
+    int Display(const char* title = nullptr, int position = 5, BOOL autonomous = FALSE,
+                BOOL saveButton = TRUE, void* cropCallback = nullptr, Bitmap* cloneMe = nullptr);
+    bool Displayed() const { return m_displayed; }
+    void DeleteThis();
+    /// The render information of a rendered frame, or null.
+    RenderInfo* GetRenderInfo() { return m_renderInfo.get(); }
+    RenderInfo& AllocRenderInfo();
+
+private:
+    ~Bitmap() = default;
+    int m_width, m_height;
+    float m_aspect;
+    std::vector<BMM_Color_64> m_pixels;
+    std::vector<float> m_depth;
+    bool m_displayed = false;
+    std::unique_ptr<RenderInfo> m_renderInfo;
+};
+
+/// A Video Post image filter: it filters its source bitmap in Render.
+class ImageFilter
+{
+public:
+    static constexpr DWORD IMGFLT_CONTROL = 2, IMGFLT_FILTER = 4;
+    /// Sent by a filter that waits to its window with the address of an
+    /// int as lParam; the host sets it when the user aborts.
+    static constexpr UINT FLT_CHECKABORT = 0x0400 + 0x21;
+    virtual ~ImageFilter() = default;
+    virtual const char* Description() = 0;
+    virtual DWORD Capability() = 0;
+    virtual BOOL ShowControl(HWND) { return FALSE; }
+    virtual void ShowAbout(HWND) {}
+    virtual BOOL Render(HWND window) = 0;
+    virtual DWORD EvaluateConfigure() { return 0; }
+    virtual BOOL LoadConfigure(void*) { return FALSE; }
+    virtual BOOL SaveConfigure(void*) { return FALSE; }
+    virtual DWORD ChannelsRequired() { return 0; }
+    Bitmap* srcmap = nullptr;
+};
+
+class BitmapManager
+{
+public:
+    /// Null when the description asks for no pixels or too many.
+    Bitmap* Create(BitmapInfo* info);
+};
+extern BitmapManager* TheManager;
+
+class RendProgressCallback
+{
+public:
+    virtual ~RendProgressCallback() = default;
+    virtual void SetTitle(const char*) {}
+    /// 0 asks the renderer to stop.
+    virtual int Progress(int done, int total) = 0;
+    virtual void SetCurField(int) {}
+    virtual void SetSceneStats(int, int, int, int, int) {}
+};
+
+class ViewParams
+{
+public:
+    /// World to camera; the camera looks along its -Z.
+    Matrix3 affineTM;
+    int projType = PROJ_PERSPECTIVE;
+    float hither = 1.0f, yon = 1.0e20f, distance = 0.0f, zoom = 1.0f, fov = 0.785398f;
+};
+
+/// What an atmospheric effect is told of the sample it shades.
+class ShadeContext
+{
+public:
+    /// The pixel of the full frame.
+    IPoint2 ScreenCoord() const { return m_pixel; }
+    /// Camera space is the stand-in's own: the conversion to reference
+    /// frame 0 is the identity.
+    Point3 PointTo(const Point3& p, int) const { return p; }
+    IPoint2 m_pixel;
+};
+
+/// An atmospheric effect of the scene. Bit 5 of its flags disables it:
+/// the renderer then does not call it.
+class Atmospheric
+{
+public:
+    static constexpr DWORD kDisabled = 1u << 5;
+    virtual ~Atmospheric() = default;
+    virtual const char* GetName() = 0;
+    virtual int RenderBegin(TimeValue, ULONG = 0) { return 1; }
+    virtual void Update(TimeValue, Interval&) {}
+    virtual int RenderEnd(TimeValue) { return 1; }
+    /// Shades the segment p0-p1 (camera space) over `color` and `trans`.
+    virtual void Shade(ShadeContext& sc, const Point3& p0, const Point3& p1, Color& color,
+                       Color& trans, BOOL isBG = FALSE) = 0;
+    virtual BOOL Active(TimeValue) { return !TestAFlag(kDisabled); }
+    void SetAFlag(DWORD f) { m_flags |= f; }
+    void ClearAFlag(DWORD f) { m_flags &= ~f; }
+    bool TestAFlag(DWORD f) const { return (m_flags & f) != 0; }
+
+private:
+    DWORD m_flags = 0;
+};
+
+namespace maxsim
+{
+/// The stand-in's own test fog: it mixes its colour into a segment by its
+/// length, and counts its calls.
+class TestFog : public Atmospheric
+{
+public:
+    const char* GetName() override { return "Test Fog"; }
+    int RenderBegin(TimeValue, ULONG) override;
+    int RenderEnd(TimeValue) override;
+    void Shade(ShadeContext&, const Point3& p0, const Point3& p1, Color& color, Color& trans,
+               BOOL) override;
+    Color colour{0.5f, 0.5f, 0.5f};
+    /// The share of the colour per unit of length, at most 1 in all.
+    float density = 0.001f;
+    int begins = 0, ends = 0, shades = 0;
+    /// Shade calls that came while the fog was disabled.
+    int shadesWhileDisabled = 0;
+};
+} // namespace maxsim
