@@ -61,8 +61,10 @@ public:
         renderType = 1;
         return true;
     }
-    /// Keys come with the placing of items; until then it answers 1.
-    bool OnSetKeyFrame(comm::CSceneObjectNode&, std::int32_t) override { return false; }
+    bool OnSetObject(const comm::CSceneObjectNode& node, const comm::CNameList& names,
+                     bool create) override;
+    bool OnRemoveObject(const comm::CNameList& names) override;
+    bool OnSetKeyFrame(comm::CSceneObjectNode& node, std::int32_t frame) override;
     void OnSetAnimation(const comm::CSceneObjectNode&) override {}
 
     /// Fills the kind-to-type and type-to-kind tables.
@@ -84,6 +86,8 @@ public:
 constexpr std::int32_t kIdle = -1;
 constexpr std::int32_t kStartupCode = 6;
 constexpr std::size_t kCommandTextSize = 512;
+/// The folder of temporary object files, in the current directory.
+constexpr const char* kTempFolder = "comm_tmp";
 
 struct PendingRequest
 {
@@ -125,7 +129,7 @@ bool RunRequest(std::int32_t code, const std::function<void(PendingRequest&)>& w
                 const std::function<void(PendingRequest&)>& read = nullptr);
 /// A Layout command through code 0; false when it was not run or Layout
 /// refused it. A text of kCommandTextSize characters or more is refused.
-bool RunCommand(const std::string& command);
+bool RunLayoutCommand(const std::string& command);
 
 /// The key pair "9" to every top-level window whose title begins with
 /// "LightWave 3D", sent and waited for.

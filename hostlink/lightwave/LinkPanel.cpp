@@ -11,7 +11,6 @@ namespace lwlink
 {
 namespace
 {
-constexpr const char* kTempFolder = "comm_tmp";
 constexpr const char* kTempPattern = "*.lw*";
 
 /// The temporary files directly inside the folder: files or links (never

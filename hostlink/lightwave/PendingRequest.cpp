@@ -1,7 +1,7 @@
 // Requests of the link on LightWave's thread: the record, its trigger and
 // the workers by code.
 #include "hostlink/lightwave/LightWaveLink.h"
-#include "hostlink/lightwave/SceneReaders.h"
+#include "hostlink/lightwave/SceneChanges.h"
 
 #include "platform/windows_ui.h"
 
@@ -265,6 +265,9 @@ bool RunWorker(PendingRequest& p, LWGlobalFunc global, LWLayoutGeneric* generic)
     case 15:
         GetObjectWorker(global);
         break;
+    case 16:
+        KeyFrameWorker(global, generic);
+        break;
     default:
         return false;
     }
@@ -310,7 +313,7 @@ bool RunRequest(std::int32_t code, const std::function<void(PendingRequest&)>& w
     return !p.failed;
 }
 
-bool RunCommand(const std::string& command)
+bool RunLayoutCommand(const std::string& command)
 {
     if (command.size() >= kCommandTextSize)
         return false;

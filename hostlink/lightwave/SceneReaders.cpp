@@ -17,9 +17,7 @@ namespace
 using comm::MultiValue;
 using Float3 = std::array<float, 3>;
 
-constexpr float kQuarterTurn = 1.5707964f;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr float kVertical = 1e-5f;
 constexpr int kNullKind = 5;
 constexpr double kHither = 1.0, kYon = 1000.0;
 constexpr double kNearAttenStart = 0.0, kNearAttenEnd = 40.0, kFarAttenStart = 80.0,

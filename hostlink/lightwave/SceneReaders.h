@@ -11,6 +11,11 @@
 
 namespace lwlink
 {
+/// π/2 in single precision: the turn between cameras' and objects' axes.
+constexpr float kQuarterTurn = 1.5707964f;
+/// A direction whose length seen from above is below this is vertical.
+constexpr float kVertical = 1e-5f;
+
 /// An affine transform: a point p maps to t + p.x X + p.y Y + p.z Z.
 struct Affine3x4
 {

@@ -27,6 +27,21 @@ namespace lwtest
 {
 constexpr unsigned kBound = 10000;
 
+/// The current directory for a test that looks at "comm_tmp".
+class InFolder
+{
+public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : m_before(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(m_before); }
+
+private:
+    std::filesystem::path m_before;
+};
+
 /// The module's settings file, which it reads when it loads.
 inline std::filesystem::path SettingsFile()
 {
@@ -119,6 +134,8 @@ public:
     int keysDown = 0, keysUp = 0;
     bool runs = true;    // whether the key runs the generic
     bool throws = false; // whether Layout's commands throw
+    /// The Layout that carries the commands out, if any.
+    lwsim::Layout* layout = nullptr;
     LWLayoutGeneric generic{this, Evaluate};
     std::vector<std::string> commands;
 
@@ -127,8 +144,9 @@ private:
     {
         if (static_cast<LocalLightWave*>(data)->throws)
             throw std::runtime_error("Layout went away");
-        static_cast<LocalLightWave*>(data)->commands.emplace_back(command);
-        return 1;
+        auto* self = static_cast<LocalLightWave*>(data);
+        self->commands.emplace_back(command);
+        return self->layout ? self->layout->Evaluate(command) : 1;
     }
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {

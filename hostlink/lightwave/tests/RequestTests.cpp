@@ -116,7 +116,7 @@ TEST(LightWaveRequests, GetObjectDescribesTheTreeWithANestedLookUp)
     EXPECT_EQ(layout.ServiceThreads(), std::set<std::thread::id>{layout.MainThread()});
 }
 
-TEST(LightWaveRequests, RenderTypeAndKeyFramesBeforeTheyAreServed)
+TEST(LightWaveRequests, RenderTypeAndAKeyFrameOfAnUnknownItemAreAnswered0)
 {
     ConnectedLayout lw("lw-render-type");
     comm::CReceivedMessages answer;
@@ -125,12 +125,12 @@ TEST(LightWaveRequests, RenderTypeAndKeyFramesBeforeTheyAreServed)
     answer.at(0)->ReadObject(type);
     EXPECT_EQ(type.renderType, 1);
     comm::CSetKeyFrameNotification key;
-    EXPECT_EQ(lw.notify(comm::kSetKeyFrameCommand, {key}), 1);
+    EXPECT_EQ(lw.notify(comm::kSetKeyFrameCommand, {key}), 0); // no item bears its name
     // Set Animation gets no answer: the next notification's is the next.
     const comm::CSceneObjectNode node;
     ASSERT_TRUE(lw.application.server.Notify(comm::kSetAnimationCommand, {node}));
     EXPECT_EQ(lw.notify(comm::kGetRenderType), 0);
-    EXPECT_EQ(lw.layout().keysDown, 0);
+    EXPECT_EQ(lw.layout().keysDown, 1);
 }
 
 TEST(LightWaveRequests, EveryLightWaveWindowGetsTheKeysAndWithoutOneTheSlotFails)
@@ -233,9 +233,9 @@ TEST_F(LightWaveWorkers, ThePixelFilterIsAppliedOnce)
 
 TEST_F(LightWaveWorkers, CommandsAndTheCurrentTime)
 {
-    EXPECT_TRUE(lwlink::RunCommand("GoToFrame 3"));
-    EXPECT_TRUE(lwlink::RunCommand(std::string(511, 'x')));
-    EXPECT_FALSE(lwlink::RunCommand(std::string(512, 'x')));
+    EXPECT_TRUE(lwlink::RunLayoutCommand("GoToFrame 3"));
+    EXPECT_TRUE(lwlink::RunLayoutCommand(std::string(511, 'x')));
+    EXPECT_FALSE(lwlink::RunLayoutCommand(std::string(512, 'x')));
     EXPECT_EQ(lightwave.commands, (std::vector<std::string>{"GoToFrame 3", std::string(511, 'x')}));
     layout.interfaceInfo.currentTime = 2.5;
     layout.sceneInfo.framesPerSecond = 24;
@@ -251,17 +251,17 @@ TEST_F(LightWaveWorkers, CommandsAndTheCurrentTime)
 TEST_F(LightWaveWorkers, AWorkerThatThrowsEndsItsRequestAsFailed)
 {
     lightwave.throws = true;
-    EXPECT_FALSE(lwlink::RunCommand("GoToFrame 3"));
+    EXPECT_FALSE(lwlink::RunLayoutCommand("GoToFrame 3"));
     EXPECT_EQ(lwlink::Pending().code, lwlink::kIdle);
     lightwave.throws = false;
-    EXPECT_TRUE(lwlink::RunCommand("GoToFrame 4"));
+    EXPECT_TRUE(lwlink::RunLayoutCommand("GoToFrame 4"));
     EXPECT_EQ(lightwave.commands, std::vector<std::string>{"GoToFrame 4"});
 }
 
 TEST_F(LightWaveWorkers, ACodeWithoutAWorkerFailsAndLeavesNothingPending)
 {
     comm::CSceneObjectNode node;
-    EXPECT_FALSE(Run(16, [&](lwlink::PendingRequest& p) { p.output = &node; }));
+    EXPECT_FALSE(Run(17, [&](lwlink::PendingRequest& p) { p.output = &node; }));
     EXPECT_EQ(layout.panels.size(), 1u); // the start-up branch ran instead
     EXPECT_EQ(lwlink::Pending().code, lwlink::kIdle);
     EXPECT_EQ(lwlink::Pending().output, nullptr);

@@ -18,21 +18,6 @@ const std::vector<std::pair<std::string, std::string>> kServers{
     {"VolumetricHandler", "CommShadowVolume"},
 };
 
-/// The current directory for a test that looks at "comm_tmp".
-class InFolder
-{
-public:
-    explicit InFolder(const std::filesystem::path& folder)
-        : m_before(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_before); }
-
-private:
-    std::filesystem::path m_before;
-};
-
 /// A port on which nothing listens.
 int DeadPort()
 {

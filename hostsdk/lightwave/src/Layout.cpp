@@ -23,10 +23,9 @@ constexpr UINT kKeyNine = 0x39;
 constexpr int kMainWidth = 640, kMainHeight = 480;
 constexpr int kPanelMargin = 8, kButtonHeight = 24, kPanelTitleHeight = 24;
 
-int Evaluate(void*, const char* command)
+int EvaluateCommand(void*, const char* command)
 {
-    g_layout->commands.emplace_back(command ? command : "");
-    return 1;
+    return g_layout->Evaluate(command ? command : "");
 }
 
 void RegisterClass(const char* name, WNDPROC proc)
@@ -50,7 +49,7 @@ Control* Panel::find(const std::string& label) const
 Layout::Layout() : m_mainThread(std::this_thread::get_id())
 {
     g_layout = this;
-    m_generic.evaluate = Evaluate;
+    m_generic.evaluate = EvaluateCommand;
     RegisterClass(kMainClass, MainProc);
     RegisterClass(kPanelClass, PanelProc);
     m_main = CreateWindowExA(0, kMainClass, kMainTitle, WS_OVERLAPPEDWINDOW, 0, 0, kMainWidth,
@@ -201,6 +200,21 @@ Item& Layout::Add(int type, const std::string& name, LWItemID parent)
     item.parent = parent;
     items.push_back(item);
     return items.back();
+}
+
+void Layout::Remove(LWItemID id)
+{
+    for (Item& item : items)
+    {
+        if (item.parent == id)
+            item.parent = 0;
+        if (item.target == id)
+            item.target = 0;
+    }
+    items.erase(std::remove_if(items.begin(), items.end(),
+                               [id](const Item& item) { return item.id == id; }),
+                items.end());
+    selection.erase(std::remove(selection.begin(), selection.end(), id), selection.end());
 }
 
 Item* Layout::Find(LWItemID id)

@@ -40,6 +40,13 @@ struct Polygon
     std::vector<LWPointID> corners;
 };
 
+/// A key of an item's motion, made by "CreateKey".
+struct Key
+{
+    double time = 0;
+    Vector position{}, rotation{}, scaling{1, 1, 1};
+};
+
 struct Item
 {
     LWItemID id = 0;
@@ -48,13 +55,19 @@ struct Item
     LWItemID parent = 0;
     LWItemID target = 0;
     Motion motion;
+    std::vector<Key> keys;
+    /// Item servers applied ("ApplyServer"), by class and name.
+    std::vector<std::pair<std::string, std::string>> servers;
+    /// The heading and pitch controllers ("HController", "PController").
+    int hController = 0, pController = 0;
     // A camera.
+    double zoomFactor = 3.2;
     double fovHorizontal = 0.8, fovVertical = 0.6;
     int width = 640, height = 480;
     double pixelAspect = 1.0, focalDistance = 10.0;
     // A light.
     int lightType = kLWPointLight, shadowType = 0, flags = 0;
-    double coneRadius = 0.5, coneEdge = 0.1, range = 20.0;
+    double coneRadius = 0.5, coneEdge = 0.1, range = 20.0, intensity = 1.0;
     Vector color{1, 1, 1}, colorRate{};
     // An object: its points in the order Layout scans them.
     bool hasMesh = true;
@@ -123,12 +136,23 @@ public:
     LWSceneInfo sceneInfo{30.0, 0, 1};
     /// The servers applied to the scene, by class.
     std::map<std::string, std::vector<std::string>> sceneServers;
+    /// The selected items, in the order they were selected.
+    std::vector<LWItemID> selection;
+    int currentFrame = 0;
+    /// Carries out a Layout command on the scene and logs it; 0 when
+    /// Layout refuses it (an unknown item, a file it cannot read, a verb
+    /// in `refused`). Verbs it does not know are logged and accepted.
+    int Evaluate(const std::string& command);
+    /// Removes the item; its children move to the top of the scene.
+    void Remove(LWItemID id);
 
     // What a test or lwsim sets.
     std::uint32_t product = 0x00750000; // 7.5
     int genericVersion = kLWLayoutGenericVersion;
     /// Services that Layout does not give.
     std::set<std::string> missing;
+    /// Command verbs that Layout refuses, and verbs it accepts and ignores.
+    std::set<std::string> refused, ignored;
 
     // What it saw.
     std::vector<std::string> commands; // every Layout command evaluated

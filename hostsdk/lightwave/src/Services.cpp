@@ -113,18 +113,41 @@ Matrix Rotation(const Vector& hpb)
     m[2] = {cp * sh, -sp, cp * ch, 0};
     return m;
 }
+/// The motion at the time: the last key at or before it (else the first
+/// key) holds its position, rotation and scaling.
+Motion MotionAt(const Item& item, double time)
+{
+    Motion m = item.motion;
+    const Key* held = nullptr;
+    for (const Key& key : item.keys)
+        if (key.time <= time && (!held || key.time > held->time))
+            held = &key;
+    for (const Key& key : item.keys)
+        if (!held || (held->time > time && key.time < held->time))
+            held = &key;
+    if (held)
+    {
+        m.position = held->position;
+        m.rotation = held->rotation;
+        m.scaling = held->scaling;
+        m.positionRate = m.rotationRate = Vector{};
+    }
+    return m;
+}
+
 Matrix World(const Item& item, double time)
 {
+    const Motion motion = MotionAt(item, time);
     Matrix m = Identity();
-    m[3] = {-item.motion.pivot[0], -item.motion.pivot[1], -item.motion.pivot[2], 1};
+    m[3] = {-motion.pivot[0], -motion.pivot[1], -motion.pivot[2], 1};
     Matrix s = Identity();
     for (int i = 0; i < 3; ++i)
-        s[i][i] = item.motion.scaling[size_t(i)];
+        s[i][i] = motion.scaling[size_t(i)];
     m = Product(m, s);
-    m = Product(m, Rotation(Moved(item.motion.rotation, item.motion.rotationRate, time)));
-    m = Product(m, Rotation(item.motion.pivotRotation));
+    m = Product(m, Rotation(Moved(motion.rotation, motion.rotationRate, time)));
+    m = Product(m, Rotation(motion.pivotRotation));
     Matrix t = Identity();
-    const Vector p = Moved(item.motion.position, item.motion.positionRate, time);
+    const Vector p = Moved(motion.position, motion.positionRate, time);
     t[3] = {p[0], p[1], p[2], 1};
     m = Product(m, t);
     if (const Item* parent = At(item.parent))
@@ -139,7 +162,7 @@ void Param(LWItemID id, int param, double time, double v[3])
     if (!item)
         return;
     Vector value{};
-    const Motion& m = item->motion;
+    const Motion m = MotionAt(*item, time);
     switch (param)
     {
     case kLWPosition:
