@@ -73,12 +73,17 @@ int ImageStream::ReadHeaders()
     if (!ReadBlock(m_FileHeader, kFileHeaderBytes) || !ReadBlock(m_InfoHeader, kInfoHeaderBytes))
         return InvalidImage;
     if (std::memcmp(m_FileHeader, m_Magic, 4) != 0 ||
-        int(comm::LoadUInt32(m_FileHeader + 4)) != m_ExpectedVersion)
+        (!m_Lenient && int(comm::LoadUInt32(m_FileHeader + 4)) != m_ExpectedVersion))
     {
         MIX_LOG(kLogFileMap, "ImageStream::ReadHeaders: not an image of this kind");
         return InvalidImage;
     }
-    if (OpenModeOf() == OpenFile)
+    if (OpenModeOf() == OpenFile && m_Lenient)
+    {
+        if (!TakeLongerHeader())
+            return InvalidImage;
+    }
+    else if (OpenModeOf() == OpenFile)
     {
         // A file says its own size; its info header is as long as it says.
         if (comm::LoadUInt32(m_FileHeader + 8) != kInfoHeaderBytes)
@@ -100,6 +105,25 @@ int ImageStream::ReadHeaders()
     if (m_Width < 0 || m_Height < 0 || m_RecordSize < 0 || m_DataSize > Size())
         return InvalidImage;
     return AfterReading() ? NoError : InvalidImage;
+}
+
+bool ImageStream::TakeLongerHeader()
+{
+    const std::uint32_t header = comm::LoadUInt32(m_FileHeader + 8);
+    m_Version = int(comm::LoadUInt32(m_FileHeader + 4));
+    m_Width = int(comm::LoadUInt32(m_InfoHeader));
+    m_Height = int(comm::LoadUInt32(m_InfoHeader + 4));
+    TakeSizeField(std::uint16_t(m_InfoHeader[8] | m_InfoHeader[9] << 8));
+    for (int i = 0; i < 3; ++i)
+        m_Values[i] = comm::LoadUInt32(m_InfoHeader + 10 + 4 * i);
+    if (header < kInfoHeaderBytes || m_Width < 1 || m_Height < 1 ||
+        m_RecordSize < int(kZbfRecordBytes) ||
+        std::uint64_t(m_Width) * std::uint64_t(m_Height) > Size()) // no overflow below
+        return false;
+    m_RecordsAt = kFileHeaderBytes + std::uint64_t(header);
+    m_DataSize = m_RecordsAt +
+                 std::uint64_t(m_Width) * std::uint64_t(m_Height) * std::uint64_t(m_RecordSize);
+    return true;
 }
 
 void ImageStream::FillHeaders()
@@ -133,8 +157,8 @@ bool ImageStream::SeekToPixel(int x, int y)
     if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
         return false;
     const std::uint64_t at =
-        kRecordsAt + (std::uint64_t(x) + std::uint64_t(y) * std::uint64_t(m_Width)) *
-                         std::uint64_t(m_RecordSize);
+        m_RecordsAt + (std::uint64_t(x) + std::uint64_t(y) * std::uint64_t(m_Width)) *
+                          std::uint64_t(m_RecordSize);
     if (at > Size())
         return false;
     Seek(std::int64_t(at), 0);

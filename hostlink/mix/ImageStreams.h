@@ -40,6 +40,10 @@ public:
     /// refused with 7.
     int Create() override;
     const char* ErrorText(int error) const override;
+    /// How a file is read from then on: any version, an info header of 22
+    /// bytes or more (the rest is passed over), at least one pixel a row
+    /// and column and at least 8 bytes a record, all inside the file.
+    void AcceptLongerHeaders() { m_Lenient = true; }
 
     /// Seeks to record (x, y); false outside the image.
     virtual bool SeekToPixel(int x, int y);
@@ -116,8 +120,12 @@ protected:
     int m_Version;
     int m_ExtraBlockSize;
     std::uint64_t m_DataSize;
+    std::uint64_t m_RecordsAt = kRecordsAt;
 
 private:
+    /// False when the file's header breaks the lenient reading's rules.
+    bool TakeLongerHeader();
+    bool m_Lenient = false;
     const char* m_Magic;
     int m_ExpectedVersion;
 };

@@ -78,6 +78,7 @@ struct LWCameraInfo
     void (*resolution)(LWItemID camera, int* width, int* height);
     double (*pixelAspect)(LWItemID camera, double time);
     double (*focalDistance)(LWItemID camera, double time);
+    double (*zoomFactor)(LWItemID camera, double time);
 };
 
 /// Light types and flags.
@@ -148,6 +149,18 @@ using LWPanelEventFunc = void (*)(LWControl* control, void* userData);
 
 constexpr const char* kLWButtonControl = "ButtonControl";
 constexpr int kLWButtonKind = 19;
+/// A button that picks a file and shows its name; its event comes after
+/// the pick.
+constexpr const char* kLWFileButtonControl = "FileButtonControl";
+/// A line of text the plug-in sets.
+constexpr const char* kLWInfoControl = "InfoControl";
+constexpr int kLWTextKind = 1;
+/// One of the description's items, by number from 0.
+constexpr const char* kLWChoiceControl = "ChoiceControl";
+constexpr int kLWChoiceKind = 9;
+/// Panel open flags: wait until the panel is closed; with OK and Cancel.
+constexpr int kLWPanelBlocking = 1;
+constexpr int kLWPanelCancel = 2;
 /// How a control is drawn.
 enum LWDrawMode : int
 {
@@ -160,6 +173,8 @@ struct LWControlDescription
     int kind;
     int width;
     int height;
+    /// A choice's items, ended by null.
+    const char* const* items;
 };
 
 struct LWControlFuncs
@@ -167,6 +182,11 @@ struct LWControlFuncs
     void (*setUserData)(LWControl* control, void* userData);
     void (*setEvent)(LWControl* control, LWPanelEventFunc event);
     void (*draw)(LWControl* control, int mode);
+    void (*setText)(LWControl* control, const char* text);
+    /// Copies the text, cut to `size` - 1 bytes; its length.
+    int (*getText)(LWControl* control, char* text, int size);
+    void (*setNumber)(LWControl* control, int number);
+    int (*getNumber)(LWControl* control);
 };
 
 struct LWPanelFuncs
@@ -177,9 +197,13 @@ struct LWPanelFuncs
     void (*destroy)(LWPanel* panel);
     LWControl* (*addControl)(LWPanel* panel, const char* type, const LWControlDescription* desc,
                              const char* label);
-    /// Flags 0: the call returns while the panel stays open.
+    /// Flags 0: the call returns while the panel stays open. Blocking:
+    /// it returns when the panel closes, non-zero for OK.
     int (*open)(LWPanel* panel, int flags);
     const LWControlFuncs* control;
+    void (*setWidth)(LWPanel* panel, int width);
+    /// The display's width in pixels.
+    int displayWidth;
 };
 
 struct LWMessageFuncs

@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace lwsim
 {
+extern LWPanelFuncs g_panelFuncs;
+
 namespace
 {
 Layout* g_layout = nullptr;
@@ -100,60 +103,91 @@ LRESULT CALLBACK Layout::PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 
 bool Layout::Load(const std::string& path, std::string& error)
 {
-    if (m_module)
-        return error = "a module is loaded", false;
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module)
+    HMODULE handle = LoadLibraryA(path.c_str());
+    if (!handle)
         return error = "cannot load " + path + ": " + MrvGetLoadError(), false;
+    Module module;
+    module.handle = handle;
     const auto* descriptor = reinterpret_cast<const LWModuleDescriptor*>(
-        GetProcAddress(module, kLWModuleDescriptorName));
-    if (!descriptor || descriptor->synchronisation != kLWModuleSynchronisation ||
-        descriptor->systemVersion != kLWModuleSystemVersion ||
-        descriptor->machine != kLWModuleMachine || !descriptor->servers)
+        GetProcAddress(handle, kLWModuleDescriptorName));
+    if (descriptor && descriptor->synchronisation == kLWModuleSynchronisation &&
+        descriptor->machine == kLWModuleMachine && descriptor->servers)
+    {
+        if (descriptor->systemVersion == kLWModuleSystemVersion)
+            module.descriptor = descriptor;
+        else if (descriptor->systemVersion == kLWOlderSystemVersion)
+            module.older = reinterpret_cast<const LWOlderModuleDescriptor*>(descriptor);
+    }
+    if (!module.descriptor && !module.older)
     {
         error = path + " is no LightWave module: its descriptor is missing or wrong";
-        FreeLibrary(module);
+        FreeLibrary(handle);
         return false;
     }
-    m_module = module;
-    m_descriptor = descriptor;
-    m_moduleData = descriptor->startup ? descriptor->startup() : nullptr;
+    void* (*startup)() = module.descriptor ? module.descriptor->startup : module.older->startup;
+    module.data = startup ? startup() : nullptr;
+    m_modules.push_back(module);
     return true;
 }
 
 void Layout::Unload()
 {
-    if (!m_module)
+    if (m_modules.empty())
         return;
-    if (m_descriptor->shutdown)
-        m_descriptor->shutdown(m_moduleData);
+    for (const ImageFilter& filter : imageFilters)
+        filter.handler.destroy(filter.instance);
+    imageFilters.clear();
+    for (auto m = m_modules.rbegin(); m != m_modules.rend(); ++m)
+    {
+        void (*shutdown)(void*) = m->descriptor ? m->descriptor->shutdown : m->older->shutdown;
+        if (shutdown)
+            shutdown(m->data);
+    }
     for (const auto& panel : panels)
         if (panel->window)
             DestroyWindow(panel->window);
     panels.clear();
-    FreeLibrary(m_module);
-    m_module = nullptr;
-    m_descriptor = nullptr;
-    m_moduleData = nullptr;
+    const std::vector<Module> modules = std::move(m_modules);
+    m_modules.clear();
+    for (auto m = modules.rbegin(); m != modules.rend(); ++m)
+        FreeLibrary(m->handle);
 }
 
 std::vector<std::pair<std::string, std::string>> Layout::Servers() const
 {
     std::vector<std::pair<std::string, std::string>> servers;
-    if (m_descriptor)
-        for (const LWServerRecord* s = m_descriptor->servers; s->className; ++s)
-            servers.emplace_back(s->className, s->serverName ? s->serverName : "");
+    for (const Module& m : m_modules)
+    {
+        if (m.descriptor)
+            for (const LWServerRecord* s = m.descriptor->servers; s->className; ++s)
+                servers.emplace_back(s->className, s->serverName ? s->serverName : "");
+        else
+            for (const LWOlderServerRecord* s = m.older->servers; s->className; ++s)
+                servers.emplace_back(s->className, s->serverName ? s->serverName : "");
+    }
     return servers;
 }
 
-int Layout::Activate(const std::string& className, const std::string& name, int version)
+int Layout::Activate(const std::string& className, const std::string& name, int version,
+                     void* local)
 {
-    if (!m_descriptor)
-        return -1;
-    for (const LWServerRecord* s = m_descriptor->servers; s->className; ++s)
-        if (className == s->className && s->serverName && name == s->serverName && s->activate)
-            return s->activate(version, Global,
-                               className == kLWLayoutGenericClass ? &m_generic : nullptr, nullptr);
+    if (!local && className == kLWLayoutGenericClass)
+        local = &m_generic;
+    const auto named = [&](const char* c, const char* n)
+    { return c && n && className == c && name == n; };
+    for (const Module& m : m_modules)
+    {
+        if (m.descriptor)
+        {
+            for (const LWServerRecord* s = m.descriptor->servers; s->className; ++s)
+                if (named(s->className, s->serverName) && s->activate)
+                    return s->activate(version, Global, local, nullptr);
+        }
+        else
+            for (const LWOlderServerRecord* s = m.older->servers; s->className; ++s)
+                if (named(s->className, s->serverName) && s->activate)
+                    return s->activate(version, Global, local, nullptr);
+    }
     return -1;
 }
 
@@ -186,6 +220,11 @@ bool Layout::Press(size_t panel, const std::string& label)
     Control* control = panels[panel]->find(label);
     if (!control || !control->button)
         return false;
+    if (control->type == kLWFileButtonControl)
+    {
+        control->text = pickedFile;
+        g_panelFuncs.control->setText(reinterpret_cast<LWControl*>(control), pickedFile.c_str());
+    }
     SendMessageA(panels[panel]->window, WM_COMMAND,
                  MAKEWPARAM(GetDlgCtrlID(control->button), BN_CLICKED), LPARAM(control->button));
     return true;
@@ -273,75 +312,142 @@ void DestroyPanel(LWPanel* handle)
         }
 }
 
-/// At least the width asked for, and as wide as the button's label.
-int ButtonWidth(HWND button, const std::string& label, int asked)
+/// At least the width asked for, and as wide as the label.
+int TextWidth(HWND window, const std::string& label, int asked)
 {
-    HDC dc = GetDC(button);
+    HDC dc = GetDC(window);
     HGDIOBJ before = nullptr;
-    if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(button, WM_GETFONT, 0, 0)))
+    if (auto font = reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0)))
         before = SelectObject(dc, font);
     SIZE size{};
     GetTextExtentPoint32A(dc, label.c_str(), int(label.size()), &size);
     if (before)
         SelectObject(dc, before);
-    ReleaseDC(button, dc);
+    ReleaseDC(window, dc);
     return std::max(asked, int(size.cx) + 2 * kPanelMargin);
 }
 
-/// Sizes the panel and its buttons to the widest button.
+int WidthOf(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return int(r.right - r.left);
+}
+
+/// Buttons in one column as wide as the widest; a file button's or
+/// choice's name to its right, and an information line on the row of the
+/// control before it.
 void Arrange(Panel& panel)
 {
-    int width = 0;
+    int widest = 0;
+    for (const auto& control : panel.controls)
+        if (control->type == kLWButtonControl)
+            widest = std::max(widest, WidthOf(control->button));
+    int row = -1, right = 0, width = 0;
     for (const auto& control : panel.controls)
     {
-        RECT r{};
-        GetWindowRect(control->button, &r);
-        width = std::max(width, int(r.right - r.left));
-    }
-    for (const auto& control : panel.controls)
-    {
-        RECT r{};
-        GetWindowRect(control->button, &r);
-        SetWindowPos(control->button, nullptr, 0, 0, width, int(r.bottom - r.top),
-                     SWP_NOZORDER | SWP_NOMOVE);
+        const bool sameRow = control->type == kLWInfoControl && row >= 0;
+        if (!sameRow)
+        {
+            ++row;
+            right = kPanelMargin;
+        }
+        const int y = kPanelMargin + row * (kButtonHeight + kPanelMargin);
+        const int w = control->type == kLWButtonControl ? widest : WidthOf(control->button);
+        SetWindowPos(control->button, nullptr, right, y, w, kButtonHeight, SWP_NOZORDER);
+        right += w + kPanelMargin;
+        if (control->caption)
+        {
+            const int c = WidthOf(control->caption);
+            SetWindowPos(control->caption, nullptr, right, y, c, kButtonHeight, SWP_NOZORDER);
+            right += c + kPanelMargin;
+        }
+        width = std::max(width, right);
     }
     RECT r{};
     GetWindowRect(panel.window, &r);
-    const int count = int(panel.controls.size());
-    SetWindowPos(panel.window, nullptr, r.left, r.top, width + 2 * kPanelMargin,
-                 kPanelTitleHeight + kPanelMargin + count * (kButtonHeight + kPanelMargin),
+    width = std::max(width, panel.width);
+    SetWindowPos(panel.window, nullptr, r.left, r.top, width + kPanelMargin,
+                 kPanelTitleHeight + kPanelMargin + (row + 1) * (kButtonHeight + kPanelMargin),
                  SWP_NOZORDER);
+}
+
+HWND Child(Panel& panel, const char* windowClass, const std::string& text, DWORD style, int index)
+{
+    return CreateWindowExA(0, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 10,
+                           kButtonHeight, panel.window,
+                           reinterpret_cast<HMENU>(INT_PTR(100 + index)), nullptr, nullptr);
+}
+
+void ShowCaption(Control& control)
+{
+    if (!control.caption)
+        return;
+    const std::string shown =
+        control.type == kLWChoiceControl
+            ? (size_t(control.number) < control.items.size() ? control.items[size_t(control.number)]
+                                                             : "")
+            : control.text;
+    SetWindowTextA(control.caption, shown.c_str());
+    SetWindowPos(control.caption, nullptr, 0, 0, TextWidth(control.caption, shown, 80),
+                 kButtonHeight, SWP_NOZORDER | SWP_NOMOVE);
+}
+
+bool Known(const char* type, const LWControlDescription* desc)
+{
+    const std::string t = type ? type : "";
+    if (!desc)
+        return false;
+    if (t == kLWButtonControl)
+        return desc->kind == kLWButtonKind;
+    if (t == kLWFileButtonControl || t == kLWInfoControl)
+        return desc->kind == kLWTextKind;
+    return t == kLWChoiceControl && desc->kind == kLWChoiceKind && desc->items;
 }
 
 LWControl* AddControl(LWPanel* handle, const char* type, const LWControlDescription* desc,
                       const char* label)
 {
     auto* panel = reinterpret_cast<Panel*>(handle);
-    if (!panel || !type || std::string(type) != kLWButtonControl || !desc ||
-        desc->kind != kLWButtonKind)
+    if (!panel || !Known(type, desc))
         return nullptr;
     auto control = std::make_unique<Control>();
+    control->type = type;
     control->label = label ? label : "";
     const int index = int(panel->controls.size());
-    control->button = CreateWindowExA(
-        0, "BUTTON", control->label.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kPanelMargin,
-        kPanelMargin + index * (kButtonHeight + kPanelMargin), desc->width, kButtonHeight,
-        panel->window, reinterpret_cast<HMENU>(INT_PTR(100 + index)), nullptr, nullptr);
+    if (control->type == kLWInfoControl)
+        control->button = Child(*panel, "STATIC", "", 0, index);
+    else if (control->type == kLWChoiceControl)
+    {
+        control->button = Child(*panel, "STATIC", control->label, 0, index);
+        for (const char* const* item = desc->items; *item; ++item)
+            control->items.emplace_back(*item);
+    }
+    else
+        control->button = Child(*panel, "BUTTON", control->label, BS_PUSHBUTTON, index);
     SetWindowPos(control->button, nullptr, 0, 0,
-                 ButtonWidth(control->button, control->label, desc->width), kButtonHeight,
+                 TextWidth(control->button, control->label, desc->width), kButtonHeight,
                  SWP_NOZORDER | SWP_NOMOVE);
+    if (control->type == kLWFileButtonControl || control->type == kLWChoiceControl)
+        control->caption = Child(*panel, "STATIC", "", 0, 200 + index);
+    ShowCaption(*control);
     panel->controls.push_back(std::move(control));
     Arrange(*panel);
     return reinterpret_cast<LWControl*>(panel->controls.back().get());
 }
 
-int OpenPanel(LWPanel* handle, int)
+int OpenPanel(LWPanel* handle, int flags)
 {
     auto* panel = reinterpret_cast<Panel*>(handle);
     panel->open = true;
     ShowWindow(panel->window, SW_SHOW);
     UpdateWindow(panel->window);
-    return 1;
+    if (!(flags & kLWPanelBlocking))
+        return 1;
+    const int answer = g_layout->answerPanel ? g_layout->answerPanel(*panel) : 0;
+    panel->open = false;
+    ShowWindow(panel->window, SW_HIDE);
+    return answer;
 }
 
 void SetUserData(LWControl* control, void* data)
@@ -361,9 +467,53 @@ void Draw(LWControl* handle, int mode)
     EnableWindow(control->button, mode == kLWDrawGhosted ? FALSE : TRUE);
 }
 
-const LWControlFuncs kControlFuncs{SetUserData, SetEvent, Draw};
+void SetText(LWControl* handle, const char* text)
+{
+    auto* control = reinterpret_cast<Control*>(handle);
+    control->text = text ? text : "";
+    if (control->type == kLWInfoControl)
+    {
+        SetWindowTextA(control->button, control->text.c_str());
+        SetWindowPos(control->button, nullptr, 0, 0, TextWidth(control->button, control->text, 80),
+                     kButtonHeight, SWP_NOZORDER | SWP_NOMOVE);
+    }
+    ShowCaption(*control);
+}
+
+int GetText(LWControl* handle, char* text, int size)
+{
+    const auto* control = reinterpret_cast<Control*>(handle);
+    if (!text || size < 1)
+        return 0;
+    const size_t n = std::min(control->text.size(), size_t(size - 1));
+    std::memcpy(text, control->text.data(), n);
+    text[n] = '\0';
+    return int(n);
+}
+
+void SetNumber(LWControl* handle, int number)
+{
+    auto* control = reinterpret_cast<Control*>(handle);
+    control->number = number;
+    ShowCaption(*control);
+}
+
+int GetNumber(LWControl* handle)
+{
+    return reinterpret_cast<Control*>(handle)->number;
+}
+
+void SetPanelWidth(LWPanel* handle, int width)
+{
+    auto* panel = reinterpret_cast<Panel*>(handle);
+    panel->width = width;
+    Arrange(*panel);
+}
+
+const LWControlFuncs kControlFuncs{SetUserData, SetEvent,  Draw,     SetText,
+                                   GetText,     SetNumber, GetNumber};
 } // namespace
 
-LWPanelFuncs g_panelFuncs{nullptr,    CreatePanel, DestroyPanel,
-                          AddControl, OpenPanel,   &kControlFuncs};
+LWPanelFuncs g_panelFuncs{nullptr,   CreatePanel,    DestroyPanel,  AddControl,
+                          OpenPanel, &kControlFuncs, SetPanelWidth, 1024};
 } // namespace lwsim

@@ -6,6 +6,7 @@
 // main thread is the thread that made it; it serves the messages.
 #pragma once
 
+#include "hostsdk/lightwave/include/LWOlderServers.h"
 #include "hostsdk/lightwave/include/LWServices.h"
 #include "platform/windef.h"
 
@@ -79,8 +80,13 @@ struct Item
 /// One control of a panel and the draw modes it was given, in order.
 struct Control
 {
+    std::string type = kLWButtonControl;
     std::string label;
-    HWND button = nullptr;
+    HWND button = nullptr;  // the control's window
+    HWND caption = nullptr; // a file button's or choice's name beside it
+    std::string text;
+    int number = 0;
+    std::vector<std::string> items;
     std::vector<int> draws;
     LWPanelEventFunc event = nullptr;
     void* userData = nullptr;
@@ -91,9 +97,38 @@ struct Panel
     std::string title;
     HWND window = nullptr;
     bool open = false;
+    int width = 0; // at least this wide
     std::vector<std::unique_ptr<Control>> controls;
     /// The control of that label, or null.
     Control* find(const std::string& label) const;
+};
+
+/// A rendered frame: its buffers, row after row.
+struct Frame
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> red, green, blue, alpha;
+    std::vector<float> depth;
+    /// Filled with one colour, alpha and depth.
+    Frame(int w, int h, std::array<unsigned char, 4> rgba, float z);
+    Frame() = default;
+};
+
+/// An image a loader sent.
+struct Image
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb; // three bytes a pixel
+    int linesSent = 0;
+    bool done = false;
+};
+
+/// An image filter applied to the scene: its handler and its instance.
+struct ImageFilter
+{
+    std::string name;
+    LWImageFilterHandler handler{};
+    void* instance = nullptr;
 };
 
 class Layout
@@ -105,15 +140,18 @@ public:
     Layout& operator=(const Layout&) = delete;
     static Layout* current();
 
-    /// Loads the module and checks its descriptor; false with `error`.
+    /// Loads the module beside those loaded and checks its descriptor (of
+    /// system version 3, or 2 for the older interface); false with `error`.
     bool Load(const std::string& path, std::string& error);
-    /// Calls the module's shutdown, closes its panels and unloads it.
+    /// Calls the modules' shutdowns, closes their panels and unloads them.
     void Unload();
-    bool Loaded() const { return m_module != nullptr; }
-    /// The servers of the descriptor in order: class and name.
+    bool Loaded() const { return !m_modules.empty(); }
+    /// The servers of the descriptors in order: class and name.
     std::vector<std::pair<std::string, std::string>> Servers() const;
-    /// Activates the server; -1 when the module has none so named.
-    int Activate(const std::string& className, const std::string& name, int version);
+    /// Activates the server with the local (a generic's own when null);
+    /// -1 when no module has one so named.
+    int Activate(const std::string& className, const std::string& name, int version,
+                 void* local = nullptr);
     /// What the key "9" runs.
     int RunGeneric() { return Activate(kLWLayoutGenericClass, "Liaison LW", genericVersion); }
 
@@ -121,8 +159,12 @@ public:
     /// `done` answers true (then true).
     bool Serve(DWORD milliseconds, const std::function<bool()>& done = nullptr);
     /// Presses the button of that label on the panel (from 0) as a click
-    /// would; false when there is none.
+    /// would (a file button picks `pickedFile`); false when there is none.
     bool Press(size_t panel, const std::string& label);
+    std::string pickedFile;
+    /// What a blocking panel answers (non-zero: OK); without it the panel
+    /// is cancelled at once, so unattended runs never wait.
+    std::function<int(Panel&)> answerPanel;
 
     HWND MainWindow() const { return m_main; }
     std::thread::id MainThread() const { return m_mainThread; }
@@ -164,14 +206,38 @@ public:
     std::set<std::thread::id> ServiceThreads() const;
     void ForgetServiceThreads();
 
+    // Images of the older interface.
+    /// The result of the first loader that reads the file (1 when none).
+    int LoadImage(const std::string& path, Image& image);
+    /// Applies the image filter, making an instance; false when no module
+    /// has it or it makes none.
+    bool AddImageFilter(const std::string& name);
+    /// Opens the filter's settings panel; the activation's result.
+    int EditImageFilter(size_t filter);
+    /// Removes the filter, destroying its instance.
+    void RemoveImageFilter(size_t filter);
+    /// The filter's settings as a scene file holds them, and back.
+    std::string SaveImageFilter(size_t filter);
+    void LoadImageFilter(size_t filter, const std::string& bytes);
+    /// Renders the frame: the image filters run over it in order.
+    void RenderFrame(int frame, Frame& image);
+    std::vector<ImageFilter> imageFilters;
+    /// The progress monitor's calls, and the step from which it aborts (0: never).
+    int monitorCount = 0, monitorSteps = 0, monitorDone = 0, abortAtStep = 0;
+
     /// The global-access function it gives its activations.
     static void* Global(const char* name, int use);
 
 private:
+    struct Module
+    {
+        HMODULE handle = nullptr;
+        const LWModuleDescriptor* descriptor = nullptr;
+        const LWOlderModuleDescriptor* older = nullptr;
+        void* data = nullptr;
+    };
     HWND m_main = nullptr;
-    HMODULE m_module = nullptr;
-    const LWModuleDescriptor* m_descriptor = nullptr;
-    void* m_moduleData = nullptr;
+    std::vector<Module> m_modules;
     std::thread::id m_mainThread;
     LWLayoutGeneric m_generic{};
     LWItemID m_nextId = 0x10000;

@@ -232,7 +232,12 @@ double FocalDistance(LWItemID id, double)
     const Item* item = At(id);
     return item ? item->focalDistance : 0;
 }
-const LWCameraInfo kCameraInfo{FovAngles, Resolution, PixelAspect, FocalDistance};
+double ZoomFactor(LWItemID id, double)
+{
+    const Item* item = At(id);
+    return item ? item->zoomFactor : 0;
+}
+const LWCameraInfo kCameraInfo{FovAngles, Resolution, PixelAspect, FocalDistance, ZoomFactor};
 
 // LW Light Info 4.
 int LightType(LWItemID id)
@@ -377,6 +382,7 @@ void* Layout::Global(const char* name, int)
         {kLWInterfaceInfo, &layout.interfaceInfo},
         {kLWSceneInfo, &layout.sceneInfo},
         {kLWItemInfo, &kItemInfo},
+        {kLWItemInfo2, &kItemInfo},
         {kLWCameraInfo, &kCameraInfo},
         {kLWLightInfo, &kLightInfo},
         {kLWObjectInfo, &kObjectInfo},
