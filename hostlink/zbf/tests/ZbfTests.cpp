@@ -151,7 +151,7 @@ TEST_F(ZbfModule, EachFrameIsSavedUnderItsNumberAndReadBackByTheLoaderAndByPytho
                       "record 0 0 4.9 10 20 30 55\nrecord 1 0 7.4 99 20 30 55\n"
                       "bytes 50 end 50\n");
     lwsim::Image image;
-    EXPECT_EQ(layout.LoadImage(file, image), 0);
+    EXPECT_EQ(layout.LoadImageFile(file, image), 0);
     EXPECT_EQ(image.width, 2);
     EXPECT_EQ(image.rgb, (std::vector<unsigned char>{10, 20, 30, 99, 20, 30}));
     EXPECT_TRUE(image.done);
@@ -189,7 +189,7 @@ TEST_F(ZbfModule, HeadersAreReadLenientlyAndBadSizesAreRefusedBeforeAnything)
     for (const auto& c : cases)
     {
         lwsim::Image image;
-        EXPECT_EQ(layout.LoadImage(Write("in.zbf", c.bytes), image), c.loaded) << c.what;
+        EXPECT_EQ(layout.LoadImageFile(Write("in.zbf", c.bytes), image), c.loaded) << c.what;
         if (c.loaded == 0)
         {
             EXPECT_EQ(image.rgb, (std::vector<unsigned char>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}))

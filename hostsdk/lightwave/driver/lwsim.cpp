@@ -10,9 +10,14 @@
 //   press <label>            presses the button of the newest panel
 //   serve <ms>               serves the main thread's messages
 //   commands, messages       prints the Layout commands run, the messages
+//   filter <server>          applies the image filter of the older interface
 // For display tests: `show <word>` says <word>, where the newest panel and
 // its buttons lie and whether each is enabled, then "SHOWN";
-// `until <ms> <label> enabled|disabled`; `close`.
+// `until <ms> <label> enabled|disabled`; `close`;
+// `settings <word> <file> <type>` opens the newest image filter's settings
+// panel, picks the file with its file button, sets the choice to the
+// type's number, says <word>, where the panel and its controls and names
+// lie, then "SHOWN", and answers OK once the next line "ok" comes.
 #include "hostsdk/common/LineScript.h"
 #include "hostsdk/lightwave/src/LayoutHost.h"
 
@@ -26,6 +31,12 @@
 namespace
 {
 using Args = const std::vector<std::string>&;
+
+/// The panel services Layout gives.
+LWPanelFuncs* PanelFuncs()
+{
+    return static_cast<LWPanelFuncs*>(lwsim::Layout::Global(kLWPanelServices, 0));
+}
 
 bool Numbers(Args a, size_t from, lwsim::Vector& v)
 {
@@ -155,6 +166,15 @@ void RegisterVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
                         std::cout.flush();
                         return true;
                     });
+    script.Register("filter",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 1 || !layout.AddImageFilter(a[0]))
+                            return e << "filter: no image filter " << (a.empty() ? "" : a[0])
+                                     << "\n",
+                                   false;
+                        return true;
+                    });
     script.Register("messages",
                     [&](Args, std::ostream&)
                     {
@@ -187,6 +207,41 @@ void RegisterWindowVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
                         }
                         std::cout << "SHOWN" << std::endl;
                         return true;
+                    });
+    script.Register("settings",
+                    [&](Args a, std::ostream& e)
+                    {
+                        if (a.size() != 3 || layout.imageFilters.empty())
+                            return e << "settings <word> <file> <type>: no filter\n", false;
+                        layout.pickedFile = a[1];
+                        layout.answerPanel = [&layout, a](lwsim::Panel& panel)
+                        {
+                            layout.Press(layout.panels.size() - 1, "ZBF name");
+                            for (const auto& c : panel.controls)
+                                if (c->type == kLWChoiceControl)
+                                    PanelFuncs()->control->setNumber(
+                                        reinterpret_cast<LWControl*>(c.get()), std::stoi(a[2]));
+                            mrvtest::PresentBeforeAnswering();
+                            std::cout << a[0] << std::endl;
+                            mrvtest::SayWindowRect("panel", panel.window);
+                            for (size_t i = 0; i < panel.controls.size(); ++i)
+                            {
+                                const std::string name = "control" + std::to_string(i);
+                                mrvtest::SayWindowRect(name.c_str(), panel.controls[i]->button);
+                                if (panel.controls[i]->caption)
+                                    mrvtest::SayWindowRect(("caption" + std::to_string(i)).c_str(),
+                                                           panel.controls[i]->caption);
+                            }
+                            std::cout << "SHOWN" << std::endl;
+                            std::string line;
+                            while (std::getline(std::cin, line) && line != "ok")
+                            {
+                            }
+                            return 1;
+                        };
+                        const int result = layout.EditImageFilter(layout.imageFilters.size() - 1);
+                        layout.answerPanel = nullptr;
+                        return result == 0;
                     });
     script.Register("until",
                     [&](Args a, std::ostream& e)

@@ -144,7 +144,7 @@ Frame::Frame(int w, int h, std::array<unsigned char, 4> rgba, float z)
 {
 }
 
-int Layout::LoadImage(const std::string& path, Image& image)
+int Layout::LoadImageFile(const std::string& path, Image& image)
 {
     int result = 1;
     for (const auto& [className, name] : Servers())

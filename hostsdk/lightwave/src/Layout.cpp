@@ -413,6 +413,7 @@ LWControl* AddControl(LWPanel* handle, const char* type, const LWControlDescript
         return nullptr;
     auto control = std::make_unique<Control>();
     control->type = type;
+    control->panel = panel;
     control->label = label ? label : "";
     const int index = int(panel->controls.size());
     if (control->type == kLWInfoControl)
@@ -496,6 +497,7 @@ void SetNumber(LWControl* handle, int number)
     auto* control = reinterpret_cast<Control*>(handle);
     control->number = number;
     ShowCaption(*control);
+    Arrange(*control->panel);
 }
 
 int GetNumber(LWControl* handle)

@@ -84,6 +84,7 @@ struct Control
     std::string label;
     HWND button = nullptr;  // the control's window
     HWND caption = nullptr; // a file button's or choice's name beside it
+    struct Panel* panel = nullptr;
     std::string text;
     int number = 0;
     std::vector<std::string> items;
@@ -208,7 +209,7 @@ public:
 
     // Images of the older interface.
     /// The result of the first loader that reads the file (1 when none).
-    int LoadImage(const std::string& path, Image& image);
+    int LoadImageFile(const std::string& path, Image& image);
     /// Applies the image filter, making an instance; false when no module
     /// has it or it makes none.
     bool AddImageFilter(const std::string& name);
