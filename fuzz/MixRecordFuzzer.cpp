@@ -1,7 +1,9 @@
 // The bytes of a mapping as the 3ds Max link reads them: the first byte
 // chooses a MIX list, a run of entries, every record, or a ZBF or ABF image
-// in shared memory or in a file; the rest is the mapping. A record that is
-// accepted must write and read back to the same bytes.
+// in shared memory or in a file (a ZBF file read as the LightWave plug-in
+// reads it, with longer headers, when the first byte is 128 or more); the
+// rest is the mapping. A record that is accepted must write and read back
+// to the same bytes.
 #include "fuzz/FuzzSupport.h"
 #include "hostlink/mix/ImageStreams.h"
 #include "hostlink/mix/MixObjects.h"
@@ -66,7 +68,24 @@ void Rewrite(const MIX_Object& record)
         std::abort();
 }
 
-void Images(const uint8_t* data, size_t size, bool coverage, int mode)
+/// Every record of every row, as the LightWave loader reads them.
+void ReadEveryRecord(ImageStream& image)
+{
+    ZBF_Pixel pixel;
+    for (int y = 0; y < image.Height(); ++y)
+    {
+        if (!image.SeekToPixel(0, y))
+            std::abort();
+        for (int x = 0; x < image.Width(); ++x)
+        {
+            if (!image.ReadRecord(pixel))
+                std::abort();
+            image.Seek(image.RecordSize() - std::int64_t(ImageStream::kZbfRecordBytes), 1);
+        }
+    }
+}
+
+void Images(const uint8_t* data, size_t size, bool coverage, int mode, bool lenient = false)
 {
     if (size < 8)
         return;
@@ -96,8 +115,12 @@ void Images(const uint8_t* data, size_t size, bool coverage, int mode)
         image = std::make_unique<ABF_ImageStream>(info, mode);
     else
         image = std::make_unique<ZBF_ImageStream>(info, mode);
+    if (lenient)
+        image->AcceptLongerHeaders();
     if (image->Create() != 0)
         return;
+    if (lenient)
+        return ReadEveryRecord(*image);
     std::vector<uint8_t> run(std::size_t(std::min(image->Width(), 64)) *
                              std::size_t(image->RecordSize()));
     for (int y = 0; image->Width() > 0 && y < std::min(image->Height(), 64); ++y)
@@ -150,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Images(rest, length, true, FileMapStream::OpenShared);
         break;
     case 5:
-        Images(rest, length, false, FileMapStream::OpenFile);
+        Images(rest, length, false, FileMapStream::OpenFile, data[0] >= 128);
         break;
     default:
         Images(rest, length, true, FileMapStream::OpenFile);

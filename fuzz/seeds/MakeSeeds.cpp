@@ -580,6 +580,29 @@ void MixRecords(Seeds& seeds)
         std::memcpy(seed.data(), size, 8);
         seeds.add(choice, seed + std::string(bytes.begin(), bytes.end()));
     }
+    // Depth files as the LightWave saver writes them (the fourth byte is
+    // 255 - alpha), and one whose header is longer than the written one.
+    constexpr int kLightWaveFile = 131; // read as a ZBF file with longer headers
+    for (std::uint32_t header : {22u, 30u})
+    {
+        std::string file = "ZBFF";
+        const auto put = [&file](const void* value, std::size_t n)
+        { file.append(static_cast<const char*>(value), n); };
+        const std::int32_t fields[4] = {0, std::int32_t(header), 2, 2};
+        put(fields, sizeof fields);
+        const std::uint16_t record = 8;
+        put(&record, sizeof record);
+        const float depths[3] = {1.0f, 4.0f, 1e20f};
+        put(depths, sizeof depths);
+        file.resize(12 + header, '\x7f');
+        for (int i = 0; i < 4; ++i)
+        {
+            const float depth = 1.0f + float(i);
+            put(&depth, sizeof depth);
+            file += std::string{char(10 * i), char(20 * i), char(30 * i), char(255 - 64 * i)};
+        }
+        seeds.add(kLightWaveFile, std::string(8, '\0') + file);
+    }
 }
 
 void AnimationTracks(Seeds& seeds)
