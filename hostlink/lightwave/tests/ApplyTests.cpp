@@ -123,6 +123,12 @@ TEST(LightWaveSetObject, ATreeIsAppliedDepthFirstEachUnderItsParentsItem)
     EXPECT_EQ(lw.layout().Find("C")->keys.size(), 2u);
     EXPECT_EQ(lw.count("CreateKey 0.080000"), 4u);
 
+    // A bounding box is a null drawn by the link's custom object.
+    EXPECT_EQ(lw.set(Node(comm::kBoundingBox, "Box"), true), 0);
+    EXPECT_EQ(lw.count("ApplyServer CustomObjHandler CommBoundingBox"), 1u);
+    EXPECT_EQ(lw.layout().Find("Box")->servers, (std::vector<std::pair<std::string, std::string>>{
+                                                    {"CustomObjHandler", "CommBoundingBox"}}));
+
     // Updated under an item named by the long name; an empty range keys nothing.
     lw.layout().interfaceInfo = {0, 5, 4, 1};
     const LWItemID ground = lw.layout().Add(kLWObject, "Ground").id;
@@ -149,6 +155,13 @@ TEST(LightWaveSetObject, AMeshIsLoadedFromItsFileAndFoundByItsCleanedName)
     EXPECT_EQ(lw.set(Node(comm::kMesh, "part:1"), false), 0);
     EXPECT_EQ(lw.count("SelectByName part_1"), 1u);
     EXPECT_TRUE(lw.layout().messages.empty());
+    // A file that cannot be made is never handed to Layout.
+    std::filesystem::remove_all("comm_tmp");
+    mrvtest::WriteText("comm_tmp", "not a folder");
+    EXPECT_EQ(lw.set(Node(comm::kMesh, "blocked"), true), 0);
+    EXPECT_TRUE(lw.lw.loaded.said("Can't create temp file"));
+    EXPECT_FALSE(lw.sent("LoadObject"));
+    std::filesystem::remove("comm_tmp");
     // Layout refusing the file: its message; the tree goes on.
     lw.layout().refused = {"LoadObject"};
     EXPECT_EQ(lw.set(Node(comm::kMesh, "other", {Node(comm::kNullObject, "after")}), true), 0);

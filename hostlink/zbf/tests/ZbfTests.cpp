@@ -155,6 +155,10 @@ TEST_F(ZbfModule, EachFrameIsSavedUnderItsNumberAndReadBackByTheLoaderAndByPytho
     EXPECT_EQ(image.width, 2);
     EXPECT_EQ(image.rgb, (std::vector<unsigned char>{10, 20, 30, 99, 20, 30}));
     EXPECT_TRUE(image.done);
+    // A save that cannot be made leaves nothing behind.
+    Filter("MRV-ZBF-saver", scratch.file("missing/shot.zbf"));
+    layout.RenderFrame(3, frame);
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("missing")));
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
         left.push_back(entry.path().filename().string());
