@@ -88,12 +88,7 @@ int ImageStream::ReadHeaders()
         // A file says its own size; its info header is as long as it says.
         if (comm::LoadUInt32(m_FileHeader + 8) != kInfoHeaderBytes)
             return InvalidImage;
-        m_Version = int(comm::LoadUInt32(m_FileHeader + 4));
-        m_Width = int(comm::LoadUInt32(m_InfoHeader));
-        m_Height = int(comm::LoadUInt32(m_InfoHeader + 4));
-        TakeSizeField(std::uint16_t(m_InfoHeader[8] | m_InfoHeader[9] << 8));
-        for (int i = 0; i < 3; ++i)
-            m_Values[i] = comm::LoadUInt32(m_InfoHeader + 10 + 4 * i);
+        TakeInfoHeader();
         if (m_Width < 0 || m_Height < 0)
             return InvalidImage;
         m_DataSize =
@@ -107,15 +102,20 @@ int ImageStream::ReadHeaders()
     return AfterReading() ? NoError : InvalidImage;
 }
 
-bool ImageStream::TakeLongerHeader()
+void ImageStream::TakeInfoHeader()
 {
-    const std::uint32_t header = comm::LoadUInt32(m_FileHeader + 8);
     m_Version = int(comm::LoadUInt32(m_FileHeader + 4));
     m_Width = int(comm::LoadUInt32(m_InfoHeader));
     m_Height = int(comm::LoadUInt32(m_InfoHeader + 4));
     TakeSizeField(std::uint16_t(m_InfoHeader[8] | m_InfoHeader[9] << 8));
     for (int i = 0; i < 3; ++i)
         m_Values[i] = comm::LoadUInt32(m_InfoHeader + 10 + 4 * i);
+}
+
+bool ImageStream::TakeLongerHeader()
+{
+    const std::uint32_t header = comm::LoadUInt32(m_FileHeader + 8);
+    TakeInfoHeader();
     if (header < kInfoHeaderBytes || m_Width < 1 || m_Height < 1 ||
         m_RecordSize < int(kZbfRecordBytes) ||
         std::uint64_t(m_Width) * std::uint64_t(m_Height) > Size()) // no overflow below

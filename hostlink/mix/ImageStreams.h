@@ -123,6 +123,8 @@ protected:
     std::uint64_t m_RecordsAt = kRecordsAt;
 
 private:
+    /// The version, sizes and values a file's headers hold.
+    void TakeInfoHeader();
     /// False when the file's header breaks the lenient reading's rules.
     bool TakeLongerHeader();
     bool m_Lenient = false;

@@ -225,22 +225,25 @@ TEST_F(LightWavePlacing, UnderAParentTheTransformIsMadeRelativeUnlessTheParentIs
     EXPECT_EQ(Placed(mesh, singular)[1], "Position 1.000000 3.000000 2.000000");
 }
 
-std::vector<comm::uniPoint3D> Points(const std::vector<std::array<double, 3>>& values)
+/// Link points or triangles of triples.
+template <class Link, class T>
+std::vector<Link> Triples(const std::vector<std::array<T, 3>>& values)
 {
-    std::vector<comm::uniPoint3D> points(values.size());
+    std::vector<Link> made(values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         for (int k = 0; k < 3; ++k)
-            points[i][k] = values[i][std::size_t(k)];
-    return points;
+            made[i][k] = values[i][std::size_t(k)];
+    return made;
+}
+
+std::vector<comm::uniPoint3D> Points(const std::vector<std::array<double, 3>>& values)
+{
+    return Triples<comm::uniPoint3D>(values);
 }
 
 std::vector<comm::uniTriangle> Triangles(const std::vector<std::array<int, 3>>& values)
 {
-    std::vector<comm::uniTriangle> triangles(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            triangles[i][k] = values[i][std::size_t(k)];
-    return triangles;
+    return Triples<comm::uniTriangle>(values);
 }
 
 /// The bytes of a file, read big-endian.
