@@ -50,6 +50,24 @@ MultiValue::Payload MultiValue::EmptyPayload(std::int32_t kind)
 
 MultiValue::MultiValue(std::int32_t kind) : m_type(kind), m_payload(EmptyPayload(kind)) {}
 
+bool MultiValue::ConvertTo(std::int32_t kind)
+{
+    if (kind == m_type)
+        return true;
+    const bool toNumber = kind == Dimension || kind == Scalar || kind == Double;
+    if (!toNumber)
+        return false;
+    if (m_type == Dimension || m_type == Scalar || m_type == Double)
+        m_type = kind;
+    else if (m_type == Int)
+        *this = OfNumber(kind, double(std::get<std::int32_t>(m_payload)));
+    else if (m_type == UInt)
+        *this = OfNumber(kind, double(std::get<std::uint32_t>(m_payload)));
+    else
+        return false;
+    return true;
+}
+
 MultiValue MultiValue::OfNumber(std::int32_t kind, double value)
 {
     MultiValue v(kind);

@@ -58,6 +58,17 @@ public:
     static MultiValue OfTriangles(std::vector<uniTriangle> value);
 
     std::int32_t Type() const { return m_type; }
+
+    // Setters: the previous payload goes, the new type and value stay.
+    void SetFlag(bool value) { *this = OfBool(value); }
+    void SetInteger(std::int32_t value) { *this = OfInt(value); }
+    void SetDouble(double value) { *this = OfNumber(Double, value); }
+    /// Kind 9, the int32 kept as its unsigned 32 bits.
+    void SetInteger9(std::int32_t value) { *this = OfUInt(std::uint32_t(value)); }
+    /// Changes the type in place: the same kind always; kinds 0, 1 and 2
+    /// from each other, from an Int and from a UInt (read unsigned) as a
+    /// double. False, leaving the value as it was, for every other pair.
+    bool ConvertTo(std::int32_t kind);
     /// The same kind and payload, numbers compared exactly.
     bool operator==(const MultiValue& other) const
     {

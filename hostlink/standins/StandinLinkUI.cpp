@@ -1,5 +1,6 @@
 // standin_linkui: stands in for LinkUI, the link's companion program, which
-// cannot run here. Started as "LinkUI <session> <server host>", it reads
+// cannot run here. Started as "LinkUI <session> <server host>" (without a
+// host: the local machine, as an empty server path means), it reads
 // the session's password from its standard input, attaches to the session
 // as its user interface and writes what it was given to the file that
 // MRV_STANDIN_RECORD names: "arguments" and the command line's words, then
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
     std::string password;
     std::getline(std::cin, password);
     record << "input " << password << "\n";
-    if (argc < 3)
+    if (argc < 2)
     {
         record << "refused usage\n";
         return 2;
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     const int port = portText ? std::atoi(portText) : comm::kLinkPort;
     LinkUIHandlers handlers;
     hostlink::CLinkClient link(handlers);
-    if (!link.Connect(argv[2], port) || !link.AttachUI(argv[1], password))
+    if (!link.Connect(argc > 2 ? argv[2] : "", port) || !link.AttachUI(argv[1], password))
     {
         record << "refused " << link.State().lastReturnCode << std::endl;
         return 1;

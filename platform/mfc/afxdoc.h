@@ -11,6 +11,7 @@
 // document deletes itself when its last frame closes.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/mfc/afxframe.h"
 #include "platform/mfc/afxgdi.h"
 #include "platform/mfc/afxole.h"
@@ -122,17 +123,62 @@ private:
     COleServerDoc* m_pServerDoc;
 };
 
-/// The class factories of an OLE server: nothing is registered with the
-/// desktop, so every call succeeds without effect.
+/// The class factories of an OLE server. A factory of an in-process
+/// automation class (a class id, a run-time class whose objects are
+/// COleDispatchTarget, a prog id) hands out its IClassFactory through
+/// AfxDllGetClassObject, and UpdateRegistryAll writes or removes the
+/// registry entries of every such factory in the process:
+/// HKEY_CLASSES_ROOT\<prog id>\CLSID, and CLSID\{id} with ProgID and
+/// InprocServer32 (the path of the module that holds the factory). Nothing
+/// is offered to other processes: RegisterAll only marks the factories.
 class COleObjectFactory : public CCmdTarget
 {
 public:
-    static BOOL RegisterAll() { return TRUE; }
-    static void RevokeAll() {}
-    static BOOL UpdateRegistryAll(BOOL = TRUE) { return TRUE; }
-    BOOL Register() { return TRUE; }
-    void Revoke() {}
-    BOOL IsRegistered() const { return FALSE; }
+    COleObjectFactory() = default;
+    COleObjectFactory(REFCLSID clsid, CRuntimeClass* runtimeClass, BOOL multiInstance,
+                      LPCSTR progId);
+    ~COleObjectFactory() override;
+    COleObjectFactory(const COleObjectFactory&) = delete;
+    COleObjectFactory& operator=(const COleObjectFactory&) = delete;
+
+    static BOOL RegisterAll();
+    static void RevokeAll();
+    /// TRUE: writes the entries; FALSE: removes them. FALSE when a write
+    /// failed.
+    static BOOL UpdateRegistryAll(BOOL registerIt = TRUE);
+    BOOL Register();
+    void Revoke();
+    BOOL IsRegistered() const { return m_registered; }
+    BOOL UpdateRegistry(BOOL registerIt = TRUE);
+
+    REFCLSID GetClassID() const { return m_clsid; }
+    /// Whether one object serves every creation (never so for in-process
+    /// servers here: each creation makes an object).
+    BOOL IsMultiInstance() const { return m_bMultiInstance; }
+    /// The factory of the class id among the living ones, or null.
+    static COleObjectFactory* Find(REFCLSID clsid);
+    /// Its IClassFactory (held by the factory object itself).
+    IClassFactory* GetClassFactory() { return &m_xClassFactory; }
+    /// A new object of the run-time class, or null.
+    virtual CCmdTarget* OnCreateObject();
+
+private:
+    struct XClassFactory final : IClassFactory
+    {
+        COleObjectFactory* owner = nullptr;
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+        ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+        HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid,
+                                                 void** object) override;
+        HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
+    };
+    CLSID m_clsid{};
+    CRuntimeClass* m_pRuntimeClass = nullptr;
+    BOOL m_bMultiInstance = FALSE;
+    CString m_progId;
+    BOOL m_registered = FALSE;
+    XClassFactory m_xClassFactory;
 };
 
 class COleTemplateServer : public COleObjectFactory

@@ -1,0 +1,165 @@
+// XsiLink: XSI's client of the socket link, one module-wide object. The
+// automation server's methods call it on XSI's thread; its reader thread
+// (the shared link client's) hands every notification to the hidden
+// window "XsiLinkWindow" with the sent message 1029 and waits while XSI's
+// thread runs the handler there, so every handler and every call into XSI
+// happens on XSI's thread, one notification at a time. Without XSI's main
+// window or the hidden window, the reader answers each notification 1
+// itself without touching XSI and reads on.
+//
+// Besides the client, this header holds what every handler of the link
+// shares: XSI's main window and log, the test commands, the scene frame
+// (name paths, animation removal, camera matrices, bounding boxes, the
+// installation folder) and the object list.
+#pragma once
+
+#include "hostlink/client/LinkClient.h"
+#include "hostlink/comm/UnitSupport.h"
+#include "hostsdk/xsi/include/xsi_application.h"
+#include "platform/windows_ui.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+/// The message that carries a notification to XSI's thread (WM_USER + 5).
+constexpr UINT kNotificationMessage = WM_USER + 5;
+constexpr const char* kMessageWindowClass = "XsiLinkWindow";
+constexpr const char* kXsiLinkCaption = "XsiLink";
+/// What XSI's main window's title holds (the sign is byte 0xAE).
+constexpr const char* kHostWindowTitle = "SOFTIMAGE\xAE | XSI\xAE";
+
+/// What message 1029 carries in WPARAM: the reader's two connections;
+/// the window notes that it ran.
+struct NotificationRecord
+{
+    comm::CByteTransport* request = nullptr;
+    comm::CByteTransport* reply = nullptr;
+    bool delivered = false;
+};
+
+/// The link's units in XSI: lengths pass unchanged.
+class SUSSupportForSI3D : public comm::SUSSupport
+{
+};
+
+class XsiLink : public comm::CCommClientItf
+{
+public:
+    static constexpr int kRenderType = 1;
+
+    XsiLink();
+    ~XsiLink() override;
+    XsiLink(const XsiLink&) = delete;
+    XsiLink& operator=(const XsiLink&) = delete;
+
+    /// The client the hidden window serves, while one lives.
+    static XsiLink* Registered();
+
+    std::string sessionName = "session";
+    std::string sessionPassword = kDefaultSessionPassword;
+    std::string uid = "XSI";
+    std::string serverPath;
+    HWND hostMainWindow = nullptr;
+    std::atomic<HWND> messageWindow{nullptr};
+
+    /// 0 attached, 1 failed.
+    long Go(const char* session, const char* password, const char* user, const char* server);
+    void Logout();
+    /// 1 when LinkUI started and became idle in time, else 0.
+    long StartLinkUI();
+    bool IsAttached() const { return m_attached; }
+    /// The last return code; its text through `text` when given.
+    std::int32_t ErrorText(const char** text = nullptr) const;
+    /// "COM Error: %08x" for a negative code (in one static buffer).
+    static const char* ReturnCodeText(std::int32_t code);
+
+    long Test1(const char* parameter);
+    long Test2(const char* parameter);
+    long Test3(const char* parameter);
+
+    /// The hop: carries the notification to XSI's thread.
+    bool ForwardNotification(comm::CByteTransport& request, comm::CByteTransport& reply,
+                             std::int32_t code);
+    bool Dispatch(comm::CByteTransport& request, comm::CByteTransport& reply,
+                  std::int32_t code) override;
+    /// Runs on XSI's thread: the library's routing by code.
+    bool DispatchOnHostThread(NotificationRecord& record, std::int32_t code);
+
+    std::string ComputerName() const override;
+    std::string ClientName() const override { return "SoftImageXSI"; }
+    void OnSessionChanged() override {}
+    bool OnGetRenderType(std::int32_t& renderType) override;
+    bool OnGetObjectList(comm::CSceneObjectNode& root) override;
+    /// On XSI's thread into XSI's log; elsewhere to standard error.
+    void WriteLog(const std::string& line) const override;
+
+    hostlink::CLinkClient& Client() { return m_client; }
+
+    // The scene frame.
+    static bool FindObjectByPath(const XSI::X3DObject& root, comm::CNameList path,
+                                 XSI::X3DObject& object);
+    static bool RemoveAnimation(const XSI::X3DObject& object, const XSI::CString& suffix);
+    /// `space`: 0 local, 1 global.
+    static void SampleCameraMatrix(const XSI::X3DObject& object, const int* space,
+                                   comm::SceneObjectParam& matrix);
+    static bool DefineBoundingBoxFromNurbs(comm::CSceneObjectNode& node, const int* space,
+                                           const XSI::X3DObject& object);
+    static bool MakeBoundingBoxMesh(const XSI::X3DObject& parent, const comm::CSceneObjectNode& node,
+                                    unsigned char create, XSI::X3DObject& object);
+
+private:
+    static constexpr const char* kDefaultSessionPassword = "tamarisk";
+    bool Connected() const;
+    bool AttachAfterRefusal();
+    /// Runs the work on a thread of its own while XSI's thread serves the
+    /// messages sent to it (the reader may be waiting on this thread).
+    void WhileServing(const std::function<void()>& work);
+
+    DWORD m_hostThread;
+    bool m_attached = false;
+    std::atomic<bool> m_inHop{false};
+    hostlink::CLinkClient m_client{*this};
+};
+
+// XSI's main window and the hidden window.
+HWND FindHostMainWindow();
+BOOL CALLBACK MatchHostMainWindow(HWND window, LPARAM found);
+int CreateMessageWindow();
+int DestroyMessageWindow();
+LRESULT CALLBACK MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+/// The module's instance, for the hidden window's class.
+void SetXsiLinkInstance(HINSTANCE instance);
+HINSTANCE XsiLinkInstance();
+
+// XSI's log and commands.
+void LogHostMessage(const XSI::CString& message, int severity);
+void LogHostText(const char* text, int severity);
+/// The value "GetValue" answers for the target; empty when it fails.
+XSI::CValue GetHostValue(const char* target);
+
+// The scene frame.
+void EncodeXsiName(std::string& name);
+void DecodeXsiName(std::string& name);
+/// The play range: "In" and "Out" of the project's "PlayControl"; -1
+/// without it.
+double PlayControlIn();
+double PlayControlOut();
+/// One matrix key a frame of the play range, of the object's local (0) or
+/// global (1) state, in the link's axes; `before` comes before the
+/// object's transform.
+void SampleObjectMatrix(const XSI::X3DObject& object, int space, comm::SceneObjectParam& matrix,
+                        const XSI::MATH::CMatrix4* before = nullptr);
+/// The block's "WCSMatrix" as function curves of the object's nine global
+/// channels, one key a frame of the play range.
+void ApplyMatrixToKinematics(const XSI::X3DObject& object, const comm::SceneObjectParamBlock& block);
+/// XSI's installation folder; empty when unknown.
+XSI::CString HostInstallFolder();
+
+// The object list.
+std::int32_t GetObjectKind(const XSI::CRef& object);
+void AddListNode(comm::CSceneObjectNode& parent, const XSI::CRef& object);
+bool FindObjectByName(const XSI::X3DObject& parent, const std::string& name,
+                      XSI::X3DObject& object);
+void CollectMeshes(const XSI::CRef& object, XSI::CRefArray& meshes, XSI::CRefArray& surfaces);

@@ -1,0 +1,171 @@
+// xsisim::Host: the stand-in Softimage XSI. It owns the host thread (the
+// thread that makes it), XSI's visible main window, the scene below its
+// root, the project's "PlayControl", the log and the commands run, and the
+// automation object "XSI.Application" it offers to the modules it loads.
+// It registers in-process automation servers, creates their objects by
+// prog id, calls their methods by name, and asks the modules whether they
+// can unload before it frees them. Message boxes are recorded and answered
+// OK unless the host lets them show (ShowBoxes).
+#pragma once
+
+#include "hostsdk/xsi/include/xsi_application.h"
+#include "platform/com.h"
+#include "platform/windows_ui.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace xsisim
+{
+struct FCurveData
+{
+    long kind = XSI::siStandardFCurve;
+    std::vector<std::pair<double, double>> keys; // frame, value
+};
+
+struct ParameterData
+{
+    std::wstring name;
+    XSI::CValue value;
+    std::unique_ptr<FCurveData> curve;
+    std::vector<std::unique_ptr<ParameterData>> children;
+    ParameterData* Child(const std::wstring& childName);
+};
+
+struct Item
+{
+    std::wstring type;
+    std::wstring name;
+    Item* parent = nullptr;
+    std::vector<std::unique_ptr<Item>> children;
+    std::vector<std::unique_ptr<ParameterData>> parameters; // of the object
+    std::vector<std::unique_ptr<ParameterData>> kinematics; // posx ... sclz
+    long oglLightType = 0;
+    XSI::MATH::CVector3Array vertices; // a polygon mesh
+    XSI::CLongArray polygons;
+    std::vector<XSI::MATH::CVector4Array> surfaces; // a NURBS surface mesh
+
+    Item();
+    ParameterData* Parameter(const std::wstring& parameterName, bool create = false);
+    ParameterData* Channel(const std::wstring& channel);
+    Item* Add(const std::wstring& childType, const std::wstring& childName);
+};
+
+struct LogLine
+{
+    std::string text;
+    int severity;
+};
+
+struct Box
+{
+    std::string text;
+    std::string caption;
+    unsigned type;
+};
+
+struct Command
+{
+    std::string name;
+    std::vector<std::string> arguments;
+};
+
+enum class MainWindow
+{
+    kVisible,
+    kInvisible,
+    kOwned,
+    kMissing,
+};
+
+class Host
+{
+public:
+    /// The title holds "SOFTIMAGE® | XSI®" (the sign is byte 0xAE) after
+    /// the scene's name.
+    explicit Host(MainWindow window = MainWindow::kVisible,
+                  const std::string& title = "Scene1 - SOFTIMAGE\xAE | XSI\xAE");
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    /// The host made last and still living.
+    static Host* Current();
+
+    Item& Root() { return *m_root; }
+    /// A new object below the parent (the root when null).
+    Item* Add(const std::wstring& type, const std::wstring& name, Item* parent = nullptr);
+    /// The first object of that name in pre-order below the root.
+    Item* Find(const std::wstring& name);
+    void RemoveObject(Item* item);
+    /// The play range; without it the project has no "PlayControl".
+    void SetPlayControl(double in, double out);
+    void RemovePlayControl();
+    Item* PlayControl() { return m_playControl.get(); }
+    void SetInstallationFolder(const std::string& folder) { m_installFolder = folder; }
+    const std::string& InstallationFolder() const { return m_installFolder; }
+
+    void Log(const std::string& text, int severity);
+    const std::vector<LogLine>& LogLines() const { return m_log; }
+    bool Logged(const std::string& text) const;
+    int CountLogged(const std::string& text) const;
+    const std::vector<Command>& Commands() const { return m_commands; }
+    XSI::CStatus Run(const std::wstring& name, const XSI::CValueArray& arguments,
+                     XSI::CValue& result);
+    const std::vector<Box>& Boxes() const { return m_boxes; }
+    /// Lets message boxes show, for the display tests.
+    void ShowBoxes(bool show) { m_showBoxes = show; }
+    void NoteBox(const Box& box) { m_boxes.push_back(box); }
+    bool ShowingBoxes() const { return m_showBoxes; }
+
+    /// Notes a call of the SDK; calls made off the host thread are counted.
+    void NoteCall();
+    int CallsOffHostThread() const;
+    DWORD HostThread() const { return m_thread; }
+    /// The threads on which the scene was read.
+    std::vector<DWORD> CallThreads() const;
+    HWND Window() const { return m_window; }
+
+    /// Loads the module, runs its DllRegisterServer (or
+    /// DllUnregisterServer) and frees it; the export's answer, or a
+    /// failure code with the reason in `error`.
+    HRESULT RegisterServer(const std::string& module, bool registerIt, std::string& error);
+    /// Creates an object by prog id; null with the reason in `error`.
+    IDispatch* Create(const std::string& progId, std::string& error);
+    /// Calls a method by name with string arguments; its 32-bit result, or
+    /// 0 for a method without one. False when the call failed.
+    bool Call(IDispatch* object, const std::string& method, const std::vector<std::string>& args,
+              long& result, std::string& error);
+    /// Asks the loaded modules whether they can unload and frees those
+    /// that can.
+    void FreeUnusedModules();
+
+    /// Serves the host thread's messages until the condition holds or the
+    /// bound passes; whether it held.
+    bool Serve(unsigned milliseconds, const std::function<bool()>& until);
+
+private:
+    void MakeWindow(MainWindow window, const std::string& title);
+    void OfferApplication();
+
+    std::unique_ptr<Item> m_root;
+    std::unique_ptr<Item> m_playControl;
+    std::string m_installFolder = "/opt/softimage/xsi";
+    std::vector<LogLine> m_log;
+    std::vector<Command> m_commands;
+    std::vector<Box> m_boxes;
+    bool m_showBoxes = false;
+    DWORD m_thread;
+    int m_offThread = 0;
+    std::vector<DWORD> m_callThreads;
+    mutable std::mutex m_callLock;
+    HWND m_window = nullptr;
+    HWND m_owner = nullptr;
+    DWORD m_cookie = 0;
+    IUnknown* m_application = nullptr;
+};
+} // namespace xsisim
