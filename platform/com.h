@@ -202,8 +202,7 @@ protected:
 };
 
 // ---- creation -------------------------------------------------------------------------
-typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID clsid, REFIID iid,
-                                                       LPVOID* object);
+typedef HRESULT(STDMETHODCALLTYPE* LPFNGETCLASSOBJECT)(REFCLSID clsid, REFIID iid, LPVOID* object);
 typedef HRESULT(STDMETHODCALLTYPE* LPFNCANUNLOADNOW)();
 
 /// Counts the calling thread's initialisations; S_FALSE after the first.

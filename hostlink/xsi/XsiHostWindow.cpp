@@ -57,9 +57,9 @@ int CreateMessageWindow()
     windowClass.lpszClassName = kMessageWindowClass;
     if (!RegisterClassA(&windowClass))
         return 0;
-    HWND window = CreateWindowExA(0, kMessageWindowClass, kMessageWindowClass,
-                                  WS_OVERLAPPEDWINDOW, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  nullptr, nullptr, g_instance, nullptr);
+    HWND window =
+        CreateWindowExA(0, kMessageWindowClass, kMessageWindowClass, WS_OVERLAPPEDWINDOW, 0, 0,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, g_instance, nullptr);
     if (client)
         client->messageWindow = window;
     return 1;

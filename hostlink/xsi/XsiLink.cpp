@@ -209,8 +209,7 @@ long XsiLink::Go(const char* session, const char* password, const char* user, co
         {
             LogHostText("Connection to server failed. Server may have not been run yet.",
                         XSI::siErrorMsg);
-            Box("Connection to server failed.\n\nServer may have not been run yet.",
-                MB_ICONERROR);
+            Box("Connection to server failed.\n\nServer may have not been run yet.", MB_ICONERROR);
             return 1;
         }
         LogHostText("Connection to server is OK", XSI::siInfoMsg);
@@ -279,8 +278,8 @@ long XsiLink::StartLinkUI()
         return 0;
     }
     // The session's strings as LinkUI's command line would hold them.
-    const std::size_t length = program.size() + 2 + sessionName.size() + sessionPassword.size() +
-                               serverPath.size() + 3;
+    const std::size_t length =
+        program.size() + 2 + sessionName.size() + sessionPassword.size() + serverPath.size() + 3;
     if (length + 1 > kCommandLineBuffer)
     {
         LogHostText("LinkUI was not started: the session's settings are too long for its "
@@ -288,8 +287,8 @@ long XsiLink::StartLinkUI()
                     XSI::siErrorMsg);
         return 0;
     }
-    switch (hostlink::StartLinkUI(program, sessionName, serverPath, sessionPassword,
-                                  kLinkUIIdleWait))
+    switch (
+        hostlink::StartLinkUI(program, sessionName, serverPath, sessionPassword, kLinkUIIdleWait))
     {
     case hostlink::LinkUIStart::kIdle:
         return 1;
@@ -305,22 +304,25 @@ long XsiLink::StartLinkUI()
 
 long XsiLink::Test1(const char* parameter)
 {
-    LogHostText((std::string("XsiLink::Test1. Parameter = ") + (parameter ? parameter : "")).c_str(),
-                XSI::siInfoMsg);
+    LogHostText(
+        (std::string("XsiLink::Test1. Parameter = ") + (parameter ? parameter : "")).c_str(),
+        XSI::siInfoMsg);
     return 0;
 }
 
 long XsiLink::Test2(const char* parameter)
 {
-    LogHostText((std::string("XsiLink::Test2. Parameter = ") + (parameter ? parameter : "")).c_str(),
-                XSI::siInfoMsg);
+    LogHostText(
+        (std::string("XsiLink::Test2. Parameter = ") + (parameter ? parameter : "")).c_str(),
+        XSI::siInfoMsg);
     return 0;
 }
 
 long XsiLink::Test3(const char* parameter)
 {
-    LogHostText((std::string("XsiLink::Test3. Parameter = ") + (parameter ? parameter : "")).c_str(),
-                XSI::siInfoMsg);
+    LogHostText(
+        (std::string("XsiLink::Test3. Parameter = ") + (parameter ? parameter : "")).c_str(),
+        XSI::siInfoMsg);
     return 0;
 }
 

@@ -106,8 +106,9 @@ public:
                                    comm::SceneObjectParam& matrix);
     static bool DefineBoundingBoxFromNurbs(comm::CSceneObjectNode& node, const int* space,
                                            const XSI::X3DObject& object);
-    static bool MakeBoundingBoxMesh(const XSI::X3DObject& parent, const comm::CSceneObjectNode& node,
-                                    unsigned char create, XSI::X3DObject& object);
+    static bool MakeBoundingBoxMesh(const XSI::X3DObject& parent,
+                                    const comm::CSceneObjectNode& node, unsigned char create,
+                                    XSI::X3DObject& object);
 
 private:
     static constexpr const char* kDefaultSessionPassword = "tamarisk";
@@ -153,7 +154,8 @@ void SampleObjectMatrix(const XSI::X3DObject& object, int space, comm::SceneObje
                         const XSI::MATH::CMatrix4* before = nullptr);
 /// The block's "WCSMatrix" as function curves of the object's nine global
 /// channels, one key a frame of the play range.
-void ApplyMatrixToKinematics(const XSI::X3DObject& object, const comm::SceneObjectParamBlock& block);
+void ApplyMatrixToKinematics(const XSI::X3DObject& object,
+                             const comm::SceneObjectParamBlock& block);
 /// XSI's installation folder; empty when unknown.
 XSI::CString HostInstallFolder();
 

@@ -67,8 +67,7 @@ bool XsiLink::OnGetObjectList(comm::CSceneObjectNode& root)
     return true;
 }
 
-bool FindObjectByName(const XSI::X3DObject& parent, const std::string& name,
-                      XSI::X3DObject& object)
+bool FindObjectByName(const XSI::X3DObject& parent, const std::string& name, XSI::X3DObject& object)
 {
     for (const XSI::CRef& child : parent.GetChildren())
     {

@@ -42,9 +42,9 @@ void UnitCube(XSI::MATH::CVector3Array& vertices, XSI::CLongArray& polygons)
 {
     constexpr int kCorners[8][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1},
                                     {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
-    constexpr long kTriangles[12][3] = {{0, 4, 9},    {0, 9, 7},    {3, 16, 21},  {3, 21, 10},
-                                        {15, 13, 18}, {15, 18, 22}, {12, 1, 6},   {12, 6, 19},
-                                        {14, 17, 5},  {14, 5, 2},   {8, 11, 23},  {8, 23, 20}};
+    constexpr long kTriangles[12][3] = {{0, 4, 9},    {0, 9, 7},    {3, 16, 21}, {3, 21, 10},
+                                        {15, 13, 18}, {15, 18, 22}, {12, 1, 6},  {12, 6, 19},
+                                        {14, 17, 5},  {14, 5, 2},   {8, 11, 23}, {8, 23, 20}};
     vertices.clear();
     polygons.clear();
     for (int i = 0; i < 24; ++i)
@@ -185,8 +185,7 @@ bool XsiLink::DefineBoundingBoxFromNurbs(comm::CSceneObjectNode& node, const int
     box.SetScalingFromValues(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
     box.SetTranslationFromValues(low[0], low[1], low[2]);
     const XSI::MATH::CMatrix4 b = box.GetMatrix4();
-    SampleObjectMatrix(object, space ? *space : -1,
-                       node.desc.Block().Param(kWcsMatrix), &b);
+    SampleObjectMatrix(object, space ? *space : -1, node.desc.Block().Param(kWcsMatrix), &b);
     return true;
 }
 

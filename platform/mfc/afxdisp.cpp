@@ -39,9 +39,9 @@ bool SetText(const std::string& key, LPCSTR name, const std::string& value)
     if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_WRITE, nullptr, &opened, nullptr) != ERROR_SUCCESS)
         return false;
-    const LONG set = RegSetValueExA(opened, name, 0, REG_SZ,
-                                    reinterpret_cast<const BYTE*>(value.c_str()),
-                                    DWORD(value.size() + 1));
+    const LONG set =
+        RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD(value.size() + 1));
     RegCloseKey(opened);
     return set == ERROR_SUCCESS;
 }
@@ -172,8 +172,8 @@ HRESULT COleDispatchTarget::XDispatch::GetTypeInfo(UINT, LCID, void** info)
     return E_NOTIMPL;
 }
 
-HRESULT COleDispatchTarget::XDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count,
-                                                     LCID, DISPID* ids)
+HRESULT COleDispatchTarget::XDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                                     DISPID* ids)
 {
     if (!names || !ids || count == 0)
         return E_INVALIDARG;
@@ -320,10 +320,10 @@ BOOL COleObjectFactory::UpdateRegistry(BOOL registerIt)
     char path[kPathSize] = {};
     GetModuleFileNameA(MrvModuleOfAddress(this), path, kPathSize);
     const std::string name = m_pRuntimeClass->m_lpszClassName;
-    const bool written = SetText(progId, nullptr, name) && SetText(progId + "\\CLSID", nullptr, id) &&
-                         SetText(classKey, nullptr, name) &&
-                         SetText(classKey + "\\ProgID", nullptr, progId) &&
-                         SetText(classKey + "\\InprocServer32", nullptr, path);
+    const bool written =
+        SetText(progId, nullptr, name) && SetText(progId + "\\CLSID", nullptr, id) &&
+        SetText(classKey, nullptr, name) && SetText(classKey + "\\ProgID", nullptr, progId) &&
+        SetText(classKey + "\\InprocServer32", nullptr, path);
     return written ? TRUE : FALSE;
 }
 
@@ -349,8 +349,7 @@ HRESULT COleObjectFactory::XClassFactory::QueryInterface(REFIID iid, void** obje
     return E_NOINTERFACE;
 }
 
-HRESULT COleObjectFactory::XClassFactory::CreateInstance(IUnknown* outer, REFIID iid,
-                                                         void** object)
+HRESULT COleObjectFactory::XClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;

@@ -74,8 +74,8 @@ private:
         HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count,
                                                 LCID locale, DISPID* ids) override;
         HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags,
-                                         DISPPARAMS* params, VARIANT* result,
-                                         EXCEPINFO* exception, UINT* argumentError) override;
+                                         DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                         UINT* argumentError) override;
     };
     XDispatch m_xDispatch;
     ULONG m_dwRef = 1;
@@ -104,8 +104,8 @@ template <class T, class R, class... Args> struct Method<R (T::*)(Args...)>
 
 /// Calls the method with the strings of the arguments (the last one first
 /// in `params`); DISP_E_BADPARAMCOUNT and DISP_E_TYPEMISMATCH otherwise.
-template <auto M> HRESULT Call(COleDispatchTarget* target, const DISPPARAMS* params,
-                               VARIANT* result)
+template <auto M>
+HRESULT Call(COleDispatchTarget* target, const DISPPARAMS* params, VARIANT* result)
 {
     using Info = Method<decltype(M)>;
     constexpr std::size_t n = Info::kArguments;
@@ -122,7 +122,9 @@ template <auto M> HRESULT Call(COleDispatchTarget* target, const DISPPARAMS* par
     }
     auto* self = static_cast<typename Info::Target*>(target);
     auto invoke = [&]<std::size_t... I>(std::index_sequence<I...>)
-    { return (self->*M)(texts[I].c_str()...); };
+    {
+        return (self->*M)(texts[I].c_str()...);
+    };
     if constexpr (std::is_void_v<typename Info::Result>)
     {
         invoke(std::make_index_sequence<n>());
@@ -148,10 +150,11 @@ template <auto M> HRESULT Call(COleDispatchTarget* target, const DISPPARAMS* par
     const AFX_DISPMAP_ENTRY* theClass::GetDispatchMap() const                                      \
     {                                                                                              \
         static const AFX_DISPMAP_ENTRY entries[] = {
-#define DISP_FUNCTION_ID(theClass, name, id, method)                                               \
-    {name, id, &afxdisp::Call<&theClass::method>},
+#define DISP_FUNCTION_ID(theClass, name, id, method) {name, id, &afxdisp::Call<&theClass::method>},
 #define END_DISPATCH_MAP()                                                                         \
-    {nullptr, 0, nullptr}                                                                          \
+    {                                                                                              \
+        nullptr, 0, nullptr                                                                        \
+    }                                                                                              \
     }                                                                                              \
     ;                                                                                              \
     return entries;                                                                                \

@@ -147,8 +147,8 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
     *clsid = IID_NULL;
     const std::string key = Narrow(progId) + "\\CLSID";
     HKEY opened = nullptr;
-    if (!progId || RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) !=
-                       ERROR_SUCCESS)
+    if (!progId ||
+        RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return REGDB_E_CLASSNOTREG;
     char id[kGuidText + 1] = {};
     DWORD size = sizeof id - 1, type = 0;
@@ -261,8 +261,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD, LPVOID, REFIID iid, LPVOID* obje
     return get ? get(clsid, iid, object) : CO_E_ERRORINDLL;
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid,
-                         LPVOID* object)
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object)
 {
     if (!object)
         return E_POINTER;

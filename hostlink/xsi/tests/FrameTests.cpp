@@ -190,8 +190,8 @@ TEST(XsiLinkSceneFrame, BoundingBoxesGoOutFromNurbsAndComeBackAsTheUnitCube)
         expected[i][i] = 2;
     expected.SetTranslation(1, 1, 0);
     ExpectNear(box, expected);
-    EXPECT_FALSE(XsiLink::DefineBoundingBoxFromNurbs(node, &local,
-                                                      ObjectOf(host.Add(L"polymsh", L"m"))));
+    EXPECT_FALSE(
+        XsiLink::DefineBoundingBoxFromNurbs(node, &local, ObjectOf(host.Add(L"polymsh", L"m"))));
     // Without control points: a box of size 0 where the object stands.
     xsisim::Item* empty = host.Add(L"surfmsh", L"bare");
     SetChannel(empty, L"posx", 4);
@@ -295,8 +295,8 @@ TEST(XsiLinkObjectList, KindsNamesAndSubtreesAsTheApplicationSeesThem)
     for (const comm::CSceneObjectNode& node : root.children)
         listed.emplace_back(node.desc.Type(), node.desc.Name());
     const std::vector<std::pair<int, std::string>> expected = {
-        {10, "Camera_Root"}, {4, "light0"},       {6, "light1"}, {5, "light2"},
-        {6, "light3"},       {10, "[A1] Tree"},   {8, "Tree[2]"}};
+        {10, "Camera_Root"}, {4, "light0"},     {6, "light1"}, {5, "light2"},
+        {6, "light3"},       {10, "[A1] Tree"}, {8, "Tree[2]"}};
     EXPECT_EQ(listed, expected);
     ASSERT_EQ(root.children[0].children.size(), 2u);
     EXPECT_EQ(root.children[0].children[0].desc.Type(), 3);

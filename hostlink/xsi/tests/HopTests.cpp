@@ -65,16 +65,18 @@ TEST(XsiLinkHop, NotificationsRunOnXsisThreadAndReadingGoesOnAfterAFailure)
     // A code the link does not know: the window answers 0 and the reader
     // lets the connections go.
     ASSERT_TRUE(application.server.Notify(999));
-    auto closed = std::async(std::launch::async, [&] { return application.server.ClientClosedBoth(); });
-    xsi.host.Serve(xsitest::kBound, [&]
-                   { return closed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    auto closed =
+        std::async(std::launch::async, [&] { return application.server.ClientClosedBoth(); });
+    xsi.host.Serve(
+        xsitest::kBound,
+        [&] { return closed.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     EXPECT_TRUE(closed.get());
 }
 
 TEST(XsiLinkHop, WithoutXsisMainWindowNotificationsAreAnswered1WithoutTouchingXsi)
 {
-    for (xsisim::MainWindow window : {xsisim::MainWindow::kInvisible, xsisim::MainWindow::kOwned,
-                                      xsisim::MainWindow::kMissing})
+    for (xsisim::MainWindow window :
+         {xsisim::MainWindow::kInvisible, xsisim::MainWindow::kOwned, xsisim::MainWindow::kMissing})
     {
         SCOPED_TRACE(int(window));
         LoadedXsi xsi(window);

@@ -43,9 +43,10 @@ TEST(XsiLinkModule, ItsExportsAnswerItsClassAndRegistrationComesAndGoesWhole)
     ASSERT_NE(module, nullptr) << MrvGetLoadError();
     auto get = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(module, "DllGetClassObject"));
     auto registerIt = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-    auto unregister = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllUnregisterServer"));
-    auto update = reinterpret_cast<XSI::CStatus (*)(XSI::CRef&)>(
-        GetProcAddress(module, "XsiLink_Update"));
+    auto unregister =
+        reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllUnregisterServer"));
+    auto update =
+        reinterpret_cast<XSI::CStatus (*)(XSI::CRef&)>(GetProcAddress(module, "XsiLink_Update"));
     ASSERT_TRUE(get && registerIt && unregister && update);
 
     IClassFactory* factory = nullptr;
@@ -71,6 +72,27 @@ TEST(XsiLinkModule, ItsExportsAnswerItsClassAndRegistrationComesAndGoesWhole)
     EXPECT_FALSE(KeyExists(kClassKey));
     EXPECT_FALSE(KeyExists("XsiLink.XsiLinkServer"));
     FreeLibrary(module);
+}
+
+TEST(XsiLinkModule, XsisimRegistersTheServerCreatesItAndCallsItsMethods)
+{
+    const std::filesystem::path script = xsitest::TestFolder("xsisim-script") / "script.txt";
+    std::ofstream(script) << "register " << XSILINK << "\n"
+                          << "create server XsiLink.XsiLinkServer\n"
+                          << "call server Test1 abc\n"
+                          << "call server IsConnected\n"
+                          << "log\n"
+                          << "release server\n"
+                          << "unload\n"
+                          << "unregister " << XSILINK << "\n";
+    std::string output;
+    DWORD code = 1;
+    ASSERT_TRUE(mrvtest::RunProgram(std::string(XSISIM) + " " + script.string(), &output, &code));
+    EXPECT_EQ(code, 0u) << output;
+    EXPECT_NE(output.find("Test1 0\nIsConnected 0\nlog 8 XsiLink::Test1. Parameter = abc\n"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(KeyExists("XsiLink.XsiLinkServer"));
 }
 
 TEST(XsiLinkModule, ServerObjectsShareOneClientAndTheirTestCommandsLog)
@@ -128,8 +150,7 @@ TEST(XsiLinkModule, AnEmptyUidIsRefusedButTheSettingsStayForLinkUI)
         EXPECT_EQ(xsi.call(server, "ServerUI"), 1);
         EXPECT_TRUE(attached.get());
     }
-    EXPECT_EQ(xsitest::FileText(record),
-              "arguments garden 127.0.0.1\ninput secret\nattached\n");
+    EXPECT_EQ(xsitest::FileText(record), "arguments garden 127.0.0.1\ninput secret\nattached\n");
     for (const xsisim::LogLine& line : xsi.host.LogLines())
         EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;
     unsetenv("MRV_LINK_PORT");

@@ -73,8 +73,8 @@ TEST(XsiLinkSessions, ARefusedSecondAttachIsLoggedWithThePasswordMasked)
     application.answer({10, 12}, false);
     EXPECT_EQ(xsi.call(server, "Go", {"garden", "secret", "xsi1", ""}), 1);
     ASSERT_TRUE(application.finish());
-    EXPECT_TRUE(xsi.logged(
-        "Session creation ('garden', '********') failed - Duplicate session name", 2));
+    EXPECT_TRUE(
+        xsi.logged("Session creation ('garden', '********') failed - Duplicate session name", 2));
     // Another refusal ends the Go.
     application.answer({11}, false);
     EXPECT_EQ(xsi.call(server, "Go", {"garden", "secret", "xsi1", ""}), 1);
@@ -115,7 +115,7 @@ TEST(XsiLinkSessions, LogoutWhenNotAttachedSaysNothingAndNoServerFailsGo)
     EXPECT_EQ(xsi.host.LogLines().size(), before);
     EXPECT_EQ(xsi.call(server, "Go", {"garden", "secret", "xsi1", ""}), 1);
     EXPECT_TRUE(xsi.logged("Connection to server failed. Server may have not been run yet.", 2));
-    EXPECT_TRUE(
-        xsi.boxed("Connection to server failed.\n\nServer may have not been run yet.", MB_ICONERROR));
+    EXPECT_TRUE(xsi.boxed("Connection to server failed.\n\nServer may have not been run yet.",
+                          MB_ICONERROR));
 }
 } // namespace

@@ -23,10 +23,10 @@
 // can unload.
 #include "hostsdk/common/LineScript.h"
 #include "hostsdk/xsi/src/XsiHost.h"
-#include "platform/kernel.h"
-#include "platform/module.h"
 #include "platform/controls.h"
+#include "platform/kernel.h"
 #include "platform/messages.h"
+#include "platform/module.h"
 #include "platform/program/ScriptedAppSide.h"
 
 #include <filesystem>
@@ -95,19 +95,19 @@ void Register(hostsdk::LineScript& script, xsisim::Host& host,
                         objects[a[0]] = object;
                         return true;
                     });
-    script.Register("call",
-                    [&](Words a, std::ostream& e)
-                    {
-                        if (a.size() < 2 || !objects[a[0]])
-                            return e << "call <created name> <method> <argument>...\n", false;
-                        long result = 0;
-                        std::string error;
-                        if (!host.Call(objects[a[0]], a[1], {a.begin() + 2, a.end()}, result,
-                                       error))
-                            return e << error << "\n", false;
-                        std::cout << a[1] << " " << result << std::endl;
-                        return true;
-                    });
+    script.Register(
+        "call",
+        [&](Words a, std::ostream& e)
+        {
+            if (a.size() < 2 || !objects[a[0]])
+                return e << "call <created name> <method> <argument>...\n", false;
+            long result = 0;
+            std::string error;
+            if (!host.Call(objects[a[0]], a[1], {a.begin() + 2, a.end()}, result, error))
+                return e << error << "\n", false;
+            std::cout << a[1] << " " << result << std::endl;
+            return true;
+        });
     script.Register("release",
                     [&](Words a, std::ostream& e)
                     {

@@ -31,8 +31,7 @@ public:
     /// Runs a host command ("GetValue", "RemoveAnimation", "DeleteObj");
     /// each is recorded. Fail for an unknown command or arguments it
     /// cannot use.
-    CStatus ExecuteCommand(const CString& name, const CValueArray& arguments,
-                           CValue& result) const;
+    CStatus ExecuteCommand(const CString& name, const CValueArray& arguments, CValue& result) const;
     Model GetActiveSceneRoot() const;
     Project GetActiveProject() const;
 };

@@ -103,8 +103,8 @@ public:
     {
         return DISP_E_UNKNOWNNAME;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
-                                     EXCEPINFO*, UINT*) override
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override
     {
         return DISP_E_MEMBERNOTFOUND;
     }
@@ -220,9 +220,9 @@ void Host::MakeWindow(MainWindow window, const std::string& title)
     windowClass.lpszClassName = kWindowClass;
     RegisterClassA(&windowClass);
     if (window == MainWindow::kOwned)
-        m_owner = CreateWindowExA(0, kWindowClass, "XSI start-up", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                  0, 0, kWindowWidth, kWindowHeight, nullptr, nullptr, nullptr,
-                                  nullptr);
+        m_owner =
+            CreateWindowExA(0, kWindowClass, "XSI start-up", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                            kWindowWidth, kWindowHeight, nullptr, nullptr, nullptr, nullptr);
     const DWORD style = (window == MainWindow::kOwned ? WS_POPUP : WS_OVERLAPPEDWINDOW) |
                         (window == MainWindow::kInvisible ? 0 : WS_VISIBLE);
     m_window = CreateWindowExA(0, kWindowClass, title.c_str(), style, 0, 0, kWindowWidth,

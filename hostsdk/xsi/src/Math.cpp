@@ -132,7 +132,7 @@ void CTransformation::SetRotationFromAxisAngle(const CVector3& axis, double angl
 
 void CTransformation::GetRotationFromXYZAnglesValues(double& x, double& y, double& z) const
 {
-    const double (&r)[3][3] = m_rotation;
+    const double(&r)[3][3] = m_rotation;
     if (std::fabs(r[0][2]) < kGimbal)
     {
         y = std::asin(-r[0][2]);

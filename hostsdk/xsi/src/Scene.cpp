@@ -56,9 +56,8 @@ XSI::MATH::CMatrix4 LocalMatrix(Item& item, double time)
     auto channel = [&](const wchar_t* name) { return ValueAt(item.Channel(name), time); };
     XSI::MATH::CTransformation transform;
     transform.SetScalingFromValues(channel(L"sclx"), channel(L"scly"), channel(L"sclz"));
-    transform.SetRotationFromXYZAnglesValues(channel(L"rotx") * kDegrees,
-                                             channel(L"roty") * kDegrees,
-                                             channel(L"rotz") * kDegrees);
+    transform.SetRotationFromXYZAnglesValues(
+        channel(L"rotx") * kDegrees, channel(L"roty") * kDegrees, channel(L"rotz") * kDegrees);
     transform.SetTranslationFromValues(channel(L"posx"), channel(L"posy"), channel(L"posz"));
     return transform.GetMatrix4();
 }
@@ -313,7 +312,7 @@ CParameterRefArray ProjectItem::GetAnimatedParameters(siSourceType, bool) const
 
 Property::Property(const CRef& ref)
     : ProjectItem(ref.IsValid() && !ref.Parameter() && ref.Item()->type == L"#property" ? ref
-                                                                                         : CRef())
+                                                                                        : CRef())
 {
 }
 
