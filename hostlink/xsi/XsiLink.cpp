@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 namespace
 {
@@ -21,20 +20,6 @@ constexpr std::size_t kMessageBuffer = 256;
 /// LinkUI's command line, with its terminating zero.
 constexpr std::size_t kCommandLineBuffer = 512;
 constexpr std::uint32_t kLinkUIIdleWait = 35000;
-constexpr DWORD kServeSlice = 20;
-
-enum ReturnCode : std::int32_t
-{
-    kInvalidSessionName = 10,
-    kInvalidPassword = 11,
-    kDuplicateSessionName = 12,
-    kClientAlreadyAttached = 13,
-    kUIAlreadyAttached = 14,
-    kCookieNotFound = 15,
-    kNoAvailableSessions = 16,
-    kUidExists = 17,
-    kWrongClientVersion = 18,
-};
 
 std::string Formatted(const char* format, const std::string& a, const std::string& b,
                       const std::string& c, const std::string& d = std::string())
@@ -70,7 +55,9 @@ XsiLink::XsiLink() : m_hostThread(GetCurrentThreadId())
 
 XsiLink::~XsiLink()
 {
-    WhileServing([this] { m_client.Disconnect(); });
+    // The module's window went before: no notification waits on this
+    // thread any more.
+    m_client.Disconnect();
     if (g_registered == this)
         g_registered = nullptr;
 }
@@ -106,29 +93,9 @@ const char* XsiLink::ReturnCodeText(std::int32_t code)
         std::snprintf(comError, sizeof comError, "COM Error: %08x", unsigned(code));
         return comError;
     }
-    switch (code)
-    {
-    case kInvalidSessionName:
-        return "Invalid session name";
-    case kInvalidPassword:
-        return "Invalid password";
-    case kDuplicateSessionName:
-        return "Duplicate session name";
-    case kClientAlreadyAttached:
-        return "Client is already attached";
-    case kUIAlreadyAttached:
-        return "UI is already attached";
-    case kCookieNotFound:
-        return "Cookie not found";
-    case kNoAvailableSessions:
-        return "No available sessions";
-    case kUidExists:
-        return "UID already exists";
-    case kWrongClientVersion:
-        return "Wrong client version";
-    default:
-        return "Weird error (unknown error code)";
-    }
+    // Code 0 is no refusal the link explains: only the server's codes
+    // have texts.
+    return code == comm::kOk ? "Weird error (unknown error code)" : comm::ReturnCodeText(code);
 }
 
 std::int32_t XsiLink::ErrorText(const char** text) const
@@ -143,7 +110,7 @@ bool XsiLink::AttachAfterRefusal()
 {
     const char* text = nullptr;
     const std::int32_t code = ErrorText(&text);
-    if (code == kInvalidSessionName || code == kNoAvailableSessions)
+    if (code == comm::kInvalidSessionName || code == comm::kNoAvailableSessions)
     {
         if (!m_client.CreateSession(sessionName, sessionPassword))
         {
@@ -167,7 +134,7 @@ bool XsiLink::AttachAfterRefusal()
         Box("Client has been successfully attached", MB_ICONINFORMATION);
         return true;
     }
-    if (code == kClientAlreadyAttached)
+    if (code == comm::kClientAlreadyAttached)
     {
         // The server counts this client as attached: so does the link.
         LogHostText(text, XSI::siWarningMsg);
@@ -224,14 +191,20 @@ long XsiLink::Go(const char* session, const char* password, const char* user, co
 
 void XsiLink::WhileServing(const std::function<void()>& work)
 {
-    std::atomic<bool> done{false};
-    std::thread worker(
-        [&]
-        {
-            work();
-            done = true;
-        });
-    while (!done)
+    auto run = [](LPVOID job) -> DWORD
+    {
+        (*static_cast<const std::function<void()>*>(job))();
+        return 0;
+    };
+    HANDLE worker =
+        CreateThread(nullptr, 0, run, const_cast<std::function<void()>*>(&work), 0, nullptr);
+    if (!worker)
+    {
+        work();
+        return;
+    }
+    // Messages sent to this thread run while it waits.
+    while (MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
     {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
@@ -239,10 +212,8 @@ void XsiLink::WhileServing(const std::function<void()>& work)
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
-        if (!done)
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, kServeSlice, QS_ALLINPUT);
     }
-    worker.join();
+    CloseHandle(worker);
 }
 
 void XsiLink::Logout()

@@ -126,15 +126,18 @@ TEST(XsiLinkModule, AnEmptyUidIsRefusedButTheSettingsStayForLinkUI)
                   (folder / "XsiLink.so").string());
     IDispatch* server = xsi.server();
     ASSERT_NE(server, nullptr);
+    // LinkUI attaches to a server of its own, as the application's UI.
+    auto startLinkUI = [&]
     {
-        // LinkUI before any Go: the defaults, an empty server path.
         hostlink::testing::FakeLinkServer ui;
         setenv("MRV_LINK_PORT", std::to_string(ui.Port()).c_str(), 1);
         auto attached =
             std::async(std::launch::async, [&] { return ui.Accept() && ui.ServeRequest(0); });
-        EXPECT_EQ(xsi.call(server, "ServerUI"), 1);
-        EXPECT_TRUE(attached.get());
-    }
+        const long started = xsi.call(server, "ServerUI");
+        return attached.get() && started == 1;
+    };
+    // Before any Go: the defaults, an empty server path.
+    EXPECT_TRUE(startLinkUI());
     EXPECT_EQ(xsitest::FileText(record), "arguments session\ninput tamarisk\nattached\n");
 
     EXPECT_EQ(xsi.call(server, "Go", {"garden", "secret", "", "127.0.0.1"}), 1);
@@ -142,14 +145,7 @@ TEST(XsiLinkModule, AnEmptyUidIsRefusedButTheSettingsStayForLinkUI)
     EXPECT_EQ(xsi.call(server, "IsConnected"), 0);
     for (const xsisim::LogLine& line : xsi.host.LogLines())
         EXPECT_EQ(line.text.find("Connection"), std::string::npos) << line.text;
-    {
-        hostlink::testing::FakeLinkServer ui;
-        setenv("MRV_LINK_PORT", std::to_string(ui.Port()).c_str(), 1);
-        auto attached =
-            std::async(std::launch::async, [&] { return ui.Accept() && ui.ServeRequest(0); });
-        EXPECT_EQ(xsi.call(server, "ServerUI"), 1);
-        EXPECT_TRUE(attached.get());
-    }
+    EXPECT_TRUE(startLinkUI());
     EXPECT_EQ(xsitest::FileText(record), "arguments garden 127.0.0.1\ninput secret\nattached\n");
     for (const xsisim::LogLine& line : xsi.host.LogLines())
         EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;

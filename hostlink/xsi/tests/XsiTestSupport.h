@@ -123,7 +123,10 @@ private:
 class Application
 {
 public:
-    Application() : server(kLinkPort) {}
+    Application() : server(kLinkPort)
+    {
+        EXPECT_TRUE(server.Listening()) << "the link's port is taken";
+    }
     ~Application() { finish(); }
 
     /// Accepts XSI and answers its requests with the codes, in order.
