@@ -239,11 +239,20 @@ TEST(XsiLinkSceneFrame, BoundingBoxesGoOutFromNurbsAndComeBackAsTheUnitCube)
                  comm::ESceneException);
 }
 
-TEST(XsiLinkSceneFrame, TheInstallationFolderComesFromXsiApplication)
+TEST(XsiLinkSceneFrame, TheInstallationFolderAndValuesComeFromXsi)
 {
     xsisim::Host host;
     host.SetInstallationFolder("/opt/xsi 4.2");
     EXPECT_EQ(FromHostString(HostInstallFolder()), "/opt/xsi 4.2");
+    xsisim::Item* camera = host.Add(L"camera", L"Camera");
+    camera->Parameter(L"fov", true)->value = XSI::CValue(53.5);
+    SetChannel(camera, L"posy", 2);
+    EXPECT_EQ(GetHostValue("Camera.fov").AsDouble(), 53.5);
+    EXPECT_EQ(GetHostValue("Camera.kine.local.posy").AsDouble(), 2);
+    EXPECT_TRUE(GetHostValue("Camera.nothing").IsEmpty());
+    ASSERT_EQ(host.Commands().size(), 3u);
+    EXPECT_EQ(host.Commands()[2].name, "GetValue");
+    EXPECT_EQ(host.Commands()[2].arguments, std::vector<std::string>{"Camera.nothing"});
 }
 
 TEST(XsiLinkSharedMemory, ABlockIsMadeForOneRequestAndClosesOnce)

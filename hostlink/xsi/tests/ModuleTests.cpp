@@ -76,7 +76,8 @@ TEST(XsiLinkModule, ItsExportsAnswerItsClassAndRegistrationComesAndGoesWhole)
 
 TEST(XsiLinkModule, XsisimRegistersTheServerCreatesItAndCallsItsMethods)
 {
-    const std::filesystem::path script = xsitest::TestFolder("xsisim-script") / "script.txt";
+    const mrvtest::ScratchFolder scratch("xsisim-script-");
+    const std::string script = scratch.file("script.txt");
     std::ofstream(script) << "register " << XSILINK << "\n"
                           << "create server XsiLink.XsiLinkServer\n"
                           << "call server Test1 abc\n"
@@ -87,7 +88,7 @@ TEST(XsiLinkModule, XsisimRegistersTheServerCreatesItAndCallsItsMethods)
                           << "unregister " << XSILINK << "\n";
     std::string output;
     DWORD code = 1;
-    ASSERT_TRUE(mrvtest::RunProgram(std::string(XSISIM) + " " + script.string(), &output, &code));
+    ASSERT_TRUE(mrvtest::RunProgram(std::string(XSISIM) + " " + script, &output, &code));
     EXPECT_EQ(code, 0u) << output;
     EXPECT_NE(output.find("Test1 0\nIsConnected 0\nlog 8 XsiLink::Test1. Parameter = abc\n"),
               std::string::npos)
@@ -117,7 +118,8 @@ TEST(XsiLinkModule, ServerObjectsShareOneClientAndTheirTestCommandsLog)
 TEST(XsiLinkModule, AnEmptyUidIsRefusedButTheSettingsStayForLinkUI)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = xsitest::TestFolder("xsilink-ui");
+    const mrvtest::ScratchFolder scratch("xsilink-ui-");
+    const fs::path folder = scratch.path();
     fs::copy_file(XSILINK, folder / "XsiLink.so");
     fs::create_symlink(STANDIN_LINKUI, folder / "LinkUI");
     const fs::path record = folder / "linkui.record";

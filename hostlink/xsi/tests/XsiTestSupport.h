@@ -26,16 +26,6 @@ constexpr int kLinkPort = 9966;
 constexpr unsigned kBound = 10000;
 constexpr const char* kProgId = "XsiLink.XsiLinkServer";
 
-/// A new, empty folder of this test program's own.
-inline std::filesystem::path TestFolder(const std::string& name)
-{
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                         (name + "-" + std::to_string(GetCurrentProcessId()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 inline std::string FileText(const std::filesystem::path& file)
 {
     std::ifstream in(file);
@@ -48,12 +38,12 @@ inline std::string FileText(const std::filesystem::path& file)
 /// own (the registry is this test program's).
 inline bool Install(const std::string& module)
 {
-    const std::filesystem::path script = TestFolder("xsilink-install") / "install.txt";
+    const mrvtest::ScratchFolder folder("xsilink-install-");
+    const std::string script = folder.file("install.txt");
     std::ofstream(script) << "register " << module << "\n";
     std::string output;
     DWORD code = 1;
-    return mrvtest::RunProgram(std::string(XSISIM) + " " + script.string(), &output, &code) &&
-           code == 0;
+    return mrvtest::RunProgram(std::string(XSISIM) + " " + script, &output, &code) && code == 0;
 }
 
 /// XSI with XsiLink installed from `module`; its first server object
