@@ -6,6 +6,7 @@
 #include "hostsdk/xsi/include/xsi_value.h"
 #include "platform/module.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
 
 namespace
 {
@@ -61,6 +62,13 @@ TEST(XsiLinkModule, ItsExportsAnswerItsClassAndRegistrationComesAndGoesWhole)
 
     XSI::CRef anything;
     EXPECT_EQ(update(anything).GetCode(), 0);
+    // The type library travels with the module, in the layout its README
+    // gives.
+    HRSRC library = FindResourceA(module, MAKEINTRESOURCE(1), "TYPELIB");
+    ASSERT_NE(library, nullptr);
+    const char* text = static_cast<const char*>(LoadResource(module, library));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text, SizeofResource(module, library)).rfind("MRVTLB 1\n", 0), 0u);
 
     EXPECT_EQ(registerIt(), S_OK);
     EXPECT_EQ(KeyText("XsiLink.XsiLinkServer\\CLSID"), "{DE32AF93-39BC-466A-91F4-FA5E7F594B6C}");
