@@ -111,6 +111,19 @@ TEST(XsiLinkHop, ATitleWithTheTextAfterASceneNameIsXsisAndOthersAreNot)
         xsisim::Host host(xsisim::MainWindow::kVisible, title);
         EXPECT_EQ(FindHostMainWindow() == host.Window(), found) << title;
     }
+    // The desktop's program manager is never XSI, whatever its title.
+    xsisim::Host host(xsisim::MainWindow::kMissing);
+    WNDCLASSA desktop{};
+    desktop.lpfnWndProc = DefWindowProcA;
+    desktop.lpszClassName = "PROGMAN";
+    RegisterClassA(&desktop);
+    HWND manager = CreateWindowExA(0, "PROGMAN", "Program Manager - SOFTIMAGE\xAE | XSI\xAE",
+                                   WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(FindHostMainWindow(), nullptr);
+    DestroyWindow(manager);
+    UnregisterClassA("PROGMAN", nullptr);
 }
 
 TEST(XsiLinkHop, AModuleThatStaysLoadedKeepsCarryingNotifications)
