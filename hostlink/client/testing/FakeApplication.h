@@ -23,13 +23,14 @@ public:
     FakeApplication(const FakeApplication&) = delete;
     FakeApplication& operator=(const FakeApplication&) = delete;
 
-    /// Accepts the host and answers its requests with the codes, in order.
-    void answer(std::vector<std::int32_t> codes)
+    /// Accepts the host (unless it is connected already) and answers its
+    /// requests with the codes, in order.
+    void answer(std::vector<std::int32_t> codes, bool accept = true)
     {
         m_work = std::async(std::launch::async,
-                            [this, codes]
+                            [this, codes, accept]
                             {
-                                if (!server.Accept())
+                                if (accept && !server.Accept())
                                     return false;
                                 for (std::int32_t code : codes)
                                 {

@@ -38,7 +38,7 @@ TEST(XsiLinkDisplay, GoShowsTheAttachedBoxOnTheScreen)
     app.say("boxes");
     ASSERT_TRUE(app.waitFor("box \"XsiLink\" 64 Client has been successfully attached\n"))
         << app.said();
-    application.answer({0}, false);
+    application.expect();
     app.say("call server Logout");
     EXPECT_EQ(app.close(), 0u) << app.said();
     EXPECT_TRUE(application.finish());

@@ -91,7 +91,7 @@ TEST(XsiLinkHop, WithoutXsisMainWindowNotificationsAreAnswered1WithoutTouchingXs
         EXPECT_EQ(application.notify(xsi.host, 115), 1);
         EXPECT_EQ(application.notify(xsi.host, 107), 1);
         EXPECT_EQ(xsi.host.CallsOffHostThread(), before);
-        application.answer({0}, false);
+        application.expect();
         xsi.call(server, "Logout");
         EXPECT_TRUE(application.finish());
         EXPECT_EQ(xsi.host.CountLogged("It's impossible to get XSI window"), 1);
@@ -135,7 +135,7 @@ TEST(XsiLinkHop, AModuleThatStaysLoadedKeepsCarryingNotifications)
     ASSERT_TRUE(Attach(xsi, server, application));
     xsi.host.FreeUnusedModules(); // answered "not now": the object lives
     EXPECT_EQ(application.notify(xsi.host, 107), 0);
-    application.answer({0}, false);
+    application.expect();
     xsi.call(server, "Logout");
     EXPECT_TRUE(application.finish());
 }

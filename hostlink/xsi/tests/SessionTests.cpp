@@ -46,7 +46,7 @@ TEST(XsiLinkSessions, AMissingSessionIsMadeAndTheAttachmentSeenByEveryObject)
     EXPECT_EQ(xsi.call(second, "Go", {"other", "x", "y", ""}), 0);
     EXPECT_TRUE(xsi.logged("Client is already attached", 4));
 
-    application.answer({0}, false);
+    application.expect();
     xsi.call(second, "Logout");
     ASSERT_TRUE(application.finish());
     EXPECT_EQ(application.requests.back().code, 104);
@@ -98,7 +98,7 @@ TEST(XsiLinkSessions, AClientTheServerCallsAttachedIsAttachedAndLogsOut)
     EXPECT_EQ(xsi.call(server, "IsConnected"), 1);
     // One reader: a notification gets one answer.
     EXPECT_EQ(application.notify(xsi.host, 107), 0);
-    application.answer({0}, false);
+    application.expect();
     xsi.call(server, "Logout");
     ASSERT_TRUE(application.finish());
     EXPECT_EQ(application.requests.back().code, 104);

@@ -4,7 +4,7 @@
 // thread is XSI's.
 #pragma once
 
-#include "hostlink/client/testing/FakeLinkServer.h"
+#include "hostlink/client/testing/FakeApplication.h"
 #include "hostsdk/xsi/src/XsiHost.h"
 #include "platform/kernel.h"
 #include "platform/program/TestSupport.h"
@@ -12,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,33 +106,14 @@ private:
     std::vector<IDispatch*> m_objects;
 };
 
-/// The application's link server towards XSI, answering its requests from
-/// a thread of its own.
-class Application
+/// The application's link server towards XSI on the link's port, answering
+/// from a thread of its own while this thread is XSI's.
+class Application : public hostlink::testing::FakeApplication
 {
 public:
-    Application() : server(kLinkPort)
+    Application() : FakeApplication(kLinkPort)
     {
         EXPECT_TRUE(server.Listening()) << "the link's port is taken";
-    }
-    ~Application() { finish(); }
-
-    /// Accepts XSI and answers its requests with the codes, in order.
-    void answer(std::vector<std::int32_t> codes, bool accept = true)
-    {
-        m_work = std::async(std::launch::async,
-                            [this, codes, accept]
-                            {
-                                if (accept && !server.Accept())
-                                    return false;
-                                for (std::int32_t code : codes)
-                                {
-                                    requests.emplace_back();
-                                    if (!server.ServeRequest(code, &requests.back()))
-                                        return false;
-                                }
-                                return true;
-                            });
     }
     /// Sends a notification and reads its result code (and answer) while
     /// XSI's thread serves its messages; -1 when none came.
@@ -142,28 +121,9 @@ public:
                         const std::vector<comm::COutgoingMessage>& blocks = {},
                         comm::CReceivedMessages* answer = nullptr)
     {
-        auto sent = std::async(std::launch::async,
-                               [&]
-                               {
-                                   std::int32_t result = -1;
-                                   comm::CReceivedMessages received;
-                                   if (!server.Notify(code, blocks) ||
-                                       !server.ReadAnswer(code, result, received))
-                                       return -1;
-                                   if (answer)
-                                       *answer = std::move(received);
-                                   return result;
-                               });
-        host.Serve(kBound, [&]
-                   { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-        return sent.get();
+        return FakeApplication::notify([&](const std::function<bool()>& done)
+                                       { host.Serve(kBound, done); },
+                                       code, blocks, answer);
     }
-    bool finish() { return m_work.valid() ? m_work.get() : true; }
-
-    hostlink::testing::FakeLinkServer server;
-    std::vector<comm::CReceivedCommand> requests;
-
-private:
-    std::future<bool> m_work;
 };
 } // namespace xsitest
