@@ -29,6 +29,14 @@ std::string Formatted(const char* format, const std::string& a, const std::strin
     return buffer;
 }
 
+/// A test command's line in XSI's log; its result, 0.
+long LogTest(const char* command, const char* parameter)
+{
+    LogHostText((std::string(command) + ". Parameter = " + (parameter ? parameter : "")).c_str(),
+                XSI::siInfoMsg);
+    return 0;
+}
+
 int Box(const char* text, UINT type)
 {
     return MessageBoxA(GetDesktopWindow(), text, kXsiLinkCaption, type);
@@ -275,26 +283,17 @@ long XsiLink::StartLinkUI()
 
 long XsiLink::Test1(const char* parameter)
 {
-    LogHostText(
-        (std::string("XsiLink::Test1. Parameter = ") + (parameter ? parameter : "")).c_str(),
-        XSI::siInfoMsg);
-    return 0;
+    return LogTest("XsiLink::Test1", parameter);
 }
 
 long XsiLink::Test2(const char* parameter)
 {
-    LogHostText(
-        (std::string("XsiLink::Test2. Parameter = ") + (parameter ? parameter : "")).c_str(),
-        XSI::siInfoMsg);
-    return 0;
+    return LogTest("XsiLink::Test2", parameter);
 }
 
 long XsiLink::Test3(const char* parameter)
 {
-    LogHostText(
-        (std::string("XsiLink::Test3. Parameter = ") + (parameter ? parameter : "")).c_str(),
-        XSI::siInfoMsg);
-    return 0;
+    return LogTest("XsiLink::Test3", parameter);
 }
 
 bool XsiLink::Dispatch(comm::CByteTransport& request, comm::CByteTransport& reply,
