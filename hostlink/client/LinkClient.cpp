@@ -4,6 +4,7 @@
 
 #include "hostlink/comm/protocol/Payloads.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace hostlink
@@ -78,6 +79,17 @@ std::string MachineName()
     if (!StartupSockets() || gethostname(name, int(sizeof name)) != 0)
         return std::string();
     return name;
+}
+
+int LinkServerPort()
+{
+    constexpr long kHighestPort = 65535;
+    const char* text = std::getenv("MRV_LINK_PORT");
+    if (!text || !*text)
+        return comm::kLinkPort;
+    char* end = nullptr;
+    const long port = std::strtol(text, &end, 10);
+    return *end == '\0' && port >= 1 && port <= kHighestPort ? int(port) : comm::kLinkPort;
 }
 
 CLinkClient::~CLinkClient()

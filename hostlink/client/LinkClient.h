@@ -66,6 +66,11 @@ std::pair<SOCKET, SOCKET> OpenLinkSockets(const std::string& address, int port);
 /// The machine's name, whole (up to 255 characters).
 std::string MachineName();
 
+/// The port a host plug-in connects to: the link's 9966, or the port
+/// MRV_LINK_PORT names (1 to 65535), with which tests serve on free ports
+/// of their own.
+int LinkServerPort();
+
 class CLinkClient
 {
 public:

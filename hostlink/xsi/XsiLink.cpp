@@ -174,7 +174,7 @@ long XsiLink::Go(const char* session, const char* password, const char* user, co
         bool connected = false;
         try
         {
-            connected = m_client.Connect(serverPath, comm::kLinkPort);
+            connected = m_client.Connect(serverPath, hostlink::LinkServerPort());
         }
         catch (const hostlink::CSockException&)
         {

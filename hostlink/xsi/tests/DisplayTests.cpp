@@ -17,7 +17,8 @@ TEST(XsiLinkDisplay, GoShowsTheAttachedBoxOnTheScreen)
         MRV_SKIP_UNLESS_CI(stage.skip);
     xsitest::Application application;
     application.answer({10, 0, 0});
-    ScriptedApp app(stage.x(), {XSISIM}, stage.env());
+    ScriptedApp app(stage.x(), {XSISIM},
+                    stage.env({"MRV_LINK_PORT=" + std::to_string(application.server.Port())}));
     ASSERT_TRUE(app.started());
     app.say(std::string("register ") + XSILINK);
     app.say("create server XsiLink.XsiLinkServer");

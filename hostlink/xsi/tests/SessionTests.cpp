@@ -113,7 +113,13 @@ TEST(XsiLinkSessions, LogoutWhenNotAttachedSaysNothingAndNoServerFailsGo)
     const std::size_t before = xsi.host.LogLines().size();
     xsi.call(server, "Logout");
     EXPECT_EQ(xsi.host.LogLines().size(), before);
+    // A port whose server has gone.
+    {
+        const hostlink::testing::FakeLinkServer gone;
+        setenv("MRV_LINK_PORT", std::to_string(gone.Port()).c_str(), 1);
+    }
     EXPECT_EQ(xsi.call(server, "Go", {"garden", "secret", "xsi1", ""}), 1);
+    unsetenv("MRV_LINK_PORT");
     EXPECT_TRUE(xsi.logged("Connection to server failed. Server may have not been run yet.", 2));
     EXPECT_TRUE(xsi.boxed("Connection to server failed.\n\nServer may have not been run yet.",
                           MB_ICONERROR));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,6 @@
 
 namespace xsitest
 {
-constexpr int kLinkPort = 9966;
 constexpr unsigned kBound = 10000;
 constexpr const char* kProgId = "XsiLink.XsiLinkServer";
 
@@ -106,14 +106,22 @@ private:
     std::vector<IDispatch*> m_objects;
 };
 
-/// The application's link server towards XSI on the link's port, answering
-/// from a thread of its own while this thread is XSI's.
+/// The application's link server towards XSI on a free port of its own
+/// (which XsiLink takes from MRV_LINK_PORT), answering from a thread of its
+/// own while this thread is XSI's.
 class Application : public hostlink::testing::FakeApplication
 {
 public:
-    Application() : FakeApplication(kLinkPort)
+    Application()
     {
-        EXPECT_TRUE(server.Listening()) << "the link's port is taken";
+        const char* before = std::getenv("MRV_LINK_PORT");
+        m_before = before ? before : "";
+        setenv("MRV_LINK_PORT", std::to_string(server.Port()).c_str(), 1);
+    }
+    ~Application()
+    {
+        finish();
+        setenv("MRV_LINK_PORT", m_before.c_str(), 1);
     }
     /// Sends a notification and reads its result code (and answer) while
     /// XSI's thread serves its messages; -1 when none came.
@@ -125,5 +133,8 @@ public:
                                        { host.Serve(kBound, done); },
                                        code, blocks, answer);
     }
+
+private:
+    std::string m_before;
 };
 } // namespace xsitest
