@@ -6,8 +6,10 @@
 #include "hostlink/client/testing/FakeLinkServer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
+#include <string>
 #include <vector>
 
 namespace hostlink::testing
@@ -80,5 +82,26 @@ public:
 
 private:
     std::future<bool> m_work;
+};
+
+/// A FakeApplication on a free port that MRV_LINK_PORT names while it
+/// lives (LinkServerPort), for plug-ins that connect to the link's port.
+class FakeApplicationOnLinkPort : public FakeApplication
+{
+public:
+    FakeApplicationOnLinkPort()
+    {
+        const char* before = std::getenv("MRV_LINK_PORT");
+        m_before = before ? before : "";
+        setenv("MRV_LINK_PORT", std::to_string(server.Port()).c_str(), 1);
+    }
+    ~FakeApplicationOnLinkPort()
+    {
+        finish();
+        setenv("MRV_LINK_PORT", m_before.c_str(), 1);
+    }
+
+private:
+    std::string m_before;
 };
 } // namespace hostlink::testing

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,20 +108,9 @@ private:
 /// The application's link server towards XSI on a free port of its own
 /// (which XsiLink takes from MRV_LINK_PORT), answering from a thread of its
 /// own while this thread is XSI's.
-class Application : public hostlink::testing::FakeApplication
+class Application : public hostlink::testing::FakeApplicationOnLinkPort
 {
 public:
-    Application()
-    {
-        const char* before = std::getenv("MRV_LINK_PORT");
-        m_before = before ? before : "";
-        setenv("MRV_LINK_PORT", std::to_string(server.Port()).c_str(), 1);
-    }
-    ~Application()
-    {
-        finish();
-        setenv("MRV_LINK_PORT", m_before.c_str(), 1);
-    }
     /// Sends a notification and reads its result code (and answer) while
     /// XSI's thread serves its messages; -1 when none came.
     std::int32_t notify(xsisim::Host& host, std::int32_t code,
@@ -133,8 +121,5 @@ public:
                                        { host.Serve(kBound, done); },
                                        code, blocks, answer);
     }
-
-private:
-    std::string m_before;
 };
 } // namespace xsitest
