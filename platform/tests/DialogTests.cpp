@@ -472,10 +472,10 @@ TEST(MessageBox, ScriptedAnswersAndTheHeadlessDefault)
 
 namespace
 {
-std::vector<std::string> gAnswers;
+std::vector<std::string> gUnattendedLines;
 void NoteAnswer(LPCSTR line)
 {
-    gAnswers.emplace_back(line);
+    gUnattendedLines.emplace_back(line);
 }
 
 // Takes IDCANCEL without ending: the run must end anyway.
@@ -487,7 +487,7 @@ INT_PTR CALLBACK Stubborn(HWND, UINT m, WPARAM, LPARAM)
 
 TEST(Unattended, EveryModalLoopAnswersAtOnceAndSaysSo)
 {
-    gAnswers.clear();
+    gUnattendedLines.clear();
     MrvSetUnattendedLog(NoteAnswer);
     MrvSetUnattended(TRUE);
     EXPECT_EQ(MessageBox(nullptr, "Save changes?", "Morvane", MB_YESNOCANCEL | MB_DEFBUTTON2),
@@ -511,7 +511,7 @@ TEST(Unattended, EveryModalLoopAnswersAtOnceAndSaysSo)
         "unattended: \"Dialog\" \"dialog\" -> Cancel",
         "unattended: \"\" \"menu\" -> none",
     };
-    EXPECT_EQ(gAnswers, lines);
+    EXPECT_EQ(gUnattendedLines, lines);
 }
 
 // ---- F1 help -----------------------------------------------------------------------------

@@ -169,13 +169,13 @@ std::string FolderOf(HWND frame)
 }
 
 /// Message boxes answered from a list (then OK).
-std::vector<int> gAnswers;
+std::vector<int> gBoxAnswers;
 int NextAnswer(const mrvtest::MessageBoxSeen&)
 {
-    if (gAnswers.empty())
+    if (gBoxAnswers.empty())
         return IDOK;
-    int a = gAnswers.front();
-    gAnswers.erase(gAnswers.begin());
+    int a = gBoxAnswers.front();
+    gBoxAnswers.erase(gBoxAnswers.begin());
     return a;
 }
 
@@ -203,7 +203,7 @@ struct FileDialogTest : ::testing::Test
         for (const char* name : {"a.txt", "b.bmp", "c.BMP", "notes.txt", ".hidden.txt"})
             std::ofstream(dir / name) << name;
         gDriver = &driver;
-        gAnswers.clear();
+        gBoxAnswers.clear();
         ofn.lStructSize = sizeof ofn;
         ofn.lpstrFile = buffer;
         ofn.nMaxFile = sizeof buffer;
@@ -343,7 +343,7 @@ TEST_F(FileDialogTest, NamesAreCheckedBeforeTheyAreAccepted)
         SCOPED_TRACE(c.typed);
         driver = Driver{};
         std::strcpy(buffer, "untouched");
-        gAnswers = c.answers;
+        gBoxAnswers = c.answers;
         boxes.clear();
         ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | c.flags;
         ofn.lpstrDefExt = c.defExt;
