@@ -74,7 +74,7 @@ MStatus connectLiaison()
     bool connected = false;
     try
     {
-        connected = liaison->client().Connect(settings.serverPath, CommObjCommand::ServerPort());
+        connected = liaison->client().Connect(settings.serverPath, hostlink::LinkServerPort());
     }
     catch (const hostlink::CSockException&)
     {
@@ -210,14 +210,4 @@ MStatus CommObjCommand::doIt(const MArgList& args)
         setResult(exists);
     }
     return MStatus::kSuccess;
-}
-
-int CommObjCommand::ServerPort()
-{
-    const char* text = std::getenv("MRV_LINK_PORT");
-    if (!text || !*text)
-        return kServerPort;
-    char* end = nullptr;
-    const long port = std::strtol(text, &end, 10);
-    return *end == '\0' && port >= 1 && port <= kHighestPort ? int(port) : kServerPort;
 }

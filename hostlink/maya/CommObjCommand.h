@@ -14,10 +14,6 @@ public:
     static constexpr const char* kName = "commObj";
     /// The password a session gets unless one is set: set one of your own.
     static constexpr const char* kDefaultPassword = "tamarisk";
-    static constexpr int kServerPort = 9966;
-    static constexpr long kHighestPort = 65535;
-    /// The link server's port: 9966, or MRV_LINK_PORT when it names one.
-    static int ServerPort();
     static constexpr std::uint32_t kLinkUIWait = 35000;
 
     MStatus doIt(const MArgList& args) override;
