@@ -181,8 +181,20 @@ TEST(MayaShadowCapture, ADirectionalLightsMapHoldsTheDepthsBelowItAndItsFramePoi
     EXPECT_NEAR(sets[0].first[2], 10, 1e-9);
 }
 
+/// A scene whose last picture is read back.
+struct PictureScene : RenderScene
+{
+    /// Red of the picture's pixel (rows from the bottom).
+    int Red(int column, int row)
+    {
+        const auto& picture = maya.pictures().back();
+        return picture
+            .rgba[(std::size_t(row) * std::size_t(picture.width) + std::size_t(column)) * 4 + 2];
+    }
+};
+
 /// The spot light "Spot" 10 above a grey floor, the camera beside it.
-struct LitFloor : RenderScene
+struct LitFloor : PictureScene
 {
     LitFloor()
     {
@@ -207,13 +219,6 @@ struct LitFloor : RenderScene
         info.sets.push_back(set);
         params.shadowInfos.push_back(info);
         return params;
-    }
-    /// Red of the picture's pixel (rows from the bottom).
-    int Red(int column, int row)
-    {
-        const auto& picture = maya.pictures().back();
-        return picture
-            .rgba[(std::size_t(row) * std::size_t(picture.width) + std::size_t(column)) * 4 + 2];
     }
 };
 
@@ -244,6 +249,109 @@ TEST(MayaShadowMerging, ABufferOfAnotherSizeIsRefusedWithItsMessageAndThePicture
                   "Error : shadow map size and shadow buffer size are different !"}));
     ASSERT_EQ(scene.maya.pictures().size(), 1u);
     EXPECT_EQ(scene.Red(2, 3), scene.Red(5, 3));
+}
+
+/// The directional light "Sun" 10 above the floor, looking down: its map
+/// covers the application's x and y from -10 to 10 at 64 a side, the
+/// floor 10 away. Z-up or Y-up, the same place in the application's axes.
+struct SunlitFloor : PictureScene
+{
+    explicit SunlitFloor(bool yUp)
+    {
+        maya.setYAxisUp(yUp);
+        mayasim::Node* sun = maya.createNode(mayasim::NodeKind::kTransform, "Sun");
+        if (yUp)
+        {
+            Floor(maya, 100);
+            Shade("floorShape", "0.8 0.8 0.8", 0);
+            // Its -Z down, its Y along -z (the application's y).
+            const double rows[4][4] = {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 10, 0, 1}};
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    sun->local.matrix[i][j] = rows[i][j];
+        }
+        else
+        {
+            Ground("floor", 0, 100, "0.8 0.8 0.8");
+            sun->local.matrix[3][2] = 10;
+        }
+        maya.createNode(mayasim::NodeKind::kDirectionalLight, "SunShape", sun);
+    }
+    /// The application's parallel map of the sun, as its projector writes
+    /// it: 8 pixels a unit over x from -6 to 2 and y from 5 down to -3, its
+    /// depths the z below its plane at height 12. A roof at height 4 over
+    /// x < 0 and a cellar at -3 (below Maya's floor) over 0 <= x < 1.
+    static comm::CClientRenderParams Request()
+    {
+        comm::CClientRenderParams params = RenderScene::Request(1, 1, 8, 6);
+        params.renderType = comm::kRenderWithShadowMaps;
+        comm::CShadowProjParamSet set;
+        const double rows[4][4] = {{8, 0, 0, 0}, {0, -8, 0, 0}, {0, 0, 1, 0}, {48, 40, -12, 1}};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                set.projection[i][j] = rows[i][j];
+        set.map = comm::CShadowBuffer(64, 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                set.map.At(x, y) = x < 48 ? -8.0f : x < 56 ? -15.0f : kNothing;
+        comm::CShadowInfo info;
+        info.name = "Sun";
+        info.sets.push_back(set);
+        params.shadowInfos.push_back(info);
+        return params;
+    }
+};
+
+/// Keeps the directional map as the call-backs before it left it.
+struct DirectionalMapWatcher : MRenderCallback
+{
+    bool shadowCastCallback(const MRenderShadowData& data) override
+    {
+        if (data.lightType == MRenderShadowData::kDirectional && data.depthMaps)
+        {
+            resX = data.shadowResX;
+            depths.assign(data.depthMaps,
+                          data.depthMaps + std::size_t(data.shadowResX) * data.shadowResY);
+        }
+        return true;
+    }
+    float At(int column, int row) const { return depths[std::size_t(row) * resX + column]; }
+    std::vector<float> depths;
+    std::size_t resX = 0;
+};
+
+TEST(MayaShadowMerging, TheApplicationsParallelBufferTakesMayasMapToItsNearerDepths)
+{
+    // Map corner (c, r) is the application's ((c - 32) / 3.2, (r - 32) / 3.2).
+    struct Case
+    {
+        int column, row;
+        float depth; // the distance below the sun
+    } const cases[] = {
+        {20, 32, 6},  // under the roof
+        {13, 24, 6},  // under the roof, near the application's left and bottom edges
+        {20, 50, 10}, // beyond the application's top edge
+        {10, 32, 10}, // beyond its left edge
+        {32, 32, 10}, // over the cellar: Maya's floor is nearer
+        {36, 32, 10}, // where the application has nothing
+        {40, 32, 10}, // beyond its right edge
+    };
+    for (const bool yUp : {false, true})
+    {
+        SCOPED_TRACE(yUp ? "Y-up" : "Z-up");
+        SunlitFloor scene(yUp);
+        DirectionalMapWatcher watcher;
+        ASSERT_TRUE(MRenderCallback::addCallback(&watcher, 1)); // after the plug-in's
+        comm::CZBuffer buffer(8, 6, 1);
+        ASSERT_TRUE(maya::OnRender(SunlitFloor::Request(), &buffer, nullptr, ""));
+        MRenderCallback::removeCallback(&watcher);
+        ASSERT_EQ(watcher.depths.size(), 64u * 64u);
+        for (const Case& c : cases)
+            EXPECT_NEAR(watcher.At(c.column, c.row), c.depth, 1e-4) << c.column << ", " << c.row;
+        // The roof's shadow darkens the floor left of the centre only.
+        EXPECT_LT(scene.Red(2, 3) * 2, scene.Red(5, 3));
+        EXPECT_FALSE(scene.maya.findNode("SunShape")->light.depthMapShadows);
+    }
 }
 
 TEST(MayaShadowMerging, AnEmptyQueueAndAnInfoWithoutSetsArePassedOver)
