@@ -53,9 +53,11 @@ if(MRV_LLD)
 endif()
 
 # Precompiled headers: the standard library for every library, the
-# platform's base types and kernel calls for those above it, GoogleTest
-# besides for the test programs. Given with angle brackets so that no
-# absolute path enters what ccache hashes.
+# platform's base types and kernel calls for those above it, GoogleTest and
+# the test helpers most test sources read (with the standard headers they
+# take: some two seconds of parsing a batch) besides for the test programs.
+# Given with angle brackets so that no absolute path enters what ccache
+# hashes.
 option(MRV_PCH "Precompile common headers" ON)
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(MRV_PCH OFF)
@@ -63,7 +65,9 @@ endif()
 set(MRV_PCH_STD_HEADERS <algorithm> <cstdint> <cstring> <functional> <map> <memory> <mutex>
     <string> <vector>)
 set(MRV_PCH_HEADERS ${MRV_PCH_STD_HEADERS} <platform/windef.h> <platform/kernel.h>)
-set(MRV_TEST_PCH_HEADERS ${MRV_PCH_HEADERS} <gtest/gtest.h>)
+set(MRV_TEST_PCH_HEADERS ${MRV_PCH_HEADERS} <atomic> <chrono> <cmath> <condition_variable>
+    <filesystem> <fstream> <optional> <random> <set> <sstream> <system_error> <thread>
+    <gtest/gtest.h> <platform/program/TestSupport.h>)
 
 if(MRV_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # The compiler cache sees the header through the preprocessor's output.

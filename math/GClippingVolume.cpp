@@ -106,8 +106,10 @@ GClippingVolume& GClippingVolume::operator&=(const GBox& b)
 
 bool GClippingVolume::contains(const Vector3D& p) const
 {
+    // The items in place: the renderers ask in their inner loops.
+    void* const* halves = items();
     for (long i = getCount() - 1; i >= 0; --i)
-        if (!at(i)->contains(p))
+        if (!static_cast<const GClippingHalfSpace*>(halves[i])->contains(p))
             return false;
     return true;
 }
@@ -117,7 +119,9 @@ double GClippingVolume::distance(const Vector3D& p) const
     const long n = getCount();
     if (n == 0)
         return kFloatMax;
-    return VolumeDistanceOf(n, [&](long i) { return at(i)->distance(p); });
+    void* const* halves = items();
+    return VolumeDistanceOf(
+        n, [&](long i) { return static_cast<const GClippingHalfSpace*>(halves[i])->distance(p); });
 }
 
 void GClippingVolume::modify(const Matrix3D& m)

@@ -143,6 +143,26 @@ void ParametricMeshRenderer::draw_patch(MeshLocalParameters& p00, int u0, int v0
         const double radius = std::sqrt(r2);
         if (dist < 0 && -dist > radius)
             return;
+        needClip = radius > dist;
+        // A triangle wholly outside one half-space of the picture's volume
+        // would be clipped away whole.
+        if (needClip)
+        {
+            const GClippingVolume& picture = m_renderer->picture_projector().clipping_volume();
+            void* const* halves = picture.items();
+            for (long k = 0; k < picture.getCount() && (seen1 || seen2); ++k)
+            {
+                const GClippingHalfSpace& h = *static_cast<const GClippingHalfSpace*>(halves[k]);
+                if (h.contains(p00.position) || h.contains(p11.position))
+                    continue;
+                if (!h.contains(p10.position))
+                    seen1 = false;
+                if (!h.contains(p01.position))
+                    seen2 = false;
+            }
+            if (!seen1 && !seen2)
+                return;
+        }
         // An environment map sees the backs of surfaces too.
         if (!m_window.get_double_sided() && !EnvironMapShader::IsBusy())
         {
@@ -162,10 +182,9 @@ void ParametricMeshRenderer::draw_patch(MeshLocalParameters& p00, int u0, int v0
                     return;
             }
         }
-        needClip = radius > dist;
         // Triangles the height grid hides from the eye.
-        seen1 = triangle_is_seen(u0, v0, u1, v1, u2, v2);
-        seen2 = triangle_is_seen(u0, v0, u2, v2, u3, v3);
+        seen1 = seen1 && triangle_is_seen(u0, v0, u1, v1, u2, v2);
+        seen2 = seen2 && triangle_is_seen(u0, v0, u2, v2, u3, v3);
         if (!seen1 && !seen2)
             return;
     }

@@ -414,9 +414,10 @@ void WriteCameraProject(const std::string& path, const std::string& folder, floa
 
 namespace
 {
-/// The objects of the large project: 100,000, or MRV_SCENE_OBJECTS (the
-/// 1,000,000-object run sets it; it needs a few GB under the sanitizers).
-const long kLargeSceneObjects = 100000;
+/// The objects of the large project: 70,000, more than a word counts
+/// (65,535), or MRV_SCENE_OBJECTS (the 1,000,000-object run sets it; it
+/// needs a few GB under the sanitizers).
+const long kLargeSceneObjects = 70000;
 
 long SceneObjects()
 {

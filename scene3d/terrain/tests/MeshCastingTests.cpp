@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -27,21 +28,36 @@ struct Hit
     Vector3D point;
 };
 
+/// The mesh's vertices, read once for all the rays.
+struct Grid
+{
+    explicit Grid(ParametricMesh& mesh) : nu(mesh.get_nu()), nv(mesh.get_nv())
+    {
+        vertices.reserve(size_t(nu) * size_t(nv));
+        for (int i = 0; i < nu; ++i)
+            for (int j = 0; j < nv; ++j)
+                vertices.push_back(mesh.get_vertex(static_cast<unsigned short>(i),
+                                                   static_cast<unsigned short>(j)));
+    }
+    const Vector3D& operator()(int i, int j) const
+    {
+        return vertices[size_t(i) * size_t(nv) + size_t(j)];
+    }
+    int nu, nv;
+    std::vector<Vector3D> vertices;
+};
+
 // The nearest crossing with the two triangles of every cell, (i, j),
 // (i, j + 1), (i + 1, j) and (i, j + 1), (i + 1, j + 1), (i + 1, j), in the
 // mesh's local coordinates: the plane of the triangle, then inside tests
 // by the signs of the three sub-triangle normals.
-Hit BruteForce(ParametricMesh& mesh, const Vector3D& o, const Vector3D& d)
+Hit BruteForce(const Grid& P, const Vector3D& o, const Vector3D& d)
 {
     Hit best;
-    const int nu = mesh.get_nu(), nv = mesh.get_nv();
+    const int nu = P.nu, nv = P.nv;
     for (int i = 0; i + 1 < nu; ++i)
         for (int j = 0; j + 1 < nv; ++j)
         {
-            const auto P = [&](int a, int b) {
-                return mesh.get_vertex(static_cast<unsigned short>(a),
-                                       static_cast<unsigned short>(b));
-            };
             const Vector3D tris[2][3] = {{P(i, j), P(i, j + 1), P(i + 1, j)},
                                          {P(i, j + 1), P(i + 1, j + 1), P(i + 1, j)}};
             for (const auto& tri : tris)
@@ -117,6 +133,7 @@ void Agree(ParametricMesh& mesh, int rays, unsigned seed, bool horizontal)
     std::uniform_real_distribution<double> unit(0, 1);
     const Matrix3D toLocal = mesh.make_local();
     const Matrix3D toWorld = mesh.make_global();
+    const Grid grid(mesh);
     int hits = 0;
     for (int r = 0; r < rays; ++r)
     {
@@ -138,7 +155,7 @@ void Agree(ParametricMesh& mesh, int rays, unsigned seed, bool horizontal)
         }
         // The ray in world coordinates.
         const Vector3D wo = toWorld * o, wd = toWorld & d;
-        const Hit expected = BruteForce(mesh, o, d);
+        const Hit expected = BruteForce(grid, o, d);
         MeshCasting casting(&mesh);
         Vector3D result(0, 0, 0);
         const bool got = casting.check(wo, wd, result, true);
@@ -241,6 +258,7 @@ TEST(MeshCasting, PixelsPickTheSurfaceUnderThem)
          {static_cast<ParametricMesh*>(&terrain), static_cast<ParametricMesh*>(bilinear.get())})
     {
         int picked = 0;
+        const Grid grid(*mesh);
         for (int x = 0; x < 80; x += 4)
             for (int y = 0; y < 60; y += 4)
             {
@@ -248,7 +266,7 @@ TEST(MeshCasting, PixelsPickTheSurfaceUnderThem)
                 const Vector3D o = view.pixelToWorld(pixel);
                 const Vector3D d = -view.fromPixelToEye(pixel);
                 const Matrix3D toLocal = mesh->make_local();
-                const Hit expected = BruteForce(*mesh, toLocal * o, toLocal & d);
+                const Hit expected = BruteForce(grid, toLocal * o, toLocal & d);
                 Vector3D hit;
                 float u = -1, v = -1;
                 const bool got = GPicking::intersect(pixel, view, mesh, hit, u, v);

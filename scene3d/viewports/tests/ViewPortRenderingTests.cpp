@@ -29,6 +29,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace scenetest;
 
@@ -392,14 +393,17 @@ TEST(ViewPortRendering, SecondViewPortWaitsForTheGate)
 {
     RenderingSettings settings;
     TriangleObject heavy(Heavy());
+    // The second rendering only has to wait for the first: a light one
+    // would start at once, were the gate open.
+    TriangleObject light(SeededTriangles(60, 400, 300, 5, 160));
     WorldViewPort a, b;
-    for (WorldViewPort* p : {&a, &b})
+    for (auto [p, object] : {std::pair(&a, &heavy), std::pair(&b, &light)})
     {
         Aim(*p, 400, 300);
         UseBuffer(*p, WorldViewPort::BT_ZBuffer);
         p->set_renderer_type(RendererType::SoftwarePixel);
-        Place(heavy, *p);
-        p->rendering_list().insert(&heavy);
+        Place(*object, *p);
+        p->rendering_list().insert(object);
         p->background_rendering(true);
     }
     ViewportLog log;
