@@ -295,6 +295,8 @@ void Plant::collect_objects_for_draw(RenderingQueue& queue, GRenderer&, Renderer
 {
     prepare_cell_materials();
     bool translucent = get_shaders() && get_shaders()->isTranslucent();
+    // A strip that draws the plant may add materials to its table meanwhile.
+    GSingleLock guard(&lock, true);
     if (materials)
         for (long i = materials->getCount() - 1; i >= 0 && !translucent; --i)
             translucent = materials->at(i) && materials->at(i)->isTranslucent();
