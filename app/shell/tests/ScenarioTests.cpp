@@ -4,6 +4,7 @@
 // build/screenshots/scenario-*.png.
 #include "app/AppResource.h"
 #include "app/shell/tests/ScenarioDriver.h"
+#include "base/ResourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -451,6 +452,8 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     const std::string focused = s.focused();
     EXPECT_FALSE(focused.empty()) << s.failed;
     EXPECT_EQ(focused, s.window()) << "the keyboard is elsewhere";
+    // The scene tree shows the project's objects before anything is chosen.
+    EXPECT_TRUE(s.item("Demo camera")) << "the scene tree is empty";
 
     // 1. The colour picker of the red block's colour page opens centred on
     // the main window; Escape cancels it and Return takes its default
@@ -595,6 +598,57 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         ASSERT_TRUE(s.press(window));
         EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, r); }))
             << "a second click did not hide it";
+    }
+
+    // 6b. The library window, empty, opens its menu on Shift+F10 and on the
+    // right button; its "New..." makes a library file, which the window
+    // then shows at the root of its tree. The Library menu's "New
+    // library..." and "Open library..." make and open libraries too.
+    {
+        ASSERT_TRUE(s.take());
+        const XwdImage hidden = s.screen;
+        ASSERT_TRUE(s.press("ActivateODBCommand"));
+        const std::optional<RECT> shown = s.dialog();
+        ASSERT_TRUE(shown) << "no library window";
+        const POINT inside = MorvaneScenario::Middle(*shown);
+        const auto menuOpens = [&] { return WaitUntil([&] { return !s.popups().empty(); }); };
+        ASSERT_TRUE(s.click(inside));
+        ASSERT_TRUE(s.keys("shift+F10")) << s.failed;
+        EXPECT_TRUE(menuOpens()) << "no menu on Shift+F10";
+        ASSERT_TRUE(s.keys("Escape")) << s.failed;
+        ASSERT_TRUE(WaitUntil([&] { return s.popups().empty(); }));
+        ASSERT_TRUE(s.rightClick(POINT{inside.x + 8, inside.y + 8}));
+        ASSERT_TRUE(menuOpens()) << "no menu on the right button";
+        ASSERT_TRUE(s.take());
+        s.keep("library-menu");
+        // A library made or opened through a file box: the window shows it.
+        const auto throughBox = [&](const std::string& keys, const std::string& name)
+        {
+            ASSERT_TRUE(s.keys(keys)) << s.failed;
+            ASSERT_TRUE(s.dialog()) << "no file box";
+            EXPECT_NE(s.texts().find("File &name:"), std::string::npos) << "not a file box";
+            ASSERT_TRUE(s.type(s.stage().file(name))) << s.failed;
+            ASSERT_TRUE(s.keys("Return")) << s.failed;
+            EXPECT_TRUE(WaitUntil(
+                [&] { return ResourceFile::IsValidToRead(s.stage().file(name).c_str()); }))
+                << "no library in " << name;
+            EXPECT_TRUE(WaitUntil(
+                [&]
+                {
+                    const std::string root = name.substr(name.rfind('/') + 1);
+                    return s.dialog() && s.item(root);
+                }))
+                << name << " is not shown";
+        };
+        ASSERT_NO_FATAL_FAILURE(throughBox("n", "project/scenario.odb"));
+        ASSERT_TRUE(s.take());
+        s.keep("library-open");
+        ASSERT_NO_FATAL_FAILURE(throughBox("alt+l n", "project/second.odb"));
+        ASSERT_NO_FATAL_FAILURE(throughBox("alt+l o", "project/scenario.odb"));
+        ASSERT_TRUE(s.press("ActivateODBCommand"));
+        EXPECT_TRUE(
+            s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, *shown); }))
+            << "a second click did not hide the library";
     }
 
     // 7. Ctrl+I, as the File menu says, opens the box of the picture to view;
