@@ -413,6 +413,24 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     ASSERT_TRUE(s.take());
     s.keep("final-rendering");
 
+    // 8b. The perspective view's caption menu, "Demo camera": the whole
+    // view shows what the camera sees, not only a corner of the camera's
+    // picture size.
+    {
+        ASSERT_TRUE(s.waitForStill(perspective));
+        const XwdImage before = s.screen;
+        ASSERT_TRUE(s.rightClick(POINT{perspective.left + 30, perspective.top + 6}));
+        ASSERT_TRUE(WaitUntil([&] { return !s.popups().empty(); })) << "no caption menu";
+        // The demo camera, then the sun's shadow map, end the menu.
+        ASSERT_TRUE(s.keys("Up Up Return")) << s.failed;
+        const RECT beyondPicture{perspective.left + 330, perspective.top + 250, perspective.right,
+                                 perspective.bottom};
+        EXPECT_TRUE(s.waitForChange(before, beyondPicture, 0.05))
+            << "the view beyond the camera's picture size kept its old picture";
+        ASSERT_TRUE(s.waitForStill(perspective));
+        s.keep("demo-camera");
+    }
+
     // 9. A point light made in the top view, then File > Exit: the save
     // question comes first; "No" leaves the project as it was and the
     // program ends with status 0.
