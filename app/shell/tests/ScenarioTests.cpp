@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mrvtest;
@@ -104,6 +105,120 @@ std::optional<POINT> WhiteNear(const XwdImage& screen, POINT at)
                 if ((screen.At(at.x + dx, at.y + dy) & 0xF0F0F0) == 0xF0F0F0)
                     return POINT{at.x + dx, at.y + dy};
     return std::nullopt;
+}
+
+/// The columns of a grey ramp, dark to light, along a row between two
+/// columns: the colour scale's gradient; nullopt when there is none.
+std::optional<std::pair<LONG, LONG>> Gradient(const XwdImage& screen, LONG y, LONG from, LONG to)
+{
+    constexpr LONG kLeastRamp = 60;
+    const auto grey = [&](LONG x)
+    {
+        const uint32_t p = screen.At(int(x), int(y));
+        const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
+        return red == green && green == blue ? red : -1;
+    };
+    std::optional<std::pair<LONG, LONG>> best;
+    for (LONG start = from; start < to;)
+    {
+        LONG end = start;
+        while (end + 1 < to && grey(end) >= 0 && grey(end + 1) >= grey(end))
+            ++end;
+        if (end - start >= kLeastRamp && grey(end) - grey(start) > 100 &&
+            (!best || end - start > best->second - best->first))
+            best = std::pair{start, end};
+        start = end + 1;
+    }
+    return best;
+}
+
+/// The painter from its "Windows" bar button: its question for a layer of
+/// the demo's terrain, answered with Return, makes one; the window opens at
+/// a size its controls fit, on the screen. Its brush strokes the layer and
+/// the terrain follows; Ctrl+Z takes the stroke back and its Redo button
+/// brings it again; the bar's button hides the painter.
+void ThePainterPaints(MorvaneScenario& s)
+{
+    SCOPED_TRACE("painter");
+    ASSERT_TRUE(s.take());
+    const XwdImage hidden = s.screen;
+    ASSERT_TRUE(s.press("ActivateLandscapePainterCommand"));
+    const std::optional<RECT> first = s.dialog();
+    ASSERT_TRUE(first) << "no window: " << s.lastSaid();
+    std::optional<RECT> shown = first;
+    if (s.texts().find("greyscale layer") != std::string::npos)
+    {
+        ASSERT_TRUE(s.keys("Return")) << s.failed;
+        // The painter once the question has gone.
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                shown = s.dialog();
+                return shown && (shown->left != first->left || shown->top != first->top ||
+                                 shown->right != first->right || shown->bottom != first->bottom);
+            }))
+            << "no painter: " << s.lastSaid();
+    }
+    const RECT r = *shown;
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= s.screen.width &&
+                r.bottom <= s.screen.height);
+    EXPECT_GE(r.right - r.left, kLeastToolWindow.cx);
+    EXPECT_GE(r.bottom - r.top, kLeastToolWindow.cy);
+    ASSERT_TRUE(s.waitForChange(hidden, r, 0.2)) << "not drawn";
+    s.keep("painter");
+
+    // Its brush, from its tools bar: a left-button drag across the canvas
+    // raises the layer along the stroke.
+    ASSERT_TRUE(s.readViews());
+    ASSERT_TRUE(s.buttons.count("BrushPainterContext") && s.buttons.count("SaveGreyscaleCommand"))
+        << "the painter's buttons are not all shown";
+    const RECT brush = s.buttons["BrushPainterContext"];
+    const RECT canvas{r.left + 8, s.buttons["SaveGreyscaleCommand"].bottom + 8, r.right - 8,
+                      brush.top - 8};
+    ASSERT_TRUE(s.take());
+    const XwdImage selecting = s.screen;
+    ASSERT_TRUE(s.press("BrushPainterContext"));
+    ASSERT_TRUE(s.waitForChange(selecting, brush, 0.05)) << "no brush tool";
+    // A click high on the colour scale's gradient, right of the brush,
+    // gives the brush a height to raise by.
+    const std::optional<std::pair<LONG, LONG>> gradient =
+        Gradient(s.screen, (brush.top + brush.bottom) / 2, brush.right, r.right);
+    ASSERT_TRUE(gradient) << "no colour scale";
+    ASSERT_TRUE(s.click(POINT{gradient->first + (gradient->second - gradient->first) * 4 / 5,
+                              (brush.top + brush.bottom) / 2}));
+    const POINT middle = MorvaneScenario::Middle(canvas);
+    const int reach = (canvas.right - canvas.left) / 3;
+    const RECT stroke{middle.x - reach, middle.y - 6, middle.x + reach, middle.y + 6};
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    ASSERT_TRUE(s.waitForStill(canvas));
+    const XwdImage unpainted = s.screen;
+    ASSERT_TRUE(s.drag(POINT{stroke.left, middle.y}, POINT{stroke.right, middle.y}));
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    EXPECT_TRUE(s.waitForChange(unpainted, stroke, 0.3)) << "the stroke left nothing";
+    // The terrain, raised, stands higher in the front view beside the
+    // painter.
+    const RECT front = s.ports["Front"];
+    const RECT beside{std::max(front.left, r.right + 2), front.top, front.right, front.bottom};
+    EXPECT_TRUE(s.waitForChange(unpainted, beside, 0.0005)) << "the terrain did not follow";
+    ASSERT_TRUE(s.waitForStill(stroke));
+    s.keep("painter-stroke");
+    const XwdImage painted = s.screen;
+    // Ctrl+Z, with the painter active, takes the stroke back; the painter's
+    // Redo button brings it again.
+    ASSERT_TRUE(s.keys("ctrl+z")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, unpainted, stroke); }))
+        << "Ctrl+Z did not take the stroke back";
+    ASSERT_TRUE(s.press("RedoCommand"));
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, painted, stroke); }))
+        << "Redo did not bring the stroke again";
+
+    // Its "Windows" bar button hides it: its caption is gone.
+    ASSERT_TRUE(s.readViews());
+    ASSERT_TRUE(s.press("ActivateLandscapePainterCommand"));
+    const RECT caption{r.left, r.top, r.right, r.top + 20};
+    EXPECT_TRUE(s.waitForChange(painted, caption, 0.5)) << "a second click did not hide it";
 }
 
 /// 7. Auto key on, the red block dragged at frames 1 and 4, Play: the front
@@ -668,6 +783,8 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
             s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, *shown); }))
             << "a second click did not hide the library";
     }
+
+    ASSERT_NO_FATAL_FAILURE(ThePainterPaints(s));
 
     // 7. Ctrl+I, as the File menu says, opens the box of the picture to view;
     // Escape closes it.
