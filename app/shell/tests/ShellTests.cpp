@@ -345,9 +345,11 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
 
     // Ctrl held: closed without writing the state.
     MrvInjectKey(VK_CONTROL, TRUE);
+    mrvtest::PumpPendingMessages();
     ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
     mrvtest::PumpPendingMessages();
     MrvInjectKey(VK_CONTROL, FALSE);
+    mrvtest::PumpPendingMessages();
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(questions.count(), 1u); // nothing renders any more
     data = nullptr;
