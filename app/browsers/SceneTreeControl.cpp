@@ -229,13 +229,11 @@ void GSceneTreeControl::insert_object_and_its_subnodes(G3D_Object* object, HTREE
     HTREEITEM item = insert_tree_item(object, parent, after);
     if (!item)
         return;
-    // In order, each after the last: a scene of many objects fills in
-    // linear time.
-    for (long i = 0; i < object->getCount(); ++i)
+    for (long i = object->getCount() - 1; i >= 0; --i)
     {
         auto* child = static_cast<G3D_Object*>(object->at(i));
         if (should_show_object(child))
-            insert_object_and_its_subnodes(child, item, TVI_LAST);
+            insert_object_and_its_subnodes(child, item, TVI_FIRST);
     }
 }
 
