@@ -402,18 +402,8 @@ void GLibraryWindow::OnLButtonDown(UINT, CPoint)
 
 void GLibraryWindow::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
 {
-    if (sysMenu || !popup)
-        return;
-    CCmdUI state;
-    state.m_pMenu = popup;
-    state.m_nIndexMax = popup->GetMenuItemCount();
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex)
-    {
-        state.m_nID = popup->GetMenuItemID(int(state.m_nIndex));
-        // Separators and pop-ups stay as they are.
-        if (state.m_nID != 0 && state.m_nID != UINT(-1))
-            state.DoUpdate(this, TRUE);
-    }
+    if (!sysMenu && popup)
+        CCmdUI::UpdateMenu(popup, this, TRUE);
 }
 
 BOOL GLibraryWindow::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
