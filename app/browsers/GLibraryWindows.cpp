@@ -9,6 +9,7 @@
 #include "base/GObjectPlace.h"
 #include "base/pstream.h"
 #include "gui/dialogs/MsgBox.h"
+#include "platform/mfc/afxcmd.h"
 #include "platform/mfc/afxdlgs.h"
 #include "platform/mfc/afxfile.h"
 #include "platform/windows_ui.h"
@@ -106,6 +107,9 @@ BEGIN_MESSAGE_MAP(GLibraryWindow, CWnd)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_CONTEXTMENU()
+ON_WM_RBUTTONUP()
+ON_WM_LBUTTONDOWN()
+ON_WM_INITMENUPOPUP()
 ON_COMMAND(GLibraryWindow::CmdNew, OnODBNew)
 ON_COMMAND(GLibraryWindow::CmdOpen, OnODBOpen)
 ON_COMMAND(GLibraryWindow::CmdClose, OnODBClose)
@@ -382,6 +386,24 @@ void GLibraryWindow::OnContextMenu(CWnd*, CPoint point)
     CMenu menu;
     if (CMenu* popup = BuildContextMenu(menu))
         popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void GLibraryWindow::OnRButtonUp(UINT, CPoint point)
+{
+    SetFocus();
+    ClientToScreen(&point);
+    OnContextMenu(this, point);
+}
+
+void GLibraryWindow::OnLButtonDown(UINT, CPoint)
+{
+    SetFocus();
+}
+
+void GLibraryWindow::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
+{
+    if (!sysMenu && popup)
+        CCmdUI::UpdateMenu(popup, this, TRUE);
 }
 
 BOOL GLibraryWindow::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)

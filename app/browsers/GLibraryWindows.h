@@ -83,6 +83,13 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* dc);
     void OnContextMenu(CWnd* wnd, CPoint point);
+    /// A right click where no library shows opens the menu there; a click
+    /// gives the window the keyboard, for Shift+F10.
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnLButtonDown(UINT flags, CPoint point);
+    /// The menu's items are enabled as their handlers say; those without
+    /// a handler are greyed.
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     void OnODBNew();
     void OnODBOpen();
     void OnODBClose();

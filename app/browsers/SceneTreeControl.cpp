@@ -21,6 +21,7 @@
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/areas/Area.h"
 #include "scene3d/areas/Contents.h"
+#include "scene3d/document/CScene.h"
 #include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/shaders/Shader.h"
@@ -75,6 +76,7 @@ GSceneTreeControl::GSceneTreeControl() : callback_data(this)
     G3D_Object::RegisterCallback(GAnyReason, &SceneCallback, &callback_data);
     ObjectSelector::RegisterCallback(ObjectSelector::Reason_FocusChanged, &FocusCallback,
                                      &callback_data);
+    CScene::RegisterCallback(CScene::project_loading, &LoadingCallback, &callback_data);
 }
 
 GSceneTreeControl::~GSceneTreeControl()
@@ -82,6 +84,7 @@ GSceneTreeControl::~GSceneTreeControl()
     G3D_Object::UnRegisterCallback(GAnyReason, &SceneCallback, &callback_data);
     ObjectSelector::UnRegisterCallback(ObjectSelector::Reason_FocusChanged, &FocusCallback,
                                        &callback_data);
+    CScene::UnRegisterCallback(CScene::project_loading, &LoadingCallback, &callback_data);
 }
 
 namespace
@@ -115,9 +118,30 @@ void GSceneTreeControl::SceneCallback(GCallBackReason reason, void* info, void* 
     case G3D_Object::label_changed:
         tree->object_label_changed(static_cast<G3D_Object*>(info));
         break;
+    case G3D_Object::project_read:
+        tree->project_read();
+        break;
     default:
         break;
     }
+}
+
+void GSceneTreeControl::LoadingCallback(GCallBackReason, void*, void* data)
+{
+    // The objects of the project being read join an empty tree, which
+    // passes over them; the tree fills once the whole project is read.
+    if (GSceneTreeControl* tree = SceneTreeOfCallbackData(data))
+        if (tree->GetSafeHwnd())
+            tree->DeleteAllItems();
+}
+
+void GSceneTreeControl::project_read()
+{
+    if (!GetSafeHwnd())
+        return;
+    DeleteAllItems();
+    initial_update();
+    update_selection();
 }
 
 void GSceneTreeControl::FocusCallback(GCallBackReason, void*, void* data)

@@ -141,6 +141,8 @@ public:
     void object_removed_from(G3D_Object* owner, G3D_Object* object);
     void object_label_changed(G3D_Object* object);
     void object_exposed_state_changed(G3D_Object* object);
+    /// A project was read whole: the tree shows it, filled once.
+    void project_read();
 
     /// The item's text for the object: its label, else "Scene" for the
     /// scene, else its class name.
@@ -206,6 +208,7 @@ private:
     bool drop_into_area(COleDataObject* data, Area* area);
     static void SceneCallback(GCallBackReason reason, void* info, void* data);
     static void FocusCallback(GCallBackReason reason, void* info, void* data);
+    static void LoadingCallback(GCallBackReason reason, void* info, void* data);
 
     unsigned char options = InfluenceOnScene | InfluenceFocusOnScene | AllowPopupMenu;
     GAccelerators accelerators;

@@ -27,8 +27,9 @@
 //   "views"           answers "FRAME l t r b" (the main window on the
 //                     screen), "PORT l t r b <view type>" for each view
 //                     port's client, "BUTTON l t r b <action class>" for
-//                     each action button of the tool bars and the bottom
-//                     bar's control panel, "ANIMATOR l t r b <command>
+//                     each action button of the tool bars, the bottom
+//                     bar's control panel and the shown floating windows
+//                     (the painter's, say), "ANIMATOR l t r b <command>
 //                     <enabled> <checked>" for each button of the
 //                     animator bar (its mode buttons too) and "ANIMATOR l t
 //                     r b 0 <enabled> 0" for its frame field, "PROMPT l t r
@@ -210,6 +211,8 @@ void SayViews(HWND main)
                     type ? type : "?");
     }
     SayButtons(main);
+    for (HWND floating : Shown(kDialogClass))
+        SayButtons(floating);
     SayAnimatorButtons();
     if (CWnd* prompt = MsgBox::GetInfoLine(MsgBox::PromptLine); prompt && prompt->m_hWnd)
     {

@@ -54,6 +54,8 @@ ON_NOTIFY_EX_RANGE(TTN_NEEDTEXT, 0, 0xFFFF, OnToolTipText)
 ON_COMMAND(ID_CP_LAYOUT, OnCpLayOut)
 ON_COMMAND(GToolBarManager::kCustomizeCommand, OnCustomizeToolbars)
 ON_UPDATE_COMMAND_UI(GToolBarManager::kCustomizeCommand, OnUpdateCustomizeToolbars)
+ON_COMMAND(ID_LIBRARY_OPEN, onOpenLibrary)
+ON_COMMAND(ID_LIBRARY_NEW, onNewLibrary)
 END_MESSAGE_MAP()
 
 namespace
@@ -800,6 +802,38 @@ GLibraryMainWindow* CMainFrame::ODB_window() const
 {
     GContainerDialog* library = GetContainer(LibraryContainer);
     return library ? dynamic_cast<GLibraryMainWindow*>(library->GetChild()) : nullptr;
+}
+
+GLibraryWindow* CMainFrame::GetBiggestLibraryWindow()
+{
+    GLibraryMainWindow* browser = ODB_window();
+    if (!browser)
+        return nullptr;
+    if (!browser->IsWindowVisible())
+        if (ToolWindowEntry* entry = GetToolWindow(LibraryWindow))
+            entry->show();
+    if (GContainerDialog* container = GetContainer(LibraryContainer))
+        container->SetActiveWindow();
+    GLibraryWindow* first = browser->getWindow(0, 0);
+    GLibraryWindow* second = browser->getWindow(0, 1);
+    if (!first || !second)
+        return first ? first : second;
+    CRect a, b;
+    first->GetClientRect(&a);
+    second->GetClientRect(&b);
+    return a.Width() > b.Width() ? first : second;
+}
+
+void CMainFrame::onOpenLibrary()
+{
+    if (GLibraryWindow* window = GetBiggestLibraryWindow())
+        window->onOpen(false);
+}
+
+void CMainFrame::onNewLibrary()
+{
+    if (GLibraryWindow* window = GetBiggestLibraryWindow())
+        window->onOpen(true);
 }
 
 GContainerDialog* CMainFrame::GetContainer(Container which) const

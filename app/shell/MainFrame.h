@@ -112,6 +112,9 @@ public:
     static ContainerWindowMaker* GetContainerWindow(Container which);
     /// The library browser of the library container, or null.
     GLibraryMainWindow* ODB_window() const;
+    /// The wider of the browser's two library windows (the second on a
+    /// tie), its container shown and made active; null without a browser.
+    GLibraryWindow* GetBiggestLibraryWindow();
 
     /// The size of the MDI client; 0 x 0 without one.
     SIZE GetClientSize() const;
@@ -188,6 +191,10 @@ protected:
     /// "Customize Toolbars...": the modeless tool-bar dialog.
     void OnCustomizeToolbars();
     void OnUpdateCustomizeToolbars(CCmdUI* ui);
+    /// "&Open library..." and "&New library...": the wider library window's
+    /// open and new.
+    void onOpenLibrary();
+    void onNewLibrary();
 
     DECLARE_MESSAGE_MAP()
 

@@ -170,6 +170,10 @@ public:
     /// disableIfNoHandler is TRUE, the command is enabled exactly when some
     /// target has a handler for it. TRUE when an update handler ran.
     BOOL DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler);
+    /// Every item of a menu about to open, asked from `target` as a frame
+    /// asks for its menus (a pop-up by its first item, never disabled for
+    /// want of a handler; system commands never disabled).
+    static void UpdateMenu(CMenu* popup, CCmdTarget* target, BOOL disableIfNoHandler);
 
     UINT m_nID;
     UINT m_nIndex;

@@ -111,6 +111,11 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
 {
     if (sysMenu || !popup)
         return;
+    CCmdUI::UpdateMenu(popup, this, m_bAutoMenuEnable);
+}
+
+void CCmdUI::UpdateMenu(CMenu* popup, CCmdTarget* target, BOOL disableIfNoHandler)
+{
     CCmdUI state;
     state.m_pMenu = popup;
     state.m_nIndexMax = popup->GetMenuItemCount();
@@ -127,12 +132,12 @@ void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
             if (!state.m_pSubMenu || (state.m_nID = state.m_pSubMenu->GetMenuItemID(0)) == 0 ||
                 state.m_nID == UINT(-1))
                 continue;
-            state.DoUpdate(this, FALSE);
+            state.DoUpdate(target, FALSE);
         }
         else
         {
             state.m_pSubMenu = nullptr;
-            state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
+            state.DoUpdate(target, disableIfNoHandler && state.m_nID < 0xF000);
         }
         // Handlers may have removed items.
         UINT count = popup->GetMenuItemCount();

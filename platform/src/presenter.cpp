@@ -209,6 +209,10 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        // A press keeps the display's own hold on the window it was given
+        // in. SDL's capture would move the hold to the window with the
+        // keyboard, which may hide or change before the release comes.
+        SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
         PassOverDisplayErrors();
         bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
         if (ok)
@@ -305,11 +309,19 @@ private:
         {
             Uint32 wid = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
             HWND h = ByWindowId(wid);
-            if (!h)
+            int x = 0, y = 0;
+            if (h)
+            {
+                RECT r = shown_[h].rect;
+                x = r.left + (e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+                y = r.top + (e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+            }
+            else if (e.type == SDL_MOUSEBUTTONUP)
+                // The window it was pressed in is gone (hidden meanwhile):
+                // the release still comes, where the pointer is.
+                SDL_GetGlobalMouseState(&x, &y);
+            else
                 return;
-            RECT r = shown_[h].rect;
-            int x = r.left + (e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
-            int y = r.top + (e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
             UINT msg = WM_MOUSEMOVE;
             if (e.type != SDL_MOUSEMOTION)
             {

@@ -343,16 +343,21 @@ void DeleteTree(HWND h, uintptr_t id)
     TItem* it = d ? Find(d, id) : nullptr;
     if (!it)
         return;
+    // The last child first: each then leaves the end of its list, so an
+    // item of many children goes in linear time.
     std::vector<uintptr_t> kids = it->kids;
-    for (uintptr_t k : kids)
-        DeleteTree(h, k);
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k)
+        DeleteTree(h, *k);
     if (!(d = DataOf(h)) || !(it = Find(d, id)))
         return;
     NotifyTree(h, TVN_DELETEITEMA, 0, it, nullptr);
     if (!(d = DataOf(h)) || !(it = Find(d, id)))
         return;
     auto& sib = Siblings(d, it);
-    sib.erase(std::remove(sib.begin(), sib.end(), id), sib.end());
+    if (!sib.empty() && sib.back() == id)
+        sib.pop_back();
+    else
+        sib.erase(std::remove(sib.begin(), sib.end(), id), sib.end());
     if (d->drop == id)
         d->drop = 0;
     d->items.erase(id);

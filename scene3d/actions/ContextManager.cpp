@@ -82,19 +82,21 @@ void AbstractContext::context_redraw_all(bool dragging)
         manager->ContextRedrawAll(dragging);
 }
 
+// As the keys stood when the message being handled was given, not as they
+// are held now: a busy program reads a click after its keys were let go.
 bool AbstractContext::isShift()
 {
-    return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+    return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
 }
 
 bool AbstractContext::isCtrl()
 {
-    return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    return (GetKeyState(VK_CONTROL) & 0x8000) != 0;
 }
 
 bool AbstractContext::isAlt()
 {
-    return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+    return (GetKeyState(VK_MENU) & 0x8000) != 0;
 }
 
 // ---------------------------------------------------------------- dragging

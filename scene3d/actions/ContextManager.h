@@ -57,7 +57,7 @@ public:
     virtual void context_redraw(bool dragging);
     virtual void context_redraw_all(bool dragging);
 
-    /// The key is down now.
+    /// The key was down as the message being handled was given.
     static bool isShift();
     static bool isCtrl();
     static bool isAlt();

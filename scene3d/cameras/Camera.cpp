@@ -329,6 +329,20 @@ const bool gCameraSourceSet = []
 
 // --- view ports -------------------------------------------------------------------------------
 
+namespace
+{
+/// A view port looking through the camera takes the camera's view at its
+/// own raster: the whole view shows it, whatever the camera's picture size.
+/// The camera is not refreshed back from it meanwhile.
+void ShowThrough(WorldViewPort& port, Camera& camera)
+{
+    const bool fresh = camera.get_fresh_event();
+    camera.set_fresh_event(true);
+    port.setCameraInfo(CameraParameters_Info(camera.GetParameters(0, 0)));
+    camera.set_fresh_event(fresh);
+}
+} // namespace
+
 WorldViewPort* Camera::AttachWVP(WorldViewPort* port)
 {
     WorldViewPort* old = GetWVP(1);
@@ -351,7 +365,7 @@ WorldViewPort* Camera::AttachWVP(WorldViewPort* port)
         port->set_owner(this);
         port->alpha_channel(m_alpha_channel);
         port->draw_axes(false);
-        port->setProjectorInfo(GetParameters(0, 0));
+        ShowThrough(*port, *this);
         port->need_redraw_scene(true);
     }
     return old;
@@ -365,10 +379,7 @@ void Camera::ProjectorChanged(GCallBackReason, void* sender, void* data)
     self->m_recurse_event = true;
     if (WorldViewPort* p = self->GetWVP(1))
     {
-        const bool fresh = self->get_fresh_event();
-        self->set_fresh_event(true);
-        p->setProjectorInfo(self->GetParameters(0, 0));
-        self->set_fresh_event(fresh);
+        ShowThrough(*p, *self);
     }
     self->m_recurse_event = false;
 }

@@ -167,6 +167,23 @@ TEST_F(SceneTree, TheSceneItemOpensAsTheTreeFills)
     EXPECT_FALSE(tree.GetItemState(group, TVIS_EXPANDED) & TVIS_EXPANDED);
 }
 
+// A project opened while the tree stands fills the tree once it is read
+// whole, the scene's item open; an empty tree stays empty while the
+// project's objects join.
+TEST_F(SceneTree, AProjectReadFillsTheTree)
+{
+    const std::string path = ::testing::TempDir() + "scene-tree-project.mrv";
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    tree.DeleteAllItems();
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    std::remove(path.c_str());
+    const HTREEITEM scene = tree.GetRootItem();
+    ASSERT_NE(scene, nullptr) << "the tree stayed empty";
+    EXPECT_TRUE(tree.GetItemState(scene, TVIS_EXPANDED) & TVIS_EXPANDED);
+    ASSERT_EQ(G3D_Object::Scene()->getCount(), 2);
+    EXPECT_EQ(Outline(), "Scene*(g*(a* b*) G3D_Object*)");
+}
+
 TEST_F(SceneTree, ClicksSelectInOneUndoStepKeptWithTheTreeBit)
 {
     // A click on an item selects its object in one step that keeps the

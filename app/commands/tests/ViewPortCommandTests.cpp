@@ -143,9 +143,18 @@ TEST_F(Ports, AStandardViewDetachesTheCameraAndUndoAttachesItAgain)
     ASSERT_EQ(ports.size(), 2u);
     WorldViewPort* port = ports[1];
     ASSERT_TRUE(port->draw_axes());
+    // The view port keeps its raster through the camera, also as the
+    // camera moves: the whole view shows what the camera sees.
+    const GPoint raster = port->get_resolution();
+    ASSERT_NE(raster, camera->GetParameters(0, 0).getResolution());
     camera->AttachWVP(port);
     ASSERT_EQ(port->get_owner(), camera.get());
     EXPECT_FALSE(port->draw_axes());
+    EXPECT_EQ(port->get_resolution(), raster);
+    camera->set_center(Vector3D(310, -400, 200));
+    EXPECT_EQ(port->get_resolution(), raster);
+    ExpectNear(port->getCameraInfo().position,
+               CameraParameters_Info(camera->GetParameters(0, 0)).position);
     const CameraParameters_Info through = port->getCameraInfo();
 
     ASSERT_TRUE(Run("SetAsTopWVPCommand"));
@@ -171,6 +180,9 @@ TEST_F(Ports, AttachingACameraShownElsewhereMovesItAndUndoMovesItBack)
     WorldViewPort* first = ports[0];
     WorldViewPort* active = ports[1];
     camera->AttachWVP(first);
+    // The view as it stands once drawn (a drawing stands a parallel view
+    // back before the scene).
+    active->draw_scene(true);
     const CameraParameters_Info own = active->getCameraInfo();
 
     auto* attach = new AttachWVPToObjectCommand;

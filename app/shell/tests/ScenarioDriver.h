@@ -138,6 +138,12 @@ public:
 
     /// A click of the first button at a point of the screen.
     bool click(POINT at) { return Click(m_stage.x(), at); }
+    /// A click of the right button there.
+    bool rightClick(POINT at)
+    {
+        return RunXdotool(m_stage.x(),
+                          {"mousemove", std::to_string(at.x), std::to_string(at.y), "click", "3"});
+    }
     /// The pointer moved to a point of the screen, no button pressed.
     bool hover(POINT at)
     {
@@ -223,6 +229,20 @@ public:
             std::string said;
             if (ReadItemLine(line, &place, &said) && said == text && !found)
                 found = POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        }
+        return found;
+    }
+    /// The open pop-up menus, as the program says ("items").
+    std::vector<RECT> popups()
+    {
+        m_app->say("items");
+        std::vector<RECT> found;
+        for (std::string line = m_app->waitForLine(""); !line.empty() && line != "ITEMS";
+             line = m_app->waitForLine(""))
+        {
+            long l = 0, t = 0, r = 0, b = 0;
+            if (std::sscanf(line.c_str(), "POPUP %ld %ld %ld %ld", &l, &t, &r, &b) == 4)
+                found.push_back(RECT{LONG(l), LONG(t), LONG(r), LONG(b)});
         }
         return found;
     }

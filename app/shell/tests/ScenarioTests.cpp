@@ -4,6 +4,7 @@
 // build/screenshots/scenario-*.png.
 #include "app/AppResource.h"
 #include "app/shell/tests/ScenarioDriver.h"
+#include "base/ResourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace mrvtest;
@@ -105,6 +107,120 @@ std::optional<POINT> WhiteNear(const XwdImage& screen, POINT at)
     return std::nullopt;
 }
 
+/// The columns of a grey ramp, dark to light, along a row between two
+/// columns: the colour scale's gradient; nullopt when there is none.
+std::optional<std::pair<LONG, LONG>> Gradient(const XwdImage& screen, LONG y, LONG from, LONG to)
+{
+    constexpr LONG kLeastRamp = 60;
+    const auto grey = [&](LONG x)
+    {
+        const uint32_t p = screen.At(int(x), int(y));
+        const int red = int(p >> 16 & 0xFF), green = int(p >> 8 & 0xFF), blue = int(p & 0xFF);
+        return red == green && green == blue ? red : -1;
+    };
+    std::optional<std::pair<LONG, LONG>> best;
+    for (LONG start = from; start < to;)
+    {
+        LONG end = start;
+        while (end + 1 < to && grey(end) >= 0 && grey(end + 1) >= grey(end))
+            ++end;
+        if (end - start >= kLeastRamp && grey(end) - grey(start) > 100 &&
+            (!best || end - start > best->second - best->first))
+            best = std::pair{start, end};
+        start = end + 1;
+    }
+    return best;
+}
+
+/// The painter from its "Windows" bar button: its question for a layer of
+/// the demo's terrain, answered with Return, makes one; the window opens at
+/// a size its controls fit, on the screen. Its brush strokes the layer and
+/// the terrain follows; Ctrl+Z takes the stroke back and its Redo button
+/// brings it again; the bar's button hides the painter.
+void ThePainterPaints(MorvaneScenario& s)
+{
+    SCOPED_TRACE("painter");
+    ASSERT_TRUE(s.take());
+    const XwdImage hidden = s.screen;
+    ASSERT_TRUE(s.press("ActivateLandscapePainterCommand"));
+    const std::optional<RECT> first = s.dialog();
+    ASSERT_TRUE(first) << "no window: " << s.lastSaid();
+    std::optional<RECT> shown = first;
+    if (s.texts().find("greyscale layer") != std::string::npos)
+    {
+        ASSERT_TRUE(s.keys("Return")) << s.failed;
+        // The painter once the question has gone.
+        ASSERT_TRUE(WaitUntil(
+            [&]
+            {
+                shown = s.dialog();
+                return shown && (shown->left != first->left || shown->top != first->top ||
+                                 shown->right != first->right || shown->bottom != first->bottom);
+            }))
+            << "no painter: " << s.lastSaid();
+    }
+    const RECT r = *shown;
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= s.screen.width &&
+                r.bottom <= s.screen.height);
+    EXPECT_GE(r.right - r.left, kLeastToolWindow.cx);
+    EXPECT_GE(r.bottom - r.top, kLeastToolWindow.cy);
+    ASSERT_TRUE(s.waitForChange(hidden, r, 0.2)) << "not drawn";
+    s.keep("painter");
+
+    // Its brush, from its tools bar: a left-button drag across the canvas
+    // raises the layer along the stroke.
+    ASSERT_TRUE(s.readViews());
+    ASSERT_TRUE(s.buttons.count("BrushPainterContext") && s.buttons.count("SaveGreyscaleCommand"))
+        << "the painter's buttons are not all shown";
+    const RECT brush = s.buttons["BrushPainterContext"];
+    const RECT canvas{r.left + 8, s.buttons["SaveGreyscaleCommand"].bottom + 8, r.right - 8,
+                      brush.top - 8};
+    ASSERT_TRUE(s.take());
+    const XwdImage selecting = s.screen;
+    ASSERT_TRUE(s.press("BrushPainterContext"));
+    ASSERT_TRUE(s.waitForChange(selecting, brush, 0.05)) << "no brush tool";
+    // A click high on the colour scale's gradient, right of the brush,
+    // gives the brush a height to raise by.
+    const std::optional<std::pair<LONG, LONG>> gradient =
+        Gradient(s.screen, (brush.top + brush.bottom) / 2, brush.right, r.right);
+    ASSERT_TRUE(gradient) << "no colour scale";
+    ASSERT_TRUE(s.click(POINT{gradient->first + (gradient->second - gradient->first) * 4 / 5,
+                              (brush.top + brush.bottom) / 2}));
+    const POINT middle = MorvaneScenario::Middle(canvas);
+    const int reach = (canvas.right - canvas.left) / 3;
+    const RECT stroke{middle.x - reach, middle.y - 6, middle.x + reach, middle.y + 6};
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    ASSERT_TRUE(s.waitForStill(canvas));
+    const XwdImage unpainted = s.screen;
+    ASSERT_TRUE(s.drag(POINT{stroke.left, middle.y}, POINT{stroke.right, middle.y}));
+    ASSERT_TRUE(s.hover(POINT{canvas.left + 4, canvas.top + 4}));
+    EXPECT_TRUE(s.waitForChange(unpainted, stroke, 0.3)) << "the stroke left nothing";
+    // The terrain, raised, stands higher in the front view beside the
+    // painter.
+    const RECT front = s.ports["Front"];
+    const RECT beside{std::max(front.left, r.right + 2), front.top, front.right, front.bottom};
+    EXPECT_TRUE(s.waitForChange(unpainted, beside, 0.0005)) << "the terrain did not follow";
+    ASSERT_TRUE(s.waitForStill(stroke));
+    s.keep("painter-stroke");
+    const XwdImage painted = s.screen;
+    // Ctrl+Z, with the painter active, takes the stroke back; the painter's
+    // Redo button brings it again.
+    ASSERT_TRUE(s.keys("ctrl+z")) << s.failed;
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, unpainted, stroke); }))
+        << "Ctrl+Z did not take the stroke back";
+    ASSERT_TRUE(s.press("RedoCommand"));
+    EXPECT_TRUE(
+        s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, painted, stroke); }))
+        << "Redo did not bring the stroke again";
+
+    // Its "Windows" bar button hides it: its caption is gone.
+    ASSERT_TRUE(s.readViews());
+    ASSERT_TRUE(s.press("ActivateLandscapePainterCommand"));
+    const RECT caption{r.left, r.top, r.right, r.top + 20};
+    EXPECT_TRUE(s.waitForChange(painted, caption, 0.5)) << "a second click did not hide it";
+}
+
 /// 7. Auto key on, the red block dragged at frames 1 and 4, Play: the front
 /// view shows the block between its two places while the frames play; Stop
 /// ends the play-back and the first frame brings the first place back.
@@ -173,8 +289,16 @@ void PlayTheKeyedBlock(MorvaneScenario& s)
         { return !AsBefore(now, atFirst, front) && !AsBefore(now, atFourth, front); }))
         << "the views did not show the frames as they played";
     s.keep("playing");
-    // While the frames play the program has no time to say where its
-    // buttons lie: Stop is where it was.
+    // The program has idle moments while the frames play: it answers where
+    // its buttons lie, and the animator bar shows the run (only Stop
+    // enabled).
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            return s.readViews() && s.animator[ID_ANIM_STOP].enabled &&
+                   !s.animator[ID_ANIM_FIRST_FRAME].enabled;
+        }))
+        << "no idle moment during the play-back";
     ASSERT_TRUE(s.click(MorvaneScenario::Middle(stop)));
     EXPECT_TRUE(WaitUntil(
         [&]
@@ -412,6 +536,24 @@ TEST(MorvaneScenario, TheCoreLoopWorksThroughTheDisplay)
     ASSERT_TRUE(s.take());
     s.keep("final-rendering");
 
+    // 8b. The perspective view's caption menu, "Demo camera": the whole
+    // view shows what the camera sees, not only a corner of the camera's
+    // picture size.
+    {
+        ASSERT_TRUE(s.waitForStill(perspective));
+        const XwdImage before = s.screen;
+        ASSERT_TRUE(s.rightClick(POINT{perspective.left + 30, perspective.top + 6}));
+        ASSERT_TRUE(WaitUntil([&] { return !s.popups().empty(); })) << "no caption menu";
+        // The demo camera, then the sun's shadow map, end the menu.
+        ASSERT_TRUE(s.keys("Up Up Return")) << s.failed;
+        const RECT beyondPicture{perspective.left + 330, perspective.top + 250, perspective.right,
+                                 perspective.bottom};
+        EXPECT_TRUE(s.waitForChange(before, beyondPicture, 0.05))
+            << "the view beyond the camera's picture size kept its old picture";
+        ASSERT_TRUE(s.waitForStill(perspective));
+        s.keep("demo-camera");
+    }
+
     // 9. A point light made in the top view, then File > Exit: the save
     // question comes first; "No" leaves the project as it was and the
     // program ends with status 0.
@@ -451,6 +593,8 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
     const std::string focused = s.focused();
     EXPECT_FALSE(focused.empty()) << s.failed;
     EXPECT_EQ(focused, s.window()) << "the keyboard is elsewhere";
+    // The scene tree shows the project's objects before anything is chosen.
+    EXPECT_TRUE(s.item("Demo camera")) << "the scene tree is empty";
 
     // 1. The colour picker of the red block's colour page opens centred on
     // the main window; Escape cancels it and Return takes its default
@@ -596,6 +740,59 @@ TEST(MorvaneScenario, TheWindowsGuideAPerson)
         EXPECT_TRUE(s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, r); }))
             << "a second click did not hide it";
     }
+
+    // 6b. The library window, empty, opens its menu on Shift+F10 and on the
+    // right button; its "New..." makes a library file, which the window
+    // then shows at the root of its tree. The Library menu's "New
+    // library..." and "Open library..." make and open libraries too.
+    {
+        ASSERT_TRUE(s.take());
+        const XwdImage hidden = s.screen;
+        ASSERT_TRUE(s.press("ActivateODBCommand"));
+        const std::optional<RECT> shown = s.dialog();
+        ASSERT_TRUE(shown) << "no library window";
+        const POINT inside = MorvaneScenario::Middle(*shown);
+        const auto menuOpens = [&] { return WaitUntil([&] { return !s.popups().empty(); }); };
+        ASSERT_TRUE(s.click(inside));
+        ASSERT_TRUE(s.keys("shift+F10")) << s.failed;
+        EXPECT_TRUE(menuOpens()) << "no menu on Shift+F10";
+        ASSERT_TRUE(s.keys("Escape")) << s.failed;
+        ASSERT_TRUE(WaitUntil([&] { return s.popups().empty(); }));
+        ASSERT_TRUE(s.rightClick(POINT{inside.x + 8, inside.y + 8}));
+        ASSERT_TRUE(menuOpens()) << "no menu on the right button";
+        ASSERT_TRUE(s.take());
+        s.keep("library-menu");
+        // A library made or opened through a file box: the window shows it.
+        const auto throughBox = [&](const std::string& keys, const std::string& name)
+        {
+            ASSERT_TRUE(s.keys(keys)) << s.failed;
+            ASSERT_TRUE(s.dialog()) << "no file box";
+            EXPECT_NE(s.texts().find("File &name:"), std::string::npos) << "not a file box";
+            ASSERT_TRUE(s.type(s.stage().file(name))) << s.failed;
+            ASSERT_TRUE(s.keys("Return")) << s.failed;
+            EXPECT_TRUE(WaitUntil(
+                [&] { return ResourceFile::IsValidToRead(s.stage().file(name).c_str()); }))
+                << "no library in " << name;
+            EXPECT_TRUE(WaitUntil(
+                [&]
+                {
+                    const std::string root = name.substr(name.rfind('/') + 1);
+                    return s.dialog() && s.item(root);
+                }))
+                << name << " is not shown";
+        };
+        ASSERT_NO_FATAL_FAILURE(throughBox("n", "project/scenario.odb"));
+        ASSERT_TRUE(s.take());
+        s.keep("library-open");
+        ASSERT_NO_FATAL_FAILURE(throughBox("alt+l n", "project/second.odb"));
+        ASSERT_NO_FATAL_FAILURE(throughBox("alt+l o", "project/scenario.odb"));
+        ASSERT_TRUE(s.press("ActivateODBCommand"));
+        EXPECT_TRUE(
+            s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, hidden, *shown); }))
+            << "a second click did not hide the library";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ThePainterPaints(s));
 
     // 7. Ctrl+I, as the File menu says, opens the box of the picture to view;
     // Escape closes it.

@@ -22,6 +22,7 @@
 #include "platform/windows_ui.h"
 #include "scene3d/G3D_Group.h"
 #include "scene3d/SimpleObjects.h"
+#include "scene3d/actions/tests/GivenKeys.h"
 #include "scene3d/cameras/Camera.h"
 #include "scene3d/document/CSceneTemplate.h"
 #include "scene3d/lines/BrokenLine3D.h"
@@ -344,10 +345,16 @@ TEST(MainFrame, ClosingAsksWhileRenderingAndSavesTheStateUnlessCtrlIsHeld)
     ViewPortSettings::SequentialRendering(false);
 
     // Ctrl held: closed without writing the state.
-    MrvInjectKey(VK_CONTROL, TRUE);
-    ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
-    mrvtest::PumpPendingMessages();
-    MrvInjectKey(VK_CONTROL, FALSE);
+    {
+        scenetest::GivenKeys keys;
+        ASSERT_TRUE(keys.ready());
+        keys.give({VK_CONTROL}, true);
+        keys.take(1);
+        ::SendMessageA(hwnd, WM_CLOSE, 0, 0);
+        mrvtest::PumpPendingMessages();
+        keys.give({VK_CONTROL}, false);
+        keys.take(1);
+    }
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(questions.count(), 1u); // nothing renders any more
     data = nullptr;

@@ -282,15 +282,19 @@ TEST_F(SceneContexts, DraggingFollowsTheButtonsAndRefusesReservedKeysAndLockedPo
                  {{VK_CONTROL}, true},
                  {{VK_MENU}, false},
                  {{VK_SHIFT, VK_CONTROL}, false}};
+    scenetest::GivenKeys given;
+    ASSERT_TRUE(given.ready());
     for (const auto& c : cases)
     {
         for (int key : c.keys)
             MrvInjectKey(key, TRUE);
+        given.take(int(c.keys.size()));
         EXPECT_EQ(stretch->isReservedKeys(), c.reserved) << c.keys.size();
         EXPECT_EQ(stretch->onLButtonDown(0, GPoint(), &view), c.reserved) << c.keys.size();
         stretch->onLButtonUp(0, GPoint(), &view);
         for (int key : c.keys)
             MrvInjectKey(key, FALSE);
+        given.take(int(c.keys.size()));
     }
 
     // Rendered, preview or locked view ports take no events.
@@ -362,11 +366,18 @@ TEST_F(SceneContexts, ARefusedClickGoesToABackgroundContextThatReturnsAfterItsDr
     EXPECT_EQ(pan->askedInBackground, std::vector<bool>{true});
     EXPECT_FALSE(pan->isBackgroundMode());
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
-    // Alt held: the drag is refused, so the click is not taken either.
+    // Alt held as the click was given: the drag is refused, so the click
+    // is not taken either.
     pan->refuse = false;
-    MrvInjectKey(VK_MENU, TRUE);
-    manager.onLButtonDown(0, GPoint(1, 1), &view);
-    MrvInjectKey(VK_MENU, FALSE);
+    {
+        scenetest::GivenKeys keys;
+        ASSERT_TRUE(keys.ready());
+        keys.give({VK_MENU}, true);
+        keys.take(1);
+        manager.onLButtonDown(0, GPoint(1, 1), &view);
+        keys.give({VK_MENU}, false);
+        keys.take(1);
+    }
     EXPECT_FALSE(pan->isBackgroundMode());
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
 
@@ -525,6 +536,24 @@ TEST_F(SceneContexts, AShortcutActivatesItsContextAndOtherKeysAreLeft)
     keys.give({VK_CONTROL}, false);
     keys.take(1);
     EXPECT_EQ(ContextManager::GetCurrentContext(), selection);
+}
+
+// The modifiers are those of the message being handled: keys let go after
+// it, their releases still waiting, still count as held; once taken they
+// do not.
+TEST(ContextModifiers, AsTheMessageBeingHandledWasGiven)
+{
+    scenetest::GivenKeys keys;
+    ASSERT_TRUE(keys.ready());
+    keys.give({VK_CONTROL, VK_SHIFT}, true);
+    keys.take(2);
+    keys.give({VK_CONTROL, VK_SHIFT}, false);
+    EXPECT_TRUE(AbstractContext::isCtrl());
+    EXPECT_TRUE(AbstractContext::isShift());
+    EXPECT_FALSE(AbstractContext::isAlt());
+    keys.take(2);
+    EXPECT_FALSE(AbstractContext::isCtrl());
+    EXPECT_FALSE(AbstractContext::isShift());
 }
 
 TEST_F(SceneContexts, DropsGoToTheContextOfTheDraggedClass)
