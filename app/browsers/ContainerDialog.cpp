@@ -160,15 +160,6 @@ void GContainerDialog::Serialize(CArchive& archive)
         m_child->Serialize(archive);
 }
 
-BOOL GContainerDialog::PreTranslateMessage(MSG* msg)
-{
-    const bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
-    if (key && msg->hwnd == m_hWnd && m_child && m_child->GetSafeHwnd() &&
-        m_child->PreTranslateMessage(msg))
-        return TRUE;
-    return GDialog::PreTranslateMessage(msg);
-}
-
 BOOL GContainerDialog::OnInitDialog()
 {
     const BOOL focus = GDialog::OnInitDialog();

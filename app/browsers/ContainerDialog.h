@@ -43,9 +43,6 @@ public:
 
     /// One byte of its own (0), then the child's Serialize.
     void Serialize(CArchive& archive) override;
-    /// Keys given to the dialog itself go to its child's pre-translation
-    /// first: the child acts for the dialog (its shortcuts, say).
-    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     BOOL OnInitDialog() override;

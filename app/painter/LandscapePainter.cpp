@@ -16,7 +16,6 @@
 #include "gui/dialogs/MsgBox.h"
 #include "gui/toolbars/GToolBarLoader.h"
 #include "scene3d/actions/AbstractCtrlOwner.h"
-#include "scene3d/actions/ContextManager.h"
 #include "scene3d/selection/ObjectSelector.h"
 #include "scene3d/terrain/LandscapePictureProfileNew.h"
 #include "scene3d/terrain/ZMatrix.h"
@@ -199,23 +198,6 @@ void GLandscapePainter::Init()
     }
     rebuildBrushPalette();
     CommandRefresh::Register(CommandRefresh::LandscapePainter, &entry);
-}
-
-namespace
-{
-/// The source the painter names when it offers a key to the shortcuts.
-constexpr int kPainterShortcutSource = 4;
-} // namespace
-
-BOOL GLandscapePainter::PreTranslateMessage(MSG* msg)
-{
-    if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) &&
-        (::GetKeyState(VK_CONTROL) & 0x8000))
-        if (ContextManager* manager = ContextManager::Get())
-            if (manager->processShortcut(unsigned(msg->wParam), unsigned(msg->lParam),
-                                         kPainterShortcutSource, this))
-                return TRUE;
-    return CWnd::PreTranslateMessage(msg);
 }
 
 BOOL GLandscapePainter::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect,

@@ -70,10 +70,6 @@ public:
     /// that cannot be made.
     BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
                 UINT id, CCreateContext* context = nullptr) override;
-    /// Keys with Ctrl held go to the program's shortcuts first, so that
-    /// Undo and Redo (Ctrl+Z, Ctrl+Y) work while the painter is active; the
-    /// painter's lists keep the other keys.
-    BOOL PreTranslateMessage(MSG* msg) override;
 
     ZMatrix* getLandscape() const;
     /// Nothing for the landscape in hand; else collects its layers, asks

@@ -135,8 +135,8 @@ std::optional<std::pair<LONG, LONG>> Gradient(const XwdImage& screen, LONG y, LO
 /// The painter from its "Windows" bar button: its question for a layer of
 /// the demo's terrain, answered with Return, makes one; the window opens at
 /// a size its controls fit, on the screen. Its brush strokes the layer and
-/// the terrain follows; Ctrl+Z takes the stroke back and its Redo button
-/// brings it again; the bar's button hides the painter.
+/// the terrain follows; the main tool bar's Undo takes the stroke back and
+/// its Redo brings it again; the bar's button hides the painter.
 void ThePainterPaints(MorvaneScenario& s)
 {
     SCOPED_TRACE("painter");
@@ -203,12 +203,13 @@ void ThePainterPaints(MorvaneScenario& s)
     ASSERT_TRUE(s.waitForStill(stroke));
     s.keep("painter-stroke");
     const XwdImage painted = s.screen;
-    // Ctrl+Z, with the painter active, takes the stroke back; the painter's
-    // Redo button brings it again.
-    ASSERT_TRUE(s.keys("ctrl+z")) << s.failed;
+    // Undo takes the stroke back and Redo brings it again. Keys in the
+    // painter reach only the main window's accelerators, which hold no
+    // Ctrl+Z: the shortcuts take keys in view ports and the property editor.
+    ASSERT_TRUE(s.press("UndoCommand"));
     EXPECT_TRUE(
         s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, unpainted, stroke); }))
-        << "Ctrl+Z did not take the stroke back";
+        << "Undo did not take the stroke back";
     ASSERT_TRUE(s.press("RedoCommand"));
     EXPECT_TRUE(
         s.waitForScreen([&](const XwdImage& now) { return AsBefore(now, painted, stroke); }))
