@@ -23,18 +23,13 @@ constexpr unsigned long kSceneRedraw = 0x30;
 /// wait in which a stop is seen: the GUI thread may be waiting for the run.
 constexpr auto kFrameShownBound = std::chrono::milliseconds(500);
 constexpr auto kFrameShownSlice = std::chrono::milliseconds(10);
-/// How long the next frame waits for the GUI thread's idle moment after
-/// the views showed one: its idle updates and scripted answers run during
-/// the play-back too.
-constexpr auto kIdleBound = std::chrono::milliseconds(100);
 
-/// Whether the views have shown a frame, and the bar's idle moments then.
+/// Whether the views have shown a frame.
 struct FrameShown
 {
     std::mutex lock;
     std::condition_variable changed;
     bool done = false;
-    unsigned long idles = 0;
 };
 } // namespace
 
@@ -82,25 +77,18 @@ void CAnimationMoviePlayer::show_frame()
     // The views draw on their own thread, this frame before the next one
     // is set, unless the play-back stops meanwhile.
     auto shown = std::make_shared<FrameShown>();
-    CAnimatorBar* bar = m_bar;
     m_bar->call_on_bar_thread(
-        [shown, bar]
+        [shown]
         {
             RedrawViewPort();
             std::lock_guard<std::mutex> hold(shown->lock);
             shown->done = true;
-            shown->idles = bar->idle_moments();
             shown->changed.notify_all();
         });
     const auto until = std::chrono::steady_clock::now() + kFrameShownBound;
     std::unique_lock<std::mutex> hold(shown->lock);
     while (!shown->done && m_step.load() != 0 && std::chrono::steady_clock::now() < until)
         shown->changed.wait_for(hold, kFrameShownSlice);
-    if (!shown->done)
-        return;
-    const unsigned long idles = shown->idles;
-    hold.unlock();
-    bar->wait_for_idle_after(idles, kIdleBound, [this] { return m_step.load() == 0; });
 }
 
 void CAnimationMoviePlayer::interrupt()

@@ -576,23 +576,8 @@ void CAnimatorBar::OnKeyFramePress()
         (new SetKeyCommand(track, track->new_key_at_frame(frame)))->Do();
 }
 
-void CAnimatorBar::wait_for_idle_after(unsigned long seen, std::chrono::milliseconds bound,
-                                       const std::function<bool()>& stop)
-{
-    constexpr auto kSlice = std::chrono::milliseconds(10);
-    const auto until = std::chrono::steady_clock::now() + bound;
-    std::unique_lock<std::mutex> hold(m_idleLock);
-    while (m_idleMoments.load() == seen && !stop() && std::chrono::steady_clock::now() < until)
-        m_idleChanged.wait_for(hold, kSlice);
-}
-
 void CAnimatorBar::idle()
 {
-    {
-        std::lock_guard<std::mutex> hold(m_idleLock);
-        m_idleMoments.fetch_add(1);
-    }
-    m_idleChanged.notify_all();
     if (!GetSafeHwnd())
         return;
     CAnimationPlayer* player = CAnimationPlayer::GetAnimationPlayer();

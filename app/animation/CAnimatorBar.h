@@ -20,8 +20,6 @@
 #include "gui/toolbars/GToolBar.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -150,13 +148,6 @@ public:
     /// Runs `call` on the bar's thread: posted from another thread, at
     /// once on the bar's own thread or without a window.
     void call_on_bar_thread(std::function<void()> call);
-    /// The idle moments the bar's thread has had so far (any thread).
-    unsigned long idle_moments() const { return m_idleMoments.load(); }
-    /// From another thread: waits until the bar's thread has had an idle
-    /// moment after the `seen` count, at most `bound`, or until `stop`
-    /// (asked every few milliseconds) holds.
-    void wait_for_idle_after(unsigned long seen, std::chrono::milliseconds bound,
-                             const std::function<bool()>& stop);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -188,9 +179,6 @@ private:
     TGPointer<GAnimationTrack> m_currentTrack;
 
     std::atomic<bool> m_framePosted{false};
-    std::atomic<unsigned long> m_idleMoments{0};
-    std::mutex m_idleLock;
-    std::condition_variable m_idleChanged;
     bool m_committing = false;
 
     std::mutex m_lock;

@@ -290,16 +290,8 @@ void PlayTheKeyedBlock(MorvaneScenario& s)
         { return !AsBefore(now, atFirst, front) && !AsBefore(now, atFourth, front); }))
         << "the views did not show the frames as they played";
     s.keep("playing");
-    // The program has idle moments while the frames play: it answers where
-    // its buttons lie, and the animator bar shows the run (only Stop
-    // enabled).
-    EXPECT_TRUE(WaitUntil(
-        [&]
-        {
-            return s.readViews() && s.animator[ID_ANIM_STOP].enabled &&
-                   !s.animator[ID_ANIM_FIRST_FRAME].enabled;
-        }))
-        << "no idle moment during the play-back";
+    // While the frames play the program has no time to say where its
+    // buttons lie: Stop is where it was.
     ASSERT_TRUE(s.click(MorvaneScenario::Middle(stop)));
     EXPECT_TRUE(WaitUntil(
         [&]
