@@ -68,6 +68,59 @@ void ToHostMatrix(const comm::uniMatrix3D& link, XSI::MATH::CMatrix4& host)
     host.SetValue(3, 2, -link[3][1]);
 }
 
+namespace
+{
+constexpr double kWorldTurn = 90.0;
+
+/// The turn by 90 degrees about X that takes XSI's world to the link's.
+const XSI::MATH::CMatrix4& WorldTurn(bool inverse)
+{
+    static const auto turn = [](double degrees)
+    {
+        XSI::MATH::CTransformation t;
+        t.SetRotationFromAxisAngle(XSI::MATH::CVector3(1, 0, 0), DegreesToRadians(degrees));
+        return t.GetMatrix4();
+    };
+    static const XSI::MATH::CMatrix4 forward = turn(kWorldTurn), back = turn(-kWorldTurn);
+    return inverse ? back : forward;
+}
+} // namespace
+
+AxisChange AxisChangeOf(std::int32_t objectType)
+{
+    switch (objectType)
+    {
+    case comm::kCamera:
+    case comm::kSpotlight:
+    case comm::kParallelLight:
+        return AxisChange::kWorldOnly;
+    default:
+        return AxisChange::kTwoSided;
+    }
+}
+
+void ToLinkMatrix(const XSI::MATH::CMatrix4& host, comm::uniMatrix3D& link, AxisChange change)
+{
+    if (change == AxisChange::kTwoSided)
+        return ToLinkMatrix(host, link, nullptr);
+    XSI::MATH::CMatrix4 m = host;
+    m.MulInPlace(WorldTurn(false));
+    for (short i = 0; i < 4; ++i)
+        for (short j = 0; j < 4; ++j)
+            link[i][j] = m.GetValue(i, j);
+}
+
+void ToHostMatrix(const comm::uniMatrix3D& link, XSI::MATH::CMatrix4& host, AxisChange change)
+{
+    if (change == AxisChange::kTwoSided)
+        return ToHostMatrix(link, host);
+    XSI::MATH::CMatrix4 m;
+    for (short i = 0; i < 4; ++i)
+        for (short j = 0; j < 4; ++j)
+            m.SetValue(i, j, link[i][j]);
+    host.Mul(m, WorldTurn(true));
+}
+
 comm::SceneObjectParam MakeParameter(const comm::MultiValue& value, bool animated)
 {
     comm::SceneObjectParam parameter(animated);

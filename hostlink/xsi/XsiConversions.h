@@ -7,6 +7,7 @@
 #include "hostsdk/xsi/include/xsi_math.h"
 #include "hostsdk/xsi/include/xsi_value.h"
 
+#include <cstdint>
 #include <string>
 
 double DegreesToRadians(double degrees);
@@ -20,6 +21,21 @@ void ToLinkMatrix(const XSI::MATH::CMatrix4& host, comm::uniMatrix3D& link,
                   const XSI::MATH::CMatrix4* before = nullptr);
 /// Writes the first three columns; column 3 keeps what the caller put.
 void ToHostMatrix(const comm::uniMatrix3D& link, XSI::MATH::CMatrix4& host);
+
+/// How a matrix changes between XSI and the link. Nulls, models, meshes,
+/// boxes and omni lights change both rows and columns (an XSI vector
+/// (X, Y, Z) is the link's (X, -Z, Y)); cameras and spot and parallel
+/// lights change the world's axes only: the link's matrix is XSI's times
+/// the turn by 90 degrees about X, and back times its inverse.
+enum class AxisChange
+{
+    kTwoSided,
+    kWorldOnly,
+};
+/// The change of a link object type.
+AxisChange AxisChangeOf(std::int32_t objectType);
+void ToLinkMatrix(const XSI::MATH::CMatrix4& host, comm::uniMatrix3D& link, AxisChange change);
+void ToHostMatrix(const comm::uniMatrix3D& link, XSI::MATH::CMatrix4& host, AxisChange change);
 
 /// A parameter holding the value at frame 0.
 comm::SceneObjectParam MakeParameter(const comm::MultiValue& value, bool animated);

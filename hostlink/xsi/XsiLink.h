@@ -15,6 +15,7 @@
 
 #include "hostlink/client/LinkClient.h"
 #include "hostlink/comm/UnitSupport.h"
+#include "hostlink/xsi/XsiConversions.h"
 #include "hostsdk/xsi/include/xsi_application.h"
 #include "platform/windows_ui.h"
 
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 /// The message that carries a notification to XSI's thread (WM_USER + 5).
 constexpr UINT kNotificationMessage = WM_USER + 5;
@@ -92,6 +94,13 @@ public:
     void OnSessionChanged() override {}
     bool OnGetRenderType(std::int32_t& renderType) override;
     bool OnGetObjectList(comm::CSceneObjectNode& root) override;
+    bool OnGetObject(const comm::CNameList& names, comm::CSceneObjectNode& node,
+                     bool includeChildren, std::int32_t firstFrame,
+                     std::int32_t lastFrame) override;
+    bool OnSetObject(const comm::CSceneObjectNode& node, const comm::CNameList& names,
+                     bool create) override;
+    bool OnRemoveObject(const comm::CNameList& names) override;
+    bool OnSetKeyFrame(comm::CSceneObjectNode& node, std::int32_t frame) override;
     /// On XSI's thread into XSI's log; elsewhere to standard error.
     void WriteLog(const std::string& line) const override;
 
@@ -109,6 +118,31 @@ public:
     static bool MakeBoundingBoxMesh(const XSI::X3DObject& parent,
                                     const comm::CSceneObjectNode& node, unsigned char create,
                                     XSI::X3DObject& object);
+
+    // Cameras. `space`: 0 local, 1 global.
+    static bool ReadCamera(comm::CSceneObjectNode& node, int space, const XSI::X3DObject& object);
+    /// Creates the camera below the parent, or updates `camera`; false
+    /// when XSI does not make it.
+    static bool WriteCamera(const XSI::X3DObject& parent, const comm::CSceneObjectNode& node,
+                            bool create, XSI::Camera& camera);
+    /// A new camera below the scene root whose interest lies at its local
+    /// (0, 0, -20); with `setFovType`, "fovtype" 0.
+    static bool CreateRenderCamera(const comm::SceneObjectDesc& description,
+                                   const XSI::CString& name, XSI::Camera& camera, bool setFovType);
+
+    // Lights.
+    /// False for a light type the link does not exchange.
+    static bool ReadLight(comm::CSceneObjectNode& node, int space, const XSI::X3DObject& object);
+    /// A spot light's matrix aimed at its interest; each in the world's
+    /// axes turned by 90 degrees about X.
+    static void SampleLightMatrix(const XSI::X3DObject& object, int space,
+                                  comm::SceneObjectParam& matrix);
+    /// Turns the matrix about its own position so that its local -Z points
+    /// at the target; a matrix that points at it or away stays.
+    static void AimAtInterest(const XSI::MATH::CVector3& target, XSI::MATH::CMatrix4& matrix);
+    /// False for a kind that is no light, or when XSI does not make it.
+    static bool WriteLight(const XSI::X3DObject& parent, const comm::CSceneObjectNode& node,
+                           bool create, XSI::Light& light);
 
 private:
     static constexpr const char* kDefaultSessionPassword = "tamarisk";
@@ -144,18 +178,68 @@ XSI::CValue GetHostValue(const char* target);
 void EncodeXsiName(std::string& name);
 void DecodeXsiName(std::string& name);
 /// The play range: "In" and "Out" of the project's "PlayControl"; -1
-/// without it.
-double PlayControlIn();
-double PlayControlOut();
+/// without it. Its frames step by 1 from the start while not past the end.
+double PlayRangeStart();
+double PlayRangeEnd();
+
+/// Whether the object's animated parameters hold one of that name.
+bool IsParameterAnimated(const XSI::ProjectItem& object, const XSI::CString& name);
+/// The object's local (0) or global (1) transform at the frame, in XSI's
+/// axes.
+XSI::MATH::CMatrix4 GetTransformMatrix(const XSI::X3DObject& object, int which, std::int32_t frame);
 /// One matrix key a frame of the play range, of the object's local (0) or
 /// global (1) state, in the link's axes; `before` comes before the
-/// object's transform.
-void SampleObjectMatrix(const XSI::X3DObject& object, int space, comm::SceneObjectParam& matrix,
-                        const XSI::MATH::CMatrix4* before = nullptr);
-/// The block's "WCSMatrix" as function curves of the object's nine global
-/// channels, one key a frame of the play range.
-void ApplyMatrixToKinematics(const XSI::X3DObject& object,
-                             const comm::SceneObjectParamBlock& block);
+/// object's transform. Keys outside the range stay.
+void SampleTransform(const XSI::X3DObject& object, int space, comm::SceneObjectParam& matrix,
+                     const XSI::MATH::CMatrix4* before = nullptr);
+/// The matrix as new function curves of the object's nine channels, one
+/// key a frame of the play range; every value is read before the first
+/// curve is written.
+void WriteKinematics(const XSI::X3DObject& object, const comm::SceneObjectParam& matrix,
+                     AxisChange change = AxisChange::kTwoSided);
+/// One key a channel at the frame, on the channel's curve or a new one.
+void SetKinematicKeys(const XSI::X3DObject& object, const comm::SceneObjectParam& matrix,
+                      std::int32_t frame, AxisChange change = AxisChange::kTwoSided);
+
+// Descriptions.
+/// What a description asks: `space` 1 for the object asked for (global
+/// transform, interests described), 0 below it (local, interests skipped).
+struct DescriptionContext
+{
+    std::int32_t space = 1;
+};
+bool DescribeObject(const XSI::X3DObject& object, comm::CSceneObjectNode& node,
+                    const DescriptionContext& context, bool recursive);
+bool DescribeNullObject(comm::CSceneObjectNode& node, const DescriptionContext& context,
+                        const XSI::X3DObject& object);
+/// Positions one a polygon node, GLU triangles and one normal a triangle;
+/// false for a polygon of fewer than three corners.
+bool DescribeMesh(comm::CSceneObjectNode& node, const DescriptionContext& context,
+                  const XSI::X3DObject& object);
+/// Appends the polygon's triangles (indices into the positions) and the
+/// normal once each; false for fewer than three corners.
+bool TriangulatePolygon(const std::vector<comm::uniPoint3D>& positions,
+                        const comm::uniVector3D& normal, const std::vector<long>& corners,
+                        std::vector<comm::uniTriangle>& triangles,
+                        std::vector<comm::uniPoint3D>& normals);
+/// Cameras, spot lights and parallel lights.
+bool HasTarget(const comm::SceneObjectDesc& description);
+
+// Applying.
+bool ApplyNode(const XSI::X3DObject& object, comm::CSceneObjectNode& node, bool create);
+bool ApplyNullObject(const XSI::X3DObject& object, const comm::CSceneObjectNode& node, bool create,
+                     XSI::X3DObject& target);
+bool ApplyModel(const XSI::X3DObject& object, const comm::CSceneObjectNode& node, bool create,
+                XSI::X3DObject& target);
+/// Triangles only; the normals are not used.
+bool ApplyMesh(const XSI::X3DObject& object, const comm::CSceneObjectNode& node, bool create,
+               XSI::X3DObject& target);
+/// The description's matrices and target relative to the parent's global
+/// transform (the target by its translation only).
+void MakeRelativeToParent(comm::SceneObjectDesc& description, const XSI::X3DObject& parent);
+/// Deletes the object with what lies below it and the interests of its
+/// cameras and spot lights, each once.
+bool DeleteObjectTree(const XSI::X3DObject& object);
 /// XSI's installation folder; empty when unknown.
 XSI::CString HostInstallFolder();
 

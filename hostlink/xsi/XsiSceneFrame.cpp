@@ -11,11 +11,6 @@
 namespace
 {
 constexpr const char* kWcsMatrix = "WCSMatrix";
-constexpr double kCameraTurn = 90.0;
-constexpr const wchar_t* kGlobalChannels = L".kine.global.";
-/// The nine channels in the order their curves are made.
-constexpr const wchar_t* kChannels[] = {L"sclx", L"scly", L"sclz", L"rotx", L"roty",
-                                        L"rotz", L"posx", L"posy", L"posz"};
 
 /// Replaces the first `from` at or after `start`; its place, or npos.
 std::size_t ReplaceFirst(std::string& name, char from, char to, std::size_t start = 0)
@@ -80,18 +75,6 @@ void DecodeXsiName(std::string& name)
     ReplaceFirst(name, '-', ' ', close + 1);
 }
 
-double PlayControlIn()
-{
-    XSI::Property play = XSI::Application().GetActiveProject().GetProperty(L"PlayControl");
-    return play.IsValid() ? play.GetParameterValue(L"In").AsDouble() : -1.0;
-}
-
-double PlayControlOut()
-{
-    XSI::Property play = XSI::Application().GetActiveProject().GetProperty(L"PlayControl");
-    return play.IsValid() ? play.GetParameterValue(L"Out").AsDouble() : -1.0;
-}
-
 bool XsiLink::FindObjectByPath(const XSI::X3DObject& root, comm::CNameList path,
                                XSI::X3DObject& object)
 {
@@ -124,38 +107,19 @@ bool XsiLink::RemoveAnimation(const XSI::X3DObject& object, const XSI::CString& 
 {
     XSI::CValue unused;
     const XSI::CValueArray arguments{XSI::CValue(object.GetName() + suffix),
-                                     XSI::CValue(PlayControlIn())};
+                                     XSI::CValue(PlayRangeStart())};
     XSI::Application().ExecuteCommand(L"RemoveAnimation", arguments, unused);
     return true;
-}
-
-void SampleObjectMatrix(const XSI::X3DObject& object, int space, comm::SceneObjectParam& matrix,
-                        const XSI::MATH::CMatrix4* before)
-{
-    const XSI::KinematicState state = StateOf(object, space);
-    for (double f = PlayControlIn(); f <= PlayControlOut(); f += 1.0)
-    {
-        comm::uniMatrix3D link;
-        ToLinkMatrix(state.GetTransform(f).GetMatrix4(), link, before);
-        hostlink::SetKeyIfChanged(matrix, std::int32_t(f), comm::MultiValue::OfMatrix(link));
-    }
 }
 
 void XsiLink::SampleCameraMatrix(const XSI::X3DObject& object, const int* space,
                                  comm::SceneObjectParam& matrix)
 {
     const XSI::KinematicState state = StateOf(object, space ? *space : -1);
-    XSI::MATH::CTransformation turn;
-    turn.SetRotationFromAxisAngle(XSI::MATH::CVector3(1, 0, 0), DegreesToRadians(kCameraTurn));
-    const XSI::MATH::CMatrix4 r = turn.GetMatrix4();
-    for (double f = PlayControlIn(); f <= PlayControlOut(); f += 1.0)
+    for (double f = PlayRangeStart(); f <= PlayRangeEnd(); f += 1.0)
     {
-        XSI::MATH::CMatrix4 m = state.GetTransform(f).GetMatrix4();
-        m.MulInPlace(r);
         comm::uniMatrix3D link;
-        for (short i = 0; i < 4; ++i)
-            for (short j = 0; j < 4; ++j)
-                link[i][j] = m.GetValue(i, j);
+        ToLinkMatrix(state.GetTransform(f).GetMatrix4(), link, AxisChange::kWorldOnly);
         hostlink::SetKeyIfChanged(matrix, std::int32_t(f), comm::MultiValue::OfMatrix(link));
     }
 }
@@ -185,41 +149,8 @@ bool XsiLink::DefineBoundingBoxFromNurbs(comm::CSceneObjectNode& node, const int
     box.SetScalingFromValues(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
     box.SetTranslationFromValues(low[0], low[1], low[2]);
     const XSI::MATH::CMatrix4 b = box.GetMatrix4();
-    SampleObjectMatrix(object, space ? *space : -1, node.desc.Block().Param(kWcsMatrix), &b);
+    SampleTransform(object, space ? *space : -1, node.desc.Block().Param(kWcsMatrix), &b);
     return true;
-}
-
-void ApplyMatrixToKinematics(const XSI::X3DObject& object, const comm::SceneObjectParamBlock& block)
-{
-    const comm::SceneObjectParam& matrix = hostlink::ParameterByName(block, kWcsMatrix);
-    XSI::CValueArray times, values[9];
-    for (double f = PlayControlIn(); f <= PlayControlOut(); f += 1.0)
-    {
-        const comm::MultiValue& value = hostlink::ValueAtFrame(matrix, std::int32_t(f));
-        XSI::MATH::CMatrix4 host;
-        ToHostMatrix(*value.AsMatrix3DPtr(), host);
-        XSI::MATH::CTransformation transform;
-        transform.SetMatrix4(host);
-        double channel[9];
-        transform.GetScalingValues(channel[0], channel[1], channel[2]);
-        transform.GetRotationFromXYZAnglesValues(channel[3], channel[4], channel[5]);
-        for (int k = 3; k < 6; ++k)
-            channel[k] = RadiansToDegrees(channel[k]);
-        transform.GetTranslationValues(channel[6], channel[7], channel[8]);
-        times.emplace_back(f);
-        for (int k = 0; k < 9; ++k)
-            values[k].emplace_back(channel[k]);
-    }
-    const XSI::KinematicState global = object.GetKinematics().GetGlobal();
-    for (int k = 0; k < 9; ++k)
-    {
-        XSI::Parameter parameter = global.GetParameter(kChannels[k]);
-        if (parameter.GetSource().IsValid())
-            XsiLink::RemoveAnimation(object, XSI::CString(kGlobalChannels) + kChannels[k]);
-        XSI::FCurve curve;
-        parameter.AddFCurve(XSI::siStandardFCurve, curve);
-        curve.SetKeys(times, values[k]);
-    }
 }
 
 bool XsiLink::MakeBoundingBoxMesh(const XSI::X3DObject& parent, const comm::CSceneObjectNode& node,
@@ -233,7 +164,7 @@ bool XsiLink::MakeBoundingBoxMesh(const XSI::X3DObject& parent, const comm::CSce
         parent.AddPolygonMesh(vertices, polygons, name, object);
     else
         XSI::PolygonMesh(object.GetActivePrimitive().GetGeometry(DBL_MAX)).Set(vertices, polygons);
-    ApplyMatrixToKinematics(object, node.desc.Block());
+    WriteKinematics(object, hostlink::ParameterByName(node.desc.Block(), kWcsMatrix));
     return true;
 }
 

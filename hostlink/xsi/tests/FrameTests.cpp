@@ -2,6 +2,8 @@
 // conversions, names and name paths, matrices over the play range,
 // bounding boxes, the installation folder, the shared memory block and the
 // object list.
+#include "XsiTestSupport.h"
+
 #include "hostlink/client/LinkValues.h"
 #include "hostlink/comm/SceneException.h"
 #include "hostlink/xsi/SharedMemoryBlock.h"
@@ -22,15 +24,8 @@ using XSI::MATH::CVector3;
 
 constexpr double kNear = 1e-12;
 
-XSI::X3DObject ObjectOf(xsisim::Item* item)
-{
-    return XSI::X3DObject(XSI::CRef(item));
-}
-
-void SetChannel(xsisim::Item* item, const wchar_t* channel, double value)
-{
-    item->Channel(channel)->value = XSI::CValue(value);
-}
+using xsitest::ObjectOf;
+using xsitest::SetChannel;
 
 comm::uniMatrix3D LinkRotationAboutZ(double angle)
 {

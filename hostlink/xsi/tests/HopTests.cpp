@@ -9,14 +9,8 @@
 namespace
 {
 using xsitest::Application;
+using xsitest::Attach;
 using xsitest::LoadedXsi;
-
-bool Attach(LoadedXsi& xsi, IDispatch* server, Application& application)
-{
-    application.answer({0});
-    const long result = xsi.call(server, "Go", {"garden", "secret", "xsi1", ""});
-    return application.finish() && result == 0;
-}
 
 std::vector<std::pair<int, std::string>> Listed(const comm::CSceneObjectNode& node)
 {
@@ -56,8 +50,8 @@ TEST(XsiLinkHop, NotificationsRunOnXsisThreadAndReadingGoesOnAfterAFailure)
     comm::CRenderTypeAnswer notANameList;
     notANameList.renderType = 1 << 30;
     EXPECT_EQ(application.notify(xsi.host, 110, {notANameList}), 1);
-    // Writing objects and rendering come later: answered 1 for now.
-    comm::CNameList name{"Tree[2]"};
+    // A removal that names nothing in the scene fails.
+    comm::CNameList name{"Tree[3]"};
     EXPECT_EQ(application.notify(xsi.host, 110, {name}), 1);
     EXPECT_EQ(application.notify(xsi.host, 107), 0);
     EXPECT_EQ(xsi.host.CallsOffHostThread(), 0);

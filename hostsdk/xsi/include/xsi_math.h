@@ -5,8 +5,12 @@
 
 #include <vector>
 
+#include "hostsdk/xsi/include/xsi_value.h"
+
 namespace XSI::MATH
 {
+class CTransformation;
+
 class CVector3
 {
 public:
@@ -26,6 +30,22 @@ public:
     {
         return m_x == other.m_x && m_y == other.m_y && m_z == other.m_z;
     }
+    double GetLength() const;
+    /// Fails, leaving the vector, when its length is 0.
+    CStatus NormalizeInPlace();
+    CVector3& ScaleInPlace(double factor);
+    CVector3& AddInPlace(const CVector3& other);
+    CVector3& SubInPlace(const CVector3& other);
+    /// This becomes a - b.
+    CVector3& Sub(const CVector3& a, const CVector3& b);
+    /// This becomes a x b.
+    CVector3& Cross(const CVector3& a, const CVector3& b);
+    double Dot(const CVector3& other) const;
+    /// The angle to the other vector in radians, 0 to pi.
+    double GetAngle(const CVector3& other) const;
+    /// The point moved by the transformation (a row vector times its
+    /// matrix).
+    CVector3& MulByTransformationInPlace(const CTransformation& transform);
 
 private:
     double m_x = 0, m_y = 0, m_z = 0;
@@ -59,6 +79,8 @@ public:
     CMatrix4& Mul(const CMatrix4& a, const CMatrix4& b);
     /// This becomes this times b.
     CMatrix4& MulInPlace(const CMatrix4& b);
+    /// Fails, leaving the matrix, when it cannot be inverted.
+    CStatus InvertInPlace();
     bool operator==(const CMatrix4& other) const;
 
 private:
@@ -89,6 +111,8 @@ public:
     /// Takes the matrix apart (without shear): the rows' lengths are the
     /// scaling, the rows divided by them the rotation.
     void SetMatrix4(const CMatrix4& matrix);
+    /// This becomes a, then b.
+    CTransformation& Mul(const CTransformation& a, const CTransformation& b);
 
 private:
     CVector3 m_scaling;

@@ -67,7 +67,8 @@ public:
         : m_item(item), m_parameter(parameter), m_curve(curve)
     {
     }
-    bool IsValid() const { return m_item != nullptr; }
+    /// False once the item is deleted.
+    bool IsValid() const;
     xsisim::Item* Item() const { return m_item; }
     xsisim::ParameterData* Parameter() const { return m_parameter; }
     bool IsCurve() const { return m_curve; }

@@ -139,6 +139,32 @@ private:
     std::atomic<ULONG> m_references{1};
 };
 
+// What a new camera or light holds, as XSI's presets give it.
+constexpr double kDefaultFieldOfView = 53.638;
+constexpr double kDefaultAspect = 1.333;
+constexpr double kDefaultNear = 0.1;
+constexpr double kDefaultFar = 32768;
+constexpr double kDefaultCone = 40;
+constexpr double kDefaultStop = 100;
+
+ParameterData* Put(Item& item, const std::wstring& name, const XSI::CValue& value,
+                   const std::wstring& label = std::wstring(),
+                   const std::wstring& description = std::wstring())
+{
+    ParameterData* parameter = item.Parameter(name, true);
+    parameter->value = value;
+    parameter->label = label;
+    parameter->description = description;
+    return parameter;
+}
+
+void MarkDeleted(Item& item)
+{
+    item.deleted = true;
+    for (auto& child : item.children)
+        MarkDeleted(*child);
+}
+
 Item* FindBelow(Item& item, const std::wstring& name)
 {
     for (auto& child : item.children)
@@ -151,7 +177,8 @@ Item* FindBelow(Item& item, const std::wstring& name)
     return nullptr;
 }
 
-/// "object.param", "object.kine.local.posx" or "object.kine.global.posx".
+/// "object.param", "object.kine.local.posx", "object.kine.global.posx" or
+/// "object.light.<shader>.param".
 ParameterData* FindParameter(Host& host, const std::wstring& path)
 {
     const std::size_t dot = path.find(L'.');
@@ -164,6 +191,19 @@ ParameterData* FindParameter(Host& host, const std::wstring& path)
     for (const wchar_t* prefix : {L"kine.local.", L"kine.global."})
         if (rest.rfind(prefix, 0) == 0)
             return item->Channel(rest.substr(std::wcslen(prefix)));
+    const std::wstring shaderPrefix = L"light.";
+    if (rest.rfind(shaderPrefix, 0) == 0)
+    {
+        const std::size_t end = rest.find(L'.', shaderPrefix.size());
+        const std::wstring shader = rest.substr(shaderPrefix.size(), end - shaderPrefix.size());
+        for (auto& candidate : item->shaders)
+            if (candidate->name == shader && end != std::wstring::npos)
+            {
+                item = candidate.get();
+                rest = rest.substr(end + 1);
+                break;
+            }
+    }
     ParameterData* parameter = nullptr;
     for (std::size_t at = 0; at <= rest.size();)
     {
@@ -258,15 +298,83 @@ Item* Host::Find(const std::wstring& name)
     return FindBelow(*m_root, name);
 }
 
+Item* Host::FindFullName(const std::wstring& fullName)
+{
+    const std::size_t dot = fullName.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return Find(fullName);
+    Item* model = FindFullName(fullName.substr(0, dot));
+    return model ? FindBelow(*model, fullName.substr(dot + 1)) : nullptr;
+}
+
 void Host::RemoveObject(Item* item)
 {
     if (!item || !item->parent)
         return;
+    MarkDeleted(*item);
     auto& siblings = item->parent->children;
-    siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
-                                  [&](const std::unique_ptr<Item>& child)
-                                  { return child.get() == item; }),
-                   siblings.end());
+    for (auto child = siblings.begin(); child != siblings.end(); ++child)
+        if (child->get() == item)
+        {
+            m_deleted.push_back(std::move(*child));
+            siblings.erase(child);
+            return;
+        }
+}
+
+Item* Host::AddCamera(Item& parent, const std::wstring& preset, const std::wstring& name)
+{
+    const bool orthographic = preset == L"orthographic";
+    if (m_refuseCreating || (!orthographic && preset != L"camera"))
+        return nullptr;
+    Item* camera = parent.Add(L"camera", name);
+    Put(*camera, L"fov", XSI::CValue(kDefaultFieldOfView), L"Angle");
+    Put(*camera, L"fovtype", XSI::CValue(1L));
+    Put(*camera, L"proj", XSI::CValue(orthographic ? 0L : 1L));
+    Put(*camera, L"aspect", XSI::CValue(kDefaultAspect));
+    Put(*camera, L"near", XSI::CValue(kDefaultNear), L"Near Plane");
+    Put(*camera, L"far", XSI::CValue(kDefaultFar), L"Far Plane");
+    camera->interest = parent.Add(L"CameraInterest", name + L"_Interest");
+    return camera;
+}
+
+Item* Host::AddLight(Item& parent, const std::wstring& preset, bool interest,
+                     const std::wstring& name)
+{
+    const std::pair<const wchar_t*, long> presets[] = {
+        {L"LightPoint", 0}, {L"LightInfinite", 1}, {L"LightSpot", 2}};
+    const auto* found = std::find_if(std::begin(presets), std::end(presets),
+                                     [&](const auto& known) { return preset == known.first; });
+    if (m_refuseCreating || found == std::end(presets))
+        return nullptr;
+    Item* light = parent.Add(L"light", name);
+    light->oglLightType = found->second;
+    Put(*light, L"Type", XSI::CValue(found->second));
+    Put(*light, L"LightCone", XSI::CValue(kDefaultCone), L"", L"Light Cone Angle");
+    Put(*light, L"DiffuseContribution", XSI::CValue(true));
+    Put(*light, L"SpecularContribution", XSI::CValue(true));
+    auto shader = std::make_unique<Item>();
+    shader->type = L"Shader";
+    shader->name = L"soft_light";
+    shader->parent = light;
+    ParameterData* color = Put(*shader, L"color", XSI::CValue());
+    for (const wchar_t* channel : {L"red", L"green", L"blue"})
+    {
+        color->children.push_back(std::make_unique<ParameterData>());
+        color->children.back()->name = channel;
+        color->children.back()->value = XSI::CValue(1.0);
+    }
+    Put(*shader, L"intensity", XSI::CValue(1.0));
+    Put(*shader, L"atten", XSI::CValue(false));
+    Put(*shader, L"mode", XSI::CValue(1L));
+    Put(*shader, L"start", XSI::CValue(0.0));
+    Put(*shader, L"stop", XSI::CValue(kDefaultStop));
+    Put(*shader, L"spread", XSI::CValue(0.0));
+    Put(*shader, L"shadow", XSI::CValue(false));
+    light->shaders.push_back(std::move(shader));
+    if (interest)
+        light->interest = parent.Add(L"SpotInterest", name + L"_Interest");
+    return light;
 }
 
 void Host::SetPlayControl(double in, double out)
@@ -328,7 +436,7 @@ XSI::CStatus Host::Run(const std::wstring& name, const XSI::CValueArray& argumen
     }
     if (name == L"DeleteObj")
     {
-        Item* item = Find(first);
+        Item* item = FindFullName(first);
         if (!item)
             return XSI::CStatus::Fail;
         RemoveObject(item);

@@ -1,7 +1,9 @@
 // The stand-in XSI's matrices and transformations.
 #include "hostsdk/xsi/include/xsi_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace XSI::MATH
 {
@@ -23,6 +25,69 @@ void Mul3(const double a[3][3], const double b[3][3], double out[3][3])
             out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 } // namespace
+
+double CVector3::GetLength() const
+{
+    return std::sqrt(Dot(*this));
+}
+
+CStatus CVector3::NormalizeInPlace()
+{
+    const double length = GetLength();
+    if (length == 0 || !std::isfinite(length))
+        return CStatus::Fail;
+    return ScaleInPlace(1.0 / length), CStatus::OK;
+}
+
+CVector3& CVector3::ScaleInPlace(double factor)
+{
+    return Set(m_x * factor, m_y * factor, m_z * factor);
+}
+
+CVector3& CVector3::AddInPlace(const CVector3& other)
+{
+    return Set(m_x + other.m_x, m_y + other.m_y, m_z + other.m_z);
+}
+
+CVector3& CVector3::SubInPlace(const CVector3& other)
+{
+    return Set(m_x - other.m_x, m_y - other.m_y, m_z - other.m_z);
+}
+
+CVector3& CVector3::Sub(const CVector3& a, const CVector3& b)
+{
+    return Set(a.m_x - b.m_x, a.m_y - b.m_y, a.m_z - b.m_z);
+}
+
+CVector3& CVector3::Cross(const CVector3& a, const CVector3& b)
+{
+    return Set(a.m_y * b.m_z - a.m_z * b.m_y, a.m_z * b.m_x - a.m_x * b.m_z,
+               a.m_x * b.m_y - a.m_y * b.m_x);
+}
+
+double CVector3::Dot(const CVector3& other) const
+{
+    return m_x * other.m_x + m_y * other.m_y + m_z * other.m_z;
+}
+
+double CVector3::GetAngle(const CVector3& other) const
+{
+    const double lengths = GetLength() * other.GetLength();
+    if (lengths == 0)
+        return 0;
+    return std::acos(std::clamp(Dot(other) / lengths, -1.0, 1.0));
+}
+
+CVector3& CVector3::MulByTransformationInPlace(const CTransformation& transform)
+{
+    const CMatrix4 m = transform.GetMatrix4();
+    const double p[3] = {m_x, m_y, m_z};
+    double out[3];
+    for (short j = 0; j < 3; ++j)
+        out[j] = p[0] * m.GetValue(0, j) + p[1] * m.GetValue(1, j) + p[2] * m.GetValue(2, j) +
+                 m.GetValue(3, j);
+    return Set(out[0], out[1], out[2]);
+}
 
 CMatrix4& CMatrix4::SetIdentity()
 {
@@ -53,6 +118,40 @@ CMatrix4& CMatrix4::MulInPlace(const CMatrix4& b)
 {
     const CMatrix4 a = *this;
     return Mul(a, b);
+}
+
+CStatus CMatrix4::InvertInPlace()
+{
+    // Gauss-Jordan with partial pivoting.
+    double a[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 8; ++j)
+            a[i][j] = j < 4 ? m_values[i][j] : (j - 4 == i ? 1.0 : 0.0);
+    for (int column = 0; column < 4; ++column)
+    {
+        int pivot = column;
+        for (int row = column + 1; row < 4; ++row)
+            if (std::fabs(a[row][column]) > std::fabs(a[pivot][column]))
+                pivot = row;
+        if (a[pivot][column] == 0)
+            return CStatus::Fail;
+        for (int j = 0; j < 8; ++j)
+            std::swap(a[column][j], a[pivot][j]);
+        const double scale = a[column][column];
+        for (int j = 0; j < 8; ++j)
+            a[column][j] /= scale;
+        for (int row = 0; row < 4; ++row)
+            if (row != column && a[row][column] != 0)
+            {
+                const double factor = a[row][column];
+                for (int j = 0; j < 8; ++j)
+                    a[row][j] -= factor * a[column][j];
+            }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            m_values[i][j] = a[i][j + 4];
+    return CStatus::OK;
 }
 
 bool CMatrix4::operator==(const CMatrix4& other) const
@@ -171,5 +270,13 @@ void CTransformation::SetMatrix4(const CMatrix4& matrix)
     }
     m_scaling.Set(scale[0], scale[1], scale[2]);
     m_translation.Set(matrix.GetValue(3, 0), matrix.GetValue(3, 1), matrix.GetValue(3, 2));
+}
+
+CTransformation& CTransformation::Mul(const CTransformation& a, const CTransformation& b)
+{
+    CMatrix4 m;
+    m.Mul(a.GetMatrix4(), b.GetMatrix4());
+    SetMatrix4(m);
+    return *this;
 }
 } // namespace XSI::MATH

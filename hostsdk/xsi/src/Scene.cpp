@@ -3,6 +3,7 @@
 #include "hostsdk/xsi/include/xsi_application.h"
 #include "hostsdk/xsi/src/XsiHost.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace xsisim
@@ -86,6 +87,26 @@ void Note()
     if (Host* host = Host::Current())
         host->NoteCall();
 }
+
+/// Where each polygon's count stands in the mesh's polygon list.
+std::vector<std::size_t> PolygonStarts(const Item& mesh)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < mesh.polygons.size(); at += std::size_t(mesh.polygons[at]) + 1)
+    {
+        if (mesh.polygons[at] < 0)
+            break;
+        starts.push_back(at);
+    }
+    return starts;
+}
+
+XSI::MATH::CVector3 VertexAt(const Item& mesh, long index)
+{
+    if (index < 0 || std::size_t(index) >= mesh.vertices.size())
+        return XSI::MATH::CVector3();
+    return mesh.vertices[std::size_t(index)];
+}
 } // namespace
 
 ParameterData* ParameterData::Child(const std::wstring& childName)
@@ -129,6 +150,11 @@ namespace XSI
 {
 using xsisim::Item;
 using xsisim::Note;
+
+bool CRef::IsValid() const
+{
+    return m_item != nullptr && !m_item->deleted;
+}
 
 CValue::DataType CValue::GetType() const
 {
@@ -174,7 +200,21 @@ CString SIObject::GetName() const
     Note();
     if (!m_ref.IsValid())
         return CString();
-    return m_ref.Parameter() ? CString(m_ref.Parameter()->name) : CString(m_ref.Item()->name);
+    if (const xsisim::ParameterData* parameter = m_ref.Parameter())
+        return CString(parameter->label.empty() ? parameter->name : parameter->label);
+    return CString(m_ref.Item()->name);
+}
+
+CString SIObject::GetFullName() const
+{
+    Note();
+    if (!m_ref.IsValid() || m_ref.Parameter())
+        return GetName();
+    std::wstring name = m_ref.Item()->name;
+    for (const Item* above = m_ref.Item()->parent; above && above->parent; above = above->parent)
+        if (above->type == L"#model")
+            name = above->name + L"." + name;
+    return CString(name);
 }
 
 CString SIObject::GetType() const
@@ -197,14 +237,31 @@ long FCurve::GetCurveType() const
     return IsValid() ? m_ref.Parameter()->curve->kind : 0;
 }
 
-CStatus FCurve::SetKeys(const CValueArray& times, const CValueArray& values)
+CStatus FCurve::SetKeys(const CValueArray& times, const CValueArray& values, bool)
 {
+    Note();
     if (!IsValid() || times.size() != values.size())
         return CStatus::InvalidArgument;
     auto& keys = m_ref.Parameter()->curve->keys;
     keys.clear();
     for (std::size_t i = 0; i < times.size(); ++i)
         keys.emplace_back(times[i].AsDouble(), values[i].AsDouble());
+    return CStatus::OK;
+}
+
+CStatus FCurve::AddKey(const CTime& time, const CValue& value, long, double, double, double, double,
+                       double, bool)
+{
+    Note();
+    if (!IsValid())
+        return CStatus::Fail;
+    auto& keys = m_ref.Parameter()->curve->keys;
+    const auto at = std::lower_bound(keys.begin(), keys.end(), time.GetTime(),
+                                     [](const auto& key, double t) { return key.first < t; });
+    if (at != keys.end() && at->first == time.GetTime())
+        at->second = value.AsDouble();
+    else
+        keys.insert(at, {time.GetTime(), value.AsDouble()});
     return CStatus::OK;
 }
 
@@ -243,7 +300,7 @@ CValue Parameter::GetValue(double time) const
     return data->value;
 }
 
-CStatus Parameter::PutValue(const CValue& value)
+CStatus Parameter::PutValue(const CValue& value) const
 {
     if (!IsValid())
         return CStatus::Fail;
@@ -258,7 +315,7 @@ CRef Parameter::GetSource() const
     return CRef(m_ref.Item(), m_ref.Parameter(), true);
 }
 
-CStatus Parameter::AddFCurve(siFCurveType type, FCurve& curve)
+CStatus Parameter::AddFCurve(siFCurveType type, FCurve& curve) const
 {
     if (!IsValid())
         return CStatus::Fail;
@@ -268,9 +325,21 @@ CStatus Parameter::AddFCurve(siFCurveType type, FCurve& curve)
     return CStatus::OK;
 }
 
-std::vector<Parameter> Parameter::GetParameters() const
+Parameter CParameterRefArray::GetItem(const CString& name) const
 {
-    std::vector<Parameter> list;
+    for (const Parameter& parameter : *this)
+    {
+        const xsisim::ParameterData* data = parameter.GetRef().Parameter();
+        if (data && (data->name == name.Text() || data->label == name.Text() ||
+                     data->description == name.Text()))
+            return parameter;
+    }
+    return Parameter();
+}
+
+CParameterRefArray Parameter::GetParameters() const
+{
+    CParameterRefArray list;
     if (IsValid())
         for (auto& child : m_ref.Parameter()->children)
             list.emplace_back(CRef(m_ref.Item(), child.get()));
@@ -299,6 +368,19 @@ CValue ProjectItem::GetParameterValue(const CString& name, double time) const
     return GetParameter(name).GetValue(time);
 }
 
+CParameterRefArray ProjectItem::GetParameters() const
+{
+    Note();
+    CParameterRefArray list;
+    if (!IsValid())
+        return list;
+    for (auto& parameter : m_ref.Item()->parameters)
+        list.emplace_back(CRef(m_ref.Item(), parameter.get()));
+    for (auto& channel : m_ref.Item()->kinematics)
+        list.emplace_back(CRef(m_ref.Item(), channel.get()));
+    return list;
+}
+
 CParameterRefArray ProjectItem::GetAnimatedParameters(siSourceType, bool) const
 {
     Note();
@@ -307,6 +389,8 @@ CParameterRefArray ProjectItem::GetAnimatedParameters(siSourceType, bool) const
         return list;
     xsisim::CollectAnimated(m_ref, m_ref.Item()->parameters, list);
     xsisim::CollectAnimated(m_ref, m_ref.Item()->kinematics, list);
+    for (auto& shader : m_ref.Item()->shaders)
+        xsisim::CollectAnimated(CRef(shader.get()), shader->parameters, list);
     return list;
 }
 
@@ -338,6 +422,76 @@ Parameter KinematicState::GetParameter(const CString& name) const
 PolygonMesh::PolygonMesh(const CRef& ref)
     : Geometry(ref.IsValid() && ref.Item()->type == L"polymsh" ? ref : CRef())
 {
+}
+
+MATH::CVector3 Point::GetPosition() const
+{
+    Note();
+    return IsValid() ? xsisim::VertexAt(*m_ref.Item(), m_index) : MATH::CVector3();
+}
+
+CVertexRefArray PolygonFace::GetVertices() const
+{
+    Note();
+    CVertexRefArray corners;
+    if (!IsValid())
+        return corners;
+    const Item& mesh = *m_ref.Item();
+    const std::vector<std::size_t> starts = xsisim::PolygonStarts(mesh);
+    if (m_index < 0 || std::size_t(m_index) >= starts.size())
+        return corners;
+    const std::size_t at = starts[std::size_t(m_index)];
+    for (long k = 1; k <= mesh.polygons[at]; ++k)
+        corners.emplace_back(m_ref, mesh.polygons[at + std::size_t(k)]);
+    return corners;
+}
+
+MATH::CVector3Array CPolygonFaceRefArray::GetNormalArray() const
+{
+    Note();
+    MATH::CVector3Array normals;
+    for (const PolygonFace& polygon : *this)
+    {
+        // Newell's normal of the outline.
+        const CVertexRefArray corners = polygon.GetVertices();
+        MATH::CVector3 normal;
+        for (std::size_t i = 0; i < corners.size(); ++i)
+        {
+            const MATH::CVector3 a = corners[i].GetPosition();
+            const MATH::CVector3 b = corners[(i + 1) % corners.size()].GetPosition();
+            normal.AddInPlace(MATH::CVector3((a.GetY() - b.GetY()) * (a.GetZ() + b.GetZ()),
+                                             (a.GetZ() - b.GetZ()) * (a.GetX() + b.GetX()),
+                                             (a.GetX() - b.GetX()) * (a.GetY() + b.GetY())));
+        }
+        normal.NormalizeInPlace();
+        normals.push_back(normal);
+    }
+    return normals;
+}
+
+CLongArray CPolygonFaceRefArray::GetPolygonNodePolygonFaceIndexArray() const
+{
+    Note();
+    CLongArray nodes;
+    long next = 0;
+    for (const PolygonFace& polygon : *this)
+    {
+        const long count = long(polygon.GetVertices().size());
+        nodes.push_back(count);
+        for (long k = 0; k < count; ++k)
+            nodes.push_back(next++);
+    }
+    return nodes;
+}
+
+CPolygonFaceRefArray PolygonMesh::GetPolygons() const
+{
+    Note();
+    CPolygonFaceRefArray polygons;
+    if (IsValid())
+        for (std::size_t i = 0; i < xsisim::PolygonStarts(*m_ref.Item()).size(); ++i)
+            polygons.emplace_back(m_ref, long(i));
+    return polygons;
 }
 
 CStatus PolygonMesh::Set(const MATH::CVector3Array& vertices, const CLongArray& polygons)
@@ -423,20 +577,93 @@ CStatus X3DObject::AddNull(const CString& name, X3DObject& object) const
     return CStatus::OK;
 }
 
+CStatus X3DObject::AddModel(const CRefArray&, const CString& name, Model& model) const
+{
+    Note();
+    xsisim::Host* host = xsisim::Host::Current();
+    if (!IsValid() || (host && host->RefusesCreating()))
+        return CStatus::Fail;
+    model = Model(CRef(m_ref.Item()->Add(L"#model", name.Text())));
+    return CStatus::OK;
+}
+
+CStatus X3DObject::AddCamera(const CString& preset, const CString& name, Camera& camera) const
+{
+    Note();
+    xsisim::Host* host = xsisim::Host::Current();
+    Item* made =
+        IsValid() && host ? host->AddCamera(*m_ref.Item(), preset.Text(), name.Text()) : nullptr;
+    if (!made)
+        return CStatus::Fail;
+    camera = Camera(CRef(made));
+    return CStatus::OK;
+}
+
+CStatus X3DObject::AddLight(const CString& preset, bool interest, const CString& name,
+                            Light& light) const
+{
+    Note();
+    xsisim::Host* host = xsisim::Host::Current();
+    Item* made = IsValid() && host
+                     ? host->AddLight(*m_ref.Item(), preset.Text(), interest, name.Text())
+                     : nullptr;
+    if (!made)
+        return CStatus::Fail;
+    light = Light(CRef(made));
+    return CStatus::OK;
+}
+
+X3DObject Directed::GetInterest() const
+{
+    Note();
+    if (!IsValid() || !m_ref.Item()->interest)
+        return X3DObject();
+    return X3DObject(CRef(m_ref.Item()->interest));
+}
+
+Shader::Shader(const CRef& ref)
+    : ProjectItem(ref.IsValid() && !ref.Parameter() && ref.Item()->type == L"Shader" ? ref : CRef())
+{
+}
+
+CRefArray Light::GetShaders() const
+{
+    Note();
+    CRefArray list;
+    if (IsValid())
+        for (auto& shader : m_ref.Item()->shaders)
+            list.emplace_back(shader.get());
+    return list;
+}
+
+Model::Model(const CRef& ref)
+    : X3DObject(ref.IsValid() && !ref.Parameter() && ref.Item()->type == L"#model" ? ref : CRef())
+{
+}
+
+Null::Null(const CRef& ref)
+    : X3DObject(ref.IsValid() && !ref.Parameter() && ref.Item()->type == L"null" ? ref : CRef())
+{
+}
+
 Camera::Camera(const CRef& ref)
-    : X3DObject(ref.IsValid() && ref.Item()->type == L"camera" ? ref : CRef())
+    : Directed(ref.IsValid() && ref.Item()->type == L"camera" ? ref : CRef())
 {
 }
 
 Light::Light(const CRef& ref)
-    : X3DObject(ref.IsValid() && ref.Item()->type == L"light" ? ref : CRef())
+    : Directed(ref.IsValid() && ref.Item()->type == L"light" ? ref : CRef())
 {
 }
 
 long OGLLight::GetType() const
 {
     Note();
-    return IsValid() ? m_ref.Item()->oglLightType : 0;
+    if (!IsValid())
+        return 0;
+    // A light made by XSI says its type in its parameter "Type".
+    const xsisim::ParameterData* type = m_ref.Item()->Parameter(L"Type");
+    return type ? type->value.AsLong() : m_ref.Item()->oglLightType;
 }
 
 Property Project::GetProperty(const CString& name) const

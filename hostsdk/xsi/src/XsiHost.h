@@ -30,6 +30,8 @@ struct FCurveData
 struct ParameterData
 {
     std::wstring name;
+    std::wstring label;       // what GetName says, when not empty
+    std::wstring description; // another name the parameter is found by
     XSI::CValue value;
     std::unique_ptr<FCurveData> curve;
     std::vector<std::unique_ptr<ParameterData>> children;
@@ -48,6 +50,9 @@ struct Item
     XSI::MATH::CVector3Array vertices; // a polygon mesh
     XSI::CLongArray polygons;
     std::vector<XSI::MATH::CVector4Array> surfaces; // a NURBS surface mesh
+    Item* interest = nullptr;                       // a camera's or a light's
+    std::vector<std::unique_ptr<Item>> shaders;     // a light's
+    bool deleted = false;
 
     Item();
     ParameterData* Parameter(const std::wstring& parameterName, bool create = false);
@@ -101,7 +106,19 @@ public:
     Item* Add(const std::wstring& type, const std::wstring& name, Item* parent = nullptr);
     /// The first object of that name in pre-order below the root.
     Item* Find(const std::wstring& name);
+    /// The object of a full name ("name", "Model.name").
+    Item* FindFullName(const std::wstring& fullName);
+    /// The object and what lies below it are deleted: references to them
+    /// are no longer valid.
     void RemoveObject(Item* item);
+    /// A camera of the preset with its interest, or a light; null for a
+    /// preset XSI does not know or while creating is refused.
+    Item* AddCamera(Item& parent, const std::wstring& preset, const std::wstring& name);
+    Item* AddLight(Item& parent, const std::wstring& preset, bool interest,
+                   const std::wstring& name);
+    /// Makes the creating calls fail (E_FAIL), as XSI may.
+    void RefuseCreating(bool refuse) { m_refuseCreating = refuse; }
+    bool RefusesCreating() const { return m_refuseCreating; }
     /// The play range; without it the project has no "PlayControl".
     void SetPlayControl(double in, double out);
     void RemovePlayControl();
@@ -153,6 +170,8 @@ private:
     void OfferApplication();
 
     std::unique_ptr<Item> m_root;
+    std::vector<std::unique_ptr<Item>> m_deleted; // kept while references may live
+    bool m_refuseCreating = false;
     std::unique_ptr<Item> m_playControl;
     std::string m_installFolder = "/opt/softimage/xsi";
     std::vector<LogLine> m_log;
