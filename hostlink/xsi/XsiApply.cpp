@@ -50,7 +50,10 @@ bool ApplyNullObject(const XSI::X3DObject& object, const comm::CSceneObjectNode&
                      XSI::X3DObject& target)
 {
     if (create)
-        object.AddNull(ToHostString(node.desc.Name()), target);
+    {
+        if (!object.AddNull(ToHostString(node.desc.Name()), target).Succeeded())
+            return false; // nothing made to key
+    }
     else if (XSI::Null(object.GetRef()).IsValid())
         target = object;
     else
@@ -86,7 +89,11 @@ bool ApplyMesh(const XSI::X3DObject& object, const comm::CSceneObjectNode& node,
                         {3L, long(triangle[0]), long(triangle[1]), long(triangle[2])});
     CheckMatrix(node);
     if (create)
-        object.AddPolygonMesh(vertices, polygons, ToHostString(node.desc.Name()), target);
+    {
+        if (!object.AddPolygonMesh(vertices, polygons, ToHostString(node.desc.Name()), target)
+                 .Succeeded())
+            return false;
+    }
     else
     {
         target = object;

@@ -10,7 +10,9 @@
 // Besides the client, this header holds what every handler of the link
 // shares: XSI's main window and log, the test commands, the scene frame
 // (name paths, animation removal, camera matrices, bounding boxes, the
-// installation folder) and the object list.
+// installation folder), the object list, the play range and kinematics,
+// the descriptions of objects, their applying and removal, and the camera
+// and light readers and writers.
 #pragma once
 
 #include "hostlink/client/LinkClient.h"

@@ -221,6 +221,12 @@ TEST(XsiLinkSetObject, ObjectsAreMadeBelowTheirParentOrUpdatedAndRemovedWhole)
     EXPECT_EQ(rock->polygons, (XSI::CLongArray{3, 0, 1, 2, 3, 3, 4, 5}));
     EXPECT_EQ(rock->vertices.size(), 6u);
 
+    // A model is keyed as a null is.
+    xsisim::Item* forest = host.Add(L"#model", L"Forest");
+    ASSERT_EQ(link.set(Described(comm::kNullObject, "Forest", Moved(0, 0, 2)), {"Forest"}, false),
+              0);
+    EXPECT_EQ(CurveValues(forest->Channel(L"posy")), (std::vector<double>{2, 2}));
+
     // A camera below a parent that stands at (10, 0, 0): its target too
     // becomes relative to it.
     xsisim::Item* base = host.Add(L"null", L"Base");
@@ -242,6 +248,11 @@ TEST(XsiLinkSetObject, ObjectsAreMadeBelowTheirParentOrUpdatedAndRemovedWhole)
     nothing.children = {Described(comm::kNullObject, "orphan")};
     EXPECT_EQ(link.set(nothing, {}, true), kFailed);
     EXPECT_EQ(host.Find(L"orphan"), nullptr);
+
+    // What XSI does not make fails the request.
+    host.RefuseCreating(true);
+    EXPECT_EQ(link.set(Described(comm::kNullObject, "refused"), {}, true), kFailed);
+    host.RefuseCreating(false);
 
     // Removing the parent deletes the camera and its interest once each.
     const std::size_t before = host.Commands().size();

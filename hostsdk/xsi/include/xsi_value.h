@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,8 +46,9 @@ struct CStatus
     {
         OK = 0,
         False = 1,
-        Fail = (long)0x80004005L,
-        InvalidArgument = (long)0x80070057L,
+        // E_FAIL and E_INVALIDARG, negative as 32-bit codes are.
+        Fail = long(std::int32_t(0x80004005u)),
+        InvalidArgument = long(std::int32_t(0x80070057u)),
     };
     long code = OK;
     CStatus() = default;

@@ -559,7 +559,8 @@ CStatus X3DObject::AddPolygonMesh(const MATH::CVector3Array& vertices, const CLo
                                   const CString& name, X3DObject& object) const
 {
     Note();
-    if (!IsValid())
+    xsisim::Host* host = xsisim::Host::Current();
+    if (!IsValid() || (host && host->RefusesCreating()))
         return CStatus::Fail;
     Item* mesh = m_ref.Item()->Add(L"polymsh", name.Text());
     mesh->vertices = vertices;
@@ -571,7 +572,8 @@ CStatus X3DObject::AddPolygonMesh(const MATH::CVector3Array& vertices, const CLo
 CStatus X3DObject::AddNull(const CString& name, X3DObject& object) const
 {
     Note();
-    if (!IsValid())
+    xsisim::Host* host = xsisim::Host::Current();
+    if (!IsValid() || (host && host->RefusesCreating()))
         return CStatus::Fail;
     object = X3DObject(CRef(m_ref.Item()->Add(L"null", name.Text())));
     return CStatus::OK;
