@@ -77,6 +77,8 @@ bool ApplyModel(const XSI::X3DObject& object, const comm::CSceneObjectNode& node
 bool ApplyMesh(const XSI::X3DObject& object, const comm::CSceneObjectNode& node, bool create,
                XSI::X3DObject& target)
 {
+    if (!create && !XSI::PolygonMesh(object.GetActivePrimitive().GetGeometry(DBL_MAX)).IsValid())
+        return false; // no mesh to update
     const comm::SceneObjectParamBlock& block = node.desc.Block();
     XSI::MATH::CVector3Array vertices;
     for (const comm::uniPoint3D& point :
@@ -116,7 +118,7 @@ bool ApplyNode(const XSI::X3DObject& object, comm::CSceneObjectNode& node, bool 
     case comm::kCamera:
     {
         XSI::Camera camera = create ? XSI::Camera() : XSI::Camera(object.GetRef());
-        ok = XsiLink::WriteCamera(object, node, create, camera);
+        ok = (create || camera.IsValid()) && XsiLink::WriteCamera(object, node, create, camera);
         applied = camera;
         break;
     }
@@ -125,7 +127,7 @@ bool ApplyNode(const XSI::X3DObject& object, comm::CSceneObjectNode& node, bool 
     case comm::kParallelLight:
     {
         XSI::Light light = create ? XSI::Light() : XSI::Light(object.GetRef());
-        ok = XsiLink::WriteLight(object, node, create, light);
+        ok = (create || light.IsValid()) && XsiLink::WriteLight(object, node, create, light);
         applied = light;
         break;
     }

@@ -249,6 +249,10 @@ TEST(XsiLinkSetObject, ObjectsAreMadeBelowTheirParentOrUpdatedAndRemovedWhole)
     EXPECT_EQ(link.set(nothing, {}, true), kFailed);
     EXPECT_EQ(host.Find(L"orphan"), nullptr);
 
+    // An update of an object of another kind fails.
+    for (std::int32_t kind : {comm::kCamera, comm::kOmniLight, comm::kMesh})
+        EXPECT_EQ(link.set(Described(kind, "[A1] Tree"), {"[A1] Tree"}, false), kFailed) << kind;
+
     // What XSI does not make fails the request.
     host.RefuseCreating(true);
     EXPECT_EQ(link.set(Described(comm::kNullObject, "refused"), {}, true), kFailed);
