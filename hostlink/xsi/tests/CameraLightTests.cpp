@@ -110,6 +110,7 @@ TEST(XsiLinkCameras, TheWriterMakesOrUpdatesTheCameraAndItsInterest)
     ASSERT_TRUE(XsiLink::WriteCamera(ObjectOf(&host.Root()), node, true, made));
     xsisim::Item* camera = made.GetRef().Item();
     // The orthographic preset, and "proj" said once more.
+    EXPECT_EQ(camera->preset, L"orthographic");
     EXPECT_EQ(camera->Parameter(L"proj")->value, XSI::CValue(false));
     EXPECT_EQ(CurveValues(camera->Parameter(L"near")), std::vector<double>(3, 3.0));
     EXPECT_EQ(CurveValues(camera->Parameter(L"far")), std::vector<double>(3, 32768.0));
@@ -235,6 +236,8 @@ TEST(XsiLinkLights, TheWriterSetsConeSpreadAndAttenuation)
         XSI::Light light;
         ASSERT_TRUE(XsiLink::WriteLight(ObjectOf(&host.Root()), spot, true, light));
         xsisim::Item* made = light.GetRef().Item();
+        EXPECT_EQ(made->preset, L"LightSpot");
+        EXPECT_NE(made->interest, nullptr);
         EXPECT_NEAR(CurveValues(made->Parameter(L"LightCone")).at(0), 30, kNear);
         EXPECT_NEAR(CurveValues(Shading(made, L"spread")).at(0), spread, kNear);
     }

@@ -328,6 +328,7 @@ Item* Host::AddCamera(Item& parent, const std::wstring& preset, const std::wstri
     if (m_refuseCreating || (!orthographic && preset != L"camera"))
         return nullptr;
     Item* camera = parent.Add(L"camera", name);
+    camera->preset = preset;
     Put(*camera, L"fov", XSI::CValue(kDefaultFieldOfView), L"Angle");
     Put(*camera, L"fovtype", XSI::CValue(1L));
     Put(*camera, L"proj", XSI::CValue(orthographic ? 0L : 1L));
@@ -348,6 +349,7 @@ Item* Host::AddLight(Item& parent, const std::wstring& preset, bool interest,
     if (m_refuseCreating || found == std::end(presets))
         return nullptr;
     Item* light = parent.Add(L"light", name);
+    light->preset = preset;
     light->oglLightType = found->second;
     Put(*light, L"Type", XSI::CValue(found->second));
     Put(*light, L"LightCone", XSI::CValue(kDefaultCone), L"", L"Light Cone Angle");

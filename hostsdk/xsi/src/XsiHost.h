@@ -50,6 +50,7 @@ struct Item
     XSI::MATH::CVector3Array vertices; // a polygon mesh
     XSI::CLongArray polygons;
     std::vector<XSI::MATH::CVector4Array> surfaces; // a NURBS surface mesh
+    std::wstring preset;                            // what XSI made it from
     Item* interest = nullptr;                       // a camera's or a light's
     std::vector<std::unique_ptr<Item>> shaders;     // a light's
     bool deleted = false;
