@@ -183,6 +183,20 @@ TEST(XsiLinkGetObject, ASetKeyFrameKeysTheFrameAndAnswersTheLocalDescription)
     EXPECT_EQ(local[3][0], 1);
     EXPECT_EQ(local[3][2], 7);
 
+    // A camera is keyed back through the change its reader made.
+    xsisim::Item* camera = host.AddCamera(host.Root(), L"camera", L"cam");
+    xsitest::SetChannel(camera, L"roty", 30);
+    xsitest::SetChannel(camera, L"posx", 3);
+    comm::CSetKeyFrameNotification shot;
+    shot.node.desc.SetName("cam");
+    ASSERT_TRUE(XsiLink::ReadCamera(shot.node, 1, xsitest::ObjectOf(camera)));
+    shot.frame = 2;
+    comm::CReceivedMessages described;
+    ASSERT_EQ(link.application.notify(host, comm::kSetKeyFrameCommand, {shot}, &described), 0);
+    EXPECT_NEAR(CurveValues(camera->Channel(L"roty")).at(0), 30, 1e-9);
+    EXPECT_NEAR(CurveValues(camera->Channel(L"rotx")).at(0), 0, 1e-9);
+    EXPECT_NEAR(CurveValues(camera->Channel(L"posx")).at(0), 3, 1e-9);
+
     key.node.desc.SetName("nobody");
     comm::CReceivedMessages nothing;
     EXPECT_EQ(link.application.notify(host, comm::kSetKeyFrameCommand, {key}, &nothing), kFailed);
