@@ -26,6 +26,8 @@ class Object : public Animatable
 public:
     /// The object's bounds in world space at `t` for `node`.
     virtual void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* view, Box3& box);
+    /// Non-zero when the object can become an object of class `type`.
+    virtual int CanConvertToType(Class_ID type);
 
 protected:
     /// The corners that bound the object in its own space.
@@ -75,6 +77,8 @@ class GeomObject : public Object
 {
 public:
     SClass_ID SuperClassID() const override { return GEOMOBJECT_CLASS_ID; }
+    /// A triangle mesh.
+    int CanConvertToType(Class_ID type) override;
     /// The stand-in's meshes are their own render mesh: never to delete.
     virtual Mesh* GetRenderMesh(TimeValue t, INode* node, View& view, BOOL& needDelete);
     Mesh mesh;
@@ -88,7 +92,9 @@ protected:
 class GenCamera : public Object
 {
 public:
+    explicit GenCamera(unsigned long classPartA = FREE_CAMERA_CLASS_ID) : m_class(classPartA, 0) {}
     SClass_ID SuperClassID() const override { return CAMERA_CLASS_ID; }
+    Class_ID ClassID() const override { return m_class; }
     float GetFOV(TimeValue t) const;
     void SetFOV(TimeValue t, float radians);
     float GetTDist(TimeValue t) const;
@@ -97,6 +103,7 @@ public:
     void SetClipDist(TimeValue t, int which, float distance);
 
 private:
+    Class_ID m_class;
     float m_fov = 0.785398f;
     float m_tdist = 100.0f;
     float m_clip[3] = {0.0f, 1.0f, 1000.0f};
@@ -221,10 +228,17 @@ public:
     /// Sets the world transform at `t` (a key while the animate mode is on).
     void SetNodeTM(TimeValue t, const Matrix3& tm);
     Control* GetTMController() { return &m_controller; }
+    /// Whether the node is the target of a camera or light, that node.
+    BOOL IsTarget() const { return m_lookat != nullptr; }
+    INode* GetLookatNode() const { return m_lookat; }
+    /// Non-zero when the node is selected.
+    int Selected() const { return m_selected ? 1 : 0; }
 
     // The stand-in's own.
     INode* AddChild(std::string name, std::unique_ptr<Object> object = nullptr);
     void Hide(bool hidden) { m_hidden = hidden; }
+    void SetLookatNode(INode* node) { m_lookat = node; }
+    void Select(bool selected) { m_selected = selected; }
     int NumTMKeys() const { return m_local.NumKeys(); }
     /// The colour the node renders with, 0x00BBGGRR.
     DWORD GetWireColor() const { return m_wire; }
@@ -236,6 +250,8 @@ private:
     INode* m_parent = nullptr;
     std::vector<std::unique_ptr<INode>> m_children;
     bool m_hidden = false;
+    INode* m_lookat = nullptr;
+    bool m_selected = false;
     DWORD m_wire = 0x00A0A0A0;
     Control m_controller;
     KeyTrack<Matrix3> m_local;

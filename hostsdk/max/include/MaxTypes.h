@@ -28,6 +28,10 @@ inline constexpr unsigned long DIR_LIGHT_CLASS_ID = 0x1013;
 inline constexpr unsigned long FSPOT_LIGHT_CLASS_ID = 0x1014;
 inline constexpr unsigned long TDIR_LIGHT_CLASS_ID = 0x1015;
 
+// Class ids of the standard cameras (their second part is 0).
+inline constexpr unsigned long FREE_CAMERA_CLASS_ID = 0x1001;
+inline constexpr unsigned long TARGET_CAMERA_CLASS_ID = 0x1002;
+
 class Class_ID
 {
 public:
@@ -41,6 +45,9 @@ public:
 private:
     unsigned long m_a = 0xFFFFFFFF, m_b = 0xFFFFFFFF;
 };
+
+/// The triangle mesh object that geometry converts to.
+inline const Class_ID triObjectClassID(0x0009, 0);
 
 class Point3
 {

@@ -52,6 +52,16 @@ void Object::GetWorldBoundBox(TimeValue t, INode* node, ViewExp*, Box3& box)
                tm;
 }
 
+int Object::CanConvertToType(Class_ID)
+{
+    return 0;
+}
+
+int GeomObject::CanConvertToType(Class_ID type)
+{
+    return type == triObjectClassID ? 1 : 0;
+}
+
 Box3 GeomObject::LocalBox() const
 {
     Box3 box;
