@@ -11,9 +11,6 @@ constexpr size_t kNameBytes = 10;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kLensFactor = 2400.0f;
 constexpr float kPi = 3.1415927f;
-// The light types of a light state that are written.
-constexpr int kOmniLight = 0;
-constexpr int kSpotLight = 1;
 constexpr int kRealLength = 64;
 
 /// The name as written: its first bytes, a double quote as a single one,
@@ -49,23 +46,6 @@ void Quoted(std::string& line, const std::string& name)
     line += " \"" + name + "\"";
 }
 
-/// The light state's type, when it can be evaluated at `t`.
-bool LightType(GenLight& light, TimeValue, int& type)
-{
-    switch (light.ClassID().PartA())
-    {
-    case OMNI_LIGHT_CLASS_ID:
-        type = kOmniLight;
-        return true;
-    case SPOT_LIGHT_CLASS_ID:
-    case FSPOT_LIGHT_CLASS_ID:
-        type = kSpotLight;
-        return true;
-    default:
-        type = 2;
-        return true;
-    }
-}
 } // namespace
 
 float VsqRoll(const Point3& position, const Point3& target, const Point3& up)
@@ -130,11 +110,13 @@ int VsqSceneWriter::callback(INode* node)
             std::make_unique<ObjectEntry>(ObjectEntry{node, object, RecordName(node->GetName())}));
     else if (object->SuperClassID() == LIGHT_CLASS_ID)
     {
-        auto* light = static_cast<GenLight*>(object);
-        int type = 0;
-        if (LightType(*light, m_time, type))
+        auto* light = dynamic_cast<LightObject*>(object);
+        LightState state;
+        Interval valid;
+        if (light && light->EvalLightState(m_time, valid, &state) == REF_SUCCEED)
             m_lights.push_back(std::make_unique<LightEntry>(
-                LightEntry{node, light, type, RecordName(node->GetName()), nullptr}));
+                LightEntry{node, dynamic_cast<GenLight*>(light), int(state.type),
+                           RecordName(node->GetName()), nullptr}));
     }
     else if (object->SuperClassID() == CAMERA_CLASS_ID &&
              object->ClassID() == Class_ID(TARGET_CAMERA_CLASS_ID, 0))
@@ -197,10 +179,10 @@ bool VsqSceneWriter::WriteFrame(int frame)
     bool good = Line("") && Line("frame " + std::to_string(frame));
     good = good && WriteCamera();
     for (const auto& light : m_lights)
-        if (good && light->node && light->light && light->type == kOmniLight)
+        if (good && light->node && light->light && light->type == OMNI_LGT)
             good = WriteLight(*light);
     for (const auto& light : m_lights)
-        if (good && light->node && light->light && light->target && light->type == kSpotLight)
+        if (good && light->node && light->light && light->target && light->type == SPOT_LGT)
             good = WriteSpotLight(*light);
     for (const auto& object : m_objects)
         if (good)
@@ -231,22 +213,24 @@ bool VsqSceneWriter::WriteCamera()
 
 bool VsqSceneWriter::WriteLight(const LightEntry& light)
 {
+    Interval valid;
     std::string line = "light";
     Quoted(line, light.name);
     Reals(line, light.node->GetNodeTM(m_time).GetTrans());
-    Reals(line, light.light->GetRGBColor(m_time));
+    Reals(line, light.light->GetRGBColor(m_time, valid));
     return Line(line);
 }
 
 bool VsqSceneWriter::WriteSpotLight(const LightEntry& light)
 {
+    Interval valid;
     std::string line = "spotlight";
     Quoted(line, light.name);
     Reals(line, light.node->GetNodeTM(m_time).GetTrans());
     Reals(line, light.target->node->GetNodeTM(m_time).GetTrans());
-    Reals(line, light.light->GetRGBColor(m_time));
-    Real(line, light.light->GetHotspot(m_time));
-    Real(line, light.light->GetFallsize(m_time));
+    Reals(line, light.light->GetRGBColor(m_time, valid));
+    Real(line, light.light->GetHotspot(m_time, valid));
+    Real(line, light.light->GetFallsize(m_time, valid));
     return Line(line);
 }
 

@@ -86,6 +86,13 @@ std::string Printf(float value)
     return text;
 }
 
+/// A light whose state cannot be told.
+class UnknownLight : public GenLight
+{
+public:
+    RefResult EvalLightState(TimeValue, Interval&, LightState*) override { return REF_FAIL; }
+};
+
 class VsqExport : public ::testing::Test
 {
 protected:
@@ -281,6 +288,7 @@ TEST_F(VsqExport, OnlyTargetCamerasWithTargetsOmniAndTargetedSpotLightsAndMeshes
              target(h, maxsim::AddLight(h.Root(), "Aimed", OMNI_LIGHT_CLASS_ID, Point3(5, 0, 0)),
                     Point3());
              maxsim::AddLight(h.Root(), "Omni", OMNI_LIGHT_CLASS_ID, Point3(6, 0, 0));
+             h.Root().AddChild("Unknown", std::make_unique<UnknownLight>());
              maxsim::AddHelper(h.Root(), "Helper", Point3(), 1);
          },
          IDYES,
@@ -429,6 +437,13 @@ TEST_F(VsqExport, TheApplicationsReaderReadsBackTheCameraAndEveryObjectsMatrix)
     static_cast<GenCamera*>(camera->EvalWorldState(0).obj)->SetFOV(0, 0.9f);
     INode* box = maxsim::AddBox(host->Root(), "A long box name", Point3(), 1);
     INode* child = maxsim::AddBox(*box, "Child", Point3(1, 2, 3), 1);
+    INode* lamp = maxsim::AddLight(host->Root(), "Lamp", OMNI_LIGHT_CLASS_ID, Point3(1, 2, 30));
+    static_cast<GenLight*>(lamp->EvalWorldState(0).obj)->SetRGBColor(0, Point3(0.25f, 0.5f, 1));
+    INode* spot = maxsim::AddLight(host->Root(), "Spot", SPOT_LIGHT_CLASS_ID, Point3(0, 0, 50));
+    maxsim::AddTarget(host->Root(), *spot, Point3(10, -4, 0));
+    auto* cone = static_cast<GenLight*>(spot->EvalWorldState(0).obj);
+    cone->SetHotspot(0, 30.5f);
+    cone->SetFallsize(0, 40.25f);
     host->SetAnimRange(Interval(0, 2 * kFrame));
     host->SetAnimate(true);
     for (int frame = 0; frame <= 2; ++frame)
@@ -446,8 +461,8 @@ TEST_F(VsqExport, TheApplicationsReaderReadsBackTheCameraAndEveryObjectsMatrix)
     host->SetAnimate(false);
     ASSERT_EQ(Export("back.vsq"), 1);
     const auto keys = ReadBack(path);
-    ASSERT_EQ(keys.size(), 9u);
-    int cameras = 0, transforms = 0;
+    ASSERT_EQ(keys.size(), 15u);
+    int cameras = 0, transforms = 0, lights = 0;
     constexpr double kSix = 1.5e-6;
     for (const auto& key : keys)
     {
@@ -469,6 +484,28 @@ TEST_F(VsqExport, TheApplicationsReaderReadsBackTheCameraAndEveryObjectsMatrix)
             EXPECT_NEAR(number(6), -roll, 1e-5);
             EXPECT_NEAR(number(7), 0.9, 1e-5);
         }
+        else if (key[0] == "light" || key[0] == "spotlight")
+        {
+            ++lights;
+            INode* node = key[0] == "light" ? lamp : spot;
+            EXPECT_EQ(key[1], node->GetName());
+            auto* light = static_cast<GenLight*>(node->EvalWorldState(t).obj);
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_NEAR(number(size_t(k)), node->GetNodeTM(t).GetTrans()[k], kSix);
+                EXPECT_NEAR(number(size_t(3 + k)), light->GetRGBColor(t)[k], kSix);
+            }
+            if (node == spot)
+            {
+                ASSERT_EQ(key.size(), 14u);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(number(size_t(6 + k)),
+                                node->GetTMController()->GetTarget()->GetNodeTM(t).GetTrans()[k],
+                                kSix);
+                EXPECT_NEAR(number(9), 30.5, kSix);
+                EXPECT_NEAR(number(10), 40.25, kSix);
+            }
+        }
         else
         {
             ASSERT_EQ(key[0], "transform");
@@ -480,12 +517,13 @@ TEST_F(VsqExport, TheApplicationsReaderReadsBackTheCameraAndEveryObjectsMatrix)
             ASSERT_EQ(key.size(), 15u);
             for (int r = 0; r < 4; ++r)
                 for (int k = 0; k < 3; ++k)
-                    EXPECT_NEAR(number(size_t(3 * r + k)), tm.GetRow(r)[k], 2e-5)
+                    EXPECT_NEAR(number(size_t(3 * r + k)), tm.GetRow(r)[k], kSix)
                         << key[1] << " frame " << key[2];
         }
     }
     EXPECT_EQ(cameras, 3);
     EXPECT_EQ(transforms, 6);
+    EXPECT_EQ(lights, 6);
 }
 
 TEST(VsqExportLibrary, TheFourBuildsLoadInMaxsimWithTheirVersionsAndOfferVsqFilesForExport)
