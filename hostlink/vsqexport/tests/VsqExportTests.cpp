@@ -6,6 +6,7 @@
 // checker vsq_check.py.
 #include "hostsdk/max/src/MaxHost.h"
 
+#include "platform/controls.h"
 #include "platform/program/MessageBoxAnswer.h"
 #include "platform/program/TestSupport.h"
 
@@ -86,6 +87,16 @@ std::string Printf(float value)
     return text;
 }
 
+/// The strict checker passes the file.
+void ExpectChecked(const std::string& path)
+{
+    std::string output;
+    DWORD code = 1;
+    ASSERT_TRUE(
+        mrvtest::RunProgram(std::string(PYTHON) + " " VSQ_CHECK " " + path, &output, &code));
+    EXPECT_EQ(code, 0u) << output;
+}
+
 /// A light whose state cannot be told.
 class UnknownLight : public GenLight
 {
@@ -108,14 +119,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string& path : written)
-        {
-            std::string output;
-            DWORD code = 1;
-            ASSERT_TRUE(mrvtest::RunProgram(std::string(PYTHON) + " " VSQ_CHECK " " + path, &output,
-                                            &code));
-            EXPECT_EQ(code, 0u) << output;
-        }
+        for (const std::string& file : written)
+            ExpectChecked(file);
     }
 
     /// Exports the scene into `name` of the scratch folder (or the path
@@ -553,5 +558,33 @@ TEST(VsqExportLibrary, TheFourBuildsLoadInMaxsimWithTheirVersionsAndOfferVsqFile
                 "export -1\n";
     EXPECT_EQ(output, expected);
     EXPECT_NE(mrvtest::ReadText(file).find("transform \"Box\""), std::string::npos);
+    ExpectChecked(file);
+}
+
+TEST_F(VsqExport, TheExporterDescribesItselfAndItsAboutDialogCentresOnItsParent)
+{
+    ASSERT_EQ(info.classes.size(), 1u);
+    ClassDesc& desc = *info.classes[0];
+    EXPECT_EQ(desc.ClassID(), Class_ID(0x5DED2736, 0x56125508));
+    EXPECT_STREQ(desc.Category(), "Scene Export");
+    std::unique_ptr<SceneExport> exporter(static_cast<SceneExport*>(desc.Create(FALSE)));
+    EXPECT_STREQ(exporter->LongDesc(), "Autodesk 3D Studio VSQ File Version 2.01");
+    EXPECT_EQ(exporter->Version(), 201u);
+    EXPECT_FALSE(exporter->SupportsOptions(0, SCENE_EXPORT_SELECTED));
+    MoveWindow(host->MainWindow(), 100, 50, 640, 480, FALSE);
+    RECT dialogRect{}, mainRect{};
+    GetWindowRect(host->MainWindow(), &mainRect);
+    host->OnDialogIdle(
+        [&](HWND dialog)
+        {
+            GetWindowRect(dialog, &dialogRect);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    exporter->ShowAbout(host->MainWindow());
+    EXPECT_EQ(host->DialogsSeen(),
+              std::vector<std::string>{"About VSQ Export Module|VSQ File Export Module|Version "
+                                       "2.01(beta)|Made for Morvane by Velmark|OK"});
+    EXPECT_NEAR((dialogRect.left + dialogRect.right) / 2, (mainRect.left + mainRect.right) / 2, 1);
+    EXPECT_NEAR((dialogRect.top + dialogRect.bottom) / 2, (mainRect.top + mainRect.bottom) / 2, 1);
 }
 } // namespace
