@@ -45,7 +45,6 @@ void Quoted(std::string& line, const std::string& name)
 {
     line += " \"" + name + "\"";
 }
-
 } // namespace
 
 float VsqRoll(const Point3& position, const Point3& target, const Point3& up)
@@ -120,8 +119,10 @@ int VsqSceneWriter::callback(INode* node)
     }
     else if (object->SuperClassID() == CAMERA_CLASS_ID &&
              object->ClassID() == Class_ID(TARGET_CAMERA_CLASS_ID, 0))
-        m_cameras.push_back(std::make_unique<CameraEntry>(
-            CameraEntry{node, static_cast<GenCamera*>(object), nullptr}));
+    {
+        if (auto* camera = dynamic_cast<GenCamera*>(object))
+            m_cameras.push_back(std::make_unique<CameraEntry>(CameraEntry{node, camera, nullptr}));
+    }
     return TREE_CONTINUE;
 }
 
