@@ -531,6 +531,58 @@ TEST_F(VsqExport, TheApplicationsReaderReadsBackTheCameraAndEveryObjectsMatrix)
     EXPECT_EQ(lights, 6);
 }
 
+TEST(VsqCheck, TheCheckerPassesTheExampleAndFailsEachBreakOfTheFormat)
+{
+    const std::string head = "VERSION 201\r\n\r\nframe 0\r\n";
+    const std::string camera =
+        "camera 0.000000 -100.000000 0.000000 0.000000 0.000000 0.000000 0.000000 53.333332\r\n";
+    const std::string lamp =
+        "light \"Lamp\" 0.000000 0.000000 100.000000 1.000000 1.000000 1.000000\r\n";
+    const std::string box = "transform \"Box\" 1.000000 0.000000 0.000000 0.000000 1.000000 "
+                            "0.000000 0.000000 0.000000 1.000000 10.000000 0.000000 0.000000\r\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool passes;
+    } cases[] = {
+        {"the example", head + camera + lamp + box, true},
+        {"the version line alone", "VERSION 201\r\n", true},
+        {"line feeds alone", "VERSION 201\n", false},
+        {"another version", "VERSION 200\r\n", false},
+        {"two blanks",
+         head + "light \"Lamp\"  0.000000 0.000000 100.000000 1.000000 1.000000 1.000000\r\n",
+         false},
+        {"a trailing blank", "VERSION 201\r\n\r\nframe 0 \r\n", false},
+        {"no single-precision value",
+         head + "camera 0.000000 -100.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+                "53.333333\r\n",
+         false},
+        {"an exponent", head + "light \"L\" 1e+05 0.000000 0.000000 1.000000 1.000000 1.000000\r\n",
+         false},
+        {"an eleven-byte name",
+         head + "light \"Elevenbytes\" 0.000000 0.000000 1.000000 1.000000 1.000000 1.000000\r\n",
+         false},
+        {"a light after an object", head + box + lamp, false},
+        {"two cameras", head + camera + camera, false},
+        {"no empty line", "VERSION 201\r\nframe 0\r\n", false},
+        {"frames not one by one", "VERSION 201\r\n\r\nframe 0\r\n\r\nframe 2\r\n", false},
+        {"another record set", head + box + "\r\nframe 1\r\n" + lamp, false},
+    };
+    mrvtest::ScratchFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string file = folder.file(FileName(c.what));
+        mrvtest::WriteText(file, c.text);
+        std::string output;
+        DWORD code = 2;
+        ASSERT_TRUE(
+            mrvtest::RunProgram(std::string(PYTHON) + " " VSQ_CHECK " " + file, &output, &code));
+        EXPECT_EQ(code, c.passes ? 0u : 1u) << output;
+    }
+}
+
 TEST(VsqExportLibrary, TheFourBuildsLoadInMaxsimWithTheirVersionsAndOfferVsqFilesForExport)
 {
     mrvtest::ScratchFolder folder;
