@@ -339,6 +339,19 @@ TEST_F(VsqExport, OnlyTargetCamerasWithTargetsOmniAndTargetedSpotLightsAndMeshes
     }
 }
 
+TEST_F(VsqExport, TheHostsExportOfTheSelectedNodesWalksThoseAlone)
+{
+    ExampleScene();
+    GetCOREInterface()->GetINodeByName("Box")->Select(true);
+    GetCOREInterface()->GetINodeByName("Camera")->Select(true);
+    path = folder.file("selected.vsq");
+    ASSERT_EQ(host->Export(path, true, true), 1);
+    written.push_back(path);
+    ASSERT_TRUE(CrLfLines(mrvtest::ReadText(path), lines));
+    // The camera's target is not walked, so the camera has none.
+    EXPECT_EQ(RecordsOfFirstFrame(lines), std::vector<std::string>{"transform \"Box\""});
+}
+
 TEST_F(VsqExport, TheRollTurnsWithTheCameraAndIsZeroLookingStraightDown)
 {
     struct Case
