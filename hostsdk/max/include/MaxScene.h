@@ -336,17 +336,17 @@ public:
     /// Sets the world transform at `t` (a key while the animate mode is on).
     void SetNodeTM(TimeValue t, const Matrix3& tm);
     Control* GetTMController() { return &m_controller; }
-    /// Whether the node is the target of a camera or light, that node.
-    BOOL IsTarget() const { return m_lookat != nullptr; }
-    INode* GetLookatNode() const { return m_lookat; }
-    /// Non-zero when the node is selected.
-    int Selected() const { return m_selected ? 1 : 0; }
+
+    BOOL Selected() const { return m_selected; }
+    /// Whether a look-at controller of another node aims at this node.
+    BOOL IsTarget();
+    /// The node whose look-at controller aims at this node, or null.
+    INode* GetLookatNode();
 
     // The stand-in's own.
     INode* AddChild(std::string name, std::unique_ptr<Object> object = nullptr);
+    void Select(bool on) { m_selected = on; }
     void Hide(bool hidden) { m_hidden = hidden; }
-    void SetLookatNode(INode* node) { m_lookat = node; }
-    void Select(bool selected) { m_selected = selected; }
     int NumTMKeys() const { return m_local.NumKeys(); }
     /// The colour the node renders with, 0x00BBGGRR.
     DWORD GetWireColor() const { return m_wire; }
@@ -358,7 +358,6 @@ private:
     INode* m_parent = nullptr;
     std::vector<std::unique_ptr<INode>> m_children;
     bool m_hidden = false;
-    INode* m_lookat = nullptr;
     bool m_selected = false;
     DWORD m_wire = 0x00A0A0A0;
     Control m_controller;

@@ -355,7 +355,6 @@ INode* AddTarget(INode& parent, INode& node, const Point3& position)
 {
     INode* target = Place(parent, std::string(node.GetName()) + ".Target", nullptr, position);
     node.GetTMController()->SetTarget(target);
-    target->SetLookatNode(&node);
     return target;
 }
 } // namespace maxsim

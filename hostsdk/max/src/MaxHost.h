@@ -171,8 +171,7 @@ INode* AddLight(INode& parent, const std::string& name, unsigned long classPartA
                 const Point3& position);
 INode* AddBox(INode& parent, const std::string& name, const Point3& position, float size);
 INode* AddHelper(INode& parent, const std::string& name, const Point3& position, float size);
-/// A target node beside `node` that its controller looks at (its look-at
-/// node is `node`).
+/// A target node beside `node` that its controller looks at.
 INode* AddTarget(INode& parent, INode& node, const Point3& position);
 /// A translation matrix.
 Matrix3 At(const Point3& position);

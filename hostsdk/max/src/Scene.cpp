@@ -333,6 +333,32 @@ void INode::SetNodeTM(TimeValue t, const Matrix3& tm)
     m_local.Set(t, tm * Inverse(GetParentTM(t)), AnimateOn());
 }
 
+namespace
+{
+INode* AimingAt(INode& node, const INode* target)
+{
+    if (node.GetTMController()->GetTarget() == target)
+        return &node;
+    for (int i = 0; i < node.NumberOfChildren(); ++i)
+        if (INode* found = AimingAt(*node.GetChildNode(i), target))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+INode* INode::GetLookatNode()
+{
+    INode* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    return AimingAt(*root, this);
+}
+
+BOOL INode::IsTarget()
+{
+    return GetLookatNode() != nullptr;
+}
+
 INode* INode::AddChild(std::string name, std::unique_ptr<Object> object)
 {
     m_children.push_back(std::make_unique<INode>(std::move(name), std::move(object)));
