@@ -266,20 +266,22 @@ endfunction()
 # same suffix, its users find it through their RPATH ($ORIGIN), and it is
 # still loaded by mask; LoadLibrary runs its deferred initialisers before
 # those of a plug-in that brought it in.
-# mrv_host_plugin(<target> HOST <host> SOURCES ... DEPS ...): a host
-# plug-in of the link, a module named after its deliverable that the host
-# driver of hostsdk/<host>/ loads by its path. It links the stand-in host
-# HostSdk_<host> (hostsdk/README.md) and the shared link client; nothing
-# but its entry points leaves it.
+# mrv_host_plugin(<target> HOST <host> [HOST_ONLY] SOURCES ... DEPS ...): a
+# host plug-in of the link, a module named after its deliverable that the
+# host driver of hostsdk/<host>/ loads by its path. It links the stand-in
+# host HostSdk_<host> (hostsdk/README.md) and, unless HOST_ONLY, the shared
+# link client; nothing but its entry points leaves it.
 function(mrv_host_plugin name)
-  cmake_parse_arguments(ARG "" "HOST" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "HOST_ONLY" "HOST" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_HOST OR NOT TARGET HostSdk_${ARG_HOST})
     message(FATAL_ERROR "mrv_host_plugin(${name}): no stand-in host HostSdk_${ARG_HOST}")
   endif()
   add_library(${name} MODULE ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE HostSdk_${ARG_HOST} HostLinkClient ${ARG_DEPS}
-                        mrv_warnings mrv_sanitize)
+  if(NOT ARG_HOST_ONLY)
+    target_link_libraries(${name} PRIVATE HostLinkClient)
+  endif()
+  target_link_libraries(${name} PRIVATE HostSdk_${ARG_HOST} ${ARG_DEPS} mrv_warnings mrv_sanitize)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_FLAGS "${MRV_NO_UNDEFINED}")

@@ -10,6 +10,7 @@
 #include "hostlink/max/MaxLinkGlobals.h"
 
 #include "base/CLog.h"
+#include "platform/kernel.h"
 #include "platform/windows_ui.h"
 #include "render/A_Buffer.h"
 

@@ -1,6 +1,7 @@
 #include "CellTransformCommands.h"
 
 #include "scene3d/actions/ContextManager.h"
+#include "scene3d/vegetation/Cell.h"
 #include "scene3d/vegetation/Plant.h"
 
 namespace

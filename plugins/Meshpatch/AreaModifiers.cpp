@@ -4,6 +4,7 @@
 
 #include "base/pstream.h"
 #include "scene3d/G3D_Object.h"
+#include "scene3d/lines/GPolyline.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/meshes/shader/MeshAreaBehaviour.h"

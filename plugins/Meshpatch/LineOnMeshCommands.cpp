@@ -1,6 +1,7 @@
 #include "LineOnMeshCommands.h"
 
 #include "scene3d/areas/Area.h"
+#include "scene3d/areas/AreaEditBehaviour.h"
 #include "scene3d/lines/GPolyline.h"
 #include "scene3d/selection/ObjectSelector.h"
 

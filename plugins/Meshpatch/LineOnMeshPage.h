@@ -9,6 +9,8 @@
 #include "app/object_handlers/SkeletonLineHandlers.h"
 #include "gui/dialogs/GNumEdit.h"
 
+class AbstractLineOnMesh;
+
 class LineOnMeshEditorHandler : public GEditorHandler
 {
 public:

@@ -18,6 +18,7 @@
 #include "scene3d/meshes/shader/AbstractLineOnMesh.h"
 #include "scene3d/shaders/AdvancedTextureShader.h"
 #include "scene3d/shaders/ColorDeviation.h"
+#include "scene3d/shaders/NewNoiseData.h"
 #include "scene3d/viewports/GProjection.h"
 #include "scene3d/viewports/WorldViewPort.h"
 

@@ -9,6 +9,7 @@
 
 namespace
 {
+using mayatest::Application;
 using namespace mrvtest;
 
 /// The windows' places and states that mayasim said after `word`.

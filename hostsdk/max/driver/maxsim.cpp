@@ -2,8 +2,8 @@
 // the file given, or its standard input: it loads a plug-in through its
 // exports and lists its classes, builds a small scene, moves the time
 // slider, opens a utility, presses a rollup button and serves the main
-// thread's messages; a display test has it say where a dialog lies once it
-// is up ("shot").
+// thread's messages, runs the Export command; a display test has it say
+// where a dialog lies once it is up ("shot").
 #include "hostsdk/common/LineScript.h"
 #include "hostsdk/max/src/MaxHost.h"
 
@@ -65,7 +65,7 @@ void OnDialogIdle(HWND dialog)
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
-/// How the boxes that ask yes or no are answered.
+/// How the boxes that ask yes or no (or cancel) are answered.
 std::atomic<int> g_yesNo{IDNO};
 
 void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInfo& info)
@@ -173,9 +173,43 @@ void Register(hostsdk::LineScript& script, maxsim::Host& host, maxsim::PluginInf
     script.Register("answer",
                     [&](Args a, std::ostream& e)
                     {
-                        if (a.size() != 1 || (a[0] != "yes" && a[0] != "no"))
-                            return e << "answer: yes|no\n", false;
-                        g_yesNo = a[0] == "yes" ? IDYES : IDNO;
+                        if (a.size() != 1 || (a[0] != "yes" && a[0] != "no" && a[0] != "cancel"))
+                            return e << "answer: yes|no|cancel\n", false;
+                        g_yesNo = a[0] == "yes" ? IDYES : a[0] == "no" ? IDNO : IDCANCEL;
+                        return true;
+                    });
+    script.Register("unload",
+                    [&](Args, std::ostream&)
+                    {
+                        host.Unload();
+                        info = maxsim::PluginInfo{};
+                        return true;
+                    });
+    // The Export command's file types, one line each.
+    script.Register("export-types",
+                    [&](Args, std::ostream&)
+                    {
+                        for (const auto& type : host.ExportTypes())
+                            std::cout << "export type \"" << type.name << "\"\n";
+                        std::cout.flush();
+                        return true;
+                    });
+    // export <file> [quiet] [selected]: the Export command (without
+    // prompts, of the selected nodes); prints "export <answer>".
+    script.Register("export",
+                    [&](Args a, std::ostream& e)
+                    {
+                        bool quiet = false, selected = false;
+                        for (size_t i = 1; i < a.size(); ++i)
+                            if (a[i] == "quiet")
+                                quiet = true;
+                            else if (a[i] == "selected")
+                                selected = true;
+                            else
+                                return e << "export: <file> [quiet] [selected]\n", false;
+                        if (a.empty())
+                            return e << "export: <file> [quiet] [selected]\n", false;
+                        std::cout << "export " << host.Export(a[0], quiet, selected) << std::endl;
                         return true;
                     });
     script.Register("dialogs",
@@ -254,7 +288,15 @@ int main(int argc, char** argv)
         [](const mrvtest::MessageBoxSeen& box)
         {
             std::cout << "box \"" << box.text << "\"" << std::endl;
-            return (box.type & MB_TYPEMASK) == MB_YESNO ? g_yesNo.load() : IDOK;
+            switch (box.type & MB_TYPEMASK)
+            {
+            case MB_YESNOCANCEL:
+                return g_yesNo.load();
+            case MB_YESNO:
+                return g_yesNo.load() == IDYES ? IDYES : IDNO;
+            default:
+                return IDOK;
+            }
         });
     maxsim::Host host;
     maxsim::PluginInfo info;

@@ -68,6 +68,8 @@ public:
     /// Null when no node has the name.
     INode* GetINodeByName(const char* name);
     TimeValue GetTime() const;
+    /// The animation range, in ticks.
+    Interval GetAnimRange() const;
     /// Moves the time slider and calls the time-change call-backs.
     void SetTime(TimeValue t, BOOL redraw = TRUE);
     void RegisterTimeChangeCallback(TimeChangeCallback* callback);

@@ -246,6 +246,17 @@ int Host::TimeCallbacks() const
     return int(m_callbacks.size());
 }
 
+Interval Host::AnimRange() const
+{
+    return Interval(m_rangeStart.load(), m_rangeEnd.load());
+}
+
+void Host::SetAnimRange(const Interval& range)
+{
+    m_rangeStart = range.Start();
+    m_rangeEnd = range.End();
+}
+
 ViewExp* Host::TakeViewport()
 {
     ++m_viewportsOut;
@@ -299,9 +310,10 @@ INode* Place(INode& parent, const std::string& name, std::unique_ptr<Object> obj
 }
 } // namespace
 
-INode* AddCamera(INode& parent, const std::string& name, const Point3& position)
+INode* AddCamera(INode& parent, const std::string& name, const Point3& position,
+                 unsigned long classPartA)
 {
-    return Place(parent, name, std::make_unique<GenCamera>(), position);
+    return Place(parent, name, std::make_unique<GenCamera>(classPartA), position);
 }
 
 INode* AddLight(INode& parent, const std::string& name, unsigned long classPartA,
@@ -362,6 +374,10 @@ INode* Interface::GetINodeByName(const char* name)
 TimeValue Interface::GetTime() const
 {
     return Host::current()->Time();
+}
+Interval Interface::GetAnimRange() const
+{
+    return Host::current()->AnimRange();
 }
 void Interface::SetTime(TimeValue t, BOOL redraw)
 {

@@ -4,6 +4,7 @@
 // and its main window; its main thread serves the messages.
 #pragma once
 
+#include "hostsdk/max/include/MaxExport.h"
 #include "hostsdk/max/include/MaxPlugin.h"
 #include "hostsdk/max/include/MaxRender.h"
 
@@ -44,6 +45,21 @@ public:
     void CloseUtility();
     /// The rollup pages in order.
     const std::vector<HWND>& Pages() const { return m_pages; }
+    /// A file type of the Export command: "<short description> (*.<ext>)",
+    /// extensions parted by ";".
+    struct ExportType
+    {
+        std::string name;
+        std::vector<std::string> extensions;
+        /// The exporter's class index.
+        size_t classIndex = 0;
+    };
+    /// The Export command's file types: the loaded plug-in's exporters.
+    std::vector<ExportType> ExportTypes() const;
+    /// The Export command: the exporter of the file's extension (in any
+    /// case) is created, writes the scene, or the selected nodes only, and
+    /// is deleted; its answer, or -1 when no file type has the extension.
+    int Export(const std::string& path, bool suppressPrompts, bool selectedOnly = false);
     /// Presses button `id` of the page `page` (from 0).
     bool Press(size_t page, int id);
     /// Serves the main thread's messages for `milliseconds`, or until
@@ -70,6 +86,8 @@ public:
     void AddTimeCallback(TimeChangeCallback* callback);
     void RemoveTimeCallback(TimeChangeCallback* callback);
     int TimeCallbacks() const;
+    Interval AnimRange() const;
+    void SetAnimRange(const Interval& range);
     bool Animate() const { return m_animate.load(); }
     void SetAnimate(bool on) { m_animate = on; }
     void Redraw() { ++m_redraws; }
@@ -118,6 +136,8 @@ private:
     UtilityObj* m_utility = nullptr;
     std::vector<HWND> m_pages;
     std::atomic<TimeValue> m_time{0};
+    /// Frames 0 to 100, as a new scene has them.
+    std::atomic<TimeValue> m_rangeStart{0}, m_rangeEnd{100 * kTicksPerFrame};
     std::atomic<int> m_timeMoves{0};
     std::atomic<bool> m_animate{false};
     std::atomic<int> m_redraws{0};
@@ -145,7 +165,8 @@ private:
 };
 
 /// Nodes of the scene, added under `parent`.
-INode* AddCamera(INode& parent, const std::string& name, const Point3& position);
+INode* AddCamera(INode& parent, const std::string& name, const Point3& position,
+                 unsigned long classPartA = FREE_CAMERA_CLASS_ID);
 INode* AddLight(INode& parent, const std::string& name, unsigned long classPartA,
                 const Point3& position);
 INode* AddBox(INode& parent, const std::string& name, const Point3& position, float size);

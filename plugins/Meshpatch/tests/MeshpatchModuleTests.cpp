@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/module.h"
 #include "scene3d/ExternalObjectModifier.h"
+#include "scene3d/areas/AbstractAreasConvertor.h"
 #include "scene3d/meshes/RenderableMesh.h"
 #include "scene3d/terrain/ZMatrix.h"
 

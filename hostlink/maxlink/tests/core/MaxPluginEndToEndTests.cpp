@@ -3,6 +3,7 @@
 // process: 3ds Max finds the application, the application lists its
 // cameras and takes one's animation over its frames 0 to 9 as a mirrored
 // camera, and each side's time change moves the other's slider once.
+#include "hostlink/maxlink/MaxInterfaceObject.h"
 #include "hostlink/maxlink/MaxLinkCreation.h"
 #include "hostlink/maxlink/MaxObjects.h"
 #include "hostlink/maxlink/MrvMaxInterface.h"
