@@ -199,7 +199,9 @@ TEST(XsiLinkLights, TheReaderTakesTheKindConeAndTargetOfEachLight)
         const comm::CSceneObjectNode node = Read(spot);
         EXPECT_EQ(Param(node, "Falloff").Values().at(1).AsDouble(), kThirtyDegreesAsFloat);
         if (spread == 0)
+        {
             EXPECT_EQ(Param(node, "Hotspot").Values().at(1).AsDouble(), kThirtyDegreesAsFloat);
+        }
     }
 }
 
