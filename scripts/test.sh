@@ -98,6 +98,8 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 if [ -n "$SELECT" ]; then
     ctest --output-on-failure -j "$JOBS" --timeout 600 -R "$SELECT"
 else
+    # The short suites of a program run in batches, a process a batch
+    # (cmake/TestSuitesList.cmake); a suite by itself: ctest -R 'program/Suite$'.
     # shellcheck disable=SC2086
-    ctest --output-on-failure -j "$JOBS" --timeout 600 $LABELS
+    MRV_TEST_BATCHES=1 ctest --output-on-failure -j "$JOBS" --timeout 600 $LABELS
 fi
