@@ -42,6 +42,10 @@ function(mrv_add_batch name program suites cost timeout environment)
 endfunction()
 
 function(mrv_list_test_suites name program timeout environment)
+  # A run of other tests only (the fuzz targets') asks no program.
+  if("$ENV{MRV_TEST_SUITES_UNLISTED}")
+    return()
+  endif()
   if(NOT EXISTS "${program}")
     add_test("${name}/NOT_BUILT" "${program}")
     return()

@@ -58,6 +58,8 @@ case "${1:-}" in
 --fuzz)
     TARGETS="mrv_fuzzers"
     LABELS="-L fuzz"
+    # CTest does not list the test programs' suites, which it would not run.
+    export MRV_TEST_SUITES_UNLISTED=1
     ;;
 --tsan)
     BUILD="$ROOT/build-tsan"
