@@ -334,6 +334,7 @@ function(mrv_plugin name)
       target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
   endforeach()
+  mrv_plugin_precompiled(${code})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${ARG_SUFFIX}
     LINK_FLAGS "${MRV_NO_UNDEFINED}")
   target_compile_definitions(${name} PRIVATE
@@ -349,6 +350,22 @@ function(mrv_plugin name)
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/platform/tools/mrvdeferinit.py
             $<TARGET_FILE:${name}>
     VERBATIM)
+endfunction()
+
+# mrv_plugin_precompiled(<target>)
+# With clang, the code of every plug-in reads one precompiled header of the
+# libraries' headers (MRV_PCH_HEADERS), made once with the plug-ins' flags:
+# parsing them was a tenth of a plug-in's compiling.
+function(mrv_plugin_precompiled name)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(options "")
+  if(MRV_FUZZ)
+    set(options -fsanitize=fuzzer-no-link)
+  endif()
+  mrv_shared_precompiled(${name} mrv_plugin_precompiled_header PIC OPTIONS ${options}
+                         LINK MRV_PLATFORM mrv_warnings mrv_sanitize HEADERS ${MRV_PCH_HEADERS})
 endfunction()
 
 # mrv_plugin_code(<variable> <plug-in>)
@@ -516,15 +533,15 @@ endfunction()
 # One GoogleTest program per library folder; CTest runs it once a suite. Like
 # every program it attaches its libraries' entry points at start-up; the leak
 # checker passes over Mesa's process-lived allocations.
-# mrv_shared_precompiled(<target> <header target> OPTIONS ... LINK ... HEADERS ...)
+# mrv_shared_precompiled(<target> <header target> [PIC] OPTIONS ... LINK ... HEADERS ...)
 # The program target reads the one precompiled header of <header target>,
 # made once of HEADERS with the compile OPTIONS and the flags of what it
-# LINKs, instead of making its own.
+# LINKs, instead of making its own; with PIC the target is a library.
 function(mrv_shared_precompiled name header_target)
   if(NOT MRV_PCH)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "OPTIONS;LINK;HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "PIC" "" "OPTIONS;LINK;HEADERS" ${ARGN})
   if(NOT TARGET ${header_target})
     set(source ${PROJECT_BINARY_DIR}/${header_target}.cpp)
     if(NOT EXISTS ${source})
@@ -533,9 +550,14 @@ function(mrv_shared_precompiled name header_target)
     add_library(${header_target} OBJECT ${source})
     target_include_directories(${header_target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${header_target} PRIVATE ${ARG_LINK})
-    # Made for executables: gcc refuses a header of other -fpie settings.
-    set_target_properties(${header_target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(${header_target} PRIVATE -fPIE ${ARG_OPTIONS})
+    if(ARG_PIC)
+      set_target_properties(${header_target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    else()
+      # Made for executables: gcc refuses a header of other -fpie settings.
+      set_target_properties(${header_target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      list(PREPEND ARG_OPTIONS -fPIE)
+    endif()
+    target_compile_options(${header_target} PRIVATE ${ARG_OPTIONS})
     target_precompile_headers(${header_target} PRIVATE ${ARG_HEADERS})
   endif()
   target_precompile_headers(${name} REUSE_FROM ${header_target})

@@ -37,6 +37,14 @@ function(mrv_serial_test_suites target)
   mrv_suite_list(SERIAL ${target} ${ARGN})
 endfunction()
 
+# mrv_alone_test_suites(<target> <suite>...)
+# The named suites leave their process changed for good (a plug-in stays
+# loaded after they free it): they never share it with other suites in
+# the test command's batches (cmake/TestSuitesList.cmake).
+function(mrv_alone_test_suites target)
+  mrv_suite_list(ALONE ${target} ${ARGN})
+endfunction()
+
 # mrv_link_port_test_suites(<target> <suite>...)
 # The named suites use the link's fixed port 9966 (the host plug-ins'):
 # they share the CTest resource lock link_port_9966 and run one at a time.

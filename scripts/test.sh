@@ -58,6 +58,8 @@ case "${1:-}" in
 --fuzz)
     TARGETS="mrv_fuzzers"
     LABELS="-L fuzz"
+    # CTest does not list the test programs' suites, which it would not run.
+    export MRV_TEST_SUITES_UNLISTED=1
     ;;
 --tsan)
     BUILD="$ROOT/build-tsan"
@@ -98,6 +100,8 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 if [ -n "$SELECT" ]; then
     ctest --output-on-failure -j "$JOBS" --timeout 600 -R "$SELECT"
 else
+    # The short suites of a program run in batches, a process a batch
+    # (cmake/TestSuitesList.cmake); a suite by itself: ctest -R 'program/Suite$'.
     # shellcheck disable=SC2086
-    ctest --output-on-failure -j "$JOBS" --timeout 600 $LABELS
+    MRV_TEST_BATCHES=1 ctest --output-on-failure -j "$JOBS" --timeout 600 $LABELS
 fi

@@ -414,9 +414,9 @@ TEST(GroupRecord, ALargeTreeComesBackByteForByte)
 
 // A group of more children than a word counts is written whole: every child
 // comes back, each in its place.
-TEST(GroupRecord, AHundredThousandChildrenComeBackInTheirPlaces)
+TEST(GroupRecord, MoreChildrenThanAWordCountsComeBackInTheirPlaces)
 {
-    const long kChildren = 100000;
+    const long kChildren = 70000; // a word counts 65,535
     Tree<G3D_Group> root;
     for (long i = 0; i < kChildren; ++i)
     {
