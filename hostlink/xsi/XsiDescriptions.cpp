@@ -4,7 +4,7 @@
 #include "hostlink/xsi/XsiConversions.h"
 #include "hostlink/xsi/XsiLink.h"
 
-#include <GL/glu.h>
+#include "platform/opengl.h"
 
 #include <cfloat>
 #include <cstdint>
