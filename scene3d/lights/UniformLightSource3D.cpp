@@ -103,6 +103,12 @@ public:
     virtual GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
                                   const Vector3D& normal) = 0;
     virtual Vector3D direction_to_light(const Vector3D& point) const = 0;
+    /// direction_to_light of each point, in order.
+    virtual void directions_to_light(const Vector3D* points, long count, Vector3D* out) const
+    {
+        for (long i = 0; i < count; ++i)
+            out[i] = direction_to_light(points[i]);
+    }
     /// get_intensity of each point and normal, in order.
     virtual void get_intensities(GRenderer& renderer, const Vector3D* points,
                                  const Vector3D* normals, long count, GFColor* out)
@@ -210,6 +216,10 @@ public:
     Vector3D direction_to_light(const Vector3D&) const override
     {
         return m_light.m_light_pos_world - m_light.m_light_target_world;
+    }
+    void directions_to_light(const Vector3D*, long count, Vector3D* out) const override
+    {
+        std::fill(out, out + count, direction_to_light(Vector3D()));
     }
     void make_default_shadows() override { one_map(false); }
     CameraParameters_Info get_camera_info() const override
@@ -633,6 +643,18 @@ GFColor UniformLightSource3D::get_intensity(GRenderer& renderer, const Vector3D&
                                             const Vector3D& normal)
 {
     return m_realization ? m_realization->get_intensity(renderer, point, normal) : GFColor(0, 0, 0);
+}
+
+void UniformLightSource3D::directions_to_light(const Vector3D* points, long count,
+                                               Vector3D* out) const
+{
+    // A subclass may answer direction_to_light otherwise.
+    if (typeid(*this) != typeid(UniformLightSource3D))
+        ShadingLight::directions_to_light(points, count, out);
+    else if (m_realization)
+        m_realization->directions_to_light(points, count, out);
+    else
+        std::fill(out, out + count, Vector3D(0, 0, 0));
 }
 
 Vector3D UniformLightSource3D::direction_to_light(const Vector3D& point) const

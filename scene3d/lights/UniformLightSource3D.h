@@ -57,6 +57,7 @@ public:
     void get_intensities(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
                          long count, GFColor* out) override;
     Vector3D direction_to_light(const Vector3D& point) const override;
+    void directions_to_light(const Vector3D* points, long count, Vector3D* out) const override;
     CameraParameters_Info get_camera_info() const override;
     /// The new map follows the light at once, as every map of a read light
     /// does.

@@ -834,19 +834,6 @@ GFColor Shader::specular(SurfaceLocalParameters& s, GRenderer& renderer, float r
     return phong(s, renderer, 1.0f / roughness);
 }
 
-double Shader::Power(double x, float n)
-{
-    if (n >= 0.0f && n <= 64.0f && n == std::floor(n))
-    {
-        double result = 1.0;
-        for (unsigned e = unsigned(n); e; e >>= 1, x *= x)
-            if (e & 1)
-                result *= x;
-        return result;
-    }
-    return std::pow(x, double(n));
-}
-
 bool Shader::getOldSpecular()
 {
     return gOldSpecular;

@@ -11,6 +11,7 @@
 #include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
+#include <cmath>
 #include <cstdint>
 #include <typeinfo>
 
@@ -129,7 +130,18 @@ public:
     static GFColor phong(SurfaceLocalParameters& s, GRenderer& renderer, float exponent);
     static GFColor specular(SurfaceLocalParameters& s, GRenderer& renderer, float roughness);
     /// x^n for x > 0; whole exponents up to 64 by multiplication.
-    static double Power(double x, float n);
+    static double Power(double x, float n)
+    {
+        if (n >= 0.0f && n <= 64.0f && n == std::floor(n))
+        {
+            double result = 1.0;
+            for (unsigned e = unsigned(n); e; e >>= 1, x *= x)
+                if (e & 1)
+                    result *= x;
+            return result;
+        }
+        return std::pow(x, double(n));
+    }
     static bool getOldSpecular();
     static void setOldSpecular(bool on);
 

@@ -299,23 +299,6 @@ template <class F> void MeshShader::for_materials(F visit) const
                 visit(*flora);
 }
 
-bool MeshShader::shades_samples_apart() const
-{
-    if (!is_exactly<MeshShader>())
-        return false;
-    for (const Shader* post : m_postShaders)
-        if (!post->shades_samples_apart())
-            return false;
-    bool apart = true;
-    for_materials(
-        [&](FloraContents& flora)
-        {
-            if (const Shader* material = flora.get_material())
-                apart = apart && material->shades_samples_apart();
-        });
-    return apart;
-}
-
 void MeshShader::prepare_to_draw(G3D_Object* object, GRenderer& renderer)
 {
     std::lock_guard<std::mutex> lock(gPrepareLock);

@@ -49,10 +49,6 @@ public:
     void prepare_to_draw(G3D_Object* object, GRenderer& renderer) override;
     void relax_after_draw(G3D_Object* object, GRenderer& renderer) override;
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
-    /// Each sample is shaded on copies by the areas' materials: apart when
-    /// those materials and the post-process shaders run after the blend
-    /// shade apart.
-    bool shades_samples_apart() const override;
     Shader* select_material(GRenderer& renderer, const SurfaceLocalParameters& s) override;
     bool apply_displacement_shaders(SurfaceLocalParameters& s, GRenderer& renderer) const override;
     bool subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
