@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -133,6 +134,35 @@ double LightSource::get_shadows_intensity(GRenderer& renderer, const Vector3D& p
     if (!state(renderer).shadows_on)
         return 1.0;
     return shadow_factor(renderer, point, normal);
+}
+
+void LightSource::get_shadows_intensities(GRenderer& renderer, const Vector3D* points,
+                                          const Vector3D* normals, long count, double* out) const
+{
+    if (!state(renderer).shadows_on)
+        std::fill(out, out + count, 1.0);
+    else
+        shadow_factors(renderer, points, normals, count, out);
+}
+
+void LightSource::mix_shadows(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
+                              long count, const ShadowMix& mix, GFColor* out) const
+{
+    constexpr long kChunk = 64;
+    double shadows[kChunk];
+    for (long start = 0; start < count; start += kChunk)
+    {
+        const long n = std::min(kChunk, count - start);
+        get_shadows_intensities(renderer, points + start, normals + start, n, shadows);
+        for (long i = 0; i < n; ++i)
+            out[start + i] = mix.at(float(shadows[i]));
+    }
+}
+
+void LightSource::shadow_factors(GRenderer&, const Vector3D* points, const Vector3D* normals,
+                                 long count, double* out) const
+{
+    m_shadows.get_intensities(points, normals, count, out);
 }
 
 double LightSource::shadow_factor(GRenderer&, const Vector3D& point, const Vector3D& normal) const
@@ -303,16 +333,26 @@ Vector3D PositionalLight::direction_to_light(const Vector3D& point) const
     return position - point;
 }
 
+LightSource::ShadowMix PositionalLight::mix() const
+{
+    return ShadowMix{color, shadow_color, float(intensity), float(shadow_intensity),
+                     float(shadow_opacity)};
+}
+
 GFColor PositionalLight::get_intensity(GRenderer& renderer, const Vector3D& point,
                                        const Vector3D& normal)
 {
-    const float s = float(get_shadows_intensity(renderer, point, normal));
-    const float li = float(intensity);
-    const float si = float(shadow_intensity);
-    const float t = (1.0f - s) * float(shadow_opacity);
-    return GFColor((1.0f - t) * li * color.red + t * si * shadow_color.red,
-                   (1.0f - t) * li * color.green + t * si * shadow_color.green,
-                   (1.0f - t) * li * color.blue + t * si * shadow_color.blue);
+    return mix().at(float(get_shadows_intensity(renderer, point, normal)));
+}
+
+void PositionalLight::get_intensities(GRenderer& renderer, const Vector3D* points,
+                                      const Vector3D* normals, long count, GFColor* out)
+{
+    // A subclass may answer get_intensity otherwise.
+    if (typeid(*this) != typeid(PositionalLight))
+        ShadingLight::get_intensities(renderer, points, normals, count, out);
+    else
+        mix_shadows(renderer, points, normals, count, mix(), out);
 }
 
 CameraParameters_Info PositionalLight::get_camera_info() const

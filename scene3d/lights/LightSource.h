@@ -114,6 +114,29 @@ public:
     /// off. The shadow masks of the light answer through shadow_factor.
     double get_shadows_intensity(GRenderer& renderer, const Vector3D& point,
                                  const Vector3D& normal) const;
+    /// get_shadows_intensity of each point and normal, in order.
+    void get_shadows_intensities(GRenderer& renderer, const Vector3D* points,
+                                 const Vector3D* normals, long count, double* out) const;
+
+    /// What a light of one colour mixes by a shadow factor s: (1 − t) ×
+    /// intensity × colour + t × shadow intensity × shadow colour, t = (1 −
+    /// s) × shadow opacity.
+    struct ShadowMix
+    {
+        GFColor color, shadow_color;
+        float intensity, shadow_intensity, shadow_opacity;
+        GFColor at(float s) const
+        {
+            const float t = (1.0f - s) * shadow_opacity;
+            return GFColor(
+                (1.0f - t) * intensity * color.red + t * shadow_intensity * shadow_color.red,
+                (1.0f - t) * intensity * color.green + t * shadow_intensity * shadow_color.green,
+                (1.0f - t) * intensity * color.blue + t * shadow_intensity * shadow_color.blue);
+        }
+    };
+    /// The mix at each point and normal, the shadows asked for all at once.
+    void mix_shadows(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
+                     long count, const ShadowMix& mix, GFColor* out) const;
 
     /// Cosine between the direction to the light and n (0 at the light).
     double cos_light(const Vector3D& point, const Vector3D& n) const;
@@ -147,6 +170,11 @@ protected:
     /// Lookups only read the masks; they run on every rendering thread.
     virtual double shadow_factor(GRenderer& renderer, const Vector3D& point,
                                  const Vector3D& normal) const;
+    /// shadow_factor of each point and normal, the masks asked once for
+    /// them all; a light that answers shadow_factor otherwise answers this
+    /// alike.
+    virtual void shadow_factors(GRenderer& renderer, const Vector3D* points,
+                                const Vector3D* normals, long count, double* out) const;
     /// This light's state in a renderer, created on first use. A renderer
     /// keeps the items of released slots: a state left by a light that has
     /// gone (or by another user of the slot) starts afresh.
@@ -192,6 +220,8 @@ public:
     GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
                           const Vector3D& normal) override;
     using LightSource::get_intensity;
+    void get_intensities(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
+                         long count, GFColor* out) override;
     /// Looks from the light towards the world origin.
     CameraParameters_Info get_camera_info() const override;
 
@@ -202,4 +232,7 @@ public:
     GFColor shadow_color;
     double shadow_intensity = 1.0;
     double shadow_opacity = 1.0;
+
+private:
+    ShadowMix mix() const;
 };

@@ -326,6 +326,17 @@ bool ShadowMaskCommon::get_intensity_if_seen(const Vector3D& P, const Vector3D& 
     return true;
 }
 
+void ShadowMaskCommon::lower_to_intensities_seen(const Vector3D* P, const Vector3D* N, long count,
+                                                 double* lowest) const
+{
+    const GReadSection reading;
+    const ShadowDepthMap* held = m_map.read();
+    const bool lit = !m_use_shadow || RecordingOnThisThread() || !held;
+    for (long i = 0; i < count; ++i)
+        if (SeenByShadowMask(held, m_projector, m_view_guard, P[i]))
+            lowest[i] = std::min(lowest[i], lit ? 1.0 : shadow_intensity(*held, P[i], N[i]));
+}
+
 float ShadowMaskCommon::sample(const ShadowDepthMap& map, int px, int py, double fx, double fy,
                                double z, double gx, double gy) const
 {

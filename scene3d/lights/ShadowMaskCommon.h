@@ -97,6 +97,10 @@ public:
     /// get_intensity for a point the mask sees (as `sees`), under one hold
     /// of the map; false, and nothing stored, when it does not see it.
     bool get_intensity_if_seen(const Vector3D& P, const Vector3D& N, double& intensity) const;
+    /// get_intensity_if_seen of each point and normal under one hold of the
+    /// map: a seen point's intensity lowers `lowest` to it when it is less.
+    void lower_to_intensities_seen(const Vector3D* P, const Vector3D* N, long count,
+                                   double* lowest) const;
     /// Takes the lookup constants, then renders a new map when the mask is
     /// used and its mode asks for one; true when it did.
     virtual bool init_map(Projector& view, LightSource& light);

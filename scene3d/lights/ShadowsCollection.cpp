@@ -155,6 +155,22 @@ double ShadowsCollection::get_intensity(const Vector3D& P, const Vector3D& N) co
     return best ? best->get_intensity(P, N) : 1.0;
 }
 
+void ShadowsCollection::get_intensities(const Vector3D* P, const Vector3D* N, long count,
+                                        double* out) const
+{
+    if (m_finest_only)
+    {
+        for (long i = 0; i < count; ++i)
+            out[i] = get_intensity(P[i], N[i]);
+        return;
+    }
+    std::fill(out, out + count, 1.0);
+    // Mask by mask, each point taking the darkest answer in the same order.
+    for (const TGPointer<ShadowMaskCommon>& e : m_masks)
+        if (const ShadowMaskCommon* m = e.get(); m && m->use_shadow())
+            m->lower_to_intensities_seen(P, N, count, out);
+}
+
 void ShadowsCollection::write(opstream& os)
 {
     os.writeByte(2);

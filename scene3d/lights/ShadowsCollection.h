@@ -58,6 +58,8 @@ public:
     /// 1 without masks. Mode 0: the darkest answer of the used masks whose
     /// view contains P; otherwise the answer of the finest such mask.
     double get_intensity(const Vector3D& P, const Vector3D& N) const;
+    /// get_intensity of each point and normal, in order.
+    void get_intensities(const Vector3D* P, const Vector3D* N, long count, double* out) const;
 
     /// Version 2: the masks as pointers (each mask's record the first
     /// time), then the mode.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace
 {
@@ -102,6 +103,19 @@ public:
     virtual GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
                                   const Vector3D& normal) = 0;
     virtual Vector3D direction_to_light(const Vector3D& point) const = 0;
+    /// direction_to_light of each point, in order.
+    virtual void directions_to_light(const Vector3D* points, long count, Vector3D* out) const
+    {
+        for (long i = 0; i < count; ++i)
+            out[i] = direction_to_light(points[i]);
+    }
+    /// get_intensity of each point and normal, in order.
+    virtual void get_intensities(GRenderer& renderer, const Vector3D* points,
+                                 const Vector3D* normals, long count, GFColor* out)
+    {
+        for (long i = 0; i < count; ++i)
+            out[i] = get_intensity(renderer, points[i], normals[i]);
+    }
     virtual void make_default_shadows() = 0;
     virtual CameraParameters_Info get_camera_info() const = 0;
     virtual void fresh(Projector& p) = 0;
@@ -137,6 +151,11 @@ public:
     GFColor get_intensity(GRenderer& r, const Vector3D& point, const Vector3D& normal) override
     {
         return m_light.shadow_mix(r, point, normal);
+    }
+    void get_intensities(GRenderer& r, const Vector3D* points, const Vector3D* normals, long count,
+                         GFColor* out) override
+    {
+        m_light.shadow_mixes(r, points, normals, count, out);
     }
     Vector3D direction_to_light(const Vector3D& point) const override
     {
@@ -189,9 +208,18 @@ public:
     {
         return m_light.shadow_mix(r, point, normal);
     }
+    void get_intensities(GRenderer& r, const Vector3D* points, const Vector3D* normals, long count,
+                         GFColor* out) override
+    {
+        m_light.shadow_mixes(r, points, normals, count, out);
+    }
     Vector3D direction_to_light(const Vector3D&) const override
     {
         return m_light.m_light_pos_world - m_light.m_light_target_world;
+    }
+    void directions_to_light(const Vector3D*, long count, Vector3D* out) const override
+    {
+        std::fill(out, out + count, direction_to_light(Vector3D()));
     }
     void make_default_shadows() override { one_map(false); }
     CameraParameters_Info get_camera_info() const override
@@ -299,6 +327,11 @@ class VolumetricLightRealization : public ParallelLightRealization
 {
 public:
     using ParallelLightRealization::ParallelLightRealization;
+    void get_intensities(GRenderer& r, const Vector3D* points, const Vector3D* normals, long count,
+                         GFColor* out) override
+    {
+        LightRealization::get_intensities(r, points, normals, count, out);
+    }
     GFColor get_intensity(GRenderer& r, const Vector3D& point, const Vector3D& normal) override
     {
         const UniformLightSource3D& l = m_light;
@@ -576,22 +609,52 @@ LightSource::Kind UniformLightSource3D::kind() const
     return Kind::Other;
 }
 
+LightSource::ShadowMix UniformLightSource3D::shadow_colors() const
+{
+    return ShadowMix{GFColor(m_color), GFColor(m_shadow_color), float(m_intensity),
+                     float(m_shadow_intensity), float(m_shadow_opacity)};
+}
+
 GFColor UniformLightSource3D::shadow_mix(GRenderer& renderer, const Vector3D& point,
                                          const Vector3D& normal)
 {
-    const float s = float(get_shadows_intensity(renderer, point, normal));
-    const GFColor L(m_color), S(m_shadow_color);
-    const float li = float(m_intensity), si = float(m_shadow_intensity);
-    const float t = (1.0f - s) * float(m_shadow_opacity);
-    return GFColor((1.0f - t) * li * L.red + t * si * S.red,
-                   (1.0f - t) * li * L.green + t * si * S.green,
-                   (1.0f - t) * li * L.blue + t * si * S.blue);
+    return shadow_colors().at(float(get_shadows_intensity(renderer, point, normal)));
+}
+
+void UniformLightSource3D::shadow_mixes(GRenderer& renderer, const Vector3D* points,
+                                        const Vector3D* normals, long count, GFColor* out)
+{
+    mix_shadows(renderer, points, normals, count, shadow_colors(), out);
+}
+
+void UniformLightSource3D::get_intensities(GRenderer& renderer, const Vector3D* points,
+                                           const Vector3D* normals, long count, GFColor* out)
+{
+    // A subclass may answer get_intensity otherwise.
+    if (typeid(*this) != typeid(UniformLightSource3D))
+        ShadingLight::get_intensities(renderer, points, normals, count, out);
+    else if (m_realization)
+        m_realization->get_intensities(renderer, points, normals, count, out);
+    else
+        std::fill(out, out + count, GFColor(0, 0, 0));
 }
 
 GFColor UniformLightSource3D::get_intensity(GRenderer& renderer, const Vector3D& point,
                                             const Vector3D& normal)
 {
     return m_realization ? m_realization->get_intensity(renderer, point, normal) : GFColor(0, 0, 0);
+}
+
+void UniformLightSource3D::directions_to_light(const Vector3D* points, long count,
+                                               Vector3D* out) const
+{
+    // A subclass may answer direction_to_light otherwise.
+    if (typeid(*this) != typeid(UniformLightSource3D))
+        ShadingLight::directions_to_light(points, count, out);
+    else if (m_realization)
+        m_realization->directions_to_light(points, count, out);
+    else
+        std::fill(out, out + count, Vector3D(0, 0, 0));
 }
 
 Vector3D UniformLightSource3D::direction_to_light(const Vector3D& point) const

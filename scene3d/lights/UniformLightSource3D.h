@@ -54,7 +54,10 @@ public:
     GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
                           const Vector3D& normal) override;
     using LightSource::get_intensity;
+    void get_intensities(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
+                         long count, GFColor* out) override;
     Vector3D direction_to_light(const Vector3D& point) const override;
+    void directions_to_light(const Vector3D* points, long count, Vector3D* out) const override;
     CameraParameters_Info get_camera_info() const override;
     /// The new map follows the light at once, as every map of a read light
     /// does.
@@ -153,6 +156,10 @@ private:
     /// Shadow map 0 follows the light, when there is one.
     void first_map_follows();
     GFColor shadow_mix(GRenderer& renderer, const Vector3D& point, const Vector3D& normal);
+    ShadowMix shadow_colors() const;
+    /// shadow_mix of each point and normal, the shadows asked for all at once.
+    void shadow_mixes(GRenderer& renderer, const Vector3D* points, const Vector3D* normals,
+                      long count, GFColor* out);
 
     double track_intensity() const { return m_intensity; }
     void track_set_intensity(double v) { m_intensity = v; }

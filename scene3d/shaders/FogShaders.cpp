@@ -87,6 +87,19 @@ bool FogShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
     return true;
 }
 
+void FogShader::doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer)
+{
+    if (!is_exactly<FogShader>())
+    {
+        Shader::doit_row(samples, count, renderer);
+        return;
+    }
+    if (RendersIntoABuffer(renderer))
+        return;
+    for (long i = 0; i < count; ++i)
+        modify_color(samples[i]->output.depth, samples[i]->output.color);
+}
+
 void FogShader::set_distance(double d)
 {
     FogHolder::set_distance(d);

@@ -23,6 +23,8 @@ public:
     /// Fogs the sample's colour by its depth; with an A-buffer output the
     /// element does it at resolve time. Always true.
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
+    bool shades_samples_apart() const override { return is_exactly<FogShader>(); }
     void set_distance(double d) override;
     void set_maxdistance(double d) override;
     void set_color(const GFColor& c) override;

@@ -109,6 +109,23 @@ bool NoisyTexture2D::doit(SurfaceLocalParameters& s, GRenderer&)
     return true;
 }
 
+bool NoisyTexture2D::shades_samples_apart() const
+{
+    return is_exactly<NoisyTexture2D>() || is_exactly<NoisyTexture3D>();
+}
+
+void NoisyTexture2D::doit_row(SurfaceLocalParameters* const* samples, long count,
+                              GRenderer& renderer)
+{
+    if (!shades_samples_apart())
+    {
+        Shader::doit_row(samples, count, renderer);
+        return;
+    }
+    for (long i = 0; i < count; ++i)
+        samples[i]->output.color = get_color(*samples[i], samples[i]->output.color);
+}
+
 void NoisyTexture2D::shade_opacity(SurfaceLocalParameters& s)
 {
     // Overwritten, not multiplied: the noise alone decides the opacity.

@@ -31,6 +31,9 @@ public:
     void prepare_to_draw(G3D_Object* object, GRenderer& renderer) override;
     /// The sample's colour through the deviation. Always true.
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
+    /// The colour textures themselves: their noise reads only the sample.
+    bool shades_samples_apart() const override;
     /// The deviation's colour of the colour (as 8-bit) at the sample's
     /// point: black gradient stops give the colour back.
     virtual GFColor get_color(SurfaceLocalParameters& s, GFColor colour);

@@ -191,6 +191,42 @@ bool Shader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
     return done;
 }
 
+bool Shader::shades_samples_apart() const
+{
+    if (!is_exactly<Shader>())
+        return false;
+    for (long i = getCount() - 1; i >= 0; --i)
+    {
+        const Shader* child = at(i);
+        if (child && !child->m_disabled && child->m_type != DisplacementShader &&
+            !child->shades_samples_apart())
+            return false;
+    }
+    return true;
+}
+
+void Shader::children_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer)
+{
+    for (long i = getCount() - 1; i >= 0; --i)
+    {
+        Shader* child = at(i);
+        if (!child || child->m_disabled || child->m_type == DisplacementShader)
+            continue;
+        child->doit_row(samples, count, renderer);
+    }
+}
+
+void Shader::doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer)
+{
+    if (is_exactly<Shader>() && shades_samples_apart())
+    {
+        children_row(samples, count, renderer);
+        return;
+    }
+    for (long i = 0; i < count; ++i)
+        doit(*samples[i], renderer);
+}
+
 void Shader::apply(SurfaceLocalParameters& s, GRenderer& renderer, bool with_globals)
 {
     if (with_globals && gPreprocess && gPreprocess != this)
@@ -205,6 +241,21 @@ void Shader::apply_row(SurfaceLocalParameters* const* samples, long count, GRend
 {
     Shader* const pre = with_globals && gPreprocess != this ? gPreprocess : nullptr;
     Shader* const post = with_globals && gPostprocess != this ? gPostprocess : nullptr;
+    // Shader by shader when no sample's shading reads what another's
+    // changes: the same colours as sample by sample.
+    if ((!pre || pre->shades_samples_apart()) && shades_samples_apart() &&
+        (!post || post->shades_samples_apart()))
+    {
+        for (Shader* list : {pre, static_cast<Shader*>(this), post})
+            if (list)
+            {
+                if (list->is_exactly<Shader>())
+                    list->children_row(samples, count, renderer);
+                else
+                    list->doit_row(samples, count, renderer);
+            }
+        return;
+    }
     for (long i = 0; i < count; ++i)
     {
         SurfaceLocalParameters& s = *samples[i];
@@ -502,6 +553,14 @@ struct Cache : GRendererLocalStorageItem
     const ::type_info& getTypeInfo_() const override { return gTypeInfo_; }
     static const ::type_info gTypeInfo_;
     std::vector<Entry> entries;
+    // A row's lights, kept between rows so that rows allocate nothing.
+    std::vector<Vector3D> rowPoints, rowNormals, askPoints, askNormals, rowDirections;
+    std::vector<GFColor> rowColors;
+    std::vector<GFColor> askColors;
+    std::vector<Vector3D> askDirections;
+    std::vector<long> asked;
+    std::vector<int> rowLights;
+    std::vector<unsigned char> rowReuses;
 };
 
 const ::type_info Cache::gTypeInfo_("IlluminanceCache");
@@ -511,8 +570,9 @@ namespace
 const GRenderer::LocalStorageIndex gCacheIndex;
 }
 
-Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* owner)
-    : index(0), renderer(r)
+namespace
+{
+Cache& CacheOf(GRenderer& r)
 {
     GRendererLocalStorageItem* item = gCacheIndex.get(r);
     auto* cache =
@@ -522,10 +582,24 @@ Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* 
         cache = new Cache;
         gCacheIndex.set(r, cache);
     }
+    return *cache;
+}
+
+/// The normal the lights' shadow tests take at a sample (world coordinates).
+Vector3D LightingNormal(const SurfaceLocalParameters& s, const GTransformation& world)
+{
+    return s.geometric_normal.sqlength() >= 1e-12 ? s.geometric_normal
+                                                  : world.normalToTransformedCS(s.normal);
+}
+} // namespace
+
+Illuminance::Illuminance(const SurfaceLocalParameters& s, GRenderer& r, Shader* owner)
+    : index(0), renderer(r)
+{
+    Cache* cache = &CacheOf(r);
     m_cache = cache;
     const GTransformation& world = r.fromLocalToWorld();
-    cache->normal = s.geometric_normal.sqlength() >= 1e-12 ? s.geometric_normal
-                                                           : world.normalToTransformedCS(s.normal);
+    cache->normal = LightingNormal(s, world);
     const Vector3D p = world.pointToTransformedCS(s.position);
     const size_t count = ShadingLight::gList.size();
     if (count > cache->entries.size())
@@ -569,6 +643,128 @@ Illuminance& Illuminance::operator++()
     direction = e.direction;
     color = e.color;
     return *this;
+}
+
+namespace
+{
+/// At least `n` elements, growing only: a row's buffers keep their storage.
+template <class T> T* AtLeast(std::vector<T>& v, size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+    return v.data();
+}
+} // namespace
+
+IlluminanceRow::IlluminanceRow(SurfaceLocalParameters* const* samples, long count, GRenderer& r)
+    : m_count(count > 0 ? count : 0)
+{
+    Cache& cache = CacheOf(r);
+    const GTransformation& world = r.fromLocalToWorld();
+    const std::vector<ShadingLight*>& list = ShadingLight::gList;
+    const size_t lights = list.size();
+    const uint64_t epoch = ShadingLight::Epoch();
+    const size_t n = size_t(m_count);
+    if (n == 0)
+        return;
+    Vector3D* const points = AtLeast(cache.rowPoints, n);
+    Vector3D* const normals = AtLeast(cache.rowNormals, n);
+    unsigned char* const reuses = AtLeast(cache.rowReuses, n);
+    // A sample at the position of the one before takes its lights, as the
+    // cache of one position would give them; the first compares with the
+    // cache.
+    bool fresh = false, reused = false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const SurfaceLocalParameters& s = *samples[i];
+        normals[i] = LightingNormal(s, world);
+        points[i] = world.pointToTransformedCS(s.position);
+        const bool reuse = i > 0 ? points[i] == points[i - 1]
+                                 : lights <= cache.entries.size() && points[0] == cache.position &&
+                                       cache.epoch == epoch;
+        reuses[i] = reuse ? 1 : 0;
+        fresh = fresh || !reuse;
+        reused = reused || reuse;
+    }
+    cache.rowLights.clear();
+    for (size_t k = lights; k-- > 0;)
+        if (list[k]->isVisible(r))
+            cache.rowLights.push_back(int(k));
+    m_lights = int(cache.rowLights.size());
+    Vector3D* const allDirections = AtLeast(cache.rowDirections, size_t(m_lights) * n);
+    GFColor* const allColors = AtLeast(cache.rowColors, size_t(m_lights) * n);
+    if (lights > cache.entries.size())
+        cache.entries.assign(lights, Cache::Entry());
+    for (int j = 0; j < m_lights; ++j)
+    {
+        const int k = cache.rowLights[size_t(j)];
+        ShadingLight* light = list[size_t(k)];
+        const Cache::Entry& kept = cache.entries[size_t(k)];
+        Vector3D* directions = allDirections + size_t(j) * n;
+        GFColor* colors = allColors + size_t(j) * n;
+        if (!reused)
+        {
+            // Every sample asks: the light is asked about the row at once.
+            light->directions_to_light(points, long(n), directions);
+            light->get_intensities(r, points, normals, long(n), colors);
+            continue;
+        }
+        // The samples this light is asked about, all at once.
+        long* const asked = AtLeast(cache.asked, n);
+        Vector3D* const askPoints = AtLeast(cache.askPoints, n);
+        Vector3D* const askNormals = AtLeast(cache.askNormals, n);
+        long asks = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (!reuses[i] || (i == 0 && !(kept.computed && kept.light == light)))
+            {
+                asked[asks] = long(i);
+                askPoints[asks] = points[i];
+                askNormals[asks] = normals[i];
+                ++asks;
+            }
+        Vector3D* const askDirections = AtLeast(cache.askDirections, n);
+        GFColor* const askColors = AtLeast(cache.askColors, n);
+        light->directions_to_light(askPoints, asks, askDirections);
+        light->get_intensities(r, askPoints, askNormals, asks, askColors);
+        long next = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (next < asks && asked[next] == long(i))
+            {
+                directions[i] = askDirections[next];
+                colors[i] = askColors[next];
+                ++next;
+            }
+            else if (i > 0)
+            {
+                directions[i] = directions[i - 1];
+                colors[i] = colors[i - 1];
+            }
+            else
+            {
+                directions[0] = kept.direction;
+                colors[0] = kept.color;
+            }
+    }
+    // The cache as the last sample's Illuminance leaves it.
+    if (fresh)
+    {
+        for (Cache::Entry& e : cache.entries)
+            e.computed = false;
+        cache.owner = nullptr;
+    }
+    for (int j = 0; j < m_lights; ++j)
+    {
+        Cache::Entry& e = cache.entries[size_t(cache.rowLights[size_t(j)])];
+        e.direction = allDirections[size_t(j) * n + n - 1];
+        e.color = allColors[size_t(j) * n + n - 1];
+        e.light = list[size_t(cache.rowLights[size_t(j)])];
+        e.computed = true;
+    }
+    cache.position = points[n - 1];
+    cache.normal = normals[n - 1];
+    cache.epoch = epoch;
+    m_directions = allDirections;
+    m_colors = allColors;
 }
 
 namespace
@@ -636,19 +832,6 @@ GFColor Shader::specular(SurfaceLocalParameters& s, GRenderer& renderer, float r
     if (roughness == 0.0f)
         return GFColor();
     return phong(s, renderer, 1.0f / roughness);
-}
-
-double Shader::Power(double x, float n)
-{
-    if (n >= 0.0f && n <= 64.0f && n == std::floor(n))
-    {
-        double result = 1.0;
-        for (unsigned e = unsigned(n); e; e >>= 1, x *= x)
-            if (e & 1)
-                result *= x;
-        return result;
-    }
-    return std::pow(x, double(n));
 }
 
 bool Shader::getOldSpecular()

@@ -11,7 +11,9 @@
 #include "scene3d/module/Forward.h"
 #include "scene3d/viewbase/RendererType.h"
 
+#include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 class PixelMap;
 class GRenderablePolygonArray;
@@ -69,6 +71,16 @@ public:
     /// Shades one sample: the enabled children, lowest type first, except
     /// displacement shaders; true when one of them did something.
     virtual bool doit(SurfaceLocalParameters& s, GRenderer& renderer);
+    /// Shades a row of samples, each as doit shades it. A plain chain whose
+    /// shaders all shade samples apart hands each of them the whole row in
+    /// one call; otherwise each sample takes doit in turn.
+    virtual void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer);
+    /// True when doit changes nothing but its sample and reads nothing that
+    /// another sample's shading changes (lights through Illuminance count as
+    /// read-only), so that a row may be shaded one shader at a time. A
+    /// plain chain answers for its children; other shaders say no unless
+    /// they know better.
+    virtual bool shades_samples_apart() const;
     virtual bool subdivide_polygon(const GRenderablePolygon& poly, GRenderablePolygonArray& out,
                                    GRenderer& renderer, GBox& bounds);
     /// The shader was attached to (attach true) or detached from an object.
@@ -118,13 +130,27 @@ public:
     static GFColor phong(SurfaceLocalParameters& s, GRenderer& renderer, float exponent);
     static GFColor specular(SurfaceLocalParameters& s, GRenderer& renderer, float roughness);
     /// x^n for x > 0; whole exponents up to 64 by multiplication.
-    static double Power(double x, float n);
+    static double Power(double x, float n)
+    {
+        if (n >= 0.0f && n <= 64.0f && n == std::floor(n))
+        {
+            double result = 1.0;
+            for (unsigned e = unsigned(n); e; e >>= 1, x *= x)
+                if (e & 1)
+                    result *= x;
+            return result;
+        }
+        return std::pow(x, double(n));
+    }
     static bool getOldSpecular();
     static void setOldSpecular(bool on);
 
     G_DECLARE_META()
 
 protected:
+    /// An object of the class itself, not of a subclass that may shade
+    /// otherwise.
+    template <class T> bool is_exactly() const { return typeid(*this) == typeid(T); }
     /// Switches the renderer-side element of the shader; nothing here.
     virtual void DisableShadik(bool disable);
     /// Switches the elements of a list that became the scene's.
@@ -141,6 +167,9 @@ private:
     GString m_label;
     int32_t m_disabled = 0;
     int32_t m_surface_id;
+
+    /// Each shading child takes the whole row in one call.
+    void children_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer);
 };
 
 /// Walks the lights that reach a sample, from the last of the light list to
@@ -164,6 +193,37 @@ public:
 
 private:
     struct Cache* m_cache;
+};
+
+/// The lights reaching a row of samples as an Illuminance made for each
+/// sample in turn gives them, from the last light to the first, and the
+/// same light cache left behind; each light is asked once for the row. What
+/// it gives lasts until the next row of the same renderer.
+class IlluminanceRow
+{
+public:
+    IlluminanceRow(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer);
+    IlluminanceRow(const IlluminanceRow&) = delete;
+    IlluminanceRow& operator=(const IlluminanceRow&) = delete;
+
+    /// The lights visible in the renderer.
+    int lights() const { return m_lights; }
+    /// From the sample to the light, not normalised (world coordinates).
+    const Vector3D& direction(int light, long sample) const
+    {
+        return m_directions[size_t(light) * size_t(m_count) + size_t(sample)];
+    }
+    /// The light's colour at the sample, shadows included.
+    const GFColor& color(int light, long sample) const
+    {
+        return m_colors[size_t(light) * size_t(m_count) + size_t(sample)];
+    }
+
+private:
+    long m_count;
+    int m_lights = 0;
+    const Vector3D* m_directions = nullptr;
+    const GFColor* m_colors = nullptr;
 };
 
 /// The renderer evaluator that shades samples with the objects' materials:

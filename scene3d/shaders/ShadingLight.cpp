@@ -15,6 +15,19 @@ GFColor ShadingLight::gAmbient;
 
 ShadingLight::~ShadingLight() = default;
 
+void ShadingLight::directions_to_light(const Vector3D* points, long count, Vector3D* out) const
+{
+    for (long i = 0; i < count; ++i)
+        out[i] = direction_to_light(points[i]);
+}
+
+void ShadingLight::get_intensities(GRenderer& renderer, const Vector3D* points,
+                                   const Vector3D* normals, long count, GFColor* out)
+{
+    for (long i = 0; i < count; ++i)
+        out[i] = get_intensity(renderer, points[i], normals[i]);
+}
+
 uint64_t ShadingLight::Epoch()
 {
     return gEpoch.load(std::memory_order_relaxed);

@@ -31,6 +31,11 @@ public:
     /// `normal` is the receiver's normal for the shadow tests.
     virtual GFColor get_intensity(GRenderer& renderer, const Vector3D& point,
                                   const Vector3D& normal) = 0;
+    /// direction_to_light of each point, in order.
+    virtual void directions_to_light(const Vector3D* points, long count, Vector3D* out) const;
+    /// get_intensity of each point and normal, in order: the same colours.
+    virtual void get_intensities(GRenderer& renderer, const Vector3D* points,
+                                 const Vector3D* normals, long count, GFColor* out);
     /// Before an object is drawn: whether the light lights it.
     virtual void prepare_to_draw_object(G3D_Object* object, GRenderer& renderer) = 0;
 

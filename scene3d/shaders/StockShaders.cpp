@@ -45,57 +45,98 @@ void PhongPhotometricShader::use_user_name()
     set_label(static_cast<const char*>(name));
 }
 
-bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
+namespace
 {
-    if (!gEnabled)
-        return false;
-    const GFColor& ambient = ShadingLight::Ambient();
-    GFColor D(ambient.red * m_ka, ambient.green * m_ka, ambient.blue * m_ka);
+/// One sample's Phong terms; `walk(f)` hands f each light's direction and
+/// colour, from the last light to the first.
+template <class Walk>
+void ShadePhong(SurfaceLocalParameters& s, const GTransformation& world, const GFColor& ambient,
+                float kd, float ks, float exponent, bool old, Walk&& walk)
+{
+    GFColor D = ambient;
     GFColor S;
-    const GTransformation& world = renderer.fromLocalToWorld();
     const Vector3D n = world.normalToTransformedCS(s.normal).normalized();
     const Vector3D v = world.dirToTransformedCS(s.eye_direction).normalized();
     const double k = 2.0 * (n & v);
     const bool front = s.output.surface_id >= 0;
-    const bool old = Shader::getOldSpecular();
-    for (Illuminance light(s, renderer, nullptr); light; ++light)
-    {
-        const double len = std::sqrt(light.direction.sqlength());
-        if (len == 0.0)
-            continue;
-        const Vector3D l = light.direction / len;
-        const double c = l & n;
-        const GFColor& lc = light.color;
-        if ((c >= 0) != front)
+    walk(
+        [&](const Vector3D& direction, const GFColor& lc)
         {
-            const double f = (1.0 - s.output.opacity) * m_kd * std::fabs(c);
-            D.red += float(lc.red * f);
-            D.green += float(lc.green * f);
-            D.blue += float(lc.blue * f);
-            continue;
-        }
-        double h = 0.0;
-        const double r = c * k - (l & v);
-        if (r > 0)
-        {
-            const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
-            h = m_ks * Shader::Power(r, m_n) * g * g * (3 - 2 * g);
-        }
-        const double d = m_kd * std::fabs(c) + (old ? h : 0.0);
-        D.red += float(lc.red * d);
-        D.green += float(lc.green * d);
-        D.blue += float(lc.blue * d);
-        if (!old)
-        {
-            S.red += float(lc.red * h);
-            S.green += float(lc.green * h);
-            S.blue += float(lc.blue * h);
-        }
-    }
+            const double len = std::sqrt(direction.sqlength());
+            if (len == 0.0)
+                return;
+            const Vector3D l = direction / len;
+            const double c = l & n;
+            if ((c >= 0) != front)
+            {
+                const double f = (1.0 - s.output.opacity) * kd * std::fabs(c);
+                D.red += float(lc.red * f);
+                D.green += float(lc.green * f);
+                D.blue += float(lc.blue * f);
+                return;
+            }
+            double h = 0.0;
+            const double r = c * k - (l & v);
+            if (r > 0)
+            {
+                const double g = std::clamp(std::fabs(c) * 6.666666666666667, 0.0, 1.0);
+                h = ks * Shader::Power(r, exponent) * g * g * (3 - 2 * g);
+            }
+            const double d = kd * std::fabs(c) + (old ? h : 0.0);
+            D.red += float(lc.red * d);
+            D.green += float(lc.green * d);
+            D.blue += float(lc.blue * d);
+            if (!old)
+            {
+                S.red += float(lc.red * h);
+                S.green += float(lc.green * h);
+                S.blue += float(lc.blue * h);
+            }
+        });
     s.output.color.red = s.output.color.red * D.red + S.red;
     s.output.color.green = s.output.color.green * D.green + S.green;
     s.output.color.blue = s.output.color.blue * D.blue + S.blue;
+}
+} // namespace
+
+bool PhongPhotometricShader::doit(SurfaceLocalParameters& s, GRenderer& renderer)
+{
+    if (!gEnabled)
+        return false;
+    const GFColor& a = ShadingLight::Ambient();
+    ShadePhong(s, renderer.fromLocalToWorld(), GFColor(a.red * m_ka, a.green * m_ka, a.blue * m_ka),
+               m_kd, m_ks, m_n, Shader::getOldSpecular(),
+               [&](auto&& f)
+               {
+                   for (Illuminance light(s, renderer, nullptr); light; ++light)
+                       f(light.direction, light.color);
+               });
     return true;
+}
+
+void PhongPhotometricShader::doit_row(SurfaceLocalParameters* const* samples, long count,
+                                      GRenderer& renderer)
+{
+    if (!is_exactly<PhongPhotometricShader>())
+    {
+        Shader::doit_row(samples, count, renderer);
+        return;
+    }
+    if (!gEnabled || count <= 0)
+        return;
+    const GFColor& a = ShadingLight::Ambient();
+    const GFColor ambient(a.red * m_ka, a.green * m_ka, a.blue * m_ka);
+    const GTransformation& world = renderer.fromLocalToWorld();
+    const bool old = Shader::getOldSpecular();
+    const IlluminanceRow lights(samples, count, renderer);
+    const int shining = lights.lights();
+    for (long i = 0; i < count; ++i)
+        ShadePhong(*samples[i], world, ambient, m_kd, m_ks, m_n, old,
+                   [&](auto&& f)
+                   {
+                       for (int j = 0; j < shining; ++j)
+                           f(lights.direction(j, i), lights.color(j, i));
+                   });
 }
 
 void PhongPhotometricShader::write(opstream& os)
@@ -138,6 +179,19 @@ bool ConstantColorShader::doit(SurfaceLocalParameters& s, GRenderer&)
 {
     s.output.color = GFColor(m_color);
     return true;
+}
+
+void ConstantColorShader::doit_row(SurfaceLocalParameters* const* samples, long count,
+                                   GRenderer& renderer)
+{
+    if (!is_exactly<ConstantColorShader>())
+    {
+        Shader::doit_row(samples, count, renderer);
+        return;
+    }
+    const GFColor color(m_color);
+    for (long i = 0; i < count; ++i)
+        samples[i]->output.color = color;
 }
 
 void ConstantColorShader::write(opstream& os)

@@ -17,6 +17,8 @@ public:
     ~PhongPhotometricShader() override;
 
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
+    bool shades_samples_apart() const override { return is_exactly<PhongPhotometricShader>(); }
     /// The base part, version 2, ka, kd, ks, n, their four tracks.
     void write(opstream& os) override;
     void read(ipstream& is) override;
@@ -57,6 +59,8 @@ public:
     ~ConstantColorShader() override;
 
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    void doit_row(SurfaceLocalParameters* const* samples, long count, GRenderer& renderer) override;
+    bool shades_samples_apart() const override { return is_exactly<ConstantColorShader>(); }
     /// The base part, version 1, the colour, its track.
     void write(opstream& os) override;
     void read(ipstream& is) override;
@@ -81,6 +85,7 @@ public:
     ~ConstantOpacityShader() override;
 
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    bool shades_samples_apart() const override { return is_exactly<ConstantOpacityShader>(); }
     bool isTranslucent() override { return true; }
     /// Version 2, the base part, the opacity, its track.
     void write(opstream& os) override;
@@ -105,6 +110,7 @@ public:
     ~TuneHSVShader() override;
 
     bool doit(SurfaceLocalParameters& s, GRenderer& renderer) override;
+    bool shades_samples_apart() const override { return is_exactly<TuneHSVShader>(); }
     /// Version 1, the base part, the three factors, their tracks.
     void write(opstream& os) override;
     void read(ipstream& is) override;

@@ -38,7 +38,8 @@ inline std::vector<Tri> SeededTriangles(int count, int width, int height, unsign
     return v;
 }
 
-/// Draws its triangles with a Lambert evaluator of its own per drawing.
+/// Draws its triangles with a Lambert evaluator of its own per drawing, or
+/// with the evaluator it is given.
 class TriangleObject : public G3D_Object
 {
 public:
@@ -55,7 +56,7 @@ public:
     {
         rendertest::LambertEvaluator lambert(m_albedo, Vector3D(0.3, -0.4, -1).normalized(), 0.2f,
                                              m_opacity);
-        r.setEvaluator(&lambert, false);
+        r.setEvaluator(m_evaluator ? m_evaluator : &lambert, false);
         GRenderablePolygon poly(3);
         for (const Tri& t : m_tris)
         {
@@ -74,7 +75,11 @@ public:
         r.setEvaluator(nullptr, false);
     }
 
+    /// Shades with `evaluator` (not owned) instead; null: the Lambert one.
+    void set_evaluator(GRendererEvaluator* evaluator) { m_evaluator = evaluator; }
+
 private:
+    GRendererEvaluator* m_evaluator = nullptr;
     std::vector<Tri> m_tris;
     float m_opacity;
     GFColor m_albedo;

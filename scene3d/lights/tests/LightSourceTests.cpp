@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -23,6 +24,11 @@ protected:
     double shadow_factor(GRenderer&, const Vector3D&, const Vector3D&) const override
     {
         return factor;
+    }
+    void shadow_factors(GRenderer&, const Vector3D*, const Vector3D*, long count,
+                        double* out) const override
+    {
+        std::fill(out, out + count, factor);
     }
 };
 } // namespace

@@ -1,7 +1,8 @@
 // Uniform lights: the light of each kind against its closed form, the
 // default shadow maps of each kind, the setters' invariants, the run-time
-// values after edits and frame changes, and the records of the current and
-// the old light classes read to their exact end.
+// values after edits and frame changes, rows of shadowed points lit as each
+// point alone, and the records of the current and the old light classes
+// read to their exact end.
 #include "scene3d/lights/UniformLightSource3D.h"
 
 #include "animation/GDoubleAnimation.h"
@@ -11,12 +12,14 @@
 #include "scene3d/editing/PointCursor.h"
 #include "scene3d/lights/ShadowMap.h"
 #include "scene3d/lights/ShadowMaskCommon.h"
+#include "scene3d/lights/tests/ShadowScene.h"
 #include "scene3d/tests/SceneTestSupport.h"
 #include "scene3d/tests/StoredFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -252,6 +255,46 @@ TEST(UniformLight, VolumetricIsHalfWayBetweenItsRadiiAndBlackBeyond)
                     1e-12);
         EXPECT_NEAR(Distance(beam->direction_to_light(Vector3D(-7, 0, 1)), Vector3D(0, 0, 50)), 0.0,
                     1e-12);
+    }
+}
+
+TEST(UniformLight, ARowOfShadowedPointsIsLitAsEachPointAlone)
+{
+    shadowscene::BoxesScene scene(shadowscene::kBoxes);
+    shadowscene::ThreadCount threads(2);
+    const std::vector<Vector3D> points = shadowscene::GroundPoints(3000, 15, 5);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> tilt(-0.3, 0.3);
+    std::vector<Vector3D> normals;
+    for (size_t i = 0; i < points.size(); ++i)
+        normals.push_back(Vector3D(tilt(rng), tilt(rng), 1).normalized());
+    for (UniformLightLight::LightType type :
+         {UniformLightLight::Point, UniformLightLight::Parallel, UniformLightLight::Spot,
+          UniformLightLight::Volumetric})
+    {
+        SCOPED_TRACE(int(type));
+        UniformLightLightPtr light = UniformLightMakeLight(
+            type, Vector3D(8, -10, 25), Vector3D(0, 0, 0), RGB_Color(200, 220, 255), 1.2);
+        light->setShadowColor(RGB_Color(60, 0, 30));
+        light->setShadowOpacity(0.8);
+        light->setRadius(40);
+        // The map looks over the whole scene, as the demo's sun's does.
+        if (auto* map = dynamic_cast<ShadowMap*>(light->shadowMap(0)))
+            map->initial_view(map->getProjector().getCameraInfo());
+        shadowscene::Render(*light, 0.5);
+        UniformLightPlainRenderer r, unshadowed;
+        light->shadowOn(unshadowed, false);
+        std::vector<GFColor> row(points.size());
+        light->get_intensities(r, points.data(), normals.data(), long(points.size()), row.data());
+        long shaded = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const GFColor one = light->get_intensity(r, points[i], normals[i]);
+            ASSERT_EQ(std::memcmp(&one, &row[i], sizeof one), 0) << i;
+            const GFColor open = light->get_intensity(unshadowed, points[i], normals[i]);
+            shaded += std::memcmp(&one, &open, sizeof one) != 0;
+        }
+        EXPECT_GT(shaded, 30); // the boxes' shadows were looked up
     }
 }
 

@@ -14,6 +14,7 @@
 #include "scene3d/lights/UniformLightSource3D.h"
 #include "scene3d/meshes/ProjectableMesh.h"
 #include "scene3d/shaders/FogShaders.h"
+#include "scene3d/shaders/NoisyShaders.h"
 #include "scene3d/shaders/StockShaders.h"
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
@@ -334,37 +335,57 @@ TEST(MaterialRendering, ARowOfSamplesIsShadedAsEachSampleAlone)
     LightSource::Ambient(GFColor(0.2f, 0.2f, 0.2f));
     PositionalLight sun(Vector3D(30, -40, -100), GFColor(1, 1, 1), 1.0, true);
     PositionalLight lamp(Vector3D(-20, 30, -60), GFColor(0.6f, 0.3f, 0.2f), 1.0, false);
-    Shader::InsertGlobalShader(new TwoColorFog(80.0, 5.0, 0.4, 1.5, 30.0, -30.0,
-                                               GFColor(0.9f, 0.9f, 1.0f), GFColor(0.4f, 0.5f, 0.6f),
-                                               1e4));
-    Shader material;
-    material.insert(new ConstantColorShader(RGB_Color(230, 200, 160)));
-    material.insert(new PhongPhotometricShader(0.7f, 0.6f, 0.4f, 10.0f));
-
-    // With a material, and with none (the scene's lists alone).
-    for (Shader* shader : {&material, static_cast<Shader*>(nullptr)})
+    Shader plain;
+    plain.insert(new ConstantColorShader(RGB_Color(230, 200, 160)));
+    plain.insert(new PhongPhotometricShader(0.7f, 0.6f, 0.4f, 10.0f));
+    Shader textured;
+    auto* noise = new NoisyTexture3D("noise");
+    struct : GRenderer
     {
-        SCOPED_TRACE(shader ? "material" : "scene's lists");
-        long rowLongest = 0, oneLongest = 0;
-        const auto rows = ShadedSamples(shader, true, rowLongest);
-        const auto one = ShadedSamples(shader, false, oneLongest);
-        EXPECT_GT(rowLongest, 16); // the panels' rows came whole
-        ASSERT_EQ(rows.size(), one.size());
-        ASSERT_GT(rows.size(), size_t(kMaterialRenderingW * kMaterialRenderingH / 3));
-        long lit = 0;
-        for (size_t i = 0; i < rows.size(); ++i)
+    } unused;
+    noise->prepare_to_draw(nullptr, unused); // its default deviation
+    textured.insert(noise);
+    textured.insert(new TuneHSVShader(1.1f, 0.8f, 1.2f));
+    textured.insert(new ConstantOpacityShader(0.8f));
+    textured.insert(new PhongPhotometricShader(0.5f, 0.8f, 0.3f, 7.5f));
+    // A fog of two colours is shaded sample by sample, the distance fog
+    // and the stock shaders shader by shader over each row.
+    for (const bool twoColors : {true, false})
+    {
+        if (twoColors)
+            Shader::InsertGlobalShader(new TwoColorFog(80.0, 5.0, 0.4, 1.5, 30.0, -30.0,
+                                                       GFColor(0.9f, 0.9f, 1.0f),
+                                                       GFColor(0.4f, 0.5f, 0.6f), 1e4));
+        else
+            Shader::InsertGlobalShader(new FogShader(60.0, 1e4, GFColor(0.7f, 0.8f, 0.9f)));
+        // With a material, and with none (the scene's lists alone).
+        for (Shader* shader : {&plain, &textured, static_cast<Shader*>(nullptr)})
         {
-            const rendertest::SinkRecord &a = rows[i], &b = one[i];
-            ASSERT_EQ(a.x, b.x);
-            ASSERT_EQ(a.y, b.y);
-            ASSERT_EQ(std::memcmp(&a.sample.color, &b.sample.color, sizeof(GFColor)), 0)
-                << a.x << ", " << a.y;
-            ASSERT_EQ(a.sample.opacity, b.sample.opacity);
-            ASSERT_EQ(a.sample.depth, b.sample.depth);
-            lit += a.sample.color.red != 0.0f;
+            SCOPED_TRACE(testing::Message() << (shader == &plain      ? "plain"
+                                                : shader == &textured ? "textured"
+                                                                      : "scene's lists")
+                                            << (twoColors ? ", two colours" : ", distance fog"));
+            long rowLongest = 0, oneLongest = 0;
+            const auto rows = ShadedSamples(shader, true, rowLongest);
+            const auto one = ShadedSamples(shader, false, oneLongest);
+            EXPECT_GT(rowLongest, 16); // the panels' rows came whole
+            ASSERT_EQ(rows.size(), one.size());
+            ASSERT_GT(rows.size(), size_t(kMaterialRenderingW * kMaterialRenderingH / 3));
+            long lit = 0;
+            for (size_t i = 0; i < rows.size(); ++i)
+            {
+                const rendertest::SinkRecord &a = rows[i], &b = one[i];
+                ASSERT_EQ(a.x, b.x);
+                ASSERT_EQ(a.y, b.y);
+                ASSERT_EQ(std::memcmp(&a.sample.color, &b.sample.color, sizeof(GFColor)), 0)
+                    << a.x << ", " << a.y;
+                ASSERT_EQ(a.sample.opacity, b.sample.opacity);
+                ASSERT_EQ(a.sample.depth, b.sample.depth);
+                lit += a.sample.color.red != 0.0f;
+            }
+            EXPECT_GT(lit, long(rows.size()) / 2);
         }
-        EXPECT_GT(lit, long(rows.size()) / 2);
+        Shader::SetPostprocessShaders(nullptr);
     }
-    Shader::SetPostprocessShaders(nullptr);
     LightSource::Ambient(ambient);
 }

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -591,6 +593,98 @@ TEST(Illuminance, CacheSharesLightsAndGrowsWithTheList)
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(one.asked, 3);
     EXPECT_EQ(two.asked, 1);
+}
+
+TEST(Illuminance, ARowGivesTheLightsOfEachSampleInTurnAndLeavesTheSameCache)
+{
+    // A light whose colour follows the normal, so a colour kept for a
+    // position shows which normal it was asked with.
+    struct NormalLight : CountingLight
+    {
+        using CountingLight::CountingLight;
+        GFColor get_intensity(GRenderer& r, const Vector3D& p, const Vector3D& n) override
+        {
+            const GFColor c = CountingLight::get_intensity(r, p, n);
+            const float k = float(0.5 + 0.25 * n.x);
+            return GFColor(c.red * k, c.green * k, c.blue * k);
+        }
+        using LightSource::get_intensity;
+    };
+    LightScope scope;
+    NormalLight one(Vector3D(0, 0, 10), GFColor(1, 0.5f, 0.2f), 1.0, false);
+    NormalLight hidden(Vector3D(0, 9, 9), GFColor(1, 1, 1), 1.0, false);
+    NormalLight two(Vector3D(5, -3, 8), GFColor(0.3f, 0.9f, 1), 1.0, true);
+    hidden.set_visibility(0);
+    // The first sample stands where the cache was left; the next repeats
+    // it with another normal, two more repeat in a row, one far apart.
+    const Vector3D at[] = {{1, 2, 3}, {1, 2, 3},  {4, 0, 1}, {4, 0, 1}, {-2, 5, 0},
+                           {3, 3, 3}, {-2, 5, 0}, {0, 1, 7}, {0, 1, 7}};
+    constexpr long n = long(std::size(at));
+    std::vector<SurfaceLocalParameters> samples(size_t(n + 1));
+    std::vector<SurfaceLocalParameters*> row;
+    for (long i = 0; i < n; ++i)
+    {
+        samples[size_t(i)].position = at[i];
+        samples[size_t(i)].normal = Vector3D(0.1 * double(i) - 0.3, 0.2, 1).normalized();
+        row.push_back(&samples[size_t(i)]);
+    }
+    SurfaceLocalParameters before;
+    before.position = at[0];
+    before.normal = Vector3D(0.8, 0, 0.6);
+    samples[size_t(n)] = samples[size_t(n - 1)];
+    samples[size_t(n)].normal = Vector3D(-0.6, 0, 0.8);
+
+    struct Seen
+    {
+        std::vector<Vector3D> directions;
+        std::vector<GFColor> colors;
+        int asked = 0;
+    };
+    const auto run = [&](bool rows)
+    {
+        ShaderPlainRenderer r;
+        Seen seen;
+        const int asked = one.asked + two.asked + hidden.asked;
+        for (Illuminance l(before, r, nullptr); l; ++l)
+        {
+        }
+        const auto note = [&](const Vector3D& d, const GFColor& c)
+        {
+            seen.directions.push_back(d);
+            seen.colors.push_back(c);
+        };
+        if (rows)
+        {
+            const IlluminanceRow lights(row.data(), n, r);
+            EXPECT_EQ(lights.lights(), 2);
+            for (long i = 0; i < n; ++i)
+                for (int j = 0; j < lights.lights(); ++j)
+                    note(lights.direction(j, i), lights.color(j, i));
+        }
+        else
+            for (long i = 0; i < n; ++i)
+                for (Illuminance l(*row[size_t(i)], r, nullptr); l; ++l)
+                    note(l.direction, l.color);
+        // What the cache holds after: the last position, its lights.
+        for (Illuminance l(samples[size_t(n)], r, nullptr); l; ++l)
+            note(l.direction, l.color);
+        seen.asked = one.asked + two.asked + hidden.asked - asked;
+        return seen;
+    };
+    const Seen each = run(false), rows = run(true);
+    EXPECT_EQ(rows.asked, each.asked);
+    EXPECT_EQ(each.asked, 2 * 6); // a light a distinct run of positions
+    ASSERT_EQ(rows.colors.size(), each.colors.size());
+    for (size_t i = 0; i < each.colors.size(); ++i)
+    {
+        EXPECT_EQ(std::memcmp(&rows.colors[i], &each.colors[i], sizeof(GFColor)), 0) << i;
+        EXPECT_EQ(rows.directions[i], each.directions[i]) << i;
+    }
+    // The first sample took the colour asked with the normal before the row
+    // (the walk starts at the last light).
+    ShaderPlainRenderer r;
+    EXPECT_EQ(each.colors[0].red, two.get_intensity(r, at[0], before.normal).red);
+    EXPECT_NE(each.colors[0].red, two.get_intensity(r, at[0], row[0]->normal).red);
 }
 
 TEST(PhongPhotometricShader, AgainstItsFormula)

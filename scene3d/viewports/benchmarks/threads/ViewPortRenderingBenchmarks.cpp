@@ -14,12 +14,19 @@
 // normal interpolated and made unit, lit by the same Lambert terms and
 // fogged by the same smoothstep of its depth, into a picture and depths of
 // the same size with one sample a pixel (goal 0.5 of llvmpipe's speed).
+// The same again through the scene's materials: a constant colour and a
+// Phong shader of the same Lambert terms (no highlight), lit by a white
+// parallel light from the same direction over an ambient of 0.2, beside the
+// same llvmpipe program (the same work: each pixel's normal made unit, the
+// Lambert terms, the fog's smoothstep).
 #include "scene3d/tests/RenderTestScene.h"
 #include "scene3d/tests/SceneTestSupport.h"
 
 #include "render/OpenGLRenderer.h"
 #include "scene3d/G3D_Scene.h"
 #include "scene3d/filters/SceneFilters.h"
+#include "scene3d/lights/LightSource.h"
+#include "scene3d/shaders/StockShaders.h"
 #include "scene3d/viewbase/GForkRendering.h"
 #include "scene3d/viewbase/ViewPortSettings.h"
 #include "scene3d/viewports/GRendererViewportInputOutput.h"
@@ -137,6 +144,28 @@ void ViewPort(benchmark::State& state)
     gLockShare[threads] = GRendererViewportInputOutput::TakeLockSeconds() / (wall * threads);
     state.counters["frames/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+/// The triangles shaded through a material on one thread.
+void ViewPortMaterial(benchmark::State& state)
+{
+    const GFColor ambient = ShadingLight::Ambient();
+    ShadingLight::Ambient(GFColor(0.2f, 0.2f, 0.2f));
+    {
+        PositionalLight sun(Vector3D(0.3, -0.4, -1).normalized(), GFColor(1, 1, 1), 1.0, true);
+        Shader material;
+        material.insert(new ConstantColorShader(RGB_Color(230, 179, 128)));
+        material.insert(new PhongPhotometricShader(1.0f, 0.8f, 0.0f, 1.0f));
+        ShaderRendererEvaluator evaluator(&material, true);
+        Stage stage(Triangles());
+        stage.object.set_evaluator(&evaluator);
+        stage.render(1);
+        for (auto _ : state)
+            stage.render(1);
+        state.counters["frames/s"] =
+            benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    }
+    ShadingLight::Ambient(ambient);
 }
 
 void ViewPortWithoutMirror(benchmark::State& state)
@@ -364,6 +393,10 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3)
             ->UseRealTime();
+    benchmark::RegisterBenchmark("ViewPortMaterial", ViewPortMaterial)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("ViewPortWithoutMirror", ViewPortWithoutMirror)
         ->Arg(counts.back())
         ->Unit(benchmark::kMillisecond)
@@ -389,9 +422,15 @@ int main(int argc, char** argv)
                     g > 0 ? o / g : 0, 100 * gLockShare[n], gSerial[n], 1e3 * gCpu[n]);
     }
     if (const double s = LlvmpipeInChild(1, "--llvmpipe-shaded-child"); s > 0 && ours(1) > 0)
+    {
         std::printf("per-sample shading, 1 thread: %.3f f/s, llvmpipe per-pixel Lambert and fog "
                     "%.3f f/s: %.2fx (goal 0.5x)\n",
                     ours(1), 1.0 / s, ours(1) * s);
+        if (const double m = reporter.rate("ViewPortMaterial/iterations:3/real_time"); m > 0)
+            std::printf("the same through a material (constant colour, Phong), 1 thread: %.3f "
+                        "f/s: %.2fx llvmpipe (goal 0.3x)\n",
+                        m, m * s);
+    }
     const int all = counts.back();
     const double without =
         reporter.rate("ViewPortWithoutMirror/" + std::to_string(all) + "/iterations:3/real_time");
