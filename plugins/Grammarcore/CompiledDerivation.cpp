@@ -280,6 +280,11 @@ void CompiledDerivation::compile(Grammar& g)
         return;
     m_axiom = compileText(g.axiom);
     analyseWrites();
+    // The occurrences stay where they are from now on.
+    for (Block& block : m_blocks)
+        for (Step& step : block.steps)
+            if (step.kind == Step::Command || step.kind == Step::Member)
+                step.pointer = &m_occurrences[size_t(step.a)];
 }
 
 int CompiledDerivation::newBlock()
@@ -465,7 +470,8 @@ int CompiledDerivation::compileExpression(Real* real, int block)
 
 bool CompiledDerivation::operand(int& pc, int end, Operand& into)
 {
-    auto value = [&](const ExprOp& op) -> const float* {
+    auto value = [&](const ExprOp& op) -> const float*
+    {
         if (op.kind == ExprOp::Load)
             return static_cast<const float*>(op.pointer);
         if (op.kind != ExprOp::Const)
@@ -533,7 +539,8 @@ void CompiledDerivation::classify(Expr& e)
 
 bool CompiledDerivation::emit(Real* real, int& depth, int& deepest)
 {
-    auto push = [&](const ExprOp& op) {
+    auto push = [&](const ExprOp& op)
+    {
         m_code.push_back(op);
         if (++depth > deepest)
             deepest = depth;
@@ -655,9 +662,8 @@ int CompiledDerivation::compileOccurrence(Symbol* symbol, int block)
     occurrence.occurrence = symbol;
     occurrence.prototype = prototype;
     occurrence.terminal = terminal;
-    auto own = [&](long i) -> Real* {
-        return i < symbol->getCount() ? static_cast<Real*>(symbol->items()[i]) : nullptr;
-    };
+    auto own = [&](long i) -> Real*
+    { return i < symbol->getCount() ? static_cast<Real*>(symbol->items()[i]) : nullptr; };
     if (terminal)
     {
         auto copy = std::make_unique<Symbol>();
@@ -765,7 +771,8 @@ void CompiledDerivation::analyseWrites()
         changed = false;
         for (Block& block : m_blocks)
         {
-            auto merge = [&](const Block& other) {
+            auto merge = [&](const Block& other)
+            {
                 if (other.unknown && !block.unknown)
                     block.unknown = changed = true;
                 for (size_t i = 0; i < block.writes.size(); ++i)
@@ -797,8 +804,8 @@ void CompiledDerivation::analyseWrites()
             for (long slot = 0; slot < symbol->nSlots(); ++slot)
                 if (inside.writes[size_t(base + slot)])
                 {
-                    float* direct = typeid(*symbol) == typeid(MetaSymbol) ? directSlot(symbol, slot)
-                                                                          : nullptr;
+                    float* direct =
+                        typeid(*symbol) == typeid(MetaSymbol) ? directSlot(symbol, slot) : nullptr;
                     saved.push_back({symbol, slot, direct});
                 }
         }
@@ -869,11 +876,29 @@ inline float Compared(const CompiledDerivation::Operand& x, const CompiledDeriva
 
 __attribute__((always_inline)) inline float CompiledDerivation::evaluate(int expression) const
 {
+    // Tests in turn rather than a table of jumps: each place that evaluates
+    // meets mostly one shape, which the tests predict.
     const Expr& e = m_expressions[size_t(expression)];
+    const int shape = e.shape;
+    if (shape == Kind::Value)
+        return ValueOf<Kind::Value>(e.a);
+    if (shape == Kind::Sum)
+        return ValueOf<Kind::Sum>(e.a);
+    if (shape == Expr::kComparing + 3 * Kind::Value + Kind::Value)
+        return Compared<Kind::Value, Kind::Value>(e.a, e.b, e.op);
+    if (shape == Expr::kComparing + 3 * Kind::Sum + Kind::Value)
+        return Compared<Kind::Sum, Kind::Value>(e.a, e.b, e.op);
+    if (shape == Expr::kCode)
+        return runCode(e);
+    return evaluateOther(e);
+}
+
+float CompiledDerivation::evaluateOther(const Expr& e) const
+{
     switch (e.shape)
     {
 #define MRV_COMPARED(A, B)                                                                         \
-    case Expr::kComparing + 3 * Kind::A + Kind::B:                                                \
+    case Expr::kComparing + 3 * Kind::A + Kind::B:                                                 \
         return Compared<Kind::A, Kind::B>(e.a, e.b, e.op);
         MRV_COMPARED(Value, Value)
         MRV_COMPARED(Value, Sum)
@@ -973,55 +998,55 @@ float CompiledDerivation::runCode(const Expr& e) const
     return stack[top];
 }
 
-void CompiledDerivation::runOccurrence(Occurrence& o)
+void CompiledDerivation::runCommand(Occurrence& o)
 {
     Grammar& g = *m_grammar;
-    const size_t n = o.args.size();
-    if (o.terminal)
+    if (o.busy)
+        return runCommandAgain(o);
+    // The evaluated copy: each argument (or the declared value it omits)
+    // into the copy and the declared symbol, in order.
+    for (const Arg& arg : o.args)
     {
-        // A command's evaluated copy: each argument (or the declared value
-        // it omits) into the copy and the declared symbol, in order.
-        std::unique_ptr<Symbol> spare;
-        Symbol* copy = o.copy.get();
-        if (o.busy)
-        {
-            spare = std::make_unique<Symbol>();
-            o.occurrence->evaluateInto(*spare);
-            copy = spare.get();
-        }
-        else
-            for (size_t i = 0; i < n; ++i)
-            {
-                const Arg& arg = o.args[i];
-                const float value = arg.expression >= 0 ? evaluate(arg.expression)
-                                    : o.prototype       ? o.prototype->valueAt(long(i))
-                                                        : 0.0f;
-                *arg.copy = value;
-                if (o.prototype)
-                    o.prototype->changeSlotValue(long(i), value);
-            }
-        if (!g.admitModule())
-            return;
-        struct Busy
-        {
-            bool& busy;
-            bool was;
-            ~Busy() { busy = was; }
-        } busy{o.busy, o.busy};
-        o.busy = true;
-        o.terminal->pumpThrough(copy, g.translator);
-        return;
+        const long i = long(&arg - o.args.data());
+        const float value = arg.expression >= 0 ? evaluate(arg.expression)
+                            : o.prototype       ? o.prototype->valueAt(i)
+                                                : 0.0f;
+        *arg.copy = value;
+        if (o.prototype)
+            o.prototype->changeSlotValue(i, value);
     }
-    for (size_t i = 0; i < n; ++i)
+    if (!g.admitModule())
+        return;
+    struct Busy
     {
-        const Arg& arg = o.args[i];
+        bool& busy;
+        ~Busy() { busy = false; }
+    } busy{o.busy};
+    o.busy = true;
+    o.terminal->pumpThrough(o.copy.get(), g.translator);
+}
+
+void CompiledDerivation::runCommandAgain(Occurrence& o)
+{
+    // The command runs inside its own execution: a copy of its own.
+    Grammar& g = *m_grammar;
+    Symbol copy;
+    o.occurrence->evaluateInto(copy);
+    if (g.admitModule())
+        o.terminal->pumpThrough(&copy, g.translator);
+}
+
+void CompiledDerivation::runMember(const Occurrence& o)
+{
+    for (const Arg& arg : o.args)
+    {
         if (arg.expression < 0)
             continue;
         const float value = evaluate(arg.expression);
         if (arg.into)
             *arg.into = value;
         else
-            o.prototype->changeSlotValue(long(i), value);
+            o.prototype->changeSlotValue(long(&arg - o.args.data()), value);
     }
     for (int index : o.rules)
     {
@@ -1029,87 +1054,120 @@ void CompiledDerivation::runOccurrence(Occurrence& o)
         if (rule.condition >= 0 ? !Holds(evaluate(rule.condition)) : !rule.holds)
             continue;
         const int body = rule.body;
-        rule.rule->expandAs(&g, [this, body] { runBlock(body); });
+        rule.rule->expandAs(m_grammar, [this, body] { runBlock(body); });
         return;
     }
 }
 
+__attribute__((always_inline)) inline void CompiledDerivation::runSteps(const Block& block)
+{
+    // Commands, members and branches here; the rest, met less often, apart.
+    for (const Step& step : block.steps)
+        if (step.kind == Step::Command)
+            runCommand(*static_cast<Occurrence*>(step.pointer));
+        else if (step.kind == Step::Member)
+            runMember(*static_cast<const Occurrence*>(step.pointer));
+        else if (step.kind == Step::SavingBranch && m_saves[size_t(step.b)].size() <= kFewSaved)
+            runBranch(step);
+        else
+            runOther(step);
+}
+
 void CompiledDerivation::runBlock(int index)
 {
+    runSteps(m_blocks[size_t(index)]);
+}
+
+void CompiledDerivation::runBranch(const Step& step)
+{
     Grammar& g = *m_grammar;
-    const Block& block = m_blocks[size_t(index)];
-    for (const Step& step : block.steps)
-        switch (step.kind)
+    const std::vector<Saved>& saved = m_saves[size_t(step.b)];
+    float values[kFewSaved];
+    for (size_t i = 0; i < saved.size(); ++i)
+        values[i] = saved[i].direct ? *saved[i].direct : saved[i].symbol->valueAt(saved[i].slot);
+    g.start_text();
+    runSteps(m_blocks[size_t(step.a)]);
+    g.end_text();
+    for (size_t i = saved.size(); i-- > 0;)
+        if (saved[i].direct)
+            *saved[i].direct = values[i];
+        else
+            saved[i].symbol->changeSlotValue(saved[i].slot, values[i]);
+}
+
+void CompiledDerivation::runOther(const Step& step)
+{
+    Grammar& g = *m_grammar;
+    switch (step.kind)
+    {
+    case Step::Command:
+    case Step::Member:
+        break;
+    case Step::Branch:
+    {
+        Grammar* owner = static_cast<Grammar*>(step.pointer);
+        owner->saveValues();
+        g.start_text();
+        runBlock(step.a);
+        g.end_text();
+        owner->restoreValues();
+        break;
+    }
+    case Step::SavingBranch:
+    {
+        const std::vector<Saved>& saved = m_saves[size_t(step.b)];
+        for (const Saved& s : saved)
+            m_values.push_back(s.direct ? *s.direct : s.symbol->valueAt(s.slot));
+        g.start_text();
+        runBlock(step.a);
+        g.end_text();
+        for (size_t i = saved.size(); i-- > 0;)
         {
-        case Step::Command:
-        case Step::Member:
-            runOccurrence(m_occurrences[size_t(step.a)]);
-            break;
-        case Step::Branch:
+            const Saved& s = saved[i];
+            if (s.direct)
+                *s.direct = m_values.back();
+            else
+                s.symbol->changeSlotValue(s.slot, m_values.back());
+            m_values.pop_back();
+        }
+        break;
+    }
+    case Step::Assign:
+        static_cast<Symbol*>(step.pointer)->changeSlotValue(step.index, evaluate(step.a));
+        break;
+    case Step::For:
+    {
+        auto* loop = static_cast<Sequence*>(step.pointer);
+        const long first = LSys::Truncate(evaluate(step.a));
+        const long last = LSys::Truncate(evaluate(step.b));
+        for (int64_t i = first; i <= last; ++i)
         {
-            Grammar* owner = static_cast<Grammar*>(step.pointer);
-            owner->saveValues();
-            g.start_text();
-            runBlock(step.a);
-            g.end_text();
-            owner->restoreValues();
-            break;
+            if (g.interrupted())
+                break;
+            if (step.slot)
+                *step.slot = float(i);
+            else
+                loop->changeSlotValue(0, float(i));
+            runBlock(step.c);
         }
-        case Step::SavingBranch:
+        break;
+    }
+    case Step::While:
+        while (evaluate(step.a) > 0)
         {
-            const std::vector<Saved>& saved = m_saves[size_t(step.b)];
-            for (const Saved& s : saved)
-                m_values.push_back(s.direct ? *s.direct : s.symbol->valueAt(s.slot));
-            g.start_text();
-            runBlock(step.a);
-            g.end_text();
-            for (size_t i = saved.size(); i-- > 0;)
-            {
-                const Saved& s = saved[i];
-                if (s.direct)
-                    *s.direct = m_values.back();
-                else
-                    s.symbol->changeSlotValue(s.slot, m_values.back());
-                m_values.pop_back();
-            }
-            break;
+            if (g.interrupted())
+                break;
+            runBlock(step.c);
         }
-        case Step::Assign:
-            static_cast<Symbol*>(step.pointer)->changeSlotValue(step.index, evaluate(step.a));
-            break;
-        case Step::For:
-        {
-            auto* loop = static_cast<Sequence*>(step.pointer);
-            const long first = LSys::Truncate(evaluate(step.a));
-            const long last = LSys::Truncate(evaluate(step.b));
-            for (int64_t i = first; i <= last; ++i)
-            {
-                if (g.interrupted())
-                    break;
-                if (step.slot)
-                    *step.slot = float(i);
-                else
-                    loop->changeSlotValue(0, float(i));
-                runBlock(step.c);
-            }
-            break;
-        }
-        case Step::While:
-            while (evaluate(step.a) > 0)
-            {
-                if (g.interrupted())
-                    break;
-                runBlock(step.c);
-            }
-            break;
-        case Step::If:
-            if (evaluate(step.a) != 0)
-                runBlock(step.b);
-            else if (step.c >= 0)
-                runBlock(step.c);
-            break;
-        case Step::Interpret:
-            static_cast<LItem*>(step.pointer)->expandWith(&g);
-            break;
-        }
+        break;
+    case Step::If:
+        if (evaluate(step.a) != 0)
+            runBlock(step.b);
+        else if (step.c >= 0)
+            runBlock(step.c);
+        break;
+    case Step::Interpret:
+        static_cast<LItem*>(step.pointer)->expandWith(&g);
+        break;
+    }
 }

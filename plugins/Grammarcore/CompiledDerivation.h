@@ -48,6 +48,7 @@ public:
 private:
     static constexpr int kNotCompiled = -2;
     static constexpr int kNotCompilable = -1;
+    static constexpr size_t kFewSaved = 4;
 
     bool valid(const Grammar& grammar) const;
     void compile(Grammar& grammar);
@@ -64,6 +65,7 @@ private:
     void classify(Expr& expression);
     bool operand(int& pc, int end, Operand& into);
     float runCode(const Expr& expression) const;
+    float evaluateOther(const Expr& expression) const;
     bool emit(Real* real, int& depth, int& deepest);
     /// An occurrence's index, or -1 when it must expand itself.
     int compileOccurrence(Symbol* occurrence, int block);
@@ -77,7 +79,13 @@ private:
 
     float evaluate(int expression) const;
     void runBlock(int block);
-    void runOccurrence(Occurrence& occurrence);
+    void runSteps(const Block& block);
+    /// A branch saving at most kFewSaved values, on the stack.
+    void runBranch(const Step& branch);
+    __attribute__((noinline)) void runOther(const Step& step);
+    void runCommand(Occurrence& command);
+    __attribute__((noinline)) void runCommandAgain(Occurrence& command);
+    void runMember(const Occurrence& member);
 
     Grammar* m_grammar = nullptr;
     SymbolSuite* m_table = nullptr;

@@ -44,6 +44,19 @@ inline DerivationState& Grammar::state()
     return m_state ? *m_state : DerivationState::Loose();
 }
 
+inline bool Grammar::admitModule()
+{
+    DerivationState& s = state();
+    if (!s.stop.empty())
+        return false;
+    if (s.budget.modules >= 0 && ++s.modules > s.budget.modules)
+    {
+        s.stopAtBudget(*this, true);
+        return false;
+    }
+    return true;
+}
+
 template <class Expand> void Rule::expandAs(Grammar* g, Expand&& expand)
 {
     if (g->m_maxDepth >= 0 && running >= g->m_maxDepth)

@@ -639,19 +639,6 @@ bool Grammar::deriveCompiled()
     return m_compiled->run(*this);
 }
 
-bool Grammar::admitModule()
-{
-    DerivationState& s = state();
-    if (!s.stop.empty())
-        return false;
-    if (s.budget.modules >= 0 && ++s.modules > s.budget.modules)
-    {
-        s.stopAtBudget(*this, true);
-        return false;
-    }
-    return true;
-}
-
 void Grammar::indexRules()
 {
     m_rulesByName.clear();

@@ -282,8 +282,9 @@ private:
     void saveValues();
     void restoreValues();
     /// A command may be handed to the translator: the derivation has not
-    /// stopped, and this one stays within the module budget (else it stops).
-    bool admitModule();
+    /// stopped, and this one stays within the module budget (else it stops;
+    /// Derivation.h).
+    inline bool admitModule();
     /// Expands the axiom through the compiled rules when they serve.
     bool deriveCompiled();
 

@@ -117,10 +117,8 @@ protected:
     static void ExpectTheSameBothWays(const std::string& label, const std::string& source)
     {
         const long depths[] = {-1, 2};
-        const Grammar::Budget budgets[] = {{Grammar::kDefaultModuleBudget,
-                                            Grammar::kDefaultDepthBudget},
-                                           {40, -1},
-                                           {-1, 4}};
+        const Grammar::Budget budgets[] = {
+            {Grammar::kDefaultModuleBudget, Grammar::kDefaultDepthBudget}, {40, -1}, {-1, 4}};
         for (long depth : depths)
             for (const Grammar::Budget& budget : budgets)
             {
@@ -164,8 +162,8 @@ std::vector<std::string> SourcesOf(const std::string& readme)
     {
         if (line.rfind("```", 0) == 0)
         {
-            if (inside && (block.rfind("OBJECT ", 0) == 0 || block.find("\nOBJECT ") !=
-                                                                 std::string::npos))
+            if (inside &&
+                (block.rfind("OBJECT ", 0) == 0 || block.find("\nOBJECT ") != std::string::npos))
                 sources.push_back(block);
             inside = !inside;
             block.clear();
@@ -182,10 +180,11 @@ std::string Production(const char* name, const char* production, int depth)
 {
     std::string body;
     for (const char* p = production; *p; ++p)
-        body += *p == 'F' ? std::string(" F(d - 1);") : *p == '[' ? std::string(" [")
-                : *p == ']'                                    ? std::string(" ]")
-                : *p == 'L'                                    ? std::string(" L;")
-                                                               : std::string(" R;");
+        body += *p == 'F'   ? std::string(" F(d - 1);")
+                : *p == '[' ? std::string(" [")
+                : *p == ']' ? std::string(" ]")
+                : *p == 'L' ? std::string(" L;")
+                            : std::string(" R;");
     return std::string("OBJECT ") + name + " PARAMETERS depth = " + std::to_string(depth) +
            "; MEMBERS F(d);\nCONSTRUCTOR F(depth); END\nMEMBER F IS\n  IF (d > 0) THEN" + body +
            " ENDIF\n  ALWAYS DRAW; END\nEND\nEND\n";
