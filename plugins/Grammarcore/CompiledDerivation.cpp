@@ -893,6 +893,15 @@ __attribute__((always_inline)) inline float CompiledDerivation::evaluate(int exp
     return evaluateOther(e);
 }
 
+__attribute__((always_inline)) inline bool CompiledDerivation::holds(int expression) const
+{
+    // A comparison gives 1 or 0, whose truth is the comparison's own.
+    const Expr& e = m_expressions[size_t(expression)];
+    if (e.shape == Expr::kComparing + 3 * Kind::Value + Kind::Value)
+        return LSys::tEvaluationOk && Compare(e.op, *e.a.terms[0], *e.b.terms[0]);
+    return Holds(evaluate(expression));
+}
+
 float CompiledDerivation::evaluateOther(const Expr& e) const
 {
     switch (e.shape)
@@ -1051,7 +1060,7 @@ void CompiledDerivation::runMember(const Occurrence& o)
     for (int index : o.rules)
     {
         const CompiledRule& rule = m_rules[size_t(index)];
-        if (rule.condition >= 0 ? !Holds(evaluate(rule.condition)) : !rule.holds)
+        if (rule.condition >= 0 ? !holds(rule.condition) : !rule.holds)
             continue;
         const int body = rule.body;
         rule.rule->expandAs(m_grammar, [this, body] { runBlock(body); });

@@ -5,9 +5,9 @@
 // change them. Items it cannot compile are left to the items themselves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -78,6 +78,8 @@ private:
     void analyseWrites();
 
     float evaluate(int expression) const;
+    /// The expression's truth as a condition's.
+    bool holds(int expression) const;
     void runBlock(int block);
     void runSteps(const Block& block);
     /// A branch saving at most kFewSaved values, on the stack.
