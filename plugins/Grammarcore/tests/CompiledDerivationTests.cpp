@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -68,12 +69,14 @@ public:
         auto* recorder = g_cast<RecordingTranslator>(translator);
         if (!recorder)
             return;
-        std::ostringstream line;
-        line.precision(9);
-        line << (name ? name->c_str() : "?");
+        std::string line = name ? name->c_str() : "?";
         for (long i = 0; i < symbol->nSlots(); ++i)
-            line << ' ' << symbol->valueAt(i);
-        recorder->record(line.str());
+        {
+            char value[32];
+            std::snprintf(value, sizeof value, " %.9g", double(symbol->valueAt(i)));
+            line += value;
+        }
+        recorder->record(line);
     }
     G_DECLARE_META()
 };
