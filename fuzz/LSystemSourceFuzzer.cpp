@@ -2,10 +2,12 @@
 // object record (its CRC made right first), an L-object whose source is
 // parsed in turn. A refused source must have its message; an accepted one
 // is derived through the trace commands under a small per-rule limit, the
-// expansion cap and budgets of commands and steps. An L-object read is
-// written again and must read back with the same source.
+// expansion cap and budgets of commands and steps, through the compiled
+// rules and again walking its items, which must give the same trace. An
+// L-object read is written again and must read back with the same source.
 #include "base/GObject.h"
 #include "fuzz/FuzzSupport.h"
+#include "math/Math.h"
 #include "plugins/Grammarcore/LSystemItems.h"
 #include "plugins/Grammarcore/tools/TraceGrammar.h"
 
@@ -19,6 +21,8 @@ namespace
 const long kFuzzRuleDepth = 6;
 const long kFuzzCommandBudget = 20000;
 const long kFuzzStepBudget = 200000;
+/// Both derivations draw the same random numbers.
+const long kFuzzSeed = 12345;
 
 /// Ancestors and imports read the files they name, which the fuzzer must
 /// not choose (a device would never end).
@@ -40,8 +44,17 @@ void RunSource(const std::string& text)
     options.max_depth = kFuzzRuleDepth;
     options.budget = kFuzzCommandBudget;
     options.steps = kFuzzStepBudget;
+    Math::SetRand(kFuzzSeed);
     const TraceRun run = RunTraceSource(GString(text), options);
     if (!run.parsed && run.message.empty())
+        __builtin_trap();
+    if (!run.parsed)
+        return;
+    options.interpret = true;
+    Math::SetRand(kFuzzSeed);
+    const TraceRun walked = RunTraceSource(GString(text), options);
+    if (walked.lines != run.lines || walked.stopped != run.stopped ||
+        walked.budget_spent != run.budget_spent)
         __builtin_trap();
 }
 

@@ -1,5 +1,7 @@
 #include "Grammar.h"
 
+#include "CompiledDerivation.h"
+#include "Derivation.h"
 #include "GrammarcoreModule.h"
 #include "Terminals.h"
 #include "Translator.h"
@@ -41,6 +43,8 @@ const unsigned kCallsPerClockRead = 64;
 /// "GenerateLObjectReport" in the flags of the L-system preferences.
 const unsigned short kReportBit = 0x2;
 
+} // namespace
+
 /// Evaluated copies of plain occurrences, kept per thread for the next
 /// expansion: a copy lives only while one occurrence is expanded.
 struct CopyPool
@@ -52,39 +56,11 @@ struct CopyPool
             delete copy;
     }
 };
-thread_local CopyPool tCopies;
-
-} // namespace
-
-/// The derivation running on a thread: its open expansions, its cap, the
-/// lowest stack address an expansion may start at and the thread's pooled
-/// copies. Its grammars reach it without thread-local look-ups.
-struct DerivationState
-{
-    long open = 0;
-    long cap = 0;
-    const char* stackLimit = nullptr;
-    CopyPool* copies = nullptr;
-    Grammar::Budget budget;
-    /// The modules handed to the translator so far.
-    long modules = 0;
-    /// The innermost member being expanded.
-    const Rule* member = nullptr;
-    /// Why the derivation stopped at its budget; empty while it runs.
-    std::string stop;
-};
 
 namespace
 {
+thread_local CopyPool tCopies;
 thread_local DerivationState* tActive = nullptr;
-
-/// The state of expansions made outside any derivation (the thread's own
-/// stack: a small cap).
-DerivationState& LooseState()
-{
-    thread_local DerivationState loose{0, kInlineExpansionCap, nullptr, &tCopies};
-    return loose;
-}
 
 const char* const kBudgetSection = "Flora for 3DS";
 
@@ -98,48 +74,29 @@ std::string MemberName(const DerivationState& state, const Grammar& g)
     return g.names->at(id)->str();
 }
 
-/// Stops the derivation at its budget, naming what it passed and where:
-/// every expansion and loop after this ends at once.
-void StopAtBudget(DerivationState& state, const Grammar& g, bool modules)
-{
-    if (!state.stop.empty())
-        return;
-    const std::string member = " (member " + MemberName(state, g);
-    state.stop = modules ? "the derivation passed " + std::to_string(state.budget.modules) +
-                               " modules" + member + ", depth " + std::to_string(state.open) + ")"
-                         : "the derivation passed depth " + std::to_string(state.budget.depth) +
-                               member + ")";
-}
-
-bool BeyondTheCap(const DerivationState& state)
-{
-    char here = 0;
-    return state.open >= state.cap || (state.stackLimit && &here < state.stackLimit);
-}
-
 struct DeriveCall
 {
     Grammar* grammar;
     std::exception_ptr error;
 };
-
-/// Restores the counters when an expansion ends, also by an exception.
-struct Open
-{
-    int& running;
-    long& open;
-    Open(int& r, long& o) : running(r), open(o)
-    {
-        ++running;
-        ++open;
-    }
-    ~Open()
-    {
-        --running;
-        --open;
-    }
-};
 } // namespace
+
+DerivationState& DerivationState::Loose()
+{
+    thread_local DerivationState loose{0, kInlineExpansionCap, nullptr, &tCopies};
+    return loose;
+}
+
+void DerivationState::stopAtBudget(const Grammar& g, bool passedModules)
+{
+    if (!stop.empty())
+        return;
+    const std::string inMember = " (member " + MemberName(*this, g);
+    stop = passedModules
+               ? "the derivation passed " + std::to_string(budget.modules) + " modules" + inMember +
+                     ", depth " + std::to_string(open) + ")"
+               : "the derivation passed depth " + std::to_string(budget.depth) + inMember + ")";
+}
 
 // ---- Text --------------------------------------------------------------------
 
@@ -273,33 +230,7 @@ bool Rule::matchesAt(Symbol* copy)
 
 void Rule::expandWith(Grammar* g)
 {
-    if (g->m_maxDepth >= 0 && running >= g->m_maxDepth)
-        return;
-    if (g->interrupted())
-        return;
-    DerivationState& state = g->state();
-    if (state.budget.depth >= 0 && state.open >= state.budget.depth)
-    {
-        const Rule* outer = state.member;
-        state.member = this;
-        StopAtBudget(state, *g, false);
-        state.member = outer;
-        return;
-    }
-    if (BeyondTheCap(state))
-    {
-        g->m_capReached = true;
-        return;
-    }
-    Open open(running, state.open);
-    struct Member
-    {
-        DerivationState& state;
-        const Rule* outer;
-        ~Member() { state.member = outer; }
-    } member{state, state.member};
-    state.member = this;
-    body->expandWith(g);
+    expandAs(g, [this, g] { body->expandWith(g); });
 }
 
 // ---- control items -----------------------------------------------------------
@@ -453,15 +384,8 @@ void Symbol::expandWith(Grammar* g)
     if (declared)
         if (Terminal* terminal = declared->asTerminal())
         {
-            DerivationState& state = g->state();
-            if (!state.stop.empty())
-                return;
-            if (state.budget.modules >= 0 && ++state.modules > state.budget.modules)
-            {
-                StopAtBudget(state, *g, true);
-                return;
-            }
-            terminal->pumpThrough(copy.get(), g->translator);
+            if (g->admitModule())
+                terminal->pumpThrough(copy.get(), g->translator);
             return;
         }
     Rule* rule = g->firstMatchingRule(copy.get(), cast ? *cast : 0);
@@ -519,6 +443,7 @@ Grammar::~Grammar()
     if (m_ownsRules)
         delete rules;
     delete axiom;
+    delete m_compiled;
 }
 
 Grammar* Grammar::makeNew(Grammar* o)
@@ -636,11 +561,6 @@ bool Grammar::ReportWanted()
     return (PE_options::data.bits & kReportBit) != 0;
 }
 
-DerivationState& Grammar::state()
-{
-    return m_state ? *m_state : LooseState();
-}
-
 void Grammar::derive()
 {
     m_maxDepth = PE_options::data.number;
@@ -706,8 +626,17 @@ void Grammar::deriveHere()
     m_lastPoll = std::chrono::steady_clock::now();
     m_saved.clear();
     setRandomSeed();
-    if (axiom)
+    if (axiom && !deriveCompiled())
         axiom->expandWith(this);
+}
+
+bool Grammar::deriveCompiled()
+{
+    if (m_interpret)
+        return false;
+    if (!m_compiled)
+        m_compiled = new CompiledDerivation(*this);
+    return m_compiled->run(*this);
 }
 
 void Grammar::indexRules()

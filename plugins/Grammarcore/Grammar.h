@@ -12,6 +12,7 @@
 #include <vector>
 
 class GObjectPlace;
+class CompiledDerivation;
 class LSystemTranslator;
 class Rule;
 class Grammar;
@@ -56,6 +57,9 @@ public:
     /// for its values.
     bool matchesAt(Symbol* copy);
     void expandWith(Grammar* grammar);
+    /// Runs `expand()` as an expansion of this rule, within the derivation's
+    /// recursion limit, budgets, cap and interruption (Derivation.h).
+    template <class Expand> void expandAs(Grammar* grammar, Expand&& expand);
 
     int running = 0;
     Symbol* head;
@@ -220,6 +224,9 @@ public:
     /// The derivations of this grammar stop after this many rule
     /// expansions and loop rounds in all; negative: no limit.
     void limitSteps(long steps) { m_stepsLeft = steps; }
+    /// Derivations walk the items themselves instead of running the rules
+    /// and expressions compiled once (the same result, more slowly).
+    void interpretDerivations(bool interpret) { m_interpret = interpret; }
 
     /// The bounds of a derivation: the commands it hands its translator
     /// (its modules) and the members open at once (its depth); negative:
@@ -255,13 +262,15 @@ public:
 
 private:
     friend class AncestorHandle;
+    friend class CompiledDerivation;
     friend class Rule;
     friend class Symbol;
     friend class Text;
 
     void deriveHere();
-    /// The derivation this grammar is part of (the loose one outside).
-    DerivationState& state();
+    /// The derivation this grammar is part of (the loose one outside;
+    /// Derivation.h).
+    inline DerivationState& state();
     static void RunDerivation(void* call);
     /// The rules of a name at or after `start`, in order.
     Rule* firstMatchingRule(Symbol* copy, long start);
@@ -272,6 +281,12 @@ private:
     /// Pushes the values of every restorable symbol; restore pops them.
     void saveValues();
     void restoreValues();
+    /// A command may be handed to the translator: the derivation has not
+    /// stopped, and this one stays within the module budget (else it stops;
+    /// Derivation.h).
+    inline bool admitModule();
+    /// Expands the axiom through the compiled rules when they serve.
+    bool deriveCompiled();
 
     DerivationState* m_state = nullptr;
     long m_maxDepth = 0;
@@ -291,4 +306,6 @@ private:
     long m_indexedRules = -1;
     bool m_ownsTables = false;
     bool m_ownsRules = true;
+    bool m_interpret = false;
+    CompiledDerivation* m_compiled = nullptr;
 };

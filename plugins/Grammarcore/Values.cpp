@@ -25,12 +25,14 @@ const GMetaClass* AppSpecificFunction::getMetaClass() const
     return &gMetaClass_;
 }
 
+namespace LSys
+{
+// Read by every composite value.
+constinit thread_local bool tEvaluationOk __attribute__((tls_model("initial-exec"))) = true;
+} // namespace LSys
+
 namespace
 {
-// Read by every composite value: the initial-exec model spares the call
-// of a general thread-local look-up.
-thread_local bool tEvaluationOk __attribute__((tls_model("initial-exec"))) = true;
-
 const float kFalse = 0.0f;
 const float kTrue = 1.0f;
 const float kNoString = -1.0f;
@@ -48,17 +50,6 @@ long PositionOf(GStringSuite& strings, const GString& text)
 
 namespace LSys
 {
-long Truncate(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return long(value);
-}
-
 bool EvaluationOk()
 {
     return tEvaluationOk;

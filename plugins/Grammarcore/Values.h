@@ -6,6 +6,9 @@
 #include "base/GCollection.h"
 #include "base/GObject.h"
 
+#include <cmath>
+#include <cstdint>
+
 class GStringSuite;
 class Grammar;
 
@@ -13,13 +16,26 @@ namespace LSys
 {
 /// A value truncated toward zero as a whole number: NaN gives 0, values
 /// beyond the 32-bit range saturate.
-long Truncate(float value);
+inline long Truncate(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return long(value);
+}
 
 /// The calling thread's evaluation flag: cleared by an invalid comparison;
 /// while clear, composite values give their neutral answers. Set again at
 /// the start of every parse and derivation.
 bool EvaluationOk();
 void SetEvaluationOk(bool ok = true);
+
+/// The flag itself, read inline by the compiled derivation; the
+/// initial-exec model spares the call of a general thread-local look-up.
+extern thread_local constinit bool tEvaluationOk __attribute__((tls_model("initial-exec")));
 } // namespace LSys
 
 /// The abstract value.

@@ -5,7 +5,8 @@
 // the same modules in the same order, without rules or expressions.
 // Prints modules per second of both, their ratio and the nanoseconds per
 // module of the derivation at each depth (it should stay flat: the cost
-// grows with the derived length, not faster).
+// grows with the derived length, not faster), and beside it the same
+// derivation walking its items without the compiled form.
 #include "plugins/Grammarcore/Grammar.h"
 #include "plugins/Grammarcore/Terminals.h"
 #include "plugins/Grammarcore/Translator.h"
@@ -135,9 +136,10 @@ struct DepthGrammar
     }
 };
 
-void Derive(benchmark::State& state, const char* production)
+void Derive(benchmark::State& state, const char* production, bool interpret = false)
 {
     DepthGrammar g(production, int(state.range(0)));
+    g.grammar->interpretDerivations(interpret);
     long modules = 0;
     for (auto _ : state)
     {
@@ -254,6 +256,14 @@ void DeriveKoch(benchmark::State& state)
 {
     Derive(state, kKoch);
 }
+void InterpretPlant(benchmark::State& state)
+{
+    Derive(state, kPlant, true);
+}
+void InterpretKoch(benchmark::State& state)
+{
+    Derive(state, kKoch, true);
+}
 void RewriteKoch(benchmark::State& state)
 {
     Rewrite(state, kKoch);
@@ -265,6 +275,8 @@ BENCHMARK(DeriveKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RewriteKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RecursePlant)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RecurseKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InterpretPlant)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InterpretKoch)->DenseRange(4, 8)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -288,12 +300,16 @@ int main(int argc, char** argv)
                 first = ns;
             const std::string plain =
                 std::string("Recurse") + grammar + "/" + std::to_string(depth);
+            const std::string walked =
+                std::string("Interpret") + grammar + "/" + std::to_string(depth);
             std::printf(
                 "%-5s depth %d: %12.0f modules/s derived, %12.0f rewritten, %5.2f x the "
                 "rewriting loop; %12.0f written by the plain recursive loop, %5.3f x it (goal "
-                "0.25 x); %6.1f ns per module (%+.0f %% from depth 4)\n",
+                "0.25 x); %6.1f ns per module (%+.0f %% from depth 4); the items walked "
+                "without the compiled form: %5.3f x the plain loop\n",
                 grammar, depth, rate, reporter.rate(anchor), reporter.ratio(ours, anchor),
-                reporter.rate(plain), reporter.ratio(ours, plain), ns, (ns / first - 1) * 100);
+                reporter.rate(plain), reporter.ratio(ours, plain), ns, (ns / first - 1) * 100,
+                reporter.ratio(walked, plain));
         }
     }
     benchmark::Shutdown();

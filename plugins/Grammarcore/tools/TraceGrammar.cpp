@@ -89,6 +89,7 @@ TraceRun RunTraceParser(LParser& parser, const TraceOptions& options)
     translator.budget = options.budget;
     grammar->limitSteps(options.steps);
     grammar->limitDerivation(options.derivation);
+    grammar->interpretDerivations(options.interpret);
     try
     {
         grammar->derive();

@@ -96,6 +96,8 @@ struct TraceOptions
     /// After the derivation, the object report goes to this file (when the
     /// preferences ask for it); empty: no report.
     std::string report;
+    /// The derivation walks the items instead of the compiled rules.
+    bool interpret = false;
 };
 
 /// Parses the text (or the source at the place) into a trace grammar and,
