@@ -50,10 +50,12 @@ inline std::filesystem::path SettingsFile()
     return std::filesystem::path(folder) / "LightWaveLink.ini";
 }
 
-inline void WriteSettings(int port, const std::string& uid = "lw")
+/// `extra` holds further lines of the section.
+inline void WriteSettings(int port, const std::string& uid = "lw", const std::string& extra = "")
 {
     std::ofstream(SettingsFile()) << "[connection]\nsession=session\npassword=tamarind\nuid=" << uid
-                                  << "\nserver=127.0.0.1\nport=" << port << "\n";
+                                  << "\nserver=127.0.0.1\nport=" << port << "\n"
+                                  << extra;
 }
 
 /// Layout with LightWaveLink loaded from a copy of its own, connecting to
@@ -61,10 +63,11 @@ inline void WriteSettings(int port, const std::string& uid = "lw")
 class LoadedLayout
 {
 public:
-    explicit LoadedLayout(const std::string& name, int port = 1, const std::string& uid = "lw")
+    explicit LoadedLayout(const std::string& name, int port = 1, const std::string& uid = "lw",
+                          const std::string& extra = "")
         : scratch(name + "-"), folder(scratch.path())
     {
-        WriteSettings(port, uid);
+        WriteSettings(port, uid, extra);
         std::filesystem::copy_file(LIGHTWAVELINK, folder / "LightWaveLink.so");
         std::string error;
         EXPECT_TRUE(layout.Load((folder / "LightWaveLink.so").string(), error)) << error;
@@ -92,7 +95,8 @@ using Application = hostlink::testing::FakeApplication;
 class ConnectedLayout
 {
 public:
-    explicit ConnectedLayout(const std::string& name) : loaded(name, application.server.Port())
+    explicit ConnectedLayout(const std::string& name, const std::string& extra = "")
+        : loaded(name, application.server.Port(), "lw", extra)
     {
         EXPECT_EQ(layout().RunGeneric(), 0);
         application.answer({0});

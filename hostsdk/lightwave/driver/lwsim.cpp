@@ -123,7 +123,10 @@ void RegisterVerbs(hostsdk::LineScript& script, lwsim::Layout& layout)
                     {
                         for (const auto& [className, name] : layout.Servers())
                             std::cout << "activated " << className << " \"" << name << "\" "
-                                      << layout.Activate(className, name, kLWLayoutGenericVersion)
+                                      << layout.Activate(className, name,
+                                                         className == kLWCustomObjHandlerClass
+                                                             ? kLWCustomObjVersion
+                                                             : kLWLayoutGenericVersion)
                                       << "\n";
                         std::cout.flush();
                         return true;
