@@ -13,9 +13,11 @@
 #include "hostlink/comm/protocol/Payloads.h"
 #include "hostlink/lightwave/Rendering.h"
 
+#include "platform/messages.h"
 #include "platform/windows_ui.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <thread>
@@ -52,6 +54,7 @@ struct Watch
     bool statusShown = false;
     std::chrono::steady_clock::time_point deadline;
     bool stop = false;
+    std::atomic<bool> senderEnded{false};
     std::thread sender;
     int startupFirings = 0;
     ~Watch()
@@ -101,11 +104,9 @@ void Send(Answer& answer)
         SendUnderLinkLock(code, true, body.get());
         if (code != comm::kRenderShadow)
         {
-            {
-                std::lock_guard<std::mutex> l(g_watch.lock);
-                ++g_watch.startupFirings;
-            }
             RunRequest(kStartupCode, [](PendingRequest&) {});
+            std::lock_guard<std::mutex> l(g_watch.lock);
+            ++g_watch.startupFirings;
         }
     }
     if (answer.failedCode)
@@ -183,13 +184,17 @@ void SenderLoop()
         }
         g_watch.changed.wait_for(l, kWatchPoll);
     }
+    g_watch.senderEnded = true;
 }
 
 void EnsureSender()
 {
     std::lock_guard<std::mutex> l(g_watch.lock);
     if (!g_watch.sender.joinable() && !g_watch.stop)
+    {
+        g_watch.senderEnded = false;
         g_watch.sender = std::thread(SenderLoop);
+    }
 }
 
 // The pixel filter's servers: its instance is the global-access function.
@@ -648,7 +653,16 @@ void StopRenderWatch()
     }
     g_watch.changed.notify_all();
     if (g_watch.sender.joinable())
+    {
+        // The sender may be asking this thread's windows: serve it.
+        while (!g_watch.senderEnded)
+        {
+            MSG message;
+            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(kWatchPoll.count()), QS_SENDMESSAGE);
+        }
         g_watch.sender.join();
+    }
     std::lock_guard<std::mutex> l(g_watch.lock);
     g_watch.stop = false;
     g_watch.queued.reset();
