@@ -85,37 +85,53 @@ bool Nearer(const comm::CABufferElement& a, const comm::CABufferElement& b)
     return a.depth > b.depth;
 }
 
-/// Sends one answer under the link lock, as owed or not at all.
-void SendUnderLinkLock(std::int32_t code, bool ok, const comm::CStreamable* body)
+/// Sends the answers as owed, or not at all; the caller holds the link
+/// lock, under which an answer is taken from the queue, so that one taken
+/// is never waiting for the lock.
+void SendAnswers(const Answer& answer)
 {
     LightWaveClient& client = Client();
-    client.link.WithLinkLock(
-        [&]
-        {
-            hostlink::CSocketTransport reply(client.link.AnswerSocket());
-            client.SendOwedAnswer(reply, code, ok, body);
-        });
+    hostlink::CSocketTransport reply(client.link.AnswerSocket());
+    for (const auto& [code, body] : answer.results)
+        client.SendOwedAnswer(reply, code, true, body.get());
+    if (answer.failedCode)
+        client.SendOwedAnswer(reply, answer.failedCode, false, nullptr);
 }
 
-void Send(Answer& answer)
+/// After the answers: the start-up code once a depth or coverage result,
+/// and the render is no longer current.
+void Finish(const Answer& answer)
 {
-    for (auto& [code, body] : answer.results)
-    {
-        SendUnderLinkLock(code, true, body.get());
-        if (code != comm::kRenderShadow)
+    for (const auto& result : answer.results)
+        if (result.first != comm::kRenderShadow)
         {
             RunRequest(kStartupCode, [](PendingRequest&) {});
             std::lock_guard<std::mutex> l(g_watch.lock);
             ++g_watch.startupFirings;
         }
-    }
-    if (answer.failedCode)
-        SendUnderLinkLock(answer.failedCode, false, nullptr);
     {
         std::lock_guard<std::mutex> l(g_watch.lock);
         g_watch.current = false;
     }
     g_watch.changed.notify_all();
+}
+
+/// Takes the queued answer and sends it under the link lock; null when
+/// another thread took it first.
+std::unique_ptr<Answer> SendQueued()
+{
+    std::unique_ptr<Answer> answer;
+    Client().link.WithLinkLock(
+        [&]
+        {
+            {
+                std::lock_guard<std::mutex> l(g_watch.lock);
+                answer = std::move(g_watch.queued);
+            }
+            if (answer)
+                SendAnswers(*answer);
+        });
+    return answer;
 }
 
 void ClearState(CaptureState& c)
@@ -145,7 +161,7 @@ void CancelRender()
 {
     std::unique_ptr<Answer> failure;
     {
-        std::lock_guard<std::mutex> l(g_capture.lock);
+        std::lock_guard<CaptureLock> l(g_capture.lock);
         if (!g_capture.params || g_capture.finished)
             return;
         g_capture.finished = true;
@@ -163,9 +179,9 @@ void SenderLoop()
     {
         if (g_watch.queued)
         {
-            std::unique_ptr<Answer> answer = std::move(g_watch.queued);
             l.unlock();
-            Send(*answer);
+            if (const std::unique_ptr<Answer> answer = SendQueued())
+                Finish(*answer);
             l.lock();
             continue;
         }
@@ -232,7 +248,7 @@ LWError PixelNewTime(LWInstance instance, int, double time)
 }
 void PixelCleanup(LWInstance)
 {
-    std::lock_guard<std::mutex> l(g_capture.lock);
+    std::lock_guard<CaptureLock> l(g_capture.lock);
     g_samples.pixels.clear();
     g_samples.pixels.shrink_to_fit();
 }
@@ -302,9 +318,14 @@ void MergeCoverage(const LWImageFilterAccess& access, CaptureState& c)
         const float* b = access.getLine(kLWBufferBlue, y);
         const float* a = access.getLine(kLWBufferAlpha, y);
         const float* d = access.getLine(kLWBufferDepth, y);
+        comm::CABufferPixel* row = &frame.Pixels()[std::size_t(y) * std::size_t(frame.Width())];
+        const comm::CABufferPixel* secondRow =
+            second && y < second->Height()
+                ? &second->Pixels()[std::size_t(y) * std::size_t(second->Width())]
+                : nullptr;
         for (int x = 0; x < w; ++x)
         {
-            comm::CABufferPixel& list = frame.At(x, y);
+            comm::CABufferPixel& list = row[x];
             for (comm::CABufferElement& e : list)
                 if (e.tag == kFullMask)
                 {
@@ -312,8 +333,8 @@ void MergeCoverage(const LWImageFilterAccess& access, CaptureState& c)
                         comm::MakeColourWord(Byte(r[x]), Byte(g[x]), Byte(b[x]), Byte(1.0 - a[x]));
                     e.depth = -d[x];
                 }
-            if (second && x < second->Width() && y < second->Height())
-                for (const comm::CABufferElement& f : second->At(x, y))
+            if (secondRow && x < second->Width())
+                for (const comm::CABufferElement& f : secondRow[x])
                     MergeFragment(list, f);
             const float rgb[3] = {r[x], g[x], b[x]};
             access.setRGB(x, y, rgb);
@@ -428,7 +449,7 @@ void NewSampleFrame(LWGlobalFunc global, double time)
     if (!scene || !cameras || !items)
         return;
     const LWItemID camera = scene->renderCamera ? scene->renderCamera(time) : 0;
-    std::lock_guard<std::mutex> l(g_capture.lock);
+    std::lock_guard<CaptureLock> l(g_capture.lock);
     SampleCache& s = g_samples;
     s.pixelAspect = scene->pixelAspect;
     s.width = std::max(scene->frameWidth, 0);
@@ -448,7 +469,7 @@ void CaptureSample(const LWPixelAccess& access)
     access.getVal(kLWBufferRed, 4, rgba);
     access.getVal(kLWBufferDepth, 1, &d);
     const auto pass = [&] { access.setRGBA(rgba); };
-    std::lock_guard<std::mutex> l(g_capture.lock);
+    std::lock_guard<CaptureLock> l(g_capture.lock);
     CaptureState& c = g_capture;
     SampleCache& s = g_samples;
     if (!c.coverageFrame || !c.params || d > kBackgroundDepth)
@@ -468,7 +489,9 @@ void CaptureSample(const LWPixelAccess& access)
         comm::MakeColourWord(Byte(rgba[0]), Byte(rgba[1]), Byte(rgba[2]), Byte(1.0 - rgba[3]));
     n.depth = -d;
     n.tag = mask;
-    comm::CABufferPixel& list = c.coverageFrame->At(ix, iy);
+    comm::CABufferPixel& list =
+        c.coverageFrame
+            ->Pixels()[std::size_t(iy) * std::size_t(c.coverageFrame->Width()) + std::size_t(ix)];
     if (list.Empty() || (!Nearer(n, list.Back()) && Fourth(list.Back()) != 0))
         list.Append(n);
     else if (mask == kFullMask)
@@ -508,7 +531,7 @@ void CaptureSample(const LWPixelAccess& access)
 
 void CaptureFrame(const LWImageFilterAccess& access)
 {
-    std::unique_lock<std::mutex> l(g_capture.lock);
+    std::unique_lock<CaptureLock> l(g_capture.lock);
     CaptureState& c = g_capture;
     if (!c.params)
     {
@@ -563,7 +586,7 @@ void EndLinkRendering()
     }
     auto answer = std::make_unique<Answer>();
     {
-        std::lock_guard<std::mutex> l(g_capture.lock);
+        std::lock_guard<CaptureLock> l(g_capture.lock);
         CaptureState& c = g_capture;
         c.finished = true;
         if (c.depthResult)
@@ -591,9 +614,9 @@ bool BeginRender(const comm::CClientRenderParams& request, std::int32_t code)
         if (g_watch.queued)
         {
             // Owed before this notification: the reader holds the link lock.
-            std::unique_ptr<Answer> answer = std::move(g_watch.queued);
             l.unlock();
-            Send(*answer);
+            if (const std::unique_ptr<Answer> answer = SendQueued())
+                Finish(*answer);
             l.lock();
             continue;
         }
@@ -602,7 +625,7 @@ bool BeginRender(const comm::CClientRenderParams& request, std::int32_t code)
     }
     g_watch.current = true;
     l.unlock();
-    std::lock_guard<std::mutex> c(g_capture.lock);
+    std::lock_guard<CaptureLock> c(g_capture.lock);
     ClearState(g_capture);
     g_capture.params = std::make_unique<comm::CClientRenderParams>(request);
     g_capture.owedCode = code;
@@ -613,7 +636,7 @@ bool BeginRender(const comm::CClientRenderParams& request, std::int32_t code)
 void AbandonRender()
 {
     {
-        std::lock_guard<std::mutex> c(g_capture.lock);
+        std::lock_guard<CaptureLock> c(g_capture.lock);
         ClearState(g_capture);
         g_capture.finished = true;
     }
@@ -627,7 +650,7 @@ void AbandonRender()
 void WatchRender(bool statusShown)
 {
     EnsureSender();
-    std::lock_guard<std::mutex> c(g_capture.lock);
+    std::lock_guard<CaptureLock> c(g_capture.lock);
     if (!g_capture.params || g_capture.finished)
         return;
     {

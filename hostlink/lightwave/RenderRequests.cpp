@@ -77,7 +77,7 @@ bool LightWaveClient::RenderView(const comm::CClientRenderParams& request, comm:
         if (shadows)
             RunLayoutCommand(Printed("Antialiasing %d", int(Pending().antialiasing)));
         {
-            std::lock_guard<std::mutex> l(Capture().lock);
+            std::lock_guard<CaptureLock> l(Capture().lock);
             Capture().currentFrame = frame;
         }
         const double t = TimeOf(frame);
@@ -96,7 +96,7 @@ bool LightWaveClient::RenderView(const comm::CClientRenderParams& request, comm:
         if (shadows)
             RefreshCooperationMask(t);
         {
-            std::lock_guard<std::mutex> l(Capture().lock);
+            std::lock_guard<CaptureLock> l(Capture().lock);
             CaptureState& c = Capture();
             if (depth)
             {
@@ -156,7 +156,7 @@ bool LightWaveClient::OnRenderShadow(const comm::CClientRenderParams& request,
         RunLayoutCommand("Antialiasing 0");
         const std::int32_t frame = request.firstFrame;
         {
-            std::lock_guard<std::mutex> l(Capture().lock);
+            std::lock_guard<CaptureLock> l(Capture().lock);
             Capture().currentFrame = frame;
         }
         const double t = TimeOf(frame);
@@ -214,7 +214,7 @@ bool LightWaveClient::OnRenderShadow(const comm::CClientRenderParams& request,
         S.depthOffset = -z;
         S.secondValue = 0;
         {
-            std::lock_guard<std::mutex> l(Capture().lock);
+            std::lock_guard<CaptureLock> l(Capture().lock);
             Capture().shadowSets = {std::move(S)};
             Capture().finished = false;
         }

@@ -12,10 +12,12 @@
 #include "hostsdk/lightwave/include/LWRender.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace lwlink
@@ -35,12 +37,28 @@ constexpr const char* kRenderStatusTitle = "Render Status";
 /// The Escape key as the end of a rendering sends it.
 constexpr WPARAM kEscapeKeyCode = 0x1001B;
 
+/// A lock for the capture's short sections, taken for every sample: a
+/// thread that finds it taken yields until it is free.
+class CaptureLock
+{
+public:
+    void lock()
+    {
+        while (m_taken.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() { m_taken.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_taken = ATOMIC_FLAG_INIT;
+};
+
 /// The render capture state: which request renders and where its pixels go.
 /// A render is current from its set-up until its answer is sent.
 struct CaptureState
 {
     /// Guards everything here: LightWave may sample on several threads.
-    std::mutex lock;
+    CaptureLock lock;
     std::unique_ptr<comm::CClientRenderParams> params;
     std::unique_ptr<comm::CZBuffer> depthResult;
     comm::CZBufferFrame* depthFrame = nullptr;

@@ -182,7 +182,10 @@ TEST(LightWaveDepthRender, AZBufferOfTypeZeroAnswersTheFixturesDepthsInTheComman
     for (const comm::ZBufferElement& e : buffer[0].Elements())
         EXPECT_NEAR(e.depth, -5.0f, 1e-3);
     EXPECT_EQ(comm::RedOf(buffer[0].At(4, 3).colour), 255u);
-    EXPECT_EQ(Verbs(From(layout, "AddCamera")),
+    // Up to "RenderFrame": the end of the render runs the start-up branch.
+    std::vector<std::string> verbs = Verbs(From(layout, "AddCamera"));
+    verbs.resize(std::min<size_t>(verbs.size(), 11));
+    EXPECT_EQ(verbs,
               (std::vector<std::string>{"AddCamera", "SelectByName", "FrameSize", "CameraView",
                                         "ApplyServer", "GoToFrame", "Position", "Rotation",
                                         "ZoomFactor", "CreateKey", "RenderFrame"}));
@@ -422,6 +425,69 @@ TEST(LightWaveHostShadows, ATypeOneRequestAppliesTheVolumetricAndRayTracesWhenIt
         EXPECT_EQ(Find(layout.commands, "RayTraceShadows").empty(), options != 0);
         EXPECT_EQ(layout.sceneInfo.renderOptions & kLWRayTraceShadows, kLWRayTraceShadows);
     }
+}
+
+/// The application's shadow map of a box under the light at (0, 10, 0)
+/// that looks down: its middle texels lie in front of the ground.
+comm::CShadowInfo BoxShadow(const std::string& light)
+{
+    constexpr int kSide = 32;
+    constexpr double kView = 1.0;
+    const lwlink::FrameAxes frame{{{0, 10, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+    const double z = -lwlink::ZoomForAngle(1.0, kView);
+    const lwlink::Matrix4 m = lwlink::ShadowViewMatrix(frame, z, kSide, kSide, 1.0);
+    comm::CShadowProjParamSet set;
+    // The application's points come in the link's axes: y and z exchanged.
+    const size_t rows[4] = {0, 2, 1, 3};
+    for (size_t r = 0; r < 4; ++r)
+        for (size_t c = 0; c < 4; ++c)
+            set.projection[int(r)][int(c)] = m[rows[r]][c];
+    set.depthOffset = -z;
+    set.map = comm::CShadowBuffer(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const bool box = x >= 8 && x < 24 && y >= 8 && y < 24;
+            set.map.At(x, y) = box ? 1e6f : comm::kNoDepth;
+        }
+    comm::CShadowInfo info;
+    info.name = light;
+    info.sets = {set};
+    return info;
+}
+
+/// A view straight down from 12 above the origin.
+comm::uniMatrix3D LookingDown()
+{
+    comm::uniMatrix3D m;
+    m.SetIdentity();
+    m[3][2] = 12;
+    return m;
+}
+
+TEST(LightWaveHostShadows, TheApplicationsShadowOfABoxFallsOnLightWavesGround)
+{
+    RenderingLayout lw("lw-boxshadow");
+    lwsim::Layout& layout = lw.layout();
+    lwsim::Item& ground = Floor(layout, "Ground", 0);
+    ground.points = {{1, {-10, 0, -10}}, {2, {10, 0, -10}}, {3, {10, 0, 10}}, {4, {-10, 0, 10}}};
+    lwsim::Item& key = Lamp(layout, kLWSpotLight, "Key", {0, 10, 0});
+    key.motion.rotation = {0, 3.141592653589793 / 2, 0};
+    key.coneRadius = 1.4;
+    key.shadowType = 1; // ray traced
+    comm::CClientRenderParams request = Request(comm::kRenderWithShadowMaps, 64, 48);
+    request.viewport.Block().Param("WCSMatrix").ValueAt(0) =
+        comm::MultiValue::OfMatrix(LookingDown());
+    request.shadowInfos = {BoxShadow("[lw] Key")};
+    comm::CZBuffer buffer(64, 48, 0);
+    EXPECT_EQ(lw.zbuffer(request, buffer), 0);
+    ASSERT_EQ(buffer.FrameCount(), 1);
+    const unsigned shadowed = comm::RedOf(buffer[0].At(32, 24).colour);
+    const unsigned lit = comm::RedOf(buffer[0].At(3, 3).colour);
+    EXPECT_LT(shadowed, 60u);
+    EXPECT_GT(lit, 150u);
+    EXPECT_GT(layout.counts.volumeSamples, 0);
+    EXPECT_NEAR(buffer[0].At(32, 24).depth, -12.0f, 1e-3);
 }
 
 TEST(LightWaveBoundingBox, TheCustomObjectDrawsTwelveUnitEdgesAroundTheItem)
