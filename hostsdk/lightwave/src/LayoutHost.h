@@ -303,6 +303,10 @@ public:
     void DrawViews();
     std::vector<ViewLine> viewLines;
     HWND ViewWindow() const { return m_view; }
+    /// Shows the last filtered picture, four screen pixels a pixel, in
+    /// the window "Rendered frame (stand-in)"; false before any render.
+    bool ShowPicture();
+    HWND PictureWindow() const { return m_picture; }
 
     /// The global-access function it gives its activations.
     static void* Global(const char* name, int use);
@@ -325,6 +329,8 @@ private:
 
     HWND m_renderStatus = nullptr;
     HWND m_view = nullptr;
+    HWND m_picture = nullptr;
+    static LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool m_rendering = false, m_stopAfter = false;
     static void RegisterWindows();
     static LRESULT CALLBACK StatusProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

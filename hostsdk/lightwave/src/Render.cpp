@@ -30,6 +30,9 @@ constexpr double kAmbient = 0.15;
 constexpr double kSurfaceOffset = 1e-4;
 constexpr double kParallel = 1e-12;
 constexpr int kViewSize = 320;
+constexpr const char* kPictureClass = "LWSimPicture";
+constexpr const char* kPictureTitle = "Rendered frame (stand-in)";
+constexpr int kPictureScale = 4;
 /// The view looks at the origin from here, along +z.
 constexpr double kViewEye[3] = {0, 1.5, -6};
 constexpr double kViewZoom = 2.0;
@@ -377,6 +380,10 @@ void Layout::RegisterWindows()
         wc.lpszClassName = kViewClass;
         wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
         RegisterClassA(&wc);
+        wc.lpfnWndProc = PictureProc;
+        wc.lpszClassName = kPictureClass;
+        wc.hbrBackground = HBRUSH(GetStockObject(BLACK_BRUSH));
+        RegisterClassA(&wc);
         registered = true;
     }
 }
@@ -496,7 +503,9 @@ void Layout::RemoveHandlers()
     viewLines.clear();
     if (m_view)
         DestroyWindow(m_view);
-    m_view = nullptr;
+    if (m_picture)
+        DestroyWindow(m_picture);
+    m_view = m_picture = nullptr;
 }
 
 bool Layout::ApplyHandler(const std::string& className, const std::string& name, LWItemID item)
@@ -551,6 +560,48 @@ LRESULT CALLBACK Layout::ViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     }
     EndPaint(hwnd, &paint);
     return 0;
+}
+
+LRESULT CALLBACK Layout::PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT || !g_layout)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(hwnd, &paint);
+    const Picture& p = g_layout->filtered;
+    const auto byte = [](float v) { return BYTE(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+        {
+            const size_t at = size_t(y) * size_t(p.width) + size_t(x);
+            HBRUSH brush =
+                CreateSolidBrush(RGB(byte(p.red[at]), byte(p.green[at]), byte(p.blue[at])));
+            const RECT r{x * kPictureScale, y * kPictureScale, (x + 1) * kPictureScale,
+                         (y + 1) * kPictureScale};
+            FillRect(dc, &r, brush);
+            DeleteObject(brush);
+        }
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+bool Layout::ShowPicture()
+{
+    g_layout = this;
+    if (filtered.width <= 0 || filtered.height <= 0)
+        return false;
+    RegisterWindows();
+    if (!m_picture)
+        m_picture = CreateWindowExA(0, kPictureClass, kPictureTitle, WS_OVERLAPPED | WS_CAPTION, 20,
+                                    200, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    RECT r{0, 0, filtered.width * kPictureScale, filtered.height * kPictureScale};
+    AdjustWindowRect(&r, WS_OVERLAPPED | WS_CAPTION, FALSE);
+    SetWindowPos(m_picture, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOMOVE);
+    ShowWindow(m_picture, SW_SHOW);
+    InvalidateRect(m_picture, nullptr, TRUE);
+    UpdateWindow(m_picture);
+    return true;
 }
 
 void Layout::DrawViews()
