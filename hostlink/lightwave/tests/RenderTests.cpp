@@ -427,44 +427,6 @@ TEST(LightWaveHostShadows, ATypeOneRequestAppliesTheVolumetricAndRayTracesWhenIt
     }
 }
 
-/// The application's shadow map of a box under the light at (0, 10, 0)
-/// that looks down: its middle texels lie in front of the ground.
-comm::CShadowInfo BoxShadow(const std::string& light)
-{
-    constexpr int kSide = 32;
-    constexpr double kView = 1.0;
-    const lwlink::FrameAxes frame{{{0, 10, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
-    const double z = -lwlink::ZoomForAngle(1.0, kView);
-    const lwlink::Matrix4 m = lwlink::ShadowViewMatrix(frame, z, kSide, kSide, 1.0);
-    comm::CShadowProjParamSet set;
-    // The application's points come in the link's axes: y and z exchanged.
-    const size_t rows[4] = {0, 2, 1, 3};
-    for (size_t r = 0; r < 4; ++r)
-        for (size_t c = 0; c < 4; ++c)
-            set.projection[int(r)][int(c)] = m[rows[r]][c];
-    set.depthOffset = -z;
-    set.map = comm::CShadowBuffer(kSide, kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-        {
-            const bool box = x >= 8 && x < 24 && y >= 8 && y < 24;
-            set.map.At(x, y) = box ? 1e6f : comm::kNoDepth;
-        }
-    comm::CShadowInfo info;
-    info.name = light;
-    info.sets = {set};
-    return info;
-}
-
-/// A view straight down from 12 above the origin.
-comm::uniMatrix3D LookingDown()
-{
-    comm::uniMatrix3D m;
-    m.SetIdentity();
-    m[3][2] = 12;
-    return m;
-}
-
 TEST(LightWaveHostShadows, TheApplicationsShadowOfABoxFallsOnLightWavesGround)
 {
     RenderingLayout lw("lw-boxshadow");
