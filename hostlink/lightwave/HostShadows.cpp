@@ -107,11 +107,10 @@ bool SetUpHostShadows(const comm::CClientRenderParams& request, double time)
         const auto [type, radius] = ReadLightCone(time, light);
         const bool cone = type == kLWSpotLight && 2 * radius * kRadiansPerDegree >= kLeastCone;
         std::array<float, 3> p{};
-        if (!cone)
-        {
-            comm::CShadowProjParamSet scratch;
-            FrameDistantLight(light, scratch, p);
-        }
+        comm::CShadowProjParamSet scratch;
+        // With nothing that casts and receives shadows there is no frame.
+        if (!cone && !FrameDistantLight(light, scratch, p))
+            continue;
         FrameAxes frame = ReadItemFrame(light, time);
         if (!cone)
             frame[0] = {p[0], p[1], p[2]};

@@ -49,7 +49,7 @@ void ServeRequestUnderWay()
 void Shutdown(void*)
 {
     if (!g_module.started)
-        return;
+        return StopRenderWatch();
     g_module.started = false;
     g_module.refusing = true;
     ServeRequestUnderWay();

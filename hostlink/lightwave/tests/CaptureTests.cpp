@@ -434,6 +434,11 @@ TEST_F(LightWaveFraming, HostShadowRecordsFollowTheRequestsLightsThatLightWaveHa
     ASSERT_TRUE(lwlink::FrameDistantLight(bulb, scratch, framed));
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(records[1].light[0][i], double(framed[i]));
+    // Nothing casts and receives shadows: the point light has no frame.
+    layout.Find("Ground")->shadowOptions = kLWCastsShadows;
+    EXPECT_TRUE(lwlink::SetUpHostShadows(request, 0.0));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].infoIndex, 1);
     lwlink::HostShadowRecords().clear();
 }
 } // namespace

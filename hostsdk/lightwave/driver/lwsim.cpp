@@ -7,8 +7,11 @@
 //   key                      sends the key "9" to the main window
 //   object|camera|null <name> x y z [parent]
 //   light distant|point|spot|linear|area <name> x y z [parent]
+//   floor <name> <half side> <y>, colour <name> r g b, turn <name> h p b
+//   (degrees), cone <name> <degrees>, raytrace <name>: the render's scene
 //   press <label>            presses the button of the newest panel
-//   serve <ms>               serves the main thread's messages
+//   serve <ms> [file]        serves the main thread's messages (until the
+//                            file exists)
 //   commands, messages       prints the Layout commands run, the messages
 //   filter <server>          applies the image filter of the older interface
 // For display tests: `show <word>` says <word>, where the newest panel and
@@ -17,7 +20,9 @@
 // `settings <word> <file> <type>` opens the newest image filter's settings
 // panel, picks the file with its file button, sets the choice to the
 // type's number, says <word>, where the panel and its controls and names
-// lie, then "SHOWN", and answers OK once the next line "ok" comes.
+// lie, then "SHOWN", and answers OK once the next line "ok" comes;
+// `picture <word>` shows the last rendered frame and `view <word>` the
+// Layout view, each saying <word>, where it lies, then "SHOWN".
 #include "hostsdk/common/LineScript.h"
 #include "hostsdk/lightwave/src/LayoutHost.h"
 
